@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs or upgrades the database: db/schema, db/functions and db/base in that order,
+# and db/demo when asked. Each file runs in one transaction as the schema owner and is
+# recorded in applied_scripts with its digest, so running this again only applies what is
+# new (functions are re-applied when their file changed).
+#   apply.sh HOST PORT DATABASE [demo]
+# HOST is the socket folder of the cluster; the connection is made as the superuser postgres.
+set -euo pipefail
+HOST=${1:?host}; PORT=${2:?porta}; DB=${3:?banco}; WITH_DEMO=${4:-}
+OWNER=${LJ_OWNER:-LOJARA}
+OWNER_PASSWORD=${LJ_OWNER_PASSWORD:-lojara}
+DIR="$(cd "$(dirname "$0")" && pwd)"
+
+psql_db() { psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U postgres "$@"; }
+
+# The owner role and the database.
+psql_db -d postgres -v owner="$OWNER" -v pw="$OWNER_PASSWORD" -v db="$DB" <<'SQL'
+SELECT format('CREATE ROLE %I LOGIN CREATEROLE PASSWORD %L', :'owner', :'pw')
+ WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'owner') \gexec
+SELECT format('CREATE DATABASE %I OWNER %I ENCODING ''UTF8'' TEMPLATE template0', :'db', :'owner')
+ WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = :'db') \gexec
+SQL
+
+# Extensions, the owner's schema and the search path: the schema first (new tables land
+# there), then public, then orafce's "oracle" (its TO_DATE keeps the time), then pg_catalog.
+psql_db -d "$DB" -v owner="$OWNER" -v db="$DB" <<'SQL'
+CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE EXTENSION IF NOT EXISTS tablefunc SCHEMA public;
+SELECT format('CREATE SCHEMA IF NOT EXISTS %I AUTHORIZATION %I', :'owner', :'owner') \gexec
+SELECT format('ALTER DATABASE %I SET search_path = %I, public, oracle, pg_catalog', :'db', :'owner') \gexec
+SELECT format('GRANT USAGE ON SCHEMA oracle TO %I', :'owner') \gexec
+SELECT format('GRANT USAGE, CREATE ON SCHEMA public TO %I', :'owner') \gexec
+CREATE TABLE IF NOT EXISTS public.applied_scripts (
+  script     text PRIMARY KEY,
+  digest     text NOT NULL,
+  applied_at timestamp NOT NULL DEFAULT now()
+);
+SQL
+
+apply_dir() {
+  local stage=$1 rerun=$2 f rel digest known
+  [ -d "$DIR/$stage" ] || return 0
+  for f in $(find "$DIR/$stage" -maxdepth 1 -name '*.sql' | LC_ALL=C sort); do
+    rel="$stage/$(basename "$f")"
+    digest=$(sha1sum "$f" | cut -d' ' -f1)
+    known=$(psql_db -d "$DB" -At -c "SELECT digest FROM public.applied_scripts WHERE script = '$rel'")
+    if [ "$known" = "$digest" ]; then continue; fi
+    if [ -n "$known" ] && [ "$rerun" != yes ]; then
+      echo "db/$rel mudou depois de aplicado neste banco; recrie o banco ou crie um novo arquivo." >&2
+      exit 1
+    fi
+    psql_db -d "$DB" -1 \
+      -c "SET search_path = \"$OWNER\", public, oracle, pg_catalog" \
+      -c "SET ROLE \"$OWNER\"" \
+      -f "$f" \
+      -c "RESET ROLE" \
+      -c "INSERT INTO public.applied_scripts(script, digest) VALUES ('$rel', '$digest')
+            ON CONFLICT (script) DO UPDATE SET digest = EXCLUDED.digest, applied_at = now()"
+  done
+}
+
+apply_dir schema no
+apply_dir functions yes
+apply_dir base no
+if [ "$WITH_DEMO" = demo ]; then apply_dir demo no; fi

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs (build, run and test). Safe to run again:
+# apt is only called when a package is missing.
+set -euo pipefail
+PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
+  libzint-dev libssl-dev
+  breeze-icon-theme fonts-dejavu-core
+  googletest libgtest-dev libbenchmark-dev
+  postgresql postgresql-contrib postgresql-15-orafce postgresql-15-pgtap
+)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Pacotes ausentes: ${missing[*]}" >&2
+    echo "Rode este script como root (ou instale-os com apt-get)." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,71 @@
+#include "platform/answerer.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+namespace {
+Answerer *g_answerer = nullptr;
+ModalRunner g_modalRunner;
+} // namespace
+
+int DesktopAnswerer::Answer(const MessageRequest &request)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    switch (request.flags & 0xF0) {
+    case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case mb::ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case mb::ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case mb::ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton button; int id; const char *text; };
+    std::vector<B> buttons;
+    switch (request.flags & 0x0F) {
+    case mb::OKCANCEL: buttons = {{QMessageBox::Ok, mb::IDOK, "OK"}, {QMessageBox::Cancel, mb::IDCANCEL, "Cancelar"}}; break;
+    case mb::ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, mb::IDABORT, "Anular"}, {QMessageBox::Retry, mb::IDRETRY, "Repetir"}, {QMessageBox::Ignore, mb::IDIGNORE, "Ignorar"}}; break;
+    case mb::YESNOCANCEL: buttons = {{QMessageBox::Yes, mb::IDYES, "Sim"}, {QMessageBox::No, mb::IDNO, "Não"}, {QMessageBox::Cancel, mb::IDCANCEL, "Cancelar"}}; break;
+    case mb::YESNO: buttons = {{QMessageBox::Yes, mb::IDYES, "Sim"}, {QMessageBox::No, mb::IDNO, "Não"}}; break;
+    case mb::RETRYCANCEL: buttons = {{QMessageBox::Retry, mb::IDRETRY, "Repetir"}, {QMessageBox::Cancel, mb::IDCANCEL, "Cancelar"}}; break;
+    default: buttons = {{QMessageBox::Ok, mb::IDOK, "OK"}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B &b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    for (const B &b : buttons)
+        box.button(b.button)->setText(QString::fromUtf8(b.text));
+    const int pressed = box.exec();
+    for (const B &b : buttons)
+        if (pressed == b.button)
+            return b.id;
+    // closed with Esc or the window's close box
+    for (const B &b : buttons)
+        if (b.id == mb::IDCANCEL || b.id == mb::IDNO)
+            return b.id;
+    return buttons.front().id;
+}
+
+Answerer &CurrentAnswerer()
+{
+    static DesktopAnswerer desktop;
+    return g_answerer ? *g_answerer : desktop;
+}
+
+void SetAnswerer(Answerer *answerer) { g_answerer = answerer; }
+
+int ShowMessageBox(const QString &text, const QString &caption, int flags)
+{
+    return CurrentAnswerer().Answer({text, caption, flags});
+}
+
+int ExecModal(QDialog &dialog)
+{
+    if (g_modalRunner)
+        return g_modalRunner(dialog);
+    return dialog.exec();
+}
+
+void SetModalRunner(ModalRunner runner) { g_modalRunner = std::move(runner); }

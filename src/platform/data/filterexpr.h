@@ -1,0 +1,33 @@
+// The client-side filter of a dataset: an expression over the row's fields.
+//   comparisons  =  <>  !=  <  >  <=  >=   between a field and a literal (or two fields)
+//   IS NULL, IS NOT NULL, AND, OR, NOT, parentheses
+//   literals     'text' (quotes doubled inside), numbers (1.5), NULL
+// A quoted literal compared with a numeric field is read as a number, with a decimal comma
+// or point ('1,5'); compared with a date field it is read as dd/mm/yyyy [hh:mm[:ss]].
+// A text literal ending in '*' with = or <> compares the beginning of the field ('ABC*').
+// A comparison with NULL is false.
+#pragma once
+#include "platform/data/field.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FilterExpression {
+public:
+    // Raises EDatabaseError on a malformed expression.
+    explicit FilterExpression(const QString &text);
+    ~FilterExpression();
+
+    // The field lookup gives the value and type of a field, or nullopt for an unknown name
+    // (which raises EDatabaseError).
+    using FieldLookup = std::function<std::optional<QVariant>(const QString &name, FieldType *type)>;
+    bool Evaluate(const FieldLookup &lookup, bool caseInsensitive = false) const;
+
+    struct Node;
+
+private:
+    std::unique_ptr<Node> root_;
+};

@@ -1,0 +1,1094 @@
+#include "platform/data/query.h"
+#include "platform/data/connection.h"
+#include "platform/data/filterexpr.h"
+#include "platform/data/sqlparams.h"
+#include "platform/exception.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+// PostgreSQL type oids the driver reports through QSqlField::typeID().
+constexpr int kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
+              kOidFloat4 = 700, kOidFloat8 = 701, kOidBpchar = 1042, kOidVarchar = 1043,
+              kOidDate = 1082, kOidTime = 1083, kOidTimestamp = 1114, kOidTimestamptz = 1184,
+              kOidNumeric = 1700, kOidBool = 16;
+
+FieldType typeOf(const QSqlField &f)
+{
+    switch (f.typeID()) {
+    case kOidBytea: return FieldType::Blob;
+    case kOidInt8: return FieldType::LargeInt;
+    case kOidInt2: return FieldType::SmallInt;
+    case kOidInt4: return FieldType::Integer;
+    case kOidText: return FieldType::Memo;
+    case kOidFloat4: case kOidFloat8: return FieldType::Float;
+    case kOidBpchar: return FieldType::FixedChar;
+    case kOidVarchar: return FieldType::String;
+    case kOidDate: return FieldType::Date;
+    case kOidTime: return FieldType::Time;
+    case kOidTimestamp: case kOidTimestamptz: return FieldType::DateTime;
+    case kOidNumeric: return FieldType::BCD;
+    case kOidBool: return FieldType::Boolean;
+    default: break;
+    }
+    switch (f.metaType().id()) {
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QTime: return FieldType::Time;
+    case QMetaType::Int: return FieldType::Integer;
+    case QMetaType::LongLong: case QMetaType::ULongLong: return FieldType::LargeInt;
+    case QMetaType::Double: return FieldType::Float;
+    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    default: return FieldType::String;
+    }
+}
+
+QVariant normalize(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::ULongLong)
+        return QVariant(qlonglong(v.toULongLong()));
+    return v;
+}
+
+// Values go to the server as text where Qt's own formatting could shift them (dates and times
+// would travel with a time zone); the server converts the text to the parameter's type.
+QVariant toBindValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::ULongLong:
+        return QVariant(qlonglong(v.toULongLong()));
+    default:
+        return v;
+    }
+}
+
+bool isNullValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+bool numericType(FieldType t)
+{
+    switch (t) {
+    case FieldType::SmallInt: case FieldType::Integer: case FieldType::LargeInt:
+    case FieldType::Float: case FieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int compareValues(const QVariant &a, const QVariant &b, FieldType type, bool caseInsensitive = false)
+{
+    const bool na = isNullValue(a), nb = isNullValue(b);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    if (numericType(type)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    switch (type) {
+    case FieldType::Date: case FieldType::DateTime: case FieldType::Time: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        if (x.isValid() && y.isValid())
+            return x < y ? -1 : (x > y ? 1 : 0);
+        break;
+    }
+    case FieldType::Boolean:
+        return int(a.toBool()) - int(b.toBool());
+    default:
+        break;
+    }
+    return QString::compare(a.toString(), b.toString(),
+                            caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+}
+
+const QString kNotEditing = QStringLiteral("Conjunto de dados não está em modo de edição ou inclusão");
+
+} // namespace
+
+// ---------------------------------------------------------------- SqlText
+
+void SqlText::Add(const QString &line)
+{
+    lines_.append(line);
+    changed();
+}
+
+void SqlText::Clear()
+{
+    lines_.clear();
+    changed();
+}
+
+void SqlText::Assign(const QStringList &lines)
+{
+    lines_ = lines;
+    changed();
+}
+
+void SqlText::SetText(const QString &text)
+{
+    lines_ = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    for (QString &l : lines_)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    changed();
+}
+
+QString SqlText::Text() const { return lines_.join(QLatin1Char('\n')); }
+
+void SqlText::changed() { owner_->sqlChanged(); }
+
+// ---------------------------------------------------------------- Query: set-up
+
+Query::Query(Connection *connection, QObject *parent, AccessLayer layer)
+    : QObject(parent), layer_(layer), sql_(this)
+{
+    SetConnection(connection);
+}
+
+Query::~Query()
+{
+    statement_.reset();
+}
+
+void Query::SetConnection(Connection *connection)
+{
+    if (connection_ == connection)
+        return;
+    Close();
+    statement_.reset();
+    if (connection_)
+        disconnect(connection_, nullptr, this, nullptr);
+    connection_ = connection;
+    if (connection_) {
+        connect(connection_, &Connection::aboutToClose, this, [this] {
+            Close();
+            statement_.reset();
+        });
+        connect(connection_, &QObject::destroyed, this, [this] {
+            statement_.reset();
+            connection_ = nullptr;
+        });
+    }
+}
+
+void Query::sqlChanged()
+{
+    Close();
+    statement_.reset();
+    parseParams();
+}
+
+void Query::parseParams()
+{
+    const ParsedSql parsed = ParseSqlParams(sql_.Text());
+    positionalSql_ = parsed.positionalSql;
+    paramOrder_ = parsed.names;
+    std::vector<std::unique_ptr<Param>> fresh;
+    for (const QString &name : parsed.names) {
+        auto p = std::make_unique<Param>(name);
+        if (Param *old = FindParam(name); old && old->Bound())
+            p->SetValue(old->Value());
+        fresh.push_back(std::move(p));
+    }
+    params_ = std::move(fresh);
+}
+
+QList<Param *> Query::Params() const
+{
+    QList<Param *> out;
+    for (const auto &p : params_)
+        out.append(p.get());
+    return out;
+}
+
+Param *Query::FindParam(const QString &name) const
+{
+    for (const auto &p : params_)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+Param &Query::ParamByName(const QString &name)
+{
+    if (Param *p = FindParam(name))
+        return *p;
+    throw EDatabaseError(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+}
+
+// ---------------------------------------------------------------- running
+
+QSqlQuery &Query::runStatement(bool wantRows)
+{
+    if (!connection_)
+        throw EDatabaseError(QStringLiteral("Consulta sem conexão com o banco de dados"));
+    if (!connection_->Connected())
+        throw EDatabaseError(QStringLiteral("A conexão \"%1\" não está aberta").arg(connection_->Name()));
+    const QString text = sql_.Text();
+    if (text.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Consulta sem texto SQL"));
+    if (!statement_) {
+        statement_ = std::make_unique<QSqlQuery>(connection_->Database());
+        statementPrepared_ = false;
+    }
+    QSqlQuery &q = *statement_;
+    q.setForwardOnly(true);
+    bool ok;
+    if (params_.empty()) {
+        ok = q.exec(text);
+    } else {
+        if (!statementPrepared_) {
+            if (!q.prepare(positionalSql_))
+                throw Connection::ErrorFrom(q.lastError());
+            statementPrepared_ = true;
+        }
+        for (int i = 0; i < int(params_.size()); ++i)
+            q.bindValue(i, toBindValue(params_[i]->Value()));
+        ok = q.exec();
+    }
+    if (!ok) {
+        const EDatabaseError error = Connection::ErrorFrom(q.lastError());
+        q.finish();
+        throw error;
+    }
+    rowsAffected_ = q.numRowsAffected();
+    if (wantRows && !q.isSelect()) {
+        q.finish();
+        throw EDatabaseError(QStringLiteral("A instrução não devolveu linhas"));
+    }
+    return q;
+}
+
+void Query::loadRows(QSqlQuery &q)
+{
+    const QSqlRecord rec = q.record();
+    QHash<QString, Field *> previous;
+    std::vector<std::unique_ptr<Field>> oldFields = std::move(fields_);
+    for (auto &f : oldFields)
+        previous.insert(f->FieldName().toLower(), f.get());
+    fields_.clear();
+    fieldIndex_.clear();
+    auto addField = [&](const QString &name, FieldType type, int size, bool calculated) {
+        auto f = std::make_unique<Field>(this, int(fields_.size()), name, type, size, calculated);
+        if (Field *old = previous.value(name.toLower())) {
+            f->SetDisplayLabel(old->DisplayLabel() == old->FieldName() ? QString() : old->DisplayLabel());
+            f->SetDisplayWidth(old->DisplayWidth());
+            f->SetVisible(old->Visible());
+            f->SetReadOnly(old->ReadOnly());
+            f->SetRequired(old->Required());
+            f->SetDisplayFormat(old->DisplayFormat());
+            f->SetEditMask(old->EditMask());
+            f->SetMinValue(old->MinValue());
+            f->SetMaxValue(old->MaxValue());
+        }
+        fieldIndex_.insert(name.toLower(), int(fields_.size()));
+        fields_.push_back(std::move(f));
+    };
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        addField(f.name(), typeOf(f), f.length() > 0 ? f.length() : 0, false);
+    }
+    for (const auto &c : calcDefs_)
+        addField(c->FieldName(), c->DataType(), c->Size(), true);
+
+    const int dataCount = rec.count();
+    const int total = int(fields_.size());
+    rows_.clear();
+    while (q.next()) {
+        Row r;
+        r.cur.resize(total);
+        for (int i = 0; i < dataCount; ++i)
+            r.cur[i] = normalize(q.value(i));
+        r.touched.resize(total);
+        rows_.push_back(std::move(r));
+    }
+    q.finish();
+    if (!calcDefs_.empty() && OnCalcFields)
+        for (Row &r : rows_)
+            calculate(r);
+}
+
+void Query::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    loadRows(runStatement(true));
+    state_ = DataSetState::Browse;
+    rebuildView(-1);
+    cursor_ = 0;
+    bof_ = true;
+    eof_ = view_.empty();
+    Q_EMIT opened();
+    Q_EMIT rowsChanged();
+    Q_EMIT stateChanged();
+    if (AfterOpen)
+        AfterOpen(*this);
+}
+
+void Query::ExecSQL()
+{
+    Close();
+    QSqlQuery &q = runStatement(false);
+    q.finish();
+}
+
+void Query::Close()
+{
+    if (!Active())
+        return;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+        state_ = DataSetState::Browse;
+        editRow_ = Row();
+    }
+    if (BeforeClose)
+        BeforeClose(*this);
+    rows_.clear();
+    view_.clear();
+    cursor_ = 0;
+    eof_ = bof_ = true;
+    state_ = DataSetState::Inactive;
+    Q_EMIT closed();
+    Q_EMIT rowsChanged();
+    Q_EMIT stateChanged();
+    if (AfterClose)
+        AfterClose(*this);
+}
+
+void Query::Refresh()
+{
+    const int recNo = RecNo();
+    Close();
+    Open();
+    if (recNo > 0)
+        SetRecNo(std::min(recNo, RecordCount()));
+}
+
+// ---------------------------------------------------------------- in-memory tables and fields
+
+void Query::AddCalculatedField(const QString &name, FieldType type)
+{
+    calcDefs_.push_back(std::make_unique<Field>(this, -1, name, type, 0, true));
+}
+
+void Query::AddFieldDef(const QString &name, FieldType type, int size)
+{
+    memoryDefs_.push_back(std::make_unique<Field>(this, -1, name, type, size, false));
+}
+
+void Query::CreateDataSet()
+{
+    Close();
+    fields_.clear();
+    fieldIndex_.clear();
+    for (const auto *defs : {&memoryDefs_, &calcDefs_}) {
+        for (const auto &d : *defs) {
+            fieldIndex_.insert(d->FieldName().toLower(), int(fields_.size()));
+            fields_.push_back(std::make_unique<Field>(this, int(fields_.size()), d->FieldName(),
+                                                      d->DataType(), d->Size(), d->Calculated()));
+        }
+    }
+    rows_.clear();
+    state_ = DataSetState::Browse;
+    rebuildView(-1);
+    Q_EMIT opened();
+    Q_EMIT rowsChanged();
+    Q_EMIT stateChanged();
+}
+
+Field *Query::FindField(const QString &name) const
+{
+    const auto it = fieldIndex_.constFind(name.toLower());
+    return it == fieldIndex_.cend() ? nullptr : fields_.at(*it).get();
+}
+
+Field &Query::FieldByName(const QString &name) const
+{
+    if (Field *f = FindField(name))
+        return *f;
+    throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+QStringList Query::FieldNames() const
+{
+    QStringList out;
+    for (const auto &f : fields_)
+        out.append(f->FieldName());
+    return out;
+}
+
+// ---------------------------------------------------------------- rows seen by the fields
+
+Query::Row *Query::activeRow()
+{
+    if (calcRow_)
+        return calcRow_;
+    if (applyRow_)
+        return applyRow_;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return &editRow_;
+    if (view_.empty())
+        return nullptr;
+    return &rows_[view_[cursor_]];
+}
+
+const Query::Row *Query::activeRow() const { return const_cast<Query *>(this)->activeRow(); }
+
+int Query::currentRowIndex() const { return view_.empty() ? -1 : view_[cursor_]; }
+
+QVariant Query::fieldValue(int index) const
+{
+    const Row *r = activeRow();
+    return r ? r->cur.value(index) : QVariant();
+}
+
+void Query::setFieldValue(int index, const QVariant &value)
+{
+    if (calcRow_) {
+        calcRow_->cur[index] = normalize(value);
+        return;
+    }
+    if (applyRow_ || (state_ != DataSetState::Edit && state_ != DataSetState::Insert))
+        throw EDatabaseError(kNotEditing);
+    if (fields_.at(index)->ReadOnly())
+        throw EDatabaseError(QStringLiteral("O campo '%1' não pode ser alterado").arg(fields_.at(index)->FieldName()));
+    editRow_.cur[index] = normalize(value);
+    editRow_.touched.setBit(index);
+    editModified_ = true;
+    if (!fields_.at(index)->Calculated())
+        calculate(editRow_);
+    Q_EMIT recordChanged(view_.empty() ? -1 : cursor_);
+}
+
+QVariant Query::fieldOldValue(int index) const
+{
+    const Row *r = activeRow();
+    if (!r)
+        return QVariant();
+    if (!r->orig.isEmpty())
+        return r->orig.value(index);
+    if (r->status == UpdateStatus::Inserted || (r == &editRow_ && state_ == DataSetState::Insert))
+        return QVariant();
+    return r->cur.value(index);
+}
+
+QVariant Query::fieldNewValue(int index) const
+{
+    const Row *r = activeRow();
+    if (!r || index >= r->touched.size() || !r->touched.testBit(index))
+        return QVariant();
+    return r->cur.value(index);
+}
+
+QVariant Query::ValueAt(int recIndex, int fieldIndex) const
+{
+    if (recIndex < 0 || recIndex >= int(view_.size()))
+        return QVariant();
+    if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && recIndex == cursor_)
+        return editRow_.cur.value(fieldIndex);
+    return rows_[view_[recIndex]].cur.value(fieldIndex);
+}
+
+void Query::calculate(Row &row)
+{
+    if (calcDefs_.empty() || !OnCalcFields)
+        return;
+    Row *saved = calcRow_;
+    const DataSetState savedState = state_;
+    calcRow_ = &row;
+    state_ = DataSetState::CalcFields;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        calcRow_ = saved;
+        state_ = savedState;
+        throw;
+    }
+    calcRow_ = saved;
+    state_ = savedState;
+}
+
+// ---------------------------------------------------------------- cursor
+
+void Query::checkActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+}
+
+void Query::checkBrowse()
+{
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        Post();
+}
+
+void Query::scrolledTo(int newCursor)
+{
+    cursor_ = newCursor;
+    Q_EMIT scrolled();
+    if (AfterScroll)
+        AfterScroll(*this);
+}
+
+void Query::First()
+{
+    checkBrowse();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = true;
+    eof_ = view_.empty();
+    scrolledTo(0);
+}
+
+void Query::Last()
+{
+    checkBrowse();
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    eof_ = true;
+    bof_ = view_.empty();
+    scrolledTo(view_.empty() ? 0 : int(view_.size()) - 1);
+}
+
+void Query::Next()
+{
+    checkBrowse();
+    if (view_.empty() || cursor_ >= int(view_.size()) - 1) {
+        eof_ = true;
+        return;
+    }
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = eof_ = false;
+    scrolledTo(cursor_ + 1);
+}
+
+void Query::Prior()
+{
+    checkBrowse();
+    if (view_.empty() || cursor_ == 0) {
+        bof_ = true;
+        return;
+    }
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = eof_ = false;
+    scrolledTo(cursor_ - 1);
+}
+
+void Query::MoveBy(int distance)
+{
+    for (; distance > 0 && !eof_; --distance)
+        Next();
+    for (; distance < 0 && !bof_; ++distance)
+        Prior();
+}
+
+void Query::SetRecNo(int recNo)
+{
+    checkBrowse();
+    if (view_.empty())
+        return;
+    if (BeforeScroll)
+        BeforeScroll(*this);
+    bof_ = eof_ = false;
+    scrolledTo(std::clamp(recNo, 1, int(view_.size())) - 1);
+}
+
+bool Query::Locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
+{
+    checkBrowse();
+    const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<Field *> fs;
+    for (const QString &n : names)
+        fs.push_back(&FieldByName(n.trimmed()));
+    if (int(fs.size()) != values.size())
+        throw EDatabaseError(QStringLiteral("Locate: número de campos e de valores diferentes"));
+    for (int pos = 0; pos < int(view_.size()); ++pos) {
+        const Row &r = rows_[view_[pos]];
+        bool match = true;
+        for (int k = 0; k < int(fs.size()) && match; ++k) {
+            const QVariant &have = r.cur.value(fs[k]->Index());
+            const QVariant &want = values.at(k);
+            if (isNullValue(want) || isNullValue(have)) {
+                match = isNullValue(want) && isNullValue(have);
+            } else if (numericType(fs[k]->DataType()) || fs[k]->DataType() == FieldType::Date
+                       || fs[k]->DataType() == FieldType::DateTime || fs[k]->DataType() == FieldType::Boolean) {
+                match = compareValues(have, want, fs[k]->DataType()) == 0;
+            } else {
+                const Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString h = have.toString(), w = want.toString();
+                match = options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            }
+        }
+        if (match) {
+            if (BeforeScroll)
+                BeforeScroll(*this);
+            bof_ = eof_ = false;
+            scrolledTo(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- view: visibility, filter, order
+
+bool Query::rowVisible(int rowIndex)
+{
+    Row &r = rows_[rowIndex];
+    switch (r.status) {
+    case UpdateStatus::Unmodified: if (!showUnmodified_) return false; break;
+    case UpdateStatus::Modified: if (!showModified_) return false; break;
+    case UpdateStatus::Inserted: if (!showInserted_) return false; break;
+    case UpdateStatus::Deleted: if (!showDeleted_) return false; break;
+    }
+    if (!filtered_)
+        return true;
+    if (filterExpr_) {
+        auto value = [&](const QString &name, FieldType *type) -> std::optional<QVariant> {
+            Field *f = FindField(name);
+            if (!f)
+                return std::nullopt;
+            *type = f->DataType();
+            return r.cur.value(f->Index());
+        };
+        if (!filterExpr_->Evaluate(value, filterCaseInsensitive_))
+            return false;
+    }
+    if (OnFilterRecord) {
+        Row *saved = applyRow_;
+        applyRow_ = &r;
+        bool keep = true;
+        try {
+            keep = OnFilterRecord(*this);
+        } catch (...) {
+            applyRow_ = saved;
+            throw;
+        }
+        applyRow_ = saved;
+        return keep;
+    }
+    return true;
+}
+
+void Query::rebuildView(int keepRowIndex)
+{
+    const int oldCursor = cursor_;
+    view_.clear();
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (rowVisible(i))
+            view_.push_back(i);
+    if (!indexFieldNames_.isEmpty()) {
+        struct Key { int index; FieldType type; bool desc; };
+        std::vector<Key> keys;
+        for (QString part : indexFieldNames_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            part = part.trimmed();
+            bool desc = false;
+            if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+                desc = true;
+                part = part.left(part.size() - 5).trimmed();
+            }
+            if (Field *f = FindField(part))
+                keys.push_back({f->Index(), f->DataType(), desc});
+        }
+        std::stable_sort(view_.begin(), view_.end(), [&](int a, int b) {
+            for (const Key &k : keys) {
+                const int c = compareValues(rows_[a].cur.value(k.index), rows_[b].cur.value(k.index), k.type);
+                if (c != 0)
+                    return k.desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    cursor_ = 0;
+    if (keepRowIndex >= 0) {
+        const auto it = std::find(view_.begin(), view_.end(), keepRowIndex);
+        cursor_ = it != view_.end() ? int(it - view_.begin()) : std::min(oldCursor, int(view_.size()) - 1);
+    } else {
+        cursor_ = std::min(oldCursor, int(view_.size()) - 1);
+    }
+    if (cursor_ < 0)
+        cursor_ = 0;
+    bof_ = view_.empty();
+    eof_ = view_.empty();
+    Q_EMIT rowsChanged();
+}
+
+void Query::SetFilter(const QString &expression)
+{
+    std::unique_ptr<FilterExpression> parsed;
+    if (!expression.trimmed().isEmpty())
+        parsed = std::make_unique<FilterExpression>(expression);
+    filterText_ = expression;
+    filterExpr_ = std::move(parsed);
+    if (Active() && filtered_) {
+        checkBrowse();
+        rebuildView(currentRowIndex());
+    }
+}
+
+void Query::SetFiltered(bool on)
+{
+    if (filtered_ == on)
+        return;
+    if (Active())
+        checkBrowse();
+    filtered_ = on;
+    if (Active())
+        rebuildView(currentRowIndex());
+}
+
+void Query::SetFilterCaseInsensitive(bool on)
+{
+    filterCaseInsensitive_ = on;
+    if (Active() && filtered_)
+        rebuildView(currentRowIndex());
+}
+
+void Query::SetIndexFieldNames(const QString &names)
+{
+    indexFieldNames_ = names;
+    if (Active()) {
+        checkBrowse();
+        rebuildView(currentRowIndex());
+    }
+}
+
+// ---------------------------------------------------------------- editing
+
+void Query::Edit()
+{
+    checkActive();
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        return;
+    if (view_.empty()) {
+        Insert();
+        return;
+    }
+    if (BeforeEdit)
+        BeforeEdit(*this);
+    editRowIndex_ = view_[cursor_];
+    editRow_ = rows_[editRowIndex_];
+    if (editRow_.orig.isEmpty() && editRow_.status == UpdateStatus::Unmodified)
+        editRow_.orig = editRow_.cur;
+    editModified_ = false;
+    state_ = DataSetState::Edit;
+    Q_EMIT stateChanged();
+    if (AfterEdit)
+        AfterEdit(*this);
+}
+
+void Query::Insert()
+{
+    checkBrowse();
+    if (BeforeInsert)
+        BeforeInsert(*this);
+    editRowIndex_ = currentRowIndex();
+    editRow_ = Row();
+    editRow_.cur.resize(int(fields_.size()));
+    editRow_.touched.resize(int(fields_.size()));
+    editRow_.status = UpdateStatus::Inserted;
+    editModified_ = false;
+    state_ = DataSetState::Insert;
+    Q_EMIT stateChanged();
+    if (OnNewRecord)
+        OnNewRecord(*this);
+    if (AfterInsert)
+        AfterInsert(*this);
+}
+
+void Query::Append()
+{
+    Insert();
+    editRowIndex_ = -1;
+}
+
+void Query::endEdit()
+{
+    state_ = DataSetState::Browse;
+    editRow_ = Row();
+    editRowIndex_ = -1;
+    editModified_ = false;
+    Q_EMIT stateChanged();
+}
+
+void Query::Post()
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    for (const auto &f : fields_) {
+        if (f->Required() && !f->Calculated() && isNullValue(editRow_.cur.value(f->Index())))
+            throw EDatabaseError(QStringLiteral("O campo '%1' precisa ter um valor").arg(f->DisplayLabel()));
+    }
+    const bool inserting = state_ == DataSetState::Insert;
+    const UpdateKind kind = inserting ? UpdateKind::Insert : UpdateKind::Modify;
+    Row row = editRow_;
+    if (cachedUpdates_) {
+        if (!inserting && row.status == UpdateStatus::Unmodified)
+            row.status = UpdateStatus::Modified;
+    } else {
+        if (updateObject_) {
+            for (;;) {
+                applyRow_ = &editRow_;
+                try {
+                    updateObject_->Apply(kind);
+                    applyRow_ = nullptr;
+                    break;
+                } catch (const EDatabaseError &e) {
+                    applyRow_ = nullptr;
+                    UpdateAction action = UpdateAction::Fail;
+                    if (OnPostError)
+                        OnPostError(*this, e, action);
+                    if (action == UpdateAction::Retry)
+                        continue;
+                    if (action == UpdateAction::Abort)
+                        throw EAbort();
+                    throw;
+                }
+            }
+        }
+        row.status = UpdateStatus::Unmodified;
+        row.orig.clear();
+        row.touched.fill(false);
+    }
+    int rowIndex;
+    if (inserting) {
+        rowIndex = editRowIndex_ >= 0 ? editRowIndex_ : int(rows_.size());
+        rows_.insert(rows_.begin() + rowIndex, std::move(row));
+    } else {
+        rowIndex = editRowIndex_;
+        rows_[rowIndex] = std::move(row);
+    }
+    calculate(rows_[rowIndex]);
+    endEdit();
+    rebuildView(rowIndex);
+    if (!view_.empty()) {
+        bof_ = eof_ = false;
+    }
+    Q_EMIT recordChanged(cursor_);
+    if (AfterPost)
+        AfterPost(*this);
+}
+
+void Query::Cancel()
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return;
+    if (BeforeCancel)
+        BeforeCancel(*this);
+    endEdit();
+    Q_EMIT recordChanged(cursor_);
+    if (AfterCancel)
+        AfterCancel(*this);
+}
+
+void Query::Delete()
+{
+    checkActive();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (state_ == DataSetState::Edit)
+        Cancel();
+    if (view_.empty())
+        throw EDatabaseError(QStringLiteral("Não há registro para excluir"));
+    if (BeforeDelete)
+        BeforeDelete(*this);
+    const int rowIndex = view_[cursor_];
+    Row &row = rows_[rowIndex];
+    if (cachedUpdates_) {
+        if (row.status == UpdateStatus::Inserted) {
+            rows_.erase(rows_.begin() + rowIndex);
+        } else {
+            if (row.orig.isEmpty())
+                row.orig = row.cur;
+            row.status = UpdateStatus::Deleted;
+        }
+    } else {
+        if (updateObject_) {
+            for (;;) {
+                applyRow_ = &row;
+                try {
+                    updateObject_->Apply(UpdateKind::Delete);
+                    applyRow_ = nullptr;
+                    break;
+                } catch (const EDatabaseError &e) {
+                    applyRow_ = nullptr;
+                    UpdateAction action = UpdateAction::Fail;
+                    if (OnDeleteError)
+                        OnDeleteError(*this, e, action);
+                    if (action == UpdateAction::Retry)
+                        continue;
+                    if (action == UpdateAction::Abort)
+                        throw EAbort();
+                    throw;
+                }
+            }
+        }
+        rows_.erase(rows_.begin() + rowIndex);
+    }
+    const int keepCursor = cursor_;
+    rebuildView(-1);
+    cursor_ = std::clamp(keepCursor, 0, std::max(0, int(view_.size()) - 1));
+    bof_ = eof_ = view_.empty();
+    if (AfterDelete)
+        AfterDelete(*this);
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void Query::SetCachedUpdates(bool on)
+{
+    if (cachedUpdates_ == on)
+        return;
+    if (Active())
+        checkBrowse();
+    if (!on && UpdatesPending())
+        throw EDatabaseError(QStringLiteral("Há alterações pendentes no conjunto de dados"));
+    cachedUpdates_ = on;
+}
+
+void Query::SetUpdateObject(UpdateObject *object)
+{
+    if (updateObject_ && updateObject_ != object && updateObject_->DataSet() == this)
+        updateObject_->SetDataSet(nullptr);
+    updateObject_ = object;
+    if (object)
+        object->SetDataSet(this);
+}
+
+bool Query::UpdatesPending() const
+{
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [](const Row &r) { return r.status != UpdateStatus::Unmodified; });
+}
+
+UpdateStatus Query::RowUpdateStatus() const
+{
+    const Row *r = activeRow();
+    return r ? r->status : UpdateStatus::Unmodified;
+}
+
+void Query::SetUpdateRecordTypes(bool unmodified, bool modified, bool inserted, bool deleted)
+{
+    showUnmodified_ = unmodified;
+    showModified_ = modified;
+    showInserted_ = inserted;
+    showDeleted_ = deleted;
+    if (Active()) {
+        checkBrowse();
+        rebuildView(currentRowIndex());
+    }
+}
+
+void Query::applyRow(int rowIndex, UpdateKind kind)
+{
+    for (;;) {
+        applyRow_ = &rows_[rowIndex];
+        try {
+            updateObject_->Apply(kind);
+            applyRow_ = nullptr;
+            return;
+        } catch (const EDatabaseError &e) {
+            applyRow_ = nullptr;
+            UpdateAction action = UpdateAction::Fail;
+            if (OnUpdateError)
+                OnUpdateError(*this, e, kind, action);
+            switch (action) {
+            case UpdateAction::Retry: continue;
+            case UpdateAction::Skip: return;
+            case UpdateAction::Abort: throw EAbort();
+            case UpdateAction::Fail: throw;
+            }
+        } catch (...) {
+            applyRow_ = nullptr;
+            throw;
+        }
+    }
+}
+
+void Query::ApplyUpdates()
+{
+    checkBrowse();
+    if (!UpdatesPending())
+        return;
+    if (!updateObject_)
+        throw EDatabaseError(QStringLiteral("Conjunto de dados sem objeto de atualização"));
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        switch (rows_[i].status) {
+        case UpdateStatus::Unmodified: break;
+        case UpdateStatus::Modified: applyRow(i, UpdateKind::Modify); break;
+        case UpdateStatus::Inserted: applyRow(i, UpdateKind::Insert); break;
+        case UpdateStatus::Deleted: applyRow(i, UpdateKind::Delete); break;
+        }
+    }
+}
+
+void Query::CommitUpdates()
+{
+    const int keep = currentRowIndex();
+    int kept = keep;
+    std::vector<Row> remaining;
+    remaining.reserve(rows_.size());
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        Row &r = rows_[i];
+        if (r.status == UpdateStatus::Deleted) {
+            if (i < keep)
+                --kept;
+            continue;
+        }
+        r.status = UpdateStatus::Unmodified;
+        r.orig.clear();
+        r.touched.fill(false);
+        remaining.push_back(std::move(r));
+    }
+    rows_ = std::move(remaining);
+    if (Active())
+        rebuildView(kept);
+}
+
+void Query::CancelUpdates()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+        Cancel();
+    std::vector<Row> remaining;
+    for (Row &r : rows_) {
+        if (r.status == UpdateStatus::Inserted)
+            continue;
+        if (!r.orig.isEmpty())
+            r.cur = r.orig;
+        r.orig.clear();
+        r.touched.fill(false);
+        r.status = UpdateStatus::Unmodified;
+        calculate(r);
+        remaining.push_back(std::move(r));
+    }
+    rows_ = std::move(remaining);
+    if (Active())
+        rebuildView(-1);
+}

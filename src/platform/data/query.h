@@ -1,0 +1,286 @@
+// The dataset of the program: a query on a Connection with its rows held on the client.
+// It stands for the query components of the three access layers the program was written
+// for (engine queries, the newer layer's queries and the second connection's queries):
+// SQL text as a list of lines, named parameters, a row buffer with a cursor, fields by
+// name (case-insensitive) with old values, editing, cached updates applied through an
+// update object, filters, client-side sorting and calculated fields.
+#pragma once
+#include "platform/data/field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QBitArray>
+#include <QHash>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Connection;
+class Query;
+class QSqlQuery;
+class FilterExpression;
+class EDatabaseError;
+
+// Which access layer a query stands for, where their behaviour differs (the SQL builder
+// buffers only for the newer layer).
+enum class AccessLayer { BDE, UniDAC, SQLDirect };
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+enum class UpdateKind { Modify = 0, Insert = 1, Delete = 2 };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+enum class UpdateAction { Fail, Abort, Skip, Retry };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+// A named parameter of the SQL text.
+class Param {
+public:
+    explicit Param(const QString &name) : name_(name) {}
+    const QString &Name() const { return name_; }
+    const QVariant &Value() const { return value_; }
+    void SetValue(const QVariant &value) { value_ = value; bound_ = true; }
+    void Clear() { value_ = QVariant(); bound_ = true; }
+    bool IsNull() const { return !value_.isValid() || value_.isNull(); }
+    bool Bound() const { return bound_; }
+    // Typed setters: a text set here stays text on the server (a memo passed as text).
+    void SetAsString(const QString &v) { SetValue(v); }
+    void SetAsInteger(int v) { SetValue(v); }
+    void SetAsLargeInt(qint64 v) { SetValue(v); }
+    void SetAsFloat(double v) { SetValue(v); }
+    void SetAsDateTime(const QDateTime &v) { SetValue(v); }
+    void SetAsDate(const QDate &v) { SetValue(v); }
+    void SetAsBoolean(bool v) { SetValue(v); }
+    QString AsString() const { return value_.toString(); }
+    int AsInteger() const { return value_.toInt(); }
+
+private:
+    QString name_;
+    QVariant value_;
+    bool bound_ = false;
+};
+
+// Receives the cached rows of a dataset and writes them to the database.
+class UpdateObject {
+public:
+    virtual ~UpdateObject() = default;
+    // Writes the dataset's current row (its old and new values) as the given kind.
+    virtual void Apply(UpdateKind kind) = 0;
+    virtual Query *DataSet() const { return dataSet_; }
+    virtual void SetDataSet(Query *dataSet) { dataSet_ = dataSet; }
+
+protected:
+    Query *dataSet_ = nullptr;
+};
+
+// The lines of a query's SQL text. Changing them closes the query and parses the
+// parameters again (values of parameters that keep their name are kept).
+class SqlText {
+public:
+    explicit SqlText(Query *owner) : owner_(owner) {}
+    void Add(const QString &line);
+    void Clear();
+    void Assign(const QStringList &lines);
+    void SetText(const QString &text);
+    QString Text() const;
+    int Count() const { return int(lines_.size()); }
+    const QString &operator[](int i) const { return lines_.at(i); }
+    const QStringList &Lines() const { return lines_; }
+    SqlText &operator<<(const QString &line) { Add(line); return *this; }
+
+private:
+    void changed();
+    Query *owner_;
+    QStringList lines_;
+};
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(Connection *connection = nullptr, QObject *parent = nullptr,
+                   AccessLayer layer = AccessLayer::BDE);
+    ~Query() override;
+
+    // --- connection, layer and SQL text
+    Connection *GetConnection() const { return connection_; }
+    void SetConnection(Connection *connection);
+    AccessLayer Layer() const { return layer_; }
+    void SetLayer(AccessLayer layer) { layer_ = layer; }
+    SqlText &SQL() { return sql_; }
+    const SqlText &SQL() const { return sql_; }
+
+    // --- parameters
+    QList<Param *> Params() const;
+    Param &ParamByName(const QString &name);   // raises EDatabaseError when absent
+    Param *FindParam(const QString &name) const;
+    int ParamCount() const { return int(params_.size()); }
+
+    // --- running
+    void Open();
+    void ExecSQL();
+    void Close();
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    void Refresh();                 // runs the statement again, keeping the cursor's row number
+    int RowsAffected() const { return rowsAffected_; }
+
+    // --- fields
+    int FieldCount() const { return int(fields_.size()); }
+    Field &Fields(int index) const { return *fields_.at(index); }
+    Field *FindField(const QString &name) const;
+    Field &FieldByName(const QString &name) const;   // raises EDatabaseError when absent
+    QStringList FieldNames() const;
+    // A calculated field, declared before Open; its value is set in OnCalcFields.
+    void AddCalculatedField(const QString &name, FieldType type);
+    // A data field of a query without SQL (a table held only in memory), before CreateDataSet.
+    void AddFieldDef(const QString &name, FieldType type, int size = 0);
+    void CreateDataSet();
+
+    // --- cursor
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int distance);
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return view_.empty(); }
+    int RecordCount() const { return int(view_.size()); }
+    int RecNo() const { return view_.empty() ? 0 : cursor_ + 1; }   // 1-based
+    void SetRecNo(int recNo);
+    // Moves to the first visible row whose fields ("A;B") hold the values.
+    bool Locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = {});
+    bool Locate(const QString &fieldName, const QVariant &value, LocateOptions options = {})
+    {
+        return Locate(fieldName, QVariantList{value}, options);
+    }
+
+    // --- editing
+    DataSetState State() const { return state_; }
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert ? editModified_ : false; }
+
+    // --- cached updates
+    bool CachedUpdates() const { return cachedUpdates_; }
+    void SetCachedUpdates(bool on);
+    UpdateObject *GetUpdateObject() const { return updateObject_; }
+    void SetUpdateObject(UpdateObject *object);
+    bool UpdatesPending() const;
+    UpdateStatus RowUpdateStatus() const;      // of the current row
+    // Which cached rows the cursor shows (deleted rows are hidden by default).
+    void SetUpdateRecordTypes(bool unmodified, bool modified, bool inserted, bool deleted);
+    // Writes every cached change through the update object, in row order; see Connection::ApplyUpdates.
+    void ApplyUpdates();
+    void CommitUpdates();   // forgets the applied changes
+    void CancelUpdates();   // undoes the cached changes
+
+    // --- filters and order
+    QString Filter() const { return filterText_; }
+    void SetFilter(const QString &expression);   // raises EDatabaseError on a malformed expression
+    bool Filtered() const { return filtered_; }
+    void SetFiltered(bool on);
+    bool FilterCaseInsensitive() const { return filterCaseInsensitive_; }
+    void SetFilterCaseInsensitive(bool on);
+    // Client-side order of the rows: "A;B"; a name followed by " DESC" sorts that field down.
+    void SetIndexFieldNames(const QString &names);
+    QString IndexFieldNames() const { return indexFieldNames_; }
+
+    // --- events
+    std::function<void(Query &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    std::function<void(Query &)> BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, OnNewRecord;
+    std::function<void(Query &)> BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    std::function<void(Query &)> BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    std::function<void(Query &)> OnCalcFields;
+    std::function<bool(Query &)> OnFilterRecord;
+    // Called when applying a row fails; the action decides what happens next (Fail raises).
+    std::function<void(Query &, const EDatabaseError &, UpdateKind, UpdateAction &)> OnUpdateError;
+    // Called when a post or a delete fails; leaving the action at Fail raises the error.
+    std::function<void(Query &, const EDatabaseError &, UpdateAction &)> OnPostError, OnDeleteError;
+
+    // --- for Field
+    QVariant fieldValue(int index) const;
+    void setFieldValue(int index, const QVariant &value);
+    QVariant fieldOldValue(int index) const;
+    QVariant fieldNewValue(int index) const;
+    // For grids: value of a visible row without moving the cursor.
+    QVariant ValueAt(int recIndex, int fieldIndex) const;
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void rowsChanged();              // rows added, removed, filtered or re-ordered
+    void recordChanged(int recIndex); // a value of that visible row changed
+    void scrolled();                 // the cursor moved
+    void stateChanged();
+
+private:
+    friend class SqlText;
+    friend class Field;
+    struct Row {
+        QVector<QVariant> cur;
+        QVector<QVariant> orig;   // values as read, kept from the first cached change on
+        QBitArray touched;
+        UpdateStatus status = UpdateStatus::Unmodified;
+    };
+
+    void sqlChanged();
+    void parseParams();
+    QSqlQuery &runStatement(bool wantRows);
+    void loadRows(QSqlQuery &q);
+    void checkActive() const;
+    void checkBrowse();
+    Row *activeRow();
+    const Row *activeRow() const;
+    int currentRowIndex() const;
+    void rebuildView(int keepRowIndex);
+    bool rowVisible(int rowIndex);
+    void calculate(Row &row);
+    void scrolledTo(int newCursor);
+    void applyRow(int rowIndex, UpdateKind kind);
+    void endEdit();
+    EDatabaseError notActiveError() const;
+
+    Connection *connection_ = nullptr;
+    AccessLayer layer_;
+    SqlText sql_;
+    std::vector<std::unique_ptr<Param>> params_;
+    std::vector<QString> paramOrder_;   // names in the order of $1, $2, ...
+    QString positionalSql_;
+    std::unique_ptr<QSqlQuery> statement_;
+    bool statementPrepared_ = false;
+    int rowsAffected_ = -1;
+
+    std::vector<std::unique_ptr<Field>> fields_;
+    QHash<QString, int> fieldIndex_;    // lower-case name -> index
+    std::vector<std::unique_ptr<Field>> calcDefs_;
+    std::vector<std::unique_ptr<Field>> memoryDefs_;
+
+    std::vector<Row> rows_;
+    std::vector<int> view_;   // visible rows, in cursor order
+    int cursor_ = 0;
+    bool eof_ = true, bof_ = true;
+
+    DataSetState state_ = DataSetState::Inactive;
+    Row editRow_;
+    int editRowIndex_ = -1;   // row being edited, or where an insert goes (-1: end)
+    bool editModified_ = false;
+    Row *calcRow_ = nullptr;
+    Row *applyRow_ = nullptr;
+
+    bool cachedUpdates_ = false;
+    UpdateObject *updateObject_ = nullptr;
+    bool showUnmodified_ = true, showModified_ = true, showInserted_ = true, showDeleted_ = false;
+
+    QString filterText_;
+    std::unique_ptr<FilterExpression> filterExpr_;
+    bool filtered_ = false;
+    bool filterCaseInsensitive_ = false;
+    QString indexFieldNames_;
+};

@@ -1,0 +1,14 @@
+// Named parameters (":NAME") in SQL text.
+#pragma once
+#include <QString>
+#include <vector>
+
+struct ParsedSql {
+    QString positionalSql;          // the text with each ":NAME" replaced by "$n"
+    std::vector<QString> names;     // distinct names in order of first use; names[n-1] is $n
+};
+
+// Finds the parameters of a statement: a colon followed by a letter or underscore, outside
+// quoted text, quoted identifiers, comments and dollar-quoted bodies, and not part of a
+// "::" cast or ":=" assignment. The same name used twice is one parameter.
+ParsedSql ParseSqlParams(const QString &sql);

@@ -1,5 +1,5 @@
 #include "foundation/ljufabricaconexaouni.h"
-#include "foundation/ljuexcecao_conexao.h"
+#include "foundation/ljulojaraexception.h"
 #include "platform/data/connection.h"
 
 #include <atomic>
@@ -27,7 +27,7 @@ Connection *TFabricaConexaoUni::CriaConexao(const QString &server, const QString
             p.port = port;
         }
     } else {
-        throw ErroConexaoPrivada(QStringLiteral("Parâmetro pServerType=") + pServerType + QStringLiteral(" inválido!"));
+        throw TLojaraException(QStringLiteral("Parâmetro pServerType=") + pServerType + QStringLiteral(" inválido!"));
     }
     static std::atomic<int> counter{0};
     auto *c = new Connection(QStringLiteral("Uni-%1").arg(++counter));

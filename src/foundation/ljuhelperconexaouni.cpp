@@ -1,5 +1,5 @@
 #include "foundation/ljuhelperconexaouni.h"
-#include "foundation/ljuexcecao_conexao.h"
+#include "foundation/ljulojaraexception.h"
 #include "platform/data/connection.h"
 #include "platform/exception.h"
 
@@ -24,10 +24,10 @@ void THelperConexaoUni::AbreConexao(Connection *&conexao)
     } catch (const EDatabaseError &e) {
         const QString m = e.FullText();
         if (servidorInacessivel(m))
-            throw ErroConexaoPrivada(QStringLiteral("Não foi possível conectar-se ao servidor!"), e);
+            throw TLojaraException::CreateOrigem(QStringLiteral("Não foi possível conectar-se ao servidor!"), e);
         if (!m.contains(QLatin1String("does not exist")) && !m.contains(QLatin1String("Invalid SID")))
-            throw ErroConexaoPrivada(QStringLiteral("Erro de conexão com o banco de dados!") + e.Message(), e);
-        throw ErroConexaoPrivada(QStringLiteral("Base de dados ") + conexao->Params().database
+            throw TLojaraException::CreateOrigem(QStringLiteral("Erro de conexão com o banco de dados!") + e.Message(), e);
+        throw TLojaraException::CreateOrigem(QStringLiteral("Base de dados ") + conexao->Params().database
                                  + QStringLiteral(" não existe!"), e);
     }
 }

@@ -1,5 +1,5 @@
 // Private connections: the factory's checks and the helper's messages against the real server.
-#include "foundation/ljuexcecao_conexao.h"
+#include "foundation/ljulojaraexception.h"
 #include "foundation/ljufabricaconexaouni.h"
 #include "foundation/ljuhelperconexaouni.h"
 #include "platform/data/connection.h"
@@ -17,8 +17,9 @@ QString openError(const QString &srv, const QString &db, const QString &user, co
     Connection *raw = c.get();
     try {
         THelperConexaoUni::AbreConexao(raw);
-    } catch (const ErroConexaoPrivada &e) {
-        return e.Message();
+    } catch (const TLojaraException &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\r\nTipo: EDatabaseError\r\nMensagem: "))) << e.what();
+        return e.Message().section(QStringLiteral("\r\n"), 0, 0);
     }
     return QString();
 }
@@ -31,7 +32,7 @@ TEST(ConexaoUni, ServerTypeIsCheckedExactly)
             delete TFabricaConexaoUni::CriaConexao(server(), QStringLiteral("x"), QString::fromUtf8(tipo),
                                                    QStringLiteral("u"), QStringLiteral("p"));
             ADD_FAILURE() << tipo;
-        } catch (const ErroConexaoPrivada &e) {
+        } catch (const TLojaraException &e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Parâmetro pServerType=%1 inválido!").arg(QString::fromUtf8(tipo)));
         }
     }
@@ -62,7 +63,7 @@ TEST(ConexaoUni, OracleIsRefusedAndClosingIsSafe)
     try {
         THelperConexaoUni::AbreConexao(raw);
         ADD_FAILURE();
-    } catch (const ErroConexaoPrivada &e) {
+    } catch (const TLojaraException &e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro de conexão com o banco de dados!")));
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Oracle")));
     }

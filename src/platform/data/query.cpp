@@ -384,6 +384,48 @@ void Query::Refresh()
         SetRecNo(std::min(recNo, RecordCount()));
 }
 
+// ---------------------------------------------------------------- master-detail
+
+void Query::SetMasterSource(Query *master)
+{
+    if (master_)
+        disconnect(master_, nullptr, this, nullptr);
+    master_ = master;
+    if (!master_)
+        return;
+    connect(master_, &Query::scrolled, this, &Query::refreshFromMaster);
+    connect(master_, &Query::opened, this, &Query::refreshFromMaster);
+    connect(master_, &Query::rowsChanged, this, &Query::refreshFromMaster);
+    connect(master_, &Query::closed, this, [this] { Close(); });
+    connect(master_, &QObject::destroyed, this, [this] { master_ = nullptr; });
+    if (master_->Active())
+        refreshFromMaster();
+}
+
+void Query::refreshFromMaster()
+{
+    if (!master_ || !master_->Active() || master_->State() == DataSetState::Insert)
+        return;
+    if (master_->IsEmpty()) {
+        Close();
+        return;
+    }
+    bool changed = !Active();
+    for (const auto &p : params_) {
+        if (Field *f = master_->FindField(p->Name())) {
+            const QVariant v = f->Value();
+            if (!p->Bound() || p->Value() != v) {
+                p->SetValue(v);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    Close();
+    Open();
+}
+
 // ---------------------------------------------------------------- in-memory tables and fields
 
 void Query::AddCalculatedField(const QString &name, FieldType type)

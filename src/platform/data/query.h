@@ -192,6 +192,12 @@ public:
     void SetIndexFieldNames(const QString &names);
     QString IndexFieldNames() const { return indexFieldNames_; }
 
+    // --- master-detail: parameters of this query named after fields of the master take the
+    // master row's values, and this query is opened again whenever the master moves to
+    // another row (closed while the master is closed or empty).
+    void SetMasterSource(Query *master);
+    Query *MasterSource() const { return master_; }
+
     // --- events
     std::function<void(Query &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     std::function<void(Query &)> BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, OnNewRecord;
@@ -283,4 +289,6 @@ private:
     bool filtered_ = false;
     bool filterCaseInsensitive_ = false;
     QString indexFieldNames_;
+    Query *master_ = nullptr;
+    void refreshFromMaster();
 };

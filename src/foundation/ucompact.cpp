@@ -16,6 +16,9 @@
 namespace {
 constexpr int kBlockSize = 32768;
 constexpr int kMaxStoredName = 255;
+// The sizes are 32-bit fields and the predictor may store up to 9 bytes for 8: a larger file
+// cannot be described by its entry.
+constexpr qint64 kMaxSourceSize = 0xE0000000LL;
 
 const std::array<std::uint32_t, 256> &crcTable()
 {
@@ -232,11 +235,15 @@ void TCompactFile::packFiles(const QString &arquivo)
     QByteArray out;
     for (const QString &path : std::as_const(files_)) {
         QFile source(path);
-        if (!source.open(QIODevice::ReadOnly)) {
+        QString failure;
+        if (!source.open(QIODevice::ReadOnly))
+            failure = QStringLiteral("Não foi possível abrir o arquivo ") + quoted(path) + QLatin1Char('.');
+        else if (source.size() > kMaxSourceSize)
+            failure = QStringLiteral("O arquivo ") + quoted(path)
+                      + QStringLiteral(" é grande demais para o arquivo compactado.");
+        if (!failure.isEmpty()) {
             if (OnFileInfo)
-                OnFileInfo(this, path,
-                           QStringLiteral("Não foi possível abrir o arquivo ") + quoted(path)
-                               + QLatin1Char('.'));
+                OnFileInfo(this, path, failure);
             advanceProgress();
             continue;
         }

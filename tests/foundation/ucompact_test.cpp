@@ -127,11 +127,18 @@ TEST_F(CompactFile, UnreadableFilesAreReportedAndLeftOut)
     const QString folder = path(QStringLiteral("pasta"));
     QDir().mkpath(folder);
     const QString b = writeFile(path(QStringLiteral("b.txt")), "segundo arquivo");
+    // A (sparse) file too large for the entry's 32-bit sizes.
+    const QString huge = path(QStringLiteral("enorme.bin"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(0xE0000001LL));
+    }
 
     QStringList events;
     TCompactFile compact;
     compact.SetMostreProgresso(false);
-    compact.SetFiles({a, missing, folder, b});
+    compact.SetFiles({a, missing, folder, huge, b});
     compact.OnInicio = [&](QObject *) { events << QStringLiteral("inicio"); };
     compact.OnFileInfo = [&](QObject *sender, const QString &name, const QString &error) {
         EXPECT_EQ(sender, &compact);
@@ -145,6 +152,8 @@ TEST_F(CompactFile, UnreadableFilesAreReportedAndLeftOut)
                                        + missing + QStringLiteral("\"."),
                                    QStringLiteral("pasta|Não foi possível abrir o arquivo \"") + folder
                                        + QStringLiteral("\"."),
+                                   QStringLiteral("enorme.bin|O arquivo \"") + huge
+                                       + QStringLiteral("\" é grande demais para o arquivo compactado."),
                                    QStringLiteral("b.txt|"), QStringLiteral("fim")}));
     const DecodedArchive decoded = DecodeArchive(readFile(path(QStringLiteral("saida.cpt"))));
     ASSERT_TRUE(decoded.ok) << decoded.error.toStdString();
@@ -153,7 +162,7 @@ TEST_F(CompactFile, UnreadableFilesAreReportedAndLeftOut)
     EXPECT_EQ(decoded.entries[1].data, QByteArray("segundo arquivo"));
     EXPECT_EQ(decoded.entries[1].name, b.toLatin1());
     for (const DecodedEntry &e : decoded.entries)
-        EXPECT_EQ(e.fileCount, 4u);   // the number of paths given, skipped ones included
+        EXPECT_EQ(e.fileCount, 5u);   // the number of paths given, skipped ones included
 }
 
 TEST_F(CompactFile, RandomFilesRoundTrip)

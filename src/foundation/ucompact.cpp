@@ -1,7 +1,7 @@
 #include "foundation/ucompact.h"
 #include "foundation/ljucrmd5.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -191,7 +191,8 @@ QString TCompactFile::StoredName(const QString &path, const QStringList &renames
 
 void TCompactFile::Compacta(const QString &arquivo)
 {
-    if (mostreProgresso_) {
+    // The window needs a widget application; without one the files are packed silently.
+    if (mostreProgresso_ && qobject_cast<QApplication *>(QCoreApplication::instance())) {
         progress_ = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                              | Qt::WindowSystemMenuHint);
         progress_->setObjectName(QStringLiteral("frmProgresso"));

@@ -1,4 +1,5 @@
 #include "foundation/ljusalar.h"
+#include "foundation/ljufnger_geral.h"
 #include "foundation/ucompact.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -16,15 +17,6 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kArchiveExtension = QStringLiteral(".cpt");
-
-// The user's own folder below the system temporary folder.
-QString userTempFolder()
-{
-    const QString folder = QDir::tempPath() + QStringLiteral("/lojara-") + QString::number(getuid());
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
-}
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -146,7 +138,7 @@ void TljSalvaArqServidor::Salva(bool CaminhoCompleto, const QString & /*naoUsado
     QString copyName = QFileInfo(Destino).fileName();
     if (Compacta)
         copyName.chop(kArchiveExtension.size());
-    const QString temporaria = PastaTemporaria.isEmpty() ? userTempFolder() : PastaTemporaria;
+    const QString temporaria = PastaTemporaria.isEmpty() ? ::PastaTemporaria() : PastaTemporaria;
     const QString copia = joinPath(temporaria, copyName);
     if (!sameFile(Arquivo, copia)) {
         QFile::remove(copia);

@@ -13,6 +13,25 @@ QDateTime EmptyDate()
     return QDateTime(QDate(1752, 9, 14), QTime(0, 0));
 }
 
+// Two-digit years typed in the picker are read from 1950 on (50..99 -> 1950..1999,
+// 00..49 -> 2000..2049).
+class FilterDatePicker : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    QDateTime dateTimeFromText(const QString &text) const override
+    {
+        QDateTime d = QDateTimeEdit::dateTimeFromText(text);
+        const QString f = displayFormat();
+        if (!d.isValid() || !f.contains(QLatin1String("yy")) || f.contains(QLatin1String("yyyy")))
+            return d;
+        const int yy = d.date().year() % 100;
+        const int year = yy < 50 ? 2000 + yy : 1900 + yy;
+        return QDateTime(QDate(year, d.date().month(), d.date().day()), d.time());
+    }
+};
+
 } // namespace
 
 TljItemFiltroData::TljItemFiltroData(QWidget *parent, const QString &name)
@@ -23,7 +42,7 @@ TljItemFiltroData::TljItemFiltroData(QWidget *parent, const QString &name)
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(false);   // the parent's colour
 
-    picker_ = new QDateTimeEdit(this);
+    picker_ = new FilterDatePicker(this);
     picker_->setObjectName(QStringLiteral("dt") + name);
     picker_->setGeometry(23, 2, 155, 18);
     picker_->setFrame(false);

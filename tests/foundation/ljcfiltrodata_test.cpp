@@ -135,9 +135,35 @@ TEST(TljFiltroData, TickingABoundEnablesItsPickerAndUpdatesTheSummary)
     dt->setDateTime(At(2, 2, 2024));
     EXPECT_EQ(f.filtro.Summary(0), QStringLiteral("Desde 02/02/24 "));
 
+    // two-digit years typed in the picker are read from 1950 on
+    for (const auto &[typed, year] : {std::pair{"49", 2049}, std::pair{"50", 1950}}) {
+        dt->setDateTime(At(3, 4, 2024));
+        dt->setFocus();
+        dt->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(dt, typed);
+        QTest::keyClick(dt, Qt::Key_Return);
+        EXPECT_EQ(ini->DateTime().date(), QDate(year, 4, 3)) << typed;
+    }
+
     QTest::mouseClick(ck, Qt::LeftButton, {}, QPoint(7, 7));
     EXPECT_FALSE(dt->isEnabled());
     EXPECT_EQ(f.filtro.Summary(0), QStringLiteral("<Sem Filtro>"));
+}
+
+TEST(TljFiltroData, EnterMovesToTheNextBound)
+{
+    FilterForm f;
+    f.AddColumn(QStringLiteral("Criação"), QStringLiteral("INV.DATCRI"), QStringLiteral("Criacao"));
+    f.AddColumn(QStringLiteral("Encerramento"), QStringLiteral("INV.DATENC"), QStringLiteral("Encerramento"));
+    f.filtro.show();
+    const char *order[] = {"ckifdCriacaoIni", "ckifdCriacaoFim", "ckifdEncerramentoIni", "ckifdEncerramentoFim"};
+    for (int i = 0; i + 1 < 4; ++i) {
+        auto *from = f.filtro.findChild<QCheckBox *>(QString::fromLatin1(order[i]));
+        ASSERT_NE(from, nullptr);
+        QTest::keyClick(from, Qt::Key_Return);
+        ASSERT_NE(f.filtro.focusWidget(), nullptr) << order[i];
+        EXPECT_EQ(f.filtro.focusWidget()->objectName(), QString::fromLatin1(order[i + 1]));
+    }
 }
 
 // The end day's last second belongs to the range on the server too (a date-only TO_DATE

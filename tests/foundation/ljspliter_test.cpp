@@ -1,6 +1,8 @@
 #include "foundation/ljspliter.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -172,4 +174,49 @@ TEST(TljSplitter, InALayoutTheFilterColumnFoldsAwayAndComesBack)
     layout->activate();
     EXPECT_TRUE(filtro->isVisible());
     EXPECT_EQ(s->x(), 260);
+}
+
+TEST(TljSplitter, DraggingResizesTheNeighbour)
+{
+    auto drag = [](QWidget *w, int dx, int dy) {
+        const QPointF local(4, 50);
+        const QPointF global = w->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent move(QEvent::MouseMove, local + QPointF(dx, dy), global + QPointF(dx, dy), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, local + QPointF(dx, dy), global + QPointF(dx, dy),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    // placed by hand: the neighbour grows and the splitter follows its edge
+    {
+        SplitterForm f;
+        drag(f.splitter, 40, 0);
+        EXPECT_EQ(f.filtro->width(), 140);
+        EXPECT_EQ(f.splitter->x(), 140);
+        drag(f.splitter, -500, 0);   // never below 30 pixels
+        EXPECT_EQ(f.filtro->width(), 30);
+    }
+    // in a layout: the neighbour takes the dragged width
+    {
+        QWidget form;
+        auto *layout = new QHBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *grade = new QTableWidget;
+        auto *s = new TljSplitter(nullptr, alRight);
+        auto *saldo = new QWidget;
+        saldo->setFixedWidth(200);
+        layout->addWidget(grade, 1);
+        layout->addWidget(s);
+        layout->addWidget(saldo);
+        form.resize(700, 300);
+        form.show();
+        drag(s, -60, 0);
+        layout->activate();
+        EXPECT_EQ(saldo->width(), 260);
+        EXPECT_EQ(s->x(), 700 - 260 - 8);
+    }
 }

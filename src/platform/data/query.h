@@ -250,6 +250,10 @@ private:
     void calculate(Row &row);
     void scrolledTo(int newCursor);
     void applyRow(int rowIndex, UpdateKind kind);
+    // Writes a row through the update object; the handler chooses what a failure does
+    // (false: the row was skipped).
+    bool writeRow(Row &row, UpdateKind kind,
+                  const std::function<void(const EDatabaseError &, UpdateAction &)> &onError);
     void endEdit();
     EDatabaseError notActiveError() const;
 

@@ -155,3 +155,37 @@ TEST_F(Produtos, Rtf2TxtReadsTheTextOfARichTextValue)
         EXPECT_EQ(Valor(G(), QStringLiteral("SELECT Rtf2Txt(:r::text)"), {{QStringLiteral("r"), QString::fromUtf8(c.rtf)}}).toString(),
                   QString::fromUtf8(c.texto)) << c.rtf;
 }
+
+TEST_F(Produtos, ChangesOfProductsGradeItemsPricesAndBatchesAreLogged)
+{
+    // the users and access rows the log names (created here while the tables are not installed)
+    Executa(G(), QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS tt_usu (filusu char(3), codusu varchar(6), apeusu varchar(20), signat integer);"
+        "CREATE TABLE IF NOT EXISTS tt_uid (coduid integer, session_id integer, termin char(1));"
+        "INSERT INTO tt_usu (filusu, codusu, apeusu, signat) VALUES ('001', '    42', 'lojara', 2);"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_uid (coduid, session_id, termin) VALUES (7, pg_backend_pid(), 'F')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat, codgra) VALUES ('001', '  950', 'LOGADO', 2)"));
+    Executa(G(), QStringLiteral("UPDATE tt_pro SET desmat = 'LOGADO 2', atu_em = localtimestamp WHERE codmat = '  950'"));
+    Executa(G(), QStringLiteral("UPDATE tt_pro SET atu_em = localtimestamp WHERE codmat = '  950'"));
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog || '|' || filusu || '|' || trim(codusu) || '|' || coduid FROM tl_pro "
+                                         "WHERE codmat = '  950' ORDER BY msglog")),
+              (QStringList{"DESMAT: LOGADO -> LOGADO 2|001|42|7", "Inclusão|001|42|7"}));
+    Executa(G(), QStringLiteral("UPDATE tt_gra SET locali = 'B7', pesbru = 1.5 WHERE refpro = 'BON'"));
+    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT msglog FROM tl_gra WHERE codmat = '  175' AND msglog <> 'Inclusão'")).toString(),
+              QStringLiteral("LOCALI: C1 -> B7\nPESBRU: (vazio) -> 1.5000"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_tpr (codfil, codpre, despre) VALUES ('001', 8, 'LOG')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES ('001', 8, '001', '  175', 100, 100, 20)"));
+    Executa(G(), QStringLiteral("UPDATE tt_pre SET precov = 18 WHERE codpre = 8"));
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT log.msglog FROM tt_pre pre JOIN tl_pre log ON log.filpre = pre.filpre "
+                                         "AND log.seqpre = pre.sequen WHERE pre.codpre = 8 ORDER BY log.msglog")),
+              (QStringList{"Inclusão", "PRECOV: 20.0000 -> 18.0000"}));
+    // a batch logs its own changes, not the balance its entries move
+    Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+                                "VALUES ('001', '         5', '001', '  175', 100, 100, 'L5')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, datmov, qtdmov, tiplan, fillot, seqlot) "
+                                "VALUES ('001', '001', '  175', 100, 100, '2026-03-01', 3, 3, '001', '         5')"));
+    Executa(G(), QStringLiteral("UPDATE tt_lot SET lotati = 'F' WHERE sequen = '         5'"));
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog FROM tl_lot WHERE seqlot = '         5' ORDER BY msglog")),
+              (QStringList{"Inclusão", "LOTATI: T -> F"}));
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '         5'")), 3.0);
+}

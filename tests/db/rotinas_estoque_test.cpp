@@ -58,14 +58,16 @@ TEST_F(RotinasEstoque, PedidoPendenteCountsWhatIsLeftOfOpenItemsForTheBranch)
 
 TEST_F(RotinasEstoque, SaldoVinculoFuturoSumsUndeliveredFutureQuantitiesOfTheNature)
 {
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoVinculoFuturo('001', NULL, '001', '  174', 1, 12, 0)")), 0.0);
-    // the sales tables with the columns the routine reads
+    // until the sales tables are installed nothing is committed
+    if (!Valor(G(), QStringLiteral("SELECT to_regclass('tt_ive')::text")).isValid())
+        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoVinculoFuturo('001', NULL, '001', '  174', 1, 12, 0)")), 0.0);
+    // the columns the routine reads (the sales tables themselves come with the sales documents)
     Executa(G(), QStringLiteral(
-        "CREATE TABLE tt_ven (codfil char(3), sequen char(10), codnat integer, flgest char(1));"
-        "CREATE TABLE tt_ive (codfil char(3), sequen char(10), numite integer, filmat char(3), codmat char(5), "
+        "CREATE TABLE IF NOT EXISTS tt_ven (codfil char(3), sequen char(10), codnat integer, flgest char(1));"
+        "CREATE TABLE IF NOT EXISTS tt_ive (codfil char(3), sequen char(10), numite integer, filmat char(3), codmat char(5), "
         "codcor integer, codtam integer, codmul integer, qtdfut numeric, flgfut char(1), sitmov char(1), filres char(3));"
-        "INSERT INTO tt_ven VALUES ('001', '1', 10, 'A'), ('001', '2', 20, 'A'), ('001', '3', 10, 'C'), ('002', '4', 10, 'A');"
-        "INSERT INTO tt_ive VALUES "
+        "INSERT INTO tt_ven (codfil, sequen, codnat, flgest) VALUES ('001', '1', 10, 'A'), ('001', '2', 20, 'A'), ('001', '3', 10, 'C'), ('002', '4', 10, 'A');"
+        "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdfut, flgfut, sitmov, filres) VALUES "
         "('001', '1', 1, '001', '  174', 1, 12, 0, 3, NULL, 'N', NULL),"   // counts
         "('001', '1', 2, '001', '  174', 1, 12, 0, 2, 'E', 'N', NULL),"    // effected
         "('001', '1', 3, '001', '  174', 1, 12, 0, 4, NULL, 'C', NULL),"   // cancelled item
@@ -84,7 +86,6 @@ TEST_F(RotinasEstoque, SaldoVinculoFuturoSumsUndeliveredFutureQuantitiesOfTheNat
     };
     for (const Caso &c : casos)
         EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
-    Executa(G(), QStringLiteral("DROP TABLE tt_ive; DROP TABLE tt_ven;"));
 }
 
 TEST_F(RotinasEstoque, LocationsJoinTheBalanceRowsLocationsOrFallBackToTheGradeItems)

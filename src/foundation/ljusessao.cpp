@@ -1,0 +1,3 @@
+#include "foundation/ljusessao.h"
+
+QBitArray PermissoesSessao(NumeroPermissoes, false);

@@ -1,0 +1,243 @@
+// Text, number and system helpers: amounts in words, barcode and plate checks, rich text,
+// the hatched picture, table rights and the record-copy statements.
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_texto.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "support/answerer_script.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSysInfo>
+#include <gtest/gtest.h>
+
+TEST(NumeroPorExtenso, WordsOfTheDigits)
+{
+    const struct {
+        const char *digitos;
+        bool masculino;
+        const char *palavras;
+    } casos[] = {
+        {"123", true, "cento e vinte e tres "},
+        {"100", true, "cento "},
+        {"15", true, "quinze "},
+        {"10", true, "dez "},
+        {"5", true, "cinco "},
+        {"21", true, "vinte e um "},
+        {"2", false, "duas "},
+        {"1000", true, "um mil "},
+        {"1001", true, "um mil um "},
+        {"2000000", true, "dois milhoes,"},
+        {"1000000", true, "um milhao,"},
+        {"1234567", true, "um milhao,duzentos e trinta e quatro mil quinhentos e sessenta e sete "},
+        {"0", true, ""},
+        {"00", true, ""},
+        {"", true, ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(NumeroPorExtenso(QString::fromLatin1(c.digitos), c.masculino), QString::fromLatin1(c.palavras))
+            << c.digitos;
+    EXPECT_THROW(NumeroPorExtenso(QStringLiteral("1.000"), true), EConvertError);
+}
+
+TEST(PlacaValida, ThreeLettersAndFourDigits)
+{
+    const struct {
+        const char *placa;
+        bool valida;
+    } casos[] = {
+        {"ABC1234", true}, {"abc1234", true}, {"ABC1234-SP", true}, {"ABC123", false}, {"AB12345", false},
+        {"ABC1D34", false}, {"1BC1234", false}, {"", false}, {"ÁBC1234", false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(PlacaValida(QString::fromUtf8(c.placa)), c.valida) << c.placa;
+}
+
+TEST(ConverteRTFTexto, PlainTextOfRichText)
+{
+    EXPECT_EQ(ConverteRTFTexto(QStringLiteral("   ")), QStringLiteral("   "));
+    EXPECT_EQ(ConverteRTFTexto(QString()), QString());
+    const QString rtf = QStringLiteral(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+        "{\\*\\generator Msftedit 5.41;}\\viewkind4\\uc1\\pard\\f0\\fs20 Entrega \\b urgente\\b0  ap\\'f3s as 18h\\par\r\n"
+        "Port\\u227?o 2\\tab fundos \\{A\\}\\par\r\n}");
+    EXPECT_EQ(ConverteRTFTexto(rtf), QStringLiteral("Entrega urgente após as 18h\r\nPortão 2\tfundos {A}\r\n"));
+    // text that is not rich text is kept, line by line
+    EXPECT_EQ(ConverteRTFTexto(QStringLiteral("linha 1\nlinha 2")), QStringLiteral("linha 1\r\nlinha 2\r\n"));
+}
+
+TEST(GeraImagemHachurada, HatchedJpegOfTheRectangleSize)
+{
+    const QByteArray jpeg = GeraImagemHachurada(QRect(10, 20, 40, 24), Qt::black, Qt::white);
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8")) << "not a JPEG";
+    const QImage imagem = QImage::fromData(jpeg, "JPEG");
+    ASSERT_FALSE(imagem.isNull());
+    EXPECT_EQ(imagem.size(), QSize(40, 24));
+    auto escuro = [&](int x, int y) { return qGray(imagem.pixel(x, y)) < 100; };
+    EXPECT_TRUE(escuro(4, 4));     // on the line from (0,8) to (8,0)
+    EXPECT_TRUE(escuro(20, 4));    // on the line from (0,24) to (24,0)
+    EXPECT_FALSE(escuro(1, 1));    // between the lines: the fill colour
+    EXPECT_FALSE(escuro(12, 8));
+}
+
+TEST(SystemNames, UserAndComputer)
+{
+    EXPECT_FALSE(NomeUsuarioWindows().isEmpty());
+    EXPECT_EQ(NomeComputador(), QSysInfo::machineHostName());
+}
+
+TEST(TabelaCopiavel, TablesLeftOutOfCopies)
+{
+    const struct {
+        quint8 dialeto;
+        const char *tipo, *tabela;
+        bool copiavel;
+    } casos[] = {
+        {0, "PRO", "TT_GRA", false}, {0, "PRO", "TT_CFG", false}, {0, "PRO", "TT_EAN", true},
+        {0, "PRO", "TT_PRO", true},  {0, "GRA", "TT_EAN", false}, {0, "GRA", "TT_CSC", false},
+        {0, "GRA", "TT_GRA", true},  {0, "", "TR_MOV", false},    {0, "GRA", "tt_ean", true},
+        {1, "GRA", "tt_ean", false}, {1, "GRA", "TT_EAN", true},  {1, "PRO", "tt_ncm", false},
+    };
+    for (const auto &c : casos) {
+        DefineTipoBanco(c.dialeto);
+        EXPECT_EQ(TabelaCopiavel(QString::fromLatin1(c.tipo), QString::fromLatin1(c.tabela)), c.copiavel)
+            << int(c.dialeto) << ' ' << c.tipo << ' ' << c.tabela;
+    }
+    DefineTipoBanco(0);
+}
+
+TEST(MontaInsertSelect, CopyStatementOfATable)
+{
+    const QList<QStringList> catalogo = {
+        {QStringLiteral("TT_OUTRA"), QStringLiteral("X")},
+        {QStringLiteral("TT_EAN"), QStringLiteral("FILMAT"), QStringLiteral("CODMAT"), QStringLiteral("CODEAN"),
+         QStringLiteral("MAT"), QStringLiteral("OBS")},
+    };
+    // MAT is inside the key column names, so it takes a new value too
+    EXPECT_EQ(MontaInsertSelect(QStringLiteral("TT_EAN"), {QStringLiteral("CODEAN")},
+                                {QStringLiteral("FILMAT"), QStringLiteral("CODMAT")}, catalogo, true),
+              QStringLiteral("INSERT INTO TT_EAN\r\n(FILMAT, CODMAT, CODEAN, MAT, OBS)\r\n(\r\n"
+                             "SELECT ':NEW_FILMAT', ':NEW_CODMAT', ':NEW_CODEAN', ':NEW_MAT', OBS\r\n"
+                             "  FROM TT_EAN\r\n WHERE \r\nFILMAT = ':OLD_FILMAT'\r\n   AND CODMAT = ':OLD_CODMAT'\r\n"
+                             ":CLAUSULA_ESPECIAL\r\n)"));
+    EXPECT_EQ(MontaInsertSelect(QStringLiteral("TT_OUTRA"), {}, {QStringLiteral("Y")}, catalogo, false),
+              QStringLiteral("INSERT INTO TT_OUTRA\r\n(X)\r\n(\r\nSELECT X\r\n  FROM TT_OUTRA\r\n WHERE \r\n"
+                             "Y = ':OLD_Y'\r\n)"));
+}
+
+// ---- against the server ----
+
+class TextoServidor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(QStringLiteral("texto"));
+        // The configuration row with the currency names (the table is the configuration's).
+        suite->Exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS tt_cfg (expirar_senha integer);"
+            "ALTER TABLE tt_cfg ADD COLUMN IF NOT EXISTS singulint varchar(20), ADD COLUMN IF NOT EXISTS pluralint varchar(20),"
+            " ADD COLUMN IF NOT EXISTS singuldec varchar(20), ADD COLUMN IF NOT EXISTS pluraldec varchar(20);"
+            "INSERT INTO tt_cfg (expirar_senha) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM tt_cfg);"
+            "UPDATE tt_cfg SET singulint = 'REAL', pluralint = 'Reais', singuldec = 'CENTAVO', pluraldec = 'centavos'"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override { DefineTipoBanco(1); }
+    void TearDown() override { DefineTipoBanco(0); }
+    static DatabaseSuite *suite;
+};
+DatabaseSuite *TextoServidor::suite = nullptr;
+
+TEST_F(TextoServidor, AmountsInWords)
+{
+    const struct {
+        const char *numero;
+        bool moeda, masculino;
+        const char *extenso;
+    } casos[] = {
+        {"1,00", true, true, "um real"},
+        {"2,50", true, true, "dois reais e cinquenta centavos"},
+        {"-2,50", true, true, "dois reais e cinquenta centavos"},
+        {"1,01", true, true, "um real e um centavo"},
+        {"1234,5", true, true, "um mil duzentos e trinta e quatro reais e cinco centavos"},
+        {"100,999", true, true, "cento reais e noventa e nove centavos"},
+        {"2000000,00", true, true, "dois milhoes,reais"},
+        {"15", true, true, "quinze reais"},
+        {"2,50", false, true, "dois  e cinquenta "},
+        {"2,02", false, false, "duas  e duas "},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(ValorPorExtenso(QString::fromLatin1(c.numero), c.moeda, c.masculino), QString::fromLatin1(c.extenso))
+            << c.numero;
+}
+
+TEST_F(TextoServidor, EanCheckDigitByTheServer)
+{
+    const struct {
+        const char *codigo;
+        bool valido;
+    } casos[] = {
+        {"7891000315507", true}, {"7891000315508", false}, {"96385074", true},      {"96385075", false},
+        {"789100031550", false}, {"789100031550A", false}, {"9638507", false},      {"7891000'15507", false},
+        {"7891000315507 ", false},   // the server's code is compared with the code as given
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(EANValido(QString::fromLatin1(c.codigo)), c.valido) << c.codigo;
+}
+
+TEST_F(TextoServidor, TableRightsOfImportAndExport)
+{
+    suite->Exec(QStringLiteral("DELETE FROM tt_ied;"
+                               "INSERT INTO tt_ied (tabela, import, export, inclui, altera, exclui, mantem)"
+                               " VALUES ('TT_PRO', 'T', 'F', 'T', 'F', 'T', 'F')"));
+    Connection &db = suite->Db();
+    const bool esperado[6] = {true, false, true, false, true, false};
+    for (int op = 0; op < 6; ++op) {
+        EXPECT_EQ(PermiteOperacaoTabela(&db, QStringLiteral("tt_pro"), op), esperado[op]) << op;
+        EXPECT_TRUE(PermiteOperacaoTabela(&db, QStringLiteral("TT_GRA"), op)) << op;   // no row: free
+    }
+    EXPECT_FALSE(PermiteOperacaoTabela(&db, QStringLiteral("TT_PRO"), 6));
+    EXPECT_FALSE(PermiteOperacaoTabela(&db, QStringLiteral("TT_PRO"), -1));
+    EXPECT_TRUE(PermiteOperacaoTabela(&db, QStringLiteral("TT_X' OR 'a'='a"), 1));
+
+    ScriptedAnswerer answerer;
+    EXPECT_FALSE(PermiteOperacaoTabela(nullptr, QStringLiteral("TT_PRO"), 0));
+    EXPECT_FALSE(PermiteOperacaoTabela(&db, QStringLiteral("  "), 0));
+    EXPECT_FALSE(PermiteOperacaoTabela(nullptr, QString(), 0));
+    ASSERT_EQ(answerer.Shown().size(), 3);
+    EXPECT_EQ(answerer.Shown()[0].text, QStringLiteral("Conexão não Informada!\r\n"));
+    EXPECT_EQ(answerer.Shown()[0].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(answerer.Shown()[1].text, QStringLiteral("Tabela não Informada!\r\n"));
+    EXPECT_EQ(answerer.Shown()[2].text, QStringLiteral("Conexão não Informada!\r\nTabela não Informada!\r\n"));
+}
+
+TEST_F(TextoServidor, TraceSwitchNeverHurtsTheSession)
+{
+    const QString arquivo = PastaExecutavel() + QStringLiteral("ALTERSYS.TXT");
+    QFile::remove(arquivo);
+    Connection &db = suite->Geral();
+    AtivaTraceSQL();   // no file: nothing
+
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    // The owner may not switch the statement log on: the failure is ignored, and a session
+    // inside a transaction keeps it usable.
+    AtivaTraceSQL();
+    db.StartTransaction();
+    AtivaTraceSQL();
+    Query q(&db);
+    q.SQL().Add(QStringLiteral("SELECT 1 AS UM FROM DUAL"));
+    EXPECT_NO_THROW(q.Open());
+    db.Rollback();
+    DefineTipoBanco(0);
+    AtivaTraceSQL();   // the Oracle statement fails here and is ignored
+    EXPECT_NO_THROW(q.Open());
+    QFile::remove(arquivo);
+}

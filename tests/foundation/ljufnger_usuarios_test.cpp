@@ -118,7 +118,6 @@ protected:
         suite = new DatabaseSuite(QStringLiteral("usuarios"));
         suite->Exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS tt_cfg (expirar_senha integer);"
-            "ALTER TABLE tt_cfg ADD COLUMN IF NOT EXISTS expirar_senha integer;"
             "INSERT INTO tt_cfg (expirar_senha) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM tt_cfg)"));
     }
     static void TearDownTestSuite()

@@ -4,6 +4,8 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufuncoesunidac.h"
+#include "foundation/ljusegur.h"
+#include "foundation/ljusegurdll.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 AccessSigning &signing()
 {
-    static AccessSigning s;
+    static AccessSigning s = LibraryAccessSigning();
     return s;
 }
 
@@ -42,6 +44,19 @@ std::unique_ptr<Query> workQuery(Connection *target, bool uni)
 }
 
 } // namespace
+
+AccessSigning LibraryAccessSigning()
+{
+    AccessSigning s;
+    s.versao = [] { return VersaoAssinatura(); };
+    s.conecta = [](int codemp) { return Conecta(codemp); };
+    s.defineConexaoAtual = [](const QString &id) { SetCurrentConnectionId(id); };
+    s.assinaRegistroAcesso = [](int coduid, const QString &useros, const QString &nommaq, const QDateTime &datope,
+                                int verbas, const QString &versis, const QString &nomsis, int sessionId) {
+        return AssinaRegistroAcesso(coduid, useros, nommaq, datope, verbas, versis, nomsis, sessionId);
+    };
+    return s;
+}
 
 void SetAccessSigning(const AccessSigning &s) { signing() = s; }
 const AccessSigning &CurrentAccessSigning() { return signing(); }

@@ -16,8 +16,8 @@ public:
     QString ClassName() const override { return QStringLiteral("EDLLError"); }
 };
 
-// The calls of the record-signing code that the registration makes. The program installs
-// the signing library's functions at start-up; tests install their own.
+// The calls of the record-signing code that the registration makes: by default those of
+// the record-signing library (LibraryAccessSigning); tests may install their own.
 struct AccessSigning {
     // The signing code's version ("7.00").
     std::function<QString()> versao;
@@ -31,6 +31,7 @@ struct AccessSigning {
                           int verbas, const QString &versis, const QString &nomsis, int sessionId)>
         assinaRegistroAcesso;
 };
+AccessSigning LibraryAccessSigning();
 void SetAccessSigning(const AccessSigning &signing);
 const AccessSigning &CurrentAccessSigning();
 

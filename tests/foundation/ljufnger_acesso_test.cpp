@@ -3,6 +3,8 @@
 #include "foundation/ljufnger_acesso.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljusegur.h"
+#include "foundation/ljusegurdll.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
@@ -66,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        SetAccessSigning(AccessSigning());
+        SetAccessSigning(LibraryAccessSigning());
         SetUserTemporaryFolder(QString());
         DefineTipoBanco(0);
     }
@@ -239,7 +241,49 @@ TEST(VersionNumberTest, EitherDecimalSeparator)
     for (const Case &c : cases) {
         double v = -1;
         EXPECT_EQ(ParseVersionNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
+}
+
+TEST_F(AcessoTest, SignsWithTheRecordSigningLibrary)
+{
+    const SigningPassPhrases saved = CurrentSigningPassPhrases();
+    SigningPassPhrases phrases;
+    for (int i = 0; i < SigningPassPhrases::kKeyTypes; ++i)
+        phrases.phrases[i] = QStringLiteral("frase de teste %1").arg(i);
+    SetSigningPassPhrases(phrases);
+    SetAccessSigning(LibraryAccessSigning());
+    registra();
+
+    Query q(&suite->Db());
+    q.SQL() << QStringLiteral("SELECT * FROM tt_uid");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    const QString assina = q.FieldByName(QStringLiteral("assina")).AsString();
+    EXPECT_EQ(assina.size(), 32);
+    EXPECT_FALSE(CurrentConnectionId().isEmpty());
+    // The stored signature is the one of the stored values.
+    EXPECT_EQ(assina, AssinaRegistroAcesso(q.FieldByName(QStringLiteral("coduid")).AsInteger(),
+                                           q.FieldByName(QStringLiteral("useros")).AsString(),
+                                           q.FieldByName(QStringLiteral("nommaq")).AsString(),
+                                           q.FieldByName(QStringLiteral("datope")).AsDateTime(),
+                                           q.FieldByName(QStringLiteral("verbas")).AsInteger(),
+                                           q.FieldByName(QStringLiteral("versis")).AsString(),
+                                           q.FieldByName(QStringLiteral("nomsis")).AsString(),
+                                           q.FieldByName(QStringLiteral("session_id")).AsInteger()));
+
+    // Without the program's pass phrase the library answers with an "ERRO " text: no row.
+    SetSigningPassPhrases(SigningPassPhrases());
+    suite->Exec(QStringLiteral("DELETE FROM tt_uid"));
+    try {
+        registra();
+        ADD_FAILURE() << "signed without a pass phrase";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erro ao gerar assinatura do registro de acesso [TT_UID]: ")))
+            << qPrintable(e.Message());
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    SetSigningPassPhrases(saved);
 }

@@ -157,6 +157,37 @@ TEST_F(AcessoTest, ClosesTheRowsOfSessionsThatAreGone)
     EXPECT_EQ(open.FieldByName(QStringLiteral("n")).AsInteger(), 3);
 }
 
+TEST_F(AcessoTest, TheRowOfAClosedConnectionIsClosedByTheNextRegistration)
+{
+    int deadPid = 0;
+    {
+        Connection other(QStringLiteral("AcessoEncerrada"));
+        other.Open(testdb::params(suite->Name()));
+        deadPid = other.BackendPid();
+        registra(&other, true);
+    }   // the connection ends here
+    // Wait, on the server, until its session is gone from the server's list.
+    bool gone = false;
+    for (int i = 0; i < 1000000 && !gone; ++i) {
+        Query q(&suite->Db());
+        q.SQL() << QStringLiteral("SELECT COUNT(*) AS n FROM tv_pg_stat_activity WHERE procpid = :P");
+        q.ParamByName(QStringLiteral("P")).SetAsInteger(deadPid);
+        q.Open();
+        gone = q.FieldByName(QStringLiteral("n")).AsInteger() == 0;
+    }
+    ASSERT_TRUE(gone);
+
+    registra();
+    Query q(&suite->Db());
+    q.SQL() << QStringLiteral("SELECT session_id, termin FROM tt_uid ORDER BY coduid");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("session_id")).AsInteger(), deadPid);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("termin")).AsString(), QStringLiteral("T"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("termin")).AsString(), QStringLiteral("F"));
+}
+
 TEST_F(AcessoTest, RefusesAnOutdatedOrUnknownSigningVersion)
 {
     struct Case { const char *verseg; const char *library; const char *message; };

@@ -4,6 +4,7 @@
 #include "foundation/ljufnger_ini.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/folders.h"
 #include "support/testdb.h"
 
 #include <QFile>
@@ -90,6 +91,11 @@ TEST(SettingsFilePathTest, SeedsTheTemporaryCopyOnlyWhenItIsMissing)
     writeBytes(path, "[GERAL]\nlocal=1\n");
     SettingsFilePath(prog, tmp, QStringLiteral("lojara"));
     EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nlocal=1\n"));
+
+    // The program's own file lives in the user's temporary folder.
+    SetUserTemporaryFolder(temp.path());
+    EXPECT_EQ(ArquivoIni(), tmp + ProgramFileName() + QStringLiteral(".INI"));
+    SetUserTemporaryFolder(QString());
 }
 
 TEST(SubstituiNomeUsuarioTest, ReplacesUnlessTheOccurrenceIsInsideAWord)

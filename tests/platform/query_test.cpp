@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/sysutils.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -276,4 +277,15 @@ TEST_F(QueryTest, DetailFollowsTheMasterRow)
     EXPECT_FALSE(detail.Active());
     master.Close();
     EXPECT_FALSE(detail.Active());
+}
+
+TEST_F(QueryTest, QuotedTextKeepsItsMeaningInSql)
+{
+    for (const QString &text : {QStringLiteral("O'Reilly"), QStringLiteral("'; DROP TABLE tq_pro; --"),
+                                QStringLiteral("a''b\\c"), QString()}) {
+        Query q(&suite->Geral());
+        q.SQL().Add(QStringLiteral("SELECT ") + QuotedStr(text) + QStringLiteral("::text AS t"));
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), text);
+    }
 }

@@ -27,13 +27,13 @@ TEST_F(ConfigTest, BaseRowsEveryDatabaseHas)
 {
     Query q(&suite->Db());
     q.SQL() << QStringLiteral("SELECT (SELECT COUNT(*) FROM tt_cfg) AS cfg, (SELECT COUNT(*) FROM tt_idf) AS idf,"
-                              " (SELECT usuadm FROM tt_idf) AS dono, (SELECT COUNT(*) FROM td_fil f JOIN tt_idf i"
-                              " ON f.codfil = i.codloj WHERE f.filati = 'T') AS filial");
+                              " (SELECT usuadm FROM tt_idf) AS dono, (SELECT COUNT(*) FROM tt_fun"
+                              " WHERE nomfun = 'SEM_BDE') AS sembde");
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("cfg")).AsInteger(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("idf")).AsInteger(), 1);
     EXPECT_EQ(q.FieldByName(QStringLiteral("dono")).AsString(), testdb::kOwner);
-    EXPECT_EQ(q.FieldByName(QStringLiteral("filial")).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("sembde")).AsInteger(), 1);
     EXPECT_THROW(suite->Exec(QStringLiteral("INSERT INTO tt_cfg (nomemp) VALUES ('OUTRA')")), EDatabaseError)
         << "one configuration row only";
 }

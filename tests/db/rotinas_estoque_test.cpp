@@ -59,8 +59,9 @@ TEST_F(RotinasEstoque, PedidoPendenteCountsWhatIsLeftOfOpenItemsForTheBranch)
 TEST_F(RotinasEstoque, SaldoVinculoFuturoSumsUndeliveredFutureQuantitiesOfTheNature)
 {
     // until the sales tables are installed nothing is committed
-    if (!Valor(G(), QStringLiteral("SELECT to_regclass('tt_ive')::text")).isValid())
+    if (!Valor(G(), QStringLiteral("SELECT to_regclass('tt_ive')::text")).isValid()) {
         EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoVinculoFuturo('001', NULL, '001', '  174', 1, 12, 0)")), 0.0);
+    }
     // the columns the routine reads (the sales tables themselves come with the sales documents)
     Executa(G(), QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tt_ven (codfil char(3), sequen char(10), codnat integer, flgest char(1));"

@@ -1,32 +1,8 @@
--- Users of the program, the partner contacts the password policy reads, the import/export
--- rights per table and the catalogue views the administration helpers read.
+-- The users' permissions, the partner contacts the password policy reads, the import/export
+-- rights per table and the catalogue view of the database's login users.
 
--- Users: the nickname (or the external numeric code) logs in; CSENHA holds the MD5 digest
--- of the password (32 upper-case hexadecimal characters), SENHA1/SENHA2 the legacy digests
--- of users that have not changed their password since.
-CREATE TABLE IF NOT EXISTS tt_usu (
-  filusu  char(3)      NOT NULL,
-  codusu  varchar(6)   NOT NULL,
-  apeusu  varchar(30)  NOT NULL,
-  codext  varchar(10),
-  nomusu  varchar(60),
-  signat  integer,
-  csenha  varchar(32),
-  senha1  varchar(20),
-  senha2  varchar(20),
-  valsen  pg_catalog.date,
-  filcli  char(3),
-  codcli  char(6),
-  filatv  char(3),
-  patndb  varchar(255),
-  e_mail  varchar(100),
-  cfgini  char(1)      DEFAULT 'F',
-  filini  char(3),
-  codini  varchar(6),
-  nivusu  integer,
-  codctr  char(3),
-  CONSTRAINT pk_tt_usu PRIMARY KEY (filusu, codusu)
-);
+-- TT_USU itself is created with the configuration tables; the logins look users up by
+-- nickname and by external code.
 CREATE INDEX ix_tt_usu_apeusu ON tt_usu (apeusu);
 CREATE INDEX ix_tt_usu_codext ON tt_usu (codext);
 

@@ -1,6 +1,9 @@
 #include "foundation/ljufnger_admin.h"
+#include "foundation/ljufnger_acesso.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusqlad.h"
+#include "foundation/ljufnger_texto.h"
+#include "foundation/ljuversao.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -13,8 +16,6 @@
 const QString VersaoPostgreSQLSuportada = QStringLiteral("15");
 
 namespace {
-RegistroAcessoConexao g_registroAcesso;
-
 void erro(const QString &texto) { ShowMessageBox(texto, QStringLiteral("Erro"), mb::ICONERROR | mb::OK); }
 void aviso(const QString &texto) { ShowMessageBox(texto, QStringLiteral("Aviso"), mb::ICONWARNING | mb::OK); }
 void informacao(const QString &texto)
@@ -276,8 +277,6 @@ bool VerificaEstatisticas(bool exibeMensagens)
     }
 }
 
-void DefineRegistroAcessoConexao(RegistroAcessoConexao registro) { g_registroAcesso = std::move(registro); }
-
 void ConectaSQLDirect(Connection &conexao, const QString &bancoRemoto, bool registraAcesso)
 {
     ConnectionParams parametros = SharedDatabase().Params();
@@ -288,11 +287,9 @@ void ConectaSQLDirect(Connection &conexao, const QString &bancoRemoto, bool regi
     conexao.Open(parametros);
     if (!conexao.InTransaction())
         conexao.StartTransaction();
-    if (registraAcesso) {
-        if (!g_registroAcesso)
-            throw Exception(QStringLiteral("Registro de acesso não disponível."));
-        g_registroAcesso(conexao);
-    }
+    if (registraAcesso)
+        RegistraAcesso(NomeUsuarioWindows(), NomeComputador(), ObtemVersaoSistema(), NomeSistema, nullptr, TipoBanco(),
+                       false, QStringLiteral("T"), &conexao);
     if (conexao.InTransaction())
         conexao.Commit();
 }

@@ -5,7 +5,6 @@
 // use the platform's message dialog.
 #pragma once
 #include <QString>
-#include <functional>
 
 class Connection;
 
@@ -34,15 +33,11 @@ QString SQLObjetosInvalidosOracle();
 // True when the optimizer statistics are current (Oracle; true on PostgreSQL).
 bool VerificaEstatisticas(bool exibeMensagens);
 
-// What registers a connection in the access table (the access registration's routine with
-// the user, computer, versions and dialect bound to the given connection).
-using RegistroAcessoConexao = std::function<void(Connection &)>;
-// Installs the access registration used by ConectaSQLDirect (the session does it once).
-void DefineRegistroAcessoConexao(RegistroAcessoConexao registro);
-
 // Opens the third connection with the shared database's parameters, starting a transaction
-// when none is active; with registraAcesso the connection's access row is written; then the
-// transaction is committed. Connection and statement errors propagate.
+// when none is active; with registraAcesso the connection's access row is written on it
+// (RegistraAcesso with the user and computer names, the program's version and name, the
+// signature flag 'T' and the session's dialect); then the transaction is committed.
+// Connection and statement errors propagate.
 void ConectaSQLDirect(Connection &conexao, const QString &bancoRemoto, bool registraAcesso);
 
 // The server address (host name for 127.0.0.1) and database name of the named connection.

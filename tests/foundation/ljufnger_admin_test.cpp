@@ -1,8 +1,11 @@
 // Administration checks against the real server: the version check (and its refusal with a
-// stubbed server version), disabled triggers and their repair, the third connection and the
-// connection's server and database.
+// stubbed server version), disabled triggers and their repair, the third connection with its
+// access row and the connection's server and database.
+#include "foundation/ljufnger_acesso.h"
 #include "foundation/ljufnger_admin.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_texto.h"
+#include "foundation/ljuversao.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
@@ -23,7 +26,6 @@ protected:
     void TearDown() override
     {
         DefineTipoBanco(0);
-        DefineRegistroAcessoConexao({});
     }
 
     static QString value(const QString &sql)
@@ -154,27 +156,39 @@ TEST_F(AdminServidor, StatisticsAreAnOracleCheck)
 
 TEST_F(AdminServidor, ThirdConnectionOpensAndRegistersItsAccess)
 {
-    suite->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tt_adm_acesso (pid integer, em_transacao boolean)"));
-    int chamadas = 0;
-    DefineRegistroAcessoConexao([&](Connection &c) {
-        ++chamadas;
-        c.ExecuteDirect(QStringLiteral("INSERT INTO tt_adm_acesso VALUES (pg_backend_pid(), %1)").arg(c.InTransaction() ? QStringLiteral("true") : QStringLiteral("false")));
-    });
+    // A signing code of the test: the access row is signed with a fixed text.
+    AccessSigning assinatura;
+    assinatura.versao = [] { return QStringLiteral("7.00"); };
+    assinatura.conecta = [](int codemp) { return 100 + codemp; };
+    assinatura.defineConexaoAtual = [](const QString &) {};
+    assinatura.assinaRegistroAcesso = [](int, const QString &, const QString &, const QDateTime &, int, const QString &,
+                                         const QString &, int) { return QStringLiteral("0123456789ABCDEF0123456789ABCDEF"); };
+    SetAccessSigning(assinatura);
+    suite->Exec(QStringLiteral("DELETE FROM tt_uid; UPDATE tt_idf SET verseg = '7,00'"));
+
     Connection sd(QStringLiteral("sd-teste"));
     ConectaSQLDirect(sd, QStringLiteral("servidor digitado"), true);
     EXPECT_TRUE(sd.Connected());
     EXPECT_FALSE(sd.InTransaction());   // committed
-    EXPECT_EQ(chamadas, 1);
     EXPECT_NE(sd.BackendPid(), suite->Geral().BackendPid());
-    // the access row is committed and belongs to the third connection's session
-    EXPECT_EQ(value(QStringLiteral("SELECT pid||'|'||em_transacao FROM tt_adm_acesso")),
-              QStringLiteral("%1|true").arg(sd.BackendPid()));
+    // the access row is committed, belongs to the third connection's session and names
+    // this user, computer and program
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tt_uid")), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT session_id||'|'||useros||'|'||nommaq||'|'||versis||'|'||nomsis||'|'||termin||'|'||assina"
+                                   "  FROM tt_uid")),
+              QStringList({QString::number(sd.BackendPid()), NomeUsuarioWindows(), NomeComputador(), ObtemVersaoSistema(),
+                           NomeSistema, QStringLiteral("F"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF")})
+                  .join(QLatin1Char('|')));
 
     Connection semRegistro(QStringLiteral("sd-sem-registro"));
     ConectaSQLDirect(semRegistro, QString(), false);
     EXPECT_TRUE(semRegistro.Connected());
-    EXPECT_EQ(chamadas, 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT current_database()")), suite->Name());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tt_uid")), QStringLiteral("1"));
+    Query q(&semRegistro);
+    q.SQL().Add(QStringLiteral("SELECT current_database() AS banco"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("banco")).AsString(), suite->Name());
+    SetAccessSigning(LibraryAccessSigning());
 }
 
 TEST_F(AdminServidor, ServerAndDatabaseOfAConnection)

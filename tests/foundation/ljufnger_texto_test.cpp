@@ -135,12 +135,8 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(QStringLiteral("texto"));
-        // The configuration row with the currency names (the table is the configuration's).
+        // The currency names of the configuration row.
         suite->Exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS tt_cfg (expirar_senha integer);"
-            "ALTER TABLE tt_cfg ADD COLUMN IF NOT EXISTS singulint varchar(20), ADD COLUMN IF NOT EXISTS pluralint varchar(20),"
-            " ADD COLUMN IF NOT EXISTS singuldec varchar(20), ADD COLUMN IF NOT EXISTS pluraldec varchar(20);"
-            "INSERT INTO tt_cfg (expirar_senha) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM tt_cfg);"
             "UPDATE tt_cfg SET singulint = 'REAL', pluralint = 'Reais', singuldec = 'CENTAVO', pluraldec = 'centavos'"));
     }
     static void TearDownTestSuite()

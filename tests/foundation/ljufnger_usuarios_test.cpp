@@ -116,9 +116,6 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(QStringLiteral("usuarios"));
-        suite->Exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS tt_cfg (expirar_senha integer);"
-            "INSERT INTO tt_cfg (expirar_senha) SELECT NULL WHERE NOT EXISTS (SELECT 1 FROM tt_cfg)"));
     }
     static void TearDownTestSuite()
     {

@@ -287,9 +287,17 @@ void ConectaSQLDirect(Connection &conexao, const QString &bancoRemoto, bool regi
     conexao.Open(parametros);
     if (!conexao.InTransaction())
         conexao.StartTransaction();
-    if (registraAcesso)
-        RegistraAcesso(NomeUsuarioWindows(), NomeComputador(), ObtemVersaoSistema(), NomeSistema, nullptr, TipoBanco(),
-                       false, QStringLiteral("T"), &conexao);
+    if (registraAcesso) {
+        try {
+            RegistraAcesso(NomeUsuarioWindows(), NomeComputador(), ObtemVersaoSistema(), NomeSistema, nullptr, TipoBanco(),
+                           false, QStringLiteral("T"), &conexao);
+        } catch (...) {
+            // the error goes to the caller; the connection is not left inside the transaction
+            if (conexao.InTransaction())
+                conexao.Rollback();
+            throw;
+        }
+    }
     if (conexao.InTransaction())
         conexao.Commit();
 }

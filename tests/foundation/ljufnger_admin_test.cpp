@@ -9,9 +9,11 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/folders.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 class AdminServidor : public ::testing::Test {
@@ -188,6 +190,18 @@ TEST_F(AdminServidor, ThirdConnectionOpensAndRegistersItsAccess)
     q.SQL().Add(QStringLiteral("SELECT current_database() AS banco"));
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("banco")).AsString(), suite->Name());
+
+    // A signing code older than the database demands stops the connection's registration:
+    // the error reaches the caller and the connection is left outside a transaction.
+    QTemporaryDir pasta;
+    SetUserTemporaryFolder(pasta.path());
+    suite->Exec(QStringLiteral("UPDATE tt_idf SET verseg = '9,00'"));
+    Connection recusada(QStringLiteral("sd-recusada"));
+    EXPECT_THROW(ConectaSQLDirect(recusada, QString(), true), EDLLError);
+    EXPECT_FALSE(recusada.InTransaction());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tt_uid")), QStringLiteral("1"));
+    suite->Exec(QStringLiteral("UPDATE tt_idf SET verseg = '7,00'"));
+    SetUserTemporaryFolder(QString());
     SetAccessSigning(LibraryAccessSigning());
 }
 

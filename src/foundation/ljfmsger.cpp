@@ -303,9 +303,11 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
         nome = aplicaFamilia(QStringLiteral("NN_%1_%2").arg(nn.captured(2), nn.captured(1)).toUpper());
     } else if (estado.startsWith(QStringLiteral("23")) && restricao.match(mensagem).hasMatch()) {
         nome = NomeRestricao(restricao.match(mensagem).captured(1));
-    } else {
+    } else if (TipoBanco() != 1) {
+        // Oracle's texts carry the constraint name somewhere in the message.
         nome = NomeRestricao(mensagem);
     }
+    // PostgreSQL's other errors name no constraint: a column "pkx" in a syntax error is not one.
     if (!nome.isEmpty() && traduzRestricao(nome, traduzida))
         return true;
 

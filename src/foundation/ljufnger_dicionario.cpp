@@ -4,6 +4,7 @@
 #include "foundation/ljusqlad.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
 
 namespace {
 
@@ -233,4 +234,40 @@ bool CampoObrigatorio(const QString &codigo, const QString &coluna)
     q.ParamByName(QStringLiteral("NOMCPO")).SetAsString(coluna);
     q.Open();
     return !q.IsEmpty() && q.Fields(0).AsString().trimmed() == QStringLiteral("F");
+}
+
+void ConfiguraPainelRegistro(const QString &codigo, RecordViewPanel &painel, Query &query, const QString &excluidos)
+{
+    Query layout(&SharedDatabase());
+    layout.SQL().Add(QStringLiteral(" SELECT CODTAB,NOMCPO,NOMUSU,TIPCPO,TIPFIL,DESCPO   FROM tp_lay"));
+    layout.Open();
+    painel.SetControlTypes({});
+    painel.SetSelected({});
+    QStringList campos, tipos;
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        Field &f = query.Fields(i);
+        const QString nome = f.FieldName().toUpper();
+        if (excluidos.contains(nome + QLatin1Char(',')) || nome.contains(QStringLiteral("ATU_EM")))
+            continue;
+        const bool achou = layout.Locate(QStringLiteral("CODTAB;NOMCPO"), {codigo.toUpper(), nome});
+        const int largura = f.DisplayWidth() > 0 ? f.DisplayWidth() : (f.Size() > 0 ? f.Size() : 10);
+        const QString usuario = achou ? layout.FieldByName(QStringLiteral("NOMUSU")).AsString() : QString();
+        if (achou && !usuario.isEmpty()) {
+            f.SetDisplayLabel(usuario);
+            campos << f.FieldName() + QLatin1Char('\t') + QString::number(largura) + QLatin1Char('\t')
+                          + layout.FieldByName(QStringLiteral("DESCPO")).AsString() + QStringLiteral("\tF");
+        } else {
+            f.SetDisplayLabel(f.FieldName());
+            campos << f.FieldName() + QLatin1Char('\t') + QString::number(largura) + QLatin1Char('\t') + f.DisplayLabel()
+                          + QStringLiteral("\tF");
+        }
+        if (achou && layout.FieldByName(QStringLiteral("TIPCPO")).AsString().trimmed() == QStringLiteral("Y")
+            && layout.FieldByName(QStringLiteral("TIPFIL")).AsString().trimmed() == QStringLiteral("L"))
+            tipos << f.FieldName() + QStringLiteral(";CheckBox;T;F");
+    }
+    painel.SetSelected(campos);
+    painel.SetControlTypes(tipos);
+    painel.SetDataSet(&query);
+    painel.Apply();
+    painel.setVisible(!campos.isEmpty());
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class Query;
+class RecordViewPanel;
 
 // Raised, without a message of its own, when the dictionary cannot be read: the caller's
 // operation ends silently.
@@ -37,6 +38,11 @@ void FormataCamposDicionario(Query &query, const QString &codigo, const QString 
 // of a physical table. Raises EDicionarioIndisponivel when the catalogue cannot be read and
 // EDatabaseError when the query lacks one of those columns.
 Query &FormataCamposNumericosTabela(const QString &tabela, Query &query);
+
+// Lists the query's fields on the record-view panel with the titles of the custom-column
+// layout (tp_lay) of the table; yes/no columns become check boxes ("T"/"F"). excluidos holds
+// upper-case field names, each followed by ",". The panel is shown only when it lists a field.
+void ConfiguraPainelRegistro(const QString &codigo, RecordViewPanel &painel, Query &query, const QString &excluidos);
 
 // True when the custom column of the table may not be empty (tp_lay.PODNUL "F"). The codes
 // are compared as given, so callers pass them in upper case.

@@ -203,6 +203,17 @@ TEST_F(MsgDBErrorTest, CachedUpdateErrorIsShownOnceAndStopsTheApply)
     EXPECT_TRUE(itens.UpdatesPending());
 }
 
+TEST_F(MsgDBErrorTest, OtherServerErrorsAreShownUntranslated)
+{
+    falha(QStringLiteral("SELECT pk_codigo FROM tt_xzz"));
+    falha(QStringLiteral("SELECT 1/0"));
+    EXPECT_TRUE(exibidas.isEmpty());
+    ASSERT_EQ(respostas.Shown().size(), 2);
+    EXPECT_EQ(respostas.Shown()[0].text, QStringLiteral("column \"pk_codigo\" does not exist"));
+    EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(respostas.Shown()[1].text, QStringLiteral("division by zero"));
+}
+
 TEST_F(MsgDBErrorTest, UnreadableDictionaryShowsTheServerTextOnce)
 {
     suite->Exec(QStringLiteral("ALTER TABLE tt_arq RENAME TO tt_arq_fora"));

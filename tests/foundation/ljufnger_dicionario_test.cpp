@@ -3,6 +3,7 @@
 #include "foundation/ljufnger_dicionario.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@ protected:
         suite = new DatabaseSuite(QStringLiteral("dicionario"));
         // The suite's database is its own: detail tables are replaced by small fixtures.
         suite->Exec(QStringLiteral(
-            "DROP TABLE IF EXISTS tt_rec, tt_ven, tt_pla CASCADE;"
+            "DROP TABLE IF EXISTS tt_rec, tt_ven, tt_pla, tt_pag, tt_dop CASCADE;"
+            "CREATE TABLE tt_pag (codfil char(3), sequen char(10), fildop char(3), seqdop char(10), valor numeric(12,2));"
+            "CREATE TABLE tt_dop (codfil char(3), sequen char(10), datpgt pg_catalog.date);"
+            "INSERT INTO tt_pag VALUES ('001','         1','001','         7',99.90), ('001','         2',NULL,NULL,5);"
+            "INSERT INTO tt_dop VALUES ('001','         7','2024-04-30');"
             "CREATE TABLE tt_xgr (codgru char(3) PRIMARY KEY, desgru varchar(30));"
             "CREATE TABLE tt_xpr (codpro char(5) PRIMARY KEY, descri varchar(40), tippro char(1), clsabc integer,"
             " codgru char(3), grusec char(3), preco numeric(12,2), obs varchar(20), sigla varchar(5));"
@@ -32,10 +37,10 @@ protected:
             "INSERT INTO tt_ven VALUES ('001','         1','001','A30');"
             "INSERT INTO tt_pla VALUES ('001','A30','A prazo 30 dias');"
             "INSERT INTO tt_rec VALUES ('001','         1',2,0,'2024-03-01'), ('001','         1',1,0,'2024-02-01');"
-            "DELETE FROM tt_lay WHERE codtab IN ('XPR','XGR','DXFI','REC');"
-            "DELETE FROM tt_arq WHERE codtab IN ('XPR','XGR','DXFI','REC');"
+            "DELETE FROM tt_lay WHERE codtab IN ('XPR','XGR','DXFI','REC','PAG');"
+            "DELETE FROM tt_arq WHERE codtab IN ('XPR','XGR','DXFI','REC','PAG');"
             "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XPR','TT_XPR','Produtos'), ('XGR','TT_XGR','Grupos'),"
-            " ('DXFI','TD_XFI','Filiais'), ('REC','TT_REC','Parcelas');"
+            " ('DXFI','TD_XFI','Filiais'), ('REC','TT_REC','Parcelas'), ('PAG','TT_PAG','Pagamentos');"
             "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, numdom, arqlis, codlis, deslis, oujoin,"
             " tamcpo, numdec, codgru, sequen) VALUES"
             " ('XPR','CODPRO','Código','CODPRO',NULL,'C',40,NULL,NULL,NULL,'F',NULL,NULL,1,1),"
@@ -52,13 +57,15 @@ protected:
             " ('XPR','SIGLA','Sigla','SIGLA',NULL,'C',40,NULL,NULL,NULL,'F',NULL,NULL,3,4),"
             " ('XPR','CODMAR','  ','CODMAR',NULL,'C',40,NULL,NULL,NULL,'F',NULL,NULL,3,5),"
             " ('DXFI','CODFIL','Filial','CODFIL',NULL,'C',40,NULL,NULL,NULL,'F',NULL,NULL,1,1),"
+            " ('PAG','SEQUEN','Sequência','SEQUEN',NULL,'C',40,NULL,NULL,NULL,'F',NULL,NULL,1,1),"
+            " ('PAG','VALOR','Valor Pago','VALOR',NULL,'F',40,NULL,NULL,NULL,'F',12,2,1,2),"
             " ('DXFI','NOMFIL','Nome','NOMFIL',NULL,'C',40,NULL,NULL,NULL,'F',NULL,NULL,1,2);"
             "INSERT INTO tt_dom (codtab, codarq, nomcpo, codchr, codint, desdom) VALUES"
             " (9001,'XPR','TIPPRO','A',NULL,'Acabado'), (9002,'XPR','TIPPRO','B',NULL,'Bruto'),"
             " (9003,'XPR','CLSABC',NULL,1,'Classe A da curva'), (9004,'XPR','CLSABC',NULL,2,'Classe B da curva');"
             "INSERT INTO tp_lay (codtab, nomcpo, nomusu, descpo, tipcpo, tipfil, podnul) VALUES"
             " ('XPR','COR','Cor','Cor do produto','C',NULL,'F'), ('xpr','tamanho','Tamanho',NULL,'C',NULL,'F'),"
-            " ('XPR','LINHA','Linha',NULL,'C',NULL,'T');"));
+            " ('XPR','LINHA','Linha',NULL,'C',NULL,'T'), ('XPR','PROMO','Promoção','Em promoção','Y','L','T');"));
     }
     static void TearDownTestSuite()
     {
@@ -144,6 +151,18 @@ TEST_F(DicionarioTest, DetailWithoutDescribedColumnsStillRunsAndIsNotReopened)
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
+TEST_F(DicionarioTest, PaymentDetailAddsTheDocumentDate)
+{
+    Query q(&suite->Geral());
+    AbreConsultaDetalhe(QStringLiteral("TT"), q, QStringLiteral("PAG"), QStringLiteral("PAG.CODFIL = '001'"));
+    EXPECT_EQ(q.FieldNames(), (QStringList{QStringLiteral("Sequência"), QStringLiteral("Valor Pago"), QStringLiteral("Data do Documento")}));
+    ASSERT_EQ(q.RecordCount(), 2);
+    ASSERT_TRUE(q.Locate(QStringLiteral("Sequência"), QStringLiteral("         1")));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Data do Documento")).AsDate(), QDate(2024, 4, 30));
+    ASSERT_TRUE(q.Locate(QStringLiteral("Sequência"), QStringLiteral("         2")));
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("Data do Documento")).IsNull());
+}
+
 TEST_F(DicionarioTest, ItemDetailLeavesOutTheGradeColumns)
 {
     Query q(&suite->Geral());
@@ -184,6 +203,34 @@ TEST_F(DicionarioTest, MandatoryCustomColumns)
     };
     for (const auto &[tabela, coluna, esperado] : casos)
         EXPECT_EQ(CampoObrigatorio(QString::fromUtf8(tabela), QString::fromUtf8(coluna)), esperado) << tabela << " " << coluna;
+}
+
+TEST_F(DicionarioTest, RecordPanelTakesCustomColumnTitlesAndCheckBoxes)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT codpro, descri AS cor, 'T'::char(1) AS promo, obs AS dt_atu_em, sigla AS linha,"
+                               " preco AS valor FROM tt_xpr ORDER BY codpro"));
+    q.Open();
+    RecordViewPanel painel;
+    ConfiguraPainelRegistro(QStringLiteral("xpr"), painel, q, QStringLiteral("CODPRO,"));
+    QStringList campos;
+    for (const QString &e : painel.Selected())
+        campos << e.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('|') + e.section(QLatin1Char('\t'), 2);
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("cor|Cor do produto\tF"), QStringLiteral("promo|Em promoção\tF"),
+                                   QStringLiteral("linha|\tF"), QStringLiteral("valor|valor\tF")}));
+    EXPECT_EQ(painel.ControlTypes(), QStringList{QStringLiteral("promo;CheckBox;T;F")});
+    EXPECT_EQ(q.FieldByName(QStringLiteral("cor")).DisplayLabel(), QStringLiteral("Cor"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("linha")).DisplayLabel(), QStringLiteral("Linha"));
+    auto *promo = qobject_cast<DBCheckBox *>(painel.Control(QStringLiteral("promo")));
+    ASSERT_NE(promo, nullptr);
+    EXPECT_TRUE(promo->isChecked());
+    EXPECT_NE(qobject_cast<DBEdit *>(painel.Control(QStringLiteral("valor"))), nullptr);
+    EXPECT_EQ(qobject_cast<DBEdit *>(painel.Control(QStringLiteral("cor")))->text(), QStringLiteral("Caneta"));
+    EXPECT_FALSE(painel.isHidden());
+
+    ConfiguraPainelRegistro(QStringLiteral("XPR"), painel, q, QStringLiteral("CODPRO,COR,PROMO,LINHA,VALOR,"));
+    EXPECT_TRUE(painel.Selected().isEmpty());
+    EXPECT_TRUE(painel.isHidden());
 }
 
 TEST_F(DicionarioTest, UnreadableDictionaryEndsSilently)

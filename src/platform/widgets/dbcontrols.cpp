@@ -4,6 +4,10 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
 // ---------------------------------------------------------------- binding
 
 void FieldLink::Bind(QObject *control, Query *query, const QString &fieldName, std::function<void()> refresh)
@@ -140,4 +144,84 @@ void DBDateEdit::Refresh()
     if (field && !field->IsNull())
         setDate(field->AsDate());
     link_.SetRefreshing(false);
+}
+
+// ---------------------------------------------------------------- check box
+
+DBCheckBox::DBCheckBox(QWidget *parent) : QCheckBox(parent)
+{
+    connect(this, &QCheckBox::clicked, this, [this](bool on) { link_.Write(on ? checked_ : unchecked_); });
+}
+
+void DBCheckBox::SetDataField(Query *query, const QString &fieldName)
+{
+    link_.Bind(this, query, fieldName, [this] { Refresh(); });
+}
+
+void DBCheckBox::SetValues(const QString &checked, const QString &unchecked)
+{
+    checked_ = checked;
+    unchecked_ = unchecked;
+    Refresh();
+}
+
+void DBCheckBox::Refresh()
+{
+    Field *field = link_.GetField();
+    const QSignalBlocker block(this);
+    setChecked(field && field->AsString() == checked_);
+}
+
+// ---------------------------------------------------------------- record view panel
+
+RecordViewPanel::RecordViewPanel(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void RecordViewPanel::SetDataSet(Query *query) { query_ = query; }
+
+void RecordViewPanel::Apply()
+{
+    delete body_;
+    body_ = new QWidget(this);
+    layout()->addWidget(body_);
+    auto *form = new QFormLayout(body_);
+    for (const QString &entry : selected_) {
+        const QStringList parts = entry.split(QLatin1Char('\t'));
+        const QString name = parts.value(0).trimmed();
+        if (name.isEmpty())
+            continue;
+        QString type;
+        for (const QString &t : controlTypes_)
+            if (t.section(QLatin1Char(';'), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                type = t;
+        QWidget *control;
+        if (type.section(QLatin1Char(';'), 1, 1).compare(QStringLiteral("CheckBox"), Qt::CaseInsensitive) == 0) {
+            auto *box = new DBCheckBox(body_);
+            box->SetValues(type.section(QLatin1Char(';'), 2, 2), type.section(QLatin1Char(';'), 3, 3));
+            box->SetDataField(query_, name);
+            control = box;
+        } else {
+            auto *edit = new DBEdit(body_);
+            edit->setProperty("SomenteLeitura", parts.value(3).trimmed() == QStringLiteral("T"));
+            edit->SetDataField(query_, name);
+            control = edit;
+        }
+        control->setObjectName(name.toUpper());
+        control->setProperty("Title", parts.value(2));
+        form->addRow(parts.value(2), control);
+    }
+}
+
+QWidget *RecordViewPanel::Control(const QString &fieldName) const
+{
+    return body_ ? body_->findChild<QWidget *>(fieldName.trimmed().toUpper()) : nullptr;
+}
+
+QString RecordViewPanel::Title(const QString &fieldName) const
+{
+    QWidget *c = Control(fieldName);
+    return c ? c->property("Title").toString() : QString();
 }

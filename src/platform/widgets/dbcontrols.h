@@ -1,7 +1,9 @@
 // Edits bound to a field of a Query: they show the value of the query's current row and
 // write what the user changes into that row (the query goes into edit state; the screen
-// posts). A text edit, a combo box whose items each carry the value stored, a date picker.
+// posts). A text edit, a combo box whose items each carry the value stored, a date picker,
+// a check box storing one of two values ("T"/"F").
 #pragma once
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -68,4 +70,47 @@ public:
 
 private:
     FieldLink link_;
+};
+
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(QWidget *parent = nullptr);
+    void SetDataField(Query *query, const QString &fieldName);
+    void SetValues(const QString &checked, const QString &unchecked);
+    const QString &ValueChecked() const { return checked_; }
+    const QString &ValueUnchecked() const { return unchecked_; }
+    Field *GetField() const { return link_.GetField(); }
+    void Refresh();
+
+private:
+    FieldLink link_;
+    QString checked_ = QStringLiteral("T");
+    QString unchecked_ = QStringLiteral("F");
+};
+
+// A panel that shows one record of a query, one labelled control per entry of its field
+// list ("field, width, title, read-only" texts, as the grid's column list); control types
+// ("FIELD;CheckBox;T;F") turn a field into a check box with its two values.
+class RecordViewPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordViewPanel(QWidget *parent = nullptr);
+    void SetDataSet(Query *query);
+    Query *DataSet() const { return query_; }
+    QStringList Selected() const { return selected_; }
+    void SetSelected(const QStringList &list) { selected_ = list; }
+    QStringList ControlTypes() const { return controlTypes_; }
+    void SetControlTypes(const QStringList &list) { controlTypes_ = list; }
+    // Builds the controls of the field list for the data set.
+    void Apply();
+    // The control of a field (null when not listed).
+    QWidget *Control(const QString &fieldName) const;
+    QString Title(const QString &fieldName) const;
+
+private:
+    QPointer<Query> query_;
+    QStringList selected_;
+    QStringList controlTypes_;
+    QWidget *body_ = nullptr;
 };

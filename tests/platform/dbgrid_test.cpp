@@ -130,6 +130,12 @@ TEST_F(DBGridTest, TypedTextIsWrittenToTheRow)
     EXPECT_EQ(q->RecNo(), 2);
     EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Borrachã"));
     EXPECT_EQ(grid->CellText(1, col("NOME")), QStringLiteral("Borrachã"));
+
+    // A value typed with the decimal comma is stored as a number.
+    const QModelIndex valor = grid->model()->index(1, col("VALOR"));
+    EXPECT_EQ(valor.data(Qt::EditRole).toString(), QStringLiteral("3,25"));
+    ASSERT_TRUE(grid->model()->setData(valor, QStringLiteral("1.234,75"), Qt::EditRole));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("valor")).AsFloat(), 1234.75);
 }
 
 TEST_F(DBGridTest, PicturesComboTextsAndFooter)

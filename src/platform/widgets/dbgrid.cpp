@@ -201,7 +201,22 @@ DataGridModel::DataGridModel(DBGrid *grid) : QAbstractTableModel(grid), grid_(gr
 void DataGridModel::Reset()
 {
     beginResetModel();
+    rows_ = rowCount();
     endResetModel();
+}
+
+void DataGridModel::RowsChanged()
+{
+    // The same number of rows in another order or with other values: the views keep their
+    // editors; otherwise everything is read again.
+    if (rowCount() == rows_) {
+        Q_EMIT layoutAboutToBeChanged();
+        Q_EMIT layoutChanged();
+        if (rows_ > 0 && columnCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    } else {
+        Reset();
+    }
 }
 
 int DataGridModel::rowCount(const QModelIndex &parent) const
@@ -238,6 +253,9 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
             return displayText(field, value);
         }
     case Qt::EditRole:
+        // Numbers are edited with the decimal comma.
+        if ((field->DataType() == FieldType::Float || field->DataType() == FieldType::BCD) && !value.isNull())
+            return value.toString().replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
         return value;
     case Qt::CheckStateRole:
         if (kind == GridColumnKind::CheckBox)
@@ -348,7 +366,7 @@ void DBGrid::SetDataSet(Query *query)
         queryConnections_ << connect(query_, &Query::opened, this, [this] { rebuild(); });
         queryConnections_ << connect(query_, &Query::closed, this, [this] { rebuild(); });
         queryConnections_ << connect(query_, &Query::rowsChanged, this, [this] {
-            model_->Reset();
+            model_->RowsChanged();
             syncCurrentRow();
         });
         queryConnections_ << connect(query_, &Query::recordChanged, this, [this](int row) {
@@ -570,7 +588,13 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
             query_->SetRecNo(row + 1);
         }
         query_->Edit();
-        field->SetValue(value);
+        QVariant stored = value;
+        if (field->IsNumeric() && value.typeId() == QMetaType::QString) {
+            QString text = value.toString().trimmed();
+            text.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+            stored = text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        field->SetValue(stored);
         query_->Post();
     } catch (const std::exception &e) {
         syncing_ = false;

@@ -49,9 +49,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void Reset();
+    void RowsChanged();
 
 private:
     DBGrid *grid_;
+    int rows_ = 0;
 };
 
 class DBGrid : public QTableView {

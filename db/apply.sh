@@ -10,6 +10,7 @@ HOST=${1:?host}; PORT=${2:?porta}; DB=${3:?banco}; WITH_DEMO=${4:-}
 OWNER=${LJ_OWNER:-LOJARA}
 OWNER_PASSWORD=${LJ_OWNER_PASSWORD:-lojara}
 DIR="$(cd "$(dirname "$0")" && pwd)"
+export PGOPTIONS="-c client_min_messages=warning"
 
 psql_db() { psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U postgres "$@"; }
 
@@ -37,13 +38,18 @@ CREATE TABLE IF NOT EXISTS public.applied_scripts (
 );
 SQL
 
+declare -A APPLIED=()
+while IFS='|' read -r script digest; do
+  [ -n "$script" ] && APPLIED["$script"]=$digest
+done < <(psql_db -d "$DB" -At -c "SELECT script || '|' || digest FROM public.applied_scripts")
+
 apply_dir() {
   local stage=$1 rerun=$2 f rel digest known
   [ -d "$DIR/$stage" ] || return 0
   for f in $(find "$DIR/$stage" -maxdepth 1 -name '*.sql' | LC_ALL=C sort); do
     rel="$stage/$(basename "$f")"
     digest=$(sha1sum "$f" | cut -d' ' -f1)
-    known=$(psql_db -d "$DB" -At -c "SELECT digest FROM public.applied_scripts WHERE script = '$rel'")
+    known=${APPLIED["$rel"]:-}
     if [ "$known" = "$digest" ]; then continue; fi
     if [ -n "$known" ] && [ "$rerun" != yes ]; then
       echo "db/$rel mudou depois de aplicado neste banco; recrie o banco ou crie um novo arquivo." >&2

@@ -77,7 +77,8 @@ TEST(ULVariant, RowsFromTextAndAppend)
         for (const QVariant &row : rows.toList())
             got << row.toList().at(0).toString();
         EXPECT_EQ(got, c.rows) << c.text;
-        if (c.rows.isEmpty())
+        if (c.rows.isEmpty()) {
             EXPECT_FALSE(rows.isValid()) << c.text;
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/sysutils.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -255,4 +256,36 @@ TEST_F(QueryTest, MemoryTableHoldsRowsWithoutServer)
     t.First();
     EXPECT_EQ(t.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("n1"));
     EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST_F(QueryTest, DetailFollowsTheMasterRow)
+{
+    Query master(&suite->Geral());
+    master.SQL().Add(QStringLiteral("SELECT DISTINCT filmat FROM tq_pro ORDER BY filmat"));
+    Query detail(&suite->Geral());
+    detail.SQL().Add(QStringLiteral("SELECT codmat FROM tq_pro WHERE filmat = :FILMAT ORDER BY codmat"));
+    detail.SetMasterSource(&master);
+    EXPECT_FALSE(detail.Active());
+    master.Open();
+    ASSERT_TRUE(detail.Active());
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.ParamByName(QStringLiteral("filmat")).AsString(), QStringLiteral("002"));
+    master.SetFilter(QStringLiteral("filmat = '999'"));
+    master.SetFiltered(true);
+    EXPECT_FALSE(detail.Active());
+    master.Close();
+    EXPECT_FALSE(detail.Active());
+}
+
+TEST_F(QueryTest, QuotedTextKeepsItsMeaningInSql)
+{
+    for (const QString &text : {QStringLiteral("O'Reilly"), QStringLiteral("'; DROP TABLE tq_pro; --"),
+                                QStringLiteral("a''b\\c"), QString()}) {
+        Query q(&suite->Geral());
+        q.SQL().Add(QStringLiteral("SELECT ") + QuotedStr(text) + QStringLiteral("::text AS t"));
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), text);
+    }
 }

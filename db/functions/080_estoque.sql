@@ -1,0 +1,431 @@
+-- Stock routines. Balances (tt_sal), daily summaries (tr_mov) and batch balances (tt_slt) are
+-- rebuilt from the documents (tv_movsal: stock entries and purchase items that move stock)
+-- whenever a document changes, and on request by ATUALIZAMOV. Rebuilding the whole history of
+-- the touched item keeps back-dated documents right: every later day's opening balance moves
+-- with them.
+
+-- The value, or the replacement when the value is null or zero.
+CREATE OR REPLACE FUNCTION nvlz(p_valor numeric, p_subst numeric) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p_valor IS NULL OR p_valor = 0 THEN p_subst ELSE p_valor END $$;
+
+-- The grade item on which the stock of an item is kept and the number of units of it that one
+-- unit of the item holds: a package size of a family with a balance size (td_sub.codsal) is
+-- kept under that size, fatcon units each; every other item is kept under itself.
+CREATE OR REPLACE FUNCTION item_saldo(p_codtam integer, OUT codtam integer, OUT fator numeric)
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(dsub.codsal, sub.codite),
+         CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> sub.codite THEN sub.fatcon ELSE 1 END
+    FROM tt_sub sub JOIN td_sub dsub ON dsub.codtab = sub.codsub
+   WHERE sub.codite = p_codtam
+  UNION ALL
+  SELECT p_codtam, 1 WHERE NOT EXISTS (SELECT 1 FROM tt_sub WHERE codite = p_codtam)
+$$;
+
+-- Rebuilds the balance of one item in one branch and sub-stock from its documents:
+-- * the balance row exists afterwards (created with the default parameters when missing);
+-- * with movest 'T' (the item moves stock in the branch), tr_mov holds one row per day with
+--   movements: qtdcom/vlrcom the purchases, qtdout/vlrout the stock entries (signed), salant
+--   the closing balance of the previous row; qtdest is the sum of all movements. Sales are
+--   not kept here: qtdven, vlrven, venfis and venfin stay 0;
+-- * with movest 'F' the item keeps no balance there: no summary rows, qtdest 0;
+-- * filico/seqico/numico of a day point at the item's last purchase in the branch on or
+--   before that day, filfre/seqfre/numfre at the last one with a freight cost; precmp,
+--   repcmp and frecmp of the balance row are the unit cost, replacement cost and freight
+--   cost of the last purchase (left as they are when there is none);
+-- * reserv is not touched (no document here reserves stock).
+-- Returns the new qtdest.
+CREATE OR REPLACE FUNCTION recalcula_saldo(p_codfil text, p_filmat text, p_codmat text,
+                                           p_codcor integer, p_codtam integer, p_codmul integer)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movest char(1);
+  v_qtd numeric;
+  v_ico record;
+BEGIN
+  INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+  VALUES (p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul)
+  ON CONFLICT DO NOTHING;
+
+  SELECT movest INTO v_movest FROM tt_sal
+   WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul
+   FOR UPDATE;
+
+  DELETE FROM tr_mov
+   WHERE codfil = p_codfil AND codmul = p_codmul AND filmat = p_filmat AND codmat = p_codmat
+     AND codcor = p_codcor AND codtam = p_codtam;
+
+  IF v_movest = 'F' THEN
+    v_qtd := 0;
+  ELSE
+    INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant,
+                        qtdcom, vlrcom, qtdout, vlrout, filico, seqico, numico, filfre, seqfre, numfre)
+    SELECT p_codfil, p_codmul, p_filmat, p_codmat, p_codcor, p_codtam, dia.dia,
+           COALESCE(sum(dia.qtdcom + dia.qtdout) OVER w, 0),
+           dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
+           ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
+      FROM (SELECT date_trunc('day', mov.datmov) AS dia,
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS qtdcom,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS vlrcom,
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS qtdout,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS vlrout
+              FROM tv_movsal mov
+             WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul AND mov.filmat = p_filmat
+               AND mov.codmat = p_codmat AND mov.codcor = p_codcor AND mov.codtam = p_codtam
+               AND mov.datmov IS NOT NULL
+             GROUP BY date_trunc('day', mov.datmov)) dia
+      LEFT JOIN LATERAL (
+             SELECT i.codfil, i.sequen, i.numite
+               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+              WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+                AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+                AND c.datope < dia.dia + interval '1 day'
+              ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
+      LEFT JOIN LATERAL (
+             SELECT i.codfil, i.sequen, i.numite
+               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+              WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+                AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+                AND i.cusfre IS NOT NULL AND c.datope < dia.dia + interval '1 day'
+              ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1) fre ON true
+    WINDOW w AS (ORDER BY dia.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING);
+
+    SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
+      FROM tv_movsal mov
+     WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul AND mov.filmat = p_filmat
+       AND mov.codmat = p_codmat AND mov.codcor = p_codcor AND mov.codtam = p_codtam;
+  END IF;
+
+  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
+    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+   WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+   ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1;
+
+  UPDATE tt_sal
+     SET qtdest = v_qtd,
+         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
+         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
+         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
+   WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+  RETURN v_qtd;
+END $$;
+
+-- Rebuilds the balance of a batch in a branch and sub-stock (tt_slt.qtdest, the sum of the
+-- movements that name the batch) and the batch's own qtdest (the sum of its balances).
+CREATE OR REPLACE FUNCTION recalcula_saldo_lote(p_codfil text, p_codmul integer,
+                                                p_fillot text, p_seqlot text)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_qtd numeric;
+BEGIN
+  IF p_fillot IS NULL OR p_seqlot IS NULL OR trim(p_fillot) = '' OR trim(p_seqlot) = ''
+     OR NOT EXISTS (SELECT 1 FROM tt_lot WHERE codfil = p_fillot AND sequen = p_seqlot) THEN
+    RETURN NULL;
+  END IF;
+  SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
+    FROM tv_movsal mov
+   WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul
+     AND mov.fillot = p_fillot AND mov.seqlot = p_seqlot;
+  INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest)
+  VALUES (p_codfil, p_codmul, p_fillot, p_seqlot, v_qtd)
+  ON CONFLICT (codfil, codmul, fillot, seqlot) DO UPDATE SET qtdest = EXCLUDED.qtdest;
+  UPDATE tt_lot SET qtdest = (SELECT COALESCE(sum(qtdest), 0) FROM tt_slt
+                               WHERE fillot = p_fillot AND seqlot = p_seqlot)
+   WHERE codfil = p_fillot AND sequen = p_seqlot;
+  RETURN v_qtd;
+END $$;
+
+-- Rebuilds every balance touched by a set of document rows (codfil, codmul, item, batch).
+CREATE OR REPLACE FUNCTION recalcula_saldos_de(p_linhas jsonb) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
+             FROM jsonb_to_recordset(p_linhas)
+                  AS x(codfil text, codmul integer, filmat text, codmat text, codcor integer, codtam integer)
+             CROSS JOIN LATERAL item_saldo(x.codtam) s
+            ORDER BY 1, 2, 3, 4, 5, 6
+  LOOP
+    PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+  END LOOP;
+  FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.fillot, x.seqlot
+             FROM jsonb_to_recordset(p_linhas)
+                  AS x(codfil text, codmul integer, fillot text, seqlot text)
+            WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+  LOOP
+    PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
+  END LOOP;
+END $$;
+
+-- Statement triggers of the documents: the rows before and after the change name the
+-- balances to rebuild.
+CREATE OR REPLACE FUNCTION documento_estoque_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_linhas jsonb;
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    SELECT jsonb_agg(to_jsonb(n)) INTO v_linhas FROM novas n;
+  ELSIF TG_OP = 'DELETE' THEN
+    SELECT jsonb_agg(to_jsonb(o)) INTO v_linhas FROM antigas o;
+  ELSE
+    SELECT jsonb_agg(j) INTO v_linhas
+      FROM (SELECT to_jsonb(n) AS j FROM novas n UNION ALL SELECT to_jsonb(o) FROM antigas o) t;
+  END IF;
+  IF v_linhas IS NOT NULL THEN
+    PERFORM recalcula_saldos_de(v_linhas);
+  END IF;
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_lan_saldo_i ON tt_lan;
+DROP TRIGGER IF EXISTS tg_lan_saldo_u ON tt_lan;
+DROP TRIGGER IF EXISTS tg_lan_saldo_d ON tt_lan;
+CREATE TRIGGER tg_lan_saldo_i AFTER INSERT ON tt_lan REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+CREATE TRIGGER tg_lan_saldo_u AFTER UPDATE ON tt_lan REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+CREATE TRIGGER tg_lan_saldo_d AFTER DELETE ON tt_lan REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+
+DROP TRIGGER IF EXISTS tg_ico_saldo_i ON tt_ico;
+DROP TRIGGER IF EXISTS tg_ico_saldo_u ON tt_ico;
+DROP TRIGGER IF EXISTS tg_ico_saldo_d ON tt_ico;
+CREATE TRIGGER tg_ico_saldo_i AFTER INSERT ON tt_ico REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+CREATE TRIGGER tg_ico_saldo_u AFTER UPDATE ON tt_ico REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+CREATE TRIGGER tg_ico_saldo_d AFTER DELETE ON tt_ico REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+
+-- A purchase invoice whose date changes moves all its items.
+CREATE OR REPLACE FUNCTION compra_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_linhas jsonb;
+BEGIN
+  SELECT jsonb_agg(to_jsonb(i)) INTO v_linhas
+    FROM tt_ico i WHERE i.codfil = NEW.codfil AND i.sequen = NEW.sequen;
+  IF v_linhas IS NOT NULL THEN
+    PERFORM recalcula_saldos_de(v_linhas);
+  END IF;
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_com_saldo ON tt_com;
+CREATE TRIGGER tg_com_saldo AFTER UPDATE OF datope ON tt_com
+  FOR EACH ROW WHEN (OLD.datope IS DISTINCT FROM NEW.datope) EXECUTE FUNCTION compra_mudou();
+
+-- ATUALIZAMOV: rebuilds the movement summary and balance of an item in a branch and
+-- sub-stock (recalcula_saldo above) and the balances of the batches the item's movements
+-- there name. Returns the rebuilt quantity in stock.
+CREATE OR REPLACE FUNCTION atualizamov(p_codfil text, p_filmat text, p_codmat text,
+                                       p_codcor numeric, p_codtam numeric, p_codmul numeric)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_qtd numeric;
+  r record;
+BEGIN
+  v_qtd := recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer,
+                           p_codmul::integer);
+  FOR r IN SELECT DISTINCT mov.fillot, mov.seqlot FROM tv_movsal mov
+            WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul AND mov.filmat = p_filmat
+              AND mov.codmat = p_codmat AND mov.codcor = p_codcor AND mov.codtam = p_codtam
+              AND mov.fillot IS NOT NULL AND mov.seqlot IS NOT NULL
+  LOOP
+    PERFORM recalcula_saldo_lote(p_codfil, p_codmul::integer, r.fillot, r.seqlot);
+  END LOOP;
+  RETURN v_qtd;
+END $$;
+
+-- Balance of an item at the end of a day, from the daily summaries: the closing balance of
+-- the last summary row on or before that day, per sub-stock (only p_codmul when given), summed.
+-- A package size reads its balance size divided by its factor. No date: the current balance.
+CREATE OR REPLACE FUNCTION saldo_dia(p_data timestamp, p_filmat text, p_codmat text,
+                                     p_codcor integer, p_codtam integer, p_codfil text,
+                                     p_codmul integer)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT round(COALESCE(sum(ult.saldo), 0) / max(s.fator), 4)
+    FROM item_saldo(p_codtam) s
+    LEFT JOIN LATERAL (
+      SELECT DISTINCT ON (mov.codmul)
+             COALESCE(mov.salant, 0) - COALESCE(mov.qtdven, 0) + COALESCE(mov.qtdcom, 0)
+             + COALESCE(mov.qtdout, 0) - COALESCE(mov.venfis, 0) AS saldo
+        FROM tr_mov mov
+       WHERE mov.codfil = p_codfil AND mov.filmat = p_filmat AND mov.codmat = p_codmat
+         AND mov.codcor = p_codcor AND mov.codtam = s.codtam
+         AND (p_codmul IS NULL OR mov.codmul = p_codmul)
+         AND (p_data IS NULL OR mov.datmov < date_trunc('day', p_data) + interval '1 day')
+       ORDER BY mov.codmul, mov.datmov DESC) ult ON true
+$$;
+
+CREATE OR REPLACE FUNCTION saldodafilial(p_data timestamp, p_filmat text, p_codmat text,
+                                         p_codcor numeric, p_codtam numeric, p_codfil text,
+                                         p_codmul text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT saldo_dia(p_data, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer, p_codfil,
+                   NULLIF(trim(p_codmul), '')::integer)
+$$;
+
+CREATE OR REPLACE FUNCTION saldodafilial(p_data timestamp, p_filmat text, p_codmat text,
+                                         p_codcor numeric, p_codtam numeric, p_codfil text,
+                                         p_codmul numeric)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT saldo_dia(p_data, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer, p_codfil,
+                   p_codmul::integer)
+$$;
+
+-- Balance of a kit at the end of a day in a branch (and sub-stock when given): the smallest
+-- number of kits its components' balances make, component balance / quantity in the kit,
+-- not truncated (callers truncate). An item without components is not a kit: its own balance.
+CREATE OR REPLACE FUNCTION saldokit(p_data timestamp, p_filmat text, p_codmat text,
+                                    p_codcor numeric, p_codtam numeric, p_codfil text,
+                                    p_codmul numeric DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN count(kit.*) = 0
+              THEN saldo_dia(p_data, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer,
+                             p_codfil, p_codmul::integer)
+              ELSE round(min(saldo_dia(p_data, kit.filite, kit.codite, kit.corite, kit.tamite,
+                                       p_codfil, p_codmul::integer) / kit.qtdite), 4)
+         END
+    FROM tt_kit kit
+   WHERE kit.filmat = p_filmat AND kit.codmat = p_codmat
+     AND kit.codcor = p_codcor AND kit.codtam = p_codtam
+$$;
+
+-- Stock turn of an item between two days: the quantity sold in the period (qtdven + venfis of
+-- the summaries of those days) divided by the average balance (mean of the balance at the end
+-- of the day before the first day and at the end of the last day); 0 when that average is not
+-- positive. Branch NULL: every branch together.
+CREATE OR REPLACE FUNCTION giroestoque(p_inicio timestamp, p_fim timestamp, p_filmat text,
+                                       p_codmat text, p_codcor numeric, p_codtam numeric,
+                                       p_codfil text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_vendido numeric;
+  v_medio numeric;
+BEGIN
+  SELECT COALESCE(sum(COALESCE(qtdven, 0) + COALESCE(venfis, 0)), 0) INTO v_vendido
+    FROM tr_mov
+   WHERE filmat = p_filmat AND codmat = p_codmat AND codcor = p_codcor AND codtam = p_codtam
+     AND (p_codfil IS NULL OR codfil = p_codfil)
+     AND datmov >= date_trunc('day', p_inicio) AND datmov < date_trunc('day', p_fim) + interval '1 day';
+  SELECT COALESCE(sum(saldo_dia(p_inicio - interval '1 day', p_filmat, p_codmat, p_codcor::integer,
+                                p_codtam::integer, fil.codfil, NULL)
+                      + saldo_dia(p_fim, p_filmat, p_codmat, p_codcor::integer,
+                                  p_codtam::integer, fil.codfil, NULL)) / 2, 0)
+    INTO v_medio
+    FROM td_fil fil
+   WHERE p_codfil IS NULL OR fil.codfil = p_codfil;
+  IF v_medio <= 0 THEN
+    RETURN 0;
+  END IF;
+  RETURN round(v_vendido / v_medio, 4);
+END $$;
+
+-- Days to add to a date so that TO_CHAR(date + n, 'YYYYWW') groups the days of one
+-- Sunday-to-Saturday week: the number of days between the Sunday that starts the week of
+-- 1 January and 1 January itself (0 to 6).
+CREATE OR REPLACE FUNCTION primeirodiaano(p_data timestamp) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT extract(dow FROM date_trunc('year', p_data))::integer
+$$;
+
+-- Quantity in transit: purchase items invoiced to the branch (and entering the sub-stock when
+-- given) whose goods have not arrived (tt_ico.sitmov 'T'). No branch: every branch.
+CREATE OR REPLACE FUNCTION saldoemtransito(p_filmat text, p_codmat text, p_codcor numeric,
+                                           p_codtam numeric, p_codmul numeric DEFAULT NULL,
+                                           p_codfil text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(sum(ico.qtdmov), 0)
+    FROM tt_ico ico
+   WHERE ico.filmat = p_filmat AND ico.codmat = p_codmat
+     AND ico.codcor = p_codcor AND ico.codtam = p_codtam AND ico.sitmov = 'T'
+     AND (p_codmul IS NULL OR ico.codmul = p_codmul)
+     AND (p_codfil IS NULL OR ico.codfil = p_codfil)
+$$;
+
+-- Quantity on pending purchase orders for a branch: open items (flgest 'A') of open or
+-- authorised orders ('A', '2') entering that branch (item filent, else the order's branch),
+-- what is left of each: qtdite - qtdcan - qtdent, never below 0. No branch: every branch.
+-- p_tipo: the kind of order some callers pass; only purchase orders are kept here.
+CREATE OR REPLACE FUNCTION pedidopendente(p_codfil text, p_filmat text, p_codmat text,
+                                          p_codcor numeric, p_codtam numeric,
+                                          p_tipo text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(sum(greatest(COALESCE(ipe.qtdite, 0) - COALESCE(ipe.qtdcan, 0)
+                               - COALESCE(ipe.qtdent, 0), 0)), 0)
+    FROM tt_ipe ipe
+    JOIN tt_ped ped ON ped.codfil = ipe.codfil AND ped.numped = ipe.numped
+   WHERE ipe.filmat = p_filmat AND ipe.codmat = p_codmat
+     AND ipe.codcor = p_codcor AND ipe.codtam = p_codtam
+     AND ipe.flgest = 'A' AND ped.flgest IN ('A', '2')
+     AND (p_codfil IS NULL OR COALESCE(NULLIF(trim(ipe.filent), ''), ped.codfil) = p_codfil)
+$$;
+
+-- Quantity committed to future deliveries: the future quantity (qtdfut) of the sale items
+-- (tt_ive) not cancelled and not yet effected (flgfut <> 'E'), reserved in the branch
+-- (filres, else the sale's branch) and sub-stock, of sales (tt_ven) not cancelled, of the
+-- given sales nature (tt_ven.codnat) or of any when NULL. 0 while the sales tables are not
+-- installed.
+CREATE OR REPLACE FUNCTION saldovinculofuturo(p_codfil text, p_codnat numeric, p_filmat text,
+                                              p_codmat text, p_codcor numeric, p_codtam numeric,
+                                              p_codmul numeric)
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_qtd numeric;
+BEGIN
+  IF to_regclass('tt_ive') IS NULL OR to_regclass('tt_ven') IS NULL THEN
+    RETURN 0;
+  END IF;
+  EXECUTE $q$
+    SELECT COALESCE(sum(COALESCE(ive.qtdfut, 0)), 0)
+      FROM tt_ive ive
+      JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+     WHERE ive.filmat = $3 AND ive.codmat = $4 AND ive.codcor = $5 AND ive.codtam = $6
+       AND COALESCE(ive.sitmov, 'N') <> 'C' AND COALESCE(ive.flgfut, ' ') <> 'E'
+       AND COALESCE(ive.qtdfut, 0) > 0
+       AND COALESCE(NULLIF(trim(ive.filres), ''), ive.codfil) = $1
+       AND ($7::numeric IS NULL OR COALESCE(ive.codmul, 0) = $7)
+       AND COALESCE(ven.flgest, ' ') <> 'C'
+       AND ($2::numeric IS NULL OR ven.codnat = $2)
+  $q$ INTO v_qtd USING p_codfil, p_codnat, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul;
+  RETURN v_qtd;
+END $$;
+
+-- Storage location text: the non-empty locations 1 to 3 of the balance row joined by " / ";
+-- when none is filled, the grade item's location.
+CREATE OR REPLACE FUNCTION formatalocalizacao(p_local1 text, p_local2 text, p_local3 text,
+                                              p_locali text)
+RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT COALESCE(NULLIF(concat_ws(' / ', NULLIF(trim(p_local1), ''), NULLIF(trim(p_local2), ''),
+                                   NULLIF(trim(p_local3), '')), ''),
+                  NULLIF(trim(p_locali), ''))
+$$;
+
+CREATE OR REPLACE FUNCTION buscalocalizacao(p_filmat text, p_codmat text, p_codcor numeric,
+                                            p_codtam numeric, p_codfil text, p_codmul numeric,
+                                            p_locali text)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT formatalocalizacao(sal.local1, sal.local2, sal.local3, p_locali)
+    FROM (SELECT 1) um
+    LEFT JOIN tt_sal sal ON sal.codfil = p_codfil AND sal.filmat = p_filmat
+                        AND sal.codmat = p_codmat AND sal.codcor = p_codcor
+                        AND sal.codtam = p_codtam AND sal.codmul = p_codmul
+$$;

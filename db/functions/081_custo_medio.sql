@@ -1,0 +1,197 @@
+-- Average cost of a grade item in a branch: a moving weighted average over the item's
+-- movements in all sub-stocks of the branch (tv_movsal), in the order of their date and time,
+-- entries before exits at the same moment. The two transfer rows between sub-stocks of the
+-- branch (reason sign '*') leave the branch's quantity and value as they are and do not count.
+-- * An entry with a value raises the stock value by it: purchases by their legal cost value
+--   (tt_ico.vlr_cm, else vlrmov) and managerial cost value (vlrcmg, else vlrmov); stock
+--   entries by |vlrmov| for both. An entry without a value enters at the current average.
+--   When the balance before the entry is not positive, the average restarts at the entry's
+--   unit cost.
+-- * An exit takes its quantity out at the current average; the average does not change.
+-- Each movement gives: qtdmov; ger_custo/fis_custo the value it moved (negative for exits);
+-- ger_custo_uni/fis_custo_uni that value per unit; sal_cm the balance after it;
+-- ger_financ/fis_financ the average unit cost after it; ord_cm its position, negative for an
+-- exit.
+CREATE OR REPLACE FUNCTION custo_medio_movimentos(p_codfil text, p_filmat text, p_codmat text,
+                                                  p_codcor integer, p_codtam integer,
+                                                  p_ate timestamp)
+RETURNS TABLE (ord_cm integer, datmov timestamp, datfis timestamp, tipmov char(1),
+               nature varchar, docume varchar, codser char(2), qtdmov numeric, vlrmov numeric,
+               ger_custo numeric, fis_custo numeric, ger_custo_uni numeric, fis_custo_uni numeric,
+               sal_cm numeric, ger_financ numeric, fis_financ numeric)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  m record;
+  v_saldo numeric := 0;
+  v_uni_g numeric := 0;
+  v_uni_f numeric := 0;
+  v_val_g numeric;
+  v_val_f numeric;
+  n integer := 0;
+  v_codtam integer;
+BEGIN
+  SELECT s.codtam INTO v_codtam FROM item_saldo(p_codtam) s;
+  FOR m IN SELECT mov.*
+             FROM tv_movsal mov
+            WHERE mov.codfil = p_codfil AND mov.filmat = p_filmat AND mov.codmat = p_codmat
+              AND mov.codcor = p_codcor AND mov.codtam = v_codtam
+              AND mov.datmov IS NOT NULL AND mov.qtdmov <> 0
+              AND COALESCE(mov.sinlan, ' ') <> '*'
+              AND (p_ate IS NULL OR mov.datmov < date_trunc('day', p_ate) + interval '1 day')
+            ORDER BY mov.datmov, (mov.qtdmov < 0), mov.origem, mov.filori, mov.seqori, mov.numori
+  LOOP
+    n := n + 1;
+    IF m.qtdmov > 0 THEN
+      IF m.origem = 'ICO' THEN
+        v_val_f := COALESCE(NULLIF(m.vlr_cm, 0), m.vlrmov);
+        v_val_g := COALESCE(NULLIF(m.vlrcmg, 0), m.vlrmov);
+      ELSE
+        v_val_f := abs(m.vlrmov);
+        v_val_g := abs(m.vlrmov);
+      END IF;
+      IF COALESCE(v_val_f, 0) = 0 THEN v_val_f := m.qtdmov * v_uni_f; END IF;
+      IF COALESCE(v_val_g, 0) = 0 THEN v_val_g := m.qtdmov * v_uni_g; END IF;
+      IF v_saldo <= 0 THEN
+        v_uni_f := v_val_f / m.qtdmov;
+        v_uni_g := v_val_g / m.qtdmov;
+      ELSE
+        v_uni_f := (v_saldo * v_uni_f + v_val_f) / (v_saldo + m.qtdmov);
+        v_uni_g := (v_saldo * v_uni_g + v_val_g) / (v_saldo + m.qtdmov);
+      END IF;
+      ord_cm := n;
+    ELSE
+      v_val_f := m.qtdmov * v_uni_f;
+      v_val_g := m.qtdmov * v_uni_g;
+      ord_cm := -n;
+    END IF;
+    v_saldo := v_saldo + m.qtdmov;
+    datmov := m.datmov;
+    datfis := date_trunc('day', m.datmov);
+    tipmov := m.tipmov;
+    nature := m.nature;
+    docume := m.docume;
+    codser := m.codser;
+    qtdmov := m.qtdmov;
+    vlrmov := m.vlrmov;
+    ger_custo := round(v_val_g, 4);
+    fis_custo := round(v_val_f, 4);
+    ger_custo_uni := round(abs(v_val_g / m.qtdmov), 4);
+    fis_custo_uni := round(abs(v_val_f / m.qtdmov), 4);
+    sal_cm := v_saldo;
+    ger_financ := round(v_uni_g, 4);
+    fis_financ := round(v_uni_f, 4);
+    RETURN NEXT;
+  END LOOP;
+END $$;
+
+-- CustoMedio: the average-cost figures of an item in a branch at the end of a day (no date:
+-- after every movement). Kind 1 the balance the cost rests on, 2 the legal total (balance x
+-- legal unit cost), 3 the legal unit cost, 4 the managerial total, 5 the managerial unit cost;
+-- any other kind NULL. 0 for an item without movements. The two further flags some callers
+-- pass are accepted and do not change the figures.
+CREATE OR REPLACE FUNCTION customedio(p_codfil text, p_filmat text, p_codmat text,
+                                      p_codcor numeric, p_codtam numeric, p_tipo numeric,
+                                      p_data timestamp DEFAULT NULL,
+                                      p_flag1 text DEFAULT NULL, p_flag2 text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  u record;
+BEGIN
+  SELECT cm.sal_cm, cm.ger_financ, cm.fis_financ INTO u
+    FROM custo_medio_movimentos(p_codfil, p_filmat, p_codmat, p_codcor::integer,
+                                p_codtam::integer, p_data) cm
+   ORDER BY abs(cm.ord_cm) DESC LIMIT 1;
+  IF NOT FOUND THEN
+    RETURN CASE WHEN p_tipo BETWEEN 1 AND 5 THEN 0 END;
+  END IF;
+  RETURN CASE p_tipo
+           WHEN 1 THEN u.sal_cm
+           WHEN 2 THEN round(u.sal_cm * u.fis_financ, 2)
+           WHEN 3 THEN u.fis_financ
+           WHEN 4 THEN round(u.sal_cm * u.ger_financ, 2)
+           WHEN 5 THEN u.ger_financ
+         END;
+END $$;
+
+-- CALCULACUSTOMEDIO: recalculates the item's average-cost movements in the branch and stores
+-- them (tt_cusmed, read through tv_cusmed and tv_cusmedgru). Returns the managerial unit cost
+-- after the last movement (0 without movements).
+CREATE OR REPLACE FUNCTION calculacustomedio(p_codfil text, p_filmat text, p_codmat text,
+                                             p_codcor text, p_codtam text)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_cor integer := trim(p_codcor)::integer;
+  v_tam integer := trim(p_codtam)::integer;
+BEGIN
+  DELETE FROM tt_cusmed
+   WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+     AND codcor = v_cor AND codtam = v_tam;
+  INSERT INTO tt_cusmed (codfil, filmat, codmat, codcor, codtam, ord_cm, datmov, datfis, tipmov,
+                         nature, docume, codser, qtdmov, vlrmov, ger_custo, fis_custo,
+                         ger_custo_uni, fis_custo_uni, sal_cm, ger_financ, fis_financ)
+  SELECT p_codfil, p_filmat, p_codmat, v_cor, v_tam, cm.ord_cm, cm.datmov, cm.datfis, cm.tipmov,
+         cm.nature, cm.docume, cm.codser, cm.qtdmov, cm.vlrmov, cm.ger_custo, cm.fis_custo,
+         cm.ger_custo_uni, cm.fis_custo_uni, cm.sal_cm, cm.ger_financ, cm.fis_financ
+    FROM custo_medio_movimentos(p_codfil, p_filmat, p_codmat, v_cor, v_tam, NULL) cm;
+  RETURN COALESCE((SELECT ger_financ FROM tt_cusmed
+                    WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+                      AND codcor = v_cor AND codtam = v_tam
+                    ORDER BY abs(ord_cm) DESC LIMIT 1), 0);
+END $$;
+
+-- Unit value of an item for a stock entry, by the reason's pricing kind: 'C' the last purchase
+-- price of the grade item, 'G' the managerial and 'M' the legal average cost in the branch,
+-- 'R' the replacement cost, 'V' the retail selling price. NULL when the kind is unknown or the
+-- item has no such value.
+CREATE OR REPLACE FUNCTION valoresproduto(p_tipo text, p_filmat text, p_codmat text,
+                                          p_codcor numeric, p_codtam numeric, p_codfil text)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE upper(trim(p_tipo))
+           WHEN 'C' THEN (SELECT gra.precom FROM tt_gra gra
+                           WHERE gra.filmat = p_filmat AND gra.codmat = p_codmat
+                             AND gra.codcor = p_codcor AND gra.codtam = p_codtam)
+           WHEN 'G' THEN customedio(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, 5)
+           WHEN 'M' THEN customedio(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, 3)
+           WHEN 'R' THEN (SELECT gra.cusrep FROM tt_gra gra
+                           WHERE gra.filmat = p_filmat AND gra.codmat = p_codmat
+                             AND gra.codcor = p_codcor AND gra.codtam = p_codtam)
+           WHEN 'V' THEN (SELECT var.precov FROM tv_var var
+                           WHERE var.filmat = p_filmat AND var.codmat = p_codmat
+                             AND var.codcor = p_codcor AND var.codtam = p_codtam)
+         END
+$$;
+
+-- PROCESSA_ENCOMENDA: run after a waiting customer-order line of a DAV item was split between
+-- a purchase-order item and a new waiting row. It checks that the lines of the DAV item that
+-- are not cancelled still add up to no more than the DAV item's quantity (a split may move
+-- quantity between rows, never create it) and marks the DAV item changed (atu_em). Raises
+-- when the DAV item does not exist or its lines exceed it.
+CREATE OR REPLACE FUNCTION processa_encomenda(p_codfil text, p_filped text, p_tipped text,
+                                              p_numped text, p_numite numeric)
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_qtdite numeric;
+  v_linhas numeric;
+BEGIN
+  SELECT ior.qtdite INTO v_qtdite FROM tt_ior ior
+   WHERE ior.codfil = p_filped AND ior.tipped = p_tipped AND ior.numped = p_numped
+     AND ior.numite = p_numite
+   FOR UPDATE;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Item % do DAV %/%/% não encontrado.', p_numite, p_filped, p_tipped, p_numped
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  SELECT COALESCE(sum(enc.qtdenc), 0) INTO v_linhas FROM tt_ivexipe enc
+   WHERE enc.filped = p_filped AND enc.tipped = p_tipped AND enc.numped = p_numped
+     AND enc.numite = p_numite AND enc.flgest <> 'C';
+  IF v_qtdite IS NOT NULL AND round(v_linhas, 4) > round(v_qtdite, 4) THEN
+    RAISE EXCEPTION 'As encomendas do item % do DAV %/%/% somam % e o item tem %.',
+      p_numite, p_filped, p_tipped, p_numped, v_linhas, v_qtdite USING ERRCODE = 'check_violation';
+  END IF;
+  UPDATE tt_ior SET atu_em = localtimestamp(0)
+   WHERE codfil = p_filped AND tipped = p_tipped AND numped = p_numped AND numite = p_numite;
+END $$;

@@ -1,0 +1,201 @@
+-- Purchases received (tt_com, tt_ico), purchase orders (tt_ped, tt_ipe), DAV items (tt_ior)
+-- and the customer-order lines waiting for purchase-order items (tt_ivexipe): the documents
+-- the stock routines read. Created only when missing, so that whichever file of the
+-- installation brings them first serves as the real one.
+
+-- Purchase invoices received.
+CREATE TABLE IF NOT EXISTS tt_com (
+  codfil char(3)      NOT NULL,
+  sequen char(10)     NOT NULL,
+  filfor char(3),
+  codfor char(6),
+  codser char(2),
+  subser char(3),
+  numnot char(9),
+  finnfe char(1),
+  datcmp timestamp(0),
+  datope timestamp(0),
+  filusu char(3),
+  codusu varchar(6),
+  flgest char(1),
+  CONSTRAINT pk_com PRIMARY KEY (codfil, sequen)
+);
+
+-- Purchase items. sitmov: 'N' entered into stock, 'C' cancelled, 'T' in transit (the goods
+-- were invoiced to the branch and have not arrived: they do not move stock yet).
+-- codmul: the sub-stock the goods enter.
+CREATE TABLE IF NOT EXISTS tt_ico (
+  codfil char(3)       NOT NULL,
+  sequen char(10)      NOT NULL,
+  numite integer       NOT NULL,
+  filmat char(3)       NOT NULL,
+  codmat char(5)       NOT NULL,
+  codcor integer       NOT NULL,
+  codtam integer       NOT NULL,
+  codmul integer       NOT NULL DEFAULT 0,
+  qtdmov numeric(15,4) NOT NULL,
+  vlrmov numeric(15,2),
+  vlr_cm numeric(15,4),
+  vlrcmg numeric(15,4),
+  qtd_cm numeric(15,4),
+  cusrep numeric(15,4),
+  frefis numeric(15,4),
+  cusfre numeric(15,4),
+  sitmov char(1)       NOT NULL DEFAULT 'N',
+  fillot char(3),
+  seqlot varchar(10),
+  CONSTRAINT pk_ico PRIMARY KEY (codfil, sequen, numite),
+  CONSTRAINT fk_ico_com FOREIGN KEY (codfil, sequen) REFERENCES tt_com (codfil, sequen),
+  CONSTRAINT fk_ico_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
+    REFERENCES tt_gra (filmat, codmat, codcor, codtam)
+);
+
+-- Purchase orders.
+CREATE TABLE IF NOT EXISTS tt_ped (
+  codfil char(3)       NOT NULL,
+  numped char(8)       NOT NULL,
+  flgest char(1)       NOT NULL DEFAULT 'A',
+  tipfor char(1)       DEFAULT 'F',
+  filfor char(3),
+  codfor char(6),
+  filusu char(3),
+  codusu varchar(6),
+  filapr char(3),
+  codapr varchar(6),
+  codmoe integer       DEFAULT 0,
+  datped timestamp(0),
+  datent timestamp(0),
+  datenv timestamp(0),
+  qtdtot numeric(12,2),
+  vlrtot numeric(12,2),
+  descon numeric(12,2),
+  outtax numeric(12,2),
+  vlrbon numeric(12,2),
+  vlrfre numeric(12,2),
+  freori char(1),
+  vlrliq numeric(12,2),
+  desesp numeric(5,2),
+  conpgt varchar(60),
+  codcon char(1),
+  conven varchar(60),
+  venent char(1),
+  coddop integer,
+  pedfor varchar(20),
+  pedext varchar(20),
+  export char(1),
+  atuped char(1),
+  filend char(3),
+  numend integer,
+  observ text,
+  signat integer       DEFAULT 2,
+  atu_em timestamp(0)  DEFAULT localtimestamp(0),
+  CONSTRAINT pk_ped PRIMARY KEY (codfil, numped)
+);
+
+CREATE TABLE IF NOT EXISTS tt_ipe (
+  codfil char(3)       NOT NULL,
+  numped char(8)       NOT NULL,
+  numite integer       NOT NULL,
+  ordite integer,
+  sequen char(10),
+  filmat char(3)       NOT NULL,
+  codmat char(5)       NOT NULL,
+  codcor integer       NOT NULL,
+  codtam integer       NOT NULL,
+  codbus varchar(20),
+  flgest char(1)       NOT NULL DEFAULT 'A',
+  qtdped numeric(12,2),
+  valcon numeric(14,4),
+  qtdite numeric(12,2) NOT NULL DEFAULT 0,
+  unicom varchar(6),
+  univen varchar(6),
+  vlruni numeric(14,4),
+  vlrdes numeric(12,2),
+  vlrite numeric(12,2),
+  vlrfre numeric(12,2),
+  vlrven numeric(10,2),
+  ipiite numeric(5,2),
+  icmite numeric(5,2),
+  basicm numeric(14,2),
+  vlricm numeric(14,2),
+  outicm numeric(14,2),
+  iseicm numeric(14,2),
+  filent char(3),
+  codmul integer       DEFAULT 0,
+  codmoe integer,
+  datreb timestamp(0),
+  qtdcan numeric(12,2) DEFAULT 0,
+  qtdent numeric(12,2) DEFAULT 0,
+  fillot char(3),
+  seqlot varchar(10),
+  filico char(3),
+  seqico char(10),
+  numico integer,
+  atu_em timestamp(0)  DEFAULT localtimestamp(0),
+  CONSTRAINT pk_ipe PRIMARY KEY (codfil, numped, numite),
+  CONSTRAINT fk_ipe_ped FOREIGN KEY (codfil, numped) REFERENCES tt_ped (codfil, numped)
+);
+
+-- DAV items (orders and quotations of customers).
+CREATE TABLE IF NOT EXISTS tt_ior (
+  codfil char(3)       NOT NULL,
+  tipped char(1)       NOT NULL,
+  numped char(8)       NOT NULL,
+  numite integer       NOT NULL,
+  ordite integer,
+  filive char(3),
+  seqive char(10),
+  numive integer,
+  filmat char(3),
+  codmat char(5),
+  codcor integer,
+  codtam integer,
+  tipent char(1),
+  filend char(3),
+  numend integer,
+  filres char(3),
+  codmul integer       DEFAULT 0,
+  fillot char(3),
+  seqlot varchar(10),
+  qtdite numeric(12,4),
+  qtdent numeric(12,4),
+  vlrite numeric(12,2),
+  vlrcus numeric(12,2),
+  vlrpgt numeric(12,2),
+  flgest char(1),
+  entreg timestamp(0),
+  signat integer       DEFAULT 2,
+  atu_em timestamp(0)  DEFAULT localtimestamp(0),
+  CONSTRAINT pk_ior PRIMARY KEY (codfil, tipped, numped, numite)
+);
+
+-- Customer-order lines waiting for ('A') or linked to ('E') a purchase-order item; 'R' and
+-- 'C' are final. sequen is numbered by the database.
+CREATE SEQUENCE IF NOT EXISTS sq_ivexipe START 1;
+CREATE TABLE IF NOT EXISTS tt_ivexipe (
+  codfil char(3)       NOT NULL,
+  sequen integer       NOT NULL DEFAULT nextval('sq_ivexipe'),
+  filive char(3),
+  seqive char(10),
+  numive integer,
+  filped char(3),
+  tipped char(1),
+  numped char(8),
+  numite integer,
+  filmat char(3)       NOT NULL,
+  codmat char(5)       NOT NULL,
+  codcor integer       NOT NULL,
+  codtam integer       NOT NULL,
+  qtdenc numeric(12,4) NOT NULL,
+  flgest char(1)       NOT NULL DEFAULT 'A',
+  filipe char(3),
+  numipe char(8),
+  iteipe integer,
+  atu_em timestamp(0)  DEFAULT localtimestamp(0),
+  datinc timestamp(0)  DEFAULT localtimestamp(0),
+  datope timestamp(0),
+  CONSTRAINT pk_ivexipe PRIMARY KEY (codfil, sequen),
+  CONSTRAINT ck_ivexipe_flgest CHECK (flgest IN ('A', 'E', 'R', 'C')),
+  CONSTRAINT ck_ivexipe_qtdenc CHECK (qtdenc > 0)
+);
+CREATE INDEX IF NOT EXISTS ix_ivexipe_item ON tt_ivexipe (codfil, filmat, codmat, codcor, codtam, flgest);

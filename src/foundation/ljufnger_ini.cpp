@@ -1,0 +1,591 @@
+#include "foundation/ljufnger_ini.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljuupsql.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+// ---------------------------------------------------------------------------------------
+// IniFile
+// ---------------------------------------------------------------------------------------
+namespace {
+
+bool isSectionLine(const QString &line, QString *name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return false;
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return false;
+    if (name)
+        *name = t.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool isCommentOrBlank(const QString &line)
+{
+    const QString t = line.trimmed();
+    return t.isEmpty() || t.startsWith(QLatin1Char(';'));
+}
+
+// The key of a "key=value" line (empty when the line has none).
+QString keyOf(const QString &line)
+{
+    if (isCommentOrBlank(line))
+        return QString();
+    const int eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.left(eq).trimmed();
+}
+
+QString valueOf(const QString &line)
+{
+    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Lines [begin, end) of the first occurrence of the section, the header excluded; begin is
+// -1 when the section does not exist.
+struct Range {
+    int header = -1;
+    int begin = -1;
+    int end = -1;
+};
+
+Range findSection(const QStringList &lines, const QString &section, int from = 0)
+{
+    Range r;
+    for (int i = from; i < lines.size(); ++i) {
+        QString name;
+        if (!isSectionLine(lines.at(i), &name))
+            continue;
+        if (r.header >= 0) {
+            r.end = i;
+            return r;
+        }
+        if (sameName(name, section)) {
+            r.header = i;
+            r.begin = i + 1;
+        }
+    }
+    if (r.header >= 0)
+        r.end = int(lines.size());
+    return r;
+}
+
+bool g_crlfDefault = false;
+
+} // namespace
+
+IniFile::IniFile(const QString &fileName) : fileName_(fileName) {}
+
+QStringList IniFile::ReadLines() const
+{
+    QFile f(fileName_);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Não foi possível ler o arquivo %1").arg(fileName_));
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);   // a file written in the single-byte code page
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void IniFile::WriteLines(const QStringList &lines)
+{
+    // Keep the line ends the file already has.
+    bool crlf = g_crlfDefault;
+    {
+        QFile old(fileName_);
+        if (old.open(QIODevice::ReadOnly)) {
+            const QByteArray head = old.read(64 * 1024);
+            const int nl = head.indexOf('\n');
+            if (nl >= 0)
+                crlf = nl > 0 && head.at(nl - 1) == '\r';
+        }
+    }
+    const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (const QString &l : lines)
+        text += l + eol;
+    QSaveFile f(fileName_);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName_));
+}
+
+QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const
+{
+    const QStringList lines = ReadLines();
+    const Range r = findSection(lines, section);
+    for (int i = r.begin; i >= 0 && i < r.end; ++i) {
+        if (sameName(keyOf(lines.at(i)), key) && !key.isEmpty())
+            return valueOf(lines.at(i));
+    }
+    return def;
+}
+
+int IniFile::ReadInteger(const QString &section, const QString &key, int def) const
+{
+    const QString s = ReadString(section, key, QString());
+    bool ok = false;
+    const int v = s.toInt(&ok);
+    return ok ? v : def;
+}
+
+bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines = ReadLines();
+    const QString line = key + QLatin1Char('=') + value;
+    // The first occurrence of the section that holds the key.
+    for (Range r = findSection(lines, section); r.header >= 0; r = findSection(lines, section, r.end)) {
+        for (int i = r.begin; i < r.end; ++i) {
+            if (sameName(keyOf(lines.at(i)), key)) {
+                lines[i] = line;
+                WriteLines(lines);
+                return;
+            }
+        }
+    }
+    const Range r = findSection(lines, section);
+    if (r.header >= 0) {
+        int at = r.end;
+        while (at > r.begin && lines.at(at - 1).trimmed().isEmpty())
+            --at;
+        lines.insert(at, line);
+    } else {
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+    }
+    WriteLines(lines);
+}
+
+void IniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString &section, const QString &key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::SectionExists(const QString &section) const
+{
+    return findSection(ReadLines(), section).header >= 0;
+}
+
+bool IniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return ReadSection(section).contains(key, Qt::CaseInsensitive);
+}
+
+QStringList IniFile::ReadSections() const
+{
+    QStringList out;
+    for (const QString &l : ReadLines()) {
+        QString name;
+        if (isSectionLine(l, &name))
+            out << name;
+    }
+    return out;
+}
+
+QStringList IniFile::ReadSection(const QString &section) const
+{
+    QStringList out;
+    for (const QString &l : ReadSectionValues(section)) {
+        const QString k = keyOf(l);
+        if (!k.isEmpty())
+            out << k;
+    }
+    return out;
+}
+
+QStringList IniFile::ReadSectionValues(const QString &section) const
+{
+    const QStringList lines = ReadLines();
+    const Range r = findSection(lines, section);
+    QStringList out;
+    for (int i = r.begin; i >= 0 && i < r.end; ++i) {
+        if (!isCommentOrBlank(lines.at(i)))
+            out << lines.at(i);
+    }
+    return out;
+}
+
+void IniFile::EraseSection(const QString &section)
+{
+    QStringList lines = ReadLines();
+    const Range r = findSection(lines, section);
+    if (r.header < 0)
+        return;
+    lines.erase(lines.begin() + r.header, lines.begin() + r.end);
+    WriteLines(lines);
+}
+
+void IniFile::DeleteKey(const QString &section, const QString &key)
+{
+    QStringList lines = ReadLines();
+    const Range r = findSection(lines, section);
+    for (int i = r.begin; i >= 0 && i < r.end; ++i) {
+        if (sameName(keyOf(lines.at(i)), key)) {
+            lines.removeAt(i);
+            WriteLines(lines);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The settings file and its local sections
+// ---------------------------------------------------------------------------------------
+namespace {
+
+const QString kGeral = QStringLiteral("GERAL");
+const QString kImp = QStringLiteral("IMP");
+
+// The file's lines split into the station's own sections and the rest.
+struct LocalSplit {
+    QStringList geral;   // "[GERAL]" and the key=value lines of every GERAL section
+    QStringList imp;     // the same for IMP
+    QStringList rest;    // every other line, in file order
+};
+
+LocalSplit splitLocal(const QStringList &lines)
+{
+    LocalSplit out;
+    QStringList *current = nullptr;   // the station section the line belongs to, or none
+    for (const QString &l : lines) {
+        QString name;
+        if (isSectionLine(l, &name)) {
+            if (sameName(name, kGeral))
+                current = &out.geral;
+            else if (sameName(name, kImp))
+                current = &out.imp;
+            else
+                current = nullptr;
+            if (current) {
+                if (current->isEmpty())
+                    *current << QLatin1Char('[') + (current == &out.geral ? kGeral : kImp) + QLatin1Char(']');
+                continue;
+            }
+        }
+        if (!current)
+            out.rest << l;
+        else if (!isCommentOrBlank(l))
+            *current << l;
+    }
+    return out;
+}
+
+// The stored text: every line followed by a carriage return, single quotes as double quotes.
+QString storedText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QLatin1Char('\r');
+    text.replace(QLatin1Char('\''), QLatin1Char('"'));
+    return text;
+}
+
+// The lines of a stored text: double quotes back to single quotes, split at CR, LF or CR LF.
+QStringList storedLines(const QString &stored)
+{
+    QString text = stored;
+    text.replace(QLatin1Char('"'), QLatin1Char('\''));
+    QStringList out;
+    QString line;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            out << line;
+            line.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        out << line;
+    return out;
+}
+
+bool blank(const QString &s) { return s.trimmed().isEmpty(); }
+
+struct UserRow {
+    QString filini, codini, cfgini;
+};
+
+UserRow readUser(Connection &db, const QString &apelido, const QString &filusu, const QString &codusu)
+{
+    Query q(&db);
+    q.SQL() << QStringLiteral("SELECT USU.FILUSU,USU.CODUSU,USU.APEUSU,USU.FILINI,USU.CODINI,USU.CFGINI")
+            << QStringLiteral("  FROM TT_USU USU LEFT OUTER JOIN TT_INI INI ON USU.FILUSU = INI.FILUSU AND USU.CODUSU = INI.CODUSU")
+            << QStringLiteral(" WHERE USU.APEUSU = CAST(:APEUSU AS VARCHAR)")
+            << QStringLiteral("   AND USU.FILUSU = CAST(:FILUSU AS VARCHAR)")
+            << QStringLiteral("   AND USU.CODUSU = CAST(:CODUSU AS VARCHAR)");
+    q.ParamByName(QStringLiteral("APEUSU")).SetAsString(apelido);
+    q.ParamByName(QStringLiteral("FILUSU")).SetAsString(filusu);
+    q.ParamByName(QStringLiteral("CODUSU")).SetAsString(codusu);
+    q.Open();
+    if (q.IsEmpty())
+        throw Exception(QStringLiteral("Usuário %1 não encontrado.").arg(apelido));
+    return {q.FieldByName(QStringLiteral("FILINI")).AsString(), q.FieldByName(QStringLiteral("CODINI")).AsString(),
+            q.FieldByName(QStringLiteral("CFGINI")).AsString().trimmed()};
+}
+
+// The user's own TT_INI row (none or one).
+void openUserSettings(Query &q, const QString &apelido, const QString &filusu, const QString &codusu,
+                      const QString &modulo)
+{
+    q.SQL().Clear();
+    q.SQL() << QStringLiteral("SELECT INI.FILUSU,INI.CODUSU,INI.MODULO,INI.REGINI")
+            << QStringLiteral("  FROM TT_INI INI LEFT OUTER JOIN TT_USU USU ON USU.FILUSU = INI.FILUSU AND USU.CODUSU = INI.CODUSU")
+            << QStringLiteral(" WHERE USU.APEUSU = CAST(:APEUSU AS VARCHAR)")
+            << QStringLiteral("   AND USU.FILUSU = CAST(:FILUSU AS VARCHAR)")
+            << QStringLiteral("   AND USU.CODUSU = CAST(:CODUSU AS VARCHAR)")
+            << QStringLiteral("   AND INI.MODULO = CAST(:MODULO AS VARCHAR)");
+    q.ParamByName(QStringLiteral("APEUSU")).SetAsString(apelido);
+    q.ParamByName(QStringLiteral("FILUSU")).SetAsString(filusu);
+    q.ParamByName(QStringLiteral("CODUSU")).SetAsString(codusu);
+    q.ParamByName(QStringLiteral("MODULO")).SetAsString(modulo);
+    q.Open();
+}
+
+void setUpdateStatements(TLOJARAUpdateSQL &upd, bool modifyWithText)
+{
+    upd.SetInsertSQL({QStringLiteral("insert into TT_INI   (FILUSU, CODUSU, MODULO, REGINI) "), QStringLiteral("values "),
+                      QStringLiteral("  (:FILUSU, :CODUSU, :MODULO, :REGINI)")});
+    if (modifyWithText)
+        upd.SetModifySQL({QStringLiteral("update TT_INI set FILUSU = :FILUSU, CODUSU = :CODUSU, MODULO = :MODULO, REGINI = :REGINI"),
+                          QStringLiteral(" where FILUSU = :OLD_FILUSU and CODUSU = :OLD_CODUSU and MODULO = :OLD_MODULO")});
+    else
+        upd.SetModifySQL({QStringLiteral("update TT_INI set FILUSU = :FILUSU, CODUSU = :CODUSU, MODULO = :MODULO"),
+                          QStringLiteral(" where FILUSU = :OLD_FILUSU and CODUSU = :OLD_CODUSU and MODULO = :OLD_MODULO")});
+    upd.SetDeleteSQL({QStringLiteral("delete from TT_INI"),
+                      QStringLiteral(" where FILUSU = :OLD_FILUSU and CODUSU = :OLD_CODUSU and MODULO = :OLD_MODULO")});
+}
+
+// Writes REGINI of the user's row, inserting the row when missing.
+void storeSettings(Connection &db, const QString &apelido, const QString &filusu, const QString &codusu,
+                   const QString &modulo, const QString &regini)
+{
+    Query q(&db);
+    openUserSettings(q, apelido, filusu, codusu, modulo);
+    TLOJARAUpdateSQL upd;
+    const bool postgres = TipoBanco() == 1;
+    setUpdateStatements(upd, !postgres);
+    q.SetUpdateObject(&upd);
+    const bool exists = !q.IsEmpty();
+    if (postgres) {
+        if (!exists) {
+            q.Insert();
+            q.FieldByName(QStringLiteral("FILUSU")).SetAsString(filusu);
+            q.FieldByName(QStringLiteral("CODUSU")).SetAsString(codusu);
+            q.FieldByName(QStringLiteral("MODULO")).SetAsString(modulo);
+            q.Post();
+        }
+        Query u(&db);
+        u.SQL() << QStringLiteral("update tt_ini set regini = :REGINI")
+                << QStringLiteral(" where filusu = :FILUSU           ")
+                << QStringLiteral("   and codusu = :CODUSU           ")
+                << QStringLiteral("   and modulo = :MODULO           ");
+        u.ParamByName(QStringLiteral("REGINI")).SetAsString(regini);
+        u.ParamByName(QStringLiteral("FILUSU")).SetAsString(filusu);
+        u.ParamByName(QStringLiteral("CODUSU")).SetAsString(codusu);
+        u.ParamByName(QStringLiteral("MODULO")).SetAsString(modulo);
+        u.ExecSQL();
+    } else {
+        if (exists)
+            q.Edit();
+        else
+            q.Insert();
+        q.FieldByName(QStringLiteral("FILUSU")).SetAsString(filusu);
+        q.FieldByName(QStringLiteral("CODUSU")).SetAsString(codusu);
+        q.FieldByName(QStringLiteral("MODULO")).SetAsString(modulo);
+        q.FieldByName(QStringLiteral("REGINI")).SetAsString(regini);
+        q.Post();
+    }
+}
+
+QString errorResult(const QString &message) { return QStringLiteral("Erro: ") + message; }
+
+} // namespace
+
+QString SettingsFilePath(const QString &programFolder, const QString &temporaryFolder,
+                         const QString &programFileName)
+{
+    const QString name = ChangeFileExtension(programFileName, QStringLiteral(".INI"));
+    const QString target = temporaryFolder + name;
+    const QString seed = programFolder + name;
+    if (QFileInfo::exists(seed) && !QFileInfo::exists(target))
+        QFile::copy(seed, target);
+    return target;
+}
+
+QString ArquivoIni()
+{
+    return SettingsFilePath(ProgramFolder(), UserTemporaryFolder(), ProgramFileName());
+}
+
+void MantemSecoesLocais(const QString &arquivo, bool manterGeral, bool manterImp)
+{
+    IniFile ini(arquivo);
+    const LocalSplit parts = splitLocal(ini.ReadLines());
+    QStringList lines;
+    if (manterGeral)
+        lines << parts.geral;
+    if (manterImp)
+        lines << parts.imp;
+    ini.WriteLines(lines);
+}
+
+void MantemSecoesLocais(bool manterGeral, bool manterImp)
+{
+    MantemSecoesLocais(ArquivoIni(), manterGeral, manterImp);
+}
+
+QString SubstituiNomeUsuario(const QString &linha, const QString &apelidoAntigo, const QString &apelidoNovo)
+{
+    if (apelidoAntigo.isEmpty())
+        return linha;
+    // Upper case one character at a time, so positions in the copy are those of the line.
+    auto upper = [](const QString &s) {
+        QString u = s;
+        for (QChar &c : u)
+            c = c.toUpper();
+        return u;
+    };
+    auto alnum = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z');
+    };
+    const QString copia = upper(linha);
+    const QString procurado = upper(apelidoAntigo);
+    QString out;
+    int from = 0;
+    for (;;) {
+        const int at = copia.indexOf(procurado, from);
+        if (at < 0)
+            break;
+        const int after = at + int(procurado.size());
+        const bool blockedBefore = at > 0 && alnum(copia.at(at - 1));
+        const bool blockedAfter = after < copia.size() && alnum(copia.at(after));
+        out += linha.mid(from, at - from);
+        out += blockedBefore && blockedAfter ? linha.mid(at, procurado.size()) : apelidoNovo;
+        from = after;
+    }
+    out += linha.mid(from);
+    return out;
+}
+
+QString GravaIniBanco(const QString &arquivoIni, const QString &apelido, const QString &filusu,
+                      const QString &codusu, const QString &modulo)
+{
+    Connection *db = nullptr;
+    try {
+        db = &SharedDatabase();
+        const UserRow user = readUser(*db, apelido, filusu, codusu);
+        if (user.cfgini != QLatin1String("T"))
+            return QString();
+        if (!blank(user.filini) || !blank(user.codini)) {
+            // A template user's own settings are not stored.
+            MantemSecoesLocais(arquivoIni, true, true);
+            return QString();
+        }
+        IniFile ini(arquivoIni);
+        const LocalSplit parts = splitLocal(ini.ReadLines());
+        if (!db->InTransaction())
+            db->StartTransaction();
+        storeSettings(*db, apelido, filusu, codusu, modulo, storedText(parts.rest));
+        db->Commit();
+        // Only now, with the copy safe in the database, the file keeps the station's sections.
+        ini.WriteLines(parts.geral + parts.imp);
+        return QString();
+    } catch (const Exception &e) {
+        if (db && db->InTransaction()) {
+            try {
+                db->Rollback();
+            } catch (...) {
+            }
+        }
+        return errorResult(e.Message());
+    } catch (const std::exception &e) {
+        if (db && db->InTransaction()) {
+            try {
+                db->Rollback();
+            } catch (...) {
+            }
+        }
+        return errorResult(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString CarregaIniBanco(IniFile &arquivoIni, const QString &apelido, const QString &filusu,
+                        const QString &codusu, const QString &modulo)
+{
+    try {
+        Connection &db = SharedDatabase();
+        const UserRow user = readUser(db, apelido, filusu, codusu);
+        if (!blank(user.filini) && !blank(user.codini)) {
+            Query t(&db);
+            t.SQL() << QStringLiteral("SELECT INI.FILUSU,INI.CODUSU,INI.MODULO,INI.REGINI,USU.APEUSU")
+                    << QStringLiteral("  FROM TT_INI INI LEFT OUTER JOIN TT_USU USU ON USU.FILUSU = INI.FILUSU AND USU.CODUSU = INI.CODUSU")
+                    << QStringLiteral(" WHERE USU.FILUSU = CAST(:FILINI AS VARCHAR)")
+                    << QStringLiteral("   AND USU.CODUSU = CAST(:CODINI AS VARCHAR)")
+                    << QStringLiteral("   AND INI.MODULO = CAST(:MODULO AS VARCHAR)");
+            t.ParamByName(QStringLiteral("FILINI")).SetAsString(user.filini);
+            t.ParamByName(QStringLiteral("CODINI")).SetAsString(user.codini);
+            t.ParamByName(QStringLiteral("MODULO")).SetAsString(modulo);
+            t.Open();
+            const QString texto = t.IsEmpty() ? QString() : t.FieldByName(QStringLiteral("REGINI")).AsString();
+            const QString apelidoModelo = t.IsEmpty() ? QString() : t.FieldByName(QStringLiteral("APEUSU")).AsString();
+            const LocalSplit parts = splitLocal(arquivoIni.ReadLines());
+            QStringList lines = storedLines(texto);
+            for (int i = int(lines.size()) - 1; i >= 0; --i)
+                lines[i] = SubstituiNomeUsuario(lines.at(i), apelidoModelo, apelido);
+            arquivoIni.WriteLines(lines + parts.geral + parts.imp);
+        } else if (user.cfgini == QLatin1String("T")) {
+            Query q(&db);
+            openUserSettings(q, apelido, filusu, codusu, modulo);
+            const QString texto = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("REGINI")).AsString();
+            const LocalSplit parts = splitLocal(arquivoIni.ReadLines());
+            if (texto.isEmpty())
+                arquivoIni.WriteLines(parts.geral + parts.imp);
+            else
+                arquivoIni.WriteLines(storedLines(texto) + parts.geral + parts.imp);
+        }
+        arquivoIni.UpdateFile();
+        return QString();
+    } catch (const Exception &e) {
+        return errorResult(e.Message());
+    } catch (const std::exception &e) {
+        return errorResult(QString::fromLocal8Bit(e.what()));
+    }
+}

@@ -1,0 +1,81 @@
+// The station's settings file and its per-user copy in the database (TT_INI).
+//
+// The settings file is a text file of sections ("[NAME]") and "key=value" lines. IniFile
+// reads and writes it line by line: the order of sections and lines, repeated sections,
+// blank lines and comments stay as written. Every operation reads the file from disk and
+// every write rewrites it at once, so each reader sees the last write.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class IniFile {
+public:
+    explicit IniFile(const QString &fileName);
+
+    const QString &FileName() const { return fileName_; }
+
+    // The value of the key in the first section of that name (names compared without regard
+    // to case); the default when either is missing.
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    // Sets the key in the first section that holds it (else the first section of that name,
+    // after its last line; else a new section at the end of the file) and writes the file.
+    void WriteString(const QString &section, const QString &key, const QString &value);
+    void WriteInteger(const QString &section, const QString &key, int value);
+    void WriteBool(const QString &section, const QString &key, bool value);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    // The names of all sections, in file order (a repeated section appears once per occurrence).
+    QStringList ReadSections() const;
+    // The keys of the first section of that name.
+    QStringList ReadSection(const QString &section) const;
+    // The "key=value" lines of the first section of that name, as written.
+    QStringList ReadSectionValues(const QString &section) const;
+    // Removes the first section of that name with its lines.
+    void EraseSection(const QString &section);
+    void DeleteKey(const QString &section, const QString &key);
+    // Writes are on disk at once; kept for callers that flush.
+    void UpdateFile() {}
+
+    // The file as lines (empty when it does not exist) and its replacement by lines.
+    QStringList ReadLines() const;
+    void WriteLines(const QStringList &lines);
+
+private:
+    QString fileName_;
+};
+
+// The settings file: the user's temporary folder and the program file's name with ".INI".
+// When a file of that name sits in the program folder and none exists yet in the temporary
+// folder, it is copied there first (an existing temporary copy is never replaced).
+QString ArquivoIni();
+// The same rule for given folders and program file name (folders end with "/").
+QString SettingsFilePath(const QString &programFolder, const QString &temporaryFolder,
+                         const QString &programFileName);
+
+// Rewrites the settings file with only the kept sections, GERAL first and IMP second, each as
+// one section line followed by the key=value lines of every occurrence of the section.
+void MantemSecoesLocais(bool manterGeral, bool manterImp);
+void MantemSecoesLocais(const QString &arquivo, bool manterGeral, bool manterImp);
+
+// The line with every occurrence of the old nickname (compared in upper case) replaced by the
+// new one, except occurrences whose neighbours on both sides are letters A-Z or digits.
+QString SubstituiNomeUsuario(const QString &linha, const QString &apelidoAntigo,
+                             const QString &apelidoNovo);
+
+// End of a session: for a user who keeps his settings in the database (TT_USU.CFGINI 'T')
+// and has no template user, every section of the file but GERAL and IMP is stored in
+// TT_INI.REGINI and then removed from the file. The database copy is written and committed
+// on the shared database (in the transaction the caller opened, or in one of its own) before
+// the file is cut down; on any error the transaction is rolled back, the file stays whole and
+// the result is "Erro: " and the message. An empty result is success. Never raises.
+QString GravaIniBanco(const QString &arquivoIni, const QString &apelido, const QString &filusu,
+                      const QString &codusu, const QString &modulo);
+
+// Login: loads the stored sections of the user (or of his template user, with the template's
+// nickname replaced by the user's) into the settings file, keeping its GERAL and IMP
+// sections. Result: empty, or "Erro: " and the message. Never raises.
+QString CarregaIniBanco(IniFile &arquivoIni, const QString &apelido, const QString &filusu,
+                        const QString &codusu, const QString &modulo);

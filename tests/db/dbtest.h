@@ -1,0 +1,33 @@
+// Helpers of the database tests: one value of a statement, a statement with bound values, and
+// the small store every database suite starts from.
+#pragma once
+#include "support/testdb.h"
+
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace dbtest {
+
+using Binds = std::vector<std::pair<QString, QVariant>>;
+
+// The first column of the first row (an invalid QVariant when there is no row or it is NULL).
+QVariant Valor(Connection &c, const QString &sql, const Binds &binds = {});
+// The same read as a number (NULL reads as NaN, so that it never equals an expected figure).
+double Numero(Connection &c, const QString &sql, const Binds &binds = {});
+// Every row of the first column, as text.
+QStringList Coluna(Connection &c, const QString &sql, const Binds &binds = {});
+// Runs a statement without result rows.
+void Executa(Connection &c, const QString &sql, const Binds &binds = {});
+
+// Root folder of the source tree (db/, scripts/).
+QString RaizDoProjeto();
+
+// Two active branches and an inactive one, sub-stocks 1 and 2, a colour-and-size grade, a
+// single-item grade and a family kept by the unit and sold by the box of 12; product "  174"
+// (2 colours x 2 sizes), "  175" (cap), "  176" (kit of 2 black M T-shirts and 1 cap) and
+// "  177" (socks by the unit, UN, or the box, CX12).
+extern const char *const kLojaFixture;
+
+} // namespace dbtest

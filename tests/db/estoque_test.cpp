@@ -1,0 +1,404 @@
+// Stock balances, daily summaries and the stock routines against the real server.
+#include "dbtest.h"
+
+#include "platform/exception.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+using namespace dbtest;
+
+namespace {
+
+class Estoque : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("estoque"));
+        suite_->Exec(QString::fromUtf8(kLojaFixture));
+    }
+    void TearDown() override { suite_.reset(); }
+
+    Connection &G() { return suite_->Geral(); }
+
+    // A stock entry of branch/sub-stock for a grade item of product "  174" (or another code).
+    void Lanca(const QString &codfil, const QString &codmat, int cor, int tam, int mul,
+               const QString &quando, double qtd, const QVariant &vlr, int tiplan,
+               const QString &docume = QStringLiteral("DOC"))
+    {
+        Executa(G(),
+                QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, "
+                               "qtdmov, vlrmov, tipmov, sitmov, docume, tiplan) VALUES (:codfil::text, '001', "
+                               ":codmat::text, :cor::int, :tam::int, :mul::int, "
+                               "to_timestamp(:quando::text, 'YYYY-MM-DD HH24:MI')::timestamp, :qtd::numeric, "
+                               ":vlr::numeric, 'A', 'N', :docume::text, :tiplan::int)"),
+                {{QStringLiteral("codfil"), codfil}, {QStringLiteral("codmat"), codmat},
+                 {QStringLiteral("cor"), cor}, {QStringLiteral("tam"), tam}, {QStringLiteral("mul"), mul},
+                 {QStringLiteral("quando"), quando}, {QStringLiteral("qtd"), qtd},
+                 {QStringLiteral("vlr"), vlr}, {QStringLiteral("docume"), docume},
+                 {QStringLiteral("tiplan"), tiplan}});
+    }
+
+    // A purchase invoice of one item (codfil/sequen given) entered on the day and time given.
+    void Compra(const QString &sequen, const QString &quando, const QString &codmat, int cor, int tam,
+                double qtd, double vlrmov, const QVariant &vlrCm, const QVariant &vlrCmg,
+                const QString &sitmov = QStringLiteral("N"), const QString &codfil = QStringLiteral("001"))
+    {
+        const Binds b{{QStringLiteral("codfil"), codfil}, {QStringLiteral("sequen"), sequen},
+                      {QStringLiteral("quando"), quando}};
+        Executa(G(),
+                QStringLiteral("INSERT INTO tt_com (codfil, sequen, codser, numnot, datope) VALUES "
+                               "(:codfil::text, lpad(:sequen::text, 10), '1', :sequen::text, "
+                               "to_timestamp(:quando::text, 'YYYY-MM-DD HH24:MI')::timestamp)"),
+                b);
+        Executa(G(),
+                QStringLiteral("INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, "
+                               "qtdmov, vlrmov, vlr_cm, vlrcmg, cusrep, cusfre, sitmov) VALUES "
+                               "(:codfil::text, lpad(:sequen::text, 10), 1, '001', :codmat::text, :cor::int, "
+                               ":tam::int, :qtd::numeric, :vlr::numeric, :cm::numeric, :cmg::numeric, "
+                               "1.5, 0.25, :sit::text)"),
+                {{QStringLiteral("codfil"), codfil}, {QStringLiteral("sequen"), sequen},
+                 {QStringLiteral("codmat"), codmat}, {QStringLiteral("cor"), cor}, {QStringLiteral("tam"), tam},
+                 {QStringLiteral("qtd"), qtd}, {QStringLiteral("vlr"), vlrmov}, {QStringLiteral("cm"), vlrCm},
+                 {QStringLiteral("cmg"), vlrCmg}, {QStringLiteral("sit"), sitmov}});
+    }
+
+    double Qtdest(const QString &codfil, const QString &codmat, int cor, int tam, int mul)
+    {
+        return Numero(G(),
+                      QStringLiteral("SELECT qtdest FROM tt_sal WHERE codfil = :f::text AND filmat = '001' "
+                                     "AND codmat = :m::text AND codcor = :c::int AND codtam = :t::int "
+                                     "AND codmul = :u::int"),
+                      {{QStringLiteral("f"), codfil}, {QStringLiteral("m"), codmat}, {QStringLiteral("c"), cor},
+                       {QStringLiteral("t"), tam}, {QStringLiteral("u"), mul}});
+    }
+
+    // The item's summary rows in a branch and sub-stock: "day|salant|qtdcom|qtdout|closing".
+    QStringList Resumo(const QString &codfil, const QString &codmat, int cor, int tam, int mul)
+    {
+        return Coluna(G(),
+                      QStringLiteral("SELECT to_char(datmov, 'YYYY-MM-DD') || '|' || salant || '|' || qtdcom || '|' "
+                                     "|| qtdout || '|' || (salant - qtdven + qtdcom + qtdout - venfis) "
+                                     "FROM tr_mov WHERE codfil = :f::text AND filmat = '001' AND codmat = :m::text "
+                                     "AND codcor = :c::int AND codtam = :t::int AND codmul = :u::int ORDER BY datmov"),
+                      {{QStringLiteral("f"), codfil}, {QStringLiteral("m"), codmat}, {QStringLiteral("c"), cor},
+                       {QStringLiteral("t"), tam}, {QStringLiteral("u"), mul}});
+    }
+
+    std::unique_ptr<DatabaseSuite> suite_;
+};
+
+const QString k174 = QStringLiteral("  174");
+const QString k175 = QStringLiteral("  175");
+const QString k177 = QStringLiteral("  177");
+const QString kMatriz = QStringLiteral("001");
+
+} // namespace
+
+TEST_F(Estoque, EveryGradeItemHasABalanceRowPerBranchAndSubStock)
+{
+    // 8 grade items x 3 branches x 3 sub-stocks (0 from the base rows, 1 and 2 of the fixture)
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal")), 72.0);
+    Executa(G(), QStringLiteral("INSERT INTO td_mul (codtab, desmul) VALUES (-1, 'NEGATIVO')"));
+    Executa(G(), QStringLiteral("INSERT INTO td_fil (codfil, nomfil) VALUES ('004', 'NOVA')"));
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal")), 8.0 * 4 * 4);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_sal")), 8.0 * 4 * 4);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE qtdest <> 0 OR reserv <> 0 "
+                                         "OR movest <> 'T' OR fazcmp <> 'T' OR flgati <> 'T'")), 0.0);
+}
+
+TEST_F(Estoque, EntriesKeepBalanceAndDailySummaryIncludingBackDatedAndTransfers)
+{
+    Lanca(kMatriz, k174, 1, 11, 0, QStringLiteral("2026-03-10 10:00"), 10, 100, 3);
+    Lanca(kMatriz, k174, 1, 11, 0, QStringLiteral("2026-03-12 09:00"), -3, -30, 4);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 7.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
+              (QStringList{"2026-03-10|0.0000|0.0000|10.0000|10.0000", "2026-03-12|10.0000|0.0000|-3.0000|7.0000"}));
+
+    // back-dated entry: every later day's opening balance moves with it
+    Lanca(kMatriz, k174, 1, 11, 0, QStringLiteral("2026-03-05 08:00"), 5, 50, 3);
+    // a second entry on an existing day adds to that day's row
+    Lanca(kMatriz, k174, 1, 11, 0, QStringLiteral("2026-03-10 15:00"), 1, 10, 3);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 13.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
+              (QStringList{"2026-03-05|0.0000|0.0000|5.0000|5.0000", "2026-03-10|5.0000|0.0000|11.0000|16.0000",
+                           "2026-03-12|16.0000|0.0000|-3.0000|13.0000"}));
+
+    // a transfer of 4 to the showroom is two rows; each sub-stock keeps its own balance, once
+    Lanca(kMatriz, k174, 1, 11, 0, QStringLiteral("2026-03-11 11:00"), -4, -40, 2, QStringLiteral("TRF1"));
+    Lanca(kMatriz, k174, 1, 11, 1, QStringLiteral("2026-03-11 11:00"), 4, 40, 2, QStringLiteral("TRF1"));
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 9.0);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 1), 4.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
+              (QStringList{"2026-03-05|0.0000|0.0000|5.0000|5.0000", "2026-03-10|5.0000|0.0000|11.0000|16.0000",
+                           "2026-03-11|16.0000|0.0000|-4.0000|12.0000", "2026-03-12|12.0000|0.0000|-3.0000|9.0000"}));
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 1), (QStringList{"2026-03-11|0.0000|0.0000|4.0000|4.0000"}));
+    // other branches and items are untouched
+    EXPECT_EQ(Qtdest(QStringLiteral("002"), k174, 1, 11, 0), 0.0);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 12, 0), 0.0);
+    EXPECT_TRUE(Resumo(QStringLiteral("002"), k174, 1, 11, 0).isEmpty());
+
+    // cancelling the back-dated entry and deleting the exit rebuild the history
+    Executa(G(), QStringLiteral("UPDATE tt_lan SET sitmov = 'C' WHERE datmov = '2026-03-05 08:00'"));
+    Executa(G(), QStringLiteral("DELETE FROM tt_lan WHERE qtdmov = -3"));
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 7.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
+              (QStringList{"2026-03-10|0.0000|0.0000|11.0000|11.0000", "2026-03-11|11.0000|0.0000|-4.0000|7.0000"}));
+
+    // an entry moved to another sub-stock leaves the first and reaches the second
+    Executa(G(), QStringLiteral("UPDATE tt_lan SET codmul = 1 WHERE datmov = '2026-03-10 15:00'"));
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 6.0);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 1), 5.0);
+}
+
+TEST_F(Estoque, PurchasesEnterAsBoughtAndCarryTheirCostsButGoodsInTransitDoNot)
+{
+    Compra(QStringLiteral("1"), QStringLiteral("2026-03-01 09:00"), k174, 2, 12, 10, 100, 100, 90);
+    Compra(QStringLiteral("2"), QStringLiteral("2026-03-04 09:00"), k174, 2, 12, 10, 140, 140, 130);
+    Compra(QStringLiteral("3"), QStringLiteral("2026-03-05 09:00"), k174, 2, 12, 7, 70, 70, 70,
+           QStringLiteral("T"));
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-02 10:00"), -1, -10, 4);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 2, 12, 0), 19.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 2, 12, 0),
+              (QStringList{"2026-03-01|0.0000|10.0000|0.0000|10.0000", "2026-03-02|10.0000|0.0000|-1.0000|9.0000",
+                           "2026-03-04|9.0000|10.0000|0.0000|19.0000"}));
+    // each day points at the last purchase on or before it
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT trim(seqico) || '/' || numico || '/' || trim(seqfre) FROM tr_mov "
+                                         "WHERE codmat = '  174' AND codcor = 2 AND codtam = 12 ORDER BY datmov")),
+              (QStringList{"1/1/1", "1/1/1", "2/1/2"}));
+    // the balance row carries the last purchase's unit, replacement and freight costs
+    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT precmp || '/' || repcmp || '/' || frecmp FROM tt_sal WHERE codfil = '001' "
+                                        "AND codmat = '  174' AND codcor = 2 AND codtam = 12 AND codmul = 0")).toString(),
+              QStringLiteral("14.0000/1.5000/0.2500"));
+    // the goods on the road are in transit, in that branch and sub-stock only
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12)")), 7.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, 0, '001')")), 7.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, 1, '001')")), 0.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, NULL, '002')")), 0.0);
+    // when they arrive they enter the stock and leave the transit
+    Executa(G(), QStringLiteral("UPDATE tt_ico SET sitmov = 'N' WHERE sequen = lpad('3', 10)"));
+    EXPECT_EQ(Qtdest(kMatriz, k174, 2, 12, 0), 26.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12)")), 0.0);
+    // moving the invoice's date moves its items in the summary
+    Executa(G(), QStringLiteral("UPDATE tt_com SET datope = '2026-02-20 09:00' WHERE sequen = lpad('3', 10)"));
+    EXPECT_EQ(Resumo(kMatriz, k174, 2, 12, 0).first(), QStringLiteral("2026-02-20|0.0000|7.0000|0.0000|7.0000"));
+    // the movement view lists both kinds of document
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT nature || ':' || qtdmov || ':' || lanest || ':' || sitmov FROM tv_mov "
+                                         "WHERE codmat = '  174' AND codcor = 2 AND codtam = 12 ORDER BY datmov")),
+              (QStringList{"COMPRA:7.0000:S:N", "COMPRA:10.0000:S:N", "SAÍDA:-1.0000:S:N", "COMPRA:10.0000:S:N"}));
+}
+
+TEST_F(Estoque, SaldoDaFilialIsTheClosingBalanceOfTheLastDayOnOrBeforeTheDate)
+{
+    Lanca(kMatriz, k174, 1, 12, 0, QStringLiteral("2026-03-10 10:00"), 10, 100, 3);
+    Lanca(kMatriz, k174, 1, 12, 0, QStringLiteral("2026-03-12 23:30"), -4, -40, 4);
+    Lanca(kMatriz, k174, 1, 12, 1, QStringLiteral("2026-03-11 10:00"), 3, 30, 3);
+    Lanca(QStringLiteral("002"), k174, 1, 12, 0, QStringLiteral("2026-03-01 10:00"), 50, 500, 3);
+    struct Caso { const char *chamada; double esperado; };
+    const Caso casos[] = {
+        {"SaldoDaFilial(to_date('09/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001')", 0},
+        {"SaldoDaFilial(to_date('10/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001')", 10},
+        {"SaldoDaFilial(to_date('11/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001')", 13},
+        {"SaldoDaFilial(to_date('12/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001')", 9},
+        {"SaldoDaFilial(to_date('30/12/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001')", 9},
+        // the sub-stock as the movement history passes it (quoted) and as a number
+        {"SaldoDaFilial(add_day(to_date('12/03/2026','DD/MM/YYYY'), -1), '001', '  174', 1, 12, '001', '0')", 10},
+        {"SaldoDaFilial(to_date('12/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001', 1)", 3},
+        {"SaldoDaFilial(to_date('12/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '001', NULL)", 9},
+        {"SaldoDaFilial(to_date('12/03/2026','DD/MM/YYYY'), '001', '  174', 1, 12, '002')", 50},
+        // the key is compared as stored: "174" is not "  174"
+        {"SaldoDaFilial(to_date('12/03/2026','DD/MM/YYYY'), '001', '174', 1, 12, '001')", 0},
+        // a date with a time counts to the end of its day
+        {"SaldoDaFilial(to_date('12/03/2026 08:00','DD/MM/YYYY HH24:MI'), '001', '  174', 1, 12, '001')", 9},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
+}
+
+TEST_F(Estoque, PackageSizesAreKeptUnderTheBalanceSize)
+{
+    // two boxes of 12 socks in, five single socks out: 19 units on the unit's row
+    Lanca(kMatriz, k177, 100, 32, 0, QStringLiteral("2026-03-01 10:00"), 2, 48, 3);
+    Lanca(kMatriz, k177, 100, 31, 0, QStringLiteral("2026-03-02 10:00"), -5, -10, 4);
+    EXPECT_EQ(Qtdest(kMatriz, k177, 100, 31, 0), 19.0);
+    EXPECT_EQ(Qtdest(kMatriz, k177, 100, 32, 0), 0.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoDaFilial(to_date('02/03/2026','DD/MM/YYYY'), '001', '  177', 100, 32, '001')")),
+              1.5833);
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT tamori || ':' || codtam || ':' || salrea FROM tv_sle WHERE codfil = '001' "
+                                         "AND codmul = 0 AND codmat = '  177' ORDER BY tamori")),
+              (QStringList{"31:31:19.0000", "32:31:1.5833"}));
+    // a grade item's real balance as the stock check reads it
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SALREA FROM TV_SLE WHERE CODFIL = '001' AND FILMAT = '001' "
+                                         "AND CODMAT = '  177' AND CODCOR = 100 AND CODMUL = 0 AND TAMORI = 32")),
+              1.5833);
+}
+
+TEST_F(Estoque, AtualizaMovRebuildsACorruptedBalanceAndFollowsMovest)
+{
+    Lanca(kMatriz, k174, 2, 11, 0, QStringLiteral("2026-03-10 10:00"), 8, 80, 3);
+    Lanca(kMatriz, k174, 2, 11, 0, QStringLiteral("2026-03-11 10:00"), -2, -20, 4);
+    const QStringList certo = Resumo(kMatriz, k174, 2, 11, 0);
+    Executa(G(), QStringLiteral("UPDATE tt_sal SET qtdest = 999 WHERE codmat = '  174' AND codcor = 2 AND codtam = 11"));
+    Executa(G(), QStringLiteral("UPDATE tr_mov SET salant = 77 WHERE codmat = '  174' AND codcor = 2 AND codtam = 11"));
+    Executa(G(), QStringLiteral("INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, qtdout) "
+                                "VALUES ('001', 0, '001', '  174', 2, 11, '2026-01-01', 5)"));
+    // run as the balance screen runs it: a select of the expression
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 6.0);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 2, 11, 0), 6.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 2, 11, 0), certo);
+    // other sub-stocks' corrupted rows stay until asked for
+    EXPECT_EQ(Qtdest(kMatriz, k174, 2, 11, 1), 999.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 1)")), 0.0);
+
+    // an item that stops moving stock in the branch keeps no balance there...
+    Executa(G(), QStringLiteral("UPDATE tt_sal SET movest = 'F' WHERE codfil = '001' AND codmat = '  174' "
+                                "AND codcor = 2 AND codtam = 11 AND codmul = 0"));
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 0.0);
+    EXPECT_TRUE(Resumo(kMatriz, k174, 2, 11, 0).isEmpty());
+    Lanca(kMatriz, k174, 2, 11, 0, QStringLiteral("2026-03-12 10:00"), 1, 10, 3);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 2, 11, 0), 0.0);
+    // ...and gets its whole history back when it moves stock again
+    Executa(G(), QStringLiteral("UPDATE tt_sal SET movest = 'T' WHERE codfil = '001' AND codmat = '  174' "
+                                "AND codcor = 2 AND codtam = 11 AND codmul = 0"));
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 7.0);
+    EXPECT_EQ(Resumo(kMatriz, k174, 2, 11, 0).size(), 3);
+}
+
+TEST_F(Estoque, BatchBalancesFollowTheEntriesThatNameTheBatch)
+{
+    Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+                                "VALUES ('001', '        12', '001', '  174', 1, 11, 'L-2026-01')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+                                "vlrmov, tiplan, docume, fillot, seqlot) VALUES "
+                                "('001', '001', '  174', 1, 11, 0, '2026-03-01 10:00', 10, 10, 3, 'L', '001', '        12'), "
+                                "('001', '001', '  174', 1, 11, 0, '2026-03-02 10:00', -4, -4, 2, 'T', '001', '        12'), "
+                                "('001', '001', '  174', 1, 11, 1, '2026-03-02 10:00', 4, 4, 2, 'T', '001', '        12'), "
+                                "('001', '001', '  174', 1, 11, 0, '2026-03-02 11:00', 2, 2, 3, 'X', NULL, NULL)"));
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT codmul || ':' || qtdest FROM tv_slt WHERE fillot = '001' "
+                                         "AND seqlot = '        12' ORDER BY codmul")),
+              (QStringList{"0:6.0000", "1:4.0000"}));
+    // the lot balance query of the stock check, and a lot without rows
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT COALESCE(SLT.QTDEST ,0) AS QTDEST FROM TV_SLT SLT WHERE CODFIL = '001' "
+                                         "AND FILLOT = '001' AND SEQLOT = '        12' AND CODMUL = 1")), 4.0);
+    EXPECT_TRUE(Coluna(G(), QStringLiteral("SELECT QTDEST FROM TV_SLT WHERE FILLOT = '001' AND SEQLOT = '99'")).isEmpty());
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '        12'")), 10.0);
+    EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 8.0);
+}
+
+TEST_F(Estoque, KitBalanceIsTheSmallestNumberOfKitsItsComponentsMake)
+{
+    // kit "  176" = 2 black M T-shirts + 1 cap
+    Lanca(kMatriz, k174, 1, 12, 0, QStringLiteral("2026-03-01 10:00"), 7, 70, 3);
+    Lanca(kMatriz, k175, 100, 100, 0, QStringLiteral("2026-03-01 10:00"), 5, 50, 3);
+    Lanca(kMatriz, k175, 100, 100, 0, QStringLiteral("2026-03-05 10:00"), -4, -40, 4);
+    Lanca(kMatriz, k175, 100, 100, 1, QStringLiteral("2026-03-01 10:00"), 9, 90, 3);
+    struct Caso { const char *chamada; double esperado; };
+    const Caso casos[] = {
+        {"SALDOKIT(to_date('02/03/2026','DD/MM/YYYY'), '001', '  176', 100, 100, '001', 0)", 3.5},
+        {"SALDOKIT(to_date('05/03/2026','DD/MM/YYYY'), '001', '  176', 100, 100, '001', 0)", 1},
+        {"SALDOKIT(to_date('28/02/2026','DD/MM/YYYY'), '001', '  176', 100, 100, '001', 0)", 0},
+        {"SALDOKIT(TRUNC(Agora()), '001', '  176', 100, 100, '001', 1)", 0},
+        {"SALDOKIT(TRUNC(Agora()), '001', '  176', 100, 100, '001', NULL)", 3.5},
+        {"SALDOKIT(TRUNC(Agora()), '001', '  176', 100, 100, '002', 0)", 0},
+        {"TRUNC(SALDOKIT(to_date('02/03/2026','DD/MM/YYYY'), '001', '  176', 100, 100, '001', 0))", 3},
+        // an item without components is not a kit: its own balance
+        {"SALDOKIT(TRUNC(Agora()), '001', '  175', 100, 100, '001', 1)", 9},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
+}
+
+// Average cost, worked by hand (legal / managerial):
+//   01/03 buy 10 for 100 / 90            balance 10, unit 10 / 9
+//   02/03 buy 10 for 140 / 130           balance 20, unit 12 / 11
+//   03/03 exit 5                         balance 15, unit 12 / 11
+//   04/03 transfer 3 to the showroom     no change (stays in the branch)
+//   05/03 entry 5 without value          balance 20, unit 12 / 11 (enters at the average)
+//   06/03 buy 5 for 80 / 70              balance 25, unit 320/25 = 12.8, 290/25 = 11.6
+//   07/03 exit 25                        balance 0
+//   08/03 buy 10 for 150 / 150           balance 10, unit 15 / 15 (restarts after zero)
+class CustoMedio : public Estoque {
+protected:
+    void SetUp() override
+    {
+        Estoque::SetUp();
+        Compra(QStringLiteral("1"), QStringLiteral("2026-03-01 09:00"), k174, 2, 12, 10, 100, 100, 90);
+        Compra(QStringLiteral("2"), QStringLiteral("2026-03-02 09:00"), k174, 2, 12, 10, 140, 140, 130);
+        Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-03 09:00"), -5, -60, 4);
+        Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-04 09:00"), -3, -99, 2);
+        Lanca(kMatriz, k174, 2, 12, 1, QStringLiteral("2026-03-04 09:00"), 3, 99, 2);
+        Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-05 09:00"), 5, QVariant(), 3);
+        Compra(QStringLiteral("3"), QStringLiteral("2026-03-06 09:00"), k174, 2, 12, 5, 80, QVariant(), 70);
+    }
+};
+
+TEST_F(CustoMedio, FiguresOfEveryKindAtTheEndOfADay)
+{
+    struct Caso { const char *data; double k1, k2, k3, k4, k5; };
+    const Caso casos[] = {
+        {"28/02/2026", 0, 0, 0, 0, 0},
+        {"01/03/2026", 10, 100, 10, 90, 9},
+        {"02/03/2026", 20, 240, 12, 220, 11},
+        {"03/03/2026", 15, 180, 12, 165, 11},
+        {"04/03/2026", 15, 180, 12, 165, 11},
+        {"05/03/2026", 20, 240, 12, 220, 11},
+        {"06/03/2026", 25, 320, 12.8, 290, 11.6},
+    };
+    for (const Caso &c : casos) {
+        const double esperado[] = {c.k1, c.k2, c.k3, c.k4, c.k5};
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, %1, "
+                                                 "TO_DATE('%2', 'DD/MM/YYYY'))").arg(k).arg(QString::fromUtf8(c.data))),
+                      esperado[k - 1])
+                << c.data << " kind " << k;
+    }
+    // without a date: after every movement; with the two flags of the movement query
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 3)")), 12.8);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CUSTOMEDIO('001','001','  174',2,12,5,add_day(TO_DATE('04/03/2026',"
+                                         "'DD/MM/YYYY'),-1),'T','T')")), 11.0);
+    // the balance the cost rests on is the branch's, all sub-stocks together
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT sum(qtdest) FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
+                                         "AND codcor = 2 AND codtam = 12")), 25.0);
+    // another branch has no cost
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('002', '001', '  174', 2, 12, 5)")), 0.0);
+
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -25, -320, 4);
+    Compra(QStringLiteral("4"), QStringLiteral("2026-03-08 09:00"), k174, 2, 12, 10, 150, 150, 150);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 1, TO_DATE('07/03/2026', 'DD/MM/YYYY'))")), 0.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 3)")), 15.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 5)")), 15.0);
+    // the unit values a stock entry reason can ask for
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ValoresProduto('M', '001', '  174', 2, 12, '001')")), 15.0);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ValoresProduto('G', '001', '  174', 2, 12, '001')")), 15.0);
+}
+
+TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
+{
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')")), 11.6);
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT ord_cm || '|' || qtdmov || '|' || fis_custo || '|' || ger_custo || '|' "
+                                         "|| sal_cm || '|' || fis_financ || '|' || ger_financ FROM tv_cusmed "
+                                         "WHERE codfil = '001' AND codmat = '  174' ORDER BY abs(ord_cm)")),
+              (QStringList{"1|10.0000|100.0000|90.0000|10.0000|10.0000|9.0000",
+                           "2|10.0000|140.0000|130.0000|20.0000|12.0000|11.0000",
+                           "-3|-5.0000|-60.0000|-55.0000|15.0000|12.0000|11.0000",
+                           "4|5.0000|60.0000|55.0000|20.0000|12.0000|11.0000",
+                           "5|5.0000|80.0000|70.0000|25.0000|12.8000|11.6000"}));
+    // recalculating replaces the stored rows
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -1, -10, 4);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')")), 11.6);
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tv_cusmed WHERE codmat = '  174'")), 6.0);
+
+    // the month summary: entries and exits of each nature, running figures after the last one
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT nature || '|' || qtdmov || '|' || fis_custo || '|' || sal_cm "
+                                         "FROM tv_cusmedgru WHERE codmat = '  174' "
+                                         "AND datini = TO_DATE('01/03/2026','DD/MM/YYYY') "
+                                         "AND datfim = TO_DATE('31/03/2026','DD/MM/YYYY') ORDER BY abs(ord_cm)")),
+              (QStringList{"AJUSTE|5.0000|60.0000|20.0000", "COMPRA|25.0000|320.0000|25.0000",
+                           "SAÍDA|-6.0000|-72.8000|24.0000"}));
+    // and one day
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT nature || '|' || qtdmov FROM tv_cusmedgru WHERE codmat = '  174' "
+                                         "AND datini = TO_DATE('03/03/2026','DD/MM/YYYY') "
+                                         "AND datfim = TO_DATE('03/03/2026','DD/MM/YYYY')")),
+              (QStringList{"SAÍDA|-5.0000"}));
+}

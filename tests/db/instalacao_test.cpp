@@ -1,0 +1,77 @@
+// The database installs from nothing, a second run changes nothing, and the demo store loads.
+#include "dbtest.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace dbtest;
+
+namespace {
+
+// Runs db/apply.sh on a database of the test cluster; returns its exit code (output in err).
+int Aplica(const QString &banco, bool demo, QString *saida)
+{
+    QProcess p;
+    QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
+                     QString::number(testdb::cluster().port), banco};
+    if (demo)
+        args << QStringLiteral("demo");
+    p.start(QStringLiteral("bash"), args);
+    p.waitForFinished(600000);
+    *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
+{
+    const QString banco = QStringLiteral("t_instalacao_%1").arg(QCoreApplication::applicationPid());
+    testdb::dropDatabase(banco);
+    QString saida;
+    ASSERT_EQ(Aplica(banco, false, &saida), 0) << saida.toStdString();
+    {
+        Connection c(QStringLiteral("instalacao"));
+        c.Open(testdb::params(banco));
+        // objects re-created by a run would get new ids (triggers are dropped and created again)
+        const QString marca = QStringLiteral(
+            "SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())) || '/' || "
+            "(SELECT max(oid::text::bigint) FROM pg_trigger) || '/' || (SELECT max(oid::text::bigint) FROM pg_proc)");
+        const QVariant antes = Valor(c, marca);
+        EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM tt_pro")), 0.0);
+        EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM td_mul WHERE codtab = 0")), 1.0);
+
+        // a second run applies nothing
+        ASSERT_EQ(Aplica(banco, false, &saida), 0) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("ERROR"))) << saida.toStdString();
+        EXPECT_EQ(Valor(c, marca), antes);
+
+        // the demo store: two branches, products with grades, barcodes, prices, a kit, balances
+        ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
+        struct Caso { const char *sql; double esperado; };
+        const Caso casos[] = {
+            {"SELECT count(*) FROM td_fil WHERE filati = 'T'", 2},
+            {"SELECT count(*) FROM tt_pro", 5},
+            {"SELECT count(*) FROM tt_gra", 13},
+            {"SELECT count(*) FROM tt_ean", 13},
+            {"SELECT count(*) FROM tt_ean WHERE length(codean) = 13", 13},
+            {"SELECT count(*) FROM tv_var", 13},
+            {"SELECT count(*) FROM tt_kit WHERE codmat = '    4'", 2},
+            {"SELECT count(*) FROM tt_pxf", 12},
+            // balances: bought 20 black M T-shirts, 2 moved to the showroom
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 0", 18},
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 1", 2},
+            {"SELECT SALDOKIT(TRUNC(Agora()), '001', '    4', 100, 100, '001', 0)", 18},
+            {"SELECT SaldoEmTransito('001', '    1', 1, 12)", 24},
+            {"SELECT PedidoPendente('001', '001', '    2', 3, 12)", 8},
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '002' AND codmat = '    3' AND codmul = 0", 6},
+            {"SELECT CustoMedio('001', '001', '    1', 1, 12, 3)", 18.5},
+            {"SELECT count(*) FROM tr_mov", 19},
+        };
+        for (const Caso &k : casos)
+            EXPECT_EQ(Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;
+        c.Close();
+    }
+    testdb::dropDatabase(banco);
+}

@@ -1,0 +1,317 @@
+// The settings file: line-keeping INI code, the seeded path, the nickname substitution and
+// the per-user copy in TT_INI on the real server.
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_ini.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/folders.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// IniFile and the file's path
+// ---------------------------------------------------------------------------------------
+
+TEST(IniFileTest, KeepsOrderRepeatedSectionsAndUntouchedLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.INI"));
+    writeBytes(path, "; comentario\r\n[ZETA]\r\nb=2\r\na=1\r\n\r\n[ALFA]\r\nx= um valor \r\n[ZETA]\r\nb=outro\r\nc=3\r\n");
+    IniFile ini(path);
+
+    EXPECT_EQ(ini.ReadSections(), QStringList({"ZETA", "ALFA", "ZETA"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("zeta"), QStringLiteral("B"), QString()), QStringLiteral("2"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ALFA"), QStringLiteral("x"), QString()), QStringLiteral("um valor"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ZETA"), QStringLiteral("c"), QStringLiteral("d")), QStringLiteral("d"))
+        << "only the first occurrence of a section is read";
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("ZETA")), QStringList({"b=2", "a=1"}));
+
+    ini.WriteString(QStringLiteral("ZETA"), QStringLiteral("a"), QStringLiteral("9"));   // in place
+    ini.WriteString(QStringLiteral("ZETA"), QStringLiteral("c"), QStringLiteral("4"));   // the occurrence that holds it
+    ini.WriteString(QStringLiteral("ALFA"), QStringLiteral("novo"), QStringLiteral("s"));  // end of its section
+    ini.WriteInteger(QStringLiteral("BETA"), QStringLiteral("n"), 7);                     // new section at the end
+    EXPECT_EQ(readBytes(path), QByteArray("; comentario\r\n[ZETA]\r\nb=2\r\na=9\r\n\r\n[ALFA]\r\nx= um valor \r\nnovo=s\r\n"
+                                          "[ZETA]\r\nb=outro\r\nc=4\r\n[BETA]\r\nn=7\r\n"));
+
+    ini.EraseSection(QStringLiteral("ZETA"));   // the first occurrence only
+    EXPECT_EQ(ini.ReadSections(), QStringList({"ALFA", "ZETA", "BETA"}));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ZETA"), QStringLiteral("b"), QString()), QStringLiteral("outro"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("BETA"), QStringLiteral("n"), 0), 7);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("BETA"), QStringLiteral("n"), false));
+}
+
+TEST(IniFileTest, FirstWriteCreatesTheFileWithAccentsIntact)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("novo.INI"));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GERAL"), QStringLiteral("ULTIMO_USUARIO"), QStringLiteral("x")),
+              QStringLiteral("x"));
+    ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("ULTIMO_USUARIO"), QStringLiteral("JOÃO"));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("GERAL"), QStringLiteral("ULTIMO_USUARIO"), QString()),
+              QStringLiteral("JOÃO"));
+}
+
+TEST(SettingsFilePathTest, SeedsTheTemporaryCopyOnlyWhenItIsMissing)
+{
+    QTemporaryDir program, temp;
+    const QString prog = program.path() + QLatin1Char('/'), tmp = temp.path() + QLatin1Char('/');
+
+    // No file beside the program: the path in the temporary folder, nothing created.
+    EXPECT_EQ(SettingsFilePath(prog, tmp, QStringLiteral("LJDELIVY.EXE")), tmp + QStringLiteral("LJDELIVY.INI"));
+    EXPECT_FALSE(QFile::exists(tmp + QStringLiteral("LJDELIVY.INI")));
+
+    // A seed beside the program is copied once...
+    writeBytes(prog + QStringLiteral("lojara.INI"), "[GERAL]\nsemente=1\n");
+    const QString path = SettingsFilePath(prog, tmp, QStringLiteral("lojara"));
+    EXPECT_EQ(path, tmp + QStringLiteral("lojara.INI"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nsemente=1\n"));
+    // ...and an existing temporary copy is never replaced.
+    writeBytes(path, "[GERAL]\nlocal=1\n");
+    SettingsFilePath(prog, tmp, QStringLiteral("lojara"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nlocal=1\n"));
+
+    // The program's own file lives in the user's temporary folder.
+    SetUserTemporaryFolder(temp.path());
+    EXPECT_EQ(ArquivoIni(), tmp + ProgramFileName() + QStringLiteral(".INI"));
+    SetUserTemporaryFolder(QString());
+}
+
+TEST(SubstituiNomeUsuarioTest, ReplacesUnlessTheOccurrenceIsInsideAWord)
+{
+    struct Case { const char *line, *old, *neu, *expected; };
+    const Case cases[] = {
+        {"[ana]", "ana", "bob", "[bob]"},
+        {"[_frmXgdItensANA]", "ana", "bob", "[_frmXgdItensbob]"},   // glued to the end of a name
+        {"tela1=frmAnalise", "ana", "bob", "tela1=frmAnalise"},     // inside a word
+        {"ANA=Ana;ana", "ana", "bob", "bob=bob;bob"},
+        {"x1ANA2y", "ana", "bob", "x1ANA2y"},                       // digits on both sides
+        {"_frmAchaParANApnl", "ana", "bob", "_frmAchaParANApnl"},
+        {"ANAx e xANA", "ana", "bob", "bobx e xbob"},               // one side free is enough
+        {"Tela=Ana", "", "bob", "Tela=Ana"},                        // no old nickname
+        {"[maria]status1=2", "MARIA", "jo", "[jo]status1=2"},
+        {"ÁANA", "ana", "bob", "Ábob"},                             // only A-Z and digits block
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SubstituiNomeUsuario(QString::fromUtf8(c.line), QString::fromUtf8(c.old), QString::fromUtf8(c.neu)),
+                  QString::fromUtf8(c.expected))
+            << c.line;
+}
+
+// ---------------------------------------------------------------------------------------
+// The copy in TT_INI
+// ---------------------------------------------------------------------------------------
+
+class IniBancoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { suite = new DatabaseSuite(QStringLiteral("iniBanco")); }
+    static void TearDownTestSuite() { delete suite; suite = nullptr; }
+
+    void SetUp() override
+    {
+        DefineTipoBanco(1);
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("lojara.INI"));
+        suite->Exec(QStringLiteral(
+            "SET client_min_messages = warning; DROP TRIGGER IF EXISTS tg_recusa ON tt_ini; DROP TRIGGER IF EXISTS tg_recusa_commit ON tt_ini;"
+            "DELETE FROM tt_ini; DELETE FROM tt_usu;"
+            "INSERT INTO tt_usu (filusu, codusu, apeusu, cfgini, filini, codini) VALUES"
+            " ('001','1','ana','T',NULL,NULL),"
+            " ('001','2','bob','T','001','1'),"      // template user ana
+            " ('001','3','caio','F','',''),"
+            " ('002','1','dora','T','',NULL)"));
+    }
+    void TearDown() override { DefineTipoBanco(0); }
+
+    static QString regini(const QString &filusu, const QString &codusu)
+    {
+        Query q(&suite->Db());
+        q.SQL() << QStringLiteral("SELECT regini FROM tt_ini WHERE filusu = :F AND codusu = :C AND modulo = 'SD'");
+        q.ParamByName(QStringLiteral("F")).SetAsString(filusu);
+        q.ParamByName(QStringLiteral("C")).SetAsString(codusu);
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<sem linha>") : q.FieldByName(QStringLiteral("regini")).AsString();
+    }
+    static int rowCount()
+    {
+        Query q(&suite->Db());
+        q.SQL() << QStringLiteral("SELECT COUNT(*) AS n FROM tt_ini");
+        q.Open();
+        return q.FieldByName(QStringLiteral("n")).AsInteger();
+    }
+
+    static DatabaseSuite *suite;
+    QTemporaryDir dir;
+    QString path;
+};
+DatabaseSuite *IniBancoTest::suite = nullptr;
+
+TEST_F(IniBancoTest, RoundTripsTheUserSectionsUnchanged)
+{
+    const QByteArray original =
+        "[MENU]\nLayoutNovo=1\n\n[ana]\ntela1=frmProduto\nstatus1=2\n[_frmProdutogdItensana]\n"
+        "Col=CODMAT\t5\tC\xc3\xb3" "digo\tF\n[MENU]\nrepetida=1\n[GERAL]\nULTIMO_USUARIO=ana\nMenuClaro=1\n[IMP]\nporta=LPT1\n";
+    writeBytes(path, original);
+
+    EXPECT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")),
+              QString::fromUtf8("[MENU]\rLayoutNovo=1\r\r[ana]\rtela1=frmProduto\rstatus1=2\r[_frmProdutogdItensana]\r"
+                                "Col=CODMAT\t5\tCódigo\tF\r[MENU]\rrepetida=1\r"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_USUARIO=ana\nMenuClaro=1\n[IMP]\nporta=LPT1\n"));
+
+    IniFile ini(path);
+    EXPECT_EQ(CarregaIniBanco(ini, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(readBytes(path), original);
+
+    // A second session stores over the same row.
+    ini.WriteString(QStringLiteral("ana"), QStringLiteral("tela2"), QStringLiteral("frmVolume"));
+    EXPECT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_TRUE(regini(QStringLiteral("001"), QStringLiteral("1")).contains(QStringLiteral("status1=2\rtela2=frmVolume\r")));
+}
+
+TEST_F(IniBancoTest, StationSectionsAreTakenWhereverTheyAreAndQuotesAreSwapped)
+{
+    writeBytes(path, "[IMP]\nimpressora=HP\n[ana]\nfiltro=NOMCLI LIKE 'A%'\n[GERAL]\nULTIMO_SERVIDOR=srv\n"
+                     "[MENU]\ntitulo=dito \"assim\"\n[GERAL]\nMenuClaro=0\n");
+    ASSERT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    // Single quotes travel as double quotes; the repeated GERAL sections become one.
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")),
+              QStringLiteral("[ana]\rfiltro=NOMCLI LIKE \"A%\"\r[MENU]\rtitulo=dito \"assim\"\r"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_SERVIDOR=srv\nMenuClaro=0\n[IMP]\nimpressora=HP\n"));
+
+    IniFile ini(path);
+    ASSERT_EQ(CarregaIniBanco(ini, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    // A double quote of a setting comes back as a single quote.
+    EXPECT_EQ(readBytes(path), QByteArray("[ana]\nfiltro=NOMCLI LIKE 'A%'\n[MENU]\ntitulo=dito 'assim'\n"
+                                          "[GERAL]\nULTIMO_SERVIDOR=srv\nMenuClaro=0\n[IMP]\nimpressora=HP\n"));
+}
+
+TEST_F(IniBancoTest, AFailedDatabaseWriteLeavesTheFileWhole)
+{
+    const QByteArray original = "[ana]\ntela1=frmProduto\n[GERAL]\nULTIMO_USUARIO=ana\n";
+    // Refused by the statement, and refused only at commit: both leave the file as it was.
+    const QString triggers[] = {
+        QStringLiteral("CREATE TRIGGER tg_recusa BEFORE INSERT OR UPDATE ON tt_ini FOR EACH ROW EXECUTE FUNCTION recusa_ini()"),
+        QStringLiteral("CREATE CONSTRAINT TRIGGER tg_recusa_commit AFTER INSERT OR UPDATE ON tt_ini"
+                       " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION recusa_ini()"),
+    };
+    suite->Exec(QStringLiteral("CREATE OR REPLACE FUNCTION recusa_ini() RETURNS trigger LANGUAGE plpgsql AS"
+                               " $$ BEGIN RAISE EXCEPTION 'gravação recusada'; END $$"));
+    for (const QString &trigger : triggers) {
+        suite->Exec(QStringLiteral("DROP TRIGGER IF EXISTS tg_recusa ON tt_ini; DROP TRIGGER IF EXISTS tg_recusa_commit ON tt_ini;"));
+        suite->Exec(trigger);
+        writeBytes(path, original);
+        EXPECT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+                  QStringLiteral("Erro: gravação recusada"))
+            << qPrintable(trigger);
+        EXPECT_EQ(readBytes(path), original) << qPrintable(trigger);
+        EXPECT_FALSE(suite->Geral().InTransaction());
+        EXPECT_EQ(rowCount(), 0);
+    }
+}
+
+TEST_F(IniBancoTest, WritesAndCommitsTheCallersOpenTransaction)
+{
+    writeBytes(path, "[ana]\ntela1=frmProduto\n");
+    suite->Geral().StartTransaction();
+    EXPECT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), QStringLiteral("[ana]\rtela1=frmProduto\r"));   // seen by another session
+    EXPECT_EQ(readBytes(path), QByteArray());
+}
+
+TEST_F(IniBancoTest, TemplateUserGetsTheTemplatesSectionsUnderHisOwnName)
+{
+    suite->Exec(QStringLiteral("INSERT INTO tt_ini (filusu, codusu, modulo, regini) VALUES ('001','1','SD',"
+                               " E'[ana]\\rtela1=frmAnalise\\rstatus1=2\\r[_frmXgdItensANA]\\r\\rCol=x\\r[MENU]\\rnome=\"ana\"\\r')"));
+    writeBytes(path, "[bob]\ntela1=frmVolume\n[GERAL]\nULTIMO_USUARIO=bob\n[IMP]\nporta=1\n");
+    IniFile ini(path);
+    ASSERT_EQ(CarregaIniBanco(ini, QStringLiteral("bob"), QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(readBytes(path), QByteArray("[bob]\ntela1=frmAnalise\nstatus1=2\n[_frmXgdItensbob]\n\nCol=x\n[MENU]\nnome='bob'\n"
+                                          "[GERAL]\nULTIMO_USUARIO=bob\n[IMP]\nporta=1\n"));
+
+    // At the session's end his own settings are not stored, and the file keeps only the
+    // station's sections.
+    ASSERT_EQ(GravaIniBanco(path, QStringLiteral("bob"), QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("2")), QStringLiteral("<sem linha>"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_USUARIO=bob\n[IMP]\nporta=1\n"));
+}
+
+TEST_F(IniBancoTest, UsersWhoDoNotKeepSettingsAndEmptyCopies)
+{
+    // CFGINI 'F' and no template (empty texts): nothing stored, nothing loaded.
+    const QByteArray caio = "[caio]\ntela1=frmProduto\n[GERAL]\nULTIMO_USUARIO=caio\n";
+    writeBytes(path, caio);
+    EXPECT_EQ(GravaIniBanco(path, QStringLiteral("caio"), QStringLiteral("001"), QStringLiteral("3"), QStringLiteral("SD")),
+              QString());
+    IniFile ini(path);
+    EXPECT_EQ(CarregaIniBanco(ini, QStringLiteral("caio"), QStringLiteral("001"), QStringLiteral("3"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(readBytes(path), caio);
+    EXPECT_EQ(rowCount(), 0);
+
+    // CFGINI 'T' with an empty stored copy (FILINI empty, CODINI null: no template): the file
+    // keeps GERAL and IMP only.
+    suite->Exec(QStringLiteral("INSERT INTO tt_ini (filusu, codusu, modulo, regini) VALUES ('002','1','SD','')"));
+    writeBytes(path, "[dora]\ntela1=frmProduto\n[IMP]\nporta=2\n[GERAL]\nx=1\n");
+    EXPECT_EQ(CarregaIniBanco(ini, QStringLiteral("dora"), QStringLiteral("002"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nx=1\n[IMP]\nporta=2\n"));
+}
+
+TEST_F(IniBancoTest, ErrorsComeBackAsText)
+{
+    writeBytes(path, "[ana]\nx=1\n");
+    IniFile ini(path);
+    // A user that does not exist (the nickname must match the key).
+    EXPECT_EQ(GravaIniBanco(path, QStringLiteral("bob"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QStringLiteral("Erro: Usuário bob não encontrado."));
+    EXPECT_EQ(CarregaIniBanco(ini, QStringLiteral("ana'--"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QStringLiteral("Erro: Usuário ana'-- não encontrado."));
+    EXPECT_EQ(readBytes(path), QByteArray("[ana]\nx=1\n"));
+}
+
+TEST_F(IniBancoTest, OracleDialectStoresThroughTheUpdateObject)
+{
+    DefineTipoBanco(0);
+    writeBytes(path, "[ana]\nx='1'\n");
+    ASSERT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), QStringLiteral("[ana]\rx=\"1\"\r"));
+    writeBytes(path, "[ana]\nx=2\n");   // the existing row is edited
+    ASSERT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), QStringLiteral("[ana]\rx=2\r"));
+    EXPECT_EQ(rowCount(), 1);
+}

@@ -1,5 +1,6 @@
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljuversao.h"
 #include "platform/answerer.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-SecoesConfiguracao *g_secoes = nullptr;
 EscolhaArquivo g_escolha;
 std::function<void(const QString &)> g_abre;
 
@@ -43,23 +43,16 @@ QWidget *formTopo(QWidget *w)
     return w;
 }
 
-QString valorChave(const QStringList &linhas, const QString &chave, bool &achou)
+// A grid's layout section of the settings file is rewritten whole.
+void gravaSecao(const QString &secao, const QStringList &linhas)
 {
+    IniFile ini(ArquivoIni());
+    ini.EraseSection(secao);
     for (const QString &l : linhas) {
         const int eq = l.indexOf(QLatin1Char('='));
-        if (eq > 0 && l.left(eq).trimmed().compare(chave, Qt::CaseInsensitive) == 0) {
-            achou = true;
-            return l.mid(eq + 1).trimmed();
-        }
+        if (eq > 0)
+            ini.WriteString(secao, l.left(eq), l.mid(eq + 1));
     }
-    achou = false;
-    return QString();
-}
-
-bool textoVerdadeiro(const QString &v)
-{
-    return v == QStringLiteral("1") || v.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
-           || v.compare(QStringLiteral("T"), Qt::CaseInsensitive) == 0;
 }
 
 // ---- export writers
@@ -312,9 +305,6 @@ QString secaoMenu(const QString &prefixo, DBGrid *grade)
 
 } // namespace
 
-void DefineSecoesConfiguracao(SecoesConfiguracao *secoes) { g_secoes = secoes; }
-SecoesConfiguracao *SecoesConfiguracaoAtual() { return g_secoes; }
-
 QString &PrefixoExportacao()
 {
     static QString prefixo = QStringLiteral("Exporta");
@@ -482,8 +472,8 @@ void ConfiguraGridsIni(QWidget *form, const QString &sufixo, EventoColunaGrade l
 
 void SalvaLayoutGrid(DBGrid *grade)
 {
-    if (g_secoes && grade->KeepsLayout())
-        g_secoes->GravaSecao(grade->LayoutSection(), grade->SaveLayout());
+    if (grade->KeepsLayout())
+        gravaSecao(grade->LayoutSection(), grade->SaveLayout());
 }
 
 void CarregaLayoutGrid(DBGrid *grade, bool salvaAntes)
@@ -506,8 +496,8 @@ void CarregaLayoutGrid(DBGrid *grade, bool salvaAntes)
 
     if (salvaAntes)
         SalvaLayoutGrid(grade);
-    if (g_secoes && grade->KeepsLayout())
-        grade->LoadLayout(g_secoes->LeSecao(grade->LayoutSection()));
+    if (grade->KeepsLayout())
+        grade->LoadLayout(IniFile(ArquivoIni()).ReadSectionValues(grade->LayoutSection()));
 
     // The arrangement comes from the file; visibility, editability and titles stay the program's.
     for (const EstadoCampo &e : campos) {
@@ -594,30 +584,17 @@ void AlternaColunaGrid(QAction *item, DBGrid *grade)
 
 void GravaMenuColunas(QMenu *menu, DBGrid *grade, const QString &prefixo)
 {
-    if (!g_secoes)
-        return;
+    IniFile ini(ArquivoIni());
     const QString secao = secaoMenu(prefixo, grade);
-    QStringList linhas = g_secoes->LeSecao(secao);
-    for (QAction *item : menu->actions()) {
-        if (!item->objectName().startsWith(QStringLiteral("mi")))
-            continue;
-        const QString chave = QStringLiteral("MI") + item->objectName().mid(2).toUpper();
-        const QString linha = chave + QLatin1Char('=') + (item->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        bool trocou = false;
-        for (QString &l : linhas)
-            if (l.section(QLatin1Char('='), 0, 0).trimmed().compare(chave, Qt::CaseInsensitive) == 0) {
-                l = linha;
-                trocou = true;
-            }
-        if (!trocou)
-            linhas << linha;
-    }
-    g_secoes->GravaSecao(secao, linhas);
+    for (QAction *item : menu->actions())
+        if (item->objectName().startsWith(QStringLiteral("mi")))
+            ini.WriteBool(secao, QStringLiteral("MI") + item->objectName().mid(2).toUpper(), item->isChecked());
 }
 
 void CarregaMenuColunas(QMenu *menu, DBGrid *grade, const QStringList &excluidos, const QString &prefixo)
 {
-    const QStringList linhas = g_secoes ? g_secoes->LeSecao(secaoMenu(prefixo, grade)) : QStringList();
+    const IniFile ini(ArquivoIni());
+    const QString secao = secaoMenu(prefixo, grade);
     QStringList fora;
     for (const QString &e : excluidos)
         fora << e.trimmed().toUpper();
@@ -625,9 +602,7 @@ void CarregaMenuColunas(QMenu *menu, DBGrid *grade, const QStringList &excluidos
         if (!item->objectName().startsWith(QStringLiteral("mi")))
             continue;
         const QString campo = item->objectName().mid(2).toUpper();
-        bool achou = false;
-        const QString valor = valorChave(linhas, QStringLiteral("MI") + campo, achou);
-        item->setChecked(!achou || textoVerdadeiro(valor));
+        item->setChecked(ini.ReadBool(secao, QStringLiteral("MI") + campo, true));
         if (!fora.contains(campo))
             AlternaColunaGrid(item, grade);
     }

@@ -1,6 +1,7 @@
 // Grid helpers shared by every screen: the corner button of the grids (export to HTML, a
-// spreadsheet or text, or the one-record editor), column layouts kept in the settings file
-// per user, columns added and removed at run time, the column menu, and shared pictures.
+// spreadsheet or text, or the one-record editor), column layouts kept in the local settings
+// file (ArquivoIni) in sections per user, columns added and removed at run time, the column
+// menu, and shared pictures.
 #pragma once
 #include <QStringList>
 #include <functional>
@@ -13,18 +14,6 @@ class QWidget;
 class QLabel;
 class QAbstractButton;
 class QDialog;
-
-// The sections of the settings file the helpers keep their keys in: each section is a list
-// of "key=value" lines. The program's settings file fills this in.
-class SecoesConfiguracao {
-public:
-    virtual ~SecoesConfiguracao() = default;
-    virtual QStringList LeSecao(const QString &secao) const = 0;
-    virtual void GravaSecao(const QString &secao, const QStringList &linhas) = 0;
-};
-// The sections in use (null: layouts are neither kept nor read). The caller keeps ownership.
-void DefineSecoesConfiguracao(SecoesConfiguracao *secoes);
-SecoesConfiguracao *SecoesConfiguracaoAtual();
 
 // ---- corner button, export and record editor
 
@@ -61,7 +50,7 @@ void ConfiguraGridsIni(QWidget *form, const QString &sufixo, EventoColunaGrade l
 // Loads the grid's layout (saving it first when asked); the program's visibility, editability
 // and titles stay as they were.
 void CarregaLayoutGrid(DBGrid *grade, bool salvaAntes);
-// Saves the grid's layout to its section.
+// Saves the grid's layout to its section of the settings file.
 void SalvaLayoutGrid(DBGrid *grade);
 
 // ---- columns at run time

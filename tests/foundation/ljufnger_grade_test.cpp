@@ -1,10 +1,12 @@
 // Grid helpers on a grid over a real query: corner button, export files, layouts per user,
 // columns at run time and the column menu.
 #include "foundation/ljufnger_grade.h"
+#include "foundation/ljufnger_ini.h"
 #include "foundation/ljuversao.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/folders.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "support/answerer_script.h"
@@ -22,14 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The settings file's sections, in memory.
-class SecoesMemoria : public SecoesConfiguracao {
-public:
-    QStringList LeSecao(const QString &secao) const override { return secoes.value(secao); }
-    void GravaSecao(const QString &secao, const QStringList &linhas) override { secoes.insert(secao, linhas); }
-    QMap<QString, QStringList> secoes;
-};
 
 const QStringList kColunas{QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
                            QStringLiteral("ATIVO\t3\tAtivo\tF"), QStringLiteral("VALOR\t10\tValor\tF")};
@@ -52,7 +46,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        DefineSecoesConfiguracao(&secoes);
+        SetUserTemporaryFolder(pasta.path());
         DefineEscolhaArquivoExportacao([this](const QString &filtro, const QString &proposto) {
             filtros << filtro;
             propostos << proposto;
@@ -67,7 +61,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        DefineSecoesConfiguracao(nullptr);
+        SetUserTemporaryFolder(QString());
         DefineEscolhaArquivoExportacao(nullptr);
         DefineAberturaArquivo(nullptr);
         SetModalRunner(nullptr);
@@ -104,7 +98,6 @@ protected:
 
     static DatabaseSuite *suite;
     QTemporaryDir pasta;
-    SecoesMemoria secoes;
     ScriptedAnswerer respostas;
     std::unique_ptr<Query> q;
     std::unique_ptr<QWidget> form;
@@ -193,7 +186,10 @@ TEST_F(GradeTest, LayoutIsKeptPerUserAndGridsTaggedWithOneAreLeftAlone)
     h->moveSection(h->visualIndex(grade()->ColumnIndex(QStringLiteral("VALOR"))), 0);
     h->resizeSection(grade()->ColumnIndex(QStringLiteral("NOME")), 32 * grade()->CharWidth() + 8);
     EXPECT_EQ(eventos.size(), 2);
-    ASSERT_TRUE(secoes.secoes.contains(QStringLiteral("_frmTestegrdItensANA")));
+    // Ana's section of the local settings file holds the arrangement.
+    const QStringList secao = IniFile(ArquivoIni()).ReadSectionValues(QStringLiteral("_frmTestegrdItensANA"));
+    EXPECT_TRUE(secao.contains(QStringLiteral("Coluna1=VALOR;10"))) << secao.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(secao.contains(QStringLiteral("Coluna3=NOME;32")));
 
     // The same screen opened again for Ana shows her arrangement, with the program's titles.
     form = criaForm(20);
@@ -295,8 +291,9 @@ TEST_F(GradeTest, ColumnsAddedRemovedAndTheColumnMenu)
     EXPECT_FALSE(q->FieldByName(QStringLiteral("valor")).Visible());
     EXPECT_TRUE(g->isColumnHidden(g->ColumnIndex(QStringLiteral("VALOR"))));
     GravaMenuColunas(&menu, g, QStringLiteral("ESTOQUE"));
-    EXPECT_TRUE(secoes.secoes.value(QStringLiteral("ESTOQUE_GRDITENS")).contains(QStringLiteral("MIVALOR=0")));
-    EXPECT_TRUE(secoes.secoes.value(QStringLiteral("ESTOQUE_GRDITENS")).contains(QStringLiteral("MINOME=1")));
+    const QStringList secao = IniFile(ArquivoIni()).ReadSectionValues(QStringLiteral("ESTOQUE_GRDITENS"));
+    EXPECT_TRUE(secao.contains(QStringLiteral("MIVALOR=0"))) << secao.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(secao.contains(QStringLiteral("MINOME=1")));
 
     // Loading the menu again: the saved state comes back, a field left out keeps its own.
     q->FieldByName(QStringLiteral("valor")).SetVisible(true);

@@ -5,7 +5,10 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScrollArea>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,9 +26,21 @@ QString g_notaFilial, g_notaSerie, g_notaECF, g_notaNumero;
 bool ehRotulo(const QWidget *w) { return qobject_cast<const QLabel *>(w) != nullptr; }
 bool ehCaixaMarcacao(const QWidget *w) { return qobject_cast<const QCheckBox *>(w) != nullptr; }
 
+// The controls a container holds. Input controls made of inner widgets (edits, combo boxes,
+// spin boxes, grids, buttons) are single controls: their inner widgets are their own business.
 QList<QWidget *> filhosDiretos(QWidget *container)
 {
-    return container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    if (auto *rolagem = qobject_cast<QScrollArea *>(container))
+        return rolagem->widget() ? QList<QWidget *>{rolagem->widget()} : QList<QWidget *>{};
+    if (qobject_cast<QAbstractScrollArea *>(container) || qobject_cast<QAbstractSpinBox *>(container)
+        || qobject_cast<QComboBox *>(container) || qobject_cast<QLineEdit *>(container)
+        || qobject_cast<QAbstractButton *>(container) || qobject_cast<QLabel *>(container))
+        return {};
+    QList<QWidget *> filhos;
+    for (QWidget *w : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            filhos << w;
+    return filhos;
 }
 
 bool habilitadoProprio(const QWidget *w)

@@ -214,6 +214,23 @@ TEST_F(MsgDBErrorTest, OtherServerErrorsAreShownUntranslated)
     EXPECT_EQ(respostas.Shown()[1].text, QStringLiteral("division by zero"));
 }
 
+TEST_F(MsgDBErrorTest, PostErrorOfARoutedDatasetStopsWithoutASecondMessage)
+{
+    TLOJARAUpdateSQL upd;
+    upd.SetModifySQL({QStringLiteral("UPDATE tt_xpr SET tippro = :TIPPRO WHERE codpro = :OLD_CODPRO")});
+    Query produtos(&suite->Geral());
+    produtos.SQL().Add(QStringLiteral("SELECT codpro, descri, tippro FROM tt_xpr"));
+    produtos.SetUpdateObject(&upd);
+    form->LigaDataSet(produtos, true);
+    produtos.Open();
+    produtos.Edit();
+    produtos.FieldByName(QStringLiteral("tippro")).SetAsString(QStringLiteral("Q"));
+    EXPECT_THROW(produtos.Post(), EAbort);
+    ASSERT_EQ(exibidas.size(), 1);
+    EXPECT_TRUE(exibidas[0].texto.contains(QStringLiteral("\"Tipo do Produto\" que não é válido")));
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+}
+
 TEST_F(MsgDBErrorTest, UnreadableDictionaryShowsTheServerTextOnce)
 {
     suite->Exec(QStringLiteral("ALTER TABLE tt_arq RENAME TO tt_arq_fora"));

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTest>
 
@@ -70,8 +71,16 @@ TEST_F(FormTest, EnablingReachesEveryControlButLabelsAndRerunsCheckBoxes)
     EXPECT_TRUE(rotulo->isEnabledTo(grupo));
     EXPECT_EQ(cliques, 0);
 
+    // The inner parts of a composite control are not switched one by one.
+    auto *quantidade = new QSpinBox(painel);
+    HabilitaControles(&form, false);
+    EXPECT_FALSE(quantidade->isEnabled());
+    for (QWidget *interno : quantidade->findChildren<QWidget *>())
+        EXPECT_TRUE(interno->isEnabledTo(quantidade));
+
     ckCliente->setChecked(false);
     HabilitaControles(&form, true);
+    EXPECT_TRUE(quantidade->isEnabled());
     EXPECT_TRUE(edCliente->isEnabled());
     EXPECT_TRUE(edInterno->isEnabled());
     // Each container reruns its own check boxes' handlers once, after enabling: the unticked

@@ -1,0 +1,471 @@
+#include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/widgets/dbgrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TfrmMsgDBError *g_instancia = nullptr;
+
+const QString kQuebra = QStringLiteral("\r\n");
+
+QString textoExcecao(const std::exception &erro)
+{
+    if (auto *e = dynamic_cast<const Exception *>(&erro))
+        return e->Message();
+    return QString::fromUtf8(erro.what());
+}
+
+// Replaces only the first occurrence, keeping case.
+QString trocaPrimeira(QString texto, const QString &de, const QString &para)
+{
+    const int pos = texto.indexOf(de);
+    if (pos >= 0)
+        texto.replace(pos, de.size(), para);
+    return texto;
+}
+
+bool caractereDeNome(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+           || c == QLatin1Char('_');
+}
+
+// The table family rules of a not-null name: TT_ goes, TD_ becomes D, TL_ L, TW_ W, TP_ P,
+// TR_ R; a name with none of them is not translated.
+QString aplicaFamilia(QString nome)
+{
+    if (nome.contains(QStringLiteral("TT_")))
+        return nome.remove(QStringLiteral("TT_"));
+    const char *familias[][2] = {{"TD_", "D"}, {"TL_", "L"}, {"TW_", "W"}, {"TP_", "P"}, {"TR_", "R"}};
+    for (const auto &f : familias)
+        if (nome.contains(QLatin1String(f[0])))
+            return nome.replace(QLatin1String(f[0]), QLatin1String(f[1]));
+    return QString();
+}
+
+bool estadoAplicacao(const QString &estado)
+{
+    return estado == QStringLiteral("P0001") || estado.startsWith(QLatin1Char('Z'));
+}
+
+} // namespace
+
+TfrmMsgDBError::TfrmMsgDBError(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMsgDBError"));
+    setWindowTitle(QStringLiteral("Aviso"));
+    resize(420, 220);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    Quadro = new QTextBrowser(this);
+    Quadro->setObjectName(QStringLiteral("Quadro"));
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btDetalhe = new QToolButton(ToolBar1);
+    btDetalhe->setObjectName(QStringLiteral("btDetalhe"));
+    btDetalhe->setText(QStringLiteral("&Detalhes"));
+    btDetalhe->setToolTip(QStringLiteral("Exibe Detalhes"));
+    btOk = new QToolButton(ToolBar1);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setText(QStringLiteral("O&K"));
+    btOk->setToolTip(QStringLiteral("Confirma. Via teclado use F12"));
+    ToolBar1->addWidget(btDetalhe);
+    ToolBar1->addWidget(btOk);
+    layout->addWidget(Quadro);
+    layout->addWidget(ToolBar1);
+    connect(btDetalhe, &QToolButton::clicked, this, &TfrmMsgDBError::btDetalheClick);
+    connect(btOk, &QToolButton::clicked, this, &TfrmMsgDBError::btOkClick);
+    DicionarioTbl = new Query(nullptr, this);
+    DicionarioTbl->setObjectName(QStringLiteral("DicionarioTbl"));
+    DicionarioCol = new Query(nullptr, this);
+    DicionarioCol->setObjectName(QStringLiteral("DicionarioCol"));
+}
+
+TfrmMsgDBError::~TfrmMsgDBError()
+{
+    if (g_instancia == this) {
+        g_instancia = nullptr;
+        SetWidgetErrorHandler(nullptr);
+    }
+    delete DicionarioTbl;
+    delete DicionarioCol;
+    DicionarioTbl = DicionarioCol = nullptr;
+}
+
+void TfrmMsgDBError::FormCreate()
+{
+    g_instancia = this;
+    SetWidgetErrorHandler([this](const std::exception &e) { TrataExcecao(nullptr, e); });
+}
+
+TfrmMsgDBError *TfrmMsgDBError::Instancia() { return g_instancia; }
+
+void TfrmMsgDBError::TrataExcecaoAplicacao(const std::exception &erro)
+{
+    if (g_instancia)
+        g_instancia->TrataExcecao(nullptr, erro);
+    else
+        HandleWidgetError(erro);
+}
+
+// ---------------------------------------------------------------- the handler
+
+void TfrmMsgDBError::TrataExcecao(QObject *, const std::exception &erro)
+{
+    if (dynamic_cast<const EAbort *>(&erro))
+        return;   // a silent exception: the user already saw why
+    const QString mensagem = textoExcecao(erro);
+    if (emTratamento_) {
+        // An error while an error is being shown: its text, plainly, never a second translation.
+        ShowMessageBox(mensagem, QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
+        return;
+    }
+    emTratamento_ = true;
+    struct Fim {
+        bool &flag;
+        ~Fim() { flag = false; }
+    } fim{emTratamento_};
+
+    QApplication::beep();
+    auto *bd = dynamic_cast<const EDatabaseError *>(&erro);
+    GravaLogErro(bd ? TextoOriginal(*bd) : mensagem, QStringLiteral("ERRO"), QStringLiteral("Aviso de Erro Geral"));
+
+    if (bd && !bd->SqlState().isEmpty()) {
+        original_ = TextoOriginal(*bd);
+        traduzida_ = bd->Message();
+        bool traduzido = false;
+        try {
+            traduzido = Traduz(*bd, traduzida_);
+        } catch (...) {
+            // The dictionary could not be read: the server's own text is shown below.
+            traduzido = false;
+        }
+        if (traduzido) {
+            FormActivate();
+            ExecModal(*this);
+        } else {
+            ShowMessageBox(original_, QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
+        }
+        return;
+    }
+    if (bd) {
+        QString texto = trocaPrimeira(mensagem, QStringLiteral("is not a valid value for field"),
+                                      QStringLiteral("não é um valor válido para o campo"));
+        texto = trocaPrimeira(texto, QStringLiteral("The allowed range is"), QStringLiteral("O intervalo válido é de"));
+        texto = trocaPrimeira(texto, QStringLiteral(" to "), QStringLiteral(" até "));
+        texto = trocaPrimeira(texto, QStringLiteral("~"), QStringLiteral(" "));
+        ExibeMensagem(texto, QStringLiteral("Erro!"), TipoMensagem::Erro);
+        return;
+    }
+    ShowMessageBox(mensagem, QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
+}
+
+void TfrmMsgDBError::ErroAtualizacao(Query &, const EDatabaseError &erro, UpdateKind, UpdateAction &acao)
+{
+    TrataExcecaoAplicacao(erro);
+    acao = UpdateAction::Abort;
+}
+
+void TfrmMsgDBError::ErroDataSet(Query &, const EDatabaseError &erro, UpdateAction &acao)
+{
+    TrataExcecaoAplicacao(erro);
+    acao = UpdateAction::Abort;
+}
+
+void TfrmMsgDBError::LigaDataSet(Query &dataSet, bool todos)
+{
+    dataSet.OnUpdateError = [this](Query &q, const EDatabaseError &e, UpdateKind k, UpdateAction &a) {
+        ErroAtualizacao(q, e, k, a);
+    };
+    if (todos) {
+        dataSet.OnPostError = [this](Query &q, const EDatabaseError &e, UpdateAction &a) { ErroDataSet(q, e, a); };
+        dataSet.OnDeleteError = [this](Query &q, const EDatabaseError &e, UpdateAction &a) { ErroDataSet(q, e, a); };
+    }
+}
+
+// ---------------------------------------------------------------- the form
+
+void TfrmMsgDBError::FormActivate()
+{
+    exibeOriginal_ = false;
+    btDetalheClick();
+}
+
+void TfrmMsgDBError::btDetalheClick()
+{
+    // exibeOriginal_ false: the translated text goes on screen now.
+    if (exibeOriginal_) {
+        Quadro->setPlainText(QString(original_).replace(kQuebra, QStringLiteral("\n")));
+        btDetalhe->setText(QStringLiteral("<< Volta"));
+        btDetalhe->setToolTip(QStringLiteral("Volta a exibir a mensagem original"));
+    } else {
+        Quadro->setPlainText(QString(traduzida_).replace(kQuebra, QStringLiteral("\n")));
+        btDetalhe->setText(QStringLiteral("Detalhe >>"));
+        btDetalhe->setToolTip(QStringLiteral("Exibe mensagem mais técnica"));
+    }
+    exibeOriginal_ = !exibeOriginal_;
+}
+
+void TfrmMsgDBError::btOkClick() { done(QDialog::Accepted); }
+
+QString TfrmMsgDBError::TextoExibido() const { return Quadro->toPlainText(); }
+
+void TfrmMsgDBError::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F12) {
+        btOkClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- translation
+
+QString TfrmMsgDBError::TextoOriginal(const EDatabaseError &erro)
+{
+    QString texto = erro.Message();
+    for (const QString &linha : erro.FullText().split(QLatin1Char('\n'))) {
+        const QString l = linha.trimmed();
+        if (l.startsWith(QStringLiteral("DETAIL:")))
+            texto += kQuebra + l.mid(7).trimmed();
+    }
+    return texto;
+}
+
+QString TfrmMsgDBError::NomeRestricao(const QString &mensagem)
+{
+    const QString texto = QString(mensagem).remove(QLatin1Char('"')).toUpper();
+    static const QStringList marcas{QStringLiteral("PK_"), QStringLiteral("FK_"), QStringLiteral("CK_"), QStringLiteral("NN_"),
+                                    QStringLiteral("AK_"), QStringLiteral("I_UQ_"), QStringLiteral("UQ_"), QStringLiteral("UQ"),
+                                    QStringLiteral("PK"), QStringLiteral("AK")};
+    for (const QString &marca : marcas) {
+        const int pos = texto.indexOf(marca);
+        if (pos < 0)
+            continue;
+        QString nome = texto.at(pos);
+        for (int i = pos + 1; i < texto.size() && caractereDeNome(texto.at(i)); ++i)
+            nome += texto.at(i);
+        if (marca == QStringLiteral("UQ") || marca == QStringLiteral("PK"))
+            nome.insert(2, QLatin1Char('_'));
+        else if (marca == QStringLiteral("I_UQ_"))
+            nome = nome.mid(2);
+        return nome;
+    }
+    if (!texto.contains(QStringLiteral("NULL")))
+        return QString();
+    for (const char *familia : {"LOJARA.TT_", "LOJARA.TD_", "LOJARA.TL_", "LOJARA.TW_", "LOJARA.TP_", "LOJARA.TR_"}) {
+        const int pos = texto.indexOf(QLatin1String(familia));
+        if (pos < 0)
+            continue;
+        const QString resto = texto.mid(pos + 7);
+        const int ponto = resto.indexOf(QLatin1Char('.'));
+        if (ponto < 0)
+            return QString();
+        QString nome = QStringLiteral("NN_%1_%2").arg(resto.left(ponto), resto.mid(ponto + 1));
+        const int parentese = nome.indexOf(QLatin1Char(')'));
+        if (parentese >= 0)
+            nome.truncate(parentese);
+        return aplicaFamilia(nome);
+    }
+    return QString();
+}
+
+bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
+{
+    const QString estado = erro.SqlState();
+    const QString mensagem = erro.Message();
+    if (estadoAplicacao(estado)) {
+        // Raised by the database's own code: its text is the message.
+        if (mensagem.trimmed().isEmpty())
+            return false;
+        traduzida = mensagem;
+        return true;
+    }
+    QString nome;
+    static const QRegularExpression naoNulo(QStringLiteral("null value in column \"([^\"]+)\" of relation \"([^\"]+)\""));
+    static const QRegularExpression restricao(QStringLiteral("constraint \"([^\"]+)\""));
+    const QRegularExpressionMatch nn = naoNulo.match(mensagem);
+    if (estado == QStringLiteral("23502") && nn.hasMatch()) {
+        nome = aplicaFamilia(QStringLiteral("NN_%1_%2").arg(nn.captured(2), nn.captured(1)).toUpper());
+    } else if (estado.startsWith(QStringLiteral("23")) && restricao.match(mensagem).hasMatch()) {
+        nome = NomeRestricao(restricao.match(mensagem).captured(1));
+    } else if (TipoBanco() != 1) {
+        // Oracle's texts carry the constraint name somewhere in the message.
+        nome = NomeRestricao(mensagem);
+    }
+    // PostgreSQL's other errors name no constraint: a column "pkx" in a syntax error is not one.
+    if (!nome.isEmpty() && traduzRestricao(nome, traduzida))
+        return true;
+
+    // Errors raised by the database's code with a number of 20001 or more (Oracle's text).
+    static const QRegularExpression oracle(QStringLiteral("ORA-(\\d{5})"));
+    auto it = oracle.globalMatch(mensagem);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).toInt() < 20001)
+            continue;
+        QString texto = mensagem.mid(m.capturedStart());
+        const int doisPontos = texto.indexOf(QStringLiteral(": "));
+        if (doisPontos >= 0)
+            texto = texto.mid(doisPontos + 2);
+        const int proximo = texto.indexOf(QStringLiteral("ORA-"));
+        if (proximo >= 0)
+            texto.truncate(proximo);
+        traduzida = texto;
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMsgDBError::traduzRestricao(const QString &nomeRestricao, QString &traduzida)
+{
+    const QString nome = nomeRestricao.toUpper();
+    const QString prefixo = nome.left(3);
+    const QString resto = nome.mid(3);
+    const int sublinhado = resto.indexOf(QLatin1Char('_'));
+    const QString codigo = sublinhado < 0 ? resto : resto.left(sublinhado);
+    const QString segunda = sublinhado < 0 ? QString() : resto.mid(sublinhado + 1);
+    static const QStringList prefixos{QStringLiteral("PK_"), QStringLiteral("FK_"), QStringLiteral("CK_"),
+                                      QStringLiteral("NN_"), QStringLiteral("AK_"), QStringLiteral("UQ_")};
+    TmsgDBErro r;
+    r.Tipo = int(prefixos.indexOf(prefixo));
+    if (r.Tipo < 0)
+        return false;
+    if (!localizaTabela(codigo, resto, r.Tabela1, r.UsuarioTabela1))
+        return false;
+    if (r.Tipo >= 2) {
+        r.Nome2 = segunda;
+        r.Usuario2 = usuarioColuna(r.Tabela1, segunda);
+    } else if (r.Tipo == 1) {
+        if (!localizaTabela(segunda, resto, r.Nome2, r.Usuario2))
+            return false;
+    }
+    r.Tabela1 = r.Tabela1.trimmed();
+    r.Nome2 = r.Nome2.trimmed();
+    r.UsuarioTabela1 = r.UsuarioTabela1.trimmed();
+    r.Usuario2 = r.Usuario2.trimmed();
+    traduzida = MontaMensagem(r);
+    return true;
+}
+
+Connection &TfrmMsgDBError::conexaoDicionario()
+{
+    Connection &geral = SharedDatabase();
+    if (!geral.InTransaction())
+        return geral;
+    // The shared database is inside a transaction that the error may have aborted: the
+    // dictionary is read through a session of its own.
+    const ConnectionParams p = geral.Params();
+    if (conexaoPropria_) {
+        const ConnectionParams &q = conexaoPropria_->Params();
+        if (q.host != p.host || q.port != p.port || q.database != p.database || q.user != p.user || !conexaoPropria_->Connected())
+            conexaoPropria_.reset();
+    }
+    if (!conexaoPropria_) {
+        conexaoPropria_ = std::make_unique<Connection>(
+            QStringLiteral("frmMsgDBError_%1").arg(reinterpret_cast<quintptr>(this), 0, 16));
+        conexaoPropria_->Open(p);
+    }
+    return *conexaoPropria_;
+}
+
+bool TfrmMsgDBError::localizaTabela(const QString &codigoDado, const QString &restoNome, QString &fisico, QString &usuario)
+{
+    QString codigo = codigoDado;
+    if (codigo.size() == 4) {
+        const QChar inicial = codigo.at(0);
+        if (QStringLiteral("WLPR").contains(inicial))
+            codigo = codigo.mid(1);
+        else if (inicial != QLatin1Char('D'))
+            return false;
+    }
+    DicionarioTbl->Close();
+    DicionarioTbl->SetConnection(&conexaoDicionario());
+    DicionarioTbl->SQL().Clear();
+    DicionarioTbl->SQL().Add(QStringLiteral("SELECT NOMTAB,PATH FROM TT_ARQ WHERE CODTAB = :NOME"));
+    DicionarioTbl->ParamByName(QStringLiteral("NOME")).SetAsString(codigo);
+    DicionarioTbl->Open();
+    if (!DicionarioTbl->IsEmpty()) {
+        usuario = DicionarioTbl->FieldByName(QStringLiteral("NOMTAB")).AsString();
+        fisico = DicionarioTbl->FieldByName(QStringLiteral("PATH")).AsString().trimmed();
+        DicionarioTbl->Close();
+        return true;
+    }
+    DicionarioTbl->Close();
+    fisico = codigo;
+    if (ColunaIdentificadorLinha() == QStringLiteral("ROWID")) {
+        // Oracle: the table the foreign key of that name refers to.
+        DicionarioTbl->SQL().Clear();
+        DicionarioTbl->SQL().Add(QStringLiteral(
+            " SELECT DISTINCT R.TABLE_NAME AS NAME    FROM sys.dba_constraints c, sys.dba_cons_columns r    "
+            "       WHERE R.constraint_name = c.r_constraint_name                   and r.owner = c.r_owner    "
+            "                                   AND C.CONSTRAINT_NAME = :RESTRICAO    AND c.owner = 'LOJARA'"));
+        DicionarioTbl->ParamByName(QStringLiteral("RESTRICAO")).SetAsString(QStringLiteral("FK_") + restoNome);
+        DicionarioTbl->Open();
+        usuario = DicionarioTbl->IsEmpty() ? QString() : DicionarioTbl->FieldByName(QStringLiteral("NAME")).AsString();
+        DicionarioTbl->Close();
+    } else {
+        usuario = codigoDado;
+    }
+    return true;
+}
+
+QString TfrmMsgDBError::usuarioColuna(const QString &tabela, const QString &coluna)
+{
+    DicionarioCol->Close();
+    DicionarioCol->SetConnection(&conexaoDicionario());
+    DicionarioCol->SQL().Clear();
+    DicionarioCol->SQL().Add(QStringLiteral("SELECT LAY.NOMCPO,LAY.NOMUSU FROM TT_ARQ ARQ, TT_LAY LAY WHERE ARQ.CODTAB = LAY.CODTAB"
+                                            " AND ARQ.PATH = :NOMETBL AND LAY.NOMCPO = :NOMECOL "));
+    DicionarioCol->ParamByName(QStringLiteral("NOMETBL")).SetAsString(tabela);
+    DicionarioCol->ParamByName(QStringLiteral("NOMECOL")).SetAsString(coluna);
+    DicionarioCol->Open();
+    const QString usuario = DicionarioCol->IsEmpty() ? QString() : DicionarioCol->FieldByName(QStringLiteral("NOMUSU")).AsString();
+    DicionarioCol->Close();
+    return usuario;
+}
+
+QString TfrmMsgDBError::MontaMensagem(const TmsgDBErro &r)
+{
+    const bool sem1 = r.UsuarioTabela1.isEmpty();
+    const bool sem2 = r.Usuario2.isEmpty();
+    const QString aspas = QStringLiteral("\"");
+    const QString a = sem1 ? QString(QStringLiteral("Na tabela ") + r.Tabela1) : QString(QStringLiteral("Em ") + aspas + r.UsuarioTabela1 + aspas);
+    const QString b = sem2 ? r.Nome2 : QString(aspas + r.Usuario2 + aspas);
+    const QString c = sem2 ? QString(QStringLiteral("na tabela ") + r.Nome2) : QString(QStringLiteral("em ") + aspas + r.Usuario2 + aspas);
+    const QString d = sem1 ? r.Tabela1 : QString(aspas + r.UsuarioTabela1 + aspas);
+    switch (r.Tipo) {
+    case 0:
+        return a + QStringLiteral(", já existe um item com este código. Defina um código exclusivo e tente novamente.");
+    case 1:
+        return QStringLiteral("Ocorreu uma das situações abaixo:") + kQuebra + QStringLiteral("1) ") + a
+               + QStringLiteral(", tentou-se gravar um código que precisar existir em ") + b
+               + QStringLiteral(". Entre com um código existente e tente mais uma vez.") + kQuebra
+               + QStringLiteral("2) Antes de eliminar um código ") + c + QStringLiteral(", é preciso eliminá-lo em ") + d
+               + QLatin1Char('.');
+    case 2:
+        return a + QStringLiteral(", tentou-se gravar um valor em ") + b
+               + QStringLiteral(" que não é válido. Verifique os valores permitidos e tente novamente.");
+    case 3:
+        return a + QStringLiteral(", faltou definir um valor para ") + b + QStringLiteral(". Informe qual o valor e tente outra vez.");
+    case 4:
+    case 5:
+        return a + QStringLiteral(", tentou-se gravar um valor em ") + b + QStringLiteral(" que já é utilizado.");
+    default:
+        return QString();
+    }
+}

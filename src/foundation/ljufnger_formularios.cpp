@@ -1,0 +1,290 @@
+#include "foundation/ljufnger_formularios.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+
+#include <QApplication>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSplitter>
+
+namespace {
+
+QString g_referenciaHistorico;
+QString g_notaFilial, g_notaSerie, g_notaECF, g_notaNumero;
+
+bool ehRotulo(const QWidget *w) { return qobject_cast<const QLabel *>(w) != nullptr; }
+bool ehCaixaMarcacao(const QWidget *w) { return qobject_cast<const QCheckBox *>(w) != nullptr; }
+
+// The controls a container holds. Input controls made of inner widgets (edits, combo boxes,
+// spin boxes, grids, buttons) are single controls: their inner widgets are their own business.
+QList<QWidget *> filhosDiretos(QWidget *container)
+{
+    if (auto *rolagem = qobject_cast<QScrollArea *>(container))
+        return rolagem->widget() ? QList<QWidget *>{rolagem->widget()} : QList<QWidget *>{};
+    if (qobject_cast<QAbstractScrollArea *>(container) || qobject_cast<QAbstractSpinBox *>(container)
+        || qobject_cast<QComboBox *>(container) || qobject_cast<QLineEdit *>(container)
+        || qobject_cast<QAbstractButton *>(container) || qobject_cast<QLabel *>(container))
+        return {};
+    QList<QWidget *> filhos;
+    for (QWidget *w : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            filhos << w;
+    return filhos;
+}
+
+bool habilitadoProprio(const QWidget *w)
+{
+    return w->parentWidget() ? w->isEnabledTo(w->parentWidget()) : w->isEnabled();
+}
+
+void pinta(QWidget *controle, const QColor &cor)
+{
+    QPalette p = controle->palette();
+    p.setColor(QPalette::Base, cor);
+    p.setColor(QPalette::Window, cor);
+    controle->setPalette(p);
+    controle->setProperty("Color", cor);
+}
+
+QColor corPorRegra(const QWidget *controle)
+{
+    if (!habilitadoProprio(controle))
+        return CorDesabilitado();
+    return HelpContextControle(controle) != 0 ? CorObrigatorio() : CorHabilitado();
+}
+
+bool ehNumerico(const Field *f)
+{
+    if (!f)
+        return false;
+    switch (f->DataType()) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::BCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops the digits the limiter refuses.
+class FiltroDigitos : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *tecla = static_cast<QKeyEvent *>(event);
+        if (tecla->text().size() != 1)
+            return false;
+        QChar c = tecla->text().at(0);
+        QObject *controle = obj;
+        // The grid's in-place editor speaks for its grid.
+        for (QObject *p = obj->parent(); p; p = p->parent())
+            if (qobject_cast<DBGrid *>(p)) {
+                controle = p;
+                break;
+            }
+        LimitaDigitosNumericos(c, controle);
+        return c == QChar(0) || c == QChar(7);
+    }
+};
+
+} // namespace
+
+QColor CorObrigatorio() { return QApplication::palette().color(QPalette::ToolTipBase); }
+QColor CorHabilitado() { return QApplication::palette().color(QPalette::Base); }
+QColor CorDesabilitado() { return QApplication::palette().color(QPalette::Button); }
+QColor CorControle(const QWidget *controle) { return controle->palette().color(QPalette::Base); }
+
+int TagControle(const QObject *controle) { return controle->property("Tag").toInt(); }
+int HelpContextControle(const QObject *controle) { return controle->property("HelpContext").toInt(); }
+
+void HabilitaControles(QWidget *container, bool habilita)
+{
+    const QList<QWidget *> filhos = filhosDiretos(container);
+    for (QWidget *w : filhos) {
+        if (!ehRotulo(w))
+            w->setEnabled(habilita);
+        if (!filhosDiretos(w).isEmpty() && !ehRotulo(w))
+            HabilitaControles(w, habilita);
+    }
+    if (!habilita)
+        return;
+    for (QWidget *w : filhos) {
+        auto *caixa = qobject_cast<QCheckBox *>(w);
+        // A check box without a handler has nobody to hear the signal.
+        if (caixa)
+            Q_EMIT caixa->clicked(caixa->isChecked());
+    }
+}
+
+void ColoreControles(QWidget *container)
+{
+    const QList<QWidget *> filhos = filhosDiretos(container);
+    bool algumHabilitado = false, algumDesabilitado = false;
+    for (QWidget *w : filhos) {
+        if (ehRotulo(w) || ehCaixaMarcacao(w))
+            continue;
+        (habilitadoProprio(w) ? algumHabilitado : algumDesabilitado) = true;
+    }
+    for (QWidget *w : filhos) {
+        if (TagControle(w) != 0 && !ehCaixaMarcacao(w)) {
+            const bool habilitado = habilitadoProprio(w);
+            if ((habilitado && algumHabilitado) || (!habilitado && algumDesabilitado))
+                pinta(w, corPorRegra(w));
+        }
+        if (!filhosDiretos(w).isEmpty())
+            ColoreControles(w);
+    }
+}
+
+void HabilitaFiltro(QGroupBox *grupo, int tag, bool habilita)
+{
+    if (!grupo || tag == 0)
+        return;
+    for (QWidget *w : filhosDiretos(grupo)) {
+        if (TagControle(w) != tag || ehCaixaMarcacao(w))
+            continue;
+        w->setEnabled(habilita);
+        pinta(w, habilita ? (HelpContextControle(w) != 0 ? CorObrigatorio() : CorHabilitado()) : CorDesabilitado());
+    }
+}
+
+void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
+{
+    QString formato;
+    QString texto;
+    if (auto *edit = qobject_cast<DBEdit *>(sender)) {
+        Field *f = edit->GetField();
+        if (!ehNumerico(f))
+            return;
+        formato = f->DisplayFormat();
+        texto = edit->text();
+    } else if (auto *grade = qobject_cast<DBGrid *>(sender)) {
+        Field *f = grade->SelectedField();
+        if (!ehNumerico(f))
+            return;
+        formato = f->DisplayFormat();
+        auto *editor = grade->focusWidget() ? qobject_cast<QLineEdit *>(grade->focusWidget()) : nullptr;
+        texto = editor && grade->isAncestorOf(editor) ? editor->text() : f->AsString();
+    } else if (auto *mascara = qobject_cast<QLineEdit *>(sender)) {
+        if (mascara->inputMask().isEmpty())
+            return;
+        formato = mascara->inputMask().section(QLatin1Char(';'), 0, 0);
+        texto = mascara->text();
+    } else {
+        return;
+    }
+    if (formato.isEmpty() || !tecla.isDigit())
+        return;
+    formato.remove(QLatin1Char(','));
+    const int ponto = formato.indexOf(QLatin1Char('.'));
+    if (ponto >= 0) {
+        if (texto.size() >= ponto) {
+            if (texto.contains(QLatin1Char(','))) {
+                if (texto.size() >= formato.size())
+                    tecla = QChar(0);
+            } else {
+                tecla = QChar(7);
+            }
+        }
+    } else if (texto.size() >= formato.size()) {
+        tecla = QChar(0);
+    }
+}
+
+void InstalaLimiteDigitos(QWidget *controle)
+{
+    auto *filtro = new FiltroDigitos(controle);
+    controle->installEventFilter(filtro);
+    if (auto *grade = qobject_cast<DBGrid *>(controle)) {
+        // The in-place editors are created later: they are filtered as they appear.
+        QObject::connect(qApp, &QApplication::focusChanged, filtro, [grade, filtro](QWidget *, QWidget *agora) {
+            if (agora && grade->isAncestorOf(agora) && agora != grade && !agora->property("LimiteDigitos").toBool()) {
+                agora->installEventFilter(filtro);
+                agora->setProperty("LimiteDigitos", true);
+            }
+        });
+    }
+}
+
+void AjustaSplitters(QObject *dono, int tamanhoMinimo)
+{
+    for (QSplitter *s : dono->findChildren<QSplitter *>()) {
+        s->setChildrenCollapsible(false);
+        for (int i = 0; i < s->count(); ++i) {
+            QWidget *w = s->widget(i);
+            if (s->orientation() == Qt::Horizontal)
+                w->setMinimumWidth(tamanhoMinimo);
+            else
+                w->setMinimumHeight(tamanhoMinimo);
+        }
+    }
+}
+
+void HabilitaBotaoFechar(QWidget *form, bool habilita)
+{
+    if (!form)
+        return;
+    form->setProperty("BotaoFechar", habilita);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        if (QMenu *menu = sub->systemMenu())
+            for (QAction *a : menu->actions())
+                if (a->shortcut() == QKeySequence::Close || a->text().contains(QStringLiteral("Close"), Qt::CaseInsensitive)
+                    || a->text().contains(QStringLiteral("Fechar"), Qt::CaseInsensitive))
+                    a->setEnabled(habilita);
+        sub->setWindowFlag(Qt::WindowCloseButtonHint, habilita);
+        return;
+    }
+    if (form->isWindow()) {
+        const bool visivel = form->isVisible();
+        form->setWindowFlag(Qt::WindowCloseButtonHint, habilita);
+        if (visivel)
+            form->show();
+    }
+}
+
+bool FormMDIAberto(QWidget *form)
+{
+    for (QWidget *topo : QApplication::topLevelWidgets()) {
+        for (QMdiArea *area : topo->findChildren<QMdiArea *>()) {
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                if (sub->widget() != form && sub != form)
+                    continue;
+                if (sub->isMinimized())
+                    sub->showNormal();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DefineReferenciaHistorico(const QString &referencia) { g_referenciaHistorico = referencia; }
+QString ReferenciaHistorico() { return g_referenciaHistorico; }
+
+void DefineNotaConsulta(const QString &filial, const QString &serie, const QString &ecf, const QString &numero)
+{
+    g_notaFilial = filial;
+    g_notaSerie = serie;
+    g_notaECF = ecf;
+    g_notaNumero = numero;
+}
+QString NotaConsultaFilial() { return g_notaFilial; }
+QString NotaConsultaSerie() { return g_notaSerie; }
+QString NotaConsultaECF() { return g_notaECF; }
+QString NotaConsultaNumero() { return g_notaNumero; }

@@ -1,0 +1,116 @@
+// Edits bound to a field of a Query: they show the value of the query's current row and
+// write what the user changes into that row (the query goes into edit state; the screen
+// posts). A text edit, a combo box whose items each carry the value stored, a date picker,
+// a check box storing one of two values ("T"/"F").
+#pragma once
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
+
+class Query;
+class Field;
+
+// The binding shared by the edits: the query, the field name and the refresh on scrolls.
+class FieldLink {
+public:
+    void Bind(QObject *control, Query *query, const QString &fieldName, std::function<void()> refresh);
+    Query *DataSet() const { return query_; }
+    const QString &FieldName() const { return fieldName_; }
+    Field *GetField() const;
+    // Puts the query into edit state and writes the value; errors go to the widget error handler.
+    void Write(const QVariant &value) const;
+    bool Refreshing() const { return refreshing_; }
+    void SetRefreshing(bool on) { refreshing_ = on; }
+
+private:
+    QPointer<Query> query_;
+    QString fieldName_;
+    QList<QMetaObject::Connection> connections_;
+    bool refreshing_ = false;
+};
+
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget *parent = nullptr);
+    void SetDataField(Query *query, const QString &fieldName);
+    Field *GetField() const { return link_.GetField(); }
+    Query *DataSet() const { return link_.DataSet(); }
+    void Refresh();
+
+private:
+    FieldLink link_;
+};
+
+class DBComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+    void SetDataField(Query *query, const QString &fieldName);
+    // An item with the text shown and the value stored.
+    void AddItem(const QString &text, const QVariant &value);
+    QVariant Value() const { return currentData(); }
+    void SetValue(const QVariant &value);
+    Field *GetField() const { return link_.GetField(); }
+    void Refresh();
+
+private:
+    FieldLink link_;
+};
+
+class DBDateEdit : public QDateEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget *parent = nullptr);
+    void SetDataField(Query *query, const QString &fieldName);
+    Field *GetField() const { return link_.GetField(); }
+    void Refresh();
+
+private:
+    FieldLink link_;
+};
+
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(QWidget *parent = nullptr);
+    void SetDataField(Query *query, const QString &fieldName);
+    void SetValues(const QString &checked, const QString &unchecked);
+    const QString &ValueChecked() const { return checked_; }
+    const QString &ValueUnchecked() const { return unchecked_; }
+    Field *GetField() const { return link_.GetField(); }
+    void Refresh();
+
+private:
+    FieldLink link_;
+    QString checked_ = QStringLiteral("T");
+    QString unchecked_ = QStringLiteral("F");
+};
+
+// A panel that shows one record of a query, one labelled control per entry of its field
+// list ("field, width, title, read-only" texts, as the grid's column list); control types
+// ("FIELD;CheckBox;T;F") turn a field into a check box with its two values.
+class RecordViewPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordViewPanel(QWidget *parent = nullptr);
+    void SetDataSet(Query *query);
+    Query *DataSet() const { return query_; }
+    QStringList Selected() const { return selected_; }
+    void SetSelected(const QStringList &list) { selected_ = list; }
+    QStringList ControlTypes() const { return controlTypes_; }
+    void SetControlTypes(const QStringList &list) { controlTypes_ = list; }
+    // Builds the controls of the field list for the data set.
+    void Apply();
+    // The control of a field (null when not listed).
+    QWidget *Control(const QString &fieldName) const;
+    QString Title(const QString &fieldName) const;
+
+private:
+    QPointer<Query> query_;
+    QStringList selected_;
+    QStringList controlTypes_;
+    QWidget *body_ = nullptr;
+};

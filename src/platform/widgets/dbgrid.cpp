@@ -1,0 +1,848 @@
+#include "platform/widgets/dbgrid.h"
+#include "platform/answerer.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+#include "platform/widgets/imagelist.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+// ---------------------------------------------------------------- column list entries
+
+QString GridColumn::ToText() const
+{
+    QString text = fieldName + QLatin1Char('\t') + QString::number(width) + QLatin1Char('\t') + title
+                   + QLatin1Char('\t') + (readOnly ? QStringLiteral("T") : QStringLiteral("F"));
+    if (!group.isEmpty())
+        text += QLatin1Char('\t') + group;
+    return text;
+}
+
+GridColumn GridColumn::FromText(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    GridColumn c;
+    c.fieldName = parts.value(0).trimmed();
+    bool ok = false;
+    const int width = parts.value(1).trimmed().toInt(&ok);
+    c.width = ok && width > 0 ? width : 10;
+    c.title = parts.size() > 2 ? parts.at(2) : c.fieldName;
+    c.readOnly = parts.value(3).trimmed().compare(QStringLiteral("T"), Qt::CaseInsensitive) == 0;
+    c.group = parts.value(4);
+    return c;
+}
+
+// ---------------------------------------------------------------- error handler
+
+namespace {
+WidgetErrorHandler &errorHandler()
+{
+    static WidgetErrorHandler handler;
+    return handler;
+}
+
+QString exceptionText(const std::exception &error)
+{
+    if (auto *e = dynamic_cast<const Exception *>(&error))
+        return e->Message();
+    return QString::fromUtf8(error.what());
+}
+
+// A number in a display format such as "#,##0.00": thousands grouped when the format has
+// a comma, as many decimals as the format has after its point.
+QString formatNumber(const QVariant &value, const QString &format)
+{
+    bool ok = false;
+    const double number = value.toString().toDouble(&ok);
+    if (!ok)
+        return value.toString();
+    const QString positive = format.section(QLatin1Char(';'), 0, 0);
+    const int point = positive.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(positive.size() - point - 1);
+    const bool grouped = positive.contains(QLatin1Char(','));
+    QString text = QString::number(std::abs(number), 'f', decimals);
+    QString integerPart = text.section(QLatin1Char('.'), 0, 0);
+    const QString decimalPart = text.section(QLatin1Char('.'), 1);
+    if (grouped)
+        for (int i = int(integerPart.size()) - 3; i > 0; i -= 3)
+            integerPart.insert(i, FormatSettings().ThousandSeparator);
+    text = integerPart;
+    if (decimals > 0)
+        text += FormatSettings().DecimalSeparator + decimalPart;
+    return number < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString displayText(const Field *field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (field ? field->DataType() : FieldType::Unknown) {
+    case FieldType::Date:
+        return value.toDate().toString(FormatSettings().ShortDateFormat);
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(FormatSettings().ShortDateFormat);
+        return dt.toString(FormatSettings().ShortDateFormat + QLatin1Char(' ') + FormatSettings().LongTimeFormat);
+    }
+    case FieldType::Float:
+    case FieldType::BCD:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (!field->DisplayFormat().isEmpty())
+            return formatNumber(value, field->DisplayFormat());
+        if (field->DataType() == FieldType::Float || field->DataType() == FieldType::BCD)
+            return value.toString().replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+        return value.toString();
+    default:
+        return value.toString();
+    }
+}
+
+// Editors of the combo and date columns.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        switch (grid_->ColumnKind(index.column())) {
+        case GridColumnKind::Combo: {
+            auto *combo = new QComboBox(parent);
+            for (const auto &item : grid_->ComboItems(index.column()))
+                combo->addItem(item.first, item.second);
+            return combo;
+        }
+        case GridColumnKind::Date: {
+            auto *date = new QDateEdit(parent);
+            date->setCalendarPopup(true);
+            date->setDisplayFormat(FormatSettings().ShortDateFormat);
+            return date;
+        }
+        default:
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        }
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        const QVariant value = index.data(Qt::EditRole);
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(combo->findData(value.toString()));
+        } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
+            date->setDate(value.isNull() ? QDate::currentDate() : value.toDate());
+        } else {
+            QStyledItemDelegate::setEditorData(editor, index);
+        }
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            model->setData(index, combo->currentData(), Qt::EditRole);
+        else if (auto *date = qobject_cast<QDateEdit *>(editor))
+            model->setData(index, date->date(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    DBGrid *grid_;
+};
+
+// The footer line under the rows: a text per column, aligned with the titles.
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(DBGrid *grid) : QWidget(grid), grid_(grid) { setObjectName(QStringLiteral("Footer")); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+        QHeaderView *header = grid_->horizontalHeader();
+        const int offset = grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->width() : 0;
+        for (int c = 0; c < grid_->Columns().size(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect cell(offset + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight,
+                             grid_->FooterValue(grid_->Columns().at(c).fieldName));
+            painter.drawLine(cell.topRight(), cell.bottomRight());
+        }
+    }
+
+private:
+    DBGrid *grid_;
+};
+} // namespace
+
+void SetWidgetErrorHandler(WidgetErrorHandler handler) { errorHandler() = std::move(handler); }
+
+void HandleWidgetError(const std::exception &error)
+{
+    if (dynamic_cast<const EAbort *>(&error))
+        return;
+    if (errorHandler()) {
+        errorHandler()(error);
+        return;
+    }
+    ShowMessageBox(exceptionText(error), QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
+}
+
+// ---------------------------------------------------------------- model
+
+DataGridModel::DataGridModel(DBGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
+
+void DataGridModel::Reset()
+{
+    beginResetModel();
+    rows_ = rowCount();
+    endResetModel();
+}
+
+void DataGridModel::RowsChanged()
+{
+    // The same number of rows in another order or with other values: the views keep their
+    // editors; otherwise everything is read again.
+    if (rowCount() == rows_) {
+        Q_EMIT layoutAboutToBeChanged();
+        Q_EMIT layoutChanged();
+        if (rows_ > 0 && columnCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    } else {
+        Reset();
+    }
+}
+
+int DataGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !grid_->query_ || !grid_->query_->Active())
+        return 0;
+    return grid_->query_->RecordCount();
+}
+
+int DataGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(grid_->columns_.size());
+}
+
+QVariant DataGridModel::data(const QModelIndex &index, int role) const
+{
+    Field *field = grid_->ColumnField(index.column());
+    if (!field)
+        return QVariant();
+    const QVariant value = grid_->query_->ValueAt(index.row(), field->Index());
+    const GridColumnKind kind = grid_->ColumnKind(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (kind) {
+        case GridColumnKind::CheckBox:
+        case GridColumnKind::Picture:
+            return QVariant();
+        case GridColumnKind::Combo:
+            for (const auto &item : grid_->ComboItems(index.column()))
+                if (item.second.toString() == value.toString())
+                    return item.first;
+            return value.toString();
+        default:
+            return displayText(field, value);
+        }
+    case Qt::EditRole:
+        // Numbers are edited with the decimal comma.
+        if ((field->DataType() == FieldType::Float || field->DataType() == FieldType::BCD) && !value.isNull())
+            return value.toString().replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+        return value;
+    case Qt::CheckStateRole:
+        if (kind == GridColumnKind::CheckBox)
+            return value.toString() == grid_->CheckedValue(index.column()) ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    case Qt::DecorationRole:
+        if (kind == GridColumnKind::Picture) {
+            const QPixmap pixmap = grid_->ColumnPicture(index.column(), value);
+            return pixmap.isNull() ? QVariant() : QVariant(pixmap);
+        }
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (field->IsNumeric())
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (kind == GridColumnKind::CheckBox || kind == GridColumnKind::Picture)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    QVariant stored = value;
+    if (role == Qt::CheckStateRole) {
+        if (grid_->ColumnKind(index.column()) != GridColumnKind::CheckBox)
+            return false;
+        stored = Qt::CheckState(value.toInt()) == Qt::Checked ? grid_->CheckedValue(index.column())
+                                                              : grid_->UncheckedValue(index.column());
+    } else if (role != Qt::EditRole) {
+        return false;
+    }
+    return grid_->writeValue(index.row(), index.column(), stored);
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    if (section < 0 || section >= grid_->columns_.size())
+        return QVariant();
+    const GridColumn &c = grid_->columns_.at(section);
+    if (role == Qt::DisplayRole) {
+        QString title = c.title;
+        title.replace(QLatin1Char('~'), QLatin1Char('\n'));
+        return c.group.isEmpty() ? title : c.group + QLatin1Char('\n') + title;
+    }
+    if (role == Qt::ToolTipRole)
+        return c.title;
+    return QVariant();
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    Field *field = grid_->ColumnField(index.column());
+    const bool editable = field && grid_->CanEdit() && !grid_->columns_.at(index.column()).readOnly
+                          && !field->ReadOnly();
+    if (!editable)
+        return f;
+    switch (grid_->ColumnKind(index.column())) {
+    case GridColumnKind::CheckBox: return f | Qt::ItemIsUserCheckable;
+    case GridColumnKind::Picture: return f;
+    default: return f | Qt::ItemIsEditable;
+    }
+}
+
+// ---------------------------------------------------------------- grid
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new DataGridModel(this))
+{
+    setModel(model_);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setFixedWidth(12);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::sectionResized);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::sectionMoved);
+    footer_ = new GridFooter(this);
+    footer_->hide();
+}
+
+DBGrid::~DBGrid()
+{
+    for (const auto &c : queryConnections_)
+        disconnect(c);
+}
+
+void DBGrid::SetDataSet(Query *query)
+{
+    for (const auto &c : queryConnections_)
+        disconnect(c);
+    queryConnections_.clear();
+    query_ = query;
+    if (query_) {
+        queryConnections_ << connect(query_, &Query::opened, this, [this] { rebuild(); });
+        queryConnections_ << connect(query_, &Query::closed, this, [this] { rebuild(); });
+        queryConnections_ << connect(query_, &Query::rowsChanged, this, [this] {
+            model_->RowsChanged();
+            syncCurrentRow();
+        });
+        queryConnections_ << connect(query_, &Query::recordChanged, this, [this](int row) {
+            Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+        });
+        queryConnections_ << connect(query_, &Query::scrolled, this, [this] { syncCurrentRow(); });
+        queryConnections_ << connect(query_, &QObject::destroyed, this, [this] {
+            query_ = nullptr;
+            queryConnections_.clear();
+            model_->Reset();
+        });
+    }
+    rebuild();
+}
+
+Field *DBGrid::ColumnField(int column) const
+{
+    if (!query_ || !query_->Active() || column < 0 || column >= columns_.size())
+        return nullptr;
+    return query_->FindField(columns_.at(column).fieldName);
+}
+
+Field *DBGrid::SelectedField() const { return ColumnField(currentIndex().isValid() ? currentIndex().column() : -1); }
+
+QStringList DBGrid::Selected() const
+{
+    QStringList list;
+    for (const GridColumn &c : columns_)
+        list << c.ToText();
+    return list;
+}
+
+void DBGrid::SetSelected(const QStringList &list)
+{
+    explicitList_ = !list.isEmpty();
+    columns_.clear();
+    for (const QString &text : list)
+        if (!text.trimmed().isEmpty())
+            columns_ << GridColumn::FromText(text);
+    rebuild();
+}
+
+int DBGrid::ColumnIndex(const QString &fieldName) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_.at(i).fieldName.compare(fieldName.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void DBGrid::SetColumnWidthChars(const QString &fieldName, int width)
+{
+    const int i = ColumnIndex(fieldName);
+    if (i < 0)
+        return;
+    columns_[i].width = width;
+    applyWidths();
+}
+
+int DBGrid::ColumnWidthChars(const QString &fieldName) const
+{
+    const int i = ColumnIndex(fieldName);
+    return i < 0 ? 0 : columns_.at(i).width;
+}
+
+void DBGrid::rebuild()
+{
+    if (!explicitList_) {
+        // Every visible field of the query, titled by its label.
+        QList<GridColumn> fields;
+        if (query_ && query_->Active()) {
+            for (int i = 0; i < query_->FieldCount(); ++i) {
+                const Field &f = query_->Fields(i);
+                if (!f.Visible())
+                    continue;
+                GridColumn c;
+                c.fieldName = f.FieldName();
+                c.title = f.DisplayLabel();
+                c.width = f.DisplayWidth() > 0 ? f.DisplayWidth() : qBound(4, f.Size() > 0 ? f.Size() : 10, 40);
+                c.readOnly = f.ReadOnly();
+                fields << c;
+            }
+        }
+        columns_ = fields;
+    }
+    applying_ = true;
+    model_->Reset();
+    // Logical and visual order are the same after a rebuild: the list holds the order.
+    QHeaderView *header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (logical != v)
+            header->moveSection(header->visualIndex(v), v);
+    }
+    applying_ = false;
+    applyWidths();
+    syncCurrentRow();
+}
+
+int DBGrid::CharWidth() const { return qMax(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
+
+void DBGrid::RefreshColumns()
+{
+    if (!explicitList_)
+        rebuild();
+    else
+        applyWidths();
+}
+
+void DBGrid::applyWidths()
+{
+    applying_ = true;
+    for (int i = 0; i < columns_.size(); ++i) {
+        setColumnWidth(i, columns_.at(i).width * CharWidth() + 8);
+        // A field the program hid is not shown, whatever the list says.
+        const Field *field = ColumnField(i);
+        setColumnHidden(i, field && !field->Visible());
+    }
+    horizontalHeader()->setSectionResizeMode(columnResizing_ ? QHeaderView::Interactive : QHeaderView::Fixed);
+    applying_ = false;
+    placeFooter();
+}
+
+void DBGrid::sectionResized(int logical, int, int newSize)
+{
+    if (applying_ || logical < 0 || logical >= columns_.size())
+        return;
+    columns_[logical].width = qMax(1, (newSize - 8 + CharWidth() / 2) / CharWidth());
+    placeFooter();
+    Q_EMIT columnWidthChanged(columns_.at(logical).fieldName);
+}
+
+void DBGrid::sectionMoved(int, int, int)
+{
+    if (applying_)
+        return;
+    // The list follows the order the user sees.
+    QList<GridColumn> ordered;
+    QHeaderView *header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v)
+        ordered << columns_.at(header->logicalIndex(v));
+    const int current = currentIndex().isValid() ? currentIndex().column() : -1;
+    const QString currentField = current >= 0 ? columns_.at(current).fieldName : QString();
+    QHash<QString, ColumnExtra> keepExtras = extras_;
+    columns_ = ordered;
+    explicitList_ = true;
+    rebuild();
+    extras_ = keepExtras;
+    if (!currentField.isEmpty() && query_ && query_->Active() && query_->RecordCount() > 0)
+        setCurrentIndex(model_->index(query_->RecNo() - 1, ColumnIndex(currentField)));
+    if (!currentField.isEmpty())
+        Q_EMIT columnMoved(currentField);
+    else if (!ordered.isEmpty())
+        Q_EMIT columnMoved(ordered.first().fieldName);
+}
+
+void DBGrid::titleClicked(int section)
+{
+    if (!sortOnTitle_ || !query_ || !query_->Active() || section < 0 || section >= columns_.size())
+        return;
+    const QString field = columns_.at(section).fieldName;
+    if (!query_->FindField(field) || query_->FindField(field)->Calculated())
+        return;
+    sortDescending_ = sortField_.compare(field, Qt::CaseInsensitive) == 0 ? !sortDescending_ : false;
+    sortField_ = field;
+    try {
+        query_->SetIndexFieldNames(sortDescending_ ? field + QStringLiteral(" DESC") : field);
+        horizontalHeader()->setSortIndicatorShown(true);
+        horizontalHeader()->setSortIndicator(section, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    } catch (const std::exception &e) {
+        HandleWidgetError(e);
+    }
+}
+
+void DBGrid::syncCurrentRow()
+{
+    if (syncing_ || !query_ || !query_->Active() || query_->RecordCount() == 0)
+        return;
+    const int row = query_->RecNo() - 1;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (currentIndex().row() == row && currentIndex().isValid())
+        return;
+    syncing_ = true;
+    setCurrentIndex(model_->index(row, qMin(column, model_->columnCount() - 1)));
+    syncing_ = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid() || !query_ || !query_->Active())
+        return;
+    if (current.row() == query_->RecNo() - 1)
+        return;
+    syncing_ = true;
+    try {
+        // Leaving a row posts its pending change, as a data-aware grid does.
+        if (query_->State() == DataSetState::Edit || query_->State() == DataSetState::Insert)
+            query_->Post();
+        query_->SetRecNo(current.row() + 1);
+    } catch (const std::exception &e) {
+        syncing_ = false;
+        HandleWidgetError(e);
+        return;
+    }
+    syncing_ = false;
+}
+
+bool DBGrid::writeValue(int row, int column, const QVariant &value)
+{
+    Field *field = ColumnField(column);
+    if (!field)
+        return false;
+    syncing_ = true;
+    try {
+        if (query_->RecNo() - 1 != row) {
+            if (query_->State() == DataSetState::Edit || query_->State() == DataSetState::Insert)
+                query_->Post();
+            query_->SetRecNo(row + 1);
+        }
+        query_->Edit();
+        QVariant stored = value;
+        if (field->IsNumeric() && value.typeId() == QMetaType::QString) {
+            QString text = value.toString().trimmed();
+            text.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+            stored = text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        field->SetValue(stored);
+        query_->Post();
+    } catch (const std::exception &e) {
+        syncing_ = false;
+        try {
+            if (query_->State() == DataSetState::Edit || query_->State() == DataSetState::Insert)
+                query_->Cancel();
+        } catch (...) {
+        }
+        HandleWidgetError(e);
+        return false;
+    }
+    syncing_ = false;
+    Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    return true;
+}
+
+void DBGrid::ToggleCheck(const QString &fieldName)
+{
+    const int column = ColumnIndex(fieldName);
+    if (column < 0 || ColumnKind(column) != GridColumnKind::CheckBox || !query_ || !query_->Active()
+        || query_->RecordCount() == 0)
+        return;
+    const QModelIndex index = model_->index(query_->RecNo() - 1, column);
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model_->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+// ---------------------------------------------------------------- column kinds
+
+const DBGrid::ColumnExtra *DBGrid::extra(int column) const
+{
+    if (column < 0 || column >= columns_.size())
+        return nullptr;
+    auto it = extras_.constFind(columns_.at(column).fieldName.toUpper());
+    return it == extras_.constEnd() ? nullptr : &it.value();
+}
+
+void DBGrid::SetCheckBoxColumn(const QString &fieldName, const QString &checked, const QString &unchecked)
+{
+    ColumnExtra &e = extras_[fieldName.trimmed().toUpper()];
+    e.kind = GridColumnKind::CheckBox;
+    e.checked = checked;
+    e.unchecked = unchecked;
+    model_->Reset();
+}
+
+void DBGrid::SetPictureColumn(const QString &fieldName, std::function<int(const QVariant &)> picture, int size)
+{
+    ColumnExtra &e = extras_[fieldName.trimmed().toUpper()];
+    e.kind = GridColumnKind::Picture;
+    e.picture = std::move(picture);
+    e.pictureSize = size;
+    model_->Reset();
+}
+
+void DBGrid::SetComboColumn(const QString &fieldName, const QList<QPair<QString, QVariant>> &items)
+{
+    ColumnExtra &e = extras_[fieldName.trimmed().toUpper()];
+    e.kind = GridColumnKind::Combo;
+    e.items = items;
+    model_->Reset();
+}
+
+void DBGrid::SetDateColumn(const QString &fieldName)
+{
+    extras_[fieldName.trimmed().toUpper()].kind = GridColumnKind::Date;
+    model_->Reset();
+}
+
+GridColumnKind DBGrid::ColumnKind(int column) const
+{
+    const ColumnExtra *e = extra(column);
+    return e ? e->kind : GridColumnKind::Text;
+}
+
+QString DBGrid::CheckedValue(int column) const
+{
+    const ColumnExtra *e = extra(column);
+    return e ? e->checked : QString();
+}
+
+QString DBGrid::UncheckedValue(int column) const
+{
+    const ColumnExtra *e = extra(column);
+    return e ? e->unchecked : QString();
+}
+
+QPixmap DBGrid::ColumnPicture(int column, const QVariant &value) const
+{
+    const ColumnExtra *e = extra(column);
+    if (!e || e->kind != GridColumnKind::Picture || !e->picture)
+        return QPixmap();
+    const int index = e->picture(value);
+    return index < 0 ? QPixmap() : SharedImages::Picture(index, e->pictureSize);
+}
+
+const QList<QPair<QString, QVariant>> DBGrid::ComboItems(int column) const
+{
+    const ColumnExtra *e = extra(column);
+    return e ? e->items : QList<QPair<QString, QVariant>>();
+}
+
+// ---------------------------------------------------------------- footer
+
+void DBGrid::SetShowFooter(bool on)
+{
+    showFooter_ = on;
+    footer_->setVisible(on);
+    updateGeometries();
+}
+
+void DBGrid::SetFooterValue(const QString &fieldName, const QString &text)
+{
+    footers_.insert(fieldName.trimmed().toUpper(), text);
+    footer_->update();
+}
+
+QString DBGrid::FooterValue(const QString &fieldName) const { return footers_.value(fieldName.trimmed().toUpper()); }
+
+void DBGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    placeFooter();
+}
+
+void DBGrid::updateGeometries()
+{
+    const int footerHeight = showFooter_ ? fontMetrics().height() + 6 : 0;
+    QTableView::updateGeometries();
+    if (showFooter_) {
+        QMargins m = viewportMargins();
+        if (m.bottom() != footerHeight) {
+            m.setBottom(footerHeight);
+            setViewportMargins(m);
+        }
+    } else if (viewportMargins().bottom() != 0) {
+        QMargins m = viewportMargins();
+        m.setBottom(0);
+        setViewportMargins(m);
+    }
+    placeFooter();
+}
+
+void DBGrid::placeFooter()
+{
+    if (!footer_ || !showFooter_)
+        return;
+    const int h = fontMetrics().height() + 6;
+    const QRect vp = viewport()->geometry();
+    footer_->setGeometry(vp.left() - (verticalHeader()->isVisible() ? verticalHeader()->width() : 0),
+                         vp.bottom() + 1, vp.width() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0), h);
+    footer_->update();
+}
+
+// ---------------------------------------------------------------- options
+
+void DBGrid::SetReadOnly(bool on)
+{
+    readOnly_ = on;
+    model_->Reset();
+    syncCurrentRow();
+}
+
+void DBGrid::SetAllowEditing(bool on)
+{
+    editing_ = on;
+    model_->Reset();
+    syncCurrentRow();
+}
+
+void DBGrid::SetColumnResizing(bool on)
+{
+    columnResizing_ = on;
+    applyWidths();
+}
+
+void DBGrid::SetTitleLines(int lines)
+{
+    titleLines_ = qMax(1, lines);
+    horizontalHeader()->setMinimumHeight(titleLines_ * (fontMetrics().height() + 2) + 6);
+}
+
+bool DBGrid::CanEdit() const { return !readOnly_ && editing_ && query_ && query_->Active(); }
+
+QString DBGrid::CellText(int row, int column) const
+{
+    const QModelIndex index = model_->index(row, column);
+    switch (ColumnKind(column)) {
+    case GridColumnKind::CheckBox:
+        return index.data(Qt::EditRole).toString();
+    default:
+        return index.data(Qt::DisplayRole).toString();
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+void DBGrid::SetKeepsLayout(bool on, const QString &section)
+{
+    keepsLayout_ = on;
+    layoutSection_ = section;
+}
+
+QStringList DBGrid::SaveLayout() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Colunas=%1").arg(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i)
+        lines << QStringLiteral("Coluna%1=%2;%3").arg(i + 1).arg(columns_.at(i).fieldName).arg(columns_.at(i).width);
+    return lines;
+}
+
+void DBGrid::LoadLayout(const QStringList &lines)
+{
+    QMap<int, QPair<QString, int>> saved;
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!key.startsWith(QStringLiteral("Coluna"), Qt::CaseInsensitive) || key.compare(QStringLiteral("Colunas"), Qt::CaseInsensitive) == 0)
+            continue;
+        bool ok = false;
+        const int n = key.mid(6).toInt(&ok);
+        const QStringList value = line.mid(eq + 1).split(QLatin1Char(';'));
+        if (!ok || value.size() < 2)
+            continue;
+        saved.insert(n, {value.at(0).trimmed(), value.at(1).trimmed().toInt()});
+    }
+    if (saved.isEmpty())
+        return;
+    if (!explicitList_) {
+        // Make the query's own columns the list, so the arrangement can be kept.
+        explicitList_ = true;
+    }
+    QList<GridColumn> ordered;
+    QList<GridColumn> rest = columns_;
+    for (const auto &entry : saved) {
+        for (int i = 0; i < rest.size(); ++i) {
+            if (rest.at(i).fieldName.compare(entry.first, Qt::CaseInsensitive) == 0) {
+                GridColumn c = rest.takeAt(i);
+                if (entry.second > 0)
+                    c.width = entry.second;
+                ordered << c;
+                break;
+            }
+        }
+    }
+    columns_ = ordered + rest;
+    rebuild();
+}

@@ -1,0 +1,187 @@
+// The program's data grid: a table view over a Query. The columns come from a column list,
+// one text per shown column: field name, tab, width in characters, tab, title, tab,
+// read-only mark ("T"/"F") and optionally a tab and a group name. An empty list shows every
+// visible field of the query. Columns can show a check box ("T"/"F" values), a picture from
+// the shared lists, a combo box with a value per item or a date picker; a footer line can
+// carry a text per column. Clicking a title sorts the rows by that column. The current row
+// of the grid is the query's current row. Edits are written to the query's row at once.
+#pragma once
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <functional>
+
+class Query;
+class Field;
+class DBGrid;
+
+// One entry of the column list.
+struct GridColumn {
+    QString fieldName;
+    int width = 10;        // characters
+    QString title;
+    bool readOnly = false;
+    QString group;
+
+    QString ToText() const;
+    static GridColumn FromText(const QString &text);
+};
+
+// How a column shows and edits its value.
+enum class GridColumnKind { Text, CheckBox, Picture, Combo, Date };
+
+// What a grid does with an exception raised while it writes an edit to the query. By
+// default it shows the message in an error box; the program routes it to its error form.
+using WidgetErrorHandler = std::function<void(const std::exception &)>;
+void SetWidgetErrorHandler(WidgetErrorHandler handler);   // empty restores the default
+void HandleWidgetError(const std::exception &error);
+
+// The table model of a grid: rows of the query, columns of the grid's list.
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataGridModel(DBGrid *grid);
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void Reset();
+    void RowsChanged();
+
+private:
+    DBGrid *grid_;
+    int rows_ = 0;
+};
+
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    ~DBGrid() override;
+
+    // --- data
+    void SetDataSet(Query *query);
+    Query *DataSet() const { return query_; }
+    // The field of a column (null when the query lacks it or is closed).
+    Field *ColumnField(int column) const;
+    // The field of the current column.
+    Field *SelectedField() const;
+
+    // --- column list
+    // The shown columns as list entries (the query's fields when no list was given).
+    QStringList Selected() const;
+    void SetSelected(const QStringList &list);
+    const QList<GridColumn> &Columns() const { return columns_; }
+    int ColumnIndex(const QString &fieldName) const;   // -1 when not shown
+    // Shows again what the fields say: hidden fields' columns are hidden.
+    void RefreshColumns();
+    // Width in characters and title of a shown column.
+    void SetColumnWidthChars(const QString &fieldName, int width);
+    int ColumnWidthChars(const QString &fieldName) const;
+
+    // --- column kinds
+    void SetCheckBoxColumn(const QString &fieldName, const QString &checked = QStringLiteral("T"),
+                           const QString &unchecked = QStringLiteral("F"));
+    // The picture of a value: an index of the shared lists (negative: none).
+    void SetPictureColumn(const QString &fieldName, std::function<int(const QVariant &)> picture, int size = 16);
+    // Items of a combo column: the text shown and the value stored.
+    void SetComboColumn(const QString &fieldName, const QList<QPair<QString, QVariant>> &items);
+    void SetDateColumn(const QString &fieldName);
+    GridColumnKind ColumnKind(int column) const;
+    QString CheckedValue(int column) const;
+    QString UncheckedValue(int column) const;
+    QPixmap ColumnPicture(int column, const QVariant &value) const;
+    const QList<QPair<QString, QVariant>> ComboItems(int column) const;
+    // Ticks or clears a check-box column of the current row.
+    void ToggleCheck(const QString &fieldName);
+
+    // --- footer
+    void SetShowFooter(bool on);
+    bool ShowFooter() const { return showFooter_; }
+    void SetFooterValue(const QString &fieldName, const QString &text);
+    QString FooterValue(const QString &fieldName) const;
+
+    // --- options
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool on);
+    bool AllowEditing() const { return editing_; }
+    void SetAllowEditing(bool on);
+    bool ColumnResizing() const { return columnResizing_; }
+    void SetColumnResizing(bool on);
+    bool AllowInsert() const { return allowInsert_; }
+    void SetAllowInsert(bool on) { allowInsert_ = on; }
+    bool AllowDelete() const { return allowDelete_; }
+    void SetAllowDelete(bool on) { allowDelete_ = on; }
+    bool SortOnTitleClick() const { return sortOnTitle_; }
+    void SetSortOnTitleClick(bool on) { sortOnTitle_ = on; }
+    int TitleLines() const { return titleLines_; }
+    void SetTitleLines(int lines);
+    // True when the user may change values through the grid.
+    bool CanEdit() const;
+
+    // --- layout kept in the settings file
+    // Column order and widths as "key=value" lines.
+    QStringList SaveLayout() const;
+    // Applies a saved arrangement: saved columns come first in their order with their widths;
+    // columns the layout does not know keep their place after them; unknown fields are ignored.
+    void LoadLayout(const QStringList &lines);
+    // Settings-file persistence of the layout, switched on by the form helpers.
+    bool KeepsLayout() const { return keepsLayout_; }
+    void SetKeepsLayout(bool on, const QString &section = QString());
+    const QString &LayoutSection() const { return layoutSection_; }
+
+    // Text of a cell as the grid shows it.
+    QString CellText(int row, int column) const;
+    int CharWidth() const;
+
+Q_SIGNALS:
+    void columnWidthChanged(const QString &fieldName);
+    void columnMoved(const QString &fieldName);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
+
+private:
+    friend class DataGridModel;
+    struct ColumnExtra {
+        GridColumnKind kind = GridColumnKind::Text;
+        QString checked, unchecked;
+        std::function<int(const QVariant &)> picture;
+        int pictureSize = 16;
+        QList<QPair<QString, QVariant>> items;
+    };
+    void rebuild();
+    void applyWidths();
+    void querySignals();
+    void syncCurrentRow();
+    void titleClicked(int section);
+    void sectionResized(int logical, int oldSize, int newSize);
+    void sectionMoved(int logical, int oldVisual, int newVisual);
+    void placeFooter();
+    const ColumnExtra *extra(int column) const;
+    bool writeValue(int row, int column, const QVariant &value);
+
+    Query *query_ = nullptr;
+    DataGridModel *model_;
+    QList<GridColumn> columns_;
+    bool explicitList_ = false;
+    QHash<QString, ColumnExtra> extras_;   // by upper-case field name
+    QHash<QString, QString> footers_;       // by upper-case field name
+    QWidget *footer_ = nullptr;
+    bool showFooter_ = false;
+    bool readOnly_ = false, editing_ = true, columnResizing_ = true;
+    bool allowInsert_ = true, allowDelete_ = true, sortOnTitle_ = true;
+    int titleLines_ = 1;
+    bool keepsLayout_ = false;
+    QString layoutSection_;
+    bool syncing_ = false;
+    bool applying_ = false;
+    QString sortField_;
+    bool sortDescending_ = false;
+    QList<QMetaObject::Connection> queryConnections_;
+};

@@ -1,0 +1,305 @@
+// The error form against real server errors of fixture tables described in the dictionary.
+#include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljuupsql.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/folders.h"
+#include "support/answerer_script.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+struct Exibicao {
+    QString texto;          // what the form showed first
+    QString detalhe;        // after "Detalhe >>"
+    QString volta;          // after "<< Volta"
+    QString legendaDetalhe, legendaVolta;
+};
+
+class MsgDBErrorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(QStringLiteral("msger"));
+        suite->Exec(QStringLiteral(
+            "CREATE TABLE tt_xpd (codfil char(3) NOT NULL, numped char(8) NOT NULL, CONSTRAINT pk_xpd PRIMARY KEY (codfil, numped));"
+            "CREATE TABLE tt_xpr (codpro char(5) NOT NULL, descri varchar(40) NOT NULL, tippro char(1),"
+            " CONSTRAINT pk_xpr PRIMARY KEY (codpro), CONSTRAINT ck_xpr_tippro CHECK (tippro IN ('A','B')),"
+            " CONSTRAINT uq_xpr_descri UNIQUE (descri));"
+            "CREATE TABLE tt_xip (codfil char(3) NOT NULL, numped char(8) NOT NULL, numite integer NOT NULL,"
+            " CONSTRAINT pk_xip PRIMARY KEY (codfil, numped, numite),"
+            " CONSTRAINT fk_xip_xpd FOREIGN KEY (codfil, numped) REFERENCES tt_xpd);"
+            "CREATE TABLE td_xfi (codfil char(3) NOT NULL, nomfil varchar(40) NOT NULL, CONSTRAINT pk_dxfi PRIMARY KEY (codfil));"
+            "CREATE TABLE tt_xzz (codxzz integer NOT NULL, CONSTRAINT pk_xzz PRIMARY KEY (codxzz));"
+            "CREATE FUNCTION bloqueia_pedido() RETURNS void LANGUAGE plpgsql AS $$"
+            " BEGIN RAISE EXCEPTION 'Pedido bloqueado: sem saldo para o item'; END $$;"
+            "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XPR','TT_XPR','Produtos'), ('XPD','TT_XPD','Pedidos'),"
+            " ('XIP','TT_XIP','Itens do Pedido'), ('DXFI','TD_XFI','Filiais');"
+            "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XPR','DESCRI','Descrição','DESCRI'),"
+            " ('XPR','TIPPRO','Tipo do Produto','TIPPRO'), ('DXFI','NOMFIL','Nome da Filial','NOMFIL');"
+            "INSERT INTO tt_xpr VALUES ('    1','Caneta','A');"
+            "INSERT INTO tt_xpd VALUES ('001','00000001');"
+            "INSERT INTO tt_xzz VALUES (1);"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        SetUserTemporaryFolder(pasta.path());
+        DefineTipoBanco(1);
+        form = std::make_unique<TfrmMsgDBError>();
+        form->FormCreate();
+        SetModalRunner([this](QDialog &d) {
+            auto *f = qobject_cast<TfrmMsgDBError *>(&d);
+            EXPECT_NE(f, nullptr);
+            Exibicao e;
+            e.texto = f->TextoExibido();
+            auto *bt = f->findChild<QToolButton *>(QStringLiteral("btDetalhe"));
+            e.legendaDetalhe = bt->text();
+            bt->click();
+            e.detalhe = f->TextoExibido();
+            e.legendaVolta = bt->text();
+            bt->click();
+            e.volta = f->TextoExibido();
+            exibidas << e;
+            f->findChild<QToolButton *>(QStringLiteral("btOk"))->click();
+            return f->result();
+        });
+    }
+    void TearDown() override
+    {
+        SetModalRunner(nullptr);
+        form.reset();
+        SetUserTemporaryFolder(QString());
+        if (suite->Geral().InTransaction())
+            suite->Geral().Rollback();
+    }
+
+    // Runs a statement that must fail on the server and hands its error to the form.
+    void falha(const QString &sql)
+    {
+        Query q(&suite->Geral());
+        q.SQL().Add(sql);
+        try {
+            q.ExecSQL();
+            FAIL() << "the statement did not fail: " << sql.toStdString();
+        } catch (const EDatabaseError &e) {
+            form->TrataExcecao(nullptr, e);
+        }
+    }
+
+    QString log() const
+    {
+        QFile f(ArquivoLogErro());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    static DatabaseSuite *suite;
+    QTemporaryDir pasta;
+    ScriptedAnswerer respostas;
+    std::unique_ptr<TfrmMsgDBError> form;
+    QList<Exibicao> exibidas;
+};
+DatabaseSuite *MsgDBErrorTest::suite = nullptr;
+
+TEST_F(MsgDBErrorTest, ServerErrorsBecomeSentencesWithTheDictionaryNames)
+{
+    struct Caso {
+        const char *sql;
+        QString frase;
+        const char *servidor;   // part of the server's own text
+    };
+    const Caso casos[] = {
+        {"INSERT INTO tt_xpr VALUES ('    1','Lápis','A')",
+         QStringLiteral("Em \"Produtos\", já existe um item com este código. Defina um código exclusivo e tente novamente."),
+         "pk_xpr"},
+        {"INSERT INTO tt_xip VALUES ('001','00000009',1)",
+         QStringLiteral("Ocorreu uma das situações abaixo:\n"
+                        "1) Em \"Itens do Pedido\", tentou-se gravar um código que precisar existir em \"Pedidos\"."
+                        " Entre com um código existente e tente mais uma vez.\n"
+                        "2) Antes de eliminar um código em \"Pedidos\", é preciso eliminá-lo em \"Itens do Pedido\"."),
+         "fk_xip_xpd"},
+        {"INSERT INTO tt_xpr VALUES ('    2',NULL,'A')",
+         QStringLiteral("Em \"Produtos\", faltou definir um valor para \"Descrição\". Informe qual o valor e tente outra vez."),
+         "descri"},
+        {"INSERT INTO tt_xpr VALUES ('    3','Borracha','Z')",
+         QStringLiteral("Em \"Produtos\", tentou-se gravar um valor em \"Tipo do Produto\" que não é válido."
+                        " Verifique os valores permitidos e tente novamente."),
+         "ck_xpr_tippro"},
+        {"INSERT INTO tt_xpr VALUES ('    4','Caneta','B')",
+         QStringLiteral("Em \"Produtos\", tentou-se gravar um valor em \"Descrição\" que já é utilizado."), "uq_xpr_descri"},
+        {"INSERT INTO td_xfi VALUES ('001',NULL)",
+         QStringLiteral("Em \"Filiais\", faltou definir um valor para \"Nome da Filial\". Informe qual o valor e tente outra vez."),
+         "nomfil"},
+        // A table the dictionary does not know is named by its code.
+        {"INSERT INTO tt_xzz VALUES (1)",
+         QStringLiteral("Em \"XZZ\", já existe um item com este código. Defina um código exclusivo e tente novamente."), "pk_xzz"},
+        // Raised by the database's own code: its text as it is.
+        {"SELECT bloqueia_pedido()", QStringLiteral("Pedido bloqueado: sem saldo para o item"), "Pedido bloqueado"},
+    };
+    for (const Caso &c : casos) {
+        exibidas.clear();
+        respostas.Clear();
+        falha(QString::fromUtf8(c.sql));
+        ASSERT_EQ(exibidas.size(), 1) << c.sql;
+        EXPECT_EQ(exibidas[0].texto, c.frase) << c.sql;
+        EXPECT_TRUE(exibidas[0].detalhe.contains(QLatin1String(c.servidor))) << exibidas[0].detalhe.toStdString();
+        EXPECT_EQ(exibidas[0].volta, c.frase);
+        EXPECT_EQ(exibidas[0].legendaDetalhe, QStringLiteral("Detalhe >>"));
+        EXPECT_EQ(exibidas[0].legendaVolta, QStringLiteral("<< Volta"));
+        EXPECT_TRUE(respostas.Shown().isEmpty()) << "no error box besides the form";
+        EXPECT_EQ(form->TextoTraduzido(), QString(c.frase).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    }
+    // Every error reached the message log, with the server's own text.
+    const QString registro = log();
+    EXPECT_EQ(registro.count(QStringLiteral("-ERRO-Aviso de Erro Geral")), int(std::size(casos)));
+    EXPECT_TRUE(registro.contains(QStringLiteral("duplicate key value violates unique constraint \"pk_xpr\"")));
+    EXPECT_TRUE(registro.contains(QStringLiteral("Pedido bloqueado")));
+}
+
+TEST_F(MsgDBErrorTest, ErrorInsideATransactionIsStillTranslated)
+{
+    suite->Geral().StartTransaction();
+    falha(QStringLiteral("INSERT INTO tt_xpr VALUES ('    1','Outro','A')"));
+    ASSERT_EQ(exibidas.size(), 1);
+    EXPECT_TRUE(exibidas[0].texto.startsWith(QStringLiteral("Em \"Produtos\", já existe")));
+    suite->Geral().Rollback();
+}
+
+TEST_F(MsgDBErrorTest, CachedUpdateErrorIsShownOnceAndStopsTheApply)
+{
+    TLOJARAUpdateSQL upd;
+    upd.SetInsertSQL({QStringLiteral("INSERT INTO tt_xip (codfil, numped, numite) VALUES (:CODFIL, :NUMPED, :NUMITE)")});
+    Query itens(&suite->Geral());
+    itens.SQL().Add(QStringLiteral("SELECT codfil, numped, numite FROM tt_xip"));
+    itens.SetCachedUpdates(true);
+    itens.SetUpdateObject(&upd);
+    form->LigaDataSet(itens, true);
+    itens.Open();
+    itens.Insert();
+    itens.FieldByName(QStringLiteral("codfil")).SetAsString(QStringLiteral("001"));
+    itens.FieldByName(QStringLiteral("numped")).SetAsString(QStringLiteral("00000077"));
+    itens.FieldByName(QStringLiteral("numite")).SetAsInteger(1);
+    itens.Post();
+    EXPECT_THROW(suite->Geral().ApplyUpdates({&itens}), EAbort);
+    ASSERT_EQ(exibidas.size(), 1);
+    EXPECT_TRUE(exibidas[0].texto.contains(QStringLiteral("precisar existir em \"Pedidos\"")));
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    EXPECT_TRUE(itens.UpdatesPending());
+}
+
+TEST_F(MsgDBErrorTest, OtherServerErrorsAreShownUntranslated)
+{
+    falha(QStringLiteral("SELECT pk_codigo FROM tt_xzz"));
+    falha(QStringLiteral("SELECT 1/0"));
+    EXPECT_TRUE(exibidas.isEmpty());
+    ASSERT_EQ(respostas.Shown().size(), 2);
+    EXPECT_EQ(respostas.Shown()[0].text, QStringLiteral("column \"pk_codigo\" does not exist"));
+    EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(respostas.Shown()[1].text, QStringLiteral("division by zero"));
+}
+
+TEST_F(MsgDBErrorTest, PostErrorOfARoutedDatasetStopsWithoutASecondMessage)
+{
+    TLOJARAUpdateSQL upd;
+    upd.SetModifySQL({QStringLiteral("UPDATE tt_xpr SET tippro = :TIPPRO WHERE codpro = :OLD_CODPRO")});
+    Query produtos(&suite->Geral());
+    produtos.SQL().Add(QStringLiteral("SELECT codpro, descri, tippro FROM tt_xpr"));
+    produtos.SetUpdateObject(&upd);
+    form->LigaDataSet(produtos, true);
+    produtos.Open();
+    produtos.Edit();
+    produtos.FieldByName(QStringLiteral("tippro")).SetAsString(QStringLiteral("Q"));
+    EXPECT_THROW(produtos.Post(), EAbort);
+    ASSERT_EQ(exibidas.size(), 1);
+    EXPECT_TRUE(exibidas[0].texto.contains(QStringLiteral("\"Tipo do Produto\" que não é válido")));
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+}
+
+TEST_F(MsgDBErrorTest, UnreadableDictionaryShowsTheServerTextOnce)
+{
+    suite->Exec(QStringLiteral("ALTER TABLE tt_arq RENAME TO tt_arq_fora"));
+    falha(QStringLiteral("INSERT INTO tt_xpr VALUES ('    1','Outro','A')"));
+    suite->Exec(QStringLiteral("ALTER TABLE tt_arq_fora RENAME TO tt_arq"));
+    EXPECT_TRUE(exibidas.isEmpty());
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(respostas.Shown()[0].flags, mb::ICONERROR | mb::OK);
+    EXPECT_TRUE(respostas.Shown()[0].text.startsWith(QStringLiteral("duplicate key value violates unique constraint \"pk_xpr\"")));
+    EXPECT_EQ(log().count(QStringLiteral("-ERRO-Aviso de Erro Geral")), 1);
+}
+
+TEST_F(MsgDBErrorTest, AnErrorRaisedWhileShowingOneIsShownPlainly)
+{
+    // The form's own window raises while it shows a translation: the second error is shown
+    // as it is and the handler does not start over.
+    SetModalRunner([this](QDialog &) {
+        form->TrataExcecao(nullptr, EDatabaseError(QStringLiteral("duplicate key value violates unique constraint \"pk_xpd\""),
+                                                   QStringLiteral("23505")));
+        return int(QDialog::Accepted);
+    });
+    falha(QStringLiteral("INSERT INTO tt_xpr VALUES ('    1','Outro','A')"));
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(respostas.Shown()[0].text, QStringLiteral("duplicate key value violates unique constraint \"pk_xpd\""));
+}
+
+TEST_F(MsgDBErrorTest, PlatformAndOtherErrorsGoToErrorBoxes)
+{
+    form->TrataExcecao(nullptr, EDatabaseError(QStringLiteral("'12' is not a valid value for field 'QTDITE'. The allowed range is 1 to 9.")));
+    form->TrataExcecao(nullptr, EConvertError(QStringLiteral("'x' não é um número válido")));
+    form->TrataExcecao(nullptr, EAbort());
+    ASSERT_EQ(respostas.Shown().size(), 2);
+    EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro!"));
+    EXPECT_EQ(respostas.Shown()[0].text,
+              QStringLiteral("'12' não é um valor válido para o campo 'QTDITE'. O intervalo válido é de 1 até 9."));
+    EXPECT_EQ(respostas.Shown()[1].caption, QStringLiteral("Erro"));
+    EXPECT_EQ(respostas.Shown()[1].text, QStringLiteral("'x' não é um número válido"));
+    EXPECT_TRUE(exibidas.isEmpty());
+}
+
+TEST(MsgDBErrorNomes, ConstraintNamesFoundInEngineTexts)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"ORA-00001: unique constraint (LOJARA.PK_PRO) violated", "PK_PRO"},
+        {"ORA-02291: integrity constraint (LOJARA.FK_IPE_PED) violated - parent key not found", "FK_IPE_PED"},
+        {"ORA-00001: unique constraint (LOJARA.I_UQ_PRO_EAN) violated", "UQ_PRO_EAN"},
+        {"ORA-00001: unique constraint (LOJARA.UQPRO) violated", "UQ_PRO"},
+        {"ORA-00001: unique constraint (LOJARA.AKPRO) violated", "AKPRO"},
+        {"ORA-01400: cannot insert NULL into (\"LOJARA\".\"TT_PRO\".\"DESCRI\")", "NN_PRO_DESCRI"},
+        {"ORA-01400: cannot insert NULL into (\"LOJARA\".\"TD_FIL\".\"NOMFIL\")", "NN_DFIL_NOMFIL"},
+        {"ORA-01400: cannot insert NULL into (\"OUTRO\".\"TT_PRO\".\"DESCRI\")", ""},
+        {"division by zero", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TfrmMsgDBError::NomeRestricao(QString::fromUtf8(c.first)), QString::fromUtf8(c.second)) << c.first;
+}
+
+TEST(MsgDBErrorNomes, OracleApplicationErrorKeepsTheTextBetweenMarkers)
+{
+    TfrmMsgDBError form;
+    QString traduzida;
+    ASSERT_TRUE(form.Traduz(EDatabaseError(QStringLiteral("ORA-20005: Limite de crédito excedido ORA-06512: at line 3"),
+                                           QStringLiteral("72000")),
+                            traduzida));
+    EXPECT_EQ(traduzida, QStringLiteral("Limite de crédito excedido "));
+    EXPECT_FALSE(form.Traduz(EDatabaseError(QStringLiteral("ORA-01017: invalid username/password"), QStringLiteral("72000")),
+                             traduzida));
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Form helpers on a small test form: enabling and colouring by Tag and HelpContext, the digit
+// limiter, splitters, the Close command and the values handed between screens.
+#include "foundation/ljufnger_formularios.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTest>
+
+namespace {
+
+QLineEdit *edit(QWidget *parent, const char *name, int tag, int helpContext = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setProperty("Tag", tag);
+    if (helpContext)
+        e->setProperty("HelpContext", helpContext);
+    return e;
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.setObjectName(QStringLiteral("frmFiltro"));
+        grupo = new QGroupBox(&form);
+        grupo->setObjectName(QStringLiteral("gbFiltro"));
+        edCliente = edit(grupo, "edCliente", 1, 10);
+        edNome = edit(grupo, "edNome", 1);
+        edLivre = edit(grupo, "edLivre", 0);
+        edData = edit(grupo, "edData", 2);
+        rotulo = new QLabel(QStringLiteral("Cliente"), grupo);
+        ckCliente = new QCheckBox(grupo);
+        ckCliente->setObjectName(QStringLiteral("ckCliente"));
+        ckCliente->setProperty("Tag", 1);
+        QObject::connect(ckCliente, &QCheckBox::clicked, ckCliente, [this](bool marcado) {
+            ++cliques;
+            edData->setEnabled(marcado);
+        });
+        painel = new QWidget(grupo);
+        edInterno = edit(painel, "edInterno", 3, 1);
+    }
+
+    QWidget form;
+    QGroupBox *grupo;
+    QLineEdit *edCliente, *edNome, *edLivre, *edData, *edInterno;
+    QLabel *rotulo;
+    QCheckBox *ckCliente;
+    QWidget *painel;
+    int cliques = 0;
+};
+
+TEST_F(FormTest, EnablingReachesEveryControlButLabelsAndRerunsCheckBoxes)
+{
+    HabilitaControles(&form, false);
+    for (QWidget *w : {static_cast<QWidget *>(grupo), static_cast<QWidget *>(edCliente), static_cast<QWidget *>(edLivre),
+                       static_cast<QWidget *>(ckCliente), static_cast<QWidget *>(edInterno), painel})
+        EXPECT_FALSE(w->isEnabledTo(w->parentWidget())) << w->objectName().toStdString();
+    EXPECT_TRUE(rotulo->isEnabledTo(grupo));
+    EXPECT_EQ(cliques, 0);
+
+    // The inner parts of a composite control are not switched one by one.
+    auto *quantidade = new QSpinBox(painel);
+    HabilitaControles(&form, false);
+    EXPECT_FALSE(quantidade->isEnabled());
+    for (QWidget *interno : quantidade->findChildren<QWidget *>())
+        EXPECT_TRUE(interno->isEnabledTo(quantidade));
+
+    ckCliente->setChecked(false);
+    HabilitaControles(&form, true);
+    EXPECT_TRUE(quantidade->isEnabled());
+    EXPECT_TRUE(edCliente->isEnabled());
+    EXPECT_TRUE(edInterno->isEnabled());
+    // Each container reruns its own check boxes' handlers once, after enabling: the unticked
+    // check box disabled again the control it governs.
+    EXPECT_EQ(cliques, 1);
+    EXPECT_FALSE(edData->isEnabled());
+    EXPECT_TRUE(ckCliente->isEnabled());
+}
+
+TEST_F(FormTest, ColoursFollowTagAndHelpContext)
+{
+    edNome->setEnabled(false);
+    const QColor antes = CorControle(edLivre);
+    ColoreControles(&form);
+    EXPECT_EQ(CorControle(edCliente), CorObrigatorio());
+    EXPECT_EQ(CorControle(edData), CorHabilitado());
+    EXPECT_EQ(CorControle(edNome), CorDesabilitado());
+    EXPECT_EQ(CorControle(edInterno), CorObrigatorio());
+    EXPECT_EQ(CorControle(edLivre), antes);
+    EXPECT_FALSE(ckCliente->property("Color").isValid());
+    EXPECT_NE(CorObrigatorio(), CorHabilitado());
+
+    // A required control that is disabled is painted as disabled.
+    edInterno->setEnabled(false);
+    ColoreControles(&form);
+    EXPECT_EQ(CorControle(edInterno), CorDesabilitado());
+}
+
+TEST_F(FormTest, FilterGroupSwitchesOnlyItsTag)
+{
+    HabilitaFiltro(grupo, 1, false);
+    EXPECT_FALSE(edCliente->isEnabled());
+    EXPECT_FALSE(edNome->isEnabled());
+    EXPECT_EQ(CorControle(edCliente), CorDesabilitado());
+    EXPECT_TRUE(ckCliente->isEnabled());
+    EXPECT_TRUE(edData->isEnabled());
+    EXPECT_TRUE(edInterno->isEnabled());   // not a direct child
+
+    HabilitaFiltro(grupo, 1, true);
+    EXPECT_TRUE(edCliente->isEnabled());
+    EXPECT_EQ(CorControle(edCliente), CorObrigatorio());
+    EXPECT_EQ(CorControle(edNome), CorHabilitado());
+
+    const QColor antes = CorControle(edLivre);
+    HabilitaFiltro(grupo, 0, false);
+    EXPECT_TRUE(edLivre->isEnabled());
+    EXPECT_EQ(CorControle(edLivre), antes);
+}
+
+TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
+{
+    Query memoria;
+    memoria.AddFieldDef(QStringLiteral("VALOR"), FieldType::BCD);
+    memoria.AddFieldDef(QStringLiteral("NOME"), FieldType::String, 20);
+    memoria.CreateDataSet();
+    memoria.FieldByName(QStringLiteral("VALOR")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    memoria.FieldByName(QStringLiteral("NOME")).SetDisplayFormat(QStringLiteral("000"));
+    DBEdit valor;
+    valor.SetDataField(&memoria, QStringLiteral("VALOR"));
+    DBEdit nome;
+    nome.SetDataField(&memoria, QStringLiteral("NOME"));
+    QLineEdit mascara;
+    mascara.setInputMask(QStringLiteral("999;_"));
+    QLineEdit livre;
+
+    struct Caso {
+        QWidget *controle;
+        const char *texto;
+        char tecla;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {&valor, "123", '4', '4'},   {&valor, "1234", '5', 7},     {&valor, "1234,5", '6', '6'},
+        {&valor, "1234,56", '7', 0}, {&valor, "1234", ',', ','},   {&nome, "12345", '6', '6'},
+        {&mascara, "12", '3', '3'},  {&mascara, "123", '4', 0},    {&livre, "123456789", '1', '1'},
+    };
+    for (const Caso &c : casos) {
+        if (auto *e = qobject_cast<QLineEdit *>(c.controle))
+            e->setText(QString::fromLatin1(c.texto));
+        QChar tecla = QLatin1Char(c.tecla);
+        LimitaDigitosNumericos(tecla, c.controle);
+        EXPECT_EQ(tecla.unicode(), c.resultado) << c.controle->metaObject()->className() << " " << c.texto << " " << c.tecla;
+    }
+
+    // Typed: the digits beyond the format are not inserted.
+    InstalaLimiteDigitos(&valor);
+    valor.clear();
+    QTest::keyClicks(&valor, "12345");
+    EXPECT_EQ(valor.text(), QStringLiteral("1234"));
+    QTest::keyClicks(&valor, ",567");
+    EXPECT_EQ(valor.text(), QStringLiteral("1234,56"));
+    EXPECT_EQ(memoria.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234.56"));
+    InstalaLimiteDigitos(&mascara);
+    mascara.clear();
+    QTest::keyClicks(&mascara, "98765");
+    EXPECT_EQ(mascara.text(), QStringLiteral("987"));
+}
+
+TEST(JanelasDoForm, SplittersCloseCommandAndOpenMdiChildren)
+{
+    QWidget dono;
+    auto *divisor = new QSplitter(Qt::Horizontal, &dono);
+    divisor->addWidget(new QWidget);
+    divisor->addWidget(new QWidget);
+    AjustaSplitters(&dono, 40);
+    EXPECT_FALSE(divisor->childrenCollapsible());
+    EXPECT_EQ(divisor->widget(0)->minimumWidth(), 40);
+    EXPECT_EQ(divisor->widget(1)->minimumWidth(), 40);
+
+    QMainWindow principal;
+    auto *area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    principal.show();
+    auto *tela = new QWidget;
+    tela->setObjectName(QStringLiteral("frmConsulta"));
+    QMdiSubWindow *sub = area->addSubWindow(tela);
+    sub->show();
+    QAction *fechar = nullptr;
+    for (QAction *a : sub->systemMenu()->actions())
+        if (a->shortcut() == QKeySequence::Close)
+            fechar = a;
+    ASSERT_NE(fechar, nullptr);
+    HabilitaBotaoFechar(tela, false);
+    EXPECT_FALSE(fechar->isEnabled());
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    HabilitaBotaoFechar(tela, true);
+    EXPECT_TRUE(fechar->isEnabled());
+
+    sub->showMinimized();
+    EXPECT_TRUE(FormMDIAberto(tela));
+    EXPECT_FALSE(sub->isMinimized());
+    QWidget solta;
+    EXPECT_FALSE(FormMDIAberto(&solta));
+}
+
+TEST(Passagem, ValuesHandedToTheNextScreenAreClearedByTheCaller)
+{
+    EXPECT_TRUE(ReferenciaHistorico().isEmpty());
+    EXPECT_TRUE(NotaConsultaNumero().isEmpty());
+    // The calling screen sets, opens the target (which reads) and clears.
+    QStringList lidos;
+    auto abreTela = [&] {
+        lidos << ReferenciaHistorico() + QLatin1Char('|') + NotaConsultaFilial() + QLatin1Char('|') + NotaConsultaSerie()
+                     + QLatin1Char('|') + NotaConsultaECF() + QLatin1Char('|') + NotaConsultaNumero();
+    };
+    DefineReferenciaHistorico(QStringLiteral("REF-0012"));
+    DefineNotaConsulta(QStringLiteral("001"), QStringLiteral("1  "), QStringLiteral("002"), QStringLiteral("    123456"));
+    abreTela();
+    DefineReferenciaHistorico(QString());
+    DefineNotaConsulta(QString(), QString(), QString(), QString());
+    abreTela();   // opened again from the menu
+    EXPECT_EQ(lidos, (QStringList{QStringLiteral("REF-0012|001|1  |002|    123456"), QStringLiteral("||||")}));
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The data grid offscreen over a real query: display, order, cursor, check boxes, edits,
+// pictures, combo texts, footer and the saved arrangement.
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/imagelist.h"
+#include "support/answerer_script.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class DBGridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(QStringLiteral("dbgrid"));
+        suite->Exec(QStringLiteral(
+            "CREATE TABLE tw_xgd (codigo char(3) PRIMARY KEY, nome varchar(30), ativo char(1), valor numeric(10,2),"
+            " signat integer, tipo char(1), data pg_catalog.date);"
+            "INSERT INTO tw_xgd VALUES ('001','Caneta','T',10.50,2,'A','2024-01-05'),"
+            " ('002','Borracha','F',3.25,-3,'B','2024-02-10'), ('003','Apontador','T',1234.5,4,'A',NULL)"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        q = std::make_unique<Query>(&suite->Geral());
+        q->SQL().Add(QStringLiteral("SELECT codigo, nome, ativo, valor, signat, tipo, data FROM tw_xgd ORDER BY codigo"));
+        grid = std::make_unique<DBGrid>();
+        grid->setObjectName(QStringLiteral("grdItens"));
+        grid->resize(600, 300);
+        grid->SetDataSet(q.get());
+        grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
+                           QStringLiteral("ATIVO\t3\tAtivo\tF"), QStringLiteral("VALOR\t10\tValor\tF\tTotais")});
+        q->Open();
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+    int col(const char *name) const { return grid->ColumnIndex(QString::fromLatin1(name)); }
+    void clickTitle(int section)
+    {
+        QHeaderView *h = grid->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
+    }
+
+    static DatabaseSuite *suite;
+    std::unique_ptr<Query> q;
+    std::unique_ptr<DBGrid> grid;
+    ScriptedAnswerer answers;
+};
+DatabaseSuite *DBGridTest::suite = nullptr;
+
+TEST_F(DBGridTest, ShowsRowsSortsByTitleAndFollowsTheCursor)
+{
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    ASSERT_EQ(grid->model()->columnCount(), 4);
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    EXPECT_EQ(grid->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Totais\nValor"));
+    EXPECT_EQ(grid->CellText(0, col("NOME")), QStringLiteral("Caneta"));
+    EXPECT_EQ(grid->CellText(0, col("VALOR")), QStringLiteral("10,50"));
+    q->FieldByName(QStringLiteral("valor")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    EXPECT_EQ(grid->CellText(2, col("VALOR")), QStringLiteral("1.234,50"));
+    EXPECT_EQ(grid->ColumnWidthChars(QStringLiteral("nome")), 20);
+    EXPECT_EQ(grid->columnWidth(col("NOME")), 20 * grid->CharWidth() + 8);
+
+    clickTitle(col("NOME"));
+    EXPECT_EQ(grid->CellText(0, col("NOME")), QStringLiteral("Apontador"));
+    EXPECT_EQ(grid->CellText(2, col("NOME")), QStringLiteral("Caneta"));
+    clickTitle(col("NOME"));
+    EXPECT_EQ(grid->CellText(0, col("NOME")), QStringLiteral("Caneta"));
+    EXPECT_EQ(q->IndexFieldNames(), QStringLiteral("NOME DESC"));
+
+    // The grid's row is the query's row, both ways.
+    grid->setCurrentIndex(grid->model()->index(2, col("NOME")));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Apontador"));
+    q->First();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(grid->currentIndex().column(), col("NOME"));
+}
+
+TEST_F(DBGridTest, CheckBoxColumnTicksWithTheSpaceKey)
+{
+    grid->SetCheckBoxColumn(QStringLiteral("ativo"));
+    const QModelIndex borracha = grid->model()->index(1, col("ATIVO"));
+    EXPECT_EQ(borracha.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_EQ(grid->model()->index(0, col("ATIVO")).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_TRUE(borracha.data(Qt::DisplayRole).toString().isEmpty());
+
+    grid->setFocus();
+    grid->setCurrentIndex(borracha);
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ativo")).AsString(), QStringLiteral("T"));
+    EXPECT_EQ(q->State(), DataSetState::Browse);
+    grid->ToggleCheck(QStringLiteral("ATIVO"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ativo")).AsString(), QStringLiteral("F"));
+
+    // A read-only grid or a read-only column leaves the value alone.
+    grid->SetReadOnly(true);
+    grid->setCurrentIndex(borracha);
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ativo")).AsString(), QStringLiteral("F"));
+    EXPECT_FALSE(grid->model()->flags(borracha) & Qt::ItemIsUserCheckable);
+    grid->SetReadOnly(false);
+    EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, col("CODIGO"))) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid->model()->flags(grid->model()->index(0, col("NOME"))) & Qt::ItemIsEditable);
+}
+
+TEST_F(DBGridTest, TypedTextIsWrittenToTheRow)
+{
+    const QModelIndex nome = grid->model()->index(1, col("NOME"));
+    grid->setCurrentIndex(nome);
+    grid->edit(nome);
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Borrach");
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("ã"), Qt::NoModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the delegate commits on a queued call
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Borrachã"));
+    EXPECT_EQ(grid->CellText(1, col("NOME")), QStringLiteral("Borrachã"));
+
+    // A value typed with the decimal comma is stored as a number.
+    const QModelIndex valor = grid->model()->index(1, col("VALOR"));
+    EXPECT_EQ(valor.data(Qt::EditRole).toString(), QStringLiteral("3,25"));
+    ASSERT_TRUE(grid->model()->setData(valor, QStringLiteral("1.234,75"), Qt::EditRole));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("valor")).AsFloat(), 1234.75);
+}
+
+TEST_F(DBGridTest, PicturesComboTextsAndFooter)
+{
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("SIGNAT\t2\tSit.\tT"),
+                       QStringLiteral("TIPO\t10\tTipo\tF"), QStringLiteral("DATA\t10\tData\tF")});
+    grid->SetPictureColumn(QStringLiteral("SIGNAT"), [](const QVariant &v) {
+        return v.toInt() > 0 ? SharedImages::Active : SharedImages::Inactive;
+    });
+    grid->SetComboColumn(QStringLiteral("TIPO"), {{QStringLiteral("Acabado"), QStringLiteral("A")}, {QStringLiteral("Bruto"), QStringLiteral("B")}});
+    grid->SetDateColumn(QStringLiteral("DATA"));
+    const QPixmap ativo = grid->model()->index(0, 1).data(Qt::DecorationRole).value<QPixmap>();
+    const QPixmap inativo = grid->model()->index(1, 1).data(Qt::DecorationRole).value<QPixmap>();
+    EXPECT_EQ(ativo.toImage(), SharedImages::Picture(SharedImages::Active, 16).toImage());
+    EXPECT_EQ(inativo.toImage(), SharedImages::Picture(SharedImages::Inactive, 16).toImage());
+    EXPECT_NE(ativo.toImage(), inativo.toImage());
+    EXPECT_EQ(grid->CellText(1, 2), QStringLiteral("Bruto"));
+    EXPECT_EQ(grid->CellText(0, 3), QStringLiteral("05/01/2024"));
+
+    // Choosing an item stores its value.
+    const QModelIndex tipo = grid->model()->index(0, 2);
+    grid->setCurrentIndex(tipo);
+    grid->edit(tipo);
+    auto *combo = grid->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("tipo")).AsString(), QStringLiteral("B"));
+
+    grid->SetShowFooter(true);
+    grid->SetFooterValue(QStringLiteral("codigo"), QStringLiteral("3 itens"));
+    EXPECT_EQ(grid->FooterValue(QStringLiteral("CODIGO")), QStringLiteral("3 itens"));
+    auto *footer = grid->findChild<QWidget *>(QStringLiteral("Footer"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_GT(footer->height(), 0);
+    EXPECT_LE(grid->viewport()->geometry().bottom(), footer->geometry().top());
+}
+
+TEST_F(DBGridTest, ArrangementIsSavedAndRestored)
+{
+    grid->horizontalHeader()->moveSection(col("VALOR"), 0);
+    grid->horizontalHeader()->resizeSection(col("NOME"), 30 * grid->CharWidth() + 8);
+    EXPECT_EQ(grid->Columns().first().fieldName, QStringLiteral("VALOR"));
+    EXPECT_EQ(grid->ColumnWidthChars(QStringLiteral("NOME")), 30);
+    const QStringList layout = grid->SaveLayout();
+
+    DBGrid other;
+    other.SetDataSet(q.get());
+    other.SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
+                       QStringLiteral("ATIVO\t3\tAtivo\tF"), QStringLiteral("VALOR\t10\tValor\tF\tTotais")});
+    other.LoadLayout(layout);
+    QStringList order;
+    for (const GridColumn &c : other.Columns())
+        order << c.fieldName;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("VALOR"), QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("ATIVO")}));
+    EXPECT_EQ(other.ColumnWidthChars(QStringLiteral("NOME")), 30);
+    EXPECT_EQ(other.Columns().first().group, QStringLiteral("Totais"));
+    // A field the layout does not know keeps its place; an unknown saved field is ignored.
+    other.LoadLayout({QStringLiteral("Coluna1=NAOEXISTE;4"), QStringLiteral("Coluna2=ATIVO;6")});
+    EXPECT_EQ(other.Columns().first().fieldName, QStringLiteral("ATIVO"));
+    EXPECT_EQ(other.Columns().size(), 4);
+}
+
+TEST_F(DBGridTest, BoundEditsShowAndWriteTheCurrentRow)
+{
+    DBEdit nome;
+    nome.SetDataField(q.get(), QStringLiteral("NOME"));
+    DBComboBox tipo;
+    tipo.AddItem(QStringLiteral("Acabado"), QStringLiteral("A"));
+    tipo.AddItem(QStringLiteral("Bruto"), QStringLiteral("B"));
+    tipo.SetDataField(q.get(), QStringLiteral("TIPO"));
+    DBDateEdit data;
+    data.SetDataField(q.get(), QStringLiteral("DATA"));
+    EXPECT_EQ(nome.text(), QStringLiteral("Caneta"));
+    EXPECT_EQ(tipo.currentText(), QStringLiteral("Acabado"));
+    EXPECT_EQ(data.date(), QDate(2024, 1, 5));
+    q->Next();
+    EXPECT_EQ(nome.text(), QStringLiteral("Borracha"));
+    EXPECT_EQ(tipo.currentText(), QStringLiteral("Bruto"));
+
+    nome.selectAll();
+    QTest::keyClicks(&nome, "Goma");
+    EXPECT_EQ(q->State(), DataSetState::Edit);
+    tipo.SetValue(QStringLiteral("A"));
+    data.setDate(QDate(2024, 3, 9));
+    q->Post();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Goma"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("tipo")).AsString(), QStringLiteral("A"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("data")).AsDate(), QDate(2024, 3, 9));
+    EXPECT_EQ(grid->CellText(1, col("NOME")), QStringLiteral("Goma"));
+}
+
+} // namespace

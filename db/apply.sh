@@ -10,6 +10,7 @@ HOST=${1:?host}; PORT=${2:?porta}; DB=${3:?banco}; WITH_DEMO=${4:-}
 OWNER=${LJ_OWNER:-LOJARA}
 OWNER_PASSWORD=${LJ_OWNER_PASSWORD:-lojara}
 DIR="$(cd "$(dirname "$0")" && pwd)"
+export PGOPTIONS="-c client_min_messages=warning"
 
 psql_db() { psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U postgres "$@"; }
 

@@ -19,6 +19,12 @@ bash scripts/pgcluster.sh start "$DATA/pgdata" "$PORT" "$DATA/sock"
 if [ "$new" = yes ]; then echo "Banco local criado em $DATA/pgdata (porta $PORT)."
 else echo "Usando o banco local de $DATA/pgdata (porta $PORT)."; fi
 bash db/apply.sh "$DATA/sock" "$PORT" lojara demo
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Sem tela gráfica (DISPLAY): o programa roda sem janelas visíveis." >&2
+  export QT_QPA_PLATFORM=offscreen
+fi
 PGPASSWORD=${LJ_OWNER_PASSWORD:-lojara} exec "${BUILD_DIR:-build}/lojara" \
   --host 127.0.0.1 --port "$PORT" --database lojara --user "${LJ_OWNER:-LOJARA}" "$@"

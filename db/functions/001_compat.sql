@@ -30,3 +30,8 @@ $$;
 -- NULL when absent.
 CREATE OR REPLACE FUNCTION array_find(p_lista int2[], p_valor int2) RETURNS int
 LANGUAGE sql IMMUTABLE AS $$ SELECT array_position(p_lista, p_valor) $$;
+
+-- One-argument TO_CHAR of a text (Oracle returns the text itself); orafce gives the numeric
+-- and date forms.
+CREATE OR REPLACE FUNCTION to_char(p_texto text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT p_texto $$;

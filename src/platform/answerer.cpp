@@ -13,7 +13,10 @@ int DesktopAnswerer::Answer(const MessageRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(request.caption);
-    box.setText(request.text);
+    // the program's texts break lines with carriage returns as often as with line feeds
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
     switch (request.flags & 0xF0) {
     case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case mb::ICONQUESTION: box.setIcon(QMessageBox::Question); break;

@@ -199,3 +199,10 @@ QString Format(const QString &format, const QVariantList &args)
     }
     return out;
 }
+
+QString QuotedStr(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}

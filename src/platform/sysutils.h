@@ -21,3 +21,8 @@ FormatSettingsData &FormatSettings();
 // decimal separator. A directive that does not fit its argument, or a missing argument,
 // raises EConvertError.
 QString Format(const QString &format, const QVariantList &args);
+
+// The one quoting helper for values that must be written into SQL text (where a statement
+// cannot bind them): the text between single quotes, each quote inside doubled.
+// Bind parameters wherever the statement allows it.
+QString QuotedStr(const QString &text);

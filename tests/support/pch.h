@@ -7,6 +7,7 @@
 #include <QtSql>
 #include <QtTest>
 #include <gtest/gtest.h>
+#include "support/qt_print.h"
 #include <functional>
 #include <memory>
 #include <vector>

@@ -61,6 +61,8 @@ void Connection::Open()
 {
     if (Connected())
         return;
+    if (params_.provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(QStringLiteral("Cliente do banco de dados %1 não disponível nesta instalação").arg(params_.provider));
     QSqlDatabase db = Database();
     db.setHostName(params_.host);
     db.setPort(params_.port);

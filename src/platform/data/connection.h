@@ -17,6 +17,8 @@ struct ConnectionParams {
     QString database;
     QString user;
     QString password;
+    // "PostgreSQL", or "Oracle", which this installation cannot reach (no Oracle client).
+    QString provider = QStringLiteral("PostgreSQL");
 };
 
 class Connection : public QObject {

@@ -384,6 +384,48 @@ void Query::Refresh()
         SetRecNo(std::min(recNo, RecordCount()));
 }
 
+// ---------------------------------------------------------------- master-detail
+
+void Query::SetMasterSource(Query *master)
+{
+    if (master_)
+        disconnect(master_, nullptr, this, nullptr);
+    master_ = master;
+    if (!master_)
+        return;
+    connect(master_, &Query::scrolled, this, &Query::refreshFromMaster);
+    connect(master_, &Query::opened, this, &Query::refreshFromMaster);
+    connect(master_, &Query::rowsChanged, this, &Query::refreshFromMaster);
+    connect(master_, &Query::closed, this, [this] { Close(); });
+    connect(master_, &QObject::destroyed, this, [this] { master_ = nullptr; });
+    if (master_->Active())
+        refreshFromMaster();
+}
+
+void Query::refreshFromMaster()
+{
+    if (!master_ || !master_->Active() || master_->State() == DataSetState::Insert)
+        return;
+    if (master_->IsEmpty()) {
+        Close();
+        return;
+    }
+    bool changed = !Active();
+    for (const auto &p : params_) {
+        if (Field *f = master_->FindField(p->Name())) {
+            const QVariant v = f->Value();
+            if (!p->Bound() || p->Value() != v) {
+                p->SetValue(v);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    Close();
+    Open();
+}
+
 // ---------------------------------------------------------------- in-memory tables and fields
 
 void Query::AddCalculatedField(const QString &name, FieldType type)
@@ -851,26 +893,11 @@ void Query::Post()
         if (!inserting && row.status == UpdateStatus::Unmodified)
             row.status = UpdateStatus::Modified;
     } else {
-        if (updateObject_) {
-            for (;;) {
-                applyRow_ = &editRow_;
-                try {
-                    updateObject_->Apply(kind);
-                    applyRow_ = nullptr;
-                    break;
-                } catch (const EDatabaseError &e) {
-                    applyRow_ = nullptr;
-                    UpdateAction action = UpdateAction::Fail;
-                    if (OnPostError)
-                        OnPostError(*this, e, action);
-                    if (action == UpdateAction::Retry)
-                        continue;
-                    if (action == UpdateAction::Abort)
-                        throw EAbort();
-                    throw;
-                }
-            }
-        }
+        if (updateObject_)
+            writeRow(editRow_, kind, [this](const EDatabaseError &e, UpdateAction &action) {
+                if (OnPostError)
+                    OnPostError(*this, e, action);
+            });
         row.status = UpdateStatus::Unmodified;
         row.orig.clear();
         row.touched.fill(false);
@@ -930,26 +957,11 @@ void Query::Delete()
             row.status = UpdateStatus::Deleted;
         }
     } else {
-        if (updateObject_) {
-            for (;;) {
-                applyRow_ = &row;
-                try {
-                    updateObject_->Apply(UpdateKind::Delete);
-                    applyRow_ = nullptr;
-                    break;
-                } catch (const EDatabaseError &e) {
-                    applyRow_ = nullptr;
-                    UpdateAction action = UpdateAction::Fail;
-                    if (OnDeleteError)
-                        OnDeleteError(*this, e, action);
-                    if (action == UpdateAction::Retry)
-                        continue;
-                    if (action == UpdateAction::Abort)
-                        throw EAbort();
-                    throw;
-                }
-            }
-        }
+        if (updateObject_)
+            writeRow(row, UpdateKind::Delete, [this](const EDatabaseError &e, UpdateAction &action) {
+                if (OnDeleteError)
+                    OnDeleteError(*this, e, action);
+            });
         rows_.erase(rows_.begin() + rowIndex);
     }
     const int keepCursor = cursor_;
@@ -1006,22 +1018,22 @@ void Query::SetUpdateRecordTypes(bool unmodified, bool modified, bool inserted, 
     }
 }
 
-void Query::applyRow(int rowIndex, UpdateKind kind)
+bool Query::writeRow(Row &row, UpdateKind kind,
+                     const std::function<void(const EDatabaseError &, UpdateAction &)> &onError)
 {
     for (;;) {
-        applyRow_ = &rows_[rowIndex];
+        applyRow_ = &row;
         try {
             updateObject_->Apply(kind);
             applyRow_ = nullptr;
-            return;
+            return true;
         } catch (const EDatabaseError &e) {
             applyRow_ = nullptr;
             UpdateAction action = UpdateAction::Fail;
-            if (OnUpdateError)
-                OnUpdateError(*this, e, kind, action);
+            onError(e, action);
             switch (action) {
             case UpdateAction::Retry: continue;
-            case UpdateAction::Skip: return;
+            case UpdateAction::Skip: return false;
             case UpdateAction::Abort: throw EAbort();
             case UpdateAction::Fail: throw;
             }
@@ -1030,6 +1042,14 @@ void Query::applyRow(int rowIndex, UpdateKind kind)
             throw;
         }
     }
+}
+
+void Query::applyRow(int rowIndex, UpdateKind kind)
+{
+    writeRow(rows_[rowIndex], kind, [this, kind](const EDatabaseError &e, UpdateAction &action) {
+        if (OnUpdateError)
+            OnUpdateError(*this, e, kind, action);
+    });
 }
 
 void Query::ApplyUpdates()

@@ -192,6 +192,12 @@ public:
     void SetIndexFieldNames(const QString &names);
     QString IndexFieldNames() const { return indexFieldNames_; }
 
+    // --- master-detail: parameters of this query named after fields of the master take the
+    // master row's values, and this query is opened again whenever the master moves to
+    // another row (closed while the master is closed or empty).
+    void SetMasterSource(Query *master);
+    Query *MasterSource() const { return master_; }
+
     // --- events
     std::function<void(Query &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     std::function<void(Query &)> BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, OnNewRecord;
@@ -244,6 +250,10 @@ private:
     void calculate(Row &row);
     void scrolledTo(int newCursor);
     void applyRow(int rowIndex, UpdateKind kind);
+    // Writes a row through the update object; the handler chooses what a failure does
+    // (false: the row was skipped).
+    bool writeRow(Row &row, UpdateKind kind,
+                  const std::function<void(const EDatabaseError &, UpdateAction &)> &onError);
     void endEdit();
     EDatabaseError notActiveError() const;
 
@@ -283,4 +293,6 @@ private:
     bool filtered_ = false;
     bool filterCaseInsensitive_ = false;
     QString indexFieldNames_;
+    Query *master_ = nullptr;
+    void refreshFromMaster();
 };

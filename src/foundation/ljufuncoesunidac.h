@@ -1,0 +1,13 @@
+// Work queries of the newer access layer on a connection.
+#pragma once
+
+class QObject;
+class Connection;
+class Query;
+
+class TFuncoesUniDAC {
+public:
+    // A new query on the connection, owned by the owner (or by the caller when the owner is
+    // null), with cached updates off and its fields neither read-only nor required.
+    static Query *CriaQuery(QObject *owner, Connection *connection);
+};

@@ -1,0 +1,46 @@
+// TLOJARAUpdateSQL: the update object of cached-update datasets. One statement per kind
+// (modify, insert, delete); parameters named "OLD_" + a column take the column's value before
+// the change; every statement must touch exactly one row or the apply fails with
+// "Falha na atualização".
+#pragma once
+#include "platform/data/query.h"
+
+#include <QObject>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+class TLOJARAUpdateSQL : public QObject, public UpdateObject {
+    Q_OBJECT
+public:
+    explicit TLOJARAUpdateSQL(QObject *owner = nullptr);
+    ~TLOJARAUpdateSQL() override;
+
+    // The statement of each kind; setting a list replaces its lines, and a query already made
+    // for that kind takes the new text (its parameters are parsed again).
+    QStringList GetSQL(UpdateKind kind) const { return sql_[int(kind)]; }
+    void SetSQL(UpdateKind kind, const QStringList &lines);
+    QStringList ModifySQL() const { return GetSQL(UpdateKind::Modify); }
+    QStringList InsertSQL() const { return GetSQL(UpdateKind::Insert); }
+    QStringList DeleteSQL() const { return GetSQL(UpdateKind::Delete); }
+    void SetModifySQL(const QStringList &lines) { SetSQL(UpdateKind::Modify, lines); }
+    void SetInsertSQL(const QStringList &lines) { SetSQL(UpdateKind::Insert, lines); }
+    void SetDeleteSQL(const QStringList &lines) { SetSQL(UpdateKind::Delete, lines); }
+
+    void SetDataSet(Query *dataSet) override;
+
+    // Connection used when the dataset has none (its name).
+    QString DatabaseName;
+    QString SessionName;
+
+    void Apply(UpdateKind kind) override;
+    void SetParams(UpdateKind kind, bool memoComoTexto);
+    void ExecSQL(UpdateKind kind);
+
+    // The query of a kind, made on first use.
+    Query &QueryOf(UpdateKind kind);
+
+private:
+    std::array<QStringList, 3> sql_;
+    std::array<std::unique_ptr<Query>, 3> queries_;
+};

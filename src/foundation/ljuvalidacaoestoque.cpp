@@ -1,0 +1,13 @@
+#include "foundation/ljuvalidacaoestoque.h"
+
+int TValidacaoEstoqueList::Adiciona(TValidacaoEstoque *validacao, const QString &chave)
+{
+    return AddChave(validacao, chave);
+}
+
+TValidacaoEstoque *TValidacaoEstoqueList::Localiza(const QString &chave) const
+{
+    if (!Existe(chave))
+        return nullptr;
+    return Item(PosicaoChave(chave));
+}

@@ -1,0 +1,291 @@
+// The dataset against the real server: reading, parameters, errors, editing, filters and
+// the separation of the session's connections.
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+#include "support/testdb.h"
+
+#include <gtest/gtest.h>
+
+class QueryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(QStringLiteral("query"));
+        suite->Exec(QStringLiteral(
+            "CREATE TABLE tq_pro (filmat char(3) NOT NULL, codmat char(5) NOT NULL, desmat varchar(40),"
+            " preco numeric(30,6), qtd integer, datcad timestamp, obs text,"
+            " CONSTRAINT pk_tq_pro PRIMARY KEY (filmat, codmat));"
+            "INSERT INTO tq_pro VALUES"
+            " ('001','    1','CAMISA POLO', 12345678901234567890.123456, 10, '2024-05-31 23:59:59', 'linha 1'),"
+            " ('001','    2','CALÇA JEANS', 1.10, NULL, NULL, NULL),"
+            " ('002','    1','Camiseta', 0.5, 3, '2024-01-02 00:00:00', 'x')"));
+    }
+    static void TearDownTestSuite() { delete suite; suite = nullptr; }
+    static DatabaseSuite *suite;
+};
+DatabaseSuite *QueryTest::suite = nullptr;
+
+TEST_F(QueryTest, ReadsRowsWithExactNumbersAndCaseInsensitiveFields)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT * FROM tq_pro"));
+    q.SQL().Add(QStringLiteral(" WHERE filmat = :FILMAT ORDER BY codmat"));
+    q.ParamByName(QStringLiteral("filmat")).SetAsString(QStringLiteral("001"));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("CODMAT")).AsString(), QStringLiteral("    1"));   // blanks kept
+    EXPECT_EQ(q.FieldByName(QStringLiteral("Preco")).AsString(), QStringLiteral("12345678901234567890.123456"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("preco")).DataType(), FieldType::BCD);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("datcad")).AsDateTime(), QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("obs")).DataType(), FieldType::Memo);
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("desmat")).AsString(), QStringLiteral("CALÇA JEANS"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("preco")).AsString(), QStringLiteral("1.100000"));
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("preco")).AsFloat(), 1.1);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("qtd")).IsNull());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("naoexiste")), EDatabaseError);
+}
+
+TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT count(*) AS n FROM tq_pro WHERE desmat = :d"));
+    q.ParamByName(QStringLiteral("d")).SetAsString(QStringLiteral("x' OR '1'='1"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 0);
+    q.Close();
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("SELECT :t::text AS t, :t || '-' || :u AS junto"));
+    q.ParamByName(QStringLiteral("t")).SetAsString(QStringLiteral("O'Reilly; drop table tq_pro; -- ção"));
+    q.ParamByName(QStringLiteral("u")).SetAsInteger(2);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), QStringLiteral("O'Reilly; drop table tq_pro; -- ção"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("junto")).AsString(), QStringLiteral("O'Reilly; drop table tq_pro; -- ção-2"));
+}
+
+TEST_F(QueryTest, ServerErrorsCarryStateAndFirstLine)
+{
+    struct Case { const char *sql; const char *state; const char *message; };
+    const Case cases[] = {
+        {"SELECT 1/0", "22012", "division by zero"},
+        {"INSERT INTO tq_pro(filmat, codmat) VALUES ('001','    1')", "23505", "duplicate key value violates unique constraint \"pk_tq_pro\""},
+        {"DO $$ BEGIN RAISE EXCEPTION 'Pedido bloqueado' USING DETAIL = 'det', HINT = 'hnt'; END $$", "P0001", "Pedido bloqueado"},
+        {"SELEC 1", "42601", "syntax error at or near \"SELEC\""},
+    };
+    for (const Case &c : cases) {
+        Query q(&suite->Geral());
+        q.SQL().SetText(QString::fromUtf8(c.sql));
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << c.sql;
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QString::fromUtf8(c.state)) << c.sql;
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message)) << c.sql;
+        }
+    }
+}
+
+TEST_F(QueryTest, ToDateKeepsTheTimeOfDay)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT TO_DATE('31/05/2024 23:59:59','DD/MM/YYYY HH24:MI:SS') AS fim,"));
+    q.SQL().Add(QStringLiteral("       (SELECT count(*) FROM tq_pro WHERE datcad <= TO_DATE('31/05/2024 23:59:59','DD/MM/YYYY HH24:MI:SS')) AS n"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("fim")).AsDateTime(), QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 2);
+}
+
+TEST_F(QueryTest, DateParametersKeepTheirWallClockTime)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT count(*) AS n FROM tq_pro WHERE datcad = :d"));
+    q.ParamByName(QStringLiteral("d")).SetAsDateTime(QDateTime(QDate(2024, 5, 31), QTime(23, 59, 59)));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
+}
+
+TEST_F(QueryTest, UncommittedRowOfOneConnectionIsInvisibleToTheOther)
+{
+    Connection &geral = suite->Geral();
+    Connection &db = suite->Db();
+    EXPECT_NE(geral.BackendPid(), db.BackendPid());
+    auto count = [&](Connection &c) {
+        Query q(&c);
+        q.SQL().Add(QStringLiteral("SELECT count(*) AS n FROM tq_pro WHERE filmat = '009'"));
+        q.Open();
+        return q.FieldByName(QStringLiteral("n")).AsInteger();
+    };
+    geral.StartTransaction();
+    EXPECT_TRUE(geral.InTransaction());
+    Query ins(&geral);
+    ins.SQL().Add(QStringLiteral("INSERT INTO tq_pro(filmat, codmat) VALUES ('009', '    1')"));
+    ins.ExecSQL();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    EXPECT_EQ(count(geral), 1);
+    EXPECT_EQ(count(db), 0);
+    geral.Rollback();
+    EXPECT_FALSE(geral.InTransaction());
+    EXPECT_EQ(count(geral), 0);
+}
+
+TEST_F(QueryTest, FailedStatementLeavesTheTransactionToBeRolledBack)
+{
+    Connection &geral = suite->Geral();
+    geral.StartTransaction();
+    Query q(&geral);
+    q.SQL().Add(QStringLiteral("INSERT INTO tq_pro(filmat, codmat) VALUES ('008', '    1')"));
+    q.ExecSQL();
+    Query bad(&geral);
+    bad.SQL().Add(QStringLiteral("INSERT INTO tq_pro(filmat, codmat) VALUES ('008', '    1')"));
+    EXPECT_THROW(bad.ExecSQL(), EDatabaseError);
+    geral.Rollback();
+    Query check(&suite->Db());
+    check.SQL().Add(QStringLiteral("SELECT count(*) AS n FROM tq_pro WHERE filmat = '008'"));
+    check.Open();
+    EXPECT_EQ(check.FieldByName(QStringLiteral("n")).AsInteger(), 0);
+}
+
+TEST_F(QueryTest, LocateSortAndCalculatedFields)
+{
+    Query q(&suite->Geral());
+    q.AddCalculatedField(QStringLiteral("CHAVE"), FieldType::String);
+    q.OnCalcFields = [](Query &ds) {
+        ds.FieldByName(QStringLiteral("CHAVE")).SetAsString(ds.FieldByName(QStringLiteral("FILMAT")).AsString()
+                                                            + QLatin1Char('-') + ds.FieldByName(QStringLiteral("CODMAT")).AsString().trimmed());
+    };
+    q.SQL().Add(QStringLiteral("SELECT filmat, codmat, desmat, preco FROM tq_pro ORDER BY filmat, codmat"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("chave")).AsString(), QStringLiteral("001-1"));
+    EXPECT_TRUE(q.Locate(QStringLiteral("FILMAT;CODMAT"), {QStringLiteral("002"), QStringLiteral("    1")}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("desmat")).AsString(), QStringLiteral("Camiseta"));
+    EXPECT_FALSE(q.Locate(QStringLiteral("desmat"), QStringLiteral("camisa")));
+    EXPECT_TRUE(q.Locate(QStringLiteral("desmat"), QStringLiteral("camisa"), {true, true}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("chave")).AsString(), QStringLiteral("001-1"));
+    q.SetIndexFieldNames(QStringLiteral("PRECO DESC"));
+    q.First();
+    QStringList order;
+    for (; !q.Eof(); q.Next())
+        order << q.FieldByName(QStringLiteral("chave")).AsString();
+    EXPECT_EQ(order, QStringList({"001-1", "001-2", "002-1"}));
+    q.SetIndexFieldNames(QStringLiteral("preco"));
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("chave")).AsString(), QStringLiteral("002-1"));
+}
+
+TEST_F(QueryTest, FilterExpressions)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT filmat, codmat, desmat, preco, qtd, datcad FROM tq_pro ORDER BY filmat, codmat"));
+    q.Open();
+    struct Case { const char *filter; bool caseInsensitive; int count; };
+    const Case cases[] = {
+        {"FILMAT = '001'", false, 2},
+        {"filmat <> '001'", false, 1},
+        {"QTD > 5", false, 1},
+        {"QTD IS NULL", false, 1},
+        {"QTD IS NOT NULL AND QTD < 5", false, 1},
+        {"NOT (QTD IS NULL) OR DESMAT = 'CALÇA JEANS'", false, 3},
+        {"PRECO >= '1,1'", false, 2},
+        {"PRECO < 1", false, 1},
+        {"DESMAT = 'CAM*'", false, 1},
+        {"DESMAT = 'cam*'", true, 2},
+        {"DESMAT <> 'CAM*'", false, 2},
+        {"DATCAD >= '01/05/2024' AND DATCAD <= '31/05/2024 23:59:59'", false, 1},
+        {"qtd = 3 or qtd = 10", false, 2},
+        {"desmat = 'it''s'", false, 0},
+    };
+    for (const Case &c : cases) {
+        q.SetFilterCaseInsensitive(c.caseInsensitive);
+        q.SetFilter(QString::fromUtf8(c.filter));
+        q.SetFiltered(true);
+        EXPECT_EQ(q.RecordCount(), c.count) << c.filter;
+        q.SetFiltered(false);
+    }
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_THROW(q.SetFilter(QStringLiteral("QTD >")), EDatabaseError);
+    EXPECT_THROW(q.SetFilter(QStringLiteral("(QTD = 1")), EDatabaseError);
+}
+
+TEST_F(QueryTest, LocalEditsInsertsAndDeletesMoveTheCursor)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT filmat, codmat, qtd FROM tq_pro ORDER BY filmat, codmat"));
+    q.Open();
+    EXPECT_THROW(q.FieldByName(QStringLiteral("qtd")).SetAsInteger(1), EDatabaseError);   // not editing
+    q.Edit();
+    q.FieldByName(QStringLiteral("qtd")).SetAsInteger(99);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("qtd")).OldValue().toInt(), 10);
+    q.Cancel();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("qtd")).AsInteger(), 10);
+    q.Append();
+    q.FieldByName(QStringLiteral("filmat")).SetAsString(QStringLiteral("003"));
+    q.Post();
+    EXPECT_EQ(q.RecordCount(), 4);
+    EXPECT_EQ(q.RecNo(), 4);
+    q.First();
+    q.Delete();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("codmat")).AsString(), QStringLiteral("    2"));
+    // nothing reached the server
+    Query check(&suite->Db());
+    check.SQL().Add(QStringLiteral("SELECT count(*) AS n FROM tq_pro"));
+    check.Open();
+    EXPECT_EQ(check.FieldByName(QStringLiteral("n")).AsInteger(), 3);
+}
+
+TEST_F(QueryTest, MemoryTableHoldsRowsWithoutServer)
+{
+    Query t;
+    t.AddFieldDef(QStringLiteral("CODIGO"), FieldType::Integer);
+    t.AddFieldDef(QStringLiteral("NOME"), FieldType::String, 20);
+    t.CreateDataSet();
+    for (int i = 3; i >= 1; --i) {
+        t.Append();
+        t.FieldByName(QStringLiteral("codigo")).SetAsInteger(i);
+        t.FieldByName(QStringLiteral("nome")).SetAsString(QStringLiteral("n%1").arg(i));
+        t.Post();
+    }
+    t.SetIndexFieldNames(QStringLiteral("CODIGO"));
+    t.First();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("n1"));
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST_F(QueryTest, DetailFollowsTheMasterRow)
+{
+    Query master(&suite->Geral());
+    master.SQL().Add(QStringLiteral("SELECT DISTINCT filmat FROM tq_pro ORDER BY filmat"));
+    Query detail(&suite->Geral());
+    detail.SQL().Add(QStringLiteral("SELECT codmat FROM tq_pro WHERE filmat = :FILMAT ORDER BY codmat"));
+    detail.SetMasterSource(&master);
+    EXPECT_FALSE(detail.Active());
+    master.Open();
+    ASSERT_TRUE(detail.Active());
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master.Next();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    EXPECT_EQ(detail.ParamByName(QStringLiteral("filmat")).AsString(), QStringLiteral("002"));
+    master.SetFilter(QStringLiteral("filmat = '999'"));
+    master.SetFiltered(true);
+    EXPECT_FALSE(detail.Active());
+    master.Close();
+    EXPECT_FALSE(detail.Active());
+}
+
+TEST_F(QueryTest, QuotedTextKeepsItsMeaningInSql)
+{
+    for (const QString &text : {QStringLiteral("O'Reilly"), QStringLiteral("'; DROP TABLE tq_pro; --"),
+                                QStringLiteral("a''b\\c"), QString()}) {
+        Query q(&suite->Geral());
+        q.SQL().Add(QStringLiteral("SELECT ") + QuotedStr(text) + QStringLiteral("::text AS t"));
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), text);
+    }
+}

@@ -189,3 +189,12 @@ TEST_F(Produtos, ChangesOfProductsGradeItemsPricesAndBatchesAreLogged)
               (QStringList{"Inclusão", "LOTATI: T -> F"}));
     EXPECT_EQ(Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '         5'")), 3.0);
 }
+
+TEST_F(Produtos, DictionaryViewListsTheColumnsOfTheOwnersTables)
+{
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT substr(COLUMN_NAME, 1, 30) AS COLUNA FROM ALL_TAB_COLUMNS "
+                                         "WHERE TABLE_NAME = CapsLock(:TABELA::text) AND OWNER = QualDono() ORDER BY COLUMN_NAME"),
+                     {{QStringLiteral("TABELA"), QStringLiteral("TT_KIT")}}),
+              (QStringList{"brinde", "codcor", "codite", "codmat", "codtam", "corite", "filite", "filmat", "flgimp",
+                           "qtdite", "sequen", "tamite"}));
+}

@@ -425,7 +425,7 @@ QString valorNumerico(const QString &valor)
 
 QString sqlCaracteristicas(const UsoCaracteristica &u, const QStringList &valores)
 {
-    const QString todos = (valores.value(0) + valores.value(1) + valores.value(2) + valores.value(3)).trimmed();
+    const QString todos = QString(valores.value(0) + valores.value(1) + valores.value(2) + valores.value(3)).trimmed();
     const auto &cache = cacheCaracteristicas();
     if (todos.isEmpty() || !cache.contains(u.uso))
         return u.vazia;

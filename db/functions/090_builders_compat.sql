@@ -1,7 +1,7 @@
 -- Characteristics (custom attributes) of products, grade items, partners and partner
 -- addresses: their definitions (td_crt, usodet "P", "G", "C", "E") and one value table per
 -- use. Created only when missing, so that a later schema file that brings them serves as the
--- real one.
+-- real one. The value tables name their owner without a foreign key to the product master.
 CREATE TABLE IF NOT EXISTS td_crt (
   codtab integer      NOT NULL,
   descrt varchar(40)  NOT NULL,
@@ -18,8 +18,7 @@ CREATE TABLE IF NOT EXISTS tt_crtxpro (
   usodet char(1)      NOT NULL DEFAULT 'P',
   descrt varchar(254),
   CONSTRAINT pk_crtxpro PRIMARY KEY (filmat, codmat, codcrt),
-  CONSTRAINT fk_crtxpro_crt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab),
-  CONSTRAINT fk_crtxpro_pro FOREIGN KEY (filmat, codmat) REFERENCES tt_pro (filmat, codmat)
+  CONSTRAINT fk_crtxpro_crt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab)
 );
 
 CREATE TABLE IF NOT EXISTS tt_crtxgra (
@@ -31,9 +30,7 @@ CREATE TABLE IF NOT EXISTS tt_crtxgra (
   usodet char(1)      NOT NULL DEFAULT 'G',
   descrt varchar(254),
   CONSTRAINT pk_crtxgra PRIMARY KEY (filmat, codmat, codcor, codtam, codcrt),
-  CONSTRAINT fk_crtxgra_crt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab),
-  CONSTRAINT fk_crtxgra_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
-    REFERENCES tt_gra (filmat, codmat, codcor, codtam)
+  CONSTRAINT fk_crtxgra_crt FOREIGN KEY (codcrt) REFERENCES td_crt (codtab)
 );
 
 CREATE TABLE IF NOT EXISTS tt_crtxcli (

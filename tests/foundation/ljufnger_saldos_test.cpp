@@ -317,7 +317,7 @@ TEST_F(SaldosBuilders, ForeignKeysOfTheGradeItemTableListItsChildTables)
             chaveDoSaldo << q.FieldByName(QStringLiteral("COLUMN_NAME")).AsString() + QLatin1Char('>')
                                 + q.FieldByName(QStringLiteral("PKCOLUMN_NAME")).AsString();
     }
-    for (const char *t : {"tt_sal", "tt_kit", "tt_ean", "tt_lan", "tt_lot", "tt_ico", "tp_gra", "tt_crtxgra"})
+    for (const char *t : {"tt_sal", "tt_kit", "tt_ean", "tt_lan", "tt_lot", "tt_ico", "tp_gra"})
         EXPECT_TRUE(filhas.contains(QLatin1String(t))) << t;
     EXPECT_FALSE(filhas.contains(QStringLiteral("tt_pro")));
     EXPECT_EQ(chaveDoSaldo, (QStringList{"filmat>filmat", "codmat>codmat", "codcor>codcor", "codtam>codtam"}));

@@ -15,6 +15,7 @@
 #include "platform/exception.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -38,7 +39,11 @@ struct Loja {
 
 void gera(const QString &banco)
 {
-    const QString script = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("gera_estoque.sql"));
+    // this file's name as the compiler saw it: absolute, or relative to the build folder
+    QFileInfo fonte(QStringLiteral(__FILE__));
+    if (fonte.isRelative())
+        fonte = QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral(__FILE__)));
+    const QString script = fonte.absoluteDir().absoluteFilePath(QStringLiteral("gera_estoque.sql"));
     const QString itens = qEnvironmentVariable("LJ_BENCH_ITENS", QStringLiteral("1000000"));
     const QString movimentos = qEnvironmentVariable("LJ_BENCH_MOVIMENTOS", QStringLiteral("10000000"));
     const auto &c = testdb::cluster();

@@ -1,4 +1,5 @@
 #include "foundation/ljufnger_saldos.h"
+#include "platform/widgets/dbgrid.h"
 
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -561,4 +562,17 @@ QString SQLCaracteristicasEndereco(const QString &v1, const QString &v2, const Q
                                    const QString &v4)
 {
     return sqlCaracteristicas(usoEndereco(), {v1, v2, v3, v4});
+}
+
+bool CarregaSaldosGrid(Query &query, DBGrid &grid, const QString &texto)
+{
+    TSaldosGrid saldos;
+    const bool ok = CarregaSaldosGrid(query, saldos, texto);
+    grid.SetDataSet(&query);
+    if (!saldos.Colunas.isEmpty())
+        grid.SetSelected(saldos.Colunas);
+    grid.SetShowFooter(true);
+    for (auto it = saldos.Rodapes.cbegin(); it != saldos.Rodapes.cend(); ++it)
+        grid.SetFooterValue(it.key(), it.value());
+    return ok;
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class Connection;
+class DBGrid;
 class Query;
 
 // The balances of the reference for the stock tables given (QTDn, RESn, SLDn for the n-th
@@ -43,6 +44,9 @@ struct TSaldosGrid {
 // barcode, formats the quantity fields and fills the grid's columns and totals. Any error is
 // shown in the error box and gives false; the grid keeps what was done up to it.
 bool CarregaSaldosGrid(Query &query, TSaldosGrid &grid, const QString &texto);
+// The same shown on a grid: the grid shows the query with the column list and the totals in
+// its footer.
+bool CarregaSaldosGrid(Query &query, DBGrid &grid, const QString &texto);
 
 // True when a grade item of the reference is a kit.
 bool ReferenciaEhKit(const QString &referencia);

@@ -10,6 +10,7 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include "platform/widgets/dbgrid.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 
@@ -222,6 +223,22 @@ TEST_F(SaldosBuilders, StockGridByReferenceBaseReferenceOrBarcode)
     EXPECT_EQ(q.RecordCount(), 0);
     EXPECT_TRUE(respostas.Texts().isEmpty());
     SetUserTemporaryFolder(QString());
+}
+
+TEST_F(SaldosBuilders, StockGridWidgetShowsTheBalancesAndTotals)
+{
+    ScriptedAnswerer respostas;
+    Query q(&suite_->Db(), nullptr, AccessLayer::UniDAC);
+    DBGrid grid;
+    grid.resize(900, 300);
+    grid.show();
+    ASSERT_TRUE(CarregaSaldosGrid(q, grid, QStringLiteral("CAM-PT-M")));
+    EXPECT_EQ(grid.model()->rowCount(), 2);
+    EXPECT_TRUE(grid.Selected().first().startsWith(QStringLiteral("CODFIL\t3\t Filial \t")));
+    EXPECT_TRUE(grid.Selected().at(1).startsWith(QStringLiteral("QTD1\t10\tSaldo\t")));
+    EXPECT_TRUE(grid.ShowFooter());
+    EXPECT_EQ(grid.FooterValue(QStringLiteral("QTD1")), QStringLiteral("1.505,0000"));
+    EXPECT_EQ(grid.FooterValue(QStringLiteral("QTDPED")), QStringLiteral("8,0000"));
 }
 
 TEST_F(SaldosBuilders, StockGridReportsErrorsInTheErrorBox)

@@ -3,6 +3,10 @@
 -- whenever a document changes, and on request by ATUALIZAMOV. Rebuilding the whole history of
 -- the touched item keeps back-dated documents right: every later day's opening balance moves
 -- with them.
+--
+-- Key parameters arrive as text and numeric (the callers' types); they are compared in the
+-- columns' own types (p_x::bpchar, p_x::integer) so that the keys' indexes serve. A text
+-- compared with a char column would turn the column into text and scan the whole table.
 
 -- The value, or the replacement when the value is null or zero.
 CREATE OR REPLACE FUNCTION nvlz(p_valor numeric, p_subst numeric) RETURNS numeric
@@ -48,12 +52,13 @@ BEGIN
   ON CONFLICT DO NOTHING;
 
   SELECT movest INTO v_movest FROM tt_sal
-   WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
      AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul
    FOR UPDATE;
 
   DELETE FROM tr_mov
-   WHERE codfil = p_codfil AND codmul = p_codmul AND filmat = p_filmat AND codmat = p_codmat
+   WHERE codfil = p_codfil::bpchar AND codmul = p_codmul AND filmat = p_filmat::bpchar
+     AND codmat = p_codmat::bpchar
      AND codcor = p_codcor AND codtam = p_codtam;
 
   IF v_movest = 'F' THEN
@@ -71,21 +76,24 @@ BEGIN
                    COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS qtdout,
                    COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS vlrout
               FROM tv_movsal mov
-             WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul AND mov.filmat = p_filmat
-               AND mov.codmat = p_codmat AND mov.codcor = p_codcor AND mov.codtam = p_codtam
+             WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul
+               AND mov.filmat = p_filmat::bpchar
+               AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor AND mov.codtam = p_codtam
                AND mov.datmov IS NOT NULL
              GROUP BY date_trunc('day', mov.datmov)) dia
       LEFT JOIN LATERAL (
              SELECT i.codfil, i.sequen, i.numite
                FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+              WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
+                AND i.codmat = p_codmat::bpchar
                 AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
                 AND c.datope < dia.dia + interval '1 day'
               ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
       LEFT JOIN LATERAL (
              SELECT i.codfil, i.sequen, i.numite
                FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+              WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
+                AND i.codmat = p_codmat::bpchar
                 AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
                 AND i.cusfre IS NOT NULL AND c.datope < dia.dia + interval '1 day'
               ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1) fre ON true
@@ -93,13 +101,13 @@ BEGIN
 
     SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
       FROM tv_movsal mov
-     WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul AND mov.filmat = p_filmat
-       AND mov.codmat = p_codmat AND mov.codcor = p_codcor AND mov.codtam = p_codtam;
+     WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul AND mov.filmat = p_filmat::bpchar
+       AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor AND mov.codtam = p_codtam;
   END IF;
 
   SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
     FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-   WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
      AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
    ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1;
 
@@ -108,7 +116,7 @@ BEGIN
          precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
          repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
          frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
-   WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
      AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
   RETURN v_qtd;
 END $$;
@@ -123,19 +131,19 @@ DECLARE
   v_qtd numeric;
 BEGIN
   IF p_fillot IS NULL OR p_seqlot IS NULL OR trim(p_fillot) = '' OR trim(p_seqlot) = ''
-     OR NOT EXISTS (SELECT 1 FROM tt_lot WHERE codfil = p_fillot AND sequen = p_seqlot) THEN
+     OR NOT EXISTS (SELECT 1 FROM tt_lot WHERE codfil = p_fillot::bpchar AND sequen = p_seqlot) THEN
     RETURN NULL;
   END IF;
   SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
     FROM tv_movsal mov
-   WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul
-     AND mov.fillot = p_fillot AND mov.seqlot = p_seqlot;
+   WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul
+     AND mov.fillot = p_fillot::bpchar AND mov.seqlot = p_seqlot;
   INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest)
   VALUES (p_codfil, p_codmul, p_fillot, p_seqlot, v_qtd)
   ON CONFLICT (codfil, codmul, fillot, seqlot) DO UPDATE SET qtdest = EXCLUDED.qtdest;
   UPDATE tt_lot SET qtdest = (SELECT COALESCE(sum(qtdest), 0) FROM tt_slt
-                               WHERE fillot = p_fillot AND seqlot = p_seqlot)
-   WHERE codfil = p_fillot AND sequen = p_seqlot;
+                               WHERE fillot = p_fillot::bpchar AND seqlot = p_seqlot)
+   WHERE codfil = p_fillot::bpchar AND sequen = p_seqlot;
   RETURN v_qtd;
 END $$;
 
@@ -235,8 +243,10 @@ BEGIN
   v_qtd := recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer,
                            p_codmul::integer);
   FOR r IN SELECT DISTINCT mov.fillot, mov.seqlot FROM tv_movsal mov
-            WHERE mov.codfil = p_codfil AND mov.codmul = p_codmul AND mov.filmat = p_filmat
-              AND mov.codmat = p_codmat AND mov.codcor = p_codcor AND mov.codtam = p_codtam
+            WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul::integer
+              AND mov.filmat = p_filmat::bpchar
+              AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor::integer
+              AND mov.codtam = p_codtam::integer
               AND mov.fillot IS NOT NULL AND mov.seqlot IS NOT NULL
   LOOP
     PERFORM recalcula_saldo_lote(p_codfil, p_codmul::integer, r.fillot, r.seqlot);
@@ -259,7 +269,8 @@ LANGUAGE sql STABLE AS $$
              COALESCE(mov.salant, 0) - COALESCE(mov.qtdven, 0) + COALESCE(mov.qtdcom, 0)
              + COALESCE(mov.qtdout, 0) - COALESCE(mov.venfis, 0) AS saldo
         FROM tr_mov mov
-       WHERE mov.codfil = p_codfil AND mov.filmat = p_filmat AND mov.codmat = p_codmat
+       WHERE mov.codfil = p_codfil::bpchar AND mov.filmat = p_filmat::bpchar
+         AND mov.codmat = p_codmat::bpchar
          AND mov.codcor = p_codcor AND mov.codtam = s.codtam
          AND (p_codmul IS NULL OR mov.codmul = p_codmul)
          AND (p_data IS NULL OR mov.datmov < date_trunc('day', p_data) + interval '1 day')
@@ -299,8 +310,8 @@ LANGUAGE sql STABLE AS $$
                                        p_codfil, p_codmul::integer) / kit.qtdite), 4)
          END
     FROM tt_kit kit
-   WHERE kit.filmat = p_filmat AND kit.codmat = p_codmat
-     AND kit.codcor = p_codcor AND kit.codtam = p_codtam
+   WHERE kit.filmat = p_filmat::bpchar AND kit.codmat = p_codmat::bpchar
+     AND kit.codcor = p_codcor::integer AND kit.codtam = p_codtam::integer
 $$;
 
 -- Stock turn of an item between two days: the quantity sold in the period (qtdven + venfis of
@@ -318,16 +329,18 @@ DECLARE
 BEGIN
   SELECT COALESCE(sum(COALESCE(qtdven, 0) + COALESCE(venfis, 0)), 0) INTO v_vendido
     FROM tr_mov
-   WHERE filmat = p_filmat AND codmat = p_codmat AND codcor = p_codcor AND codtam = p_codtam
-     AND (p_codfil IS NULL OR codfil = p_codfil)
-     AND datmov >= date_trunc('day', p_inicio) AND datmov < date_trunc('day', p_fim) + interval '1 day';
+   WHERE filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor::integer AND codtam = p_codtam::integer
+     AND (p_codfil IS NULL OR codfil = p_codfil::bpchar)
+     AND datmov >= date_trunc('day', p_inicio)
+     AND datmov < date_trunc('day', p_fim) + interval '1 day';
   SELECT COALESCE(sum(saldo_dia(p_inicio - interval '1 day', p_filmat, p_codmat, p_codcor::integer,
                                 p_codtam::integer, fil.codfil, NULL)
                       + saldo_dia(p_fim, p_filmat, p_codmat, p_codcor::integer,
                                   p_codtam::integer, fil.codfil, NULL)) / 2, 0)
     INTO v_medio
     FROM td_fil fil
-   WHERE p_codfil IS NULL OR fil.codfil = p_codfil;
+   WHERE p_codfil IS NULL OR fil.codfil = p_codfil::bpchar;
   IF v_medio <= 0 THEN
     RETURN 0;
   END IF;
@@ -351,10 +364,10 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT COALESCE(sum(ico.qtdmov), 0)
     FROM tt_ico ico
-   WHERE ico.filmat = p_filmat AND ico.codmat = p_codmat
-     AND ico.codcor = p_codcor AND ico.codtam = p_codtam AND ico.sitmov = 'T'
-     AND (p_codmul IS NULL OR ico.codmul = p_codmul)
-     AND (p_codfil IS NULL OR ico.codfil = p_codfil)
+   WHERE ico.filmat = p_filmat::bpchar AND ico.codmat = p_codmat::bpchar
+     AND ico.codcor = p_codcor::integer AND ico.codtam = p_codtam::integer AND ico.sitmov = 'T'
+     AND (p_codmul IS NULL OR ico.codmul = p_codmul::integer)
+     AND (p_codfil IS NULL OR ico.codfil = p_codfil::bpchar)
 $$;
 
 -- Quantity on pending purchase orders for a branch: open items (flgest 'A') of open or
@@ -370,10 +383,10 @@ LANGUAGE sql STABLE AS $$
                                - COALESCE(ipe.qtdent, 0), 0)), 0)
     FROM tt_ipe ipe
     JOIN tt_ped ped ON ped.codfil = ipe.codfil AND ped.numped = ipe.numped
-   WHERE ipe.filmat = p_filmat AND ipe.codmat = p_codmat
-     AND ipe.codcor = p_codcor AND ipe.codtam = p_codtam
+   WHERE ipe.filmat = p_filmat::bpchar AND ipe.codmat = p_codmat::bpchar
+     AND ipe.codcor = p_codcor::integer AND ipe.codtam = p_codtam::integer
      AND ipe.flgest = 'A' AND ped.flgest IN ('A', '2')
-     AND (p_codfil IS NULL OR COALESCE(NULLIF(trim(ipe.filent), ''), ped.codfil) = p_codfil)
+     AND (p_codfil IS NULL OR COALESCE(NULLIF(trim(ipe.filent), ''), ped.codfil) = p_codfil::bpchar)
 $$;
 
 -- Quantity committed to future deliveries: the future quantity (qtdfut) of the sale items
@@ -425,7 +438,7 @@ RETURNS text
 LANGUAGE sql STABLE AS $$
   SELECT formatalocalizacao(sal.local1, sal.local2, sal.local3, p_locali)
     FROM (SELECT 1) um
-    LEFT JOIN tt_sal sal ON sal.codfil = p_codfil AND sal.filmat = p_filmat
-                        AND sal.codmat = p_codmat AND sal.codcor = p_codcor
-                        AND sal.codtam = p_codtam AND sal.codmul = p_codmul
+    LEFT JOIN tt_sal sal ON sal.codfil = p_codfil::bpchar AND sal.filmat = p_filmat::bpchar
+                        AND sal.codmat = p_codmat::bpchar AND sal.codcor = p_codcor::integer
+                        AND sal.codtam = p_codtam::integer AND sal.codmul = p_codmul::integer
 $$;

@@ -33,7 +33,8 @@ BEGIN
   SELECT s.codtam INTO v_codtam FROM item_saldo(p_codtam) s;
   FOR m IN SELECT mov.*
              FROM tv_movsal mov
-            WHERE mov.codfil = p_codfil AND mov.filmat = p_filmat AND mov.codmat = p_codmat
+            WHERE mov.codfil = p_codfil::bpchar AND mov.filmat = p_filmat::bpchar
+              AND mov.codmat = p_codmat::bpchar
               AND mov.codcor = p_codcor AND mov.codtam = v_codtam
               AND mov.datmov IS NOT NULL AND mov.qtdmov <> 0
               AND COALESCE(mov.sinlan, ' ') <> '*'
@@ -126,7 +127,7 @@ DECLARE
   v_tam integer := trim(p_codtam)::integer;
 BEGIN
   DELETE FROM tt_cusmed
-   WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
      AND codcor = v_cor AND codtam = v_tam;
   INSERT INTO tt_cusmed (codfil, filmat, codmat, codcor, codtam, ord_cm, datmov, datfis, tipmov,
                          nature, docume, codser, qtdmov, vlrmov, ger_custo, fis_custo,
@@ -136,7 +137,8 @@ BEGIN
          cm.ger_custo_uni, cm.fis_custo_uni, cm.sal_cm, cm.ger_financ, cm.fis_financ
     FROM custo_medio_movimentos(p_codfil, p_filmat, p_codmat, v_cor, v_tam, NULL) cm;
   RETURN COALESCE((SELECT ger_financ FROM tt_cusmed
-                    WHERE codfil = p_codfil AND filmat = p_filmat AND codmat = p_codmat
+                    WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar
+                      AND codmat = p_codmat::bpchar
                       AND codcor = v_cor AND codtam = v_tam
                     ORDER BY abs(ord_cm) DESC LIMIT 1), 0);
 END $$;
@@ -151,16 +153,16 @@ RETURNS numeric
 LANGUAGE sql STABLE AS $$
   SELECT CASE upper(trim(p_tipo))
            WHEN 'C' THEN (SELECT gra.precom FROM tt_gra gra
-                           WHERE gra.filmat = p_filmat AND gra.codmat = p_codmat
-                             AND gra.codcor = p_codcor AND gra.codtam = p_codtam)
+                           WHERE gra.filmat = p_filmat::bpchar AND gra.codmat = p_codmat::bpchar
+                             AND gra.codcor = p_codcor::integer AND gra.codtam = p_codtam::integer)
            WHEN 'G' THEN customedio(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, 5)
            WHEN 'M' THEN customedio(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, 3)
            WHEN 'R' THEN (SELECT gra.cusrep FROM tt_gra gra
-                           WHERE gra.filmat = p_filmat AND gra.codmat = p_codmat
-                             AND gra.codcor = p_codcor AND gra.codtam = p_codtam)
+                           WHERE gra.filmat = p_filmat::bpchar AND gra.codmat = p_codmat::bpchar
+                             AND gra.codcor = p_codcor::integer AND gra.codtam = p_codtam::integer)
            WHEN 'V' THEN (SELECT var.precov FROM tv_var var
-                           WHERE var.filmat = p_filmat AND var.codmat = p_codmat
-                             AND var.codcor = p_codcor AND var.codtam = p_codtam)
+                           WHERE var.filmat = p_filmat::bpchar AND var.codmat = p_codmat::bpchar
+                             AND var.codcor = p_codcor::integer AND var.codtam = p_codtam::integer)
          END
 $$;
 
@@ -178,20 +180,23 @@ DECLARE
   v_linhas numeric;
 BEGIN
   SELECT ior.qtdite INTO v_qtdite FROM tt_ior ior
-   WHERE ior.codfil = p_filped AND ior.tipped = p_tipped AND ior.numped = p_numped
-     AND ior.numite = p_numite
+   WHERE ior.codfil = p_filped::bpchar AND ior.tipped = p_tipped::bpchar
+     AND ior.numped = p_numped::bpchar
+     AND ior.numite = p_numite::integer
    FOR UPDATE;
   IF NOT FOUND THEN
     RAISE EXCEPTION 'Item % do DAV %/%/% não encontrado.', p_numite, p_filped, p_tipped, p_numped
       USING ERRCODE = 'no_data_found';
   END IF;
   SELECT COALESCE(sum(enc.qtdenc), 0) INTO v_linhas FROM tt_ivexipe enc
-   WHERE enc.filped = p_filped AND enc.tipped = p_tipped AND enc.numped = p_numped
-     AND enc.numite = p_numite AND enc.flgest <> 'C';
+   WHERE enc.filped = p_filped::bpchar AND enc.tipped = p_tipped::bpchar
+     AND enc.numped = p_numped::bpchar
+     AND enc.numite = p_numite::integer AND enc.flgest <> 'C';
   IF v_qtdite IS NOT NULL AND round(v_linhas, 4) > round(v_qtdite, 4) THEN
     RAISE EXCEPTION 'As encomendas do item % do DAV %/%/% somam % e o item tem %.',
       p_numite, p_filped, p_tipped, p_numped, v_linhas, v_qtdite USING ERRCODE = 'check_violation';
   END IF;
   UPDATE tt_ior SET atu_em = localtimestamp(0)
-   WHERE codfil = p_filped AND tipped = p_tipped AND numped = p_numped AND numite = p_numite;
+   WHERE codfil = p_filped::bpchar AND tipped = p_tipped::bpchar
+     AND numped = p_numped::bpchar AND numite = p_numite::integer;
 END $$;

@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>
+#include <QMap>
 #include <cmath>
 #include <memory>
 
@@ -401,4 +402,84 @@ TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
                                          "AND datini = TO_DATE('03/03/2026','DD/MM/YYYY') "
                                          "AND datfim = TO_DATE('03/03/2026','DD/MM/YYYY')")),
               (QStringList{"SAÍDA|-5.0000"}));
+}
+
+// The routines run on every document change and for every row of the balance lists, so each
+// must reach its rows through the keys: a key compared in another type than its column's makes
+// the server read the whole table. Two hundred more products with their balances, history,
+// purchases, orders and kits, all of the same colour and size as the item looked at, make
+// every stock table far larger than what one item's rows are. Sequential scans are priced
+// out, so a routine that cannot use a key reads every row of a table, by a scan or along a
+// whole index.
+TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
+{
+    Executa(G(), QStringLiteral(
+        "INSERT INTO tt_pro (filmat, codmat, desmat, refbas, codgra) "
+        "  SELECT '001', lpad(n::text, 5), 'ENCHIMENTO', 'F' || n, 1 FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) "
+        "  SELECT '001', lpad(n::text, 5), 2, 12, 'F' || n || '-UN' FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_kit (filmat, codmat, codcor, codtam, filite, codite, corite, tamite, qtdite) "
+        "  SELECT '001', lpad(n::text, 5), 2, 12, '001', '  175', 100, 100, 1 FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov, "
+        "                    docume, tiplan) "
+        "  SELECT '001', '001', lpad(n::text, 5), 2, 12, 0, timestamp '2026-02-01 10:00' + d * interval '1 day', "
+        "         1, 10, 'A', 'N', 'DOC', 3 FROM generate_series(500, 699) n, generate_series(1, 5) d;"
+        "INSERT INTO tt_com (codfil, sequen, codser, numnot, datope) "
+        "  SELECT '001', lpad(n::text, 10), '1', n, timestamp '2026-02-01 09:00' FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitmov) "
+        "  SELECT '001', lpad(n::text, 10), 1, '001', lpad(n::text, 5), 2, 12, 5, 50, 'T' "
+        "    FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_ped (codfil, numped, flgest) SELECT '001', lpad(n::text, 8), 'A' FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite) "
+        "  SELECT '001', lpad(n::text, 8), 1, '001', lpad(n::text, 5), 2, 12, 'A', 3 FROM generate_series(500, 699) n;"));
+    // the planner's figures of the tables as they are now, not of the nearly empty ones
+    Executa(G(), QStringLiteral("ANALYZE"));
+    const QString lidas = QStringLiteral(
+        "SELECT relname || ':' || (COALESCE(seq_tup_read, 0) + COALESCE(idx_tup_fetch, 0)) "
+        "  FROM pg_stat_xact_user_tables WHERE relname IN "
+        "('tt_sal', 'tr_mov', 'tt_lan', 'tt_ico', 'tt_com', 'tt_ipe', 'tt_ped', 'tt_kit', 'tt_gra')");
+    auto leitura = [&] {
+        QMap<QString, double> m;
+        for (const QString &linha : Coluna(G(), lidas))
+            m.insert(linha.section(QLatin1Char(':'), 0, 0), linha.section(QLatin1Char(':'), 1).toDouble());
+        return m;
+    };
+    // every table holds at least 200 rows of other items; one item's rows are far fewer (the
+    // history rebuild reads the item's purchases once per day of movement)
+    const double kLimite = 100;
+    struct Caso { const char *chamada; };
+    const Caso casos[] = {
+        {"SaldoDaFilial(to_date('06/03/2026','DD/MM/YYYY'), '001', '  174', 2, 12, '001')"},
+        {"SaldoDaFilial(to_date('06/03/2026','DD/MM/YYYY'), '001', '  174', 2, 12, '001', '0')"},
+        {"SaldoDaFilial(to_date('06/03/2026','DD/MM/YYYY'), '001', '  174', 2, 12, '001', 1)"},
+        {"SALDOKIT(TRUNC(Agora()), '001', '  176', 100, 100, '001', 0)"},
+        {"SaldoEmTransito('001', '  174', 2, 12, 0, '001')"},
+        {"PedidoPendente('001', '001', '  174', 2, 12)"},
+        {"CustoMedio('001', '001', '  174', 2, 12, 3, to_date('06/03/2026','DD/MM/YYYY'))"},
+        {"CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')"},
+        {"BuscaLocalizacao('001', '  174', 2, 12, '001', 0, 'A1')"},
+        {"ATUALIZAMOV('001', '001', '  174', 2, 12, 0)"},
+        {"GiroEstoque(to_date('01/03/2026','DD/MM/YYYY'), to_date('06/03/2026','DD/MM/YYYY'), '001', '  174', 2, 12, '001')"},
+        {"ValoresProduto('C', '001', '  174', 2, 12, '001')"},
+    };
+    G().StartTransaction();
+    Executa(G(), QStringLiteral("SET LOCAL enable_seqscan = off"));
+    auto excessos = [&](const QMap<QString, double> &antes) {
+        QStringList r;
+        const auto depois = leitura();
+        for (auto it = depois.cbegin(); it != depois.cend(); ++it)
+            if (it.value() - antes.value(it.key()) > kLimite)
+                r << it.key() + QLatin1Char(':') + QString::number(it.value() - antes.value(it.key()));
+        return r;
+    };
+    // a new entry: its trigger rebuilds the item's balance and history
+    auto antes = leitura();
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -2, -24, 4);
+    EXPECT_EQ(excessos(antes), QStringList{}) << "lançamento de estoque";
+    for (const Caso &c : casos) {
+        antes = leitura();
+        Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada));
+        EXPECT_EQ(excessos(antes), QStringList{}) << c.chamada;
+    }
+    G().Rollback();
 }

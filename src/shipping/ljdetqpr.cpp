@@ -916,6 +916,8 @@ QString OrderingClause(int selecao, int ordering)
 
 // ---------------------------------------------------------------- data module
 
+TdmEtiquetasProd::TdmEtiquetasProd(QObject *parent) : TdmEtiquetasProd(SessionConnection(), parent) {}
+
 TdmEtiquetasProd::TdmEtiquetasProd(Connection &connection, QObject *parent) : QObject(parent)
 {
     auto make = [&](const QString &name, const QString &sql) {

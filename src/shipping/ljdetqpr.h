@@ -112,7 +112,8 @@ QString OrderingClause(int selecao, int ordering);
 class TdmEtiquetasProd : public QObject {
     Q_OBJECT
 public:
-    // The queries work on the given connection (the program passes SessionConnection()).
+    // The queries work on the session connection (SessionConnection()), or on the one given.
+    explicit TdmEtiquetasProd(QObject *parent = nullptr);
     explicit TdmEtiquetasProd(Connection &connection, QObject *parent = nullptr);
     ~TdmEtiquetasProd() override;
 

@@ -173,7 +173,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(fixtureError, QString());
-        dm = std::make_unique<TdmEtiquetasProd>(suite->Db());
+        dm = std::make_unique<TdmEtiquetasProd>();   // on the session connection "Db"
     }
 
     // The filters every case starts from: March 2020, tables 001/1 and 001/2, work branch 001,

@@ -90,6 +90,10 @@ SELECT pre.filpre, pre.sequen, p.filpro, p.precop, p.datini, p.datval
        AS p(codmat, codtam, filpro, precop, datini, datval)
   JOIN tt_pre pre ON pre.filpre = '001' AND pre.codpre = 1 AND pre.codmat = p.codmat AND pre.codtam = p.codtam;
 
+)SQL";
+
+// The purchases (their stock is set below).
+const char *const kCompras = R"SQL(
 INSERT INTO tt_com (codfil, sequen, filfor, codfor, codser, numnot, finnfe, datope, flgest, numend, filusu, codusu) VALUES
   ('001', '        11', '002', '   200', '1', '     1001', NULL, '2020-03-10 09:00', 'A', 1, '001', 'COMP1'),
   ('002', '        12', '002', '   200', '1', '     1002', '1', '2020-03-11 09:00', 'A', 1, '001', 'COMP1'),
@@ -103,6 +107,10 @@ SELECT i.codfil, i.sequen, i.numite, '001', i.codmat, i.codcor, i.codtam, i.qtd,
                ('001', '        13', 1, '  101', 1, 11, 7),
                ('001', '        14', 1, '  101', 1, 12, 5)) AS i(codfil, sequen, numite, codmat, codcor, codtam, qtd)
   JOIN tt_com com ON com.codfil = i.codfil AND com.sequen = i.sequen;
+)SQL";
+
+// Stock, programmed and effected prices, sales and DAVs.
+const char *const kResto = R"SQL(
 UPDATE tt_sal SET qtdest = 0, reserv = 0;
 UPDATE tt_sal SET qtdest = 6, reserv = 1 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
 UPDATE tt_sal SET qtdest = 2 WHERE codfil = '002' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
@@ -155,22 +163,32 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"etiquetas"_s);
-        // one statement at a time, so that the failure of any of them is seen
-        for (const QString &statement : QString::fromUtf8(kLoja).split(u";\n"_s, Qt::SkipEmptyParts)) {
-            if (statement.trimmed().isEmpty())
-                continue;
-            try {
-                suite->Exec(statement);
-            } catch (const Exception &e) {
-                fixtureError = e.Message();
-                return;
-            }
-        }
+        fixtureError = run(kLoja);
+        if (fixtureError.isEmpty())
+            purchasesError = run(kCompras);
+        if (fixtureError.isEmpty())
+            fixtureError = run(kResto);
     }
     static void TearDownTestSuite()
     {
         delete suite;
         suite = nullptr;
+    }
+
+    // Runs the statements one at a time, so that the failure of any of them is seen; the
+    // message of the first failure.
+    static QString run(const char *sql)
+    {
+        for (const QString &statement : QString::fromUtf8(sql).split(u";\n"_s, Qt::SkipEmptyParts)) {
+            if (statement.trimmed().isEmpty())
+                continue;
+            try {
+                suite->Exec(statement);
+            } catch (const Exception &e) {
+                return e.Message();
+            }
+        }
+        return QString();
     }
 
     void SetUp() override
@@ -217,11 +235,12 @@ protected:
     }
 
     static DatabaseSuite *suite;
-    static QString fixtureError;
+    static QString fixtureError, purchasesError;
     std::unique_ptr<TdmEtiquetasProd> dm;
 };
 DatabaseSuite *EtiquetasTest::suite = nullptr;
 QString EtiquetasTest::fixtureError;
+QString EtiquetasTest::purchasesError;
 
 struct Caso {
     const char *what;
@@ -250,6 +269,7 @@ void runCases(int selecao, const QStringList &columns, const std::vector<Caso> &
 
 TEST_F(EtiquetasTest, PurchasesGiveOneRowPerItemAndDocumentWithItsCount)
 {
+    ASSERT_EQ(purchasesError, QString());
     const std::vector<Caso> cases = {
         {"purchased quantity of every branch; BON lacks table 2, the complementary invoice and February are left out",
          [](FiltrosEtiqueta &f) { f.quantityPurchased = true; f.quantityInformed = false; },
@@ -306,6 +326,7 @@ TEST_F(EtiquetasTest, PurchasesGiveOneRowPerItemAndDocumentWithItsCount)
 
 TEST_F(EtiquetasTest, PurchaseRowsNameTheirDocumentSupplierAndUser)
 {
+    ASSERT_EQ(purchasesError, QString());
     // one row per item and document, its location that of the work branch's main stock
     FiltrosEtiqueta f = base(kSelecaoCompra);
     f.purchaseNumber = u"     1001"_s;

@@ -261,6 +261,10 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         if (kind == GridColumnKind::CheckBox)
             return value.toString() == grid_->CheckedValue(index.column()) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
+    case Qt::BackgroundRole: {
+        const DBGrid::ColumnExtra *e = grid_->extra(index.column());
+        return e && e->background.isValid() ? QVariant(e->background) : QVariant();
+    }
     case Qt::DecorationRole:
         if (kind == GridColumnKind::Picture) {
             const QPixmap pixmap = grid_->ColumnPicture(index.column(), value);
@@ -845,4 +849,19 @@ void DBGrid::LoadLayout(const QStringList &lines)
     }
     columns_ = ordered + rest;
     rebuild();
+}
+
+void DBGrid::SetColumnColor(const QString &fieldName, const QColor &color)
+{
+    extras_[fieldName.toUpper()].background = color;
+    viewport()->update();
+}
+
+void DBGrid::SetColumnTitle(const QString &fieldName, const QString &title)
+{
+    const int c = ColumnIndex(fieldName);
+    if (c < 0)
+        return;
+    columns_[c].title = title;
+    Q_EMIT model_->headerDataChanged(Qt::Horizontal, c, c);
 }

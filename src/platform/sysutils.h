@@ -16,10 +16,10 @@ struct FormatSettingsData {
 // The process-wide regional settings.
 FormatSettingsData &FormatSettings();
 
-// Formats like the classic Format function: "%" [index ":"] ["-"] [width] ["." precision] type,
-// type one of d u e f g n m s x (and "%%" for a percent sign). Floats use the regional
-// decimal separator. A directive that does not fit its argument, or a missing argument,
-// raises EConvertError.
+// The text with each directive replaced by its argument. A directive is "%" [index ":"]
+// ["-"] [width] ["." precision] type, type one of d u e f g n m s x (and "%%" for a percent
+// sign). Floats use the regional decimal separator. A directive that does not fit its
+// argument, or a missing argument, raises EConvertError.
 QString Format(const QString &format, const QVariantList &args);
 
 // The one quoting helper for values that must be written into SQL text (where a statement

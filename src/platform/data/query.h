@@ -1,6 +1,4 @@
 // The dataset of the program: a query on a Connection with its rows held on the client.
-// It stands for the query components of the three access layers the program was written
-// for (engine queries, the newer layer's queries and the second connection's queries):
 // SQL text as a list of lines, named parameters, a row buffer with a cursor, fields by
 // name (case-insensitive) with old values, editing, cached updates applied through an
 // update object, filters, client-side sorting and calculated fields.
@@ -22,8 +20,9 @@ class QSqlQuery;
 class FilterExpression;
 class EDatabaseError;
 
-// Which access layer a query stands for, where their behaviour differs (the SQL builder
-// buffers only for the newer layer).
+// The kind its maker gives a query: BDE for a plain query (the default), UniDAC for a work
+// query of TFuncoesUniDAC::CriaQuery, SQLDirect for a query of the third connection. Every
+// kind behaves the same; the kind is kept for callers that ask for it.
 enum class AccessLayer { BDE, UniDAC, SQLDirect };
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };

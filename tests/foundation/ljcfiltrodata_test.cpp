@@ -3,6 +3,7 @@
 
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "support/screenshot.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -394,6 +395,8 @@ TEST(TljFiltroData, EmptyPickerTakesADayPickedInTheCalendar)
     EXPECT_EQ(conditions, QStringList{u"INV.DATCRI >= TO_DATE('01/01/2024','DD/MM/YYYY') AND "
                                       "INV.DATCRI <= TO_DATE('"_s + Dmy(day15) + u" 23:59:59','DD/MM/YYYY HH24:MI:SS')"_s});
     EXPECT_EQ(rows.Select(conditions), (QList<int>{2, 3, 4}));
+    f.filtro.resize(430, f.filtro.height());
+    SalvaTela(&f.filtro, u"ljcfiltrodata"_s);
 
     // Enter in the calendar of an empty bound takes today.
     FilterForm g;

@@ -27,7 +27,9 @@ CREATE INDEX ix_cpm_pre ON tt_cpm (filpre, seqpre);
 -- written into its price row, with the figures it was formed from. Each programming adds a
 -- row (ultrea: the moment, from Agora()); the latest row of an item and table is the one in
 -- force. The rows have no number of their own: an item and table is reached by its columns
--- and ultrea.
+-- and ultrea. No foreign key names the grade item: product duplication copies the rows of
+-- every table whose foreign key refers to the grade item, and programmed prices are not
+-- copied to a new product.
 --   filusu/codusu who programmed; codmoe the currency of the price table's price
 --   cusrep the acquisition cost, cusven the sale taxes and expenses, desfix the fixed
 --   operating expense, lucprj the projected profit (values); peropefix and perlucprj the
@@ -50,9 +52,7 @@ CREATE TABLE tw_pre (
   lucprj    numeric(15,4),
   peropefix numeric(15,4),
   perlucprj numeric(15,4),
-  CONSTRAINT fk_wpre_tpr FOREIGN KEY (filpre, codpre) REFERENCES tt_tpr (codfil, codpre),
-  CONSTRAINT fk_wpre_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
-    REFERENCES tt_gra (filmat, codmat, codcor, codtam)
+  CONSTRAINT fk_wpre_tpr FOREIGN KEY (filpre, codpre) REFERENCES tt_tpr (codfil, codpre)
 );
 CREATE INDEX ix_wpre_tabela ON tw_pre (filpre, codpre, ultrea);
 CREATE INDEX ix_wpre_item ON tw_pre (filmat, codmat, codcor, codtam, filpre, codpre, ultrea);

@@ -289,3 +289,23 @@ TEST_F(QueryTest, QuotedTextKeepsItsMeaningInSql)
         EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), text);
     }
 }
+
+TEST_F(QueryTest, RepeatedColumnNamesStayApartWithANumberedSuffix)
+{
+    // Two tables' "*" both bring filcli: the second is reached as FILCLI_1, a third as
+    // FILCLI_2; a later column already named so is numbered on.
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral(
+        "SELECT cli.*, ene.*, '003' AS filcli, 'x' AS filcli_1"
+        "  FROM (SELECT '001'::char(3) AS filcli, 'ANA' AS nomcli) cli,"
+        "       (SELECT '002'::char(3) AS filcli, 7 AS numend) ene"));
+    q.Open();
+    EXPECT_EQ(q.FieldNames(), (QStringList{QStringLiteral("filcli"), QStringLiteral("nomcli"), QStringLiteral("filcli_1"),
+                                           QStringLiteral("numend"), QStringLiteral("filcli_2"),
+                                           QStringLiteral("filcli_1_1")}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("FILCLI")).AsString(), QStringLiteral("001"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("FILCLI_1")).AsString(), QStringLiteral("002"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("filcli_2")).AsString(), QStringLiteral("003"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("filcli_1_1")).AsString(), QStringLiteral("x"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("numend")).AsInteger(), 7);
+}

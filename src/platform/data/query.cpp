@@ -288,7 +288,16 @@ void Query::loadRows(QSqlQuery &q)
         previous.insert(f->FieldName().toLower(), f.get());
     fields_.clear();
     fieldIndex_.clear();
-    auto addField = [&](const QString &name, FieldType type, int size, bool calculated) {
+    // A name the result already used (two tables' "*" both bringing FILCLI) gets the first free
+    // suffix "_1", "_2", ... so every column stays reachable: FILCLI, then FILCLI_1.
+    auto uniqueName = [&](const QString &name) {
+        QString unique = name;
+        for (int n = 1; fieldIndex_.contains(unique.toLower()); ++n)
+            unique = name + QLatin1Char('_') + QString::number(n);
+        return unique;
+    };
+    auto addField = [&](const QString &serverName, FieldType type, int size, bool calculated) {
+        const QString name = uniqueName(serverName);
         auto f = std::make_unique<Field>(this, int(fields_.size()), name, type, size, calculated);
         if (Field *old = previous.value(name.toLower())) {
             f->SetDisplayLabel(old->DisplayLabel() == old->FieldName() ? QString() : old->DisplayLabel());

@@ -1,6 +1,12 @@
 -- What the product label screen offers in the demo store: label layouts, the names of the
--- class levels and departments the products use, the configured price table, a promotion
--- of the cap in force and a programmed readjustment of the jeans.
+-- class levels and departments the products use, the roles of the partners (the three
+-- suppliers, two of them also producers), the configured price table, a promotion of the cap
+-- in force and a programmed readjustment of the jeans.
+
+INSERT INTO tt_rel (filpar, codpar, tippar) VALUES
+  ('001', '   101', 'F'), ('001', '   102', 'F'), ('001', '   103', 'F'),
+  ('001', '   101', 'M'), ('001', '   102', 'M')
+ON CONFLICT DO NOTHING;
 
 INSERT INTO td_eti (codtab, deseti, etiati, rbfile) VALUES
   (0, 'PADRÃO DO SISTEMA', 'T', NULL),

@@ -311,6 +311,16 @@ TEST_F(EtiquetasTelaTest, NoSourceOpensAnEmptyListThatTypedReferencesFill)
         }
         return false;
     };
+    // The second price comes from the wholesale table.
+    tela->btCancelaClick();
+    {
+        auto *segunda = W<QComboBox>("luTabelaSegundoPreco");
+        segunda->setCurrentIndex(segunda->findData(QStringList{u"001"_s, u"2"_s}));
+        ASSERT_GE(segunda->currentIndex(), 0);
+        EXPECT_EQ(W<QComboBox>("luTabelaPreco")->currentText(), u"VAREJO"_s);   // the configured table
+    }
+    tela->btPesquisaClick();
+    ASSERT_TRUE(tela->EmResultado());
     auto *grade = W<DBGrid>("grdProduto");
     const int colRef = grade->ColumnIndex(u"REFPRO"_s);
     ASSERT_GE(colRef, 0);

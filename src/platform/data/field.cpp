@@ -31,11 +31,14 @@ void Field::checkRange(const QVariant &value) const
     if (!ok)
         return;   // not a number: the server refuses it
     // A bound computed in binary may lie an ulp off the decimal it stands for.
-    const auto beyond = [](double v, double bound) { return std::fabs(v - bound) > std::fabs(bound) * 4 * DBL_EPSILON; };
+    const auto beyond = [](double v, double bound) {
+        return std::fabs(v - bound) > std::fabs(bound) * 4 * DBL_EPSILON;
+    };
     if ((number > maxValue_ && beyond(number, maxValue_)) || (number < minValue_ && beyond(number, minValue_)))
         throw EDatabaseError(Format(u"%g is not a valid value for field '%s'. The allowed range is %g to %g."_s,
                                     {number, DisplayLabel(), minValue_, maxValue_}));
 }
+
 QVariant Field::OldValue() const { return owner_->fieldOldValue(index_); }
 QVariant Field::NewValue() const { return owner_->fieldNewValue(index_); }
 
@@ -121,8 +124,7 @@ bool Field::AsBoolean() const
     const QVariant v = Value();
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toUpper();
-        return s == "T"_L1 || s == "TRUE"_L1 || s == "S"_L1
-               || s == "1"_L1;
+        return s == "T"_L1 || s == "TRUE"_L1 || s == "S"_L1 || s == "1"_L1;
     }
     return v.toBool();
 }

@@ -104,6 +104,17 @@ QString Valor(const QComboBox *combo)
     return ValorComboDominio(combo);
 }
 
+// Reopens a query that reads one row by a two-part key; true when the row exists.
+bool AbrePorChave(Query *q, const QString &campo1, const QString &valor1, const QString &campo2,
+                  const QString &valor2)
+{
+    q->Close();
+    q->ParamByName(campo1).SetValue(valor1);
+    q->ParamByName(campo2).SetValue(valor2);
+    q->Open();
+    return !q->IsEmpty();
+}
+
 // The hint colour of the cells the user may change.
 QColor CorDica()
 {
@@ -591,11 +602,8 @@ void TfrmEtiquetasProd::CodigoProdutoExit()
         ui->cd_CodPro->setText(codmat);
     }
     Query *q = Dados().qr_Produto;
-    q->Close();
-    q->ParamByName(u"FILMAT"_s).SetValue(Valor(ui->cb_FilPro));
-    q->ParamByName(u"CODMAT"_s).SetValue(ui->cd_CodPro->text());
-    q->Open();
-    ui->lbDESMAT->setText(q->IsEmpty() ? QString() : q->FieldByName(u"DESMAT"_s).AsString().trimmed());
+    const bool achou = AbrePorChave(q, u"FILMAT"_s, Valor(ui->cb_FilPro), u"CODMAT"_s, ui->cd_CodPro->text());
+    ui->lbDESMAT->setText(achou ? q->FieldByName(u"DESMAT"_s).AsString().trimmed() : QString());
 }
 
 void TfrmEtiquetasProd::ProdutorExit(bool comValores)
@@ -611,11 +619,8 @@ void TfrmEtiquetasProd::ProdutorExit(bool comValores)
         ui->ComboDlgMarca->setText(codcli);
     }
     Query *q = Dados().Marca;
-    q->Close();
-    q->ParamByName(u"FILCLI"_s).SetValue(Valor(ui->edMarcaFil));
-    q->ParamByName(u"CODCLI"_s).SetValue(ui->ComboDlgMarca->text());
-    q->Open();
-    ui->lbNOMCLI->setText(q->IsEmpty() ? QString() : q->FieldByName(u"NOMCLI"_s).AsString().trimmed());
+    const bool achou = AbrePorChave(q, u"FILCLI"_s, Valor(ui->edMarcaFil), u"CODCLI"_s, ui->ComboDlgMarca->text());
+    ui->lbNOMCLI->setText(achou ? q->FieldByName(u"NOMCLI"_s).AsString().trimmed() : QString());
 }
 
 void TfrmEtiquetasProd::FornecedorExit(bool comValores)
@@ -626,11 +631,7 @@ void TfrmEtiquetasProd::FornecedorExit(bool comValores)
     QString codcli = comValores ? PreencheEsquerda(ui->DB_com_codfor->text(), u' ', 6) : QString();
     Query *q = Dados().qrCliente;
     const auto le = [q](const QString &fil, const QString &cod) {
-        q->Close();
-        q->ParamByName(u"FILCLI"_s).SetValue(fil);
-        q->ParamByName(u"CODCLI"_s).SetValue(cod);
-        q->Open();
-        return !q->IsEmpty();
+        return AbrePorChave(q, u"FILCLI"_s, fil, u"CODCLI"_s, cod);
     };
     bool achou = le(filcli, codcli);
     if (!achou && LocalizaFornecedor(filcli, codcli))

@@ -5,6 +5,7 @@
 #include "loja_estoque.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "shipping/ljdetqpr.h"
 #include "support/testdb.h"
 
@@ -25,7 +26,10 @@ INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codm
 SELECT '001', t.codpre, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 10 + gra.sequen % 90 + t.codpre, '0'
   FROM tt_gra gra CROSS JOIN (VALUES (1), (2)) t(codpre)
    ON CONFLICT DO NOTHING;
+-- the generated purchases carry no state: they are entered ones
+UPDATE tt_com SET flgest = 'A' WHERE flgest IS NULL;
 RESET session_replication_role;
+ANALYZE tt_com;
 ANALYZE tt_pre;
 ANALYZE tt_tpr;
 )SQL";
@@ -63,11 +67,16 @@ void pesquisa(benchmark::State &state, const FiltrosEtiqueta &f)
 {
     TdmEtiquetasProd dm(conexao());
     int linhas = 0;
-    for (auto _ : state) {
-        dm.BuildSearch(f);
-        dm.DinProduto->Open();
-        linhas = dm.DinProduto->RecordCount();
-        dm.DinProduto->Close();
+    try {
+        for (auto _ : state) {
+            dm.BuildSearch(f);
+            dm.DinProduto->Open();
+            linhas = dm.DinProduto->RecordCount();
+            dm.DinProduto->Close();
+        }
+    } catch (const Exception &e) {
+        state.SkipWithError(e.Message().toStdString().c_str());
+        return;
     }
     state.counters["linhas"] = linhas;
 }

@@ -243,15 +243,22 @@ public:
         fmt(u"AND %s.CODPRE = %s"_s, true, {second, secondTable()});
     }
 
+    // A row's price table against a chosen one, a row without a table passing: the meaning of
+    // "'fil' = COALESCE(X.FILPRE,'fil')", written as a comparison or a null test, which the
+    // planner estimates and pushes into the aggregated row as it does the inner conditions
+    // (a function of the column is taken for a rare value and turns the join order around).
+    void tableCheck(const QString &filColumn, const QString &branch, const QString &codColumn, const QString &table)
+    {
+        fmt(u"AND (%s = %s OR %s IS NULL)"_s, true, {filColumn, branch, filColumn});
+        fmt(u"AND (%s = %s OR %s IS NULL)"_s, true, {codColumn, table, codColumn});
+    }
+
     // The aggregated row's price table (and second table) against the chosen ones.
     void priceCheck(const QString &row, const QString &fil, const QString &cod, bool second)
     {
-        fmt(u"AND %s     = COALESCE(%s.%s,%s)"_s, true, {priceBranch(), row, fil, priceBranch()});
-        fmt(u"AND   %s       = COALESCE(%s.%s,  %s  )"_s, true, {priceTable(), row, cod, priceTable()});
-        if (second) {
-            fmt(u"AND %s     = COALESCE(%s.FILPRE2,%s)"_s, true, {secondBranch(), row, secondBranch()});
-            fmt(u"AND   %s       = COALESCE(%s.CODPRE2,  %s  )"_s, true, {secondTable(), row, secondTable()});
-        }
+        tableCheck(row + u'.' + fil, priceBranch(), row + u'.' + cod, priceTable());
+        if (second)
+            tableCheck(row + u".FILPRE2"_s, secondBranch(), row + u".CODPRE2"_s, secondTable());
     }
 
     // ---- joins after the aggregated row
@@ -271,8 +278,9 @@ public:
         line(u"LEFT OUTER JOIN TD_DEP DEP ON IPR.DEPART = DEP.CODTAB"_s);
         line(u"LEFT OUTER JOIN TD_MOE MOE ON MOE.CODTAB = "_s + currency);
         line(u"LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"_s);
-        line(u"LEFT OUTER JOIN TT_SAL SAL ON SAL.CODFIL = %1 AND %2"_s.arg(QuotedStr(f_.workBranch),
-                                                                             gradeKey(u"SAL"_s, u"IPR"_s)));
+        // the main stock's row (sub-stock 0) of the work branch: one location per label row
+        line(u"LEFT OUTER JOIN TT_SAL SAL ON SAL.CODFIL = %1 AND SAL.CODMUL = 0 AND %2"_s
+                 .arg(QuotedStr(f_.workBranch), gradeKey(u"SAL"_s, u"IPR"_s)));
     }
 
     void promotionJoin(const QString &priceRow)
@@ -880,10 +888,8 @@ void BuildNoSourceStatement(TSqlAdd &sql, const FiltrosEtiqueta &f)
         s.line(u"AND IPR.CODTAM IS NULL"_s);
     }
     s.referenceType();
-    s.fmt(u"AND %s = COALESCE(PRE.FILPRE,%s)"_s, true, {s.priceBranch(), s.priceBranch()});
-    s.fmt(u"AND   %s   = COALESCE(PRE.CODPRE,  %s  )"_s, true, {s.priceTable(), s.priceTable()});
-    s.fmt(u"AND %s = COALESCE(PRE2.FILPRE,%s)"_s, true, {s.secondBranch(), s.secondBranch()});
-    s.fmt(u"AND   %s   = COALESCE(PRE2.CODPRE,  %s  )"_s, true, {s.secondTable(), s.secondTable()});
+    s.tableCheck(u"PRE.FILPRE"_s, s.priceBranch(), u"PRE.CODPRE"_s, s.priceTable());
+    s.tableCheck(u"PRE2.FILPRE"_s, s.secondBranch(), u"PRE2.CODPRE"_s, s.secondTable());
     s.line(u"AND PRE.CODTAM = IPR.CODTAM"_s);
     s.line(u"AND PRE2.CODTAM = IPR.CODTAM"_s);
     s.line(u"AND IPR.SIGNAT >=0"_s);

@@ -27,7 +27,8 @@ namespace {
 // Price tables 001/1 VAREJO, 001/2 ATACADO, 001/3 OUTRA and an inactive 001/9.
 // Purchases in March 2020: 001/11 from supplier 002/200 (CAM-M 3, CAM-P 10, BON 2), 002/12
 // (CAM-M 4, CALCA 1), the complementary invoice 001/13 (CAM-P 7) and 001/14 of February
-// (CAM-M 5). Stock: CAM-M 6+1 reserved in 001 and 2 in 002, CAM-P 8 and CALCA 5 in 001.
+// (CAM-M 5). Stock: CAM-M 6+1 reserved in 001 and 2 in 002, CAM-P 8 and CALCA 5 in 001; CAM-M
+// is kept at R1 in the main stock of 001 and at VITRINE in its show-room.
 // Programmed prices of March: CAM-M in table 1 at 58 then 61, in table 2 at 57; CAM-P in
 // table 1 at 52; CALCA in January. Price changes logged in March: CAM-M and BON of table 1;
 // CAM-P in January.
@@ -105,6 +106,8 @@ SELECT i.codfil, i.sequen, i.numite, '001', i.codmat, i.codcor, i.codtam, i.qtd,
 UPDATE tt_sal SET qtdest = 0, reserv = 0;
 UPDATE tt_sal SET qtdest = 6, reserv = 1 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
 UPDATE tt_sal SET qtdest = 2 WHERE codfil = '002' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
+UPDATE tt_sal SET local1 = CASE codmul WHEN 0 THEN 'R1' ELSE 'VITRINE' END
+ WHERE codfil = '001' AND codmat = '  101' AND codtam = 12;
 UPDATE tt_sal SET qtdest = 8 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 11;
 UPDATE tt_sal SET qtdest = 5 WHERE codfil = '001' AND codmul = 0 AND codmat = '  102';
 
@@ -303,13 +306,14 @@ TEST_F(EtiquetasTest, PurchasesGiveOneRowPerItemAndDocumentWithItsCount)
 
 TEST_F(EtiquetasTest, PurchaseRowsNameTheirDocumentSupplierAndUser)
 {
+    // one row per item and document, its location that of the work branch's main stock
     FiltrosEtiqueta f = base(kSelecaoCompra);
     f.purchaseNumber = u"     1001"_s;
     f.referenceType = kExcetoEAN13;
     EXPECT_EQ(search(f, {u"REFPRO"_s, u"CODFIL"_s, u"NUMNOT"_s, u"NUMITE"_s, u"NOMCLI"_s, u"FILCLI"_s, u"FILCLI_1"_s,
                          u"ENDERE"_s, u"NOMUSU"_s, u"PRECOV"_s, u"PRECOV2"_s, u"TAM"_s, u"DESMOE"_s, u"CLASS1"_s,
                          u"DESDEP"_s, u"DESMAR"_s, u"FATCON"_s, u"LOCALI"_s}),
-              (QStringList{u"CAM-M|001|1001|1|FORNECEDOR SUL|002|002|RUA DO FORNECEDOR|COMPRADOR UM|60|55|12|REAL|CAMISARIA|VESTUARIO|MARCA OESTE|1|A2"_s,
+              (QStringList{u"CAM-M|001|1001|1|FORNECEDOR SUL|002|002|RUA DO FORNECEDOR|COMPRADOR UM|60|55|12|REAL|CAMISARIA|VESTUARIO|MARCA OESTE|1|R1"_s,
                            u"CAM-P|001|1001|2|FORNECEDOR SUL|002|002|RUA DO FORNECEDOR|COMPRADOR UM|50|45|11|REAL|CAMISARIA|VESTUARIO|MARCA OESTE|1|A1"_s}));
 }
 

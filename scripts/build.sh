@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the tree in ./build (Release with debug info by default).
+# Configures (the first time) and builds the tree in ./build (Release with debug info by
+# default). Further arguments go to "cmake --build", e.g. "--target lojara" for the program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program, creates (once) or reuses the local PostgreSQL cluster with the demo
+# Builds the program (only the program: the tests and benchmarks are built by
+# scripts/test.sh), creates (once) or reuses the local PostgreSQL cluster with the demo
 # store, installs or upgrades its schema, and starts the program against it.
 #   LOJARA_DATA  folder of the local database (default: the user's data folder;
 #                /var/lib/lojara when run as root, since the cluster then belongs to "postgres")
@@ -7,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
-bash scripts/build.sh
+bash scripts/build.sh --target lojara
 if [ "$(id -u)" -eq 0 ]; then default_data=/var/lib/lojara
 else default_data="${XDG_DATA_HOME:-$HOME/.local/share}/lojara"; fi
 DATA=${LOJARA_DATA:-$default_data}

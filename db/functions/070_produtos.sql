@@ -125,69 +125,181 @@ DROP TRIGGER IF EXISTS tg_mul_saldos ON td_mul;
 CREATE TRIGGER tg_mul_saldos AFTER INSERT ON td_mul
   FOR EACH ROW EXECUTE FUNCTION cria_saldos_subestoque();
 
--- Plain text of a rich-text (RTF) value: control words, groups of destinations such as font
--- and colour tables, and braces are dropped; \par and \line become line breaks; \'hh is the
--- Windows-1252 character hh; \\, \{ and \} are the characters themselves. A value that does
--- not start with "{\rtf" is returned as it is.
+-- Plain text of a rich-text (RTF) value, read as ConverteRTFTexto reads it: braces,
+-- control words and the groups of destinations (font, colour and style tables, document
+-- information, pictures, headers and footers, fields' instructions, every "\*" group) are
+-- dropped; \par, \line, \sect and \page become line breaks and \tab a tab; \'hh is the
+-- Windows-1252 character hh, and a "\'" without two hexadecimal digits is kept as text;
+-- \uN is the UTF-16 unit N (a negative N counts from 65536; two halves of a pair make one
+-- character), after which the \ucN characters that stand in for it (1 unless the group
+-- says otherwise) are dropped; \\, \{ and \} are the characters themselves. Trailing line
+-- breaks are dropped. A value that does not start with "{\rtf" is returned as it is.
 CREATE OR REPLACE FUNCTION rtf2txt(p_rtf text) RETURNS text
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
+  -- characters 0x80..0x9F of Windows-1252 (the rest of the page is Latin-1)
+  cp1252 CONSTANT integer[] := ARRAY[
+    8364, 129, 8218, 402, 8222, 8230, 8224, 8225, 710, 8240, 352, 8249, 338, 141, 381, 143,
+    144, 8216, 8217, 8220, 8221, 8226, 8211, 8212, 732, 8482, 353, 8250, 339, 157, 382, 376];
+  destinations CONSTANT text[] := ARRAY[
+    'fonttbl', 'colortbl', 'stylesheet', 'info', 'pict', 'header', 'headerl', 'headerr',
+    'headerf', 'footer', 'footerl', 'footerr', 'footerf', 'listtable', 'listoverridetable',
+    'rsidtbl', 'generator', 'xmlnstbl', 'themedata', 'colorschememapping', 'datastore',
+    'latentstyles', 'object', 'fldinst', 'filetbl', 'revtbl', 'pgdsctbl', 'field',
+    'bkmkstart', 'bkmkend'];
+  chars text[];                      -- the value, one character per element
   i integer := 1;
   n integer;
   c text;
-  out text := '';
+  d text;
+  out text[] := '{}';                -- the text, piece by piece
   word text;
-  depth integer := 0;
-  skip_depth integer := 0;
-  hex text;
+  digits text;
+  param integer;
+  code integer;
+  depth integer := 1;
+  skips boolean[] := ARRAY[false];   -- per open group: its text is dropped
+  ucs integer[] := ARRAY[1];         -- per open group: fallback characters after \u
+  pending integer := 0;              -- fallback characters still to drop
+  high integer;                      -- first half of a UTF-16 pair waiting for the second
+  ch text;                           -- the character of this step, when there is one
 BEGIN
   IF p_rtf IS NULL OR left(ltrim(p_rtf), 5) <> '{\rtf' THEN
     RETURN p_rtf;
   END IF;
-  n := length(p_rtf);
+  chars := regexp_split_to_array(p_rtf, '');
+  n := cardinality(chars);
   WHILE i <= n LOOP
-    c := substr(p_rtf, i, 1);
+    c := chars[i];
+    ch := NULL;
     IF c = '{' THEN
       depth := depth + 1;
+      skips[depth] := skips[depth - 1];
+      ucs[depth] := ucs[depth - 1];
+      pending := 0;
       i := i + 1;
-      IF substr(p_rtf, i, 2) = '\*' OR substr(p_rtf, i, 9) IN ('\fonttbl ', '\fonttbl{')
-         OR substr(p_rtf, i, 9) = '\colortbl' OR substr(p_rtf, i, 11) = '\stylesheet'
-         OR substr(p_rtf, i, 5) = '\info' THEN
-        IF skip_depth = 0 THEN skip_depth := depth; END IF;
-      END IF;
     ELSIF c = '}' THEN
-      IF skip_depth = depth THEN skip_depth := 0; END IF;
-      depth := depth - 1;
+      IF depth > 1 THEN depth := depth - 1; END IF;
+      pending := 0;
       i := i + 1;
-    ELSIF c = '\' THEN
-      c := substr(p_rtf, i + 1, 1);
-      IF c IN ('\', '{', '}') THEN
-        IF skip_depth = 0 THEN out := out || c; END IF;
-        i := i + 2;
-      ELSIF c = '''' THEN
-        hex := substr(p_rtf, i + 2, 2);
-        IF skip_depth = 0 THEN
-          out := out || convert_from(decode(hex, 'hex'), 'WIN1252');
-        END IF;
-        i := i + 4;
-      ELSE
-        word := substring(substr(p_rtf, i + 1) FROM '^[a-zA-Z]+-?[0-9]*');
-        IF word IS NULL THEN
-          i := i + 2;
-        ELSE
-          i := i + 1 + length(word);
-          IF substr(p_rtf, i, 1) = ' ' THEN i := i + 1; END IF;
-          IF skip_depth = 0 AND regexp_replace(word, '-?[0-9]+$', '') IN ('par', 'line') THEN
-            out := out || chr(10);
-          ELSIF skip_depth = 0 AND regexp_replace(word, '-?[0-9]+$', '') = 'tab' THEN
-            out := out || chr(9);
-          END IF;
-        END IF;
-      END IF;
+    ELSIF c IN (chr(10), chr(13)) THEN
+      i := i + 1;   -- line ends of the value are not text
+    ELSIF c <> '\' THEN
+      ch := c;
+      i := i + 1;
     ELSE
-      IF skip_depth = 0 AND c NOT IN (chr(10), chr(13)) THEN out := out || c; END IF;
-      i := i + 1;
+      d := coalesce(chars[i + 1], '');
+      IF d ~ '^[a-zA-Z]$' THEN
+        -- a control word: letters, an optional parameter (digits, with a minus sign only
+        -- when digits follow it), an optional blank delimiter
+        i := i + 1;
+        word := '';
+        WHILE i <= n AND chars[i] ~ '^[a-zA-Z]$' LOOP
+          word := word || chars[i];
+          i := i + 1;
+        END LOOP;
+        digits := '';
+        IF chars[i] = '-' AND coalesce(chars[i + 1], '') ~ '^[0-9]$' THEN
+          digits := '-';
+          i := i + 1;
+        END IF;
+        WHILE i <= n AND chars[i] ~ '^[0-9]$' LOOP
+          digits := digits || chars[i];
+          i := i + 1;
+        END LOOP;
+        IF chars[i] = ' ' THEN i := i + 1; END IF;
+        param := CASE WHEN digits = '' OR length(ltrim(digits, '-')) > 9 THEN NULL ELSE digits::integer END;
+        IF word IN ('par', 'line', 'sect', 'page') THEN
+          IF NOT skips[depth] THEN out := array_append(out, chr(10)); END IF;
+        ELSIF word = 'tab' THEN
+          ch := chr(9);
+        ELSIF word = 'uc' THEN
+          ucs[depth] := greatest(coalesce(param, 0), 0);
+        ELSIF word = 'u' AND digits <> '' THEN
+          -- a value outside the 16 bits has no character: its fallback is the text
+          pending := 0;
+          IF param BETWEEN -32768 AND 65535 THEN
+            code := CASE WHEN param < 0 THEN param + 65536 ELSE param END;
+            IF code BETWEEN 56320 AND 57343 AND high IS NOT NULL THEN
+              ch := chr(65536 + (high - 55296) * 1024 + (code - 56320));
+              high := NULL;
+            ELSE
+              IF high IS NOT NULL AND NOT skips[depth] THEN
+                out := array_append(out, chr(65533));   -- a first half without its second
+              END IF;
+              high := NULL;
+              IF code BETWEEN 55296 AND 56319 THEN
+                high := code;
+              ELSIF code BETWEEN 56320 AND 57343 THEN
+                ch := chr(65533);           -- a second half without its first
+              ELSIF code <> 0 THEN
+                ch := chr(code);
+              END IF;
+            END IF;
+            IF ch IS NOT NULL AND NOT skips[depth] THEN out := array_append(out, ch); END IF;
+            ch := NULL;
+            pending := ucs[depth];
+          END IF;
+        ELSIF word = 'emdash' THEN ch := chr(8212);
+        ELSIF word = 'endash' THEN ch := chr(8211);
+        ELSIF word = 'bullet' THEN ch := chr(8226);
+        ELSIF word = 'lquote' THEN ch := chr(8216);
+        ELSIF word = 'rquote' THEN ch := chr(8217);
+        ELSIF word = 'ldblquote' THEN ch := chr(8220);
+        ELSIF word = 'rdblquote' THEN ch := chr(8221);
+        ELSIF word = ANY (destinations) THEN
+          skips[depth] := true;
+        END IF;
+      ELSIF d = '''' THEN
+        IF coalesce(chars[i + 2] || chars[i + 3], '') ~ '^[0-9a-fA-F]{2}$' THEN
+          code := ('x' || lpad(chars[i + 2] || chars[i + 3], 8, '0'))::bit(32)::integer;
+          i := i + 4;
+          IF code BETWEEN 128 AND 159 THEN
+            ch := chr(cp1252[code - 127]);
+          ELSIF code <> 0 THEN   -- a NUL byte is no text
+            ch := chr(code);
+          END IF;
+        ELSE
+          -- not an escape after all: the two characters are text
+          IF pending > 0 THEN
+            pending := pending - 1;
+          ELSIF NOT skips[depth] THEN
+            out := array_append(out, '\'::text);
+          END IF;
+          ch := '''';
+          i := i + 2;
+        END IF;
+      ELSIF d = '*' THEN
+        skips[depth] := true;
+        i := i + 2;
+      ELSIF d = '~' THEN
+        ch := chr(160);
+        i := i + 2;
+      ELSIF d = '_' THEN
+        ch := '-';
+        i := i + 2;
+      ELSIF d IN (chr(10), chr(13)) THEN
+        IF NOT skips[depth] THEN out := array_append(out, chr(10)); END IF;
+        i := i + 2;
+      ELSIF d IN ('\', '{', '}') THEN
+        ch := d;
+        i := i + 2;
+      ELSE
+        i := i + 2;   -- other control symbols (\- optional hyphen, \| ...) carry no text
+      END IF;
+    END IF;
+    IF ch IS NOT NULL THEN
+      IF pending > 0 THEN
+        pending := pending - 1;
+      ELSIF NOT skips[depth] THEN
+        IF high IS NOT NULL THEN
+          out := array_append(out, chr(65533));
+          high := NULL;
+        END IF;
+        out := array_append(out, ch);
+      END IF;
     END IF;
   END LOOP;
-  RETURN rtrim(out, chr(10));
+  IF high IS NOT NULL THEN out := array_append(out, chr(65533)); END IF;
+  RETURN rtrim(array_to_string(out, ''), chr(10));
 END $$;

@@ -4,6 +4,11 @@
 -- the touched item keeps back-dated documents right: every later day's opening balance moves
 -- with them.
 --
+-- A movement counts at one moment, the same for the balance, the daily summaries, the batch
+-- balances and the average cost: a stock entry at its date (tt_lan.datmov), a purchase item at
+-- its invoice's entry date (tt_com.datope) or, while that is not filled in, at its purchase
+-- date (tt_com.datcmp). A purchase with neither date counts nowhere until it gets one.
+--
 -- Key parameters arrive as text and numeric (the callers' types); they are compared in the
 -- columns' own types (p_x::bpchar, p_x::integer) so that the keys' indexes serve. A text
 -- compared with a char column would turn the column into text and scan the whole table.
@@ -25,17 +30,59 @@ LANGUAGE sql STABLE AS $$
   SELECT p_codtam, 1 WHERE NOT EXISTS (SELECT 1 FROM tt_sub WHERE codite = p_codtam)
 $$;
 
--- Rebuilds the balance of one item in one branch and sub-stock from its documents:
--- * the balance row exists afterwards (created with the default parameters when missing);
+-- The moment a purchase moves stock: its entry date, else its purchase date (NULL: neither).
+CREATE OR REPLACE FUNCTION data_compra(p_datope timestamp, p_datcmp timestamp) RETURNS timestamp
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(p_datope, p_datcmp) $$;
+
+-- The moment a movement of tv_movsal counts (NULL: it does not count): its own date; for a
+-- purchase item without one (no entry date), its invoice's purchase date.
+CREATE OR REPLACE FUNCTION data_movimento(p_datmov timestamp, p_origem text, p_filori text,
+                                          p_seqori text)
+RETURNS timestamp
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_datmov IS NOT NULL OR p_origem IS DISTINCT FROM 'ICO' THEN p_datmov
+              ELSE (SELECT data_compra(com.datope, com.datcmp) FROM tt_com com
+                     WHERE com.codfil = p_filori::bpchar AND com.sequen = p_seqori::bpchar)
+         END
+$$;
+
+-- The movements that count in the stock of a balance item (item_saldo) in a branch, every
+-- sub-stock, each with the moment it counts as datmov; movements that do not count are left
+-- out. The balance, the daily summaries and the average cost all read them here.
+CREATE OR REPLACE FUNCTION movimentos_saldo(p_codfil text, p_filmat text, p_codmat text,
+                                            p_codcor integer, p_codtam integer)
+RETURNS TABLE (codmul integer, datmov timestamp, qtdmov numeric, vlrmov numeric,
+               vlr_cm numeric, vlrcmg numeric, origem char(3), filori char(3), seqori varchar,
+               numori integer, sinlan char(1), tipmov char(1), nature varchar, docume varchar,
+               codser char(2), fillot char(3), seqlot varchar)
+LANGUAGE sql STABLE AS $$
+  SELECT mov.codmul, quando.datmov, mov.qtdmov, mov.vlrmov, mov.vlr_cm, mov.vlrcmg, mov.origem,
+         mov.filori, mov.seqori, mov.numori, mov.sinlan, mov.tipmov, mov.nature, mov.docume,
+         mov.codser, mov.fillot, mov.seqlot
+    FROM tv_movsal mov
+   CROSS JOIN LATERAL (SELECT data_movimento(mov.datmov, mov.origem, mov.filori, mov.seqori)
+                              AS datmov) quando
+   WHERE mov.codfil = p_codfil::bpchar AND mov.filmat = p_filmat::bpchar
+     AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor AND mov.codtam = p_codtam
+     AND quando.datmov IS NOT NULL
+$$;
+
+-- Rebuilds the balance of one item in one branch and sub-stock from its documents (the
+-- movements of movimentos_saldo; p_codtam is a balance size, see item_saldo):
+-- * the balance row exists afterwards (created with the default parameters when missing) and
+--   stays locked until the end of the transaction, so two sessions rebuilding the same
+--   balance take turns and the second one counts the first one's documents;
 -- * with movest 'T' (the item moves stock in the branch), tr_mov holds one row per day with
 --   movements: qtdcom/vlrcom the purchases, qtdout/vlrout the stock entries (signed), salant
---   the closing balance of the previous row; qtdest is the sum of all movements. Sales are
---   not kept here: qtdven, vlrven, venfis and venfin stay 0;
+--   the closing balance of the previous row; qtdest is the sum of the same movements, so the
+--   last day's closing balance is qtdest. Sales are not kept here: qtdven, vlrven, venfis and
+--   venfin stay 0;
 -- * with movest 'F' the item keeps no balance there: no summary rows, qtdest 0;
--- * filico/seqico/numico of a day point at the item's last purchase in the branch on or
---   before that day, filfre/seqfre/numfre at the last one with a freight cost; precmp,
+-- * filico/seqico/numico of a day point at the item's last purchase in the branch counting on
+--   or before that day, filfre/seqfre/numfre at the last one with a freight cost; precmp,
 --   repcmp and frecmp of the balance row are the unit cost, replacement cost and freight
---   cost of the last purchase (left as they are when there is none);
+--   cost of the last purchase (left as they are when there is none). "Last" is by the moment
+--   the purchase counts (data_compra);
 -- * reserv is not touched (no document here reserves stock).
 -- Returns the new qtdest.
 CREATE OR REPLACE FUNCTION recalcula_saldo(p_codfil text, p_filmat text, p_codmat text,
@@ -75,11 +122,8 @@ BEGIN
                    COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS vlrcom,
                    COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS qtdout,
                    COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS vlrout
-              FROM tv_movsal mov
-             WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul
-               AND mov.filmat = p_filmat::bpchar
-               AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor AND mov.codtam = p_codtam
-               AND mov.datmov IS NOT NULL
+              FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
+             WHERE mov.codmul = p_codmul
              GROUP BY date_trunc('day', mov.datmov)) dia
       LEFT JOIN LATERAL (
              SELECT i.codfil, i.sequen, i.numite
@@ -87,29 +131,32 @@ BEGIN
               WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
                 AND i.codmat = p_codmat::bpchar
                 AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-                AND c.datope < dia.dia + interval '1 day'
-              ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
+                AND data_compra(c.datope, c.datcmp) < dia.dia + interval '1 day'
+              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
+              LIMIT 1) ico ON true
       LEFT JOIN LATERAL (
              SELECT i.codfil, i.sequen, i.numite
                FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
               WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
                 AND i.codmat = p_codmat::bpchar
                 AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-                AND i.cusfre IS NOT NULL AND c.datope < dia.dia + interval '1 day'
-              ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1) fre ON true
+                AND i.cusfre IS NOT NULL
+                AND data_compra(c.datope, c.datcmp) < dia.dia + interval '1 day'
+              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
+              LIMIT 1) fre ON true
     WINDOW w AS (ORDER BY dia.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING);
 
     SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
-      FROM tv_movsal mov
-     WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul AND mov.filmat = p_filmat::bpchar
-       AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor AND mov.codtam = p_codtam;
+      FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
+     WHERE mov.codmul = p_codmul;
   END IF;
 
   SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
     FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
    WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
      AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-   ORDER BY c.datope DESC, i.sequen DESC, i.numite DESC LIMIT 1;
+     AND data_compra(c.datope, c.datcmp) IS NOT NULL
+   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
 
   UPDATE tt_sal
      SET qtdest = v_qtd,
@@ -122,7 +169,8 @@ BEGIN
 END $$;
 
 -- Rebuilds the balance of a batch in a branch and sub-stock (tt_slt.qtdest, the sum of the
--- movements that name the batch) and the batch's own qtdest (the sum of its balances).
+-- movements that name the batch and count, see data_movimento) and the batch's own qtdest
+-- (the sum of its balances).
 CREATE OR REPLACE FUNCTION recalcula_saldo_lote(p_codfil text, p_codmul integer,
                                                 p_fillot text, p_seqlot text)
 RETURNS numeric
@@ -137,7 +185,8 @@ BEGIN
   SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
     FROM tv_movsal mov
    WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul
-     AND mov.fillot = p_fillot::bpchar AND mov.seqlot = p_seqlot;
+     AND mov.fillot = p_fillot::bpchar AND mov.seqlot = p_seqlot
+     AND data_movimento(mov.datmov, mov.origem, mov.filori, mov.seqori) IS NOT NULL;
   INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest)
   VALUES (p_codfil, p_codmul, p_fillot, p_seqlot, v_qtd)
   ON CONFLICT (codfil, codmul, fillot, seqlot) DO UPDATE SET qtdest = EXCLUDED.qtdest;
@@ -211,7 +260,8 @@ CREATE TRIGGER tg_ico_saldo_u AFTER UPDATE ON tt_ico REFERENCING OLD TABLE AS an
 CREATE TRIGGER tg_ico_saldo_d AFTER DELETE ON tt_ico REFERENCING OLD TABLE AS antigas
   FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
 
--- A purchase invoice whose date changes moves all its items.
+-- A purchase invoice whose moment changes (entry date, or purchase date while there is no
+-- entry date) moves all its items.
 CREATE OR REPLACE FUNCTION compra_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -226,32 +276,42 @@ BEGIN
 END $$;
 
 DROP TRIGGER IF EXISTS tg_com_saldo ON tt_com;
-CREATE TRIGGER tg_com_saldo AFTER UPDATE OF datope ON tt_com
-  FOR EACH ROW WHEN (OLD.datope IS DISTINCT FROM NEW.datope) EXECUTE FUNCTION compra_mudou();
+CREATE TRIGGER tg_com_saldo AFTER UPDATE OF datope, datcmp ON tt_com
+  FOR EACH ROW WHEN (data_compra(OLD.datope, OLD.datcmp) IS DISTINCT FROM data_compra(NEW.datope, NEW.datcmp))
+  EXECUTE FUNCTION compra_mudou();
 
 -- ATUALIZAMOV: rebuilds the movement summary and balance of an item in a branch and
 -- sub-stock (recalcula_saldo above) and the balances of the batches the item's movements
--- there name. Returns the rebuilt quantity in stock.
+-- there name, as posting a document does. A package size is kept under its balance size
+-- (item_saldo): asked for a box, it rebuilds the row and summaries of the unit, which hold
+-- the box's stock; the box's own row is not touched. Returns the rebuilt quantity in stock in the
+-- size asked for: for a package size the balance size's quantity divided by the package
+-- factor (4 decimals), as SaldoDaFilial and tv_sle give it.
 CREATE OR REPLACE FUNCTION atualizamov(p_codfil text, p_filmat text, p_codmat text,
                                        p_codcor numeric, p_codtam numeric, p_codmul numeric)
 RETURNS numeric
 LANGUAGE plpgsql AS $$
 DECLARE
+  v_saldo record;
   v_qtd numeric;
   r record;
 BEGIN
-  v_qtd := recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer,
+  SELECT s.codtam, s.fator INTO v_saldo FROM item_saldo(p_codtam::integer) s;
+  v_qtd := recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor::integer, v_saldo.codtam,
                            p_codmul::integer);
   FOR r IN SELECT DISTINCT mov.fillot, mov.seqlot FROM tv_movsal mov
             WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul::integer
               AND mov.filmat = p_filmat::bpchar
               AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor::integer
-              AND mov.codtam = p_codtam::integer
+              AND mov.codtam = v_saldo.codtam
               AND mov.fillot IS NOT NULL AND mov.seqlot IS NOT NULL
   LOOP
     PERFORM recalcula_saldo_lote(p_codfil, p_codmul::integer, r.fillot, r.seqlot);
   END LOOP;
-  RETURN v_qtd;
+  IF v_saldo.fator = 1 THEN
+    RETURN v_qtd;
+  END IF;
+  RETURN round(v_qtd / v_saldo.fator, 4);
 END $$;
 
 -- Balance of an item at the end of a day, from the daily summaries: the closing balance of

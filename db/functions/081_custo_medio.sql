@@ -1,7 +1,10 @@
 -- Average cost of a grade item in a branch: a moving weighted average over the item's
--- movements in all sub-stocks of the branch (tv_movsal), in the order of their date and time,
--- entries before exits at the same moment. The two transfer rows between sub-stocks of the
--- branch (reason sign '*') leave the branch's quantity and value as they are and do not count.
+-- movements in all sub-stocks of the branch, the same movements at the same moments as its
+-- balance and daily summaries count them (movimentos_saldo: a purchase without an entry date
+-- at its purchase date, one with neither date not at all; a package size on its balance
+-- size), in the order of their date and time, entries before exits at the same moment. The
+-- two transfer rows between sub-stocks of the branch (reason sign '*') leave the branch's
+-- quantity and value as they are and do not count.
 -- * An entry with a value raises the stock value by it: purchases by their legal cost value
 --   (tt_ico.vlr_cm, else vlrmov) and managerial cost value (vlrcmg, else vlrmov); stock
 --   entries by |vlrmov| for both. An entry without a value enters at the current average.
@@ -32,11 +35,8 @@ DECLARE
 BEGIN
   SELECT s.codtam INTO v_codtam FROM item_saldo(p_codtam) s;
   FOR m IN SELECT mov.*
-             FROM tv_movsal mov
-            WHERE mov.codfil = p_codfil::bpchar AND mov.filmat = p_filmat::bpchar
-              AND mov.codmat = p_codmat::bpchar
-              AND mov.codcor = p_codcor AND mov.codtam = v_codtam
-              AND mov.datmov IS NOT NULL AND mov.qtdmov <> 0
+             FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, v_codtam) mov
+            WHERE mov.qtdmov <> 0
               AND COALESCE(mov.sinlan, ' ') <> '*'
               AND (p_ate IS NULL OR mov.datmov < date_trunc('day', p_ate) + interval '1 day')
             ORDER BY mov.datmov, (mov.qtdmov < 0), mov.origem, mov.filori, mov.seqori, mov.numori

@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "shipping/shipping_forms.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
                                   qEnvironmentVariable("PGUSER", QStringLiteral("LOJARA")));
     parser.addOptions({host, port, database, user});
     parser.process(app);
+    RegisterShippingForms();
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -2,8 +2,14 @@
 
 #include "foundation/ljcfiltrodata.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -13,29 +19,128 @@ QDateTime EmptyDate()
     return QDateTime(QDate(1752, 9, 14), QTime(0, 0));
 }
 
-// Two-digit years typed in the picker are read from 1950 on (50..99 -> 1950..1999,
-// 00..49 -> 2000..2049).
+// The date picker of a bound. It may be empty (no date: the bound asks for null), and from
+// empty it takes a date typed by keyboard, a step of the arrow keys (today) or a day picked
+// in the calendar, which opens on today's month. Delete, or Backspace over the whole text,
+// empties it again. Two-digit years are read from 1950 on (50..99 -> 1950..1999, 00..49 ->
+// 2000..2049).
 class FilterDatePicker : public QDateTimeEdit {
 public:
-    using QDateTimeEdit::QDateTimeEdit;
+    explicit FilterDatePicker(QWidget *parent) : QDateTimeEdit(parent)
+    {
+        setCalendarPopup(true);
+        setMinimumDateTime(EmptyDate());
+        setSpecialValueText(u" "_s);
+        setDateTime(EmptyDate());
+    }
+
+    bool IsEmpty() const { return dateTime() == EmptyDate(); }
+    void Clear() { setDateTime(EmptyDate()); }
+
+    // Watches the calendar pop-up (there is one while the display format holds a date), so
+    // that it opens on today when the picker is empty.
+    void WatchCalendar()
+    {
+        QCalendarWidget *calendar = calendarWidget();
+        if (!calendar || calendar == watched_)
+            return;
+        watched_ = calendar;
+        calendar->window()->installEventFilter(this);
+    }
 
 protected:
     QDateTime dateTimeFromText(const QString &text) const override
     {
         QDateTime d = QDateTimeEdit::dateTimeFromText(text);
         const QString f = displayFormat();
-        if (!d.isValid() || !f.contains(QLatin1String("yy")) || f.contains(QLatin1String("yyyy")))
+        if (!d.isValid() || !f.contains("yy"_L1) || f.contains("yyyy"_L1))
             return d;
         const int yy = d.date().year() % 100;
         const int year = yy < 50 ? 2000 + yy : 1900 + yy;
         return QDateTime(QDate(year, d.date().month(), d.date().day()), d.time());
     }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        const QString text = event->text();
+        const bool digit = plain && text.size() == 1 && text.at(0).isDigit();
+        if (plain && (event->key() == Qt::Key_Delete
+                      || (event->key() == Qt::Key_Backspace && lineEdit()->selectedText() == lineEdit()->text()))) {
+            Clear();
+            afterAdvance_ = false;
+            event->accept();
+            return;
+        }
+        // A separator typed right after a section filled itself and moved on only marks the
+        // move already made ("01/02/2024" and "01022024" give the same date).
+        if (afterAdvance_ && plain && text.size() == 1 && !text.at(0).isLetterOrNumber() && text.at(0).isPrint()) {
+            afterAdvance_ = false;
+            event->accept();
+            return;
+        }
+        afterAdvance_ = false;
+        if (digit && IsEmpty()) {
+            // Typing starts from 1 January of this year, in a month of 31 days, so any day
+            // can be typed first; the first section takes the digit.
+            setDateTime(QDateTime(QDate(QDate::currentDate().year(), 1, 1), QTime(0, 0)));
+            setCurrentSectionIndex(0);
+            setSelectedSection(sectionAt(0));
+        }
+        const int section = currentSectionIndex();
+        QDateTimeEdit::keyPressEvent(event);
+        afterAdvance_ = digit && currentSectionIndex() == section + 1;
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        afterAdvance_ = false;
+        QDateTimeEdit::focusOutEvent(event);
+    }
+
+    // From empty, the arrow keys and the wheel start on today.
+    void stepBy(int steps) override
+    {
+        if (IsEmpty())
+            setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        else
+            QDateTimeEdit::stepBy(steps);
+    }
+
+    StepEnabled stepEnabled() const override
+    {
+        if (IsEmpty())
+            return isReadOnly() ? StepNone : StepUpEnabled | StepDownEnabled;
+        return QDateTimeEdit::stepEnabled();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched_ && watched == watched_->window() && IsEmpty()) {
+            // Shown without a date: today is selected (quietly, so the picker stays empty until
+            // a day is clicked or Enter is pressed).
+            const QSignalBlocker block(watched_);
+            const QDate today = QDate::currentDate();
+            watched_->setSelectedDate(today);
+            watched_->setCurrentPage(today.year(), today.month());
+        }
+        return QDateTimeEdit::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QCalendarWidget> watched_;
+    bool afterAdvance_ = false;
 };
+
+FilterDatePicker *PickerOf(QDateTimeEdit *picker)
+{
+    return static_cast<FilterDatePicker *>(picker);
+}
 
 } // namespace
 
 TljItemFiltroData::TljItemFiltroData(QWidget *parent, const QString &name)
-    : QFrame(parent), displayFormat_(QStringLiteral("DD/MM/YYYY HH:NN:SS"))
+    : QFrame(parent), displayFormat_(u"DD/MM/YYYY HH:NN:SS"_s)
 {
     setObjectName(name);
     resize(180, 23);
@@ -43,18 +148,15 @@ TljItemFiltroData::TljItemFiltroData(QWidget *parent, const QString &name)
     setAutoFillBackground(false);   // the parent's colour
 
     picker_ = new FilterDatePicker(this);
-    picker_->setObjectName(QStringLiteral("dt") + name);
+    picker_->setObjectName(u"dt"_s + name);
     picker_->setGeometry(23, 2, 155, 18);
     picker_->setFrame(false);
-    picker_->setCalendarPopup(true);
-    picker_->setMinimumDateTime(EmptyDate());
-    picker_->setSpecialValueText(QStringLiteral(" "));
-    picker_->setDateTime(EmptyDate());
     picker_->setDisplayFormat(QtDateFormat(displayFormat_));
+    PickerOf(picker_)->WatchCalendar();
     picker_->setEnabled(false);
 
     check_ = new QCheckBox(this);
-    check_->setObjectName(QStringLiteral("ck") + name);
+    check_->setObjectName(u"ck"_s + name);
     check_->setGeometry(4, 4, 15, 15);
     check_->setChecked(false);
 
@@ -76,6 +178,7 @@ void TljItemFiltroData::SetDisplayFormat(const QString &value)
 {
     displayFormat_ = value;
     picker_->setDisplayFormat(QtDateFormat(value));
+    PickerOf(picker_)->WatchCalendar();
 }
 
 bool TljItemFiltroData::Checked() const
@@ -90,13 +193,15 @@ void TljItemFiltroData::SetChecked(bool value)
 
 QDateTime TljItemFiltroData::DateTime() const
 {
-    const QDateTime v = picker_->dateTime();
-    return v == EmptyDate() ? QDateTime() : v;
+    return PickerOf(picker_)->IsEmpty() ? QDateTime() : picker_->dateTime();
 }
 
 void TljItemFiltroData::SetDateTime(const QDateTime &value)
 {
-    picker_->setDateTime(value.isValid() ? value : EmptyDate());
+    if (value.isValid())
+        picker_->setDateTime(value);
+    else
+        PickerOf(picker_)->Clear();
 }
 
 QString TljItemFiltroData::FormattedDate() const
@@ -126,31 +231,30 @@ QString TljItemFiltroData::QtDateFormat(const QString &format)
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format.at(i);
         const QChar lc = c.toLower();
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+        if (c == u'"' || c == u'\'') {
             // quoted literal text
             const qsizetype end = format.indexOf(c, i + 1);
             const QString text = format.mid(i + 1, end < 0 ? -1 : end - i - 1);
-            out += QLatin1Char('\'') + QString(text).replace(QLatin1String("'"), QLatin1String("''"))
-                   + QLatin1Char('\'');
+            out += u'\'' + QString(text).replace("'"_L1, "''"_L1) + u'\'';
             i = end < 0 ? format.size() : end;
             continue;
         }
-        if (lc == QLatin1Char('d') || lc == QLatin1Char('y')) {
+        if (lc == u'd' || lc == u'y') {
             out += lc;
             afterHour = false;
-        } else if (lc == QLatin1Char('h')) {
-            out += QLatin1Char('H');
+        } else if (lc == u'h') {
+            out += u'H';
             afterHour = true;
-        } else if (lc == QLatin1Char('n')) {
-            out += QLatin1Char('m');
-        } else if (lc == QLatin1Char('m')) {
-            out += afterHour ? QLatin1Char('m') : QLatin1Char('M');
-        } else if (lc == QLatin1Char('s')) {
-            out += QLatin1Char('s');
-        } else if (lc == QLatin1Char('z')) {
-            out += QLatin1Char('z');
+        } else if (lc == u'n') {
+            out += u'm';
+        } else if (lc == u'm') {
+            out += afterHour ? u'm' : u'M';
+        } else if (lc == u's') {
+            out += u's';
+        } else if (lc == u'z') {
+            out += u'z';
         } else if (c.isLetter()) {
-            out += QLatin1Char('\'') + c + QLatin1Char('\'');
+            out += u'\'' + c + u'\'';
         } else {
             out += c;
         }

@@ -7,6 +7,7 @@
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 
 #include <QCoreApplication>
@@ -285,21 +286,13 @@ void ConectaSQLDirect(Connection &conexao, const QString &bancoRemoto, bool regi
         parametros.provider = QStringLiteral("Oracle");
     }
     conexao.Open(parametros);
-    if (!conexao.InTransaction())
-        conexao.StartTransaction();
-    if (registraAcesso) {
-        try {
-            RegistraAcesso(NomeUsuarioWindows(), NomeComputador(), ObtemVersaoSistema(), NomeSistema, nullptr, TipoBanco(),
-                           false, QStringLiteral("T"), &conexao);
-        } catch (...) {
-            // the error goes to the caller; the connection is not left inside the transaction
-            if (conexao.InTransaction())
-                conexao.Rollback();
-            throw;
-        }
-    }
-    if (conexao.InTransaction())
-        conexao.Commit();
+    // The unit owns a transaction already open on the connection; on an error it is rolled
+    // back, so the connection is not left inside it.
+    UnitOfWork unit(conexao, UnitOfWork::WhenOpen::TakeOver);
+    if (registraAcesso)
+        RegistraAcesso(NomeUsuarioWindows(), NomeComputador(), ObtemVersaoSistema(), NomeSistema, nullptr, TipoBanco(),
+                       false, QStringLiteral("T"), &conexao);
+    unit.Commit();
 }
 
 void GetConnDatabase(const QString &nomeBanco, TParametrosConexao &parametros)

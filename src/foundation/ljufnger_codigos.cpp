@@ -8,6 +8,7 @@
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 #include "platform/folders.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -95,16 +97,14 @@ double GeraProximoCodigo(bool usaTransacaoPropria, const QString &tabela, const 
 
     double resultado = 0;
     bool obtido = false;
-    const QString savepoint = QStringLiteral("sp_proximo_codigo");
     for (int tentativa = 0; tentativa < kTentativas && !obtido; ++tentativa) {
         bool repete = false;
-        // Inside the caller's transaction a failed post must not abort the caller's work.
-        const bool comSavepoint = !usaTransacaoPropria && conn->InTransaction();
+        // Each attempt is a unit: its own transaction, or inside the caller's a savepoint, so a
+        // failed post does not abort the caller's work. Without either the post stands alone.
+        std::optional<UnitOfWork> unidade;
+        if (usaTransacaoPropria || conn->InTransaction())
+            unidade.emplace(*conn);
         try {
-            if (usaTransacaoPropria)
-                conn->StartTransaction();
-            if (comSavepoint)
-                conn->ExecuteDirect(QStringLiteral("SAVEPOINT ") + savepoint);
             contador.Close();
             contador.ParamByName(QStringLiteral("FIL")).SetAsString(filial);
             contador.ParamByName(QStringLiteral("TAB")).SetAsString(tabela);
@@ -152,29 +152,15 @@ double GeraProximoCodigo(bool usaTransacaoPropria, const QString &tabela, const 
             // Opening the counter or checking the table failed: the caller gets the error.
             if (contador.State() == DataSetState::Edit || contador.State() == DataSetState::Insert)
                 contador.Cancel();
-            if (usaTransacaoPropria && conn->InTransaction()) {
-                try {
-                    conn->Rollback();
-                } catch (...) {
-                }
-            }
             throw;
         }
         try {
             contador.Post();
-            if (usaTransacaoPropria)
-                conn->Commit();
-            else if (comSavepoint)
-                conn->ExecuteDirect(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            if (unidade)
+                unidade->Commit();
         } catch (const Exception &) {
+            // lost the race: the attempt's unit is rolled back and the next attempt reads again
             contador.Cancel();
-            try {
-                if (usaTransacaoPropria && conn->InTransaction())
-                    conn->Rollback();
-                else if (comSavepoint)
-                    conn->ExecuteDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-            } catch (...) {
-            }
             continue;
         }
         obtido = !repete;

@@ -8,6 +8,20 @@
 namespace {
 std::atomic<quint8> g_tipoBanco{0};
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A name between double quotes, an inner double quote doubled: whatever the name holds,
+// the statement goes on after it.
+QString identificadorCitado(const QString &nome)
+{
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A text between single quotes, an inner single quote doubled (backslashes are plain
+// characters in both dialects' standard strings).
+QString textoCitado(const QString &texto)
+{
+    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
 } // namespace
 
 void DefineTipoBanco(quint8 tipo) { g_tipoBanco = tipo; }
@@ -92,8 +106,10 @@ QString SQLAvaliaExpressao(const QString &expressao)
 QString SQLAlteraSenhaUsuario(const QString &usuario, const QString &senha)
 {
     switch (TipoBanco()) {
-    case 0: return QStringLiteral("ALTER USER ") + usuario + QStringLiteral(" IDENTIFIED BY \"") + senha + QLatin1Char('"');
-    case 1: return QStringLiteral("ALTER USER \"") + usuario + QStringLiteral("\" WITH PASSWORD '") + senha + QLatin1Char('\'');
+    case 0: return QStringLiteral("ALTER USER ") + identificadorCitado(usuario) + QStringLiteral(" IDENTIFIED BY ")
+                   + identificadorCitado(senha);
+    case 1: return QStringLiteral("ALTER USER ") + identificadorCitado(usuario) + QStringLiteral(" WITH PASSWORD ")
+                   + textoCitado(senha);
     default: return QString();
     }
 }
@@ -103,7 +119,7 @@ QString SQLPapelDBA(const QString &usuario)
     if (TipoBanco() != 0)
         return QString();
     return QStringLiteral("SELECT GRANTEE") + kCrLf + QStringLiteral("  FROM DBA_ROLE_PRIVS") + kCrLf
-           + QStringLiteral(" WHERE GRANTEE = '") + usuario + QLatin1Char('\'') + kCrLf
+           + QStringLiteral(" WHERE GRANTEE = ") + textoCitado(usuario) + kCrLf
            + QStringLiteral("   AND GRANTED_ROLE = 'DBA'");
 }
 

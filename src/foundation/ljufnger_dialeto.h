@@ -20,7 +20,11 @@ QString ClausulaLimiteLinhas(int n, char alvo);   // alvo 'O' Oracle, 'P' Postgr
 QString SQLProximoValorSequencia(const QString &sequencia);
 QString SQLChamaProcedure(const QString &procedure, const QString &argumentos);
 QString SQLAvaliaExpressao(const QString &expressao);
+// The user's password change: the user and (Oracle) the password between double quotes,
+// (PostgreSQL) the password between single quotes; an inner quote of the same kind is
+// doubled, so a typed value stays one name or one text.
 QString SQLAlteraSenhaUsuario(const QString &usuario, const QString &senha);
+// Oracle: the query of the user's DBA role, the user a quoted text; empty on PostgreSQL.
 QString SQLPapelDBA(const QString &usuario);
 QString ExpressaoRownum(int n);
 QString ColunaIdentificadorLinha();

@@ -6,17 +6,19 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kQuebra = QStringLiteral("\n");
-const QString kSeparador = QStringLiteral(", \n       ");
+const QString kQuebra = u"\n"_s;
+const QString kSeparador = u", \n       "_s;
 
 QString aliasEntreAspas(const QString &titulo)
 {
     QString t = titulo;
     while (t.endsWith(QLatin1Char(' ')))
         t.chop(1);
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    t.replace(QLatin1Char('"'), u"\"\""_s);
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
@@ -24,8 +26,8 @@ QString aliasEntreAspas(const QString &titulo)
 QString caminhoTabela(const QString &codigo)
 {
     Query q(&SharedDatabase());
-    q.SQL().Add(QStringLiteral("SELECT PATH FROM TT_ARQ WHERE CODTAB = :CODTAB"));
-    q.ParamByName(QStringLiteral("CODTAB")).SetAsString(codigo);
+    q.SQL().Add(u"SELECT PATH FROM TT_ARQ WHERE CODTAB = :CODTAB"_s);
+    q.ParamByName(u"CODTAB"_s).SetAsString(codigo);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
 }
@@ -36,37 +38,37 @@ QString MontaSelectDicionario(const QString &familia, const QString &codigo, con
                               const QString &joinsExtras, const QString &condicao, const QString &excluidas)
 {
     const QString listaExcluidas = QLatin1Char('-') + excluidas + QLatin1Char('-');
-    const QString codigoDicionario = familia == QStringLiteral("TD") ? QLatin1Char('D') + codigo : codigo;
+    const QString codigoDicionario = familia == u"TD"_s ? QLatin1Char('D') + codigo : codigo;
 
     Query lay(&SharedDatabase());
     {
         TSqlAdd sql(lay);
-        sql.Add(QStringLiteral(" SELECT LAY.NOMUSU, LAY.NOMCPO, LAY.EXPRES, LAY.TIPFIL, LAY.TIPCPO, LAY.OUJOIN,"));
-        sql.Add(QStringLiteral("        LAY.NUMDOM, LAY.ARQLIS, LAY.CODLIS, LAY.DESLIS, ARQ.PATH, PRI.PATH AS PATHPRI,"));
-        sql.Add(QStringLiteral("        LAY.OUJOIN"));
-        sql.Add(QStringLiteral("   FROM TT_LAY LAY INNER JOIN TT_ARQ PRI ON LAY.CODTAB = PRI.CODTAB"));
-        sql.Add(QStringLiteral("              LEFT OUTER JOIN TT_ARQ ARQ ON LAY.ARQLIS = ARQ.CODTAB"));
-        sql.Add(QStringLiteral("  WHERE LAY.CODTAB = :CODTAB"));
-        sql.Add(QStringLiteral("    AND LAY.NOMUSU > '  '"));
-        sql.Add(QStringLiteral("  ORDER BY LAY.CODGRU, LAY.SEQUEN"));
+        sql.Add(u" SELECT LAY.NOMUSU, LAY.NOMCPO, LAY.EXPRES, LAY.TIPFIL, LAY.TIPCPO, LAY.OUJOIN,"_s);
+        sql.Add(u"        LAY.NUMDOM, LAY.ARQLIS, LAY.CODLIS, LAY.DESLIS, ARQ.PATH, PRI.PATH AS PATHPRI,"_s);
+        sql.Add(u"        LAY.OUJOIN"_s);
+        sql.Add(u"   FROM TT_LAY LAY INNER JOIN TT_ARQ PRI ON LAY.CODTAB = PRI.CODTAB"_s);
+        sql.Add(u"              LEFT OUTER JOIN TT_ARQ ARQ ON LAY.ARQLIS = ARQ.CODTAB"_s);
+        sql.Add(u"  WHERE LAY.CODTAB = :CODTAB"_s);
+        sql.Add(u"    AND LAY.NOMUSU > '  '"_s);
+        sql.Add(u"  ORDER BY LAY.CODGRU, LAY.SEQUEN"_s);
     }
     QString de;
     try {
-        lay.ParamByName(QStringLiteral("CODTAB")).SetAsString(codigoDicionario);
+        lay.ParamByName(u"CODTAB"_s).SetAsString(codigoDicionario);
         lay.Open();
         if (lay.IsEmpty()) {
             // Nothing described: the table itself still gives the FROM part for the extra columns.
             const QString caminho = caminhoTabela(codigoDicionario);
             if (caminho.isEmpty() || colunasExtras.isEmpty())
                 throw EDicionarioIndisponivel();
-            de = QStringLiteral("  From ") + caminho + QLatin1Char(' ') + codigo + QLatin1Char(' ');
+            de = u"  From "_s + caminho + QLatin1Char(' ') + codigo + QLatin1Char(' ');
         }
     } catch (const EDatabaseError &) {
         throw EDicionarioIndisponivel();
     }
 
     if (!lay.IsEmpty())
-        de = QStringLiteral("  From ") + lay.FieldByName(QStringLiteral("PATHPRI")).AsString().trimmed() + QLatin1Char(' ')
+        de = u"  From "_s + lay.FieldByName(u"PATHPRI"_s).AsString().trimmed() + QLatin1Char(' ')
              + codigo + QLatin1Char(' ');
     if (!joinsExtras.isEmpty())
         de += kQuebra + joinsExtras;
@@ -74,50 +76,50 @@ QString MontaSelectDicionario(const QString &familia, const QString &codigo, con
     QString colunas;
     int listas = 0;
     for (lay.First(); !lay.Eof(); lay.Next()) {
-        const QString nome = lay.FieldByName(QStringLiteral("NOMCPO")).AsString().trimmed();
-        const QString expressao = lay.FieldByName(QStringLiteral("EXPRES")).AsString().trimmed();
+        const QString nome = lay.FieldByName(u"NOMCPO"_s).AsString().trimmed();
+        const QString expressao = lay.FieldByName(u"EXPRES"_s).AsString().trimmed();
         if (listaExcluidas.contains(QLatin1Char('-') + nome + QLatin1Char('-')) || nome.contains(QLatin1Char(':'))
             || expressao.contains(QLatin1Char(':')))
             continue;
-        const QString tipo = lay.FieldByName(QStringLiteral("TIPFIL")).AsString().trimmed();
+        const QString tipo = lay.FieldByName(u"TIPFIL"_s).AsString().trimmed();
         QString e = expressao.isEmpty() ? nome : expressao;
-        if (tipo == QStringLiteral("V")) {
+        if (tipo == u"V"_s) {
             ++listas;
             const QString alias = codigo + QString::number(listas);
-            const QString outra = lay.FieldByName(QStringLiteral("ARQLIS")).AsString().trimmed() + QLatin1Char('.');
-            QString ligacao = lay.FieldByName(QStringLiteral("CODLIS")).AsString();
-            const bool externa = ligacao.contains(QStringLiteral("(+)"))
-                                 || lay.FieldByName(QStringLiteral("OUJOIN")).AsString().trimmed() == QStringLiteral("T");
+            const QString outra = lay.FieldByName(u"ARQLIS"_s).AsString().trimmed() + QLatin1Char('.');
+            QString ligacao = lay.FieldByName(u"CODLIS"_s).AsString();
+            const bool externa = ligacao.contains(u"(+)"_s)
+                                 || lay.FieldByName(u"OUJOIN"_s).AsString().trimmed() == u"T"_s;
             ligacao.replace(outra, alias + QLatin1Char('.'), Qt::CaseInsensitive);
-            ligacao.remove(QStringLiteral("(+)"));
-            de += kQuebra + (externa ? QStringLiteral("  LEFT OUTER ") : QStringLiteral("       INNER ")) + QStringLiteral("JOIN ")
-                  + lay.FieldByName(QStringLiteral("PATH")).AsString().trimmed() + QLatin1Char(' ') + alias
-                  + QStringLiteral(" ON ") + ligacao;
-            e = lay.FieldByName(QStringLiteral("DESLIS")).AsString();
+            ligacao.remove(u"(+)"_s);
+            de += kQuebra + (externa ? u"  LEFT OUTER "_s : u"       INNER "_s) + u"JOIN "_s
+                  + lay.FieldByName(u"PATH"_s).AsString().trimmed() + QLatin1Char(' ') + alias
+                  + u" ON "_s + ligacao;
+            e = lay.FieldByName(u"DESLIS"_s).AsString();
             e.replace(outra, alias + QLatin1Char('.'), Qt::CaseInsensitive);
-        } else if (tipo == QStringLiteral("D")) {
+        } else if (tipo == u"D"_s) {
             const QString codigoExpr = expressao == nome ? codigo + QLatin1Char('.') + nome : expressao;
-            const bool inteiro = lay.FieldByName(QStringLiteral("TIPCPO")).AsString().trimmed() == QStringLiteral("S");
-            const QString comparado = inteiro ? codigoExpr : QStringLiteral("Trim( ") + codigoExpr + QLatin1Char(')');
-            e = QStringLiteral("substr(( SELECT ") + nome + QStringLiteral(".DESDOM FROM TT_DOM ") + nome
-                + QStringLiteral(" WHERE ") + nome + QStringLiteral(".CODARQ = '") + codigo + QStringLiteral("'  and  ") + nome
-                + QStringLiteral(".NOMCPO = '") + nome + QStringLiteral("'  and  ") + nome + QLatin1Char('.')
-                + (inteiro ? QStringLiteral("CODINT") : QStringLiteral("CODCHR")) + QStringLiteral(" = ") + comparado
-                + QStringLiteral("       ),1,") + QString::number(lay.FieldByName(QStringLiteral("NUMDOM")).AsInteger())
+            const bool inteiro = lay.FieldByName(u"TIPCPO"_s).AsString().trimmed() == u"S"_s;
+            const QString comparado = inteiro ? codigoExpr : u"Trim( "_s + codigoExpr + QLatin1Char(')');
+            e = u"substr(( SELECT "_s + nome + u".DESDOM FROM TT_DOM "_s + nome
+                + u" WHERE "_s + nome + u".CODARQ = '"_s + codigo + u"'  and  "_s + nome
+                + u".NOMCPO = '"_s + nome + u"'  and  "_s + nome + QLatin1Char('.')
+                + (inteiro ? u"CODINT"_s : u"CODCHR"_s) + u" = "_s + comparado
+                + u"       ),1,"_s + QString::number(lay.FieldByName(u"NUMDOM"_s).AsInteger())
                 + QLatin1Char(')');
         } else if (!e.contains(QLatin1Char('('))) {
             e = codigo + QLatin1Char('.') + e;
         }
         if (!colunas.isEmpty())
             colunas += kSeparador;
-        colunas += e + QStringLiteral(" as ") + aliasEntreAspas(lay.FieldByName(QStringLiteral("NOMUSU")).AsString());
+        colunas += e + u" as "_s + aliasEntreAspas(lay.FieldByName(u"NOMUSU"_s).AsString());
     }
     if (!colunasExtras.isEmpty())
         colunas += (colunas.isEmpty() ? QString() : kSeparador) + colunasExtras;
     if (colunas.isEmpty())
         throw EDicionarioIndisponivel();
-    return QStringLiteral("select ") + colunas + kQuebra + de + kQuebra
-           + (condicao.isEmpty() ? QString() : QStringLiteral("where ") + condicao);
+    return u"select "_s + colunas + kQuebra + de + kQuebra
+           + (condicao.isEmpty() ? QString() : u"where "_s + condicao);
 }
 
 void AbreConsultaDetalhe(const QString &familia, Query &query, const QString &detalhe, const QString &condicao)
@@ -127,43 +129,47 @@ void AbreConsultaDetalhe(const QString &familia, Query &query, const QString &de
     QString colunas;
     QString excluidas;
     const QString c = detalhe;
-    const QStringList itens{QStringLiteral("IOR"), QStringLiteral("IVE"), QStringLiteral("IPE"), QStringLiteral("ICO")};
-    if (c == QStringLiteral("PAG")) {
-        joins = QStringLiteral("       LEFT OUTER JOIN TT_DOP DOP ON PAG.FILDOP = DOP.CODFIL AND PAG.SEQDOP = DOP.SEQUEN ");
-        colunas = QStringLiteral("DOP.DATPGT as \"Data do Documento\"");
-    } else if (c == QStringLiteral("REC")) {
-        cond += QStringLiteral(" ORDER BY REC.NUMPAR, REC.SUBPAR, REC.DATVEN");
-        joins = QStringLiteral("       INNER JOIN TT_VEN VEN ON REC.CODFIL = VEN.CODFIL AND REC.SEQUEN = VEN.SEQUEN ") + kQuebra
-                + QStringLiteral("       INNER JOIN TT_PLA PLA ON PLA.FILPGT = VEN.FILPGT AND PLA.CODPGT = VEN.CODPGT ");
-        colunas = QStringLiteral("PLA.DESPGT as \"Plano\"");
+    const QStringList itens{u"IOR"_s, u"IVE"_s, u"IPE"_s, u"ICO"_s};
+    if (c == u"PAG"_s) {
+        joins = u"       LEFT OUTER JOIN TT_DOP DOP ON PAG.FILDOP = DOP.CODFIL AND PAG.SEQDOP = DOP.SEQUEN "_s;
+        colunas = u"DOP.DATPGT as \"Data do Documento\""_s;
+    } else if (c == u"REC"_s) {
+        cond += u" ORDER BY REC.NUMPAR, REC.SUBPAR, REC.DATVEN"_s;
+        joins = u"       INNER JOIN TT_VEN VEN ON REC.CODFIL = VEN.CODFIL AND REC.SEQUEN = VEN.SEQUEN "_s + kQuebra
+                + u"       INNER JOIN TT_PLA PLA ON PLA.FILPGT = VEN.FILPGT AND PLA.CODPGT = VEN.CODPGT "_s;
+        colunas = u"PLA.DESPGT as \"Plano\""_s;
     } else if (itens.contains(c)) {
-        excluidas = QStringLiteral("CODCOR-CODTAM-CODFIL");
-        joins = QStringLiteral("       INNER JOIN TV_IPR IPR ON (IPR.FILMAT = ") + c + QStringLiteral(".FILMAT and IPR.CODMAT = ") + c
-                + QStringLiteral(".CODMAT and") + QStringLiteral("  IPR.CODCOR = ") + c + QStringLiteral(".CODCOR and IPR.CODTAM = ") + c
-                + QStringLiteral(".CODTAM)");
-        colunas = QStringLiteral("IPR.REFPRO as \"Referencia\"") + kSeparador + QStringLiteral("IPR.DESMAT as \"Descricao\"")
-                  + kSeparador + QStringLiteral("IPR.ESPMAT as \"Especificacao\"") + kSeparador
-                  + QStringLiteral("IPR.ITEDIV as \"Divisao\"") + kSeparador + QStringLiteral("IPR.ITESUB as \"Subdivisao\"");
-        if (c == QStringLiteral("ICO")) {
-            joins += kQuebra + QStringLiteral("       INNER JOIN TV_CMP COM ON COM.CODFIL = ICO.CODFIL AND COM.SEQUEN = ICO.SEQUEN ")
-                     + kQuebra
-                     + QStringLiteral("       LEFT OUTER JOIN TT_IPE IPE ON IPE.FILICO = ICO.CODFIL AND IPE.SEQICO = ICO.SEQUEN"
-                                      " AND IPE.NUMICO = ICO.NUMITE ");
-            colunas += kSeparador
-                       + QStringLiteral("CASE IPE.NUMPED WHEN NULL THEN NULL ELSE substr(IPE.CODFIL,1,18) || '/' ||"
-                                        " replace(IPE.NUMPED,' ','0') || '-' || IPE.NUMITE END as \"Item do Pedido\"");
-        } else if (c == QStringLiteral("IPE")) {
+        excluidas = u"CODCOR-CODTAM-CODFIL"_s;
+        joins = u"       INNER JOIN TV_IPR IPR ON (IPR.FILMAT = "_s + c + u".FILMAT and IPR.CODMAT = "_s + c
+                + u".CODMAT and"_s + u"  IPR.CODCOR = "_s + c + u".CODCOR and IPR.CODTAM = "_s + c
+                + u".CODTAM)"_s;
+        colunas = u"IPR.REFPRO as \"Referencia\""_s + kSeparador + u"IPR.DESMAT as \"Descricao\""_s
+                  + kSeparador + u"IPR.ESPMAT as \"Especificacao\""_s + kSeparador
+                  + u"IPR.ITEDIV as \"Divisao\""_s + kSeparador + u"IPR.ITESUB as \"Subdivisao\""_s;
+        if (c == u"ICO"_s) {
+            // TV_CMP holds one row per purchase item: it is joined on the item's whole key.
             joins += kQuebra
-                     + QStringLiteral("       LEFT OUTER JOIN TT_ICO ICO ON ICO.CODFIL = IPE.FILICO AND ICO.SEQUEN = IPE.SEQICO"
-                                      " AND ICO.NUMITE = IPE.NUMICO ")
+                     + u"       INNER JOIN TV_CMP COM ON COM.CODFIL = ICO.CODFIL AND COM.SEQUEN = ICO.SEQUEN"
+                                      " AND COM.NUMITE = ICO.NUMITE "_s
                      + kQuebra
-                     + QStringLiteral("       LEFT OUTER JOIN TV_CMP COM ON COM.CODFIL = ICO.CODFIL AND COM.SEQUEN = ICO.SEQUEN ");
+                     + u"       LEFT OUTER JOIN TT_IPE IPE ON IPE.FILICO = ICO.CODFIL AND IPE.SEQICO = ICO.SEQUEN"
+                                      " AND IPE.NUMICO = ICO.NUMITE "_s;
             colunas += kSeparador
-                       + QStringLiteral("CASE COM.CODSER WHEN NULL THEN NULL ELSE substr(COM.CODSER,1,18) || '/' ||"
-                                        " ltrim(COM.SUBSER) || '-' || ltrim(COM.NUMNOT) END as \"Documento\"");
-        } else if (c == QStringLiteral("IVE")) {
-            joins += kQuebra + QStringLiteral("       INNER JOIN TT_VEN VEN ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN ");
-            colunas += kSeparador + QStringLiteral("       getorigem(IVE.CODFIL,IVE.NUMORI,IVE.ITEORI) as \"Origem\" ");
+                       + u"CASE IPE.NUMPED WHEN NULL THEN NULL ELSE substr(IPE.CODFIL,1,18) || '/' ||"
+                                        " replace(IPE.NUMPED,' ','0') || '-' || IPE.NUMITE END as \"Item do Pedido\""_s;
+        } else if (c == u"IPE"_s) {
+            joins += kQuebra
+                     + u"       LEFT OUTER JOIN TT_ICO ICO ON ICO.CODFIL = IPE.FILICO AND ICO.SEQUEN = IPE.SEQICO"
+                                      " AND ICO.NUMITE = IPE.NUMICO "_s
+                     + kQuebra
+                     + u"       LEFT OUTER JOIN TV_CMP COM ON COM.CODFIL = ICO.CODFIL AND COM.SEQUEN = ICO.SEQUEN"
+                                      " AND COM.NUMITE = ICO.NUMITE "_s;
+            colunas += kSeparador
+                       + u"CASE COM.CODSER WHEN NULL THEN NULL ELSE substr(COM.CODSER,1,18) || '/' ||"
+                                        " COALESCE(ltrim(COM.SUBSER),'') || '-' || COALESCE(ltrim(COM.NUMNOT),'') END as \"Documento\""_s;
+        } else if (c == u"IVE"_s) {
+            joins += kQuebra + u"       INNER JOIN TT_VEN VEN ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN "_s;
+            colunas += kSeparador + u"       getorigem(IVE.CODFIL,IVE.NUMORI,IVE.ITEORI) as \"Origem\" "_s;
         }
     }
     AbreQuerySeAlterada(query, MontaSelectDicionario(familia, c, colunas, joins, cond, excluidas));
@@ -187,16 +193,16 @@ void AbreQuerySeAlterada(Query &query, const QString &sql)
 void FormataCamposDicionario(Query &query, const QString &codigo, const QString &colunaNome)
 {
     Query q(query.GetConnection());
-    q.SQL().Add(QStringLiteral("select LAY.NOMUSU, LAY.TAMCPO, LAY.NUMDEC, LAY.NOMCPO   from TT_LAY LAY, TT_ARQ ARQ "
+    q.SQL().Add(u"select LAY.NOMUSU, LAY.TAMCPO, LAY.NUMDEC, LAY.NOMCPO   from TT_LAY LAY, TT_ARQ ARQ "
                                " where ARQ.CODTAB = LAY.CODTAB    and LAY.NOMUSU > ' '   and LAY.TIPCPO = 'F'  "
-                               " and ARQ.CODTAB = :CODTAB"));
-    q.ParamByName(QStringLiteral("CODTAB")).SetAsString(codigo.trimmed());
+                               " and ARQ.CODTAB = :CODTAB"_s);
+    q.ParamByName(u"CODTAB"_s).SetAsString(codigo.trimmed());
     q.Open();
     Field &nome = q.FieldByName(colunaNome);
     for (; !q.Eof(); q.Next()) {
         if (Field *f = query.FindField(nome.AsString()))
-            FormataCampoNumerico(f, quint8(q.FieldByName(QStringLiteral("TAMCPO")).AsInteger()),
-                                 quint8(q.FieldByName(QStringLiteral("NUMDEC")).AsInteger()), true, 0);
+            FormataCampoNumerico(f, quint8(q.FieldByName(u"TAMCPO"_s).AsInteger()),
+                                 quint8(q.FieldByName(u"NUMDEC"_s).AsInteger()), true, 0);
     }
 }
 
@@ -205,41 +211,41 @@ Query &FormataCamposNumericosTabela(const QString &tabela, Query &query)
     Query q(&SharedDatabase());
     {
         TSqlAdd sql(q);
-        sql.Add(QStringLiteral("SELECT COLUMN_NAME, DATA_SCALE, DATA_PRECISION "));
-        sql.Add(QStringLiteral("  FROM USER_TAB_COLUMNS"));
-        sql.Add(QStringLiteral(" WHERE TABLE_NAME = :TABELA"));
-        sql.Add(QStringLiteral("   AND DATA_TYPE = :TIPO"));
-        sql.Add(QStringLiteral("   AND DATA_PRECISION <> DATA_SCALE"));
-        sql.Add(QStringLiteral("   AND DATA_SCALE > 0"));
+        sql.Add(u"SELECT COLUMN_NAME, DATA_SCALE, DATA_PRECISION "_s);
+        sql.Add(u"  FROM USER_TAB_COLUMNS"_s);
+        sql.Add(u" WHERE TABLE_NAME = :TABELA"_s);
+        sql.Add(u"   AND DATA_TYPE = :TIPO"_s);
+        sql.Add(u"   AND DATA_PRECISION <> DATA_SCALE"_s);
+        sql.Add(u"   AND DATA_SCALE > 0"_s);
     }
     try {
-        q.ParamByName(QStringLiteral("TABELA")).SetAsString(AjustaNomeBanco(tabela.trimmed()));
-        q.ParamByName(QStringLiteral("TIPO")).SetAsString(AjustaNomeBanco(TipoNumericoBanco()));
+        q.ParamByName(u"TABELA"_s).SetAsString(AjustaNomeBanco(tabela.trimmed()));
+        q.ParamByName(u"TIPO"_s).SetAsString(AjustaNomeBanco(TipoNumericoBanco()));
         q.Open();
     } catch (const EDatabaseError &) {
         throw EDicionarioIndisponivel();
     }
     for (; !q.Eof(); q.Next())
-        FormataCampoNumerico(&query.FieldByName(q.FieldByName(QStringLiteral("COLUMN_NAME")).AsString()),
-                             quint8(q.FieldByName(QStringLiteral("DATA_PRECISION")).AsInteger()),
-                             quint8(q.FieldByName(QStringLiteral("DATA_SCALE")).AsInteger()), true, 0);
+        FormataCampoNumerico(&query.FieldByName(q.FieldByName(u"COLUMN_NAME"_s).AsString()),
+                             quint8(q.FieldByName(u"DATA_PRECISION"_s).AsInteger()),
+                             quint8(q.FieldByName(u"DATA_SCALE"_s).AsInteger()), true, 0);
     return query;
 }
 
 bool CampoObrigatorio(const QString &codigo, const QString &coluna)
 {
     Query q(&SharedDatabase());
-    q.SQL().Add(QStringLiteral(" SELECT PODNUL   FROM tp_lay  WHERE UPPER(CODTAB) = :CODTAB    AND UPPER(NOMCPO) = :NOMCPO"));
-    q.ParamByName(QStringLiteral("CODTAB")).SetAsString(codigo);
-    q.ParamByName(QStringLiteral("NOMCPO")).SetAsString(coluna);
+    q.SQL().Add(u" SELECT PODNUL   FROM tp_lay  WHERE UPPER(CODTAB) = :CODTAB    AND UPPER(NOMCPO) = :NOMCPO"_s);
+    q.ParamByName(u"CODTAB"_s).SetAsString(codigo);
+    q.ParamByName(u"NOMCPO"_s).SetAsString(coluna);
     q.Open();
-    return !q.IsEmpty() && q.Fields(0).AsString().trimmed() == QStringLiteral("F");
+    return !q.IsEmpty() && q.Fields(0).AsString().trimmed() == u"F"_s;
 }
 
 void ConfiguraPainelRegistro(const QString &codigo, RecordViewPanel &painel, Query &query, const QString &excluidos)
 {
     Query layout(&SharedDatabase());
-    layout.SQL().Add(QStringLiteral(" SELECT CODTAB,NOMCPO,NOMUSU,TIPCPO,TIPFIL,DESCPO   FROM tp_lay"));
+    layout.SQL().Add(u" SELECT CODTAB,NOMCPO,NOMUSU,TIPCPO,TIPFIL,DESCPO   FROM tp_lay"_s);
     layout.Open();
     painel.SetControlTypes({});
     painel.SetSelected({});
@@ -247,23 +253,23 @@ void ConfiguraPainelRegistro(const QString &codigo, RecordViewPanel &painel, Que
     for (int i = 0; i < query.FieldCount(); ++i) {
         Field &f = query.Fields(i);
         const QString nome = f.FieldName().toUpper();
-        if (excluidos.contains(nome + QLatin1Char(',')) || nome.contains(QStringLiteral("ATU_EM")))
+        if (excluidos.contains(nome + QLatin1Char(',')) || nome.contains(u"ATU_EM"_s))
             continue;
-        const bool achou = layout.Locate(QStringLiteral("CODTAB;NOMCPO"), {codigo.toUpper(), nome});
+        const bool achou = layout.Locate(u"CODTAB;NOMCPO"_s, {codigo.toUpper(), nome});
         const int largura = f.DisplayWidth() > 0 ? f.DisplayWidth() : (f.Size() > 0 ? f.Size() : 10);
-        const QString usuario = achou ? layout.FieldByName(QStringLiteral("NOMUSU")).AsString() : QString();
+        const QString usuario = achou ? layout.FieldByName(u"NOMUSU"_s).AsString() : QString();
         if (achou && !usuario.isEmpty()) {
             f.SetDisplayLabel(usuario);
             campos << f.FieldName() + QLatin1Char('\t') + QString::number(largura) + QLatin1Char('\t')
-                          + layout.FieldByName(QStringLiteral("DESCPO")).AsString() + QStringLiteral("\tF");
+                          + layout.FieldByName(u"DESCPO"_s).AsString() + u"\tF"_s;
         } else {
             f.SetDisplayLabel(f.FieldName());
             campos << f.FieldName() + QLatin1Char('\t') + QString::number(largura) + QLatin1Char('\t') + f.DisplayLabel()
-                          + QStringLiteral("\tF");
+                          + u"\tF"_s;
         }
-        if (achou && layout.FieldByName(QStringLiteral("TIPCPO")).AsString().trimmed() == QStringLiteral("Y")
-            && layout.FieldByName(QStringLiteral("TIPFIL")).AsString().trimmed() == QStringLiteral("L"))
-            tipos << f.FieldName() + QStringLiteral(";CheckBox;T;F");
+        if (achou && layout.FieldByName(u"TIPCPO"_s).AsString().trimmed() == u"Y"_s
+            && layout.FieldByName(u"TIPFIL"_s).AsString().trimmed() == u"L"_s)
+            tipos << f.FieldName() + u";CheckBox;T;F"_s;
     }
     painel.SetSelected(campos);
     painel.SetControlTypes(tipos);

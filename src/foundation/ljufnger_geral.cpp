@@ -26,7 +26,7 @@ long double powerOfTen(int n)
     return n < 0 ? 1.0L / result : result;
 }
 
-// Trim of the classic runtime: every character up to the blank goes, at both ends.
+// The text without the characters up to the blank (control characters and blanks) at both ends.
 QString trimControls(const QString &text)
 {
     int begin = 0, end = text.size();
@@ -305,7 +305,7 @@ bool PreparaDiretorioPrivadoBDE()
                                QStringLiteral("DEL*.MB"), QStringLiteral("DEL*.DB")};
     for (const QString &name : dir.entryList(masks, QDir::Files))
         dir.remove(name);
-    // There is no engine session here to take the folder: prepared is all it needs.
+    // Nothing else holds the folder: created and cleared, it is ready.
     return true;
 }
 

@@ -74,8 +74,8 @@ bool CriaCaminhoDiretorios(const QString &caminho);
 // The first object owned by the owner (for the application object also its top-level
 // windows) whose object name equals the name without regard to case; null when none.
 QObject *LocalizaComponente(QObject *aplicacao, const QString &nome);
-// Prepares the private folder of the local table engine: temporary folder + "Paradox/" +
-// program name, created when missing, cleared of the engine's stale files.
+// Prepares the private folder of local tables: temporary folder + "Paradox/" + program
+// name, created when missing, with its stale lock, log and temporary files removed.
 bool PreparaDiretorioPrivadoBDE();
 
 // The folder of the dated logs: the "Logs" folder of the user's data folder, an optional

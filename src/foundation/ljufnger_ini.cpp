@@ -4,6 +4,7 @@
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 #include "platform/folders.h"
 
@@ -508,10 +509,9 @@ QString SubstituiNomeUsuario(const QString &linha, const QString &apelidoAntigo,
 QString GravaIniBanco(const QString &arquivoIni, const QString &apelido, const QString &filusu,
                       const QString &codusu, const QString &modulo)
 {
-    Connection *db = nullptr;
     try {
-        db = &SharedDatabase();
-        const UserRow user = readUser(*db, apelido, filusu, codusu);
+        Connection &db = SharedDatabase();
+        const UserRow user = readUser(db, apelido, filusu, codusu);
         if (user.cfgini != QLatin1String("T"))
             return QString();
         if (!blank(user.filini) || !blank(user.codini)) {
@@ -521,28 +521,19 @@ QString GravaIniBanco(const QString &arquivoIni, const QString &apelido, const Q
         }
         IniFile ini(arquivoIni);
         const LocalSplit parts = splitLocal(ini.ReadLines());
-        if (!db->InTransaction())
-            db->StartTransaction();
-        storeSettings(*db, apelido, filusu, codusu, modulo, storedText(parts.rest));
-        db->Commit();
+        {
+            // A transaction the caller left open is this unit's: it is committed with the copy,
+            // or rolled back on an error.
+            UnitOfWork unit(db, UnitOfWork::WhenOpen::TakeOver);
+            storeSettings(db, apelido, filusu, codusu, modulo, storedText(parts.rest));
+            unit.Commit();
+        }
         // Only now, with the copy safe in the database, the file keeps the station's sections.
         ini.WriteLines(parts.geral + parts.imp);
         return QString();
     } catch (const Exception &e) {
-        if (db && db->InTransaction()) {
-            try {
-                db->Rollback();
-            } catch (...) {
-            }
-        }
         return errorResult(e.Message());
     } catch (const std::exception &e) {
-        if (db && db->InTransaction()) {
-            try {
-                db->Rollback();
-            } catch (...) {
-            }
-        }
         return errorResult(QString::fromLocal8Bit(e.what()));
     }
 }

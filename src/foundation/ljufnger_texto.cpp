@@ -177,6 +177,9 @@ bool isIgnoredDestination(const QString &word)
 
 // The text of an RTF document: groups and control words dropped, paragraphs and line
 // breaks as "\n", tabs, hexadecimal (Windows-1252) and Unicode characters decoded.
+// \uN is the UTF-16 unit N (a negative N counts from 65536), after which the \ucN
+// characters that stand in for it (1 unless the group says otherwise) are dropped. An
+// escape that is not well formed (\' without two hexadecimal digits) is kept as text.
 QString rtfPlainText(const QString &rtf)
 {
     struct State {
@@ -194,6 +197,11 @@ QString rtfPlainText(const QString &rtf)
         }
         if (!stack.last().skip)
             out += c;
+    };
+    auto isDigit = [](QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; };
+    auto isHex = [&](QChar c) {
+        const char16_t u = c.unicode();
+        return isDigit(c) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
     };
     for (int i = 0; i < n; ++i) {
         const QChar c = rtf.at(i);
@@ -215,13 +223,15 @@ QString rtfPlainText(const QString &rtf)
                 while (j < n && rtf.at(j).unicode() < 128 && rtf.at(j).isLetter())
                     ++j;
                 const QString word = rtf.mid(i, j - i);
+                // the parameter: digits, with a minus sign only when digits follow it
                 int k = j;
-                if (k < n && (rtf.at(k) == QLatin1Char('-') || rtf.at(k).isDigit()))
+                if (k + 1 < n && rtf.at(k) == QLatin1Char('-') && isDigit(rtf.at(k + 1)))
                     ++k;
-                while (k < n && rtf.at(k).isDigit())
+                while (k < n && isDigit(rtf.at(k)))
                     ++k;
                 const bool hasParam = k > j;
-                const int param = hasParam ? rtf.mid(j, k - j).toInt() : 0;
+                bool paramOk = false;
+                const int param = hasParam ? rtf.mid(j, k - j).toInt(&paramOk) : 0;
                 if (k < n && rtf.at(k) == QLatin1Char(' '))
                     ++k;
                 i = k - 1;
@@ -232,11 +242,15 @@ QString rtfPlainText(const QString &rtf)
                 } else if (word == QLatin1String("tab")) {
                     put(QLatin1Char('\t'));
                 } else if (word == QLatin1String("uc")) {
-                    stack.last().uc = param;
+                    stack.last().uc = qMax(0, param);
                 } else if (word == QLatin1String("u") && hasParam) {
+                    // A value outside the 16 bits has no character: its fallback is the text.
                     pendingSkip = 0;
-                    put(QChar(char16_t(param < 0 ? param + 65536 : param)));
-                    pendingSkip = stack.last().uc;
+                    if (paramOk && param >= -32768 && param <= 65535) {
+                        if (param != 0)
+                            put(QChar(char16_t(param < 0 ? param + 65536 : param)));
+                        pendingSkip = stack.last().uc;
+                    }
                 } else if (word == QLatin1String("emdash")) {
                     put(QChar(0x2014));
                 } else if (word == QLatin1String("endash")) {
@@ -255,11 +269,15 @@ QString rtfPlainText(const QString &rtf)
                     stack.last().skip = true;
                 }
             } else if (d == QLatin1Char('\'')) {
-                bool ok = false;
-                const int byte = rtf.mid(i + 1, 2).toInt(&ok, 16);
-                i += 2;
-                if (ok)
-                    put(fromCp1252(byte));
+                if (i + 2 < n && isHex(rtf.at(i + 1)) && isHex(rtf.at(i + 2))) {
+                    const int byte = rtf.mid(i + 1, 2).toInt(nullptr, 16);
+                    i += 2;
+                    if (byte != 0)   // a NUL byte is no text
+                        put(fromCp1252(byte));
+                } else {
+                    put(QLatin1Char('\\'));
+                    put(QLatin1Char('\''));
+                }
             } else if (d == QLatin1Char('*')) {
                 stack.last().skip = true;
             } else if (d == QLatin1Char('~')) {

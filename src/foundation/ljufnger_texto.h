@@ -26,8 +26,9 @@ bool EANValido(const QString &codigo);
 // Three letters A-Z followed by four digits (upper-cased first; further characters ignored).
 bool PlacaValida(const QString &placa);
 
-// The plain text of a rich text (a blank text comes back as it is). The form is where the
-// original hid its editor; it is not needed here.
+// The plain text of a rich text, one line per paragraph, each line ended by CR LF; a text
+// that does not start with "{\rtf" is only split into such lines, and a blank text comes
+// back as it is. The form parameter is not used.
 QString ConverteRTFTexto(const QString &rtf, QWidget *form = nullptr);
 // A JPEG (quality 100) of the rectangle's size, filled with the fill colour and hatched at
 // 45 degrees every 8 pixels with the line colour.

@@ -5,6 +5,7 @@
 #include "foundation/ljusqlad.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 
 #include <QCoreApplication>
@@ -207,10 +208,10 @@ void AlteraSenha(const QString &apelido, const QString &novaSenha, QString &erro
 {
     erro.clear();
     Connection &db = SharedDatabase();
-    // The queries outlive the transaction: a statement is freed only after the rollback.
+    // The queries outlive the unit: a statement is freed only after the rollback.
     Query q(&db), usu(&db), upd(&db);
     try {
-        db.StartTransaction();
+        UnitOfWork unit(db);
         q.SQL().Add(QStringLiteral("SELECT TO_CHAR(ADD_DAY(AGORA(), COALESCE(EXPIRAR_SENHA,0)),'DD/MM/YYYY') AS NOVADATA,"));
         q.SQL().Add(QStringLiteral("       EXPIRAR_SENHA"));
         q.SQL().Add(QStringLiteral("  FROM TT_CFG"));
@@ -248,10 +249,8 @@ void AlteraSenha(const QString &apelido, const QString &novaSenha, QString &erro
         // A nickname that matches no row changed nothing: that is not a changed password.
         if (upd.RowsAffected() == 0)
             throw EDatabaseError(QStringLiteral("Usuário %1 não encontrado.").arg(apelido));
-        db.Commit();
+        unit.Commit();
     } catch (const Exception &e) {
-        if (db.InTransaction())
-            db.Rollback();
         erro = QStringLiteral("Não foi possível alterar a senha do sistema!") + kCrLf + e.Message();
         return;
     }
@@ -259,7 +258,7 @@ void AlteraSenha(const QString &apelido, const QString &novaSenha, QString &erro
     try {
         if (!ExisteUsuarioBanco(apelido))
             return;
-        db.StartTransaction();
+        UnitOfWork unit(db);
         if (TipoBanco() == 1) {
             // The server quotes the role name and the password.
             QString comando;
@@ -276,10 +275,8 @@ void AlteraSenha(const QString &apelido, const QString &novaSenha, QString &erro
             QString usuario = apelido, senha = novaSenha;
             db.ExecuteDirect(SQLAlteraSenhaUsuario(usuario.remove(QLatin1Char('"')), senha.remove(QLatin1Char('"'))));
         }
-        db.Commit();
+        unit.Commit();
     } catch (const Exception &e) {
-        if (db.InTransaction())
-            db.Rollback();
         erro = QStringLiteral("A senha no sistema foi alterada. ") + kCrLf + QStringLiteral("Mas não foi possível alterar a senha no banco!")
                + kCrLf + kCrLf + e.Message();
     }

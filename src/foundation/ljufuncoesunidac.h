@@ -1,4 +1,4 @@
-// Work queries of the newer access layer on a connection.
+// Work queries on a given connection (a private connection or the session's own).
 #pragma once
 
 class QObject;

@@ -12,8 +12,8 @@ public:
     explicit TSqlAdd(Query &query);
     static TSqlAdd Create(Query &query) { return TSqlAdd(query); }
     static TSqlAdd CreateSD(Query &query) { return TSqlAdd(query); }
-    // For the newer access layer: when buffered, the lines are collected and handed to the
-    // query in one assignment by Flush.
+    // When buffered, the lines are collected and handed to the query in one assignment by
+    // Flush; otherwise they go to the query one by one, as with Create.
     static TSqlAdd CreateUni(Query &query, bool bufferizado);
 
     TSqlAdd(TSqlAdd &&) noexcept = default;

@@ -1,5 +1,8 @@
 #include "foundation/ljutravacontroles.h"
 
+#include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -13,6 +16,8 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <array>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -80,7 +85,21 @@ bool IsPageStack(const QWidget *w)
 bool HasBlankName(const QWidget *w)
 {
     const QString n = w->objectName();
-    return n.trimmed().isEmpty() || n.startsWith(QLatin1String("qt_"));
+    return n.trimmed().isEmpty() || n.startsWith("qt_"_L1);
+}
+
+// The record view panel lays its controls out on an unnamed body widget, which stands for
+// the panel itself.
+bool IsRecordViewBody(const QWidget *w)
+{
+    return HasBlankName(w) && qobject_cast<const RecordViewPanel *>(w->parentWidget()) != nullptr;
+}
+
+// The controls a record view panel builds are locked with it, named or not.
+bool InRecordView(const QWidget *w)
+{
+    const QWidget *parent = w->parentWidget();
+    return parent && (qobject_cast<const RecordViewPanel *>(parent) || IsRecordViewBody(parent));
 }
 
 bool IsPage(const QWidget *w)
@@ -113,7 +132,11 @@ Slot *FreeSlot()
 void Visit(QWidget *container, int modo, Slot &slot)
 {
     for (QWidget *child : ChildWidgets(container)) {
-        if (HasBlankName(child) && !IsPage(child) && !IsPageStack(child))
+        if (IsRecordViewBody(child)) {
+            Visit(child, modo, slot);
+            continue;
+        }
+        if (HasBlankName(child) && !IsPage(child) && !IsPageStack(child) && !InRecordView(child))
             continue;
         const bool hasChildren = !ChildWidgets(child).isEmpty();
         if (hasChildren && !IsCompound(child)) {

@@ -1,6 +1,6 @@
 // Every message box and every modal dialog of the program goes through here, so a test can
 // read what was shown and answer in place of the user. The desktop answers with real
-// windows. Flags and answers keep the classic message-box values the program's callers use.
+// windows. Flags are a button set plus an icon, answers the button pressed (the codes below).
 #pragma once
 #include <QString>
 #include <functional>

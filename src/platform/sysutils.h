@@ -1,5 +1,6 @@
-// Number and text formatting of the program: the regional settings (Brazilian by default)
-// and the printf-like Format of the SQL builder and the messages.
+// Number and text formatting of the program: the regional settings (Brazilian by default),
+// the printf-like Format of the SQL builder and the messages, and the display masks of
+// numeric fields.
 #pragma once
 #include <QString>
 #include <QVariant>
@@ -16,11 +17,24 @@ struct FormatSettingsData {
 // The process-wide regional settings.
 FormatSettingsData &FormatSettings();
 
-// Formats like the classic Format function: "%" [index ":"] ["-"] [width] ["." precision] type,
-// type one of d u e f g n m s x (and "%%" for a percent sign). Floats use the regional
-// decimal separator. A directive that does not fit its argument, or a missing argument,
-// raises EConvertError.
+// The text with each directive replaced by its argument. A directive is "%" [index ":"]
+// ["-"] [width] ["." precision] type, type one of d u e f g n m s x (and "%%" for a percent
+// sign). Floats use the regional decimal separator. A directive that does not fit its
+// argument, or a missing argument, raises EConvertError.
 QString Format(const QString &format, const QVariantList &args);
+
+// A number in a display mask such as "#,##0.00" or "#0.#0##;-#0.#0##", as grids, bound
+// edits and exports show numeric fields. Sections "positive;negative;zero": a value that
+// rounds to zero takes the third (or the first), a negative value the second without a
+// sign of its own (when there is none, the first behind a "-"). "0" is a digit always
+// shown, "#" a digit shown only when it counts: before the point the leftmost "0" sets the
+// least number of integer digits; after it the last "0" sets how many decimals are always
+// shown and all the placeholders how many at most (the value is rounded there, halves away
+// from zero). "." is the regional decimal separator; a "," anywhere groups thousands. Text
+// in quotes and other characters before the first or after the last placeholder are
+// copied as they stand. The value is a number or its text with a decimal point (NUMERIC
+// values as read); one that is not a number comes back as its text.
+QString FormatFloat(const QString &format, const QVariant &value);
 
 // The one quoting helper for values that must be written into SQL text (where a statement
 // cannot bind them): the text between single quotes, each quote inside doubled.

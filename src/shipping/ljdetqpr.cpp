@@ -512,7 +512,9 @@ void BuildPurchaseStatement(TSqlAdd &sql, const FiltrosEtiqueta &f)
     s.line(u"AND ICO.CODFIL = SAL.CODFIL AND ICO.CODMUL = SAL.CODMUL"_s);
     s.line(u"INNER JOIN TT_PRE PRE ON "_s + gradeKey(u"ICO"_s, u"PRE"_s));
     s.line(u"INNER JOIN TT_PRE PRE2 ON "_s + gradeKey(u"ICO"_s, u"PRE2"_s));
+    // TV_CMP holds one row per purchase item: the item is part of its key.
     s.line(u"INNER JOIN TV_CMP COM ON ICO.CODFIL = COM.CODFIL AND ICO.SEQUEN = COM.SEQUEN"_s);
+    s.line(u"AND ICO.NUMITE = COM.NUMITE"_s);
     s.documentBranchTest(u"ICO.CODFIL"_s);
     s.stockBranchTest(u"AND "_s);
     s.line(u"AND ICO.SITMOV != 'C'"_s);
@@ -529,6 +531,7 @@ void BuildPurchaseStatement(TSqlAdd &sql, const FiltrosEtiqueta &f)
     s.namesJoins(u"PRES.CODMOE"_s);
     s.promotionJoin(u"PRES"_s);
     s.line(u"LEFT OUTER JOIN TV_CMP COM ON COM.CODFIL = PRES.FILCOM AND COM.SEQUEN = PRES.SEQCOM"_s);
+    s.line(u"AND COM.NUMITE = PRES.NUMITE"_s);
     s.partnerJoins({u"CLI"_s, u"COM.FILFOR"_s, u"COM.CODFOR"_s, QString(), u"COM.NUMEND"_s, u"COM.FILUSU"_s,
                     u"COM.CODUSU"_s});
     s.productCustomFields();
@@ -624,6 +627,7 @@ void BuildProgrammedReadjustmentStatement(TSqlAdd &sql, const FiltrosEtiqueta &f
     if (purchase) {
         s.line(u"LEFT OUTER JOIN TT_ICO ICO ON "_s + gradeKey(u"ICO"_s, u"PRES"_s));
         s.line(u"LEFT OUTER JOIN TV_CMP COM ON ICO.CODFIL = COM.CODFIL AND ICO.SEQUEN = COM.SEQUEN"_s);
+        s.line(u"AND ICO.NUMITE = COM.NUMITE"_s);
     }
     s.sharedConditions({.promotionBranch = false});
     s.priceCheck(u"PRES"_s, u"FILPRE"_s, u"CODPRE"_s, false);

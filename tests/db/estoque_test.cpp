@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <QMap>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace dbtest;
 
@@ -65,6 +69,26 @@ protected:
                  {QStringLiteral("cmg"), vlrCmg}, {QStringLiteral("sit"), sitmov}});
     }
 
+    // A purchase invoice of one item whose entry date was not filled in: only its purchase
+    // date (or no date at all when quando is empty).
+    void CompraSemEntrada(const QString &sequen, const QString &quando, const QString &codmat, int cor,
+                          int tam, double qtd, double vlrmov)
+    {
+        Executa(G(),
+                QStringLiteral("INSERT INTO tt_com (codfil, sequen, codser, numnot, datcmp, datope) VALUES "
+                               "('001', lpad(:sequen::text, 10), '1', :sequen::text, "
+                               "to_timestamp(NULLIF(:quando::text, ''), 'YYYY-MM-DD HH24:MI')::timestamp, NULL)"),
+                {{QStringLiteral("sequen"), sequen}, {QStringLiteral("quando"), quando}});
+        Executa(G(),
+                QStringLiteral("INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, "
+                               "qtdmov, vlrmov, vlr_cm, vlrcmg, cusrep, cusfre, sitmov) VALUES "
+                               "('001', lpad(:sequen::text, 10), 1, '001', :codmat::text, :cor::int, :tam::int, "
+                               ":qtd::numeric, :vlr::numeric, :vlr::numeric, :vlr::numeric, 1.5, 0.25, 'N')"),
+                {{QStringLiteral("sequen"), sequen}, {QStringLiteral("codmat"), codmat},
+                 {QStringLiteral("cor"), cor}, {QStringLiteral("tam"), tam}, {QStringLiteral("qtd"), qtd},
+                 {QStringLiteral("vlr"), vlrmov}});
+    }
+
     double Qtdest(const QString &codfil, const QString &codmat, int cor, int tam, int mul)
     {
         return Numero(G(),
@@ -88,6 +112,66 @@ protected:
     }
 
     std::unique_ptr<DatabaseSuite> suite_;
+};
+
+// A second workstation: one piece of work on a connection (server session) of its own, on a
+// thread of its own, started at construction.
+class OutraSessao {
+public:
+    OutraSessao(const QString &banco, std::function<QString(Connection &)> trabalho)
+    {
+        std::promise<int> pid;
+        std::future<int> pidFuturo = pid.get_future();
+        resultado_ = promessa_.get_future();
+        thread_ = std::thread([this, banco, trabalho, pid = std::move(pid)]() mutable {
+            QString r;
+            bool temPid = false;
+            try {
+                Connection c(QStringLiteral("OutraSessao"));
+                c.Open(testdb::params(banco));
+                pid.set_value(c.BackendPid());
+                temPid = true;
+                r = trabalho(c);
+            } catch (const Exception &e) {
+                r = QStringLiteral("erro: ") + e.Message();
+            }
+            if (!temPid)
+                pid.set_value(0);
+            promessa_.set_value(r);
+        });
+        pid_ = pidFuturo.get();
+    }
+    ~OutraSessao()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Watches pg_locks from another session until this one waits for a lock (true) or its
+    // work has ended (false): the server tells, no clock is involved.
+    bool EsperaUmBloqueio(Connection &observador)
+    {
+        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (Numero(observador, QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"),
+                       {{QStringLiteral("p"), pid_}}) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // What the work returned ("erro: " and the message when it raised), once it has ended.
+    QString Resultado()
+    {
+        const QString r = resultado_.get();
+        thread_.join();
+        return r;
+    }
+
+private:
+    std::promise<QString> promessa_;
+    std::future<QString> resultado_;
+    std::thread thread_;
+    int pid_ = 0;
 };
 
 const QString k174 = QStringLiteral("  174");
@@ -264,6 +348,139 @@ TEST_F(Estoque, AtualizaMovRebuildsACorruptedBalanceAndFollowsMovest)
                                 "AND codcor = 2 AND codtam = 11 AND codmul = 0"));
     EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 7.0);
     EXPECT_EQ(Resumo(kMatriz, k174, 2, 11, 0).size(), 3);
+}
+
+// Recalculating a package size repairs the size that keeps its stock, as posting to it does.
+TEST_F(Estoque, AtualizaMovOnAPackageSizeRebuildsItsBalanceSizesRow)
+{
+    // socks are kept by the unit: two boxes of 12 in from batch 21, five single socks out
+    Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+                                "VALUES ('001', '        21', '001', '  177', 100, 32, 'L-MEIA')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+                                "vlrmov, tiplan, docume, fillot, seqlot) VALUES ('001', '001', '  177', 100, 32, 0, "
+                                "'2026-03-01 10:00', 2, 48, 3, 'CX', '001', '        21')"));
+    Lanca(kMatriz, k177, 100, 31, 0, QStringLiteral("2026-03-02 10:00"), -5, -10, 4);
+    const QStringList certo{"2026-03-01|0.0000|0.0000|24.0000|24.0000", "2026-03-02|24.0000|0.0000|-5.0000|19.0000"};
+    ASSERT_EQ(Resumo(kMatriz, k177, 100, 31, 0), certo);
+    const QString lote = QStringLiteral("SELECT qtdest FROM tt_slt WHERE fillot = '001' AND seqlot = '        21' "
+                                        "AND codmul = 0");
+    ASSERT_EQ(Numero(G(), lote), 24.0);
+
+    struct Caso { int codtam; double devolve; };
+    const Caso casos[] = {
+        {32, 1.5833},   // the box: 19 units are 1.5833 boxes
+        {31, 19},       // the unit
+    };
+    for (const Caso &c : casos) {
+        // a balance, a summary and a batch balance gone wrong
+        G().ExecuteDirect(QStringLiteral(
+            "UPDATE tt_sal SET qtdest = 999 WHERE codmat = '  177' AND codtam = 31 AND codmul = 0;"
+            "UPDATE tr_mov SET salant = 77 WHERE codmat = '  177';"
+            "UPDATE tt_slt SET qtdest = 999 WHERE seqlot = '        21'"));
+        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  177', 100, :t::int, 0)"),
+                         {{QStringLiteral("t"), c.codtam}}),
+                  c.devolve)
+            << c.codtam;
+        EXPECT_EQ(Qtdest(kMatriz, k177, 100, 31, 0), 19.0) << c.codtam;
+        EXPECT_EQ(Resumo(kMatriz, k177, 100, 31, 0), certo) << c.codtam;
+        EXPECT_EQ(Numero(G(), lote), 24.0) << c.codtam;
+        // the box keeps no stock of its own: it reads the unit's
+        EXPECT_EQ(Qtdest(kMatriz, k177, 100, 32, 0), 0.0) << c.codtam;
+        EXPECT_TRUE(Resumo(kMatriz, k177, 100, 32, 0).isEmpty()) << c.codtam;
+        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SALREA FROM TV_SLE WHERE CODFIL = '001' AND CODMAT = '  177' "
+                                             "AND CODMUL = 0 AND TAMORI = 32")),
+                  1.5833)
+            << c.codtam;
+    }
+}
+
+// A purchase counts at one moment, the same for the balance row, the daily summaries and the
+// average cost: its entry date, else its purchase date; with neither it counts nowhere yet.
+TEST_F(Estoque, APurchaseWithoutEntryDateCountsAtItsPurchaseDateEverywhere)
+{
+    // 10 entered at 10.00 each on 01/03; 2 bought at 20.00 each on 05/03
+    Lanca(kMatriz, k174, 1, 11, 0, QStringLiteral("2026-03-01 10:00"), 10, 100, 3);
+    Compra(QStringLiteral("5"), QStringLiteral("2026-03-05 09:00"), k174, 1, 11, 2, 40, 40, 40);
+    // balance row | closing balance of the summaries | quantity the average cost rests on
+    auto contagens = [&] {
+        return Valor(G(), QStringLiteral(
+                              "SELECT (SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
+                              "AND codcor = 1 AND codtam = 11 AND codmul = 0)::numeric(12,2) || '|' || "
+                              "SaldoDaFilial(to_date('31/12/2030','DD/MM/YYYY'), '001', '  174', 1, 11, '001')"
+                              "::numeric(12,2) || '|' || CustoMedio('001', '001', '  174', 1, 11, 1)::numeric(12,2)"))
+            .toString();
+    };
+    EXPECT_EQ(contagens(), QStringLiteral("12.00|12.00|12.00"));
+
+    // 4 at 12.00 each on an invoice bought on 03/03 whose entry date was left empty
+    CompraSemEntrada(QStringLiteral("6"), QStringLiteral("2026-03-03 00:00"), k174, 1, 11, 4, 48);
+    EXPECT_EQ(contagens(), QStringLiteral("16.00|16.00|16.00"));
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
+              (QStringList{"2026-03-01|0.0000|0.0000|10.0000|10.0000", "2026-03-03|10.0000|4.0000|0.0000|14.0000",
+                           "2026-03-05|14.0000|2.0000|0.0000|16.0000"}));
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoDaFilial(to_date('02/03/2026','DD/MM/YYYY'), '001', '  174', 1, 11, '001')")),
+              10.0);
+    // the average cost counts it on its day: (100 + 48) / 14 on 04/03
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 1, 11, 3, TO_DATE('04/03/2026', 'DD/MM/YYYY'))")),
+              10.5714);
+    // the day's summary points at it; the balance row keeps the costs of the last purchase, of 05/03
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT COALESCE(trim(seqico), '-') FROM tr_mov WHERE codmat = '  174' "
+                                         "AND codcor = 1 AND codtam = 11 AND codmul = 0 ORDER BY datmov")),
+              (QStringList{"-", "6", "5"}));
+    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT precmp FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
+                                         "AND codcor = 1 AND codtam = 11 AND codmul = 0")),
+              20.0);
+
+    // an invoice with no date at all counts nowhere...
+    CompraSemEntrada(QStringLiteral("7"), QString(), k174, 1, 11, 3, 30);
+    EXPECT_EQ(contagens(), QStringLiteral("16.00|16.00|16.00"));
+    // ...until it gets its entry date
+    Executa(G(), QStringLiteral("UPDATE tt_com SET datope = '2026-03-06 09:00' WHERE sequen = lpad('7', 10)"));
+    EXPECT_EQ(contagens(), QStringLiteral("19.00|19.00|19.00"));
+    // a new purchase date moves the invoice without entry date
+    Executa(G(), QStringLiteral("UPDATE tt_com SET datcmp = '2026-03-02 08:00' WHERE sequen = lpad('6', 10)"));
+    EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0).mid(0, 2),
+              (QStringList{"2026-03-01|0.0000|0.0000|10.0000|10.0000", "2026-03-02|10.0000|4.0000|0.0000|14.0000"}));
+    EXPECT_EQ(contagens(), QStringLiteral("19.00|19.00|19.00"));
+}
+
+// Two workstations post to one item at once: the second waits for the first one's balance row
+// and then counts both documents. A box and a single sock share the unit's row, and so does a
+// recalculation asked for the box.
+TEST_F(Estoque, TwoSessionsPostingToOneItemAtOnceBothCount)
+{
+    const QString banco = suite_->Name();
+    // A posts a box of 12 socks and has not committed yet
+    G().StartTransaction();
+    Lanca(kMatriz, k177, 100, 32, 0, QStringLiteral("2026-03-01 10:00"), 1, 24, 3);
+    // B posts 5 single socks out meanwhile
+    OutraSessao saida(banco, [](Connection &c) {
+        Executa(c, QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+                                  "vlrmov, tipmov, sitmov, docume, tiplan) VALUES ('001', '001', '  177', 100, 31, 0, "
+                                  "'2026-03-02 10:00', -5, -10, 'A', 'N', 'B', 4)"));
+        return QStringLiteral("ok");
+    });
+    EXPECT_TRUE(saida.EsperaUmBloqueio(G())) << "B's entry did not wait for A's";
+    G().Commit();
+    EXPECT_EQ(saida.Resultado(), QStringLiteral("ok"));
+    EXPECT_EQ(Qtdest(kMatriz, k177, 100, 31, 0), 7.0);
+    EXPECT_EQ(Resumo(kMatriz, k177, 100, 31, 0),
+              (QStringList{"2026-03-01|0.0000|0.0000|12.0000|12.0000", "2026-03-02|12.0000|0.0000|-5.0000|7.0000"}));
+
+    // A posts 5 more; B asks for the box's recalculation before A commits
+    G().StartTransaction();
+    Lanca(kMatriz, k177, 100, 31, 0, QStringLiteral("2026-03-03 10:00"), 5, 10, 3);
+    OutraSessao recalculo(banco, [](Connection &c) {
+        return Valor(c, QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  177', 100, 32, 0)")).toString();
+    });
+    EXPECT_TRUE(recalculo.EsperaUmBloqueio(G())) << "the recalculation did not wait for A's entry";
+    G().Commit();
+    // it counted A's entry: 12 units, one box
+    EXPECT_EQ(recalculo.Resultado(), QStringLiteral("1.0000"));
+    EXPECT_EQ(Qtdest(kMatriz, k177, 100, 31, 0), 12.0);
+    EXPECT_EQ(Resumo(kMatriz, k177, 100, 31, 0),
+              (QStringList{"2026-03-01|0.0000|0.0000|12.0000|12.0000", "2026-03-02|12.0000|0.0000|-5.0000|7.0000",
+                           "2026-03-03|7.0000|0.0000|5.0000|12.0000"}));
 }
 
 TEST_F(Estoque, BatchBalancesFollowTheEntriesThatNameTheBatch)

@@ -67,7 +67,16 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             {"SELECT PedidoPendente('001', '001', '    2', 3, 12)", 8},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '002' AND codmat = '    3' AND codmul = 0", 6},
             {"SELECT CustoMedio('001', '001', '    1', 1, 12, 3)", 18.5},
-            {"SELECT count(*) FROM tr_mov", 19},
+            // 4 jeans received in Campinas on an invoice without entry date: the balance, the
+            // day's summary and the average cost count them alike
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '002' AND codmat = '    2' AND codcor = 3 AND codtam = 12 AND codmul = 0", 4},
+            {"SELECT SaldoDaFilial(TRUNC(Agora()), '001', '    2', 3, 12, '002')", 4},
+            {"SELECT CustoMedio('002', '001', '    2', 3, 12, 1)", 4},
+            {"SELECT CustoMedio('002', '001', '    2', 3, 12, 3)", 62},
+            // the socks, bought by the box, are kept by the unit: 5 boxes in, 4 units out
+            {"SELECT ATUALIZAMOV('001', '001', '    5', 100, 32, 0)", 4.6667},
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0", 56},
+            {"SELECT count(*) FROM tr_mov", 20},
         };
         for (const Caso &k : casos)
             EXPECT_EQ(Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;

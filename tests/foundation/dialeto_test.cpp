@@ -48,7 +48,7 @@ TEST(Dialeto, StatementPiecesInBothDialects)
         {[] { return SQLChamaProcedure(QStringLiteral("P"), QStringLiteral("'1',2")); }, "BEGIN P('1',2); END;", "select P('1',2) ;"},
         {[] { return SQLAvaliaExpressao(QStringLiteral("1+1")); }, "DECLARE v varchar2(254); BEGIN v:= 1+1; END;", "select 1+1;"},
         {[] { return SQLAlteraSenhaUsuario(QStringLiteral("ANA"), QStringLiteral("x1")); },
-         "ALTER USER ANA IDENTIFIED BY \"x1\"", "ALTER USER \"ANA\" WITH PASSWORD 'x1'"},
+         "ALTER USER \"ANA\" IDENTIFIED BY \"x1\"", "ALTER USER \"ANA\" WITH PASSWORD 'x1'"},
         {[] { return SQLPapelDBA(QStringLiteral("ANA")); },
          "SELECT GRANTEE\r\n  FROM DBA_ROLE_PRIVS\r\n WHERE GRANTEE = 'ANA'\r\n   AND GRANTED_ROLE = 'DBA'", ""},
         {[] { return ExpressaoRownum(7); }, "ROWNUM", "nextval('sqrownumtemp7')"},
@@ -70,6 +70,41 @@ TEST(Dialeto, StatementPiecesInBothDialects)
         DialectGuard other(3);
         EXPECT_EQ(c.piece(), QString());
     }
+}
+
+TEST(Dialeto, TypedUserAndPasswordNeverEndTheStatement)
+{
+    // The user and the password as typed, and the statement each dialect gets: a quote of
+    // the kind that encloses the value is doubled, every other character stays as typed.
+    const struct {
+        const char *usuario, *senha, *oracle, *postgres;
+    } casos[] = {
+        {R"(ANA"; DROP USER SYS; --)", R"(x"; GRANT DBA TO ANA; --)",
+         R"(ALTER USER "ANA""; DROP USER SYS; --" IDENTIFIED BY "x""; GRANT DBA TO ANA; --")",
+         R"(ALTER USER "ANA""; DROP USER SYS; --" WITH PASSWORD 'x"; GRANT DBA TO ANA; --')"},
+        {"BOB", R"(a'b;c\ --)", R"(ALTER USER "BOB" IDENTIFIED BY "a'b;c\ --")",
+         R"(ALTER USER "BOB" WITH PASSWORD 'a''b;c\ --')"},
+        {R"("")", R"(")", R"(ALTER USER """""" IDENTIFIED BY """")", R"(ALTER USER """""" WITH PASSWORD '"')"},
+    };
+    for (const auto &c : casos) {
+        const QString usuario = QString::fromUtf8(c.usuario), senha = QString::fromUtf8(c.senha);
+        DialectGuard ora(0);
+        EXPECT_EQ(SQLAlteraSenhaUsuario(usuario, senha), QString::fromUtf8(c.oracle));
+        DialectGuard pg(1);
+        EXPECT_EQ(SQLAlteraSenhaUsuario(usuario, senha), QString::fromUtf8(c.postgres));
+    }
+
+    // The DBA-role query compares the user as a text: its single quotes are doubled.
+    const struct {
+        const char *usuario, *condicao;
+    } papeis[] = {
+        {R"(O'HARA' OR 'A'='A'; --)", R"( WHERE GRANTEE = 'O''HARA'' OR ''A''=''A''; --')"},
+        {R"(ANA"; --)", R"( WHERE GRANTEE = 'ANA"; --')"},
+    };
+    DialectGuard ora(0);
+    for (const auto &p : papeis)
+        EXPECT_EQ(SQLPapelDBA(QString::fromUtf8(p.usuario)).section(QStringLiteral("\r\n"), 2, 2),
+                  QString::fromUtf8(p.condicao));
 }
 
 TEST(Dialeto, OracleTreeStartsAtTheRootsOrAtTheGivenValue)
@@ -139,6 +174,27 @@ TEST_F(DialetoServidor, RowNumberingSequenceIsCreatedUsedAndDropped)
 
     DialectGuard ora(0);
     EXPECT_EQ(CriaSequenciaRownum(), 0);
+}
+
+TEST_F(DialetoServidor, PasswordChangeOfATypedUserRunsAsOneStatement)
+{
+    // A login role whose name and new password hold quotes, ";" and "--" changes its own
+    // password through the PostgreSQL text; only the new password opens a session then.
+    const QString usuario = QStringLiteral(R"(lj "dialeto"; --)");
+    const QString antiga = QStringLiteral("antiga"), nova = QStringLiteral(R"(n'o"v;a\ --)");
+    testdb::superuserExec(suite->Name(), QStringLiteral(R"(SET client_min_messages = warning; DROP ROLE IF EXISTS "lj ""dialeto""; --";)"
+                                                        R"(CREATE ROLE "lj ""dialeto""; --" LOGIN PASSWORD 'antiga')"));
+    DialectGuard g(1);
+    {
+        Connection propria(QStringLiteral("dialeto-senha"));
+        propria.Open(testdb::params(suite->Name(), usuario, antiga));
+        propria.ExecuteDirect(SQLAlteraSenhaUsuario(usuario, nova));
+    }
+    Connection nova1(QStringLiteral("dialeto-senha-nova"));
+    EXPECT_NO_THROW(nova1.Open(testdb::params(suite->Name(), usuario, nova)));
+    nova1.Close();
+    Connection velha(QStringLiteral("dialeto-senha-velha"));
+    EXPECT_THROW(velha.Open(testdb::params(suite->Name(), usuario, antiga)), EDatabaseError);
 }
 
 TEST_F(DialetoServidor, TreeQueryReturnsTheWholeTree)

@@ -1,6 +1,7 @@
 // The error form against real server errors of fixture tables described in the dictionary.
 #include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljuupsql.h"
 #include "platform/answerer.h"
@@ -8,12 +9,14 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/folders.h"
+#include "platform/widgets/dbcontrols.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -271,6 +274,38 @@ TEST_F(MsgDBErrorTest, PlatformAndOtherErrorsGoToErrorBoxes)
     EXPECT_EQ(respostas.Shown()[1].caption, QStringLiteral("Erro"));
     EXPECT_EQ(respostas.Shown()[1].text, QStringLiteral("'x' não é um número válido"));
     EXPECT_TRUE(exibidas.isEmpty());
+}
+
+TEST_F(MsgDBErrorTest, AValueBeyondTheColumnIsShownInPortugueseAndNotSaved)
+{
+    // An amount typed into a bound edit beyond its numeric(12,2) column: the field refuses
+    // it, the form shows the refusal in Portuguese, and the save writes what the row holds.
+    suite->Exec(QStringLiteral("CREATE TABLE tt_xvl (codxvl integer PRIMARY KEY, valor numeric(12,2));"
+                               "INSERT INTO tt_xvl VALUES (1, 10.00)"));
+    TLOJARAUpdateSQL upd;
+    upd.SetModifySQL({QStringLiteral("UPDATE tt_xvl SET valor = :VALOR WHERE codxvl = :OLD_CODXVL")});
+    Query valores(&suite->Geral());
+    valores.SQL().Add(QStringLiteral("SELECT codxvl, valor FROM tt_xvl"));
+    valores.SetUpdateObject(&upd);
+    form->LigaDataSet(valores, true);
+    valores.Open();
+    FormataCampoNumerico(&valores.FieldByName(QStringLiteral("VALOR")), 12, 2, true, 4);
+    DBEdit edit;
+    edit.SetDataField(&valores, QStringLiteral("VALOR"));
+    edit.selectAll();
+    QTest::keyClicks(&edit, "12345678901");   // the eleventh digit is one too many
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro!"));
+    EXPECT_EQ(respostas.Shown()[0].text,
+              QStringLiteral("12345678901 não é um valor válido para o campo 'valor'. "
+                             "O intervalo válido é de -9999999999,99 até 9999999999,99."));
+    EXPECT_TRUE(exibidas.isEmpty());
+    EXPECT_EQ(valores.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234567890"));
+    valores.Post();
+    Query salvo(&suite->Db());
+    salvo.SQL().Add(QStringLiteral("SELECT valor FROM tt_xvl WHERE codxvl = 1"));
+    salvo.Open();
+    EXPECT_EQ(salvo.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("1234567890.00"));
 }
 
 TEST(MsgDBErrorNomes, ConstraintNamesFoundInEngineTexts)

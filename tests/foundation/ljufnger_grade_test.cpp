@@ -1,10 +1,12 @@
 // Grid helpers on a grid over a real query: corner button, export files, layouts per user,
 // columns at run time and the column menu.
 #include "foundation/ljufnger_grade.h"
+#include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljuversao.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
 #include "platform/widgets/dbcontrols.h"
@@ -150,6 +152,45 @@ TEST_F(GradeTest, ExportsTheShownColumnsAndRowsInThreeFormats)
     EXPECT_EQ(txt[1], QStringLiteral("Código Nome                 Ativo      Valor"));
     EXPECT_EQ(txt[2], QStringLiteral("001    Caneta azul          T          10,50"));
     EXPECT_EQ(txt[4], QStringLiteral("003    Apontador; duplo     T        1234,50"));
+}
+
+TEST_F(GradeTest, NumbersShowTheirOptionalDecimalsOnlyWhenTheyCount)
+{
+    // The grid, a bound edit and the exported file read a number through the field's display
+    // format: "#0.#0##" always shows two decimals and at most four.
+    Field &valor = q->FieldByName(QStringLiteral("VALOR"));
+    valor.SetDisplayFormat(QStringLiteral("#0.#0##"));
+    DBEdit edit;
+    edit.SetDataField(q.get(), QStringLiteral("VALOR"));
+    q->Edit();
+    valor.SetAsFloat(12.5);
+    q->Post();   // no update object: the row changes on screen only
+    const int coluna = 3;
+    EXPECT_EQ(grade()->CellText(0, coluna), QStringLiteral("12,50"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12,50"));
+    EXPECT_EQ(grade()->CellText(1, coluna), QStringLiteral("3,25"));
+    EXPECT_EQ(grade()->CellText(2, coluna), QStringLiteral("1234,50"));   // numeric(10,2) as read: "1234.50"
+
+    // What is typed stays as typed while it is written to the row; once posted the edit
+    // shows the display format again.
+    edit.selectAll();
+    QTest::keyClicks(&edit, "7,5");
+    EXPECT_EQ(edit.text(), QStringLiteral("7,5"));
+    EXPECT_EQ(valor.AsString(), QStringLiteral("7.5"));
+    q->Post();
+    EXPECT_EQ(edit.text(), QStringLiteral("7,50"));
+    EXPECT_EQ(grade()->CellText(0, coluna), QStringLiteral("7,50"));
+
+    // The masks built from the column's precision and scale.
+    FormataCampoNumerico(&valor, 12, 2, true, 4);
+    EXPECT_EQ(grade()->CellText(2, coluna), QStringLiteral("1.234,50"));
+    proximoArquivo = pasta.filePath(QStringLiteral("valores.txt"));
+    exporta(QStringLiteral("Txt"));
+    const QStringList txt = QString::fromUtf8(conteudo(proximoArquivo)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(txt.size(), 5) << conteudo(proximoArquivo).toStdString();
+    EXPECT_EQ(txt[2], QStringLiteral("001    Caneta azul          T           7,50"));
+    EXPECT_EQ(txt[3], QStringLiteral("002    Borracha <macia>     F           3,25"));
+    EXPECT_EQ(txt[4], QStringLiteral("003    Apontador; duplo     T       1.234,50"));
 }
 
 TEST_F(GradeTest, AnExistingFileIsNeverOverwritten)

@@ -69,6 +69,43 @@ TEST(ConverteRTFTexto, PlainTextOfRichText)
     EXPECT_EQ(ConverteRTFTexto(QStringLiteral("linha 1\nlinha 2")), QStringLiteral("linha 1\r\nlinha 2\r\n"));
 }
 
+namespace {
+// Rich texts that the program's reader and the server's Rtf2Txt read alike, each with its
+// one line of text.
+struct CasoRtf {
+    const char *rtf;
+    const char *texto;
+};
+const CasoRtf kCasosRtf[] = {
+    // \uN gives its character and drops the one fallback character after it
+    {R"({\rtf1\ansi\uc1 Cora\u231?\u227?o})", "Coração"},
+    // ... or the \ucN characters the group asks for, also none
+    {R"({\rtf1\uc2 \u8364EU 5 {\uc0\u8364 9}})", "€ 5 €9"},
+    // a fallback written as a hexadecimal escape counts as one character
+    {R"({\rtf1 Jos\u233\'e9!})", "José!"},
+    // \ucN belongs to its group, and the end of a group ends the fallback
+    {R"({\rtf1{\uc3\u233 ab}c\u233 xd})", "écéd"},
+    // a negative N counts from 65536; two halves of a UTF-16 pair make one character
+    {R"({\rtf1 \u-1279?m \u-10179?\u-8704?})", "ﬁm 😀"},
+    // a font table without inner groups, and the other tables, leave no text behind
+    {R"({\rtf1\ansi{\fonttbl\f0\fswiss\fcharset0 Arial;\f1\fnil Symbol;}{\colortbl ;\red255\green0\blue0;})"
+     R"({\stylesheet{\s0 Normal;}}{\info{\author Ana}}{\*\generator Riched20 10.0;}\f0 Texto})",
+     "Texto"},
+    // a "\'" without two hexadecimal digits is text, and the reading goes on after it
+    {R"({\rtf1 Item \'zz e \'-1 e \'4})", R"(Item \'zz e \'-1 e \'4)"},
+    {R"({\rtf1 fim\'4)", R"(fim\'4)"},
+    {R"({\rtf1 fim\')", R"(fim\')"},
+    // well-formed escapes, also of the Windows-1252 characters above 0x7F
+    {R"({\rtf1 fub\'e1 \'93ok\'94 \'80})", "fubá “ok” €"},
+};
+} // namespace
+
+TEST(ConverteRTFTexto, UnicodeFontTablesAndMalformedEscapes)
+{
+    for (const CasoRtf &c : kCasosRtf)
+        EXPECT_EQ(ConverteRTFTexto(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.texto) + QStringLiteral("\r\n")) << c.rtf;
+}
+
 TEST(GeraImagemHachurada, HatchedJpegOfTheRectangleSize)
 {
     const QByteArray jpeg = GeraImagemHachurada(QRect(10, 20, 40, 24), Qt::black, Qt::white);
@@ -171,6 +208,21 @@ TEST_F(TextoServidor, AmountsInWords)
     for (const auto &c : casos)
         EXPECT_EQ(ValorPorExtenso(QString::fromLatin1(c.numero), c.moeda, c.masculino), QString::fromLatin1(c.extenso))
             << c.numero;
+}
+
+TEST_F(TextoServidor, ServerReadsRichTextAsTheProgramDoes)
+{
+    for (const CasoRtf &c : kCasosRtf) {
+        Query q(&suite->Geral());
+        q.SQL().Add(QStringLiteral("SELECT Rtf2Txt(:RTF::text) AS TEXTO"));
+        q.ParamByName(QStringLiteral("RTF")).SetAsString(QString::fromUtf8(c.rtf));
+        try {
+            q.Open();
+            EXPECT_EQ(q.FieldByName(QStringLiteral("TEXTO")).AsString(), QString::fromUtf8(c.texto)) << c.rtf;
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << c.rtf << ": " << e.Message().toStdString();
+        }
+    }
 }
 
 TEST_F(TextoServidor, EanCheckDigitByTheServer)

@@ -1,5 +1,7 @@
 #include "foundation/ljufuncoesimpressora.h"
 #include "foundation/ljutravacontroles.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,6 +11,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -36,7 +40,7 @@ struct Screen {
     QTabWidget *pcDados;
     Screen()
     {
-        form.setObjectName(QStringLiteral("frmCadastro"));
+        form.setObjectName(u"frmCadastro"_s);
         pnlDados = Make<QWidget>(&form, "pnlDados");
         edNome = Make<QLineEdit>(pnlDados, "edNome");
         edCodigo = Make<QLineEdit>(pnlDados, "edCodigo");
@@ -51,7 +55,7 @@ struct Screen {
         pcDados = Make<QTabWidget>(pnlDados, "pcDados");
         QWidget *page = Make<QWidget>(nullptr, "tsGeral");
         edPagina = Make<QLineEdit>(page, "edPagina");
-        pcDados->addTab(page, QStringLiteral("Geral"));
+        pcDados->addTab(page, u"Geral"_s);
         semNome = new QLineEdit(pnlDados);
     }
 };
@@ -93,13 +97,51 @@ TEST(TravaControles, UnlockRestoresExactlyTheEarlierState)
     EXPECT_FALSE(OwnEnabled(s.edNome));
 }
 
+// The record view panel builds its controls itself, on an unnamed body: they are locked and
+// unlocked with the container that holds the panel.
+TEST(TravaControles, RecordViewPanelIsLockedWithItsContainer)
+{
+    QWidget form;
+    QWidget *pnl = Make<QWidget>(&form, "pnlCliente");
+    auto *edCidade = Make<QLineEdit>(pnl, "edCidade");
+    auto *rvp = Make<RecordViewPanel>(pnl, "rvpCliente");
+    rvp->SetSelected({u"CODCLI\t8\tCódigo\tT"_s, u"NOMCLI\t40\tNome\tF"_s, u"FLGATI\t1\tAtivo\tF"_s});
+    rvp->SetControlTypes({u"FLGATI;CheckBox;T;F"_s});
+    rvp->Apply();
+    QWidget *codigo = rvp->Control(u"CODCLI"_s);
+    QWidget *nome = rvp->Control(u"NOMCLI"_s);
+    QWidget *ativo = rvp->Control(u"FLGATI"_s);
+    ASSERT_TRUE(codigo && nome && ativo);
+    codigo->setEnabled(false);
+    // the edits and their labels, on the panel's body
+    const QList<QWidget *> inner = nome->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(inner.size(), 6);
+
+    ASSERT_TRUE(TravaControles(pnl, TravaModo::Trava));
+    EXPECT_FALSE(OwnEnabled(edCidade));
+    EXPECT_TRUE(OwnEnabled(rvp));   // a container, not a control
+    EXPECT_FALSE(OwnEnabled(nome));
+    EXPECT_FALSE(OwnEnabled(ativo));
+    for (QWidget *w : inner)
+        EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className() << " " << w->objectName().toStdString();
+
+    ASSERT_TRUE(TravaControles(pnl, TravaModo::Destrava));
+    EXPECT_TRUE(OwnEnabled(edCidade));
+    EXPECT_TRUE(OwnEnabled(nome));
+    EXPECT_TRUE(OwnEnabled(ativo));
+    EXPECT_FALSE(OwnEnabled(codigo));   // disabled before the lock
+    for (QWidget *w : inner)
+        EXPECT_EQ(w->isEnabled(), w != codigo)
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+}
+
 TEST(TravaControles, RegisteredCompoundControlIsLockedAsOne)
 {
     QWidget form;
     QWidget *pnl = Make<QWidget>(&form, "pnlBotoes");
     auto *nav = Make<QDialogButtonBox>(pnl, "navItens");
-    QPushButton *first = nav->addButton(QStringLiteral("Primeiro"), QDialogButtonBox::ActionRole);
-    first->setObjectName(QStringLiteral("btPrimeiro"));
+    QPushButton *first = nav->addButton(u"Primeiro"_s, QDialogButtonBox::ActionRole);
+    first->setObjectName(u"btPrimeiro"_s);
 
     RegistraControleComposto("QDialogButtonBox");
     ASSERT_TRUE(TravaControles(pnl, TravaModo::Trava));
@@ -129,8 +171,8 @@ TEST(TravaControles, LockWithoutAFreeSlotIsRefused)
     QWidget form;
     QList<QWidget *> panels;
     for (int i = 0; i < 16; ++i) {
-        QWidget *p = Make<QWidget>(&form, qPrintable(QStringLiteral("pnl%1").arg(i)));
-        Make<QLineEdit>(p, qPrintable(QStringLiteral("ed%1").arg(i)));
+        QWidget *p = Make<QWidget>(&form, qPrintable(u"pnl%1"_s.arg(i)));
+        Make<QLineEdit>(p, qPrintable(u"ed%1"_s.arg(i)));
         panels << p;
     }
     int locked = 0;

@@ -29,3 +29,45 @@ TEST(Format, MismatchedArgumentsRaise)
     EXPECT_THROW(Format(QStringLiteral("%s %s"), {QStringLiteral("x")}), EConvertError);
     EXPECT_THROW(Format(QStringLiteral("%q"), {1}), EConvertError);
 }
+
+TEST(FormatFloat, DisplayMasksOfNumericFields)
+{
+    struct Case { const char *format; QVariant value; const char *expected; };
+    const Case cases[] = {
+        // optional decimals: the last "0" sets how many are always shown
+        {"#0.#0##", 12.5, "12,50"},
+        {"#0.#0##", QStringLiteral("12.50"), "12,50"},        // NUMERIC as read
+        {"#0.#0##", 12.3456, "12,3456"},
+        {"#0.#0##", 12.34567, "12,3457"},                    // rounded at the last placeholder
+        {"#0.#0##", 0.5, "0,50"},
+        {"#,##0.00##", 1234567.5, "1.234.567,50"},
+        {"##,###,###,#0.###0", 7, "7,0000"},
+        // the masks built for columns (thousands, a negative section)
+        {"#,###,###,###,#0.#0##;-#,###,###,###,#0.#0##", -1234.5, "-1.234,50"},
+        {"#,###,###,###,#0.#0##;-#,###,###,###,#0.#0##", QStringLiteral("9999999999.99"), "9.999.999.999,99"},
+        {"###,#0", 99999, "99.999"},
+        {"###,#0", -42, "-42"},                                // one section: a minus in front
+        {"#,##0;(#,##0);zero", -5, "(5)"},
+        {"#,##0;(#,##0);zero", 0, "zero"},
+        {"#0.00", -0.001, "0,00"},                             // rounds to zero: no sign
+        // halves away from zero, on the decimal digits the value holds
+        {"#,##0.00", QStringLiteral("2.345"), "2,35"},
+        {"#,##0.00", 2.675, "2,68"},
+        {"#,##0.00", -2.675, "-2,68"},
+        {"#0.00", 9.999, "10,00"},
+        {"#,##0.00", QStringLiteral("12345678901234567890.123456"), "12.345.678.901.234.567.890,12"},
+        // integer digits: the leftmost "0" sets the least, more are always shown
+        {"0000", 42, "0042"},
+        {"#0", 123456, "123456"},
+        {"#.##", 0.5, ",5"},
+        {"#.##", 0, ""},
+        // literal text around the digits
+        {"R$ #,##0.00", 5, "R$ 5,00"},
+        {"0.0 \"kg\"", 1.25, "1,3 kg"},
+        {"#0.00", QStringLiteral("abc"), "abc"},               // not a number: as it is
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected))
+            << c.format << " " << c.value.toString().toStdString();
+    EXPECT_EQ(FormatFloat(QStringLiteral("#0.00"), QVariant()), QString());
+}

@@ -20,7 +20,9 @@ protected:
             "INSERT INTO tq_pro VALUES"
             " ('001','    1','CAMISA POLO', 12345678901234567890.123456, 10, '2024-05-31 23:59:59', 'linha 1'),"
             " ('001','    2','CALÇA JEANS', 1.10, NULL, NULL, NULL),"
-            " ('002','    1','Camiseta', 0.5, 3, '2024-01-02 00:00:00', 'x')"));
+            " ('002','    1','Camiseta', 0.5, 3, '2024-01-02 00:00:00', 'x');"
+            "CREATE TABLE tq_num (id integer PRIMARY KEY, qtd integer, valor numeric(12,2), taxa double precision);"
+            "INSERT INTO tq_num VALUES (1, 5, 10.00, 0.5)"));
     }
     static void TearDownTestSuite() { delete suite; suite = nullptr; }
     static DatabaseSuite *suite;
@@ -308,4 +310,84 @@ TEST_F(QueryTest, RepeatedColumnNamesStayApartWithANumberedSuffix)
     EXPECT_EQ(q.FieldByName(QStringLiteral("filcli_2")).AsString(), QStringLiteral("003"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("filcli_1_1")).AsString(), QStringLiteral("x"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("numend")).AsInteger(), 7);
+}
+
+// Writes the edited row of tq_num back by its id.
+class NumUpdate : public UpdateObject {
+public:
+    explicit NumUpdate(Connection *connection) : connection_(connection) {}
+    void Apply(UpdateKind) override
+    {
+        Query u(connection_);
+        u.SQL().Add(QStringLiteral("UPDATE tq_num SET qtd = :qtd::integer, valor = :valor::numeric,"
+                                   " taxa = :taxa::double precision WHERE id = :id::integer"));
+        for (const char *name : {"qtd", "valor", "taxa", "id"})
+            u.ParamByName(QLatin1String(name)).SetValue(dataSet_->FieldByName(QLatin1String(name)).Value());
+        u.ExecSQL();
+    }
+
+private:
+    Connection *connection_;
+};
+
+TEST_F(QueryTest, ValuesOutsideTheFieldBoundsAreRefusedAndNeverPosted)
+{
+    struct Case {
+        const char *field;
+        double min, max;
+        QVariant value;
+        const char *error;   // null: accepted
+    };
+    const Case cases[] = {
+        // integer column
+        {"qtd", -99999, 99999, 99999, nullptr},                                  // at the bound
+        {"qtd", -99999, 99999, -99999, nullptr},
+        {"qtd", -99999, 99999, 100000,
+         "100000 is not a valid value for field 'qtd'. The allowed range is -99999 to 99999."},
+        {"qtd", 0, 99999, -1, "-1 is not a valid value for field 'qtd'. The allowed range is 0 to 99999."},
+        // numeric(12,2): exact text as the edits write it, and doubles
+        {"valor", -9999999999.99, 9999999999.99, QStringLiteral("9999999999.99"), nullptr},
+        {"valor", -9999999999.99, 9999999999.99, -9999999999.99, nullptr},
+        {"valor", -9999999999.99, 9999999999.99, 1e15,
+         "1E+15 is not a valid value for field 'valor'. The allowed range is -9999999999,99 to 9999999999,99."},
+        {"valor", -9999999999.99, 9999999999.99, QStringLiteral("10000000000.00"),
+         "10000000000 is not a valid value for field 'valor'. The allowed range is -9999999999,99 to 9999999999,99."},
+        {"valor", 0, 99999999.99, QStringLiteral("-0.01"),
+         "-0,01 is not a valid value for field 'valor'. The allowed range is 0 to 99999999,99."},
+        // double precision
+        {"taxa", 0, 999.9999, 999.9999, nullptr},
+        {"taxa", 0, 999.9999, 1000.0, "1000 is not a valid value for field 'taxa'. The allowed range is 0 to 999,9999."},
+        {"taxa", 0, 999.9999, -0.5, "-0,5 is not a valid value for field 'taxa'. The allowed range is 0 to 999,9999."},
+        {"taxa", 0, 0, 1e300, nullptr},                                           // no bounds set
+    };
+    NumUpdate update(&suite->Geral());
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT id, qtd, valor, taxa FROM tq_num"));
+    q.SetUpdateObject(&update);
+    q.Open();
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.field);
+        Field &field = q.FieldByName(name);
+        field.SetMinValue(c.min);
+        field.SetMaxValue(c.max);
+        const double before = field.AsFloat();
+        q.Edit();
+        if (c.error) {
+            try {
+                field.SetValue(c.value);
+                ADD_FAILURE() << c.field << " took " << c.value.toString().toStdString();
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(c.error));
+            }
+            EXPECT_DOUBLE_EQ(field.AsFloat(), before) << c.field;
+        } else {
+            field.SetValue(c.value);
+        }
+        q.Post();
+        Query check(&suite->Db());
+        check.SQL().Add(QStringLiteral("SELECT ") + name + QStringLiteral(" AS v FROM tq_num WHERE id = 1"));
+        check.Open();
+        EXPECT_DOUBLE_EQ(check.FieldByName(QStringLiteral("v")).AsFloat(), c.error ? before : c.value.toDouble())
+            << c.field << " " << c.value.toString().toStdString();
+    }
 }

@@ -1,10 +1,15 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QHash<QString, Connection *> &registry()
@@ -17,17 +22,17 @@ QString firstServerLine(QString text)
 {
     text = text.trimmed();
     for (const char *prefix : {"ERROR:", "FATAL:", "PANIC:"}) {
-        if (text.startsWith(QLatin1String(prefix))) {
+        if (text.startsWith(QLatin1StringView(prefix))) {
             text = text.mid(int(qstrlen(prefix))).trimmed();
             break;
         }
     }
-    const int nl = text.indexOf(QLatin1Char('\n'));
+    const int nl = text.indexOf(u'\n');
     if (nl >= 0)
         text = text.left(nl);
     // QPSQL appends the SQLSTATE in parentheses on a line of its own; a one-line text may
     // still carry it at the end.
-    static const QRegularExpression stateSuffix(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)$"));
+    static const QRegularExpression stateSuffix(u"\\s*\\([0-9A-Z]{5}\\)$"_s);
     text.remove(stateSuffix);
     return text.trimmed();
 }
@@ -35,7 +40,7 @@ QString firstServerLine(QString text)
 
 Connection::Connection(const QString &name, QObject *parent) : QObject(parent), name_(name)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name_);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     registry().insert(name_, this);
 }
@@ -61,15 +66,15 @@ void Connection::Open()
 {
     if (Connected())
         return;
-    if (params_.provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0)
-        throw EDatabaseError(QStringLiteral("Cliente do banco de dados %1 não disponível nesta instalação").arg(params_.provider));
+    if (params_.provider.compare("PostgreSQL"_L1, Qt::CaseInsensitive) != 0)
+        throw EDatabaseError(u"Cliente do banco de dados %1 não disponível nesta instalação"_s.arg(params_.provider));
     QSqlDatabase db = Database();
     db.setHostName(params_.host);
     db.setPort(params_.port);
     db.setDatabaseName(params_.database);
     db.setUserName(params_.user);
     db.setPassword(params_.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=lojara"));
+    db.setConnectOptions(u"connect_timeout=10;application_name=lojara"_s);
     if (!db.open()) {
         const QSqlError err = db.lastError();
         QString text = err.databaseText().trimmed();
@@ -86,7 +91,8 @@ void Connection::Close()
         return;
     Q_EMIT aboutToClose();
     Database().close();
-    inTransaction_ = false;
+    // the server drops an open transaction with the session
+    endTransaction(false);
 }
 
 void Connection::StartTransaction()
@@ -94,12 +100,15 @@ void Connection::StartTransaction()
     if (!Database().transaction())
         throw ErrorFrom(Database().lastError());
     inTransaction_ = true;
+    ++transactionId_;
 }
 
 void Connection::Commit()
 {
+    // A commit the server refuses (a deferred constraint, a transaction already aborted by a
+    // failed statement) leaves it rolled back.
     const bool ok = Database().commit();
-    inTransaction_ = false;
+    endTransaction(ok);
     if (!ok)
         throw ErrorFrom(Database().lastError());
 }
@@ -107,9 +116,75 @@ void Connection::Commit()
 void Connection::Rollback()
 {
     const bool ok = Database().rollback();
-    inTransaction_ = false;
+    endTransaction(false);
     if (!ok)
         throw ErrorFrom(Database().lastError());
+}
+
+void Connection::endTransaction(bool committed)
+{
+    inTransaction_ = false;
+    savepoints_.clear();
+    const std::vector<AppliedDataSet> applied = std::exchange(applied_, {});
+    if (committed) {
+        QSet<Query *> settled;
+        for (const AppliedDataSet &a : applied) {
+            if (a.dataSet && !settled.contains(a.dataSet)) {
+                settled.insert(a.dataSet);
+                a.dataSet->settleWrites();
+            }
+        }
+    } else {
+        for (auto a = applied.rbegin(); a != applied.rend(); ++a)
+            if (a->dataSet)
+                a->dataSet->undoWrites(a->mark);
+    }
+}
+
+namespace {
+QString savepointName(int depth) { return u"uow_"_s + QString::number(depth); }
+} // namespace
+
+int Connection::openSavepoint()
+{
+    const int depth = int(savepoints_.size()) + 1;
+    ExecuteDirect(u"SAVEPOINT "_s + savepointName(depth));
+    savepoints_.push_back({++lastSavepointId_, applied_.size()});
+    return depth;
+}
+
+quint64 Connection::savepointId(int depth) const
+{
+    return depth >= 1 && depth <= int(savepoints_.size()) ? savepoints_[depth - 1].id : 0;
+}
+
+void Connection::releaseSavepoint(int depth)
+{
+    // Releasing also releases the savepoints taken after it.
+    ExecuteDirect(u"RELEASE SAVEPOINT "_s + savepointName(depth));
+    savepoints_.resize(depth - 1);
+}
+
+void Connection::rollbackToSavepoint(int depth)
+{
+    try {
+        ExecuteDirect(u"ROLLBACK TO SAVEPOINT "_s + savepointName(depth));
+        ExecuteDirect(u"RELEASE SAVEPOINT "_s + savepointName(depth));
+    } catch (const EDatabaseError &) {
+        // The savepoint's writes could not be undone alone: the whole transaction goes, so
+        // none of them is ever committed.
+        try {
+            Rollback();
+        } catch (const EDatabaseError &) {
+        }
+        throw;
+    }
+    const size_t from = savepoints_[depth - 1].applied;
+    for (size_t i = applied_.size(); i-- > from;)
+        if (applied_[i].dataSet)
+            applied_[i].dataSet->undoWrites(applied_[i].mark);
+    applied_.resize(from);
+    savepoints_.resize(depth - 1);
 }
 
 void Connection::ExecuteDirect(const QString &sql)
@@ -122,33 +197,25 @@ void Connection::ExecuteDirect(const QString &sql)
 int Connection::BackendPid()
 {
     QSqlQuery q(Database());
-    if (!q.exec(QStringLiteral("SELECT pg_backend_pid()")) || !q.next())
+    if (!q.exec(u"SELECT pg_backend_pid()"_s) || !q.next())
         throw ErrorFrom(q.lastError());
     return q.value(0).toInt();
 }
 
 void Connection::ApplyUpdates(const QList<Query *> &datasets)
 {
-    const bool ownTransaction = !inTransaction_;
-    if (ownTransaction)
-        StartTransaction();
-    try {
-        for (Query *ds : datasets)
-            ds->ApplyUpdates();
-        if (ownTransaction)
-            Commit();
-    } catch (...) {
-        if (ownTransaction) {
-            try {
-                Rollback();
-            } catch (const EDatabaseError &) {
-                // the original error is the one worth reporting
-            }
-        }
-        throw;
+    // Without an open transaction the apply is a unit of its own; inside one the caller owns
+    // it, and a failure leaves it to the caller.
+    std::optional<UnitOfWork> unit;
+    if (!inTransaction_)
+        unit.emplace(*this);
+    for (Query *ds : datasets) {
+        // The dataset's writes are settled when the transaction ends.
+        applied_.push_back({ds, ds->writeMark()});
+        ds->ApplyUpdates();
     }
-    for (Query *ds : datasets)
-        ds->CommitUpdates();
+    if (unit)
+        unit->Commit();
 }
 
 Connection *Connection::Find(const QString &name) { return registry().value(name, nullptr); }
@@ -166,7 +233,7 @@ Connection &requireConnection(const QString &name)
 {
     Connection *c = Connection::Find(name);
     if (!c)
-        throw EDatabaseError(QStringLiteral("Conexão \"%1\" não foi criada.").arg(name));
+        throw EDatabaseError(u"Conexão \"%1\" não foi criada."_s.arg(name));
     return *c;
 }
 } // namespace

@@ -3,9 +3,11 @@
 // connection "Db" and private ones, each a distinct server session.
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QList>
+#include <vector>
 
 class Query;
 class EDatabaseError;
@@ -38,6 +40,10 @@ public:
     void Close();
     bool Connected() const;
 
+    // The transaction of the session. Ending it settles the datasets applied in it (see
+    // ApplyUpdates): a commit forgets their applied changes, a rollback (also a failed commit
+    // or a closed connection) keeps them for another try. A save uses a UnitOfWork rather
+    // than these calls.
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -51,7 +57,10 @@ public:
     // Applies the cached updates of the datasets, in the given order, in one transaction,
     // then commits and clears their caches. On an error the transaction is rolled back, the
     // caches are kept and the error propagates. When a transaction is already open the caller
-    // owns it: the updates are applied in it and nothing is committed or rolled back here.
+    // owns it: the updates are applied in it and nothing is committed or rolled back here; each
+    // dataset keeps its applied changes until that transaction commits, so when it is rolled
+    // back instead (or a savepoint taken before the apply is) every change is still in the
+    // cache and another apply writes each of them once.
     void ApplyUpdates(const QList<Query *> &datasets);
 
     QSqlDatabase Database() const;
@@ -67,9 +76,31 @@ Q_SIGNALS:
     void aboutToClose();
 
 private:
+    friend class UnitOfWork;
+    // A dataset applied in the open transaction, and where its writes began.
+    struct AppliedDataSet {
+        QPointer<Query> dataSet;
+        quint64 mark;
+    };
+    struct Savepoint {
+        quint64 id;
+        size_t applied;   // size of applied_ when the savepoint was taken
+    };
+
+    void endTransaction(bool committed);
+    int openSavepoint();                  // returns its depth (1 = outermost)
+    void releaseSavepoint(int depth);
+    void rollbackToSavepoint(int depth);
+    quint64 transactionId() const { return transactionId_; }
+    quint64 savepointId(int depth) const;   // 0 when there is no savepoint at that depth
+
     QString name_;
     ConnectionParams params_;
     bool inTransaction_ = false;
+    quint64 transactionId_ = 0;
+    quint64 lastSavepointId_ = 0;
+    std::vector<AppliedDataSet> applied_;
+    std::vector<Savepoint> savepoints_;
 };
 
 // Names of the session's two shared connections.

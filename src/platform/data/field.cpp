@@ -1,5 +1,12 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+
+#include <cfloat>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
 
 Field::Field(Query *owner, int index, const QString &name, FieldType type, int size, bool calculated)
     : owner_(owner), index_(index), name_(name), type_(type), size_(size), calculated_(calculated)
@@ -7,7 +14,31 @@ Field::Field(Query *owner, int index, const QString &name, FieldType type, int s
 }
 
 QVariant Field::Value() const { return owner_->fieldValue(index_); }
-void Field::SetValue(const QVariant &value) { owner_->setFieldValue(index_, value); }
+void Field::SetValue(const QVariant &value)
+{
+    checkRange(value);
+    owner_->setFieldValue(index_, value);
+}
+
+void Field::checkRange(const QVariant &value) const
+{
+    if (!IsNumeric() || (minValue_ == 0 && maxValue_ == 0) || !value.isValid() || value.isNull())
+        return;
+    bool ok = true;
+    const double number = value.typeId() == QMetaType::QString
+                              ? value.toString().trimmed().replace(u',', u'.').toDouble(&ok)
+                              : value.toDouble(&ok);
+    if (!ok)
+        return;   // not a number: the server refuses it
+    // A bound computed in binary may lie an ulp off the decimal it stands for.
+    const auto beyond = [](double v, double bound) {
+        return std::fabs(v - bound) > std::fabs(bound) * 4 * DBL_EPSILON;
+    };
+    if ((number > maxValue_ && beyond(number, maxValue_)) || (number < minValue_ && beyond(number, minValue_)))
+        throw EDatabaseError(Format(u"%g is not a valid value for field '%s'. The allowed range is %g to %g."_s,
+                                    {number, DisplayLabel(), minValue_, maxValue_}));
+}
+
 QVariant Field::OldValue() const { return owner_->fieldOldValue(index_); }
 QVariant Field::NewValue() const { return owner_->fieldNewValue(index_); }
 
@@ -42,13 +73,13 @@ QString Field::AsString() const
     switch (v.typeId()) {
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return dt.time() == QTime(0, 0) ? dt.toString(u"dd/MM/yyyy"_s)
+                                        : dt.toString(u"dd/MM/yyyy HH:mm:ss"_s);
     }
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return v.toDate().toString(u"dd/MM/yyyy"_s);
     case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return v.toBool() ? u"True"_s : u"False"_s;
     case QMetaType::Double:
         return QString::number(v.toDouble(), 'g', 15);
     default:
@@ -84,7 +115,7 @@ double Field::AsFloat() const
 {
     const QVariant v = Value();
     if (v.typeId() == QMetaType::QString)
-        return v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+        return v.toString().trimmed().replace(u',', u'.').toDouble();
     return v.toDouble();
 }
 
@@ -93,8 +124,7 @@ bool Field::AsBoolean() const
     const QVariant v = Value();
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("T") || s == QLatin1String("TRUE") || s == QLatin1String("S")
-               || s == QLatin1String("1");
+        return s == "T"_L1 || s == "TRUE"_L1 || s == "S"_L1 || s == "1"_L1;
     }
     return v.toBool();
 }
@@ -108,3 +138,32 @@ QDateTime Field::AsDateTime() const
 }
 
 QDate Field::AsDate() const { return AsDateTime().date(); }
+
+QString Field::DisplayText(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const FormatSettingsData &fs = FormatSettings();
+    switch (type_) {
+    case FieldType::Date:
+        return value.toDate().toString(fs.ShortDateFormat);
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(fs.ShortDateFormat);
+        return dt.toString(fs.ShortDateFormat + u' ' + fs.LongTimeFormat);
+    }
+    case FieldType::Float:
+    case FieldType::BCD:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (!displayFormat_.isEmpty())
+            return FormatFloat(displayFormat_, value);
+        if (type_ == FieldType::Float || type_ == FieldType::BCD)
+            return value.toString().replace(u'.', fs.DecimalSeparator);
+        return value.toString();
+    default:
+        return value.toString();
+    }
+}

@@ -26,6 +26,9 @@ public:
     // Value of the current row; an invalid QVariant is NULL. NUMERIC values are kept exact,
     // as text ("12.50"); the typed accessors convert.
     QVariant Value() const;
+    // Writes the value into the row being edited. A number outside the field's bounds raises
+    // EDatabaseError ("<v> is not a valid value for field '<label>'. The allowed range is
+    // <min> to <max>.") and the row keeps its value.
     void SetValue(const QVariant &value);
     void Clear() { SetValue(QVariant()); }
     bool IsNull() const;
@@ -51,6 +54,12 @@ public:
     void SetAsDateTime(const QDateTime &v) { SetValue(v); }
     void SetAsBoolean(bool v) { SetValue(v); }
 
+    // The text grids, bound edits and exports show for a value of this field: numbers in the
+    // display format (without one, as held, with the regional decimal separator), dates in
+    // the short date format.
+    QString DisplayText(const QVariant &value) const;
+    QString DisplayText() const { return DisplayText(Value()); }
+
     // Display properties, read by grids and edits.
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? name_ : displayLabel_; }
     void SetDisplayLabel(const QString &label) { displayLabel_ = label; }
@@ -66,7 +75,7 @@ public:
     void SetDisplayFormat(const QString &format) { displayFormat_ = format; }
     const QString &EditMask() const { return editMask_; }
     void SetEditMask(const QString &mask) { editMask_ = mask; }
-    // Bounds of a numeric field (0 and 0: none).
+    // Bounds of a numeric field, checked when a value is set (0 and 0: none).
     double MinValue() const { return minValue_; }
     double MaxValue() const { return maxValue_; }
     void SetMinValue(double v) { minValue_ = v; }
@@ -74,6 +83,8 @@ public:
     bool IsNumeric() const;
 
 private:
+    void checkRange(const QVariant &value) const;
+
     Query *owner_;
     int index_;
     QString name_;

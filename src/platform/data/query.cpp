@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -328,6 +329,7 @@ void Query::loadRows(QSqlQuery &q)
         for (int i = 0; i < dataCount; ++i)
             r.cur[i] = normalize(q.value(i));
         r.touched.resize(total);
+        r.id = nextRowId_++;
         rows_.push_back(std::move(r));
     }
     q.finish();
@@ -373,6 +375,7 @@ void Query::Close()
     if (BeforeClose)
         BeforeClose(*this);
     rows_.clear();
+    writeLog_.clear();
     view_.clear();
     cursor_ = 0;
     eof_ = bof_ = true;
@@ -536,6 +539,8 @@ QVariant Query::fieldOldValue(int index) const
     const Row *r = activeRow();
     if (!r)
         return QVariant();
+    if (r->written == UpdateStatus::Modified || r->written == UpdateStatus::Inserted)
+        return r->writtenValues.value(index);
     if (!r->orig.isEmpty())
         return r->orig.value(index);
     if (r->status == UpdateStatus::Inserted || (r == &editRow_ && state_ == DataSetState::Insert))
@@ -861,6 +866,7 @@ void Query::Insert()
     editRow_.cur.resize(int(fields_.size()));
     editRow_.touched.resize(int(fields_.size()));
     editRow_.status = UpdateStatus::Inserted;
+    editRow_.id = nextRowId_++;
     editModified_ = false;
     state_ = DataSetState::Insert;
     Q_EMIT stateChanged();
@@ -958,8 +964,12 @@ void Query::Delete()
     const int rowIndex = view_[cursor_];
     Row &row = rows_[rowIndex];
     if (cachedUpdates_) {
-        if (row.status == UpdateStatus::Inserted) {
+        if (row.status == UpdateStatus::Inserted && row.written == UpdateStatus::Unmodified) {
             rows_.erase(rows_.begin() + rowIndex);
+        } else if (row.status == UpdateStatus::Inserted) {
+            // Already inserted in the open transaction: the delete is written at the next
+            // apply; the row keeps no old values, as it was never read from the server.
+            row.status = UpdateStatus::Deleted;
         } else {
             if (row.orig.isEmpty())
                 row.orig = row.cur;
@@ -1061,6 +1071,29 @@ void Query::applyRow(int rowIndex, UpdateKind kind)
     });
 }
 
+namespace {
+// What the row's cached change still needs written, given what the open transaction holds.
+std::optional<UpdateKind> pendingWrite(UpdateStatus status, UpdateStatus written, bool hasOrig,
+                                       bool changedSinceWritten)
+{
+    if (status == UpdateStatus::Unmodified || written == UpdateStatus::Deleted)
+        return std::nullopt;
+    if (written == UpdateStatus::Unmodified) {
+        switch (status) {
+        case UpdateStatus::Modified: return UpdateKind::Modify;
+        case UpdateStatus::Inserted: return UpdateKind::Insert;
+        // a row inserted and deleted again without its insert written is not on the server
+        case UpdateStatus::Deleted: return hasOrig ? std::optional(UpdateKind::Delete) : std::nullopt;
+        case UpdateStatus::Unmodified: break;
+        }
+        return std::nullopt;
+    }
+    if (status == UpdateStatus::Deleted)
+        return UpdateKind::Delete;
+    return changedSinceWritten ? std::optional(UpdateKind::Modify) : std::nullopt;
+}
+} // namespace
+
 void Query::ApplyUpdates()
 {
     checkBrowse();
@@ -1069,12 +1102,22 @@ void Query::ApplyUpdates()
     if (!updateObject_)
         throw EDatabaseError(QStringLiteral("Conjunto de dados sem objeto de atualização"));
     for (int i = 0; i < int(rows_.size()); ++i) {
-        switch (rows_[i].status) {
-        case UpdateStatus::Unmodified: break;
-        case UpdateStatus::Modified: applyRow(i, UpdateKind::Modify); break;
-        case UpdateStatus::Inserted: applyRow(i, UpdateKind::Insert); break;
-        case UpdateStatus::Deleted: applyRow(i, UpdateKind::Delete); break;
-        }
+        const Row &r = rows_[i];
+        const std::optional<UpdateKind> kind =
+            pendingWrite(r.status, r.written, !r.orig.isEmpty(), r.cur != r.writtenValues);
+        if (!kind)
+            continue;
+        WriteUndo undo{nextWriteSeq_, r.id, r.written, r.writtenValues};
+        // A row the error handler skips counts as written, as it is not tried again.
+        applyRow(i, *kind);
+        Row &w = rows_[i];
+        if (*kind == UpdateKind::Delete)
+            w.written = UpdateStatus::Deleted;
+        else if (w.written == UpdateStatus::Unmodified)
+            w.written = w.status;
+        w.writtenValues = w.cur;
+        writeLog_.push_back(std::move(undo));
+        ++nextWriteSeq_;
     }
 }
 
@@ -1094,9 +1137,95 @@ void Query::CommitUpdates()
         r.status = UpdateStatus::Unmodified;
         r.orig.clear();
         r.touched.fill(false);
+        r.written = UpdateStatus::Unmodified;
+        r.writtenValues.clear();
         remaining.push_back(std::move(r));
     }
     rows_ = std::move(remaining);
+    writeLog_.clear();
+    if (Active())
+        rebuildView(kept);
+}
+
+void Query::settleWrites()
+{
+    writeLog_.clear();
+    bool any = false;
+    for (Row &r : rows_) {
+        if (r.written == UpdateStatus::Unmodified || r.written == UpdateStatus::Deleted) {
+            any = any || r.written == UpdateStatus::Deleted;
+            continue;
+        }
+        any = true;
+        QVector<QVariant> held = std::move(r.writtenValues);
+        r.writtenValues.clear();
+        r.written = UpdateStatus::Unmodified;
+        if (r.status == UpdateStatus::Deleted) {
+            r.orig = std::move(held);   // deleted after the write: the committed row is to be deleted
+        } else if (r.cur == held) {
+            r.status = UpdateStatus::Unmodified;
+            r.orig.clear();
+            r.touched.fill(false);
+        } else {
+            r.status = UpdateStatus::Modified;   // changed after the write
+            r.orig = std::move(held);
+        }
+    }
+    if (any)
+        removeRows([](const Row &r) { return r.written == UpdateStatus::Deleted; });
+}
+
+void Query::undoWrites(quint64 mark)
+{
+    if (writeLog_.empty() || writeLog_.back().seq < mark)
+        return;
+    QHash<quint64, int> byId;
+    for (int i = 0; i < int(rows_.size()); ++i)
+        byId.insert(rows_[i].id, i);
+    while (!writeLog_.empty() && writeLog_.back().seq >= mark) {
+        WriteUndo &u = writeLog_.back();
+        const int i = byId.value(u.rowId, -1);
+        if (i >= 0) {
+            rows_[i].written = u.written;
+            rows_[i].writtenValues = std::move(u.writtenValues);
+        }
+        writeLog_.pop_back();
+    }
+    // A row inserted and deleted again, whose insert is undone, was never on the server.
+    removeRows([](const Row &r) {
+        return r.status == UpdateStatus::Deleted && r.written == UpdateStatus::Unmodified && r.orig.isEmpty();
+    });
+}
+
+void Query::removeRows(const std::function<bool(const Row &)> &drop)
+{
+    const int keep = currentRowIndex();
+    int kept = keep;
+    int editIndex = editRowIndex_;
+    std::vector<Row> remaining;
+    remaining.reserve(rows_.size());
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (drop(rows_[i])) {
+            if (i < keep)
+                --kept;
+            if (i < editRowIndex_)
+                --editIndex;
+            continue;
+        }
+        remaining.push_back(std::move(rows_[i]));
+    }
+    rows_ = std::move(remaining);
+    editRowIndex_ = editIndex;
+    // A row being edited takes the settled bookkeeping of its stored copy, so posting it does
+    // not bring back what the transaction's end changed.
+    if (state_ == DataSetState::Edit && editRowIndex_ >= 0 && editRowIndex_ < int(rows_.size())
+        && rows_[editRowIndex_].id == editRow_.id) {
+        const Row &stored = rows_[editRowIndex_];
+        editRow_.status = stored.status;
+        editRow_.written = stored.written;
+        editRow_.writtenValues = stored.writtenValues;
+        editRow_.orig = stored.status == UpdateStatus::Unmodified ? stored.cur : stored.orig;
+    }
     if (Active())
         rebuildView(kept);
 }
@@ -1107,6 +1236,16 @@ void Query::CancelUpdates()
         Cancel();
     std::vector<Row> remaining;
     for (Row &r : rows_) {
+        if (r.written != UpdateStatus::Unmodified) {
+            // The open transaction holds the written change: only what came after it is undone.
+            if (r.written != UpdateStatus::Deleted) {
+                r.status = r.written;
+                r.cur = r.writtenValues;
+                calculate(r);
+            }
+            remaining.push_back(std::move(r));
+            continue;
+        }
         if (r.status == UpdateStatus::Inserted)
             continue;
         if (!r.orig.isEmpty())

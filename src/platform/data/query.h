@@ -1,6 +1,4 @@
 // The dataset of the program: a query on a Connection with its rows held on the client.
-// It stands for the query components of the three access layers the program was written
-// for (engine queries, the newer layer's queries and the second connection's queries):
 // SQL text as a list of lines, named parameters, a row buffer with a cursor, fields by
 // name (case-insensitive) with old values, editing, cached updates applied through an
 // update object, filters, client-side sorting and calculated fields.
@@ -22,8 +20,9 @@ class QSqlQuery;
 class FilterExpression;
 class EDatabaseError;
 
-// Which access layer a query stands for, where their behaviour differs (the SQL builder
-// buffers only for the newer layer).
+// The kind its maker gives a query: BDE for a plain query (the default), UniDAC for a work
+// query of TFuncoesUniDAC::CriaQuery, SQLDirect for a query of the third connection. Every
+// kind behaves the same; the kind is kept for callers that ask for it.
 enum class AccessLayer { BDE, UniDAC, SQLDirect };
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
@@ -177,9 +176,12 @@ public:
     // Which cached rows the cursor shows (deleted rows are hidden by default).
     void SetUpdateRecordTypes(bool unmodified, bool modified, bool inserted, bool deleted);
     // Writes every cached change through the update object, in row order; see Connection::ApplyUpdates.
+    // A change already written in the connection's open transaction is not written again: a row
+    // changed since is written as a change from the values written.
     void ApplyUpdates();
-    void CommitUpdates();   // forgets the applied changes
-    void CancelUpdates();   // undoes the cached changes
+    void CommitUpdates();   // forgets the cached changes, applied or not
+    // Undoes the cached changes; a change already written in the open transaction stays.
+    void CancelUpdates();
 
     // --- filters and order
     QString Filter() const { return filterText_; }
@@ -229,12 +231,35 @@ Q_SIGNALS:
 private:
     friend class SqlText;
     friend class Field;
+    friend class Connection;
     struct Row {
         QVector<QVariant> cur;
         QVector<QVariant> orig;   // values as read, kept from the first cached change on
         QBitArray touched;
         UpdateStatus status = UpdateStatus::Unmodified;
+        // The row's change as written in the connection's open transaction (Unmodified:
+        // nothing written) and the values written, the row's old values from then on.
+        UpdateStatus written = UpdateStatus::Unmodified;
+        QVector<QVariant> writtenValues;
+        quint64 id = 0;
     };
+    // A row's written state before a write, to undo the write when the transaction (or the
+    // savepoint) that holds it is rolled back.
+    struct WriteUndo {
+        quint64 seq;
+        quint64 rowId;
+        UpdateStatus written;
+        QVector<QVariant> writtenValues;
+    };
+
+    // For Connection, when the transaction that holds the applied changes ends.
+    quint64 writeMark() const { return nextWriteSeq_; }
+    // Commit: the written changes become the rows' values read; changes made after the last
+    // write stay in the cache.
+    void settleWrites();
+    // Rollback: the writes from the mark on are forgotten; their changes stay in the cache.
+    void undoWrites(quint64 mark);
+    void removeRows(const std::function<bool(const Row &)> &drop);
 
     void sqlChanged();
     void parseParams();
@@ -286,6 +311,9 @@ private:
 
     bool cachedUpdates_ = false;
     UpdateObject *updateObject_ = nullptr;
+    std::vector<WriteUndo> writeLog_;   // writes of the open transaction, oldest first
+    quint64 nextWriteSeq_ = 1;
+    quint64 nextRowId_ = 1;
     bool showUnmodified_ = true, showModified_ = true, showInserted_ = true, showDeleted_ = false;
 
     QString filterText_;

@@ -35,17 +35,19 @@ Field *FieldLink::GetField() const
     return query_->FindField(fieldName_);
 }
 
-void FieldLink::Write(const QVariant &value) const
+bool FieldLink::Write(const QVariant &value) const
 {
     Field *field = GetField();
     if (!field || refreshing_)
-        return;
+        return false;
     try {
         if (query_->State() == DataSetState::Browse)
             query_->Edit();
         field->SetValue(value);
+        return true;
     } catch (const std::exception &e) {
         HandleWidgetError(e);
+        return false;
     }
 }
 
@@ -63,7 +65,11 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
         else if (field->IsNumeric())
             value = QString(text).remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
         link_.SetRefreshing(false);
-        link_.Write(value);
+        typing_ = true;
+        const bool written = link_.Write(value);
+        typing_ = false;
+        if (!written)
+            Refresh();   // a refused value does not stay on screen: the edit shows what the row holds
     });
 }
 
@@ -77,15 +83,31 @@ void DBEdit::Refresh()
     Field *field = link_.GetField();
     QString text;
     if (field && !field->IsNull()) {
-        text = field->AsString();
-        if (field->IsNumeric())
-            text.replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+        if (field->IsNumeric() && !typing_ && !hasFocus()) {
+            text = field->DisplayText();
+        } else {
+            text = field->AsString();
+            if (field->IsNumeric())
+                text.replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+        }
     }
     setReadOnly((field && field->ReadOnly()) || property("SomenteLeitura").toBool());
     if (text != this->text()) {
         const QSignalBlocker block(this);
         setText(text);
     }
+}
+
+void DBEdit::focusInEvent(QFocusEvent *event)
+{
+    Refresh();   // before the line edit selects its text on a tab
+    QLineEdit::focusInEvent(event);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    Refresh();
 }
 
 // ---------------------------------------------------------------- combo box

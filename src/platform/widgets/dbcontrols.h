@@ -19,8 +19,9 @@ public:
     Query *DataSet() const { return query_; }
     const QString &FieldName() const { return fieldName_; }
     Field *GetField() const;
-    // Puts the query into edit state and writes the value; errors go to the widget error handler.
-    void Write(const QVariant &value) const;
+    // Puts the query into edit state and writes the value; errors go to the widget error
+    // handler (false).
+    bool Write(const QVariant &value) const;
     bool Refreshing() const { return refreshing_; }
     void SetRefreshing(bool on) { refreshing_ = on; }
 
@@ -31,6 +32,8 @@ private:
     bool refreshing_ = false;
 };
 
+// A number shows in the field's display format, and plainly (as typed) while the edit has
+// the focus or is being typed into.
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -40,8 +43,13 @@ public:
     Query *DataSet() const { return link_.DataSet(); }
     void Refresh();
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     FieldLink link_;
+    bool typing_ = false;
 };
 
 class DBComboBox : public QComboBox {

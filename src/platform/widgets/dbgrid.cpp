@@ -53,56 +53,11 @@ QString exceptionText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// A number in a display format such as "#,##0.00": thousands grouped when the format has
-// a comma, as many decimals as the format has after its point.
-QString formatNumber(const QVariant &value, const QString &format)
-{
-    bool ok = false;
-    const double number = value.toString().toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    const QString positive = format.section(QLatin1Char(';'), 0, 0);
-    const int point = positive.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(positive.size() - point - 1);
-    const bool grouped = positive.contains(QLatin1Char(','));
-    QString text = QString::number(std::abs(number), 'f', decimals);
-    QString integerPart = text.section(QLatin1Char('.'), 0, 0);
-    const QString decimalPart = text.section(QLatin1Char('.'), 1);
-    if (grouped)
-        for (int i = int(integerPart.size()) - 3; i > 0; i -= 3)
-            integerPart.insert(i, FormatSettings().ThousandSeparator);
-    text = integerPart;
-    if (decimals > 0)
-        text += FormatSettings().DecimalSeparator + decimalPart;
-    return number < 0 ? QLatin1Char('-') + text : text;
-}
-
 QString displayText(const Field *field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    switch (field ? field->DataType() : FieldType::Unknown) {
-    case FieldType::Date:
-        return value.toDate().toString(FormatSettings().ShortDateFormat);
-    case FieldType::DateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(FormatSettings().ShortDateFormat);
-        return dt.toString(FormatSettings().ShortDateFormat + QLatin1Char(' ') + FormatSettings().LongTimeFormat);
-    }
-    case FieldType::Float:
-    case FieldType::BCD:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        if (!field->DisplayFormat().isEmpty())
-            return formatNumber(value, field->DisplayFormat());
-        if (field->DataType() == FieldType::Float || field->DataType() == FieldType::BCD)
-            return value.toString().replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
-        return value.toString();
-    default:
-        return value.toString();
-    }
+    return field ? field->DisplayText(value) : value.toString();
 }
 
 // Editors of the combo and date columns.
@@ -261,6 +216,10 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         if (kind == GridColumnKind::CheckBox)
             return value.toString() == grid_->CheckedValue(index.column()) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
+    case Qt::BackgroundRole: {
+        const DBGrid::ColumnExtra *e = grid_->extra(index.column());
+        return e && e->background.isValid() ? QVariant(e->background) : QVariant();
+    }
     case Qt::DecorationRole:
         if (kind == GridColumnKind::Picture) {
             const QPixmap pixmap = grid_->ColumnPicture(index.column(), value);
@@ -845,4 +804,19 @@ void DBGrid::LoadLayout(const QStringList &lines)
     }
     columns_ = ordered + rest;
     rebuild();
+}
+
+void DBGrid::SetColumnColor(const QString &fieldName, const QColor &color)
+{
+    extras_[fieldName.toUpper()].background = color;
+    viewport()->update();
+}
+
+void DBGrid::SetColumnTitle(const QString &fieldName, const QString &title)
+{
+    const int c = ColumnIndex(fieldName);
+    if (c < 0)
+        return;
+    columns_[c].title = title;
+    Q_EMIT model_->headerDataChanged(Qt::Horizontal, c, c);
 }

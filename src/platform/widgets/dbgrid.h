@@ -6,6 +6,7 @@
 // carry a text per column. Clicking a title sorts the rows by that column. The current row
 // of the grid is the query's current row. Edits are written to the query's row at once.
 #pragma once
+#include <QColor>
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
@@ -90,6 +91,10 @@ public:
     // Items of a combo column: the text shown and the value stored.
     void SetComboColumn(const QString &fieldName, const QList<QPair<QString, QVariant>> &items);
     void SetDateColumn(const QString &fieldName);
+    // The background of a column's cells (an invalid colour gives the grid's own).
+    void SetColumnColor(const QString &fieldName, const QColor &color);
+    // Changes the title of a shown column.
+    void SetColumnTitle(const QString &fieldName, const QString &title);
     GridColumnKind ColumnKind(int column) const;
     QString CheckedValue(int column) const;
     QString UncheckedValue(int column) const;
@@ -154,6 +159,7 @@ private:
         std::function<int(const QVariant &)> picture;
         int pictureSize = 16;
         QList<QPair<QString, QVariant>> items;
+        QColor background;
     };
     void rebuild();
     void applyWidths();

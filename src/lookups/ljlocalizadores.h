@@ -1,0 +1,33 @@
+// The lookup dialogs that screens of every subsystem call to pick a partner, a product, a grade
+// item or a DAV. Each dialog installs its entry here when it is created at start-up; a screen
+// calls the entry and never includes the dialog itself. An entry that no dialog has installed
+// tells the user that the search is not available and finds nothing.
+#pragma once
+#include <QString>
+#include <functional>
+
+struct Localizadores {
+    // Producers (TV_MAR) and suppliers (TV_FOR): true when the typed key exists or the user picks
+    // one in the dialog; the key comes back in the arguments; false when cancelled.
+    std::function<bool(QString &filcli, QString &codcli)> LocalizaProdutor;
+    std::function<bool(QString &filcli, QString &codcli)> LocalizaFornecedor;
+    // Grade items: true when the typed reference is found directly or the user picks one; the
+    // reference comes back in the argument. With aceitaBasicaEBarras a basic reference or a
+    // barcode is also a direct hit.
+    std::function<bool(QString &refpro, bool aceitaBasicaEBarras)> LocalizaGrade;
+    // Products ("Pesquisa produtos"): true when found directly or chosen.
+    std::function<bool(QString &filmat, QString &codmat, bool excluiServicos, bool somenteServicos)> LocalizaProduto;
+    // The DAV search "Pesquisa DAV/Pré-Venda", shown modally: true when the user confirmed a row;
+    // the DAV's branch and number come back in the arguments.
+    std::function<bool(QString &codfil, QString &numped)> LocalizaOrcamento;
+};
+
+// The program's lookup entries.
+Localizadores &LocalizadoresPrograma();
+
+// Calls an entry, or tells the user the search is not available when no dialog installed it.
+bool LocalizaProdutor(QString &filcli, QString &codcli);
+bool LocalizaFornecedor(QString &filcli, QString &codcli);
+bool LocalizaGrade(QString &refpro, bool aceitaBasicaEBarras);
+bool LocalizaProduto(QString &filmat, QString &codmat, bool excluiServicos = false, bool somenteServicos = false);
+bool LocalizaOrcamento(QString &codfil, QString &numped);

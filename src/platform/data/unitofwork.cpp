@@ -1,0 +1,52 @@
+#include "platform/data/unitofwork.h"
+#include "platform/data/connection.h"
+#include "platform/exception.h"
+
+using namespace Qt::StringLiterals;
+
+UnitOfWork::UnitOfWork(Connection &connection, WhenOpen whenOpen) : connection_(connection)
+{
+    if (!connection_.InTransaction())
+        connection_.StartTransaction();
+    else if (whenOpen == WhenOpen::Savepoint) {
+        savepoint_ = connection_.openSavepoint();
+        savepointId_ = connection_.savepointId(savepoint_);
+    }
+    transaction_ = connection_.transactionId();
+}
+
+UnitOfWork::~UnitOfWork()
+{
+    if (!stillOpen())
+        return;
+    try {
+        if (savepoint_ > 0)
+            connection_.rollbackToSavepoint(savepoint_);
+        else
+            connection_.Rollback();
+    } catch (const Exception &) {
+        // the connection ends the transaction on a failed rollback; the error that left the
+        // scope is the one worth reporting
+    }
+}
+
+bool UnitOfWork::stillOpen() const
+{
+    return open_ && connection_.InTransaction() && connection_.transactionId() == transaction_
+           && (savepoint_ == 0 || connection_.savepointId(savepoint_) == savepointId_);
+}
+
+void UnitOfWork::Commit()
+{
+    if (!stillOpen())
+        throw EDatabaseError(u"A transação desta unidade de trabalho já foi encerrada."_s);
+    if (savepoint_ > 0) {
+        // A release the server refuses (a statement of the unit failed) leaves the unit open,
+        // to be rolled back to its savepoint when it goes out of scope.
+        connection_.releaseSavepoint(savepoint_);
+        open_ = false;
+    } else {
+        open_ = false;
+        connection_.Commit();
+    }
+}

@@ -1,0 +1,36 @@
+// Domain lists: the small code tables (branches, class levels, departments, natures, states
+// of manifests and delivery items...) that fill most combo boxes of the program. A screen
+// names a list by its number (0 to 165) and gets one entry per row: the description, marked
+// " --> Desativado" when the row is not active, carrying the row's code as its value.
+#pragma once
+#include <QString>
+
+class QComboBox;
+
+// Number of domain lists; valid numbers are 0 .. ListasDominio - 1.
+constexpr int ListasDominio = 166;
+
+class TdmDominio {
+public:
+    // The list's stored statement, with its "%MACRO%" mark where a filter goes; empty for a
+    // number outside 0..165.
+    static QString TextoLista(int lista);
+    // The name of the list (the name of the data module's query that holds it).
+    static QString NomeLista(int lista);
+    // The statement run for a filter: "%MACRO%" replaced (in any letter case) by nothing, or by
+    // "AND " + filter when the text already has a WHERE, else "WHERE " + filter.
+    static QString TextoFiltrado(int lista, const QString &filtro);
+};
+
+// Fills the combo box with the rows of the list that match the filter (an SQL condition without
+// its keyword; empty for every row), read on the session connection. Each item shows the
+// description (plus " --> Desativado" when the active flag is not exactly "T") and carries the
+// code as its item data. A database error propagates and leaves the combo box empty; a number
+// outside 0..165 raises EDatabaseError too.
+void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filtro);
+void PreencheComboDominio(QComboBox *combo, int lista);
+
+// The code (item data) of the combo box's chosen item, empty when none is chosen.
+QString ValorComboDominio(const QComboBox *combo);
+// Chooses the item whose code is the value (compared as stored); none when absent.
+void DefineValorComboDominio(QComboBox *combo, const QString &valor);

@@ -1,0 +1,17 @@
+#include "support/screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QWidget>
+
+QString SalvaTela(QWidget *widget, const QString &nome)
+{
+    const QString pasta = QStringLiteral(LJ_SCREENSHOT_DIR);
+    QDir().mkpath(pasta);
+    widget->ensurePolished();
+    QApplication::processEvents();
+    const QString arquivo = pasta + QLatin1Char('/') + nome + QStringLiteral(".png");
+    widget->grab().save(arquivo);
+    return arquivo;
+}

@@ -29,13 +29,7 @@ SELECT '001', t.codpre, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 10 + gra
 -- the generated purchases carry no state: they are entered ones; and, generated without the
 -- triggers, their items lack what tg_ico_dados_compra keeps of them
 UPDATE tt_com SET flgest = 'A' WHERE flgest IS NULL;
-UPDATE tt_ico ico
-   SET qtdcom = COALESCE(ico.qtdcom, ico.qtdmov),
-       lanest = COALESCE(ico.lanest, CASE ico.sitmov WHEN 'T' THEN 'T' ELSE 'S' END),
-       com_datope = COALESCE(ico.com_datope, data_compra(com.datope, com.datcmp))
-  FROM tt_com com
- WHERE com.codfil = ico.codfil AND com.sequen = ico.sequen
-   AND (ico.qtdcom IS NULL OR ico.lanest IS NULL OR ico.com_datope IS NULL);
+SELECT completa_itens_compra();
 RESET session_replication_role;
 ANALYZE tt_com;
 ANALYZE tt_ico;

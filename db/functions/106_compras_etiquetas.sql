@@ -34,11 +34,22 @@ DROP TRIGGER IF EXISTS tg_com_data_itens ON tt_com;
 CREATE TRIGGER tg_com_data_itens AFTER UPDATE OF datope, datcmp ON tt_com
   FOR EACH ROW EXECUTE FUNCTION com_data_itens();
 
--- Items already stored before these columns existed.
-UPDATE tt_ico ico
-   SET qtdcom = COALESCE(ico.qtdcom, ico.qtdmov),
-       lanest = COALESCE(ico.lanest, CASE ico.sitmov WHEN 'T' THEN 'T' ELSE 'S' END),
-       com_datope = COALESCE(ico.com_datope, data_compra(com.datope, com.datcmp))
-  FROM tt_com com
- WHERE com.codfil = ico.codfil AND com.sequen = ico.sequen
-   AND (ico.qtdcom IS NULL OR ico.lanest IS NULL OR ico.com_datope IS NULL);
+-- Fills what ico_dados_compra keeps on purchase items stored without it (items stored before
+-- these columns existed, or loaded with the triggers off); returns how many it filled.
+CREATE OR REPLACE FUNCTION completa_itens_compra() RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+  n integer;
+BEGIN
+  UPDATE tt_ico ico
+     SET qtdcom = COALESCE(ico.qtdcom, ico.qtdmov),
+         lanest = COALESCE(ico.lanest, CASE ico.sitmov WHEN 'T' THEN 'T' ELSE 'S' END),
+         com_datope = COALESCE(ico.com_datope, data_compra(com.datope, com.datcmp))
+    FROM tt_com com
+   WHERE com.codfil = ico.codfil AND com.sequen = ico.sequen
+     AND (ico.qtdcom IS NULL OR ico.lanest IS NULL OR ico.com_datope IS NULL);
+  GET DIAGNOSTICS n = ROW_COUNT;
+  RETURN n;
+END $$;
+
+SELECT completa_itens_compra();

@@ -114,7 +114,7 @@ CREATE INDEX ix_orc_cli ON tt_orc (filcli, codcli);
 -- below is carried over.
 --   perent   delivery period 'M', 'T', 'N'; flgivo the delivery-item mark ('A', then 'P' once
 --            the load distribution may list it); flgenc 'T' customer order
---   qtdpre   pre-quantity; qtdori the original quantity; conclu 'T' concluded
+--   qtdpre   pre-quantity; qtdori the quantity first ordered; conclu 'T' concluded
 --   filori/tipori/numori/iteori the DAV item a division made this one from
 --   vlrent   unit value without the discount or addition (vlrite with it)
 --   the amounts below belong to the item's whole quantity and are divided in proportion;

@@ -308,21 +308,21 @@ TfrmEtiquetasProd::~TfrmEtiquetasProd()
 void TfrmEtiquetasProd::ConfiguraGrade()
 {
     DBGrid *grade = ui->grdProduto;
+    // Only the reference and the quantity are typed in; the rest comes from the item.
+    const auto editavel = [](const char *campo) {
+        return qstrcmp(campo, "REFPRO") == 0 || qstrcmp(campo, "QTDETI") == 0;
+    };
     QStringList lista;
     for (const ColunaGrade &c : Colunas())
-        lista << GridColumn{QString::fromLatin1(c.campo), c.largura, c.titulo,
-                            qstrcmp(c.campo, "REFPRO") != 0 && qstrcmp(c.campo, "QTDETI") != 0}
-                     .ToText();
+        lista << GridColumn{QString::fromLatin1(c.campo), c.largura, c.titulo, !editavel(c.campo)}.ToText();
     grade->SetSelected(lista);
     grade->SetTitleLines(2);
     grade->SetAllowEditing(true);
     grade->SetAllowInsert(true);
     grade->SetAllowDelete(true);
-    for (const ColunaGrade &c : Colunas()) {
-        const bool editavel = qstrcmp(c.campo, "REFPRO") == 0 || qstrcmp(c.campo, "QTDETI") == 0;
+    for (const ColunaGrade &c : Colunas())
         grade->SetColumnColor(QString::fromLatin1(c.campo),
-                              editavel ? CorDica() : QApplication::palette().color(QPalette::Button));
-    }
+                              editavel(c.campo) ? CorDica() : QApplication::palette().color(QPalette::Button));
     grade->SetDataSet(Dados().DinProduto);
     // A reference typed in the grid is resolved when the cell is left.
     connect(grade->model(), &QAbstractItemModel::dataChanged, this,
@@ -466,7 +466,7 @@ void TfrmEtiquetasProd::DefineSelecao()
     Habilita(ui->cd_CodPro, produto && ui->ch_CodPro->isChecked());
     ui->btCodPro->setEnabled(produto && ui->ch_CodPro->isChecked());
 
-    // Reference, name, specification and brand texts.
+    // Reference, name (DESMAT), ESPMAT and brand texts.
     ui->ckREFBAS->setEnabled(m0a3ou5);
     for (QLineEdit *e : {ui->edREFBAS, ui->edProdutoInicia, ui->edProdutoContem, ui->edEspecificacaoInicia,
                          ui->edEspecificacaoContem, ui->edMarIni, ui->edMarCon})
@@ -563,8 +563,7 @@ void TfrmEtiquetasProd::FormShow()
                        QStringList{q->FieldByName(u"CODFIL"_s).AsString(),
                                    q->FieldByName(u"CODPRE"_s).AsString().trimmed()});
         c->setCurrentIndex(c->findData(QStringList{filialConfigurada, tabelaConfigurada}));
-        if (q->Locate(u"CODFIL;CODPRE"_s, {filialConfigurada, tabelaConfigurada}))
-            q->FieldByName(u"DESPRE"_s);
+        q->Locate(u"CODFIL;CODPRE"_s, {filialConfigurada, tabelaConfigurada});
     }
 
     const QDate hoje = QDate::currentDate();

@@ -313,7 +313,7 @@ TEST_F(EtiquetasTest, PurchasesGiveOneRowPerItemAndDocumentWithItsCount)
          {u"CAM-M|11|3"_s, u"CAM-M|12|2"_s, u"CAM-P|11|8"_s}},
         {"a name with an apostrophe finds its product", [](FiltrosEtiqueta &f) { f.nameContains = u"D'AGUA"_s; },
          {u"CAM-M|11|3"_s, u"CAM-M|12|2"_s, u"CAM-P|11|8"_s}},
-        {"names that start, specification and brand",
+        {"names that start, ESPMAT and brand",
          [](FiltrosEtiqueta &f) {
              f.nameStarts = u"CAMISA"_s; f.specStarts = u"PO"_s; f.specContains = u"OL"_s;
              f.brandStarts = u"MARCA"_s; f.brandContains = u"OESTE"_s; f.basicReference = u"CAMB"_s;

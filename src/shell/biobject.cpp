@@ -44,8 +44,11 @@ constexpr int kFlagCancelarConsultas = 64;
 // The engine and what the instances share: the library's functions, the accepted version, and
 // the option and about items of the last build.
 struct Motor {
-    bool carregada = false;     // the last construction loaded the library
-    int referencias = 0;        // loads held by instances (the functions stay valid while > 0)
+    // Loaded once for all instances and released with the last of them (QLibrary objects of
+    // one file share one load, so the instances count their own uses).
+    std::unique_ptr<QLibrary> biblioteca;
+    int instancias = 0;         // instances holding the library
+    bool carregada = false;     // the last construction had the library
     bool versaoAceita = false;
 
     FnObtemVersao obtemVersao = nullptr;
@@ -154,15 +157,15 @@ TLojaraBI::~TLojaraBI()
         Desconecta();
         desconectou = true;
     } catch (const std::exception &) {
-        // the library stays loaded
+        // not disconnected: the library stays loaded
     }
-    if (biblioteca_ && desconectou) {
-        biblioteca_->unload();
-        if (--m.referencias == 0) {
-            m.esqueceFuncoes();
-            m.carregada = false;
-            m.versaoAceita = false;
-        }
+    if (usaBiblioteca_ && --m.instancias == 0) {
+        if (desconectou)
+            m.biblioteca->unload();
+        m.biblioteca.reset();
+        m.esqueceFuncoes();
+        m.carregada = false;
+        m.versaoAceita = false;
     }
 }
 
@@ -178,29 +181,35 @@ bool TLojaraBI::VersaoAceita() { return motor().versaoAceita; }
 void TLojaraBI::carregaBiblioteca()
 {
     Motor &m = motor();
-    const QString nome = NomeBiblioteca();
-    auto lib = std::make_unique<QLibrary>();
-    bool carregou = false;
-    // A relative name is first looked for beside the program.
-    if (QFileInfo(nome).isRelative()) {
-        lib->setFileName(ProgramFolder() + nome);
-        carregou = lib->load();
-    }
-    if (!carregou) {
-        lib->setFileName(nome);
-        carregou = lib->load();
-    }
-    auto obtemVersao = carregou ? reinterpret_cast<FnObtemVersao>(lib->resolve("ObtemVersao")) : nullptr;
-    if (!obtemVersao) {
-        if (carregou)
+    if (m.instancias == 0) {
+        const QString nome = NomeBiblioteca();
+        auto lib = std::make_unique<QLibrary>();
+        bool carregou = false;
+        // A relative name is first looked for beside the program.
+        if (QFileInfo(nome).isRelative()) {
+            lib->setFileName(ProgramFolder() + nome);
+            carregou = lib->load();
+        }
+        if (!carregou) {
+            lib->setFileName(nome);
+            carregou = lib->load();
+        }
+        if (carregou && !lib->resolve("ObtemVersao")) {
             lib->unload();
-        m.carregada = false;
-        aviso(MsgNaoCarregou);
-        return;
+            carregou = false;
+        }
+        if (!carregou) {
+            m.carregada = false;
+            aviso(MsgNaoCarregou);
+            return;
+        }
+        m.biblioteca = std::move(lib);
     }
-    biblioteca_ = std::move(lib);
-    ++m.referencias;
+    ++m.instancias;
+    usaBiblioteca_ = true;
     m.carregada = true;
+
+    auto obtemVersao = reinterpret_cast<FnObtemVersao>(m.biblioteca->resolve("ObtemVersao"));
 
     const int versao = obtemVersao();
     if (versao != VersaoEsperada) {
@@ -208,7 +217,7 @@ void TLojaraBI::carregaBiblioteca()
               + QString::number(VersaoEsperada));
         return;
     }
-    auto busca = [this](const char *nome) { return biblioteca_->resolve(nome); };
+    auto busca = [&m](const char *nome) { return m.biblioteca->resolve(nome); };
     auto prepare = reinterpret_cast<FnSemArgumentos>(busca("PrepareAmbiente"));
     auto fileIni = reinterpret_cast<FnObtemFileIni>(busca("ObtemFileIni"));
     auto connect = reinterpret_cast<FnConnect>(busca("Connect"));

@@ -24,10 +24,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <memory>
 
 class QAction;
-class QLibrary;
 class QMenu;
 
 // Database kind handed to the engine (sent as a byte).
@@ -154,7 +152,7 @@ private:
     TBancoDados bcoTipo_ = bdOracle;
     TndOpcoes opcoes_ = ndoDifMaiusculaDeMinuscula | ndoVerOpcoesEmMenu | ndoCancelarConsultas;
     QString arquivoIni_;
-    std::unique_ptr<QLibrary> biblioteca_;
+    bool usaBiblioteca_ = false;   // this instance holds the shared library
     QMetaObject::Connection cliqueSemEstrutura_;
 };
 

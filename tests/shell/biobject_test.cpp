@@ -11,10 +11,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -47,15 +47,26 @@ QStringList Itens(const QMenu *menu, const QString &recuo = QString())
     return linhas;
 }
 
+// The first item (not sub-menu) of that caption, looked for depth first.
 QAction *Item(const QMenu *menu, const QString &texto)
 {
     for (QAction *a : menu->actions()) {
-        if (a->text() == texto)
-            return a;
-        if (QMenu *sub = a->menu<QMenu *>())
+        if (QMenu *sub = a->menu<QMenu *>()) {
             if (QAction *achado = Item(sub, texto))
                 return achado;
+        } else if (a->text() == texto) {
+            return a;
+        }
     }
+    return nullptr;
+}
+
+// The sub-menu of that caption directly under the menu.
+QMenu *SubMenu(const QMenu *menu, const QString &texto)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == texto && a->menu<QMenu *>())
+            return a->menu<QMenu *>();
     return nullptr;
 }
 
@@ -82,11 +93,11 @@ protected:
         QDir().mkpath(raiz_);
         UsaBiblioteca(QStringLiteral(LJ_FAKEBI_PATH));
 
-        // The tests hold the stand-in loaded, to set it up and read its calls.
-        motor_.setFileName(QStringLiteral(LJ_FAKEBI_PATH));
-        ASSERT_TRUE(motor_.load()) << motor_.errorString().toStdString();
-        reinicia_ = reinterpret_cast<void (*)(int, int)>(motor_.resolve("fakebi_reinicia"));
-        registro_ = reinterpret_cast<const char *(*)()>(motor_.resolve("fakebi_registro"));
+        // The tests hold the stand-in loaded on their own, to set it up and read its calls.
+        motor_ = dlopen(LJ_FAKEBI_PATH, RTLD_NOW);
+        ASSERT_TRUE(motor_) << dlerror();
+        reinicia_ = reinterpret_cast<void (*)(int, int)>(dlsym(motor_, "fakebi_reinicia"));
+        registro_ = reinterpret_cast<const char *(*)()>(dlsym(motor_, "fakebi_registro"));
         ASSERT_TRUE(reinicia_ && registro_);
         reinicia_(3, 1);
 
@@ -100,6 +111,8 @@ protected:
     {
         SetUserTemporaryFolder(QString());
         SetUserDataFolder(QString());
+        if (motor_)
+            dlclose(motor_);
     }
 
     // The library named in the station's settings (an empty name removes the key).
@@ -144,7 +157,7 @@ protected:
 
     QTemporaryDir pasta_;
     QString raiz_;
-    QLibrary motor_;
+    void *motor_ = nullptr;
     void (*reinicia_)(int, int) = nullptr;
     const char *(*registro_)() = nullptr;
     ScriptedAnswerer respostas_;
@@ -313,7 +326,7 @@ TEST_F(BIObjetoTest, HeadersAreCentredOnTheLongestCaption)
     n = 0;
     for (const Caso &c : casos) {
         const QString titulo = u"Pasta"_s + QString::number(++n);
-        QMenu *sub = Item(consultas_, titulo)->menu<QMenu *>();
+        QMenu *sub = SubMenu(consultas_, titulo);
         ASSERT_TRUE(sub);
         QStringList cabecalhos;
         for (QAction *a : sub->actions())
@@ -430,6 +443,7 @@ TEST_F(BIObjetoTest, EachOptionItemAddsItsFlag)
     }
     LimpaChamadas();
     Item(consultas_, u"Vendas"_s)->trigger();
+    ASSERT_FALSE(Chamadas().isEmpty());
     EXPECT_TRUE(Chamadas().last().contains(u"|Vendas|48|"_s)) << Chamadas().join(u'\n').toStdString();
 
     // SQL Server may cancel too; the other kinds never send 64.
@@ -507,6 +521,7 @@ TEST_F(BIObjetoTest, TwoLaunchersShareOneAboutItemAndTheOptionChoices)
     EXPECT_TRUE(menuBI->findChild<QAction *>(u"im_TotaisColVirtual"_s)->isChecked());
     LimpaChamadas();
     Item(consultas_, u"Vendas"_s)->trigger();
+    ASSERT_FALSE(Chamadas().isEmpty());
     EXPECT_TRUE(Chamadas().last().contains(u"|Vendas|88|"_s)) << Chamadas().join(u'\n').toStdString();
     EXPECT_TRUE(IniFile(ArquivoPreferencias()).ReadBool(u"PREFERENCIAS(JOAO)"_s, u"im_TotaisColVirtual"_s, false));
 }

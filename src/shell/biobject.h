@@ -19,6 +19,7 @@
 //   void SobreLojaraBI(void)
 #pragma once
 #include <QFlags>
+#include <QMenu>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,6 @@
 #include <QStringList>
 
 class QAction;
-class QMenu;
 
 // Database kind handed to the engine (sent as a byte).
 enum TBancoDados : quint8 { bdOracle = 0, bdInterBase = 1, bdSQLServer = 2, bdPostgreSQL = 3, bdNenhum = 4 };
@@ -44,8 +44,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TndOpcoes)
 
 // Loads the engine, builds the query menu from the query folders and opens a chosen query.
 // The library, its functions, the accepted version, the option items and the about items of
-// the last build are shared by every instance; each instance keeps its own count of the
-// designed sub-items of its MenuItem.
+// the last build are shared by every instance: a query click reads the option items of the
+// last build, a choice made in any menu's option item is copied to the same item of the
+// other menus, and a build removes the about item of the one before.
 class TLojaraBI : public QObject {
     Q_OBJECT
     Q_PROPERTY(QMenu *MenuItem READ MenuItem WRITE SetMenuItem)
@@ -68,7 +69,9 @@ public:
     // library stays loaded.
     ~TLojaraBI() override;
 
-    // The menu that receives the queries; the sub-items it holds when set stay.
+    // The menu that receives the queries. Every action it holds when it is set (item,
+    // separator or sub-menu, one each) is a designed sub-item that the builds keep; each
+    // instance keeps the count of its own menu.
     QMenu *MenuItem() const { return menuItem_; }
     void SetMenuItem(QMenu *menu);
     // The menu that receives the about item (optional).

@@ -58,8 +58,7 @@ void Executa(Connection &c, const QString &sql, const Binds &binds)
 
 QString RaizDoProjeto()
 {
-    // this file is tests/db/dbtest.cpp
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../.."));
+    return QStringLiteral(LJ_SOURCE_DIR);
 }
 
 const char *const kLojaFixture = R"SQL(

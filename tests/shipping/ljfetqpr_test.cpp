@@ -37,8 +37,7 @@ namespace {
 
 QString LeArquivo(const QString &relativo)
 {
-    // this file is tests/shipping/ljfetqpr_test.cpp
-    const QString raiz = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(u"../.."_s);
+    const QString raiz = QStringLiteral(LJ_SOURCE_DIR);
     QFile f(raiz + u"/"_s + relativo);
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "sem " << relativo.toStdString();

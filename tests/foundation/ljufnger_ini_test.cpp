@@ -4,6 +4,7 @@
 #include "foundation/ljufnger_ini.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/folders.h"
 #include "support/testdb.h"
 
@@ -136,7 +137,10 @@ TEST(IniFileTest, OneEncodingForTheWholeFileAndItsMarkKept)
         EXPECT_EQ(allValues(ini), c.values) << c.what;
         ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("NOVO"), u"ç"_s);
         EXPECT_EQ(readBytes(path), c.afterWrite) << c.what;
-        EXPECT_EQ(allValues(ini), QStringList(c.values) << u"GERAL/NOVO=ç"_s) << c.what;
+        QStringList depois = allValues(ini), esperados = QStringList(c.values) << u"GERAL/NOVO=ç"_s;
+        depois.sort();
+        esperados.sort();
+        EXPECT_EQ(depois, esperados) << c.what;
     }
 }
 

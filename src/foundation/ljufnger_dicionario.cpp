@@ -4,7 +4,10 @@
 #include "foundation/ljusqlad.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -13,13 +16,62 @@ namespace {
 const QString kQuebra = u"\n"_s;
 const QString kSeparador = u", \n       "_s;
 
-QString aliasEntreAspas(const QString &titulo)
+// The server keeps at most this many bytes of a name; a longer column title would come back cut.
+constexpr qsizetype kLimiteNome = 63;
+
+QString semEspacosFinais(const QString &titulo)
 {
     QString t = titulo;
     while (t.endsWith(QLatin1Char(' ')))
         t.chop(1);
+    return t;
+}
+
+QString entreAspasDuplas(const QString &nome)
+{
+    QString t = nome;
     t.replace(QLatin1Char('"'), u"\"\""_s);
     return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+// A name of the dictionary (a table code, a column) as an SQL name: as it is when it is a plain
+// name, else between double quotes, so a quote or a space in it never reaches the statement raw.
+QString identificador(const QString &nome)
+{
+    static const QRegularExpression simples(u"^[A-Za-z_][A-Za-z0-9_$]*$"_s);
+    return simples.match(nome).hasMatch() ? nome : entreAspasDuplas(nome);
+}
+
+// The longest start of the text that fits in the byte limit in UTF-8, cut between characters.
+QString cortaEmBytes(const QString &texto, qsizetype limite)
+{
+    QString t = texto;
+    while (t.toUtf8().size() > limite) {
+        t.chop(1);
+        if (!t.isEmpty() && t.back().isHighSurrogate())
+            t.chop(1);
+    }
+    return t;
+}
+
+// The column name of a title: the title itself when the server keeps it whole; else its start
+// that fits, numbered when that start is already taken. The whole title of a cut name is kept
+// in titulos (name -> title) for the field's label.
+QString nomeDaColuna(const QString &titulo, QStringList &usados, QMap<QString, QString> *titulos)
+{
+    const QString t = semEspacosFinais(titulo);
+    QString nome = t;
+    if (t.toUtf8().size() > kLimiteNome) {
+        nome = cortaEmBytes(t, kLimiteNome);
+        for (int n = 2; usados.contains(nome); ++n) {
+            const QString sufixo = u" (%1)"_s.arg(n);
+            nome = cortaEmBytes(t, kLimiteNome - sufixo.toUtf8().size()) + sufixo;
+        }
+        if (titulos)
+            titulos->insert(nome, t);
+    }
+    usados << nome;
+    return nome;
 }
 
 // The path of a table code in TT_ARQ (empty when not described).
@@ -35,8 +87,10 @@ QString caminhoTabela(const QString &codigo)
 } // namespace
 
 QString MontaSelectDicionario(const QString &familia, const QString &codigo, const QString &colunasExtras,
-                              const QString &joinsExtras, const QString &condicao, const QString &excluidas)
+                              const QString &joinsExtras, const QString &condicao, const QString &excluidas,
+                              QMap<QString, QString> *titulos)
 {
+    const QString apelido = identificador(codigo);
     const QString listaExcluidas = QLatin1Char('-') + excluidas + QLatin1Char('-');
     const QString codigoDicionario = familia == u"TD"_s ? QLatin1Char('D') + codigo : codigo;
 
@@ -61,7 +115,7 @@ QString MontaSelectDicionario(const QString &familia, const QString &codigo, con
             const QString caminho = caminhoTabela(codigoDicionario);
             if (caminho.isEmpty() || colunasExtras.isEmpty())
                 throw EDicionarioIndisponivel();
-            de = u"  From "_s + caminho + QLatin1Char(' ') + codigo + QLatin1Char(' ');
+            de = u"  From "_s + caminho + QLatin1Char(' ') + apelido + QLatin1Char(' ');
         }
     } catch (const EDatabaseError &) {
         throw EDicionarioIndisponivel();
@@ -69,11 +123,12 @@ QString MontaSelectDicionario(const QString &familia, const QString &codigo, con
 
     if (!lay.IsEmpty())
         de = u"  From "_s + lay.FieldByName(u"PATHPRI"_s).AsString().trimmed() + QLatin1Char(' ')
-             + codigo + QLatin1Char(' ');
+             + apelido + QLatin1Char(' ');
     if (!joinsExtras.isEmpty())
         de += kQuebra + joinsExtras;
 
     QString colunas;
+    QStringList usados;
     int listas = 0;
     for (lay.First(); !lay.Eof(); lay.Next()) {
         const QString nome = lay.FieldByName(u"NOMCPO"_s).AsString().trimmed();
@@ -85,7 +140,7 @@ QString MontaSelectDicionario(const QString &familia, const QString &codigo, con
         QString e = expressao.isEmpty() ? nome : expressao;
         if (tipo == u"V"_s) {
             ++listas;
-            const QString alias = codigo + QString::number(listas);
+            const QString alias = identificador(codigo + QString::number(listas));
             const QString outra = lay.FieldByName(u"ARQLIS"_s).AsString().trimmed() + QLatin1Char('.');
             QString ligacao = lay.FieldByName(u"CODLIS"_s).AsString();
             const bool externa = ligacao.contains(u"(+)"_s)
@@ -98,21 +153,24 @@ QString MontaSelectDicionario(const QString &familia, const QString &codigo, con
             e = lay.FieldByName(u"DESLIS"_s).AsString();
             e.replace(outra, alias + QLatin1Char('.'), Qt::CaseInsensitive);
         } else if (tipo == u"D"_s) {
-            const QString codigoExpr = expressao == nome ? codigo + QLatin1Char('.') + nome : expressao;
+            // The table code and the column name are values of TT_DOM here: always quoted.
+            const QString dominio = identificador(nome);
+            const QString codigoExpr = expressao == nome ? apelido + QLatin1Char('.') + dominio : expressao;
             const bool inteiro = lay.FieldByName(u"TIPCPO"_s).AsString().trimmed() == u"S"_s;
             const QString comparado = inteiro ? codigoExpr : u"Trim( "_s + codigoExpr + QLatin1Char(')');
-            e = u"substr(( SELECT "_s + nome + u".DESDOM FROM TT_DOM "_s + nome
-                + u" WHERE "_s + nome + u".CODARQ = '"_s + codigo + u"'  and  "_s + nome
-                + u".NOMCPO = '"_s + nome + u"'  and  "_s + nome + QLatin1Char('.')
+            e = u"substr(( SELECT "_s + dominio + u".DESDOM FROM TT_DOM "_s + dominio
+                + u" WHERE "_s + dominio + u".CODARQ = "_s + QuotedStr(codigo) + u"  and  "_s + dominio
+                + u".NOMCPO = "_s + QuotedStr(nome) + u"  and  "_s + dominio + QLatin1Char('.')
                 + (inteiro ? u"CODINT"_s : u"CODCHR"_s) + u" = "_s + comparado
                 + u"       ),1,"_s + QString::number(lay.FieldByName(u"NUMDOM"_s).AsInteger())
                 + QLatin1Char(')');
         } else if (!e.contains(QLatin1Char('('))) {
-            e = codigo + QLatin1Char('.') + e;
+            e = apelido + QLatin1Char('.') + e;
         }
         if (!colunas.isEmpty())
             colunas += kSeparador;
-        colunas += e + u" as "_s + aliasEntreAspas(lay.FieldByName(u"NOMUSU"_s).AsString());
+        colunas += e + u" as "_s
+                   + entreAspasDuplas(nomeDaColuna(lay.FieldByName(u"NOMUSU"_s).AsString(), usados, titulos));
     }
     if (!colunasExtras.isEmpty())
         colunas += (colunas.isEmpty() ? QString() : kSeparador) + colunasExtras;
@@ -172,10 +230,11 @@ void AbreConsultaDetalhe(const QString &familia, Query &query, const QString &de
             colunas += kSeparador + u"       getorigem(IVE.CODFIL,IVE.NUMORI,IVE.ITEORI) as \"Origem\" "_s;
         }
     }
-    AbreQuerySeAlterada(query, MontaSelectDicionario(familia, c, colunas, joins, cond, excluidas));
+    QMap<QString, QString> titulos;
+    AbreQuerySeAlterada(query, MontaSelectDicionario(familia, c, colunas, joins, cond, excluidas, &titulos), titulos);
 }
 
-void AbreQuerySeAlterada(Query &query, const QString &sql)
+void AbreQuerySeAlterada(Query &query, const QString &sql, const QMap<QString, QString> &titulos)
 {
     const QString atual = query.SQL().Text();
     QString semQuebra = atual;
@@ -188,6 +247,10 @@ void AbreQuerySeAlterada(Query &query, const QString &sql)
     }
     if (!query.Active())
         query.Open();
+    for (auto it = titulos.cbegin(); it != titulos.cend(); ++it) {
+        if (Field *f = query.FindField(it.key()))
+            f->SetDisplayLabel(it.value());
+    }
 }
 
 void FormataCamposDicionario(Query &query, const QString &codigo, const QString &colunaNome)

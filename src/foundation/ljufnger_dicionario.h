@@ -3,6 +3,7 @@
 // codes replaced by their texts), numeric display formats and the mandatory-column test.
 #pragma once
 #include "platform/exception.h"
+#include <QMap>
 #include <QString>
 
 class Query;
@@ -20,15 +21,20 @@ public:
 // to the column list and to the FROM part; condicao is the WHERE condition without its
 // keyword; excluidas are column names joined by "-". When the dictionary cannot be read,
 // or describes nothing to select, the operation ends with EDicionarioIndisponivel.
+// The columns are named by their titles. A title longer than the server keeps in a name (63
+// bytes) names its column by its start (numbered when two starts are alike); titulos then
+// receives that name and the whole title, for the field's label (AbreQuerySeAlterada).
 QString MontaSelectDicionario(const QString &familia, const QString &codigo, const QString &colunasExtras,
-                              const QString &joinsExtras, const QString &condicao, const QString &excluidas);
+                              const QString &joinsExtras, const QString &condicao, const QString &excluidas,
+                              QMap<QString, QString> *titulos = nullptr);
 
 // Builds the readable SELECT of a detail table ("REC", "PAG", "IOR", "IVE", "IPE", "ICO" with
 // their own joins and columns; any other code plainly) and opens it in the query.
 void AbreConsultaDetalhe(const QString &familia, Query &query, const QString &detalhe, const QString &condicao);
 
-// Replaces the query's text only when it differs, then opens the query when it is closed.
-void AbreQuerySeAlterada(Query &query, const QString &sql);
+// Replaces the query's text only when it differs, then opens the query when it is closed;
+// the fields named in titulos take the whole title as their label.
+void AbreQuerySeAlterada(Query &query, const QString &sql, const QMap<QString, QString> &titulos = {});
 
 // Display formats of the described numeric columns (TIPCPO "F") of a table for the query's
 // fields; colunaNome is "NOMCPO" or "NOMUSU", whichever the query's field names are.

@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cstdint>
 
 // ---------------------------------------------------------------------------------------
 // IniFile
@@ -51,9 +54,10 @@ QString valueOf(const QString &line)
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
+// Names are compared without regard to case or surrounding spaces, as the file's lines are read.
 bool sameName(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // Lines [begin, end) of the first occurrence of the section, the header excluded; begin is
@@ -85,7 +89,162 @@ Range findSection(const QStringList &lines, const QString &section, int from = 0
     return r;
 }
 
-bool g_crlfDefault = false;
+// ---- The file's bytes and its text
+//
+// One rule for the whole file, decided from its bytes each time it is read:
+// - a byte order mark names the encoding (UTF-8, UTF-16 LE or BE); the file is read in it and
+//   written back in it with the same mark;
+// - otherwise a file that is valid UTF-8 is UTF-8, and any other file is Windows-1252 from its
+//   first byte to its last (never line by line: text that reads right keeps reading the same
+//   way after any write);
+// - a file without a mark is always written as UTF-8, the encoding this program writes.
+// A line ends at LF, CR LF or a lone CR; the file is written back with the end its first line
+// has (LF for a new file).
+
+enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+
+struct FileForm {
+    Encoding encoding = Encoding::Utf8;
+    bool bom = false;
+    QString eol = QStringLiteral("\n");
+};
+
+const QByteArray kBomUtf8("\xEF\xBB\xBF");
+const QByteArray kBomUtf16LE("\xFF\xFE");
+const QByteArray kBomUtf16BE("\xFE\xFF");
+
+// Windows-1252 bytes 0x80..0x9F; the five the code page leaves undefined read as the character
+// of their own value, so no byte is lost.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromWindows1252(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = std::uint8_t(bytes.at(i));
+        text[i] = QChar(b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
+
+QString decodeFile(const QByteArray &bytes, FileForm *form)
+{
+    const auto decode = [](QStringDecoder::Encoding e, const QByteArray &body, bool *ok) {
+        QStringDecoder decoder(e, QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = decoder(body);
+        *ok = !decoder.hasError();
+        return text;
+    };
+    bool ok = true;
+    QString text;
+    if (bytes.startsWith(kBomUtf16LE) || bytes.startsWith(kBomUtf16BE)) {
+        const bool le = bytes.startsWith(kBomUtf16LE);
+        form->encoding = le ? Encoding::Utf16LE : Encoding::Utf16BE;
+        form->bom = true;
+        text = decode(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, bytes.mid(2), &ok);
+        if (ok)
+            return text;
+        // Not UTF-16 after all: the bytes are read whole by the rule for unmarked files.
+        form->bom = false;
+    }
+    const bool bom = bytes.startsWith(kBomUtf8);
+    const QByteArray body = bom ? bytes.mid(kBomUtf8.size()) : bytes;
+    form->bom = bom;
+    text = decode(QStringDecoder::Utf8, body, &ok);
+    form->encoding = ok ? Encoding::Utf8 : Encoding::Windows1252;
+    return ok ? text : fromWindows1252(body);
+}
+
+QByteArray encodeFile(const QString &text, const FileForm &form)
+{
+    switch (form.encoding) {
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool le = form.encoding == Encoding::Utf16LE;
+        QStringEncoder encoder(le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+        return (le ? kBomUtf16LE : kBomUtf16BE) + QByteArray(encoder(text));
+    }
+    case Encoding::Utf8:
+    case Encoding::Windows1252:
+        break;
+    }
+    return (form.bom ? kBomUtf8 : QByteArray()) + text.toUtf8();
+}
+
+// The lines of the text (a last empty line after the final end dropped) and the end of its
+// first line.
+QStringList splitLines(const QString &text, QString *eol)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    bool first = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        lines << text.mid(start, i - start);
+        const bool crlf = c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        if (first && eol)
+            *eol = crlf ? QStringLiteral("\r\n") : QString(c);
+        first = false;
+        if (crlf)
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+// The form of the file as it is on disk (the defaults for a file that does not exist yet).
+FileForm formOfFile(const QString &fileName, QStringList *lines = nullptr)
+{
+    FileForm form;
+    QFile f(fileName);
+    if (!f.exists())
+        return form;
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Não foi possível ler o arquivo %1").arg(fileName));
+    const QStringList read = splitLines(decodeFile(f.readAll(), &form), &form.eol);
+    if (lines)
+        *lines = read;
+    return form;
+}
+
+// Names and values a "key=value" line can hold. Each refused case raises before the file is
+// touched, so no other key ever changes:
+// - an empty key is refused (a line "=value" has no key to read back);
+// - a value with a line break is refused (it would become a line of its own, or a section);
+// - a key with "=", ";", "[", "]" or a line break is refused (it would split elsewhere, read
+//   as a comment or as a section line);
+// - a section with "]" or a line break is refused (the name ends at the first "]"); "=", ";"
+//   and "[" in a section name are stored as they are and read back unchanged.
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+void checkEntry(const QString &section, const QString &key, const QString &value)
+{
+    if (key.trimmed().isEmpty())
+        throw Exception(QStringLiteral("A chave do arquivo de configuração não pode ser vazia."));
+    if (hasLineBreak(section) || section.contains(QLatin1Char(']')))
+        throw Exception(QStringLiteral("O nome de seção \"%1\" não pode ser gravado no arquivo de configuração: "
+                                       "ele não pode conter \"]\" nem quebra de linha.")
+                            .arg(section));
+    if (hasLineBreak(key) || key.contains(QLatin1Char('=')) || key.contains(QLatin1Char(';'))
+        || key.contains(QLatin1Char('[')) || key.contains(QLatin1Char(']')))
+        throw Exception(QStringLiteral("A chave \"%1\" não pode ser gravada no arquivo de configuração: "
+                                       "ela não pode conter \"=\", \";\", \"[\", \"]\" nem quebra de linha.")
+                            .arg(key));
+    if (hasLineBreak(value))
+        throw Exception(QStringLiteral("O valor da chave \"%1\" não pode ser gravado no arquivo de configuração: "
+                                       "ele não pode conter quebra de linha.")
+                            .arg(key));
+}
 
 } // namespace
 
@@ -93,45 +252,20 @@ IniFile::IniFile(const QString &fileName) : fileName_(fileName) {}
 
 QStringList IniFile::ReadLines() const
 {
-    QFile f(fileName_);
-    if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Não foi possível ler o arquivo %1").arg(fileName_));
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);   // a file written in the single-byte code page
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &l : lines) {
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    QStringList lines;
+    formOfFile(fileName_, &lines);
     return lines;
 }
 
 void IniFile::WriteLines(const QStringList &lines)
 {
-    // Keep the line ends the file already has.
-    bool crlf = g_crlfDefault;
-    {
-        QFile old(fileName_);
-        if (old.open(QIODevice::ReadOnly)) {
-            const QByteArray head = old.read(64 * 1024);
-            const int nl = head.indexOf('\n');
-            if (nl >= 0)
-                crlf = nl > 0 && head.at(nl - 1) == '\r';
-        }
-    }
-    const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const FileForm form = formOfFile(fileName_);
     QString text;
     for (const QString &l : lines)
-        text += l + eol;
+        text += l + form.eol;
+    const QByteArray bytes = encodeFile(text, form);
     QSaveFile f(fileName_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName_));
 }
 
@@ -140,7 +274,7 @@ QString IniFile::ReadString(const QString &section, const QString &key, const QS
     const QStringList lines = ReadLines();
     const Range r = findSection(lines, section);
     for (int i = r.begin; i >= 0 && i < r.end; ++i) {
-        if (sameName(keyOf(lines.at(i)), key) && !key.isEmpty())
+        if (!key.trimmed().isEmpty() && sameName(keyOf(lines.at(i)), key))
             return valueOf(lines.at(i));
     }
     return def;
@@ -161,10 +295,12 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool def) con
 
 void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    checkEntry(section, key, value);
     QStringList lines = ReadLines();
-    const QString line = key + QLatin1Char('=') + value;
-    // The first occurrence of the section that holds the key.
-    for (Range r = findSection(lines, section); r.header >= 0; r = findSection(lines, section, r.end)) {
+    const QString line = key.trimmed() + QLatin1Char('=') + value;
+    // Where ReadString reads: the first occurrence of the section.
+    const Range r = findSection(lines, section);
+    if (r.header >= 0) {
         for (int i = r.begin; i < r.end; ++i) {
             if (sameName(keyOf(lines.at(i)), key)) {
                 lines[i] = line;
@@ -172,15 +308,12 @@ void IniFile::WriteString(const QString &section, const QString &key, const QStr
                 return;
             }
         }
-    }
-    const Range r = findSection(lines, section);
-    if (r.header >= 0) {
         int at = r.end;
         while (at > r.begin && lines.at(at - 1).trimmed().isEmpty())
             --at;
         lines.insert(at, line);
     } else {
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+        lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << line;
     }
     WriteLines(lines);
 }

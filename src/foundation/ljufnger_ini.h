@@ -4,6 +4,9 @@
 // reads and writes it line by line: the order of sections and lines, repeated sections,
 // blank lines and comments stay as written. Every operation reads the file from disk and
 // every write rewrites it at once, so each reader sees the last write.
+// The file is UTF-8 as this program writes it; a file that is not valid UTF-8 is read as
+// Windows-1252 whole (and written back as UTF-8); a byte order mark is read and written back.
+// A line ends at LF, CR LF or a lone CR.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -15,12 +18,14 @@ public:
     const QString &FileName() const { return fileName_; }
 
     // The value of the key in the first section of that name (names compared without regard
-    // to case); the default when either is missing.
+    // to case or surrounding spaces); the default when either is missing.
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
-    // Sets the key in the first section that holds it (else the first section of that name,
-    // after its last line; else a new section at the end of the file) and writes the file.
+    // Sets the key where ReadString reads it: in the first section of that name (in place, or
+    // after the section's last line), else in a new section at the end of the file; then
+    // writes the file. Raises, leaving the file as it was, for a value with a line break, a
+    // key with "=", ";", "[", "]" or a line break, or a section with "]" or a line break.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);

@@ -3,6 +3,7 @@
 #include "foundation/ljufnger_dicionario.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
 #include "support/testdb.h"
 
@@ -386,6 +387,50 @@ TEST_F(DicionarioTest, RecordPanelTakesCustomColumnTitlesAndCheckBoxes)
     ConfiguraPainelRegistro(u"XPR"_s, painel, q, u"CODPRO,COR,PROMO,LINHA,VALOR,"_s);
     EXPECT_TRUE(painel.Selected().isEmpty());
     EXPECT_TRUE(painel.isHidden());
+}
+
+TEST_F(DicionarioTest, CodesAndDomainsWithAQuoteAreQuoted)
+{
+    // A table code and a domain column holding a quote: the domain list still decodes.
+    suite->Exec(uR"SQL(
+INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('Q''T', 'TT_XPR', 'Produtos');
+INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, numdom, oujoin, codgru, sequen) VALUES
+ ('Q''T', 'CODPRO', 'Código', 'CODPRO', NULL, 'C', 40, 'F', 1, 1),
+ ('Q''T', 'TIP''O', 'Tipo', 'TIPPRO', 'D', 'C', 40, 'F', 1, 2);
+INSERT INTO tt_dom (codtab, codarq, nomcpo, codchr, codint, desdom) VALUES
+ (9101, 'Q''T', 'TIP''O', 'A', NULL, 'Acabado d''água'), (9102, 'XPR', 'TIP''O', 'A', NULL, 'outra tabela');
+)SQL"_s);
+    const QString sql = MontaSelectDicionario(u"TT"_s, u"Q'T"_s, QString(), QString(), QString(), QString());
+    EXPECT_TRUE(sql.contains(u".CODARQ = 'Q''T'"_s)) << sql.toStdString();
+    EXPECT_TRUE(sql.contains(u".NOMCPO = 'TIP''O'"_s)) << sql.toStdString();
+    Query q(&suite->Geral());
+    q.SQL().Add(sql + u" order by 1"_s);
+    q.Open();
+    EXPECT_EQ(Linhas(q, {u"Código"_s, u"Tipo"_s}), (QStringList{u"1|Acabado d'água"_s, u"2|-"_s}));
+}
+
+TEST_F(DicionarioTest, TitlesLongerThanTheServersNamesAreShownWhole)
+{
+    // Two titles of 66 bytes alike in their first 63, and a short one.
+    const QString inicio = u"Condição à vista após emissão ou devolução das peças nº "_s;
+    suite->Exec(u"INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('LNG', 'TT_XPR', 'Produtos');"
+                "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, numdom, oujoin, codgru, sequen) VALUES"
+                " ('LNG', 'CODPRO', %1, 'CODPRO', NULL, 'C', 40, 'F', 1, 1),"
+                " ('LNG', 'DESCRI', %2, 'DESCRI', NULL, 'C', 40, 'F', 1, 2),"
+                " ('LNG', 'SIGLA', 'Sigla', 'SIGLA', NULL, 'C', 40, 'F', 1, 3);"_s
+                    .arg(QuotedStr(inicio + u"1"_s), QuotedStr(inicio + u"2"_s)));
+    Query q(&suite->Geral());
+    AbreConsultaDetalhe(u"TT"_s, q, u"LNG"_s, u"LNG.CODPRO = '    1'"_s);
+    ASSERT_EQ(q.FieldCount(), 3);
+    QStringList titulos, nomes;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        titulos << q.Fields(i).DisplayLabel();
+        nomes << q.Fields(i).FieldName();
+        EXPECT_LE(q.Fields(i).FieldName().toUtf8().size(), 63);
+    }
+    EXPECT_EQ(titulos, (QStringList{inicio + u"1"_s, inicio + u"2"_s, u"Sigla"_s}));
+    EXPECT_NE(nomes.at(0), nomes.at(1));
+    EXPECT_EQ(Linhas(q, nomes), QStringList{u"1|Caneta|CN"_s});
 }
 
 TEST_F(DicionarioTest, UnreadableDictionaryEndsSilently)

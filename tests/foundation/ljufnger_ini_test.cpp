@@ -4,12 +4,15 @@
 #include "foundation/ljufnger_ini.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/folders.h"
 #include "support/testdb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -47,15 +50,17 @@ TEST(IniFileTest, KeepsOrderRepeatedSectionsAndUntouchedLines)
     EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("ZETA")), QStringList({"b=2", "a=1"}));
 
     ini.WriteString(QStringLiteral("ZETA"), QStringLiteral("a"), QStringLiteral("9"));   // in place
-    ini.WriteString(QStringLiteral("ZETA"), QStringLiteral("c"), QStringLiteral("4"));   // the occurrence that holds it
+    ini.WriteString(QStringLiteral("ZETA"), QStringLiteral("c"), QStringLiteral("4"));   // where it is read: the first ZETA
     ini.WriteString(QStringLiteral("ALFA"), QStringLiteral("novo"), QStringLiteral("s"));  // end of its section
     ini.WriteInteger(QStringLiteral("BETA"), QStringLiteral("n"), 7);                     // new section at the end
-    EXPECT_EQ(readBytes(path), QByteArray("; comentario\r\n[ZETA]\r\nb=2\r\na=9\r\n\r\n[ALFA]\r\nx= um valor \r\nnovo=s\r\n"
-                                          "[ZETA]\r\nb=outro\r\nc=4\r\n[BETA]\r\nn=7\r\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("; comentario\r\n[ZETA]\r\nb=2\r\na=9\r\nc=4\r\n\r\n[ALFA]\r\nx= um valor \r\nnovo=s\r\n"
+                                          "[ZETA]\r\nb=outro\r\nc=3\r\n[BETA]\r\nn=7\r\n"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ZETA"), QStringLiteral("c"), QString()), QStringLiteral("4"));
 
     ini.EraseSection(QStringLiteral("ZETA"));   // the first occurrence only
     EXPECT_EQ(ini.ReadSections(), QStringList({"ALFA", "ZETA", "BETA"}));
     EXPECT_EQ(ini.ReadString(QStringLiteral("ZETA"), QStringLiteral("b"), QString()), QStringLiteral("outro"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("ZETA"), QStringLiteral("c"), QString()), QStringLiteral("3"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("BETA"), QStringLiteral("n"), 0), 7);
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("BETA"), QStringLiteral("n"), false));
 }
@@ -71,6 +76,125 @@ TEST(IniFileTest, FirstWriteCreatesTheFileWithAccentsIntact)
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("GERAL"), QStringLiteral("ULTIMO_USUARIO"), QString()),
               QStringLiteral("JOÃO"));
+}
+
+namespace {
+
+// Every key of every section (first occurrence) as "SECTION/key=value", in file order.
+QStringList allValues(const IniFile &ini)
+{
+    QStringList out;
+    QStringList seen;
+    for (const QString &section : ini.ReadSections()) {
+        if (seen.contains(section, Qt::CaseInsensitive))
+            continue;
+        seen << section;
+        for (const QString &key : ini.ReadSection(section))
+            out << section + QLatin1Char('/') + key + QLatin1Char('=') + ini.ReadString(section, key, QStringLiteral("?"));
+    }
+    return out;
+}
+
+// The text in UTF-16 LE with its byte order mark.
+QByteArray utf16le(const QString &text)
+{
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+TEST(IniFileTest, OneEncodingForTheWholeFileAndItsMarkKept)
+{
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QStringList values;        // as read, before and after a write of another key
+        QByteArray afterWrite;     // the file after GERAL/NOVO=ç is written ("" = not checked)
+    };
+    const Case cases[] = {
+        {"Windows-1252 with the characters Latin-1 lacks",
+         "[GERAL]\r\nMOEDA=\x80 5\r\nASPAS=\x93ok\x94 \x96 fim\r\nNOME=Jo\xE3o\r\n",
+         {u"GERAL/MOEDA=€ 5"_s, u"GERAL/ASPAS=“ok” – fim"_s, u"GERAL/NOME=João"_s},
+         "[GERAL]\r\nMOEDA=\xE2\x82\xAC 5\r\nASPAS=\xE2\x80\x9Cok\xE2\x80\x9D \xE2\x80\x93 fim\r\nNOME=Jo\xC3\xA3o\r\nNOVO=\xC3\xA7\r\n"},
+        {"a UTF-8 mark before bytes that are not UTF-8: the first section is still there",
+         "\xEF\xBB\xBF[GERAL]\nA=1\n[IMP]\nB=caf\xE9\n",
+         {u"GERAL/A=1"_s, u"IMP/B=café"_s},
+         "\xEF\xBB\xBF[GERAL]\nA=1\nNOVO=\xC3\xA7\n[IMP]\nB=caf\xC3\xA9\n"},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF[GERAL]\nA=A\xC3\xA7\xC3\xA3o\n",
+         {u"GERAL/A=Ação"_s},
+         "\xEF\xBB\xBF[GERAL]\nA=A\xC3\xA7\xC3\xA3o\nNOVO=\xC3\xA7\n"},
+        {"UTF-16 with its mark", utf16le(u"[GERAL]\r\nA=Ação\r\n"_s), {u"GERAL/A=Ação"_s},
+         utf16le(u"[GERAL]\r\nA=Ação\r\nNOVO=ç\r\n"_s)},
+        {"UTF-8 without a mark", "[GERAL]\nA=A\xC3\xA7\xC3\xA3o\n", {u"GERAL/A=Ação"_s},
+         "[GERAL]\nA=A\xC3\xA7\xC3\xA3o\nNOVO=\xC3\xA7\n"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.INI"));
+    for (const Case &c : cases) {
+        writeBytes(path, c.bytes);
+        IniFile ini(path);
+        EXPECT_EQ(allValues(ini), c.values) << c.what;
+        ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("NOVO"), u"ç"_s);
+        EXPECT_EQ(readBytes(path), c.afterWrite) << c.what;
+        QStringList depois = allValues(ini), esperados = QStringList(c.values) << u"GERAL/NOVO=ç"_s;
+        depois.sort();
+        esperados.sort();
+        EXPECT_EQ(depois, esperados) << c.what;
+    }
+}
+
+TEST(IniFileTest, ALineEndingInCarriageReturnKeepsItsText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cr.INI"));
+    writeBytes(path, "[GERAL]\nA=1\rB=2\nC=3\r\n[IMP]\rD=4\n");
+    IniFile ini(path);
+    const QStringList before{"GERAL/A=1", "GERAL/B=2", "GERAL/C=3", "IMP/D=4"};
+    EXPECT_EQ(allValues(ini), before);
+    ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("A"), QStringLiteral("5"));
+    EXPECT_EQ(allValues(ini), QStringList({"GERAL/A=5", "GERAL/B=2", "GERAL/C=3", "IMP/D=4"}));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nA=5\nB=2\nC=3\n[IMP]\nD=4\n"));
+}
+
+TEST(IniFileTest, NamesAndValuesThatCannotReadBackAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.INI"));
+    const QByteArray original("[GERAL]\nA=1\n[IMP]\nB=2\n");
+    struct Case { const char *section, *key, *value; };
+    const Case refused[] = {
+        {"GERAL", "A", "1\nB=9"},          // a line break would add a key
+        {"GERAL", "A", "1\r[IMP]"},        // or a section
+        {"GERAL", "A=B", "1"},
+        {"GERAL", ";A", "1"},
+        {"GERAL", "[IMP]", "1"},
+        {"GERAL", "A]", "1"},
+        {"GERAL", "A\nB", "1"},
+        {"GERAL", " ", "1"},
+        {"GE]RAL", "A", "1"},
+        {"GERAL\n[IMP", "A", "1"},
+    };
+    for (const Case &c : refused) {
+        writeBytes(path, original);
+        IniFile ini(path);
+        try {
+            ini.WriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QString::fromUtf8(c.value));
+            ADD_FAILURE() << "written: " << c.section << " " << c.key << " " << c.value;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(u"arquivo de configuração"_s)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(readBytes(path), original) << c.section << " " << c.key << " " << c.value;
+    }
+
+    // "=", ";" and "[" in a section name, and any of them in a value, are kept and read back.
+    writeBytes(path, original);
+    IniFile ini(path);
+    ini.WriteString(QStringLiteral("A=B"), QStringLiteral("X"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("A;B"), QStringLiteral("X"), QStringLiteral("2"));
+    ini.WriteString(QStringLiteral("[A"), QStringLiteral("X"), QStringLiteral("3"));
+    ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("V"), QStringLiteral("x=[y];z"));
+    EXPECT_EQ(allValues(ini), QStringList({"GERAL/A=1", "GERAL/V=x=[y];z", "IMP/B=2", "A=B/X=1", "A;B/X=2", "[A/X=3"}));
 }
 
 TEST(SettingsFilePathTest, SeedsTheTemporaryCopyOnlyWhenItIsMissing)

@@ -7,7 +7,9 @@
 
 struct FilterExpression::Node {
     enum Kind { And, Or, Not, Compare, IsNull, IsNotNull } kind;
-    std::unique_ptr<Node> left, right;
+    // And / Or: the terms of the chain, in order; Not: the one negated term. A chain is one
+    // node however long, so evaluating and destroying it never recurses along the chain.
+    std::vector<std::unique_ptr<Node>> terms;
     // Compare / IsNull operands
     struct Operand {
         enum { FieldRef, Text, Number, Null } type = Null;
@@ -27,6 +29,17 @@ struct Token {
 [[noreturn]] void syntaxError(const QString &expr)
 {
     throw EDatabaseError(QStringLiteral("Expressão de filtro inválida: %1").arg(expr));
+}
+
+// Bounds of an expression: parentheses and NOTs nested inside each other, and comparisons in
+// the whole expression. The nesting bound keeps the parser's and the evaluator's recursion
+// shallow whatever the text; the term bound keeps a filter's cost per row in reason.
+constexpr int kMaxNesting = 100;
+constexpr int kMaxTerms = 100000;
+
+[[noreturn]] void tooLong()
+{
+    throw EDatabaseError(QStringLiteral("Expressão de filtro muito longa"));
 }
 
 std::vector<Token> tokenize(const QString &s)
@@ -120,41 +133,44 @@ private:
         return peek().type == Token::Ident && peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
 
-    std::unique_ptr<Node> parseOr()
+    // A chain of terms joined by one operator becomes one node (a single term stays itself).
+    std::unique_ptr<Node> chain(Node::Kind kind, const char *word, std::unique_ptr<Node> (Parser::*term)())
     {
-        auto left = parseAnd();
-        while (keyword("OR")) {
+        auto first = (this->*term)();
+        if (!keyword(word))
+            return first;
+        auto node = std::make_unique<Node>();
+        node->kind = kind;
+        node->terms.push_back(std::move(first));
+        while (keyword(word)) {
             take();
-            auto node = std::make_unique<Node>();
-            node->kind = Node::Or;
-            node->left = std::move(left);
-            node->right = parseAnd();
-            left = std::move(node);
+            node->terms.push_back((this->*term)());
         }
-        return left;
+        return node;
     }
 
-    std::unique_ptr<Node> parseAnd()
-    {
-        auto left = parseNot();
-        while (keyword("AND")) {
-            take();
-            auto node = std::make_unique<Node>();
-            node->kind = Node::And;
-            node->left = std::move(left);
-            node->right = parseNot();
-            left = std::move(node);
+    std::unique_ptr<Node> parseOr() { return chain(Node::Or, "OR", &Parser::parseAnd); }
+    std::unique_ptr<Node> parseAnd() { return chain(Node::And, "AND", &Parser::parseNot); }
+
+    // One more level of parentheses or NOT, refused past the bound.
+    struct Level {
+        explicit Level(int &depth) : depth_(depth)
+        {
+            if (++depth_ > kMaxNesting)
+                tooLong();
         }
-        return left;
-    }
+        ~Level() { --depth_; }
+        int &depth_;
+    };
 
     std::unique_ptr<Node> parseNot()
     {
         if (keyword("NOT")) {
             take();
+            Level level(depth_);
             auto node = std::make_unique<Node>();
             node->kind = Node::Not;
-            node->left = parseNot();
+            node->terms.push_back(parseNot());
             return node;
         }
         return parsePrimary();
@@ -192,11 +208,14 @@ private:
     {
         if (peek().type == Token::LParen) {
             take();
+            Level level(depth_);
             auto node = parseOr();
             if (take().type != Token::RParen)
                 syntaxError(text_);
             return node;
         }
+        if (++terms_ > kMaxTerms)
+            tooLong();
         auto node = std::make_unique<Node>();
         node->a = operand();
         if (keyword("IS")) {
@@ -223,6 +242,8 @@ private:
     QString text_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int depth_ = 0;
+    int terms_ = 0;
 };
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
@@ -330,9 +351,19 @@ bool FilterExpression::Evaluate(const FieldLookup &lookup, bool caseInsensitive)
             return v;
         };
         switch (node.kind) {
-        case Node::And: return eval(*node.left) && eval(*node.right);
-        case Node::Or: return eval(*node.left) || eval(*node.right);
-        case Node::Not: return !eval(*node.left);
+        case Node::And:
+            for (const auto &term : node.terms) {
+                if (!eval(*term))
+                    return false;
+            }
+            return true;
+        case Node::Or:
+            for (const auto &term : node.terms) {
+                if (eval(*term))
+                    return true;
+            }
+            return false;
+        case Node::Not: return !eval(*node.terms.front());
         case Node::IsNull: return isNull(value(node.a).v);
         case Node::IsNotNull: return !isNull(value(node.a).v);
         case Node::Compare: {

@@ -6,6 +6,8 @@
 // or point ('1,5'); compared with a date field it is read as dd/mm/yyyy [hh:mm[:ss]].
 // A text literal ending in '*' with = or <> compares the beginning of the field ('ABC*').
 // A comparison with NULL is false.
+// At most 100 levels of parentheses and NOT inside each other and 100,000 comparisons: a
+// longer expression raises "Expressão de filtro muito longa".
 #pragma once
 #include "platform/data/field.h"
 
@@ -17,7 +19,7 @@
 
 class FilterExpression {
 public:
-    // Raises EDatabaseError on a malformed expression.
+    // Raises EDatabaseError on a malformed or too long expression.
     explicit FilterExpression(const QString &text);
     ~FilterExpression();
 

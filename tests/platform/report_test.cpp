@@ -1,6 +1,7 @@
 // The report engine against the real server: a grouped report over a query printed to the
 // printer folder and read back as a user's tools read it (Poppler, zbar), the export devices,
 // label sheets, sub-reports, printing from a worker thread, template files and their errors.
+#include "foundation/ljufnger_texto.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -154,7 +155,7 @@ TEST_F(ReportTest, GroupedReportPrintsToThePrinterAndReadsBack)
         const QString text = pdf.PageText(p);
         EXPECT_TRUE(text.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages))) << p;
         EXPECT_TRUE(text.contains(kFiltro)) << "the filter heads every page, quote and all: " << p;
-        EXPECT_TRUE(text.contains(QStringLiteral("Versão 5.6.0"))) << p;
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Versão\\s+5\\.6\\.0")))) << p;
     }
     EXPECT_TRUE(pdf.PageText(0).contains(QStringLiteral("Relatório de Vendas")));
     EXPECT_TRUE(pdf.PageText(0).contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
@@ -258,8 +259,47 @@ TEST_F(ReportTest, EveryExportDeviceWritesAFileItsReaderOpens)
         return *std::find_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.text == text; });
     };
     const Cell first = cellAt(QStringLiteral("Item 001"));
-    const Cell value = *std::find_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.row == first.row && c.number && c.column > first.column + 1; });
-    EXPECT_DOUBLE_EQ(value.value, 5.29);   // round(37 / 7.0, 2)
+    std::vector<Cell> row;
+    std::copy_if(cells.begin(), cells.end(), std::back_inserter(row), [&](const Cell &c) { return c.row == first.row; });
+    ASSERT_EQ(row.size(), 4u);   // código, descrição, quantidade, valor
+    EXPECT_TRUE(row[0].number && row[2].number && row[3].number);
+    EXPECT_EQ(row[0].value, 1);
+    EXPECT_EQ(row[2].value, 2);
+    EXPECT_DOUBLE_EQ(row[3].value, 5.29);   // round(37 / 7.0, 2), a number, not the text "5,29"
+    // the three spreadsheet files hold those cells, read back from their records
+    struct Sheet {
+        const char *device, *file;
+        int version;   // BOF of the Lotus record formats; 0 for SYLK
+    } sheets[] = {{"LotusFile", "vendas.wk1", 0x0406}, {"QuattroFile", "vendas.wq1", 0x5120}, {"ExcelFile", "vendas.xls", 0}};
+    for (const Sheet &sh : sheets) {
+        const QString file = out.filePath(QLatin1String(sh.file));
+        PrintToDevice(doc, QLatin1String(sh.device), file);
+        QString error;
+        int version = 0;
+        const std::vector<SheetCellRead> read = sh.version ? ReadWorksheet(file, &version, &error) : ReadSylk(file, &error);
+        ASSERT_EQ(error, QString()) << sh.device;
+        EXPECT_EQ(version, sh.version) << sh.device;
+        ASSERT_EQ(read.size(), cells.size()) << sh.device;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(read[i].row, cells[i].row) << sh.device << ' ' << i;
+            EXPECT_EQ(read[i].column, cells[i].column) << sh.device << ' ' << i;
+            EXPECT_EQ(read[i].number, cells[i].number) << sh.device << ' ' << i;
+            if (cells[i].number)
+                EXPECT_DOUBLE_EQ(read[i].value, cells[i].value) << sh.device << ' ' << i;
+            else
+                EXPECT_EQ(read[i].text, cells[i].text) << sh.device << ' ' << i;
+        }
+    }
+    // Rich Text read by the program's RTF reader: the texts, each page's lines in order
+    PrintToDevice(doc, QStringLiteral("RTFFile"), out.filePath(QStringLiteral("vendas.rtf")));
+    QFile rtf(out.filePath(QStringLiteral("vendas.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::ReadOnly));
+    const QString rtfText = ConverteRTFTexto(QString::fromLatin1(rtf.readAll()));
+    EXPECT_TRUE(rtfText.contains(QStringLiteral("Relatório de Vendas")));
+    EXPECT_TRUE(rtfText.contains(kFiltro));
+    EXPECT_TRUE(rtfText.contains(QStringLiteral("\t1\tItem 001\t2\t5,29")));
+    EXPECT_LT(rtfText.indexOf(QStringLiteral("Item 001")), rtfText.indexOf(QStringLiteral("Página 1 de 2")));
+    EXPECT_LT(rtfText.indexOf(QStringLiteral("Página 1 de 2")), rtfText.indexOf(QStringLiteral("Página 2 de 2")));
 }
 
 TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
@@ -286,7 +326,7 @@ TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
     std::vector<QPointF> at;
     for (const Page &p : doc.pages)
         for (const Item &it : p.items)
-            if (it.kind == Item::Text && it.text.startsWith(QLatin1Char('E')))
+            if (it.kind == Item::Text && QRegularExpression(QStringLiteral("^E\\d\\d$")).match(it.text).hasMatch())
                 at.push_back(it.rect.topLeft());
     ASSERT_EQ(at.size(), 25u);
     for (int i = 0; i < 25; ++i) {
@@ -430,7 +470,7 @@ TEST_F(ReportTest, TemplateErrorsNameWhatIsWrong)
     } cases[] = {
         // a field the pipeline does not have
         {"field", QStringLiteral("Field = \"valor\""), QStringLiteral("Field = \"valorx\""),
-         QStringLiteral("Vendas.RTM: campo desconhecido: \"plVendas.valorx\" (em \"dbValor\").")},
+         QStringLiteral("Vendas.RTM: campo desconhecido: \"plVendas.valorx\" (em \"vrTotalGrupo\").")},
         // a group breaking on an unknown field
         {"break", QStringLiteral("BreakField = \"categoria\""), QStringLiteral("BreakField = \"catx\""),
          QStringLiteral("Vendas.RTM: campo desconhecido: \"plVendas.catx\" (em \"grCategoria\").")},

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <poppler-qt6.h>
 #include <zbar.h>
 
@@ -124,4 +125,151 @@ QString KeepPrint(const QString &file, const QString &name)
     QFile::remove(target);
     QFile::copy(file, target);
     return target;
+}
+
+std::vector<SheetCellRead> ReadWorksheet(const QString &file, int *version, QString *error)
+{
+    std::vector<SheetCellRead> cells;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return {};
+    }
+    const QByteArray data = f.readAll();
+    const auto *p = reinterpret_cast<const uchar *>(data.constData());
+    qsizetype at = 0;
+    bool bof = false, eof = false;
+    while (!eof) {
+        if (at + 4 > data.size()) {
+            *error = QStringLiteral("record header past the end at %1").arg(at);
+            return {};
+        }
+        const quint16 opcode = qFromLittleEndian<quint16>(p + at), length = qFromLittleEndian<quint16>(p + at + 2);
+        const uchar *body = p + at + 4;
+        if (at + 4 + length > data.size()) {
+            *error = QStringLiteral("record %1 longer than the file").arg(opcode);
+            return {};
+        }
+        if (!bof && opcode != 0x0000) {
+            *error = QStringLiteral("no BOF record");
+            return {};
+        }
+        auto cellAt = [&](SheetCellRead &c) {
+            c.column = qFromLittleEndian<quint16>(body + 1);
+            c.row = qFromLittleEndian<quint16>(body + 3);
+        };
+        switch (opcode) {
+        case 0x0000:
+            bof = true;
+            *version = qFromLittleEndian<quint16>(body);
+            break;
+        case 0x0001:
+            eof = true;
+            break;
+        case 0x000D: {   // INTEGER
+            SheetCellRead c;
+            cellAt(c);
+            c.number = true;
+            c.value = qFromLittleEndian<qint16>(body + 5);
+            cells.push_back(c);
+            break;
+        }
+        case 0x000E: {   // NUMBER
+            SheetCellRead c;
+            cellAt(c);
+            c.number = true;
+            c.value = qFromLittleEndian<double>(body + 5);
+            cells.push_back(c);
+            break;
+        }
+        case 0x000F: {   // LABEL: alignment prefix, text, NUL
+            SheetCellRead c;
+            cellAt(c);
+            const QByteArray raw(reinterpret_cast<const char *>(body + 5), length - 5);
+            if (raw.isEmpty() || !raw.endsWith('\0') || !QByteArray("'\"^\\").contains(raw.at(0))) {
+                *error = QStringLiteral("malformed label at row %1").arg(c.row);
+                return {};
+            }
+            c.text = QString::fromLatin1(raw.mid(1, raw.size() - 2));
+            cells.push_back(c);
+            break;
+        }
+        default:
+            break;
+        }
+        at += 4 + length;
+    }
+    if (at != data.size()) {
+        *error = QStringLiteral("data after the EOF record");
+        return {};
+    }
+    return cells;
+}
+
+std::vector<SheetCellRead> ReadSylk(const QString &file, QString *error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return {};
+    }
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (lines.isEmpty() || !lines.first().startsWith(QStringLiteral("ID;")) || lines.last() != QStringLiteral("E")) {
+        *error = QStringLiteral("not a SYLK file");
+        return {};
+    }
+    std::vector<SheetCellRead> cells;
+    int x = 0, y = 0;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QStringLiteral("C;")))
+            continue;
+        // fields split at single semicolons (";;" is a semicolon inside a value)
+        QStringList fields;
+        QString cur;
+        for (int i = 2; i < line.size(); ++i) {
+            if (line.at(i) == QLatin1Char(';')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char(';')) {
+                    cur += QLatin1Char(';');
+                    ++i;
+                    continue;
+                }
+                fields << cur;
+                cur.clear();
+            } else {
+                cur += line.at(i);
+            }
+        }
+        fields << cur;
+        SheetCellRead c;
+        bool hasValue = false;
+        for (const QString &fld : fields) {
+            if (fld.startsWith(QLatin1Char('Y')))
+                y = fld.mid(1).toInt();
+            else if (fld.startsWith(QLatin1Char('X')))
+                x = fld.mid(1).toInt();
+            else if (fld.startsWith(QLatin1Char('K'))) {
+                hasValue = true;
+                const QString v = fld.mid(1);
+                if (v.startsWith(QLatin1Char('"'))) {
+                    c.text = v.mid(1, v.size() - 2);
+                } else {
+                    bool ok = false;
+                    c.value = v.toDouble(&ok);
+                    if (!ok) {
+                        *error = QStringLiteral("bad number: %1").arg(v);
+                        return {};
+                    }
+                    c.number = true;
+                }
+            }
+        }
+        if (!hasValue || x < 1 || y < 1) {
+            *error = QStringLiteral("bad cell record: %1").arg(line);
+            return {};
+        }
+        c.row = y - 1;
+        c.column = x - 1;
+        cells.push_back(c);
+    }
+    return cells;
 }

@@ -49,5 +49,19 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// A worksheet cell as a spreadsheet reader sees it (rows and columns from 0).
+struct SheetCellRead {
+    int row = 0, column = 0;
+    QString text;       // a label, without its alignment prefix
+    bool number = false;
+    double value = 0;
+};
+// Reads a worksheet of the Lotus 1-2-3 release 2 record format (WK1, and Quattro's WQ1): the
+// BOF record's version, then LABEL, NUMBER and INTEGER cells up to the EOF record. A file
+// that is not such a worksheet gives an error text and no cells.
+std::vector<SheetCellRead> ReadWorksheet(const QString &file, int *version, QString *error);
+// Reads a SYLK file: "ID" first, "C" records with Y/X positions and K values, "E" last.
+std::vector<SheetCellRead> ReadSylk(const QString &file, QString *error);
+
 // Copies a print to build/prints/<name>.pdf (or the file's own extension) and returns the copy.
 QString KeepPrint(const QString &file, const QString &name);

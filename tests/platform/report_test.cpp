@@ -369,6 +369,17 @@ TEST_F(ReportTest, SubReportListsEachMastersRows)
     ss.Add(MakeVariable(QStringLiteral("vrItens"), {0, 0, 60, 5}, QString(), QString(), CalcKind::Count, ResetKind::Report));
     const Document doc = r.Run();
     ASSERT_EQ(doc.PageCount(), 1);
+    PrinterFolderFixture printer;
+    QString job;
+    Print(doc, false, &job);
+    KeepPrint(job, QStringLiteral("subrelatorio"));
+    const QString printed = PrintedPdf(job).Text();
+    int at = -1;
+    for (const char *text : {"Ana", "Camisa", "Calça", "Bruno", "Carla", "Meia", "Boné", "Cinto"}) {
+        const int next = int(printed.indexOf(QString::fromUtf8(text)));
+        EXPECT_GT(next, at) << text;
+        at = next;
+    }
     // Bruno's order has no items: its summary counts none
     EXPECT_EQ(doc.PageTexts(0), (QStringList{QStringLiteral("Ana"), QStringLiteral("Camisa"), QStringLiteral("Calça"), QStringLiteral("2"),
                                              QStringLiteral("Bruno"), QString(),
@@ -399,6 +410,7 @@ TEST_F(ReportTest, AWorkerThreadPrintsOnItsOwnConnection)
     ASSERT_TRUE(worker->wait(QDeadlineTimer(300000)));
     ASSERT_EQ(error, QString());
     EXPECT_EQ(printer.Jobs(), QStringList{job});
+    KeepPrint(job, QStringLiteral("relatorio_thread"));
     PrintedPdf pdf(job);
     EXPECT_GE(pdf.PageCount(), 5);
     EXPECT_TRUE(pdf.Text().contains(QStringLiteral("Item 300")));
@@ -424,6 +436,7 @@ TEST_F(ReportTest, PrintDialogCancelledPrintsNothing)
     SetModalRunner({});
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(printer.Jobs().size(), 1);
+    KeepPrint(printer.LastJob(), QStringLiteral("relatorio_dialogo"));
     EXPECT_TRUE(PrintedPdf(printer.LastJob()).Text().contains(QStringLiteral("Item 010")));
 }
 
@@ -432,8 +445,6 @@ TEST_F(ReportTest, LayoutSavedToATemplateRendersTheSameFromItsFile)
     PrinterFolderFixture printer;
     QTemporaryDir dir;
     VendasForm form(suite->Geral());
-    form.rp.Detail(5).Add(MakeField(QStringLiteral("dbDescricao"), {20, 0, 60, 5}, QString(), QStringLiteral("descricao")));
-    VendasForm::Build(form.rp);
     const QString file = QDir(dir.path()).filePath(QStringLiteral("Vendas.RTM"));
     SaveTemplate(form.rp, file);
     const Document built = form.rp.Run();
@@ -506,10 +517,21 @@ TEST_F(ReportTest, TemplateErrorsNameWhatIsWrong)
         }
         EXPECT_EQ(TemplateText(form.rp), before) << c.what << ": a failed load keeps the layout";
     }
-    // the same event registered loads and fires
+    // the same event registered loads
     QString text = good;
     text.replace(QStringLiteral("Field = \"qtd\""), QStringLiteral("Field = \"qtd\"\n OnGetText = \"dbQtdGetText\""));
     EXPECT_NO_THROW(LoadTemplateText(form.rp, text));
+    // a query opened after the layout was loaded: its unknown field stops the print at its first row
+    form.vendas.Close();
+    text.replace(QStringLiteral("Field = \"descricao\""), QStringLiteral("Field = \"descricaox\""));
+    LoadTemplateText(form.rp, text);
+    form.vendas.Open();
+    try {
+        form.rp.Run();
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("rpVendas: campo desconhecido: \"plVendas.descricaox\" (em \"dbDescricao\")."));
+    }
 }
 
 TEST_F(ReportTest, EventsBoundByNameRunAsTheReportPrints)
@@ -617,9 +639,14 @@ TEST_F(ReportTest, MemoWrapsRichTextConvertsAndBandsStretch)
     EXPECT_GT(memoItem->rect.height(), 10);
     EXPECT_EQ(image->rect.size(), QSizeF(20, 10));
     // the picture prints where it is placed
-    const QImage page = doc.PageImage(0, 100);
+    PrinterFolderFixture printer;
+    QString job;
+    Print(doc, false, &job);
+    KeepPrint(job, QStringLiteral("memo_imagem"));
+    const QImage page = PrintedPdf(job).PageImage(0, 100);
     const QPoint inPicture(int((6.35 + 150) / 25.4 * 100), int((6.35 + 5) / 25.4 * 100));
-    EXPECT_EQ(page.pixelColor(inPicture), QColor(Qt::red));
+    const QColor pixel = page.pixelColor(inPicture);
+    EXPECT_TRUE(pixel.red() > 240 && pixel.green() < 16 && pixel.blue() < 16) << pixel.name().toStdString();
 }
 
 TEST_F(ReportTest, InvalidBarcodeDataFailsNamingIt)

@@ -438,12 +438,13 @@ private:
                 if (usesPipeline(*e)) {
                     Pipeline *p = pipelineOf(*e, lv);
                     if (p && p->FieldsKnown() && !p->HasField(e->field))
-                        throw Exception(QStringLiteral("campo desconhecido: \"%1.%2\"%3.").arg(p->Name(), e->field, what(*e)));
+                        throw Exception(QStringLiteral("%1: campo desconhecido: \"%2.%3\"%4.")
+                                            .arg(root_.name, p->Name(), e->field, what(*e)));
                 }
         for (const auto &g : lv.report->groups)
             if (!lv.pipeline->HasField(g->breakField))
-                throw Exception(QStringLiteral("campo desconhecido: \"%1.%2\" (em \"%3\").")
-                                    .arg(lv.pipeline->Name(), g->breakField, g->name));
+                throw Exception(QStringLiteral("%1: campo desconhecido: \"%2.%3\" (em \"%4\").")
+                                    .arg(root_.name, lv.pipeline->Name(), g->breakField, g->name));
     }
 
     void groupHeader(Group &g, Level &lv, bool firstOfReport)

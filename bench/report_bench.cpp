@@ -101,7 +101,7 @@ void BM_ReportToPdf(benchmark::State &state)
     state.counters["pages"] = double(pages) / double(state.iterations());
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReportToPdf)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReportToPdf)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The same rows as plain text lines, 5 mm apart, on A4 pages of the same PDF writer.
 void BM_PlainLinesToPdf(benchmark::State &state)
@@ -140,6 +140,6 @@ void BM_PlainLinesToPdf(benchmark::State &state)
     state.counters["pages"] = double(pages) / double(state.iterations());
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainLinesToPdf)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PlainLinesToPdf)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 } // namespace

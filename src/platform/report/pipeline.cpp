@@ -18,6 +18,17 @@ QString Pipeline::DisplayText(const QString &field, const QString &displayFormat
     return FormatValue(Value(field), displayFormat);
 }
 
+bool Pipeline::IsNumeric(const QString &field) const
+{
+    switch (Value(field).typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 bool isDateLike(const QVariant &v)
@@ -161,6 +172,12 @@ QString QueryPipeline::DisplayText(const QString &field, const QString &displayF
     if (displayFormat.isEmpty())
         return f->DisplayText();
     return FormatValue(f->Value(), displayFormat);
+}
+
+bool QueryPipeline::IsNumeric(const QString &field) const
+{
+    Field *f = query_ ? query_->FindField(field) : nullptr;
+    return f && f->IsNumeric();
 }
 
 QVariant MemoryPipeline::Value(const QString &field) const

@@ -34,6 +34,8 @@ public:
     // The text a field prints as: in the display format when one is given (numbers as
     // "#,0.00", dates as "dd/mm/yyyy"), else the dataset's own display text.
     virtual QString DisplayText(const QString &field, const QString &displayFormat) const;
+    // Whether the field holds numbers (exports write them as numbers, not as text).
+    virtual bool IsNumeric(const QString &field) const;
 
 private:
     QString name_;
@@ -53,6 +55,7 @@ public:
     int RecordCount() const override;
     QVariant Value(const QString &field) const override;
     QString DisplayText(const QString &field, const QString &displayFormat) const override;
+    bool IsNumeric(const QString &field) const override;
 
 private:
     Query *query_;

@@ -292,11 +292,6 @@ bool isNumeric(const QVariant &v)
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
     case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
         return true;
-    case QMetaType::QString: {
-        bool ok = false;
-        v.toString().toDouble(&ok);
-        return ok;
-    }
     default:
         return false;
     }
@@ -314,6 +309,7 @@ struct Prepared {
     QString text;
     double height = 0;
     QVariant raw;
+    bool number = false;
     QImage image;
 };
 
@@ -623,6 +619,7 @@ private:
             case ElementKind::DBText: {
                 Pipeline *p = pipelineOf(e, lv);
                 pr.raw = p ? p->Value(e.field) : QVariant();
+                pr.number = p && !pr.raw.isNull() && p->IsNumeric(e.field);
                 pr.text = p ? p->DisplayText(e.field, e.displayFormat) : QString();
                 break;
             }
@@ -720,7 +717,7 @@ private:
             case ElementKind::Memo:
             case ElementKind::RichText:
                 it.text = pr.text;
-                if (e.kind == ElementKind::DBText && isNumeric(pr.raw)) {
+                if (e.kind == ElementKind::DBText && pr.number) {
                     it.number = true;
                     it.value = pr.raw.toDouble();
                 }

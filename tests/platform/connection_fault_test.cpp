@@ -445,3 +445,28 @@ TEST_F(ConnectionFaultTest, ValuesReadAsTheDriverReadsThem)
                                      << expected.toString().toStdString();
     }
 }
+
+// A shared connection left inside a transaction beyond its idle bound loses its session on the
+// server; the program reads the lost-session message, and works again once that unit ended.
+TEST_F(ConnectionFaultTest, SharedConnectionIdleInATransactionIsEndedByTheServer)
+{
+    ConnectionParams p = testdb::params(suite->Name());
+    p.idleInTransactionTimeoutMs = 50;
+    Connection shared(u"CompartilhadaOciosa"_s);
+    shared.SetShared(true);
+    shared.Open(p);
+    const int pid = shared.BackendPid();
+    shared.StartTransaction();
+    shared.ExecuteDirect(u"UPDATE tf_saldo SET qtd = 0"_s);
+    // Wait, on the server, until it has ended the idle session.
+    bool gone = false;
+    while (!gone)
+        gone = count(suite->Geral(), u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)) == 0;
+
+    EXPECT_EQ(messageOf([&] { shared.ExecuteDirect(u"UPDATE tf_saldo SET qtd = 1"_s); }), kLost);
+    EXPECT_FALSE(shared.Connected());
+    EXPECT_FALSE(shared.InTransaction());
+    shared.Rollback();
+    EXPECT_EQ(count(shared, u"SELECT qtd FROM tf_saldo WHERE id = 1"_s), 10);
+    EXPECT_TRUE(shared.Connected());
+}

@@ -295,7 +295,10 @@ pg_conn *Connection::handle() const
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
-    return h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0 ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+    // the driver's handle holds its PGconn* (typedef of pg_conn*, named either way)
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
 }
 
 void Connection::ensureSession()

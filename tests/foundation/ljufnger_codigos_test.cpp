@@ -5,6 +5,7 @@
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/folders.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"

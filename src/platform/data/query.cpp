@@ -87,7 +87,7 @@ std::optional<QByteArray> bindText(const QVariant &v)
     case QMetaType::Float:
         return QByteArray::number(v.toDouble(), 'g', 17);
     case QMetaType::Bool:
-        return QByteArray(v.toBool() ? "true" : "false");
+        return QByteArray(v.toBool() ? "TRUE" : "FALSE");
     case QMetaType::QByteArray: {
         const QByteArray bytes = v.toByteArray();
         if (bytes.isNull())

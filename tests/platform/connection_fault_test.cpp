@@ -346,10 +346,10 @@ TEST_F(ConnectionFaultTest, StatementsReachTheServerAsWritten)
     for (const Case &c : cases) {
         Query q(&suite->Geral());
         q.SQL().Add(c.sql);
-        if (!c.value.isNull())
-            q.ParamByName(u"P"_s).SetAsString(c.value);
         QString got;
         try {
+            if (!c.value.isNull())
+                q.ParamByName(u"P"_s).SetAsString(c.value);
             q.Open();
             got = q.FieldByName(u"v"_s).AsString();
         } catch (const Exception &e) {

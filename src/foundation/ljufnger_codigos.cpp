@@ -158,6 +158,14 @@ double GeraProximoCodigo(bool usaTransacaoPropria, const QString &tabela, const 
             contador.Post();
             if (unidade)
                 unidade->Commit();
+        } catch (const EConnectionLost &) {
+            // a lost session is no lost race: no attempt can succeed on it
+            contador.Cancel();
+            throw;
+        } catch (const ELockTimeout &) {
+            // another station holds the counter: the user tries again later
+            contador.Cancel();
+            throw;
         } catch (const Exception &) {
             // lost the race: the attempt's unit is rolled back and the next attempt reads again
             contador.Cancel();

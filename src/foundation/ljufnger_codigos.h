@@ -23,7 +23,8 @@ class Query;
 //   tabelaFisica         the target table's name; empty for "TT_" + tabela.
 // The counter is moved by an update that only succeeds while it still holds the value read,
 // so two connections never get the same code: a lost race is retried, at most five
-// attempts in all. A counter behind the table is repaired from the table's largest code.
+// attempts in all. A lost session (EConnectionLost) or a counter held by another station
+// beyond the lock wait (ELockTimeout) ends the attempts at once with its message. A counter behind the table is repaired from the table's largest code.
 // Result: the new code, or a value below 1 when no code could be had (with the error box
 // when mostraErro is set).
 double GeraProximoCodigo(bool usaTransacaoPropria, const QString &tabela, const QString &descricao,

@@ -5,6 +5,7 @@
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/folders.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
@@ -319,4 +320,76 @@ TEST(TemporaryFileTest, CreatesNewEmptyFilesOrSaysItCannot)
     EXPECT_EQ(answerer.Shown().at(0).text, QStringLiteral("Não foi possível criar a tabela Temporária!"));
     EXPECT_EQ(answerer.Shown().at(0).caption, QStringLiteral("Aviso"));
     EXPECT_EQ(answerer.Shown().at(0).flags, mb::ICONINFORMATION | mb::OK);
+}
+
+// A counter another station holds longer than the lock wait, or a session lost while the
+// counter is being moved, is no lost race: the code ends at once with its message instead of
+// trying again on a dead session or waiting behind the lock five times.
+TEST_F(CodigosTest, LostSessionOrHeldCounterEndsTheAttemptsAtOnce)
+{
+    suite->Exec(QStringLiteral("INSERT INTO tt_cod VALUES ('001','TST',5)"));
+    suite->Db().StartTransaction();
+    suite->Db().ExecuteDirect(QStringLiteral("UPDATE tt_cod SET ultcod = ultcod WHERE codtab = 'TST'"));
+
+    // A station with a bounded lock wait gets the lock message naming the counter's table.
+    {
+        ConnectionParams p = testdb::params(suite->Name());
+        p.lockTimeoutMs = 100;
+        Connection c(QStringLiteral("EsperaLimitada"));
+        c.Open(p);
+        auto ds = newRecord(c);
+        QString message;
+        try {
+            GeraProximoCodigo(false, QStringLiteral("TST"), QStringLiteral("Teste"), *ds, QStringLiteral("CODFIL"),
+                              QStringLiteral("CODTST"), QStringLiteral("001"), 5, true);
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, QStringLiteral("Tempo de espera esgotado: o registro está bloqueado por outra estação "
+                                          "(tabela TT_COD). Tente a operação novamente em alguns instantes."));
+        EXPECT_TRUE(answerer.Shown().isEmpty());
+    }
+
+    // A station without a bound waits behind the lock; its session is terminated there.
+    std::promise<int> pidA;
+    std::promise<void> doneA;
+    std::shared_future<void> done = doneA.get_future().share();
+    QString messageA;
+    bool connectedA = true;
+    const QString database = suite->Name();
+    std::thread a([&] {
+        Connection c(QStringLiteral("SessaoPerdida"));
+        c.Open(testdb::params(database));
+        pidA.set_value(c.BackendPid());
+        auto ds = keyQuery(c);
+        try {
+            GeraProximoCodigo(true, QStringLiteral("TST"), QStringLiteral("Teste"), *ds, QStringLiteral("CODFIL"),
+                              QStringLiteral("CODTST"), QStringLiteral("001"), 5, false);
+        } catch (const Exception &e) {
+            messageA = e.Message();
+        }
+        connectedA = c.Connected();
+        doneA.set_value();
+    });
+    const int pid = pidA.get_future().get();
+    bool blocked = false;
+    while (!blocked && done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        Query q(&suite->Geral());
+        q.SQL() << QStringLiteral("SELECT COUNT(*) AS n FROM pg_locks WHERE pid = :P AND NOT granted");
+        q.ParamByName(QStringLiteral("P")).SetAsInteger(pid);
+        q.Open();
+        blocked = q.FieldByName(QStringLiteral("n")).AsInteger() > 0;
+    }
+    EXPECT_TRUE(blocked) << "A finished without meeting the held counter";
+    if (blocked)
+        suite->Geral().ExecuteDirect(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    // A gives up at once, while the counter is still held: it never waits for the lock again.
+    done.wait();
+    a.join();
+    suite->Db().Rollback();
+
+    EXPECT_EQ(messageA, QStringLiteral("A conexão com o banco de dados foi perdida. Verifique a rede e o servidor e tente "
+                                       "a operação novamente: as alterações que ainda não foram gravadas continuam na tela."));
+    EXPECT_FALSE(connectedA);
+    EXPECT_EQ(counter(QStringLiteral("001"), QStringLiteral("TST")), 5);
 }

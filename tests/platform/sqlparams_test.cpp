@@ -14,6 +14,16 @@ TEST(SqlParams, FindsNamesOutsideQuotesCommentsAndCasts)
         {"SELECT x::text -- :comentario\n/* :bloco */ FROM t", "SELECT x::text -- :comentario\n/* :bloco */ FROM t", {}},
         {"DO $$ BEGIN v := :x; END $$", "DO $$ BEGIN v := :x; END $$", {}},
         {"SELECT \"a:b\", 'it''s :x' FROM t WHERE c = :c_1", "SELECT \"a:b\", 'it''s :x' FROM t WHERE c = $1", {"c_1"}},
+        // escape strings: a backslash escapes the quote; a standard string ends at its quote
+        {"SELECT E'a\\' :x', :y", "SELECT E'a\\' :x', $1", {"y"}},
+        {"SELECT e'\\\\', :y", "SELECT e'\\\\', $1", {"y"}},
+        {"SELECT 'a\\', :y", "SELECT 'a\\', $1", {"y"}},
+        {"SELECT name'x', :y", "SELECT name'x', $1", {"y"}},
+        // block comments nest
+        {"SELECT /* a /* b */ :x ' */ :y", "SELECT /* a /* b */ :x ' */ $1", {"y"}},
+        {"SELECT /* unterminated /* :x */ :y", "SELECT /* unterminated /* :x */ :y", {}},
+        // "?" is left to the server (jsonb operators)
+        {"SELECT j ? 'a', j ?| :k", "SELECT j ? 'a', j ?| $1", {"k"}},
     };
     for (const Case &c : cases) {
         const ParsedSql p = ParseSqlParams(QString::fromUtf8(c.sql));

@@ -1,14 +1,20 @@
 #include "support/testdb.h"
 #include "platform/exception.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace testdb {
 
@@ -79,7 +85,78 @@ void dropDatabase(const QString &name)
 
 ConnectionParams params(const QString &database, const QString &user, const QString &password)
 {
-    return {QStringLiteral("127.0.0.1"), cluster().port, database, user, password};
+    ConnectionParams p{QStringLiteral("127.0.0.1"), cluster().port, database, user, password};
+    p.lockTimeoutMs = 0;
+    p.idleInTransactionTimeoutMs = 0;
+    return p;
+}
+
+namespace {
+const QString kPgBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
+
+// Runs a server program as the cluster's owner: "postgres" when the tests run as root (the
+// server refuses root), else the calling user.
+bool runAsOwner(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    if (::geteuid() == 0)
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                                                      kPgBin + program} + arguments);
+    else
+        p.start(kPgBin + program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+PrivateCluster::PrivateCluster()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ljpgown.XXXXXX"));
+    dir.setAutoRemove(false);
+    dir_ = dir.path();
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), dir_});
+    QTcpServer probe;   // a free port for the server
+    probe.listen(QHostAddress::LocalHost);
+    port_ = probe.serverPort();
+    probe.close();
+    runAsOwner(QStringLiteral("initdb"), {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-U"),
+                                          QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"),
+                                          QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"),
+                                          QStringLiteral("--no-sync")});
+    start();
+}
+
+PrivateCluster::~PrivateCluster()
+{
+    stop();
+    QDir(dir_).removeRecursively();
+}
+
+void PrivateCluster::start()
+{
+    runAsOwner(QStringLiteral("pg_ctl"),
+               {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-l"), dir_ + QStringLiteral("/server.log"),
+                QStringLiteral("-w"), QStringLiteral("-o"),
+                QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off -c lc_messages=C").arg(port_).arg(dir_),
+                QStringLiteral("start")});
+}
+
+void PrivateCluster::stop()
+{
+    runAsOwner(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dir_ + QStringLiteral("/data"), QStringLiteral("-m"),
+                                          QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+ConnectionParams PrivateCluster::params() const
+{
+    ConnectionParams p{QStringLiteral("127.0.0.1"), port_, QStringLiteral("postgres"), QStringLiteral("postgres"), QString()};
+    p.lockTimeoutMs = 0;
+    p.idleInTransactionTimeoutMs = 0;
+    return p;
 }
 
 void superuserExec(const QString &database, const QString &sql) { adminExec(database, sql); }

@@ -22,9 +22,27 @@ inline const QString kOwnerPassword = QStringLiteral("lojara");
 QString createDatabase(const QString &hint);
 void dropDatabase(const QString &name);
 
-// Parameters for a TCP connection as the schema owner (or another user).
+// Parameters for a TCP connection as the schema owner (or another user). Lock waits and
+// idle transactions are not bounded here (lock_timeout and idle_in_transaction_session_timeout
+// 0), so a test held at a lock waits for the session that holds it however slow the machine;
+// the tests of those bounds set them themselves.
 ConnectionParams params(const QString &database, const QString &user = kOwner,
                         const QString &password = kOwnerPassword);
+
+// A cluster of a test's own (a bare one, without the template database), for tests that stop
+// and start the server; the shared cluster serves every other suite at the same time.
+class PrivateCluster {
+public:
+    PrivateCluster();    // creates and starts it; fails the calling test when it cannot
+    ~PrivateCluster();   // stops it and removes its folder
+    ConnectionParams params() const;   // the superuser on database "postgres", over TCP
+    void stop();
+    void start();
+
+private:
+    QString dir_;
+    int port_ = 0;
+};
 
 // Runs SQL as the superuser on a database (for fixtures that need it).
 void superuserExec(const QString &database, const QString &sql);

@@ -1,13 +1,18 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/statementresult.h"
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
+
+#include <libpq-fe.h>
 
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <optional>
+
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +43,28 @@ QString firstServerLine(QString text)
 }
 } // namespace
 
-Connection::Connection(const QString &name, QObject *parent) : QObject(parent), name_(name)
+EConnectionLost::EConnectionLost(const QString &detail)
+    : EDatabaseError(kConnectionLostMessage, u"08006"_s, detail.isEmpty() ? kConnectionLostMessage : detail)
+{
+}
+
+namespace {
+QString lockTimeoutText(const QString &table)
+{
+    QString text = u"Tempo de espera esgotado: o registro está bloqueado por outra estação"_s;
+    if (!table.isEmpty())
+        text += u" (tabela %1)"_s.arg(table.toUpper());
+    return text + u". Tente a operação novamente em alguns instantes."_s;
+}
+} // namespace
+
+ELockTimeout::ELockTimeout(const QString &table, const QString &fullText)
+    : EDatabaseError(lockTimeoutText(table), u"55P03"_s, fullText), table_(table)
+{
+}
+
+Connection::Connection(const QString &name, QObject *parent)
+    : QObject(parent), name_(name), shared_(name == kSharedDatabaseName || name == kSessionConnectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name_);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -54,7 +80,7 @@ Connection::~Connection()
 
 QSqlDatabase Connection::Database() const { return QSqlDatabase::database(name_, false); }
 
-bool Connection::Connected() const { return Database().isOpen(); }
+bool Connection::Connected() const { return !lost_ && Database().isOpen(); }
 
 void Connection::Open(const ConnectionParams &params)
 {
@@ -75,50 +101,107 @@ void Connection::Open()
     db.setUserName(params_.user);
     db.setPassword(params_.password);
     db.setConnectOptions(u"connect_timeout=10;application_name=lojara"_s);
+    const bool reconnecting = lost_;
+    if (db.isOpen())
+        db.close();
     if (!db.open()) {
         const QSqlError err = db.lastError();
         QString text = err.databaseText().trimmed();
         if (text.isEmpty())
             text = err.driverText();
-        throw EDatabaseError(firstServerLine(text), err.nativeErrorCode(), text);
+        const QString message = firstServerLine(text);
+        throw EDatabaseError(message.isEmpty() ? u"Não foi possível conectar ao banco de dados."_s : message,
+                             err.nativeErrorCode(), text);
     }
+    lost_ = false;
+    lostTransaction_ = 0;
     inTransaction_ = false;
+    ++sessionId_;
+    try {
+        setUpSession();
+    } catch (const EDatabaseError &) {
+        db.close();
+        lost_ = reconnecting;
+        throw;
+    }
+}
+
+void Connection::setUpSession()
+{
+    // The quoting helper doubles quotes only, which is safe with standard strings alone; the
+    // path puts the application's schema (owned by the database's owner) first and orafce's
+    // before pg_catalog.
+    QString sql = u"SET standard_conforming_strings = on; SET client_encoding = 'UTF8'; "
+                  "SELECT set_config('search_path', format('%I, public, oracle, pg_catalog', r.rolname), false) "
+                  "  FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba WHERE d.datname = current_database(); "_s;
+    sql += u"SET lock_timeout = %1; "_s.arg(qMax(0, params_.lockTimeoutMs));
+    sql += u"SET idle_in_transaction_session_timeout = %1"_s.arg(shared_ ? qMax(0, params_.idleInTransactionTimeoutMs) : 0);
+    exec(sql);
 }
 
 void Connection::Close()
 {
-    if (!Connected())
+    if (!Database().isOpen() && !lost_)
         return;
     Q_EMIT aboutToClose();
-    Database().close();
+    if (Database().isOpen())
+        Database().close();
+    lost_ = false;
+    lostTransaction_ = 0;
     // the server drops an open transaction with the session
     endTransaction(false);
 }
 
 void Connection::StartTransaction()
 {
-    if (!Database().transaction())
-        throw ErrorFrom(Database().lastError());
+    exec(u"BEGIN"_s);
     inTransaction_ = true;
     ++transactionId_;
 }
 
 void Connection::Commit()
 {
+    if (lost_ && lostTransaction_) {
+        // the transaction went with the session: nothing of it was committed
+        lostTransaction_ = 0;
+        throw EConnectionLost();
+    }
     // A commit the server refuses (a deferred constraint, a transaction already aborted by a
     // failed statement) leaves it rolled back.
-    const bool ok = Database().commit();
+    bool ok = false;
+    try {
+        const StatementResult r = exec(u"COMMIT"_s);
+        ok = r.CommandTag() != "ROLLBACK"_L1;
+    } catch (const EConnectionLost &) {
+        lostTransaction_ = 0;   // the unit ends here
+        throw;
+    } catch (const EDatabaseError &) {
+        endTransaction(false);
+        throw;
+    }
     endTransaction(ok);
     if (!ok)
-        throw ErrorFrom(Database().lastError());
+        throw EDatabaseError(u"A transação foi desfeita: uma instrução dela falhou antes da gravação."_s, u"25P02"_s);
 }
 
 void Connection::Rollback()
 {
-    const bool ok = Database().rollback();
+    if (lost_) {
+        // the server rolled the transaction back with the session
+        lostTransaction_ = 0;
+        endTransaction(false);
+        return;
+    }
+    try {
+        exec(u"ROLLBACK"_s);
+    } catch (const EConnectionLost &) {
+        lostTransaction_ = 0;   // the server rolled it back with the session
+        return;
+    } catch (const EDatabaseError &) {
+        endTransaction(false);
+        throw;
+    }
     endTransaction(false);
-    if (!ok)
-        throw ErrorFrom(Database().lastError());
 }
 
 void Connection::endTransaction(bool committed)
@@ -187,20 +270,144 @@ void Connection::rollbackToSavepoint(int depth)
     savepoints_.resize(depth - 1);
 }
 
-void Connection::ExecuteDirect(const QString &sql)
-{
-    QSqlQuery q(Database());
-    if (!q.exec(sql))
-        throw ErrorFrom(q.lastError());
-}
+void Connection::ExecuteDirect(const QString &sql) { exec(sql); }
 
 int Connection::BackendPid()
 {
-    QSqlQuery q(Database());
-    if (!q.exec(u"SELECT pg_backend_pid()"_s) || !q.next())
-        throw ErrorFrom(q.lastError());
-    return q.value(0).toInt();
+    const StatementResult r = exec(u"SELECT pg_backend_pid()"_s);
+    if (r.RowCount() < 1)
+        throw EDatabaseError(u"O servidor não informou o processo da sessão."_s);
+    return r.Value(0, 0).toInt();
 }
+
+// ---------------------------------------------------------------- statements through libpq
+
+void Connection::CheckText(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw EDatabaseError(u"O texto contém um caractere nulo (código 0), que o banco de dados não aceita. "
+                             "Apague esse caractere e tente novamente."_s);
+}
+
+pg_conn *Connection::handle() const
+{
+    const QSqlDatabase db = Database();
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    // the driver's handle holds its PGconn* (typedef of pg_conn*, named either way)
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+void Connection::ensureSession()
+{
+    if (lost_) {
+        if (lostTransaction_)
+            throw EConnectionLost();
+        try {
+            Open();
+        } catch (const EDatabaseError &e) {
+            throw EConnectionLost(e.FullText().isEmpty() ? e.Message() : e.FullText());
+        }
+        return;
+    }
+    if (!Database().isOpen())
+        throw EDatabaseError(u"A conexão \"%1\" não está aberta"_s.arg(name_));
+    if (!handle())
+        throw EDatabaseError(u"A conexão \"%1\" não dá acesso ao servidor PostgreSQL"_s.arg(name_));
+}
+
+bool Connection::IsSessionLostState(const QString &sqlState)
+{
+    return sqlState.startsWith("08"_L1) || sqlState == "57P01"_L1 || sqlState == "57P02"_L1 || sqlState == "57P03"_L1;
+}
+
+void Connection::sessionLost(const QString &detail)
+{
+    if (inTransaction_)
+        lostTransaction_ = transactionId_;
+    lost_ = true;
+    // The session and its transaction are gone; the datasets stay open with their cached
+    // changes, and what this transaction wrote goes back to them.
+    Database().close();
+    endTransaction(false);
+    throw EConnectionLost(detail);
+}
+
+void Connection::raiseError(pg_result *result)
+{
+    const QString sqlState = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString full = QString::fromUtf8(result ? PQresultErrorMessage(result) : "").trimmed();
+    PGconn *conn = handle();
+    if (full.isEmpty() && conn)
+        full = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const QString primary = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)).trimmed() : QString();
+    const QString context = result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONTEXT)) : QString();
+    const bool broken = !conn || PQstatus(conn) == CONNECTION_BAD;
+    if (result)
+        PQclear(result);
+    if (broken || IsSessionLostState(sqlState))
+        sessionLost(full);
+    if (sqlState == "55P03"_L1) {
+        static const QRegularExpression relation(u"relation \"([^\"]+)\""_s);
+        throw ELockTimeout(relation.match(context).captured(1), full);
+    }
+    QString message = primary.isEmpty() ? firstServerLine(full) : primary;
+    if (message.isEmpty())
+        message = sqlState.isEmpty() ? u"O banco de dados recusou a instrução sem dizer o motivo."_s
+                                     : u"O banco de dados recusou a instrução (SQLSTATE %1)."_s.arg(sqlState);
+    throw EDatabaseError(message, sqlState, full);
+}
+
+StatementResult Connection::check(pg_result *result)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+        return StatementResult(result);
+    raiseError(result);
+}
+
+StatementResult Connection::exec(const QString &sql)
+{
+    CheckText(sql);
+    ensureSession();
+    return check(PQexec(handle(), sql.toUtf8().constData()));
+}
+
+void Connection::prepare(const QString &name, const QString &sql)
+{
+    CheckText(sql);
+    ensureSession();
+    check(PQprepare(handle(), name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr));
+}
+
+StatementResult Connection::execPrepared(const QString &name, const std::vector<std::optional<QByteArray>> &values)
+{
+    ensureSession();
+    std::vector<const char *> pointers;
+    pointers.reserve(values.size());
+    for (const std::optional<QByteArray> &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    return check(PQexecPrepared(handle(), name.toUtf8().constData(), int(values.size()), pointers.data(), nullptr,
+                                nullptr, 0));
+}
+
+void Connection::deallocate(const QString &name) noexcept
+{
+    if (lost_ || !Database().isOpen())
+        return;
+    if (PGconn *conn = handle()) {
+        if (PQtransactionStatus(conn) == PQTRANS_INERROR)
+            return;   // the statement goes with the session; a failed transaction refuses it
+        const QByteArray sql = "DEALLOCATE " + name.toUtf8();
+        PGresult *r = PQexec(conn, sql.constData());
+        PQclear(r);
+    }
+}
+
+QString Connection::newStatementName() { return u"lj_%1"_s.arg(++statementCounter_); }
 
 void Connection::ApplyUpdates(const QList<Query *> &datasets)
 {
@@ -225,7 +432,10 @@ EDatabaseError Connection::ErrorFrom(const QSqlError &error)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
-    return EDatabaseError(firstServerLine(text), error.nativeErrorCode(), text);
+    QString message = firstServerLine(text);
+    if (message.isEmpty())
+        message = u"O banco de dados recusou a instrução sem dizer o motivo."_s;
+    return EDatabaseError(message, error.nativeErrorCode(), text);
 }
 
 namespace {

@@ -7,11 +7,16 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QList>
+#include <optional>
 #include <vector>
 
+#include "platform/exception.h"
+
 class Query;
-class EDatabaseError;
 class QSqlError;
+class StatementResult;
+struct pg_conn;
+struct pg_result;
 
 struct ConnectionParams {
     QString host;          // host name, address or socket folder
@@ -21,6 +26,40 @@ struct ConnectionParams {
     QString password;
     // "PostgreSQL", or "Oracle", which this installation cannot reach (no Oracle client).
     QString provider = QStringLiteral("PostgreSQL");
+    // How long a statement waits for a lock another session holds before it gives up with
+    // the lock message (lock_timeout), and how long a shared connection may stay idle inside
+    // a transaction before the server ends the session (idle_in_transaction_session_timeout);
+    // in milliseconds, 0 waits without limit. The program reads both from the settings file
+    // (section GERAL) where it opens its connections.
+    int lockTimeoutMs = kDefaultLockTimeoutMs;
+    int idleInTransactionTimeoutMs = kDefaultIdleInTransactionTimeoutMs;
+
+    static constexpr int kDefaultLockTimeoutMs = 5000;
+    static constexpr int kDefaultIdleInTransactionTimeoutMs = 10 * 60 * 1000;
+};
+
+// The session was lost (the network dropped, the server restarted or ended it): the message
+// the user reads, the same for every call until the connection is back.
+class EConnectionLost : public EDatabaseError {
+public:
+    explicit EConnectionLost(const QString &detail = QString());
+    QString ClassName() const override { return QStringLiteral("EConnectionLost"); }
+};
+
+// What the user reads when the session is lost.
+inline const QString kConnectionLostMessage = QStringLiteral(
+    "A conexão com o banco de dados foi perdida. Verifique a rede e o servidor e tente a operação "
+    "novamente: as alterações que ainda não foram gravadas continuam na tela.");
+
+// A statement that waited for a lock held by another session longer than lock_timeout.
+class ELockTimeout : public EDatabaseError {
+public:
+    ELockTimeout(const QString &table, const QString &fullText);
+    QString ClassName() const override { return QStringLiteral("ELockTimeout"); }
+    const QString &Table() const { return table_; }
+
+private:
+    QString table_;
 };
 
 class Connection : public QObject {
@@ -34,11 +73,30 @@ public:
     const ConnectionParams &Params() const { return params_; }
     void SetParams(const ConnectionParams &params) { params_ = params; }
 
-    // Connects with the stored parameters; raises EDatabaseError with the driver's text.
+    // Connects with the stored parameters; raises EDatabaseError with the driver's text. Every
+    // session is set up alike: standard_conforming_strings on, client_encoding UTF8, the
+    // search path (the database owner's schema, public, oracle, pg_catalog), lock_timeout, and
+    // on a shared connection idle_in_transaction_session_timeout.
     void Open();
     void Open(const ConnectionParams &params);
+    // Closes the session and the datasets on it.
     void Close();
+    // False once the session is lost (SQLSTATE class 08, 57P01..57P03, or the client found the
+    // connection broken): the connection then drops the session and its transaction, keeps
+    // its datasets open with their cached changes, and raises EConnectionLost. The next call
+    // that needs the server connects again (statements are prepared again on the new
+    // session), except while the unit of work the session was lost in is still open: every
+    // call then raises EConnectionLost until the unit ends (its UnitOfWork leaves scope, or
+    // Commit or Rollback is called), so no later statement of that unit runs outside it.
     bool Connected() const;
+    bool SessionLost() const { return lost_; }
+
+    // A shared connection (the default for "Geral" and "Db") is never left inside a
+    // transaction across the user's work, so the server ends a session idle in a transaction
+    // for longer than the idle timeout. A private connection that holds a transaction while
+    // the user works by design is not shared. Takes effect at the next connect.
+    bool Shared() const { return shared_; }
+    void SetShared(bool shared) { shared_ = shared; }
 
     // The transaction of the session. Ending it settles the datasets applied in it (see
     // ApplyUpdates): a commit forgets their applied changes, a rollback (also a failed commit
@@ -49,7 +107,8 @@ public:
     void Rollback();
     bool InTransaction() const { return inTransaction_; }
 
-    // Runs statements without parameters and without result rows (DDL, SET, ...).
+    // Runs statements without parameters and without result rows (DDL, SET, ...), exactly
+    // as written.
     void ExecuteDirect(const QString &sql);
     // The server's id of this session (pg_backend_pid).
     int BackendPid();
@@ -69,14 +128,44 @@ public:
     static Connection *Find(const QString &name);
 
     // Turns a Qt SQL error into the program's database error: the server's first message
-    // line without its severity prefix, and the SQLSTATE.
+    // line without its severity prefix, and the SQLSTATE; never an empty message.
     static EDatabaseError ErrorFrom(const QSqlError &error);
+    // True for the SQLSTATEs of a lost session (class 08, 57P01..57P03).
+    static bool IsSessionLostState(const QString &sqlState);
+
+    // Raises EDatabaseError when a text holds a NUL character, which no statement can carry
+    // to the server.
+    static void CheckText(const QString &text);
 
 Q_SIGNALS:
     void aboutToClose();
 
 private:
     friend class UnitOfWork;
+    friend class Query;
+
+    // --- statements through the driver's libpq connection, exactly as written
+    // Makes sure there is a session to talk to (connecting again after a loss when allowed).
+    void ensureSession();
+    // Identifies the current session: it changes at every connect.
+    quint64 sessionId() const { return sessionId_; }
+    // Runs SQL text with the simple protocol (several statements allowed); the last result.
+    StatementResult exec(const QString &sql);
+    // Prepares a statement under a name on the current session.
+    void prepare(const QString &name, const QString &sql);
+    // Runs a prepared statement with the values as text (a null QByteArray is NULL).
+    StatementResult execPrepared(const QString &name, const std::vector<std::optional<QByteArray>> &values);
+    // Drops a prepared statement of the current session; never raises.
+    void deallocate(const QString &name) noexcept;
+    QString newStatementName();
+    pg_conn *handle() const;
+    // Checks a result: returns it when it succeeded, else raises the error (after marking the
+    // session lost when it is).
+    StatementResult check(pg_result *result);
+    [[noreturn]] void raiseError(pg_result *result);
+    [[noreturn]] void sessionLost(const QString &detail);
+    void setUpSession();
+
     // A dataset applied in the open transaction, and where its writes began.
     struct AppliedDataSet {
         QPointer<Query> dataSet;
@@ -96,6 +185,11 @@ private:
 
     QString name_;
     ConnectionParams params_;
+    bool shared_ = false;
+    bool lost_ = false;
+    quint64 lostTransaction_ = 0;   // the transaction the session was lost in, until its unit ends
+    quint64 sessionId_ = 0;
+    quint64 statementCounter_ = 0;
     bool inTransaction_ = false;
     quint64 transactionId_ = 0;
     quint64 lastSavepointId_ = 0;

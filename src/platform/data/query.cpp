@@ -2,26 +2,23 @@
 #include "platform/data/connection.h"
 #include "platform/data/filterexpr.h"
 #include "platform/data/sqlparams.h"
+#include "platform/data/statementresult.h"
 #include "platform/exception.h"
 
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <optional>
 
 namespace {
 
-// PostgreSQL type oids the driver reports through QSqlField::typeID().
+// PostgreSQL type oids of the result columns.
 constexpr int kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
               kOidFloat4 = 700, kOidFloat8 = 701, kOidBpchar = 1042, kOidVarchar = 1043,
               kOidDate = 1082, kOidTime = 1083, kOidTimestamp = 1114, kOidTimestamptz = 1184,
               kOidNumeric = 1700, kOidBool = 16;
 
-FieldType typeOf(const QSqlField &f)
+FieldType typeOf(int typeOid, const QMetaType &metaType)
 {
-    switch (f.typeID()) {
+    switch (typeOid) {
     case kOidBytea: return FieldType::Blob;
     case kOidInt8: return FieldType::LargeInt;
     case kOidInt2: return FieldType::SmallInt;
@@ -37,7 +34,7 @@ FieldType typeOf(const QSqlField &f)
     case kOidBool: return FieldType::Boolean;
     default: break;
     }
-    switch (f.metaType().id()) {
+    switch (metaType.id()) {
     case QMetaType::QDateTime: return FieldType::DateTime;
     case QMetaType::QDate: return FieldType::Date;
     case QMetaType::QTime: return FieldType::Time;
@@ -59,26 +56,49 @@ QVariant normalize(const QVariant &v)
     return v;
 }
 
-// Values go to the server as text where Qt's own formatting could shift them (dates and times
-// would travel with a time zone); the server converts the text to the parameter's type.
-QVariant toBindValue(const QVariant &v)
+// A parameter's value as the text the server reads for it (nullopt: NULL). Dates and times go
+// without a time zone, numbers in full precision; the server converts the text to the
+// parameter's type. A text holding a NUL character is refused.
+std::optional<QByteArray> bindText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
-        return QVariant(QMetaType::fromType<QString>());
+        return std::nullopt;
     switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.isNull())
+            return std::nullopt;
+        Connection::CheckText(s);
+        return s.toUtf8();
+    }
     case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!v.toDateTime().isValid())
+            return std::nullopt;
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        if (!v.toDate().isValid())
+            return std::nullopt;
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
     case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        if (!v.toTime().isValid())
+            return std::nullopt;
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::ULongLong:
-        return QVariant(qlonglong(v.toULongLong()));
-    default:
-        return v;
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "TRUE" : "FALSE");
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        if (bytes.isNull())
+            return std::nullopt;
+        return "\\x" + bytes.toHex();
+    }
+    default: {
+        const QString s = v.toString();
+        Connection::CheckText(s);
+        return s.toUtf8();
+    }
     }
 }
 
@@ -167,7 +187,15 @@ Query::Query(Connection *connection, QObject *parent, AccessLayer layer)
 
 Query::~Query()
 {
-    statement_.reset();
+    dropStatement(true);
+}
+
+void Query::dropStatement(bool onServer)
+{
+    if (onServer && connection_ && !statementName_.isEmpty() && statementSession_ == connection_->sessionId())
+        connection_->deallocate(statementName_);
+    statementName_.clear();
+    statementSession_ = 0;
 }
 
 void Query::SetConnection(Connection *connection)
@@ -175,17 +203,17 @@ void Query::SetConnection(Connection *connection)
     if (connection_ == connection)
         return;
     Close();
-    statement_.reset();
+    dropStatement(true);
     if (connection_)
         disconnect(connection_, nullptr, this, nullptr);
     connection_ = connection;
     if (connection_) {
         connect(connection_, &Connection::aboutToClose, this, [this] {
             Close();
-            statement_.reset();
+            dropStatement(false);   // goes with the session
         });
         connect(connection_, &QObject::destroyed, this, [this] {
-            statement_.reset();
+            dropStatement(false);
             connection_ = nullptr;
         });
     }
@@ -194,7 +222,7 @@ void Query::SetConnection(Connection *connection)
 void Query::sqlChanged()
 {
     Close();
-    statement_.reset();
+    dropStatement(true);
     parseParams();
 }
 
@@ -238,50 +266,40 @@ Param &Query::ParamByName(const QString &name)
 
 // ---------------------------------------------------------------- running
 
-QSqlQuery &Query::runStatement(bool wantRows)
+StatementResult Query::runStatement(bool wantRows)
 {
     if (!connection_)
         throw EDatabaseError(QStringLiteral("Consulta sem conexão com o banco de dados"));
-    if (!connection_->Connected())
-        throw EDatabaseError(QStringLiteral("A conexão \"%1\" não está aberta").arg(connection_->Name()));
     const QString text = sql_.Text();
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Consulta sem texto SQL"));
-    if (!statement_) {
-        statement_ = std::make_unique<QSqlQuery>(connection_->Database());
-        statementPrepared_ = false;
-    }
-    QSqlQuery &q = *statement_;
-    q.setForwardOnly(true);
-    bool ok;
+    // The text reaches the server as written: without parameters as it is, with parameters
+    // prepared once per session with "$n" in place of each ":NAME" and the values bound apart.
+    StatementResult result;
     if (params_.empty()) {
-        ok = q.exec(text);
+        result = connection_->exec(text);
     } else {
-        if (!statementPrepared_) {
-            if (!q.prepare(positionalSql_))
-                throw Connection::ErrorFrom(q.lastError());
-            statementPrepared_ = true;
+        std::vector<std::optional<QByteArray>> values;
+        values.reserve(params_.size());
+        for (const auto &p : params_)
+            values.push_back(bindText(p->Value()));
+        connection_->ensureSession();
+        if (statementName_.isEmpty() || statementSession_ != connection_->sessionId()) {
+            const QString name = connection_->newStatementName();
+            connection_->prepare(name, positionalSql_);
+            statementName_ = name;
+            statementSession_ = connection_->sessionId();
         }
-        for (int i = 0; i < int(params_.size()); ++i)
-            q.bindValue(i, toBindValue(params_[i]->Value()));
-        ok = q.exec();
+        result = connection_->execPrepared(statementName_, values);
     }
-    if (!ok) {
-        const EDatabaseError error = Connection::ErrorFrom(q.lastError());
-        q.finish();
-        throw error;
-    }
-    rowsAffected_ = q.numRowsAffected();
-    if (wantRows && !q.isSelect()) {
-        q.finish();
+    rowsAffected_ = result.RowsAffected();
+    if (wantRows && !result.ReturnsRows())
         throw EDatabaseError(QStringLiteral("A instrução não devolveu linhas"));
-    }
-    return q;
+    return result;
 }
 
-void Query::loadRows(QSqlQuery &q)
+void Query::loadRows(const StatementResult &result)
 {
-    const QSqlRecord rec = q.record();
     QHash<QString, Field *> previous;
     std::vector<std::unique_ptr<Field>> oldFields = std::move(fields_);
     for (auto &f : oldFields)
@@ -313,26 +331,28 @@ void Query::loadRows(QSqlQuery &q)
         fieldIndex_.insert(name.toLower(), int(fields_.size()));
         fields_.push_back(std::move(f));
     };
-    for (int i = 0; i < rec.count(); ++i) {
-        const QSqlField f = rec.field(i);
-        addField(f.name(), typeOf(f), f.length() > 0 ? f.length() : 0, false);
+    for (int i = 0; i < result.ColumnCount(); ++i) {
+        const int length = result.ColumnLength(i);
+        addField(result.ColumnName(i), typeOf(result.ColumnTypeOid(i), result.ColumnMetaType(i)),
+                 length > 0 ? length : 0, false);
     }
     for (const auto &c : calcDefs_)
         addField(c->FieldName(), c->DataType(), c->Size(), true);
 
-    const int dataCount = rec.count();
+    const int dataCount = result.ColumnCount();
     const int total = int(fields_.size());
     rows_.clear();
-    while (q.next()) {
+    const int rowCount = result.RowCount();
+    rows_.reserve(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
         Row r;
         r.cur.resize(total);
         for (int i = 0; i < dataCount; ++i)
-            r.cur[i] = normalize(q.value(i));
+            r.cur[i] = normalize(result.Value(row, i));
         r.touched.resize(total);
         r.id = nextRowId_++;
         rows_.push_back(std::move(r));
     }
-    q.finish();
     if (!calcDefs_.empty() && OnCalcFields)
         for (Row &r : rows_)
             calculate(r);
@@ -360,8 +380,7 @@ void Query::Open()
 void Query::ExecSQL()
 {
     Close();
-    QSqlQuery &q = runStatement(false);
-    q.finish();
+    runStatement(false);
 }
 
 void Query::Close()
@@ -1046,6 +1065,10 @@ bool Query::writeRow(Row &row, UpdateKind kind,
             updateObject_->Apply(kind);
             applyRow_ = nullptr;
             return true;
+        } catch (const EConnectionLost &) {
+            // nothing to retry or skip on a lost session: the apply ends at once
+            applyRow_ = nullptr;
+            throw;
         } catch (const EDatabaseError &e) {
             applyRow_ = nullptr;
             UpdateAction action = UpdateAction::Fail;

@@ -16,7 +16,7 @@
 
 class Connection;
 class Query;
-class QSqlQuery;
+class StatementResult;
 class FilterExpression;
 class EDatabaseError;
 
@@ -263,8 +263,11 @@ private:
 
     void sqlChanged();
     void parseParams();
-    QSqlQuery &runStatement(bool wantRows);
-    void loadRows(QSqlQuery &q);
+    StatementResult runStatement(bool wantRows);
+    void loadRows(const StatementResult &result);
+    // Forgets the statement prepared for the text (dropping it from the server when its
+    // session is still the current one).
+    void dropStatement(bool onServer);
     void checkActive() const;
     void checkBrowse();
     Row *activeRow();
@@ -288,8 +291,8 @@ private:
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<QString> paramOrder_;   // names in the order of $1, $2, ...
     QString positionalSql_;
-    std::unique_ptr<QSqlQuery> statement_;
-    bool statementPrepared_ = false;
+    QString statementName_;        // the prepared statement of the text, on the session below
+    quint64 statementSession_ = 0;
     int rowsAffected_ = -1;
 
     std::vector<std::unique_ptr<Field>> fields_;

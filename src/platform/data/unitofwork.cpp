@@ -17,6 +17,10 @@ UnitOfWork::UnitOfWork(Connection &connection, WhenOpen whenOpen) : connection_(
 
 UnitOfWork::~UnitOfWork()
 {
+    // The outermost unit of a transaction lost with its session ends it: the connection may
+    // then connect again.
+    if (savepoint_ == 0 && connection_.lostTransaction_ != 0 && connection_.lostTransaction_ == transaction_)
+        connection_.lostTransaction_ = 0;
     if (!stillOpen())
         return;
     try {
@@ -38,8 +42,14 @@ bool UnitOfWork::stillOpen() const
 
 void UnitOfWork::Commit()
 {
-    if (!stillOpen())
+    if (!stillOpen()) {
+        if (connection_.lostTransaction_ != 0 && connection_.lostTransaction_ == transaction_) {
+            if (savepoint_ == 0)
+                connection_.lostTransaction_ = 0;
+            throw EConnectionLost();
+        }
         throw EDatabaseError(u"A transação desta unidade de trabalho já foi encerrada."_s);
+    }
     if (savepoint_ > 0) {
         // A release the server refuses (a statement of the unit failed) leaves the unit open,
         // to be rolled back to its savepoint when it goes out of scope.

@@ -1,0 +1,39 @@
+// The result of one statement as the server sent it (libpq's text format), read into the
+// values the datasets hold: the same types and conversions as Qt's PostgreSQL driver gives
+// (numeric as exact text, timestamps as QDateTime, bytea as bytes).
+#pragma once
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct pg_result;
+
+class StatementResult {
+public:
+    StatementResult() = default;
+    explicit StatementResult(pg_result *result);   // takes ownership
+    StatementResult(StatementResult &&) noexcept = default;
+    StatementResult &operator=(StatementResult &&) noexcept = default;
+    ~StatementResult();
+
+    bool ReturnsRows() const;     // a statement that returns rows (SELECT, ... RETURNING)
+    int RowsAffected() const;     // rows read or written (0 when the command tells none)
+    QString CommandTag() const;   // "INSERT 0 1", "ROLLBACK", ...
+
+    int ColumnCount() const;
+    QString ColumnName(int column) const;
+    int ColumnTypeOid(int column) const;
+    QMetaType ColumnMetaType(int column) const;
+    int ColumnLength(int column) const;   // declared size of char(n)/varchar(n), else -1 or the type's size
+
+    int RowCount() const;
+    bool IsNull(int row, int column) const;
+    QVariant Value(int row, int column) const;
+
+private:
+    struct Deleter {
+        void operator()(pg_result *r) const;
+    };
+    std::unique_ptr<pg_result, Deleter> result_;
+};

@@ -108,7 +108,9 @@ TEST_F(Login, TheOwnerGetsInWithEveryPermissionAndTheSessionIsFilled)
     // Leaving the database password fills the empty system password.
     tela.digita("edtUsuario", u"lojara"_s);
     tela.digita("edtSenha", testdb::kOwnerPassword);
+    tela.edit("edtSenha")->setFocus();
     QTest::keyClick(tela.edit("edtSenha"), Qt::Key_Return);
+    EXPECT_EQ(tela.foco(), u"cbAlias"_s);
     EXPECT_EQ(tela.edit("edtLojara")->text(), testdb::kOwnerPassword);
     EXPECT_EQ(tela.edit("edtUsuario")->text(), u"LOJARA"_s);   // typed in upper case
     tela.combo("EditFilial")->setEditText(u"001"_s);

@@ -16,6 +16,7 @@
 #include "shell/ljfesper.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/ljfsenha.h"
 #include "shell/ljsubstitutos.h"
 
 #include <QLocalServer>
@@ -269,6 +270,7 @@ void RegistraFormulariosShell()
         form->FormCreate();
         return form;
     });
+    RegistraFormulariosLogin();
 }
 
 void CarregaFrasesAssinatura()

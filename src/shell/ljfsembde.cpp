@@ -61,6 +61,8 @@ TfrmConexaoSemBde::TfrmConexaoSemBde(QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(u"frmConexaoSemBde"_s);
+    if (!frmConexaoSemBde)
+        frmConexaoSemBde = this;
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     connect(ui->btn_Ok, &QPushButton::clicked, this, [this] { btn_OkClick(); });
     connect(ui->btn_Sair, &QPushButton::clicked, this, [this] { btn_SairClick(); });

@@ -5,6 +5,10 @@
 #   LOJARA_DATA  folder of the local database (default: the user's data folder;
 #                /var/lib/lojara when run as root, since the cluster then belongs to "postgres")
 #   LOJARA_PORT  TCP port of the local database (default 54320)
+#   LOJARA_CONFIG the program's configuration file (default: lojara.conf in LOJARA_DATA): the
+#                database alias LOJARA_POSTGRESQL of the login is written there on every run
+#                (the local database), and record-signing pass phrases of this installation
+#                are generated once when it has none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
@@ -20,6 +24,28 @@ bash scripts/pgcluster.sh start "$DATA/pgdata" "$PORT" "$DATA/sock"
 if [ "$new" = yes ]; then echo "Banco local criado em $DATA/pgdata (porta $PORT)."
 else echo "Usando o banco local de $DATA/pgdata (porta $PORT)."; fi
 bash db/apply.sh "$DATA/sock" "$PORT" lojara demo
+
+# The program's configuration: the login's alias and the signing pass phrases.
+export LOJARA_CONFIG=${LOJARA_CONFIG:-$DATA/lojara.conf}
+# ini_set FILE SECTION KEY VALUE [keep]: sets the key of the section (created when missing);
+# with "keep" an existing value stays.
+ini_set() {
+  local file=$1 section=$2 key=$3 value=$4 keep=${5:-}
+  touch "$file"
+  awk -v s="[$section]" -v k="$key" -v v="$value" -v keep="$keep" '
+    function emit() { if (!done) { print k "=" v; done = 1 } }
+    $0 == s { insec = 1; seen = 1; print; next }
+    /^\[/ && insec { emit(); insec = 0 }
+    insec && index($0, k "=") == 1 { if (keep == "keep") print; else print k "=" v; done = 1; next }
+    { print }
+    END { if (!seen) print s; if (!done) print k "=" v }
+  ' "$file" > "$file.new" && mv "$file.new" "$file"
+}
+ini_set "$LOJARA_CONFIG" Aliases LOJARA_POSTGRESQL "127.0.0.1,$PORT,lojara"
+for n in 0 1 2 3 4 5 6 7 8; do
+  ini_set "$LOJARA_CONFIG" Assinatura "Chave$n" "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" keep
+done
+chmod 600 "$LOJARA_CONFIG"
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
 fi
@@ -27,5 +53,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "Sem tela gráfica (DISPLAY): o programa roda sem janelas visíveis." >&2
   export QT_QPA_PLATFORM=offscreen
 fi
-PGPASSWORD=${LJ_OWNER_PASSWORD:-lojara} exec "${BUILD_DIR:-build}/lojara" \
-  --host 127.0.0.1 --port "$PORT" --database lojara --user "${LJ_OWNER:-LOJARA}" "$@"
+exec "${BUILD_DIR:-build}/lojara" "$@"

@@ -162,6 +162,7 @@ TEST_F(Produtos, ChangesOfProductsGradeItemsPricesAndBatchesAreLogged)
     Executa(G(), QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tt_usu (filusu char(3), codusu varchar(6), apeusu varchar(20), signat integer);"
         "CREATE TABLE IF NOT EXISTS tt_uid (coduid integer, session_id integer, termin char(1));"
+        "DELETE FROM tt_usu WHERE upper(apeusu) = 'LOJARA';"   // the owner's own user of db/base
         "INSERT INTO tt_usu (filusu, codusu, apeusu, signat) VALUES ('001', '    42', 'lojara', 2);"));
     Executa(G(), QStringLiteral("INSERT INTO tt_uid (coduid, session_id, termin) VALUES (7, pg_backend_pid(), 'F')"));
     Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat, codgra) VALUES ('001', '  950', 'LOGADO', 2)"));

@@ -13,6 +13,7 @@
 #include "shell/ljddb.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfdummy.h"
+#include "shell/ljfesper.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljsubstitutos.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMdiArea>
 #include <QProcess>
 #include <QVBoxLayout>
@@ -347,4 +349,19 @@ TEST_F(InicioTest, FrasesDeAssinaturaLidasDaConfiguracao)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(CurrentSigningPassPhrases().phrases.at(i), u"frase de teste %1"_s.arg(i));
     SetSigningPassPhrases({});
+}
+
+TEST(Espera, TituloEVersaoSobreAImagemDoProduto)
+{
+    TfrmEspera espera;
+    EXPECT_EQ(espera.size(), QSize(502, 235));
+    EXPECT_TRUE(espera.windowFlags() & Qt::FramelessWindowHint);
+    // "&" doubled so that the label shows it instead of taking it as a shortcut marker
+    EXPECT_EQ(espera.lb_Titulo()->text(), QString(TituloModulo).replace(u"&"_s, u"&&"_s));
+    EXPECT_EQ(espera.lb_Versao()->text(), TagVersao);
+    auto *imagem = espera.findChild<QLabel *>(u"Image1"_s);
+    ASSERT_NE(imagem, nullptr);
+    EXPECT_EQ(imagem->pixmap().size(), QSize(500, 235));
+    // the picture lies behind the labels
+    EXPECT_EQ(espera.children().indexOf(imagem), 0);
 }

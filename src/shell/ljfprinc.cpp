@@ -148,7 +148,9 @@ void TfrmMenu::criaBarraStatus()
         painel->setFrameShadow(QFrame::Sunken);
         painel->setContentsMargins(2, 0, 2, 0);
         if (def.largura > 0) {
-            painel->setMinimumWidth(def.largura);
+            // the panel's width, or what its longest text needs in this font
+            const QString amostra = i == pnDate ? u"00/00/0000 00:00:00"_s : def.texto;
+            painel->setMinimumWidth(qMax(def.largura, painel->fontMetrics().horizontalAdvance(amostra) + 12));
             barra->addWidget(painel);
         } else {
             barra->addWidget(painel, 1);

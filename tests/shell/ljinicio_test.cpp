@@ -13,6 +13,7 @@
 #include "shell/ljddb.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfdummy.h"
+#include "shell/ljfesper.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljsubstitutos.h"
@@ -24,10 +25,13 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QProcess>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,7 +75,28 @@ TEST(InstanciaUnicaFilho, SegundoInicio)
     TInstanciaUnica segunda(partes.at(0), partes.at(1));
     printf("RESULTADO=%s\n", qPrintable(nomeResultado(segunda.Inicia())));
     fflush(stdout);
+    // an instance that crashes: the process ends without releasing anything
+    if (partes.value(2) == u"queda"_s)
+        _exit(0);
 }
+
+namespace {
+// Runs a start of the program as another process while this one keeps answering.
+QString outroInicio(const QString &nome, const QString &pasta, const QString &modo = QString())
+{
+    QProcess processo;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(kFilho), nome + u"|"_s + pasta + u"|"_s + modo);
+    processo.setProcessEnvironment(ambiente);
+    QEventLoop laco;
+    QObject::connect(&processo, &QProcess::finished, &laco, &QEventLoop::quit);
+    QObject::connect(&processo, &QProcess::errorOccurred, &laco, &QEventLoop::quit);
+    processo.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=InstanciaUnicaFilho.*"_s});
+    laco.exec();
+    EXPECT_EQ(processo.exitCode(), 0);
+    return QString::fromLocal8Bit(processo.readAllStandardOutput());
+}
+} // namespace
 
 TEST(InstanciaUnica, SegundoInicioTrazOPrimeiroEEncerra)
 {
@@ -92,18 +117,7 @@ TEST(InstanciaUnica, SegundoInicioTrazOPrimeiroEEncerra)
     primeira.Atende();
 
     // the second start is another process of the same user
-    QProcess segunda;
-    QProcessEnvironment ambienteProcesso = QProcessEnvironment::systemEnvironment();
-    ambienteProcesso.insert(QString::fromLatin1(kFilho), nome + u"|"_s + ambiente.Pasta());
-    segunda.setProcessEnvironment(ambienteProcesso);
-    QEventLoop laco;
-    QObject::connect(&segunda, &QProcess::finished, &laco, &QEventLoop::quit);
-    QObject::connect(&segunda, &QProcess::errorOccurred, &laco, &QEventLoop::quit);
-    segunda.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=InstanciaUnicaFilho.*"_s});
-    laco.exec();
-
-    const QString saida = QString::fromLocal8Bit(segunda.readAllStandardOutput());
-    EXPECT_EQ(segunda.exitCode(), 0);
+    const QString saida = outroInicio(nome, ambiente.Pasta());
     EXPECT_TRUE(saida.contains(u"RESULTADO=OutraAtivada"_s)) << qPrintable(saida);
     EXPECT_EQ(pedidos, 1);
     EXPECT_FALSE(janela.windowState() & Qt::WindowMinimized);
@@ -130,6 +144,17 @@ TEST(InstanciaUnica, PrimeiroQueNaoRespondeDaAMensagemDeErro)
     // once the first has ended, the next start is the only one again
     TInstanciaUnica depois(nome, ambiente.Pasta());
     EXPECT_EQ(depois.Inicia(), TInstanciaUnica::Primeira);
+}
+
+TEST(InstanciaUnica, InstanciaQueCaiuNaoImpedeONovoInicio)
+{
+    AmbienteShell ambiente;
+    const QString nome = u"LojaraQueda-%1"_s.arg(QCoreApplication::applicationPid());
+    // another process starts as the only instance and crashes, leaving its lock file behind
+    EXPECT_TRUE(outroInicio(nome, ambiente.Pasta(), u"queda"_s).contains(u"RESULTADO=Primeira"_s));
+    ASSERT_TRUE(QFile::exists(ambiente.Pasta() + nome + u".lock"_s));
+    TInstanciaUnica nova(nome, ambiente.Pasta());
+    EXPECT_EQ(nova.Inicia(), TInstanciaUnica::Primeira);
 }
 
 TEST(InstanciaUnica, UmaInstanciaPorUsuario)
@@ -347,4 +372,19 @@ TEST_F(InicioTest, FrasesDeAssinaturaLidasDaConfiguracao)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(CurrentSigningPassPhrases().phrases.at(i), u"frase de teste %1"_s.arg(i));
     SetSigningPassPhrases({});
+}
+
+TEST(Espera, TituloEVersaoSobreAImagemDoProduto)
+{
+    TfrmEspera espera;
+    EXPECT_EQ(espera.size(), QSize(502, 235));
+    EXPECT_TRUE(espera.windowFlags() & Qt::FramelessWindowHint);
+    // "&" doubled so that the label shows it instead of taking it as a shortcut marker
+    EXPECT_EQ(espera.lb_Titulo()->text(), QString(TituloModulo).replace(u"&"_s, u"&&"_s));
+    EXPECT_EQ(espera.lb_Versao()->text(), TagVersao);
+    auto *imagem = espera.findChild<QLabel *>(u"Image1"_s);
+    ASSERT_NE(imagem, nullptr);
+    EXPECT_EQ(imagem->pixmap().size(), QSize(500, 235));
+    // the picture lies behind the labels
+    EXPECT_EQ(espera.children().indexOf(imagem), 0);
 }

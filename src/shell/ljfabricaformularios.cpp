@@ -11,6 +11,12 @@ QHash<QString, CriadorFormulario> &Registro()
     return registro;
 }
 
+QHash<QString, CriadorObjeto> &RegistroObjetos()
+{
+    static QHash<QString, CriadorObjeto> registro;
+    return registro;
+}
+
 }  // namespace
 
 void RegistraFormulario(const QString &nome, CriadorFormulario criador)
@@ -32,4 +38,23 @@ QWidget *CriaFormulario(const QString &nome, QWidget *parent)
 QStringList FormulariosRegistrados()
 {
     return Registro().keys();
+}
+
+void RegistraObjeto(const QString &nome, CriadorObjeto criador)
+{
+    RegistroObjetos().insert(nome.toLower(), std::move(criador));
+}
+
+bool ObjetoRegistrado(const QString &nome)
+{
+    return RegistroObjetos().contains(nome.toLower()) || FormularioRegistrado(nome);
+}
+
+QObject *CriaObjeto(const QString &nome, QObject *owner)
+{
+    const auto it = RegistroObjetos().constFind(nome.toLower());
+    if (it != RegistroObjetos().constEnd())
+        return (*it)(owner);
+    QWidget *parent = owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr;
+    return CriaFormulario(nome, parent);
 }

@@ -1,34 +1,23 @@
 #include "platform/widgets/imagelist.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QPainter>
 
 namespace SharedImages {
 
 namespace {
-const QHash<int, QString> &iconNames()
+IconTable &table()
 {
-    static const QHash<int, QString> names{
-        {Active, QStringLiteral("emblem-checked")},
-        {Inactive, QStringLiteral("emblem-error")},
-        {3, QStringLiteral("document-new")},
-        {4, QStringLiteral("document-edit")},
-        {5, QStringLiteral("edit-delete")},
-        {6, QStringLiteral("document-save")},
-        {7, QStringLiteral("edit-find")},
-        {8, QStringLiteral("document-print")},
-        {9, QStringLiteral("view-refresh")},
-        {10, QStringLiteral("edit-undo")},
-        {Ok, QStringLiteral("dialog-ok")},
-        {51, QStringLiteral("dialog-cancel")},
-        {Exit, QStringLiteral("application-exit")},
-        {GridEditor, QStringLiteral("document-properties")},
-    };
-    return names;
+    static IconTable installed;
+    return installed;
 }
+} // namespace
 
-QPixmap generated(int index, int size)
+void SetIconTable(IconTable newTable) { table() = std::move(newTable); }
+
+QString IconName(int index) { return table() ? table()(index) : QString(); }
+
+QPixmap GeneratedPicture(int index, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -41,9 +30,6 @@ QPixmap generated(int index, int size)
     painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
     return pixmap;
 }
-} // namespace
-
-QString IconName(int index) { return iconNames().value(index); }
 
 QPixmap Picture(int index, int size)
 {
@@ -57,7 +43,7 @@ QPixmap Picture(int index, int size)
                 return pixmap;
         }
     }
-    return generated(index, pixels);
+    return GeneratedPicture(index, pixels);
 }
 
 } // namespace SharedImages

@@ -1,3 +1,0 @@
-#include "foundation/ljusessao.h"
-
-QBitArray PermissoesSessao(NumeroPermissoes, false);

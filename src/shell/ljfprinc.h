@@ -1,0 +1,92 @@
+// The main window: the frame every screen opens in and the owner of the session's shared
+// database "Geral" with its scratch, configuration, identification and dummy queries, the
+// status bar, the per-user grid layouts of the start-up lookups and the login loop of its first
+// activation. Menus, themes and the form opener come with the full main window.
+#pragma once
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Connection;
+class Query;
+class QLabel;
+class QMdiArea;
+class QStatusBar;
+class QTimer;
+
+// Component names of the ten status bar panels, in order.
+enum PainelStatus { pnCaps, pnNum, pnOver, pnScr, pnDate, pnComputer, pnFil, pnUsuario, pnEmpresa, pnVersao };
+
+class TfrmMenu : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMenu(QWidget *parent = nullptr);
+    ~TfrmMenu() override;
+
+    // The shared database "Geral" (SharedDatabase()): created and owned here unless one exists.
+    Connection &DBGeral();
+    // Scratch query on DBGeral (the free function UsoGeral() returns it).
+    Query &UsoGeral();
+    // "SELECT NOMEMP,VLDORC,... FROM TT_CFG" on DBGeral, opened on demand (SrcConfiguracao is
+    // the same query for the report-layout menus).
+    Query &Configuracao();
+    Query &SrcConfiguracao() { return Configuracao(); }
+    // "SELECT * FROM TT_IDF" on DBGeral, opened by the login.
+    Query &FilialCorrente();
+    // One row NUMBER1..3 / CURRENCY1..3 with their formats, cached updates; opened here on
+    // first use.
+    Query &qr_Dummy();
+    Query &SrcDummy() { return qr_Dummy(); }
+
+    // The status bar: ten panels, index 0..9 (pnCaps .. pnVersao).
+    QStatusBar *StatusBar1() const;
+    void DefinePainelStatus(int indice, const QString &texto, const QString &dica);
+    QString TextoPainelStatus(int indice) const;
+    QString DicaPainelStatus(int indice) const;
+    QLabel *PainelStatusWidget(int indice) const;
+
+    // The work area where screens open.
+    QMdiArea *AreaTrabalho() const { return areaTrabalho_; }
+
+    // Creates a start-up lookup dialog by class name through the form factory (instance name:
+    // the class name without its leading "T") and switches on the per-user layouts of its grids.
+    QWidget *CriaFormGrid(const QString &nomeClasse);
+    // Per-user grid layouts of the form (sections named after UsuarioApelido at this moment)
+    // and the grids' corner buttons.
+    void ConfigSalvaGridLocal(QWidget *form);
+
+    // The login loop: shows frmSenha modally (ExecModal) until a user is in (SessaoAberta) or
+    // leaves; when the user leaves the program ends. Runs at the first activation.
+    void ExecutaLogin();
+    // The first activation runs the login loop once.
+    void FormActivate();
+    // How the program ends when nobody logs in (tests replace it); by default the window closes
+    // and the event loop ends with code 0.
+    void DefineEncerramento(std::function<void()> encerra);
+
+    // Brings the window to the front (a second start of the program asks for it).
+    void TrazParaFrente();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void criaBarraStatus();
+    void atualizaData();
+
+    std::unique_ptr<Connection> dbGeralProprio_;
+    Connection *dbGeral_ = nullptr;
+    Query *usoGeral_ = nullptr;
+    Query *configuracao_ = nullptr;
+    Query *filialCorrente_ = nullptr;
+    Query *qrDummy_ = nullptr;
+    QMdiArea *areaTrabalho_ = nullptr;
+    QLabel *paineis_[10] = {};
+    QTimer *relogio_ = nullptr;
+    bool ativado_ = false;
+    bool sobrescrever_ = false;
+    std::function<void()> encerra_;
+};
+extern TfrmMenu *frmMenu;

@@ -4,7 +4,9 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
+#include "lookups/ljdlccom.h"
 #include "lookups/ljdlcpar.h"
+#include "lookups/ljflccom.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -698,4 +700,6 @@ void RegistraFormulariosLocalizadores()
 {
     RegistraObjeto(u"dmAchaPar"_s, [](QObject *owner) { return new TdmAchaPar(owner); });
     RegistraFormulario(u"frmAchaPar"_s, [](QWidget *parent) { return new TfrmAchaPar(parent); });
+    RegistraObjeto(u"dmAchaCom"_s, [](QObject *owner) { return new TdmAchaCom(owner); });
+    RegistraFormulario(u"frmAchaCom"_s, [](QWidget *parent) { return new TfrmAchaCom(parent); });
 }

@@ -266,6 +266,8 @@ bool TfrmLocalizador::TrataTecla(QObject *objeto, int tecla)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (objeto == grade_) {
+            if (!enterEscolhe_)
+                return false;
             if (btOK_->isEnabled())
                 Confirmar();
             return true;

@@ -81,6 +81,8 @@ protected:
     void LigaResultado(Query *resultado);
 
     void DefineMultiSelecao(bool multi) { multiSelecao_ = multi; }
+    // Whether Enter on the result grid chooses the row (true by default).
+    void DefineEnterEscolhe(bool escolhe) { enterEscolhe_ = escolhe; }
     bool MultiSelecao() const { return multiSelecao_; }
 
     // The filter side (a page control the dialog fills) and its layout.
@@ -108,5 +110,6 @@ private:
     QVBoxLayout *ladoFiltros_;
     bool multiSelecao_ = false;
     bool exibindo_ = false;
+    bool enterEscolhe_ = true;
     QStringList marcados_;
 };

@@ -569,3 +569,15 @@ TEST_F(AchaParTest, TheProgramsSupplierEntryIsThisDialog)
     EXPECT_FALSE(LocalizaProdutor(f, c));
     EXPECT_EQ(mostrado, 1);
 }
+
+TEST_F(AchaParTest, FiltersThatCannotBePreparedStopTheCallWithoutAWindow)
+{
+    AoMostrar([](QDialog &) {});
+    suite->Exec(u"ALTER TABLE td_ct1 RENAME TO td_ct1_fora"_s);
+    QString f = u"001"_s, c;
+    const bool achou = form->LocalizaParceiro(f, c);
+    suite->Exec(u"ALTER TABLE td_ct1_fora RENAME TO td_ct1"_s);
+    EXPECT_FALSE(achou);
+    EXPECT_EQ(mostrado, 0);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Não foi possível preparar os filtros"_s});
+}

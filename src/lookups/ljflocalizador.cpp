@@ -1,0 +1,345 @@
+#include "lookups/ljflocalizador.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "platform/answerer.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/imagelist.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMarcado = u"T"_s;
+const QString kDesmarcado = u"F"_s;
+const QDate kDataVazia(1899, 12, 30);
+
+QPushButton *Botao(const QString &nome, const QString &texto, QWidget *pai)
+{
+    auto *b = new QPushButton(texto, pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+}  // namespace
+
+TfrmLocalizador::TfrmLocalizador(const QString &nome, const QString &titulo, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(nome);
+    setWindowTitle(titulo);
+    resize(900, 520);
+
+    auto *raiz = new QVBoxLayout(this);
+    auto *barra = new QHBoxLayout;
+    btPesquisar_ = Botao(u"btPesquisar"_s, u"&Pesquisar"_s, this);
+    btOK_ = Botao(u"btOK"_s, u"O&K"_s, this);
+    btMarcaTodos_ = Botao(u"bt_MarcaTodos"_s, u"Marcar todos"_s, this);
+    btDesmarcaTodos_ = Botao(u"bt_DesmarcaTodos"_s, u"Desmarcar todos"_s, this);
+    btInvSelecao_ = Botao(u"bt_InvSelecao"_s, u"Inverter seleção"_s, this);
+    btPesquisar_->setToolTip(u"Via teclado use F4."_s);
+    btOK_->setToolTip(u"Via teclado use F12"_s);
+    for (QPushButton *b : {btPesquisar_, btOK_, btMarcaTodos_, btDesmarcaTodos_, btInvSelecao_})
+        barra->addWidget(b);
+    barra->addStretch();
+    raiz->addLayout(barra);
+
+    auto *divisor = new QSplitter(Qt::Horizontal, this);
+    auto *filtros = new QWidget(divisor);
+    filtros->setObjectName(u"pnFiltros"_s);
+    filtros->setMinimumWidth(260);
+    ladoFiltros_ = new QVBoxLayout(filtros);
+    ladoFiltros_->setContentsMargins(0, 0, 0, 0);
+    paginas_ = new QTabWidget(filtros);
+    ladoFiltros_->addWidget(paginas_);
+    grade_ = new DBGrid(divisor);
+    grade_->setObjectName(u"Grade"_s);
+    grade_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade_->SetReadOnly(true);
+    grade_->SetSortOnTitleClick(false);
+    grade_->setEnabled(false);
+    divisor->addWidget(filtros);
+    divisor->addWidget(grade_);
+    divisor->setStretchFactor(1, 1);
+    raiz->addWidget(divisor, 1);
+
+    for (QPushButton *b : {btMarcaTodos_, btDesmarcaTodos_, btInvSelecao_})
+        b->setVisible(false);
+    btOK_->setEnabled(false);
+
+    connect(btPesquisar_, &QPushButton::clicked, this, [this] { Pesquisar(); });
+    connect(btOK_, &QPushButton::clicked, this, [this] { Confirmar(); });
+    connect(btMarcaTodos_, &QPushButton::clicked, this, [this] { MarcaTodos(); });
+    connect(btDesmarcaTodos_, &QPushButton::clicked, this, [this] { DesmarcaTodos(); });
+    connect(btInvSelecao_, &QPushButton::clicked, this, [this] { InverteSelecao(); });
+    connect(grade_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &indice) {
+        if (multiSelecao_) {
+            // a click on the tick column already toggled it
+            if (grade_->ColumnKind(indice.column()) != GridColumnKind::CheckBox)
+                AlternaMarca();
+        }
+        Confirmar();
+    });
+    connect(grade_, &QAbstractItemView::clicked, this, [this](const QModelIndex &indice) {
+        if (multiSelecao_ && grade_->ColumnKind(indice.column()) == GridColumnKind::CheckBox)
+            AlternaMarca();
+    });
+    grade_->installEventFilter(this);
+}
+
+void TfrmLocalizador::LigaTeclas()
+{
+    for (QWidget *filho : findChildren<QWidget *>())
+        filho->installEventFilter(this);
+}
+
+void TfrmLocalizador::showEvent(QShowEvent *evento)
+{
+    QDialog::showEvent(evento);
+}
+
+int TfrmLocalizador::MostraModal()
+{
+    if (exibindo_)
+        return QDialog::Rejected;
+    exibindo_ = true;
+    int resultado = QDialog::Rejected;
+    try {
+        resultado = ExecModal(*this);
+    } catch (...) {
+        exibindo_ = false;
+        throw;
+    }
+    exibindo_ = false;
+    return resultado;
+}
+
+void TfrmLocalizador::Pesquisar()
+{
+    if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
+        foco->clearFocus();
+    ExecutaPesquisa();
+}
+
+void TfrmLocalizador::ResultadoAberto()
+{
+    Query *q = Resultado();
+    grade_->setEnabled(true);
+    btOK_->setEnabled(true);
+    for (QPushButton *b : {btMarcaTodos_, btDesmarcaTodos_, btInvSelecao_})
+        b->setVisible(multiSelecao_);
+    grade_->setFocus();
+    if (q && q->Active() && !q->IsEmpty())
+        TomaEscolha();
+    else
+        LimpaEscolha();
+}
+
+void TfrmLocalizador::ResultadoFechado()
+{
+    grade_->setEnabled(false);
+    LimpaEscolha();
+}
+
+void TfrmLocalizador::ConfiguraColunas()
+{
+    grade_->SetCheckBoxColumn(AjustaNomeBanco(u"VIRTUAL"_s), kMarcado, kDesmarcado);
+    grade_->SetPictureColumn(AjustaNomeBanco(u"SIGNAT"_s), [](const QVariant &valor) {
+        return valor.toInt() < 0 ? SharedImages::Inactive : SharedImages::Active;
+    });
+}
+
+void TfrmLocalizador::LigaResultado(Query *resultado)
+{
+    grade_->SetDataSet(resultado);
+    connect(resultado, &Query::scrolled, this, [this, resultado] {
+        if (grade_->isEnabled() && resultado->Active() && !resultado->IsEmpty())
+            TomaEscolha();
+    });
+}
+
+void TfrmLocalizador::Confirmar()
+{
+    if (!btOK_->isEnabled())
+        return;
+    Query *q = Resultado();
+    if (multiSelecao_) {
+        marcados_.clear();
+        if (q && q->Active()) {
+            grade_->setUpdatesEnabled(false);
+            q->First();
+            while (!q->Eof()) {
+                if (q->FieldByName(u"VIRTUAL"_s).AsString() == kMarcado)
+                    marcados_ << ChaveLinha();
+                q->Next();
+            }
+            q->First();
+            grade_->setUpdatesEnabled(true);
+        }
+        done(QDialog::Accepted);
+        return;
+    }
+    if (TemEscolha())
+        done(QDialog::Accepted);
+    else
+        ExibeMensagem(TextoNadaSelecionado(), u"Erro"_s, TipoMensagem::Erro);
+}
+
+void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> &novo)
+{
+    Query *q = Resultado();
+    if (!q || !q->Active() || q->IsEmpty())
+        return;
+    grade_->setUpdatesEnabled(false);
+    const int marca = q->RecNo();
+    q->First();
+    while (!q->Eof()) {
+        Field &f = q->FieldByName(u"VIRTUAL"_s);
+        q->Edit();
+        f.SetAsString(novo(f.AsString()));
+        q->Post();
+        q->Next();
+    }
+    q->SetRecNo(marca);
+    grade_->setUpdatesEnabled(true);
+}
+
+void TfrmLocalizador::MarcaTodos()
+{
+    MarcaLinhas([](const QString &) { return kMarcado; });
+}
+
+void TfrmLocalizador::DesmarcaTodos()
+{
+    MarcaLinhas([](const QString &) { return kDesmarcado; });
+}
+
+void TfrmLocalizador::InverteSelecao()
+{
+    MarcaLinhas([](const QString &atual) { return atual == kMarcado ? kDesmarcado : kMarcado; });
+}
+
+void TfrmLocalizador::AlternaMarca()
+{
+    Query *q = Resultado();
+    if (!q || !q->Active() || q->IsEmpty())
+        return;
+    Field &f = q->FieldByName(u"VIRTUAL"_s);
+    const QString novo = f.AsString() == kMarcado ? kDesmarcado : kMarcado;
+    q->Edit();
+    f.SetAsString(novo);
+    q->Post();
+}
+
+bool TfrmLocalizador::TrataTecla(QObject *objeto, int tecla)
+{
+    switch (tecla) {
+    case Qt::Key_F12:
+        if (btOK_->isEnabled())
+            Confirmar();
+        return true;
+    case Qt::Key_F4:
+        if (btPesquisar_->isEnabled())
+            Pesquisar();
+        return true;
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (objeto == grade_) {
+            if (!enterEscolhe_)
+                return false;
+            if (btOK_->isEnabled())
+                Confirmar();
+            return true;
+        }
+        if (qobject_cast<QPlainTextEdit *>(objeto) || qobject_cast<QTextEdit *>(objeto))
+            return false;
+        if (qobject_cast<QAbstractButton *>(objeto))
+            return false;
+        focusNextChild();
+        return true;
+    case Qt::Key_Space:
+        if (objeto == grade_ && multiSelecao_) {
+            AlternaMarca();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TfrmLocalizador::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        if (TrataTecla(objeto, tecla->key()))
+            return true;
+    } else if (objeto == grade_ && evento->type() == QEvent::FocusIn) {
+        if (Query *q = Resultado(); q && q->Active() && !q->IsEmpty())
+            TomaEscolha();
+    }
+    return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmLocalizador::SalvaEstado(QWidget *grupo, const QString &secao)
+{
+    if (!grupo)
+        return;
+    IniFile ini(ArquivoIni());
+    if (ini.SectionExists(secao))
+        ini.EraseSection(secao);
+    for (QObject *filho : grupo->children()) {
+        if (auto *caixa = qobject_cast<QCheckBox *>(filho)) {
+            if (caixa->isChecked() && !caixa->objectName().isEmpty())
+                ini.WriteString(secao, caixa->objectName(), u"True"_s);
+        } else if (auto *data = qobject_cast<QDateEdit *>(filho)) {
+            const QDate d = data->date();
+            if (d.isValid() && d != kDataVazia && d != data->minimumDate() && !data->objectName().isEmpty())
+                ini.WriteString(secao, data->objectName(), d.toString(u"dd/MM/yyyy"_s));
+        }
+    }
+}
+
+void TfrmLocalizador::CarregaEstado(QWidget *grupo, const QString &secao)
+{
+    if (!grupo)
+        return;
+    IniFile ini(ArquivoIni());
+    for (QObject *filho : grupo->children()) {
+        const QString nome = filho->objectName();
+        if (nome.isEmpty())
+            continue;
+        const QString valor = ini.ReadString(secao, nome, QString());
+        if (valor.isEmpty())
+            continue;
+        if (auto *caixa = qobject_cast<QCheckBox *>(filho)) {
+            if (valor == u"True"_s)
+                caixa->setChecked(true);
+        } else if (auto *data = qobject_cast<QDateEdit *>(filho)) {
+            const QDate d = QDate::fromString(valor, u"dd/MM/yyyy"_s);
+            if (d.isValid())
+                data->setDate(d);
+        }
+    }
+}

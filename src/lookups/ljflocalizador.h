@@ -1,0 +1,115 @@
+// The frame every lookup dialog is built on: a filter side on the left, a toolbar (search,
+// OK, mark/unmark/invert) and the result grid on the right. The frame handles the keys (F12
+// OK, F4 search, Esc cancel, Enter, Space), the chosen row, the tick column VIRTUAL of the
+// multi-select mode, the status picture of SIGNAT, the saved state of the filter boxes and the
+// modal show that a lookup must never re-enter. Each dialog gives its search, its key and its
+// texts.
+#pragma once
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class DBGrid;
+class Query;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+class TfrmLocalizador : public QDialog {
+    Q_OBJECT
+public:
+    TfrmLocalizador(const QString &nome, const QString &titulo, QWidget *parent = nullptr);
+
+    QPushButton *btPesquisar() const { return btPesquisar_; }
+    QPushButton *btOK() const { return btOK_; }
+    QPushButton *bt_MarcaTodos() const { return btMarcaTodos_; }
+    QPushButton *bt_DesmarcaTodos() const { return btDesmarcaTodos_; }
+    QPushButton *bt_InvSelecao() const { return btInvSelecao_; }
+    DBGrid *Grade() const { return grade_; }
+
+    // Search button (F4): takes the focus off the filters, then runs the dialog's search.
+    void Pesquisar();
+    // OK button (F12, double click, Enter on the grid): single choice with a chosen key, or the
+    // ticked rows in multi-select mode.
+    void Confirmar();
+    // Ticks: every row, no row, every row inverted; the grid's current row stays.
+    void MarcaTodos();
+    void DesmarcaTodos();
+    void InverteSelecao();
+    // Toggles the tick of the current row (Space, a click on the tick column).
+    void AlternaMarca();
+    // The keys of the ticked rows in grid order (after a multi-select OK).
+    const QStringList &Marcados() const { return marcados_; }
+    // True while the dialog is shown modally.
+    bool Exibindo() const { return exibindo_; }
+
+    // Saved state of a group of filters in the settings file, section secao: each direct child
+    // check box ticked writes "True" under its name, each date picker with a date writes it as
+    // "DD/MM/YYYY" (the section is erased first). Loading ticks the boxes saved "True" and sets
+    // the saved dates; it never unticks a box.
+    static void SalvaEstado(QWidget *grupo, const QString &secao);
+    static void CarregaEstado(QWidget *grupo, const QString &secao);
+
+protected:
+    // The dialog's search: validate, compose, open. Runs after the focus left the filters.
+    virtual void ExecutaPesquisa() = 0;
+    // The result query shown by the grid.
+    virtual Query *Resultado() const = 0;
+    // The chosen key from the current row of the result (called on every row change, cell
+    // change and grid entry); cleared when the result is empty.
+    virtual void TomaEscolha() = 0;
+    virtual void LimpaEscolha() = 0;
+    virtual bool TemEscolha() const = 0;
+    // The error shown when OK finds nothing chosen.
+    virtual QString TextoNadaSelecionado() const = 0;
+    // The key of the current row in multi-select mode (one text per row).
+    virtual QString ChaveLinha() const { return QString(); }
+
+    // Shows the dialog modally (never re-entered: a call while it shows returns Rejected).
+    int MostraModal();
+    // After a search opened its result: enable the grid and OK, show the tick buttons in
+    // multi-select mode, focus the grid (which takes the first row as the choice).
+    void ResultadoAberto();
+    // Before a search or when the result is closed: grid disabled, choice cleared.
+    void ResultadoFechado();
+    // The tick column and the status picture column of the grid.
+    void ConfiguraColunas();
+    // Shows the result query in the grid; each move of its cursor while the grid is enabled
+    // takes the row as the choice.
+    void LigaResultado(Query *resultado);
+
+    void DefineMultiSelecao(bool multi) { multiSelecao_ = multi; }
+    // Whether Enter on the result grid chooses the row (true by default).
+    void DefineEnterEscolhe(bool escolhe) { enterEscolhe_ = escolhe; }
+    bool MultiSelecao() const { return multiSelecao_; }
+
+    // The filter side (a page control the dialog fills) and its layout.
+    QTabWidget *Paginas() const { return paginas_; }
+    QVBoxLayout *LadoFiltros() const { return ladoFiltros_; }
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+
+    // Routes the keys of every child (created so far) to the form's handler.
+    void LigaTeclas();
+
+private:
+    // Walks the result writing the tick of each row.
+    void MarcaLinhas(const std::function<QString(const QString &)> &novo);
+    bool TrataTecla(QObject *objeto, int tecla);
+
+    QPushButton *btPesquisar_;
+    QPushButton *btOK_;
+    QPushButton *btMarcaTodos_;
+    QPushButton *btDesmarcaTodos_;
+    QPushButton *btInvSelecao_;
+    DBGrid *grade_;
+    QTabWidget *paginas_;
+    QVBoxLayout *ladoFiltros_;
+    bool multiSelecao_ = false;
+    bool exibindo_ = false;
+    bool enterEscolhe_ = true;
+    QStringList marcados_;
+};

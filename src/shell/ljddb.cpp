@@ -1,5 +1,7 @@
 #include "shell/ljddb.h"
 
+#include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_tempos.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
@@ -123,5 +125,6 @@ void TdmGeral::ConectaBanco(quint8 pTipoBanco, const QString &servidor, const QS
     }
     params.user = usuario;
     params.password = senha;
+    LeTemposEsperaBanco(IniFile(ArquivoIni()), params);
     db_->Open(params);
 }

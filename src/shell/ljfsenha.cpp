@@ -10,6 +10,7 @@
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_tempos.h"
 #include "foundation/ljufnger_texto.h"
 #include "foundation/ljufnger_usuarios.h"
 #include "foundation/ljusegurdll.h"
@@ -126,6 +127,7 @@ ConnectionParams ParametrosConexaoGeral(quint8 tipoBanco, const QString &alias, 
     }
     params.user = usuario;
     params.password = senha;
+    LeTemposEsperaBanco(IniFile(ArquivoIni()), params);
     return params;
 }
 

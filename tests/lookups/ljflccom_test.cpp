@@ -13,6 +13,7 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
+#include "support/arquivos.h"
 #include "support/testdb.h"
 
 #include <QCheckBox>
@@ -30,14 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString LeDemo(const QString &relativo)
-{
-    const QString raiz = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(u"../.."_s);
-    QFile f(raiz + u"/"_s + relativo);
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "sem " << relativo.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 }  // namespace
 
@@ -46,9 +39,9 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"acha_com"_s);
-        suite->Exec(LeDemo(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeDemo(u"db/demo/120_parceiros.sql"_s));
-        suite->Exec(LeDemo(u"db/demo/121_compras.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/120_parceiros.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/121_compras.sql"_s));
     }
     static void TearDownTestSuite()
     {

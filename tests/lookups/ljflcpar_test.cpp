@@ -13,6 +13,7 @@
 #include "platform/widgets/imagelist.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
+#include "support/arquivos.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -32,14 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString LeArquivo(const QString &relativo)
-{
-    const QString raiz = QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(u"../.."_s);
-    QFile f(raiz + u"/"_s + relativo);
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "sem " << relativo.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 // The keys (filcli + codcli) of the result's rows, in grid order.
 QStringList Chaves(Query &q)
@@ -70,8 +63,8 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"acha_par"_s);
-        suite->Exec(LeArquivo(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeArquivo(u"db/demo/120_parceiros.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/120_parceiros.sql"_s));
     }
     static void TearDownTestSuite()
     {

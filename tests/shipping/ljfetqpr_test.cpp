@@ -11,6 +11,7 @@
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
 #include "support/answerer_script.h"
+#include "support/arquivos.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -35,14 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString LeArquivo(const QString &relativo)
-{
-    const QString raiz = QStringLiteral(LJ_SOURCE_DIR);
-    QFile f(raiz + u"/"_s + relativo);
-    if (!f.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "sem " << relativo.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 QString Soma(Connection &c, const QString &tabela)
 {
@@ -61,8 +54,8 @@ protected:
         suite = new DatabaseSuite(u"etiquetas_tela"_s);
         // The demo store is the fixture: products with grades, barcodes, two price tables,
         // purchases of the last weeks, a promotion of the cap and the label layouts.
-        suite->Exec(LeArquivo(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeArquivo(u"db/demo/105_etiquetas.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/105_etiquetas.sql"_s));
     }
     static void TearDownTestSuite()
     {

@@ -465,19 +465,5 @@ void TfrmAchaCom::ExecutaPesquisa()
         u"FRENUMNOT\t8\tNº Conhecimento do Frete\tT"_s, u"TRANOMCLI\t44\tTransportadora\tT"_s,
         u"TRAULTNOM\t30\tNome Fantasia da Transportadora\tT"_s,
     });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    LimpaEscolha();
-    if (q.IsEmpty()) {
-        q.Close();
-        ExibeMensagem(u"Nenhuma compra satisfaz a condição"_s, u"Erro"_s, TipoMensagem::Erro);
-        return;
-    }
-    ResultadoAberto();
+    AbreResultado(q, u"Nenhuma compra satisfaz a condição"_s);
 }

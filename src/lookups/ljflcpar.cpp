@@ -660,22 +660,8 @@ void TfrmAchaPar::ExecutaPesquisa()
 
     // 9. open
     AjustaColunasResultado();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    LimpaEscolha();
     // 10. the result
-    if (q.IsEmpty()) {
-        q.Close();
-        ExibeMensagem(textoSemResultado_, u"Erro"_s, TipoMensagem::Erro);
-        return;
-    }
-    ResultadoAberto();
+    AbreResultado(q, textoSemResultado_);
 }
 
 bool TfrmAchaPar::eventFilter(QObject *objeto, QEvent *evento)

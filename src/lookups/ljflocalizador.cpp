@@ -139,6 +139,25 @@ void TfrmLocalizador::Pesquisar()
     ExecutaPesquisa();
 }
 
+void TfrmLocalizador::AbreResultado(Query &resultado, const QString &textoSemResultado)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        resultado.Open();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    LimpaEscolha();
+    if (resultado.IsEmpty()) {
+        resultado.Close();
+        ExibeMensagem(textoSemResultado, QStringLiteral("Erro"), TipoMensagem::Erro);
+        return;
+    }
+    ResultadoAberto();
+}
+
 void TfrmLocalizador::ResultadoAberto()
 {
     Query *q = Resultado();

@@ -72,6 +72,9 @@ protected:
     // After a search opened its result: enable the grid and OK, show the tick buttons in
     // multi-select mode, focus the grid (which takes the first row as the choice).
     void ResultadoAberto();
+    // The last step of a search: opens the result under the wait cursor and clears the choice;
+    // an empty result is closed and textoSemResultado shown as an error, else ResultadoAberto.
+    void AbreResultado(Query &resultado, const QString &textoSemResultado);
     // Before a search or when the result is closed: grid disabled, choice cleared.
     void ResultadoFechado();
     // The tick column and the status picture column of the grid.

@@ -205,8 +205,9 @@ TEST_F(AchaComTest, SearchConditions)
             respostas.Clear();
             form->btPesquisar()->click();
             achadas = Sequencias();
-            if (c.sequencias.isEmpty())
+            if (c.sequencias.isEmpty()) {
                 EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhuma compra satisfaz a condição"_s}) << c.nota;
+            }
         });
         QString f, s;
         form->LocalizaCompra(f, s);

@@ -361,10 +361,11 @@ TEST_F(AchaParTest, EachFilterNarrowsTheSearch)
         esperadas.sort();
         EXPECT_EQ(Ordenadas(dm->qrDin_Parceiro()), esperadas) << c.nota << "\n" << form->TextoPesquisa().toStdString();
         const QStringList erros = respostas.Texts();
-        if (vazio)
+        if (vazio) {
             EXPECT_TRUE(erros.contains(u"Nenhum parceiro satisfaz a condição"_s) ||
                         erros.contains(u"Nenhum fornecedor satisfaz a condição"_s))
                 << c.nota;
+        }
         for (const auto *caixa : form->findChildren<QCheckBox *>())
             const_cast<QCheckBox *>(caixa)->setChecked(false);   // nothing saved for the next case
         IniFile ini(ArquivoIni());

@@ -143,8 +143,9 @@ TEST_F(EtiquetasTelaTest, EachModeOffersItsFiltersAlsoAfterASearchIsCancelled)
             EXPECT_EQ(w->isEnabled(), l.modos[modo] == '1') << l.widget << " no modo " << modo << " " << quando;
         }
         // "Somente Filial" (mode 1 keeps it as it was and is checked apart).
-        if (modo != 1)
+        if (modo != 1) {
             EXPECT_EQ(W<QWidget>("chkFilial")->isEnabled(), modo == 0 || modo == 2 || modo == 3) << modo << quando;
+        }
         auto *ordem = W<QComboBox>("cb_Ordena");
         EXPECT_EQ(ordem->findText(u"Número do Item"_s) >= 0, modo == 0) << modo;
         EXPECT_EQ(ordem->findText(u"Itens do Orçamento"_s) >= 0, modo == 4) << modo;

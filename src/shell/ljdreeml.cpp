@@ -60,8 +60,8 @@ TdmRelacaoEmails::TdmRelacaoEmails(QObject *owner) : QObject(owner)
     qr_RelEmail = consulta(this, u"qr_RelEmail"_s, QString());
     qr_RelEmail->AddFieldDef(u"E_MAIL"_s, FieldType::String, 254);
     qr_RelEmail->SetCachedUpdates(true);
-    qr_RelEmail->BeforePost = [](Query &q) {
-        if (enderecoVazio(q)) {
+    qr_RelEmail->BeforePost = [this](Query &q) {
+        if (!permiteLinhaVazia_ && enderecoVazio(q)) {
             q.Cancel();
             throw EAbort();
         }
@@ -98,6 +98,20 @@ void TdmRelacaoEmails::AbreConsultas(const QString &filcli, const QString &codcl
         q->Open();
     }
     qr_RelEmail->CreateDataSet();
+}
+
+void TdmRelacaoEmails::IncluiLinha()
+{
+    PostaDestinatario();
+    qr_RelEmail->Append();
+    permiteLinhaVazia_ = true;
+    try {
+        qr_RelEmail->Post();
+    } catch (...) {
+        permiteLinhaVazia_ = false;
+        throw;
+    }
+    permiteLinhaVazia_ = false;
 }
 
 void TdmRelacaoEmails::PostaDestinatario()

@@ -25,6 +25,8 @@ public:
 
     // Opens qr_Emails and qr_EmailCli for the partner and an empty recipient list.
     void AbreConsultas(const QString &filcli, const QString &codcli);
+    // Adds an empty recipient row at the end for the user to fill (kept until it is saved).
+    void IncluiLinha();
     // Posts a recipient being edited; a row without an address is cancelled silently.
     void PostaDestinatario();
     // The recipients' addresses, in the list's order.
@@ -36,4 +38,7 @@ public:
     void FechaConsultas();
     // Points the queries at the session's shared database.
     void LigaBanco();
+
+private:
+    bool permiteLinhaVazia_ = false;
 };

@@ -331,12 +331,11 @@ void TfrmRelacaoEmails::InsereLinha()
     TdmRelacaoEmails *dm = Modulo();
     if (!dm->qr_RelEmail->Active())
         return;
-    try {
-        dm->PostaDestinatario();
-        dm->qr_RelEmail->Append();
-    } catch (const EAbort &) {
-    }
+    dm->IncluiLinha();
     dgRelEmail->setFocus();
+    const QModelIndex nova = dgRelEmail->model()->index(dm->qr_RelEmail->RecNo() - 1, 0);
+    if (nova.isValid())
+        dgRelEmail->setCurrentIndex(nova);
 }
 
 void TfrmRelacaoEmails::ApagaLinha()

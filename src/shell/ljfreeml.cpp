@@ -213,7 +213,7 @@ void TfrmRelacaoEmails::Confirma()
 {
     // A value still in the grid's editor is written to its row first.
     const QModelIndex atual = dgRelEmail->currentIndex();
-    if (dgRelEmail->state() == QAbstractItemView::EditingState && atual.isValid()) {
+    if (atual.isValid()) {
         if (QWidget *editor = dgRelEmail->indexWidget(atual)) {
             QAbstractItemDelegate *delegado = dgRelEmail->itemDelegateForColumn(atual.column());
             (delegado ? delegado : dgRelEmail->itemDelegate())->setModelData(editor, dgRelEmail->model(), atual);

@@ -47,7 +47,7 @@ void escreve(const QString &arquivo, const QByteArray &conteudo)
 } // namespace
 
 class RelacaoEmails : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() { suite = new DatabaseSuite(u"relacao_emails"_s); }
     static void TearDownTestSuite()
     {

@@ -77,7 +77,12 @@ public:
     }
     void TearDown() override { SetModalRunner(nullptr); }
 
-    QString relatorio() const { return QDir(ambiente.Pasta() + u"tmp"_s).filePath(u"Relatorio.pdf"_s); }
+    QString temporaria() const
+    {
+        QDir().mkpath(ambiente.Pasta() + u"tmp"_s);
+        return ambiente.Pasta() + u"tmp"_s;
+    }
+    QString relatorio() const { return QDir(temporaria()).filePath(u"Relatorio.pdf"_s); }
     static int conta(const QString &tabela)
     {
         Query q(&suite->Geral());
@@ -116,7 +121,7 @@ DatabaseSuite *RelacaoEmails::suite = nullptr;
 
 TEST_F(RelacaoEmails, CadaDestinatarioUmaMensagemEmSequenciaComAnexoDoMesmoArquivoGuardadoUmaVez)
 {
-    escreve(QDir(ambiente.Pasta() + u"tmp"_s).filePath(u"Outra tela.pdf"_s), "%PDF outra");
+    escreve(QDir(temporaria()).filePath(u"Outra tela.pdf"_s), "%PDF outra");
     TfrmRelacaoEmails d(nullptr, &dm);
     bool aindaAberto = false;
     const bool ok = abre(d, u"frmRelVendas"_s, [&](TfrmRelacaoEmails &t) {
@@ -173,7 +178,7 @@ TEST_F(RelacaoEmails, CadaDestinatarioUmaMensagemEmSequenciaComAnexoDoMesmoArqui
     EXPECT_EQ(QDir(QFileInfo(publico + anexo).path()).entryList(QDir::Files).size(), 1);
     // the report sent is removed from the temporary folder; another screen's file stays
     EXPECT_FALSE(QFile::exists(relatorio()));
-    EXPECT_TRUE(QFile::exists(QDir(ambiente.Pasta() + u"tmp"_s).filePath(u"Outra tela.pdf"_s)));
+    EXPECT_TRUE(QFile::exists(QDir(temporaria()).filePath(u"Outra tela.pdf"_s)));
 }
 
 TEST_F(RelacaoEmails, UmaFalhaNaoEnfileiraNadaMostraOMotivoEOFormularioFicaAberto)

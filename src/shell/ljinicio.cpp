@@ -17,6 +17,7 @@
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfsenha.h"
+#include "shell/ljfreeml.h"
 #include "shell/ljsubstitutos.h"
 
 #include <QLocalServer>
@@ -271,6 +272,7 @@ void RegistraFormulariosShell()
         return form;
     });
     RegistraFormulariosLogin();
+    RegistraFormulariosRelacaoEmails();
 }
 
 void CarregaFrasesAssinatura()

@@ -8,6 +8,8 @@
 #include "foundation/ljufnger_ini.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
+#include "platform/exception.h"
+#include "shell/ljfprinc.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
@@ -58,7 +60,7 @@ TRBMenuItem *Item(const QMenu *menu, const QString &texto)
     return nullptr;
 }
 
-void Abre(TRBPopupMenu &menu) { emit menu.aboutToShow(); }
+void Abre(TRBPopupMenu &menu) { Q_EMIT menu.aboutToShow(); }
 
 void Cria(const QString &arquivo)
 {
@@ -84,15 +86,16 @@ protected:
         ASSERT_TRUE(pasta_.isValid());
         SetUserTemporaryFolder(pasta_.filePath(u"tmp"_s));
         SetUserDataFolder(pasta_.filePath(u"dados"_s));
-        base_ = pasta_.filePath(u"loja/rb"_s) + u'/';
+        base_ = pasta_.filePath(u"loja/RB"_s) + u'/';
         // The folder as the stores keep it in TT_CFG, mapped to this machine.
         SetPathMappings({{u"F:\\LOJA"_s, pasta_.filePath(u"loja"_s)}});
         DefineRbpath(u"  F:\\LOJA\\RB  "_s);
-        cfg_ = std::make_unique<Query>(&suite->Geral());
-        cfg_->SQL() << u"SELECT RBPATH FROM TT_CFG"_s;
+        // The menus read the main window's configuration query, as the screens bind them.
+        principal_ = std::make_unique<TfrmMenu>();
     }
     void TearDown() override
     {
+        principal_.reset();
         SetPathMappings({});
         SetUserTemporaryFolder(QString());
         SetUserDataFolder(QString());
@@ -113,7 +116,7 @@ protected:
         menu->setObjectName(nome);
         menu->addAction(u"Visualizar"_s)->setObjectName(u"MenuItemVisualiza"_s);
         menu->addAction(u"Salvar e imprimir"_s)->setObjectName(u"MenuItemSalvaImprime"_s);
-        menu->SetDataSource(cfg_.get());
+        menu->SetDataSource(&principal_->SrcConfiguracao());
         menu->DataField = u"RBPATH"_s;
         menu->RBList = lista;
         return menu;
@@ -121,7 +124,7 @@ protected:
 
     QTemporaryDir pasta_;
     QString base_;
-    std::unique_ptr<Query> cfg_;
+    std::unique_ptr<TfrmMenu> principal_;
 };
 DatabaseSuite *RBPopupMenuTest::suite = nullptr;
 
@@ -160,6 +163,8 @@ TEST_F(RBPopupMenuTest, FolderTreeBecomesSortedItemsUnderTheirPlaces)
     // The base folder is RBPATH mapped to this machine; the click hands over the real file.
     QStringList recebidos;
     menu->OnRBEventItem = [&](TRBMenuItem *item) { recebidos << item->text(); };
+    c = Item(menu.get(), u"C"_s);   // the items of the last popup
+    ASSERT_TRUE(c);
     c->trigger();
     EXPECT_EQ(menu->ArquivoSelecionado, base_ + u"PEDIDOS/c.rtm"_s);
     EXPECT_TRUE(QFileInfo::exists(menu->ArquivoSelecionado));
@@ -173,7 +178,7 @@ TEST_F(RBPopupMenuTest, TopLevelWithoutDesignedItemsHasNoSeparator)
     Cria(base_ + u"CONCAR/CARGA.RTM"_s);
     TRBPopupMenu menu;
     menu.setObjectName(u"PopupCarga"_s);
-    menu.SetDataSource(cfg_.get());
+    menu.SetDataSource(&principal_->SrcConfiguracao());
     menu.DataField = u"RBPATH"_s;
     menu.RBList = {u"<< RAIZ >>=CONCAR"_s};
     Abre(menu);

@@ -313,3 +313,20 @@ TEST(CaminhosGravados, StoredFoldersMapToThisMachine)
         EXPECT_EQ(MapStoredPath(c.gravado), c.local) << c.gravado.toStdString();
     SetPathMappings({});
 }
+
+// An entry whose item name is no designed item lists at the top level; its layouts still open
+// from their own folder, not from the first entry's.
+TEST_F(RBPopupMenuTest, ItemsOfAnUnknownPlaceOpenFromTheirOwnFolder)
+{
+    Cria(base_ + u"PEDIDOS/A.RTM"_s);
+    Cria(base_ + u"OUTRA/Etiqueta.R40"_s);
+    auto menu = Menu(u"PopupPedido"_s, {u"MenuItemInexistente=\\OUTRA"_s, u"MenuItemSalvaImprime=\\PEDIDOS"_s});
+    Abre(*menu);
+    EXPECT_EQ(Itens(menu.get()), (QStringList{u"Visualizar"_s, u"Salvar e imprimir/"_s, u"  -"_s,
+                                              u"  A <RBFILE>"_s, u"-"_s, u"ETIQUETA <RBFILE40>"_s}));
+    TRBMenuItem *etiqueta = Item(menu.get(), u"ETIQUETA"_s);
+    ASSERT_TRUE(etiqueta);
+    etiqueta->trigger();
+    EXPECT_EQ(menu->ArquivoSelecionado, base_ + u"OUTRA/Etiqueta.R40"_s);
+    EXPECT_TRUE(QFileInfo::exists(menu->ArquivoSelecionado));
+}

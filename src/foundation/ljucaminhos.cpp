@@ -1,0 +1,69 @@
+#include "foundation/ljucaminhos.h"
+
+#include <QMutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QMutex mappingsLock;
+QList<QPair<QString, QString>> mappings;
+
+QString withSlashes(QString path)
+{
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+// The prefix without its trailing separators ("F:\RB\" -> "F:/RB"); a bare root stays "/".
+QString normalisedPrefix(const QString &prefix)
+{
+    QString p = withSlashes(prefix);
+    while (p.size() > 1 && p.endsWith(u'/'))
+        p.chop(1);
+    return p;
+}
+
+} // namespace
+
+QString MapStoredPath(const QString &storedPath)
+{
+    const QString path = withSlashes(storedPath);
+    QList<QPair<QString, QString>> table;
+    {
+        QMutexLocker locker(&mappingsLock);
+        table = mappings;
+    }
+    qsizetype bestLength = -1;
+    QString result = path;
+    for (const auto &[stored, local] : table) {
+        const QString prefix = normalisedPrefix(stored);
+        if (prefix.isEmpty() || prefix.size() <= bestLength)
+            continue;
+        if (!path.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        if (path.size() > prefix.size() && path.at(prefix.size()) != u'/' && !prefix.endsWith(u'/'))
+            continue;   // "F:/RB" is no prefix of "F:/RBX"
+        QString rest = path.mid(prefix.size());
+        QString target = withSlashes(local);
+        if (target.endsWith(u'/') && rest.startsWith(u'/'))
+            rest.remove(0, 1);
+        else if (!target.endsWith(u'/') && !rest.isEmpty() && !rest.startsWith(u'/'))
+            rest.prepend(u'/');
+        result = target + rest;
+        bestLength = prefix.size();
+    }
+    return result;
+}
+
+void SetPathMappings(const QList<QPair<QString, QString>> &table)
+{
+    QMutexLocker locker(&mappingsLock);
+    mappings = table;
+}
+
+QList<QPair<QString, QString>> PathMappings()
+{
+    QMutexLocker locker(&mappingsLock);
+    return mappings;
+}

@@ -1,0 +1,16 @@
+// Folders kept in the database the Windows way ("F:\LOJA\RB\", "\\SERVIDOR\RB\") turned into
+// folders of this machine. A table of prefixes maps such folders to local ones; what no prefix
+// covers keeps its text with "\" turned into "/".
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// The stored folder as a folder of this machine. The longest matching prefix of the table
+// (compared without regard to case, "\" and "/" alike, ending at a separator or at the end)
+// is replaced by its local folder; every "\" of the result becomes "/".
+QString MapStoredPath(const QString &storedPath);
+
+// The prefix table: stored prefix -> local folder. Replaces the whole table.
+void SetPathMappings(const QList<QPair<QString, QString>> &mappings);
+QList<QPair<QString, QString>> PathMappings();

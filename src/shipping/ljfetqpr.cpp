@@ -314,7 +314,7 @@ void TfrmEtiquetasProd::ConfiguraGrade()
     };
     QStringList lista;
     for (const ColunaGrade &c : Colunas())
-        lista << GridColumn{QString::fromLatin1(c.campo), c.largura, c.titulo, !editavel(c.campo)}.ToText();
+        lista << GridColumn{QString::fromLatin1(c.campo), c.largura, c.titulo, !editavel(c.campo), QString()}.ToText();
     grade->SetSelected(lista);
     grade->SetTitleLines(2);
     grade->SetAllowEditing(true);

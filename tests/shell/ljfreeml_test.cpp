@@ -293,8 +293,9 @@ TEST_F(RelacaoEmails, ValidacoesComOsTextosDoSistemaDeixamOFormularioAberto)
         EXPECT_EQ(respostas.Shown().at(0).text, c.texto);
         EXPECT_EQ(respostas.Shown().at(0).caption, c.titulo);
         EXPECT_EQ(respostas.Shown().at(0).flags & 0xF0, c.icone);
-        if (*c.foco)
+        if (*c.foco) {
             EXPECT_EQ(foco, QString::fromLatin1(c.foco));
+        }
         EXPECT_EQ(conta(u"tt_mai"_s), 0);
         EXPECT_FALSE(QFile::exists(relatorio()));
     }

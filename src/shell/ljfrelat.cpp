@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -440,7 +441,10 @@ void TFRMRELATORIOS::ExportaArquivo()
         if (!pdfPrefixo_.isEmpty() && !pdfSufixo_.isEmpty())
             Salvar_->selectFile(pdfPrefixo_ + pdfSufixo_ + u".pdf"_s);
     } else {
+        // the name of the last export does not carry over to another format
         Salvar_->selectFile(QString());
+        if (auto *nome = Salvar_->findChild<QLineEdit *>(u"fileNameEdit"_s))
+            nome->clear();
     }
     if (ExecModal(*Salvar_) != QDialog::Accepted)
         return;

@@ -1,0 +1,492 @@
+// The report viewer over a real report: pages, navigation and zoom, printing, the export
+// menu and Gravar repeating the last export, the filter text of the heading, sending as PDF,
+// the report form's life and the folder chooser.
+#include "shell/ljfrelat.h"
+
+#include "ambiente_shell.h"
+#include "platform/answerer.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/report/output.h"
+#include "platform/report/template.h"
+#include "shell/ljfdummy.h"
+#include "shell/ljflcdir.h"
+#include "foundation/ljufnger_geral.h"
+#include "support/answerer_script.h"
+#include "support/print.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace report;
+
+namespace {
+
+// The report form of the tests: a listing of tr_itens_rel (rows up to a limit), its heading
+// printing the filter text of DUMMY's qrFiltros, "Página N de M" at the foot.
+class FormItens : public TFormRelatorio {
+public:
+    FormItens(Connection &conn, int linhas)
+        : itens(&conn), plItens(u"plItens"_s, &itens), plFiltros(u"plFiltros"_s, DUMMY->dsFiltros())
+    {
+        setObjectName(u"frmRelItens"_s);
+        itens.SQL().SetText(u"SELECT codigo, descricao, valor FROM tr_itens_rel WHERE codigo <= %1 ORDER BY codigo"_s
+                                .arg(linhas));
+        itens.Open();
+        bindings.AddPipeline(&plItens);
+        bindings.AddPipeline(&plFiltros);
+        Report &rp = AdicionaRelatorio(u"rpItens"_s);
+        rp.documentName = u"Itens"_s;
+        rp.pipeline = u"plItens"_s;
+        Band &cab = rp.PageHeader(14);
+        cab.Add(MakeLabel(u"lbTitulo"_s, {0, 0, 120, 6}, u"Relação de Itens"_s));
+        cab.Add(MakeField(u"dbFiltros"_s, {0, 7, 190, 5}, u"plFiltros"_s, u"FILTROS"_s));
+        Band &d = rp.Detail(6);
+        d.Add(MakeField(u"dbCodigo"_s, {0, 0, 20, 5}, QString(), u"codigo"_s));
+        d.Add(MakeField(u"dbDescricao"_s, {25, 0, 80, 5}, QString(), u"descricao"_s));
+        d.Add(MakeField(u"dbValor"_s, {120, 0, 40, 5}, QString(), u"valor"_s, u"#,0.00"_s));
+        rp.PageFooter(8).Add(MakeSystem(u"svPagina"_s, {140, 1, 50, 5}, SystemKind::PageNoOfCount));
+    }
+    Query itens;
+    QueryPipeline plItens, plFiltros;
+};
+
+// The viewer's arguments a test changes; the others keep the callers' usual values.
+struct Argumentos {
+    int linhas = 120;
+    QString relatorio = u"rpItens"_s;
+    QString modelo = {};
+    QString filtro = u"Loja 'Centro'"_s;
+    QString arquivoTexto = {};
+    QString pdfPrefixo = {}, pdfSufixo = {};
+};
+
+// Answers the modal dialogs: the print dialog is accepted, the folder chooser gets `pasta`,
+// the save dialog gets `arquivo`; each dialog run is recorded.
+struct Dialogos {
+    QString pasta, arquivo;
+    QStringList vistos;          // class of each dialog run
+    QString nomeProposto;        // the save dialog's file name when it opened
+    QString filtroSalvar;
+    Dialogos()
+    {
+        SetModalRunner([this](QDialog &d) {
+            vistos << QString::fromLatin1(d.metaObject()->className());
+            if (auto *dir = qobject_cast<TfrmDir *>(&d)) {
+                if (pasta.isEmpty())
+                    return int(QDialog::Rejected);
+                dir->DefineDiretorio(pasta);
+                return int(QDialog::Accepted);
+            }
+            if (auto *salvar = qobject_cast<QFileDialog *>(&d)) {
+                if (auto *nome = salvar->findChild<QLineEdit *>(u"fileNameEdit"_s))
+                    nomeProposto = nome->text();
+                filtroSalvar = salvar->nameFilters().join(u'|');
+                if (arquivo.isEmpty())
+                    return int(QDialog::Rejected);
+                salvar->selectFile(arquivo);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    ~Dialogos() { SetModalRunner(nullptr); }
+};
+
+} // namespace
+
+class RelatoriosTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(u"relatorios"_s);
+        suite->Exec(u"CREATE TABLE tr_itens_rel (codigo integer PRIMARY KEY, descricao varchar(40), valor numeric(12,2));"
+                    "INSERT INTO tr_itens_rel SELECT g, 'Item ' || lpad(g::text, 3, '0'), g * 1.5"
+                    " FROM generate_series(1, 120) g;"_s);
+    }
+    static void TearDownTestSuite() { delete suite; suite = nullptr; }
+    void SetUp() override { dummy = std::make_unique<TDUMMY>(); }
+    void TearDown() override { dummy.reset(); }
+
+    std::unique_ptr<TFRMRELATORIOS> Abre(const Argumentos &a = {})
+    {
+        const int linhas = a.linhas;
+        form = nullptr;
+        return std::make_unique<TFRMRELATORIOS>(
+            nullptr, [linhas] { return static_cast<TFormRelatorio *>(new FormItens(suite->Db(), linhas)); }, form,
+            a.relatorio, u"dsItens"_s, a.modelo, a.filtro, u"001"_s, u"0000000042"_s, a.arquivoTexto, a.pdfPrefixo,
+            a.pdfSufixo, false, true, QString());
+    }
+
+    static DatabaseSuite *suite;
+    AmbienteShell ambiente;
+    std::unique_ptr<TDUMMY> dummy;
+    TFormRelatorio *form = nullptr;
+};
+DatabaseSuite *RelatoriosTest::suite = nullptr;
+
+TEST_F(RelatoriosTest, PaginasNavegacaoLimitadaEZoom)
+{
+    auto v = Abre();
+    v->show();
+    const int total = v->TotalPaginas();
+    ASSERT_GT(total, 2);
+    EXPECT_EQ(v->windowTitle(), u"Relatórios"_s);
+    EXPECT_EQ(v->edPaginaAtual()->minimum(), 1);
+    EXPECT_EQ(v->edPaginaAtual()->maximum(), total);
+    EXPECT_EQ(v->PaginaAtual(), 1);
+    EXPECT_EQ(v->edPaginaAtual()->value(), 1);
+    EXPECT_TRUE(v->Documento().PageTexts(0).contains(u"Relação de Itens"_s));
+
+    // buttons move the preview and the page field; the ends hold
+    struct Passo {
+        QToolButton *botao;
+        int pagina;
+    };
+    const Passo passos[] = {
+        {v->SpdBtnAnterior(), 1}, {v->SpdBtnProximo(), 2}, {v->SpdBtnUltimo(), total},
+        {v->SpdBtnProximo(), total}, {v->SpdBtnAnterior(), total - 1}, {v->SpdBtnPrimeiro(), 1},
+    };
+    for (const Passo &p : passos) {
+        p.botao->click();
+        EXPECT_EQ(v->PaginaAtual(), p.pagina) << p.botao->objectName().toStdString();
+        EXPECT_EQ(v->edPaginaAtual()->value(), p.pagina);
+    }
+    // typing a page goes there; a number past the end stops at the last page
+    v->edPaginaAtual()->setFocus();
+    v->edPaginaAtual()->selectAll();
+    QTest::keyClicks(v->edPaginaAtual(), u"2"_s);
+    EXPECT_EQ(v->PaginaAtual(), 2);
+    v->edPaginaAtual()->setValue(999);
+    EXPECT_EQ(v->PaginaAtual(), total);
+    v->VaiParaPagina(0);
+    EXPECT_EQ(v->PaginaAtual(), 1);
+    EXPECT_EQ(v->edPaginaAtual()->value(), 1);
+
+    // zoom: whole page at start, the width is larger, 100 % toggles with its hint
+    EXPECT_EQ(v->ZoomAtual(), TFRMRELATORIOS::Zoom::PaginaInteira);
+    const double inteira = v->Escala();
+    v->SpdBtnLargura()->click();
+    EXPECT_EQ(v->ZoomAtual(), TFRMRELATORIOS::Zoom::Largura);
+    EXPECT_GT(v->Escala(), inteira);
+    v->SpdBtnCemPorCento()->click();
+    EXPECT_EQ(v->ZoomAtual(), TFRMRELATORIOS::Zoom::CemPorCento);
+    EXPECT_NEAR(v->Escala(), v->logicalDpiX() / 25.4, 1e-9);
+    EXPECT_EQ(v->SpdBtnCemPorCento()->toolTip(), u"Diminui"_s);
+    v->SpdBtnCemPorCento()->click();
+    EXPECT_EQ(v->ZoomAtual(), TFRMRELATORIOS::Zoom::PaginaInteira);
+    EXPECT_EQ(v->SpdBtnCemPorCento()->toolTip(), u"Amplia 100%"_s);
+    EXPECT_DOUBLE_EQ(v->Escala(), inteira);
+    v->SpdBtnLargura()->click();
+    v->SpdBtnAltura()->click();
+    EXPECT_EQ(v->ZoomAtual(), TFRMRELATORIOS::Zoom::PaginaInteira);
+
+    // no drill-downs and no designer: those buttons stay out of the way
+    for (QToolButton *b : {v->SpdBtnExpandir(), v->SpdBtnEncolher(), v->SpdBtnEditar()}) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->isVisible()) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(v->SpdBtnImprimir()->toolTip(), u"Imprimir.  Via teclado use F8"_s);
+    EXPECT_EQ(v->SpdBtnSalvar()->toolTip(), u"Gravar a consulta. Via teclado use F12"_s);
+    SalvaTela(v.get(), u"relatorios_visualizador"_s);
+}
+
+TEST_F(RelatoriosTest, RelatorioDeUmaPaginaLimitaOCampoAUm)
+{
+    auto v = Abre({.linhas = 5});
+    v->show();
+    ASSERT_EQ(v->TotalPaginas(), 1);
+    EXPECT_EQ(v->edPaginaAtual()->maximum(), 1);
+    v->edPaginaAtual()->setFocus();
+    v->edPaginaAtual()->selectAll();
+    QTest::keyClicks(v->edPaginaAtual(), u"5"_s);
+    EXPECT_EQ(v->edPaginaAtual()->value(), 1);
+    EXPECT_EQ(v->PaginaAtual(), 1);
+    v->SpdBtnProximo()->click();
+    EXPECT_EQ(v->PaginaAtual(), 1);
+}
+
+TEST_F(RelatoriosTest, F8ImprimeUmPdfComOFiltroDoCabecalho)
+{
+    PrinterFolderFixture impressora;
+    Dialogos dialogos;
+    // a filter with quotes and a line break prints as typed: it is a value, not SQL text
+    auto v = Abre({.filtro = u"Loja 'Centro' d'Oeste\r\nPeríodo: maio"_s});
+    EXPECT_EQ(DUMMY->qrFiltros().FieldByName(u"FILTROS"_s).AsString(), u"Loja 'Centro' d'Oeste\rPeríodo: maio"_s);
+    v->show();
+    QTest::keyClick(v.get(), Qt::Key_F8);
+    EXPECT_EQ(dialogos.vistos, QStringList{u"QPrintDialog"_s});
+    ASSERT_EQ(impressora.Jobs().size(), 1);
+    PrintedPdf pdf(impressora.LastJob());
+    ASSERT_TRUE(pdf.Valid());
+    EXPECT_EQ(pdf.PageCount(), v->TotalPaginas());
+    EXPECT_TRUE(pdf.PageText(0).contains(u"Loja 'Centro' d'Oeste"_s)) << pdf.PageText(0).toStdString();
+    EXPECT_TRUE(pdf.PageText(0).contains(u"Página 1 de %1"_s.arg(v->TotalPaginas())));
+    KeepPrint(impressora.LastJob(), u"relatorios_f8"_s);
+
+    // an empty filter leaves the filter query as the last report left it
+    v.reset();
+    auto outro = Abre({.filtro = u"   "_s});
+    EXPECT_EQ(DUMMY->qrFiltros().FieldByName(u"FILTROS"_s).AsString(), u"Loja 'Centro' d'Oeste\rPeríodo: maio"_s);
+}
+
+TEST_F(RelatoriosTest, CadaItemDoMenuGravaSeuArquivoEGravarRepeteOUltimo)
+{
+    QTemporaryDir saida;
+    Dialogos dialogos;
+    auto v = Abre();
+    v->show();
+
+    // before any choice Gravar opens the export menu
+    v->SpdBtnSalvar()->click();
+    EXPECT_TRUE(v->PopupMenu1()->isVisible());
+    EXPECT_TRUE(dialogos.vistos.isEmpty());
+    v->PopupMenu1()->hide();
+
+    QStringList nomes;
+    for (QAction *a : v->PopupMenu1()->actions())
+        nomes << (a->isSeparator() ? u"-"_s : a->objectName() + u':' + a->text());
+    EXPECT_EQ(nomes, (QStringList{u"ItemBMP:Bitmap (*.bmp)"_s, u"ItemHTML:HyperText (*.html)"_s,
+                                  u"ItemHTM:HTMLLayerFile (*.htm)"_s, u"ItemJPG:Jpg (*.jpg)"_s, u"-"_s,
+                                  u"ItemRTF:Rich Text (*.rtf)"_s, u"ItemWK1:Lotus (*.wk1)"_s, u"ItemXLS:Excel (*.xls)"_s,
+                                  u"ItemWQ1:Quattro (*.wq1)"_s, u"ItemPDF:Acrobat (*.pdf)"_s, u"ItemRAF:Padrão (*.raf)"_s}));
+
+    const int paginas = v->TotalPaginas();
+    auto texto = [](const QString &arquivo) {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    for (int i = 0; i < 10; ++i) {
+        const QString ext = QString::fromLatin1(Extensoes[i].mascara).mid(2);
+        const QString pasta = saida.filePath(u"item%1"_s.arg(i));
+        QDir().mkpath(pasta);
+        dialogos.pasta = pasta;
+        dialogos.arquivo = pasta + u"/relatorio."_s + ext;
+        dialogos.vistos.clear();
+        v->PopupMenu1()->actions().value(i < 4 ? i : i + 1)->trigger();
+        SCOPED_TRACE(ext.toStdString());
+        int marcados = 0;
+        for (QAction *a : v->PopupMenu1()->actions())
+            marcados += a->isChecked();
+        EXPECT_EQ(marcados, 1);
+        EXPECT_TRUE(v->PopupMenu1()->actions().value(i < 4 ? i : i + 1)->isChecked());
+        if (i < 4) {
+            EXPECT_EQ(dialogos.vistos, QStringList{u"TfrmDir"_s});
+            const QStringList paginasGravadas = QDir(pasta).entryList({u"IMG*."_s + ext}, QDir::Files, QDir::Name);
+            ASSERT_EQ(paginasGravadas.size(), paginas);
+            EXPECT_EQ(paginasGravadas.first(), u"IMG00001."_s + ext);
+            if (ext == u"bmp"_s || ext == u"jpg"_s)
+                EXPECT_FALSE(QImage(pasta + u'/' + paginasGravadas.first()).isNull());
+            else
+                EXPECT_TRUE(texto(pasta + u'/' + paginasGravadas.first()).contains(u"Item 001"_s));
+            continue;
+        }
+        EXPECT_EQ(dialogos.vistos, QStringList{u"QFileDialog"_s});
+        EXPECT_EQ(dialogos.filtroSalvar, QString::fromUtf8(Extensoes[i].titulo));
+        if (ext != u"pdf"_s) {   // the PDF keeps the dialog's last name unless prefix and suffix are given
+            EXPECT_TRUE(dialogos.nomeProposto.isEmpty());
+        }
+        const QString arquivo = dialogos.arquivo;
+        ASSERT_TRUE(QFile::exists(arquivo));
+        if (ext == u"rtf"_s) {
+            EXPECT_TRUE(texto(arquivo).startsWith(u"{\\rtf"_s));
+            EXPECT_TRUE(texto(arquivo).contains(u"Item 001"_s));
+        } else if (ext == u"wk1"_s || ext == u"wq1"_s) {
+            int versao = 0;
+            QString erro;
+            const auto celulas = ReadWorksheet(arquivo, &versao, &erro);
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+            EXPECT_TRUE(std::any_of(celulas.begin(), celulas.end(), [](const SheetCellRead &c) { return c.text == u"Item 120"_s; }));
+        } else if (ext == u"xls"_s) {
+            QString erro;
+            const auto celulas = ReadSylk(arquivo, &erro);
+            EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+            EXPECT_TRUE(std::any_of(celulas.begin(), celulas.end(), [](const SheetCellRead &c) { return c.text == u"Item 120"_s; }));
+        } else if (ext == u"pdf"_s) {
+            PrintedPdf pdf(arquivo);
+            ASSERT_TRUE(pdf.Valid());
+            EXPECT_EQ(pdf.PageCount(), paginas);
+            EXPECT_TRUE(pdf.Text().contains(u"Item 120"_s));
+        } else if (ext == u"raf"_s) {
+            EXPECT_EQ(Document::LoadArchive(arquivo).PageCount(), paginas);
+        }
+    }
+
+    // Gravar and F12 repeat the last export (the page file) without the menu
+    dialogos.vistos.clear();
+    dialogos.arquivo = saida.filePath(u"de_novo.raf"_s);
+    v->SpdBtnSalvar()->click();
+    EXPECT_FALSE(v->PopupMenu1()->isVisible());
+    EXPECT_EQ(dialogos.vistos, QStringList{u"QFileDialog"_s});
+    EXPECT_EQ(Document::LoadArchive(dialogos.arquivo).PageCount(), paginas);
+    dialogos.arquivo = saida.filePath(u"f12.raf"_s);
+    QTest::keyClick(v.get(), Qt::Key_F12);
+    EXPECT_EQ(dialogos.vistos.size(), 2);
+    EXPECT_EQ(Document::LoadArchive(dialogos.arquivo).PageCount(), paginas);
+
+    // Excel, then F12: the save dialog opens again for Excel
+    v->PopupMenu1()->findChild<QAction *>(u"ItemXLS"_s)->trigger();
+    dialogos.vistos.clear();
+    dialogos.arquivo = saida.filePath(u"f12.xls"_s);
+    QTest::keyClick(v.get(), Qt::Key_F12);
+    EXPECT_EQ(dialogos.vistos, QStringList{u"QFileDialog"_s});
+    EXPECT_EQ(dialogos.filtroSalvar, u"Excel (*.xls)"_s);
+    EXPECT_TRUE(QFile::exists(dialogos.arquivo));
+
+    // a cancelled dialog writes nothing
+    dialogos.arquivo.clear();
+    const QString nada = saida.filePath(u"nada.xls"_s);
+    QTest::keyClick(v.get(), Qt::Key_F12);
+    EXPECT_FALSE(QFile::exists(nada));
+}
+
+TEST_F(RelatoriosTest, NomeDoPdfPropostoSoComPrefixoESufixo)
+{
+    QTemporaryDir saida;
+    struct Caso {
+        QString prefixo, sufixo, proposto;
+    };
+    const Caso casos[] = {
+        {u"001"_s, u"0000123"_s, u"0010000123.pdf"_s},
+        {u"001"_s, QString(), QString()},
+        {QString(), u"0000123"_s, QString()},
+    };
+    for (const Caso &c : casos) {
+        Dialogos dialogos;
+        auto v = Abre({.linhas = 5, .pdfPrefixo = c.prefixo, .pdfSufixo = c.sufixo});
+        v->PopupMenu1()->findChild<QAction *>(u"ItemPDF"_s)->trigger();
+        EXPECT_EQ(dialogos.nomeProposto, c.proposto) << c.prefixo.toStdString() << "+" << c.sufixo.toStdString();
+    }
+}
+
+TEST_F(RelatoriosTest, EnviarGravaRelatorioPdfEChamaAFilaDeEmails)
+{
+    const QString arquivo = PastaTemporaria() + u"Relatorio.pdf"_s;
+    // without the e-mail queue the user is told sending is not available
+    {
+        ScriptedAnswerer respostas;
+        auto v = Abre({.linhas = 5});
+        v->SpdBtnEnviar()->click();
+        EXPECT_TRUE(QFile::exists(arquivo));
+        ASSERT_EQ(respostas.Shown().size(), 1);
+        EXPECT_EQ(respostas.Shown().first().caption, u"Aviso"_s);
+        QFile::remove(arquivo);
+    }
+    AbreRelacaoEmailsFn anterior = AbreRelacaoEmailsHook();
+    QStringList chamadas;
+    int paginasNaChamada = -1;
+    AbreRelacaoEmailsHook() = [&](const QString &filcli, const QString &codcli, const QString &nomeForm) {
+        chamadas << filcli + u'|' + codcli + u'|' + nomeForm;
+        PrintedPdf pdf(arquivo);
+        paginasNaChamada = pdf.Valid() ? pdf.PageCount() : 0;
+        return true;
+    };
+    auto v = Abre();
+    v->SpdBtnEnviar()->click();
+    AbreRelacaoEmailsHook() = anterior;
+    EXPECT_EQ(chamadas, QStringList{u"001|0000000042|frmRelItens"_s});
+    EXPECT_EQ(paginasNaChamada, v->TotalPaginas());
+}
+
+TEST_F(RelatoriosTest, FormDeRelatoriosCriadoELiberadoComOVisualizador)
+{
+    auto v = Abre({.linhas = 5});
+    QPointer<TFormRelatorio> criado = form;
+    ASSERT_TRUE(criado);
+    EXPECT_EQ(v->Relatorio(), form->Relatorio(u"RPITENS"_s));
+    v.reset();
+    EXPECT_FALSE(criado);
+    EXPECT_EQ(form, nullptr);
+
+    // a report name the form lacks fails and frees the form it created
+    EXPECT_THROW(Abre({.relatorio = u"rpOutro"_s}), Exception);
+    EXPECT_EQ(form, nullptr);
+
+    // a form created by the caller is used as it is, and still freed with the viewer
+    form = new FormItens(suite->Db(), 3);
+    QPointer<TFormRelatorio> doChamador = form;
+    {
+        TFRMRELATORIOS viewer(nullptr, nullptr, form, u"rpItens"_s, QString(), QString(), QString(), QString(),
+                              QString(), QString(), QString(), QString(), false, false, QString());
+        EXPECT_EQ(viewer.Documento().PageTexts(0).filter(u"Item 00"_s).size(), 3);
+    }
+    EXPECT_FALSE(doChamador);
+}
+
+TEST_F(RelatoriosTest, ModeloArquivoTextoEPastaDoModelo)
+{
+    QTemporaryDir pasta;
+    // a template file is loaded (its layout prints) and no folder is kept
+    FormItens base(suite->Db(), 1);
+    Report &rp = *base.Relatorio(u"rpItens"_s);
+    rp.PageHeader(14).Add(MakeLabel(u"lbModelo"_s, {0, 0, 120, 6}, u"Layout do arquivo"_s));
+    const QString modelo = pasta.filePath(u"itens.RTM"_s);
+    SaveTemplate(rp, modelo);
+    const QString texto = pasta.filePath(u"itens.txt"_s);
+    {
+        auto v = Abre({.linhas = 5, .modelo = modelo, .arquivoTexto = texto});
+        EXPECT_EQ(v->ArquivoModelo(), modelo);
+        EXPECT_TRUE(v->Documento().PageTexts(0).contains(u"Layout do arquivo"_s));
+        EXPECT_NE(v->PastaModelo(), modelo);
+        // the text file was printed at once
+        QFile f(texto);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString conteudo = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(conteudo.contains(u"Item 005"_s));
+        EXPECT_TRUE(conteudo.contains(u"Layout do arquivo"_s));
+    }
+    // a folder is kept as the template folder: the save dialog opens there
+    Dialogos dialogos;
+    auto v = Abre({.linhas = 5, .modelo = pasta.path()});
+    EXPECT_EQ(v->PastaModelo(), pasta.path());
+    EXPECT_TRUE(v->ArquivoModelo().isEmpty());
+    v->PopupMenu1()->findChild<QAction *>(u"ItemRTF"_s)->trigger();
+    EXPECT_EQ(QDir(v->Salvar()->directory()).canonicalPath(), QDir(pasta.path()).canonicalPath());
+}
+
+TEST(LocalizaDiretorio, OkDevolveAPastaEscolhidaESaiNaoMuda)
+{
+    QTemporaryDir raiz;
+    QDir(raiz.path()).mkpath(u"b/c"_s);
+    QString pasta = raiz.path() + u"  "_s;
+    QString vista, rotulo;
+    SetModalRunner([&](QDialog &d) {
+        auto &dir = dynamic_cast<TfrmDir &>(d);
+        EXPECT_EQ(dir.windowTitle(), u"Localiza Diretório"_s);
+        vista = dir.Diretorio();
+        // entering a folder of the list follows it in the label
+        const auto itens = dir.ListaDir()->findItems(u"b"_s, Qt::MatchExactly);
+        if (itens.isEmpty())
+            return int(QDialog::Rejected);
+        Q_EMIT dir.ListaDir()->itemActivated(itens.first());
+        rotulo = dir.Label1()->text();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(SelecionaDiretorio(pasta));
+    EXPECT_EQ(vista, QDir::cleanPath(raiz.path()));
+    EXPECT_EQ(pasta, QDir::cleanPath(raiz.path() + u"/b"_s));
+    EXPECT_EQ(rotulo, pasta);
+
+    SetModalRunner([](QDialog &) { return int(QDialog::Rejected); });
+    QString outra = raiz.path();
+    EXPECT_FALSE(SelecionaDiretorio(outra));
+    EXPECT_EQ(outra, raiz.path());
+    SetModalRunner(nullptr);
+}

@@ -3,6 +3,7 @@
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_texto.h"
 #include "foundation/ljusqlad.h"
 #include "lookups/ljdlccom.h"
 #include "lookups/ljflcpar.h"
@@ -197,6 +198,7 @@ TfrmAchaCom::TfrmAchaCom(QWidget *parent)
         const Field *frete = q.Active() ? q.FindField(u"SEQFRE"_s) : nullptr;
         return FiguraSituacao(valor.toString(), frete && !frete->IsNull());
     });
+    Grade()->SetOnCellColor([](const GridCellInfo &celula, GridCellColors &cores) { CoresCelula(celula, cores); });
     LigaTeclas();
     frmAchaCom = this;
 }
@@ -216,6 +218,37 @@ int TfrmAchaCom::FiguraSituacao(const QString &flgest, bool temFrete)
     if (flgest == u"D"_s)
         return 9;
     return 24;
+}
+
+void TfrmAchaCom::CoresCelula(const GridCellInfo &celula, GridCellColors &cores)
+{
+    static const QStringList colunasFrete{u"FRECODSER"_s, u"FRESUBSER"_s, u"FRENUMNOT"_s, u"TRANOMCLI"_s,
+                                          u"TRAULTNOM"_s};
+    const QPalette paleta = QApplication::palette();
+    const bool temFrete = !celula.Value(AjustaNomeBanco(u"SEQFRE"_s)).isNull();
+    if (temFrete || celula.Value(AjustaNomeBanco(u"FLGEST"_s)).toString() == u"D"_s) {
+        cores.background = paleta.color(QPalette::Button);
+        cores.foreground = paleta.color(celula.selected ? QPalette::HighlightedText : QPalette::WindowText);
+    } else if (celula.selected) {
+        cores.background = paleta.color(QPalette::Highlight);
+        cores.foreground = paleta.color(QPalette::HighlightedText);
+    }
+    const bool colunaFrete =
+        std::any_of(colunasFrete.begin(), colunasFrete.end(),
+                    [&](const QString &c) { return celula.fieldName.compare(AjustaNomeBanco(c), Qt::CaseInsensitive) == 0; });
+    if (colunaFrete && celula.Value(AjustaNomeBanco(u"FRECODSER"_s)).isNull() && !celula.rect.isEmpty()) {
+        // One hatched picture per cell size.
+        static QHash<QPair<int, int>, QPixmap> hachuras;
+        const QPair<int, int> tamanho(celula.rect.width(), celula.rect.height());
+        auto it = hachuras.find(tamanho);
+        if (it == hachuras.end()) {
+            QPixmap imagem;
+            imagem.loadFromData(GeraImagemHachurada(QRect(QPoint(0, 0), celula.rect.size()), Qt::black, Qt::white),
+                                "JPEG");
+            it = hachuras.insert(tamanho, imagem);
+        }
+        cores.picture = it.value();
+    }
 }
 
 Query *TfrmAchaCom::Resultado() const { return &dm_->qrDin_Compra(); }

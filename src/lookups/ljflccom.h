@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class TdmAchaCom;
+struct GridCellColors;
+struct GridCellInfo;
 
 class TfrmAchaCom : public TfrmLocalizador {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     // The picture of a purchase's state: 29 with a freight document, else 50 settled ("Q"),
     // 9 returned ("D"), 24 any other state.
     static int FiguraSituacao(const QString &flgest, bool temFrete);
+    // The colours of a result cell: returned purchases and purchases with a freight document
+    // on the button face; the freight and carrier cells of a purchase without freight hatched.
+    static void CoresCelula(const GridCellInfo &celula, GridCellColors &cores);
 
 protected:
     void ExecutaPesquisa() override;

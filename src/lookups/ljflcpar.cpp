@@ -4,7 +4,11 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
+#include "lookups/ljdlccla.h"
 #include "lookups/ljdlccom.h"
+#include "lookups/ljdlcsim.h"
+#include "lookups/ljflccla.h"
+#include "lookups/ljflcsim.h"
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflccom.h"
 #include "lookups/ljlocalizadores.h"
@@ -688,4 +692,8 @@ void RegistraFormulariosLocalizadores()
     RegistraFormulario(u"frmAchaPar"_s, [](QWidget *parent) { return new TfrmAchaPar(parent); });
     RegistraObjeto(u"dmAchaCom"_s, [](QObject *owner) { return new TdmAchaCom(owner); });
     RegistraFormulario(u"frmAchaCom"_s, [](QWidget *parent) { return new TfrmAchaCom(parent); });
+    RegistraObjeto(u"dmAchaSimilar"_s, [](QObject *owner) { return new TdmAchaSimilar(owner); });
+    RegistraFormulario(u"FrmAchaSimilar"_s, [](QWidget *parent) { return new TFrmAchaSimilar(parent); });
+    RegistraObjeto(u"dmlccla"_s, [](QObject *owner) { return new Tdmlccla(owner); });
+    RegistraFormulario(u"frmlccla"_s, [](QWidget *parent) { return new Tfrmlccla(parent); });
 }

@@ -16,6 +16,9 @@
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -252,4 +255,58 @@ TEST_F(AchaComTest, StatePictures)
     EXPECT_EQ(TfrmAchaCom::FiguraSituacao(u"Q"_s, false), 50);
     EXPECT_EQ(TfrmAchaCom::FiguraSituacao(u"D"_s, false), 9);
     EXPECT_EQ(TfrmAchaCom::FiguraSituacao(u"A"_s, false), 24);
+}
+
+// Row colours and hatched freight cells through the grid's cell-colour event, as painted.
+TEST_F(AchaComTest, RowColoursAndHatchedFreightCells)
+{
+    AoMostrar([this] {
+        form->btPesquisar()->click();
+        DBGrid *g = form->Grade();
+        Query &q = dm->qrDin_Compra();
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        const QColor realce = QApplication::palette().color(QPalette::Highlight);
+        const int colFrete = g->ColumnIndex(u"FRECODSER"_s);
+        const int colNota = g->ColumnIndex(u"NUMNOT"_s);
+        ASSERT_GE(colFrete, 0);
+        ASSERT_GE(colNota, 0);
+        struct Caso {
+            const char *sequen;
+            bool naFace;      // returned or with freight: button face
+            bool hachurada;   // no freight document: freight cells hatched
+        };
+        const Caso casos[] = {
+            {"901", true, false},    // settled, with freight
+            {"902", false, true},    // open, no freight
+            {"903", true, true},     // returned, no freight
+        };
+        for (const Caso &c : casos) {
+            int linha = -1;
+            for (int r = 0; r < q.RecordCount(); ++r)
+                if (q.ValueAt(r, q.FieldByName(u"SEQUEN"_s).Index()).toString().trimmed() == QLatin1String(c.sequen))
+                    linha = r;
+            ASSERT_GE(linha, 0) << c.sequen;
+            const QRect celula(0, 0, 80, 20);
+            const GridCellColors normal = g->CellColors(linha, colNota, false, celula);
+            const GridCellColors escolhida = g->CellColors(linha, colNota, true, celula);
+            EXPECT_EQ(normal.background.isValid() && normal.background == face, c.naFace) << c.sequen;
+            EXPECT_EQ(escolhida.background, c.naFace ? face : realce) << c.sequen;
+            EXPECT_EQ(g->CellColors(linha, colFrete, false, celula).picture.isNull(), !c.hachurada) << c.sequen;
+            EXPECT_TRUE(g->CellColors(linha, colNota, false, celula).picture.isNull()) << c.sequen;
+            // what the grid's painter draws: the hatch lines run where x + y = 8
+            QImage tela(celula.size(), QImage::Format_RGB32);
+            tela.fill(Qt::white);
+            {
+                QPainter pintor(&tela);
+                QStyleOptionViewItem opcao;
+                opcao.initFrom(g->viewport());
+                opcao.rect = celula;
+                g->itemDelegate()->paint(&pintor, opcao, g->model()->index(linha, colFrete));
+            }
+            for (const QPoint p : {QPoint(1, 7), QPoint(7, 1)})
+                EXPECT_EQ(qGray(tela.pixel(p)) < 96, c.hachurada) << c.sequen;
+        }
+    });
+    QString f, s;
+    form->LocalizaCompra(f, s);
 }

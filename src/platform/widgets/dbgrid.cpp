@@ -105,6 +105,34 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+    // The cell-colour event: its colours go into the option, the selected ones included.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool selected = option->state & QStyle::State_Selected;
+        const GridCellColors colors = grid_->CellColors(index.row(), index.column(), selected, option->rect);
+        if (colors.background.isValid()) {
+            option->backgroundBrush = colors.background;
+            option->palette.setColor(QPalette::Highlight, colors.background);
+        }
+        if (colors.foreground.isValid()) {
+            option->palette.setColor(QPalette::Text, colors.foreground);
+            option->palette.setColor(QPalette::HighlightedText, colors.foreground);
+        }
+        if (!colors.picture.isNull()) {   // the picture is the cell's background
+            option->backgroundBrush = Qt::NoBrush;
+            option->state &= ~QStyle::State_Selected;
+        }
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const GridCellColors colors = grid_->CellColors(index.row(), index.column(), selected, option.rect);
+        if (!colors.picture.isNull())
+            painter->drawPixmap(option.rect, colors.picture);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
 private:
     DBGrid *grid_;
 };
@@ -217,8 +245,15 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
             return value.toString() == grid_->CheckedValue(index.column()) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::BackgroundRole: {
+        const GridCellColors colors = grid_->CellColors(index.row(), index.column(), false);
+        if (colors.background.isValid())
+            return colors.background;
         const DBGrid::ColumnExtra *e = grid_->extra(index.column());
         return e && e->background.isValid() ? QVariant(e->background) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const GridCellColors colors = grid_->CellColors(index.row(), index.column(), false);
+        return colors.foreground.isValid() ? QVariant(colors.foreground) : QVariant();
     }
     case Qt::DecorationRole:
         if (kind == GridColumnKind::Picture) {
@@ -819,4 +854,36 @@ void DBGrid::SetColumnTitle(const QString &fieldName, const QString &title)
         return;
     columns_[c].title = title;
     Q_EMIT model_->headerDataChanged(Qt::Horizontal, c, c);
+}
+
+// ---------------------------------------------------------------- cell colours
+
+QVariant GridCellInfo::Value(const QString &name) const
+{
+    Query *query = grid ? grid->DataSet() : nullptr;
+    if (!query || !query->Active() || row < 0 || row >= query->RecordCount())
+        return QVariant();
+    const Field *field = query->FindField(name);
+    return field ? query->ValueAt(row, field->Index()) : QVariant();
+}
+
+void DBGrid::SetOnCellColor(GridCellColorEvent event)
+{
+    onCellColor_ = std::move(event);
+    viewport()->update();
+}
+
+GridCellColors DBGrid::CellColors(int row, int column, bool selected, const QRect &rect) const
+{
+    GridCellColors colors;
+    if (!onCellColor_ || !query_ || !query_->Active() || column < 0 || column >= columns_.size())
+        return colors;
+    GridCellInfo info;
+    info.grid = this;
+    info.row = row;
+    info.fieldName = columns_.at(column).fieldName;
+    info.rect = rect;
+    info.selected = selected;
+    onCellColor_(info, colors);
+    return colors;
 }

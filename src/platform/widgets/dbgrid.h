@@ -8,6 +8,8 @@
 #pragma once
 #include <QColor>
 #include <QAbstractTableModel>
+#include <QPixmap>
+#include <QRect>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -28,6 +30,27 @@ struct GridColumn {
     QString ToText() const;
     static GridColumn FromText(const QString &text);
 };
+
+// The cell a grid is about to paint, handed to its cell-colour event: the query row, the
+// column's field, the cell's rectangle (empty when asked outside painting) and whether the
+// cell is selected. Value reads any field of the same row.
+struct GridCellInfo {
+    const DBGrid *grid = nullptr;
+    int row = -1;
+    QString fieldName;
+    QRect rect;
+    bool selected = false;
+    QVariant Value(const QString &fieldName) const;
+};
+
+// What the cell-colour event sets for one cell; what it leaves unset keeps the grid's own.
+// A picture is drawn stretched over the cell, under its text.
+struct GridCellColors {
+    QColor background;
+    QColor foreground;
+    QPixmap picture;
+};
+using GridCellColorEvent = std::function<void(const GridCellInfo &, GridCellColors &)>;
 
 // How a column shows and edits its value.
 enum class GridColumnKind { Text, CheckBox, Picture, Combo, Date };
@@ -102,6 +125,12 @@ public:
     const QList<QPair<QString, QVariant>> ComboItems(int column) const;
     // Ticks or clears a check-box column of the current row.
     void ToggleCheck(const QString &fieldName);
+
+    // --- cell colours
+    // The screen's event that colours each cell from its row (empty: the grid's own colours).
+    void SetOnCellColor(GridCellColorEvent event);
+    // The colours of one cell as the event gives them (the grid's own when no event is set).
+    GridCellColors CellColors(int row, int column, bool selected, const QRect &rect = QRect()) const;
 
     // --- footer
     void SetShowFooter(bool on);
@@ -190,4 +219,5 @@ private:
     QString sortField_;
     bool sortDescending_ = false;
     QList<QMetaObject::Connection> queryConnections_;
+    GridCellColorEvent onCellColor_;
 };

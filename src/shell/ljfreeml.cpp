@@ -15,6 +15,7 @@
 #include "shell/ljdreeml.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/ljfrelat.h"
 #include "shell/ljinicio.h"
 
 #include <QComboBox>
@@ -389,6 +390,7 @@ bool AbreRelacaoEmails(const QString &FILCLI, const QString &CODCLI, const QStri
 
 void RegistraFormulariosRelacaoEmails()
 {
+    AbreRelacaoEmailsHook() = AbreRelacaoEmails;   // the report viewer's "Enviar"
     RegistraFormulario(u"frmRelacaoEmails"_s, [](QWidget *parent) { return new TfrmRelacaoEmails(parent); });
     RegistraObjeto(u"dmRelacaoEmails"_s, [](QObject *owner) { return new TdmRelacaoEmails(owner); });
 }

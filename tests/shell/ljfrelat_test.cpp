@@ -11,6 +11,7 @@
 #include "platform/report/template.h"
 #include "shell/ljfdummy.h"
 #include "shell/ljflcdir.h"
+#include "shell/ljfreeml.h"
 #include "foundation/ljufnger_geral.h"
 #include "support/answerer_script.h"
 #include "support/print.h"
@@ -379,14 +380,21 @@ TEST_F(RelatoriosTest, NomeDoPdfPropostoSoComPrefixoESufixo)
 TEST_F(RelatoriosTest, EnviarGravaRelatorioPdfEChamaAFilaDeEmails)
 {
     const QString arquivo = PastaTemporaria() + u"Relatorio.pdf"_s;
-    // without the e-mail queue the user is told sending is not available
+    // the program's e-mail queue dialog opens once the report is written
     {
-        ScriptedAnswerer respostas;
+        AbreRelacaoEmailsFn anterior = AbreRelacaoEmailsHook();
+        RegistraFormulariosRelacaoEmails();
+        QString mostrado;
+        SetModalRunner([&](QDialog &d) {
+            mostrado = d.objectName();
+            EXPECT_TRUE(QFile::exists(arquivo));
+            return int(QDialog::Rejected);
+        });
         auto v = Abre({.linhas = 5});
         v->SpdBtnEnviar()->click();
-        EXPECT_TRUE(QFile::exists(arquivo));
-        ASSERT_EQ(respostas.Shown().size(), 1);
-        EXPECT_EQ(respostas.Shown().first().caption, u"Aviso"_s);
+        SetModalRunner({});
+        AbreRelacaoEmailsHook() = anterior;
+        EXPECT_EQ(mostrado, u"frmRelacaoEmails"_s);
         QFile::remove(arquivo);
     }
     AbreRelacaoEmailsFn anterior = AbreRelacaoEmailsHook();

@@ -181,7 +181,7 @@ void MedePesquisa(benchmark::State &state, const char *edit, const QString &text
     chaves.clear();
     if (q.Active())
         for (q.First(); !q.Eof(); q.Next())
-            chaves << u"('%1','%2')"_s.arg(q.FieldByName(u"FILCLI"_s).AsString(), q.FieldByName(u"CODCLI"_s).AsString());
+            chaves << u"('%1'::char(3),'%2'::char(6))"_s.arg(q.FieldByName(u"FILCLI"_s).AsString(), q.FieldByName(u"CODCLI"_s).AsString());
     m.linhas = int(chaves.size());
     if (chaves.isEmpty())
         state.SkipWithError("a pesquisa não achou parceiros");
@@ -197,8 +197,10 @@ void MedeChave(benchmark::State &state, const QStringList &chaves, Medida &m)
         state.SkipWithError("sem chaves (a pesquisa não rodou)");
         return;
     }
-    m.sqlChave = u"SELECT FILCLI,CODCLI,SIGNAT,NOMCLI,ULTNOM,NOMTRA,NUMDOC,DATNAS FROM TT_CLI"
-                 " WHERE (FILCLI,CODCLI) IN (%1) ORDER BY NOMCLI,ULTNOM,NUMDOC"_s.arg(chaves.join(u','));
+    m.sqlChave = u"SELECT CLI.FILCLI,CLI.CODCLI,CLI.SIGNAT,CLI.NOMCLI,CLI.ULTNOM,CLI.NOMTRA,CLI.NUMDOC,CLI.DATNAS"
+                 "  FROM (VALUES %1) CHA (FILCLI, CODCLI)"
+                 "  JOIN TT_CLI CLI ON CLI.FILCLI = CHA.FILCLI AND CLI.CODCLI = CHA.CODCLI"
+                 " ORDER BY CLI.NOMCLI,CLI.ULTNOM,CLI.NUMDOC"_s.arg(chaves.join(u','));
     Query q(a.db);
     q.SQL().SetText(m.sqlChave);
     QElapsedTimer relogio;
@@ -245,11 +247,24 @@ void ImprimePlano(const char *nome, const QString &sql)
     q.SQL().SetText(u"EXPLAIN "_s + sql);
     q.Open();
     std::fprintf(stderr, "  plano de %s:\n", nome);
+    QStringList linhas;   // each scan once, with how many times the plan has it
+    QList<int> vezes;
     for (q.First(); !q.Eof(); q.Next()) {
-        const QString linha = q.Fields(0).AsString();
-        if (linha.contains(u"Scan"_s))
-            std::fprintf(stderr, "    %s\n", qPrintable(linha.trimmed()));
+        QString linha = q.Fields(0).AsString().trimmed();
+        if (!linha.contains(u"Scan"_s))
+            continue;
+        linha = linha.mid(linha.startsWith(u"->"_s) ? 2 : 0).trimmed();
+        linha = linha.left(linha.indexOf(u"  (cost="_s)).trimmed();
+        const int i = int(linhas.indexOf(linha));
+        if (i >= 0) {
+            ++vezes[i];
+        } else {
+            linhas << linha;
+            vezes << 1;
+        }
     }
+    for (int i = 0; i < linhas.size(); ++i)
+        std::fprintf(stderr, vezes[i] > 1 ? "    %s (%d x)\n" : "    %s\n", qPrintable(linhas[i]), vezes[i]);
 }
 
 // Prints the plans, the figures and the ratios, and puts the process's connections back.

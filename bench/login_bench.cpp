@@ -3,6 +3,7 @@
 // two connections ("Geral" and "Db") that every login must make. The ratios are printed at
 // the end. Run only these with: bench/run.sh --benchmark_filter=Login
 #include "foundation/ljusegurdll.h"
+#include "conexoes_sessao.h"
 #include "platform/data/connection.h"
 #include "platform/folders.h"
 #include "shell/ljddb.h"
@@ -28,8 +29,7 @@ namespace {
 struct Ambiente {
     QString banco;
     QTemporaryDir pasta;
-    ConnectionParams geralAntes, dbAntes;
-    bool tinhaGeral = false, tinhaDb = false;
+    ConexoesSessaoEmprestadas conexoes;
     Connection *geral = nullptr;
     Connection *db = nullptr;
     TdmGeral *dm = nullptr;
@@ -51,19 +51,8 @@ struct Ambiente {
                                      " VALUES ('001', 'LOJA UM', '12345678000190', 'T', '127.0.0.1:%1', '%2')"_s
                                          .arg(testdb::cluster().port)
                                          .arg(banco));
-        // The process may already have the two connections (another benchmark's database).
-        geral = Connection::Find(kSharedDatabaseName);
-        db = Connection::Find(kSessionConnectionName);
-        tinhaGeral = geral != nullptr;
-        tinhaDb = db != nullptr;
-        if (geral)
-            geralAntes = geral->Params();
-        else
-            geral = new Connection(kSharedDatabaseName);
-        if (db)
-            dbAntes = db->Params();
-        else
-            db = new Connection(kSessionConnectionName);
+        geral = conexoes.geral;
+        db = conexoes.db;
         geral->Close();
         geral->Open(testdb::params(banco));
         InicializaSessao();
@@ -78,16 +67,7 @@ struct Ambiente {
         delete dummy;
         delete menu;
         delete dm;
-        geral->Close();
-        db->Close();
-        if (tinhaGeral)
-            geral->Open(geralAntes);
-        else
-            delete geral;
-        if (tinhaDb)
-            db->Open(dbAntes);
-        else
-            delete db;
+        conexoes.Devolve();
         SetUserTemporaryFolder(QString());
         try {
             testdb::dropDatabase(banco);

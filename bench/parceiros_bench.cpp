@@ -3,6 +3,7 @@
 // select by key of the same partners. The partners are generated in SQL, LJ_BENCH_PARCEIROS of
 // them (1000000 unless told). The plans' scans and the ratios are printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Parceiros
+#include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflcpar.h"
@@ -58,8 +59,7 @@ ANALYZE tt_cli;
 struct Ambiente {
     QString banco;
     QTemporaryDir pasta;
-    ConnectionParams geralAntes, dbAntes;
-    bool tinhaGeral = false, tinhaDb = false;
+    ConexoesSessaoEmprestadas conexoes;
     Connection *geral = nullptr;
     Connection *db = nullptr;
     QString apelidoAntes;
@@ -76,19 +76,8 @@ struct Ambiente {
         testdb::superuserExec(banco, QString::fromUtf8(kGeraParceiros).arg(parceiros.toLongLong()));
         std::fprintf(stderr, "parceiros gerados: %s em %.1f s\n", qPrintable(parceiros), relogio.elapsed() / 1000.0);
         SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
-        // The session's connections (they may exist already: another benchmark's database).
-        geral = Connection::Find(kSharedDatabaseName);
-        db = Connection::Find(kSessionConnectionName);
-        tinhaGeral = geral != nullptr;
-        tinhaDb = db != nullptr;
-        if (geral)
-            geralAntes = geral->Params();
-        else
-            geral = new Connection(kSharedDatabaseName);
-        if (db)
-            dbAntes = db->Params();
-        else
-            db = new Connection(kSessionConnectionName);
+        geral = conexoes.geral;
+        db = conexoes.db;
         geral->Close();
         geral->Open(testdb::params(banco));
         db->Close();
@@ -114,16 +103,7 @@ struct Ambiente {
         delete respostas;
         UsuarioApelido = apelidoAntes;
         DefineTipoBanco(0);
-        geral->Close();
-        db->Close();
-        if (tinhaGeral)
-            geral->Open(geralAntes);
-        else
-            delete geral;
-        if (tinhaDb)
-            db->Open(dbAntes);
-        else
-            delete db;
+        conexoes.Devolve();
         SetUserTemporaryFolder(QString());
         try {
             testdb::dropDatabase(banco);

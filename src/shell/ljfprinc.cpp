@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc_menus.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljsubstitutos.h"
 
@@ -89,6 +90,7 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     areaTrabalho_->setObjectName(u"ImagemFundo"_s);
     setCentralWidget(areaTrabalho_);
     criaBarraStatus();
+    menus_ = new TMenusPrincipal(this);
 
     // the session's shared period: the first day of the month to today
     const QDate hoje = QDate::currentDate();
@@ -290,3 +292,12 @@ bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+void TfrmMenu::AbreTela(const QString &) {}
+void TfrmMenu::SetaTamanhoSplitterLocal(QWidget *) {}
+bool TfrmMenu::EfetuaLogin() { return false; }
+void TfrmMenu::RestauraTela(const QString &, int) {}
+bool TfrmMenu::CriaTabelaTemporaria() { return false; }
+void TfrmMenu::SalvaEstadoUsuario() {}
+void TfrmMenu::TrocadeUsuarioClick() {}
+void TfrmMenu::MenuFecharClick() {}

@@ -14,6 +14,7 @@ class QLabel;
 class QMdiArea;
 class QStatusBar;
 class QTimer;
+class TMenusPrincipal;
 
 // Component names of the ten status bar panels, in order.
 enum PainelStatus { pnCaps, pnNum, pnOver, pnScr, pnDate, pnComputer, pnFil, pnUsuario, pnEmpresa, pnVersao };
@@ -68,6 +69,21 @@ public:
     // Brings the window to the front (a second start of the program asks for it).
     void TrazParaFrente();
 
+    // The form opener: brings the named screen forward or creates it (name compared without
+    // regard to case); a name it does not know opens nothing.
+    void AbreTela(const QString &nome);
+    void SetaTamanhoSplitterLocal(QWidget *form);
+    // The login loop and the after-login steps; true when a user is in and the session is ready.
+    bool EfetuaLogin();
+    void RestauraTela(const QString &nome, int estado);
+    bool CriaTabelaTemporaria();
+    void SalvaEstadoUsuario();
+    // User switch; MenuFecharClick also disconnects the shared database afterwards.
+    void TrocadeUsuarioClick();
+    void MenuFecharClick();
+    // The menus, toolbar, tree layout and themes.
+    TMenusPrincipal *Menus() const { return menus_; }
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +99,7 @@ private:
     Query *filialCorrente_ = nullptr;
     Query *qrDummy_ = nullptr;
     QMdiArea *areaTrabalho_ = nullptr;
+    TMenusPrincipal *menus_ = nullptr;
     QLabel *paineis_[10] = {};
     QTimer *relogio_ = nullptr;
     bool ativado_ = false;

@@ -20,6 +20,7 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(btrim(p_texto), '') = '' $$;
 -- * origem: 'O' for an item of a DAV, 'V' of a sales note, 'R' of a restock order (the
 --   table's check refuses a row with no origin group, two groups or a group half filled).
 -- * temrom: 'T' while the item is on a load (filrom and seqrom filled), else 'F'.
+-- * signat: 0 when a writer sends it empty (rows inserted by the program carry 0).
 -- * dathor: the time of the write, on every insert and update.
 -- * datsep, the picking time: stamped when the item becomes picked ('P' Separado or
 --   'E' Entregue) while it has none; kept while it moves between the other states, so a
@@ -63,6 +64,7 @@ BEGIN
                      WHEN NEW.filipe IS NOT NULL OR NEW.numipe IS NOT NULL OR NEW.iteipe IS NOT NULL THEN 'R'
                 END;
   NEW.temrom := CASE WHEN NEW.filrom IS NOT NULL AND NEW.seqrom IS NOT NULL THEN 'T' ELSE 'F' END;
+  NEW.signat := COALESCE(NEW.signat, 0);
   NEW.dathor := agora();
 
   IF TG_OP = 'INSERT' THEN

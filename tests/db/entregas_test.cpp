@@ -124,6 +124,7 @@ TEST_F(Entregas, SchemaAndRulesRunAgainOverThemselves)
         "|| '/' || (SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
         "           AND tablename IN ('tt_ivo','tt_vol','tt_rom','tt_iro','tl_rom','tl_iro','tt_mon','tl_mon'))");
     const QString antes = Valor(G(), marca).toString();
+    suite_->Exec(QStringLiteral("SET client_min_messages = warning"));   // "already exists, skipping"
     for (const char *arquivo : {"db/schema/150_entregas.sql", "db/functions/150_entregas.sql"}) {
         const QString sql = LerArquivo(QString::fromUtf8(arquivo));
         ASSERT_FALSE(sql.isEmpty()) << arquivo;

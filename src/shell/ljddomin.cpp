@@ -217,9 +217,23 @@ QString TdmDominio::NomeLista(int lista)
 QString TdmDominio::TextoFiltrado(int lista, const QString &filtro)
 {
     const QString texto = TextoLista(lista);
-    QString condicao;
-    if (!filtro.isEmpty())
-        condicao = (texto.toUpper().contains("WHERE"_L1) ? u"AND "_s : u"WHERE "_s) + filtro;
+    if (filtro.isEmpty())
+        return SubstituiTexto(texto, u"%MACRO%"_s, QString(), true);
+    const QString maiusculo = texto.toUpper();
+    const qsizetype marca = maiusculo.indexOf("%MACRO%"_L1);
+    const qsizetype where = maiusculo.indexOf("WHERE"_L1);
+    if (marca >= 0 && where > marca) {
+        // The mark stands ahead of the list's own WHERE (lists 29, 71, 72, 122), where a
+        // condition cannot go: the filter joins that WHERE's condition, before the ORDER BY.
+        const QString semMarca = SubstituiTexto(texto, u"%MACRO%"_s, QString(), true);
+        const QString semMarcaMaiusculo = semMarca.toUpper();
+        qsizetype fim = semMarcaMaiusculo.lastIndexOf("ORDER BY"_L1);
+        if (fim < semMarcaMaiusculo.indexOf("WHERE"_L1))
+            fim = semMarca.size();
+        const QString filtrado = semMarca.left(fim).trimmed() + u" AND "_s + filtro + u" "_s + semMarca.mid(fim);
+        return filtrado.trimmed();
+    }
+    const QString condicao = (where >= 0 ? u"AND "_s : u"WHERE "_s) + filtro;
     return SubstituiTexto(texto, u"%MACRO%"_s, condicao, true);
 }
 
@@ -227,8 +241,12 @@ void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filt
 {
     combo->clear();
     if (!Lista(lista))
-        throw EDatabaseError(u"Lista de domínio %1 inexistente."_s.arg(lista));
-    // Every call starts from the stored statement, so a failed fill never leaves a filter behind.
+        throw EDatabaseError(u"Lista de domínio inexistente: %1. As listas vão de 0 a %2."_s
+                                 .arg(lista)
+                                 .arg(ListasDominio - 1));
+    // Each fill builds its statement from the stored text on a query of its own, so the text
+    // is back to its stored form after every call, a failed one included: a filter never
+    // outlives the fill it was given to.
     Query query(&SessionConnection(), nullptr, AccessLayer::UniDAC);
     query.SQL().SetText(TdmDominio::TextoFiltrado(lista, filtro));
     query.Open();
@@ -238,6 +256,7 @@ void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filt
             descricao += u" --> Desativado"_s;
         combo->addItem(descricao, query.Fields(2).AsString());
     }
+    query.Close();
     combo->setCurrentIndex(-1);
 }
 

@@ -18,15 +18,23 @@ public:
     // The name of the list (the name of the data module's query that holds it).
     static QString NomeLista(int lista);
     // The statement run for a filter: "%MACRO%" replaced (in any letter case) by nothing, or by
-    // "AND " + filter when the text already has a WHERE, else "WHERE " + filter.
+    // "AND " + filter when the text already has a WHERE, else "WHERE " + filter. A list whose
+    // mark stands ahead of its own WHERE (29, 71, 72, 122) takes " AND " + filter at the end of
+    // that WHERE's condition. A list without the mark ignores the filter.
     static QString TextoFiltrado(int lista, const QString &filtro);
 };
 
-// Fills the combo box with the rows of the list that match the filter (an SQL condition without
-// its keyword; empty for every row), read on the session connection. Each item shows the
-// description (plus " --> Desativado" when the active flag is not exactly "T") and carries the
-// code as its item data. A database error propagates and leaves the combo box empty; a number
-// outside 0..165 raises EDatabaseError too.
+// Fills the combo box with the rows of the list that match the filter, read on the session
+// connection (SessionConnection()). Each item shows the description (plus " --> Desativado"
+// when the active flag is not exactly "T") and carries the code as its item data; no item is
+// chosen afterwards.
+// The filter is SQL text: a condition without its keyword (" MULATI='T' ", "CODCHR IN ('A','F')"),
+// empty for every row. It is pasted into the statement as given, so every value a caller puts
+// in it (typed text, a code read from a row) must go through QuotedStr:
+//     PreencheComboDominioFiltro(combo, 31, u"CODFIL = "_s + QuotedStr(filial));
+// A database error propagates and leaves the combo box empty; the next fill of the list starts
+// from its stored text again. A number outside 0..165 raises EDatabaseError
+// ("Lista de domínio inexistente: N. As listas vão de 0 a 165.").
 void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filtro);
 void PreencheComboDominio(QComboBox *combo, int lista);
 

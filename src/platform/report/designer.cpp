@@ -651,6 +651,8 @@ public:
 
         cbFonte_ = new QFontComboBox(this);
         cbFonte_->setObjectName(u"cbFonte"_s);
+        cbFonte_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cbFonte_->setMinimumContentsLength(12);
         form_->addRow(u"Fonte"_s, cbFonte_);
         connect(cbFonte_, &QFontComboBox::currentFontChanged, this,
                 [this](const QFont &f) { edit([&](Element &e) { e.font.setFamily(f.family()); }); });
@@ -658,27 +660,21 @@ public:
         edTamanho_->setRange(4, 96);
         connect(edTamanho_, &QDoubleSpinBox::valueChanged, this,
                 [this](double v) { edit([&](Element &e) { e.font.setPointSizeF(v); }); });
-        auto *estilo = new QWidget(this);
-        auto *estiloLayout = new QHBoxLayout(estilo);
-        estiloLayout->setContentsMargins(0, 0, 0, 0);
-        ckNegrito_ = new QCheckBox(u"Negrito"_s, estilo);
-        ckItalico_ = new QCheckBox(u"Itálico"_s, estilo);
-        ckSublinhado_ = new QCheckBox(u"Sublinhado"_s, estilo);
-        ckNegrito_->setObjectName(u"ckNegrito"_s);
-        ckItalico_->setObjectName(u"ckItalico"_s);
-        ckSublinhado_->setObjectName(u"ckSublinhado"_s);
-        for (QCheckBox *c : {ckNegrito_, ckItalico_, ckSublinhado_}) {
-            estiloLayout->addWidget(c);
-            connect(c, &QCheckBox::toggled, this, [this] {
+        auto style = [this](QCheckBox *&box, const QString &name, const QString &label) {
+            box = new QCheckBox(label, this);
+            box->setObjectName(name);
+            form_->addRow(QString(), box);
+            connect(box, &QCheckBox::toggled, this, [this] {
                 edit([this](Element &e) {
                     e.font.setBold(ckNegrito_->isChecked());
                     e.font.setItalic(ckItalico_->isChecked());
                     e.font.setUnderline(ckSublinhado_->isChecked());
                 });
             });
-        }
-        form_->addRow(u"Estilo"_s, estilo);
-        estilo_ = estilo;
+        };
+        style(ckNegrito_, u"ckNegrito"_s, u"Negrito"_s);
+        style(ckItalico_, u"ckItalico"_s, u"Itálico"_s);
+        style(ckSublinhado_, u"ckSublinhado"_s, u"Sublinhado"_s);
         cbAlinhamentoH_ = combo(u"cbAlinhamentoH"_s, u"Alinhamento"_s, {u"Esquerda"_s, u"Centro"_s, u"Direita"_s});
         cbAlinhamentoV_ = combo(u"cbAlinhamentoV"_s, u"Alinhamento vertical"_s, {u"Topo"_s, u"Meio"_s, u"Base"_s});
         for (QComboBox *c : {cbAlinhamentoH_, cbAlinhamentoV_})
@@ -757,8 +753,10 @@ public:
         show(cbPipeline_, e && HasField(k));
         show(cbCampo_, e && HasField(k));
         show(edFormato_, e && (k == ElementKind::DBText || k == ElementKind::Variable || k == ElementKind::SystemVariable));
-        for (QWidget *w : {static_cast<QWidget *>(cbFonte_), static_cast<QWidget *>(edTamanho_), estilo_,
-                           static_cast<QWidget *>(cbAlinhamentoH_), static_cast<QWidget *>(cbAlinhamentoV_)})
+        for (QWidget *w : {static_cast<QWidget *>(cbFonte_), static_cast<QWidget *>(edTamanho_),
+                           static_cast<QWidget *>(ckNegrito_), static_cast<QWidget *>(ckItalico_),
+                           static_cast<QWidget *>(ckSublinhado_), static_cast<QWidget *>(cbAlinhamentoH_),
+                           static_cast<QWidget *>(cbAlinhamentoV_)})
             show(w, e && IsText(k));
         show(ckExpandir_, e && (k == ElementKind::Memo || k == ElementKind::RichText));
         for (QWidget *w : {cbCalculo_, cbReinicio_, cbGrupo_})
@@ -976,7 +974,6 @@ private:
     QComboBox *cbPipeline_, *cbCampo_, *cbAlinhamentoH_, *cbAlinhamentoV_, *cbCalculo_, *cbReinicio_, *cbGrupo_,
         *cbSistema_, *cbForma_, *cbLado_, *cbSimbologia_;
     QFontComboBox *cbFonte_;
-    QWidget *estilo_;
 };
 
 // ---------------------------------------------------------------- designer
@@ -1025,7 +1022,8 @@ Designer::Designer(QWidget *parent) : QDialog(parent)
     side->setObjectName(u"sbPropriedades"_s);
     side->setWidget(properties_);
     side->setWidgetResizable(true);
-    side->setMinimumWidth(320);
+    side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side->setMinimumWidth(360);
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(area_);
@@ -1059,7 +1057,7 @@ QString Designer::KindCaption(ElementKind kind)
     case ElementKind::Label: return u"Texto"_s;
     case ElementKind::DBText: return u"Campo"_s;
     case ElementKind::Variable: return u"Variável"_s;
-    case ElementKind::SystemVariable: return u"Sistema"_s;
+    case ElementKind::SystemVariable: return u"Data/Página"_s;
     case ElementKind::Memo: return u"Memo"_s;
     case ElementKind::RichText: return u"Texto formatado"_s;
     case ElementKind::Line: return u"Linha"_s;

@@ -141,6 +141,7 @@ protected:
 
 TEST_F(DesignerTest, MouseMovesAndResizesTheSelectedElement)
 {
+    EXPECT_FALSE(designer.DeleteAction()->isEnabled());   // nothing selected yet
     Element &desc = Find(u"dbDescricao"_s);
     const double s = designer.Scale();
     ASSERT_EQ(s, 3.0);

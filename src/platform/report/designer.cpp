@@ -1098,7 +1098,7 @@ void Designer::SetReport(Report *report)
     modified_ = false;
     savedOnce_ = false;
     canvas_->Relayout();
-    properties_->Refresh();
+    SelectionChanged();
     status_->clear();
     UpdateTitle();
 }

@@ -85,6 +85,23 @@ report::Report *TFormRelatorio::Relatorio(const QString &nome) const
     return nullptr;
 }
 
+report::Designer &TFormRelatorio::AdicionaDesigner(const QString &nome, report::Report &relatorio)
+{
+    auto ds = std::make_unique<report::Designer>();
+    ds->setObjectName(nome);
+    ds->SetReport(&relatorio);
+    designers_.push_back(std::move(ds));
+    return *designers_.back();
+}
+
+report::Designer *TFormRelatorio::Designer(const QString &nome) const
+{
+    for (const auto &ds : designers_)
+        if (ds->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+            return ds.get();
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- preview
 
 // One page of the document painted at the viewer's scale, on a white sheet.
@@ -137,7 +154,6 @@ TFRMRELATORIOS::TFRMRELATORIOS(QWidget *owner, const ClasseFormRelatorio &classe
     : QDialog(owner), formRef_(&form), nomeRelatorio_(nomeRelatorio), filcli_(filcli), codcli_(codcli),
       pdfPrefixo_(pdfPrefixo), pdfSufixo_(pdfSufixo), permissaoEdicao_(permissaoEdicao), flag_(flag)
 {
-    Q_UNUSED(nomeDesigner);   // no end-user designer exists: editing stays off
     if (criaForm && classe)
         form = classe();
     form_ = form;
@@ -146,6 +162,7 @@ TFRMRELATORIOS::TFRMRELATORIOS(QWidget *owner, const ClasseFormRelatorio &classe
         relatorio_ = form_ ? form_->Relatorio(nomeRelatorio) : nullptr;
         if (!relatorio_)
             throw Exception(u"Relatório %1 não encontrado no formulário de relatórios."_s.arg(nomeRelatorio));
+        designer_ = nomeDesigner.isEmpty() ? nullptr : form_->Designer(nomeDesigner);
         if (!modelo.isEmpty()) {
             pastaModelo_ = modelo;
             if (QFileInfo(modelo).isFile()) {
@@ -172,8 +189,9 @@ TFRMRELATORIOS::TFRMRELATORIOS(QWidget *owner, const ClasseFormRelatorio &classe
     VaiParaPagina(1);
     MontaMenuExportacao();
 
-    SpdBtnEditar_->setEnabled(designer_);
-    SpdBtnEditar_->setVisible(designer_);
+    // editing needs the report form's designer; without the permission Editar says so
+    SpdBtnEditar_->setEnabled(designer_ != nullptr);
+    SpdBtnEditar_->setVisible(designer_ != nullptr);
     // the engine's sub-reports have no drill-downs yet: nothing to expand or collapse
     for (QToolButton *b : {SpdBtnExpandir_, SpdBtnEncolher_}) {
         b->setEnabled(false);
@@ -278,6 +296,7 @@ void TFRMRELATORIOS::MontaJanela()
     connect(SpdBtnFechar_, &QToolButton::clicked, this, &QDialog::reject);
     connect(SpdBtnImprimir_, &QToolButton::clicked, this, &TFRMRELATORIOS::Imprimir);
     connect(SpdBtnEnviar_, &QToolButton::clicked, this, &TFRMRELATORIOS::Enviar);
+    connect(SpdBtnEditar_, &QToolButton::clicked, this, &TFRMRELATORIOS::Editar);
     connect(SpdBtnSalvar_, &QToolButton::clicked, this, &TFRMRELATORIOS::Gravar);
     connect(edPaginaAtual_, &QSpinBox::valueChanged, this, [this](int valor) {
         if (!edPaginaAtual_->text().trimmed().isEmpty() && valor != PaginaAtual())
@@ -469,4 +488,44 @@ void TFRMRELATORIOS::Enviar()
     const QString arquivo = PastaTemporaria() + u"Relatorio.pdf"_s;
     ImprimeArquivo(u"PDFFile"_s, arquivo);
     AbreRelacaoEmailsHook()(filcli_, codcli_, form_ ? form_->objectName() : QString());
+}
+
+void TFRMRELATORIOS::Editar()
+{
+    if (!permissaoEdicao_.trimmed().isEmpty()) {
+        ShowMessageBox(u"Usuário sem permissão para editar relatório."_s + u'\n' + u"Permissão: "_s + permissaoEdicao_
+                           + u"."_s,
+                       u"Aviso"_s, mb::OK + mb::ICONWARNING);
+        return;
+    }
+    if (!designer_ || !relatorio_)
+        return;
+    const QString pasta = PastaModelo();
+    if (!QFileInfo(pasta).isDir()) {
+        ShowMessageBox(u"Diretório configurado para o Report Builder ("_s + pasta + u") não existe."_s, u"Erro"_s,
+                       mb::OK + mb::ICONERROR);
+        return;
+    }
+    // the template's file in the template folder; a layout loaded from a file stays in that file
+    QString arquivo;
+    if (arquivoModelo_.isEmpty())
+        arquivo = Junta(pasta, u"Relatorio.rtm"_s);
+    else if (QFileInfo(arquivoModelo_).isAbsolute())
+        arquivo = arquivoModelo_;
+    else
+        arquivo = Junta(pasta, arquivoModelo_);
+    designer_->SetReport(relatorio_);
+    designer_->SetTemplateFile(arquivo);
+    ExecModal(*designer_);
+    // the designer asked about unsaved changes when it closed: the report holds the layout
+    // saved to the file, or the one it had before
+    if (designer_->SavedOnce())
+        arquivoModelo_ = designer_->TemplateFile();
+    try {
+        documento_ = relatorio_->Run();
+    } catch (const Exception &e) {
+        ShowMessageBox(e.Message(), u"Erro"_s, mb::OK + mb::ICONERROR);
+    }
+    edPaginaAtual_->setRange(1, std::max(1, documento_.PageCount()));
+    VaiParaPagina(PaginaAtual());
 }

@@ -2,8 +2,10 @@
 // listing. A printing screen hands it its report form (created here when asked), the name of
 // the report on it and the screen's filter text; the viewer shows the pages with navigation
 // and zoom, prints (F8), exports to the ten formats of TExtensao, repeats the last export
-// from Gravar (F12) and sends the report as "Relatorio.pdf" to the e-mail queue.
+// from Gravar (F12), sends the report as "Relatorio.pdf" to the e-mail queue and, when the
+// report form has a designer and the user may edit, opens the layout in the designer (Editar).
 #pragma once
+#include "platform/report/designer.h"
 #include "platform/report/document.h"
 #include "platform/report/report.h"
 
@@ -22,7 +24,8 @@ class QSpinBox;
 class QToolButton;
 
 // A report form: the reports of one printing screen, with the pipelines and the events they
-// use (Bindings). The viewer that shows one of its reports frees it.
+// use (Bindings), and the designers that edit their layouts. The viewer that shows one of its
+// reports frees it.
 class TFormRelatorio : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +35,14 @@ public:
     report::Report &AdicionaRelatorio(const QString &nome);
     // The report of that name (case-insensitive), or null.
     report::Report *Relatorio(const QString &nome) const;
+    // A designer kept by the form under a name, editing one of its reports.
+    report::Designer &AdicionaDesigner(const QString &nome, report::Report &relatorio);
+    // The designer of that name (case-insensitive), or null.
+    report::Designer *Designer(const QString &nome) const;
 
 private:
     std::vector<std::unique_ptr<report::Report>> relatorios_;
+    std::vector<std::unique_ptr<report::Designer>> designers_;   // freed before the reports
 };
 
 // Creates a report form of one kind (the printing screen's report form class).
@@ -114,6 +122,10 @@ public:
     void Gravar();
     void Imprimir();
     void Enviar();
+    // Editar: the designer on the report's layout and its template file, then the edited pages.
+    void Editar();
+    // The report form's designer Editar opens (null: none of the given name).
+    report::Designer *DesignerRelatorio() const { return designer_; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -136,7 +148,7 @@ private:
     QString nomeRelatorio_, filcli_, codcli_, pdfPrefixo_, pdfSufixo_, permissaoEdicao_;
     QString pastaModelo_, arquivoModelo_;
     bool flag_ = false;
-    bool designer_ = false;      // the report form's end-user designer (none exists)
+    report::Designer *designer_ = nullptr;   // the report form's designer of the given name
     int pagina_ = 0;
     Zoom zoom_ = Zoom::PaginaInteira;
     int ultimaExportacao_ = -1;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QSpinBox>
@@ -44,7 +45,7 @@ namespace {
 // printing the filter text of DUMMY's qrFiltros, "Página N de M" at the foot.
 class FormItens : public TFormRelatorio {
 public:
-    FormItens(Connection &conn, int linhas)
+    FormItens(Connection &conn, int linhas, const QString &designer = QString())
         : itens(&conn), plItens(u"plItens"_s, &itens), plFiltros(u"plFiltros"_s, DUMMY->dsFiltros())
     {
         setObjectName(u"frmRelItens"_s);
@@ -64,6 +65,8 @@ public:
         d.Add(MakeField(u"dbDescricao"_s, {25, 0, 80, 5}, QString(), u"descricao"_s));
         d.Add(MakeField(u"dbValor"_s, {120, 0, 40, 5}, QString(), u"valor"_s, u"#,0.00"_s));
         rp.PageFooter(8).Add(MakeSystem(u"svPagina"_s, {140, 1, 50, 5}, SystemKind::PageNoOfCount));
+        if (!designer.isEmpty())
+            AdicionaDesigner(designer, rp);
     }
     Query itens;
     QueryPipeline plItens, plFiltros;
@@ -77,6 +80,8 @@ struct Argumentos {
     QString filtro = u"Loja 'Centro'"_s;
     QString arquivoTexto = {};
     QString pdfPrefixo = {}, pdfSufixo = {};
+    QString designerNoForm = {};   // the designer the report form holds (the viewer asks for "dsItens")
+    QString permissao = {};
 };
 
 // Answers the modal dialogs: the print dialog is accepted, the folder chooser gets `pasta`,
@@ -129,11 +134,13 @@ protected:
     std::unique_ptr<TFRMRELATORIOS> Abre(const Argumentos &a = {})
     {
         const int linhas = a.linhas;
+        const QString designer = a.designerNoForm;
         form = nullptr;
         return std::make_unique<TFRMRELATORIOS>(
-            nullptr, [linhas] { return static_cast<TFormRelatorio *>(new FormItens(suite->Db(), linhas)); }, form,
-            a.relatorio, u"dsItens"_s, a.modelo, a.filtro, u"001"_s, u"0000000042"_s, a.arquivoTexto, a.pdfPrefixo,
-            a.pdfSufixo, false, true, QString());
+            nullptr,
+            [linhas, designer] { return static_cast<TFormRelatorio *>(new FormItens(suite->Db(), linhas, designer)); },
+            form, a.relatorio, u"dsItens"_s, a.modelo, a.filtro, u"001"_s, u"0000000042"_s, a.arquivoTexto,
+            a.pdfPrefixo, a.pdfSufixo, false, true, a.permissao);
     }
 
     static DatabaseSuite *suite;
@@ -467,6 +474,176 @@ TEST_F(RelatoriosTest, ModeloArquivoTextoEPastaDoModelo)
     EXPECT_TRUE(v->ArquivoModelo().isEmpty());
     v->PopupMenu1()->findChild<QAction *>(u"ItemRTF"_s)->trigger();
     EXPECT_EQ(QDir(v->Salvar()->directory()).canonicalPath(), QDir(pasta.path()).canonicalPath());
+}
+
+TEST_F(RelatoriosTest, EditarSoComODesignerDoFormESemPermissaoAvisa)
+{
+    ScriptedAnswerer respostas;
+    QStringList rodados;
+    SetModalRunner([&](QDialog &d) {
+        rodados << d.objectName();
+        return int(QDialog::Rejected);
+    });
+    struct Caso {
+        const char *oque;
+        QString designerNoForm, permissao;
+        bool botao;        // Editar shown and enabled
+        QString aviso;     // the warning of a click, empty: the designer opens
+    } casos[] = {
+        {"no designer on the form", {}, {}, false, {}},
+        {"the form's designer has another name", u"dsOutro"_s, {}, false, {}},
+        {"designer, permission lacking", u"dsItens"_s, u"312"_s, true,
+         u"Usuário sem permissão para editar relatório.\nPermissão: 312."_s},
+        {"designer, blank permission text", u"DSITENS"_s, u"  "_s, true, {}},
+    };
+    for (const Caso &c : casos) {
+        respostas.Clear();
+        rodados.clear();
+        auto v = Abre({.linhas = 5, .designerNoForm = c.designerNoForm, .permissao = c.permissao});
+        v->show();
+        QToolButton *editar = v->SpdBtnEditar();
+        EXPECT_EQ(editar->text(), u"E&ditar"_s);
+        EXPECT_EQ(editar->toolTip(), u"Edita o relatório atual"_s);
+        EXPECT_EQ(editar->isVisible(), c.botao) << c.oque;
+        EXPECT_EQ(editar->isEnabled(), c.botao) << c.oque;
+        EXPECT_EQ(v->DesignerRelatorio() != nullptr, c.botao) << c.oque;
+        if (!c.botao)
+            continue;
+        editar->click();
+        if (c.aviso.isEmpty()) {
+            EXPECT_TRUE(respostas.Shown().isEmpty()) << c.oque;
+            EXPECT_EQ(rodados, QStringList{c.designerNoForm}) << c.oque;
+        } else {
+            ASSERT_EQ(respostas.Shown().size(), 1) << c.oque;
+            EXPECT_EQ(respostas.Shown()[0].text, c.aviso);
+            EXPECT_EQ(respostas.Shown()[0].caption, u"Aviso"_s);
+            EXPECT_EQ(respostas.Shown()[0].flags, mb::OK + mb::ICONWARNING);
+            EXPECT_TRUE(rodados.isEmpty()) << c.oque << ": the designer opened";
+        }
+    }
+    SetModalRunner(nullptr);
+}
+
+TEST_F(RelatoriosTest, EditarSemAPastaDeModelosDizQualFalta)
+{
+    ScriptedAnswerer respostas;
+    QTemporaryDir raiz;
+    const QString falta = raiz.filePath(u"RB/Etiquetas"_s);
+    Query q(&suite->Geral());
+    q.SQL() << u"SELECT RBPATH FROM TT_CFG"_s;
+    q.Open();
+    const QVariant anterior = q.FieldByName(u"RBPATH"_s).Value();
+    q.Close();
+    auto defineRbpath = [&](const QVariant &valor) {
+        Query u(&suite->Geral());
+        u.SQL() << u"UPDATE TT_CFG SET RBPATH = :P::varchar"_s;
+        u.ParamByName(u"P"_s).SetValue(valor);
+        u.ExecSQL();
+    };
+    defineRbpath(falta);
+    bool rodou = false;
+    SetModalRunner([&](QDialog &) {
+        rodou = true;
+        return int(QDialog::Rejected);
+    });
+    {
+        // no template folder given: the configured one, which does not exist
+        auto v = Abre({.linhas = 5, .designerNoForm = u"dsItens"_s});
+        v->SpdBtnEditar()->click();
+    }
+    SetModalRunner(nullptr);
+    defineRbpath(anterior);
+    EXPECT_FALSE(rodou);
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown()[0].text, u"Diretório configurado para o Report Builder ("_s + falta + u") não existe."_s);
+    EXPECT_EQ(respostas.Shown()[0].caption, u"Erro"_s);
+    EXPECT_EQ(respostas.Shown()[0].flags, mb::OK + mb::ICONERROR);
+}
+
+TEST_F(RelatoriosTest, EditarGravaRelatorioRtmNaPastaEOVisualizadorMostraOLayoutEditado)
+{
+    QTemporaryDir pasta;
+    const QString gravado = QDir(pasta.path()).filePath(u"Relatorio.rtm"_s);
+    // the folder with and without its separator: the same file
+    for (const QString &modelo : QStringList{pasta.path(), pasta.path() + u'/'}) {
+        QFile::remove(gravado);
+        auto v = Abre({.linhas = 5, .modelo = modelo, .designerNoForm = u"dsItens"_s});
+        v->show();
+        ASSERT_FALSE(v->Documento().PageTexts(0).contains(u"Editado no designer"_s));
+        QString arquivoDoDesigner;
+        SetModalRunner([&](QDialog &d) {
+            auto *ds = qobject_cast<report::Designer *>(&d);
+            if (!ds)
+                return int(QDialog::Rejected);
+            arquivoDoDesigner = ds->TemplateFile();
+            EXPECT_EQ(ds->CurrentReport(), v->Relatorio());
+            // the user puts a label in the page header, types its text, saves and closes
+            ds->AddAction(ElementKind::Label)->trigger();
+            QTest::mouseClick(ds->Canvas(), Qt::LeftButton, {}, ds->BandPoint(*v->Relatorio()->pageHeader, {130, 0}));
+            auto *texto = ds->findChild<QPlainTextEdit *>(u"edTexto"_s);
+            texto->selectAll();
+            QTest::keyClicks(texto, u"Editado no designer"_s);
+            ds->SaveAction()->trigger();
+            ds->reject();
+            return int(QDialog::Rejected);
+        });
+        v->SpdBtnEditar()->click();
+        SetModalRunner(nullptr);
+        EXPECT_EQ(arquivoDoDesigner, gravado) << modelo.toStdString();
+        ASSERT_TRUE(QFile::exists(gravado)) << modelo.toStdString();
+        EXPECT_EQ(v->ArquivoModelo(), gravado);
+        EXPECT_EQ(v->PaginaAtual(), 1);
+        EXPECT_TRUE(v->Documento().PageTexts(0).contains(u"Editado no designer"_s));
+
+        // the saved file, given to another viewer, prints the same pages
+        const report::Document editado = v->Documento();
+        v.reset();
+        auto outro = Abre({.linhas = 5, .modelo = gravado});
+        ASSERT_EQ(outro->TotalPaginas(), editado.PageCount());
+        for (int p = 0; p < editado.PageCount(); ++p)
+            EXPECT_EQ(outro->Documento().PageTexts(p), editado.PageTexts(p)) << p;
+    }
+}
+
+TEST_F(RelatoriosTest, EditarUmModeloDeArquivoSemGravarNaoMudaArquivoNemPaginas)
+{
+    ScriptedAnswerer respostas;
+    QTemporaryDir pasta;
+    const QString modelo = pasta.filePath(u"Itens.RTM"_s);
+    {
+        FormItens base(suite->Db(), 1);
+        SaveTemplate(*base.Relatorio(u"rpItens"_s), modelo);
+    }
+    QFile f(modelo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray antes = f.readAll();
+    f.close();
+    auto v = Abre({.linhas = 5, .modelo = modelo, .designerNoForm = u"dsItens"_s});
+    const QStringList paginas = v->Documento().PageTexts(0);
+    QString arquivoDoDesigner;
+    SetModalRunner([&](QDialog &d) {
+        auto *ds = qobject_cast<report::Designer *>(&d);
+        if (!ds)
+            return int(QDialog::Rejected);
+        arquivoDoDesigner = ds->TemplateFile();
+        // the title removed, then the designer closed answering "No"
+        ds->SelectElement(ds->CurrentReport()->FindElement(u"lbTitulo"_s));
+        QTest::keyClick(ds->Canvas(), Qt::Key_Delete);
+        respostas.Queue(mb::IDNO);
+        ds->reject();
+        return int(QDialog::Rejected);
+    });
+    v->SpdBtnEditar()->click();
+    SetModalRunner(nullptr);
+    // a layout loaded from a file is edited in that file
+    EXPECT_EQ(arquivoDoDesigner, modelo);
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown()[0].text, u"O layout do relatório foi alterado. Gravar as alterações?"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    EXPECT_EQ(v->Documento().PageTexts(0), paginas);
+    EXPECT_TRUE(v->Documento().PageTexts(0).contains(u"Relação de Itens"_s));
+    EXPECT_FALSE(QFile::exists(pasta.filePath(u"Relatorio.rtm"_s)));
 }
 
 TEST(LocalizaDiretorio, OkDevolveAPastaEscolhidaESaiNaoMuda)

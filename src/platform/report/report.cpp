@@ -31,6 +31,15 @@ Pipeline *Bindings::FindPipeline(const QString &name) const
     return pipelines_.value(name.toLower(), nullptr);
 }
 
+QStringList Bindings::PipelineNames() const
+{
+    QStringList names;
+    for (const Pipeline *p : pipelines_)
+        names << p->Name();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 const PrintEvent *Bindings::FindPrintEvent(const QString &name) const
 {
     auto it = print_.constFind(name.toLower());

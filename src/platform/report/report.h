@@ -107,6 +107,7 @@ class Bindings {
 public:
     void AddPipeline(Pipeline *pipeline);
     Pipeline *FindPipeline(const QString &name) const;
+    QStringList PipelineNames() const;   // as registered, sorted
     void AddPrintEvent(const QString &name, PrintEvent handler) { print_[name.toLower()] = std::move(handler); }
     void AddGetTextEvent(const QString &name, GetTextEvent handler) { getText_[name.toLower()] = std::move(handler); }
     void AddCalcEvent(const QString &name, CalcEvent handler) { calc_[name.toLower()] = std::move(handler); }

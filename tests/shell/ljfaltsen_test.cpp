@@ -6,6 +6,7 @@
 #include "login_fixture.h"
 
 #include "foundation/ljucrmd5.h"
+#include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_usuarios.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -61,6 +62,7 @@ protected:
     {
         InicializaSessao();
         mundo->ReconectaGeralComoDono();
+        DefineTipoBanco(1);   // a PostgreSQL login
         mundo->Exec(u"UPDATE tt_cfg SET expirar_senha = 30"_s);
     }
     void TearDown() override { SetModalRunner(nullptr); }
@@ -286,7 +288,8 @@ TEST_F(AlteracaoSenha, TeclasDosCampos)
     const QString usuario = novoUsuario(u"TEC"_s, u"    35"_s, kSenhaBoa, u"current_date + 2"_s);
     logado(usuario, kSenhaBoa);
     TfrmAlterarSenha d;
-    ASSERT_TRUE(d.AbreAlterarSenha(kSenhaBoa));
+    ASSERT_TRUE(d.AbreAlterarSenha(kSenhaBoa));   // the question answered Yes
+    respostas.Clear();
     QStringList textos;
     QString focoAposAntiga, focoAposConfirmacaoIncompleta;
     bool capsComMaiuscula = false, capsComMinuscula = true, capsComShift = true;
@@ -356,6 +359,8 @@ TEST_F(AlteracaoSenha, SenhaNovaValeParaAsConexoesSeguintes)
         Connection antiga(u"altsen-antiga"_s);
         EXPECT_THROW(antiga.Open(login), Exception);
     }
+    mundo->ReconectaGeralComoDono();
+    DefineParametrosConexaoLogin(SharedDatabase().Params());
 }
 
 TEST_F(AlteracaoSenha, LegadoGanhaODigestoAtual)
@@ -401,18 +406,19 @@ TEST_F(AlteracaoSenha, DonoDoBanco)
     mundo->Exec(u"CREATE OR REPLACE FUNCTION \"LOJARA\".qualdono_teste() RETURNS text LANGUAGE sql AS $$ SELECT '%1'::text $$;"
                 "ALTER FUNCTION \"LOJARA\".qualdono() RENAME TO qualdono_original;"
                 "ALTER FUNCTION \"LOJARA\".qualdono_teste() RENAME TO qualdono"_s.arg(dono));
+    struct DonoOriginal {
+        ~DonoOriginal()
+        {
+            mundo->Exec(u"DROP FUNCTION \"LOJARA\".qualdono();"
+                        "ALTER FUNCTION \"LOJARA\".qualdono_original() RENAME TO qualdono"_s);
+            DonoBanco(true);
+        }
+    } volta;
     ASSERT_EQ(DonoBanco(true), dono);
     logado(dono, kSenhaBoa);
     respostas.Clear();
-    bool dialogo = true;
-    {
-        TfrmAlterarSenha d;
-        dialogo = d.AbreAlterarSenha(kSenhaBoa);
-    }
-    mundo->Exec(u"DROP FUNCTION \"LOJARA\".qualdono();"
-                "ALTER FUNCTION \"LOJARA\".qualdono_original() RENAME TO qualdono"_s);
-    EXPECT_EQ(DonoBanco(true), testdb::kOwner);
-    EXPECT_FALSE(dialogo);
+    TfrmAlterarSenha d;
+    EXPECT_FALSE(d.AbreAlterarSenha(kSenhaBoa));
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(csenha(dono), md5(kSenhaBoa));
     EXPECT_TRUE(mundo->Valor(u"SELECT valsen >= current_date + 30 FROM tt_usu WHERE apeusu = '%1'"_s.arg(dono)).toBool());

@@ -246,6 +246,9 @@ TEST_F(AlteracaoSenha, RecusasMantemODialogoENadaGravam)
         QString apelido, antiga, nova, confirmacao, mensagem;
     };
     const QString legado = mundo->Antigo();
+    // a user with no digest at all: an empty old password does not match the missing digests
+    const QString semDigesto = novoUsuario(u"SDG"_s, u"    38"_s, kSenhaBoa);
+    mundo->Exec(u"UPDATE tt_usu SET csenha = NULL WHERE apeusu = '%1'"_s.arg(semDigesto));
     const Caso casos[] = {
         {"senha antiga errada", usuario, u"Errada9x"_s, u"Rw8np4x"_s, u"Rw8np4x"_s, u"Senha do sistema inválida!"_s},
         {"antiga igual à nova", usuario, kSenhaBoa, kSenhaBoa, kSenhaBoa,
@@ -258,18 +261,21 @@ TEST_F(AlteracaoSenha, RecusasMantemODialogoENadaGravam)
          u"A senha não confere com sua confirmação!"_s},
         {"legado com a antiga errada", legado, u"errada"_s, u"Rw8np4x"_s, u"Rw8np4x"_s,
          u"Senha de acesso ao sistema não confere com a do banco de dados!"_s},
+        {"sem digesto e sem senha antiga", semDigesto, {}, u"Rw8np4x"_s, u"Rw8np4x"_s,
+         u"Senha de acesso ao sistema não confere com a do banco de dados!"_s},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
         logado(c.apelido, c.apelido == legado ? u"antiga"_s : kSenhaBoa);
-        const QVariant antes = mundo->Valor(u"SELECT coalesce(csenha, senha1) FROM tt_usu WHERE apeusu = '%1'"_s.arg(c.apelido));
+        const QVariant antes =
+            mundo->Valor(u"SELECT coalesce(csenha, senha1, '-') FROM tt_usu WHERE apeusu = '%1'"_s.arg(c.apelido));
         TfrmAlterarSenha d;
         ASSERT_TRUE(d.AbreAlterarSenha(c.apelido == legado ? u"antiga"_s : kSenhaBoa));
         respostas.Clear();
         QString nova, confirmacao;
         mostra(d, [&](TfrmAlterarSenha &t) {
             preenche(t, c.antiga, c.nova, c.confirmacao);
-            confirma(t);
+            QTest::keyClick(&t, Qt::Key_F12);   // Enter would move on past an empty field
             nova = edit(t, "ed_SenhaNova")->text();
             confirmacao = edit(t, "ed_ConfirmaSenha")->text();
         });
@@ -279,7 +285,8 @@ TEST_F(AlteracaoSenha, RecusasMantemODialogoENadaGravam)
         EXPECT_TRUE(abertoAoFim);
         EXPECT_EQ(nova, c.nova);
         EXPECT_EQ(confirmacao, c.confirmacao);
-        EXPECT_EQ(mundo->Valor(u"SELECT coalesce(csenha, senha1) FROM tt_usu WHERE apeusu = '%1'"_s.arg(c.apelido)), antes);
+        EXPECT_EQ(mundo->Valor(u"SELECT coalesce(csenha, senha1, '-') FROM tt_usu WHERE apeusu = '%1'"_s.arg(c.apelido)),
+                  antes);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "platform/sysutils.h"
 #include "shell/ljddb.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfaltsen.h"
+#include "shell/ljfckaut.h"
 #include "shell/ljfdummy.h"
 #include "shell/ljfesper.h"
 #include "shell/ljfprinc.h"
@@ -273,6 +275,8 @@ void RegistraFormulariosShell()
     });
     RegistraFormulariosLogin();
     RegistraFormulariosRelacaoEmails();
+    RegistraFormularioAutoriza();
+    RegistraFormulariosAlterarSenha();
 }
 
 void CarregaFrasesAssinatura()

@@ -47,8 +47,6 @@ const QHash<QString, QString> &titulos()
     static const QHash<QString, QString> t{
         {u"TfrmSenha"_s, u"Inicialização"_s},
         {u"TfrmConexaoSemBde"_s, u"Dados de Conexão"_s},
-        {u"TfrmAutoriza"_s, u"Autorização"_s},
-        {u"TfrmAlterarSenha"_s, u"Alteração de Senha"_s},
         {u"TfrmRelacaoEmails"_s, u"Relação de E-mails"_s},
         {u"TfrmBuscaPedidos"_s, u"Busca de Pedidos"_s},
         {u"TFrmBuscaProdRef"_s, u"Busca de Produtos por Referência"_s},

@@ -202,10 +202,10 @@ TEST(Substitutos, ModulosEDialogosDoInicio)
     EXPECT_EQ(modulo->objectName(), u"DMGeraDistribuicaoEstoque"_s);
     EXPECT_EQ(NomeClasseObjeto(modulo.get()), u"TDMGeraDistribuicaoEstoque"_s);
 
-    std::unique_ptr<QObject> dialogo(CriaSubstituto(u"TfrmAutoriza"_s));
+    std::unique_ptr<QObject> dialogo(CriaSubstituto(u"TfrmColetor"_s));
     auto *d = qobject_cast<QDialog *>(dialogo.get());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->objectName(), u"frmAutoriza"_s);
-    EXPECT_EQ(d->windowTitle(), u"Autorização"_s);
+    EXPECT_EQ(d->objectName(), u"frmColetor"_s);
+    EXPECT_EQ(d->windowTitle(), u"Coletor de Dados"_s);
     EXPECT_EQ(d->findChild<QLabel *>(u"lbNaoDisponivel"_s)->text(), kTextoNaoDisponivel);
 }

@@ -249,7 +249,8 @@ void BM_GradeRazoes(benchmark::State &state)
         {"referência básica", &g_basica}, {"código de barras", &g_barras}, {"palavras", &g_palavras}};
     for (const auto &[nome, m] : medidas) {
         ImprimePlano(nome, m->sqlPesquisa);
-        ImprimePlano((QByteArray(nome) + " por chave").constData(), m->sqlChave);
+        const QByteArray porChave = QByteArray(nome) + " por chave";
+        ImprimePlano(porChave.constData(), m->sqlChave);
         std::fprintf(stderr, "%s: %d linhas, pesquisa %.1f ms, por chave %.1f ms, razão %.1f\n", nome, m->linhas,
                      m->pesquisa * 1000, m->chave * 1000, m->chave > 0 ? m->pesquisa / m->chave : 0.0);
         if (m->chave > 0)

@@ -252,7 +252,7 @@ void TfrmAchaRef::MontaPivo()
     consulta.Open();
     QStringList selecionadas{u"ITEDIV\t20\t \tT"_s};
     for (const auto &[campo, nome] : tamanhos)
-        selecionadas << u"%1\t10\t%2\tT"_s.arg(campo, nome);
+        selecionadas << u"%1\t14\t%2\tT"_s.arg(campo, nome);
     grid_->SetSelected(selecionadas);
     encontrado_ = false;
     btOk_->setEnabled(false);

@@ -213,7 +213,7 @@ TEST_F(AchaGraTest, WordsFindItemsWithAndWithoutSpelling)
         {"accents and case ignored", u"basica preto"_s, true, {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
         {"as written, found", u"BÁSICA PRETO"_s, false, {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
         {"as written, other spelling", u"basica preto"_s, false, {}},
-        {"brand and size name", u"jeans medio"_s, true, {u"CAL200-AZ-M"_s}},
+        {"brand and size name", u"jeans medio"_s, true, {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"CAL200-AZ-M"_s}},
         {"word order free, parts of words", u"GUA COPO"_s, false, {u"COP'700"_s}},
         {"a quote in the words", u"D'AGUA"_s, true, {u"COP'700"_s}},
     };
@@ -254,9 +254,10 @@ TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
          {u"TEN600-U"_s}},
         {"division and subdivision", [&] { Digita("edDivisao", u"BR"_s); Digita("edSubdivisao", u"G"_s); },
          {u"CAM100-BR-G"_s}},
-        {"brand contains", [&] { Digita("edMarCon", u"JEANS"_s); }, {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+        {"brand contains", [&] { Digita("edMarCon", u"JEANS"_s); },
+         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
         {"basic reference pattern", [&] { Marca("ckREFBAS"); Digita("edREFBAS", u"CA%"_s); },
-         camisetas + QStringList{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+         QStringList{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s} + camisetas},
         {"sale reference", [&] { Marca("ckREFEAN"); Digita("edREFEAN", u"7891000007008"_s); }, {u"COP'700"_s}},
         {"supplier reference", [&] { Marca("ckREFFOR"); Digita("edREFFOR", u"AR-CAM-PT"_s); },
          {u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
@@ -282,7 +283,7 @@ TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
     Query conta(&suite->Db());
     conta.SQL() << u"SELECT count(*) AS N FROM tt_gra"_s;
     conta.Open();
-    EXPECT_EQ(conta.Fields(0).AsInteger(), 15);
+    EXPECT_EQ(conta.Fields(0).AsInteger(), 18);
 }
 
 TEST_F(AchaGraTest, GradeReferenceMasksTheOtherFiltersButNotDepartmentOrPrice)

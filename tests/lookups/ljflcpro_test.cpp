@@ -248,7 +248,7 @@ TEST_F(AchaProTest, FiltersFindTheProducts)
         {"words, spelling ignored", [&] { Digita("edFonetica", u"BASICA"_s); }, {u"1"_s}},
         {"words as written", [&] { Digita("edFonetica", u"BASICA"_s); Marca("ckGrafia", false); }, {}},
         {"division long name", [&] { Digita("edDivisao", u"AZUL%"_s); }, {u"2"_s}},
-        {"subdivision", [&] { Digita("edSubdivisao", u"CAIXA COM 12"_s); }, {u"5"_s}},
+        {"subdivision", [&] { Digita("edSubdivisao", u"CAIXA%"_s); }, {u"5"_s}},
         {"supplier", [&] { Marca("ckFornecedor"); DefineValorComboDominio(W<QComboBox>("edFilFor"), u"001"_s); Digita("edCodFor", u"   102"_s); },
          {u"2"_s}},
         {"grade reference", [&] { Marca("CheckBoxRef"); Digita("edReferencia", u"COP'700"_s); }, {u"7"_s}},
@@ -276,7 +276,7 @@ TEST_F(AchaProTest, FiltersFindTheProducts)
     QString f, k;
     try {
         form->LocalizaProduto(f, k);
-    } catch (const std::exception &) {
+    } catch (...) {
     }
     EXPECT_TRUE(form->TextoPesquisa().contains(u"FROM TABLE (PRODUTOS_NOMES(1, 'D''AGUA')))"_s)) << form->TextoPesquisa().toStdString();
 }

@@ -108,8 +108,9 @@ TEST_F(AchaRefTest, OneCertainItemIsTakenWithoutAWindow)
         EXPECT_EQ(form->LocalizaReferencia(codigo, u"001"_s, c.codfor, u"F"_s), c.achou) << c.nota;
         EXPECT_EQ(codigo, c.devolvido) << c.nota;
         EXPECT_EQ(mostrados, QStringList()) << c.nota;
-        if (!c.achou)
+        if (!c.achou) {
             EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhum produto foi encontrado com este código!"_s}) << c.nota;
+        }
     }
 }
 

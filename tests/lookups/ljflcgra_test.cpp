@@ -61,6 +61,8 @@ protected:
         suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
         suite->Exec(LeArquivoProjeto(u"db/demo/105_etiquetas.sql"_s));
         suite->Exec(LeArquivoProjeto(u"db/demo/135_referencias_grade.sql"_s));
+        suite->Exec(u"INSERT INTO td_lpc (codtab, deslpc, lpcati) VALUES (1, 'CALÇADOS', 'T');"
+                    u"UPDATE tt_pro SET codlpc = 1 WHERE codmat = '    6'"_s);
     }
     static void TearDownTestSuite()
     {
@@ -263,6 +265,8 @@ TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
          {u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
         {"grade reference with an apostrophe", [&] { Marca("CheckBoxRef"); Digita("edReferencia", u"COP'700"_s); },
          {u"COP'700"_s}},
+        {"controlled product", [&] { Marca("ck_lpc"); DefineValorComboDominio(W<QComboBox>("cb_lpc"), u"1"_s); },
+         {u"TEN600-U"_s}},
         {"price range", [&] { Digita("edGradeInicia", u"C"_s); Marca("ckPrecoVenda"); Digita("edPrecoDe", u"100"_s); Digita("edPrecoAte", u"159,90"_s); },
          {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
     };
@@ -274,8 +278,9 @@ TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
             for (const char *e : {"edGradeInicia", "edGradeCom", "edEspeIni", "edDivisao", "edSubdivisao", "edMarCon",
                                   "edREFBAS", "edREFEAN", "edREFFOR", "edReferencia", "edPrecoDe", "edPrecoAte"})
                 Digita(e, QString());
-            for (const char *b : {"ckREFBAS", "ckREFEAN", "ckREFFOR", "CheckBoxRef", "ckPrecoVenda"})
+            for (const char *b : {"ckREFBAS", "ckREFEAN", "ckREFFOR", "CheckBoxRef", "ckPrecoVenda", "ck_lpc"})
                 Marca(b, false);
+            W<QComboBox>("cb_lpc")->setCurrentIndex(-1);
         }
     });
     QString ref;
@@ -455,4 +460,43 @@ TEST_F(AchaGraTest, SimilarNeedsPermission312AndCancelClosesTheResult)
     });
     QString ref;
     EXPECT_FALSE(form->LocalizaGrade(ref));
+}
+
+// The word search's function on its own: every word must appear (any order, part of a word),
+// in the description, specification, brand or the names of the grade's division and
+// subdivision items; flag 1 ignores case and accents, any other value compares as written;
+// LIKE characters and quotes are plain text; blank words find nothing.
+TEST_F(AchaGraTest, ProdutosNomesMatchesEveryWord)
+{
+    struct Caso {
+        const char *nota;
+        QString chamada;
+        QStringList itens;
+    };
+    const Caso casos[] = {
+        {"spelling ignored", u"1, 'camiseta algodao grande'"_s, {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+        {"as written", u"0, 'CAMISETA ALGODÃO GRANDE'"_s, {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+        {"as written, other case", u"0, 'camiseta'"_s, {}},
+        {"brand", u"1, 'arapua tenis'"_s, {u"TEN600-U"_s}},
+        {"long name of the division item", u"1, 'indigo pequeno'"_s, {u"CAL200-AZ-P"_s}},
+        {"a word that appears nowhere", u"1, 'camiseta xyz'"_s, {}},
+        {"percent is no wildcard", u"1, '100%'"_s, {u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s,
+                                                     u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"underscore is no wildcard", u"1, 'C_PO'"_s, {}},
+        {"quote", u"0, 'D''AGUA'"_s, {u"COP'700"_s}},
+        {"blank words", u"1, '   '"_s, {}},
+        {"null words", u"1, NULL"_s, {}},
+    };
+    for (const Caso &c : casos) {
+        Query q(&suite->Db());
+        q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(%1) p"
+                   " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
+                   " AND gra.codcor = p.codcor AND gra.codtam = p.codtam ORDER BY 1"_s.arg(c.chamada);
+        q.Open();
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.Fields(0).AsString();
+        r.sort();
+        EXPECT_EQ(r, c.itens) << c.nota;
+    }
 }

@@ -11,6 +11,12 @@
 #include "lookups/ljflcsim.h"
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflccom.h"
+#include "lookups/ljdlcgra.h"
+#include "lookups/ljdlcpro.h"
+#include "lookups/ljdlcref.h"
+#include "lookups/ljflcgra.h"
+#include "lookups/ljflcpro.h"
+#include "lookups/ljflcref.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -696,4 +702,12 @@ void RegistraFormulariosLocalizadores()
     RegistraFormulario(u"FrmAchaSimilar"_s, [](QWidget *parent) { return new TFrmAchaSimilar(parent); });
     RegistraObjeto(u"dmlccla"_s, [](QObject *owner) { return new Tdmlccla(owner); });
     RegistraFormulario(u"frmlccla"_s, [](QWidget *parent) { return new Tfrmlccla(parent); });
+    RegistraObjeto(u"dmAchaGra"_s, [](QObject *owner) { return new TdmAchaGra(owner); });
+    RegistraFormulario(u"frmAchaGra"_s, [](QWidget *parent) { return new TfrmAchaGra(parent); });
+    RegistraObjeto(u"dmBuscaProdRef"_s, [](QObject *owner) { return new TdmBuscaProdRef(owner); });
+    RegistraFormulario(u"FrmBuscaProdRef"_s, [](QWidget *parent) { return new TFrmBuscaProdRef(parent); });
+    RegistraObjeto(u"dmAchaRef"_s, [](QObject *owner) { return new TdmAchaRef(owner); });
+    RegistraFormulario(u"frmAchaRef"_s, [](QWidget *parent) { return new TfrmAchaRef(parent); });
+    RegistraObjeto(u"dmAchaPro"_s, [](QObject *owner) { return new TdmAchaPro(owner); });
+    RegistraFormulario(u"frmAchaPro"_s, [](QWidget *parent) { return new TfrmAchaPro(parent); });
 }

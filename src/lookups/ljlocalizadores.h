@@ -13,7 +13,8 @@ struct Localizadores {
     std::function<bool(QString &filcli, QString &codcli)> LocalizaFornecedor;
     // Grade items: true when the typed reference is found directly or the user picks one; the
     // reference comes back in the argument. With aceitaBasicaEBarras a basic reference or a
-    // barcode is also a direct hit.
+    // barcode is also a direct hit when it names one item (its grade reference comes back);
+    // one that names several opens the dialog on them.
     std::function<bool(QString &refpro, bool aceitaBasicaEBarras)> LocalizaGrade;
     // Products ("Pesquisa produtos"): true when found directly or chosen.
     std::function<bool(QString &filmat, QString &codmat, bool excluiServicos, bool somenteServicos)> LocalizaProduto;

@@ -1,0 +1,502 @@
+// The grade-item lookup driven as callers and users work it, offscreen, on the demo store:
+// direct hits (grade reference, and with the union flag basic reference and barcode), the
+// dialog opened on a code shared by several items, the word search with and without "Ignora
+// grafia", the reference boxes that mask the other filters, the validation messages, the
+// auxiliary item, multi-select and apostrophes.
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_ini.h"
+#include "lookups/ljdlcgra.h"
+#include "lookups/ljflcgra.h"
+#include "lookups/ljlocalizadores.h"
+#include "platform/answerer.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "shell/ljddomin.h"
+#include "shell/ljfprinc_sessao.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList Referencias(Query &q)
+{
+    QStringList r;
+    if (!q.Active())
+        return r;
+    const int atual = q.RecNo();
+    for (q.First(); !q.Eof(); q.Next())
+        r << q.FieldByName(u"REFPRO"_s).AsString();
+    if (atual > 0)
+        q.SetRecNo(atual);
+    return r;
+}
+
+QStringList Ordenadas(Query &q)
+{
+    QStringList r = Referencias(q);
+    r.sort();
+    return r;
+}
+
+}  // namespace
+
+class AchaGraTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(u"acha_gra"_s);
+        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/105_etiquetas.sql"_s));
+        suite->Exec(LeArquivoProjeto(u"db/demo/135_referencias_grade.sql"_s));
+        suite->Exec(u"INSERT INTO td_lpc (codtab, deslpc, lpcati) VALUES (1, 'CALÇADOS', 'T');"
+                    u"UPDATE tt_pro SET codlpc = 1 WHERE codmat = '    6'"_s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        DefineTipoBanco(1);
+        UsuarioApelido = u"TESTE"_s;
+        IniFile(ArquivoIni()).EraseSection(u"_frmAchaGraTESTEckGrafia"_s);
+        dm = new TdmAchaGra(suite->Db());
+        form = new TfrmAchaGra;
+        form->resize(1200, 700);
+    }
+    void TearDown() override
+    {
+        SetModalRunner(nullptr);
+        delete form;
+        delete dm;
+        DefineTipoBanco(0);
+        PermissoesSessao.fill(false);
+    }
+
+    template <typename T>
+    T *W(const char *nome) const
+    {
+        T *w = form->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    void Digita(const char *edit, const QString &texto) { W<QLineEdit>(edit)->setText(texto); }
+    void Marca(const char *caixa, bool on = true) { W<QCheckBox>(caixa)->setChecked(on); }
+    void AoMostrar(std::function<void(QDialog &)> acao)
+    {
+        SetModalRunner([this, acao](QDialog &d) {
+            ++mostrado;
+            d.setResult(QDialog::Rejected);
+            d.show();
+            acao(d);
+            d.hide();
+            return d.result();
+        });
+    }
+    // Runs one search inside a shown dialog and returns the references found (sorted).
+    QStringList Pesquisa()
+    {
+        form->Pesquisar();
+        return Ordenadas(dm->qrDin_Grade());
+    }
+
+    static DatabaseSuite *suite;
+    ScriptedAnswerer respostas;
+    TdmAchaGra *dm = nullptr;
+    TfrmAchaGra *form = nullptr;
+    int mostrado = 0;
+};
+DatabaseSuite *AchaGraTest::suite = nullptr;
+
+TEST_F(AchaGraTest, DirectHitsGiveTheItemsGradeReferenceWithoutAWindow)
+{
+    AoMostrar([](QDialog &) {});   // a dialog, when shown, is cancelled
+    struct Caso {
+        const char *nota;
+        QString codigo;
+        bool uniao, achou;
+        QString devolvido;
+    };
+    const Caso casos[] = {
+        {"grade reference", u"CAM100-PT-P"_s, false, true, u"CAM100-PT-P"_s},
+        {"grade reference, union", u"CAM100-PT-P"_s, true, true, u"CAM100-PT-P"_s},
+        {"grade reference with an apostrophe", u"COP'700"_s, false, true, u"COP'700"_s},
+        {"basic reference of a one-item product", u"TEN600"_s, true, true, u"TEN600-U"_s},
+        {"barcode of one item", u"7891000006001"_s, true, true, u"TEN600-U"_s},
+        {"basic reference without the union flag", u"TEN600"_s, false, false, u"TEN600"_s},
+        {"barcode without the union flag", u"7891000006001"_s, false, false, u"7891000006001"_s},
+        {"quote and statement in the code", u"X'; DELETE FROM TT_GRA; --"_s, true, false,
+         u"X'; DELETE FROM TT_GRA; --"_s},
+    };
+    for (const Caso &c : casos) {
+        mostrado = 0;
+        QString ref = c.codigo;
+        EXPECT_EQ(form->LocalizaGrade(ref, false, QString(), c.uniao), c.achou) << c.nota;
+        EXPECT_EQ(ref, c.devolvido) << c.nota;
+        EXPECT_EQ(mostrado, c.achou ? 0 : 1) << c.nota;
+    }
+    // the hook screens call
+    QString ref = u"TEN600"_s;
+    EXPECT_TRUE(LocalizaGrade(ref, true));
+    EXPECT_EQ(ref, u"TEN600-U"_s);
+
+    QString filmat, codmat;
+    int cor = 0, tam = 0;
+    EXPECT_TRUE(form->ObtemChaveGrade(u"CAM100-BR-G"_s, filmat, codmat, cor, tam));
+    EXPECT_EQ(filmat + codmat, u"001    1"_s);
+    EXPECT_EQ(cor, 2);
+    EXPECT_EQ(tam, 13);
+    EXPECT_TRUE(form->ObtemChaveGrade(u"COP'700"_s, filmat, codmat, cor, tam));
+    EXPECT_EQ(codmat, u"    7"_s);
+    EXPECT_FALSE(form->ObtemChaveGrade(u"  "_s, filmat, codmat, cor, tam));
+    EXPECT_FALSE(form->ObtemChaveGrade(u"NADA"_s, filmat, codmat, cor, tam));
+}
+
+TEST_F(AchaGraTest, ACodeOfSeveralItemsOpensTheDialogOnThem)
+{
+    struct Caso {
+        const char *nota;
+        QString codigo;
+        const char *caixa;
+        QStringList itens;
+    };
+    const Caso casos[] = {
+        {"basic reference", u"CAM100"_s, "ckREFBAS",
+         {u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s, u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"shared barcode", u"2000000000015"_s, "ckREFEAN", {u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+    };
+    for (const Caso &c : casos) {
+        mostrado = 0;
+        QStringList vistos;
+        bool marcada = false;
+        AoMostrar([&](QDialog &) {
+            vistos = Ordenadas(dm->qrDin_Grade());
+            marcada = W<QCheckBox>(c.caixa)->isChecked();
+            form->Grade()->setFocus();
+            QTest::keyClick(form->Grade(), Qt::Key_Down);
+            QTest::keyClick(form->Grade(), Qt::Key_F12);
+        });
+        QString ref = c.codigo;
+        EXPECT_TRUE(form->LocalizaGrade(ref, false, QString(), true)) << c.nota;
+        EXPECT_EQ(mostrado, 1) << c.nota;
+        EXPECT_TRUE(marcada) << c.nota;
+        EXPECT_EQ(vistos, c.itens) << c.nota;
+        EXPECT_TRUE(c.itens.contains(ref)) << c.nota;
+        // the result stands on the chosen row for the caller
+        EXPECT_EQ(dm->qrDin_Grade().FieldByName(u"REFPRO"_s).AsString(), ref) << c.nota;
+        EXPECT_EQ(dm->qrDin_Grade().FieldByName(u"DESMAT"_s).AsString(), u"CAMISETA BÁSICA"_s) << c.nota;
+        Marca(c.caixa, false);
+    }
+}
+
+TEST_F(AchaGraTest, WordsFindItemsWithAndWithoutSpelling)
+{
+    struct Caso {
+        const char *nota;
+        QString palavras;
+        bool grafia;
+        QStringList itens;
+    };
+    const Caso casos[] = {
+        {"accents and case ignored", u"basica preto"_s, true, {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"as written, found", u"BÁSICA PRETO"_s, false, {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"as written, other spelling", u"basica preto"_s, false, {}},
+        {"brand and size name", u"jeans medio"_s, true, {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"CAL200-AZ-M"_s}},
+        {"word order free, parts of words", u"GUA COPO"_s, false, {u"COP'700"_s}},
+        {"a quote in the words", u"D'AGUA"_s, true, {u"COP'700"_s}},
+    };
+    AoMostrar([&](QDialog &) {
+        for (const Caso &c : casos) {
+            respostas.Clear();
+            Digita("edFonetica", c.palavras);
+            Marca("ckGrafia", c.grafia);
+            EXPECT_EQ(Pesquisa(), c.itens) << c.nota;
+            if (c.itens.isEmpty())
+                EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhum item de grade satisfaz a condição"_s}) << c.nota;
+        }
+        EXPECT_TRUE(form->TextoPesquisa().contains(u"produtos_nomes(1,'D''AGUA')"_s)) << form->TextoPesquisa().toStdString();
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+    EXPECT_EQ(mostrado, 1);
+    // "Ignora grafia" and the order are kept for the next time
+    IniFile ini(ArquivoIni());
+    EXPECT_TRUE(ini.ValueExists(u"_frmAchaGraTESTEckGrafia"_s, u"Grafia"_s));
+}
+
+TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
+{
+    struct Caso {
+        const char *nota;
+        std::function<void()> prepara;
+        QStringList itens;
+    };
+    const QStringList camisetas{u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s,
+                                u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s};
+    const Caso casos[] = {
+        {"name starts with", [&] { Digita("edGradeInicia", u"CAMISETA"_s); }, camisetas},
+        {"name with an apostrophe", [&] { Digita("edGradeInicia", u"COPO D'AGUA"_s); }, {u"COP'700"_s}},
+        {"name and specification contain", [&] { Digita("edGradeCom", u"LAVAGEM"_s); },
+         {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+        {"specification starts with, upper case", [&] { Digita("edEspeIni", u"amort"_s); Digita("edGradeInicia", u"TÊN"_s); },
+         {u"TEN600-U"_s}},
+        {"division and subdivision", [&] { Digita("edDivisao", u"BR"_s); Digita("edSubdivisao", u"G"_s); },
+         {u"CAM100-BR-G"_s}},
+        {"brand contains", [&] { Digita("edMarCon", u"JEANS"_s); },
+         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+        {"basic reference pattern", [&] { Marca("ckREFBAS"); Digita("edREFBAS", u"CA%"_s); },
+         QStringList{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s} + camisetas},
+        {"sale reference", [&] { Marca("ckREFEAN"); Digita("edREFEAN", u"7891000007008"_s); }, {u"COP'700"_s}},
+        {"supplier reference", [&] { Marca("ckREFFOR"); Digita("edREFFOR", u"AR-CAM-PT"_s); },
+         {u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"grade reference with an apostrophe", [&] { Marca("CheckBoxRef"); Digita("edReferencia", u"COP'700"_s); },
+         {u"COP'700"_s}},
+        {"controlled product", [&] { Marca("ck_lpc"); DefineValorComboDominio(W<QComboBox>("cb_lpc"), u"1"_s); },
+         {u"TEN600-U"_s}},
+        {"price range", [&] { Digita("edGradeInicia", u"C"_s); Marca("ckPrecoVenda"); Digita("edPrecoDe", u"100"_s); Digita("edPrecoAte", u"159,90"_s); },
+         {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+    };
+    AoMostrar([&](QDialog &) {
+        for (const Caso &c : casos) {
+            c.prepara();
+            respostas.Queue(6);   // a slow-search question, if any, is answered yes
+            EXPECT_EQ(Pesquisa(), c.itens) << c.nota << "\n" << form->TextoPesquisa().toStdString();
+            for (const char *e : {"edGradeInicia", "edGradeCom", "edEspeIni", "edDivisao", "edSubdivisao", "edMarCon",
+                                  "edREFBAS", "edREFEAN", "edREFFOR", "edReferencia", "edPrecoDe", "edPrecoAte"})
+                Digita(e, QString());
+            for (const char *b : {"ckREFBAS", "ckREFEAN", "ckREFFOR", "CheckBoxRef", "ckPrecoVenda", "ck_lpc"})
+                Marca(b, false);
+            W<QComboBox>("cb_lpc")->setCurrentIndex(-1);
+        }
+    });
+    QString ref;
+    EXPECT_FALSE(form->LocalizaGrade(ref));
+    Query conta(&suite->Db());
+    conta.SQL() << u"SELECT count(*) AS N FROM tt_gra"_s;
+    conta.Open();
+    EXPECT_EQ(conta.Fields(0).AsInteger(), 18);
+}
+
+TEST_F(AchaGraTest, GradeReferenceMasksTheOtherFiltersButNotDepartmentOrPrice)
+{
+    AoMostrar([&](QDialog &) {
+        Digita("edGradeInicia", u"CALÇA"_s);
+        Digita("edMarCon", u"NADA"_s);
+        Digita("edFonetica", u"NADA"_s);
+        Marca("CheckBoxRef");
+        EXPECT_FALSE(W<QGroupBox>("gbNome")->isVisible());
+        EXPECT_FALSE(W<QGroupBox>("gbOutros")->isVisible());
+        Digita("edReferencia", u"CAM100-PT-P"_s);
+        EXPECT_EQ(Pesquisa(), QStringList{u"CAM100-PT-P"_s});
+        // a department set before still applies: the T-shirt is not an accessory
+        auto *depto = W<QComboBox>("ComboDepto");
+        Marca("CheckBoxDepto");
+        DefineValorComboDominio(depto, u"2"_s);
+        ASSERT_GE(depto->currentIndex(), 0);
+        respostas.Clear();
+        EXPECT_EQ(Pesquisa(), QStringList());
+        EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhum item de grade satisfaz a condição"_s});
+        // unticking shows the groups again; the sale reference hides them too
+        Marca("CheckBoxRef", false);
+        EXPECT_TRUE(W<QGroupBox>("gbNome")->isVisible());
+        Marca("ckREFEAN");
+        EXPECT_FALSE(W<QGroupBox>("gbMarca")->isVisible());
+        // the basic reference clears the text filters
+        Marca("ckREFBAS");
+        EXPECT_FALSE(W<QCheckBox>("ckREFEAN")->isChecked());
+        EXPECT_TRUE(W<QGroupBox>("gbMarca")->isVisible());
+        EXPECT_EQ(W<QLineEdit>("edGradeInicia")->text(), QString());
+        EXPECT_EQ(W<QLineEdit>("edFonetica")->text(), QString());
+        EXPECT_EQ(depto->currentIndex(), -1);
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+}
+
+TEST_F(AchaGraTest, ValidationMessagesAndTheSlowSearchQuestion)
+{
+    AoMostrar([&](QDialog &) {
+        struct Caso {
+            const char *nota;
+            std::function<void()> prepara;
+            QStringList mensagens;
+            bool pesquisou;
+        };
+        const Caso casos[] = {
+            {"nothing", [] {}, {u"Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa"_s}, false},
+            {"empty grade reference", [&] { Marca("CheckBoxRef"); }, {u"Entre com o código da referência"_s}, false},
+            {"empty basic reference", [&] { Marca("ckREFBAS"); }, {u"Entre com o código da referência básica"_s}, false},
+            {"empty sale reference", [&] { Marca("ckREFEAN"); }, {u"Entre com o código da referência de venda"_s}, false},
+            {"empty supplier reference", [&] { Marca("ckREFFOR"); }, {u"Entre com o código da referência fornecedor"_s}, false},
+            {"producer without key", [&] { Marca("CheckBoxProdutor"); }, {u"Entre com a Filial e o Produtor"_s}, false},
+            {"supplier without key", [&] { Marca("ckFornecedor"); }, {u"Entre com a Filial e o Fornecedor"_s}, false},
+            {"price without start", [&] { Marca("ckPrecoVenda"); }, {u"Informe o preço do venda inicial."_s}, false},
+            {"price without end", [&] { Marca("ckPrecoVenda"); Digita("edPrecoDe", u"10"_s); },
+             {u"Informe o preço do venda final."_s}, false},
+            {"price reversed", [&] { Marca("ckPrecoVenda"); Digita("edPrecoDe", u"10"_s); Digita("edPrecoAte", u"9,99"_s); },
+             {u"O preço do venda inicial não pode ser maior que o final."_s}, false},
+            {"two letters ask (answered no)", [&] { Digita("edGradeInicia", u"CA"_s); respostas.Queue(7); },
+             {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, false},
+            {"two letters of specification ask", [&] { Digita("edEspeIni", u"MA"_s); respostas.Queue(7); },
+             {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, false},
+            {"three letters do not ask", [&] { Digita("edGradeInicia", u"CAM"_s); }, {}, true},
+            {"two letters with a department do not ask",
+             [&] { Digita("edGradeInicia", u"CA"_s); Marca("CheckBoxDepto"); DefineValorComboDominio(W<QComboBox>("ComboDepto"), u"1"_s); },
+             {}, true},
+        };
+        for (const Caso &c : casos) {
+            respostas.Clear();
+            dm->qrDin_Grade().Close();
+            c.prepara();
+            form->Pesquisar();
+            EXPECT_EQ(respostas.Texts(), c.mensagens) << c.nota;
+            EXPECT_EQ(dm->qrDin_Grade().Active(), c.pesquisou) << c.nota;
+            if (!respostas.Shown().isEmpty())
+                EXPECT_EQ(respostas.Shown().first().caption,
+                          QString::fromLatin1(c.nota).startsWith(u"price"_s) || c.mensagens.first().startsWith(u"Preencha"_s)
+                              ? u"Aviso"_s
+                          : c.mensagens.first().startsWith(u"Esta"_s) ? u"Pesquisa grade"_s
+                                                                      : u"Erro"_s)
+                    << c.nota;
+            for (const char *e : {"edGradeInicia", "edEspeIni", "edPrecoDe", "edPrecoAte"})
+                Digita(e, QString());
+            for (const char *b : {"CheckBoxRef", "ckREFBAS", "ckREFEAN", "ckREFFOR", "CheckBoxProdutor", "ckFornecedor",
+                                  "ckPrecoVenda", "CheckBoxDepto"})
+                Marca(b, false);
+        }
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+}
+
+TEST_F(AchaGraTest, TheAuxiliaryItemIsNeverListed)
+{
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = '001', codmat_aux = '    1', codcor_aux = 2, codtam_aux = 13"_s);
+    QStringList vistos;
+    AoMostrar([&](QDialog &) {
+        Digita("edGradeInicia", u"CAMISETA"_s);
+        vistos = Pesquisa();
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = NULL, codmat_aux = NULL, codcor_aux = NULL, codtam_aux = NULL"_s);
+    EXPECT_EQ(vistos.size(), 5);
+    EXPECT_FALSE(vistos.contains(u"CAM100-BR-G"_s));
+}
+
+TEST_F(AchaGraTest, MultiSelectReturnsTheTickedReferencesInGridOrder)
+{
+    QStringList vistos;
+    bool fornecedorMarcado = false;
+    AoMostrar([&](QDialog &) {
+        fornecedorMarcado = W<QCheckBox>("ckFornecedor")->isChecked();
+        Digita("edGradeInicia", u"CAM"_s);
+        auto *ordem = W<QComboBox>("dbOrdenar");
+        ordem->setCurrentIndex(4);   // by grade reference
+        form->Pesquisar();
+        vistos = Referencias(dm->qrDin_Grade());   // only supplier 101's T-shirts
+        Query &q = dm->qrDin_Grade();
+        q.SetRecNo(4);
+        form->Grade()->setFocus();
+        QTest::keyClick(form->Grade(), Qt::Key_Space);
+        q.SetRecNo(2);
+        QTest::keyClick(form->Grade(), Qt::Key_Space);
+        SalvaTela(form, u"frmAchaGra"_s);
+        QTest::keyClick(form->Grade(), Qt::Key_F12);
+    });
+    QStringList escolhidas;
+    EXPECT_TRUE(form->SelecionaGrades(escolhidas, nullptr, u"1"_s, false, 0, QString(), QString(), -1, QString(),
+                                      QString(), true, false, false, u"001"_s, u"   101"_s, QString()));
+    EXPECT_TRUE(fornecedorMarcado);
+    ASSERT_EQ(vistos.size(), 6);
+    EXPECT_EQ(escolhidas, (QStringList{vistos.at(1), vistos.at(3)}));
+    EXPECT_FALSE(dm->qrDin_Grade().Active());   // a multi-select call closes its result
+
+    // OK without ticks: true with an empty list; without a supplier the filter is off
+    AoMostrar([&](QDialog &) {
+        fornecedorMarcado = W<QCheckBox>("ckFornecedor")->isChecked();
+        Digita("edGradeInicia", u"BON"_s);
+        form->Pesquisar();
+        QTest::keyClick(form->Grade(), Qt::Key_F12);
+    });
+    escolhidas = QStringList{u"x"_s};
+    EXPECT_TRUE(form->SelecionaGrades(escolhidas, nullptr, u"1"_s, false, 0, QString(), QString(), -1, QString(),
+                                      QString(), true, false, false, QString(), QString(), QString()));
+    EXPECT_FALSE(fornecedorMarcado);
+    EXPECT_EQ(escolhidas, QStringList());
+}
+
+TEST_F(AchaGraTest, SimilarNeedsPermission312AndCancelClosesTheResult)
+{
+    AoMostrar([&](QDialog &) {
+        Digita("edGradeInicia", u"BONÉ"_s);
+        form->Pesquisar();
+        ASSERT_EQ(Referencias(dm->qrDin_Grade()), QStringList{u"BON300"_s});
+        respostas.Clear();
+        QTest::keyClick(form->Grade(), Qt::Key_F6);
+        ASSERT_EQ(respostas.Shown().size(), 1);
+        EXPECT_EQ(respostas.Shown().first().text, u"Usuário sem permissão \"312 - Acessar produtos similares\""_s);
+        EXPECT_EQ(respostas.Shown().first().caption, u"Aviso Permissão"_s);
+        W<QPushButton>("bt_MostraSaldo")->click();
+        EXPECT_TRUE(W<QWidget>("pn_Saldo")->isVisible());
+        W<QPushButton>("btCancelar")->click();
+        EXPECT_FALSE(dm->qrDin_Grade().Active());
+        EXPECT_FALSE(W<QWidget>("pn_Saldo")->isVisible());
+        EXPECT_FALSE(W<QPushButton>("bt_MostraSaldo")->isEnabled());
+    });
+    QString ref;
+    EXPECT_FALSE(form->LocalizaGrade(ref));
+}
+
+// The word search's function on its own: every word must appear (any order, part of a word),
+// in the description, specification, brand or the names of the grade's division and
+// subdivision items; flag 1 ignores case and accents, any other value compares as written;
+// LIKE characters and quotes are plain text; blank words find nothing.
+TEST_F(AchaGraTest, ProdutosNomesMatchesEveryWord)
+{
+    struct Caso {
+        const char *nota;
+        QString chamada;
+        QStringList itens;
+    };
+    const Caso casos[] = {
+        {"spelling ignored", u"1, 'camiseta algodao grande'"_s, {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+        {"as written", u"0, 'CAMISETA ALGODÃO GRANDE'"_s, {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+        {"as written, other case", u"0, 'camiseta'"_s, {}},
+        {"brand", u"1, 'arapua tenis'"_s, {u"TEN600-U"_s}},
+        {"long name of the division item", u"1, 'indigo pequeno'"_s, {u"CAL200-AZ-P"_s}},
+        {"a word that appears nowhere", u"1, 'camiseta xyz'"_s, {}},
+        {"percent is no wildcard", u"1, '100%'"_s, {u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s,
+                                                     u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"underscore is no wildcard", u"1, 'C_PO'"_s, {}},
+        {"quote", u"0, 'D''AGUA'"_s, {u"COP'700"_s}},
+        {"blank words", u"1, '   '"_s, {}},
+        {"null words", u"1, NULL"_s, {}},
+    };
+    for (const Caso &c : casos) {
+        Query q(&suite->Db());
+        q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(%1) p"
+                   " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
+                   " AND gra.codcor = p.codcor AND gra.codtam = p.codtam ORDER BY 1"_s.arg(c.chamada);
+        q.Open();
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next())
+            r << q.Fields(0).AsString();
+        r.sort();
+        EXPECT_EQ(r, c.itens) << c.nota;
+    }
+}

@@ -446,9 +446,13 @@ void TfrmMenu::AbreTela(const QString &nome)
         QWidget *janela = form;
         if (mdi) {
             form->setProperty("FormStyle", u"fsMDIChild"_s);
+            const QSize tamanho = form->size();
             QMdiSubWindow *sub = areaTrabalho_->addSubWindow(form);
             sub->setWindowTitle(form->windowTitle());
-            sub->resize(sub->sizeHint().expandedTo(form->size() + (sub->sizeHint() - form->sizeHint())));
+            // the screen keeps its own size inside the window's frame
+            const QSize moldura = sub->sizeHint() - form->sizeHint();
+            if (form->testAttribute(Qt::WA_Resized) && moldura.isValid())
+                sub->resize(tamanho + moldura);
             sub->show();
             janela = sub;
         } else {

@@ -367,18 +367,17 @@ TEST_F(VidaJanela, TresTelasFechadasSaoTresParesEVoltamNoProximoLogin)
     janela.menu.AbreTela(u"frmRomaneio"_s);
     janela.sub(u"frmProduto"_s)->showMinimized();
     janela.menu.AbreTela(u"frmVolume"_s);   // the active one
-    ASSERT_EQ(janela.telas().first(), u"frmVolume"_s);
-    const QStringList ordem = janela.telas();
+    // the active one first, then the others from the front
+    const QStringList ordem{u"frmVolume"_s, u"frmRomaneio"_s, u"frmProduto"_s};
+    ASSERT_EQ(janela.telas(), ordem);
 
     // the user switches: the window list is written, the screens close, the login comes back
     QStringList secaoNoLogin;
     logins.antesDoLogin = [&] { secaoNoLogin = secao(mundo->Gerente()); };
     logins.usuarios << mundo->Gerente();
     janela.menu.MenuFecharClick();
-    EXPECT_EQ(secaoNoLogin, (QStringList{u"tela0="_s + ordem[0], u"status0=0"_s, u"tela1="_s + ordem[1],
-                                         u"status1="_s + (ordem[1] == u"frmProduto"_s ? u"1"_s : u"0"_s),
-                                         u"tela2="_s + ordem[2],
-                                         u"status2="_s + (ordem[2] == u"frmProduto"_s ? u"1"_s : u"0"_s)}));
+    EXPECT_EQ(secaoNoLogin, (QStringList{u"tela0=frmVolume"_s, u"status0=0"_s, u"tela1=frmRomaneio"_s,
+                                         u"status1=0"_s, u"tela2=frmProduto"_s, u"status2=1"_s}));
     EXPECT_EQ(logins.exibidos.count(u"frmSenha"_s), 2);
     ASSERT_TRUE(SessaoAberta);
     EXPECT_TRUE(janela.menu.DBGeral().Connected());
@@ -521,6 +520,22 @@ TEST_F(VidaJanela, ConfiguracoesDoUsuarioVaoParaTT_INIEVoltamNoLogin)
     // brought back by the login and reopened
     EXPECT_EQ(janela.telas(), QStringList{u"frmRomaneio"_s});
     EXPECT_EQ(respostas.Texts().filter(u"inicialização"_s), QStringList());
+
+    // the database refuses the copy: rolled back, said, and the switch goes on with the file whole
+    mundo->Exec(u"REVOKE INSERT, UPDATE, DELETE ON tt_ini FROM \"%1\""_s.arg(mundo->Vendedor()));
+    janela.menu.AbreTela(u"frmVolume"_s);
+    respostas.Clear();
+    logins.usuarios << mundo->Vendedor();
+    janela.menu.TrocadeUsuarioClick();
+    mundo->Exec(u"GRANT INSERT, UPDATE, DELETE ON tt_ini TO \"%1\""_s.arg(mundo->Vendedor()));
+    const QStringList falhas = respostas.Texts().filter(u"Falha na gravação do arquivo de inicialização. Erro: "_s);
+    ASSERT_EQ(falhas.size(), 1) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(respostas.Shown().at(respostas.Texts().indexOf(falhas[0])).caption, u"Erro"_s);
+    EXPECT_TRUE(secaoNoLogin.contains(u"tela0=frmVolume"_s)) << secaoNoLogin.join(u' ').toStdString();
+    EXPECT_TRUE(SessaoAberta);
+    EXPECT_EQ(logins.exibidos.count(u"frmSenha"_s), 3);
+    EXPECT_FALSE(janela.menu.DBGeral().InTransaction());
+    EXPECT_EQ(mundo->Valor(u"SELECT regini FROM tt_ini WHERE codusu = '    12' AND modulo = 'SD'"_s).toString(), guardado);
 }
 
 TEST_F(VidaJanela, ErroAoFecharFicaNoLogESaiComCodigoDiferenteDeZero)

@@ -1,26 +1,43 @@
 #include "shell/ljfprinc.h"
 
+#include "foundation/ljufnger_codigos.h"
+#include "foundation/ljufnger_formularios.h"
+#include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_grade.h"
+#include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljuversao.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
+#include "shell/biobject.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfaltsen.h"
 #include "shell/ljfprinc_menus.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/ljinicio.h"
 #include "shell/ljsubstitutos.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +76,78 @@ const QStringList kTextoDummy{
     u"          0 as currency1, 0 as currency2, 0 as currency3  from dual"_s,
 };
 
+// The screens the opener knows: the name in lower case, the component name the factory creates
+// it under, and whether the opener makes it an MDI child whatever its own style says.
+struct TelaConhecida {
+    const char *nome;
+    const char *componente;
+    bool forcaMdi;
+};
+
+const TelaConhecida kTelasConhecidas[] = {
+    {"frmpedcompra", "frmPedCompra", false},
+    {"frmlcto", "FrmLcto", false},
+    {"frmproduto", "frmProduto", false},
+    {"frmhismov", "Frmhismov", false},
+    {"frmrecproduto", "frmRecProduto", false},
+    {"frminventario", "frmInventario", false},
+    {"frmseparacaomer", "frmSeparacaoMer", false},
+    {"frmvolume", "frmVolume", false},
+    {"frmromaneio", "frmRomaneio", false},
+    {"frmlogisticaentrega", "frmLogisticaEntrega", false},
+    {"frmconteudocarga", "frmConteudoCarga", false},
+    {"frmctmontagem", "frmCTMontagem", false},
+    {"frmefetivaentregafutura", "frmEfetivaEntregaFutura", false},
+    {"frmetiquetasprod", "frmEtiquetasProd", false},
+    {"frmimpcar", "frmIMPCAR", false},
+    {"frmhistoricoorcamento", "frmHistoricoOrcamento", false},
+    {"frmimpaut", "frmImpAut", false},
+    {"frmsalest", "frmSalEst", true},
+    {"frmhispro", "Frmhispro", true},
+    {"frmconnot", "FrmConNot", true},
+};
+
+const TelaConhecida *telaConhecida(const QString &nomeMinusculo)
+{
+    for (const TelaConhecida &tela : kTelasConhecidas)
+        if (nomeMinusculo == QLatin1String(tela.nome))
+            return &tela;
+    return nullptr;
+}
+
+// A screen is an MDI child unless its class says otherwise (property "FormStyle" "fsNormal").
+bool estiloMdi(const QWidget *form)
+{
+    return form->property("FormStyle").toString().compare(u"fsNormal"_s, Qt::CaseInsensitive) != 0;
+}
+
+QString textoErro(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The hourglass while an operation runs, the normal cursor again however it ends.
+class CursorEspera {
+public:
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+    CursorEspera(const CursorEspera &) = delete;
+    CursorEspera &operator=(const CursorEspera &) = delete;
+};
+
+// Lets closed windows go: their deferred deletions and the events they posted.
+void processaPendentes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+const QString kModuloIni = u"SD"_s;
+const QString kSecaoPadrao = u"DEFAULT"_s;
+const QString kErro = u"Erro"_s;
+
 } // namespace
 
 TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
@@ -91,22 +180,46 @@ TfrmMenu::TfrmMenu(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(areaTrabalho_);
     criaBarraStatus();
     menus_ = new TMenusPrincipal(this);
+    FormCreate();
+
+    encerra_ = [this] {
+        close();
+        QCoreApplication::exit(0);
+    };
+    saiComErro_ = [](int codigo) {
+        std::fflush(nullptr);
+        std::_Exit(codigo);
+    };
+    qApp->installEventFilter(this);
+}
+
+void TfrmMenu::FormCreate()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    setWindowTitle(TituloSistema);
+    if (QAction *sobre = findChild<QAction *>(u"miSobre"_s))
+        sobre->setText(u"Sobre o "_s + QString(TituloSistema).replace(u"&"_s, u"&&"_s));
+    // The BI launchers are created with the first login (criaLancadoresBI): the engine library
+    // is looked for then. Their menus are offered from the start.
+    if (QMenu *consultas = menus_->MenuItemConsultas())
+        consultas->menuAction()->setVisible(true);
+    if (QWidget *barraConsultas = findChild<QWidget *>(u"tbConsultas"_s))
+        barraConsultas->setVisible(true);
 
     // the session's shared period: the first day of the month to today
     const QDate hoje = QDate::currentDate();
     DataInicialPeriodo = QDate(hoje.year(), hoje.month(), 1);
     DataFinalPeriodo = hoje;
 
-    encerra_ = [this] {
-        close();
-        QCoreApplication::exit(0);
-    };
-    qApp->installEventFilter(this);
+    // the background picture of the work area; one that cannot be loaded is ignored
+    if (!ArquivoLogo.isEmpty() && QFileInfo::exists(ArquivoLogo))
+        menus_->CarregaImagemFundo(ArquivoLogo);
 }
 
 TfrmMenu::~TfrmMenu()
 {
     qApp->removeEventFilter(this);
+    delete tmpDados_;
     // the queries go before the connection they run on
     delete usoGeral_;
     delete configuracao_;
@@ -220,49 +333,22 @@ void TfrmMenu::ConfigSalvaGridLocal(QWidget *form)
     if (!form)
         return;
     ConfiguraGridsIni(
-        form, UsuarioApelido, [](DBGrid *grade, const QString &) { CarregaLayoutGrid(grade, true); },
-        [](DBGrid *grade, const QString &) { CarregaLayoutGrid(grade, true); });
+        form, UsuarioApelido, [this](DBGrid *grade, const QString &campo) { wwDBGridColWidthChanged(grade, campo); },
+        [this](DBGrid *grade, const QString &campo) { wwDBGridColumnMoved(grade, campo); });
     InsereBotaoGrids(form);
 }
 
+void TfrmMenu::wwDBGridColWidthChanged(DBGrid *grade, const QString &) { CarregaLayoutGrid(grade, true); }
+void TfrmMenu::wwDBGridColumnMoved(DBGrid *grade, const QString &) { CarregaLayoutGrid(grade, true); }
+
+void TfrmMenu::SetaTamanhoSplitterLocal(QWidget *form)
+{
+    if (form)
+        AjustaSplitters(form, 20);
+}
+
 void TfrmMenu::DefineEncerramento(std::function<void()> encerra) { encerra_ = std::move(encerra); }
-
-void TfrmMenu::ExecutaLogin()
-{
-    QDialog *senha = nullptr;
-    for (QWidget *janela : QApplication::topLevelWidgets())
-        if (janela->objectName().compare(u"frmSenha"_s, Qt::CaseInsensitive) == 0)
-            senha = qobject_cast<QDialog *>(janela);
-    std::unique_ptr<QObject> criada;
-    if (!senha) {
-        QObject *objeto = ObjetoRegistrado(u"frmSenha"_s) ? CriaObjeto(u"frmSenha"_s) : CriaSubstituto(u"TfrmSenha"_s);
-        senha = qobject_cast<QDialog *>(objeto);
-        criada.reset(objeto);
-    }
-    while (LoginPendente) {
-        SessaoAberta = false;
-        if (senha)
-            ExecModal(*senha);
-        if (!SessaoAberta)
-            LoginPendente = false;   // the user left the login
-        else
-            break;
-    }
-    if (SessaoAberta) {
-        LoginPendente = false;
-        return;
-    }
-    if (encerra_)
-        encerra_();
-}
-
-void TfrmMenu::FormActivate()
-{
-    if (ativado_)
-        return;
-    ativado_ = true;
-    ExecutaLogin();
-}
+void TfrmMenu::DefineSaidaComErro(std::function<void(int)> sai) { saiComErro_ = std::move(sai); }
 
 void TfrmMenu::TrazParaFrente()
 {
@@ -293,11 +379,391 @@ bool TfrmMenu::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMenu::AbreTela(const QString &) {}
-void TfrmMenu::SetaTamanhoSplitterLocal(QWidget *) {}
-bool TfrmMenu::EfetuaLogin() { return false; }
-void TfrmMenu::RestauraTela(const QString &, int) {}
-bool TfrmMenu::CriaTabelaTemporaria() { return false; }
-void TfrmMenu::SalvaEstadoUsuario() {}
-void TfrmMenu::TrocadeUsuarioClick() {}
-void TfrmMenu::MenuFecharClick() {}
+void TfrmMenu::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!exibido_) {
+        exibido_ = true;
+        menus_->AplicaLayout();
+    }
+}
+
+// ---------------------------------------------------------------- the form opener
+
+QMdiSubWindow *TfrmMenu::subJanela(QWidget *form) const
+{
+    for (QMdiSubWindow *sub : areaTrabalho_->subWindowList())
+        if (sub->widget() == form)
+            return sub;
+    return nullptr;
+}
+
+QWidget *TfrmMenu::localizaTela(const QString &nome) const
+{
+    for (QMdiSubWindow *sub : areaTrabalho_->subWindowList())
+        if (QWidget *tela = sub->widget(); tela && !sub->isHidden()
+                                           && tela->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+            return tela;
+    return qobject_cast<QWidget *>(LocalizaComponente(qApp, nome));
+}
+
+QList<QWidget *> TfrmMenu::TelasAbertas() const
+{
+    QList<QWidget *> telas;
+    const QList<QMdiSubWindow *> pilha = areaTrabalho_->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = pilha.crbegin(); it != pilha.crend(); ++it)
+        if (!(*it)->isHidden() && (*it)->widget())
+            telas << (*it)->widget();
+    return telas;
+}
+
+void TfrmMenu::AbreTela(const QString &nome)
+{
+    CursorEspera cursor;
+    const QString chave = nome.toLower();
+    QWidget *form = localizaTela(chave);
+    if (form) {
+        // an open screen comes to the front, restored first when minimized; it is never
+        // created again, so its data and filters stay
+        if (FormMDIAberto(form)) {
+            QMdiSubWindow *sub = subJanela(form);
+            if (sub && !sub->isMinimized()) {
+                areaTrabalho_->setActiveSubWindow(sub);
+                sub->raise();
+            }
+        }
+    } else {
+        const TelaConhecida *tela = telaConhecida(chave);
+        if (!tela)
+            return;
+        const QString componente = QString::fromLatin1(tela->componente);
+        form = CriaFormulario(componente);
+        if (!form)
+            return;
+        if (form->objectName().isEmpty())
+            form->setObjectName(componente);
+        const bool mdi = tela->forcaMdi || estiloMdi(form);
+        QWidget *janela = form;
+        if (mdi) {
+            form->setProperty("FormStyle", u"fsMDIChild"_s);
+            const QSize tamanho = form->size();
+            QMdiSubWindow *sub = areaTrabalho_->addSubWindow(form);
+            sub->setWindowTitle(form->windowTitle());
+            // the screen keeps its own size inside the window's frame
+            const QSize moldura = sub->sizeHint() - form->sizeHint();
+            if (form->testAttribute(Qt::WA_Resized) && moldura.isValid())
+                sub->resize(tamanho + moldura);
+            sub->show();
+            janela = sub;
+        } else {
+            form->show();
+        }
+        // centred on the work area; a screen larger than it starts above or left of it
+        janela->move((areaTrabalho_->width() - janela->width()) / 2, (areaTrabalho_->height() - janela->height()) / 2);
+        if (mdi) {
+            areaTrabalho_->setActiveSubWindow(static_cast<QMdiSubWindow *>(janela));
+            LigaErrosTelaAberta(form);
+        }
+    }
+    ConfigSalvaGridLocal(form);
+    SetaTamanhoSplitterLocal(form);
+}
+
+// ---------------------------------------------------------------- the session's life
+
+void TfrmMenu::FormActivate()
+{
+    if (ativado_)
+        return;
+    ativado_ = true;
+    {
+        CursorEspera cursor;
+        // the wait form of the start-up is normally gone by now
+        for (QWidget *janela : QApplication::topLevelWidgets())
+            if (janela->objectName().compare(u"FRMESPERA"_s, Qt::CaseInsensitive) == 0 && janela->isActiveWindow()) {
+                janela->close();
+                break;
+            }
+        EfetuaLogin();
+    }
+    menus_->MontaMenuArvore();
+}
+
+void TfrmMenu::ExecutaLogin() { EfetuaLogin(); }
+
+bool TfrmMenu::EfetuaLogin()
+{
+    if (IniFile(ArquivoIni()).ReadBool(kSecaoGeral, u"MenuClaro"_s, false))
+        menus_->AplicaTema(true);
+
+    QDialog *senha = nullptr;
+    for (QWidget *janela : QApplication::topLevelWidgets())
+        if (janela->objectName().compare(u"frmSenha"_s, Qt::CaseInsensitive) == 0)
+            senha = qobject_cast<QDialog *>(janela);
+    std::unique_ptr<QObject> criada;
+    if (!senha) {
+        QObject *objeto = ObjetoRegistrado(u"frmSenha"_s) ? CriaObjeto(u"frmSenha"_s) : CriaSubstituto(u"TfrmSenha"_s);
+        senha = qobject_cast<QDialog *>(objeto);
+        criada.reset(objeto);
+    }
+    while (LoginPendente) {
+        SessaoAberta = false;
+        if (senha)
+            ExecModal(*senha);
+        if (SessaoAberta) {
+            // a forced change the user cancels clears SessaoAberta: the login comes back
+            TfrmAlterarSenha alterarSenha(this);
+            if (alterarSenha.AbreAlterarSenha(UsuarioSenha.trimmed()))
+                ExecModal(alterarSenha);
+        } else {
+            LoginPendente = false;   // the user left the login
+        }
+        if (SessaoAberta)
+            break;
+    }
+
+    bool sessaoPronta = false;
+    if (SessaoAberta && LoginPendente) {
+        LoginPendente = false;
+        {
+            IniFile ini(ArquivoIni());
+            const QString erro = CarregaIniBanco(ini, UsuarioApelido, UsuarioFilial, UsuarioCodigo, kModuloIni);
+            if (!erro.isEmpty())
+                ExibeMensagem(u"Falha na leitura do arquivo de inicialização. "_s + erro, kErro, TipoMensagem::Erro);
+        }
+        menus_->CarregaLayoutMenu();
+        restauraJanelas();
+        menus_->AplicaPermissoes();
+        sessaoPronta = CriaTabelaTemporaria();
+    }
+    if (!sessaoPronta) {
+        if (encerra_)
+            encerra_();
+        return false;
+    }
+    configuraLancadoresBI();
+    return true;
+}
+
+void TfrmMenu::restauraJanelas()
+{
+    const IniFile ini(ArquivoIni());
+    QStringList linhas = ini.ReadSectionValues(UsuarioApelido);
+    if (linhas.isEmpty())
+        linhas = ini.ReadSectionValues(kSecaoPadrao);
+    // "telaN=name" and "statusN=state" by position; a state that is not a digit leaves the
+    // window as it opens
+    for (int i = 0; i < linhas.size() - 1; i += 2) {
+        const QString &linhaTela = linhas.at(i);
+        const QString &linhaEstado = linhas.at(i + 1);
+        const QString nome = linhaTela.mid(linhaTela.indexOf(u'=') + 1);
+        const QString estado = linhaEstado.mid(linhaEstado.indexOf(u'=') + 1);
+        const int numero = !estado.isEmpty() && estado.at(0).isDigit() ? estado.at(0).digitValue() : -1;
+        if (!nome.isEmpty())
+            RestauraTela(nome, numero);
+    }
+    // minimized screens line up at the bottom of the work area by themselves
+}
+
+void TfrmMenu::RestauraTela(const QString &nome, int estado)
+{
+    AbreTela(nome);
+    QWidget *form = localizaTela(nome);
+    if (!form)
+        return;
+    QWidget *janela = subJanela(form);
+    if (!janela) {
+        switch (estado) {
+        case 0: form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
+        case 1: form->setWindowState((form->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
+        case 2: form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
+        default: break;
+        }
+        return;
+    }
+    switch (estado) {
+    case 0: janela->showNormal(); break;
+    case 1: janela->showMinimized(); break;
+    case 2: janela->showMaximized(); break;
+    default: break;
+    }
+}
+
+bool TfrmMenu::CriaTabelaTemporaria()
+{
+    if (tmpDados_) {
+        tmpDados_->Close();
+        delete tmpDados_;
+        tmpDados_ = nullptr;
+        if (!nomeTmpDados_.isEmpty())
+            QFile::remove(nomeTmpDados_);
+    }
+    const QString nome = CriaArquivoTemporario();
+    if (nome.isEmpty())
+        return false;   // the user was told
+    ArquivosTemporarios << nome;
+    nomeTmpDados_ = nome;
+    auto tabela = std::make_unique<Query>(nullptr, this);
+    tabela->setObjectName(u"TmpDados"_s);
+    try {
+        tabela->AddFieldDef(u"FILCODPLA"_s, FieldType::String, 6);
+        tabela->AddFieldDef(u"FILCODVEN"_s, FieldType::String, 6);
+        tabela->AddFieldDef(u"APEEND"_s, FieldType::String, 10);
+        tabela->AddFieldDef(u"FILCODPGT"_s, FieldType::String, 8);
+        tabela->CreateDataSet();
+        tabela->Insert();
+    } catch (const std::exception &) {
+        ExibeMensagem(u"Erro na criação do arquivo temporário: "_s + nome, kErro, TipoMensagem::Erro);
+        return false;
+    }
+    tmpDados_ = tabela.release();
+    return true;
+}
+
+void TfrmMenu::criaLancadoresBI()
+{
+    if (!bi1_)
+        bi1_ = new TLojaraBI(this);
+    if (!bi2_)
+        bi2_ = new TLojaraBI(this);
+}
+
+void TfrmMenu::configuraLancadoresBI()
+{
+    criaLancadoresBI();
+    TLojaraBI *const lancadores[] = {bi1_, bi2_};
+    QMenu *const menus[] = {menus_->MenuItemConsultas(), menus_->Consulta1()};
+    for (int i = 0; i < 2; ++i) {
+        TLojaraBI *bi = lancadores[i];
+        bi->SetBCOTipo(TipoBancoLogin == 1 ? bdPostgreSQL : bdOracle);
+        bi->SetDirConsulta(PastaConsultasBI);
+        bi->SetUsuario(UsuarioApelido);
+        bi->SetBCOUsuario(UsuarioApelido);
+        bi->SetBCOAlias(AliasLogin);
+        bi->SetBCOServidor(ServidorInformado);
+        bi->SetMenuItem(menus[i]);
+        bi->SetMenuSobre(menus_->Ajuda2());
+        bi->SetBCOSenha(UsuarioSenha);
+        bi->SetModulo(TituloModulo);
+    }
+    try {
+        for (TLojaraBI *bi : lancadores) {
+            bi->Desconecta();
+            bi->MontaMenu();
+        }
+    } catch (const std::exception &e) {
+        ShowMessageBox(u"Não foi possível acionar o Lojara BI"_s + u'\n' + textoErro(e), TituloSistema, mb::OK);
+    }
+}
+
+void TfrmMenu::fechaTelas()
+{
+    for (QMdiSubWindow *sub : areaTrabalho_->subWindowList())
+        sub->close();
+    processaPendentes();
+}
+
+void TfrmMenu::SalvaEstadoUsuario()
+{
+    {
+        IniFile ini(ArquivoIni());
+        ini.WriteString(kSecaoGeral, kChaveUltimoUsuario, UsuarioApelido);
+        ini.WriteString(kSecaoGeral, kChaveUltimoServidor, ServidorLogin);
+        ini.WriteString(kSecaoGeral, kChaveUltimoTipoBanco, UltimoTipoBanco);
+        if (TipoBancoLogin == 1) {
+            ini.WriteString(kSecaoGeral, u"PG_CON_SERVIDOR"_s, ServidorConexao);
+            ini.WriteString(kSecaoGeral, u"PG_CON_DATABASE"_s, BancoConexao);
+        } else {
+            ini.WriteString(kSecaoGeral, u"ORA_CON_SERVIDOR"_s, ServidorConexao);
+            ini.WriteString(kSecaoGeral, u"ORA_CON_SID"_s, BancoConexao);
+        }
+
+        // the user's windows, the active one first
+        ini.EraseSection(UsuarioApelido);
+        const QList<QWidget *> telas = TelasAbertas();
+        for (int i = 0; i < telas.size(); ++i) {
+            QWidget *janela = subJanela(telas.at(i));
+            const int estado = janela->isMinimized() ? 1 : janela->isMaximized() ? 2 : 0;
+            ini.WriteString(UsuarioApelido, u"tela"_s + QString::number(i), telas.at(i)->objectName());
+            ini.WriteString(UsuarioApelido, u"status"_s + QString::number(i), QString::number(estado));
+        }
+        if (ini.ReadSectionValues(UsuarioApelido).isEmpty()) {
+            ini.WriteString(UsuarioApelido, u"tela0"_s, QString());
+            ini.WriteString(UsuarioApelido, u"status0"_s, u"0"_s);
+        }
+    }
+    menus_->SalvaPreferenciasMenu();
+    fechaTelas();
+
+    Connection &db = DBGeral();
+    const bool conectado = db.Connected();
+    if (!conectado)
+        db.Open();
+    if (!db.InTransaction())
+        db.StartTransaction();
+    const QString erro = GravaIniBanco(ArquivoIni(), UsuarioApelido, UsuarioFilial, UsuarioCodigo, kModuloIni);
+    if (!erro.isEmpty()) {
+        if (db.InTransaction())
+            db.Rollback();
+        ExibeMensagem(u"Falha na gravação do arquivo de inicialização. "_s + erro, kErro, TipoMensagem::Erro);
+    } else if (db.InTransaction()) {
+        db.Commit();
+    }
+    if (!conectado && db.Connected())
+        db.Close();
+}
+
+void TfrmMenu::TrocadeUsuarioClick()
+{
+    if (SessaoAberta || LoginIniciado)
+        SalvaEstadoUsuario();
+    processaPendentes();
+    if (!TelasAbertas().isEmpty())
+        return;   // a screen refused to close: the user stays
+    if (DBGeral().Connected())
+        DBGeral().Close();
+    LoginPendente = true;
+    EfetuaLogin();
+    menus_->MontaMenuArvore();
+}
+
+void TfrmMenu::MenuFecharClick()
+{
+    TrocadeUsuarioClick();
+    // The data layer does not connect again by itself when a dataset opens, so the shared
+    // database stays connected for the user who just logged in; without one it is let go.
+    if (!SessaoAberta && DBGeral().Connected())
+        DBGeral().Close();
+}
+
+bool TfrmMenu::FormClose()
+{
+    if (!TelasAbertas().isEmpty()
+        && ExibeMensagem(u"Fechar o "_s + TituloSistema + u"?"_s, u"Saída"_s, TipoMensagem::Pergunta) != mb::IDYES)
+        return false;
+    try {
+        if (SessaoAberta && LoginIniciado)
+            SalvaEstadoUsuario();
+        if (tmpDados_)
+            tmpDados_->Close();
+        for (const QString &arquivo : std::as_const(ArquivosTemporarios))
+            if (QFile::exists(arquivo))
+                QFile::remove(arquivo);
+        fechaTelas();
+        ArquivosTemporarios.clear();
+    } catch (const std::exception &e) {
+        // the program still ends, but says that it did not end well
+        GravaLogErro(textoErro(e), TituloSistema, u"Erro ao fechar o "_s + TituloSistema);
+        if (saiComErro_)
+            saiComErro_(1);
+    }
+    return true;
+}
+
+void TfrmMenu::closeEvent(QCloseEvent *event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,15 +1,21 @@
 // The main window: the frame every screen opens in and the owner of the session's shared
 // database "Geral" with its scratch, configuration, identification and dummy queries, the
-// status bar, the per-user grid layouts of the start-up lookups and the login loop of its first
-// activation. Menus, themes and the form opener come with the full main window.
+// status bar, the per-user grid layouts, the form opener that turns a screen's name into an
+// open window, and the life of the session: the login loop, the user's windows reopened at
+// each login, the user's state saved at each switch and at the close.
 #pragma once
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class Connection;
+class DBGrid;
 class Query;
+class QCloseEvent;
+class QMdiSubWindow;
+class TLojaraBI;
 class QLabel;
 class QMdiArea;
 class QStatusBar;
@@ -57,14 +63,24 @@ public:
     // and the grids' corner buttons.
     void ConfigSalvaGridLocal(QWidget *form);
 
-    // The login loop: shows frmSenha modally (ExecModal) until a user is in (SessaoAberta) or
-    // leaves; when the user leaves the program ends. Runs at the first activation.
+    // The handlers ConfiguraGridsIni binds to every persisted grid: the changed layout is
+    // written to the user's section at once and loaded again.
+    void wwDBGridColWidthChanged(DBGrid *grade, const QString &campo);
+    void wwDBGridColumnMoved(DBGrid *grade, const QString &campo);
+
+    // The login loop of the first activation (EfetuaLogin).
     void ExecutaLogin();
-    // The first activation runs the login loop once.
+    // The first activation: the login loop, then the tree menu. Later activations do nothing.
     void FormActivate();
-    // How the program ends when nobody logs in (tests replace it); by default the window closes
-    // and the event loop ends with code 0.
+    // How the program ends when nobody logs in or the session cannot start (tests replace
+    // it); by default the window closes and the event loop ends with code 0.
     void DefineEncerramento(std::function<void()> encerra);
+    // How the process ends when closing the main window fails (tests replace it); by default
+    // at once with the code given (never 0).
+    void DefineSaidaComErro(std::function<void(int codigo)> sai);
+    // The close of the main window: the question when screens are open, the user's state
+    // saved, the temporary files deleted, the screens closed. False: the window stays open.
+    bool FormClose();
 
     // Brings the window to the front (a second start of the program asks for it).
     void TrazParaFrente();
@@ -84,13 +100,32 @@ public:
     // The menus, toolbar, tree layout and themes.
     TMenusPrincipal *Menus() const { return menus_; }
 
+    // The session's local temporary table (FILCODPLA, FILCODVEN, APEEND, FILCODPGT), held in
+    // memory; its file is NomeTmpDados(). Null before the first login.
+    Query *TmpDados() const { return tmpDados_; }
+    const QString &NomeTmpDados() const { return nomeTmpDados_; }
+    // The BI launchers: 0 for the "Consultas" menu, 1 for the tree panel's "BI" popup; null
+    // until the first login creates them.
+    TLojaraBI *LancadorBI(int indice) const { return indice == 0 ? bi1_ : indice == 1 ? bi2_ : nullptr; }
+    // The open screens, the active one first.
+    QList<QWidget *> TelasAbertas() const;
+
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void criaBarraStatus();
     void atualizaData();
+    void FormCreate();
+    void criaLancadoresBI();
+    void configuraLancadoresBI();
+    void restauraJanelas();
+    QMdiSubWindow *subJanela(QWidget *form) const;
+    QWidget *localizaTela(const QString &nome) const;
+    void fechaTelas();
 
     std::unique_ptr<Connection> dbGeralProprio_;
     Connection *dbGeral_ = nullptr;
@@ -103,7 +138,14 @@ private:
     QLabel *paineis_[10] = {};
     QTimer *relogio_ = nullptr;
     bool ativado_ = false;
+    bool exibido_ = false;
+    bool fechando_ = false;
     bool sobrescrever_ = false;
     std::function<void()> encerra_;
+    std::function<void(int)> saiComErro_;
+    Query *tmpDados_ = nullptr;
+    QString nomeTmpDados_;
+    TLojaraBI *bi1_ = nullptr;
+    TLojaraBI *bi2_ = nullptr;
 };
 extern TfrmMenu *frmMenu;

@@ -7,6 +7,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "shell/ljfprinc_sessao.h"
+#include "support/answerer_script.h"
 #include "support/testdb.h"
 
 #include <QDialog>
@@ -182,6 +183,7 @@ TEST_F(JanelaPrincipalTest, LoginDaPrimeiraAtivacaoAteUmUsuarioEntrarOuSair)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
+        ScriptedAnswerer respostas;   // what the after-login steps may say without a real user
         InicializaSessao();
         TfrmMenu menu;
         int encerramentos = 0;

@@ -88,9 +88,10 @@ QPixmap faixa(QSize tamanho, bool claro, bool comTitulo)
     QPixmap p(tamanho);
     QPainter g(&p);
     g.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient grad(0, 0, tamanho.width(), tamanho.height());
-    grad.setColorAt(0, c.fundo1);
-    grad.setColorAt(1, c.fundo2);
+    // the left banner runs from the first colour to the second, the right one back: no seam
+    QLinearGradient grad(0, 0, tamanho.width(), 0);
+    grad.setColorAt(0, comTitulo ? c.fundo1 : c.fundo2);
+    grad.setColorAt(1, comTitulo ? c.fundo2 : c.fundo1);
     g.fillRect(p.rect(), grad);
     g.setPen(QPen(c.destaque, 2));
     g.drawLine(0, tamanho.height() - 1, tamanho.width(), tamanho.height() - 1);
@@ -485,11 +486,11 @@ void TMenusPrincipal::criaLayoutArvore()
     btLink_ = new QToolButton(layoutTopo_);
     btLink_->setObjectName(u"bt_link"_s);
     btLink_->setToolTip(u"Novidades da versão"_s);
-    btLink_->setIcon(QIcon::fromTheme(u"help-whatsnew"_s, imagensCor24().Icone(77)));
+    btLink_->setIcon(QIcon::fromTheme(u"dialog-information"_s, imagensCor24().Icone(77)));
     btSite_ = new QToolButton(layoutTopo_);
     btSite_->setObjectName(u"bt_site"_s);
     btSite_->setToolTip(SiteFabricante());
-    btSite_->setIcon(QIcon::fromTheme(u"internet-web-browser"_s, imagensCor24().Icone(37)));
+    btSite_->setIcon(QIcon::fromTheme(u"globe"_s, imagensCor24().Icone(37)));
     for (QToolButton *b : {btLink_, btSite_}) {
         b->setAutoRaise(true);
         b->setIconSize(QSize(24, 24));
@@ -796,6 +797,9 @@ void TMenusPrincipal::MontaMenuArvore()
 {
     treeMenu_->setUpdatesEnabled(false);
     treeMenu_->clear();
+    QPixmap vazia(16, 16);
+    vazia.fill(Qt::transparent);
+    const QIcon semImagem(vazia);
     QTreeWidgetItem *ultimo[6] = {};
     const QList<TMenuLojara> &tabela = TabelaMenuLojara();
     for (int i = 0; i < tabela.size(); ++i) {
@@ -804,8 +808,9 @@ void TMenusPrincipal::MontaMenuArvore()
         auto *no = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(treeMenu_);
         no->setText(0, QString::fromUtf8(registro.caption));
         no->setData(0, Qt::UserRole, i);
-        if (registro.imagem >= 0)
-            no->setIcon(0, imagensCor16().Icone(registro.imagem));
+        no->setData(0, Qt::UserRole + 1, registro.imagem);
+        // a node without a picture keeps the picture's place, so the captions line up
+        no->setIcon(0, registro.imagem >= 0 ? imagensCor16().Icone(registro.imagem) : semImagem);
         if (registro.nivel < 6)
             ultimo[registro.nivel] = no;
     }

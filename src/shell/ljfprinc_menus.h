@@ -58,7 +58,8 @@ public:
     void SalvaPreferenciasMenu();
     // Menu items enabled and toolbar buttons shown by the session's permissions (after each login).
     void AplicaPermissoes();
-    // Rebuilds the tree menu from its table (first activation and every user switch).
+    // Rebuilds the tree menu from its table (first activation and every user switch); each node
+    // holds its record's index (Qt::UserRole) and picture number (Qt::UserRole + 1).
     void MontaMenuArvore();
     // Loads the picture file painted at the work area's top right; a file that cannot be read
     // is ignored (false).

@@ -59,7 +59,7 @@ public:
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(esquema));
     }
     QList<QUrl> abertos;
-public slots:
+public Q_SLOTS:
     void abre(const QUrl &url) { abertos.append(url); }
 };
 
@@ -78,6 +78,7 @@ protected:
         });
         janela = std::make_unique<TfrmMenu>();
         janela->DefineEncerramento([] {});
+        janela->setWindowState(Qt::WindowNoState);
         janela->resize(1100, 720);
         menus = janela->Menus();
     }
@@ -129,10 +130,26 @@ protected:
         if (w(u"pn_menu"_s)->isHidden())
             menus->ImgMenuComClick();
         arvore()->expandAll();
+        arvore()->scrollToItem(no);
         QApplication::processEvents();
         const QRect r = arvore()->visualItemRect(no);
         ASSERT_TRUE(r.isValid()) << no->text(0).toStdString();
         QTest::mouseClick(arvore()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // The toolbar buttons a user sees in the classic layout (the tree layout stays on).
+    QStringList botoesVisiveis()
+    {
+        const bool arvore = menus->LayoutNovo();
+        if (arvore)
+            menus->AlternaLayout();
+        QApplication::processEvents();
+        QStringList nomes;
+        for (QToolButton *b : w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            if (!b->objectName().startsWith(u"qt_"_s) && b->isVisible())
+                nomes << b->objectName();
+        if (arvore)
+            menus->AlternaLayout();
+        return nomes;
     }
     QTreeWidgetItem *no(const QString &texto)
     {
@@ -238,7 +255,7 @@ TEST_F(Menus, MenuClassicoEBarraDeFerramentasComNomesTitulosETags)
     // the nine toolbar buttons: name, caption, hint, Tag
     QStringList botoes;
     for (QToolButton *b : w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-        if (!b->objectName().isEmpty())
+        if (!b->objectName().startsWith(u"qt_"_s))
             botoes << b->objectName() + u"|"_s + b->text() + u"|"_s + b->toolTip() + u"|"_s
                           + QString::number(b->property("Tag").toInt());
     EXPECT_EQ(botoes, (QStringList{
@@ -252,9 +269,11 @@ TEST_F(Menus, MenuClassicoEBarraDeFerramentasComNomesTitulosETags)
                           u"btHistMov|Movimentação de DAV|Movimentação de DAV|324"_s,
                           u"btLogon|Logon|Entrada de novo usuário|0"_s,
                       }));
-    for (QToolButton *b : w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-        if (!b->objectName().isEmpty())
+    for (QToolButton *b : w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!b->objectName().startsWith(u"qt_"_s)) {
             EXPECT_EQ(b->size(), QSize(31, 30)) << b->objectName().toStdString();
+        }
+    }
     QLabel *link = w<QLabel>(u"lb_link"_s);
     EXPECT_EQ(link->text(), u"Novidades"_s);
     EXPECT_EQ(link->toolTip(), u"Novidades da versão"_s);
@@ -335,7 +354,7 @@ TEST_F(Menus, TreeMenuHoldsTheTwentyNineRecordsAndEachNodeDoesWhatItsItemDoes)
         QTreeWidgetItem *n = nos.at(i);
         EXPECT_EQ(n->text(0), QString::fromUtf8(e.caption));
         EXPECT_EQ(n->parent() ? 1 : 0, e.nivel);
-        EXPECT_EQ(!n->icon(0).isNull(), e.imagem >= 0);
+        EXPECT_EQ(n->data(0, Qt::UserRole + 1).toInt(), e.imagem);
         const TMenuLojara &registro = TabelaMenuLojara().at(i);
         EXPECT_EQ(registro.imagem, e.imagem);
         EXPECT_EQ(QString::fromLatin1(registro.componente), QString::fromLatin1(e.componente));
@@ -356,7 +375,7 @@ TEST_F(Menus, TreeMenuHoldsTheTwentyNineRecordsAndEachNodeDoesWhatItsItemDoes)
         clicaNo(n);
         EXPECT_EQ(menus->ComandoSelecionado(), QString::fromLatin1(e.componente));
         EXPECT_TRUE(w(u"pn_menu"_s)->isHidden());   // a command closes the panel at once
-        EXPECT_FALSE(w(u"ImgMenuCom"_s)->isHidden());
+        EXPECT_TRUE(w(u"ImgMenuSem"_s)->isHidden());
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
         if (efeito == u"sobre"_s) {
             EXPECT_EQ(dialogos, QStringList{u"TfrmSobre"_s});
@@ -369,8 +388,9 @@ TEST_F(Menus, TreeMenuHoldsTheTwentyNineRecordsAndEachNodeDoesWhatItsItemDoes)
             const bool separacao = efeito == u"separacao"_s || efeito == u"conferencia"_s;
             QWidget *aberta = tela(separacao ? u"frmSeparacaoMer"_s : efeito);
             ASSERT_NE(aberta, nullptr);
-            if (separacao)
+            if (separacao) {
                 EXPECT_EQ(aberta->windowTitle(), efeito == u"separacao"_s ? kTituloSeparacao : kTituloConferencia);
+            }
             delete aberta->parentWidget();
         }
     }
@@ -432,8 +452,8 @@ TEST_F(Menus, PermissionsDisableItemsHideButtonsAndStopTreeCommands)
     menus->AplicaPermissoes();
     EXPECT_FALSE(acao(u"ProdutosCarga"_s)->isEnabled());
     EXPECT_TRUE(acao(u"ProdutosSaldo"_s)->isEnabled());
-    EXPECT_TRUE(w(u"btCarga"_s)->isHidden());
-    EXPECT_FALSE(w(u"btSaldo"_s)->isHidden());
+    EXPECT_EQ(botoesVisiveis().size(), 8);
+    EXPECT_FALSE(botoesVisiveis().contains(u"btCarga"_s));
 
     ScriptedAnswerer respostas;
     clicaNo(no(u"Romaneio de Cargas"_s));
@@ -456,11 +476,7 @@ TEST_F(Menus, PermissionsDisableItemsHideButtonsAndStopTreeCommands)
     for (const char *comTag : {"MovimentacaoDAV", "ProdutosCadastro", "ProdutosSeparacao", "ConfernciadeMercadorias1",
                                "ImpressaoAutomaticadeDAV1", "MenuRegistroDePedidos", "MenuRecepcao"})
         EXPECT_FALSE(acao(QString::fromLatin1(comTag))->isEnabled()) << comTag;
-    QStringList visiveis;
-    for (QToolButton *b : w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
-        if (!b->objectName().isEmpty() && !b->isHidden())
-            visiveis << b->objectName();
-    EXPECT_EQ(visiveis, QStringList{u"btLogon"_s});
+    EXPECT_EQ(botoesVisiveis(), QStringList{u"btLogon"_s});
     respostas.Clear();
     clicaNo(no(u"Padrão claro"_s));   // Tag 0: no check
     EXPECT_TRUE(respostas.Texts().isEmpty());
@@ -473,8 +489,7 @@ TEST_F(Menus, PermissionsDisableItemsHideButtonsAndStopTreeCommands)
     PermissoesSessao.setBit(86 - 1);
     menus->AplicaPermissoes();
     EXPECT_TRUE(acao(u"ProdutosCarga"_s)->isEnabled());
-    EXPECT_FALSE(w(u"btCarga"_s)->isHidden());
-    EXPECT_FALSE(w(u"btHistPro"_s)->isHidden());
+    EXPECT_EQ(botoesVisiveis(), (QStringList{u"btProduto"_s, u"btHistPro"_s, u"btCarga"_s, u"btLogon"_s}));
     EXPECT_FALSE(acao(u"ProdutosHistorico"_s)->isEnabled());
     respostas.Clear();
     clicaNo(no(u"Histórico"_s));
@@ -515,8 +530,17 @@ TEST(MenusLogin, AfterARealLoginTheSellerHasNoLoadManifest)
     menus->MontaMenuArvore();
     EXPECT_FALSE(frmMenu->findChild<QAction *>(u"ProdutosCarga"_s)->isEnabled());
     EXPECT_TRUE(frmMenu->findChild<QAction *>(u"ProdutosSaldo"_s)->isEnabled());
-    EXPECT_TRUE(frmMenu->findChild<QWidget *>(u"btCarga"_s)->isHidden());
-    EXPECT_FALSE(frmMenu->findChild<QWidget *>(u"btMontagem"_s)->isHidden());
+    // the buttons' places in the toolbar (the window is not shown here)
+    auto *barra = frmMenu->findChild<QToolBar *>(u"ToolBar"_s);
+    auto botaoLiberado = [barra](const QString &nome) {
+        for (QAction *a : barra->actions())
+            if (QWidget *b = barra->widgetForAction(a); b && b->objectName() == nome)
+                return a->isVisible();
+        ADD_FAILURE() << nome.toStdString();
+        return false;
+    };
+    EXPECT_FALSE(botaoLiberado(u"btCarga"_s));
+    EXPECT_TRUE(botaoLiberado(u"btMontagem"_s));
 
     auto *arvore = frmMenu->findChild<QTreeWidget *>(u"TreeMenu"_s);
     arvore->setCurrentItem(arvore->findItems(u"Romaneio de Cargas"_s, Qt::MatchExactly | Qt::MatchRecursive).first());
@@ -579,7 +603,7 @@ TEST_F(Menus, LayoutsSwitchPersistAndParkTheBackgroundPicture)
     };
     mostra();
     QMdiArea *area = janela->AreaTrabalho();
-    const QColor fundo = area->background().color();
+    const QRgb fundo = area->background().color().rgb();
 
     // first show: tree layout, picture parked in the temporary folder, nothing at the top right
     EXPECT_TRUE(menus->LayoutNovo());
@@ -589,7 +613,7 @@ TEST_F(Menus, LayoutsSwitchPersistAndParkTheBackgroundPicture)
     EXPECT_TRUE(QFile::exists(parcada));
     EXPECT_TRUE(menus->ImagemFundo().isNull());
     QImage pintura = areaPinta();
-    EXPECT_EQ(pintura.pixelColor(pintura.width() - 20, 20), fundo);
+    EXPECT_EQ(pintura.pixel(pintura.width() - 20, 20), fundo);
 
     // two screens open: switching minimises both and turns the classic layout on
     abreNaArea(u"frmVolume"_s);
@@ -607,9 +631,9 @@ TEST_F(Menus, LayoutsSwitchPersistAndParkTheBackgroundPicture)
     ASSERT_FALSE(menus->ImagemFundo().isNull());
     pintura = areaPinta();
     const QSize tamanho = menus->ImagemFundo().size();
-    EXPECT_NE(pintura.pixelColor(pintura.width() - 4, 4), fundo);
-    EXPECT_EQ(pintura.pixelColor(pintura.width() - tamanho.width() - 4, 4), fundo);
-    EXPECT_EQ(pintura.pixelColor(pintura.width() - 4, tamanho.height() + 4), fundo);
+    EXPECT_NE(pintura.pixel(pintura.width() - 4, 4), fundo);
+    EXPECT_EQ(pintura.pixel(pintura.width() - tamanho.width() - 4, 4), fundo);
+    EXPECT_EQ(pintura.pixel(pintura.width() - 4, tamanho.height() + 4), fundo);
 
     // stored, and the next login loads it (the default is the tree layout)
     menus->SalvaPreferenciasMenu();

@@ -63,6 +63,22 @@ public Q_SLOTS:
     void abre(const QUrl &url) { abertos.append(url); }
 };
 
+// Stand-ins for every screen the menus open, in place of any real screen registered earlier in
+// this test program (those open their own data when created).
+void registraSubstitutas()
+{
+    for (const TelaPorNome &tela : TelasPorNome()) {
+        const QString classe = QString::fromLatin1(tela.classe);
+        const QString componente = QString::fromLatin1(tela.componente);
+        const QString titulo = QString::fromUtf8(tela.titulo);
+        RegistraFormulario(componente, [=](QWidget *parent) -> QWidget * {
+            if (componente == u"frmSeparacaoMer"_s)
+                return new TSeparacaoMerSubstituta(parent);
+            return new TTelaSubstituta(classe, componente, titulo, parent);
+        });
+    }
+}
+
 // The main window of a station without a session: its own settings file, no login loop.
 class Menus : public ::testing::Test {
 protected:
@@ -70,7 +86,7 @@ protected:
     {
         InicializaSessao();
         LoginPendente = false;
-        RegistraTelasSubstitutas();
+        registraSubstitutas();
         dialogos.clear();
         SetModalRunner([this](QDialog &d) {
             dialogos.append(NomeClasseObjeto(&d));

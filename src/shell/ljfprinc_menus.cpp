@@ -15,9 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -26,9 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolBar>
@@ -824,8 +820,9 @@ void TMenusPrincipal::TreeMenuClick()
         return;
     fechaPainel();
     const QString nome = comandoSelecionado_;
+    // the main window's own items (a screen's actions of the same name are not looked at)
     QAction *componente = nullptr;
-    for (QAction *acao : menu_->findChildren<QAction *>())
+    for (QAction *acao : barraMenu_->findChildren<QAction *>())
         if (acao->objectName().compare(nome, Qt::CaseInsensitive) == 0) {
             componente = acao;
             break;

@@ -125,6 +125,11 @@ void TTelaSubstituta::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+TSeparacaoMerSubstituta::TSeparacaoMerSubstituta(QWidget *parent)
+    : TTelaSubstituta(u"TfrmSeparacaoMer"_s, u"frmSeparacaoMer"_s, u"Separação de Mercadorias"_s, parent)
+{
+}
+
 TDialogoSubstituto::TDialogoSubstituto(const QString &classe, const QString &componente, const QString &titulo,
                                        QWidget *parent)
     : QDialog(parent)
@@ -200,6 +205,10 @@ void RegistraTelasSubstitutas()
             continue;
         const QString classe = QString::fromLatin1(tela.classe);
         const QString titulo = QString::fromUtf8(tela.titulo);
+        if (componente == u"frmSeparacaoMer"_s) {
+            RegistraFormulario(componente, [](QWidget *parent) { return new TSeparacaoMerSubstituta(parent); });
+            continue;
+        }
         RegistraFormulario(componente, [classe, componente, titulo](QWidget *parent) {
             return new TTelaSubstituta(classe, componente, titulo, parent);
         });

@@ -50,6 +50,20 @@ private:
     ValoresRecebidos recebidos_;
 };
 
+// The picking screen frmSeparacaoMer, not built yet. The main window calls DefineModo(int) through
+// the meta-object (0 picking, 1 goods checking) right after opening it; the stand-in keeps every
+// mode it was given, in order.
+class TSeparacaoMerSubstituta : public TTelaSubstituta {
+    Q_OBJECT
+public:
+    explicit TSeparacaoMerSubstituta(QWidget *parent = nullptr);
+    Q_INVOKABLE void DefineModo(int modo) { modos_.append(modo); }
+    const QList<int> &ModosDefinidos() const { return modos_; }
+
+private:
+    QList<int> modos_;
+};
+
 // A dialog created at start-up (lookups included), not built yet.
 class TDialogoSubstituto : public QDialog {
     Q_OBJECT

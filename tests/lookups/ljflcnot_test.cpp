@@ -325,7 +325,7 @@ TEST_F(LocalizaNFTest, Filters)
              DefineValorComboDominio(W<QComboBox>("cb_FilCli"), u"001"_s);
              QLineEdit *c = W<QLineEdit>("cd_CodCli");
              c->setText(u"784"_s);
-             emit c->editingFinished();
+             Q_EMIT c->editingFinished();
              EXPECT_EQ(c->text(), u"   784"_s);
              EXPECT_EQ(W<QLineEdit>("ed_NomCli")->text(), u"MARCOS DE OLIVEIRA"_s);
          },
@@ -344,7 +344,7 @@ TEST_F(LocalizaNFTest, Filters)
              n->setFocus();
              n->setCursorPosition(0);
              QTest::keyClicks(n, u"1002"_s);
-             emit n->editingFinished();
+             Q_EMIT n->editingFinished();
              EXPECT_EQ(n->Texto(), u"  1002"_s);
          },
          {u"1003"_s}},

@@ -233,7 +233,7 @@ TEST_F(AchaOrdTest, CustomerTypedAs784AndTheChosenDav)
         Escolhe("cbfilcli", u"001"_s);
         QLineEdit *codigo = W<QLineEdit>("cdcliente");
         codigo->setText(u"784"_s);
-        emit codigo->editingFinished();
+        Q_EMIT codigo->editingFinished();
         EXPECT_EQ(codigo->text(), u"   784"_s);
         EXPECT_EQ(W<QLineEdit>("ednome")->text(), u"MARCOS DE OLIVEIRA"_s);
         EXPECT_EQ(W<QLineEdit>("edsobrenome")->text(), u"OLIVEIRA"_s);
@@ -258,7 +258,7 @@ TEST_F(AchaOrdTest, CustomerTypedAs784AndTheChosenDav)
     AoMostrar([this] {
         QLineEdit *codigo = W<QLineEdit>("cdcliente");
         codigo->setText(u"999"_s);
-        emit codigo->editingFinished();
+        Q_EMIT codigo->editingFinished();
         EXPECT_TRUE(codigo->text().isEmpty());
         EXPECT_TRUE(W<QLineEdit>("ednome")->text().isEmpty());
         EXPECT_EQ(W<QComboBox>("cbfilcli")->currentIndex(), -1);

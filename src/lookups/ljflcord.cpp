@@ -597,7 +597,7 @@ void TfrmAchaOrd::ExecutaPesquisa()
     const bool porKm = !ed_Km_->text().trimmed().isEmpty();
     const bool porAprovacao = chAprov_->isChecked();
     const bool porAprCli = chAprCli_->isChecked();
-    const bool porMotivo = porAprovacao && lcDescAprova_->isVisibleTo(this) && !lcDescAprova_->currentText().trimmed().isEmpty();
+    const bool porMotivo = porAprovacao && !lcDescAprova_->isHidden() && !lcDescAprova_->currentText().trimmed().isEmpty();
 
     Query &q = dm_->qrDin_Pes();
     q.Close();

@@ -322,6 +322,7 @@ TEST_F(AchaLotTest, NaturalKeyChecksInactiveLotsAndBalances)
         W<QDateEdit>("edFinal")->setDate(QDate(2027, 1, 1));
         EXPECT_EQ(pesquisa(), QStringList{u"Data inicial não pode ser maior que a data final"_s});
         W<QDateEdit>("edInicial")->setDate(QDate(2027, 6, 30));
+        W<QDateEdit>("edFinal")->setDate(QDate(2027, 12, 31));
         EXPECT_TRUE(pesquisa().isEmpty());
         EXPECT_EQ(Linhas(), QStringList{u"204 CAM100-PT-P L-A"_s});   // valid on 30/06/2027
         W<QCheckBox>("ckValidade")->click();

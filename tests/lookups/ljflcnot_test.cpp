@@ -420,6 +420,8 @@ TEST_F(LocalizaNFTest, SlowSearchQuestionLockedFiltersAndFirstRowChosen)
         EXPECT_TRUE(form->isVisible());
     });
     respostas.Clear();
+    f.clear();   // no key: the dialog
     EXPECT_FALSE(form->AbreLocalizaNF(f, s, e, n, cnt));
+    EXPECT_EQ(mostrado, 2);
     EXPECT_TRUE(respostas.Texts().isEmpty());
 }

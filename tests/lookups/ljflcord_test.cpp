@@ -176,11 +176,19 @@ TEST_F(AchaOrdTest, SearchConditions)
              W<QCheckBox>("chAprov")->setChecked(true);
              Escolhe("cbAprova", u"R"_s);
              QComboBox *motivo = W<QComboBox>("lcDescAprova");
-             EXPECT_TRUE(motivo->isVisibleTo(form));
+             EXPECT_FALSE(motivo->isHidden());
              EXPECT_EQ(motivo->count(), 2);
              motivo->setCurrentIndex(motivo->findData(u"3"_s));
          },
          {u"001/O/109"_s}},
+        {"rejected for a reason no DAV has",
+         [&] {
+             W<QCheckBox>("chAprov")->setChecked(true);
+             Escolhe("cbAprova", u"R"_s);
+             QComboBox *motivo = W<QComboBox>("lcDescAprova");
+             motivo->setCurrentIndex(motivo->findData(u"4"_s));
+         },
+         {}},
         {"customer approval rejected",
          [&] {
              W<QCheckBox>("chAprCli")->setChecked(true);
@@ -284,7 +292,7 @@ TEST_F(AchaOrdTest, ItemsOfTheCurrentDavAndPictures)
         EXPECT_EQ(itens.RecordCount(), 1);
         EXPECT_EQ(itens.FieldByName(u"FLGEST"_s).AsString(), u"E"_s);
         EXPECT_EQ(form->Grade()->ColumnIndex(u"PLACAS"_s), -1);   // USA_PLACA_ORCAMENTO 'F'
-        EXPECT_FALSE(W<QGroupBox>("gbVeiculo")->isVisibleTo(form));
+        EXPECT_TRUE(W<QGroupBox>("gbVeiculo")->isHidden());
     });
     form->ShowModal();
 
@@ -314,7 +322,7 @@ TEST_F(AchaOrdTest, TimerSearchesAgainOnlyWhileUnderApproval)
         W<QCheckBox>("chAprov")->setChecked(true);
         Escolhe("cbAprova", u"E"_s);
         EXPECT_FALSE(W<QCheckBox>("ck_TipoEntrega")->isChecked());
-        EXPECT_FALSE(W<QComboBox>("lcDescAprova")->isVisibleTo(form));
+        EXPECT_TRUE(W<QComboBox>("lcDescAprova")->isHidden());
         form->btPesquisar()->click();
         EXPECT_EQ(Davs(), QStringList{u"001/O/105"_s});
         EXPECT_TRUE(form->Timer1()->isActive());

@@ -103,6 +103,7 @@ void MaskEdit::SetEditMask(const QString &editMask)
     editMask_ = editMask;
     const Mascara m = Converte(editMask);
     literal_ = m.literal;
+    vazio_ = m.vazio;
     setInputMask(m.qt);
 }
 
@@ -111,13 +112,12 @@ QString MaskEdit::Texto() const
     if (literal_.isEmpty())
         return text();
     const QString shown = displayText();
-    const QString vazio = inputMask().isEmpty() ? QString() : inputMask().right(1);
     QString texto;
     for (int i = 0; i < literal_.size(); ++i) {
         if (literal_.at(i))
             continue;
         const QChar c = i < shown.size() ? shown.at(i) : QChar(u' ');
-        texto += (!vazio.isEmpty() && c == vazio.at(0)) ? QChar(u' ') : c;
+        texto += c == vazio_ ? QChar(u' ') : c;
     }
     return texto;
 }
@@ -128,7 +128,6 @@ void MaskEdit::DefineTexto(const QString &texto)
         setText(texto);
         return;
     }
-    const QString vazio = inputMask().right(1);
     QString shown;
     int j = 0;
     for (int i = 0; i < literal_.size(); ++i) {
@@ -138,7 +137,7 @@ void MaskEdit::DefineTexto(const QString &texto)
         }
         const QChar c = j < texto.size() ? texto.at(j) : QChar(u' ');
         ++j;
-        shown += c == u' ' ? vazio.at(0) : c;
+        shown += c == u' ' ? vazio_ : c;
     }
     // The literals as the mask shows them.
     const QString semTexto = [this] {

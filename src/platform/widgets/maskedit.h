@@ -11,7 +11,6 @@
 #include <QString>
 
 class MaskEdit : public QLineEdit {
-    Q_OBJECT
 public:
     explicit MaskEdit(QWidget *parent = nullptr);
     MaskEdit(const QString &editMask, QWidget *parent = nullptr);
@@ -32,4 +31,5 @@ public:
 private:
     QString editMask_;
     QList<bool> literal_;   // per shown position: a literal
+    QChar vazio_ = u' ';    // shown in an empty position
 };

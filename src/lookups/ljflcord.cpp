@@ -21,6 +21,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -418,6 +419,20 @@ void TfrmAchaOrd::done(int resultado)
     dm_->qr_Cfg().Close();
     timer1_->stop();
     TfrmLocalizador::done(resultado);
+}
+
+bool TfrmAchaOrd::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Enter on the items grid chooses too, as on the DAV grid
+    if (objeto == gd_Itens_ && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            if (btOK()->isEnabled())
+                Confirmar();
+            return true;
+        }
+    }
+    return TfrmLocalizador::eventFilter(objeto, evento);
 }
 
 void TfrmAchaOrd::reject()

@@ -50,6 +50,7 @@ protected:
     QString TextoNadaSelecionado() const override { return QStringLiteral("Nenhum pedido foi selecionado!"); }
     void reject() override;
     void done(int resultado) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void AoMostrar();

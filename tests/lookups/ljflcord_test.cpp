@@ -293,8 +293,10 @@ TEST_F(AchaOrdTest, ItemsOfTheCurrentDavAndPictures)
         EXPECT_EQ(itens.FieldByName(u"FLGEST"_s).AsString(), u"E"_s);
         EXPECT_EQ(form->Grade()->ColumnIndex(u"PLACAS"_s), -1);   // USA_PLACA_ORCAMENTO 'F'
         EXPECT_TRUE(W<QGroupBox>("gbVeiculo")->isHidden());
+        QTest::keyClick(W<DBGrid>("gd_Itens"), Qt::Key_Return);   // Enter on the items grid chooses
     });
-    form->ShowModal();
+    EXPECT_EQ(form->ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(dm->qrDin_Pes().FieldByName(u"NUMPED"_s).AsString(), u"00000201"_s);
 
     struct Caso {
         const char *flgest, *flgbon;

@@ -9,7 +9,13 @@
 #include "lookups/ljdlcsim.h"
 #include "lookups/ljflccla.h"
 #include "lookups/ljflcsim.h"
+#include "lookups/ljdlclot.h"
+#include "lookups/ljdlcnot.h"
+#include "lookups/ljdlcord.h"
 #include "lookups/ljdlcpar.h"
+#include "lookups/ljflclot.h"
+#include "lookups/ljflcnot.h"
+#include "lookups/ljflcord.h"
 #include "lookups/ljflccom.h"
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljdlcpro.h"
@@ -710,4 +716,10 @@ void RegistraFormulariosLocalizadores()
     RegistraFormulario(u"frmAchaRef"_s, [](QWidget *parent) { return new TfrmAchaRef(parent); });
     RegistraObjeto(u"dmAchaPro"_s, [](QObject *owner) { return new TdmAchaPro(owner); });
     RegistraFormulario(u"frmAchaPro"_s, [](QWidget *parent) { return new TfrmAchaPro(parent); });
+    RegistraObjeto(u"dmAchaOrd"_s, [](QObject *owner) { return new TdmAchaOrd(owner); });
+    RegistraFormulario(u"frmAchaOrd"_s, [](QWidget *parent) { return new TfrmAchaOrd(parent); });
+    RegistraObjeto(u"dmAchaLot"_s, [](QObject *owner) { return new TdmAchaLot(owner); });
+    RegistraFormulario(u"frmAchaLot"_s, [](QWidget *parent) { return new TfrmAchaLot(parent); });
+    RegistraObjeto(u"dmLocalizaNF"_s, [](QObject *owner) { return new TdmLocalizaNF(owner); });
+    RegistraFormulario(u"frmLocalizaNF"_s, [](QWidget *parent) { return new TfrmLocalizaNF(parent); });
 }

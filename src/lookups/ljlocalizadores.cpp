@@ -51,3 +51,17 @@ bool LocalizaOrcamento(QString &codfil, QString &numped)
 {
     return Chama(LocalizadoresPrograma().LocalizaOrcamento, u"DAV"_s, codfil, numped);
 }
+
+bool LocalizaLote(QString &codfil, QString &sequen, QString &filfor, QString &codfor, QString &nomfor, QString &ultnom,
+                  QString &filmat, QString &codmat, QString &numlot, QString &codcor, QString &codtam,
+                  bool abreMesmoAssim)
+{
+    return Chama(LocalizadoresPrograma().LocalizaLote, u"lotes"_s, codfil, sequen, filfor, codfor, nomfor, ultnom,
+                 filmat, codmat, numlot, codcor, codtam, abreMesmoAssim);
+}
+
+bool AbreLocalizaNF(QString &codfil, QString &codser, QString &numecf, QString &numnot, int &cnt_ro)
+{
+    return Chama(LocalizadoresPrograma().AbreLocalizaNF, u"notas fiscais emitidas"_s, codfil, codser, numecf, numnot,
+                 cnt_ro);
+}

@@ -21,6 +21,15 @@ struct Localizadores {
     // The DAV search "Pesquisa DAV/Pré-Venda", shown modally: true when the user confirmed a row;
     // the DAV's branch and number come back in the arguments.
     std::function<bool(QString &codfil, QString &numped)> LocalizaOrcamento;
+    // Lots ("Pesquisa lote"), by lot number for a grade item: true when a lot was found or
+    // chosen; false with every argument blanked.
+    std::function<bool(QString &codfil, QString &sequen, QString &filfor, QString &codfor, QString &nomfor,
+                       QString &ultnom, QString &filmat, QString &codmat, QString &numlot, QString &codcor,
+                       QString &codtam, bool abreMesmoAssim)>
+        LocalizaLote;
+    // Issued notes ("Busca de Notas Fiscais Emitidas"): true when the typed key names one
+    // document or one was chosen; the key and its counter come back in the arguments.
+    std::function<bool(QString &codfil, QString &codser, QString &numecf, QString &numnot, int &cnt_ro)> AbreLocalizaNF;
 };
 
 // The program's lookup entries.
@@ -32,3 +41,7 @@ bool LocalizaFornecedor(QString &filcli, QString &codcli);
 bool LocalizaGrade(QString &refpro, bool aceitaBasicaEBarras);
 bool LocalizaProduto(QString &filmat, QString &codmat, bool excluiServicos = false, bool somenteServicos = false);
 bool LocalizaOrcamento(QString &codfil, QString &numped);
+bool LocalizaLote(QString &codfil, QString &sequen, QString &filfor, QString &codfor, QString &nomfor, QString &ultnom,
+                  QString &filmat, QString &codmat, QString &numlot, QString &codcor, QString &codtam,
+                  bool abreMesmoAssim);
+bool AbreLocalizaNF(QString &codfil, QString &codser, QString &numecf, QString &numnot, int &cnt_ro);

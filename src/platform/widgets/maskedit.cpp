@@ -1,0 +1,152 @@
+#include "platform/widgets/maskedit.h"
+
+namespace {
+
+// Characters Qt's input masks give a meaning to: a literal with one of them is escaped.
+const QString kQtEspeciais = QStringLiteral("AaNnXx90Dd#HhBb><!\\");
+
+struct Mascara {
+    QString qt;             // the Qt input mask
+    QList<bool> literal;    // per shown position
+    QChar vazio = u' ';     // the blank of an empty position
+};
+
+Mascara Converte(const QString &editMask)
+{
+    Mascara m;
+    if (editMask.isEmpty())
+        return m;
+    // The parts: the mask itself, the literal flag and the blank. A ';' escaped by '\' belongs
+    // to the mask.
+    QString corpo;
+    QStringList partes;
+    {
+        QString atual;
+        for (int i = 0; i < editMask.size(); ++i) {
+            const QChar c = editMask.at(i);
+            if (c == u'\\' && i + 1 < editMask.size()) {
+                atual += c;
+                atual += editMask.at(++i);
+            } else if (c == u';' && partes.size() < 2) {
+                partes << atual;
+                atual.clear();
+            } else {
+                atual += c;
+            }
+        }
+        partes << atual;
+    }
+    corpo = partes.value(0);
+    if (partes.size() >= 3 && !partes.at(2).isEmpty())
+        m.vazio = partes.at(2).at(0);
+
+    for (int i = 0; i < corpo.size(); ++i) {
+        const QChar c = corpo.at(i);
+        if (c == u'<' && i + 1 < corpo.size() && corpo.at(i + 1) == u'>') {
+            m.qt += u'!';
+            ++i;
+            continue;
+        }
+        QChar qt;
+        switch (c.unicode()) {
+        case '>': m.qt += u'>'; continue;
+        case '<': m.qt += u'<'; continue;
+        case '9': qt = u'0'; break;
+        case '0': qt = u'9'; break;
+        case '#': qt = u'#'; break;
+        case 'c': qt = u'x'; break;
+        case 'C': qt = u'X'; break;
+        case 'a': qt = u'n'; break;
+        case 'A': qt = u'N'; break;
+        case 'l': qt = u'a'; break;
+        case 'L': qt = u'A'; break;
+        case '\\':
+            if (i + 1 < corpo.size()) {
+                const QChar lit = corpo.at(++i);
+                if (kQtEspeciais.contains(lit))
+                    m.qt += u'\\';
+                m.qt += lit;
+                m.literal << true;
+            }
+            continue;
+        default:
+            if (kQtEspeciais.contains(c))
+                m.qt += u'\\';
+            m.qt += c;
+            m.literal << true;
+            continue;
+        }
+        m.qt += qt;
+        m.literal << false;
+    }
+    m.qt += u';';
+    m.qt += m.vazio;
+    return m;
+}
+
+}  // namespace
+
+MaskEdit::MaskEdit(QWidget *parent) : QLineEdit(parent) {}
+
+MaskEdit::MaskEdit(const QString &editMask, QWidget *parent) : QLineEdit(parent)
+{
+    SetEditMask(editMask);
+}
+
+QString MaskEdit::QtInputMask(const QString &editMask)
+{
+    return Converte(editMask).qt;
+}
+
+void MaskEdit::SetEditMask(const QString &editMask)
+{
+    editMask_ = editMask;
+    const Mascara m = Converte(editMask);
+    literal_ = m.literal;
+    vazio_ = m.vazio;
+    setInputMask(m.qt);
+}
+
+QString MaskEdit::Texto() const
+{
+    if (literal_.isEmpty())
+        return text();
+    const QString shown = displayText();
+    QString texto;
+    for (int i = 0; i < literal_.size(); ++i) {
+        if (literal_.at(i))
+            continue;
+        const QChar c = i < shown.size() ? shown.at(i) : QChar(u' ');
+        texto += c == vazio_ ? QChar(u' ') : c;
+    }
+    return texto;
+}
+
+void MaskEdit::DefineTexto(const QString &texto)
+{
+    if (literal_.isEmpty()) {
+        setText(texto);
+        return;
+    }
+    QString shown;
+    int j = 0;
+    for (int i = 0; i < literal_.size(); ++i) {
+        if (literal_.at(i)) {
+            shown += u'\x01';   // replaced below by the literal
+            continue;
+        }
+        const QChar c = j < texto.size() ? texto.at(j) : QChar(u' ');
+        ++j;
+        shown += c == u' ' ? vazio_ : c;
+    }
+    // The literals as the mask shows them.
+    const QString semTexto = [this] {
+        QLineEdit vazioEdit;
+        vazioEdit.setInputMask(inputMask());
+        return vazioEdit.displayText();
+    }();
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown.at(i) == u'\x01')
+            shown[i] = i < semTexto.size() ? semTexto.at(i) : QChar(u' ');
+    setText(shown);
+}

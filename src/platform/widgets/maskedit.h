@@ -1,0 +1,35 @@
+// A line edit driven by a classic edit mask ("999;1; ", ">aa;1; "): the mask's first part
+// gives one character per position, "9" an optional digit, "0" a required digit, "c" any
+// character (optional), "C" any character (required), "a"/"A" a letter or digit (optional /
+// required), "l"/"L" a letter (optional / required), "#" a digit or sign, ">" upper case and
+// "<" lower case from there on ("<>" neither), "\" the next character as a literal; every
+// other character is a literal, shown in its place but never part of the text. The second
+// part (literals saved or not) is read but literals are never in the text; the third part is
+// the character shown in an empty position (a blank when absent).
+#pragma once
+#include <QLineEdit>
+#include <QString>
+
+class MaskEdit : public QLineEdit {
+public:
+    explicit MaskEdit(QWidget *parent = nullptr);
+    MaskEdit(const QString &editMask, QWidget *parent = nullptr);
+
+    void SetEditMask(const QString &editMask);
+    const QString &EditMask() const { return editMask_; }
+
+    // The characters of the input positions in order, an empty position as a blank, the
+    // literals left out ("  1" for "1" typed at the end of "999").
+    QString Texto() const;
+    // Puts the characters into the input positions in order (a blank leaves its position
+    // empty); characters a position does not accept are dropped.
+    void DefineTexto(const QString &texto);
+
+    // The Qt input mask of an edit mask (empty for an empty mask).
+    static QString QtInputMask(const QString &editMask);
+
+private:
+    QString editMask_;
+    QList<bool> literal_;   // per shown position: a literal
+    QChar vazio_ = u' ';    // shown in an empty position
+};

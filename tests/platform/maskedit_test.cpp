@@ -1,0 +1,79 @@
+// The edit-mask adapter: the masks of the lookups' document fields, typed into as a user
+// does, and text put in and read back with literals shown but never in the text.
+#include "platform/widgets/maskedit.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+TEST(MaskEdit, ConvertsClassicMasks)
+{
+    struct Caso {
+        const char *mascara;
+        const char *qt;
+    };
+    const Caso casos[] = {
+        {"999;1; ", "000; "},
+        {"999999999;1; ", "000000000; "},
+        {">aa;1; ", ">nn; "},
+        {"ccc;0;_", "xxx;_"},
+        {"00/00;1; ", "99/99; "},          // '/' literal; '0' required digit
+        {"\\A99;1; ", "\\A00; "},          // an escaped mask character is a literal
+        {"LL-099;0; ", "AA-900; "},        // literal '-'; '0' a required digit, '9' optional
+        {"<>cc", "!xx; "},
+        {"", ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(MaskEdit::QtInputMask(QString::fromLatin1(c.mascara)), QString::fromLatin1(c.qt)) << c.mascara;
+}
+
+TEST(MaskEdit, TypingKeepsOnlyWhatThePositionsAccept)
+{
+    struct Caso {
+        const char *mascara;
+        const char *digitado;
+        const char *texto;     // Texto()
+        const char *mostrado;  // displayText()
+    };
+    const Caso casos[] = {
+        {"999;1; ", "12a", "12 ", "12 "},          // '9' takes digits only
+        {"999;1; ", "1234", "123", "123"},         // no more than the positions
+        {">aa;1; ", "x1", "X1", "X1"},             // upper case
+        {">aa;1; ", "-b", "B ", "B "},             // 'a' refuses a sign
+        {"ccc;1; ", "a-%", "a-%", "a-%"},          // 'c' any character
+        {"99/99;0; ", "1234", "1234", "12/34"},    // the literal shown, not in the text
+    };
+    for (const Caso &c : casos) {
+        MaskEdit e(QString::fromLatin1(c.mascara));
+        e.show();
+        e.setFocus();
+        e.setCursorPosition(0);
+        QTest::keyClicks(&e, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(e.Texto(), QString::fromLatin1(c.texto)) << c.mascara << " " << c.digitado;
+        EXPECT_EQ(e.displayText(), QString::fromLatin1(c.mostrado)) << c.mascara << " " << c.digitado;
+    }
+}
+
+TEST(MaskEdit, TextPutInComesBackAsPut)
+{
+    MaskEdit ecf(u"999;1; "_s);
+    ecf.DefineTexto(u"  1"_s);                 // right-aligned with blanks
+    EXPECT_EQ(ecf.Texto(), u"  1"_s);
+    EXPECT_EQ(ecf.Texto().trimmed(), u"1"_s);
+    ecf.DefineTexto(QString());
+    EXPECT_EQ(ecf.Texto(), u"   "_s);
+    EXPECT_TRUE(ecf.Texto().trimmed().isEmpty());
+
+    MaskEdit data(u"99/99;0; "_s);
+    data.DefineTexto(u"0312"_s);
+    EXPECT_EQ(data.displayText(), u"03/12"_s);
+    EXPECT_EQ(data.Texto(), u"0312"_s);
+    data.DefineTexto(u"1"_s);
+    EXPECT_EQ(data.displayText(), u"1 /  "_s);
+    EXPECT_EQ(data.Texto(), u"1   "_s);
+
+    MaskEdit nota(u"999999;1; "_s);
+    nota.DefineTexto(u"  1001"_s);
+    EXPECT_EQ(nota.Texto(), u"  1001"_s);
+}

@@ -107,6 +107,9 @@ bool TfrmAlterarSenha::AbreAlterarSenha(const QString &senha)
     bool expirada = false;
 
     if (!dono) {
+        // nobody of that nickname (the session has no user): nothing to change
+        if (usuario.IsEmpty())
+            return false;
         if (!usuario.FieldByName(u"CSENHA"_s).AsString().trimmed().isEmpty()) {
             politica = ValidaPoliticaSenha(apeusu, senha, senha);
             expirada = politica.isEmpty() && SenhaExpirada(apeusu);

@@ -47,18 +47,19 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
         EXPECT_EQ(Valor(c, marca), antes);
 
         // the demo store: two branches, products with grades, barcodes, prices, a kit, balances
+        // (the catalogue counts take in the three products the item searches are shown on)
         ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
         ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
         struct Caso { const char *sql; double esperado; };
         const Caso casos[] = {
             {"SELECT count(*) FROM td_fil WHERE filati = 'T'", 2},
-            {"SELECT count(*) FROM tt_pro", 5},
-            {"SELECT count(*) FROM tt_gra", 13},
-            {"SELECT count(*) FROM tt_ean", 13},
-            {"SELECT count(*) FROM tt_ean WHERE length(codean) = 13", 13},
-            {"SELECT count(*) FROM tv_var", 13},
+            {"SELECT count(*) FROM tt_pro", 8},
+            {"SELECT count(*) FROM tt_gra", 18},
+            {"SELECT count(*) FROM tt_ean", 17},
+            {"SELECT count(*) FROM tt_ean WHERE length(codean) = 13", 17},
+            {"SELECT count(*) FROM tv_var", 18},
             {"SELECT count(*) FROM tt_kit WHERE codmat = '    4'", 2},
-            {"SELECT count(*) FROM tt_pxf", 12},
+            {"SELECT count(*) FROM tt_pxf", 13},
             // balances: bought 20 black M T-shirts, 2 moved to the showroom
             {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 0", 18},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 1", 2},

@@ -599,16 +599,41 @@ TEST_F(VidaJanela, LancadoresBIConfiguradosEFalhaNumaSoMensagem)
     EXPECT_TRUE(SessaoAberta);   // the session goes on
 }
 
-TEST_F(VidaJanela, TrocaDeSenhaForcadaCanceladaVoltaAoLogin)
+TEST_F(VidaJanela, TrocaDeSenhaCanceladaSoVoltaAoLoginQuandoForcada)
 {
-    ScriptedAnswerer respostas;
-    Janela janela;
-    // legacy password digests: the password-change dialog insists
-    logins.usuarios << mundo->Antigo() << QString();
-    janela.menu.FormActivate();
-    if (!logins.exibidos.contains(u"frmAlterarSenha"_s))
-        GTEST_SKIP() << "the password-change dialog asks for nothing yet";
-    EXPECT_EQ(logins.exibidos, (QStringList{u"frmSenha"_s, u"frmAlterarSenha"_s, u"frmSenha"_s}));
-    EXPECT_FALSE(SessaoAberta);
-    EXPECT_EQ(janela.encerramentos, 1);
+    struct Caso {
+        const char *descricao;
+        const char *validade;   // the user's password is valid until (SQL)
+        QStringList exibidos;
+        bool sessaoAberta;
+    };
+    const Caso casos[] = {
+        {"an expired password: the change is forced, Cancel brings the login back", "current_date - 1",
+         {u"frmSenha"_s, u"frmAlterarSenha"_s, u"frmSenha"_s}, false},
+        {"expiring in 3 days, the user agrees to change it: Cancel keeps the session", "current_date + 3",
+         {u"frmSenha"_s, u"frmAlterarSenha"_s}, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        InicializaSessao();
+        mundo->ReconectaGeralComoDono();
+        const QString usuario = mundo->Vendedor();
+        mundo->Exec(u"UPDATE tt_cfg SET expirar_senha = 30"_s);
+        mundo->Exec(u"UPDATE tt_usu SET valsen = %1 WHERE apeusu = '%2'"_s.arg(QString::fromUtf8(c.validade), usuario));
+        ScriptedAnswerer respostas;
+        Logins casoLogins;
+        SetModalRunner([&casoLogins](QDialog &d) { return casoLogins(d); });
+        {
+            Janela janela;
+            casoLogins.usuarios << usuario << QString();
+            janela.menu.FormActivate();
+            EXPECT_EQ(casoLogins.exibidos, c.exibidos);
+            EXPECT_EQ(SessaoAberta, c.sessaoAberta);
+            EXPECT_EQ(janela.encerramentos, c.sessaoAberta ? 0 : 1);
+        }
+        mundo->ReconectaGeralComoDono();
+        mundo->Exec(u"UPDATE tt_cfg SET expirar_senha = 0"_s);
+        mundo->Exec(u"UPDATE tt_usu SET valsen = NULL WHERE apeusu = '%1'"_s.arg(usuario));
+    }
+    SetModalRunner([this](QDialog &d) { return logins(d); });
 }

@@ -6,8 +6,12 @@
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 using namespace dbtest;
 
@@ -95,6 +99,65 @@ protected:
     }
 
     std::unique_ptr<DatabaseSuite> suite_;
+};
+
+// A second workstation: one piece of work on a server session of its own, on a thread of its
+// own, started at construction.
+class OutraSessao {
+public:
+    OutraSessao(const QString &banco, std::function<QString(Connection &)> trabalho)
+    {
+        std::promise<int> pid;
+        std::future<int> pidFuturo = pid.get_future();
+        resultado_ = promessa_.get_future();
+        thread_ = std::thread([this, banco, trabalho, pid = std::move(pid)]() mutable {
+            QString r;
+            bool temPid = false;
+            try {
+                Connection c(QStringLiteral("OutraSessaoRotinas"));
+                c.Open(testdb::params(banco));
+                pid.set_value(c.BackendPid());
+                temPid = true;
+                r = trabalho(c);
+            } catch (const Exception &e) {
+                r = QStringLiteral("erro: ") + e.Message();
+            }
+            if (!temPid)
+                pid.set_value(0);
+            promessa_.set_value(r);
+        });
+        pid_ = pidFuturo.get();
+    }
+    ~OutraSessao()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Watches pg_locks from another session until this one waits for a lock (true) or its
+    // work has ended (false).
+    bool EsperaUmBloqueio(Connection &observador)
+    {
+        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (Numero(observador, QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"),
+                       {{QStringLiteral("p"), pid_}}) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    QString Resultado()
+    {
+        const QString r = resultado_.get();
+        thread_.join();
+        return r;
+    }
+
+private:
+    std::promise<QString> promessa_;
+    std::future<QString> resultado_;
+    std::thread thread_;
+    int pid_ = 0;
 };
 
 const QString kDocumentoDoItem = QStringLiteral(
@@ -268,6 +331,31 @@ TEST_F(RotinasEntrega, CriaSeparacaoCreatesEachPendingItemOnce)
     for (const char *letra : {"'X'", "NULL", "''"})
         EXPECT_FALSE(Recusa(QStringLiteral("SELECT cria_separacao(%1)").arg(QLatin1String(letra))).isEmpty()) << letra;
     EXPECT_EQ(Retrato(), depois);
+}
+
+// Two stations open the distribution at once: the second waits for the first's creation to
+// commit and then finds nothing left to create, so no item gets two pending rows. (Without
+// earlier rows, DAV items 9 and 10 get theirs, and sale item 1/3 none through DAV item 10.)
+TEST_F(RotinasEntrega, CriaSeparacaoOnTwoSessionsAtOnceCreatesEachItemOnce)
+{
+    const QString banco = suite_->Name();
+    G().StartTransaction();
+    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    OutraSessao b(banco, [](Connection &c) {
+        c.StartTransaction();
+        Valor(c, QStringLiteral("SELECT cria_separacao('T')"));
+        c.Commit();
+        return QStringLiteral("ok");
+    });
+    const bool esperou = b.EsperaUmBloqueio(G());
+    G().Commit();
+    EXPECT_TRUE(esperou) << "B created its rows without waiting for A's";
+    EXPECT_EQ(b.Resultado(), QStringLiteral("ok"));
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT d || ' x' || count(*) FROM (SELECT %1 AS d FROM tt_ivo) t "
+                                         "GROUP BY d ORDER BY d")
+                              .arg(kDocumentoDoItem)),
+              (QStringList{"001/O/00000001/1 x1", "001/O/00000001/10 x1", "001/O/00000001/2 x1",
+                           "001/O/00000001/8 x1", "001/O/00000001/9 x1", "NF 001/1/1 x1", "NF 001/1/2 x1"}));
 }
 
 // Manifest links: the delivery items of each active line's sale and of the DAV items invoiced

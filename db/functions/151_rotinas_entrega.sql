@@ -144,7 +144,9 @@ END $$;
 --   delivery item exists for it nor for any DAV item invoiced into it (the goods travel
 --   through the DAV's delivery items when the DAV has them).
 -- So the goods of one item are never handed to the distribution twice, and a second run
--- finds nothing to do and changes nothing.
+-- finds nothing to do and changes nothing. Two stations calling at once take turns (a
+-- transaction-wide lock): the second sees the first's rows once it commits and creates none
+-- of them again.
 -- The rows are born open ('A'), on no load, nothing picked, signature 0, in the branch of
 -- their document (the DAV's or the sale's codfil), by the session's user; the database gives
 -- their number, origin letter and time stamp.

@@ -1,6 +1,7 @@
 // The delivery tables against the real server: delivery items numbered, lettered and stamped
 // by the database, loads and manifests with their lines and logs, assembly orders.
 #include "dbtest.h"
+#include "outrasessao.h"
 
 #include "platform/exception.h"
 
@@ -36,65 +37,6 @@ protected:
     }
 
     std::unique_ptr<DatabaseSuite> suite_;
-};
-
-// A second workstation: one piece of work on a server session of its own, on a thread of its
-// own, started at construction.
-class OutraSessao {
-public:
-    OutraSessao(const QString &banco, std::function<QString(Connection &)> trabalho)
-    {
-        std::promise<int> pid;
-        std::future<int> pidFuturo = pid.get_future();
-        resultado_ = promessa_.get_future();
-        thread_ = std::thread([this, banco, trabalho, pid = std::move(pid)]() mutable {
-            QString r;
-            bool temPid = false;
-            try {
-                Connection c(QStringLiteral("OutraSessaoEntregas"));
-                c.Open(testdb::params(banco));
-                pid.set_value(c.BackendPid());
-                temPid = true;
-                r = trabalho(c);
-            } catch (const Exception &e) {
-                r = QStringLiteral("erro: ") + e.Message();
-            }
-            if (!temPid)
-                pid.set_value(0);
-            promessa_.set_value(r);
-        });
-        pid_ = pidFuturo.get();
-    }
-    ~OutraSessao()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    // Watches pg_locks from another session until this one waits for a lock (true) or its
-    // work has ended (false): the server tells, no clock is involved.
-    bool EsperaUmBloqueio(Connection &observador)
-    {
-        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            if (Numero(observador, QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"),
-                       {{QStringLiteral("p"), pid_}}) > 0)
-                return true;
-        }
-        return false;
-    }
-
-    QString Resultado()
-    {
-        const QString r = resultado_.get();
-        thread_.join();
-        return r;
-    }
-
-private:
-    std::promise<QString> promessa_;
-    std::future<QString> resultado_;
-    std::thread thread_;
-    int pid_ = 0;
 };
 
 QString LerArquivo(const QString &relativo)

@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-TEST(MaskEdit, ConvertsClassicMasks)
+TEST(MaskEdit, ConvertsThreePartMasks)
 {
     struct Caso {
         const char *mascara;

@@ -1,5 +1,5 @@
-// A line edit driven by an edit mask in the three-part notation ("999;1; ", ">aa;1; "): the mask's first part
-// gives one character per position, "9" an optional digit, "0" a required digit, "c" any
+// A line edit driven by an edit mask in the three-part notation ("999;1; ", ">aa;1; "): the
+// mask's first part gives one character per position, "9" an optional digit, "0" a required digit, "c" any
 // character (optional), "C" any character (required), "a"/"A" a letter or digit (optional /
 // required), "l"/"L" a letter (optional / required), "#" a digit or sign, ">" upper case and
 // "<" lower case from there on ("<>" neither), "\" the next character as a literal; every

@@ -1,11 +1,11 @@
-// A line edit driven by an edit mask in the three-part notation ("999;1; ", ">aa;1; "): the
-// mask's first part gives one character per position, "9" an optional digit, "0" a required digit, "c" any
+// A line edit driven by an edit mask in the three-part notation ("999;1; ", ">aa;1; "): the mask's
+// first part gives one character per position, "9" an optional digit, "0" a required digit, "c" any
 // character (optional), "C" any character (required), "a"/"A" a letter or digit (optional /
-// required), "l"/"L" a letter (optional / required), "#" a digit or sign, ">" upper case and
-// "<" lower case from there on ("<>" neither), "\" the next character as a literal; every
-// other character is a literal, shown in its place but never part of the text. The second
-// part (literals saved or not) is read but literals are never in the text; the third part is
-// the character shown in an empty position (a blank when absent).
+// required), "l"/"L" a letter (optional / required), "#" a digit or sign, ">" upper case and "<"
+// lower case from there on ("<>" neither), "\" the next character as a literal; every other
+// character is a literal, shown in its place but never part of the text. The second part (literals
+// saved or not) is read but literals are never in the text; the third part is the character shown
+// in an empty position (a blank when absent).
 #pragma once
 #include <QLineEdit>
 #include <QString>

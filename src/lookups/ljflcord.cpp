@@ -105,17 +105,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     gd_Itens_->SetReadOnly(true);
     gd_Itens_->SetSortOnTitleClick(false);
     gd_Itens_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto *vertical = new QSplitter(Qt::Vertical);
-    if (auto *divisor = qobject_cast<QSplitter *>(Grade()->parentWidget())) {
-        divisor->replaceWidget(divisor->indexOf(Grade()), vertical);
-        divisor->setStretchFactor(1, 1);
-        if (QWidget *filtros = divisor->widget(0))
-            filtros->setMinimumWidth(300);
-    }
-    vertical->addWidget(Grade());
-    vertical->addWidget(gd_Itens_);
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 1);
+    PainelSobGrade(gd_Itens_, 300);
 
     // page "Filtros"
     auto *pagina = new QWidget;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+class Connection;
 class DBGrid;
 class Query;
 class QPushButton;
@@ -82,6 +83,13 @@ protected:
     // Shows the result query in the grid; each move of its cursor while the grid is enabled
     // takes the row as the choice.
     void LigaResultado(Query *resultado);
+
+    // Puts painel below the result grid (the grid three parts of the height, painel one) and
+    // keeps the filter side at least larguraFiltros wide.
+    void PainelSobGrade(QWidget *painel, int larguraFiltros);
+    // Whose grid layout the signed-in user sees: the apelido of the user it was copied from
+    // (TT_USU.FILINI/CODINI), else the user's own; the user's own too when the read fails.
+    static QString DonoLayout(Connection &conexao);
 
     void DefineMultiSelecao(bool multi) { multiSelecao_ = multi; }
     // Whether Enter on the result grid chooses the row (true by default).

@@ -50,13 +50,6 @@ void Colore(QWidget *w, bool on, QPalette::ColorRole ligado)
     w->setPalette(p);
 }
 
-template <typename W>
-W *Nomeado(W *w, const QString &nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
-
 QLineEdit *Leitura(const QString &nome, QWidget *pai)
 {
     auto *e = Nomeado(new QLineEdit(pai), nome);

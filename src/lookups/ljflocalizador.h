@@ -18,6 +18,17 @@ class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 
+// Gives a widget of a dialog its name (the saved filters and the tests find it by it).
+template <typename W>
+W *Nomeado(W *w, const QString &nome)
+{
+    w->setObjectName(nome);
+    return w;
+}
+
+// A filter field switched on or off: off, it takes the button face colour.
+void HabilitaCampo(QWidget *campo, bool on);
+
 class TfrmLocalizador : public QDialog {
     Q_OBJECT
 public:

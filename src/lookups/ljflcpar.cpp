@@ -119,9 +119,7 @@ QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pa
 
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
 {
-    auto *c = new QCheckBox(texto, pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QCheckBox(texto, pai), nome);
 }
 
 QDateEdit *Data(const QString &nome, QWidget *pai)

@@ -55,23 +55,17 @@ QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pa
 
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
 {
-    auto *c = new QCheckBox(texto, pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QCheckBox(texto, pai), nome);
 }
 
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
-    auto *c = new QComboBox(pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QComboBox(pai), nome);
 }
 
 QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
 {
-    auto *g = new QGroupBox(titulo, pai);
-    g->setObjectName(nome);
-    return g;
+    return Nomeado(new QGroupBox(titulo, pai), nome);
 }
 
 void Habilita(QWidget *w, bool on)

@@ -35,28 +35,12 @@ TfrmAchaCom *frmAchaCom = nullptr;
 
 namespace {
 
-void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base)
-                                   : QApplication::palette().color(QPalette::Button));
-    w->setPalette(p);
-}
-
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai, bool marcada = false)
 {
     auto *c = new QCheckBox(texto, pai);
     c->setObjectName(nome);
     c->setChecked(marcada);
     return c;
-}
-
-template <typename W>
-W *Nomeado(W *w, const QString &nome)
-{
-    w->setObjectName(nome);
-    return w;
 }
 
 QString AlinhaDireita(const QString &texto, int largura)
@@ -168,7 +152,7 @@ TfrmAchaCom::TfrmAchaCom(QWidget *parent)
     auto liga = [this](QCheckBox *caixa, QList<QWidget *> campos) {
         auto aplica = [campos](bool on) {
             for (QWidget *w : campos)
-                Habilita(w, on);
+                HabilitaCampo(w, on);
         };
         connect(caixa, &QCheckBox::toggled, this, aplica);
         aplica(caixa->isChecked());
@@ -181,9 +165,9 @@ TfrmAchaCom::TfrmAchaCom(QWidget *parent)
     connect(ck_ordenacao_, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             cb_ordenacao_->setCurrentIndex(-1);
-        Habilita(cb_ordenacao_, on);
+        HabilitaCampo(cb_ordenacao_, on);
     });
-    Habilita(cb_ordenacao_, false);
+    HabilitaCampo(cb_ordenacao_, false);
     connect(edNroSerie_, &QLineEdit::textEdited, this, [this](const QString &t) { edNroSerie_->setText(t.toUpper()); });
     connect(edSubserie_, &QLineEdit::editingFinished, this,
             [this] { edSubserie_->setText(AlinhaDireita(edSubserie_->text(), 3)); });

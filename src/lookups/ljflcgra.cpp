@@ -62,23 +62,17 @@ QLineEdit *Edicao(const QString &nome, int tamanho, QWidget *pai)
 
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
 {
-    auto *c = new QCheckBox(texto, pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QCheckBox(texto, pai), nome);
 }
 
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
-    auto *c = new QComboBox(pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QComboBox(pai), nome);
 }
 
 QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
 {
-    auto *g = new QGroupBox(titulo, pai);
-    g->setObjectName(nome);
-    return g;
+    return Nomeado(new QGroupBox(titulo, pai), nome);
 }
 
 // Enabled fields take the window colour, disabled ones the button face.
@@ -966,7 +960,7 @@ void TfrmAchaGra::ExecutaPesquisa()
         ExibeMensagem(u"Nenhum item de grade satisfaz a condição"_s, u"Erro"_s, TipoMensagem::Erro);
         return;
     }
-    Grade()->SetKeepsLayout(true, SecaoGrade(DonoLayout()));
+    Grade()->SetKeepsLayout(true, SecaoGrade(DonoLayout(dm_->Conexao())));
     try {
         CarregaLayoutGrid(Grade(), false);
     } catch (const std::exception &) {
@@ -976,25 +970,6 @@ void TfrmAchaGra::ExecutaPesquisa()
     btCancelar_->setEnabled(true);
     ResultadoAberto();
     AtualizaPaineis();
-}
-
-QString TfrmAchaGra::DonoLayout() const
-{
-    try {
-        Query q(&dm_->Conexao());
-        TSqlAdd sql(q);
-        sql.Add(u"SELECT INT.APEUSU"_s);
-        sql.Add(u"FROM TT_USU USU LEFT OUTER JOIN TT_INI INI ON USU.FILUSU = INI.FILUSU AND USU.CODUSU = INI.CODUSU"_s);
-        sql.Add(u"INNER JOIN TT_USU INT ON USU.FILINI = INT.FILUSU AND USU.CODINI = INT.CODUSU"_s);
-        sql.Add(u"WHERE USU.APEUSU = "_s + QuotedStr(UsuarioApelido));
-        sql.Add(u"AND USU.FILUSU = "_s + QuotedStr(UsuarioFilial));
-        sql.Add(u"AND USU.CODUSU = "_s + QuotedStr(UsuarioCodigo));
-        q.Open();
-        if (!q.IsEmpty() && !q.Fields(0).AsString().trimmed().isEmpty())
-            return q.Fields(0).AsString();
-    } catch (const std::exception &) {
-    }
-    return UsuarioApelido;
 }
 
 // ---------------------------------------------------------------- side panels, similar, cancel

@@ -49,8 +49,6 @@ public:
     void AlternaLote();
     // Cancel: closes the result and the side panels.
     void CancelaPesquisa();
-    // The layout owner's nickname (the user whose settings the session user takes over).
-    QString DonoLayout() const;
 
 protected:
     void ExecutaPesquisa() override;

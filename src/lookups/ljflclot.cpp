@@ -50,13 +50,6 @@ void Colore(QWidget *w, bool on, QPalette::ColorRole ligado)
     w->setPalette(p);
 }
 
-template <typename W>
-W *Nomeado(W *w, const QString &nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
-
 QLineEdit *Leitura(const QString &nome, QWidget *pai)
 {
     auto *e = Nomeado(new QLineEdit(pai), nome);
@@ -102,17 +95,7 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     auto *saldo = new QGroupBox(u"Saldo"_s);
     auto *ls = new QVBoxLayout(saldo);
     ls->addWidget(GridSaldo_);
-    auto *vertical = new QSplitter(Qt::Vertical);
-    if (auto *divisor = qobject_cast<QSplitter *>(Grade()->parentWidget())) {
-        divisor->replaceWidget(divisor->indexOf(Grade()), vertical);
-        divisor->setStretchFactor(1, 1);
-        if (QWidget *filtros = divisor->widget(0))
-            filtros->setMinimumWidth(330);
-    }
-    vertical->addWidget(Grade());
-    vertical->addWidget(saldo);
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 1);
+    PainelSobGrade(saldo, 330);
 
     auto *pagina = new QWidget;
     auto *l = new QVBoxLayout(pagina);

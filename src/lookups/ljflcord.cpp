@@ -38,22 +38,6 @@ TfrmAchaOrd *frmAchaOrd = nullptr;
 
 namespace {
 
-void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base)
-                                   : QApplication::palette().color(QPalette::Button));
-    w->setPalette(p);
-}
-
-template <typename W>
-W *Nomeado(W *w, const QString &nome)
-{
-    w->setObjectName(nome);
-    return w;
-}
-
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
 {
     return Nomeado(new QCheckBox(texto, pai), nome);
@@ -105,17 +89,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     gd_Itens_->SetReadOnly(true);
     gd_Itens_->SetSortOnTitleClick(false);
     gd_Itens_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto *vertical = new QSplitter(Qt::Vertical);
-    if (auto *divisor = qobject_cast<QSplitter *>(Grade()->parentWidget())) {
-        divisor->replaceWidget(divisor->indexOf(Grade()), vertical);
-        divisor->setStretchFactor(1, 1);
-        if (QWidget *filtros = divisor->widget(0))
-            filtros->setMinimumWidth(300);
-    }
-    vertical->addWidget(Grade());
-    vertical->addWidget(gd_Itens_);
-    vertical->setStretchFactor(0, 3);
-    vertical->setStretchFactor(1, 1);
+    PainelSobGrade(gd_Itens_, 300);
 
     // page "Filtros"
     auto *pagina = new QWidget;
@@ -258,7 +232,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     auto liga = [this](QCheckBox *caixa, QList<QWidget *> campos) {
         auto aplica = [campos](bool on) {
             for (QWidget *w : campos)
-                Habilita(w, on);
+                HabilitaCampo(w, on);
         };
         connect(caixa, &QCheckBox::toggled, this, aplica);
         aplica(caixa->isChecked());
@@ -406,7 +380,7 @@ void TfrmAchaOrd::AoMostrar()
     preenche(cbvendedor_, 55);
     preenche(CBSituacaoItem_, 80);
     preenche(cb_ctr_, 38);
-    Habilita(ed_NumBlo_, true);
+    HabilitaCampo(ed_NumBlo_, true);
     Query &cfg = dm_->qr_Cfg();
     cfg.Close();
     cfg.Open();

@@ -119,9 +119,7 @@ QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pa
 
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
 {
-    auto *c = new QCheckBox(texto, pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QCheckBox(texto, pai), nome);
 }
 
 QDateEdit *Data(const QString &nome, QWidget *pai)
@@ -134,15 +132,6 @@ QDateEdit *Data(const QString &nome, QWidget *pai)
     d->setDate(kDataVazia);
     d->setCalendarPopup(true);
     return d;
-}
-
-void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base)
-                                   : QApplication::palette().color(QPalette::Button));
-    w->setPalette(p);
 }
 
 }  // namespace
@@ -252,12 +241,12 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
     edFinal_ = Data(u"edFinal"_s, gb_Periodo_);
     lp->addRow(u"De"_s, edInicial_);
     lp->addRow(u"Até"_s, edFinal_);
-    Habilita(edInicial_, false);
-    Habilita(edFinal_, false);
+    HabilitaCampo(edInicial_, false);
+    HabilitaCampo(edFinal_, false);
     t->addWidget(gb_Periodo_);
     connect(ch_Cliente_, &QCheckBox::toggled, this, [this](bool on) {
-        Habilita(edInicial_, on);
-        Habilita(edFinal_, on);
+        HabilitaCampo(edInicial_, on);
+        HabilitaCampo(edFinal_, on);
     });
     gb_categorias_ = new QGroupBox(u"Categorias"_s, tiposPag);
     gb_categorias_->setObjectName(u"gb_categorias"_s);
@@ -268,13 +257,13 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
         lb_categ_[n]->setObjectName(u"lb_categ%1"_s.arg(n + 1));
         cb_categ_[n] = new QComboBox(gb_categorias_);
         cb_categ_[n]->setObjectName(u"cb_categ%1"_s.arg(n + 1));
-        Habilita(cb_categ_[n], false);
+        HabilitaCampo(cb_categ_[n], false);
         lc->addWidget(ck_categ_[n], n, 0);
         lc->addWidget(lb_categ_[n], n, 1);
         lc->addWidget(cb_categ_[n], n, 2);
         QComboBox *cb = cb_categ_[n];
         connect(ck_categ_[n], &QCheckBox::toggled, this, [cb](bool on) {
-            Habilita(cb, on);
+            HabilitaCampo(cb, on);
             if (!on)
                 cb->setCurrentIndex(-1);
         });

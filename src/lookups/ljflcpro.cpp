@@ -55,23 +55,17 @@ QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pa
 
 QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
 {
-    auto *c = new QCheckBox(texto, pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QCheckBox(texto, pai), nome);
 }
 
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
-    auto *c = new QComboBox(pai);
-    c->setObjectName(nome);
-    return c;
+    return Nomeado(new QComboBox(pai), nome);
 }
 
 QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
 {
-    auto *g = new QGroupBox(titulo, pai);
-    g->setObjectName(nome);
-    return g;
+    return Nomeado(new QGroupBox(titulo, pai), nome);
 }
 
 void Habilita(QWidget *w, bool on)
@@ -742,32 +736,13 @@ void TfrmAchaPro::ExecutaPesquisa()
         ExibeMensagem(u"Nenhum produto satisfaz a condição."_s, kAviso, TipoMensagem::Aviso);
         return;
     }
-    Grade()->SetKeepsLayout(true, Secao(DonoLayout()));
+    Grade()->SetKeepsLayout(true, Secao(DonoLayout(dm_->Conexao())));
     try {
         CarregaLayoutGrid(Grade(), false);
     } catch (const std::exception &) {
     }
     bt_MostraSaldo_->setEnabled(true);
     ResultadoAberto();
-}
-
-QString TfrmAchaPro::DonoLayout() const
-{
-    try {
-        Query q(&dm_->Conexao());
-        TSqlAdd sql(q);
-        sql.Add(u"SELECT INT.APEUSU"_s);
-        sql.Add(u"  FROM TT_USU USU LEFT OUTER JOIN TT_INI INI ON USU.FILUSU = INI.FILUSU AND USU.CODUSU = INI.CODUSU"_s);
-        sql.Add(u" INNER JOIN TT_USU INT ON USU.FILINI = INT.FILUSU AND USU.CODINI = INT.CODUSU"_s);
-        sql.Add(u" WHERE USU.APEUSU = "_s + QuotedStr(UsuarioApelido));
-        sql.Add(u"   AND USU.FILUSU = "_s + QuotedStr(UsuarioFilial));
-        sql.Add(u"   AND USU.CODUSU = "_s + QuotedStr(UsuarioCodigo));
-        q.Open();
-        if (!q.IsEmpty() && !q.Fields(0).AsString().trimmed().isEmpty())
-            return q.Fields(0).AsString();
-    } catch (const std::exception &) {
-    }
-    return UsuarioApelido;
 }
 
 void TfrmAchaPro::AlternaSaldo()

@@ -27,7 +27,6 @@ public:
 
     QString TextoPesquisa() const { return ultimaPesquisa_; }
     void AlternaSaldo();
-    QString DonoLayout() const;
 
 protected:
     void ExecutaPesquisa() override;

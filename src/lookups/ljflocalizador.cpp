@@ -3,11 +3,14 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljusqlad.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
+#include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -361,4 +364,47 @@ void TfrmLocalizador::CarregaEstado(QWidget *grupo, const QString &secao)
                 data->setDate(d);
         }
     }
+}
+
+QString TfrmLocalizador::DonoLayout(Connection &conexao)
+{
+    try {
+        Query q(&conexao);
+        TSqlAdd sql(q);
+        sql.Add(u"SELECT INT.APEUSU"_s);
+        sql.Add(u"FROM TT_USU USU LEFT OUTER JOIN TT_INI INI ON USU.FILUSU = INI.FILUSU AND USU.CODUSU = INI.CODUSU"_s);
+        sql.Add(u"INNER JOIN TT_USU INT ON USU.FILINI = INT.FILUSU AND USU.CODINI = INT.CODUSU"_s);
+        sql.Add(u"WHERE USU.APEUSU = "_s + QuotedStr(UsuarioApelido));
+        sql.Add(u"AND USU.FILUSU = "_s + QuotedStr(UsuarioFilial));
+        sql.Add(u"AND USU.CODUSU = "_s + QuotedStr(UsuarioCodigo));
+        q.Open();
+        if (!q.IsEmpty() && !q.Fields(0).AsString().trimmed().isEmpty())
+            return q.Fields(0).AsString();
+    } catch (const std::exception &) {
+    }
+    return UsuarioApelido;
+}
+
+void TfrmLocalizador::PainelSobGrade(QWidget *painel, int larguraFiltros)
+{
+    auto *vertical = new QSplitter(Qt::Vertical);
+    if (auto *divisor = qobject_cast<QSplitter *>(Grade()->parentWidget())) {
+        divisor->replaceWidget(divisor->indexOf(Grade()), vertical);
+        divisor->setStretchFactor(1, 1);
+        if (QWidget *filtros = divisor->widget(0))
+            filtros->setMinimumWidth(larguraFiltros);
+    }
+    vertical->addWidget(Grade());
+    vertical->addWidget(painel);
+    vertical->setStretchFactor(0, 3);
+    vertical->setStretchFactor(1, 1);
+}
+
+void HabilitaCampo(QWidget *w, bool on)
+{
+    w->setEnabled(on);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base)
+                                   : QApplication::palette().color(QPalette::Button));
+    w->setPalette(p);
 }

@@ -10,12 +10,24 @@
 #include <QStringList>
 #include <functional>
 
+class Connection;
 class DBGrid;
 class Query;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
+
+// Gives a widget of a dialog its name (the saved filters and the tests find it by it).
+template <typename W>
+W *Nomeado(W *w, const QString &nome)
+{
+    w->setObjectName(nome);
+    return w;
+}
+
+// A filter field switched on or off: off, it takes the button face colour.
+void HabilitaCampo(QWidget *campo, bool on);
 
 class TfrmLocalizador : public QDialog {
     Q_OBJECT
@@ -82,6 +94,13 @@ protected:
     // Shows the result query in the grid; each move of its cursor while the grid is enabled
     // takes the row as the choice.
     void LigaResultado(Query *resultado);
+
+    // Puts painel below the result grid (the grid three parts of the height, painel one) and
+    // keeps the filter side at least larguraFiltros wide.
+    void PainelSobGrade(QWidget *painel, int larguraFiltros);
+    // Whose grid layout the signed-in user sees: the apelido of the user it was copied from
+    // (TT_USU.FILINI/CODINI), else the user's own; the user's own too when the read fails.
+    static QString DonoLayout(Connection &conexao);
 
     void DefineMultiSelecao(bool multi) { multiSelecao_ = multi; }
     // Whether Enter on the result grid chooses the row (true by default).

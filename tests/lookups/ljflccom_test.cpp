@@ -6,6 +6,7 @@
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflccom.h"
 #include "lookups/ljflcpar.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -37,19 +38,12 @@ namespace {
 
 }  // namespace
 
-class AchaComTest : public ::testing::Test {
+class AchaComTest : public LocalizadorTeste<TfrmAchaCom> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"acha_com"_s);
-        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/120_parceiros.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/121_compras.sql"_s));
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        CriaSuite(u"acha_com"_s, {"db/demo/070_loja_demo.sql", "db/demo/120_parceiros.sql",
+                                  "db/demo/121_compras.sql"});
     }
     void SetUp() override
     {
@@ -71,24 +65,6 @@ protected:
         delete dmPar;
         DefineTipoBanco(0);
     }
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
-    void AoMostrar(std::function<void()> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao();
-            d.hide();
-            return d.result();
-        });
-    }
     QStringList Sequencias()
     {
         QStringList s;
@@ -102,15 +78,11 @@ protected:
         return s;
     }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaPar *dmPar = nullptr;
     TfrmAchaPar *par = nullptr;
     TdmAchaCom *dm = nullptr;
-    TfrmAchaCom *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *AchaComTest::suite = nullptr;
 
 TEST_F(AchaComTest, DirectHitOnTheKeyAndTheDocumentRead)
 {

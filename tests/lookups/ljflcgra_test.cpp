@@ -8,6 +8,7 @@
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljflcgra.h"
 #include "lookups/ljlocalizadores.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -53,21 +54,14 @@ QStringList Ordenadas(Query &q)
 
 }  // namespace
 
-class AchaGraTest : public ::testing::Test {
+class AchaGraTest : public LocalizadorTeste<TfrmAchaGra> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"acha_gra"_s);
-        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/105_etiquetas.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/135_referencias_grade.sql"_s));
+        CriaSuite(u"acha_gra"_s, {"db/demo/070_loja_demo.sql", "db/demo/105_etiquetas.sql",
+                                  "db/demo/135_referencias_grade.sql"});
         suite->Exec(u"INSERT INTO td_lpc (codtab, deslpc, lpcati) VALUES (1, 'CALÇADOS', 'T');"
                     u"UPDATE tt_pro SET codlpc = 1 WHERE codmat = '    6'"_s);
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
     }
     void SetUp() override
     {
@@ -87,26 +81,8 @@ protected:
         PermissoesSessao.fill(false);
     }
 
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
     void Digita(const char *edit, const QString &texto) { W<QLineEdit>(edit)->setText(texto); }
     void Marca(const char *caixa, bool on = true) { W<QCheckBox>(caixa)->setChecked(on); }
-    void AoMostrar(std::function<void(QDialog &)> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao(d);
-            d.hide();
-            return d.result();
-        });
-    }
     // Runs one search inside a shown dialog and returns the references found (sorted).
     QStringList Pesquisa()
     {
@@ -114,13 +90,9 @@ protected:
         return Ordenadas(dm->qrDin_Grade());
     }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaGra *dm = nullptr;
-    TfrmAchaGra *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *AchaGraTest::suite = nullptr;
 
 TEST_F(AchaGraTest, DirectHitsGiveTheItemsGradeReferenceWithoutAWindow)
 {

@@ -10,6 +10,7 @@
 #include "lookups/ljflclot.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -57,22 +58,17 @@ const QString kBranco = u"|||||||||||"_s;
 
 }  // namespace
 
-class AchaLotTest : public ::testing::Test {
+class AchaLotTest : public LocalizadorTeste<TfrmAchaLot> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"acha_lot"_s);
-        for (const char *arquivo : {"db/demo/070_loja_demo.sql", "db/demo/120_parceiros.sql",
-                                    "db/demo/122_classificacoes_similares_lotes.sql", "db/demo/140_davs_notas_lotes.sql"})
-            suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        CriaSuite(u"acha_lot"_s, {"db/demo/070_loja_demo.sql", "db/demo/120_parceiros.sql",
+                                  "db/demo/122_classificacoes_similares_lotes.sql",
+                                  "db/demo/140_davs_notas_lotes.sql"});
     }
     void SetUp() override
     {
+        soForm = true;
         DefineTipoBanco(1);
         UsuarioApelido = u"LOTETESTE"_s;
         IniFile(ArquivoIni()).EraseSection(TfrmAchaLot::SecaoFiltros());
@@ -93,26 +89,6 @@ protected:
         delete dmPar;
         IniFile(ArquivoIni()).EraseSection(TfrmAchaLot::SecaoFiltros());
         DefineTipoBanco(0);
-    }
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
-    void AoMostrar(std::function<void()> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            if (&d != form)
-                return int(QDialog::Rejected);
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao();
-            d.hide();
-            return d.result();
-        });
     }
     bool Numero(Lote &l, bool abre)
     {
@@ -143,15 +119,11 @@ protected:
         return true;
     }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaPar *dmPar = nullptr;
     TfrmAchaPar *par = nullptr;
     TdmAchaLot *dm = nullptr;
-    TfrmAchaLot *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *AchaLotTest::suite = nullptr;
 
 TEST_F(AchaLotTest, NumberSearchWithoutWindow)
 {

@@ -9,6 +9,7 @@
 #include "lookups/ljflcnot.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -31,22 +32,16 @@
 
 using namespace Qt::StringLiterals;
 
-class LocalizaNFTest : public ::testing::Test {
+class LocalizaNFTest : public LocalizadorTeste<TfrmLocalizaNF> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"localiza_nf"_s);
-        for (const char *arquivo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql",
-                                    "db/demo/120_parceiros.sql", "db/demo/140_davs_notas_lotes.sql"})
-            suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        CriaSuite(u"localiza_nf"_s, {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql",
+                                     "db/demo/120_parceiros.sql", "db/demo/140_davs_notas_lotes.sql"});
     }
     void SetUp() override
     {
+        soForm = true;
         DefineTipoBanco(1);
         dmPar = new TdmAchaPar(suite->Db());
         par = new TfrmAchaPar;
@@ -61,26 +56,6 @@ protected:
         delete par;
         delete dmPar;
         DefineTipoBanco(0);
-    }
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
-    void AoMostrar(std::function<void()> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            if (&d != form)
-                return int(QDialog::Rejected);
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao();
-            d.hide();
-            return d.result();
-        });
     }
     // The documents of the result as their sequences (trimmed), in the result's order.
     QStringList Docs()
@@ -103,15 +78,11 @@ protected:
         return respostas.Texts();
     }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaPar *dmPar = nullptr;
     TfrmAchaPar *par = nullptr;
     TdmLocalizaNF *dm = nullptr;
-    TfrmLocalizaNF *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *LocalizaNFTest::suite = nullptr;
 
 TEST_F(LocalizaNFTest, TypedKeyNamingOneDocument)
 {

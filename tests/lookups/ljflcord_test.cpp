@@ -9,6 +9,7 @@
 #include "lookups/ljflcord.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -31,22 +32,16 @@
 
 using namespace Qt::StringLiterals;
 
-class AchaOrdTest : public ::testing::Test {
+class AchaOrdTest : public LocalizadorTeste<TfrmAchaOrd> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"acha_ord"_s);
-        for (const char *arquivo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql",
-                                    "db/demo/120_parceiros.sql", "db/demo/140_davs_notas_lotes.sql"})
-            suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        CriaSuite(u"acha_ord"_s, {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql",
+                                  "db/demo/120_parceiros.sql", "db/demo/140_davs_notas_lotes.sql"});
     }
     void SetUp() override
     {
+        soForm = true;
         DefineTipoBanco(1);
         dmPar = new TdmAchaPar(suite->Db());
         par = new TfrmAchaPar;
@@ -61,26 +56,6 @@ protected:
         delete par;
         delete dmPar;
         DefineTipoBanco(0);
-    }
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
-    void AoMostrar(std::function<void()> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            if (&d != form)
-                return int(QDialog::Rejected);   // another lookup's dialog: cancelled
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao();
-            d.hide();
-            return d.result();
-        });
     }
     // The DAVs of the result as "branch/type/number" (number without its zeros), sorted.
     QStringList Davs()
@@ -99,15 +74,11 @@ protected:
     }
     void Escolhe(const char *combo, const QString &valor) { DefineValorComboDominio(W<QComboBox>(combo), valor); }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaPar *dmPar = nullptr;
     TfrmAchaPar *par = nullptr;
     TdmAchaOrd *dm = nullptr;
-    TfrmAchaOrd *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *AchaOrdTest::suite = nullptr;
 
 TEST_F(AchaOrdTest, SearchConditions)
 {

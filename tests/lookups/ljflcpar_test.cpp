@@ -6,6 +6,7 @@
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -58,18 +59,11 @@ QStringList Ordenadas(Query &q)
 
 }  // namespace
 
-class AchaParTest : public ::testing::Test {
+class AchaParTest : public LocalizadorTeste<TfrmAchaPar> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"acha_par"_s);
-        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/120_parceiros.sql"_s));
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        CriaSuite(u"acha_par"_s, {"db/demo/070_loja_demo.sql", "db/demo/120_parceiros.sql"});
     }
     void SetUp() override
     {
@@ -91,35 +85,12 @@ protected:
         DefineTipoBanco(0);
     }
 
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
     void Digita(const char *edit, const QString &texto) { W<QLineEdit>(edit)->setText(texto); }
     void Marca(const char *caixa, bool on = true) { W<QCheckBox>(caixa)->setChecked(on); }
-    // The modal part answered by the function (which works the open dialog).
-    void AoMostrar(std::function<void(QDialog &)> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao(d);
-            d.hide();
-            return d.result();
-        });
-    }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaPar *dm = nullptr;
-    TfrmAchaPar *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *AchaParTest::suite = nullptr;
 
 TEST_F(AchaParTest, AnExistingKeyIsTakenWithoutAWindowAndLeavesItsRowOpen)
 {

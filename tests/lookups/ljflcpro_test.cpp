@@ -6,6 +6,7 @@
 #include "lookups/ljdlcpro.h"
 #include "lookups/ljflcpro.h"
 #include "lookups/ljlocalizadores.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -28,19 +29,12 @@
 
 using namespace Qt::StringLiterals;
 
-class AchaProTest : public ::testing::Test {
+class AchaProTest : public LocalizadorTeste<TfrmAchaPro> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"acha_pro"_s);
-        suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/105_etiquetas.sql"_s));
-        suite->Exec(LeArquivoProjeto(u"db/demo/135_referencias_grade.sql"_s));
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        CriaSuite(u"acha_pro"_s, {"db/demo/070_loja_demo.sql", "db/demo/105_etiquetas.sql",
+                                  "db/demo/135_referencias_grade.sql"});
     }
     void SetUp() override
     {
@@ -59,26 +53,8 @@ protected:
         DefineTipoBanco(0);
     }
 
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
     void Digita(const char *edit, const QString &texto) { W<QLineEdit>(edit)->setText(texto); }
     void Marca(const char *caixa, bool on = true) { W<QCheckBox>(caixa)->setChecked(on); }
-    void AoMostrar(std::function<void(QDialog &)> acao)
-    {
-        SetModalRunner([this, acao](QDialog &d) {
-            ++mostrado;
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao(d);
-            d.hide();
-            return d.result();
-        });
-    }
     // The product codes of the result (sorted).
     QStringList Produtos()
     {
@@ -122,13 +98,9 @@ protected:
         return r;
     }
 
-    static DatabaseSuite *suite;
     ScriptedAnswerer respostas;
     TdmAchaPro *dm = nullptr;
-    TfrmAchaPro *form = nullptr;
-    int mostrado = 0;
 };
-DatabaseSuite *AchaProTest::suite = nullptr;
 
 TEST_F(AchaProTest, TheDirectHitNeverFindsTheAuxiliaryProduct)
 {

@@ -6,7 +6,7 @@
 --   palavras       words separated by blanks; each must appear, in any order, inside the
 --                  item's words (a word may be part of a longer one: "CAMIS" finds
 --                  "CAMISETA"). Blank or NULL: no item.
---   The item's words are the product's description (DESMAT) and specification (ESPMAT), the
+--   The item's words are the product's description (DESMAT) and especificação (ESPMAT), the
 --   brand (TT_MAR.DESMAR of the product's producer and brand item), and the names of the
 --   division item and the subdivision item of the grade (short and long names of TT_DIV and
 --   TT_SUB).

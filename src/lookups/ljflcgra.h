@@ -2,7 +2,7 @@
 // reference REFPRO. A typed reference that exists is taken without a window (with the union
 // flag also a basic reference or a barcode: one item gives its REFPRO, several open the dialog
 // on that reference); otherwise the dialog searches the grade-item view by references, name,
-// specification, brand, grade, words, producer, department, class levels, classification,
+// especificação, brand, grade, words, producer, department, class levels, classification,
 // controlled product, own production, supplier and sale price. After a choice
 // dmAchaGra->qrDin_Grade() stands on the chosen row.
 #pragma once

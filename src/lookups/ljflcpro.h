@@ -1,6 +1,6 @@
 // The product lookup "Pesquisa produtos": screens pick a product (FILMAT + CODMAT). A key that
 // exists is taken without a window (the auxiliary product never); otherwise the dialog
-// searches by name, basic reference, brand, situation, specification, class levels,
+// searches by name, basic reference, brand, situation, especificação, class levels,
 // department, producer, classification, controlled product, positive stock in the work
 // branch, grade and sale references, words, division, subdivision and supplier. The result
 // is closed with the dialog: callers get the key through the arguments only.

@@ -222,9 +222,9 @@ TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
     const Caso casos[] = {
         {"name starts with", [&] { Digita("edGradeInicia", u"CAMISETA"_s); }, camisetas},
         {"name with an apostrophe", [&] { Digita("edGradeInicia", u"COPO D'AGUA"_s); }, {u"COP'700"_s}},
-        {"name and specification contain", [&] { Digita("edGradeCom", u"LAVAGEM"_s); },
+        {"name and especificação contain", [&] { Digita("edGradeCom", u"LAVAGEM"_s); },
          {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
-        {"specification starts with, upper case", [&] { Digita("edEspeIni", u"amort"_s); Digita("edGradeInicia", u"TÊN"_s); },
+        {"especificação starts with, upper case", [&] { Digita("edEspeIni", u"amort"_s); Digita("edGradeInicia", u"TÊN"_s); },
          {u"TEN600-U"_s}},
         {"division and subdivision", [&] { Digita("edDivisao", u"BR"_s); Digita("edSubdivisao", u"G"_s); },
          {u"CAM100-BR-G"_s}},
@@ -323,7 +323,7 @@ TEST_F(AchaGraTest, ValidationMessagesAndTheSlowSearchQuestion)
              {u"O preço do venda inicial não pode ser maior que o final."_s}, false},
             {"two letters ask (answered no)", [&] { Digita("edGradeInicia", u"CA"_s); respostas.Queue(7); },
              {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, false},
-            {"two letters of specification ask", [&] { Digita("edEspeIni", u"MA"_s); respostas.Queue(7); },
+            {"two letters of especificação ask", [&] { Digita("edEspeIni", u"MA"_s); respostas.Queue(7); },
              {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, false},
             {"three letters do not ask", [&] { Digita("edGradeInicia", u"CAM"_s); }, {}, true},
             {"two letters with a department do not ask",
@@ -435,7 +435,7 @@ TEST_F(AchaGraTest, SimilarNeedsPermission312AndCancelClosesTheResult)
 }
 
 // The word search's function on its own: every word must appear (any order, part of a word),
-// in the description, specification, brand or the names of the grade's division and
+// in the description, especificação, brand or the names of the grade's division and
 // subdivision items; flag 1 ignores case and accents, any other value compares as written;
 // LIKE characters and quotes are plain text; blank words find nothing.
 TEST_F(AchaGraTest, ProdutosNomesMatchesEveryWord)

@@ -181,7 +181,7 @@ TEST_F(AchaProTest, ChecksInTheirOrderAndTheSlowSearchRule)
              {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, false},
             {"a department alone asks (yes)", [&] { depto(); respostas.Queue(6); },
              {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, true},
-            {"name, specification and brand starts of three do not ask",
+            {"name, especificação and brand starts of three do not ask",
              [&] { Digita("edProdutoInicia", u"CAM"_s); Digita("ed_EspIni", u"MAL"_s); Digita("edMarIni", u"ARA"_s); }, {}, true},
             {"reference mode does not ask", [&] { Marca("CheckBoxRef"); Digita("edReferencia", u"CAM100-PT-P"_s); }, {}, true},
         };

@@ -7,6 +7,7 @@
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
 // Run only these with: bench/run.sh --benchmark_filter=Grade
 #include "conexoes_sessao.h"
+#include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "loja_estoque.h"
 #include "lookups/ljdlcgra.h"
@@ -33,7 +34,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Retail prices of every item in table 001/1, the configuration pointing at it, and a brand
-// and specification for the words (idempotent: a reused store keeps what it has).
+// and especificação for the words (idempotent: a reused store keeps what it has).
 const char *const kPrecos = R"SQL(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo) VALUES ('001', 1, 'VAREJO', 'R', 1)
@@ -213,34 +214,6 @@ BENCHMARK(BM_GradePesquisaPalavras)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_GradePalavrasPorChave(benchmark::State &state) { MedeChave(state, g_palavras); }
 BENCHMARK(BM_GradePalavrasPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void ImprimePlano(const char *nome, const QString &sql)
-{
-    if (sql.isEmpty())
-        return;
-    Query q(amb().db);
-    q.SQL().SetText(u"EXPLAIN "_s + sql);
-    q.Open();
-    std::fprintf(stderr, "  plano de %s:\n", nome);
-    QStringList linhas;
-    QList<int> vezes;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QString linha = q.Fields(0).AsString().trimmed();
-        if (!linha.contains(u"Scan"_s) && !linha.contains(u"Function"_s))
-            continue;
-        linha = linha.mid(linha.startsWith(u"->"_s) ? 2 : 0).trimmed();
-        linha = linha.left(linha.indexOf(u"  (cost="_s)).trimmed();
-        const int i = int(linhas.indexOf(linha));
-        if (i >= 0) {
-            ++vezes[i];
-        } else {
-            linhas << linha;
-            vezes << 1;
-        }
-    }
-    for (int i = 0; i < linhas.size(); ++i)
-        std::fprintf(stderr, vezes[i] > 1 ? "    %s (%d x)\n" : "    %s\n", qPrintable(linhas[i]), vezes[i]);
-}
-
 void BM_GradeRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -248,9 +221,9 @@ void BM_GradeRazoes(benchmark::State &state)
     const std::pair<const char *, Medida *> medidas[] = {
         {"referência básica", &g_basica}, {"código de barras", &g_barras}, {"palavras", &g_palavras}};
     for (const auto &[nome, m] : medidas) {
-        ImprimePlano(nome, m->sqlPesquisa);
+        ImprimePlano(amb().db, nome, m->sqlPesquisa);
         const QByteArray porChave = QByteArray(nome) + " por chave";
-        ImprimePlano(porChave.constData(), m->sqlChave);
+        ImprimePlano(amb().db, porChave.constData(), m->sqlChave);
         std::fprintf(stderr, "%s: %d linhas, pesquisa %.1f ms, por chave %.1f ms, razão %.1f\n", nome, m->linhas,
                      m->pesquisa * 1000, m->chave * 1000, m->chave > 0 ? m->pesquisa / m->chave : 0.0);
         if (m->chave > 0)

@@ -4,6 +4,7 @@
 // them (1000000 unless told). The plans' scans and the ratios are printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Parceiros
 #include "conexoes_sessao.h"
+#include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflcpar.h"
@@ -218,44 +219,15 @@ BENCHMARK(BM_ParceirosPesquisaContem)->Unit(benchmark::kMillisecond)->Iterations
 void BM_ParceirosContemPorChave(benchmark::State &state) { MedeChave(state, g_chavesContem, g_contem); }
 BENCHMARK(BM_ParceirosContemPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The scans of a statement's plan (EXPLAIN without running it), one per line.
-void ImprimePlano(const char *nome, const QString &sql)
-{
-    if (sql.isEmpty())
-        return;
-    Query q(amb().db);
-    q.SQL().SetText(u"EXPLAIN "_s + sql);
-    q.Open();
-    std::fprintf(stderr, "  plano de %s:\n", nome);
-    QStringList linhas;   // each scan once, with how many times the plan has it
-    QList<int> vezes;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QString linha = q.Fields(0).AsString().trimmed();
-        if (!linha.contains(u"Scan"_s))
-            continue;
-        linha = linha.mid(linha.startsWith(u"->"_s) ? 2 : 0).trimmed();
-        linha = linha.left(linha.indexOf(u"  (cost="_s)).trimmed();
-        const int i = int(linhas.indexOf(linha));
-        if (i >= 0) {
-            ++vezes[i];
-        } else {
-            linhas << linha;
-            vezes << 1;
-        }
-    }
-    for (int i = 0; i < linhas.size(); ++i)
-        std::fprintf(stderr, vezes[i] > 1 ? "    %s (%d x)\n" : "    %s\n", qPrintable(linhas[i]), vezes[i]);
-}
-
 // Prints the plans, the figures and the ratios, and puts the process's connections back.
 void BM_ParceirosRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    ImprimePlano("\"Inicia com\"", g_inicia.sqlPesquisa);
-    ImprimePlano("\"Inicia com\" por chave", g_inicia.sqlChave);
-    ImprimePlano("\"Contém\"", g_contem.sqlPesquisa);
-    ImprimePlano("\"Contém\" por chave", g_contem.sqlChave);
+    ImprimePlano(amb().db, "\"Inicia com\"", g_inicia.sqlPesquisa);
+    ImprimePlano(amb().db, "\"Inicia com\" por chave", g_inicia.sqlChave);
+    ImprimePlano(amb().db, "\"Contém\"", g_contem.sqlPesquisa);
+    ImprimePlano(amb().db, "\"Contém\" por chave", g_contem.sqlChave);
     if (g_inicia.chave > 0 && g_contem.chave > 0) {
         state.counters["inicia_x_chave"] = g_inicia.pesquisa / g_inicia.chave;
         state.counters["contem_x_chave"] = g_contem.pesquisa / g_contem.chave;

@@ -7,6 +7,33 @@
 CREATE OR REPLACE FUNCTION ent_vazio(p_texto text) RETURNS boolean
 LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(btrim(p_texto), '') = '' $$;
 
+-- The next number of the sequence, right-aligned with blanks in 10 characters, that the
+-- table does not already hold for the branch (rows written with numbers of their own are
+-- skipped). The table is keyed by the branch column named and sequen.
+CREATE OR REPLACE FUNCTION proximo_sequen_livre(p_sequencia regclass, p_tabela regclass,
+                                                p_coluna_filial text, p_filial text)
+RETURNS text
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_numero text;
+  v_existe boolean;
+BEGIN
+  LOOP
+    v_numero := lpad(nextval(p_sequencia)::text, 10);
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s WHERE %I = $1 AND sequen = $2)',
+                   p_tabela, p_coluna_filial)
+      INTO v_existe USING p_filial, v_numero;
+    EXIT WHEN NOT v_existe;
+  END LOOP;
+  RETURN v_numero;
+END $$;
+
+-- The log line of a change of state: "STATUS: DE x PARA y".
+CREATE OR REPLACE FUNCTION linha_status(p_antes text, p_depois text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT 'STATUS: DE ' || COALESCE(btrim(p_antes), '') || ' PARA ' || COALESCE(btrim(p_depois), '')
+$$;
+
 -- Delivery items, before each insert and update:
 -- * sequen: an insert that leaves it out or sends it blank gets the next number of sq_ivo,
 --   right-aligned with blanks in 10 characters, skipping numbers the branch already holds.
@@ -47,10 +74,7 @@ BEGIN
 
   IF TG_OP = 'INSERT' THEN
     IF ent_vazio(NEW.sequen) THEN
-      LOOP
-        NEW.sequen := lpad(nextval('sq_ivo')::text, 10);
-        EXIT WHEN NOT EXISTS (SELECT 1 FROM tt_ivo WHERE filvol = NEW.filvol AND sequen = NEW.sequen);
-      END LOOP;
+      NEW.sequen := proximo_sequen_livre('sq_ivo', 'tt_ivo', 'filvol', NEW.filvol);
     ELSIF btrim(NEW.sequen) ~ '^[0-9]{1,18}$' THEN
       SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END INTO v_ultimo FROM sq_ivo;
       IF btrim(NEW.sequen)::bigint > v_ultimo THEN
@@ -141,10 +165,7 @@ DECLARE
 BEGIN
   IF TG_OP = 'INSERT' THEN
     IF ent_vazio(NEW.sequen) THEN
-      LOOP
-        NEW.sequen := lpad(nextval('sq_mon')::text, 10);
-        EXIT WHEN NOT EXISTS (SELECT 1 FROM tt_mon WHERE codfil = NEW.codfil AND sequen = NEW.sequen);
-      END LOOP;
+      NEW.sequen := proximo_sequen_livre('sq_mon', 'tt_mon', 'codfil', NEW.codfil);
     END IF;
     IF ent_vazio(NEW.filusu) OR ent_vazio(NEW.codusu) THEN
       u := usuario_da_sessao();
@@ -183,7 +204,7 @@ BEGIN
     v_msg := 'Inclusão';
   ELSE
     IF TG_TABLE_NAME IN ('tt_rom', 'tt_iro') AND NEW.flgest IS DISTINCT FROM OLD.flgest THEN
-      v_status := 'STATUS: DE ' || COALESCE(btrim(OLD.flgest), '') || ' PARA ' || COALESCE(btrim(NEW.flgest), '');
+      v_status := linha_status(OLD.flgest, NEW.flgest);
       v_msg := descreve_alteracao(to_jsonb(OLD), to_jsonb(NEW),
                                   ARRAY['atu_em', 'datope', 'signat', 'seqcan', 'flgest']);
       v_msg := concat_ws(chr(10), v_status, v_msg);

@@ -23,10 +23,7 @@ BEGIN
   IF ent_vazio(NEW.seqven) THEN NEW.seqven := NULL; END IF;
   IF TG_OP = 'INSERT' THEN
     IF ent_vazio(NEW.sequen) THEN
-      LOOP
-        NEW.sequen := lpad(nextval('sq_vdd')::text, 10);
-        EXIT WHEN NOT EXISTS (SELECT 1 FROM tt_vdd WHERE codfil = NEW.codfil AND sequen = NEW.sequen);
-      END LOOP;
+      NEW.sequen := proximo_sequen_livre('sq_vdd', 'tt_vdd', 'codfil', NEW.codfil);
     END IF;
     IF ent_vazio(NEW.tipvdd) THEN NEW.tipvdd := 'O'; END IF;
   END IF;
@@ -53,8 +50,7 @@ BEGIN
   ELSE
     v_msg := descreve_alteracao(to_jsonb(OLD), to_jsonb(NEW), ARRAY['signat', 'flgest']);
     IF NEW.flgest IS DISTINCT FROM OLD.flgest THEN
-      v_msg := concat_ws(chr(10), 'STATUS: DE ' || COALESCE(btrim(OLD.flgest), '') || ' PARA '
-                                  || COALESCE(btrim(NEW.flgest), ''), v_msg);
+      v_msg := concat_ws(chr(10), linha_status(OLD.flgest, NEW.flgest), v_msg);
     END IF;
   END IF;
   IF v_msg IS NULL THEN
@@ -79,10 +75,7 @@ CREATE OR REPLACE FUNCTION ven_cee_antes() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   IF ent_vazio(NEW.sequen) THEN
-    LOOP
-      NEW.sequen := lpad(nextval('sq_cee')::text, 10);
-      EXIT WHEN NOT EXISTS (SELECT 1 FROM tt_cee WHERE codfil = NEW.codfil AND sequen = NEW.sequen);
-    END LOOP;
+    NEW.sequen := proximo_sequen_livre('sq_cee', 'tt_cee', 'codfil', NEW.codfil);
   END IF;
   RETURN NEW;
 END $$;

@@ -8,5 +8,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
 fi
-bash scripts/build.sh
+# The tests build without debug information (see "Check" in CMakeLists.txt); a build folder
+# configured before keeps the type it was configured with.
+BUILD_TYPE=${BUILD_TYPE:-Check} bash scripts/build.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --no-tests=error -j"$(nproc)"

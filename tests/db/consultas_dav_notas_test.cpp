@@ -4,7 +4,6 @@
 // domain texts of the coded columns.
 #include "dbtest.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -33,14 +32,6 @@ protected:
 
     std::unique_ptr<DatabaseSuite> suite_;
 };
-
-QString LerArquivo(const QString &relativo)
-{
-    QFile f(RaizDoProjeto() + QLatin1Char('/') + relativo);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 #include <limits>
@@ -56,9 +57,23 @@ void Executa(Connection &c, const QString &sql, const Binds &binds)
     q.ExecSQL();
 }
 
+QString Texto(Connection &c, const QString &expr)
+{
+    const QVariant v = Valor(c, QStringLiteral("SELECT ") + expr);
+    return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("<null>");
+}
+
 QString RaizDoProjeto()
 {
     return QStringLiteral(LJ_SOURCE_DIR);
+}
+
+QString LerArquivo(const QString &relativo)
+{
+    QFile f(RaizDoProjeto() + QLatin1Char('/') + relativo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
 }
 
 const char *const kLojaFixture = R"SQL(

@@ -20,6 +20,12 @@ double Numero(Connection &c, const QString &sql, const Binds &binds = {});
 QStringList Coluna(Connection &c, const QString &sql, const Binds &binds = {});
 // Runs a statement without result rows.
 void Executa(Connection &c, const QString &sql, const Binds &binds = {});
+// The value of an expression ("SELECT " + expr) as text; "<null>" for NULL or no row.
+QString Texto(Connection &c, const QString &expr);
+
+// A file of the source tree (a path below the root, "db/schema/..."), as text; empty when it
+// cannot be read.
+QString LerArquivo(const QString &relativo);
 
 // Root folder of the source tree (db/, scripts/).
 QString RaizDoProjeto();

@@ -2,7 +2,6 @@
 // letters numbered by the database, the documents' change log, and a series found as stored.
 #include "dbtest.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -19,14 +18,6 @@ protected:
 
     std::unique_ptr<DatabaseSuite> suite_;
 };
-
-QString LerArquivo(const QString &relativo)
-{
-    QFile f(RaizDoProjeto() + QLatin1Char('/') + relativo);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
 
 // A sale of branch 001 on ECF 001, note 100: %1 its sequence, %2 its series, %3 the reduction
 // counter.

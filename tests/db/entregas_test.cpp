@@ -5,7 +5,6 @@
 
 #include "platform/exception.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <chrono>
@@ -38,14 +37,6 @@ protected:
 
     std::unique_ptr<DatabaseSuite> suite_;
 };
-
-QString LerArquivo(const QString &relativo)
-{
-    QFile f(RaizDoProjeto() + QLatin1Char('/') + relativo);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
 
 const QString kItemDav = QStringLiteral(
     "INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, filusu, codusu, flgest) "

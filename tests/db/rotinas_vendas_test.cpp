@@ -55,12 +55,7 @@ protected:
 
     Connection &G() { return suite_->Geral(); }
 
-    // The text of an expression; "<null>" for NULL.
-    QString Texto(const QString &expr)
-    {
-        const QVariant v = Valor(G(), QStringLiteral("SELECT ") + expr);
-        return v.isNull() ? QStringLiteral("<null>") : v.toString();
-    }
+    QString Texto(const QString &expr) { return dbtest::Texto(G(), expr); }
 
     std::unique_ptr<DatabaseSuite> suite_;
 };

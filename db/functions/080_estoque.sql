@@ -1,13 +1,16 @@
 -- Stock routines. Balances (tt_sal), daily summaries (tr_mov) and batch balances (tt_slt) are
--- rebuilt from the documents (tv_movsal: stock entries and purchase items that move stock)
--- whenever a document changes, and on request by ATUALIZAMOV. Rebuilding the whole history of
--- the touched item keeps back-dated documents right: every later day's opening balance moves
--- with them.
+-- rebuilt from the documents whenever a document changes, and on request by ATUALIZAMOV:
+-- the movements of tv_movsal (stock entries, purchase items and sale items that move stock)
+-- and the reservations of tv_reserva (reserving DAV items and sale items). Which sale and DAV
+-- lines move or reserve stock, and their triggers, are in db/functions/166_estoque_vendas.sql.
+-- Rebuilding the whole history of the touched item keeps back-dated documents right: every
+-- later day's opening balance moves with them.
 --
 -- A movement counts at one moment, the same for the balance, the daily summaries, the batch
 -- balances and the average cost: a stock entry at its date (tt_lan.datmov), a purchase item at
 -- its invoice's entry date (tt_com.datope) or, while that is not filled in, at its purchase
--- date (tt_com.datcmp). A purchase with neither date counts nowhere until it gets one.
+-- date (tt_com.datcmp), a sale item at the moment stamped on it (else its sale's). A movement
+-- without a moment counts nowhere until it gets one.
 --
 -- Key parameters arrive as text and numeric (the callers' types); they are compared in the
 -- columns' own types (p_x::bpchar, p_x::integer) so that the keys' indexes serve. A text
@@ -16,6 +19,19 @@
 -- The value, or the replacement when the value is null or zero.
 CREATE OR REPLACE FUNCTION nvlz(p_valor numeric, p_subst numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN p_valor IS NULL OR p_valor = 0 THEN p_subst ELSE p_valor END $$;
+
+-- The branch whose stock a sale or DAV line moves or reserves: its reserving branch, else the
+-- document's branch.
+CREATE OR REPLACE FUNCTION filial_estoque(p_filres bpchar, p_codfil bpchar) RETURNS bpchar
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(NULLIF(trim(p_filres), '')::bpchar, p_codfil) $$;
+
+-- Reservations of documents made on or before this moment are not counted: the configuration's
+-- cut-off date (tt_cfg.ignora_reserva), else 01/01/1980.
+CREATE OR REPLACE FUNCTION corte_reservas() RETURNS timestamp
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE((SELECT CAST(cfg.ignora_reserva AS timestamp) FROM tt_cfg cfg LIMIT 1),
+                  timestamp '1980-01-01')
+$$;
 
 -- The grade item on which the stock of an item is kept and the number of units of it that one
 -- unit of the item holds: a package size of a family with a balance size (td_sub.codsal) is
@@ -67,23 +83,63 @@ LANGUAGE sql STABLE AS $$
      AND quando.datmov IS NOT NULL
 $$;
 
+-- Locks the balance row of an item in a branch and sub-stock until the end of the
+-- transaction, creating it with the default parameters when missing, so that two sessions
+-- rebuilding the same balance take turns and the second one counts the first one's
+-- documents. Returns its movest ('F': the item keeps no balance in the branch).
+CREATE OR REPLACE FUNCTION trava_saldo(p_codfil text, p_filmat text, p_codmat text,
+                                       p_codcor integer, p_codtam integer, p_codmul integer)
+RETURNS char(1)
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movest char(1);
+BEGIN
+  INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+  VALUES (p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul)
+  ON CONFLICT DO NOTHING;
+  SELECT movest INTO v_movest FROM tt_sal
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul
+   FOR UPDATE;
+  RETURN v_movest;
+END $$;
+
+-- The quantity reserved on a balance row (p_codtam a balance size): the reservations of
+-- tv_reserva there (reservas_saldo); 0 when the item keeps no balance in the branch.
+CREATE OR REPLACE FUNCTION reserva_saldo(p_codfil text, p_filmat text, p_codmat text,
+                                         p_codcor integer, p_codtam integer, p_codmul integer,
+                                         p_movest char(1))
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_qtd numeric;
+BEGIN
+  IF p_movest = 'F' THEN
+    RETURN 0;
+  END IF;
+  SELECT COALESCE(sum(res.qtdres), 0) INTO v_qtd
+    FROM reservas_saldo(p_codfil, p_filmat, p_codmat, p_codcor) res
+   WHERE res.codmul = p_codmul AND res.codtam = p_codtam;
+  RETURN v_qtd;
+END $$;
+
 -- Rebuilds the balance of one item in one branch and sub-stock from its documents (the
--- movements of movimentos_saldo; p_codtam is a balance size, see item_saldo):
--- * the balance row exists afterwards (created with the default parameters when missing) and
---   stays locked until the end of the transaction, so two sessions rebuilding the same
---   balance take turns and the second one counts the first one's documents;
+-- movements of movimentos_saldo and the reservations of reservas_saldo; p_codtam is a balance
+-- size, see item_saldo):
+-- * the balance row exists afterwards and stays locked until the end of the transaction
+--   (trava_saldo);
 -- * with movest 'T' (the item moves stock in the branch), tr_mov holds one row per day with
---   movements: qtdcom/vlrcom the purchases, qtdout/vlrout the stock entries (signed), salant
---   the closing balance of the previous row; qtdest is the sum of the same movements, so the
---   last day's closing balance is qtdest. Sales are not kept here: qtdven, vlrven, venfis and
---   venfin stay 0;
--- * with movest 'F' the item keeps no balance there: no summary rows, qtdest 0;
+--   movements: qtdcom/vlrcom the purchases, qtdout/vlrout the stock entries (signed),
+--   qtdven/vlrven the sales (lines of sales and exchanges leaving, less those coming back),
+--   venfis/venfin the lines of entry documents (coming in, so negative), salant the closing
+--   balance of the previous row; qtdest is the sum of the same movements, so the last day's
+--   closing balance is qtdest; reserv the quantity reserved there;
+-- * with movest 'F' the item keeps no balance there: no summary rows, qtdest and reserv 0;
 -- * filico/seqico/numico of a day point at the item's last purchase in the branch counting on
 --   or before that day, filfre/seqfre/numfre at the last one with a freight cost; precmp,
 --   repcmp and frecmp of the balance row are the unit cost, replacement cost and freight
 --   cost of the last purchase (left as they are when there is none). "Last" is by the moment
---   the purchase counts (data_compra);
--- * reserv is not touched (no document here reserves stock).
+--   the purchase counts (data_compra).
 -- Returns the new qtdest.
 CREATE OR REPLACE FUNCTION recalcula_saldo(p_codfil text, p_filmat text, p_codmat text,
                                            p_codcor integer, p_codtam integer, p_codmul integer)
@@ -94,14 +150,7 @@ DECLARE
   v_qtd numeric;
   v_ico record;
 BEGIN
-  INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
-  VALUES (p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul)
-  ON CONFLICT DO NOTHING;
-
-  SELECT movest INTO v_movest FROM tt_sal
-   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
-     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul
-   FOR UPDATE;
+  v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
 
   DELETE FROM tr_mov
    WHERE codfil = p_codfil::bpchar AND codmul = p_codmul AND filmat = p_filmat::bpchar
@@ -112,16 +161,22 @@ BEGIN
     v_qtd := 0;
   ELSE
     INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant,
-                        qtdcom, vlrcom, qtdout, vlrout, filico, seqico, numico, filfre, seqfre, numfre)
+                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin,
+                        filico, seqico, numico, filfre, seqfre, numfre)
     SELECT p_codfil, p_codmul, p_filmat, p_codmat, p_codcor, p_codtam, dia.dia,
-           COALESCE(sum(dia.qtdcom + dia.qtdout) OVER w, 0),
-           dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
+           COALESCE(sum(dia.qtdcom + dia.qtdout - dia.qtdven - dia.venfis) OVER w, 0),
+           dia.qtdven, dia.vlrven, dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
+           dia.venfis, dia.venfin,
            ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
       FROM (SELECT date_trunc('day', mov.datmov) AS dia,
                    COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS qtdcom,
                    COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS vlrcom,
-                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS qtdout,
-                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem <> 'ICO'), 0) AS vlrout
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem NOT IN ('ICO', 'IVE')), 0) AS qtdout,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem NOT IN ('ICO', 'IVE')), 0) AS vlrout,
+                   COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS qtdven,
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS vlrven,
+                   COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfis,
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin
               FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
              WHERE mov.codmul = p_codmul
              GROUP BY date_trunc('day', mov.datmov)) dia
@@ -160,6 +215,7 @@ BEGIN
 
   UPDATE tt_sal
      SET qtdest = v_qtd,
+         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_movest),
          precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
          repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
          frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
@@ -168,52 +224,103 @@ BEGIN
   RETURN v_qtd;
 END $$;
 
+-- Rebuilds only the reservation of a balance row (a document that reserves and moves nothing
+-- changed), as recalcula_saldo would leave it. Returns the new reserv.
+CREATE OR REPLACE FUNCTION recalcula_reserva(p_codfil text, p_filmat text, p_codmat text,
+                                             p_codcor integer, p_codtam integer, p_codmul integer)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movest char(1);
+  v_res numeric;
+BEGIN
+  -- locked first, then counted by a statement of its own: it sees what the session it waited
+  -- for committed
+  v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
+  v_res := reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_movest);
+  UPDATE tt_sal SET reserv = v_res
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+  RETURN v_res;
+END $$;
+
 -- Rebuilds the balance of a batch in a branch and sub-stock (tt_slt.qtdest, the sum of the
--- movements that name the batch and count, see data_movimento) and the batch's own qtdest
--- (the sum of its balances).
+-- movements that name the batch and count, see data_movimento; tt_slt.reserv, the
+-- reservations that name it) and the batch's own qtdest (the sum of its balances). The
+-- batch's product and colour lead to its documents.
 CREATE OR REPLACE FUNCTION recalcula_saldo_lote(p_codfil text, p_codmul integer,
                                                 p_fillot text, p_seqlot text)
 RETURNS numeric
 LANGUAGE plpgsql AS $$
 DECLARE
+  v_lot record;
   v_qtd numeric;
+  v_res numeric;
 BEGIN
-  IF p_fillot IS NULL OR p_seqlot IS NULL OR trim(p_fillot) = '' OR trim(p_seqlot) = ''
-     OR NOT EXISTS (SELECT 1 FROM tt_lot WHERE codfil = p_fillot::bpchar AND sequen = p_seqlot) THEN
+  IF p_fillot IS NULL OR p_seqlot IS NULL OR trim(p_fillot) = '' OR trim(p_seqlot) = '' THEN
+    RETURN NULL;
+  END IF;
+  SELECT lot.filmat, lot.codmat, lot.codcor INTO v_lot
+    FROM tt_lot lot WHERE lot.codfil = p_fillot::bpchar AND lot.sequen = p_seqlot;
+  IF NOT FOUND THEN
     RETURN NULL;
   END IF;
   SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
     FROM tv_movsal mov
-   WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul
+   WHERE mov.filmat = v_lot.filmat AND mov.codmat = v_lot.codmat AND mov.codcor = v_lot.codcor
+     AND mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul
      AND mov.fillot = p_fillot::bpchar AND mov.seqlot = p_seqlot
      AND data_movimento(mov.datmov, mov.origem, mov.filori, mov.seqori) IS NOT NULL;
-  INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest)
-  VALUES (p_codfil, p_codmul, p_fillot, p_seqlot, v_qtd)
-  ON CONFLICT (codfil, codmul, fillot, seqlot) DO UPDATE SET qtdest = EXCLUDED.qtdest;
+  SELECT COALESCE(sum(res.qtdres), 0) INTO v_res
+    FROM reservas_saldo(p_codfil, v_lot.filmat, v_lot.codmat, v_lot.codcor) res
+   WHERE res.codmul = p_codmul AND res.fillot = p_fillot::bpchar AND res.seqlot = p_seqlot;
+  INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest, reserv)
+  VALUES (p_codfil, p_codmul, p_fillot, p_seqlot, v_qtd, v_res)
+  ON CONFLICT (codfil, codmul, fillot, seqlot)
+  DO UPDATE SET qtdest = EXCLUDED.qtdest, reserv = EXCLUDED.reserv;
   UPDATE tt_lot SET qtdest = (SELECT COALESCE(sum(qtdest), 0) FROM tt_slt
                                WHERE fillot = p_fillot::bpchar AND seqlot = p_seqlot)
    WHERE codfil = p_fillot::bpchar AND sequen = p_seqlot;
   RETURN v_qtd;
 END $$;
 
--- Rebuilds every balance touched by a set of document rows (codfil, codmul, item, batch).
+-- Rebuilds every balance touched by a set of document rows (codfil the stock branch, codmul,
+-- the grade item, the batch; "reserva": true when the row only reserves, so that only the
+-- reservation of its balance row needs rebuilding, unless another row needs the whole of it).
+-- Rows naming a branch, sub-stock or grade item the database does not hold are left out.
+-- Balance rows are taken in key order, so that sessions lock them in the same order.
 CREATE OR REPLACE FUNCTION recalcula_saldos_de(p_linhas jsonb) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
   r record;
 BEGIN
-  FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
+  FOR r IN SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam,
+                  bool_and(COALESCE(x.reserva, false)) AS so_reserva
              FROM jsonb_to_recordset(p_linhas)
-                  AS x(codfil text, codmul integer, filmat text, codmat text, codcor integer, codtam integer)
+                  AS x(codfil text, codmul integer, filmat text, codmat text, codcor integer,
+                       codtam integer, reserva boolean)
              CROSS JOIN LATERAL item_saldo(x.codtam) s
+            WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil::bpchar)
+              AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+              AND EXISTS (SELECT 1 FROM tt_gra gra
+                           WHERE gra.filmat = x.filmat::bpchar AND gra.codmat = x.codmat::bpchar
+                             AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
+            GROUP BY 1, 2, 3, 4, 5, 6
             ORDER BY 1, 2, 3, 4, 5, 6
   LOOP
-    PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    IF r.so_reserva THEN
+      PERFORM recalcula_reserva(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    ELSE
+      PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    END IF;
   END LOOP;
   FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.fillot, x.seqlot
              FROM jsonb_to_recordset(p_linhas)
                   AS x(codfil text, codmul integer, fillot text, seqlot text)
             WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+              AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil::bpchar)
+              AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+            ORDER BY 1, 2, 3, 4
   LOOP
     PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
   END LOOP;
@@ -280,9 +387,9 @@ CREATE TRIGGER tg_com_saldo AFTER UPDATE OF datope, datcmp ON tt_com
   FOR EACH ROW WHEN (data_compra(OLD.datope, OLD.datcmp) IS DISTINCT FROM data_compra(NEW.datope, NEW.datcmp))
   EXECUTE FUNCTION compra_mudou();
 
--- ATUALIZAMOV: rebuilds the movement summary and balance of an item in a branch and
--- sub-stock (recalcula_saldo above) and the balances of the batches the item's movements
--- there name, as posting a document does. A package size is kept under its balance size
+-- ATUALIZAMOV: rebuilds the movement summary, balance and reservation of an item in a branch
+-- and sub-stock (recalcula_saldo above) and the balances of the batches the item's movements
+-- and reservations there name, as posting a document does. A package size is kept under its balance size
 -- (item_saldo): asked for a box, it rebuilds the row and summaries of the unit, which hold
 -- the box's stock; the box's own row is not touched. Returns the rebuilt quantity in stock in the
 -- size asked for: for a package size the balance size's quantity divided by the package
@@ -299,12 +406,17 @@ BEGIN
   SELECT s.codtam, s.fator INTO v_saldo FROM item_saldo(p_codtam::integer) s;
   v_qtd := recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor::integer, v_saldo.codtam,
                            p_codmul::integer);
-  FOR r IN SELECT DISTINCT mov.fillot, mov.seqlot FROM tv_movsal mov
+  FOR r IN SELECT mov.fillot, mov.seqlot FROM tv_movsal mov
             WHERE mov.codfil = p_codfil::bpchar AND mov.codmul = p_codmul::integer
               AND mov.filmat = p_filmat::bpchar
               AND mov.codmat = p_codmat::bpchar AND mov.codcor = p_codcor::integer
               AND mov.codtam = v_saldo.codtam
               AND mov.fillot IS NOT NULL AND mov.seqlot IS NOT NULL
+           UNION
+           SELECT res.fillot, res.seqlot
+             FROM reservas_saldo(p_codfil, p_filmat, p_codmat, p_codcor::integer) res
+            WHERE res.codmul = p_codmul::integer AND res.codtam = v_saldo.codtam
+              AND res.fillot IS NOT NULL AND res.seqlot IS NOT NULL
   LOOP
     PERFORM recalcula_saldo_lote(p_codfil, p_codmul::integer, r.fillot, r.seqlot);
   END LOOP;
@@ -375,7 +487,8 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- Stock turn of an item between two days: the quantity sold in the period (qtdven + venfis of
--- the summaries of those days) divided by the average balance (mean of the balance at the end
+-- the summaries of those days: what left through sale documents less what came back through
+-- them) divided by the average balance (mean of the balance at the end
 -- of the day before the first day and at the end of the last day); 0 when that average is not
 -- positive. Branch NULL: every branch together.
 CREATE OR REPLACE FUNCTION giroestoque(p_inicio timestamp, p_fim timestamp, p_filmat text,

@@ -7,7 +7,9 @@
 -- quantity and value as they are and do not count.
 -- * An entry with a value raises the stock value by it: purchases by their legal cost value
 --   (tt_ico.vlr_cm, else vlrmov) and managerial cost value (vlrcmg, else vlrmov); stock
---   entries by |vlrmov| for both. An entry without a value enters at the current average.
+--   entries by |vlrmov| for both. An entry without a value enters at the current average, and
+--   so do goods coming back through sale documents (returns: their value is a sale price,
+--   not a cost).
 --   When the balance before the entry is not positive, the average restarts at the entry's
 --   unit cost.
 -- * An exit takes its quantity out at the current average; the average does not change.
@@ -46,6 +48,9 @@ BEGIN
       IF m.origem = 'ICO' THEN
         v_val_f := COALESCE(NULLIF(m.vlr_cm, 0), m.vlrmov);
         v_val_g := COALESCE(NULLIF(m.vlrcmg, 0), m.vlrmov);
+      ELSIF m.origem = 'IVE' THEN
+        v_val_f := NULL;
+        v_val_g := NULL;
       ELSE
         v_val_f := abs(m.vlrmov);
         v_val_g := abs(m.vlrmov);

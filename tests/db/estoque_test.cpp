@@ -565,8 +565,8 @@ TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
 // The routines run on every document change and for every row of the balance lists, so each
 // must reach its rows through the keys: a key compared in another type than its column's makes
 // the server read the whole table. Two hundred more products with their balances, history,
-// purchases, orders and kits, all of the same colour and size as the item looked at, make
-// every stock table far larger than what one item's rows are. Sequential scans are priced
+// purchases, orders, sales, DAVs and kits, all of the same colour and size as the item looked
+// at, make every stock table far larger than what one item's rows are. Sequential scans are priced
 // out, so a routine that cannot use a key reads every row of a table, by a scan or along a
 // whole index.
 TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
@@ -589,13 +589,24 @@ TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
         "    FROM generate_series(500, 699) n;"
         "INSERT INTO tt_ped (codfil, numped, flgest) SELECT '001', lpad(n::text, 8), 'A' FROM generate_series(500, 699) n;"
         "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite) "
-        "  SELECT '001', lpad(n::text, 8), 1, '001', lpad(n::text, 5), 2, 12, 'A', 3 FROM generate_series(500, 699) n;"));
+        "  SELECT '001', lpad(n::text, 8), 1, '001', lpad(n::text, 5), 2, 12, 'A', 3 FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_ven (codfil, sequen, dathor, flgest) "
+        "  SELECT '001', lpad(n::text, 10), timestamp '2026-02-02 10:00', 'A' FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, lanest, qtdpen, ven_dathor) "
+        "  SELECT '001', lpad(n::text, 10), i, '001', lpad(n::text, 5), 2, 12, 1, CASE i WHEN 1 THEN 'S' ELSE 'R' END, 1, "
+        "         timestamp '2026-02-02 10:00' FROM generate_series(500, 699) n, generate_series(1, 2) i;"
+        "INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) "
+        "  SELECT '001', 'O', lpad(n::text, 8, '0'), 'A', timestamp '2026-02-02 10:00' FROM generate_series(500, 699) n;"
+        "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest) "
+        "  SELECT '001', 'O', lpad(n::text, 8, '0'), 1, '001', lpad(n::text, 5), 2, 12, 1, 'R' "
+        "    FROM generate_series(500, 699) n;"));
     // the planner's figures of the tables as they are now, not of the nearly empty ones
     Executa(G(), QStringLiteral("ANALYZE"));
     const QString lidas = QStringLiteral(
         "SELECT relname || ':' || (COALESCE(seq_tup_read, 0) + COALESCE(idx_tup_fetch, 0)) "
         "  FROM pg_stat_xact_user_tables WHERE relname IN "
-        "('tt_sal', 'tr_mov', 'tt_lan', 'tt_ico', 'tt_com', 'tt_ipe', 'tt_ped', 'tt_kit', 'tt_gra')");
+        "('tt_sal', 'tr_mov', 'tt_lan', 'tt_ico', 'tt_com', 'tt_ipe', 'tt_ped', 'tt_kit', 'tt_gra', "
+        "'tt_ive', 'tt_ven', 'tt_ior', 'tt_orc')");
     auto leitura = [&] {
         QMap<QString, double> m;
         for (const QString &linha : Coluna(G(), lidas))
@@ -634,6 +645,20 @@ TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
     auto antes = leitura();
     Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -2, -24, 4);
     EXPECT_EQ(excessos(antes), QStringList{}) << "lançamento de estoque";
+    // a sale of it and a DAV item reserving it: their triggers do the same
+    antes = leitura();
+    Executa(G(), QStringLiteral("INSERT INTO tt_ven (codfil, sequen, dathor, flgest) "
+                                "VALUES ('001', lpad('9', 10), '2026-03-07 10:00', 'A')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, "
+                                "lanest, ven_dathor) VALUES ('001', lpad('9', 10), 1, '001', '  174', 2, 12, 1, 'S', "
+                                "'2026-03-07 10:00')"));
+    EXPECT_EQ(excessos(antes), QStringList{}) << "venda";
+    antes = leitura();
+    Executa(G(), QStringLiteral("INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) "
+                                "VALUES ('001', 'O', '00000009', 'A', '2026-03-07 10:00')"));
+    Executa(G(), QStringLiteral("INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, "
+                                "qtdite, flgest) VALUES ('001', 'O', '00000009', 1, '001', '  174', 2, 12, 1, 'R')"));
+    EXPECT_EQ(excessos(antes), QStringList{}) << "reserva de DAV";
     for (const Caso &c : casos) {
         antes = leitura();
         Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada));

@@ -109,16 +109,9 @@ SELECT i.codfil, i.sequen, i.numite, '001', i.codmat, i.codcor, i.codtam, i.qtd,
   JOIN tt_com com ON com.codfil = i.codfil AND com.sequen = i.sequen;
 )SQL";
 
-// Stock, programmed and effected prices, sales and DAVs.
+// Programmed and effected prices, sales and DAVs, then the stock (set last: the sales and DAVs
+// rebuild the balances of their items from the documents).
 const char *const kResto = R"SQL(
-UPDATE tt_sal SET qtdest = 0, reserv = 0;
-UPDATE tt_sal SET qtdest = 6, reserv = 1 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
-UPDATE tt_sal SET qtdest = 2 WHERE codfil = '002' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
-UPDATE tt_sal SET local1 = CASE codmul WHEN 0 THEN 'R1' ELSE 'VITRINE' END
- WHERE codfil = '001' AND codmat = '  101' AND codtam = 12;
-UPDATE tt_sal SET qtdest = 8 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 11;
-UPDATE tt_sal SET qtdest = 5 WHERE codfil = '001' AND codmul = 0 AND codmat = '  102';
-
 INSERT INTO tw_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, ultrea) VALUES
   ('001', 1, '001', '  101', 1, 12, 58, '0', '2020-03-05 10:00'),
   ('001', 1, '001', '  101', 1, 12, 61, '0', '2020-03-06 10:00'),
@@ -156,6 +149,13 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codt
   ('001', 'O', '00000123', 1, '001', '  101', 1, 12, 2), ('001', 'O', '00000123', 2, '001', '  101', 1, 11, 1),
   ('001', 'O', '00000124', 1, '001', '  101', 1, 12, 5),
   ('002', 'O', '00000050', 1, '001', '  101', 1, 12, 4);
+UPDATE tt_sal SET qtdest = 0, reserv = 0;
+UPDATE tt_sal SET qtdest = 6, reserv = 1 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
+UPDATE tt_sal SET qtdest = 2 WHERE codfil = '002' AND codmul = 0 AND codmat = '  101' AND codtam = 12;
+UPDATE tt_sal SET local1 = CASE codmul WHEN 0 THEN 'R1' ELSE 'VITRINE' END
+ WHERE codfil = '001' AND codmat = '  101' AND codtam = 12;
+UPDATE tt_sal SET qtdest = 8 WHERE codfil = '001' AND codmul = 0 AND codmat = '  101' AND codtam = 11;
+UPDATE tt_sal SET qtdest = 5 WHERE codfil = '001' AND codmul = 0 AND codmat = '  102';
 )SQL";
 
 class EtiquetasTest : public ::testing::Test {

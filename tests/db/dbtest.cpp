@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,19 @@ void Executa(Connection &c, const QString &sql, const Binds &binds)
 QString RaizDoProjeto()
 {
     return QStringLiteral(LJ_SOURCE_DIR);
+}
+
+int AplicaInstalador(const QString &banco, bool demo, QString *saida)
+{
+    QProcess p;
+    QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
+                     QString::number(testdb::cluster().port), banco};
+    if (demo)
+        args << QStringLiteral("demo");
+    p.start(QStringLiteral("bash"), args);
+    p.waitForFinished(600000);
+    *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 const char *const kLojaFixture = R"SQL(

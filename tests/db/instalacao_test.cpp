@@ -1,35 +1,16 @@
 // The database installs from nothing, a second run changes nothing, and the demo store loads.
 #include "dbtest.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace dbtest;
-
-namespace {
-
-// Runs db/apply.sh on a database of the test cluster; returns its exit code (output in err).
-int Aplica(const QString &banco, bool demo, QString *saida)
-{
-    QProcess p;
-    QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
-                     QString::number(testdb::cluster().port), banco};
-    if (demo)
-        args << QStringLiteral("demo");
-    p.start(QStringLiteral("bash"), args);
-    p.waitForFinished(600000);
-    *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-} // namespace
 
 TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
 {
     const QString banco = QStringLiteral("t_instalacao_%1").arg(QCoreApplication::applicationPid());
     testdb::dropDatabase(banco);
     QString saida;
-    ASSERT_EQ(Aplica(banco, false, &saida), 0) << saida.toStdString();
+    ASSERT_EQ(AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
     {
         Connection c(QStringLiteral("instalacao"));
         c.Open(testdb::params(banco));
@@ -42,22 +23,23 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
         EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM td_mul WHERE codtab = 0")), 1.0);
 
         // a second run applies nothing
-        ASSERT_EQ(Aplica(banco, false, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
         EXPECT_FALSE(saida.contains(QStringLiteral("ERROR"))) << saida.toStdString();
         EXPECT_EQ(Valor(c, marca), antes);
 
         // the demo store: two branches, products with grades, barcodes, prices, a kit, balances
-        // (the catalogue counts take in the three products the item searches are shown on)
-        ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
-        ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
+        // (the catalogue counts take in the three products the item searches are shown on and
+        // the tailoring service of the delivery day)
+        ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
         struct Caso { const char *sql; double esperado; };
         const Caso casos[] = {
             {"SELECT count(*) FROM td_fil WHERE filati = 'T'", 2},
-            {"SELECT count(*) FROM tt_pro", 8},
-            {"SELECT count(*) FROM tt_gra", 18},
+            {"SELECT count(*) FROM tt_pro", 9},
+            {"SELECT count(*) FROM tt_gra", 19},
             {"SELECT count(*) FROM tt_ean", 17},
             {"SELECT count(*) FROM tt_ean WHERE length(codean) = 13", 17},
-            {"SELECT count(*) FROM tv_var", 18},
+            {"SELECT count(*) FROM tv_var", 19},
             {"SELECT count(*) FROM tt_kit WHERE codmat = '    4'", 2},
             {"SELECT count(*) FROM tt_pxf", 13},
             // balances: bought 20 black M T-shirts, 2 moved to the showroom

@@ -20,16 +20,12 @@
 
 DO $$
 DECLARE
-  v_grupo text := qualdono() || '_USUARIOS';
-  r       record;
+  r record;
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v_grupo) THEN
-    EXECUTE format('CREATE ROLE %I NOLOGIN', v_grupo);
-  END IF;
   FOR r IN SELECT * FROM (VALUES ('SEPARADOR', '418263'), ('CONFERENTE', '529374'), ('EMBALADOR', '630485'),
                                  ('SUPERVISOR', '741596'), ('EXPEDIDOR', '852607')) AS v(nome, senha) LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.nome) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r.nome, r.senha, v_grupo);
+      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r.nome, r.senha, qualdono() || '_USUARIOS');
     END IF;
   END LOOP;
 END $$;

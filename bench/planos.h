@@ -19,7 +19,9 @@ inline void ImprimeVarredurasDoPlano(const QStringList &plano)
     QList<int> vezes;
     for (QString linha : plano) {
         linha = linha.trimmed();
-        if (!linha.contains(QStringLiteral("Scan")) && !linha.contains(QStringLiteral("Function")))
+        // (not the compiler's count of a plan compiled just in time, "Functions: n")
+        if ((!linha.contains(QStringLiteral("Scan")) && !linha.contains(QStringLiteral("Function")))
+            || linha.startsWith(QStringLiteral("Functions:")))
             continue;
         linha = linha.mid(linha.startsWith(QStringLiteral("->")) ? 2 : 0).trimmed();
         linha = linha.left(linha.indexOf(QStringLiteral("  (cost="))).trimmed();

@@ -8,35 +8,37 @@
 #include <QProcess>
 #include <cstdio>
 
-namespace {
-
-void gera(const QString &banco)
+double RodaScriptBench(const QString &banco, const QString &script, const QStringList &variaveis)
 {
     // this file's name as the compiler saw it: absolute, or relative to the build folder
     QFileInfo fonte(QStringLiteral(__FILE__));
     if (fonte.isRelative())
         fonte = QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral(__FILE__)));
-    const QString script = fonte.absoluteDir().absoluteFilePath(QStringLiteral("gera_estoque.sql"));
-    const QString itens = qEnvironmentVariable("LJ_BENCH_ITENS", QStringLiteral("1000000"));
-    const QString movimentos = qEnvironmentVariable("LJ_BENCH_MOVIMENTOS", QStringLiteral("10000000"));
     const auto &c = testdb::cluster();
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), c.socketDir,
+                     QStringLiteral("-p"), QString::number(c.port), QStringLiteral("-U"), QStringLiteral("postgres"),
+                     QStringLiteral("-d"), banco};
+    for (const QString &v : variaveis)
+        args << QStringLiteral("-v") << v;
+    args << QStringLiteral("-f") << fonte.absoluteDir().absoluteFilePath(script);
     QProcess psql;
     psql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     psql.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer relogio;
     relogio.start();
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), c.socketDir,
-                                        QStringLiteral("-p"), QString::number(c.port), QStringLiteral("-U"), QStringLiteral("postgres"),
-                                        QStringLiteral("-d"), banco, QStringLiteral("-v"), QStringLiteral("itens=") + itens,
-                                        QStringLiteral("-v"), QStringLiteral("movimentos=") + movimentos,
-                                        QStringLiteral("-f"), script});
+    psql.start(QStringLiteral("psql"), args);
     if (!psql.waitForFinished(-1) || psql.exitCode() != 0)
-        qFatal("gera_estoque.sql falhou");
-    std::fprintf(stderr, "loja gerada: %s itens, %s movimentos em %.1f s\n", qPrintable(itens), qPrintable(movimentos),
-                 relogio.elapsed() / 1000.0);
+        qFatal("%s falhou", qPrintable(script));
+    return relogio.elapsed() / 1000.0;
 }
 
-} // namespace
+void GeraLojaEstoque(const QString &banco, const QString &itens, const QString &movimentos)
+{
+    const double segundos = RodaScriptBench(banco, QStringLiteral("gera_estoque.sql"),
+                                            {QStringLiteral("itens=") + itens, QStringLiteral("movimentos=") + movimentos});
+    std::fprintf(stderr, "loja gerada: %s itens, %s movimentos em %.1f s\n", qPrintable(itens), qPrintable(movimentos),
+                 segundos);
+}
 
 QString BancoLojaEstoque()
 {
@@ -44,7 +46,8 @@ QString BancoLojaEstoque()
         QString nome = qEnvironmentVariable("LJ_BENCH_ESTOQUE_DB");
         if (nome.isEmpty()) {
             nome = testdb::createDatabase(QStringLiteral("estoque"));
-            gera(nome);
+            GeraLojaEstoque(nome, qEnvironmentVariable("LJ_BENCH_ITENS", QStringLiteral("1000000")),
+                            qEnvironmentVariable("LJ_BENCH_MOVIMENTOS", QStringLiteral("10000000")));
         }
         return nome;
     }();

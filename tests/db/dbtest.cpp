@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,19 @@ QString LerArquivo(const QString &relativo)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+int AplicaInstalador(const QString &banco, bool demo, QString *saida)
+{
+    QProcess p;
+    QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
+                     QString::number(testdb::cluster().port), banco};
+    if (demo)
+        args << QStringLiteral("demo");
+    p.start(QStringLiteral("bash"), args);
+    p.waitForFinished(600000);
+    *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 const char *const kLojaFixture = R"SQL(

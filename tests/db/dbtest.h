@@ -30,6 +30,10 @@ QString LerArquivo(const QString &relativo);
 // Root folder of the source tree (db/, scripts/).
 QString RaizDoProjeto();
 
+// Runs the run command's installer (db/apply.sh) on a database of the test cluster, with the
+// demo store when asked; returns its exit code, its output in saida.
+int AplicaInstalador(const QString &banco, bool demo, QString *saida);
+
 // Two active branches and an inactive one, sub-stocks 1 and 2, a colour-and-size grade, a
 // single-item grade and a family kept by the unit and sold by the box of 12; product "  174"
 // (2 colours x 2 sizes), "  175" (cap), "  176" (kit of 2 black M T-shirts and 1 cap) and

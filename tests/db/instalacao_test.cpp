@@ -1,35 +1,16 @@
 // The database installs from nothing, a second run changes nothing, and the demo store loads.
 #include "dbtest.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace dbtest;
-
-namespace {
-
-// Runs db/apply.sh on a database of the test cluster; returns its exit code (output in err).
-int Aplica(const QString &banco, bool demo, QString *saida)
-{
-    QProcess p;
-    QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
-                     QString::number(testdb::cluster().port), banco};
-    if (demo)
-        args << QStringLiteral("demo");
-    p.start(QStringLiteral("bash"), args);
-    p.waitForFinished(600000);
-    *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-} // namespace
 
 TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
 {
     const QString banco = QStringLiteral("t_instalacao_%1").arg(QCoreApplication::applicationPid());
     testdb::dropDatabase(banco);
     QString saida;
-    ASSERT_EQ(Aplica(banco, false, &saida), 0) << saida.toStdString();
+    ASSERT_EQ(AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
     {
         Connection c(QStringLiteral("instalacao"));
         c.Open(testdb::params(banco));
@@ -42,22 +23,23 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
         EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM td_mul WHERE codtab = 0")), 1.0);
 
         // a second run applies nothing
-        ASSERT_EQ(Aplica(banco, false, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
         EXPECT_FALSE(saida.contains(QStringLiteral("ERROR"))) << saida.toStdString();
         EXPECT_EQ(Valor(c, marca), antes);
 
         // the demo store: two branches, products with grades, barcodes, prices, a kit, balances
-        // (the catalogue counts take in the three products the item searches are shown on)
-        ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
-        ASSERT_EQ(Aplica(banco, true, &saida), 0) << saida.toStdString();
+        // (the catalogue counts take in the three products the item searches are shown on and
+        // the tailoring service of the delivery day)
+        ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
         struct Caso { const char *sql; double esperado; };
         const Caso casos[] = {
             {"SELECT count(*) FROM td_fil WHERE filati = 'T'", 2},
-            {"SELECT count(*) FROM tt_pro", 8},
-            {"SELECT count(*) FROM tt_gra", 18},
+            {"SELECT count(*) FROM tt_pro", 9},
+            {"SELECT count(*) FROM tt_gra", 19},
             {"SELECT count(*) FROM tt_ean", 17},
             {"SELECT count(*) FROM tt_ean WHERE length(codean) = 13", 17},
-            {"SELECT count(*) FROM tv_var", 18},
+            {"SELECT count(*) FROM tv_var", 19},
             {"SELECT count(*) FROM tt_kit WHERE codmat = '    4'", 2},
             {"SELECT count(*) FROM tt_pxf", 13},
             // balances: bought 20 black M T-shirts, 2 moved to the showroom
@@ -74,10 +56,11 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             {"SELECT SaldoDaFilial(TRUNC(Agora()), '001', '    2', 3, 12, '002')", 4},
             {"SELECT CustoMedio('002', '001', '    2', 3, 12, 1)", 4},
             {"SELECT CustoMedio('002', '001', '    2', 3, 12, 3)", 62},
-            // the socks, bought by the box, are kept by the unit: 5 boxes in, 4 units out
-            {"SELECT ATUALIZAMOV('001', '001', '    5', 100, 32, 0)", 4.6667},
-            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0", 56},
-            {"SELECT count(*) FROM tr_mov", 20},
+            // the socks, bought by the box, are kept by the unit: 5 boxes in, 4 units out, and
+            // the delivery day's note sells 2 boxes of 12
+            {"SELECT ATUALIZAMOV('001', '001', '    5', 100, 32, 0)", 2.6667},
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0", 32},
+            {"SELECT count(*) FROM tr_mov", 24},
         };
         for (const Caso &k : casos)
             EXPECT_EQ(Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;

@@ -1,0 +1,29 @@
+#include "loja_entregas.h"
+#include "loja_estoque.h"
+#include "support/testdb.h"
+
+#include <cstdio>
+#include <tuple>
+
+QString BancoLojaEntregas()
+{
+    static const QString banco = [] {
+        QString nome = qEnvironmentVariable("LJ_BENCH_ENTREGAS_DB");
+        if (nome.isEmpty()) {
+            nome = testdb::createDatabase(QStringLiteral("entregas"));
+            GeraLojaEstoque(nome, qEnvironmentVariable("LJ_BENCH_ENTREGAS_ITENS", QStringLiteral("50000")),
+                            qEnvironmentVariable("LJ_BENCH_ENTREGAS_MOVIMENTOS", QStringLiteral("500000")));
+            QStringList variaveis;
+            for (const auto &[variavel, ambiente, padrao] :
+                 {std::tuple{"dias", "LJ_BENCH_ENTREGAS_DIAS", "365"}, {"davs", "LJ_BENCH_ENTREGAS_DAVS", "300"},
+                  {"notas", "LJ_BENCH_ENTREGAS_NOTAS", "150"}, {"cargas", "LJ_BENCH_ENTREGAS_CARGAS", "20"},
+                  {"clientes", "LJ_BENCH_ENTREGAS_CLIENTES", "20000"}})
+                variaveis << QString::fromLatin1(variavel) + QLatin1Char('=')
+                                 + qEnvironmentVariable(ambiente, QString::fromLatin1(padrao));
+            const double segundos = RodaScriptBench(nome, QStringLiteral("gera_entregas.sql"), variaveis);
+            std::fprintf(stderr, "entregas geradas (%s) em %.1f s\n", qPrintable(variaveis.join(u' ')), segundos);
+        }
+        return nome;
+    }();
+    return banco;
+}

@@ -1,0 +1,115 @@
+#include "documents/synchttp.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString duration(int ms)
+{
+    if (ms % 1000 == 0)
+        return ms == 1000 ? u"1 segundo"_s : QString::number(ms / 1000) + u" segundos"_s;
+    return QString::number(ms) + u" milissegundos"_s;
+}
+
+QString server(const QUrl &url)
+{
+    return url.host() + u':' + QString::number(url.port(url.scheme() == "https"_L1 ? 443 : 80));
+}
+
+// The reply's failure as the user reads it, without the transport library's English text.
+QString transportFault(QNetworkReply::NetworkError error, const QUrl &url, int timeoutMs)
+{
+    const QString where = server(url);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return u"O servidor %1 recusou a conexão."_s.arg(where);
+    case QNetworkReply::RemoteHostClosedError:
+        return u"O servidor %1 encerrou a conexão antes de enviar a resposta completa."_s.arg(where);
+    case QNetworkReply::HostNotFoundError:
+        return u"Servidor %1 não encontrado."_s.arg(where);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return u"O servidor %1 não respondeu em %2."_s.arg(where, duration(timeoutMs));
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return u"Falha de rede na comunicação com o servidor %1."_s.arg(where);
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        return u"O servidor %1 enviou uma resposta fora do protocolo HTTP."_s.arg(where);
+    default:
+        return u"Falha na comunicação com o servidor %1."_s.arg(where);
+    }
+}
+
+// The errors Qt reports for an HTTP status of 400 and above: the answer itself arrived.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+void SyncHttpClient::SetBasicAuthentication(const QString &user, const QString &password)
+{
+    authorization_ = "Basic " + (user + u':' + password).toUtf8().toBase64();
+}
+
+HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(url);
+    if (!contentType_.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType_);
+    if (!authorization_.isEmpty())
+        request.setRawHeader("Authorization", authorization_);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs_);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (timedOut)
+        throw EHttpError(transportFault(QNetworkReply::TimeoutError, url, timeoutMs_));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (error != QNetworkReply::NoError && !(isStatusError(error) && status.isValid()))
+        throw EHttpError(transportFault(error, url, timeoutMs_));
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.body = reply->readAll();
+    return response;
+}
+
+QString SyncHttpClient::StatusText(const HttpResponse &response)
+{
+    QString text = u"O servidor respondeu com o status HTTP "_s + QString::number(response.status);
+    if (!response.reason.isEmpty())
+        text += u" ("_s + response.reason + u')';
+    return text + u'.';
+}

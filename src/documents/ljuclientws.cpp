@@ -2,7 +2,7 @@
 #include "documents/ljuapiresult.h"
 #include "documents/ljufuncoeswindows.h"
 #include "documents/ljujsonutil.h"
-#include "documents/synchttp.h"
+#include "platform/synchttp.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljulojaraexception.h"
 #include "foundation/ljusegurdll.h"

@@ -1,4 +1,4 @@
-#include "documents/synchttp.h"
+#include "platform/synchttp.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

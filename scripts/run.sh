@@ -45,6 +45,11 @@ ini_set "$LOJARA_CONFIG" Aliases LOJARA_POSTGRESQL "127.0.0.1,$PORT,lojara"
 for n in 0 1 2 3 4 5 6 7 8; do
   ini_set "$LOJARA_CONFIG" Assinatura "Chave$n" "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" keep
 done
+# The demo stores its folders the Windows way under F:\LOJARA (report layouts, order export
+# files, NF-e exchange): they live here under $DATA/arquivos.
+ini_set "$LOJARA_CONFIG" Caminhos Origem1 "F:/LOJARA" keep
+ini_set "$LOJARA_CONFIG" Caminhos Destino1 "$DATA/arquivos" keep
+mkdir -p "$DATA"/arquivos/{RB,PEDIDOS/001,PEDIDOS/002,NFE/001,NFE/002}
 chmod 600 "$LOJARA_CONFIG"
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR

@@ -1,6 +1,9 @@
 #include "foundation/ljucaminhos.h"
 
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSettings>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -66,4 +69,26 @@ QList<QPair<QString, QString>> PathMappings()
 {
     QMutexLocker locker(&mappingsLock);
     return mappings;
+}
+
+QList<QPair<QString, QString>> ReadPathMappings(QSettings &settings)
+{
+    static const QRegularExpression origem(u"^Origem(\\d+)$"_s, QRegularExpression::CaseInsensitiveOption);
+    settings.beginGroup(u"Caminhos"_s);
+    std::map<int, QPair<QString, QString>> porNumero;
+    for (const QString &chave : settings.childKeys()) {
+        const QRegularExpressionMatch m = origem.match(chave);
+        if (!m.hasMatch())
+            continue;
+        const int n = m.captured(1).toInt();
+        const QString de = settings.value(chave).toString().trimmed();
+        const QString para = settings.value(u"Destino"_s + m.captured(1)).toString().trimmed();
+        if (!de.isEmpty() && !para.isEmpty())
+            porNumero[n] = {de, para};
+    }
+    settings.endGroup();
+    QList<QPair<QString, QString>> tabela;
+    for (const auto &[n, par] : porNumero)
+        tabela.append(par);
+    return tabela;
 }

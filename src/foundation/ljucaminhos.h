@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+class QSettings;
+
 // The stored folder as a folder of this machine. The longest matching prefix of the table
 // (compared without regard to case, "\" and "/" alike, ending at a separator or at the end)
 // is replaced by its local folder; every "\" of the result becomes "/".
@@ -14,3 +16,8 @@ QString MapStoredPath(const QString &storedPath);
 // The prefix table: stored prefix -> local folder. Replaces the whole table.
 void SetPathMappings(const QList<QPair<QString, QString>> &mappings);
 QList<QPair<QString, QString>> PathMappings();
+
+// The prefix table of the program's configuration, group "Caminhos": each "OrigemN" (a stored
+// folder, written with "/" or "\") goes to "DestinoN" (a folder of this machine), N from 1 on,
+// in the order of N; a pair missing either half, or with an empty one, is left out.
+QList<QPair<QString, QString>> ReadPathMappings(QSettings &settings);

@@ -1,6 +1,7 @@
 #include "shell/ljinicio.h"
 
 #include "foundation/ljfmsger.h"
+#include "foundation/ljucaminhos.h"
 #include "foundation/ljufuncoesimpressora.h"
 #include "foundation/ljusegurdll.h"
 #include "foundation/ljuversao.h"
@@ -285,6 +286,12 @@ void CarregaFrasesAssinatura()
     SetSigningPassPhrases(ReadSigningPassPhrases(*configuracao));
 }
 
+void CarregaMapeamentoPastas()
+{
+    auto configuracao = ConfiguracaoPrograma();
+    SetPathMappings(ReadPathMappings(*configuracao));
+}
+
 // ---------------------------------------------------------------- exceptions
 
 bool ExecutaProtegido(const std::function<bool()> &tratamento)
@@ -313,6 +320,7 @@ int ExecutaPrograma()
     InicializaSessao();
     FormatSettings().ShortDateFormat = u"dd/MM/yyyy"_s;
     CarregaFrasesAssinatura();
+    CarregaMapeamentoPastas();
 
     TInstanciaUnica instancia;
     switch (instancia.Inicia()) {

@@ -96,6 +96,10 @@ void RegistraFormulariosShell();
 // Reads the record-signing pass phrases from the program's configuration.
 void CarregaFrasesAssinatura();
 
+// Reads the table that turns folders stored the Windows way into folders of this machine from
+// the program's configuration (group "Caminhos").
+void CarregaMapeamentoPastas();
+
 // Runs an event handler; an exception that escapes it goes to TfrmMsgDBError::TrataExcecaoAplicacao.
 bool ExecutaProtegido(const std::function<bool()> &tratamento);
 

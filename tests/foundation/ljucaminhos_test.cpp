@@ -1,0 +1,47 @@
+#include "foundation/ljucaminhos.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Folders stored the Windows way reach this machine through the configuration's table: the
+// longest prefix wins, case and separators do not matter, and a prefix never cuts a name.
+TEST(Caminhos, ConfiguredTableMapsStoredFolders)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    {
+        QSettings config(pasta.filePath(QStringLiteral("lojara.conf")), QSettings::IniFormat);
+        config.setValue(QStringLiteral("Caminhos/Origem2"), QStringLiteral("F:/LOJARA/RB"));
+        config.setValue(QStringLiteral("Caminhos/Destino2"), QStringLiteral("/srv/relatorios/"));
+        config.setValue(QStringLiteral("Caminhos/Origem1"), QStringLiteral("F:/LOJARA"));
+        config.setValue(QStringLiteral("Caminhos/Destino1"), QStringLiteral("/srv/lojara"));
+        config.setValue(QStringLiteral("Caminhos/Origem3"), QStringLiteral("//SERVIDOR/NFE"));   // no destination
+        config.setValue(QStringLiteral("Caminhos/Destino4"), QStringLiteral("/srv/sem-origem"));
+    }
+    QSettings config(pasta.filePath(QStringLiteral("lojara.conf")), QSettings::IniFormat);
+    const auto tabela = ReadPathMappings(config);
+    ASSERT_EQ(tabela.size(), 2);
+    EXPECT_EQ(tabela.at(0).first, QStringLiteral("F:/LOJARA"));   // in the order of the numbers
+    EXPECT_EQ(tabela.at(1).second, QStringLiteral("/srv/relatorios/"));
+
+    const auto antes = PathMappings();
+    SetPathMappings(tabela);
+    const struct {
+        const char *guardado;
+        const char *local;
+    } casos[] = {
+        {"F:\\LOJARA\\PEDIDOS\\001\\", "/srv/lojara/PEDIDOS/001/"},
+        {"f:\\lojara\\rb\\SEPARACAO", "/srv/relatorios/SEPARACAO"},   // the longer prefix wins
+        {"F:\\LOJARA", "/srv/lojara"},
+        {"F:\\LOJARAS\\X", "F:/LOJARAS/X"},                           // not a prefix of another name
+        {"\\\\SERVIDOR\\NFE\\001", "//SERVIDOR/NFE/001"},               // no table entry: separators only
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(MapStoredPath(QString::fromUtf8(c.guardado)), QString::fromUtf8(c.local)) << c.guardado;
+    SetPathMappings(antes);
+}
+
+} // namespace

@@ -3,9 +3,13 @@
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
+#include "shipping/ljflcrom.h"
+#include "shipping/ljfroman.h"
 
 void RegisterShippingForms()
 {
     RegistraFormulariosEtiquetas();
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
+    RegistraFormulariosRomaneio();
+    RegistraFormulariosAchaRomaneio();
 }

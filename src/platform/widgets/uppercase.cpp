@@ -1,0 +1,7 @@
+#include "platform/widgets/uppercase.h"
+
+QValidator::State UpperCaseValidator::validate(QString &input, int &) const
+{
+    input = input.toUpper();
+    return Acceptable;
+}

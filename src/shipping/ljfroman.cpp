@@ -1,0 +1,706 @@
+#include "shipping/ljfroman.h"
+#include "ui_ljfroman.h"
+
+#include "foundation/ljufnger_codigos.h"
+#include "foundation/ljufnger_formularios.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_texto.h"
+#include "lookups/ljflcpar.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
+#include "shell/ljddomin.h"
+#include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc_sessao.h"
+#include "shipping/ljdroman.h"
+#include "shipping/ljflcrom.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+using namespace Qt::StringLiterals;
+
+std::function<bool(TfrmRomaneio &)> GravacaoRomaneio;
+TfrmRomaneio *frmRomaneio = nullptr;
+
+namespace {
+
+constexpr int ListaFilial = 31;
+constexpr int Sim = 6;
+constexpr int Nao = 7;
+
+const QString kTituloAviso = u"Aviso"_s;
+const QDate kSemData(1899, 12, 30);
+
+void Aviso(const QString &texto) { ExibeMensagem(texto, kTituloAviso, TipoMensagem::Aviso); }
+
+void Colore(QWidget *w, bool janela)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, janela ? CorHabilitado() : CorDesabilitado());
+    w->setPalette(p);
+}
+
+void Habilita(QWidget *w, bool on)
+{
+    w->setEnabled(on);
+    Colore(w, on);
+}
+
+bool EmEdicao(const Query *q)
+{
+    return q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
+}
+
+// A header row to show: a stored one or the one being created.
+bool TemLinha(const Query *q)
+{
+    return q->Active() && (!q->IsEmpty() || q->State() == DataSetState::Insert);
+}
+
+// Plain text as the smallest rich text that ConverteRTFTexto reads back: one paragraph a line,
+// characters beyond ASCII as Unicode escapes.
+QString TextoRTF(const QString &texto)
+{
+    QString rtf = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 "_s;
+    for (const QChar c : texto) {
+        if (c == u'\r')
+            continue;
+        if (c == u'\n')
+            rtf += u"\\par "_s;
+        else if (c == u'\\' || c == u'{' || c == u'}')
+            rtf += u'\\' + QString(c);
+        else if (c.unicode() < 128)
+            rtf += c;
+        else
+            rtf += u"\\u"_s + QString::number(qint16(c.unicode())) + u'?';
+    }
+    return rtf + u"\\par }"_s;
+}
+
+// A stored observation as the lines the box shows.
+QString TextoObservacao(const QString &rtf)
+{
+    QString texto = ConverteRTFTexto(rtf);
+    texto.replace(u"\r\n"_s, u"\n"_s);
+    if (texto.endsWith(u'\n'))
+        texto.chop(1);
+    return texto;
+}
+
+// The lines grid: field, width, title, group; the state picture first.
+struct ColunaItem {
+    const char *campo;
+    int largura;
+    const char *titulo;
+    const char *grupo;
+};
+const ColunaItem kColunasItem[] = {
+    {"FLGEST", 3, " ", ""},
+    {"FILVEN", 10, "Filial", "Dados da Venda"},
+    {"CODSER", 5, "Série", "Dados da Venda"},
+    {"NUMECF", 5, "ECF", "Dados da Venda"},
+    {"NUMNOT", 10, "Nº Nota Fiscal", "Dados da Venda"},
+    {"DOCUME", 12, "Documento", "Dados da Venda"},
+    {"DATHOR", 16, "Data", "Dados da Venda"},
+    {"VLRLIQ", 12, "Valor (Líquido)", "Dados da Venda"},
+    {"OBSERV", 25, "Observações", ""},
+    {"ENTREG", 7, "Entregue", ""},
+    {"DATENT", 11, "Data (Entrega)", ""},
+    {"NOMCLI", 30, "Nome do Cliente / Razão Social", "Dados do Cliente"},
+    {"ULTNOM", 20, "Sobrenome / Nome Fantasia", "Dados do Cliente"},
+    {"ENDERE", 30, "Endereço", "Dados do Cliente"},
+    {"NUMERO", 6, "Número", "Dados do Cliente"},
+    {"BAIRRO", 20, "Bairro", "Dados do Cliente"},
+    {"NOMCID", 20, "Cidade", "Dados do Cliente"},
+    {"SIGEST", 4, "Estado", "Dados do Cliente"},
+    {"CODCEP", 8, "CEP", "Dados do Cliente"},
+    {"REGIAO", 20, "Região", "Dados do Cliente"},
+    {"DATOPE", 16, "Data (Operação)", ""},
+    {"ATU_EM", 16, "Data (Atualização)", ""},
+};
+
+// The cells typed into while the grid is editable.
+bool ColunaDigitada(const char *campo)
+{
+    for (const char *c : {"FILVEN", "CODSER", "NUMECF", "NUMNOT", "OBSERV", "ENTREG", "DATENT"})
+        if (qstrcmp(campo, c) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRomaneio)
+{
+    ui->setupUi(this);
+    setObjectName(u"frmRomaneio"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    dm_ = dmRomaneio ? dmRomaneio : new TdmRomaneio(this);
+
+    // The header and the lines are opened once, so their fields exist before anything binds
+    // to them.
+    try {
+        dm_->AbreRomaneio(QString(), QString());
+        dm_->AbreItens(QString(), QString());
+        FormataValores();
+    } catch (const std::exception &erro) {
+        const auto *e = dynamic_cast<const Exception *>(&erro);
+        ExibeErroOriginal(u"Falha na abertura da tabela."_s,
+                          e ? e->Message() : QString::fromUtf8(erro.what()));
+        dm_->FechaTudo();
+        delete ui;
+        ui = nullptr;
+        throw EAbort();
+    }
+
+    ui->EditCodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(u".{0,8}"_s), this));
+    ui->DBVeiculo->setValidator(new UpperCaseValidator(this));
+    // the delivery date starts blank
+    ui->dtEntrega->setMinimumDate(kSemData);
+    ui->dtEntrega->setSpecialValueText(u" "_s);
+    ui->dtEntrega->setDate(kSemData);
+    ui->DBFILMOT->SetDataField(dm_->qrRomaneio, u"FILMOT"_s);
+    ui->DBCODMOT->SetDataField(dm_->qrRomaneio, u"CODMOT"_s);
+    ui->DBFILTRA->SetDataField(dm_->qrRomaneio, u"FILTRA"_s);
+    ui->DBCODTRA->SetDataField(dm_->qrRomaneio, u"CODTRA"_s);
+    ui->DBVLRFRE->SetDataField(dm_->qrRomaneio, u"VLRFRE"_s);
+    ui->DBVeiculo->SetDataField(dm_->qrRomaneio, u"PLACAS"_s);
+    ui->DBDATOPE->SetDataField(dm_->qrRomaneio, u"DATOPE"_s);
+    ui->DBATU_EM->SetDataField(dm_->qrRomaneio, u"ATU_EM"_s);
+    ui->DBNOMMOT->SetDataField(dm_->qrMotorista, u"NOMCLI"_s);
+    ui->DBULTMOT->SetDataField(dm_->qrMotorista, u"ULTNOM"_s);
+    ui->DBNOMTRA->SetDataField(dm_->qrMotorista, u"NOMTRA"_s);
+    ui->DBNOMTRANSP->SetDataField(dm_->qrTransporte, u"NOMCLI"_s);
+    ui->DBULTTRANSP->SetDataField(dm_->qrTransporte, u"ULTNOM"_s);
+    ui->DBAPEUSU->SetDataField(dm_->qrUsuario, u"APEUSU"_s);
+    for (QWidget *w : {static_cast<QWidget *>(ui->DBNOMMOT), static_cast<QWidget *>(ui->DBULTMOT),
+                       static_cast<QWidget *>(ui->DBNOMTRA), static_cast<QWidget *>(ui->DBNOMTRANSP),
+                       static_cast<QWidget *>(ui->DBULTTRANSP), static_cast<QWidget *>(ui->DBAPEUSU),
+                       static_cast<QWidget *>(ui->DBDATOPE), static_cast<QWidget *>(ui->DBATU_EM)})
+        Colore(w, false);
+
+    // The observation is rich text: the box shows its lines and writes what is typed back as
+    // rich text.
+    for (auto sinal : {&Query::opened, &Query::closed, &Query::scrolled, &Query::rowsChanged})
+        connect(dm_->qrRomaneio, sinal, this, [this] { MostraObservacao(); });
+    connect(ui->DBOBSERV, &QPlainTextEdit::textChanged, this, [this] { GravaObservacao(); });
+
+    ConfiguraGradeItens();
+
+    connect(ui->EditCodigo, &QLineEdit::editingFinished, this, [this] { LeRomaneio(false); });
+    connect(ui->DBCODMOT, &QLineEdit::editingFinished, this, [this] { DBCODMOTExit(); });
+    connect(ui->DBCODTRA, &QLineEdit::editingFinished, this, [this] { DBCODTRAExit(); });
+    connect(ui->DBVeiculo, &QLineEdit::editingFinished, this, [this] { DBVeiculoExit(); });
+    connect(ui->DBVLRFRE, &QLineEdit::editingFinished, this, [this] { DBVLRFREExit(); });
+    connect(ui->btMotorista, &QToolButton::clicked, this, [this] { ConfirmaMot(QString(), QString()); });
+    connect(ui->btTransportadora, &QToolButton::clicked, this, [this] { ConfirmaTra(QString(), QString()); });
+    connect(ui->BtnBusca, &QPushButton::clicked, this, [this] { BtnBuscaClick(); });
+    connect(ui->BtnNovo, &QPushButton::clicked, this, [this] { BtnNovoClick(); });
+    connect(ui->BtnReabrir, &QPushButton::clicked, this, [this] { BtnReabrirClick(); });
+    connect(ui->BtnDesfaz, &QPushButton::clicked, this, [this] { BtnDesfazClick(); });
+    connect(ui->OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+
+    AlteraCores(true);
+    frmRomaneio = this;
+    // Keys are seen wherever the focus is.
+    qApp->installEventFilter(this);
+}
+
+TfrmRomaneio::~TfrmRomaneio()
+{
+    qApp->removeEventFilter(this);
+    if (frmRomaneio == this)
+        frmRomaneio = nullptr;
+    delete ui;
+}
+
+void TfrmRomaneio::ConfiguraGradeItens()
+{
+    QStringList colunas;
+    for (const ColunaItem &c : kColunasItem)
+        colunas << GridColumn{QString::fromLatin1(c.campo), c.largura, QString::fromUtf8(c.titulo),
+                              !ColunaDigitada(c.campo), QString::fromUtf8(c.grupo)}
+                       .ToText();
+    DBGrid *grade = ui->gdItens;
+    grade->SetSelected(colunas);
+    grade->SetTitleLines(2);
+    grade->SetPictureColumn(u"FLGEST"_s, [](const QVariant &v) { return v.toString() == u"C"_s ? 9 : 50; });
+    grade->SetCheckBoxColumn(u"ENTREG"_s, u"E"_s, u"A"_s);
+    grade->SetDateColumn(u"DATENT"_s);
+    grade->SetReadOnly(true);
+    grade->SetDataSet(dm_->qrItem);
+}
+
+void TfrmRomaneio::FormataValores()
+{
+    if (Field *f = dm_->qrRomaneio->FindField(u"VLRFRE"_s))
+        FormataCampoNumerico(f, 14, 2, false, 2);
+    if (Field *f = dm_->qrItem->FindField(u"VLRLIQ"_s))
+        FormataCampoNumerico(f, 14, 2, false, 2);
+}
+
+void TfrmRomaneio::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!mostrado_) {
+        mostrado_ = true;
+        FormShow();
+    }
+}
+
+void TfrmRomaneio::FormShow()
+{
+    dm_->FechaTudo();
+    for (QComboBox *c : {static_cast<QComboBox *>(ui->DBFILMOT), static_cast<QComboBox *>(ui->DBFILTRA),
+                         ui->EditFilial})
+        PreencheComboDominio(c, ListaFilial);
+    DefineValorComboDominio(ui->EditFilial, FilialTrabalho);
+    // the branch of a line is chosen from the same list
+    QComboBox filiais;
+    PreencheComboDominio(&filiais, ListaFilial);
+    QList<QPair<QString, QVariant>> itens;
+    for (int i = 0; i < filiais.count(); ++i)
+        itens.append({filiais.itemText(i), filiais.itemData(i)});
+    ui->gdItens->SetComboColumn(u"FILVEN"_s, itens);
+    VoltaEscolha();
+}
+
+// ---------------------------------------------------------------- states
+
+void TfrmRomaneio::HabilitaCodigo(bool editando)
+{
+    editando_ = editando;
+    for (QWidget *w : {static_cast<QWidget *>(ui->EditFilial), static_cast<QWidget *>(ui->EditCodigo),
+                       static_cast<QWidget *>(ui->cbOrdem), static_cast<QWidget *>(ui->BtnBusca),
+                       static_cast<QWidget *>(ui->BtnNovo)})
+        w->setEnabled(!editando);
+    if (!editando)
+        ui->PageControl->setCurrentIndex(0);
+    ui->PageControl->setEnabled(editando);
+    for (QWidget *w : {ui->BtnDesfaz, ui->OkBtn, ui->BtnReabrir, ui->BtnInclui, ui->BtnExclui, ui->BtnAtiva})
+        w->setEnabled(editando);
+}
+
+void TfrmRomaneio::AlteraCores(bool ocioso)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->EditFilial), static_cast<QWidget *>(ui->EditCodigo),
+                       static_cast<QWidget *>(ui->cbOrdem)})
+        Colore(w, ocioso);
+    for (QWidget *w : {static_cast<QWidget *>(ui->DBFILMOT), static_cast<QWidget *>(ui->DBCODMOT),
+                       static_cast<QWidget *>(ui->DBFILTRA), static_cast<QWidget *>(ui->DBCODTRA),
+                       static_cast<QWidget *>(ui->DBVLRFRE), static_cast<QWidget *>(ui->DBVeiculo),
+                       static_cast<QWidget *>(ui->DBOBSERV)})
+        Colore(w, !ocioso);
+}
+
+void TfrmRomaneio::HabilitaEdicao(bool editavel)
+{
+    for (QWidget *w : {static_cast<QWidget *>(ui->BtnGrupo), static_cast<QWidget *>(ui->OkBtn),
+                       static_cast<QWidget *>(ui->DBFILMOT), static_cast<QWidget *>(ui->DBCODMOT),
+                       static_cast<QWidget *>(ui->btMotorista), static_cast<QWidget *>(ui->DBFILTRA),
+                       static_cast<QWidget *>(ui->DBCODTRA), static_cast<QWidget *>(ui->btTransportadora),
+                       static_cast<QWidget *>(ui->DBVLRFRE), static_cast<QWidget *>(ui->DBVeiculo),
+                       static_cast<QWidget *>(ui->DBOBSERV), static_cast<QWidget *>(ui->BtnInclui),
+                       static_cast<QWidget *>(ui->BtnExclui), static_cast<QWidget *>(ui->BtnAtiva),
+                       static_cast<QWidget *>(ui->BtnInverte), static_cast<QWidget *>(ui->BtnMarca),
+                       static_cast<QWidget *>(ui->BtnDesmarca), static_cast<QWidget *>(ui->dtEntrega),
+                       static_cast<QWidget *>(ui->BtnAplicar)})
+        Habilita(w, editavel);
+    const QString estado = Estado();
+    ui->BtnReabrir->setEnabled(editavel && estado != u"A"_s && estado != u"C"_s);
+}
+
+// The manifest's state; a manifest not stored yet is open.
+QString TfrmRomaneio::Estado() const
+{
+    Query *q = dm_->qrRomaneio;
+    if (!TemLinha(q))
+        return QString();
+    const QString estado = q->FieldByName(u"FLGEST"_s).AsString().trimmed();
+    return estado.isEmpty() ? u"A"_s : estado;
+}
+
+void TfrmRomaneio::VoltaEscolha()
+{
+    HabilitaEdicao(true);
+    AlteraCores(true);
+    HabilitaCodigo(false);
+    ui->BtnGrupo->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- opening and creating
+
+void TfrmRomaneio::LeRomaneio(bool novo)
+{
+    if (editando_)
+        return;
+    for (Query *q : {dm_->qrUsuario, dm_->qrMotorista, dm_->qrTransporte})
+        q->Close();
+    QString numero = ui->EditCodigo->text().trimmed();
+    if (numero.isEmpty())
+        return;
+    numero = PreencheEsquerda(numero, u' ', 10);
+    const QString filial = ValorComboDominio(ui->EditFilial);
+    dm_->MontaItens(ui->cbOrdem->currentIndex());
+
+    Query *cab = dm_->qrRomaneio;
+    if (novo) {
+        // the new header is the only row of the set
+        dm_->AbreRomaneio(QString(), QString());
+        cab->Insert();
+        cab->FieldByName(u"CODFIL"_s).SetAsString(filial);
+        cab->FieldByName(u"SEQUEN"_s).SetAsString(numero);
+        cab->FieldByName(u"FILUSU"_s).SetAsString(UsuarioFilial);
+        cab->FieldByName(u"CODUSU"_s).SetAsString(UsuarioCodigo);
+        cab->FieldByName(u"DATOPE"_s).SetAsDateTime(DataHoraServidor());
+        cab->FieldByName(u"NOVO"_s).SetAsString(u"T"_s);
+        FormataValores();
+        AbreNomes();
+    } else {
+        dm_->AbreRomaneio(filial, numero);
+        FormataValores();
+        AbreNomes();
+        if (cab->IsEmpty()) {
+            Aviso(u"Código não existe!"_s);
+            ui->EditCodigo->clear();
+            ui->EditCodigo->setFocus();
+            return;
+        }
+    }
+    dm_->AbreItens(filial, numero);
+    FormataValores();
+    MostraObservacao();
+
+    HabilitaCodigo(true);
+    AlteraCores(false);
+    HabilitaEdicao(Estado() != u"C"_s);
+    if (novo) {
+        // the grid takes the first line of the new manifest
+        ui->gdItens->SetReadOnly(false);
+        dm_->qrItem->Append();
+    } else {
+        ui->gdItens->SetReadOnly(true);
+    }
+    if (ui->DBFILMOT->isEnabled())
+        ui->DBFILMOT->setFocus();
+}
+
+void TfrmRomaneio::AbreNomes()
+{
+    Query *cab = dm_->qrRomaneio;
+    if (!TemLinha(cab)) {
+        for (Query *q : {dm_->qrUsuario, dm_->qrMotorista, dm_->qrTransporte})
+            q->Close();
+        return;
+    }
+    const auto valor = [cab](const char *campo) { return cab->FieldByName(QString::fromLatin1(campo)).AsString(); };
+    dm_->AbreUsuario(valor("FILUSU"), valor("CODUSU"));
+    dm_->AbreMotorista(valor("FILMOT"), valor("CODMOT"));
+    dm_->AbreTransporte(valor("FILTRA"), valor("CODTRA"));
+}
+
+void TfrmRomaneio::BtnNovoClick()
+{
+    if (!ui->BtnNovo->isEnabled())
+        return;
+    const QString numero = TdmRomaneio::ProximoNumero();
+    DefineValorComboDominio(ui->EditFilial, FilialTrabalho);
+    ui->EditCodigo->setText(numero);
+    LeRomaneio(true);
+}
+
+void TfrmRomaneio::BtnBuscaClick()
+{
+    if (!ui->BtnBusca->isEnabled() || !frmAchaRomaneio)
+        return;
+    QString codfil, sequen;
+    if (!frmAchaRomaneio->LocalizaRomaneio(codfil, sequen))
+        return;
+    // the chosen manifest opens as a typed one does
+    DefineValorComboDominio(ui->EditFilial, codfil);
+    ui->EditCodigo->setText(sequen);
+    LeRomaneio(false);
+}
+
+// ---------------------------------------------------------------- header
+
+void TfrmRomaneio::PoeEmEdicao()
+{
+    Query *cab = dm_->qrRomaneio;
+    if (cab->State() == DataSetState::Browse)
+        cab->Edit();
+}
+
+bool TfrmRomaneio::ConfirmaMot(const QString &filcli, const QString &codcli)
+{
+    QString f = filcli, c = codcli;
+    if (!frmAchaPar || !dm_->qrRomaneio->Active() || !frmAchaPar->LocalizaMotorista(f, c))
+        return false;
+    PoeEmEdicao();
+    Query *cab = dm_->qrRomaneio;
+    cab->FieldByName(u"FILMOT"_s).SetAsString(f);
+    cab->FieldByName(u"CODMOT"_s).SetAsString(c);
+    dm_->AbreMotorista(f, c);
+    cab->FieldByName(u"TIPMOT"_s).SetAsString(u"O"_s);
+    return true;
+}
+
+bool TfrmRomaneio::ConfirmaTra(const QString &filcli, const QString &codcli)
+{
+    QString f = filcli, c = codcli;
+    if (!frmAchaPar || !dm_->qrRomaneio->Active() || !frmAchaPar->LocalizaTransportadora(f, c))
+        return false;
+    PoeEmEdicao();
+    Query *cab = dm_->qrRomaneio;
+    cab->FieldByName(u"FILTRA"_s).SetAsString(f);
+    cab->FieldByName(u"CODTRA"_s).SetAsString(c);
+    dm_->AbreTransporte(f, c);
+    cab->FieldByName(u"TIPTRA"_s).SetAsString(u"T"_s);
+    return true;
+}
+
+void TfrmRomaneio::DBCODMOTExit()
+{
+    if (!EmEdicao(dm_->qrRomaneio))
+        return;
+    const QString filcli = ValorComboDominio(ui->DBFILMOT);
+    const QString codcli = PreencheEsquerda(ui->DBCODMOT->text(), u' ', 6);
+    if (!filcli.trimmed().isEmpty() && !codcli.trimmed().isEmpty())
+        ConfirmaMot(filcli, codcli);
+}
+
+void TfrmRomaneio::DBCODTRAExit()
+{
+    if (!EmEdicao(dm_->qrRomaneio))
+        return;
+    const QString filcli = ValorComboDominio(ui->DBFILTRA);
+    const QString codcli = PreencheEsquerda(ui->DBCODTRA->text(), u' ', 6);
+    if (!filcli.trimmed().isEmpty() && !codcli.trimmed().isEmpty())
+        ConfirmaTra(filcli, codcli);
+}
+
+bool TfrmRomaneio::VerificaVeiculo(const QString &placa) const
+{
+    Query *cab = dm_->qrRomaneio;
+    return dm_->VeiculoDaTransportadora(placa, cab->FieldByName(u"FILTRA"_s).AsString(),
+                                        cab->FieldByName(u"CODTRA"_s).AsString());
+}
+
+void TfrmRomaneio::DBVeiculoExit()
+{
+    Query *cab = dm_->qrRomaneio;
+    if (!editando_ || !TemLinha(cab))
+        return;
+    if (ValorComboDominio(ui->DBFILTRA).trimmed().isEmpty() || ui->DBCODTRA->text().trimmed().isEmpty()) {
+        Aviso(u"Os dados da transportadora deve ser informado"_s);
+        return;
+    }
+    const QString placa = cab->FieldByName(u"PLACAS"_s).AsString().trimmed();
+    if (!placa.isEmpty() && !PlacaValida(placa)) {
+        Aviso(u"Placa Inválida."_s);
+        PoeEmEdicao();
+        cab->FieldByName(u"PLACAS"_s).Clear();
+        ui->DBVeiculo->setFocus();
+        return;
+    }
+    const bool comTransportadora = !cab->FieldByName(u"FILTRA"_s).AsString().trimmed().isEmpty()
+                                   && !cab->FieldByName(u"CODTRA"_s).AsString().trimmed().isEmpty();
+    if (!placa.isEmpty() && comTransportadora && !VerificaVeiculo(placa)) {
+        Aviso(u"Veículo não cadastrado na Transportadora."_s);
+        ui->DBVeiculo->setFocus();
+    }
+}
+
+void TfrmRomaneio::DBVLRFREExit()
+{
+    Query *cab = dm_->qrRomaneio;
+    if (!TemLinha(cab))
+        return;
+    Field &frete = cab->FieldByName(u"VLRFRE"_s);
+    if (!frete.IsNull() && frete.AsFloat() < 0) {
+        Aviso(u"Valor do Frete não pode ser negativo."_s);
+        PoeEmEdicao();
+        frete.Clear();
+    }
+}
+
+void TfrmRomaneio::MostraObservacao()
+{
+    Query *cab = dm_->qrRomaneio;
+    const QString texto = TemLinha(cab) ? TextoObservacao(cab->FieldByName(u"OBSERV"_s).AsString())
+                              : QString();
+    if (texto == ui->DBOBSERV->toPlainText())
+        return;
+    mostrandoObservacao_ = true;
+    ui->DBOBSERV->setPlainText(texto);
+    mostrandoObservacao_ = false;
+}
+
+void TfrmRomaneio::GravaObservacao()
+{
+    Query *cab = dm_->qrRomaneio;
+    if (mostrandoObservacao_ || !editando_ || !TemLinha(cab))
+        return;
+    const QString texto = ui->DBOBSERV->toPlainText();
+    PoeEmEdicao();
+    Field &obs = cab->FieldByName(u"OBSERV"_s);
+    if (texto.isEmpty())
+        obs.Clear();
+    else
+        obs.SetAsString(TextoRTF(texto));
+}
+
+bool TfrmRomaneio::VerificaPermissao163() const { return TemPermissao(163); }
+
+void TfrmRomaneio::VerificaJaVinculado(const QString &filven, const QString &seqven, QString &romaneio) const
+{
+    Query *cab = dm_->qrRomaneio;
+    romaneio = dm_->RomaneioDaVenda(filven, seqven, cab->FieldByName(u"CODFIL"_s).AsString(),
+                                    cab->FieldByName(u"SEQUEN"_s).AsString());
+}
+
+// ---------------------------------------------------------------- reopening, undo, save
+
+void TfrmRomaneio::BtnReabrirClick()
+{
+    if (!ui->BtnReabrir->isEnabled())
+        return;
+    Query *cab = dm_->qrRomaneio;
+    const QDateTime fechamento = cab->FieldByName(u"DATFEC"_s).AsDateTime();
+    if (DataHoraServidor().addSecs(-48 * 3600) > fechamento) {
+        Aviso(u"Não é permitido reabrir um romaneio fechado há mais de 48 horas!"_s);
+        return;
+    }
+    if (ExibeMensagem(u"Deseja reabrir o romaneio?"_s, u"Reabertura de Romaneio"_s, TipoMensagem::Pergunta) != Sim)
+        return;
+    PoeEmEdicao();
+    cab->FieldByName(u"FLGEST"_s).SetAsString(u"A"_s);
+    HabilitaEdicao(true);
+}
+
+bool TfrmRomaneio::TemAlteracoes() const
+{
+    const Query *cab = dm_->qrRomaneio;
+    const Query *itens = dm_->qrItem;
+    const bool cabecalho = cab->Active() && (EmEdicao(cab) || cab->UpdatesPending());
+    const bool linhas = itens->Active() && (itens->UpdatesPending() || (EmEdicao(itens) && itens->Modified()));
+    return cabecalho || linhas;
+}
+
+void TfrmRomaneio::BtnDesfazClick()
+{
+    if (!ui->BtnDesfaz->isEnabled())
+        return;
+    if (TemAlteracoes()
+        && ExibeMensagem(u"Foram alterados dados do romaneio. Deseja abandonar as alterações?"_s,
+                         u"Abandono de alteração"_s, TipoMensagem::Pergunta) != Sim)
+        return;
+    for (Query *q : {dm_->qrItem, dm_->qrRomaneio}) {
+        if (!q->Active())
+            continue;
+        if (EmEdicao(q))
+            q->Cancel();
+        q->CancelUpdates();
+    }
+    AbreNomes();
+    MostraObservacao();
+    VoltaEscolha();
+}
+
+bool TfrmRomaneio::GravaRom()
+{
+    if (!GravacaoRomaneio) {
+        Aviso(u"A gravação do romaneio ainda não está disponível nesta versão."_s);
+        return false;
+    }
+    return GravacaoRomaneio(*this);
+}
+
+void TfrmRomaneio::OkBtnClick()
+{
+    if (!ui->OkBtn->isEnabled())
+        return;
+    // a cell or box being typed into ends first
+    focusNextChild();
+    if (GravaRom())
+        VoltaEscolha();
+}
+
+void TfrmRomaneio::closeEvent(QCloseEvent *event)
+{
+    // Changes still in the boxes (a header in edit) count as much as posted ones: leaving
+    // without the question would drop them.
+    if (ui->OkBtn->isEnabled() && TemAlteracoes()) {
+        const int resposta =
+            ExibeMensagem(u"Foram alterados dados do romaneio. Deseja gravar as alterações antes de sair da tela?"_s,
+                          kTituloAviso, TipoMensagem::PerguntaCancelar);
+        if (resposta == Sim) {
+            if (!GravaRom()) {
+                event->ignore();
+                return;
+            }
+        } else if (resposta != Nao) {
+            event->ignore();
+            return;
+        }
+    }
+    for (Query *q : {dm_->qrItem, dm_->qrRomaneio})
+        if (EmEdicao(q))
+            q->Cancel();
+    dm_->FechaTudo();
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TfrmRomaneio::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != this && !isAncestorOf(w)))
+        return QWidget::eventFilter(watched, event);
+    const auto *tecla = static_cast<QKeyEvent *>(event);
+    const auto aperta = [](QPushButton *b, const std::function<void()> &acao) {
+        if (b->isEnabled())
+            acao();
+        return true;
+    };
+    switch (tecla->key()) {
+    case Qt::Key_F4: return aperta(ui->BtnBusca, [this] { BtnBuscaClick(); });
+    case Qt::Key_F6: return aperta(ui->BtnGrupo, [this] { ui->BtnGrupo->click(); });
+    case Qt::Key_F7: return aperta(ui->BtnReabrir, [this] { BtnReabrirClick(); });
+    case Qt::Key_F10: return aperta(ui->BtnNovo, [this] { BtnNovoClick(); });
+    case Qt::Key_F12: return aperta(ui->OkBtn, [this] { OkBtnClick(); });
+    case Qt::Key_Escape:
+        if (ui->BtnDesfaz->isEnabled())
+            BtnDesfazClick();
+        else
+            close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const bool naGrade = w == ui->gdItens || ui->gdItens->isAncestorOf(w) || w == ui->gdLog
+                             || ui->gdLog->isAncestorOf(w);
+        if (naGrade || w == ui->DBOBSERV || ui->DBOBSERV->isAncestorOf(w))
+            break;
+        focusNextChild();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RegistraFormulariosRomaneio()
+{
+    RegistraObjeto(u"dmRomaneio"_s, [](QObject *owner) { return new TdmRomaneio(owner); });
+    RegistraFormulario(u"frmRomaneio"_s, [](QWidget *parent) { return new TfrmRomaneio(parent); });
+}

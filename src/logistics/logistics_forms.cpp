@@ -1,6 +1,8 @@
 #include "logistics/logistics_forms.h"
 
+#include "logistics/ljdfilog.h"
 #include "logistics/ljdlcvei.h"
+#include "logistics/ljffilog.h"
 #include "logistics/ljflcvei.h"
 #include "shell/ljfabricaformularios.h"
 
@@ -10,4 +12,6 @@ void RegisterLogisticsForms()
 {
     RegistraObjeto(u"dmLocalizaVeiculo"_s, [](QObject *owner) { return new TdmLocalizaVeiculo(owner); });
     RegistraFormulario(u"frmLocalizaVeiculo"_s, [](QWidget *parent) { return new TfrmLocalizaVeiculo(parent); });
+    RegistraObjeto(u"dmFiltroLogistica"_s, [](QObject *owner) { return new TdmFiltroLogistica(owner); });
+    RegistraFormulario(u"frmFiltroLogistica"_s, [](QWidget *parent) { return new TfrmFiltroLogistica(parent); });
 }

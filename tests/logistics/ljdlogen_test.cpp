@@ -81,9 +81,10 @@ TEST_F(DadosLogistica, ConnectsItsOwnSessionWithAnAccessRow)
     um.CriaSeparacao(false, u'F');
     um.VinculaRomaneio();
     EXPECT_FALSE(um.db_LogEnt().InTransaction());
+    const QString nome = um.db_LogEnt().Name();
     um.Desconecta();
     EXPECT_FALSE(um.Conectado());
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)), u"0"_s);
+    EXPECT_EQ(Connection::Find(nome), nullptr);
 }
 
 TEST_F(DadosLogistica, AFailingProcedureIsRolledBackAndReported)
@@ -120,7 +121,7 @@ TEST_F(DadosLogistica, ItemQueryListsEachRuleWithItsDocumentFigures)
         {"104", "not marked for delivery", false, false, "", 0, 0, ""},
         {"105", "cancelled DAV item, item open", false, false, "", 0, 0, ""},
         {"106", "cancelled DAV item to return: by its CONTEM, QTDSEP still to pick", true, true,
-         "Orçamento 001-O/1", davUm * 100, 1, "RUA A 10 "},
+         "Orçamento 001-O/1", davUm * 100, 3, "RUA A 10 "},
         {"107", "nothing left to pick", false, false, "", 0, 0, ""},
         {"108", "picked on a closed load", true, true, "Orçamento 001-O/1", davUm * 100, 2, "RUA A 10 "},
         {"109", "on a cancelled load", false, false, "", 0, 0, ""},

@@ -206,8 +206,8 @@ TEST_F(LogisticaTelaTest, TheLoadViewShowsTheItemsAndDocumentsOfTheCurrentLoad)
     EXPECT_EQ(Linhas(Itens(), "SEQUEN"), QStringList{u"111"_s});
     ASSERT_TRUE(Pedidos().Locate(u"DOCUME"_s, u"Orçamento 001-O/1"_s));
     EXPECT_EQ(Linhas(Itens(), "SEQUEN"), (QStringList{u"101"_s, u"106"_s, u"110"_s}));
-    // the footer adds every document of the view: 3 + 1 + 4 + 1 ordered
-    EXPECT_EQ(W<DBGrid>("gd_Pedidos")->FooterValue(u"QTDITE"_s), u"9,00"_s);
+    // the footer adds every document of the view: 3 + 1 + (2 + 3 + 1) + 1 ordered
+    EXPECT_EQ(W<DBGrid>("gd_Pedidos")->FooterValue(u"QTDITE"_s), u"11,00"_s);
 }
 
 TEST_F(LogisticaTelaTest, TheLastLoadPanelAndTheColours)
@@ -377,8 +377,10 @@ VALUES ('001', 'O', '00000001', 20, '001', '  302', 1, 11, 1, 0, 100, '1', 'P', 
 
 TEST_F(LogisticaTelaTest, ClosingEndsTheSession)
 {
-    const int pid = tela->Dados().db_LogEnt().BackendPid();
+    const QString nome = tela->Dados().db_LogEnt().Name();
+    ASSERT_NE(Connection::Find(nome), nullptr);
     QTest::keyClick(W<QWidget>("gd_Montagem"), Qt::Key_Escape);
     EXPECT_FALSE(tela->isVisible());
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)), u"0"_s);
+    EXPECT_FALSE(tela->Dados().Conectado());
+    EXPECT_EQ(Connection::Find(nome), nullptr);
 }

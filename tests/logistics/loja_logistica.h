@@ -80,7 +80,7 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codt
   ('001', 'O', '00000001', 3, '001', '  301', 1, 11, 1, 0, 400, '0', 'P', 'A', NULL),
   ('001', 'O', '00000001', 4, '001', '  302', 1, 11, 1, 0, 100, '1', 'A', 'A', NULL),
   ('001', 'O', '00000001', 5, '001', '  302', 1, 11, 1, 0, 100, '1', 'P', 'C', NULL),
-  ('001', 'O', '00000001', 6, '001', '  302', 1, 11, 1, 0, 100, '7', 'P', 'C', NULL),
+  ('001', 'O', '00000001', 6, '001', '  302', 1, 11, 3, 0, 100, '7', 'P', 'C', NULL),
   ('001', 'O', '00000001', 7, '001', '  302', 1, 11, 2, 0, 100, '1', 'P', 'A', NULL),
   ('001', 'O', '00000001', 8, '001', '  302', 1, 11, 1, 0, 100, '1', 'P', 'A', NULL),
   ('001', 'O', '00000001', 9, '001', '  301', 1, 11, 1, 0, 400, '1', 'P', 'A', NULL),
@@ -112,7 +112,7 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codt
 //    103 DAV 1/3 of a customer-takes item            -> not listed (delivery type)
 //    104 DAV 1/4 not marked for delivery             -> not listed (FLGIVO)
 //    105 DAV 1/5 cancelled DAV item, item open       -> not listed
-//    106 DAV 1/6 cancelled DAV item, item to return  -> listed in 'D'
+//    106 DAV 1/6 cancelled DAV item of 3, 1 to return -> listed in 'D', 3 still to pick
 //    107 DAV 1/7 open while 2 of 2 are picked (108)  -> not listed (nothing to pick)
 //    108 DAV 1/7 picked 2 on load 2 (closed)         -> listed on load 2
 //    109 DAV 1/8 open on the cancelled load 4        -> not listed (load state)

@@ -85,11 +85,16 @@ TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
         g->addWidget(gb);
         return new QGridLayout(gb);
     };
-    QGridLayout *placa = grupo(u"gb_Placa"_s, u"Placa"_s);
-    ck_Placa_ = Nomeado(new QCheckBox(condicoes), u"ck_Placa"_s);
-    ed_Placa_ = Edicao(u"ed_Placa"_s, 7, condicoes, true);
-    placa->addWidget(ck_Placa_, 0, 0);
-    placa->addWidget(ed_Placa_, 0, 1);
+    // plate, make and model: a tick box and its upper-case edit
+    const auto criterio = [&](const QString &sufixo, const QString &titulo, int tamanho, QCheckBox *&caixa,
+                              QLineEdit *&edicao) {
+        QGridLayout *l = grupo(u"gb_"_s + sufixo, titulo);
+        caixa = Nomeado(new QCheckBox(condicoes), u"ck_"_s + sufixo);
+        edicao = Edicao(u"ed_"_s + sufixo, tamanho, condicoes, true);
+        l->addWidget(caixa, 0, 0);
+        l->addWidget(edicao, 0, 1);
+    };
+    criterio(u"Placa"_s, u"Placa"_s, 7, ck_Placa_, ed_Placa_);
 
     QGridLayout *transp = grupo(u"gb_Transportadora"_s, u"Transportadora"_s);
     ck_Transportadora_ = Nomeado(new QCheckBox(u"Código"_s, condicoes), u"ck_Transportadora"_s);
@@ -106,16 +111,8 @@ TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
     transp->addWidget(bt_CodTransp_, 0, 3);
     transp->addWidget(ed_RazTransp_, 1, 0, 1, 4);
 
-    QGridLayout *marca = grupo(u"gb_Marca"_s, u"Marca"_s);
-    ck_Marca_ = Nomeado(new QCheckBox(condicoes), u"ck_Marca"_s);
-    ed_Marca_ = Edicao(u"ed_Marca"_s, 30, condicoes, true);
-    marca->addWidget(ck_Marca_, 0, 0);
-    marca->addWidget(ed_Marca_, 0, 1);
-    QGridLayout *modelo = grupo(u"gb_Modelo"_s, u"Modelo"_s);
-    ck_Modelo_ = Nomeado(new QCheckBox(condicoes), u"ck_Modelo"_s);
-    ed_Modelo_ = Edicao(u"ed_Modelo"_s, 30, condicoes, true);
-    modelo->addWidget(ck_Modelo_, 0, 0);
-    modelo->addWidget(ed_Modelo_, 0, 1);
+    criterio(u"Marca"_s, u"Marca"_s, 30, ck_Marca_, ed_Marca_);
+    criterio(u"Modelo"_s, u"Modelo"_s, 30, ck_Modelo_, ed_Modelo_);
     QGridLayout *ordem = grupo(u"gb_Ordem"_s, u"Ordenação"_s);
     cb_Ordem_ = Nomeado(new QComboBox(condicoes), u"cb_Ordem"_s);
     cb_Ordem_->addItems({kOrdemPlaca, kOrdemTransportadora});

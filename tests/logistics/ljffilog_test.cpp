@@ -78,6 +78,16 @@ protected:
         c->setCurrentIndex(c->findData(tipo));
         form->cb_TipChange();
     }
+    // Notes only, the note 1/001 of branch 001 with that number.
+    void NotaFiscal(const QString &numero)
+    {
+        Tipo(u"N"_s);
+        Marca("ck_Doc");
+        Escolhe("cb_FilDoc", u"001"_s);
+        Digita("ed_SerDoc", u"1"_s);
+        Digita("ed_EcfDoc", u"001"_s);
+        Digita("ed_NumDoc", numero);
+    }
     void Limpa()
     {
         for (QCheckBox *c : form->findChildren<QCheckBox *>())
@@ -132,26 +142,10 @@ TEST_F(FiltroLogisticaTest, EachCriterionWritesItsConditionAndSummary)
          },
          u" FILIVE IS NULL AND FILPED = '001' AND TIPPED = 'O' AND NUMPED = '00000015' AND FILPED IS NOT NULL ;"
          u" VISIVEL = 'T' ;; Somente Orçamentos - Orçamento: 001-O/00000015 ;"_s},
-        {"NF number 123 as three blanks and 123",
-         [&] {
-             Tipo(u"N"_s);
-             Marca("ck_Doc");
-             Escolhe("cb_FilDoc", u"001"_s);
-             Digita("ed_SerDoc", u"1"_s);
-             Digita("ed_EcfDoc", u"001"_s);
-             Digita("ed_NumDoc", u"123"_s);
-         },
+        {"NF number 123 as three blanks and 123", [&] { NotaFiscal(u"123"_s); },
          u" FILPED IS NULL AND FILIVE = '001' AND CODSER = '1' AND NUMECF = '001' AND NUMNOT = '   123' AND FILIVE IS "
          u"NOT NULL ; VISIVEL = 'T' ;; Somente Notas - NF: 1/001-123 ;"_s},
-        {"NF number of 7 digits as typed",
-         [&] {
-             Tipo(u"N"_s);
-             Marca("ck_Doc");
-             Escolhe("cb_FilDoc", u"001"_s);
-             Digita("ed_SerDoc", u"1"_s);
-             Digita("ed_EcfDoc", u"001"_s);
-             Digita("ed_NumDoc", u"1234567"_s);
-         },
+        {"NF number of 7 digits as typed", [&] { NotaFiscal(u"1234567"_s); },
          u" FILPED IS NULL AND FILIVE = '001' AND CODSER = '1' AND NUMECF = '001' AND NUMNOT = '1234567' AND FILIVE IS "
          u"NOT NULL ; VISIVEL = 'T' ;; Somente Notas - NF: 1/001-1234567 ;"_s},
         {"city SAO: begins with",

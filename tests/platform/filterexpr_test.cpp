@@ -2,6 +2,8 @@
 #include "platform/data/filterexpr.h"
 #include "platform/exception.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -86,4 +88,63 @@ TEST(FilterExpression, LongChainsEvaluateAndTheTermBoundHolds)
     EXPECT_TRUE(Avalia(u"NOT A = 1 AND NOT B = 4"_s));
     // One comparison more than the bound.
     EXPECT_EQ(Mensagem(ou.join(u" OR "_s) + u" OR A = 7 OR A = 9"_s), u"Expressão de filtro muito longa"_s);
+}
+
+// The expressions the load distribution applies to its rows: conditions between blanks joined
+// by AND, quoted numbers with a decimal comma, dates, a trailing "*" for "begins with", an
+// unquoted code, a doubled quote, fixed-width keys compared as the server compares them.
+TEST(FilterExpression, TheLoadDistributionsExpressions)
+{
+    struct Campo {
+        FieldType tipo;
+        QVariant valor;
+    };
+    const QHash<QString, Campo> linha = {
+        {u"FLGEST"_s, {FieldType::FixedChar, u"P"_s}},
+        {u"VLRNOT"_s, {FieldType::BCD, u"1250.50"_s}},
+        {u"TOTPES"_s, {FieldType::Float, 40.25}},
+        {u"DATDOC"_s, {FieldType::DateTime, QDateTime(QDate(2024, 5, 2), QTime(10, 30))}},
+        {u"DATOPE"_s, {FieldType::DateTime, QVariant()}},
+        {u"NOMCID"_s, {FieldType::String, u"SANTA BARBARA D'OESTE"_s}},
+        {u"CODREG"_s, {FieldType::Integer, 2}},
+        {u"CODSER"_s, {FieldType::FixedChar, u"1 "_s}},
+        {u"NUMNOT"_s, {FieldType::FixedChar, u"   123"_s}},
+        {u"FILIVE"_s, {FieldType::FixedChar, QVariant()}},
+        {u"VISIVEL"_s, {FieldType::FixedChar, u"T"_s}},
+    };
+    const auto avalia = [&](const QString &filtro) {
+        return FilterExpression(filtro).Evaluate([&](const QString &nome, FieldType *tipo) -> std::optional<QVariant> {
+            const auto it = linha.constFind(nome.toUpper());
+            if (it == linha.cend())
+                return std::nullopt;
+            *tipo = it->tipo;
+            return it->valor;
+        });
+    };
+    struct Caso {
+        const char *filtro;
+        bool passa;
+    };
+    const Caso casos[] = {
+        {" FILIVE IS NULL ", true},
+        {"   FLGEST = 'P'   AND  FLGEST <> 'A'  ", true},
+        {" VLRNOT >= '1250,50' AND VLRNOT <= '1300,00' ", true},
+        {" VLRNOT >= '1250,51' ", false},
+        {" TOTPES >= '40,25' AND TOTPES <= '40,25' AND VISIVEL = 'T' ", true},
+        {" DATDOC > '01/05/2024' AND DATDOC < '03/05/2024' ", true},
+        {" DATDOC > '02/05/2024' ", true},
+        {" DATDOC < '02/05/2024' ", false},
+        {" (DATOPE > '01/05/2024' OR DATOPE IS NULL) ", true},
+        {" NOMCID = 'SANTA*' ", true},
+        {" NOMCID = 'santa*' ", false},
+        {" NOMCID = 'SANTA BARBARA D''OESTE*' ", true},
+        {" NOMCID = 'SAO*' ", false},
+        {" CODREG = 2 ", true},
+        {" CODREG = 3 ", false},
+        {" CODSER = '1' AND NUMNOT = '   123' ", true},
+        {" CODSER = '1 ' ", true},
+        {" NUMNOT = '123' ", false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(avalia(QString::fromUtf8(c.filtro)), c.passa) << c.filtro;
 }

@@ -270,6 +270,14 @@ struct Value {
     bool literalText = false;
 };
 
+void chopTrailingBlanks(QString &s)
+{
+    int n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    s.truncate(n);
+}
+
 int compare(const Value &x, const Value &y, bool ci, bool *ok)
 {
     *ok = true;
@@ -314,7 +322,13 @@ int compare(const Value &x, const Value &y, bool ci, bool *ok)
         };
         return int(b(x)) - int(b(y));
     }
-    return QString::compare(x.v.toString(), y.v.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    QString a = x.v.toString(), b = y.v.toString();
+    // A fixed-width text compares as the server compares it: trailing blanks do not count.
+    if (x.type == FieldType::FixedChar || y.type == FieldType::FixedChar) {
+        chopTrailingBlanks(a);
+        chopTrailingBlanks(b);
+    }
+    return QString::compare(a, b, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // A quoted literal compared with a numeric field is read as a number, with a decimal comma
 // or point ('1,5'); compared with a date field it is read as dd/mm/yyyy [hh:mm[:ss]].
 // A text literal ending in '*' with = or <> compares the beginning of the field ('ABC*').
+// A fixed-width text field (CHAR) compares without its trailing blanks, as on the server.
 // A comparison with NULL is false.
 // At most 100 levels of parentheses and NOT inside each other and 100,000 comparisons: a
 // longer expression raises "Expressão de filtro muito longa".

@@ -1,0 +1,88 @@
+// The data of the load distribution: a server session of its own ("logent" and a number per
+// screen, so two screens never share one) on which every read, the separation and manifest
+// procedures and the save run; the loads, the delivery items with the data of their DAV or
+// sale note, and the lists the screen keeps only in memory (documents, load totals and the
+// customer groups of the save).
+#pragma once
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class Query;
+class TLOJARAUpdateSQL;
+
+class TdmLogisticaEntrega : public QObject {
+    Q_OBJECT
+public:
+    // The module opens its own connection when the screen connects it (Conecta).
+    explicit TdmLogisticaEntrega(QObject *parent = nullptr);
+    // On a connection the caller opened and keeps (a worker thread's own): Conecta and
+    // Desconecta leave it alone.
+    explicit TdmLogisticaEntrega(Connection &conexao, QObject *parent = nullptr);
+    ~TdmLogisticaEntrega() override;
+
+    // The private connection; raises EDatabaseError before Conecta.
+    Connection &db_LogEnt() const;
+    bool Conectado() const;
+    // Opens "logent<N>" with the session's parameters through ConectaSQLDirect with the server
+    // typed at the login, writing the access row of the connection. Errors propagate.
+    void Conecta();
+    // Closes the datasets and ends the private session.
+    void Desconecta();
+
+    // The separation procedure: CRIA_SEPARACAO_FULL when completa on PostgreSQL, else
+    // CRIA_SEPARACAO, with the letter in quotes; VINCULA_ROMANEIO without argument. Each runs
+    // in a transaction of the private connection (the open one when there is one), committed
+    // after the call; on an error it is rolled back and the error propagates.
+    void CriaSeparacao(bool completa, QChar letra);
+    void VinculaRomaneio();
+
+    // Opens, unfiltered, the loads, their copy for the item drop-down, the empty in-memory
+    // lists and the delivery items of the branch (FILIAL_LOGADA; every branch's unless the
+    // configuration keeps the manifests per branch).
+    void AbreDados(const QString &filialLogada);
+    // One totals row per load, from its figures as read.
+    void IniciaTotaisCargas();
+    // Closes every dataset of the screen.
+    void FechaDados();
+
+    // The statements of the two queries read from the database, as they run.
+    static QStringList TextoCargas();
+    static QStringList TextoMontagem();
+
+    // Marks of the loads that hold items passing the filter dialog's item filter, kept beside
+    // the load rows and never in their cached changes, so no cancel of the cache undoes them.
+    // A load is visible unless marked hidden; the load filter's condition VISIVEL = 'T'
+    // lets through the visible loads only.
+    bool CargaVisivel(const QString &codfil, const QString &sequen) const;
+    void DefineCargaVisivel(const QString &codfil, const QString &sequen, bool visivel);
+    void LimpaMarcasCargas();
+    // The load filter text as the screen applies it to the load grid.
+    void DefineFiltroCargas(const QString &filtro);
+
+    Query *qr_Cargas;        // the load grid (cached updates through up_Cargas)
+    TLOJARAUpdateSQL *up_Cargas;
+    Query *qr_CargasCombo;   // the loads offered in an item's load column
+    Query *qr_Pedidos;       // the documents of the items on view, built by the screen
+    Query *qr_Montagem;      // the delivery items (cached updates through up_Montagem)
+    TLOJARAUpdateSQL *up_Montagem;
+    Query *qr_Totais;        // running totals per load; an empty key for the items without load
+    Query *qr_Grupos;        // customer groups of the save's payment-plan check
+    Query *qr_Vei;           // EXISTE when the plate (parameter PLACAS) is a registered vehicle
+    Query *qr_UsoGeral;      // scratch statements
+
+private:
+    void criaDatasets();
+    void ligaConexao(Connection *conexao);
+    void chamaProcedimento(const QString &nome, const QString &argumentos);
+
+    Connection *conexao_ = nullptr;
+    bool conexaoPropria_ = true;
+    QSet<QString> cargasOcultas_;
+    bool exigeVisivel_ = false;
+};
+
+// The module created at start-up; a screen uses it while no other screen holds it.
+extern TdmLogisticaEntrega *dmLogisticaEntrega;

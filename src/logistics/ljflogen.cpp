@@ -1,0 +1,403 @@
+#include "logistics/ljflogen.h"
+#include "logistics/ljflogen_p.h"
+#include "ui_ljflogen.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "logistics/ljdlogen.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/widgets/dbgrid.h"
+#include "shell/ljddomin.h"
+#include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc_sessao.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSpinBox>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSecao = u"LJFLOGEN"_s;
+constexpr int ListaSituacaoCarga = 83;
+constexpr int ListaSituacaoItem = 84;
+constexpr int ListaPeriodoEntrega = 160;
+
+// The items of a domain list as a grid's drop-down takes them.
+QList<QPair<QString, QVariant>> ItensLista(int lista)
+{
+    QComboBox combo;
+    PreencheComboDominio(&combo, lista);
+    QList<QPair<QString, QVariant>> itens;
+    for (int i = 0; i < combo.count(); ++i)
+        itens.append({combo.itemText(i), combo.itemData(i)});
+    return itens;
+}
+
+// The grids' columns: field, width, title, read-only mark and group title.
+const QStringList kColunasCargas = {
+    u"CODIGO\t8\tCódigo\tT"_s, u"FLGEST\t9\tSituação\tF"_s, u"PLACAS\t8\tVeículo\tF"_s,
+    u"NOMCLI\t18\tMotorista\tF"_s, u"TOTPES\t10\tPeso (Kg)\tT"_s, u"TOTVOL\t10\tVolume (m³)\tT"_s,
+    u"TOTVLR\t11\tValor\tT"_s,
+};
+const QStringList kColunasPedidos = {
+    u"DOCUME\t20\tOrçamento/NF/CF\tT"_s, u"NOMCLI\t20\tNome/Razão Social\tT\tCliente"_s,
+    u"ULTNOM\t20\tSobrenome/Nome fantasia\tT\tCliente"_s, u"REGIAO\t12\tRegião\tT"_s,
+    u"BAIRRO\t15\tBairro\tT"_s, u"SIGEST\t4\tEstado\tT"_s, u"CEP\t11\tCEP\tT"_s, u"ENDERE\t30\tEndereço\tT"_s,
+    u"NOMCID\t15\tCidade\tT"_s, u"VLRNOT\t12\tValor Bruto\tT"_s, u"VOLUME\t10\tVolume (m³)\tT"_s,
+    u"PESBRU\t10\tPeso (Kg)\tT"_s, u"QTDITE\t9\tPedido\tT"_s, u"CONTEM\t9\tCarga\tT"_s,
+    u"VLRLIQ\t12\tValor Líquido\tT"_s, u"APEPGT\t10\tPlano\tT"_s, u"CODSER\t4\tSérie\tT"_s,
+    u"OBSORC\t20\tObservação\tT"_s, u"DATHOR\t16\tData/Hora da Venda\tT"_s, u"APEUSU\t12\tVendedor\tT"_s,
+};
+const QStringList kColunasMontagem = {
+    u"VIRTUAL\t6\tReplicar\tF"_s, u"FLGEST\t10\tSituação\tF"_s, u"CARGAS\t18\tCarga\tF"_s,
+    u"DOCUME\t18\tOrçamento/NF/CF\tT"_s, u"DOCITE\t4\tItem\tT"_s, u"REFPRO\t10\tRef.\tT"_s,
+    u"DESMAT\t20\tDescrição\tT"_s, u"ESPMAT\t15\tEspecificação\tT"_s, u"NOMDIV\t8\tDivisão\tT"_s,
+    u"NOMSUB\t8\tSub-Divisão\tT"_s, u"NOMSUBORI\t9\tEmbalagem~Original\tT"_s,
+    u"CONTEM\t8\tSeparado\tT\tQuantidade"_s, u"QTDFAL\t8\tEm Falta\tT\tQuantidade"_s,
+    u"QTDMUL\t8\tQtd. Múltipla\tT\tQuantidade"_s, u"QTDSEP\t8\tA Separar\tT\tQuantidade"_s,
+    u"QTDITE\t8\tPedido\tT\tQuantidade"_s, u"QTDEST\t8\tEstoque\tT\tQuantidade"_s,
+    u"RESERV\t8\tReservado\tT\tQuantidade"_s, u"PESBRU\t8\tPeso\tT"_s, u"VOLUME\t8\tVolume (m³)\tT"_s,
+    u"VLRITE\t10\tValor Unit.~Bruto\tT"_s, u"VLRLIQ\t10\tValor Unit.~Líquido\tT"_s,
+    u"DATSEP\t12\tData da~Separação\tT"_s, u"ENTREG\t12\tPrevisão de~Entrega\tT"_s,
+    u"PERENT\t8\tPeríodo de~Entrega\tT"_s, u"DOCIMP\t16\tDocumento\tT\tNF de Romaneio"_s,
+    u"NUMIMP\t5\tItem\tT\tNF de Romaneio"_s, u"DESDEP\t12\tDepartamento\tT"_s, u"MARCA\t12\tMarca\tT"_s,
+};
+
+// The columns the user may change: of a load, of an item (every other one is read-only).
+const QStringList kEditaveisCargas = {u"FLGEST"_s, u"PLACAS"_s, u"NOMCLI"_s, u"ULTNOM"_s};
+const QStringList kEditaveisMontagem = {u"VIRTUAL"_s, u"FLGEST"_s, u"CARGAS"_s, u"RETIRADO_CARGA"_s};
+
+// A column list with the read-only marks given by the editable names (compared in the
+// dialect's case).
+QStringList MarcaSomenteLeitura(const QStringList &colunas, const QStringList &editaveis)
+{
+    QStringList editaveisBanco;
+    for (const QString &c : editaveis)
+        editaveisBanco << AjustaNomeBanco(c);
+    QStringList out;
+    for (const QString &texto : colunas) {
+        GridColumn c = GridColumn::FromText(texto);
+        c.readOnly = !editaveisBanco.contains(AjustaNomeBanco(c.fieldName));
+        out << c.ToText();
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- rebuilds
+
+TfrmLogisticaEntrega::Reconstrucao::Reconstrucao(TfrmLogisticaEntrega &tela) : tela_(tela)
+{
+    if (tela_.reconstruindo_++ == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        tela_.setUpdatesEnabled(false);
+    }
+}
+
+TfrmLogisticaEntrega::Reconstrucao::~Reconstrucao()
+{
+    if (--tela_.reconstruindo_ == 0) {
+        tela_.setUpdatesEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+// ---------------------------------------------------------------- opening
+
+TfrmLogisticaEntrega::TfrmLogisticaEntrega(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmLogisticaEntrega)
+{
+    ui->setupUi(this);
+    setObjectName(u"frmLogisticaEntrega"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // the module made at start-up serves the first screen; a second screen has its own
+    dm_ = dmLogisticaEntrega && !dmLogisticaEntrega->Conectado() ? dmLogisticaEntrega : new TdmLogisticaEntrega(this);
+    ui->sp_Documentos->SetAlign(alBottom);
+    ui->sp_Cargas->SetAlign(alLeft);
+    ui->lv_UltimaCarga->setColumnCount(4);
+    ui->lv_UltimaCarga->setRowCount(1);
+    ui->lv_UltimaCarga->setHorizontalHeaderLabels({u"Carga"_s, u"Peso (Kg)"_s, u"Volume (m³)"_s, u"Valor"_s});
+    ui->lv_UltimaCarga->verticalHeader()->hide();
+    ui->lv_UltimaCarga->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->lv_UltimaCarga->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui->lv_UltimaCarga->hide();
+    ui->re_Observacao->hide();
+
+    // FormCreate
+    filtroItens_.clear();
+    filtroCargas_.clear();
+    filtroDocumentos_.clear();
+    resumo_.clear();
+    ConfiguraGrades();
+    dm_->Conecta();
+    LigaEventos();
+    LeOpcoesCargas();
+    modoSemCarga_ = false;
+    CriaSeparacao(false, u'F');
+    CarregaDados();
+}
+
+TfrmLogisticaEntrega::~TfrmLogisticaEntrega()
+{
+    if (dm_ && dm_->parent() != this)
+        dm_->Desconecta();
+    delete ui;
+}
+
+void TfrmLogisticaEntrega::ConfiguraGrades()
+{
+    ui->gd_Cargas->SetDataSet(dm_->qr_Cargas);
+    ui->gd_Pedidos->SetDataSet(dm_->qr_Pedidos);
+    ui->gd_Montagem->SetDataSet(dm_->qr_Montagem);
+    for (DBGrid *g : {ui->gd_Cargas, ui->gd_Pedidos, ui->gd_Montagem}) {
+        g->SetTitleLines(2);
+        g->SetSortOnTitleClick(false);
+        g->SetAllowInsert(false);
+        g->SetAllowDelete(false);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    ui->gd_Pedidos->SetReadOnly(true);
+    ui->gd_Pedidos->SetShowFooter(true);
+    ui->gd_Cargas->SetSelected(MarcaSomenteLeitura(kColunasCargas, kEditaveisCargas));
+    ui->gd_Pedidos->SetSelected(MarcaSomenteLeitura(kColunasPedidos, {}));
+    ui->gd_Montagem->SetSelected(MarcaSomenteLeitura(kColunasMontagem, kEditaveisMontagem));
+    // the state drop-downs: loads (list 83), items (list 84), delivery periods (list 160)
+    ui->gd_Cargas->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoCarga));
+    ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoItem));
+    ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensLista(ListaPeriodoEntrega));
+    ui->gd_Montagem->SetCheckBoxColumn(u"VIRTUAL"_s);
+    ConfiguraCores();
+}
+
+void TfrmLogisticaEntrega::LigaEventos()
+{
+    // a move in the load grid shows that load's items (in the load view); a move in the
+    // documents shows that document's items; a move in the items follows the item's load
+    connect(dm_->qr_Cargas, &Query::scrolled, this, [this] {
+        if (!reconstruindo_ && !modoSemCarga_)
+            SelecionaCarga();
+    });
+    connect(dm_->qr_Pedidos, &Query::scrolled, this, [this] {
+        if (!reconstruindo_)
+            FiltraItensDocumento();
+        AtualizaObservacao();
+    });
+    connect(dm_->qr_Montagem, &Query::scrolled, this, [this] {
+        if (!reconstruindo_)
+            MoveItem();
+    });
+    connect(ui->bt_Atualizar, &QAbstractButton::clicked, this, [this] { bt_AtualizarClick(); });
+    connect(ui->bt_Desfaz, &QAbstractButton::clicked, this, [this] { bt_DesfazClick(); });
+    connect(ui->bt_Filtros, &QAbstractButton::clicked, this, [this] { bt_FiltrosClick(); });
+    connect(ui->bt_Ocultar, &QAbstractButton::clicked, this, [this] { bt_OcultarClick(); });
+    connect(ui->bt_Observacao, &QAbstractButton::clicked, this, [this] { bt_ObservacaoClick(); });
+    connect(ui->bt_UltimaCarga, &QAbstractButton::clicked, this, [this] { bt_UltimaCargaClick(); });
+    connect(ui->bt_SemCarga, &QAbstractButton::clicked, this, [this] { AlternaVisao(true); });
+    connect(ui->ck_DiasCarga, &QCheckBox::toggled, this, [this] {
+        AplicaFiltroCargas();
+        if (!modoSemCarga_)
+            SelecionaCarga();
+    });
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    installEventFilter(this);
+}
+
+void TfrmLogisticaEntrega::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ui->gd_Montagem->setFocus();
+}
+
+void TfrmLogisticaEntrega::LeOpcoesCargas()
+{
+    IniFile ini(ArquivoIni());
+    ui->ck_DiasCarga->blockSignals(true);
+    ui->ck_DiasCarga->setChecked(ini.ReadBool(kSecao, u"ck_DiasCarga"_s, false));
+    ui->ck_DiasCarga->blockSignals(false);
+    bool ok = false;
+    const int dias = ini.ReadString(kSecao, u"ed_DiasCarga"_s, u"0"_s).trimmed().toInt(&ok);
+    ui->ed_DiasCarga->setValue(ok ? dias : 0);
+    AplicaFiltroCargas();
+}
+
+void TfrmLogisticaEntrega::GravaOpcoesCargas()
+{
+    IniFile ini(ArquivoIni());
+    ini.WriteBool(kSecao, u"ck_DiasCarga"_s, ui->ck_DiasCarga->isChecked());
+    ini.WriteString(kSecao, u"ed_DiasCarga"_s, ui->ed_DiasCarga->text());
+}
+
+void TfrmLogisticaEntrega::CriaSeparacao(bool completa, QChar letra)
+{
+    try {
+        dm_->CriaSeparacao(completa, letra);
+    } catch (const Exception &) {
+        ExibeMensagem(u"Erro ao chamar procedimento para criar separação!"_s, u"Erro"_s, TipoMensagem::Erro);
+    }
+}
+
+void TfrmLogisticaEntrega::VinculaRomaneio()
+{
+    try {
+        dm_->VinculaRomaneio();
+    } catch (const Exception &) {
+        ExibeMensagem(u"Erro ao chamar procedimento para vincular romaneio!"_s, u"Erro"_s, TipoMensagem::Erro);
+    }
+}
+
+void TfrmLogisticaEntrega::FormataCampos()
+{
+    const auto formata = [](Query *q, const char *campo, int digitos, int decimais) {
+        if (Field *f = q->FindField(QLatin1String(campo)))
+            FormataCampoNumerico(f, quint8(digitos), quint8(decimais), true, quint8(decimais));
+    };
+    for (const char *c : {"TOTPES", "TOTVOL", "TOTVLR"})
+        formata(dm_->qr_Cargas, c, 16, 2);
+    formata(dm_->qr_Pedidos, "VLRNOT", 12, 2);
+    formata(dm_->qr_Pedidos, "VLRLIQ", 12, 2);
+    formata(dm_->qr_Pedidos, "VOLUME", 14, 2);
+    formata(dm_->qr_Pedidos, "PESBRU", 14, 4);
+    formata(dm_->qr_Pedidos, "QTDITE", 12, 4);
+    formata(dm_->qr_Pedidos, "CONTEM", 12, 4);
+    formata(dm_->qr_Montagem, "VLRITE", 12, 2);
+    formata(dm_->qr_Montagem, "VLRLIQ", 12, 2);
+    formata(dm_->qr_Montagem, "CONTEM", 12, 4);
+    formata(dm_->qr_Montagem, "QTDSEP", 12, 4);
+}
+
+void TfrmLogisticaEntrega::CarregaDados()
+{
+    Reconstrucao reconstrucao(*this);
+    VinculaRomaneio();
+    dm_->AbreDados(FilialTrabalho);
+    FormataCampos();
+    // every column read-only but the ones the user works on (set by the grids' column lists)
+    ui->gd_Cargas->SetSelected(MarcaSomenteLeitura(kColunasCargas, kEditaveisCargas));
+    ui->gd_Montagem->SetSelected(MarcaSomenteLeitura(kColunasMontagem, kEditaveisMontagem));
+    dm_->IniciaTotaisCargas();
+    dm_->qr_Cargas->First();
+    dm_->qr_CargasCombo->First();
+    dm_->qr_Montagem->First();
+    AlternaVisao(false);
+    DefineAlterado(false);
+    ui->bt_Replicar->setEnabled(false);
+    AplicaFiltroCargas();
+}
+
+void TfrmLogisticaEntrega::DefineAlterado(bool alterado)
+{
+    ui->bt_Desfaz->setEnabled(alterado);
+    ui->bt_OK->setEnabled(alterado);
+    ui->bt_Atualizar->setEnabled(!alterado);
+}
+
+bool TfrmLogisticaEntrega::AlteracoesPendentes() const
+{
+    for (Query *q : {dm_->qr_Cargas, dm_->qr_Montagem})
+        if (q->Active() && (q->UpdatesPending() || q->State() == DataSetState::Edit || q->State() == DataSetState::Insert))
+            return true;
+    return false;
+}
+
+void TfrmLogisticaEntrega::bt_AtualizarClick()
+{
+    if (!ui->bt_Atualizar->isEnabled())
+        return;
+    if (AlteracoesPendentes()) {
+        ExibeMensagem(u"Antes de atualizar, confirme ou desfaça as alterações."_s, u"Informação"_s,
+                      TipoMensagem::Informacao);
+        return;
+    }
+    ConsolidaCargasItens();
+    modoSemCarga_ = false;
+    CriaSeparacao(true, u'T');
+    CarregaDados();
+}
+
+void TfrmLogisticaEntrega::bt_DesfazClick()
+{
+    if (AlteracoesPendentes()
+        && ExibeMensagem(u"Foram alterados dados na montagem. Deseja abandonar as alterações?"_s,
+                         u"Abandono de alteração"_s, TipoMensagem::Pergunta)
+               != 6)
+        return;
+    // an order placed since the last save is undone with the cached changes
+    if (dm_->db_LogEnt().InTransaction())
+        dm_->db_LogEnt().Rollback();
+    modoSemCarga_ = false;
+    CriaSeparacao(false, u'F');
+    CarregaDados();
+}
+
+void TfrmLogisticaEntrega::closeEvent(QCloseEvent *event)
+{
+    GravaOpcoesCargas();
+    dm_->Desconecta();
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TfrmLogisticaEntrega::TrataTecla(QObject *objeto, int tecla)
+{
+    // a function key runs its button only while the button is enabled
+    const auto aperta = [](QAbstractButton *botao) {
+        if (botao->isEnabled())
+            botao->click();
+        return true;
+    };
+    switch (tecla) {
+    case Qt::Key_F12: return aperta(ui->bt_OK);
+    case Qt::Key_F2: return aperta(ui->bt_SemCarga);
+    case Qt::Key_F3: return aperta(ui->bt_Dividir);
+    case Qt::Key_F4: return aperta(ui->bt_Estoque);
+    case Qt::Key_F5: return aperta(ui->bt_Historico);
+    case Qt::Key_F6: return aperta(ui->bt_Filtros);
+    case Qt::Key_F7: return aperta(ui->bt_DetalheNF);
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter in the day number applies the day filter; anywhere else it moves on
+        if (objeto == ui->ed_DiasCarga || (objeto && objeto->parent() == ui->ed_DiasCarga)) {
+            AplicaFiltroCargas();
+            if (!modoSemCarga_)
+                SelecionaCarga();
+            return true;
+        }
+        if (qobject_cast<QWidget *>(objeto) && qobject_cast<QAbstractItemView *>(objeto->parent()))
+            return false;   // a cell editor finishes its edit first
+        focusNextChild();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmLogisticaEntrega::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress && TrataTecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
+        return true;
+    return QWidget::eventFilter(objeto, evento);
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegistraFormularioLogistica()
+{
+    RegistraObjeto(u"dmLogisticaEntrega"_s, [](QObject *owner) { return new TdmLogisticaEntrega(owner); });
+    RegistraFormulario(u"frmLogisticaEntrega"_s, [](QWidget *parent) { return new TfrmLogisticaEntrega(parent); });
+}

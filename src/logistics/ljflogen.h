@@ -1,0 +1,119 @@
+// "Distribuição de Carga": the delivery staff see the open and closed loads, the documents
+// (DAVs and notes) of the delivery items on view and the items themselves, either those
+// without load or those of the load chosen, narrowed by the logistics filter and the loads by
+// their last N days. The screen works on a session of its own (TdmLogisticaEntrega).
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+namespace Ui {
+class TfrmLogisticaEntrega;
+}
+class DBGrid;
+class TdmLogisticaEntrega;
+
+class TfrmLogisticaEntrega : public QWidget {
+    Q_OBJECT
+public:
+    // Connects the private session, reads the day filter of the station, creates the pending
+    // delivery items and loads everything; a connection error propagates.
+    explicit TfrmLogisticaEntrega(QWidget *parent = nullptr);
+    ~TfrmLogisticaEntrega() override;
+
+    TdmLogisticaEntrega &Dados() const { return *dm_; }
+
+    // --- loading
+    // The separation procedure (the full one when completa, on PostgreSQL) with its letter,
+    // and the linking of the manifests; a failure is rolled back and shown, and the work
+    // goes on.
+    void CriaSeparacao(bool completa, QChar letra);
+    void VinculaRomaneio();
+    // Reads everything again and opens on the items without load.
+    void CarregaDados();
+    // Changes pending (true): "&Desfaz" and "O&K" on, "&Atualizar" off.
+    void DefineAlterado(bool alterado);
+    void bt_AtualizarClick();
+    void bt_DesfazClick();
+    // The station's day filter of the loads (settings section LJFLOGEN).
+    void LeOpcoesCargas();
+    void GravaOpcoesCargas();
+
+    // --- views, documents and filters
+    // The view button's action: switches between the items without load and the load view;
+    // doBotao when the user pressed it (focus and the load's items follow).
+    void AlternaVisao(bool doBotao);
+    void SelecionaCarga();
+    void MontaDocumentos();
+    void TotalizaSemCarga();
+    void FiltraItensDocumento();
+    void TotalizaDocumentos();
+    // True when every item passing the filter dialog's item filter has a load; marks the
+    // loads that hold such items as the visible ones.
+    bool MarcaCargasVisiveis();
+    void AplicaFiltroCargas();
+    void ExibeUltimaCarga(const QString &codfil, const QString &sequen);
+    void bt_FiltrosClick();
+    void bt_OcultarClick();
+    void bt_ObservacaoClick();
+    void bt_UltimaCargaClick();
+    // Pending load choices of the items become their stored loads.
+    void ConsolidaCargasItens();
+
+    // --- state read by the tests and the item and load operations
+    bool ModoSemCarga() const { return modoSemCarga_; }
+    bool FiltroAtivo() const { return filtroAtivo_; }
+    bool DocumentosOcultos() const { return documentosOcultos_; }
+    const QString &FiltroBase() const { return filtroBase_; }
+    const QString &Legenda() const { return legenda_; }
+    const QString &FiltroItens() const { return filtroItens_; }
+    const QString &FiltroCargas() const { return filtroCargas_; }
+    const QString &FiltroDocumentos() const { return filtroDocumentos_; }
+    const QString &Resumo() const { return resumo_; }
+    const QStringList &CargasFiltradas() const { return cargasFiltradas_; }
+    QString CargaAtualFilial() const { return cargaAtualFilial_; }
+    QString CargaAtualNumero() const { return cargaAtualNumero_; }
+    // The footer sums of the documents: VLRNOT, VLRLIQ, QTDITE, VOLUME, PESBRU, CONTEM.
+    const double *SomasDocumentos() const { return somas_; }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Suspends painting and the dataset events of the screen while a rebuild runs, with the
+    // hourglass; a rebuild started inside another runs in it.
+    class Reconstrucao;
+    friend class Reconstrucao;
+
+    void ConfiguraGrades();
+    void ConfiguraCores();
+    void FormataCampos();
+    void DefineSomenteLeitura();
+    void LigaEventos();
+    void AplicaFiltroItens(const QString &filtro);
+    QString FiltroItensVisao() const;
+    void HabilitaItens();
+    void AtualizaMemo();
+    void AtualizaObservacao();
+    void MoveItem();
+    bool AlteracoesPendentes() const;
+    bool TrataTecla(QObject *objeto, int tecla);
+
+    Ui::TfrmLogisticaEntrega *ui;
+    TdmLogisticaEntrega *dm_ = nullptr;
+    int reconstruindo_ = 0;
+    bool modoSemCarga_ = false;
+    bool filtroAtivo_ = false;
+    bool documentosOcultos_ = false;
+    QString filtroBase_, legenda_;
+    QString filtroItens_, filtroCargas_, filtroDocumentos_, resumo_;
+    QStringList cargasFiltradas_;
+    QString cargaAtualFilial_, cargaAtualNumero_;
+    double somas_[6] = {};
+};
+
+// Registers the screen under "frmLogisticaEntrega" and its data module under
+// "dmLogisticaEntrega".
+void RegistraFormularioLogistica();

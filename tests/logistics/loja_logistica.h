@@ -33,11 +33,6 @@ INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, depart, film
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, pesbru, volume, qtdmul, unidad) VALUES
   ('001', '  301', 1, 11, 'SOF01', 40, 2.5, 1, 'UN'),
   ('001', '  302', 1, 11, 'MES01', 12.5, 0.8, 1, 'UN');
-INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES
-  ('001', '001', '  301', 1, 11, 0, 5, 1), ('001', '001', '  301', 1, 11, 1, 2, 1),
-  ('001', '001', '  302', 1, 11, 0, 9, 0),
-  ('002', '001', '  301', 1, 11, 0, 3, 0), ('002', '001', '  302', 1, 11, 0, 4, 0)
-ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest, reserv = EXCLUDED.reserv;
 INSERT INTO td_reg (codtab, regiao) VALUES (1, 'CENTRO'), (2, 'NORTE');
 INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, numero, comple, bairro, nomcid, sigest, codcep, codlog, regiao) VALUES
   ('001', '   101', '001', 1, 'RUA A', '10', NULL, 'SE', 'SAO PAULO', 'SP', '01001', NULL, 1),
@@ -104,6 +99,12 @@ INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdm
 INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, qtdent, vlrite, tipent, flgivo, flgest,
                     filive, seqive, numive) VALUES
   ('001', 'O', '00000002', 2, '001', '  301', 1, 11, 1, 0, 400, '3', 'A', 'C', '001', '        11', 3);
+-- The stock last: the sales and DAVs above rebuild the balances of their items.
+INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES
+  ('001', '001', '  301', 1, 11, 0, 5, 1), ('001', '001', '  301', 1, 11, 1, 2, 1),
+  ('001', '001', '  302', 1, 11, 0, 9, 0),
+  ('002', '001', '  301', 1, 11, 0, 3, 0), ('002', '001', '  302', 1, 11, 0, 4, 0)
+ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest, reserv = EXCLUDED.reserv;
 )SQL";
 
 // The delivery items, one per rule of the item query (numbers right-aligned in 10).

@@ -3,9 +3,11 @@
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
+#include "shipping/ljfvolum.h"
 
 void RegisterShippingForms()
 {
     RegistraFormulariosEtiquetas();
+    RegistraFormulariosVolume();
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
 }

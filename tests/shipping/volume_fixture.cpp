@@ -140,9 +140,9 @@ UPDATE tt_ivo SET seqvol = '%1' WHERE filped = '001' AND tipped = '%4' AND numpe
 
 // ---------------------------------------------------------------- the screen
 
-void VolumeTest::Entra(const QString &texto)
+void VolumeTest::Entra(const QString &texto, QWidget *outraTela)
 {
-    auto *entrada = W<QLineEdit>("ed_EntradaDado");
+    auto *entrada = outraTela ? W<QLineEdit>(*outraTela, "ed_EntradaDado") : W<QLineEdit>("ed_EntradaDado");
     entrada->setFocus();
     QTest::keyClicks(entrada, texto);
     QTest::keyClick(entrada, Qt::Key_Return);

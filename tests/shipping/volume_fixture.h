@@ -42,8 +42,9 @@ protected:
     static void Encaixota(const QString &tipo, const QString &numero, const QString &volume,
                           const QString &carga = QString());
 
-    // Types the text into the entry field and presses Enter.
-    void Entra(const QString &texto);
+    // Types the text into the entry field and presses Enter (on this test's screen, or the one
+    // given: a second station).
+    void Entra(const QString &texto, QWidget *outraTela = nullptr);
     void Tecla(int tecla);
     // The product area.
     QString Titulo() const;

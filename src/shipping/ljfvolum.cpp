@@ -185,7 +185,7 @@ void TfrmVolume::Inicializa()
     connect(ui->TabControl, &QTabBar::currentChanged, this, [this](int) { TabControlChange(); });
 
     TdmVolume &dm = Dados();
-    dm.FechaDocumento();
+    FechaLinhas();
     ConfiguraGrade(ui->gd_ItemPed, u"CONTEM"_s);
     ConfiguraGrade(ui->gd_ItemVol, u"QTDADE"_s);
     ui->gd_ItemPed->SetDataSet(dm.qr_ItemPedido);
@@ -292,7 +292,7 @@ void TfrmVolume::DefineEstado(bool aberto)
         ui->bt_Retira->setChecked(false);
         ui->IMGPRO->clear();
         ui->lb_NumDocumento->clear();
-        dm.FechaDocumento();
+        FechaLinhas();
         {
             const QSignalBlocker bloqueio(ui->TabControl);
             while (ui->TabControl->count() > 1)
@@ -321,10 +321,19 @@ void TfrmVolume::DefineEstado(bool aberto)
 
 // ---------------------------------------------------------------- opening a document
 
+void TfrmVolume::FechaLinhas()
+{
+    try {
+        Dados().FechaDocumento();
+    } catch (const std::exception &) {
+        // the sets stay closed and the grids empty; opening a document reports the failure
+    }
+}
+
 void TfrmVolume::RecusaAbertura(const QString &texto, const QString &segunda)
 {
     ui->lb_NumDocumento->clear();
-    Dados().FechaDocumento();
+    FechaLinhas();
     MostraMensagem(texto, segunda, true);
 }
 

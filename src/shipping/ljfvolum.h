@@ -100,9 +100,11 @@ private:
     void SelecionaVolume(int volume);
     void Navega(class QPushButton *botao, int volume);
     void AjustaNavegacao();
-    // Steps 6 and 7 of an opening: what the first document line says; false when refused.
+    // Steps 6 and 7 of an opening: what the first document line says.
     void DecideAbertura(int tipo);
     void RecusaAbertura(const QString &texto, const QString &segunda = QString());
+    // The line sets reopened on empty keys (idle).
+    void FechaLinhas();
     void Confirma();
     void MostraProduto(const ProdutoVolume &produto, bool aposLeitura);
     void ReabreDocumento();

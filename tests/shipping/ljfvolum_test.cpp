@@ -440,3 +440,29 @@ TEST(VolumeRegistro, TheScreenAndItsDataModuleAreRegisteredUnderTheirNames)
     EXPECT_TRUE(FormularioRegistrado(u"frmVolume"_s));
     EXPECT_TRUE(ObjetoRegistrado(u"dmVolume"_s));
 }
+
+TEST_F(VolumeTest, FunctionKeysWorkTheirButtonsOnlyWhileEnabled)
+{
+    Pedido(u"O"_s, u"00000190"_s, {{"BON300", 1}});
+    Reposicao(191, {{"MEI500-UN", 2}});
+    auto *entrada = W<MaskEdit>("ed_EntradaDado");
+    Tecla(Qt::Key_F12);   // nothing to confirm: the button is off
+    EXPECT_EQ(Titulo(), u"Produto"_s);
+
+    QTest::keyClicks(entrada, u"P001O00000190"_s);
+    Tecla(Qt::Key_F1);
+    ASSERT_TRUE(tela->DocumentoAberto());
+    EXPECT_EQ(W<QLabel>("lb_Documento")->text(), u"Pedido:"_s);
+    Tecla(Qt::Key_F6);   // the document buttons are off while one is open
+    Tecla(Qt::Key_F2);
+    EXPECT_EQ(W<QLabel>("lb_NumDocumento")->text(), u"001 O/00000190"_s);
+    Tecla(Qt::Key_Escape);
+    EXPECT_FALSE(tela->DocumentoAberto());
+
+    entrada->clear();
+    QTest::keyClicks(entrada, u"R001191"_s);
+    Tecla(Qt::Key_F6);
+    EXPECT_TRUE(tela->DocumentoAberto());
+    EXPECT_EQ(W<QLabel>("lb_NumDocumento")->text(), u"001 191     "_s);
+    EXPECT_EQ(LinhasDocumento(), (QStringList{u"MEI500-UN:2"_s}));
+}

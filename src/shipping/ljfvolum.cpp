@@ -66,17 +66,17 @@ enum Tipo { kNota = 0, kPedido = 1, kReposicao = 2 };
 
 // What each kind of document says when refused.
 struct TextosTipo {
-    QString cabecalho, naoEncontrado, naoEncaixotado, jaEncaixotado, primeiroSalve, falhaAbertura;
+    QString mascara, cabecalho, naoEncontrado, naoEncaixotado, jaEncaixotado, primeiroSalve, falhaAbertura;
 };
 const TextosTipo &Textos(int tipo)
 {
     static const TextosTipo textos[] = {
-        {u"Nota Fiscal: "_s, u"Nota Fiscal não encontrada!"_s, u"A Nota Fiscal não foi totalmente encaixotada!"_s,
+        {kMascaraNota, u"Nota Fiscal: "_s, u"Nota Fiscal não encontrada!"_s, u"A Nota Fiscal não foi totalmente encaixotada!"_s,
          u"Esta NF/Pedido já foi encaixotada!"_s, u"Primeiro salve a Nota Fiscal ou Pedido!"_s,
          u"Falha na abertura da tabela de Notas!"_s},
-        {u"Pedido:"_s, u"Pedido não encontrado!"_s, u"Este pedido não foi totalmente encaixotado!"_s,
+        {kMascaraPedido, u"Pedido:"_s, u"Pedido não encontrado!"_s, u"Este pedido não foi totalmente encaixotado!"_s,
          u"Esta NF/Pedido já foi encaixotada!"_s, u"Primeiro salve a Nota Fiscal ou Pedido!"_s, QString()},
-        {u"Pedido de Reposição: "_s, u"Pedido de Reposição não encontrado!"_s,
+        {kMascaraReposicao, u"Pedido de Reposição: "_s, u"Pedido de Reposição não encontrado!"_s,
          u"O Pedido de Reposição não foi totalmente encaixotado!"_s, u"Este Pedido de Reposição já foi encaixotado!"_s,
          u"Primeiro salve o Pedido de Reposição!"_s, u"Falha na abertura da tabela de Pedidos de Reposição!"_s},
     };
@@ -89,12 +89,8 @@ const QString kEtiquetasIndisponiveis = u"Volumes gravados!"_s;
 const QString kEtiquetasIndisponiveis2 = u"As etiquetas de caixa ainda não estão disponíveis nesta versão."_s;
 const QString kEtiquetasFalharam = u"Volumes gravados, mas as etiquetas não foram impressas!"_s;
 
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromLocal8Bit(erro.what());
-}
+// The program's exceptions carry their message as UTF-8 in what().
+QString TextoErro(const std::exception &erro) { return QString::fromUtf8(erro.what()); }
 
 // The product area's row-change events wait while a command moves the sets' cursors.
 class Suspende {
@@ -337,18 +333,25 @@ void TfrmVolume::RecusaAbertura(const QString &texto, const QString &segunda)
     MostraMensagem(texto, segunda, true);
 }
 
-void TfrmVolume::bt_NtFiscalClick()
+bool TfrmVolume::PreparaAbertura(int tipo, QString &texto)
 {
     if (aberto_) {
-        MostraMensagem(Textos(kNota).primeiroSalve, QString(), true);
-        return;
+        MostraMensagem(Textos(tipo).primeiroSalve, QString(), true);
+        return false;
     }
-    const QString texto = EntradaTexto();
-    ui->lb_Documento->setText(Textos(kNota).cabecalho);
-    ui->lb_NumDocumento->setText(FormataComMascara(kMascaraNota, texto).mid(1));
+    texto = EntradaTexto();
+    ui->lb_Documento->setText(Textos(tipo).cabecalho);
+    ui->lb_NumDocumento->setText(FormataComMascara(Textos(tipo).mascara, texto).mid(1));
     entradaDocumento_ = texto;
-    tipoAberto_ = kNota;
+    tipoAberto_ = tipo;
+    return true;
+}
 
+void TfrmVolume::bt_NtFiscalClick()
+{
+    QString texto;
+    if (!PreparaAbertura(kNota, texto))
+        return;
     const QString filial = texto.mid(1, 3), serie = texto.mid(4, 2), ecf = texto.mid(6, 3);
     QString numero;
     try {
@@ -369,15 +372,9 @@ void TfrmVolume::bt_NtFiscalClick()
 
 void TfrmVolume::bt_PedidoClick()
 {
-    if (aberto_) {
-        MostraMensagem(Textos(kPedido).primeiroSalve, QString(), true);
+    QString texto;
+    if (!PreparaAbertura(kPedido, texto))
         return;
-    }
-    const QString texto = EntradaTexto();
-    ui->lb_Documento->setText(Textos(kPedido).cabecalho);
-    ui->lb_NumDocumento->setText(FormataComMascara(kMascaraPedido, texto).mid(1));
-    entradaDocumento_ = texto;
-    tipoAberto_ = kPedido;
     try {
         Dados().AbreDocumento({TipoDocumentoVolume::Pedido, texto.mid(1, 3), texto.mid(4, 1), texto.mid(5, 8)});
     } catch (const std::exception &erro) {
@@ -389,15 +386,9 @@ void TfrmVolume::bt_PedidoClick()
 
 void TfrmVolume::bt_ReposicaoClick()
 {
-    if (aberto_) {
-        MostraMensagem(Textos(kReposicao).primeiroSalve, QString(), true);
+    QString texto;
+    if (!PreparaAbertura(kReposicao, texto))
         return;
-    }
-    const QString texto = EntradaTexto();
-    ui->lb_Documento->setText(Textos(kReposicao).cabecalho);
-    ui->lb_NumDocumento->setText(FormataComMascara(kMascaraReposicao, texto).mid(1));
-    entradaDocumento_ = texto;
-    tipoAberto_ = kReposicao;
     try {
         const QString numero = PreencheEsquerda(texto.mid(4, 8), u' ', 8);
         Dados().AbreDocumento({TipoDocumentoVolume::Reposicao, texto.mid(1, 3), QString(), numero});

@@ -100,6 +100,9 @@ private:
     void SelecionaVolume(int volume);
     void Navega(class QPushButton *botao, int volume);
     void AjustaNavegacao();
+    // Steps 1 and 2 of an opening: refused while a document is open; else the header shows
+    // the entry through the kind's mask, and the entry (returned in texto) is remembered.
+    bool PreparaAbertura(int tipo, QString &texto);
     // Steps 6 and 7 of an opening: what the first document line says.
     void DecideAbertura(int tipo);
     void RecusaAbertura(const QString &texto, const QString &segunda = QString());

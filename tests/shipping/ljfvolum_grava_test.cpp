@@ -141,9 +141,7 @@ TEST_F(VolumeTest, ALineLeftInNoVolumeTakesOverTheLineAddedForItsItem)
     // the item keeps its own row, in volume 2 with both units; volume 1 was left empty
     EXPECT_EQ(Valor(ItensPedido(u"00000320"_s)).toString(), u"1:2:%1:24"_s.arg(v2));
     EXPECT_EQ(Valor(u"SELECT sequen FROM tt_ivo WHERE numped = '00000320'"_s).toString(), camisa);
-    EXPECT_EQ(Coluna(u"SELECT trim(sequen) FROM tt_vol WHERE sequen IN ('%1', '%2')"_s
-                         .arg(Volume(v2 - 1).rightJustified(10), Volume(v2).rightJustified(10))),
-              (QStringList{Volume(v2)}));
+    EXPECT_EQ(VolumesGravados(v2 - 1, v2), (QStringList{Volume(v2)}));
 }
 
 TEST_F(VolumeTest, ARedoDetachesExactlyThatDocumentAndOpensItForPacking)
@@ -358,10 +356,7 @@ CREATE TRIGGER tg_teste_recusa_370 BEFORE INSERT OR UPDATE ON tt_ivo FOR EACH RO
     ASSERT_TRUE(tela->DocumentoAberto());
     // nothing written, and the screen still shows the two volumes and what is in them
     EXPECT_EQ(Valor(ItensPedido(u"00000370"_s)).toString(), u"1:2:-:1"_s);
-    EXPECT_EQ(Valor(u"SELECT count(*) FROM tt_vol WHERE sequen IN ('%1', '%2')"_s
-                        .arg(Volume(v2 - 1).rightJustified(10), Volume(v2).rightJustified(10)))
-                  .toInt(),
-              0);
+    EXPECT_EQ(VolumesGravados(v2 - 1, v2), QStringList());
     EXPECT_EQ(dm->qr_Volume->RecordCount(), 2);
     EXPECT_EQ(LinhasVolume(2), (QStringList{u"CAM100-PT-M:2:T"_s}));
     EXPECT_EQ(LinhasVolume(0), QStringList());
@@ -372,7 +367,5 @@ CREATE TRIGGER tg_teste_recusa_370 BEFORE INSERT OR UPDATE ON tt_ivo FOR EACH RO
     ASSERT_FALSE(tela->DocumentoAberto()) << qPrintable(Mensagem());
     EXPECT_EQ(Valor(ItensPedido(u"00000370"_s)).toString(), u"1:2:%1:20"_s.arg(v2));
     EXPECT_EQ(Valor(u"SELECT sequen FROM tt_ivo WHERE numped = '00000370'"_s).toString(), camisa);
-    EXPECT_EQ(Coluna(u"SELECT trim(sequen) FROM tt_vol WHERE sequen IN ('%1', '%2')"_s
-                         .arg(Volume(v2 - 1).rightJustified(10), Volume(v2).rightJustified(10))),
-              (QStringList{Volume(v2)}));
+    EXPECT_EQ(VolumesGravados(v2 - 1, v2), (QStringList{Volume(v2)}));
 }

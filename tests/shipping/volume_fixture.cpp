@@ -212,3 +212,9 @@ int VolumeTest::UltimoVolume()
 {
     return Valor(u"SELECT COALESCE(MAX(ultcod), 0) FROM tt_cod WHERE filcod = '001' AND codtab = 'VOL'"_s).toInt();
 }
+
+QStringList VolumeTest::VolumesGravados(int primeiro, int ultimo)
+{
+    return Coluna(u"SELECT trim(sequen) FROM tt_vol WHERE filvol = '001' AND trim(sequen) ~ '^[0-9]+$' "
+                  "AND trim(sequen)::integer BETWEEN %1 AND %2 ORDER BY trim(sequen)::integer"_s.arg(primeiro).arg(ultimo));
+}

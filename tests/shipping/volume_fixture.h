@@ -68,6 +68,8 @@ protected:
     static void Executa(const QString &sql);
     // The last code "VOL" of branch 001 handed out (0 for none).
     static int UltimoVolume();
+    // Which volume numbers from primeiro to ultimo have a TT_VOL row of branch 001.
+    static QStringList VolumesGravados(int primeiro, int ultimo);
 
     static DatabaseSuite *suite;
     ScriptedAnswerer respostas;

@@ -8,6 +8,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "foundation/ljucaminhos.h"
 #include "platform/widgets/maskedit.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdvolum.h"
@@ -18,7 +19,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPixmap>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -210,6 +213,13 @@ TEST_F(VolumeTest, CommandsWithoutADocument)
 TEST_F(VolumeTest, PackingAcrossVolumes)
 {
     Pedido(u"O"_s, u"00000140"_s, {{"CAM100-PT-M", 5}, {"CAL200-AZ-G", 5}, {"BON300", 1}});
+    // the trousers have a picture, stored the Windows way
+    QTemporaryDir pasta;
+    QPixmap figura(120, 90);
+    figura.fill(QColor(30, 60, 140));
+    ASSERT_TRUE(figura.save(pasta.filePath(u"calca.png"_s)));
+    SetPathMappings({{u"F:\\FOTOS"_s, pasta.path()}});
+    Executa(u"UPDATE tt_pro SET nomimg = 'F:\\FOTOS\\calca.png' WHERE codmat = '    2'"_s);
     Entra(u"P001O00000140"_s);
     ASSERT_TRUE(tela->DocumentoAberto());
     EXPECT_EQ(tela->VolumeAtual(), 1);
@@ -224,6 +234,7 @@ TEST_F(VolumeTest, PackingAcrossVolumes)
     EXPECT_EQ(W<QLabel>("lb_DESMAT")->palette().color(QPalette::WindowText), QColor(Qt::blue));
     Entra(u"CAM100-PT-M"_s);
     EXPECT_EQ(Mensagem(), u"Produto não consta na NF/Pedido!"_s);
+    EXPECT_TRUE(W<QLabel>("IMGPRO")->pixmap().isNull());
 
     // 2 into volume 1, a new volume, then 1 and another 1 into volume 2: the line read stays
     // in volume 1, an added line in volume 2 grows
@@ -242,6 +253,7 @@ TEST_F(VolumeTest, PackingAcrossVolumes)
     EXPECT_EQ(LinhasDocumento(), (QStringList{u"CAL200-AZ-G:1"_s, u"BON300:1"_s}));
     // the grid shows the current volume's lines only
     EXPECT_EQ(dm->qr_ItemVolume->RecordCount(), 1);
+    EXPECT_FALSE(W<QLabel>("IMGPRO")->pixmap().isNull());
 
     // two volumes, each with its own number from the code table, of the items' branch
     EXPECT_EQ(dm->qr_Volume->RecordCount(), 2);
@@ -260,6 +272,8 @@ TEST_F(VolumeTest, PackingAcrossVolumes)
     EXPECT_FALSE(suite->Geral().InTransaction());
 
     SalvaTela(tela, u"frmVolume"_s);
+    Executa(u"UPDATE tt_pro SET nomimg = NULL WHERE codmat = '    2'"_s);
+    SetPathMappings({});
 }
 
 TEST_F(VolumeTest, TakingOut)

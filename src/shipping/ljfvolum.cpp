@@ -299,7 +299,6 @@ void TfrmVolume::DefineEstado(bool aberto)
         volumeAtual_ = 1;
         quantidadeVolumes_ = 1;
         dm.FiltraVolume(volumeAtual_);
-        exibicaoSuspensa_ = false;
         gd_ItemPedRowChanged(false);
         ui->ed_EntradaDado->setFocus();
         return;

@@ -5,10 +5,12 @@
 #include "shipping/ljfetqpr.h"
 #include "shipping/ljflcrom.h"
 #include "shipping/ljfroman.h"
+#include "shipping/ljfvolum.h"
 
 void RegisterShippingForms()
 {
     RegistraFormulariosEtiquetas();
+    RegistraFormulariosVolume();
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
     RegistraFormulariosRomaneio();
     RegistraFormulariosAchaRomaneio();

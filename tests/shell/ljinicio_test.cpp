@@ -224,9 +224,9 @@ TEST_F(InicioTest, ObjetosCriadosNaOrdemDaTabelaComAsClassesReais)
         // the classes built so far are created for real, the rest are stand-ins
         for (const QString &real : {u"frmMenu"_s, u"dmDominio"_s, u"dmEtiquetasProd"_s, u"DUMMY"_s,
                                     u"frmMsgDBError"_s, u"dmGeral"_s, u"dmRelacaoEmails"_s, u"frmRelacaoEmails"_s,
-                                    u"frmAutoriza"_s, u"frmAlterarSenha"_s, u"dmAlterarSenha"_s})
+                                    u"frmAutoriza"_s, u"frmAlterarSenha"_s, u"dmAlterarSenha"_s, u"dmVolume"_s})
             EXPECT_FALSE(EhSubstituto(LocalizaObjetoAplicacao(real))) << qPrintable(real);
-        for (const QString &substituto : {u"dmVolume"_s, u"frmColetor"_s, u"frmAchaLot"_s})
+        for (const QString &substituto : {u"frmColetor"_s, u"frmAchaLot"_s})
             EXPECT_TRUE(EhSubstituto(LocalizaObjetoAplicacao(substituto))) << qPrintable(substituto);
         // the first object is the main window, and the global names reach the real objects
         EXPECT_EQ(ObjetosAplicacao().first().data(), frmMenu);

@@ -3,9 +3,11 @@
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
+#include "shipping/ljfsepme.h"
 
 void RegisterShippingForms()
 {
     RegistraFormulariosEtiquetas();
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
+    RegistraFormulariosSeparacao();
 }

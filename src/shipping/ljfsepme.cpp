@@ -8,6 +8,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc_menus.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shipping/ljfsepleg.h"
 
@@ -142,8 +143,8 @@ void TfrmSeparacaoMer::LigaGrade(DBGrid *grade, Query *linhas, bool pedido)
     // The count columns come and go at position 6 (AjustaColunas).
     QStringList colunas = {
         GridColumn{u"REFPRO"_s, 12, u"Referência"_s, true, QString()}.ToText(),
-        GridColumn{u"DESMAT"_s, 28, u"Descrição"_s, true, QString()}.ToText(),
-        GridColumn{u"ESPMAT"_s, 20, u"Especificação"_s, true, QString()}.ToText(),
+        GridColumn{u"DESMAT"_s, 24, u"Descrição"_s, true, QString()}.ToText(),
+        GridColumn{u"ESPMAT"_s, 18, u"Especificação"_s, true, QString()}.ToText(),
         GridColumn{u"ITEDIV"_s, 8, u"Divisão"_s, true, QString()}.ToText(),
         GridColumn{u"ITESUB"_s, 8, u"Subdivisão"_s, true, QString()}.ToText(),
         GridColumn{u"QTDITE"_s, 10, u"Quantidade"_s, true, QString()}.ToText(),
@@ -357,12 +358,12 @@ QString TfrmSeparacaoMer::TextoEntrada() const
 
 void TfrmSeparacaoMer::PreparaSolicitacao(TipoDocumento tipo)
 {
-    ui->edEntrada->clear();
     ModoSenha = false;
     ui->edEntrada->setEchoMode(QLineEdit::Normal);
     ui->edEntrada->SetEditMask(tipo == TipoDocumento::Nota     ? kMascaraNota
                                : tipo == TipoDocumento::Pedido ? kMascaraPedido
                                                                : kMascaraReposicao);
+    ui->edEntrada->clear();   // after the mask, which takes in what the entry held
     AguardaNota = tipo == TipoDocumento::Nota;
     AguardaPedido = tipo == TipoDocumento::Pedido;
     AguardaReposicao = tipo == TipoDocumento::Reposicao;

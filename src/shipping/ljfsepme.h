@@ -42,10 +42,6 @@ inline const QString kMascaraNota = QStringLiteral("!Nccc cc/999-999999;0;_");
 inline const QString kMascaraPedido = QStringLiteral("!Pccc c/99999999;0;_");
 inline const QString kMascaraReposicao = QStringLiteral("!Rccc 99999999;0;_");
 
-// Captions of the two modes.
-inline const QString kTituloSeparacao = QStringLiteral("Separação de Mercadorias");
-inline const QString kTituloConferencia = QStringLiteral("Conferência de Mercadorias");
-
 // The colours of the lines and of the legend.
 namespace CorSeparacao {
 inline const QColor Navy{0x00, 0x00, 0x80};

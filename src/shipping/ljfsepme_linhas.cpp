@@ -40,6 +40,27 @@ const QString kContem = u"CONTEM"_s;
 const QString kEmFalta = u"QTDFAL"_s;
 const QString kConferido = u"CONFERIDO"_s;
 
+// True when the grid shows the field's column: in its list, and the field visible.
+bool ColunaVista(DBGrid *grade, const QString &campo)
+{
+    const int coluna = grade->ColumnIndex(campo);
+    return coluna >= 0 && !grade->isColumnHidden(coluna);
+}
+
+// The picked value tells the count: it is seen only where the count is.
+void ValorSeparadoComContagem(DBGrid *grade)
+{
+    Query *q = grade->DataSet();
+    Field *valor = q ? q->FindField(u"VLRSEP"_s) : nullptr;
+    if (!valor)
+        return;
+    const bool vista = ColunaVista(grade, u"CONTEM"_s);
+    if (valor->Visible() != vista) {
+        valor->SetVisible(vista);
+        grade->RefreshColumns();
+    }
+}
+
 // A location mask the mask edit can take: some position to fill.
 bool MascaraValida(const QString &mascara)
 {
@@ -57,6 +78,7 @@ void TfrmSeparacaoMer::MostraColuna(const QString &campo, const QString &textoCo
     if (Query *q = grade->DataSet(); q && q->FindField(campo))
         q->FieldByName(campo).SetVisible(true);
     grade->RefreshColumns();
+    ValorSeparadoComContagem(grade);
 }
 
 void TfrmSeparacaoMer::OcultaColuna(const QString &campo)
@@ -66,6 +88,7 @@ void TfrmSeparacaoMer::OcultaColuna(const QString &campo)
     if (Query *q = grade->DataSet(); q && q->FindField(campo))
         q->FieldByName(campo).SetVisible(false);
     grade->RefreshColumns();
+    ValorSeparadoComContagem(grade);
 }
 
 void TfrmSeparacaoMer::AjustaColunas()
@@ -86,6 +109,7 @@ void TfrmSeparacaoMer::AjustaColunas()
             RemoveColunaGrid(grade, kEmFalta);
         }
         grade->RefreshColumns();
+        ValorSeparadoComContagem(grade);
     }
 }
 
@@ -97,6 +121,7 @@ void TfrmSeparacaoMer::VisibilidadeContagem()
             if (Field *f = q->FindField(campo))
                 f->SetVisible(SeparacaoParcial);
         grade->RefreshColumns();
+        ValorSeparadoComContagem(grade);
     }
 }
 
@@ -164,6 +189,7 @@ void TfrmSeparacaoMer::LinhaAlterada()
             if (Field *f = Dados().qr_ItemVolumePed->FindField(campo))
                 f->SetVisible(SeparacaoParcial);
         ui->gd_ItemVolumePed->RefreshColumns();
+        ValorSeparadoComContagem(ui->gd_ItemVolumePed);
     }
     AtualizaPainelProduto();
 }
@@ -200,9 +226,11 @@ void TfrmSeparacaoMer::AtualizaPainelProduto()
         ui->gbDetalhes->setVisible(true);
         ui->lbPRODUTOR->setText(q->FieldByName(u"PRODUTOR"_s).AsString().trimmed());
         ui->lbMARCA->setText(q->FieldByName(u"MARCA"_s).AsString().trimmed());
+        // the counts as far as the grid shows them: never ahead of a blind picking or checking
+        const bool contagens = SeparacaoParcial && ColunaVista(GradeAtual(), kContem);
         for (QWidget *w : {static_cast<QWidget *>(ui->lbTituloContem), static_cast<QWidget *>(ui->lbCONTEM),
                            static_cast<QWidget *>(ui->lbTituloEmFalta), static_cast<QWidget *>(ui->lbQTDFAL)})
-            w->setVisible(SeparacaoParcial);
+            w->setVisible(contagens);
         if (SeparacaoParcial) {
             Field &contem = q->FieldByName(kContem);
             Field &emFalta = q->FieldByName(kEmFalta);
@@ -211,8 +239,8 @@ void TfrmSeparacaoMer::AtualizaPainelProduto()
             emFalta.SetDisplayLabel(u"Em Falta"_s);
             contem.SetDisplayWidth(largura);
             emFalta.SetDisplayWidth(largura);
-            ui->lbCONTEM->setText(contem.DisplayText());
-            ui->lbQTDFAL->setText(emFalta.DisplayText());
+            ui->lbCONTEM->setText(contagens ? contem.DisplayText() : QString());
+            ui->lbQTDFAL->setText(contagens ? emFalta.DisplayText() : QString());
         }
     }
 }

@@ -165,7 +165,8 @@ private:
     void CarregaDocumento(TipoDocumento tipo);
     // Shows the grid of the kind and makes its lines the current ones.
     void MostraGrade(TipoDocumento tipo);
-    // A refusal after the lines were opened: the screen goes back to no document.
+    // A refusal after the lines were opened: the screen goes back to no document, and the text
+    // (if any) is shown as an alert.
     void Recusa(const QString &texto, const QString &detalhe = QString());
     // The header's label and key.
     void MostraCabecalho(const QString &rotulo, const QString &chave, const QString &cliente = QString());

@@ -85,7 +85,8 @@ void TfrmSeparacaoMer::Recusa(const QString &texto, const QString &detalhe)
     Dados().AbreLinhasVazias();
     ItensCriados = false;
     MostraCabecalho(QString(), QString());
-    ExibeAviso(texto, detalhe, true);
+    if (!texto.isEmpty())
+        ExibeAviso(texto, detalhe, true);
 }
 
 // ---------------------------------------------------------------- loading
@@ -125,7 +126,7 @@ void TfrmSeparacaoMer::CarregaNota()
         const bool criados = CriaItensNota();
         ItensCriados = true;
         if (!criados && Dados().TotalLinhas(TipoDocumento::Nota) == 0) {
-            Recusa(u"NF Não Encontrada!"_s);
+            Recusa(QString());   // the error was told
             return;
         }
     }
@@ -176,7 +177,7 @@ void TfrmSeparacaoMer::CarregaPedido()
         ItensCriados = true;
         VisibilidadeContagem();
         if (!criados && Dados().TotalLinhas(TipoDocumento::Pedido) == 0) {
-            Recusa(u"Pedido Não Encontrado"_s);
+            Recusa(QString());   // the error was told
             return;
         }
     }
@@ -228,8 +229,10 @@ void TfrmSeparacaoMer::CarregaReposicao()
         if (recusa.isEmpty()) {
             const bool criados = CriaItensReposicao();
             ItensCriados = true;
-            if (!criados && Dados().TotalLinhas(TipoDocumento::Reposicao) == 0)
-                recusa = u"Pedido de Reposição não encontrado!"_s;
+            if (!criados && Dados().TotalLinhas(TipoDocumento::Reposicao) == 0) {
+                Recusa(QString());   // the error was told
+                return;
+            }
         }
     }
     if (!recusa.isEmpty()) {

@@ -241,6 +241,38 @@ TEST_F(DadosSeparacaoTest, ARestockOrdersValuesAreRounded)
     EXPECT_EQ(Texto(q, "PED_FLGEST"), u"A"_s);
 }
 
+TEST_F(DadosSeparacaoTest, TheLinesWriteBackOnlyTheStateAndACountOfZeroIsStoredEmpty)
+{
+    dados->CriaItensPedido(pedido, u"001"_s, u"001"_s, u"     7"_s);
+    dados->AbreLinhasPedido(pedido, u"001"_s);
+    Query *q = dados->qr_ItemVolumePed;
+    Linha(q, u"CAM100-PT-P"_s);
+    const QString filvol = Texto(q, "FILVOL"), sequen = q->FieldByName(u"SEQUEN"_s).AsString();
+    q->Edit();
+    q->FieldByName(u"FLGEST"_s).SetAsString(u"P"_s);
+    q->FieldByName(u"CONTEM"_s).SetValue(2);
+    q->FieldByName(u"QTDFAL"_s).SetValue(1);
+    q->Post();
+    suite->Geral().ApplyUpdates({q});
+    const QString linha = u"SELECT flgest || ':' || COALESCE(contem::float8::text, '') || ':' || COALESCE(qtdfal::float8::text, '') "
+                          "|| ':' || COALESCE(conferido::float8::text, '') FROM tt_ivo WHERE filvol = '%1' AND sequen = '%2'"_s
+                              .arg(filvol, sequen);
+    EXPECT_EQ(Valor(suite->Geral(), linha).toString(), u"P:::"_s);
+
+    // the count of one delivery item, by mode
+    for (const auto &[consulta, campo, valor, esperado] :
+         {std::tuple{dados->qr_atualiza, "CONTEM", QVariant(1.5), "P:1.5::"},
+          std::tuple{dados->qr_atualiza, "CONTEM", QVariant(0), "P:::"},
+          std::tuple{dados->qr_atualiza_conferido, "CONFERIDO", QVariant(2), "P:::2"},
+          std::tuple{dados->qr_atualiza_conferido, "CONFERIDO", QVariant(0.0), "P:::"}}) {
+        consulta->ParamByName(QString::fromLatin1(campo)).SetValue(valor);
+        consulta->ParamByName(u"FILVOL"_s).SetValue(filvol);
+        consulta->ParamByName(u"SEQUEN"_s).SetValue(sequen);
+        consulta->ExecSQL();
+        EXPECT_EQ(Valor(suite->Geral(), linha).toString(), QString::fromLatin1(esperado)) << campo << " " << valor.toString().toStdString();
+    }
+}
+
 TEST_F(DadosSeparacaoTest, ReopeningADavThatChangedKeepsItsCountsAndFollowsItsItems)
 {
     dados->CriaItensPedido(pedido, u"001"_s, u"001"_s, u"     7"_s);

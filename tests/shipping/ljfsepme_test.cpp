@@ -239,8 +239,16 @@ TEST_F(SeparacaoTelaTest, EachKeyMaskTakesItsKeyInUpperCaseWithoutItsLiterals)
         EXPECT_EQ(tela->TextoEntrada(), QString::fromLatin1(c.texto));
         EXPECT_EQ(Entrada()->displayText(), QString::fromLatin1(c.mostrado));
     }
+    // F11 takes a password instead, wherever the focus is: no mask, masked with "*"
+    QTest::keyClick(W<DBGrid>("gd_ItemVolumeNota"), Qt::Key_F11);
+    EXPECT_TRUE(ModoSenha);
+    EXPECT_FALSE(AguardaReposicao);
+    EXPECT_TRUE(Entrada()->EditMask().isEmpty());
+    EXPECT_EQ(Entrada()->echoMode(), QLineEdit::Password);
     // another kind clears the entry and the marks
     QTest::keyClick(Entrada(), Qt::Key_F7);
+    EXPECT_FALSE(ModoSenha);
+    EXPECT_EQ(Entrada()->echoMode(), QLineEdit::Normal);
     EXPECT_TRUE(tela->TextoEntrada().isEmpty());
     EXPECT_FALSE(W<QAbstractButton>("btReposicao")->isChecked());
     EXPECT_TRUE(AguardaNota);
@@ -307,6 +315,10 @@ TEST_F(SeparacaoTelaTest, EveryRefusedRequestIsAnAlertAndLoadsNothing)
         EXPECT_TRUE(W<QAbstractButton>("btPedido")->isEnabled());
     }
     EXPECT_TRUE(respostas.Shown().isEmpty());
+    // a plain message is blue
+    tela->ExibeAviso(u"Leitura registrada"_s, QString(), false);
+    EXPECT_EQ(Titulo(), u"Mensagem"_s);
+    EXPECT_EQ(W<QLabel>("lbDESMAT")->palette().color(QPalette::WindowText), QColor(Qt::blue));
 
     // a second document while one is loaded: the first stays
     CarregaPedido(u"90000001"_s);
@@ -377,6 +389,26 @@ TEST_F(SeparacaoTelaTest, TheFirstOpeningOfADavCreatesItsDeliveryItemsAndShowsIt
     CarregaPedido(u"90000005"_s);
     ASSERT_TRUE(tela->TemDocumento());
     EXPECT_FALSE(ItensCriados);
+}
+
+TEST_F(SeparacaoTelaTest, AFailedCreationOfDeliveryItemsIsRolledBackAndTold)
+{
+    // the server refuses the second item's row
+    suite->Exec(u"CREATE FUNCTION recusa_item() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                " IF NEW.numite = 2 THEN RAISE EXCEPTION 'item recusado pelo servidor'; END IF; RETURN NEW; END $$;"
+                "CREATE TRIGGER tg_recusa_item BEFORE INSERT ON tt_ivo FOR EACH ROW EXECUTE FUNCTION recusa_item()"_s);
+    Permissao176(false);
+    Abre(0);
+    CarregaPedido(u"90000001"_s);
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown().at(0).text, u"Não foi possível completar a Transação. Erro: item recusado pelo servidor"_s);
+    EXPECT_EQ(respostas.Shown().at(0).caption, u"Erro"_s);
+    EXPECT_EQ(respostas.Shown().at(0).flags, mb::OK + mb::ICONWARNING);
+    EXPECT_TRUE(ItensPedido(suite->Geral(), u"90000001"_s).isEmpty());   // nothing half-written
+    EXPECT_FALSE(tela->TemDocumento());
+    EXPECT_EQ(tela->LinhasAtuais()->RecordCount(), 0);
+    // the shared database is usable afterwards
+    EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM tt_orc WHERE numped = '90000001'"_s).toInt(), 1);
 }
 
 TEST_F(SeparacaoTelaTest, APackedDocumentIsRefusedAndAPickedOneAsksForARedo)

@@ -244,8 +244,19 @@ Query *NovaQuery(QObject *dono, const QString &nome, const QString &sql)
     return q;
 }
 
+using ValoresChave = QList<QPair<QString, QString>>;
+
+// Opens the query again with the named values.
+void Reabre(Query *q, const ValoresChave &valores)
+{
+    q->Close();
+    for (const auto &[nome, valor] : valores)
+        q->ParamByName(nome).SetValue(valor);
+    q->Open();
+}
+
 // Runs a statement with the named values and returns the rows it touched.
-int Executa(Connection &c, const QString &sql, const QList<QPair<QString, QString>> &valores)
+int Executa(Connection &c, const QString &sql, const ValoresChave &valores)
 {
     Query q(&c);
     q.SQL().SetText(sql);
@@ -255,39 +266,31 @@ int Executa(Connection &c, const QString &sql, const QList<QPair<QString, QStrin
     return q.RowsAffected();
 }
 
-int Conta(Connection &c, const QString &sql, const QList<QPair<QString, QString>> &valores)
+// The first column of the first row of a query that counts.
+int ContaQuery(Query *q, const ValoresChave &valores)
 {
-    Query q(&c);
-    q.SQL().SetText(sql);
-    for (const auto &[nome, valor] : valores)
-        q.ParamByName(nome).SetValue(valor);
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
-int ContaQuery(Query *q, const QList<QPair<QString, QString>> &valores)
-{
-    q->Close();
-    for (const auto &[nome, valor] : valores)
-        q->ParamByName(nome).SetValue(valor);
-    q->Open();
+    Reabre(q, valores);
     const int n = q->Fields(0).AsInteger();
     q->Close();
     return n;
 }
 
-bool TemLinha(Query *q, const QList<QPair<QString, QString>> &valores)
+int Conta(Connection &c, const QString &sql, const ValoresChave &valores)
 {
-    q->Close();
-    for (const auto &[nome, valor] : valores)
-        q->ParamByName(nome).SetValue(valor);
-    q->Open();
+    Query q(&c);
+    q.SQL().SetText(sql);
+    return ContaQuery(&q, valores);
+}
+
+bool TemLinha(Query *q, const ValoresChave &valores)
+{
+    Reabre(q, valores);
     const bool tem = !q->IsEmpty();
     q->Close();
     return tem;
 }
 
-QList<QPair<QString, QString>> Valores(const ChavePedido &c)
+ValoresChave Valores(const ChavePedido &c)
 {
     return {{u"CODFIL"_s, c.codfil}, {u"TIPPED"_s, c.tipped}, {u"NUMPED"_s, c.numped}};
 }
@@ -407,35 +410,20 @@ Query *TdmSeparacaoMer::Linhas(TipoDocumento tipo) const
 void TdmSeparacaoMer::AbreLinhasPedido(const ChavePedido &chave, const QString &filialEstoque)
 {
     Conexao();
-    Query *q = qr_ItemVolumePed;
-    q->Close();
-    q->ParamByName(u"FILPED"_s).SetValue(chave.codfil);
-    q->ParamByName(u"TIPPED"_s).SetValue(chave.tipped);
-    q->ParamByName(u"NUMPED"_s).SetValue(chave.numped);
-    q->ParamByName(u"SALCODFIL"_s).SetValue(filialEstoque);
-    q->Open();
+    Reabre(qr_ItemVolumePed, {{u"FILPED"_s, chave.codfil}, {u"TIPPED"_s, chave.tipped}, {u"NUMPED"_s, chave.numped},
+                              {u"SALCODFIL"_s, filialEstoque}});
 }
 
 void TdmSeparacaoMer::AbreLinhasNota(const ChaveNota &chave, const QString &filialEstoque)
 {
     Conexao();
-    Query *q = qr_ItemVolumeNota;
-    q->Close();
-    q->ParamByName(u"CODFIL"_s).SetValue(chave.codfil);
-    q->ParamByName(u"SEQUEN"_s).SetValue(chave.sequen);
-    q->ParamByName(u"SALCODFIL"_s).SetValue(filialEstoque);
-    q->Open();
+    Reabre(qr_ItemVolumeNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}, {u"SALCODFIL"_s, filialEstoque}});
 }
 
 void TdmSeparacaoMer::AbreLinhasReposicao(const ChaveReposicao &chave, const QString &filialEstoque)
 {
     Conexao();
-    Query *q = qr_ItemVolumeRep;
-    q->Close();
-    q->ParamByName(u"CODFIL"_s).SetValue(chave.codfil);
-    q->ParamByName(u"NUMPED"_s).SetValue(chave.numped);
-    q->ParamByName(u"SALCODFIL"_s).SetValue(filialEstoque);
-    q->Open();
+    Reabre(qr_ItemVolumeRep, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}, {u"SALCODFIL"_s, filialEstoque}});
 }
 
 void TdmSeparacaoMer::AbreLinhasVazias()
@@ -479,10 +467,7 @@ QString TdmSeparacaoMer::EstadoPedido(const ChavePedido &chave)
 {
     Conexao();
     Query *q = qrEstadoPedido;
-    q->Close();
-    for (const auto &[nome, valor] : Valores(chave))
-        q->ParamByName(nome).SetValue(valor);
-    q->Open();
+    Reabre(q, Valores(chave));
     const QString estado = q->IsEmpty() ? QString() : q->FieldByName(u"FLGEST"_s).AsString();
     q->Close();
     return estado;
@@ -492,12 +477,8 @@ bool TdmSeparacaoMer::LocalizaNota(ChaveNota &chave)
 {
     Conexao();
     Query *q = qrNota;
-    q->Close();
-    q->ParamByName(u"CODFIL"_s).SetValue(chave.codfil);
-    q->ParamByName(u"NUMECF"_s).SetValue(chave.numecf);
-    q->ParamByName(u"CODSER"_s).SetValue(chave.codser);
-    q->ParamByName(u"NUMNOT"_s).SetValue(chave.numnot);
-    q->Open();
+    Reabre(q, {{u"CODFIL"_s, chave.codfil}, {u"NUMECF"_s, chave.numecf}, {u"CODSER"_s, chave.codser},
+               {u"NUMNOT"_s, chave.numnot}});
     const bool achou = !q->IsEmpty();
     chave.sequen = achou ? q->FieldByName(u"SEQUEN"_s).AsString() : QString();
     q->Close();
@@ -532,10 +513,7 @@ QString TdmSeparacaoMer::NomeClientePedido(const ChavePedido &chave)
 {
     Conexao();
     Query *q = qr_cli;
-    q->Close();
-    for (const auto &[nome, valor] : Valores(chave))
-        q->ParamByName(nome).SetValue(valor);
-    q->Open();
+    Reabre(q, Valores(chave));
     return q->IsEmpty() ? QString() : q->FieldByName(u"NOMCLI"_s).AsString().trimmed();
 }
 
@@ -558,7 +536,7 @@ int TdmSeparacaoMer::CriaItensPedido(const ChavePedido &chave, const QString &fi
     Executa(c, kSqlTravaPedido, valores);
     Executa(c, kSqlExcluiItensSumidosPedido, valores);
     const int inseridos = Executa(c, kSqlInsereItensPedido,
-                                  valores + QList<QPair<QString, QString>>{{u"FILVOL"_s, filialTrabalho},
+                                  valores + ValoresChave{{u"FILVOL"_s, filialTrabalho},
                                                                            {u"FILUSU"_s, filialUsuario},
                                                                            {u"CODUSU"_s, codigoUsuario}});
     unidade.Commit();
@@ -570,7 +548,7 @@ int TdmSeparacaoMer::CriaItensNota(const ChaveNota &chave, const QString &filial
 {
     Connection &c = Conexao();
     UnitOfWork unidade(c);
-    const QList<QPair<QString, QString>> valores{{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}};
+    const ValoresChave valores{{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}};
     Executa(c, kSqlTravaNota, valores);
     // another station may have created them while this one waited for the lock
     if (recriacao == Recriacao::SeNaoHouver && Conta(c, kSqlLinhasExistentesNota, valores) > 0) {
@@ -579,7 +557,7 @@ int TdmSeparacaoMer::CriaItensNota(const ChaveNota &chave, const QString &filial
     }
     Executa(c, kSqlExcluiItensNota, valores);
     const int inseridos = Executa(c, kSqlInsereItensNota,
-                                  valores + QList<QPair<QString, QString>>{{u"FILVOL"_s, filialTrabalho},
+                                  valores + ValoresChave{{u"FILVOL"_s, filialTrabalho},
                                                                            {u"FILUSU"_s, filialUsuario},
                                                                            {u"CODUSU"_s, codigoUsuario}});
     unidade.Commit();
@@ -591,7 +569,7 @@ int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QStri
 {
     Connection &c = Conexao();
     UnitOfWork unidade(c);
-    const QList<QPair<QString, QString>> valores{{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}};
+    const ValoresChave valores{{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}};
     Executa(c, kSqlTravaReposicao, valores);
     if (recriacao == Recriacao::SeNaoHouver && Conta(c, kSqlLinhasExistentesReposicao, valores) > 0) {
         unidade.Commit();
@@ -599,7 +577,7 @@ int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QStri
     }
     Executa(c, kSqlExcluiItensReposicao, valores);
     const int inseridos = Executa(c, kSqlInsereItensReposicao,
-                                  valores + QList<QPair<QString, QString>>{{u"FILVOL"_s, filialTrabalho},
+                                  valores + ValoresChave{{u"FILVOL"_s, filialTrabalho},
                                                                            {u"FILUSU"_s, filialUsuario},
                                                                            {u"CODUSU"_s, codigoUsuario}});
     unidade.Commit();

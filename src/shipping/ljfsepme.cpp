@@ -393,15 +393,10 @@ void TfrmSeparacaoMer::LimpaSolicitacao()
 
 void TfrmSeparacaoMer::AtivaModoSenha()
 {
-    ui->edEntrada->SetEditMask(QString());
-    ui->edEntrada->clear();
+    LimpaSolicitacao();
     ui->edEntrada->setEchoMode(QLineEdit::Password);
-    AguardaNota = AguardaPedido = AguardaReposicao = false;
     ConferenciaRevelada = false;
     ModoSenha = true;
-    ui->btNotaFiscal->setChecked(false);
-    ui->btPedido->setChecked(false);
-    ui->btReposicao->setChecked(false);
     ui->edEntrada->setFocus();
 }
 

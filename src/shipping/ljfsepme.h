@@ -163,6 +163,8 @@ private:
     bool IdentificaSeparador();
     void ProcessaComando(const QString &texto);
     void CarregaDocumento(TipoDocumento tipo);
+    // The first checks of a load: a key of at least that many characters, no document loaded.
+    bool ConfereSolicitacao(int tamanhoMinimo, const QString &invalida, const QString &salve);
     // Shows the grid of the kind and makes its lines the current ones.
     void MostraGrade(TipoDocumento tipo);
     // A refusal after the lines were opened: the screen goes back to no document, and the text

@@ -91,17 +91,24 @@ void TfrmSeparacaoMer::Recusa(const QString &texto, const QString &detalhe)
 
 // ---------------------------------------------------------------- loading
 
-void TfrmSeparacaoMer::CarregaNota()
+bool TfrmSeparacaoMer::ConfereSolicitacao(int tamanhoMinimo, const QString &invalida, const QString &salve)
 {
-    const QString texto = TextoEntrada();
-    if (texto.size() <= 9) {
-        ExibeAviso(u"Dados da NF inválidos"_s, QString(), true);
-        return;
+    if (TextoEntrada().size() < tamanhoMinimo) {
+        ExibeAviso(invalida, QString(), true);
+        return false;
     }
     if (DocumentoCarregado) {
-        ExibeAviso(kSalveDocumento, QString(), true);
-        return;
+        ExibeAviso(salve, QString(), true);
+        return false;
     }
+    return true;
+}
+
+void TfrmSeparacaoMer::CarregaNota()
+{
+    if (!ConfereSolicitacao(10, u"Dados da NF inválidos"_s, kSalveDocumento))
+        return;
+    const QString texto = TextoEntrada();
     MostraGrade(TipoDocumento::Nota);
     SeparacaoParcial = false;   // a note is always picked whole
 
@@ -151,15 +158,9 @@ void TfrmSeparacaoMer::CarregaNota()
 
 void TfrmSeparacaoMer::CarregaPedido()
 {
+    if (!ConfereSolicitacao(6, u"Dados do Pedido inválidos"_s, kSalveDocumento))
+        return;
     const QString texto = TextoEntrada();
-    if (texto.size() <= 5) {
-        ExibeAviso(u"Dados do Pedido inválidos"_s, QString(), true);
-        return;
-    }
-    if (DocumentoCarregado) {
-        ExibeAviso(kSalveDocumento, QString(), true);
-        return;
-    }
     MostraGrade(TipoDocumento::Pedido);
     SeparacaoParcial = TemPermissao(176);
 
@@ -204,15 +205,9 @@ void TfrmSeparacaoMer::CarregaPedido()
 
 void TfrmSeparacaoMer::CarregaReposicao()
 {
+    if (!ConfereSolicitacao(4, u"Dados do Pedido de Reposição inválidos"_s, u"Primeiro salve o Pedido de Reposição!"_s))
+        return;
     const QString texto = TextoEntrada();
-    if (texto.size() <= 3) {
-        ExibeAviso(u"Dados do Pedido de Reposição inválidos"_s, QString(), true);
-        return;
-    }
-    if (DocumentoCarregado) {
-        ExibeAviso(u"Primeiro salve o Pedido de Reposição!"_s, QString(), true);
-        return;
-    }
     MostraGrade(TipoDocumento::Reposicao);
     SeparacaoParcial = TemPermissao(176);
 

@@ -527,61 +527,57 @@ QString TdmSeparacaoMer::MascaraLocalizacao()
     return mascara;
 }
 
+namespace {
+
+// One creation of a document's delivery items, in a unit of its own: the header locked, then,
+// when another station created lines meanwhile (the statement that counts them given), nothing;
+// else the statement that deletes and the one that inserts, whose rows are returned.
+int CriaItens(Connection &c, const QString &trava, const QString &existentes, const QString &exclui,
+              const QString &insere, const ValoresChave &chave, const ValoresChave &usuario)
+{
+    UnitOfWork unidade(c);
+    Executa(c, trava, chave);
+    if (!existentes.isEmpty() && Conta(c, existentes, chave) > 0) {
+        unidade.Commit();
+        return 0;
+    }
+    Executa(c, exclui, chave);
+    const int inseridos = Executa(c, insere, chave + usuario);
+    unidade.Commit();
+    return inseridos;
+}
+
+ValoresChave Usuario(const QString &filialTrabalho, const QString &filialUsuario, const QString &codigoUsuario)
+{
+    return {{u"FILVOL"_s, filialTrabalho}, {u"FILUSU"_s, filialUsuario}, {u"CODUSU"_s, codigoUsuario}};
+}
+
+}  // namespace
+
 int TdmSeparacaoMer::CriaItensPedido(const ChavePedido &chave, const QString &filialTrabalho,
                                      const QString &filialUsuario, const QString &codigoUsuario)
 {
-    Connection &c = Conexao();
-    UnitOfWork unidade(c);
-    const auto valores = Valores(chave);
-    Executa(c, kSqlTravaPedido, valores);
-    Executa(c, kSqlExcluiItensSumidosPedido, valores);
-    const int inseridos = Executa(c, kSqlInsereItensPedido,
-                                  valores + ValoresChave{{u"FILVOL"_s, filialTrabalho},
-                                                                           {u"FILUSU"_s, filialUsuario},
-                                                                           {u"CODUSU"_s, codigoUsuario}});
-    unidade.Commit();
-    return inseridos;
+    // items no longer in the DAV lose their rows; the others keep theirs
+    return CriaItens(Conexao(), kSqlTravaPedido, QString(), kSqlExcluiItensSumidosPedido, kSqlInsereItensPedido,
+                     Valores(chave), Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
 
 int TdmSeparacaoMer::CriaItensNota(const ChaveNota &chave, const QString &filialTrabalho, const QString &filialUsuario,
                                    const QString &codigoUsuario, Recriacao recriacao)
 {
-    Connection &c = Conexao();
-    UnitOfWork unidade(c);
-    const ValoresChave valores{{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}};
-    Executa(c, kSqlTravaNota, valores);
-    // another station may have created them while this one waited for the lock
-    if (recriacao == Recriacao::SeNaoHouver && Conta(c, kSqlLinhasExistentesNota, valores) > 0) {
-        unidade.Commit();
-        return 0;
-    }
-    Executa(c, kSqlExcluiItensNota, valores);
-    const int inseridos = Executa(c, kSqlInsereItensNota,
-                                  valores + ValoresChave{{u"FILVOL"_s, filialTrabalho},
-                                                                           {u"FILUSU"_s, filialUsuario},
-                                                                           {u"CODUSU"_s, codigoUsuario}});
-    unidade.Commit();
-    return inseridos;
+    return CriaItens(Conexao(), kSqlTravaNota, recriacao == Recriacao::SeNaoHouver ? kSqlLinhasExistentesNota : QString(),
+                     kSqlExcluiItensNota, kSqlInsereItensNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}},
+                     Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
 
 int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QString &filialTrabalho,
                                         const QString &filialUsuario, const QString &codigoUsuario, Recriacao recriacao)
 {
-    Connection &c = Conexao();
-    UnitOfWork unidade(c);
-    const ValoresChave valores{{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}};
-    Executa(c, kSqlTravaReposicao, valores);
-    if (recriacao == Recriacao::SeNaoHouver && Conta(c, kSqlLinhasExistentesReposicao, valores) > 0) {
-        unidade.Commit();
-        return 0;
-    }
-    Executa(c, kSqlExcluiItensReposicao, valores);
-    const int inseridos = Executa(c, kSqlInsereItensReposicao,
-                                  valores + ValoresChave{{u"FILVOL"_s, filialTrabalho},
-                                                                           {u"FILUSU"_s, filialUsuario},
-                                                                           {u"CODUSU"_s, codigoUsuario}});
-    unidade.Commit();
-    return inseridos;
+    return CriaItens(Conexao(), kSqlTravaReposicao,
+                     recriacao == Recriacao::SeNaoHouver ? kSqlLinhasExistentesReposicao : QString(),
+                     kSqlExcluiItensReposicao, kSqlInsereItensReposicao,
+                     {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}},
+                     Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
 
 SituacaoDoc TdmSeparacaoMer::SituacaoDocumento(TipoDocumento tipo, const ChavePedido &pedido)

@@ -170,6 +170,8 @@ private:
     // A refusal after the lines were opened: the screen goes back to no document, and the text
     // (if any) is shown as an alert.
     void Recusa(const QString &texto, const QString &detalhe = QString());
+    // The redo question of a picked document: an alert, and the document loads with it pending.
+    void PerguntaRefazer(const QString &texto);
     // The header's label and key.
     void MostraCabecalho(const QString &rotulo, const QString &chave, const QString &cliente = QString());
     void EsqueceSeparador();

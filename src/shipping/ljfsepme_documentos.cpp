@@ -80,6 +80,14 @@ bool TfrmSeparacaoMer::DocumentoAberto()
     return true;
 }
 
+void TfrmSeparacaoMer::PerguntaRefazer(const QString &texto)
+{
+    perguntaRefazer_ = texto;
+    detalheRefazer_ = kConfirmaRefazer;
+    ExibeAviso(perguntaRefazer_, detalheRefazer_, true);
+    Pendencia = 1;
+}
+
 void TfrmSeparacaoMer::Recusa(const QString &texto, const QString &detalhe)
 {
     Dados().AbreLinhasVazias();
@@ -141,12 +149,8 @@ void TfrmSeparacaoMer::CarregaNota()
     switch (SituacaoDocumento()) {
     case SituacaoDoc::Encaixotado: Recusa(u"Esta NF já foi encaixotada!"_s); return;
     case SituacaoDoc::Separado:
-        if (!Conferencia) {
-            perguntaRefazer_ = u"Esta NF já foi separada!"_s;
-            detalheRefazer_ = kConfirmaRefazer;
-            ExibeAviso(perguntaRefazer_, detalheRefazer_, true);
-            Pendencia = 1;
-        }
+        if (!Conferencia)
+            PerguntaRefazer(u"Esta NF já foi separada!"_s);
         break;
     default: break;
     }
@@ -188,12 +192,8 @@ void TfrmSeparacaoMer::CarregaPedido()
     case SituacaoDoc::Faturado: Recusa(u"Este Pedido já foi faturado!"_s); return;
     case SituacaoDoc::Cancelado: Recusa(u"Este Pedido já foi cancelado!"_s); return;
     case SituacaoDoc::Separado:
-        if (!Conferencia) {
-            perguntaRefazer_ = u"Esta NF/Pedido já foi separada!"_s;
-            detalheRefazer_ = kConfirmaRefazer;
-            ExibeAviso(perguntaRefazer_, detalheRefazer_, true);
-            Pendencia = 1;
-        }
+        if (!Conferencia)
+            PerguntaRefazer(u"Esta NF/Pedido já foi separada!"_s);
         break;
     default: break;
     }
@@ -240,12 +240,8 @@ void TfrmSeparacaoMer::CarregaReposicao()
         Recusa(u"Este Pedido de Reposição já foi encaixotado!"_s);
         return;
     }
-    if (situacao == SituacaoDoc::Encerrado || (situacao == SituacaoDoc::Separado && !Conferencia)) {
-        perguntaRefazer_ = u"Este Pedido de Reposição já foi separado!"_s;
-        detalheRefazer_ = kConfirmaRefazer;
-        ExibeAviso(perguntaRefazer_, detalheRefazer_, true);
-        Pendencia = 1;
-    }
+    if (situacao == SituacaoDoc::Encerrado || (situacao == SituacaoDoc::Separado && !Conferencia))
+        PerguntaRefazer(u"Este Pedido de Reposição já foi separado!"_s);
     MostraCabecalho(u"Pedido de Reposição:"_s, u"%1 %2"_s.arg(chaveReposicao_.codfil, chaveReposicao_.numped.trimmed()));
     DocumentoCarregado = true;
     PreparaTela();

@@ -30,8 +30,8 @@ inline void CarregaDemo(DatabaseSuite &suite)
 // - restock order 9100 (supplier "     0"): 5 shirts at 18.505, 2 caps at 15.
 inline const QString kSqlDocumentos = QStringLiteral(R"(
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad)
-VALUES ('001', '    9', 'MONTAGEM', 'SERVIÇO DE MONTAGEM', 'SRV900', 2, '1', 'UN');
-INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '    9', 100, 100, 'SRV900-UN');
+VALUES ('001', '   98', 'MONTAGEM', 'SERVIÇO DE MONTAGEM', 'SRV980', 2, '1', 'UN');
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '   98', 100, 100, 'SRV980-UN');
 
 INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, ped_em)
 SELECT '001', 'O', n, e, '001', '   201', localtimestamp(0)
@@ -39,7 +39,7 @@ SELECT '001', 'O', n, e, '001', '   201', localtimestamp(0)
 INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, qtdent, vlrite, flgest) VALUES
   ('001', 'O', '90000001', 1, '001', '    1', 1, 11, 2, NULL, 39.90, 'A'),
   ('001', 'O', '90000001', 2, '001', '    2', 3, 12, 3, 1, 62.00, 'e'),
-  ('001', 'O', '90000001', 3, '001', '    9', 100, 100, 1, NULL, 80.00, 'A'),
+  ('001', 'O', '90000001', 3, '001', '   98', 100, 100, 1, NULL, 80.00, 'A'),
   ('001', 'O', '90000001', 4, NULL, NULL, NULL, NULL, 1, NULL, 5.00, 'A'),
   ('001', 'O', '90000002', 1, '001', '    1', 1, 11, 1, NULL, 39.90, 'A'),
   ('001', 'O', '90000003', 1, '001', '    1', 1, 11, 1, NULL, 39.90, 'A'),

@@ -111,15 +111,15 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget *parent) : QWidget(parent), ui(new Ui
     connect(ui->btImpressao, &QPushButton::clicked, this, [this] { btImpressaoClick(); });
     connect(ui->btReconta, &QPushButton::toggled, this, [this](bool ligado) { Recontagem = ligado; });
     // navigation over the lines of the visible grid
-    const auto move = [this](void (Query::*passo)()) {
+    const auto navega = [this](void (Query::*passo)()) {
         Query *q = LinhasAtuais();
         if (q && q->Active() && !q->IsEmpty())
             (q->*passo)();
     };
-    connect(ui->btPrimeiro, &QToolButton::clicked, this, [move] { move(&Query::First); });
-    connect(ui->btAnterior, &QToolButton::clicked, this, [move] { move(&Query::Prior); });
-    connect(ui->btProximo, &QToolButton::clicked, this, [move] { move(&Query::Next); });
-    connect(ui->btUltimo, &QToolButton::clicked, this, [move] { move(&Query::Last); });
+    connect(ui->btPrimeiro, &QToolButton::clicked, this, [navega] { navega(&Query::First); });
+    connect(ui->btAnterior, &QToolButton::clicked, this, [navega] { navega(&Query::Prior); });
+    connect(ui->btProximo, &QToolButton::clicked, this, [navega] { navega(&Query::Next); });
+    connect(ui->btUltimo, &QToolButton::clicked, this, [navega] { navega(&Query::Last); });
     ui->lbAjuda->installEventFilter(this);
     QPalette azul = ui->lbAjuda->palette();
     azul.setColor(QPalette::WindowText, Qt::blue);
@@ -296,6 +296,7 @@ bool TfrmSeparacaoMer::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QWidget::eventFilter(watched, event);
     auto *w = qobject_cast<QWidget *>(watched);
+    // the screen's own widgets (a dialog it opened is a window of its own)
     if (!w || (w != this && !isAncestorOf(w)))
         return QWidget::eventFilter(watched, event);
     const auto *tecla = static_cast<QKeyEvent *>(event);

@@ -3,7 +3,6 @@
 // save, the cancel request and the checking refresh. The entry and the document request call
 // in here; the language itself, the counts and the closing of a picking fill these methods.
 #include "shipping/ljfsepme.h"
-#include "ui_ljfsepme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -146,6 +146,7 @@ TEST_F(DialogosSeparacaoTest, LabelSettingsAreKeptAndPrintingWithoutAFormatCount
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
     });
+    EXPECT_TRUE(tela->isVisible());   // Esc closed the dialog, not the screen
     ASSERT_EQ(respostas.Shown().size(), 2);
     EXPECT_EQ(respostas.Shown().at(0).text, u"Você deve selecionar um formato de Etiqueta"_s);
     EXPECT_EQ(respostas.Shown().at(0).caption, u"Aviso"_s);

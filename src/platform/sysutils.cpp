@@ -444,6 +444,57 @@ QString FormatFloat(const QString &format, const QVariant &value)
     return d.negative && chosen == 0 ? u'-' + text : text;
 }
 
+QString FormatMaskText(const QString &editMask, const QString &value)
+{
+    // the mask's parts: the mask itself, then whether stored values keep the literals
+    QString corpo;
+    QString literaisGuardados = u"1"_s;
+    int parte = 0;
+    for (int i = 0; i < editMask.size(); ++i) {
+        const QChar c = editMask.at(i);
+        if (c == u'\\' && i + 1 < editMask.size()) {
+            if (parte == 0)
+                corpo += c + editMask.at(i + 1);
+            ++i;
+        } else if (c == u';' && parte < 2) {
+            if (++parte == 1)
+                literaisGuardados.clear();
+        } else if (parte == 0) {
+            corpo += c;
+        } else if (parte == 1) {
+            literaisGuardados += c;
+        }
+    }
+    if (corpo.isEmpty() || literaisGuardados.trimmed() != u"0"_s)
+        return value;
+    static const QString entradas = u"90#cCaAlL"_s;
+    QString texto;
+    int j = 0;
+    int caixa = 0;   // 1 upper, -1 lower
+    for (int i = 0; i < corpo.size(); ++i) {
+        const QChar c = corpo.at(i);
+        if (c == u'<' && i + 1 < corpo.size() && corpo.at(i + 1) == u'>') {
+            caixa = 0;
+            ++i;
+        } else if (c == u'>' || c == u'<') {
+            caixa = c == u'>' ? 1 : -1;
+        } else if (c == u'!') {
+            continue;
+        } else if (c == u'\\' && i + 1 < corpo.size()) {
+            texto += corpo.at(++i);
+        } else if (entradas.contains(c)) {
+            const QChar v = j < value.size() ? value.at(j) : QChar(u' ');
+            ++j;
+            texto += caixa > 0 ? v.toUpper() : caixa < 0 ? v.toLower() : v;
+        } else {
+            texto += c;
+        }
+    }
+    while (texto.endsWith(u' '))
+        texto.chop(1);
+    return texto;
+}
+
 QString QuotedStr(const QString &text)
 {
     QString out = text;

@@ -36,6 +36,15 @@ QString Format(const QString &format, const QVariantList &args);
 // values as read); one that is not a number comes back as its text.
 QString FormatFloat(const QString &format, const QVariant &value);
 
+// A text as a text field with an edit mask in the three-part notation ("!L-99-99;0;_") shows
+// it. With the mask's literals left out of stored values (second part "0") the characters fill
+// the input positions ("9", "0", "#", "c", "C", "a", "A", "l", "L") in order, the literals stand
+// between them, ">" and "<" turn what follows to upper or lower case, "\" makes the next
+// character a literal and "!" is a flag that is never shown; positions left over are blank and
+// trailing blanks are cut. With literals kept (any other second part) the value is shown as it
+// is stored. An empty mask gives the value.
+QString FormatMaskText(const QString &editMask, const QString &value);
+
 // The one quoting helper for values that must be written into SQL text (where a statement
 // cannot bind them): the text between single quotes, each quote inside doubled.
 // Bind parameters wherever the statement allows it.

@@ -55,7 +55,6 @@ const QHash<QString, QString> &titulos()
         {u"TfrmColetor"_s, u"Coletor de Dados"_s},
         {u"TfrmLocalizaNF"_s, u"Localizar Nota Fiscal"_s},
         {u"TfrmImpLan"_s, u"Impressão de Lançamentos"_s},
-        {u"TfrmSepLeg"_s, u"Legenda da Separação"_s},
         {u"TfrmVisualisaLctosFinanceiros"_s, u"Lançamentos Financeiros"_s},
         {u"TfrmParcela"_s, u"Parcelas"_s},
         {u"TfrmAtualizaFinanc"_s, u"Atualização do Financeiro"_s},
@@ -203,10 +202,6 @@ void RegistraTelasSubstitutas()
             continue;
         const QString classe = QString::fromLatin1(tela.classe);
         const QString titulo = QString::fromUtf8(tela.titulo);
-        if (componente == u"frmSeparacaoMer"_s) {
-            RegistraFormulario(componente, [](QWidget *parent) { return new TSeparacaoMerSubstituta(parent); });
-            continue;
-        }
         RegistraFormulario(componente, [classe, componente, titulo](QWidget *parent) {
             return new TTelaSubstituta(classe, componente, titulo, parent);
         });

@@ -50,9 +50,9 @@ private:
     ValoresRecebidos recebidos_;
 };
 
-// The picking screen frmSeparacaoMer, not built yet. The main window calls DefineModo(int) through
-// the meta-object (0 picking, 1 goods checking) right after opening it; the stand-in keeps every
-// mode it was given, in order.
+// A stand-in of the picking screen frmSeparacaoMer for the main window's own tests, which cannot
+// open the real one. The main window calls DefineModo(int) through the meta-object (0 picking,
+// 1 goods checking) right after opening it; the stand-in keeps every mode it was given, in order.
 class TSeparacaoMerSubstituta : public TTelaSubstituta {
     Q_OBJECT
 public:

@@ -6,6 +6,7 @@
 #include "shipping/ljflcrom.h"
 #include "shipping/ljfroman.h"
 #include "shipping/ljfvolum.h"
+#include "shipping/ljfsepme.h"
 
 void RegisterShippingForms()
 {
@@ -14,4 +15,5 @@ void RegisterShippingForms()
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
     RegistraFormulariosRomaneio();
     RegistraFormulariosAchaRomaneio();
+    RegistraFormulariosSeparacao();
 }

@@ -71,3 +71,20 @@ TEST(FormatFloat, DisplayMasksOfNumericFields)
             << c.format << " " << c.value.toString().toStdString();
     EXPECT_EQ(FormatFloat(QStringLiteral("#0.00"), QVariant()), QString());
 }
+
+TEST(FormatMaskText, TextFieldsShownThroughTheirEditMask)
+{
+    struct Case { const char *mask; const char *value; const char *expected; };
+    const Case cases[] = {
+        {"!L-99-99;0;_", "A0102", "A-01-02"},     // the literals between the stored characters
+        {"!L-99-99;0;_", "A01", "A-01-"},         // positions left over are blank, cut at the end
+        {">L-99;0; ", "b12", "B-12"},             // case from the mask
+        {"\\A-999;0; ", "123", "A-123"},          // an escaped mask character is a literal
+        {"L-99-99;1;_", "A-01-02", "A-01-02"},    // literals kept in the value: shown as stored
+        {"L-99-99", "A-01-02", "A-01-02"},
+        {"", "A0102", "A0102"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatMaskText(QString::fromLatin1(c.mask), QString::fromLatin1(c.value)), QString::fromLatin1(c.expected))
+            << c.mask << " " << c.value;
+}

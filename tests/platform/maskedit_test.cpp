@@ -22,6 +22,8 @@ TEST(MaskEdit, ConvertsThreePartMasks)
         {"\\A99;1; ", "\\A00; "},          // an escaped mask character is a literal
         {"LL-099;0; ", "AA-900; "},        // literal '-'; '0' a required digit, '9' optional
         {"<>cc", "!xx; "},
+        {"!Pccc c/99999999;0;_", "Pxxx x/00000000;_"},   // '!' is never shown; 'P' a literal
+        {"!Nccc cc/999-999999;0;_", "\\Nxxx xx/000-000000;_"},   // 'N' means something to Qt
         {"", ""},
     };
     for (const Caso &c : casos)
@@ -43,6 +45,10 @@ TEST(MaskEdit, TypingKeepsOnlyWhatThePositionsAccept)
         {">aa;1; ", "-b", "B ", "B "},             // 'a' refuses a sign
         {"ccc;1; ", "a-%", "a-%", "a-%"},          // 'c' any character
         {"99/99;0; ", "1234", "1234", "12/34"},    // the literal shown, not in the text
+        // the document keys of the picking entry: literals and the '!' flag never in the text
+        {"!Rccc 99999999;0;_", "001123", "001123     ", "R001 123_____"},
+        {"!Pccc c/99999999;0;_", "001O12", "001O12      ", "P001 O/12______"},
+        {"!Nccc cc/999-999999;0;_", "0011 0021001", "0011 0021001  ", "N001 1 /002-1001__"},
     };
     for (const Caso &c : casos) {
         MaskEdit e(QString::fromLatin1(c.mascara));

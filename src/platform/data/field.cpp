@@ -163,6 +163,9 @@ QString Field::DisplayText(const QVariant &value) const
         if (type_ == FieldType::Float || type_ == FieldType::BCD)
             return value.toString().replace(u'.', fs.DecimalSeparator);
         return value.toString();
+    case FieldType::String:
+    case FieldType::FixedChar:
+        return editMask_.isEmpty() ? value.toString() : FormatMaskText(editMask_, value.toString());
     default:
         return value.toString();
     }

@@ -49,6 +49,7 @@ Mascara Converte(const QString &editMask)
         }
         QChar qt;
         switch (c.unicode()) {
+        case '!': continue;   // a flag of the notation (optional positions as leading blanks), never shown
         case '>': m.qt += u'>'; continue;
         case '<': m.qt += u'<'; continue;
         case '9': qt = u'0'; break;

@@ -2,10 +2,10 @@
 // first part gives one character per position, "9" an optional digit, "0" a required digit, "c" any
 // character (optional), "C" any character (required), "a"/"A" a letter or digit (optional /
 // required), "l"/"L" a letter (optional / required), "#" a digit or sign, ">" upper case and "<"
-// lower case from there on ("<>" neither), "\" the next character as a literal; every other
-// character is a literal, shown in its place but never part of the text. The second part (literals
-// saved or not) is read but literals are never in the text; the third part is the character shown
-// in an empty position (a blank when absent).
+// lower case from there on ("<>" neither), "!" a flag that is never shown, "\" the next character
+// as a literal; every other character is a literal, shown in its place but never part of the text.
+// The second part (literals saved or not) is read but literals are never in the text; the third
+// part is the character shown in an empty position (a blank when absent).
 #pragma once
 #include <QLineEdit>
 #include <QString>

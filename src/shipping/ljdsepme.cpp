@@ -1,0 +1,640 @@
+#include "shipping/ljdsepme.h"
+
+#include "foundation/ljuupsql.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
+
+using namespace Qt::StringLiterals;
+
+TdmSeparacaoMer *dmSeparacaoMer = nullptr;
+
+namespace {
+
+// ---------------------------------------------------------------- picking lines
+
+// The columns every line query shares after the document's own: the grade item, the stock of
+// the work branch, the delivery item and the line's state marks. %1 is the line's quantity,
+// %2 its unit value.
+const QString kColunasItem = uR"(IPR.DESMAT, IPR.ESPMAT, IPR.REFPRO, IPR.ITEDIV, IPR.ITESUB, IPR.NOMDIV, IPR.NOMSUB,
+       IPR.NOMIMG, IPR.LOCALI,
+       SAL.QTDEST,
+       IVO.*, IVO.CONTEM AS OLD_CONTEM,
+       CASE IVO.FLGEST WHEN 'A' THEN 1 ELSE 9 END AS ORDEM,
+       CASE WHEN IVO.CONTEM = IVO.CONFERIDO THEN 'F' ELSE 'T' END AS BUSCAR_CNF,
+       PRD.ULTNOM AS PRODUTOR, MAR.DESMAR AS MARCA,
+       'F' AS IVO_DUPLICADA)"_s;
+
+// Stock of the work branch, producer and brand of a grade item; %1 is the item's alias.
+QString JuncoesItem(const QString &item, const QString &tamanho)
+{
+    return uR"(  LEFT OUTER JOIN TT_SAL SAL ON SAL.CODFIL = :SALCODFIL AND SAL.FILMAT = %1.FILMAT AND SAL.CODMAT = %1.CODMAT
+                              AND SAL.CODCOR = %1.CODCOR AND SAL.CODTAM = %2 AND SAL.CODMUL = 0
+  LEFT OUTER JOIN TT_CLI PRD ON PRD.FILCLI = IPR.FILMAR AND PRD.CODCLI = IPR.CODMAR
+  LEFT OUTER JOIN TT_MAR MAR ON MAR.FILMAR = IPR.FILMAR AND MAR.CODMAR = IPR.CODMAR AND MAR.ITEMAR = IPR.ITEMAR)"_s
+        .arg(item, tamanho);
+}
+
+// The lines of a DAV. The quantity is the delivered one when there is one; "sold" marks an item
+// whose state is "E" in any letter case.
+const QString kSqlLinhasPedido = uR"(SELECT IOR.CODFIL, IOR.NUMPED AS NUMNOT, CAST(NULL AS CHAR(3)) AS NUMECF, CAST(NULL AS CHAR(2)) AS CODSER,
+       ORC.FILCLI AS FILPAR, ORC.CODCLI AS CODPAR, ORC.PED_EM AS DATOPE, ORC.FLGEST AS ORC_FLGEST,
+       ORC.FLGEST AS ESTADO,
+       %1,
+       CASE WHEN IOR.QTDENT > 0 THEN IOR.QTDENT ELSE IOR.QTDITE END AS QTDITE,
+       IOR.VLRITE,
+       TRUNC(CASE WHEN IOR.QTDENT > 0 THEN IOR.QTDENT ELSE IOR.QTDITE END * IOR.VLRITE, 2) AS VLRTOT,
+       TRUNC(IVO.CONTEM * IOR.VLRITE, 2) AS VLRSEP,
+       CASE WHEN IVO.CONTEM = IOR.QTDITE THEN 'T' ELSE 'F' END AS BOOSEPARADO,
+       CASE WHEN IVO.CONTEM = IOR.QTDITE THEN 'F' ELSE 'T' END AS BUSCAR,
+       CASE WHEN UPPER(IOR.FLGEST) = 'E' THEN 'T' ELSE 'F' END AS BOOVEN
+  FROM TT_IOR IOR
+ INNER JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.TIPPED = IOR.TIPPED AND ORC.NUMPED = IOR.NUMPED
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT
+                      AND IPR.CODCOR = IOR.CODCOR AND IPR.CODTAM = IOR.CODTAM
+ INNER JOIN TT_IVO IVO ON IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED
+                      AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE
+%2
+ WHERE IOR.CODFIL = :FILPED AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND IPR.TIPPRO = '0'
+ ORDER BY ORDEM, IOR.NUMITE, IVO.SEQUEN)"_s.arg(kColunasItem, JuncoesItem(u"IOR"_s, u"IOR.CODTAM"_s));
+
+// The lines of a sales note. An item sold in its packaging of origin (EMBORI) is the grade
+// item of that size, with the packaging's quantity; its stock is that of the item as sold.
+const QString kSqlLinhasNota = uR"(SELECT VEN.CODFIL, VEN.NUMNOT, VEN.NUMECF, VEN.CODSER,
+       VEN.FILCLI AS FILPAR, VEN.CODCLI AS CODPAR, VEN.DATHOR AS DATOPE, VEN.FLGEST AS VEN_FLGEST,
+       CAST('A' AS CHAR(1)) AS ESTADO,
+       %1,
+       CASE WHEN IVE.EMBORI IS NULL THEN IVE.QTDMOV ELSE IVE.EMBQTD END AS QTDITE,
+       IVE.VLRMOV AS VLRITE,
+       TRUNC(IVE.QTDMOV * IVE.VLRMOV, 2) AS VLRTOT,
+       TRUNC(IVO.CONTEM * IVE.VLRMOV, 2) AS VLRSEP,
+       CASE WHEN IVE.EMBORI IS NOT NULL THEN ''
+            WHEN IVO.CONTEM = IVE.QTDMOV THEN 'T'
+            WHEN IVO.CONTEM = IVE.EMBQTD THEN 'F' END AS BOOSEPARADO,
+       CASE WHEN IVE.EMBORI IS NOT NULL THEN ''
+            WHEN IVO.CONTEM = IVE.QTDMOV THEN 'F'
+            WHEN IVO.CONTEM = IVE.EMBQTD THEN 'T' END AS BUSCAR
+  FROM TT_IVE IVE
+ INNER JOIN TT_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT
+                      AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM)
+ INNER JOIN TT_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE
+%2
+ WHERE IVE.CODFIL = :CODFIL AND IVE.SEQUEN = :SEQUEN
+   AND IPR.TIPPRO = '0'
+ ORDER BY ORDEM, IVE.NUMITE, IVO.SEQUEN)"_s.arg(kColunasItem, JuncoesItem(u"IVE"_s, u"IVE.CODTAM"_s));
+
+// The lines of a restock order (an order of the restock supplier); values rounded.
+const QString kSqlLinhasReposicao = uR"(SELECT IPE.CODFIL, IPE.NUMPED AS NUMNOT, CAST(NULL AS CHAR(3)) AS NUMECF, CAST(NULL AS CHAR(2)) AS CODSER,
+       PED.FILFOR AS FILPAR, PED.CODFOR AS CODPAR, PED.DATPED AS DATOPE, PED.FLGEST AS PED_FLGEST,
+       PED.FLGEST AS ESTADO,
+       %1,
+       IPE.QTDITE,
+       IPE.VLRUNI AS VLRITE,
+       ROUND(IPE.QTDITE * IPE.VLRUNI, 2) AS VLRTOT,
+       ROUND(IVO.CONTEM * IPE.VLRUNI, 2) AS VLRSEP,
+       CASE WHEN IVO.CONTEM = IPE.QTDITE THEN 'T' ELSE 'F' END AS BOOSEPARADO,
+       CASE WHEN IVO.CONTEM = IPE.QTDITE THEN 'F' ELSE 'T' END AS BUSCAR
+  FROM TT_IPE IPE
+ INNER JOIN TT_PED PED ON PED.CODFIL = IPE.CODFIL AND PED.NUMPED = IPE.NUMPED
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
+                      AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM
+ INNER JOIN TT_IVO IVO ON IVO.FILIPE = IPE.CODFIL AND IVO.NUMIPE = IPE.NUMPED AND IVO.ITEIPE = IPE.NUMITE
+%2
+ WHERE IPE.CODFIL = :CODFIL AND IPE.NUMPED = :NUMPED
+   AND IPR.TIPPRO = '0' AND PED.CODFOR = '     0'
+ ORDER BY ORDEM, IPE.NUMITE, IVO.SEQUEN)"_s.arg(kColunasItem, JuncoesItem(u"IPE"_s, u"IPE.CODTAM"_s));
+
+// The update objects: the screen changes only the delivery item's state; the insert carries a
+// new line's origin group (%1 the columns, %2 their parameters).
+const QStringList kSqlModifica = {u"UPDATE TT_IVO SET FLGEST = :FLGEST"_s,
+                                  u" WHERE FILVOL = :OLD_FILVOL AND SEQUEN = :OLD_SEQUEN"_s};
+const QStringList kSqlExclui = {u"DELETE FROM TT_IVO WHERE FILVOL = :OLD_FILVOL AND SEQUEN = :OLD_SEQUEN"_s};
+QStringList SqlInsere(const QString &origem)
+{
+    QStringList colunas = origem.split(u',');
+    QStringList params;
+    for (QString &c : colunas) {
+        c = c.trimmed();
+        params << u":"_s + c;
+    }
+    return {u"INSERT INTO TT_IVO (FILVOL, %1, CONTEM, CONFERIDO, FILUSU, CODUSU, FLGEST, SIGNAT, FILROM, SEQROM, QTDFAL)"_s
+                .arg(colunas.join(u", "_s)),
+            u"VALUES (:FILVOL, %1, :CONTEM, :CONFERIDO, :FILUSU, :CODUSU, :FLGEST, :SIGNAT, :FILROM, :SEQROM, :QTDFAL)"_s
+                .arg(params.join(u", "_s))};
+}
+
+// ---------------------------------------------------------------- documents
+
+// Items of product type 0 of a document.
+const QString kSqlItemPedido = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_IOR IOR
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT
+                      AND IPR.CODCOR = IOR.CODCOR AND IPR.CODTAM = IOR.CODTAM
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IPR.TIPPRO = '0')"_s;
+const QString kSqlItemNota = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_IVE IVE
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT
+                      AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM)
+ WHERE IVE.CODFIL = :CODFIL AND IVE.SEQUEN = :SEQUEN AND IPR.TIPPRO = '0')"_s;
+const QString kSqlItemReposicao = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_IPE IPE
+ INNER JOIN TT_PED PED ON PED.CODFIL = IPE.CODFIL AND PED.NUMPED = IPE.NUMPED
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
+                      AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM
+ WHERE IPE.CODFIL = :CODFIL AND IPE.NUMPED = :NUMPED AND PED.CODFOR = '     0' AND IPR.TIPPRO = '0')"_s;
+
+const QString kSqlPedFaturado =
+    uR"(SELECT FLGEST FROM TT_ORC WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND FLGEST = 'E')"_s;
+const QString kSqlPedSeparado = uR"(SELECT FILVOL, SEQUEN FROM TT_IVO
+ WHERE FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND FLGEST = 'E')"_s;
+const QString kSqlRepSeparado =
+    uR"(SELECT FLGEST FROM TT_IVO WHERE FILVOL = :FILVOL AND SEQUEN = :SEQUEN AND FLGEST = 'E')"_s;
+const QString kSqlCliente = uR"(SELECT CASE WHEN CLI.FLGTIP = 0 THEN RTRIM(CLI.NOMCLI || ' ' || COALESCE(CLI.ULTNOM, ''))
+            ELSE CLI.NOMCLI END AS NOMCLI
+  FROM TT_ORC ORC
+ INNER JOIN TT_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI
+ WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED)"_s;
+const QString kSqlNomeUsu = uR"(SELECT FILUSU, CODUSU, APEUSU, NOMUSU FROM TT_USU WHERE CODEXT = :CODEXT)"_s;
+const QString kSqlConfig = uR"(SELECT MASK_LOCALI FROM TT_CFG)"_s;
+const QString kSqlAtualiza = uR"(UPDATE TT_IVO
+   SET CONTEM = CASE CAST(:CONTEM AS NUMERIC) WHEN 0 THEN NULL ELSE CAST(:CONTEM AS NUMERIC) END
+ WHERE FILVOL = :FILVOL AND SEQUEN = :SEQUEN)"_s;
+const QString kSqlAtualizaConferido = uR"(UPDATE TT_IVO
+   SET CONFERIDO = CASE CAST(:CONFERIDO AS NUMERIC) WHEN 0 THEN NULL ELSE CAST(:CONFERIDO AS NUMERIC) END
+ WHERE FILVOL = :FILVOL AND SEQUEN = :SEQUEN)"_s;
+const QString kSqlEstadoPedido =
+    uR"(SELECT FLGEST FROM TT_ORC WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)"_s;
+const QString kSqlNota = uR"(SELECT SEQUEN FROM TT_VEN
+ WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND CODSER = :CODSER AND NUMNOT = :NUMNOT
+ ORDER BY SEQUEN)"_s;
+const QString kSqlItensPedidoSemEntrega = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_IOR IOR
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND IOR.NUMITE NOT IN (SELECT IVO.NUMITE FROM TT_IVO IVO
+                           WHERE IVO.FILPED = :CODFIL AND IVO.TIPPED = :TIPPED AND IVO.NUMPED = :NUMPED))"_s;
+
+// ---------------------------------------------------------------- creating delivery items
+
+// The document's header, locked for the creation of its delivery items.
+const QString kSqlTravaPedido =
+    uR"(SELECT 1 FROM TT_ORC WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED FOR UPDATE)"_s;
+const QString kSqlTravaNota = uR"(SELECT 1 FROM TT_VEN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN FOR UPDATE)"_s;
+const QString kSqlTravaReposicao = uR"(SELECT 1 FROM TT_PED WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED FOR UPDATE)"_s;
+
+const QString kSqlExcluiItensSumidosPedido = uR"(DELETE FROM TT_IVO
+ WHERE FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED
+   AND NUMITE NOT IN (SELECT IOR.NUMITE FROM TT_IOR IOR
+                       WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED))"_s;
+const QString kSqlInsereItensPedido = uR"(INSERT INTO TT_IVO (FILVOL, FILPED, TIPPED, NUMPED, NUMITE, FILUSU, CODUSU, FLGEST)
+SELECT CAST(:FILVOL AS CHAR(3)), IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE,
+       CAST(:FILUSU AS CHAR(3)), CAST(:CODUSU AS VARCHAR(6)), 'A'
+  FROM TT_IOR IOR
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND EXISTS (SELECT 1 FROM TV_IPR IPR
+                WHERE IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT
+                  AND IPR.CODCOR = IOR.CODCOR AND IPR.CODTAM = IOR.CODTAM)
+   AND NOT EXISTS (SELECT 1 FROM TT_IVO IVO
+                    WHERE IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED
+                      AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)
+ ORDER BY IOR.NUMITE)"_s;
+
+// Delivery items of a note's or restock order's goods items (what its line query shows).
+const QString kSqlLinhasExistentesNota = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_IVO IVO
+ INNER JOIN TT_IVE IVE ON IVE.CODFIL = IVO.FILIVE AND IVE.SEQUEN = IVO.SEQIVE AND IVE.NUMITE = IVO.NUMIVE
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT
+                      AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM)
+ WHERE IVO.FILIVE = :CODFIL AND IVO.SEQIVE = :SEQUEN AND IPR.TIPPRO = '0')"_s;
+const QString kSqlExcluiItensNota = uR"(DELETE FROM TT_IVO WHERE FILIVE = :CODFIL AND SEQIVE = :SEQUEN)"_s;
+const QString kSqlInsereItensNota = uR"(INSERT INTO TT_IVO (FILVOL, FILIVE, SEQIVE, NUMIVE, FILUSU, CODUSU, FLGEST)
+SELECT CAST(:FILVOL AS CHAR(3)), IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE,
+       CAST(:FILUSU AS CHAR(3)), CAST(:CODUSU AS VARCHAR(6)), 'A'
+  FROM TT_IVE IVE
+ WHERE IVE.CODFIL = :CODFIL AND IVE.SEQUEN = :SEQUEN
+   AND EXISTS (SELECT 1 FROM TV_IPR IPR
+                WHERE IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT
+                  AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM))
+ ORDER BY IVE.NUMITE)"_s;
+
+const QString kSqlLinhasExistentesReposicao = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_IVO IVO
+ INNER JOIN TT_IPE IPE ON IPE.CODFIL = IVO.FILIPE AND IPE.NUMPED = IVO.NUMIPE AND IPE.NUMITE = IVO.ITEIPE
+ INNER JOIN TV_IPR IPR ON IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
+                      AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM
+ WHERE IVO.FILIPE = :CODFIL AND IVO.NUMIPE = :NUMPED AND IPR.TIPPRO = '0')"_s;
+const QString kSqlExcluiItensReposicao = uR"(DELETE FROM TT_IVO WHERE FILIPE = :CODFIL AND NUMIPE = :NUMPED)"_s;
+const QString kSqlInsereItensReposicao = uR"(INSERT INTO TT_IVO (FILVOL, FILIPE, NUMIPE, ITEIPE, FILUSU, CODUSU, FLGEST)
+SELECT CAST(:FILVOL AS CHAR(3)), IPE.CODFIL, IPE.NUMPED, IPE.NUMITE,
+       CAST(:FILUSU AS CHAR(3)), CAST(:CODUSU AS VARCHAR(6)), 'A'
+  FROM TT_IPE IPE
+ WHERE IPE.CODFIL = :CODFIL AND IPE.NUMPED = :NUMPED
+   AND EXISTS (SELECT 1 FROM TV_IPR IPR
+                WHERE IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
+                  AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM)
+ ORDER BY IPE.NUMITE)"_s;
+
+Query *NovaQuery(QObject *dono, const QString &nome, const QString &sql)
+{
+    auto *q = new Query(nullptr, dono);
+    q->setObjectName(nome);
+    q->SQL().SetText(sql);
+    return q;
+}
+
+using ValoresChave = QList<QPair<QString, QString>>;
+
+// Opens the query again with the named values.
+void Reabre(Query *q, const ValoresChave &valores)
+{
+    q->Close();
+    for (const auto &[nome, valor] : valores)
+        q->ParamByName(nome).SetValue(valor);
+    q->Open();
+}
+
+// Runs a statement with the named values and returns the rows it touched.
+int Executa(Connection &c, const QString &sql, const ValoresChave &valores)
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    for (const auto &[nome, valor] : valores)
+        q.ParamByName(nome).SetValue(valor);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+// The first column of the first row of a query that counts.
+int ContaQuery(Query *q, const ValoresChave &valores)
+{
+    Reabre(q, valores);
+    const int n = q->Fields(0).AsInteger();
+    q->Close();
+    return n;
+}
+
+int Conta(Connection &c, const QString &sql, const ValoresChave &valores)
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    return ContaQuery(&q, valores);
+}
+
+bool TemLinha(Query *q, const ValoresChave &valores)
+{
+    Reabre(q, valores);
+    const bool tem = !q->IsEmpty();
+    q->Close();
+    return tem;
+}
+
+ValoresChave Valores(const ChavePedido &c)
+{
+    return {{u"CODFIL"_s, c.codfil}, {u"TIPPED"_s, c.tipped}, {u"NUMPED"_s, c.numped}};
+}
+
+}  // namespace
+
+QString TextoSituacao(SituacaoDoc situacao)
+{
+    switch (situacao) {
+    case SituacaoDoc::Aberto: return u"Aberto"_s;
+    case SituacaoDoc::Parcial: return u"Parcial"_s;
+    case SituacaoDoc::Encerrado: return u"Encerrado"_s;
+    case SituacaoDoc::Cancelado: return u"Cancelado"_s;
+    case SituacaoDoc::Encaixotado: return u"Encaixotado"_s;
+    case SituacaoDoc::Separado: return u"Separado"_s;
+    case SituacaoDoc::Faturado: return u"Faturado"_s;
+    }
+    return QString();
+}
+
+TdmSeparacaoMer::TdmSeparacaoMer(QObject *parent) : QObject(parent)
+{
+    connection_ = Connection::Find(kSharedDatabaseName);
+    cria();
+}
+
+TdmSeparacaoMer::TdmSeparacaoMer(Connection &connection, QObject *parent) : QObject(parent), connection_(&connection)
+{
+    cria();
+}
+
+TdmSeparacaoMer::~TdmSeparacaoMer()
+{
+    if (dmSeparacaoMer == this)
+        dmSeparacaoMer = nullptr;
+}
+
+void TdmSeparacaoMer::cria()
+{
+    setObjectName(u"dmSeparacaoMer"_s);
+    qr_ItemVolumePed = NovaQuery(this, u"qr_ItemVolumePed"_s, kSqlLinhasPedido);
+    qr_ItemVolumeNota = NovaQuery(this, u"qr_ItemVolumeNota"_s, kSqlLinhasNota);
+    qr_ItemVolumeRep = NovaQuery(this, u"qr_ItemVolumeRep"_s, kSqlLinhasReposicao);
+    const struct {
+        Query *linhas;
+        TLOJARAUpdateSQL **atualizacao;
+        const char *nome;
+        QString origem;
+    } linhas[] = {
+        {qr_ItemVolumePed, &upd_ItemVolumePed, "upd_ItemVolumePed", u"FILPED, TIPPED, NUMPED, NUMITE"_s},
+        {qr_ItemVolumeNota, &upd_ItemVolumeNota, "upd_ItemVolumeNota", u"FILIVE, SEQIVE, NUMIVE"_s},
+        {qr_ItemVolumeRep, &upd_ItemVolumeRep, "upd_ItemVolumeRep", u"FILIPE, NUMIPE, ITEIPE"_s},
+    };
+    for (const auto &l : linhas) {
+        auto *u = new TLOJARAUpdateSQL(this);
+        u->setObjectName(QString::fromLatin1(l.nome));
+        u->DatabaseName = kSharedDatabaseName;
+        u->SetModifySQL(kSqlModifica);
+        u->SetInsertSQL(SqlInsere(l.origem));
+        u->SetDeleteSQL(kSqlExclui);
+        l.linhas->SetCachedUpdates(true);
+        l.linhas->OnFilterRecord = [this](Query &q) {
+            if (!emAberto_)
+                return true;
+            const Field &contem = q.FieldByName(u"CONTEM"_s);
+            return contem.IsNull() || contem.AsFloat() < q.FieldByName(u"QTDITE"_s).AsFloat();
+        };
+        l.linhas->SetUpdateObject(u);
+        *l.atualizacao = u;
+    }
+    qr_ItemPedido = NovaQuery(this, u"qr_ItemPedido"_s, kSqlItemPedido);
+    qr_ItemNota = NovaQuery(this, u"qr_ItemNota"_s, kSqlItemNota);
+    qr_ItemReposicao = NovaQuery(this, u"qr_ItemReposicao"_s, kSqlItemReposicao);
+    qr_PedFaturado = NovaQuery(this, u"qr_PedFaturado"_s, kSqlPedFaturado);
+    qr_PedSeparado = NovaQuery(this, u"qr_PedSeparado"_s, kSqlPedSeparado);
+    qr_RepSeparado = NovaQuery(this, u"qr_RepSeparado"_s, kSqlRepSeparado);
+    qr_cli = NovaQuery(this, u"qr_cli"_s, kSqlCliente);
+    qr_NomeUsu = NovaQuery(this, u"qr_NomeUsu"_s, kSqlNomeUsu);
+    qrConfig = NovaQuery(this, u"qrConfig"_s, kSqlConfig);
+    qr_atualiza = NovaQuery(this, u"qr_atualiza"_s, kSqlAtualiza);
+    qr_atualiza_conferido = NovaQuery(this, u"qr_atualiza_conferido"_s, kSqlAtualizaConferido);
+    qrEstadoPedido = NovaQuery(this, u"qrEstadoPedido"_s, kSqlEstadoPedido);
+    qrNota = NovaQuery(this, u"qrNota"_s, kSqlNota);
+    qrItensPedidoSemEntrega = NovaQuery(this, u"qrItensPedidoSemEntrega"_s, kSqlItensPedidoSemEntrega);
+    ligaConexao();
+}
+
+void TdmSeparacaoMer::ligaConexao()
+{
+    if (!connection_)
+        return;
+    for (Query *q : findChildren<Query *>(QString(), Qt::FindDirectChildrenOnly))
+        if (q->GetConnection() != connection_)
+            q->SetConnection(connection_);
+}
+
+Connection &TdmSeparacaoMer::Conexao()
+{
+    if (!connection_) {
+        connection_ = &SharedDatabase();
+        ligaConexao();
+    }
+    return *connection_;
+}
+
+Query *TdmSeparacaoMer::Linhas(TipoDocumento tipo) const
+{
+    switch (tipo) {
+    case TipoDocumento::Pedido: return qr_ItemVolumePed;
+    case TipoDocumento::Nota: return qr_ItemVolumeNota;
+    case TipoDocumento::Reposicao: return qr_ItemVolumeRep;
+    case TipoDocumento::Nenhum: break;
+    }
+    return nullptr;
+}
+
+void TdmSeparacaoMer::AbreLinhasPedido(const ChavePedido &chave, const QString &filialEstoque)
+{
+    Conexao();
+    Reabre(qr_ItemVolumePed, {{u"FILPED"_s, chave.codfil}, {u"TIPPED"_s, chave.tipped}, {u"NUMPED"_s, chave.numped},
+                              {u"SALCODFIL"_s, filialEstoque}});
+}
+
+void TdmSeparacaoMer::AbreLinhasNota(const ChaveNota &chave, const QString &filialEstoque)
+{
+    Conexao();
+    Reabre(qr_ItemVolumeNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}, {u"SALCODFIL"_s, filialEstoque}});
+}
+
+void TdmSeparacaoMer::AbreLinhasReposicao(const ChaveReposicao &chave, const QString &filialEstoque)
+{
+    Conexao();
+    Reabre(qr_ItemVolumeRep, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}, {u"SALCODFIL"_s, filialEstoque}});
+}
+
+void TdmSeparacaoMer::AbreLinhasVazias()
+{
+    // keys that name no document: the queries open with their fields and no row
+    AbreLinhasPedido({QString(), QString(), QString()}, QString());
+    AbreLinhasNota({QString(), QString(), QString(), QString(), QString()}, QString());
+    AbreLinhasReposicao({QString(), QString()}, QString());
+}
+
+int TdmSeparacaoMer::totalLinhas(Query *q) const
+{
+    if (!q || !q->Active())
+        return 0;
+    if (!q->Filtered())
+        return q->RecordCount();
+    // counted with the filter off, which comes back on the same row
+    const QString filvol = q->FieldByName(u"FILVOL"_s).AsString();
+    const QString sequen = q->FieldByName(u"SEQUEN"_s).AsString();
+    const QSignalBlocker bloqueio(q);
+    q->SetFiltered(false);
+    const int n = q->RecordCount();
+    q->SetFiltered(true);
+    if (!q->IsEmpty())
+        q->Locate(u"FILVOL;SEQUEN"_s, {filvol, sequen});
+    return n;
+}
+
+int TdmSeparacaoMer::TotalLinhas(TipoDocumento tipo) const { return totalLinhas(Linhas(tipo)); }
+
+void TdmSeparacaoMer::FiltraEmAberto(bool ligado)
+{
+    emAberto_ = ligado;
+    for (Query *q : {qr_ItemVolumePed, qr_ItemVolumeNota, qr_ItemVolumeRep}) {
+        q->SetFiltered(false);
+        q->SetFiltered(ligado);
+    }
+}
+
+QString TdmSeparacaoMer::EstadoPedido(const ChavePedido &chave)
+{
+    Conexao();
+    Query *q = qrEstadoPedido;
+    Reabre(q, Valores(chave));
+    const QString estado = q->IsEmpty() ? QString() : q->FieldByName(u"FLGEST"_s).AsString();
+    q->Close();
+    return estado;
+}
+
+bool TdmSeparacaoMer::LocalizaNota(ChaveNota &chave)
+{
+    Conexao();
+    Query *q = qrNota;
+    Reabre(q, {{u"CODFIL"_s, chave.codfil}, {u"NUMECF"_s, chave.numecf}, {u"CODSER"_s, chave.codser},
+               {u"NUMNOT"_s, chave.numnot}});
+    const bool achou = !q->IsEmpty();
+    chave.sequen = achou ? q->FieldByName(u"SEQUEN"_s).AsString() : QString();
+    q->Close();
+    return achou;
+}
+
+bool TdmSeparacaoMer::ExisteItemPedido(const ChavePedido &chave)
+{
+    Conexao();
+    return ContaQuery(qr_ItemPedido, Valores(chave)) > 0;
+}
+
+bool TdmSeparacaoMer::ExisteItemNota(const ChaveNota &chave)
+{
+    Conexao();
+    return ContaQuery(qr_ItemNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}}) > 0;
+}
+
+bool TdmSeparacaoMer::ExisteItemReposicao(const ChaveReposicao &chave)
+{
+    Conexao();
+    return ContaQuery(qr_ItemReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}}) > 0;
+}
+
+int TdmSeparacaoMer::ItensPedidoSemEntrega(const ChavePedido &chave)
+{
+    Conexao();
+    return ContaQuery(qrItensPedidoSemEntrega, Valores(chave));
+}
+
+QString TdmSeparacaoMer::NomeClientePedido(const ChavePedido &chave)
+{
+    Conexao();
+    Query *q = qr_cli;
+    Reabre(q, Valores(chave));
+    return q->IsEmpty() ? QString() : q->FieldByName(u"NOMCLI"_s).AsString().trimmed();
+}
+
+QString TdmSeparacaoMer::MascaraLocalizacao()
+{
+    Conexao();
+    qrConfig->Close();
+    qrConfig->Open();
+    const QString mascara = qrConfig->IsEmpty() ? QString() : qrConfig->FieldByName(u"MASK_LOCALI"_s).AsString();
+    qrConfig->Close();
+    return mascara;
+}
+
+namespace {
+
+// One creation of a document's delivery items, in a unit of its own: the header locked, then,
+// when another station created lines meanwhile (the statement that counts them given), nothing;
+// else the statement that deletes and the one that inserts, whose rows are returned.
+int CriaItens(Connection &c, const QString &trava, const QString &existentes, const QString &exclui,
+              const QString &insere, const ValoresChave &chave, const ValoresChave &usuario)
+{
+    UnitOfWork unidade(c);
+    Executa(c, trava, chave);
+    if (!existentes.isEmpty() && Conta(c, existentes, chave) > 0) {
+        unidade.Commit();
+        return 0;
+    }
+    Executa(c, exclui, chave);
+    const int inseridos = Executa(c, insere, chave + usuario);
+    unidade.Commit();
+    return inseridos;
+}
+
+ValoresChave Usuario(const QString &filialTrabalho, const QString &filialUsuario, const QString &codigoUsuario)
+{
+    return {{u"FILVOL"_s, filialTrabalho}, {u"FILUSU"_s, filialUsuario}, {u"CODUSU"_s, codigoUsuario}};
+}
+
+}  // namespace
+
+int TdmSeparacaoMer::CriaItensPedido(const ChavePedido &chave, const QString &filialTrabalho,
+                                     const QString &filialUsuario, const QString &codigoUsuario)
+{
+    // items no longer in the DAV lose their rows; the others keep theirs
+    return CriaItens(Conexao(), kSqlTravaPedido, QString(), kSqlExcluiItensSumidosPedido, kSqlInsereItensPedido,
+                     Valores(chave), Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+}
+
+int TdmSeparacaoMer::CriaItensNota(const ChaveNota &chave, const QString &filialTrabalho, const QString &filialUsuario,
+                                   const QString &codigoUsuario, Recriacao recriacao)
+{
+    return CriaItens(Conexao(), kSqlTravaNota, recriacao == Recriacao::SeNaoHouver ? kSqlLinhasExistentesNota : QString(),
+                     kSqlExcluiItensNota, kSqlInsereItensNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}},
+                     Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+}
+
+int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QString &filialTrabalho,
+                                        const QString &filialUsuario, const QString &codigoUsuario, Recriacao recriacao)
+{
+    return CriaItens(Conexao(), kSqlTravaReposicao,
+                     recriacao == Recriacao::SeNaoHouver ? kSqlLinhasExistentesReposicao : QString(),
+                     kSqlExcluiItensReposicao, kSqlInsereItensReposicao,
+                     {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}},
+                     Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+}
+
+SituacaoDoc TdmSeparacaoMer::SituacaoDocumento(TipoDocumento tipo, const ChavePedido &pedido)
+{
+    Conexao();
+    Query *q = Linhas(tipo);
+    if (tipo == TipoDocumento::Pedido && TemLinha(qr_PedFaturado, Valores(pedido)))
+        return SituacaoDoc::Faturado;
+    if (!q || !q->Active())
+        return SituacaoDoc::Aberto;
+
+    // every line, whatever the filter shows; the current line comes back afterwards
+    const bool filtrada = q->Filtered();
+    const QString filvol = q->FieldByName(u"FILVOL"_s).AsString();
+    const QString sequen = q->FieldByName(u"SEQUEN"_s).AsString();
+    const QSignalBlocker bloqueio(q);
+    q->SetFiltered(false);
+    struct Restaura {
+        Query *q;
+        bool filtrada;
+        QString filvol, sequen;
+        ~Restaura()
+        {
+            q->SetFiltered(filtrada);
+            if (!q->IsEmpty() && !q->Locate(u"FILVOL;SEQUEN"_s, {filvol, sequen}))
+                q->First();
+        }
+    } restaura{q, filtrada, filvol, sequen};
+
+    // A packed document is never picked again: a redo would drop its volume and load links.
+    for (q->First(); !q->Eof(); q->Next())
+        if (!q->FieldByName(u"SEQVOL"_s).AsString().trimmed().isEmpty())
+            return SituacaoDoc::Encaixotado;
+
+    if (tipo == TipoDocumento::Pedido && TemLinha(qr_PedSeparado, Valores(pedido)))
+        return SituacaoDoc::Separado;
+    q->First();
+    if (!q->Eof()
+        && TemLinha(qr_RepSeparado, {{u"FILVOL"_s, q->FieldByName(u"FILVOL"_s).AsString()},
+                                     {u"SEQUEN"_s, q->FieldByName(u"SEQUEN"_s).AsString()}}))
+        return SituacaoDoc::Separado;
+
+    SituacaoDoc situacao = SituacaoDoc::Aberto;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString estado = q->FieldByName(u"ESTADO"_s).AsString();
+        if (estado != u"A"_s)
+            situacao = SituacaoDoc::Parcial;
+        if (estado == u"E"_s)
+            situacao = SituacaoDoc::Encerrado;
+        else if (estado == u"C"_s)
+            situacao = SituacaoDoc::Cancelado;
+    }
+    return situacao;
+}
+
+void TdmSeparacaoMer::FechaTudo()
+{
+    for (Query *q : findChildren<Query *>(QString(), Qt::FindDirectChildrenOnly))
+        q->Close();
+}

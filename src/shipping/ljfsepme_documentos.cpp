@@ -1,0 +1,296 @@
+// The picking screen's documents: the request of a note, a DAV or a restock order by its key,
+// the refusals, the delivery items created at the first opening and the document's state.
+#include "shipping/ljfsepme.h"
+#include "ui_ljfsepme.h"
+
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "shell/ljfprinc_sessao.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The keys of the entry's text (the mask's positions without its literals).
+ChaveNota ChaveNotaDoTexto(const QString &texto, bool &numeroValido)
+{
+    ChaveNota c;
+    c.codfil = texto.mid(0, 3);
+    c.codser = texto.mid(3, 2);
+    c.numecf = texto.mid(5, 3);
+    const QString numero = texto.mid(8).trimmed();
+    numero.toInt(&numeroValido);
+    c.numnot = PreencheEsquerda(numero, u' ', 6);
+    return c;
+}
+
+ChavePedido ChavePedidoDoTexto(const QString &texto)
+{
+    return {texto.mid(0, 3), texto.mid(3, 1), PreencheEsquerda(texto.mid(4).trimmed(), u'0', 8)};
+}
+
+ChaveReposicao ChaveReposicaoDoTexto(const QString &texto, bool &numeroValido)
+{
+    const QString numero = texto.mid(3).trimmed();
+    numero.toInt(&numeroValido);
+    return {texto.mid(0, 3), PreencheEsquerda(numero, u' ', 8)};
+}
+
+const QString kSalveDocumento = u"Primeiro salve a NF/Pedido!"_s;
+const QString kConfirmaRefazer = u"Confirma refazer a separação?"_s;
+
+}  // namespace
+
+// ---------------------------------------------------------------- the request
+
+void TfrmSeparacaoMer::SolicitaDocumento()
+{
+    const TipoDocumento tipo = AguardaNota     ? TipoDocumento::Nota
+                               : AguardaPedido ? TipoDocumento::Pedido
+                                               : TipoDocumento::Reposicao;
+    if (!DocumentoAberto())
+        return;
+    UltimaSolicitacao = {tipo, TextoEntrada()};
+    if (!IdentificaSeparador())
+        return;
+    CarregaDocumento(tipo);
+}
+
+void TfrmSeparacaoMer::CarregaDocumento(TipoDocumento tipo)
+{
+    switch (tipo) {
+    case TipoDocumento::Nota: CarregaNota(); break;
+    case TipoDocumento::Pedido: CarregaPedido(); break;
+    case TipoDocumento::Reposicao: CarregaReposicao(); break;
+    case TipoDocumento::Nenhum: break;
+    }
+}
+
+bool TfrmSeparacaoMer::DocumentoAberto()
+{
+    if (!AguardaPedido)
+        return true;
+    const QString estado = Dados().EstadoPedido(ChavePedidoDoTexto(TextoEntrada()));
+    if (!estado.isEmpty() && estado != u"A"_s) {
+        ExibeAviso(u"Pedido não está aberto."_s, QString(), true);
+        return false;
+    }
+    return true;
+}
+
+void TfrmSeparacaoMer::PerguntaRefazer(const QString &texto)
+{
+    perguntaRefazer_ = texto;
+    detalheRefazer_ = kConfirmaRefazer;
+    ExibeAviso(perguntaRefazer_, detalheRefazer_, true);
+    Pendencia = 1;
+}
+
+void TfrmSeparacaoMer::Recusa(const QString &texto, const QString &detalhe)
+{
+    Dados().AbreLinhasVazias();
+    ItensCriados = false;
+    MostraCabecalho(QString(), QString());
+    if (!texto.isEmpty())
+        ExibeAviso(texto, detalhe, true);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TfrmSeparacaoMer::ConfereSolicitacao(int tamanhoMinimo, const QString &invalida, const QString &salve)
+{
+    if (TextoEntrada().size() < tamanhoMinimo) {
+        ExibeAviso(invalida, QString(), true);
+        return false;
+    }
+    if (DocumentoCarregado) {
+        ExibeAviso(salve, QString(), true);
+        return false;
+    }
+    return true;
+}
+
+void TfrmSeparacaoMer::CarregaNota()
+{
+    if (!ConfereSolicitacao(10, u"Dados da NF inválidos"_s, kSalveDocumento))
+        return;
+    const QString texto = TextoEntrada();
+    MostraGrade(TipoDocumento::Nota);
+    SeparacaoParcial = false;   // a note is always picked whole
+
+    bool numeroValido = false;
+    chaveNota_ = ChaveNotaDoTexto(texto, numeroValido);
+    // the search's own message takes the place of the number's
+    if (!Dados().LocalizaNota(chaveNota_)) {
+        Recusa(u"NF não encontrada!"_s);
+        return;
+    }
+    if (!numeroValido) {
+        Recusa(u"Número da NF inválido!"_s);
+        return;
+    }
+    Dados().AbreLinhasNota(chaveNota_, FilialTrabalho);
+    // lines the filter hides are lines: a complete note is never created again
+    if (Dados().TotalLinhas(TipoDocumento::Nota) == 0) {
+        if (!Dados().ExisteItemNota(chaveNota_)) {
+            Recusa(u"NF Não Encontrada!"_s);
+            return;
+        }
+        const bool criados = CriaItensNota();
+        ItensCriados = true;
+        if (!criados && Dados().TotalLinhas(TipoDocumento::Nota) == 0) {
+            Recusa(QString());   // the error was told
+            return;
+        }
+    }
+
+    switch (SituacaoDocumento()) {
+    case SituacaoDoc::Encaixotado: Recusa(u"Esta NF já foi encaixotada!"_s); return;
+    case SituacaoDoc::Separado:
+        if (!Conferencia)
+            PerguntaRefazer(u"Esta NF já foi separada!"_s);
+        break;
+    default: break;
+    }
+    MostraCabecalho(u"Nota Fiscal:"_s, u"%1 %2/%3-%4"_s.arg(chaveNota_.codfil, chaveNota_.codser.trimmed(),
+                                                             chaveNota_.numecf, chaveNota_.numnot.trimmed()));
+    DocumentoCarregado = true;
+    PreparaTela();
+}
+
+void TfrmSeparacaoMer::CarregaPedido()
+{
+    if (!ConfereSolicitacao(6, u"Dados do Pedido inválidos"_s, kSalveDocumento))
+        return;
+    const QString texto = TextoEntrada();
+    MostraGrade(TipoDocumento::Pedido);
+    SeparacaoParcial = TemPermissao(176);
+
+    chavePedido_ = ChavePedidoDoTexto(texto);
+    Dados().AbreLinhasPedido(chavePedido_, FilialTrabalho);
+    const QString cliente = Dados().NomeClientePedido(chavePedido_);
+    MostraCabecalho(QString(), QString(), cliente);
+    if (Dados().TotalLinhas(TipoDocumento::Pedido) == 0 || Dados().ItensPedidoSemEntrega(chavePedido_) > 0) {
+        if (!Dados().ExisteItemPedido(chavePedido_)) {
+            EsqueceSeparador();
+            Recusa(u"Pedido Não Encontrado"_s);
+            return;
+        }
+        const bool criados = CriaItensPedido();
+        ItensCriados = true;
+        VisibilidadeContagem();
+        if (!criados && Dados().TotalLinhas(TipoDocumento::Pedido) == 0) {
+            Recusa(QString());   // the error was told
+            return;
+        }
+    }
+
+    switch (SituacaoDocumento()) {
+    case SituacaoDoc::Encaixotado: Recusa(u"Este pedido já foi encaixotado!"_s); return;
+    case SituacaoDoc::Faturado: Recusa(u"Este Pedido já foi faturado!"_s); return;
+    case SituacaoDoc::Cancelado: Recusa(u"Este Pedido já foi cancelado!"_s); return;
+    case SituacaoDoc::Separado:
+        if (!Conferencia)
+            PerguntaRefazer(u"Esta NF/Pedido já foi separada!"_s);
+        break;
+    default: break;
+    }
+    MostraCabecalho(u"Pedido:"_s, u"%1 %2/%3"_s.arg(chavePedido_.codfil, chavePedido_.tipped, chavePedido_.numped),
+                    cliente);
+    DocumentoCarregado = true;
+    PreparaTela();
+}
+
+void TfrmSeparacaoMer::CarregaReposicao()
+{
+    if (!ConfereSolicitacao(4, u"Dados do Pedido de Reposição inválidos"_s, u"Primeiro salve o Pedido de Reposição!"_s))
+        return;
+    const QString texto = TextoEntrada();
+    MostraGrade(TipoDocumento::Reposicao);
+    SeparacaoParcial = TemPermissao(176);
+
+    bool numeroValido = false;
+    chaveReposicao_ = ChaveReposicaoDoTexto(texto, numeroValido);
+    // a later message of the search takes the place of the number's
+    QString recusa = numeroValido ? QString() : u"Número do Pedido de Reposição inválido!"_s;
+    Dados().AbreLinhasReposicao(chaveReposicao_, FilialTrabalho);
+    if (Dados().TotalLinhas(TipoDocumento::Reposicao) == 0) {
+        if (!Dados().ExisteItemReposicao(chaveReposicao_)) {
+            Recusa(u"Pedido de Reposição não encontrado!"_s);
+            return;
+        }
+        if (recusa.isEmpty()) {
+            const bool criados = CriaItensReposicao();
+            ItensCriados = true;
+            if (!criados && Dados().TotalLinhas(TipoDocumento::Reposicao) == 0) {
+                Recusa(QString());   // the error was told
+                return;
+            }
+        }
+    }
+    if (!recusa.isEmpty()) {
+        Recusa(recusa);
+        return;
+    }
+
+    const SituacaoDoc situacao = SituacaoDocumento();
+    if (situacao == SituacaoDoc::Encaixotado) {
+        Recusa(u"Este Pedido de Reposição já foi encaixotado!"_s);
+        return;
+    }
+    if (situacao == SituacaoDoc::Encerrado || (situacao == SituacaoDoc::Separado && !Conferencia))
+        PerguntaRefazer(u"Este Pedido de Reposição já foi separado!"_s);
+    MostraCabecalho(u"Pedido de Reposição:"_s, u"%1 %2"_s.arg(chaveReposicao_.codfil, chaveReposicao_.numped.trimmed()));
+    DocumentoCarregado = true;
+    PreparaTela();
+}
+
+SituacaoDoc TfrmSeparacaoMer::SituacaoDocumento()
+{
+    return Dados().SituacaoDocumento(documento_, chavePedido_);
+}
+
+// ---------------------------------------------------------------- delivery items
+
+namespace {
+
+// Runs a creation; a failure is told (its transaction was rolled back). True when it worked.
+template <typename Cria>
+bool CriaItens(Cria cria)
+{
+    try {
+        cria();
+        return true;
+    } catch (const Exception &e) {
+        ExibeMensagem(u"Não foi possível completar a Transação. Erro: "_s + e.Message(), u"Erro"_s,
+                      TipoMensagem::Aviso);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TfrmSeparacaoMer::CriaItensPedido()
+{
+    const bool ok = CriaItens(
+        [this] { Dados().CriaItensPedido(chavePedido_, FilialTrabalho, UsuarioFilial, UsuarioCodigo); });
+    Dados().AbreLinhasPedido(chavePedido_, FilialTrabalho);
+    return ok;
+}
+
+bool TfrmSeparacaoMer::CriaItensNota()
+{
+    const bool ok = CriaItens([this] { Dados().CriaItensNota(chaveNota_, FilialTrabalho, UsuarioFilial, UsuarioCodigo); });
+    Dados().AbreLinhasNota(chaveNota_, FilialTrabalho);
+    return ok;
+}
+
+bool TfrmSeparacaoMer::CriaItensReposicao()
+{
+    const bool ok = CriaItens(
+        [this] { Dados().CriaItensReposicao(chaveReposicao_, FilialTrabalho, UsuarioFilial, UsuarioCodigo); });
+    Dados().AbreLinhasReposicao(chaveReposicao_, FilialTrabalho);
+    return ok;
+}

@@ -2,6 +2,7 @@
 #include "shell/ljfdummy.h"
 
 #include "ambiente_shell.h"
+#include "documents/documents_forms.h"
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljuversao.h"
 #include "platform/data/query.h"
@@ -177,6 +178,7 @@ TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
     std::unique_ptr<QWidget> etiquetas(CriaFormulario(u"frmEtiquetasProd"_s));
     EXPECT_FALSE(EhSubstituto(etiquetas.get()));
     RegisterShippingForms();
+    RegisterDocumentsForms();
 
     // the caller sets the hand-over values, opens the screen and clears them
     DefineReferenciaHistorico(u"REF-123"_s);

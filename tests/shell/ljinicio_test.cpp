@@ -4,6 +4,7 @@
 #include "shell/ljinicio.h"
 
 #include "ambiente_shell.h"
+#include "documents/documents_forms.h"
 #include "foundation/ljfmsger.h"
 #include "foundation/ljusegurdll.h"
 #include "foundation/ljuversao.h"
@@ -194,6 +195,7 @@ protected:
         suite = new DatabaseSuite(u"inicio"_s);
         RegistraFormulariosShell();
         RegisterShippingForms();
+        RegisterDocumentsForms();
         RegistraFormulario(u"frmAchaPro"_s, lookupComGrade);
     }
     static void TearDownTestSuite() { delete suite; suite = nullptr; }

@@ -155,6 +155,15 @@ bool Pendente(const Query *q)
     return q->Active() && (q->UpdatesPending() || q->Modified());
 }
 
+// Reopens a query for a two-part key.
+void Reabre(Query &q, const QString &nome1, const QString &valor1, const QString &nome2, const QString &valor2)
+{
+    q.Close();
+    q.ParamByName(nome1).SetAsString(valor1);
+    q.ParamByName(nome2).SetAsString(valor2);
+    q.Open();
+}
+
 bool MesmoValor(const QVariant &a, const QVariant &b)
 {
     const bool nuloA = !a.isValid() || a.isNull();
@@ -237,34 +246,24 @@ void TDmConsultaNota::FormataVenda()
 
 void TDmConsultaNota::AbreEnderecos(Query &lista, const QString &filcli, const QString &codcli)
 {
-    lista.Close();
-    lista.ParamByName(u"FILCLI"_s).SetAsString(filcli);
-    lista.ParamByName(u"CODCLI"_s).SetAsString(codcli);
-    lista.Open();
+    Reabre(lista, u"FILCLI"_s, filcli, u"CODCLI"_s, codcli);
 }
 
 void TDmConsultaNota::AbreIndicador(const QString &filgui, const QString &codgui)
 {
-    qr_Parceiro->Close();
-    qr_Parceiro->ParamByName(u"FILCLI"_s).SetAsString(filgui);
-    qr_Parceiro->ParamByName(u"CODCLI"_s).SetAsString(codgui);
-    qr_Parceiro->Open();
+    Reabre(*qr_Parceiro, u"FILCLI"_s, filgui, u"CODCLI"_s, codgui);
 }
 
 void TDmConsultaNota::AbreCheques()
 {
-    qrCheques->Close();
-    qrCheques->ParamByName(u"CODFIL"_s).SetAsString(Venda->FieldByName(u"CODFIL"_s).AsString());
-    qrCheques->ParamByName(u"SEQUEN"_s).SetAsString(Venda->FieldByName(u"SEQUEN"_s).AsString());
-    qrCheques->Open();
+    Reabre(*qrCheques, u"CODFIL"_s, Venda->FieldByName(u"CODFIL"_s).AsString(), u"SEQUEN"_s,
+           Venda->FieldByName(u"SEQUEN"_s).AsString());
 }
 
 void TDmConsultaNota::AbreLancamentos()
 {
-    qrLanca->Close();
-    qrLanca->ParamByName(u"CODFIL"_s).SetAsString(Venda->FieldByName(u"CODFIL"_s).AsString());
-    qrLanca->ParamByName(u"SEQUEN"_s).SetAsString(Venda->FieldByName(u"SEQUEN"_s).AsString());
-    qrLanca->Open();
+    Reabre(*qrLanca, u"CODFIL"_s, Venda->FieldByName(u"CODFIL"_s).AsString(), u"SEQUEN"_s,
+           Venda->FieldByName(u"SEQUEN"_s).AsString());
     FormataCampoNumerico(qrLanca->FindField(u"VLRLAN"_s), 10, 2, true, 0);
 }
 
@@ -309,10 +308,7 @@ void TDmConsultaNota::DefineColunasEditaveisLancamento(bool mudancaParcela)
 
 bool TDmConsultaNota::BuscaCliente(const QString &filcli, const QString &codcli)
 {
-    qrBusca->Close();
-    qrBusca->ParamByName(u"FILCLI"_s).SetAsString(filcli);
-    qrBusca->ParamByName(u"CODCLI"_s).SetAsString(codcli);
-    qrBusca->Open();
+    Reabre(*qrBusca, u"FILCLI"_s, filcli, u"CODCLI"_s, codcli);
     return !qrBusca->IsEmpty();
 }
 

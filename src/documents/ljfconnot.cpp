@@ -124,7 +124,15 @@ TFrmConNot::TFrmConNot(QWidget *parent)
 
     ui->EdECF->SetEditMask(u"999;0; "_s);
     ui->Ednota->SetEditMask(u"999999;0; "_s);
+    // The series is typed in upper case, two characters at most.
     ui->cb_Serie->setInsertPolicy(QComboBox::NoInsert);
+    QLineEdit *serie = ui->cb_Serie->lineEdit();
+    serie->setMaxLength(2);
+    connect(serie, &QLineEdit::textEdited, this, [serie](const QString &texto) {
+        const int posicao = serie->cursorPosition();
+        serie->setText(texto.toUpper());
+        serie->setCursorPosition(posicao);
+    });
     ui->splObservacoes->SetAlign(alTop);
     ui->splParcelas->SetAlign(alBottom);
     ui->DBCMSIND->setDecimals(2);
@@ -539,18 +547,23 @@ void TFrmConNot::MostraObservacoes()
     ui->rtObsFat->setPlainText(texto("OBSFIS"));
 }
 
+void TFrmConNot::ReabreEnderecos(QComboBox *combo, Query &lista)
+{
+    Query &venda = *Dados().Venda;
+    combo->setEnabled(true);
+    Dados().AbreEnderecos(lista, venda.FieldByName(u"FILCLI"_s).AsString(), venda.FieldByName(u"CODCLI"_s).AsString());
+    combo->clear();
+    for (lista.First(); !lista.Eof(); lista.Next())
+        combo->addItem(lista.FieldByName(u"ENDERECO"_s).AsString());
+    combo->setCurrentIndex(-1);
+}
+
 void TFrmConNot::CarregaEndereco(QComboBox *combo, Query &lista, const char *filial, const char *numero)
 {
     TDmConsultaNota &dm = Dados();
     Query &venda = *dm.Venda;
     const QSignalBlocker bloqueio(combo);
-    combo->setEnabled(true);
-    dm.AbreEnderecos(lista, venda.FieldByName(u"FILCLI"_s).AsString(), venda.FieldByName(u"CODCLI"_s).AsString());
-    combo->clear();
-    for (lista.First(); !lista.Eof(); lista.Next())
-        combo->addItem(lista.FieldByName(u"ENDERECO"_s).AsString());
-    combo->setCurrentIndex(-1);
-
+    ReabreEnderecos(combo, lista);
     Field &colunaFilial = venda.FieldByName(QLatin1String(filial));
     Field &colunaNumero = venda.FieldByName(QLatin1String(numero));
     // A null or empty branch leaves the combo empty; one of blanks gets the first address.
@@ -678,11 +691,7 @@ void TFrmConNot::AtribuiCliente(const QString &filial, const QString &codigo)
                                   {ui->cb_EndFat, dm.qrEndFat, "FILFAT", "ENDFAT"}};
     for (const Endereco &e : enderecos) {
         const QSignalBlocker bloqueio(e.combo);
-        e.combo->setEnabled(true);
-        dm.AbreEnderecos(*e.lista, venda.FieldByName(u"FILCLI"_s).AsString(), venda.FieldByName(u"CODCLI"_s).AsString());
-        e.combo->clear();
-        for (e.lista->First(); !e.lista->Eof(); e.lista->Next())
-            e.combo->addItem(e.lista->FieldByName(u"ENDERECO"_s).AsString());
+        ReabreEnderecos(e.combo, *e.lista);
         if (e.lista->IsEmpty()) {
             Habilita(e.combo, false);
             continue;

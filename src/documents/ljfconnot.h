@@ -94,6 +94,8 @@ private:
     void PreencheCombos();
     void Carrega(bool perguntar);
     void CarregaDocumento();
+    // Enables the combo and fills it with the addresses of the header's customer, none chosen.
+    void ReabreEnderecos(QComboBox *combo, Query &lista);
     void CarregaEndereco(QComboBox *combo, Query &lista, const char *filial, const char *numero);
     void EscolheEndereco(QComboBox *combo, Query &lista, const char *filial, const char *numero);
     void HabilitaControlesEditaveis();

@@ -2,6 +2,7 @@
 // the header on a table of fixture documents, the joins that leave a document out, a series of
 // one character found as stored, the addresses as the combos show them, the postings' processed
 // state and editable columns, and what counts as a change since the load.
+#include "demo_notas.h"
 #include "documents/ljdconnot.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -60,10 +61,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"dados_nota"_s);
-        for (const char *demo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql",
-                                 "db/demo/120_parceiros.sql", "db/demo/140_davs_notas_lotes.sql",
-                                 "db/demo/190_manutencao_notas.sql"})
-            suite->Exec(LeArquivoProjeto(QString::fromLatin1(demo)));
+        CarregaDemoNotas(*suite);
         suite->Exec(kDocumentos);
     }
     static void TearDownTestSuite()

@@ -5,6 +5,7 @@
 // change, the documents that do not exist and a load that fails, the question before a reload
 // drops changes, the keys, and the places where the detail tabs and the save come in.
 #include "documents/documents_forms.h"
+#include "demo_notas.h"
 #include "documents/ljdconnot.h"
 #include "documents/ljfconnot.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -86,10 +87,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"tela_nota"_s);
-        for (const char *demo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql",
-                                 "db/demo/120_parceiros.sql", "db/demo/140_davs_notas_lotes.sql",
-                                 "db/demo/190_manutencao_notas.sql"})
-            suite->Exec(LeArquivoProjeto(QString::fromLatin1(demo)));
+        CarregaDemoNotas(*suite);
     }
     static void TearDownTestSuite()
     {
@@ -206,6 +204,8 @@ TEST_F(TelaNotaTest, ATypedKeyLoadsItsDocument)
     QTest::keyClicks(W<QWidget>("EdECF"), u"1"_s);
     QTest::keyClick(W<QWidget>("EdECF"), Qt::Key_Tab);
     EXPECT_EQ(W<MaskEdit>("EdECF")->Texto(), u"001"_s);
+    QTest::keyClicks(W<QComboBox>("cb_Serie")->lineEdit(), u"s"_s);   // typed in upper case
+    EXPECT_EQ(W<QComboBox>("cb_Serie")->currentText(), u"S"_s);
     W<QComboBox>("cb_Serie")->setCurrentText(u"1"_s);
     W<QWidget>("Ednota")->setFocus();
     QTest::keyClicks(W<QWidget>("Ednota"), u"3001"_s);
@@ -688,6 +688,9 @@ TEST_F(TelaNotaTest, CreationShowAndLoadCallTheTabsInOrder)
     EXPECT_EQ(passos, (QStringList{u"CarregaItens+"_s, u"AbreParcelas+"_s, u"AbrePersonalizados:1+"_s,
                                    u"PreenchePainelPersonalizado+"_s, u"AbreHistorico+"_s, u"HabilitaEdicao+"_s}));
     EXPECT_TRUE(W<QWidget>("pgDetalheParcela")->isHidden());
+    // a sale without postings gets none added by the load
+    EXPECT_TRUE(dm->qrLanca->IsEmpty());
+    EXPECT_EQ(dm->qrLanca->State(), DataSetState::Browse);
     EXPECT_FALSE(W<QTabWidget>("pgNota")->isTabEnabled(Aba("tbCartaCorrecao")));
     EXPECT_FALSE(W<QTabWidget>("pgNota")->isTabVisible(Aba("tbVendasFaturadas")));
 

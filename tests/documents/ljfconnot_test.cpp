@@ -709,3 +709,29 @@ TEST_F(TelaNotaTest, CreationShowAndLoadCallTheTabsInOrder)
     EXPECT_FALSE(W<QTabWidget>("pgNota")->isTabVisible(Aba("tbVendasFaturadas")));
     EXPECT_TRUE(respostas.Texts().isEmpty());
 }
+
+TEST_F(TelaNotaTest, AnotherCustomerTakesTheFirstAddressOfEachList)
+{
+    Abre();
+    Carrega(u"001"_s, u"1 "_s, u"3001"_s);
+    ASSERT_TRUE(W<QWidget>("Maskcli")->isEnabled());
+
+    // a code that does not exist opens the partner search; cancelled, nothing changes
+    tela->AtribuiCliente(u"001"_s, u"   999"_s);
+    EXPECT_EQ(dialogos, QStringList{u"frmAchaPar"_s});
+    EXPECT_EQ(dm->Venda->FieldByName(u"CODCLI"_s).AsString(), u"   301"_s);
+    EXPECT_FALSE(tela->DocumentoAlterado());
+
+    tela->AtribuiCliente(u"001"_s, u"   302"_s);
+    const Query &v = *dm->Venda;
+    EXPECT_EQ(v.FieldByName(u"CODCLI"_s).AsString(), u"   302"_s);
+    EXPECT_EQ(Texto("NOMCLI"), u"ROBERTO CARLOS MENDES"_s);
+    EXPECT_EQ(Texto("Maskcli"), u"   302"_s);
+    for (const char *coluna : {"ENT", "COB", "FAT"}) {
+        EXPECT_EQ(v.FieldByName(u"FIL"_s + QLatin1String(coluna)).AsString(), u"001"_s) << coluna;
+        EXPECT_EQ(v.FieldByName(u"END"_s + QLatin1String(coluna)).AsInteger(), 1) << coluna;
+    }
+    EXPECT_EQ(W<QComboBox>("cb_EndCob")->currentText(), u"SÃO PAULO/RESIDENCIAL/001/987.654.321-00/SP"_s);
+    EXPECT_TRUE(W<QPushButton>("btDesfaz")->isEnabled());
+    EXPECT_TRUE(tela->DocumentoAlterado());
+}

@@ -1,6 +1,7 @@
 // The program's main block: the subsystems register their screens, dialogs and data modules in
 // the form factory, then the start-up runs (single instance, start-up objects, login on the
 // main window's first activation, event loop).
+#include "documents/documents_forms.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "shell/ljinicio.h"
@@ -14,5 +15,6 @@ int main(int argc, char **argv)
     RegistraFormulariosLocalizadores();
     RegisterShippingForms();
     RegisterLogisticsForms();
+    RegisterDocumentsForms();
     return ExecutaPrograma();
 }

@@ -2,6 +2,7 @@
 #include "shell/ljfdummy.h"
 
 #include "ambiente_shell.h"
+#include "documents/documents_forms.h"
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljuversao.h"
 #include "platform/data/query.h"
@@ -179,6 +180,7 @@ TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
     EXPECT_FALSE(EhSubstituto(etiquetas.get()));
     RegisterShippingForms();
     RegisterLogisticsForms();
+    RegisterDocumentsForms();
 
     // the caller sets the hand-over values, opens the screen and clears them
     DefineReferenciaHistorico(u"REF-123"_s);

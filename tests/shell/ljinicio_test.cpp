@@ -4,6 +4,7 @@
 #include "shell/ljinicio.h"
 
 #include "ambiente_shell.h"
+#include "documents/documents_forms.h"
 #include "foundation/ljfmsger.h"
 #include "foundation/ljusegurdll.h"
 #include "foundation/ljuversao.h"
@@ -196,6 +197,7 @@ protected:
         RegistraFormulariosShell();
         RegisterShippingForms();
         RegisterLogisticsForms();
+        RegisterDocumentsForms();
         RegistraFormulario(u"frmAchaPro"_s, lookupComGrade);
     }
     static void TearDownTestSuite() { delete suite; suite = nullptr; }

@@ -1,0 +1,24 @@
+// The statements through which the sale-document maintenance writes a document back: one per
+// row, each touching exactly one row or failing with "Falha na atualização" (TLOJARAUpdateSQL).
+// The header and the postings are only changed, never added or removed; the salespeople of a
+// sale are added, changed and removed; of an item only its salesperson, IPI legal framework
+// and CEST change. Reopening the commissions of a sale is a statement of its own.
+#pragma once
+#include <QString>
+
+class QObject;
+class TLOJARAUpdateSQL;
+
+// TT_VEN: the columns the screen may change, located by the old CODFIL and SEQUEN.
+TLOJARAUpdateSQL *CriaAtualizacaoVenda(QObject *dono);
+// TT_CCC: NUMDOC, VLRLAN, TIPCCC, COMPLE and PLACAS by the old key; insert and delete are empty
+// statements, so a posting added or removed in the cache fails to apply.
+TLOJARAUpdateSQL *CriaAtualizacaoLancamento(QObject *dono);
+// TT_VDD: insert (the database numbers the row), update and delete by the old key.
+TLOJARAUpdateSQL *CriaAtualizacaoVendedores(QObject *dono);
+// TT_IVE: FILVDD, CODVDD, CODENQ and CODCES of the item CODFIL + SEQUEN + NUMITE.
+TLOJARAUpdateSQL *CriaAtualizacaoItens(QObject *dono);
+
+// Reopens the commissions of a sale: FLGEST 'C' on every TT_CMS row of the sale (FILREC,
+// SEQREC) that is not 'C' yet. Parameters :FILREC and :SEQREC.
+extern const QString kSqlReabreComissoes;

@@ -1,0 +1,12 @@
+// The demo files the sale-document tests stand on: the store, its users and partners, the
+// earlier sale documents and the maintenance's own documents.
+#pragma once
+#include "support/arquivos.h"
+#include "support/testdb.h"
+
+inline void CarregaDemoNotas(DatabaseSuite &suite)
+{
+    for (const char *demo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql", "db/demo/120_parceiros.sql",
+                             "db/demo/140_davs_notas_lotes.sql", "db/demo/190_manutencao_notas.sql"})
+        suite.Exec(LeArquivoProjeto(QString::fromLatin1(demo)));
+}

@@ -42,10 +42,11 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             {"SELECT count(*) FROM tv_var", 19},
             {"SELECT count(*) FROM tt_kit WHERE codmat = '    4'", 2},
             {"SELECT count(*) FROM tt_pxf", 13},
-            // balances: bought 20 black M T-shirts, 2 moved to the showroom
-            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 0", 18},
+            // balances: bought 20 black M T-shirts, 2 moved to the showroom, 4 sold on note 3001
+            // and 1 of them returned
+            {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 0", 15},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12 AND codmul = 1", 2},
-            {"SELECT SALDOKIT(TRUNC(Agora()), '001', '    4', 100, 100, '001', 0)", 18},
+            {"SELECT SALDOKIT(TRUNC(Agora()), '001', '    4', 100, 100, '001', 0)", 15},
             {"SELECT SaldoEmTransito('001', '    1', 1, 12)", 24},
             {"SELECT PedidoPendente('001', '001', '    2', 3, 12)", 8},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '002' AND codmat = '    3' AND codmul = 0", 6},
@@ -60,7 +61,7 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             // the delivery day's note sells 2 boxes of 12
             {"SELECT ATUALIZAMOV('001', '001', '    5', 100, 32, 0)", 2.6667},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0", 32},
-            {"SELECT count(*) FROM tr_mov", 24},
+            {"SELECT count(*) FROM tr_mov", 31},
         };
         for (const Caso &k : casos)
             EXPECT_EQ(Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;

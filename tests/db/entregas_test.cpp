@@ -1,7 +1,7 @@
 // The delivery tables against the real server: delivery items numbered, lettered and stamped
 // by the database, loads and manifests with their lines and logs, assembly orders.
 #include "dbtest.h"
-#include "outrasessao.h"
+#include "support/outrasessao.h"
 
 #include "platform/exception.h"
 
@@ -14,6 +14,7 @@
 #include <thread>
 
 using namespace dbtest;
+using testdb::OutraSessao;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Stock balances, daily summaries and the stock routines against the real server.
 #include "dbtest.h"
-#include "outrasessao.h"
+#include "support/outrasessao.h"
 
 #include "platform/exception.h"
 
@@ -14,6 +14,7 @@
 #include <thread>
 
 using namespace dbtest;
+using testdb::OutraSessao;
 
 namespace {
 

@@ -2,12 +2,13 @@
 // documents in the balance and the daily summary, reservations of DAV items and sale items, the
 // stock turn they give, and the rebuild giving the figures the documents' triggers left.
 #include "dbtest.h"
-#include "outrasessao.h"
+#include "support/outrasessao.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace dbtest;
+using testdb::OutraSessao;
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -2,7 +2,7 @@
 // item, the totals of a load, the creation of pending delivery items and the linking of
 // delivery items to the manifests that carry their sales.
 #include "dbtest.h"
-#include "outrasessao.h"
+#include "support/outrasessao.h"
 
 #include "platform/exception.h"
 
@@ -15,6 +15,7 @@
 #include <thread>
 
 using namespace dbtest;
+using testdb::OutraSessao;
 
 namespace {
 

@@ -2,12 +2,13 @@
 // and place in the chart, the texts of a posting's document, and the update that brings the
 // postings of a sale's receivables in line with the sale.
 #include "dbtest.h"
-#include "outrasessao.h"
+#include "support/outrasessao.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace dbtest;
+using testdb::OutraSessao;
 
 namespace {
 

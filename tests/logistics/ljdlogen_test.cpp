@@ -7,6 +7,7 @@
 #include "logistics/ljdlogen.h"
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
+#include "support/outrasessao.h"
 
 #include <QThread>
 #include <cmath>
@@ -261,35 +262,14 @@ VALUES ('001', 'O', '00000009', 1, '001', '  301', 1, 11, 1, 0, 400, '1', 'P', '
     primeira.db_LogEnt().StartTransaction();
     primeira.qr_UsoGeral->SQL().SetText(u"select CRIA_SEPARACAO('F')"_s);
     primeira.qr_UsoGeral->ExecSQL();
-    std::promise<QString> fim;
-    auto resultado = fim.get_future();
-    std::promise<int> pid;
-    auto pidFuturo = pid.get_future();
-    std::thread segunda([banco = suite->Name(), &fim, pid = std::move(pid)]() mutable {
-        try {
-            Connection c(u"logent-segunda"_s);
-            c.Open(testdb::params(banco));
-            pid.set_value(c.BackendPid());
-            TdmLogisticaEntrega dm(c);
-            dm.CriaSeparacao(false, u'F');
-            fim.set_value(u"ok"_s);
-        } catch (const Exception &e) {
-            fim.set_value(u"erro: "_s + e.Message());
-        }
+    testdb::OutraSessao segunda(suite->Name(), [](Connection &c) {
+        TdmLogisticaEntrega dm(c);
+        dm.CriaSeparacao(false, u'F');
+        return u"ok"_s;
     });
-    const int pidSegunda = pidFuturo.get();
-    bool esperou = false;
-    while (resultado.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        if (Valor(suite->Geral(), u"SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT granted"_s.arg(pidSegunda))
-            != u"0"_s) {
-            esperou = true;
-            break;
-        }
-    }
-    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(segunda.EsperaUmBloqueio(suite->Geral()));
     primeira.db_LogEnt().Commit();
-    EXPECT_EQ(resultado.get(), u"ok"_s);
-    segunda.join();
+    EXPECT_EQ(segunda.Resultado(), u"ok"_s);
     EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || count(*) FROM tt_ivo WHERE numped = '00000009'"
                                      u" GROUP BY numite ORDER BY numite"_s),
               (QStringList{u"1:1"_s, u"2:1"_s}));

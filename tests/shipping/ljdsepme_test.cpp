@@ -9,6 +9,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "shipping/ljdsepme.h"
+#include "support/outrasessao.h"
 
 #include <QVariant>
 #include <future>
@@ -32,62 +33,6 @@ void Linha(Query *q, const QString &refpro)
 {
     ASSERT_TRUE(q->Locate(u"REFPRO"_s, refpro)) << refpro.toStdString();
 }
-
-// A second station opening a document: its own session on a thread of its own; the test sees it
-// wait for a lock in pg_locks.
-class OutraEstacao {
-public:
-    OutraEstacao(const QString &banco, std::function<int(TdmSeparacaoMer &)> trabalho)
-    {
-        static int numero = 0;
-        const QString nome = u"estacao%1"_s.arg(++numero);
-        std::promise<int> pid;
-        std::future<int> pidFuturo = pid.get_future();
-        resultado_ = promessa_.get_future();
-        thread_ = std::thread([this, banco, nome, trabalho, pid = std::move(pid)]() mutable {
-            int r = -1;
-            bool temPid = false;
-            try {
-                Connection c(nome);
-                c.Open(testdb::params(banco));
-                pid.set_value(c.BackendPid());
-                temPid = true;
-                TdmSeparacaoMer dados(c);
-                r = trabalho(dados);
-            } catch (const Exception &) {
-            }
-            if (!temPid)
-                pid.set_value(0);
-            promessa_.set_value(r);
-        });
-        pid_ = pidFuturo.get();
-    }
-    ~OutraEstacao()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    // True once the station waits for a lock; false when its work ended first.
-    bool EsperaBloqueio(Connection &observador)
-    {
-        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            if (Valor(observador, u"SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT granted"_s.arg(pid_)).toInt() > 0)
-                return true;
-        return false;
-    }
-    int Resultado()
-    {
-        const int r = resultado_.get();
-        thread_.join();
-        return r;
-    }
-
-private:
-    std::promise<int> promessa_;
-    std::future<int> resultado_;
-    std::thread thread_;
-    int pid_ = 0;
-};
 
 }  // namespace
 
@@ -391,17 +336,18 @@ TEST(DadosSeparacaoEstacoes, TwoStationsOpeningOneDavAtOnceCreateItsItemsOnce)
             suite.Exec(u"SELECT 1 FROM tt_ven WHERE codfil = '001' AND sequen = '      9001' FOR UPDATE"_s);
         else
             suite.Exec(u"SELECT 1 FROM tt_orc WHERE codfil = '001' AND tipped = 'O' AND numped = '90000001' FOR UPDATE"_s);
-        OutraEstacao segunda(suite.Name(), [&](TdmSeparacaoMer &d) {
-            return nota ? d.CriaItensNota({u"001"_s, {}, {}, {}, u"      9001"_s}, u"001"_s, u"001"_s, u"     2"_s)
-                        : d.CriaItensPedido(pedido, u"001"_s, u"001"_s, u"     2"_s);
+        testdb::OutraSessao segunda(suite.Name(), [&](Connection &c) {
+            TdmSeparacaoMer d(c);
+            return QString::number(nota ? d.CriaItensNota({u"001"_s, {}, {}, {}, u"      9001"_s}, u"001"_s, u"001"_s, u"     2"_s)
+                                        : d.CriaItensPedido(pedido, u"001"_s, u"001"_s, u"     2"_s));
         });
-        ASSERT_TRUE(segunda.EsperaBloqueio(suite.Db()));
+        ASSERT_TRUE(segunda.EsperaUmBloqueio(suite.Db()));
         const int primeiros = nota ? dados.CriaItensNota({u"001"_s, {}, {}, {}, u"      9001"_s}, u"001"_s, u"001"_s,
                                                          u"     1"_s)
                                    : dados.CriaItensPedido(pedido, u"001"_s, u"001"_s, u"     1"_s);
         primeira.Commit();
         EXPECT_GT(primeiros, 0);
-        EXPECT_EQ(segunda.Resultado(), 0);   // it found them made
+        EXPECT_EQ(segunda.Resultado(), u"0"_s);   // it found them made
         const QString origem = nota ? u"seqive = '      9001'"_s : u"numped = '90000001'"_s;
         EXPECT_EQ(Valor(suite.Db(), u"SELECT count(*) FROM tt_ivo WHERE %1 AND trim(codusu) = '1'"_s.arg(origem)).toInt(),
                   primeiros);

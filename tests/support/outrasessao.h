@@ -1,9 +1,11 @@
-// A second workstation for the database tests: one piece of work on a server session of its
-// own, on a thread of its own, started at construction; the test watches pg_locks to see it wait.
+// A second workstation for the tests: one piece of work on a server session of its own, on a
+// thread of its own, started at construction; the test watches pg_locks to see it wait.
 #pragma once
-#include "dbtest.h"
+#include "support/testdb.h"
 
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/exception.h"
 
 #include <QString>
@@ -13,7 +15,7 @@
 #include <future>
 #include <thread>
 
-namespace dbtest {
+namespace testdb {
 
 class OutraSessao {
 public:
@@ -53,8 +55,11 @@ public:
     bool EsperaUmBloqueio(Connection &observador)
     {
         while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            if (Numero(observador, QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"),
-                       {{QStringLiteral("p"), pid_}}) > 0)
+            Query q(&observador);
+            q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"));
+            q.ParamByName(QStringLiteral("p")).SetValue(pid_);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0)
                 return true;
         }
         return false;
@@ -75,4 +80,4 @@ private:
     int pid_ = 0;
 };
 
-} // namespace dbtest
+} // namespace testdb

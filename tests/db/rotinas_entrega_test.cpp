@@ -433,7 +433,7 @@ INSERT INTO tt_ivo (filvol, sequen, filipe, numipe, iteipe, flgest) VALUES ('001
                                          "       || COALESCE(btrim(seqrom), '-') || ' ' || temrom "
                                          "  FROM tt_ivo ORDER BY sequen")),
               (QStringList{
-                  QStringLiteral("201 001/10 T"),   // half a load: the branch of none
+                  QStringLiteral("201 001/10 T"),   // half a load (a branch, no number)
                   QStringLiteral("202 001/10 T"),   // sale item on a cancelled load
                   QStringLiteral("203 001/10 T"),   // DAV item (invoiced into sale 1) on a load gone
                   QStringLiteral("204 -/- F"),      // restock item

@@ -9,7 +9,9 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(btrim(p_texto), '') = '' $$;
 
 -- The next number of the sequence, right-aligned with blanks in 10 characters, that the
 -- table does not already hold for the branch (rows written with numbers of their own are
--- skipped). The table is keyed by the branch column named and sequen.
+-- skipped). The table is keyed by the branch column named and sequen, both char; the values
+-- are compared as char, so the lookup is one probe of the key's index and not a read of the
+-- whole table at every insert.
 CREATE OR REPLACE FUNCTION proximo_sequen_livre(p_sequencia regclass, p_tabela regclass,
                                                 p_coluna_filial text, p_filial text)
 RETURNS text
@@ -22,7 +24,7 @@ BEGIN
     v_numero := lpad(nextval(p_sequencia)::text, 10);
     EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s WHERE %I = $1 AND sequen = $2)',
                    p_tabela, p_coluna_filial)
-      INTO v_existe USING p_filial, v_numero;
+      INTO v_existe USING p_filial::bpchar, v_numero::bpchar;
     EXIT WHEN NOT v_existe;
   END LOOP;
   RETURN v_numero;

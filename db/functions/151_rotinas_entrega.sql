@@ -8,11 +8,26 @@
 --                       packaging it was sold in)
 -- A missing quantity counts as 0. Counts are compared rounded to 4 decimals.
 
+-- The rule above on the item's own columns: a DAV item's qtdent and qtdite, a sale item's
+-- embori, qtdmov and embqtd. Plain expressions, so the planner puts them in place in the
+-- statements that call them.
+CREATE OR REPLACE FUNCTION ent_qtd_dav(p_qtdent numeric, p_qtdite numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT round(CASE WHEN COALESCE(p_qtdent, 0) > 0 THEN p_qtdent ELSE COALESCE(p_qtdite, 0) END, 4)
+$$;
+
+CREATE OR REPLACE FUNCTION ent_qtd_venda(p_embori integer, p_qtdmov numeric, p_embqtd numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT round(CASE WHEN p_embori IS NULL THEN COALESCE(p_qtdmov, 0) ELSE COALESCE(p_embqtd, 0) END, 4)
+$$;
+
 -- The quantity of a DAV item by the rule above (NULL when the item does not exist).
 CREATE OR REPLACE FUNCTION ent_qtd_item_dav(p_filped bpchar, p_tipped bpchar, p_numped bpchar, p_numite integer)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
-  SELECT round(CASE WHEN COALESCE(ior.qtdent, 0) > 0 THEN ior.qtdent ELSE COALESCE(ior.qtdite, 0) END, 4)
+  SELECT ent_qtd_dav(ior.qtdent, ior.qtdite)
     FROM tt_ior ior
    WHERE ior.codfil = p_filped AND ior.tipped = p_tipped AND ior.numped = p_numped
      AND ior.numite = p_numite
@@ -22,8 +37,7 @@ $$;
 CREATE OR REPLACE FUNCTION ent_qtd_item_venda(p_filive bpchar, p_seqive bpchar, p_numive integer)
 RETURNS numeric
 LANGUAGE sql STABLE AS $$
-  SELECT round(CASE WHEN ive.embori IS NULL THEN COALESCE(ive.qtdmov, 0)
-                    ELSE COALESCE(ive.embqtd, 0) END, 4)
+  SELECT ent_qtd_venda(ive.embori, ive.qtdmov, ive.embqtd)
     FROM tt_ive ive
    WHERE ive.codfil = p_filive AND ive.sequen = p_seqive AND ive.numite = p_numive
 $$;
@@ -155,9 +169,20 @@ END $$;
 -- created fewer rows than the opening would hide items); any other letter is refused, so a
 -- wrong call is reported and not taken for a done one.
 CREATE OR REPLACE FUNCTION cria_separacao(p_letra text) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql
+SET max_parallel_workers_per_gather = 0
+AS $$
 DECLARE
   u record;
+  -- the DAV items the inserts look at (codfil, tipped, numped, numite) and the sale items they
+  -- were invoiced into (filive, seqive, numive; NULL when not invoiced)
+  v_fil bpchar[];
+  v_tip bpchar[];
+  v_num bpchar[];
+  v_ite integer[];
+  v_fve bpchar[];
+  v_sve bpchar[];
+  v_nve integer[];
 BEGIN
   IF p_letra IS NULL OR upper(btrim(p_letra)) NOT IN ('F', 'T') THEN
     RAISE EXCEPTION 'Letra inválida para criar separação: %', COALESCE(p_letra, 'NULL');
@@ -167,16 +192,41 @@ BEGIN
   -- the same DAV items could be created by two stations at once: one waits for the other
   PERFORM pg_advisory_xact_lock(hashtext('cria_separacao'));
 
+  -- Every row the inserts create comes from a DAV item of a delivered type that has no
+  -- delivery item, whose sale item (when invoiced) has none either, and that is a marked good
+  -- not cancelled (for its own row) or invoiced (for its sale item's row). These few are
+  -- found first, from index pages only (ix_ior_entrega merged with ix_ivo_ior, then
+  -- ix_ivo_ive), so each insert is planned on their true number and reads only their rows;
+  -- the inserts still test every condition. Without parallel workers (the SET above): a
+  -- statement that stores into variables runs in this process alone, and a plan made for
+  -- workers is then slower than the merge.
+  SELECT array_agg(k.codfil), array_agg(k.tipped), array_agg(k.numped), array_agg(k.numite),
+         array_agg(k.filive), array_agg(k.seqive), array_agg(k.numive)
+    INTO v_fil, v_tip, v_num, v_ite, v_fve, v_sve, v_nve
+    FROM tt_ior k
+   WHERE k.tipent IN ('1', '2', '7')
+     AND (k.filive IS NOT NULL OR (k.flgivo = 'P' AND k.serite IS NULL AND k.flgest IS DISTINCT FROM 'C'))
+     AND NOT EXISTS (SELECT 1 FROM tt_ivo ivo
+                      WHERE ivo.filped = k.codfil AND ivo.tipped = k.tipped
+                        AND ivo.numped = k.numped AND ivo.numite = k.numite)
+     AND NOT EXISTS (SELECT 1 FROM tt_ivo ivo
+                      WHERE ivo.filive = k.filive AND ivo.seqive = k.seqive AND ivo.numive = k.numive);
+  IF v_fil IS NULL THEN
+    RETURN;
+  END IF;
+
   INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, flgest, filusu, codusu, signat)
   SELECT ior.codfil, ior.codfil, ior.tipped, ior.numped, ior.numite, 'A', u.filusu, u.codusu, 0
-    FROM tt_ior ior
+    FROM unnest(v_fil, v_tip, v_num, v_ite) AS sem (codfil, tipped, numped, numite)
+    JOIN tt_ior ior ON ior.codfil = sem.codfil AND ior.tipped = sem.tipped
+                   AND ior.numped = sem.numped AND ior.numite = sem.numite
     JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
    WHERE ior.flgivo = 'P'
      AND ior.tipent IN ('1', '2', '7')
      AND ior.serite IS NULL
      AND ior.flgest IS DISTINCT FROM 'C'
      AND orc.flgest IS DISTINCT FROM 'C'
-     AND ent_qtd_item_dav(ior.codfil, ior.tipped, ior.numped, ior.numite) > 0
+     AND ent_qtd_dav(ior.qtdent, ior.qtdite) > 0
      AND NOT EXISTS (SELECT 1 FROM tt_ivo ivo
                       WHERE ivo.filped = ior.codfil AND ivo.tipped = ior.tipped
                         AND ivo.numped = ior.numped AND ivo.numite = ior.numite)
@@ -186,13 +236,16 @@ BEGIN
                             AND ivo.numive = ior.numive))
    ORDER BY ior.codfil, ior.tipped, ior.numped, ior.numite;
 
+  -- (a sale item whose DAV item got its row just now drops out by the last test)
   INSERT INTO tt_ivo (filvol, filive, seqive, numive, flgest, filusu, codusu, signat)
   SELECT ive.codfil, ive.codfil, ive.sequen, ive.numite, 'A', u.filusu, u.codusu, 0
     FROM tt_ive ive
     JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
-   WHERE ive.sitmov <> 'C'
+   WHERE (ive.codfil, ive.sequen, ive.numite) IN
+           (SELECT * FROM unnest(v_fve, v_sve, v_nve))
+     AND ive.sitmov <> 'C'
      AND ven.flgest IS DISTINCT FROM 'C'
-     AND ent_qtd_item_venda(ive.codfil, ive.sequen, ive.numite) > 0
+     AND ent_qtd_venda(ive.embori, ive.qtdmov, ive.embqtd) > 0
      AND EXISTS (SELECT 1 FROM tt_ior ior
                   WHERE ior.filive = ive.codfil AND ior.seqive = ive.sequen
                     AND ior.numive = ive.numite AND ior.tipent IN ('1', '2', '7'))
@@ -228,30 +281,63 @@ END $$;
 -- manifest share the same loads, so a link cannot be told to come from a cancelled line.
 -- Only rows that change are written, so a second run changes nothing.
 CREATE OR REPLACE FUNCTION vincula_romaneio() RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql
+SET max_parallel_workers_per_gather = 0
+AS $$
+DECLARE
+  v_filrom bpchar[];
+  v_seqrom bpchar[];
+  v_filvol bpchar[];
+  v_sequen bpchar[];
 BEGIN
-  WITH linha AS (
-    SELECT DISTINCT ON (iro.filven, iro.seqven) iro.filven, iro.seqven, iro.codfil, iro.sequen
-      FROM tt_iro iro
-      JOIN tt_rom rom ON rom.codfil = iro.codfil AND rom.sequen = iro.sequen
-     WHERE iro.flgest = 'N' AND rom.flgest <> 'C'
-     ORDER BY iro.filven, iro.seqven, iro.atu_em DESC NULLS LAST, iro.datope DESC NULLS LAST,
-              iro.codfil DESC, iro.sequen DESC
-  ), alvo AS (
-    SELECT ivo.filvol, ivo.sequen AS seqivo, l.codfil, l.sequen
-      FROM linha l
-      JOIN tt_ivo ivo ON ivo.filive = l.filven AND ivo.seqive = l.seqven
-    UNION
-    SELECT ivo.filvol, ivo.sequen, l.codfil, l.sequen
-      FROM linha l
-      JOIN tt_ior ior ON ior.filive = l.filven AND ior.seqive = l.seqven
-      JOIN tt_ivo ivo ON ivo.filped = ior.codfil AND ivo.tipped = ior.tipped
-                     AND ivo.numped = ior.numped AND ivo.numite = ior.numite
-  )
+  -- Only the items that may take a load are looked at, not the history on live loads: first
+  -- the loads the items name that are cancelled or no longer exist (each load once, from
+  -- index pages), then the items not cancelled, of a sale or a DAV, on no load
+  -- (ix_ivo_sem_carga) or on one of those loads. Each step is planned on the true number the
+  -- one before found, in this process alone (as in cria_separacao).
+  SELECT array_agg(m.filrom), array_agg(m.seqrom)
+    INTO v_filrom, v_seqrom
+    FROM (SELECT DISTINCT c.filrom, c.seqrom FROM tt_ivo c
+           WHERE c.filrom IS NOT NULL AND c.seqrom IS NOT NULL) m
+   WHERE NOT EXISTS (SELECT 1 FROM tt_rom r
+                      WHERE r.codfil = m.filrom AND r.sequen = m.seqrom AND r.flgest <> 'C');
+
+  SELECT array_agg(k.filvol), array_agg(k.sequen)
+    INTO v_filvol, v_sequen
+    FROM (SELECT k.filvol, k.sequen
+            FROM tt_ivo k
+           WHERE k.flgest <> 'C' AND (k.filrom IS NULL OR k.seqrom IS NULL)
+             AND (k.filive IS NOT NULL OR k.filped IS NOT NULL)
+          UNION ALL
+          SELECT k.filvol, k.sequen
+            FROM unnest(v_filrom, v_seqrom) AS morta (filrom, seqrom)
+            JOIN tt_ivo k ON k.filrom = morta.filrom AND k.seqrom = morta.seqrom
+           WHERE k.flgest <> 'C') k;
+  IF v_filvol IS NULL THEN
+    RETURN;
+  END IF;
+
+  -- Each with the sale that carries it (a sale item's own, or the one its DAV item was
+  -- invoiced into) and that sale's chosen line. The update tests again, on the row it
+  -- writes, that the item is still free, so a load the distribution set meanwhile is kept.
   UPDATE tt_ivo ivo
-     SET filrom = a.codfil, seqrom = a.sequen
-    FROM alvo a
-   WHERE ivo.filvol = a.filvol AND ivo.sequen = a.seqivo
+     SET filrom = a.codfil, seqrom = a.seqrom
+    FROM (
+      SELECT k.filvol, k.sequen, l.codfil, l.sequen AS seqrom
+        FROM unnest(v_filvol, v_sequen) AS livre (filvol, sequen)
+        JOIN tt_ivo k ON k.filvol = livre.filvol AND k.sequen = livre.sequen
+        LEFT JOIN tt_ior ior ON ior.codfil = k.filped AND ior.tipped = k.tipped
+                            AND ior.numped = k.numped AND ior.numite = k.numite
+        CROSS JOIN LATERAL (
+          SELECT iro.codfil, iro.sequen
+            FROM tt_iro iro
+            JOIN tt_rom rom ON rom.codfil = iro.codfil AND rom.sequen = iro.sequen
+           WHERE iro.filven = COALESCE(k.filive, ior.filive) AND iro.seqven = COALESCE(k.seqive, ior.seqive)
+             AND iro.flgest = 'N' AND rom.flgest <> 'C'
+           ORDER BY iro.atu_em DESC NULLS LAST, iro.datope DESC NULLS LAST, iro.codfil DESC, iro.sequen DESC
+           LIMIT 1) l
+    ) a
+   WHERE ivo.filvol = a.filvol AND ivo.sequen = a.sequen
      AND ivo.flgest <> 'C'
      AND (ivo.filrom IS NULL OR ivo.seqrom IS NULL
           OR NOT EXISTS (SELECT 1 FROM tt_rom r

@@ -276,6 +276,44 @@ TEST_F(RotinasEntrega, CriaSeparacaoCreatesEachPendingItemOnce)
     EXPECT_EQ(Retrato(), depois);
 }
 
+// The routine only looks at DAV items that could still lead to a row; each way a row comes
+// about is found: a cancelled DAV item still hands its sale item over, a given-up DAV's
+// invoiced item too, and a DAV item whose sale link is half filled counts as not invoiced.
+// A sale item one of whose DAV items has a row, and an unmarked item never invoiced, get none.
+TEST_F(RotinasEntrega, CriaSeparacaoFindsEveryWayARowComesAbout)
+{
+    suite_->Exec(QStringLiteral(R"SQL(
+INSERT INTO tt_orc (codfil, tipped, numped, flgest) VALUES ('001', 'O', '00000003', 'A'), ('001', 'O', '00000004', 'C');
+INSERT INTO tt_ven (codfil, sequen, flgest) VALUES ('001', '         5', 'A');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, sitmov) VALUES
+  ('001', '         5', 1, '001', '  175', 100, 100, 1, 5.00, 'N'),
+  ('001', '         5', 2, '001', '  175', 100, 100, 2, 10.00, 'N'),
+  ('001', '         5', 3, '001', '  175', 100, 100, 3, 15.00, 'N');
+INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, qtdent,
+                    tipent, flgivo, flgest, vlrite, filive, seqive, numive) VALUES
+  ('001', 'O', '00000003', 1, '001', '  175', 100, 100, 1, 0, '1', 'P', 'C', 5.00, '001', '         5', 1),
+  ('001', 'O', '00000003', 2, '001', '  175', 100, 100, 2, 0, '2', 'P', 'A', 5.00, '001', '         5', NULL),
+  ('001', 'O', '00000003', 3, '001', '  175', 100, 100, 2, 0, '1', 'A', 'E', 5.00, '001', '         5', 3),
+  ('001', 'O', '00000003', 4, '001', '  175', 100, 100, 1, 0, '0', 'P', 'E', 5.00, '001', '         5', 3),
+  ('001', 'O', '00000003', 5, '001', '  175', 100, 100, 1, 0, '1', 'A', 'A', 5.00, NULL, NULL, NULL),
+  ('001', 'O', '00000004', 1, '001', '  175', 100, 100, 2, 0, '7', 'P', 'A', 5.00, '001', '         5', 2);
+INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, flgest) VALUES ('001', '001', 'O', '00000003', 4, 'E');
+)SQL"));
+    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    const QString novos = QStringLiteral("SELECT %1 || ' ' || flgest || origem FROM tt_ivo "
+                                         "WHERE (numped IN ('00000003', '00000004') OR seqive = '         5') "
+                                         "  AND flgest = 'A' ORDER BY sequen")
+                              .arg(kDocumentoDoItem);
+    EXPECT_EQ(Coluna(G(), novos), (QStringList{
+                                      QStringLiteral("001/O/00000003/2 AO"),   // sale link without item number
+                                      QStringLiteral("NF 001/5/1 AV"),         // its DAV item is cancelled
+                                      QStringLiteral("NF 001/5/2 AV"),         // its DAV was given up
+                                  }));
+    const QString retrato = Retrato();
+    Valor(G(), QStringLiteral("SELECT cria_separacao('T')"));
+    EXPECT_EQ(Retrato(), retrato);
+}
+
 // Two stations open the distribution at once: the second waits for the first's creation to
 // commit and then finds nothing left to create, so no item gets two pending rows. (Without
 // earlier rows, DAV items 9 and 10 get theirs, and sale item 1/3 none through DAV item 10.)
@@ -372,4 +410,38 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
     EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || btrim(seqrom) FROM tt_ivo "
                                          "WHERE sequen IN ('       101', '       102') ORDER BY sequen")),
               (QStringList{QStringLiteral("101 14"), QStringLiteral("102 10")}));
+}
+
+// Every free item is looked at, however it came to be free: on half a load, on a cancelled
+// load (a sale's item) or on one that no longer exists (a DAV item's). Items with no sale
+// (a restock item, a DAV item that no longer exists) and cancelled items stay as they are.
+TEST_F(RotinasEntrega, VinculaRomaneioLooksAtEveryFreeItem)
+{
+    suite_->Exec(QStringLiteral(R"SQL(
+INSERT INTO tt_rom (codfil, sequen, flgest) VALUES ('001', '        10', 'A'), ('001', '        11', 'C');
+INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest) VALUES ('001', '        10', '001', '         1', '', 'N');
+INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, flgest, filrom, seqrom) VALUES
+ ('001', '       201', '001', '         1', 1, 'A', '002', NULL),
+ ('001', '       202', '001', '         1', 5, 'P', '001', '        11'),
+ ('001', '       206', '001', '         1', 2, 'C', '001', '        11');
+INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filrom, seqrom) VALUES
+ ('001', '       203', '001', 'O', '00000001', 2, 'P', '001', '        98'),
+ ('001', '       205', '001', 'O', '00000001', 99, 'A', NULL, NULL);
+INSERT INTO tt_ivo (filvol, sequen, filipe, numipe, iteipe, flgest) VALUES ('001', '       204', '001', '00000001', 1, 'A');
+)SQL"));
+    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || COALESCE(filrom, '-') || '/' "
+                                         "       || COALESCE(btrim(seqrom), '-') || ' ' || temrom "
+                                         "  FROM tt_ivo ORDER BY sequen")),
+              (QStringList{
+                  QStringLiteral("201 001/10 T"),   // half a load (a branch, no number)
+                  QStringLiteral("202 001/10 T"),   // sale item on a cancelled load
+                  QStringLiteral("203 001/10 T"),   // DAV item (invoiced into sale 1) on a load gone
+                  QStringLiteral("204 -/- F"),      // restock item
+                  QStringLiteral("205 -/- F"),      // DAV item that does not exist
+                  QStringLiteral("206 001/11 T"),   // cancelled
+              }));
+    const QString retrato = Retrato();
+    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    EXPECT_EQ(Retrato(), retrato);
 }

@@ -1,5 +1,6 @@
 #include "logistics/ljrimpcar.h"
 
+#include "foundation/ljufnger_texto.h"
 #include "logistics/ljdimpcar.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,10 @@ TfrmRIMPCAR::TfrmRIMPCAR(TdmIMPCAR &dados, QObject *parent)
     setObjectName(u"frmRIMPCAR"_s);
     bindings.AddPipeline(&pp_con);
     bindings.AddPipeline(&pp_fil);
+    // the DAV's observation is kept as rich text: it prints as its plain text
+    bindings.AddGetTextEvent(u"ObservacaoTexto"_s, [](Element &, QString &texto) {
+        texto = ConverteRTFTexto(texto).replace(u"\r\n"_s, u"\n"_s).trimmed();
+    });
     MontaLayout();
     AdicionaDesigner(u"ds_conf"_s, rp_conf);
 }
@@ -67,8 +72,8 @@ void TfrmRIMPCAR::MontaLayout()
         bool direita;
     };
     const Titulo titulos[] = {
-        {"lbQtde", "Qtde", 0, 18, true},        {"lbUnidade", "Un", 20, 8, false},
-        {"lbProduto", "Produto", 30, 75, false}, {"lbCor", "Cor", 107, 20, false},
+        {"lbQtde", "Qtde", 0, 16, true},        {"lbUnidade", "Un", 18, 16, false},
+        {"lbProduto", "Produto", 36, 69, false}, {"lbCor", "Cor", 107, 20, false},
         {"lbTamanho", "Tamanho", 129, 16, false}, {"lbPeso", "Peso", 146, 16, true},
         {"lbUnitario", "Unitário", 163, 16, true}, {"lbTotal", "Total", 180, 17, true},
     };
@@ -133,11 +138,12 @@ void TfrmRIMPCAR::MontaLayout()
     obs.kind = ElementKind::RichText;
     obs.field = u"obsorc"_s;
     obs.stretch = true;
+    obs.onGetText = u"ObservacaoTexto"_s;
 
     Band &d = rp.Detail(5);
-    Com(d.Add(MakeField(u"dbContem"_s, {0, 0, 18, 4.5}, QString(), u"CONTEM"_s, kQuantidade)), texto, kDireita);
-    Com(d.Add(MakeField(u"dbUniMed"_s, {20, 0, 8, 4.5}, QString(), u"UNIMED"_s)), texto);
-    Com(d.Add(MakeField(u"dbNomPro"_s, {30, 0, 75, 4.5}, QString(), u"nompro"_s)), texto);
+    Com(d.Add(MakeField(u"dbContem"_s, {0, 0, 16, 4.5}, QString(), u"CONTEM"_s, kQuantidade)), texto, kDireita);
+    Com(d.Add(MakeField(u"dbUniMed"_s, {18, 0, 16, 4.5}, QString(), u"UNIMED"_s)), texto);
+    Com(d.Add(MakeField(u"dbNomPro"_s, {36, 0, 69, 4.5}, QString(), u"nompro"_s)), texto);
     Com(d.Add(MakeField(u"dbNomDiv"_s, {107, 0, 20, 4.5}, QString(), u"NOMDIV"_s)), texto);
     Com(d.Add(MakeField(u"dbNomSub"_s, {129, 0, 16, 4.5}, QString(), u"NOMSUB"_s)), texto);
     Com(d.Add(MakeField(u"dbPesBru"_s, {146, 0, 16, 4.5}, QString(), u"PESBRU"_s, kQuantidade)), texto, kDireita);

@@ -18,10 +18,11 @@
 //                                   (NF 1/001-132) -> closing 100 / 12.5
 // Freights: DAV 1/2 9 with 10 % off (gross 10.00); note 11/1 10 with 100 % off (gross 0);
 // DAV 3/1 18 with 10 % off (gross 20.00 for its two tables); DAV 4/1 5 on a quantity of 0.
-// DAV 1 has the series "D1".
+// DAV 1 has the series "D1"; branch 001's company name is LOJA MATRIZ LTDA.
 #pragma once
 
 inline const char *const kCargasImpressao = R"SQL(
+UPDATE td_fil SET razsoc = 'LOJA MATRIZ LTDA' WHERE codfil = '001';
 UPDATE tt_orc SET codser = 'D1' WHERE codfil = '001' AND tipped = 'O' AND numped = '00000001';
 UPDATE tt_ior SET vlrfre = 9, subfre = 10 WHERE codfil = '001' AND numped = '00000001' AND numite = 2;
 UPDATE tt_ive SET vlrfre = 10, subfre = 100 WHERE codfil = '001' AND sequen = '        11' AND numite = 1;

@@ -345,6 +345,41 @@ TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
     EXPECT_TRUE(pdf.PageText(1).contains(QStringLiteral("E25")));
 }
 
+TEST_F(ReportTest, BandsFollowThePageHeaderAndGroupFootersShowTheirGroupsLastRow)
+{
+    MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM")});
+    for (const char *item : {"A1", "A2", "B1"})
+        pl.AddRow({QString::fromLatin1(item).left(1), QString::fromLatin1(item)});
+    Bindings b;
+    b.AddPipeline(&pl);
+    Report r;
+    r.bindings = &b;
+    r.name = QStringLiteral("rpGrupos");
+    r.pipeline = QStringLiteral("plItens");
+    r.PageHeader(20).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+    Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 6, 6);
+    g.header->Add(MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
+    g.footer->Add(MakeField(QStringLiteral("dbUltimo"), {0, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    r.Detail(5).Add(MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    const Document doc = r.Run();
+    ASSERT_EQ(doc.PageCount(), 1);
+    QStringList textos;
+    std::vector<double> topos;
+    for (const Item &it : doc.pages[0].items) {
+        textos << it.text;
+        topos.push_back(it.rect.top());
+    }
+    // each footer prints its own group's last item, not the next group's first
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Cabeçalho"), QStringLiteral("A"), QStringLiteral("A1"),
+                                   QStringLiteral("A2"), QStringLiteral("A2"), QStringLiteral("B"),
+                                   QStringLiteral("B1"), QStringLiteral("B1")}));
+    // the first group starts right below the page header: header, group, two items, footer...
+    const std::vector<double> esperados = {6.35, 26.35, 32.35, 37.35, 42.35, 48.35, 54.35, 59.35};
+    ASSERT_EQ(topos.size(), esperados.size());
+    for (size_t i = 0; i < topos.size(); ++i)
+        EXPECT_NEAR(topos[i], esperados[i], 0.001) << i;
+}
+
 TEST_F(ReportTest, SubReportListsEachMastersRows)
 {
     Query pedidos(&suite->Geral()), itens(&suite->Geral());

@@ -403,6 +403,17 @@ private:
         QStringList last(ng);
         bool first = true;
         Pipeline &p = *lv.pipeline;
+        // group footers print with the values of their group's last row
+        int lastRow = -1;
+        auto footers = [&](int from) {
+            const int here = p.Position();
+            if (lastRow >= 0)
+                p.SetPosition(lastRow);
+            for (int i = ng - 1; i >= from; --i)
+                groupFooter(*r.groups.at(i), lv);
+            if (here >= 0)
+                p.SetPosition(here);
+        };
         for (p.First(); !p.Eof(); p.Next()) {
             if (!links.isEmpty() && !matches())
                 continue;
@@ -417,19 +428,18 @@ private:
                     breakAt = i;
                     break;
                 }
-            if (!first)
-                for (int i = ng - 1; i >= breakAt; --i)
-                    groupFooter(*r.groups.at(i), lv);
+            if (!first && breakAt < ng)
+                footers(breakAt);
             for (int i = breakAt; i < ng; ++i)
                 groupHeader(*r.groups.at(i), lv, first && i == breakAt);
             last = now;
             first = false;
             if (r.detail)
                 placeDetail(*r.detail, lv);
+            lastRow = p.Position();
         }
-        if (!first)
-            for (int i = ng - 1; i >= 0; --i)
-                groupFooter(*r.groups.at(i), lv);
+        if (!first && ng > 0)
+            footers(0);
     }
 
     // Fields of a pipeline opened after the layout was loaded are checked at its first row.
@@ -509,8 +519,7 @@ private:
             if (h.visible) {
                 std::vector<Prepared> prep;
                 const double height = prepare(h, lv, prep);
-                draw(h, lv, y_, height, prep);
-                y_ += height;
+                draw(h, lv, y_, height, prep);   // leaves y_ below the header
             }
         }
         bodyTop_ = y_;

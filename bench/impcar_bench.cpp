@@ -71,8 +71,10 @@ struct Ambiente {
     Ambiente()
     {
         banco = BancoLojaEntregas();
-        conexoes.geral->Open(testdb::params(banco));
-        conexoes.db->Open(testdb::params(banco));
+        for (Connection *c : {conexoes.geral, conexoes.db}) {
+            c->Close();
+            c->Open(testdb::params(banco));
+        }
         conexoes.geral->ExecuteDirect(kEnche.arg(kHojeLojaEntregas.toString(u"yyyy-MM-dd"_s)));
         DefineTipoBanco(1);
         FilialTrabalho = u"001"_s;
@@ -154,6 +156,10 @@ void BM_ImpcarConsultaRelatorio(benchmark::State &state)
 {
     Ambiente &a = amb();
     a.dm->MarcaTodos();
+    if (a.dm->QuantidadeMarcadas() == 0) {
+        state.SkipWithError("nenhuma carga do dia encontrada");
+        return;
+    }
     g_relatorio = mede(state, [&] { a.dm->AbreRelatorio(u"S"_s); });
     g_linhas = a.dm->qr_con->RecordCount();
     state.counters["linhas"] = g_linhas;
@@ -164,6 +170,10 @@ BENCHMARK(BM_ImpcarConsultaRelatorio)->Unit(benchmark::kMillisecond)->UseManualT
 void BM_ImpcarVarreduraItens(benchmark::State &state)
 {
     Ambiente &a = amb();
+    if (a.dm->QuantidadeMarcadas() == 0) {
+        state.SkipWithError("nenhuma carga do dia encontrada");
+        return;
+    }
     Query q(a.conexoes.geral);
     q.SQL().SetText(u"SELECT * FROM TT_IVO WHERE (FILROM,SEQROM) IN "_s + a.dm->ListaCargasMarcadas());
     g_varredura = mede(state, [&] {
@@ -200,7 +210,8 @@ void BM_ImpcarRazoes(benchmark::State &state)
     Ambiente &a = amb();
     std::fprintf(stderr, "impcar: %d itens do dia postos nas cargas; %d cargas, %d linhas na conferência\n", a.cheias,
                  g_cargas, g_linhas);
-    ImprimePlano(a.conexoes.geral, "consulta da conferência", a.dm->qr_con->SQL().Text());
+    if (g_linhas > 0)
+        ImprimePlano(a.conexoes.geral, "consulta da conferência", a.dm->qr_con->SQL().Text());
     if (g_varredura > 0 && g_render > 0) {
         state.counters["consulta_x_select"] = g_relatorio / g_varredura;
         std::fprintf(stderr,

@@ -107,6 +107,8 @@ void TfrmRIMPCAR::MontaLayout()
     for (const auto &[nome, campo] : {std::pair{u"gpFilCli"_s, u"filcli"_s}, std::pair{u"gpCodCli"_s, u"codcli"_s},
                                       std::pair{u"gpFilEnt"_s, u"filent"_s}, std::pair{u"gpNumEnt"_s, u"nument"_s}})
         semImpressao(nome, campo);
+    // what goes to one address stays on one page
+    rp.groups.back()->keepTogether = true;
 
     Group &endereco = rp.AddGroup(u"gpChvEnd"_s, u"chvend"_s, 5.5, 0);
     endereco.footer->visible = false;

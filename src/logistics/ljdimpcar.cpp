@@ -232,16 +232,6 @@ TdmIMPCAR::~TdmIMPCAR()
         dmIMPCAR = nullptr;
 }
 
-QString TdmIMPCAR::AbreNome(Query &consulta, const QString &filcli, const QString &codcli)
-{
-    consulta.Close();
-    consulta.SetConnection(&SharedDatabase());
-    consulta.ParamByName(u"FILCLI"_s).SetAsString(filcli);
-    consulta.ParamByName(u"CODCLI"_s).SetAsString(codcli);
-    consulta.Open();
-    return consulta.IsEmpty() ? QString() : consulta.FieldByName(u"NOMCLI"_s).AsString();
-}
-
 bool TdmIMPCAR::VinculaRomaneio()
 {
     try {
@@ -319,14 +309,18 @@ void TdmIMPCAR::MontaPesquisa(const FiltrosCarga &f)
         if (f.criacao.marcado)
             sql.Add(u"   AND "_s + FiltroPeriodo(u"ROM.DATOPE"_s, Dia(f.criacao.inicio), Dia(f.criacao.fim)));
     };
-    const QStringList comum = {
-        u"       SELECT CAST(ROM.CODFIL||'/'||TRIM(ROM.SEQUEN) AS CHAR(14)) AS NUMCAR, ROM.CODFIL, ROM.SEQUEN,"_s,
-        u"              ROM.PLACAS, MOT.NOMCLI AS MOTORA,"_s,
-    };
-    const QStringList carga = {
-        u"         FROM TT_ROM ROM"_s,
-        u"        INNER JOIN TT_CLI MOT ON MOT.FILCLI = ROM.FILMOT AND MOT.CODCLI = ROM.CODMOT"_s,
-        u"        INNER JOIN TT_IVO IVO ON IVO.FILROM = ROM.CODFIL AND IVO.SEQROM = ROM.SEQUEN"_s,
+    // one branch: a row per delivery item of a load, with its value and the joins of its kind
+    auto ramo = [&](bool nota, const QString &valor, const QStringList &juncoes) {
+        sql.Add(u"       SELECT CAST(ROM.CODFIL||'/'||TRIM(ROM.SEQUEN) AS CHAR(14)) AS NUMCAR, ROM.CODFIL, ROM.SEQUEN,"_s);
+        sql.Add(u"              ROM.PLACAS, MOT.NOMCLI AS MOTORA, "_s + valor + u" AS VLRMOV,"_s);
+        sql.Add(u"              ROUND(GRA.VOLUME * IVO.CONTEM,2) AS VOLUME, ROUND(GRA.PESBRU * IVO.CONTEM,4) AS PESBRU"_s);
+        sql.Add(u"         FROM TT_ROM ROM"_s);
+        sql.Add(u"        INNER JOIN TT_CLI MOT ON MOT.FILCLI = ROM.FILMOT AND MOT.CODCLI = ROM.CODMOT"_s);
+        sql.Add(u"        INNER JOIN TT_IVO IVO ON IVO.FILROM = ROM.CODFIL AND IVO.SEQROM = ROM.SEQUEN"_s);
+        for (const QString &l : juncoes)
+            sql.Add(l);
+        sql.Add(u"        WHERE 1=1"_s);
+        condicoes(nota);
     };
 
     sql.Add(u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, TAB.NUMCAR, TAB.PLACAS, TAB.MOTORA, TAB.PESCAR, TAB.VOLCAR,"_s);
@@ -334,41 +328,29 @@ void TdmIMPCAR::MontaPesquisa(const FiltrosCarga &f)
     sql.Add(u"  FROM (SELECT SUB.NUMCAR, SUB.CODFIL, SUB.SEQUEN, SUB.PLACAS, SUB.MOTORA,"_s);
     sql.Add(u"               SUM(VLRMOV) AS VLRCAR, SUM(VOLUME) AS VOLCAR, SUM(PESBRU) AS PESCAR"_s);
     sql.Add(u"          FROM ("_s);
-    // note branch
-    for (const QString &l : comum)
-        sql.Add(l);
-    sql.Add(u"              ROUND(IVE.VLRMOV/NULLIF(IVE.QTDMOV, 0) * IVO.CONTEM,2) AS VLRMOV,"_s);
-    sql.Add(u"              ROUND(GRA.VOLUME * IVO.CONTEM,2) AS VOLUME, ROUND(GRA.PESBRU * IVO.CONTEM,4) AS PESBRU"_s);
-    for (const QString &l : carga)
-        sql.Add(l);
-    sql.Add(u"        INNER JOIN TT_IVE IVE ON IVE.CODFIL = IVO.FILIVE AND IVE.SEQUEN = IVO.SEQIVE AND IVE.NUMITE = IVO.NUMIVE"_s);
-    sql.Add(u"        INNER JOIN TT_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN"_s);
-    sql.Add(u"        INNER JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s);
-    sql.Add(u"        INNER JOIN TT_GRA GRA ON GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"_s);
-    sql.Add(u"                             AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s);
-    sql.Add(u"         LEFT JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
-    sql.Add(u"         LEFT JOIN TT_END EDE ON EDE.FILCLI = VEN.FILCLI AND EDE.CODCLI = VEN.CODCLI"_s);
-    sql.Add(u"                             AND EDE.CODFIL = COALESCE(IOR.FILEND,VEN.FILENT)"_s);
-    sql.Add(u"                             AND EDE.NUMEND = COALESCE(IOR.NUMEND,VEN.ENDENT)"_s);
-    sql.Add(u"        WHERE 1=1"_s);
-    condicoes(true);
+    ramo(true, u"ROUND(IVE.VLRMOV/NULLIF(IVE.QTDMOV, 0) * IVO.CONTEM,2)"_s,
+         {
+             u"        INNER JOIN TT_IVE IVE ON IVE.CODFIL = IVO.FILIVE AND IVE.SEQUEN = IVO.SEQIVE AND IVE.NUMITE = IVO.NUMIVE"_s,
+             u"        INNER JOIN TT_VEN VEN ON VEN.CODFIL = IVE.CODFIL AND VEN.SEQUEN = IVE.SEQUEN"_s,
+             u"        INNER JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s,
+             u"        INNER JOIN TT_GRA GRA ON GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"_s,
+             u"                             AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s,
+             u"         LEFT JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s,
+             u"         LEFT JOIN TT_END EDE ON EDE.FILCLI = VEN.FILCLI AND EDE.CODCLI = VEN.CODCLI"_s,
+             u"                             AND EDE.CODFIL = COALESCE(IOR.FILEND,VEN.FILENT)"_s,
+             u"                             AND EDE.NUMEND = COALESCE(IOR.NUMEND,VEN.ENDENT)"_s,
+         });
     sql.Add(u"        UNION ALL"_s);
-    // DAV branch
-    for (const QString &l : comum)
-        sql.Add(l);
-    sql.Add(u"              ROUND(IOR.VLRITE * IVO.CONTEM,2) AS VLRMOV,"_s);
-    sql.Add(u"              ROUND(GRA.VOLUME * IVO.CONTEM,2) AS VOLUME, ROUND(GRA.PESBRU * IVO.CONTEM,4) AS PESBRU"_s);
-    for (const QString &l : carga)
-        sql.Add(l);
-    sql.Add(u"        INNER JOIN TT_IOR IOR ON IOR.CODFIL = IVO.FILPED AND IOR.TIPPED = IVO.TIPPED"_s);
-    sql.Add(u"                             AND IOR.NUMPED = IVO.NUMPED AND IOR.NUMITE = IVO.NUMITE"_s);
-    sql.Add(u"        INNER JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.TIPPED = IOR.TIPPED AND ORC.NUMPED = IOR.NUMPED"_s);
-    sql.Add(u"        INNER JOIN TT_END EDE ON EDE.FILCLI = ORC.FILCLI AND EDE.CODCLI = ORC.CODCLI"_s);
-    sql.Add(u"                             AND EDE.CODFIL = ORC.FILENT AND EDE.NUMEND = ORC.NUMENT"_s);
-    sql.Add(u"        INNER JOIN TT_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT"_s);
-    sql.Add(u"                             AND GRA.CODCOR = IOR.CODCOR AND GRA.CODTAM = IOR.CODTAM"_s);
-    sql.Add(u"        WHERE 1=1"_s);
-    condicoes(false);
+    ramo(false, u"ROUND(IOR.VLRITE * IVO.CONTEM,2)"_s,
+         {
+             u"        INNER JOIN TT_IOR IOR ON IOR.CODFIL = IVO.FILPED AND IOR.TIPPED = IVO.TIPPED"_s,
+             u"                             AND IOR.NUMPED = IVO.NUMPED AND IOR.NUMITE = IVO.NUMITE"_s,
+             u"        INNER JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.TIPPED = IOR.TIPPED AND ORC.NUMPED = IOR.NUMPED"_s,
+             u"        INNER JOIN TT_END EDE ON EDE.FILCLI = ORC.FILCLI AND EDE.CODCLI = ORC.CODCLI"_s,
+             u"                             AND EDE.CODFIL = ORC.FILENT AND EDE.NUMEND = ORC.NUMENT"_s,
+             u"        INNER JOIN TT_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT"_s,
+             u"                             AND GRA.CODCOR = IOR.CODCOR AND GRA.CODTAM = IOR.CODTAM"_s,
+         });
     sql.Add(u"               ) SUB"_s);
     sql.Add(u"         GROUP BY SUB.NUMCAR, SUB.CODFIL, SUB.SEQUEN, SUB.PLACAS, SUB.MOTORA) TAB"_s);
     sql.Add(u" WHERE 1=1"_s);

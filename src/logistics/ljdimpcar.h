@@ -107,9 +107,6 @@ public:
     // The report data's columns, in order.
     static const QStringList &CamposRelatorio();
 
-    // Opens a name query for the partner; its NOMCLI, empty when none.
-    static QString AbreNome(Query &consulta, const QString &filcli, const QString &codcli);
-
     Query *qr_carga;              // the loads found, with the print mark VIRTUAL
     TLOJARAUpdateSQL *up_carga;   // without statements: the marks never reach the database
     Query *qr_fil;                // RAZSOC of the branch CODFIL

@@ -7,6 +7,7 @@
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "logistics/ljdfilog.h"
 #include "logistics/ljdimpcar.h"
 #include "logistics/ljrimpcar.h"
 #include "lookups/ljflcpar.h"
@@ -366,7 +367,7 @@ void TfrmIMPCAR::LocalizaParceiro(bool motorista, bool comChave)
         return;
     DefineValorComboDominio(filial, fil);
     codigo->setText(PreencheEsquerda(cod, u' ', 6));
-    nome->setText(TdmIMPCAR::AbreNome(motorista ? *dm_->qr_Mot : *dm_->qr_Par, fil, codigo->text()));
+    nome->setText(TdmFiltroLogistica::AbreNome(motorista ? *dm_->qr_Mot : *dm_->qr_Par, fil, codigo->text()));
 }
 
 void TfrmIMPCAR::cb_CodParExit() { LocalizaParceiro(false, true); }

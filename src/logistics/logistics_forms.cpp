@@ -1,8 +1,12 @@
 #include "logistics/logistics_forms.h"
 
+#include "logistics/ljdconca.h"
 #include "logistics/ljdfilog.h"
+#include "logistics/ljdimpcar.h"
 #include "logistics/ljdlcvei.h"
+#include "logistics/ljfconca.h"
 #include "logistics/ljffilog.h"
+#include "logistics/ljfimpcar.h"
 #include "logistics/ljflcvei.h"
 #include "logistics/ljflogen.h"
 #include "shell/ljfabricaformularios.h"
@@ -16,4 +20,8 @@ void RegisterLogisticsForms()
     RegistraFormulario(u"frmLocalizaVeiculo"_s, [](QWidget *parent) { return new TfrmLocalizaVeiculo(parent); });
     RegistraObjeto(u"dmFiltroLogistica"_s, [](QObject *owner) { return new TdmFiltroLogistica(owner); });
     RegistraFormulario(u"frmFiltroLogistica"_s, [](QWidget *parent) { return new TfrmFiltroLogistica(parent); });
+    RegistraObjeto(u"dmIMPCAR"_s, [](QObject *owner) { return new TdmIMPCAR(owner); });
+    RegistraFormulario(u"frmIMPCAR"_s, [](QWidget *parent) { return new TfrmIMPCAR(parent); });
+    RegistraObjeto(u"dmConteudoCarga"_s, [](QObject *owner) { return new TdmConteudoCarga(owner); });
+    RegistraFormulario(u"frmConteudoCarga"_s, [](QWidget *parent) { return new TfrmConteudoCarga(parent); });
 }

@@ -65,3 +65,8 @@ bool AbreLocalizaNF(QString &codfil, QString &codser, QString &numecf, QString &
     return Chama(LocalizadoresPrograma().AbreLocalizaNF, u"notas fiscais emitidas"_s, codfil, codser, numecf, numnot,
                  cnt_ro);
 }
+
+bool LocalizaRomaneio(QString &codfil, QString &sequen)
+{
+    return Chama(LocalizadoresPrograma().LocalizaRomaneio, u"romaneios"_s, codfil, sequen);
+}

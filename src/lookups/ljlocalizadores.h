@@ -30,6 +30,10 @@ struct Localizadores {
     // Issued notes ("Busca de Notas Fiscais Emitidas"): true when the typed key names one
     // document or one was chosen; the key and its counter come back in the arguments.
     std::function<bool(QString &codfil, QString &codser, QString &numecf, QString &numnot, int &cnt_ro)> AbreLocalizaNF;
+    // Load manifests ("Localização de Romaneios"): true at once when the branch and the number
+    // (right-aligned to 10) name a manifest, else when one is chosen in the dialog; its key
+    // comes back in the arguments; false when cancelled.
+    std::function<bool(QString &codfil, QString &sequen)> LocalizaRomaneio;
 };
 
 // The program's lookup entries.
@@ -45,3 +49,4 @@ bool LocalizaLote(QString &codfil, QString &sequen, QString &filfor, QString &co
                   QString &filmat, QString &codmat, QString &numlot, QString &codcor, QString &codtam,
                   bool abreMesmoAssim);
 bool AbreLocalizaNF(QString &codfil, QString &codser, QString &numecf, QString &numnot, int &cnt_ro);
+bool LocalizaRomaneio(QString &codfil, QString &sequen);

@@ -230,12 +230,17 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
     LigaTeclas();
     LimpaEscolha();
     frmAchaRomaneio = this;
+    LocalizadoresPrograma().LocalizaRomaneio = [this](QString &codfil, QString &sequen) {
+        return LocalizaRomaneio(codfil, sequen);
+    };
 }
 
 TfrmAchaRomaneio::~TfrmAchaRomaneio()
 {
-    if (frmAchaRomaneio == this)
+    if (frmAchaRomaneio == this) {
         frmAchaRomaneio = nullptr;
+        LocalizadoresPrograma().LocalizaRomaneio = nullptr;
+    }
 }
 
 QGroupBox *TfrmAchaRomaneio::Grupo(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,

@@ -345,6 +345,92 @@ TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
     EXPECT_TRUE(pdf.PageText(1).contains(QStringLiteral("E25")));
 }
 
+TEST_F(ReportTest, BandsFollowThePageHeaderAndGroupFootersShowTheirGroupsLastRow)
+{
+    MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM")});
+    for (const char *item : {"A1", "A2", "B1"})
+        pl.AddRow({QString::fromLatin1(item).left(1), QString::fromLatin1(item)});
+    Bindings b;
+    b.AddPipeline(&pl);
+    Report r;
+    r.bindings = &b;
+    r.name = QStringLiteral("rpGrupos");
+    r.pipeline = QStringLiteral("plItens");
+    r.PageHeader(20).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+    Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 6, 6);
+    g.header->Add(MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
+    g.footer->Add(MakeField(QStringLiteral("dbUltimo"), {0, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    r.Detail(5).Add(MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    const Document doc = r.Run();
+    ASSERT_EQ(doc.PageCount(), 1);
+    QStringList textos;
+    std::vector<double> topos;
+    for (const Item &it : doc.pages[0].items) {
+        textos << it.text;
+        topos.push_back(it.rect.top());
+    }
+    // each footer prints its own group's last item, not the next group's first
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Cabeçalho"), QStringLiteral("A"), QStringLiteral("A1"),
+                                   QStringLiteral("A2"), QStringLiteral("A2"), QStringLiteral("B"),
+                                   QStringLiteral("B1"), QStringLiteral("B1")}));
+    // the first group starts right below the page header: header, group, two items, footer...
+    const std::vector<double> esperados = {6.35, 26.35, 32.35, 37.35, 42.35, 48.35, 54.35, 59.35};
+    ASSERT_EQ(topos.size(), esperados.size());
+    for (size_t i = 0; i < topos.size(); ++i)
+        EXPECT_NEAR(topos[i], esperados[i], 0.001) << i;
+}
+
+TEST_F(ReportTest, AGroupKeptTogetherStartsANewPageRatherThanBreak)
+{
+    // A: 20 rows, B: 10, C: 30 (more than a page); 10 mm each, every row worth 1
+    MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM"), QStringLiteral("VALOR")});
+    for (const auto &[grupo, linhas] : {std::pair{"A", 20}, std::pair{"B", 10}, std::pair{"C", 30}})
+        for (int i = 1; i <= linhas; ++i)
+            pl.AddRow({QString::fromLatin1(grupo), QStringLiteral("%1%2").arg(QLatin1String(grupo)).arg(i), 1});
+    Bindings b;
+    b.AddPipeline(&pl);
+    Report r;
+    r.bindings = &b;
+    r.name = QStringLiteral("rpJuntos");
+    r.pipeline = QStringLiteral("plItens");
+    r.PageHeader(10).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+    Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 10, 5);
+    g.keepTogether = true;
+    g.header->Add(MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
+    g.footer->Add(MakeVariable(QStringLiteral("vrGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("VALOR"), CalcKind::Sum,
+                               ResetKind::Group, QStringLiteral("grGrupo")));
+    r.Detail(10).Add(MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    r.PageFooter(8).Add(MakeVariable(QStringLiteral("vrPagina"), {0, 0, 30, 5}, QString(), QStringLiteral("VALOR"),
+                                     CalcKind::Sum, ResetKind::Page));
+    // the flag is kept in the template
+    const QString modelo = TemplateText(r);
+    EXPECT_TRUE(modelo.contains(QStringLiteral("KeepTogether = True"))) << modelo.toStdString();
+    LoadTemplateText(r, modelo);
+    ASSERT_TRUE(r.groups.at(0)->keepTogether);
+
+    const Document doc = r.Run();
+    auto textos = [&](int pagina) {
+        QStringList out;
+        for (const Item &it : doc.pages[size_t(pagina)].items)
+            out << it.text;
+        return out;
+    };
+    ASSERT_GE(doc.PageCount(), 4);
+    // B does not fit below A: it starts page 2 whole, and each page sums only what it printed
+    const QStringList p1 = textos(0), p2 = textos(1), p3 = textos(2);
+    EXPECT_TRUE(p1.contains(QStringLiteral("A20")));
+    EXPECT_FALSE(p1.contains(QStringLiteral("B")));
+    EXPECT_EQ(p1.last(), QStringLiteral("20"));
+    EXPECT_EQ(p2.at(1), QStringLiteral("B"));
+    EXPECT_TRUE(p2.contains(QStringLiteral("B10")));
+    EXPECT_EQ(p2.last(), QStringLiteral("10"));
+    // C, longer than a page, starts a page and then breaks across pages
+    EXPECT_FALSE(p2.contains(QStringLiteral("C")));
+    EXPECT_EQ(p3.at(1), QStringLiteral("C"));
+    EXPECT_FALSE(textos(3).contains(QStringLiteral("C")));
+    EXPECT_TRUE(textos(3).contains(QStringLiteral("C30")));
+}
+
 TEST_F(ReportTest, SubReportListsEachMastersRows)
 {
     Query pedidos(&suite->Geral()), itens(&suite->Geral());

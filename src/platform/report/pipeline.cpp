@@ -147,6 +147,17 @@ bool QueryPipeline::Eof() const
     return !query_ || !query_->Active() || query_->Eof();
 }
 
+int QueryPipeline::Position() const
+{
+    return query_ && query_->Active() && !query_->IsEmpty() && !query_->Eof() ? query_->RecNo() : -1;
+}
+
+void QueryPipeline::SetPosition(int position)
+{
+    if (query_ && query_->Active() && position > 0)
+        query_->SetRecNo(position);
+}
+
 int QueryPipeline::RecordCount() const
 {
     return query_ && query_->Active() ? query_->RecordCount() : 0;

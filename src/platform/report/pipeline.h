@@ -28,6 +28,10 @@ public:
     virtual void Next() = 0;
     virtual bool Eof() const = 0;
     virtual int RecordCount() const = 0;
+    // The current row as a position to come back to (-1: the pipeline cannot come back), and
+    // the return to a position it gave.
+    virtual int Position() const { return -1; }
+    virtual void SetPosition(int) {}
 
     // The current row's value of a field (an invalid QVariant for NULL or no row).
     virtual QVariant Value(const QString &field) const = 0;
@@ -53,6 +57,8 @@ public:
     void Next() override;
     bool Eof() const override;
     int RecordCount() const override;
+    int Position() const override;
+    void SetPosition(int position) override;
     QVariant Value(const QString &field) const override;
     QString DisplayText(const QString &field, const QString &displayFormat) const override;
     bool IsNumeric(const QString &field) const override;
@@ -73,6 +79,8 @@ public:
     void Next() override { if (cursor_ < int(rows_.size())) ++cursor_; }
     bool Eof() const override { return cursor_ >= int(rows_.size()); }
     int RecordCount() const override { return int(rows_.size()); }
+    int Position() const override { return cursor_; }
+    void SetPosition(int position) override { cursor_ = position; }
     QVariant Value(const QString &field) const override;
 
 private:

@@ -403,9 +403,53 @@ private:
         QStringList last(ng);
         bool first = true;
         Pipeline &p = *lv.pipeline;
-        for (p.First(); !p.Eof(); p.Next()) {
-            if (!links.isEmpty() && !matches())
+        // group footers print with the values of their group's last row
+        int lastRow = -1;
+        auto footers = [&](int from) {
+            const int here = p.Position();
+            if (lastRow >= 0)
+                p.SetPosition(lastRow);
+            for (int i = ng - 1; i >= from; --i)
+                groupFooter(*r.groups.at(i), lv);
+            if (here >= 0)
+                p.SetPosition(here);
+        };
+        // A group kept together is laid out where it falls; when it crossed a page and did not
+        // start one, the layout goes back to its header and the group starts a new page.
+        Attempt attempt;
+        int retried = -1;       // the row whose group already moved to a new page
+        int resumeHeader = -1;  // after going back: the headers still to place at that row
+        auto ended = [&](int from) {
+            if (attempt.group < 0 || from > attempt.group)
+                return false;
+            const bool crossed = pageNo_ != attempt.pageNo;
+            if (crossed) {
+                restore(attempt);
+                endPage();
+                newPage();
+                retried = attempt.row;
+                resumeHeader = attempt.group;
+                p.SetPosition(attempt.row);
+                last = attempt.last;
+                first = attempt.first;
+                lastRow = attempt.lastRow;
+            }
+            attempt.group = -1;
+            return crossed;
+        };
+        for (p.First();;) {
+            if (p.Eof()) {
+                if (!first && ng > 0) {
+                    footers(0);
+                    if (ended(0))
+                        continue;
+                }
+                break;
+            }
+            if (!links.isEmpty() && !matches()) {
+                p.Next();
                 continue;
+            }
             if (first)
                 checkFields(lv);
             QStringList now;
@@ -417,19 +461,64 @@ private:
                     breakAt = i;
                     break;
                 }
-            if (!first)
-                for (int i = ng - 1; i >= breakAt; --i)
-                    groupFooter(*r.groups.at(i), lv);
-            for (int i = breakAt; i < ng; ++i)
-                groupHeader(*r.groups.at(i), lv, first && i == breakAt);
+            if (resumeHeader < 0 && !first && breakAt < ng) {
+                footers(breakAt);
+                if (ended(breakAt))
+                    continue;
+            }
+            for (int i = std::max(breakAt, resumeHeader); i < ng; ++i) {
+                Group &g = *r.groups.at(i);
+                if (g.keepTogether && attempt.group < 0 && p.Position() != retried && p.Position() >= 0
+                    && !pageEmpty())
+                    attempt = snapshot(i, p.Position(), last, first, lastRow);
+                groupHeader(g, lv, first && i == breakAt);
+            }
+            resumeHeader = -1;
             last = now;
             first = false;
             if (r.detail)
                 placeDetail(*r.detail, lv);
+            lastRow = p.Position();
+            p.Next();
         }
-        if (!first)
-            for (int i = ng - 1; i >= 0; --i)
-                groupFooter(*r.groups.at(i), lv);
+    }
+
+    // Where the layout stood before a group kept together: enough to lay it out again.
+    struct Attempt {
+        int group = -1;
+        int row = -1;
+        size_t pages = 0, items = 0;
+        int pageNo = 0, column = 0;
+        double y = 0, bottom = 0, bodyTop = 0, rowTop = 0, rowHeight = 0;
+        std::vector<QVariant> values;
+        QStringList last;
+        bool first = false;
+        int lastRow = -1;
+    };
+
+    Attempt snapshot(int group, int row, const QStringList &last, bool first, int lastRow) const
+    {
+        Attempt a{group, row, doc_.pages.size(), page_->items.size(), pageNo_, column_, y_, bottom_, bodyTop_,
+                  rowTop_, rowHeight_, {}, last, first, lastRow};
+        for (const Element *v : allVariables_)
+            a.values.push_back(v->value);
+        return a;
+    }
+
+    void restore(const Attempt &a)
+    {
+        doc_.pages.resize(a.pages);
+        page_ = &doc_.pages.back();
+        page_->items.resize(a.items);
+        pageNo_ = a.pageNo;
+        column_ = a.column;
+        y_ = a.y;
+        bottom_ = a.bottom;
+        bodyTop_ = a.bodyTop;
+        rowTop_ = a.rowTop;
+        rowHeight_ = a.rowHeight;
+        for (size_t i = 0; i < a.values.size(); ++i)
+            allVariables_[i]->value = a.values[i];
     }
 
     // Fields of a pipeline opened after the layout was loaded are checked at its first row.
@@ -509,8 +598,7 @@ private:
             if (h.visible) {
                 std::vector<Prepared> prep;
                 const double height = prepare(h, lv, prep);
-                draw(h, lv, y_, height, prep);
-                y_ += height;
+                draw(h, lv, y_, height, prep);   // leaves y_ below the header
             }
         }
         bodyTop_ = y_;

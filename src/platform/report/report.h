@@ -93,6 +93,8 @@ public:
     QString name;
     QString breakField;            // of the report's pipeline
     bool newPage = false;          // each group starts a page
+    // The group moves to a new page rather than break across pages (unless it starts one).
+    bool keepTogether = false;
     std::unique_ptr<Band> header;
     std::unique_ptr<Band> footer;
 };

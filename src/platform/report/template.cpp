@@ -111,6 +111,8 @@ public:
             text(QStringLiteral("BreakField"), g->breakField);
             if (g->newPage)
                 prop(QStringLiteral("NewPage"), QStringLiteral("True"));
+            if (g->keepTogether)
+                prop(QStringLiteral("KeepTogether"), QStringLiteral("True"));
             band(QStringLiteral("GroupHeader"), g->header.get());
             band(QStringLiteral("GroupFooter"), g->footer.get());
             --depth;
@@ -397,6 +399,7 @@ private:
             }
             if (is(l, "BreakField")) g->breakField = unquote(l, l.value);
             else if (is(l, "NewPage")) g->newPage = boolean(l);
+            else if (is(l, "KeepTogether")) g->keepTogether = boolean(l);
             else unknownProperty(l);
         }
         r.groups.push_back(std::move(g));

@@ -1,0 +1,575 @@
+#include "logistics/ljfimpcar.h"
+#include "ui_ljfimpcar.h"
+
+#include "foundation/ljucaminhos.h"
+#include "foundation/ljufnger_config.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_grade.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "logistics/ljdfilog.h"
+#include "logistics/ljdimpcar.h"
+#include "logistics/ljrimpcar.h"
+#include "lookups/ljflcpar.h"
+#include "lookups/ljlocalizadores.h"
+#include "platform/answerer.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "shell/ljddomin.h"
+#include "shell/ljfprinc.h"
+#include "shell/ljfrelat.h"
+#include "shell/rbpopmen.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+using namespace Qt::StringLiterals;
+
+TfrmIMPCAR *frmIMPCAR = nullptr;
+
+namespace {
+
+constexpr int ListaFiliais = 31;
+constexpr int ListaUsuarios = 39;
+constexpr int ListaNaturezas = 60;
+constexpr int ListaSituacoesItem = 84;
+constexpr int ListaRegioes = 85;
+const QString kAviso = u"Aviso"_s;
+const QString kConferencia = u"S"_s;
+const QString kFechamento = u"F"_s;
+const QString kPadrao = u"Padrão"_s;
+// The blank of a date picker: the day before any date the user picks.
+const QDate kDataVazia(1899, 12, 30);
+
+bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
+QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
+QDate Data(const QDateEdit *data) { return data->date() == kDataVazia ? QDate() : data->date(); }
+
+// The base colour of an input: the window colour, the button face or the hint colour.
+void Colore(QWidget *w, QPalette::ColorRole papel)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(papel));
+    w->setPalette(p);
+}
+
+void Limpa(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->clear();
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        c->setCurrentIndex(-1);
+    else if (auto *d = qobject_cast<QDateEdit *>(w))
+        d->setDate(kDataVazia);
+}
+
+bool Entrada(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QDateEdit *>(w) || qobject_cast<const QToolButton *>(w);
+}
+
+} // namespace
+
+TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR)
+{
+    ui->setupUi(this);
+    setObjectName(u"frmIMPCAR"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    dm_ = dmIMPCAR ? dmIMPCAR : new TdmIMPCAR(this);
+
+    ui->cb_tiprel->addItem(u"Simples Conferência"_s, kConferencia);
+    ui->cb_tiprel->addItem(u"Fechamento de Carga "_s, kFechamento);
+    ui->cb_tiprel->setCurrentIndex(-1);
+    Colore(ui->cb_tiprel, QPalette::ToolTipBase);
+    ui->cb_Tip->addItem(u"Orçamentos e Notas Fiscais"_s, u"A"_s);
+    ui->cb_Tip->addItem(u"Somente Orçamentos"_s, u"O"_s);
+    ui->cb_Tip->addItem(u"Somente Notas Fiscais"_s, u"N"_s);
+    ui->cb_Tip->setCurrentIndex(0);
+    for (QLineEdit *e : {ui->ed_SerDoc, ui->ed_Placa})
+        connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
+            const int cursor = e->cursorPosition();
+            e->setText(texto.toUpper());
+            e->setCursorPosition(cursor);
+        });
+    ui->ed_EcfDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), ui->ed_EcfDoc));
+    ui->ed_NumDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,8}"_s), ui->ed_NumDoc));
+    for (QDateEdit *d : {ui->ed_PerIni, ui->ed_PerFim, ui->cb_DatCriIni, ui->cb_DatCriFim}) {
+        d->setMinimumDate(kDataVazia);
+        d->setSpecialValueText(u" "_s);
+        d->setDate(kDataVazia);
+    }
+    ui->sp_Filtros->SetAlign(alLeft);
+
+    // the load list: the print mark toggles with a single click; every cell in the button face
+    DBGrid *grade = ui->gd_carga;
+    grade->SetDataSet(dm_->qr_carga);
+    grade->SetSelected({u"VIRTUAL\t6\tImprimir\tT"_s, u"NUMCAR\t14\tNº Carga\tT"_s, u"PLACAS\t7\tPlaca\tT"_s,
+                        u"MOTORA\t64\tMotorista\tT"_s});
+    grade->SetCheckBoxColumn(AjustaNomeBanco(u"VIRTUAL"_s));
+    grade->SetOnCellColor([](const GridCellInfo &, GridCellColors &cores) {
+        cores.background = QApplication::palette().color(QPalette::Button);
+        cores.foreground = QApplication::palette().color(QPalette::ButtonText);
+    });
+    connect(grade, &QAbstractItemView::clicked, this, [this, grade](const QModelIndex &indice) {
+        if (grade->ColumnKind(indice.column()) != GridColumnKind::CheckBox || !dm_->qr_carga->Active())
+            return;
+        dm_->qr_carga->SetRecNo(indice.row() + 1);
+        Field &marca = dm_->qr_carga->FieldByName(u"VIRTUAL"_s);
+        const QString novo = marca.AsString() == u"T"_s ? u"F"_s : u"T"_s;
+        dm_->qr_carga->Edit();
+        marca.SetAsString(novo);
+        dm_->qr_carga->Post();
+    });
+
+    CarregaGlyphBotao(ui->bt_Pesquisar, 10, 16);
+    CarregaGlyphBotao(ui->bt_Cancelar, 12, 16);
+    CarregaGlyphBotao(ui->bt_Imprimir, 33, 16);
+    CarregaGlyphBotao(ui->bt_InverteSelecao, 37, 16);
+    CarregaGlyphBotao(ui->bt_DesmarcaTodos, 17, 16);
+    CarregaGlyphBotao(ui->bt_MarcaTodos, 44, 16);
+    pp_conf_ = CriaMenu(u"pp_conf"_s, u"CONCAR"_s);
+    pp_fec_ = CriaMenu(u"pp_fec"_s, u"FECCAR"_s);
+
+    for (QCheckBox *caixa : Caixas()) {
+        Marcacao(caixa);
+        connect(caixa, &QCheckBox::toggled, this, [this, caixa] { Marcacao(caixa); });
+    }
+    cb_TipChange();
+    connect(ui->cb_Tip, &QComboBox::activated, this, [this] { cb_TipChange(); });
+    connect(ui->cb_CodOrc, &QLineEdit::editingFinished, this, [this] { cb_CodOrcExit(); });
+    connect(ui->ed_NumDoc, &QLineEdit::editingFinished, this, [this] { ed_NumDocExit(); });
+    connect(ui->cb_CodPar, &QLineEdit::editingFinished, this, [this] { cb_CodParExit(); });
+    connect(ui->cb_CodMot, &QLineEdit::editingFinished, this, [this] { cb_CodMotExit(); });
+    connect(ui->cb_CodCar, &QLineEdit::editingFinished, this, [this] { cb_CodCarExit(); });
+    for (QLineEdit *e : {ui->ed_ValDocIni, ui->ed_ValDocFim, ui->ed_ValCarIni, ui->ed_ValCarFim, ui->ed_PesCarIni,
+                         ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim})
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { DecimalExit(e); });
+    connect(ui->bt_CodOrc, &QToolButton::clicked, this, [this] { bt_CodOrcClick(); });
+    connect(ui->bt_CodPar, &QToolButton::clicked, this, [this] { bt_CodParClick(); });
+    connect(ui->bt_CodMot, &QToolButton::clicked, this, [this] { bt_CodMotClick(); });
+    connect(ui->bt_CodCar, &QToolButton::clicked, this, [this] { bt_CodCarClick(); });
+    connect(ui->bt_Pesquisar, &QPushButton::clicked, this, [this] { bt_PesquisarClick(); });
+    connect(ui->bt_Cancelar, &QPushButton::clicked, this, [this] { bt_CancelarClick(); });
+    connect(ui->bt_Imprimir, &QToolButton::clicked, this, [this] { bt_ImprimirClick(); });
+    connect(ui->bt_InverteSelecao, &QToolButton::clicked, this, [this] { dm_->InverteSelecao(); });
+    connect(ui->bt_DesmarcaTodos, &QToolButton::clicked, this, [this] { dm_->DesmarcaTodos(); });
+    connect(ui->bt_MarcaTodos, &QToolButton::clicked, this, [this] { dm_->MarcaTodos(); });
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    DefineModoPesquisa(true);
+    if (!frmIMPCAR)
+        frmIMPCAR = this;
+}
+
+TfrmIMPCAR::~TfrmIMPCAR()
+{
+    if (frmIMPCAR == this)
+        frmIMPCAR = nullptr;
+    delete ui;
+}
+
+// A layout menu of one kind: "Padrão" (the built-in layout) and the layout files of its
+// folder below the configured report folder.
+TRBPopupMenu *TfrmIMPCAR::CriaMenu(const QString &nome, const QString &pasta)
+{
+    auto *menu = new TRBPopupMenu(this);
+    menu->setObjectName(nome);
+    menu->SetRBIniVar(pasta);
+    menu->RBList = {TRBPopupMenu::Raiz + u'=' + pasta};
+    if (frmMenu)
+        menu->SetDataSource(&frmMenu->SrcConfiguracao());
+    menu->DataField = u"RBPATH"_s;
+    QAction *padrao = menu->addAction(kPadrao);
+    padrao->setObjectName(u"mi_Padrao"_s);
+    padrao->setCheckable(true);
+    connect(padrao, &QAction::triggered, this, [this, menu, padrao] {
+        // the built-in layout, whatever file was chosen before
+        for (QAction *a : menu->actions())
+            if (a != padrao)
+                a->setChecked(false);
+        padrao->setChecked(true);
+        menu->ArquivoSelecionado.clear();
+        if (ui->bt_Imprimir->isEnabled())
+            bt_ImprimirClick();
+    });
+    menu->OnRBEventItem = [this, padrao](TRBMenuItem *) {
+        padrao->setChecked(false);
+        if (ui->bt_Imprimir->isEnabled())
+            bt_ImprimirClick();
+    };
+    return menu;
+}
+
+QList<QCheckBox *> TfrmIMPCAR::Caixas() const
+{
+    return {ui->ck_Orc,    ui->ck_Doc,    ui->ck_Nat,    ui->ck_Par,    ui->ck_Ven,    ui->ck_ValDoc,
+            ui->ck_Per,    ui->ck_CodCar, ui->ck_FlgCar, ui->ck_ValCar, ui->ck_PesCar, ui->ck_VolCar,
+            ui->ck_Cidini, ui->ck_CidCon, ui->ck_BaiIni, ui->ck_BaiCon, ui->ck_Regiao, ui->ck_DatCri,
+            ui->ck_Placa,  ui->ck_Mot};
+}
+
+// The inputs a tick box governs: those of its group, or of its own row where two boxes share
+// a group; enabled in the window colour when ticked, else disabled, in the button face and
+// cleared. The names beside the partner codes are never typed in.
+void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
+{
+    const bool ativo = caixa->isChecked();
+    QList<QWidget *> entradas;
+    if (caixa == ui->ck_Cidini)
+        entradas = {ui->ed_CidIni};
+    else if (caixa == ui->ck_CidCon)
+        entradas = {ui->ed_CidCon};
+    else if (caixa == ui->ck_BaiIni)
+        entradas = {ui->ed_BaiIni};
+    else if (caixa == ui->ck_BaiCon)
+        entradas = {ui->ed_BaiCon};
+    else
+        for (QWidget *w : caixa->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != caixa && Entrada(w))
+                entradas << w;
+    for (QWidget *w : entradas) {
+        const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
+        w->setEnabled(ativo && !nome && modoPesquisa_);
+        Colore(w, ativo && modoPesquisa_ ? QPalette::Base : QPalette::Button);
+        if (!ativo)
+            Limpa(w);
+    }
+}
+
+// A group the document kind allows or not: its caption greyed when not.
+void TfrmIMPCAR::Habilita(QWidget *grupo, bool ativo)
+{
+    grupo->setEnabled(ativo);
+    QPalette p = grupo->palette();
+    p.setColor(QPalette::WindowText, ativo ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::gray));
+    grupo->setPalette(p);
+}
+
+void TfrmIMPCAR::cb_TipChange()
+{
+    const QString tipo = ui->cb_Tip->currentData().toString();
+    const bool orcamento = tipo == u"O"_s;
+    const bool nota = tipo == u"N"_s;
+    Habilita(ui->gb_Orc, orcamento);
+    Habilita(ui->gb_Doc, nota);
+    Habilita(ui->gb_Nat, nota);
+    if (!orcamento)
+        ui->ck_Orc->setChecked(false);
+    if (!nota) {
+        ui->ck_Doc->setChecked(false);
+        ui->ck_Nat->setChecked(false);
+    }
+}
+
+void TfrmIMPCAR::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!mostrada_) {
+        mostrada_ = true;
+        FormShow();
+    }
+}
+
+void TfrmIMPCAR::FormShow()
+{
+    for (QComboBox *c : {ui->cb_FilOrc, ui->cb_FilDoc, ui->cb_FilPar, ui->cb_FilVen, ui->cb_FilCar, ui->cb_FilMot})
+        PreencheComboDominio(c, ListaFiliais);
+    PreencheComboDominio(ui->cb_ApeVen, ListaUsuarios);
+    PreencheComboDominio(ui->cb_Nat, ListaNaturezas);
+    PreencheComboDominioFiltro(ui->cb_FlgCar, ListaSituacoesItem, u" CODCHR IN ('A','D','F','N','P') "_s);
+    PreencheComboDominio(ui->cb_Regiao, ListaRegioes);
+    for (QCheckBox *caixa : Caixas())
+        if (!caixa->isChecked())
+            Marcacao(caixa);
+    ui->pc_Filtros->setCurrentIndex(0);
+}
+
+void TfrmIMPCAR::closeEvent(QCloseEvent *event)
+{
+    dm_->qr_carga->Close();
+    dm_->qr_fil->Close();
+    dm_->qr_con->Close();
+    dm_->qr_Par->Close();
+    dm_->qr_Mot->Close();
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- modes
+
+void TfrmIMPCAR::DefineModoPesquisa(bool pesquisa)
+{
+    modoPesquisa_ = pesquisa;
+    ui->cb_tiprel->setEnabled(pesquisa);
+    ui->cb_Tip->setEnabled(pesquisa);
+    ui->bt_Pesquisar->setEnabled(pesquisa);
+    for (QCheckBox *caixa : Caixas()) {
+        caixa->setEnabled(pesquisa);
+        Marcacao(caixa);
+    }
+    if (pesquisa)
+        cb_TipChange();
+    for (QWidget *w : {static_cast<QWidget *>(ui->bt_InverteSelecao), static_cast<QWidget *>(ui->bt_DesmarcaTodos),
+                       static_cast<QWidget *>(ui->bt_MarcaTodos), static_cast<QWidget *>(ui->bt_Cancelar),
+                       static_cast<QWidget *>(ui->bt_Imprimir)})
+        w->setEnabled(!pesquisa);
+    // the print button's drop-down is the layout menu of the chosen kind
+    TRBPopupMenu *menu = MenuDoTipo();
+    for (TRBPopupMenu *m : {pp_conf_, pp_fec_})
+        if (m != menu)
+            m->SetRBToolButton(nullptr);
+    ui->bt_Imprimir->setMenu(menu);
+    if (menu)
+        menu->SetRBToolButton(ui->bt_Imprimir);
+}
+
+QString TfrmIMPCAR::TipoRelatorio() const { return ui->cb_tiprel->currentData().toString(); }
+
+TRBPopupMenu *TfrmIMPCAR::MenuDoTipo() const
+{
+    const QString tipo = TipoRelatorio();
+    return tipo == kConferencia ? pp_conf_ : tipo == kFechamento ? pp_fec_ : nullptr;
+}
+
+// ---------------------------------------------------------------- normalising
+
+void TfrmIMPCAR::cb_CodOrcExit()
+{
+    if (!Vazio(Valor(ui->cb_FilOrc)) && !Vazio(ui->cb_CodOrc->text()))
+        ui->cb_CodOrc->setText(PreencheEsquerda(ui->cb_CodOrc->text().trimmed(), u'0', 8));
+}
+
+void TfrmIMPCAR::ed_NumDocExit()
+{
+    if (!ui->ed_NumDoc->text().isEmpty())
+        ui->ed_NumDoc->setText(PreencheEsquerda(ui->ed_NumDoc->text().trimmed(), u' ', 6));
+}
+
+void TfrmIMPCAR::LocalizaParceiro(bool motorista, bool comChave)
+{
+    QComboBox *filial = motorista ? ui->cb_FilMot : ui->cb_FilPar;
+    QLineEdit *codigo = motorista ? ui->cb_CodMot : ui->cb_CodPar;
+    QLineEdit *nome = motorista ? ui->ed_NomMot : ui->ed_Nompar;
+    QString fil, cod;
+    if (comChave) {
+        cod = PreencheEsquerda(codigo->text().trimmed(), u' ', 6);
+        codigo->setText(cod);
+        fil = Valor(filial);
+        if (Vazio(fil) || Vazio(cod))
+            return;
+    }
+    if (!frmAchaPar)
+        return;
+    if (!(motorista ? frmAchaPar->LocalizaMotorista(fil, cod) : frmAchaPar->LocalizaParceiro(fil, cod)))
+        return;
+    DefineValorComboDominio(filial, fil);
+    codigo->setText(PreencheEsquerda(cod, u' ', 6));
+    nome->setText(TdmFiltroLogistica::AbreNome(motorista ? *dm_->qr_Mot : *dm_->qr_Par, fil, codigo->text()));
+}
+
+void TfrmIMPCAR::cb_CodParExit() { LocalizaParceiro(false, true); }
+void TfrmIMPCAR::cb_CodMotExit() { LocalizaParceiro(true, true); }
+void TfrmIMPCAR::bt_CodParClick() { LocalizaParceiro(false, false); }
+void TfrmIMPCAR::bt_CodMotClick() { LocalizaParceiro(true, false); }
+
+void TfrmIMPCAR::LocalizaCarga(bool comChave)
+{
+    QString fil, seq;
+    if (comChave) {
+        seq = PreencheEsquerda(ui->cb_CodCar->text().trimmed(), u' ', 10);
+        ui->cb_CodCar->setText(seq);
+        fil = Valor(ui->cb_FilCar);
+        if (Vazio(fil) || Vazio(seq))
+            return;
+    }
+    if (!::LocalizaRomaneio(fil, seq))
+        return;
+    DefineValorComboDominio(ui->cb_FilCar, fil);
+    ui->cb_CodCar->setText(seq);
+}
+
+void TfrmIMPCAR::cb_CodCarExit() { LocalizaCarga(true); }
+void TfrmIMPCAR::bt_CodCarClick() { LocalizaCarga(false); }
+
+void TfrmIMPCAR::bt_CodOrcClick()
+{
+    QString filial, numero;
+    if (::LocalizaOrcamento(filial, numero)) {
+        DefineValorComboDominio(ui->cb_FilOrc, filial);
+        ui->cb_CodOrc->setText(numero);
+    }
+}
+
+void TfrmIMPCAR::DecimalExit(QLineEdit *campo)
+{
+    QString texto = campo->text();
+    if (Vazio(texto))
+        return;
+    if (!texto.contains(u','))
+        texto += u",00"_s;
+    else if (texto.endsWith(u','))
+        texto += u"00"_s;
+    else if (texto.size() >= 2 && texto.at(texto.size() - 2) == u',')
+        texto += u'0';
+    campo->setText(texto);
+}
+
+// ---------------------------------------------------------------- search
+
+FiltrosCarga TfrmIMPCAR::Filtros() const
+{
+    FiltrosCarga f;
+    f.tipoRelatorio = TipoRelatorio();
+    auto chave = [](QCheckBox *caixa, QComboBox *filial, QLineEdit *codigo) {
+        return FiltrosCarga::Chave{caixa->isChecked(), Valor(filial), codigo->text()};
+    };
+    auto texto = [](QCheckBox *caixa, const QString &valor) { return FiltrosCarga::Texto{caixa->isChecked(), valor}; };
+    auto faixa = [](QCheckBox *caixa, QLineEdit *ini, QLineEdit *fim) {
+        return FiltrosCarga::Faixa{caixa->isChecked(), ini->text(), fim->text()};
+    };
+    auto periodo = [](QCheckBox *caixa, QDateEdit *ini, QDateEdit *fim) {
+        return FiltrosCarga::Periodo{caixa->isChecked(), Data(ini), Data(fim)};
+    };
+    f.orcamento = chave(ui->ck_Orc, ui->cb_FilOrc, ui->cb_CodOrc);
+    f.nota = {ui->ck_Doc->isChecked(), Valor(ui->cb_FilDoc), ui->ed_SerDoc->text(), ui->ed_EcfDoc->text(),
+              ui->ed_NumDoc->text()};
+    f.natureza = texto(ui->ck_Nat, Valor(ui->cb_Nat));
+    f.cliente = chave(ui->ck_Par, ui->cb_FilPar, ui->cb_CodPar);
+    f.vendedor = {ui->ck_Ven->isChecked(), Valor(ui->cb_FilVen), Valor(ui->cb_ApeVen)};
+    f.valorDocumento = faixa(ui->ck_ValDoc, ui->ed_ValDocIni, ui->ed_ValDocFim);
+    f.periodo = periodo(ui->ck_Per, ui->ed_PerIni, ui->ed_PerFim);
+    f.carga = chave(ui->ck_CodCar, ui->cb_FilCar, ui->cb_CodCar);
+    f.situacao = texto(ui->ck_FlgCar, Valor(ui->cb_FlgCar));
+    f.valorCarga = faixa(ui->ck_ValCar, ui->ed_ValCarIni, ui->ed_ValCarFim);
+    f.pesoCarga = faixa(ui->ck_PesCar, ui->ed_PesCarIni, ui->ed_PesCarFim);
+    f.volumeCarga = faixa(ui->ck_VolCar, ui->ed_VolCarIni, ui->ed_VolCarFim);
+    f.cidadeInicio = texto(ui->ck_Cidini, ui->ed_CidIni->text());
+    f.cidadeContem = texto(ui->ck_CidCon, ui->ed_CidCon->text());
+    f.bairroInicio = texto(ui->ck_BaiIni, ui->ed_BaiIni->text());
+    f.bairroContem = texto(ui->ck_BaiCon, ui->ed_BaiCon->text());
+    f.regiao = texto(ui->ck_Regiao, Valor(ui->cb_Regiao));
+    f.criacao = periodo(ui->ck_DatCri, ui->cb_DatCriIni, ui->cb_DatCriFim);
+    f.placa = texto(ui->ck_Placa, ui->ed_Placa->text());
+    f.motorista = chave(ui->ck_Mot, ui->cb_FilMot, ui->cb_CodMot);
+    return f;
+}
+
+bool TfrmIMPCAR::ValidaFiltros()
+{
+    // the field being left is normalised first
+    if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
+        foco->clearFocus();
+    if (TipoRelatorio().isEmpty()) {
+        ExibeMensagem(u"Deve-se selecionar o tipo de relatório!"_s, kAviso, TipoMensagem::Aviso);
+        return false;
+    }
+    const FiltrosCarga filtros = Filtros();
+    if (!filtros.AlgumMarcado()) {
+        ExibeMensagem(u"Deve-se selecionar ao menos um filtro!"_s, kAviso, TipoMensagem::Aviso);
+        return false;
+    }
+    const QString erros = TdmIMPCAR::Validacao(filtros);
+    if (!erros.isEmpty()) {
+        ExibeMensagem(erros, kAviso, TipoMensagem::Aviso);
+        return false;
+    }
+    return true;
+}
+
+void TfrmIMPCAR::bt_PesquisarClick()
+{
+    if (!ui->bt_Pesquisar->isEnabled() || !ValidaFiltros())
+        return;
+    dm_->VinculaRomaneio();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool achou = false;
+    try {
+        achou = dm_->Pesquisa(Filtros());
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!achou) {
+        ExibeMensagem(u"Não existem dados para esta busca!"_s, kAviso, TipoMensagem::Aviso);
+        dm_->qr_carga->Close();
+        DefineModoPesquisa(true);
+        return;
+    }
+    DefineModoPesquisa(false);
+    ui->gd_carga->setFocus();
+}
+
+void TfrmIMPCAR::bt_CancelarClick()
+{
+    if (!ui->bt_Cancelar->isEnabled())
+        return;
+    dm_->FechaPesquisa();
+    DefineModoPesquisa(true);
+}
+
+// ---------------------------------------------------------------- printing
+
+void TfrmIMPCAR::bt_ImprimirClick()
+{
+    if (!ui->bt_Imprimir->isEnabled())
+        return;
+    if (TipoRelatorio() == kFechamento)
+        ImprimeFechamentoCarga();
+    else
+        ImprimeConferencia();
+}
+
+void TfrmIMPCAR::ImprimeConferencia() { Imprime(kConferencia); }
+void TfrmIMPCAR::ImprimeFechamentoCarga() { Imprime(kFechamento); }
+
+void TfrmIMPCAR::Imprime(const QString &tipo)
+{
+    if (dm_->QuantidadeMarcadas() == 0) {
+        ExibeMensagem(u"Selecione pelo menos um item"_s, kAviso, TipoMensagem::Aviso);
+        return;
+    }
+    dm_->AbreRelatorio(tipo);
+    // the layout file chosen in the kind's menu, else the kind's folder (the built-in layout)
+    TRBPopupMenu *menu = tipo == kFechamento ? pp_fec_ : pp_conf_;
+    const QString modelo = MapStoredPath(CaminhoRelatorio(menu->RBList.value(0), menu->ArquivoSelecionado));
+    TdmIMPCAR *dados = dm_;
+    TFRMRELATORIOS visualizador(nullptr, [dados] { return static_cast<TFormRelatorio *>(new TfrmRIMPCAR(*dados)); },
+                                frmRIMPCAR, u"rp_conf"_s, u"ds_conf"_s, modelo, QString(), QString(), QString(),
+                                QString(), QString(), QString(), false, true, QString());
+    ExecModal(visualizador);
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TfrmIMPCAR::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(evento)->key()) {
+        case Qt::Key_F4:
+            if (ui->bt_Pesquisar->isEnabled())
+                bt_PesquisarClick();
+            return true;
+        case Qt::Key_F8:
+            if (ui->bt_Imprimir->isEnabled())
+                bt_ImprimirClick();
+            return true;
+        case Qt::Key_Escape:
+            if (ui->bt_Cancelar->isEnabled())
+                bt_CancelarClick();
+            else
+                close();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            focusNextChild();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}

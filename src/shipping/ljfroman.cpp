@@ -317,7 +317,7 @@ void TfrmRomaneio::LeRomaneio(bool novo)
     if (novo) {
         // the grid takes the first line of the new manifest
         ui->gdItens->SetReadOnly(false);
-        dm_->qrItem->Append();
+        NovaLinha();
     } else {
         ui->gdItens->SetReadOnly(true);
     }

@@ -113,8 +113,10 @@ private:
     void MontaMenuGravacao();
     void EscolheGravacao(bool imprime, const QString &layout);
     QString Novo() const;
-    // A line being typed is posted; an empty new line is dropped.
+    // A line being typed is posted; a new line left blank is dropped.
     void TerminaEdicaoItens();
+    // A new blank line, current, to be typed into.
+    void NovaLinha();
     // After a line was posted: a sale box changed on a line not yet stored is verified.
     void TrataAlteracaoItem();
     void GuardaChaveDigitada();

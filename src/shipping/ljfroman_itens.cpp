@@ -191,12 +191,43 @@ void TfrmRomaneio::DefineCampoItem(const QString &campo, const QVariant &valor)
 void TfrmRomaneio::TerminaEdicaoItens()
 {
     Query *itens = dm_->qrItem;
-    if (!EmEdicao(itens))
+    if (!itens->Active())
         return;
-    if (itens->State() == DataSetState::Insert && !itens->Modified())
-        itens->Cancel();
-    else
-        itens->Post();
+    if (EmEdicao(itens)) {
+        if (itens->State() == DataSetState::Insert && !itens->Modified())
+            itens->Cancel();
+        else
+            itens->Post();
+    }
+    // a new line nothing was typed into is no line
+    Guarda guarda(verificando_);
+    const int atu = itens->FieldByName(u"ATU_EM"_s).Index();
+    for (int linha = itens->RecordCount() - 1; linha >= 0; --linha) {
+        if (!itens->ValueAt(linha, atu).isNull())
+            continue;
+        bool vazia = true;
+        for (const char *campo : {"FILVEN", "CODSER", "NUMECF", "NUMNOT", "SEQVEN", "OBSERV", "ENTREG", "DATENT"})
+            vazia = vazia
+                    && itens->ValueAt(linha, itens->FieldByName(QString::fromLatin1(campo)).Index())
+                           .toString()
+                           .trimmed()
+                           .isEmpty();
+        if (vazia) {
+            itens->SetRecNo(linha + 1);
+            itens->Delete();
+        }
+    }
+}
+
+void TfrmRomaneio::NovaLinha()
+{
+    // the line is in the grid at once, blank, to be typed into
+    Query *itens = dm_->qrItem;
+    itens->Append();
+    itens->Post();
+    ui->BtnExclui->setEnabled(true);
+    ui->BtnAtiva->setEnabled(true);
+    ui->BtnAtiva->setToolTip(u"Desativar Registro."_s);
 }
 
 QString TfrmRomaneio::Novo() const
@@ -271,7 +302,7 @@ bool TfrmRomaneio::verificaItem(bool aplica)
         const int cSeqven = itens->FieldByName(u"SEQVEN"_s).Index();
         const int cFlgest = itens->FieldByName(u"FLGEST"_s).Index();
         for (int linha = 0; linha < itens->RecordCount(); ++linha) {
-            if (linha == atual && itens->State() != DataSetState::Insert)
+            if (linha == atual)
                 continue;
             if (itens->ValueAt(linha, cSeqven).toString() == seqVenda
                 && itens->ValueAt(linha, cFilven).toString() == filialVenda
@@ -400,8 +431,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     Query *itens = dm_->qrItem;
     if (!frmGrupoNf->SelecionaNotas()) {
         ExibeMensagem(u"Nenhuma nota foi selecionada!"_s, kTituloAviso, TipoMensagem::Informacao);
-        if (EmEdicao(itens))
-            itens->Cancel();
+        TerminaEdicaoItens();   // the line started and left blank goes
         return;
     }
     const Query *cab = dm_->qrRomaneio;
@@ -413,13 +443,12 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     for (notas.First(); !notas.Eof(); notas.Next()) {
         if (Texto(&notas, u"MARCADO"_s) != u"T"_s)
             continue;
-        if (preenche) {
+        if (preenche)
             preenche = false;
-            if (!EmEdicao(itens))
-                itens->Edit();
-        } else {
+        else
             itens->Append();
-        }
+        if (!EmEdicao(itens))
+            itens->Edit();
         HabilitaCampos(true);
         itens->FieldByName(u"FILVEN"_s).SetValue(notas.FieldByName(u"CODFIL"_s).Value());
         itens->FieldByName(u"SEQVEN"_s).SetValue(notas.FieldByName(u"SEQUEN"_s).Value());
@@ -455,10 +484,7 @@ void TfrmRomaneio::BtnIncluiClick()
     TerminaEdicaoItens();
     if (!itens->IsEmpty() && !importando_ && VerificaCamposItem())
         return;
-    itens->Append();
-    ui->BtnExclui->setEnabled(true);
-    ui->BtnAtiva->setEnabled(true);
-    ui->BtnAtiva->setToolTip(u"Desativar Registro."_s);
+    NovaLinha();
     ui->gdItens->setFocus();
 }
 
@@ -467,16 +493,15 @@ void TfrmRomaneio::BtnExcluiClick()
     if (!ui->BtnExclui->isEnabled())
         return;
     Query *itens = dm_->qrItem;
-    if (!itens->Active() || (itens->IsEmpty() && !EmEdicao(itens)))
+    if (EmEdicao(itens))
+        itens->Post();
+    if (!itens->Active() || itens->IsEmpty())
         return;
     if (LinhaGuardada()) {
         Aviso(u"Esse item já foi gravado portanto não pode ser excluído."_s);
         return;
     }
-    if (itens->State() == DataSetState::Insert)
-        itens->Cancel();
-    else
-        itens->Delete();
+    itens->Delete();
     MostraPaginaNotas();
 }
 

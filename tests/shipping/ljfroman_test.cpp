@@ -144,8 +144,9 @@ TEST_F(RomaneioTelaTest, NovoTakesTheNextNumbersAndStartsTheManifest)
     EXPECT_GE(dm->qrRomaneio->FieldByName(u"DATOPE"_s).AsDateTime(), antes);
     EXPECT_LT(dm->qrRomaneio->FieldByName(u"DATOPE"_s).AsDateTime(), antes.addSecs(60));
     EXPECT_EQ(W<QLineEdit>("DBAPEUSU")->text(), u"GERENTE"_s);
-    // the first line is started, the grid open for typing
-    EXPECT_EQ(dm->qrItem->State(), DataSetState::Insert);
+    // the first line is started, blank, the grid open for typing
+    EXPECT_EQ(dm->qrItem->RecordCount(), 1);
+    EXPECT_TRUE(dm->qrItem->FieldByName(u"FILVEN"_s).IsNull());
     EXPECT_FALSE(W<DBGrid>("gdItens")->ReadOnly());
     // the editing state of an open manifest
     EXPECT_TRUE(tela->Editando());

@@ -509,8 +509,9 @@ private:
             if (h.visible) {
                 std::vector<Prepared> prep;
                 const double height = prepare(h, lv, prep);
-                draw(h, lv, y_, height, prep);
-                y_ += height;
+                const double top = y_;
+                draw(h, lv, top, height, prep);   // draw leaves y_ below the band (or its sub-reports)
+                y_ = top + height;
             }
         }
         bodyTop_ = y_;

@@ -399,6 +399,7 @@ TEST_F(ImprimeRomaneioTest, SalesWithNothingToDeliverAreLeftOut)
     dm->qrRelatorio->Close();
 
     AbreNumero(u"54"_s);
+    nomeImpressao = u"rpRomaneio_devolucoes"_s;
     Escolhe(u"MenuItemPadrao"_s);
     ASSERT_EQ(impressoes, 1);
     EXPECT_EQ(texto.count(u"NF Nº:"_s), 1);

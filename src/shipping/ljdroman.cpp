@@ -32,6 +32,14 @@ const QStringList &TextoItens()
     return texto;
 }
 
+// A statement and its order, the query closed.
+void MontaComOrdem(Query *q, QStringList texto, const QString &ordem)
+{
+    q->Close();
+    texto << ordem;
+    q->SQL().Assign(texto);
+}
+
 void AbrePorChave(Query *q, const QString &campo1, const QString &valor1, const QString &campo2,
                   const QString &valor2)
 {
@@ -215,10 +223,7 @@ QString TdmRomaneio::OrdenacaoItens(int ordem)
 
 void TdmRomaneio::MontaItens(int ordem)
 {
-    qrItem->Close();
-    QStringList texto = TextoItens();
-    texto << OrdenacaoItens(ordem);
-    qrItem->SQL().Assign(texto);
+    MontaComOrdem(qrItem, TextoItens(), OrdenacaoItens(ordem));
 }
 
 void TdmRomaneio::AbreRomaneio(const QString &codfil, const QString &sequen)
@@ -285,10 +290,7 @@ QString TdmRomaneio::OrdenacaoRelatorio(int ordem)
 
 void TdmRomaneio::MontaRelatorio(int ordem)
 {
-    qrRelatorio->Close();
-    QStringList texto = TextoRelatorio();
-    texto << OrdenacaoRelatorio(ordem);
-    qrRelatorio->SQL().Assign(texto);
+    MontaComOrdem(qrRelatorio, TextoRelatorio(), OrdenacaoRelatorio(ordem));
 }
 
 void TdmRomaneio::AbreRelatorio(const QString &codfil, const QString &sequen)

@@ -35,7 +35,7 @@ bool Vazia(const QDateEdit *d) { return d->date() == kSemData || !d->date().isVa
 
 // The result's columns: field, width, title; only the mark can be changed.
 const char *const kColunas[][3] = {
-    {"MARCADO", "6", "Selecionar"},   {"CODFIL", "4", "Filial"},      {"CODSER", "4", "Série"},
+    {"MARCADO", "9", "Selecionar"},   {"CODFIL", "4", "Filial"},      {"CODSER", "4", "Série"},
     {"NUMECF", "4", "ECF"},           {"NUMNOT", "8", "Nº da Nota"}, {"VLRLIQ", "12", "Valor Líquido"},
     {"NOMCLI", "30", "Cliente"},      {"CODCEP", "6", "Cep"},         {"CODLOG", "6", "Logradouro"},
     {"REGIAO", "16", "Região"},       {"NATURE", "24", "Natureza da Operação"},

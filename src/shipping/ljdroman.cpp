@@ -32,6 +32,14 @@ const QStringList &TextoItens()
     return texto;
 }
 
+// A statement and its order, the query closed.
+void MontaComOrdem(Query *q, QStringList texto, const QString &ordem)
+{
+    q->Close();
+    texto << ordem;
+    q->SQL().Assign(texto);
+}
+
 void AbrePorChave(Query *q, const QString &campo1, const QString &valor1, const QString &campo2,
                   const QString &valor2)
 {
@@ -39,6 +47,45 @@ void AbrePorChave(Query *q, const QString &campo1, const QString &valor1, const 
     q->ParamByName(campo1).SetAsString(valor1);
     q->ParamByName(campo2).SetAsString(valor2);
     q->Open();
+}
+
+// The printout without its order: the sales of the manifest's active lines with their counted
+// items (kit components left out) and the quantity returned of those items, then what the sheet
+// shows of the sale, its line, its delivery address, its customer and the region. A sale is
+// kept while part of its quantity is still to be delivered: the returned quantities are
+// negative, so the sum of both is what travels.
+const QStringList &TextoRelatorio()
+{
+    static const QStringList texto = {
+        u"select rel.* from ("_s,
+        u"select ven.codfil, ven.sequen, ven.codser, ven.numecf, ven.numnot, ven.docume, ven.vlrliq, ven.dathor,"_s,
+        u"       ven.observ, iro.flgest, iro.observ as obsrom, iro.filven, iro.seqven, iro.codfil as filiro,"_s,
+        u"       iro.sequen as seqiro, ende.endere, ende.comple, ende.codcep, ende.codddd, ende.numfon, ende.numfax,"_s,
+        u"       ende.loctra, ende.codlog, ende.contat, ende.numero, ende.bairro, ende.nomcid, ende.sigest,"_s,
+        u"       ende.dddfax, cli.nomcli, cli.ultnom, cli.numdoc, cli.insest, cli.observ as obscli, cli.conjug,"_s,
+        u"       reg.regiao, ite.qtdmov, ite.vlrmov, ite.numext, ite.sitkit, ite.qtddev"_s,
+        u"  from (select ive.codfil, ive.sequen, sum(ive.qtdmov) as qtdmov, sum(ive.vlrmov) as vlrmov,"_s,
+        u"               min(ive.numext) as numext, min(ive.sitkit) as sitkit, sum(dev.qtddev) as qtddev"_s,
+        u"          from tt_ive ive"_s,
+        u"               inner join tt_iro iro on ive.codfil = iro.filven and ive.sequen = iro.seqven"_s,
+        u"               left outer join (select codfil, numori, iteori, sum(qtdmov) as qtddev from tt_ive"_s,
+        u"                                 where qtdmov < 0 and sitmov = 'N'"_s,
+        u"                                 group by codfil, numori, iteori) dev"_s,
+        u"                 on dev.codfil = ive.codfil and dev.numori = ive.sequen and dev.iteori = ive.numite"_s,
+        u"         where iro.codfil = :codfil and iro.sequen = :sequen and iro.flgest <> 'C'"_s,
+        u"           and coalesce(ive.sitkit, '0') <> '3'"_s,
+        u"         group by ive.codfil, ive.sequen) ite"_s,
+        u"       inner join tt_iro iro on iro.filven = ite.codfil and iro.seqven = ite.sequen"_s,
+        u"                            and iro.codfil = :codfil and iro.sequen = :sequen and iro.flgest <> 'C'"_s,
+        u"       inner join tv_ven ven on ven.codfil = ite.codfil and ven.sequen = ite.sequen"_s,
+        u"       left outer join tt_end ende on ende.filcli = ven.filcli and ende.codcli = ven.codcli"_s,
+        u"                                  and ende.codfil = ven.filent and ende.numend = ven.endent"_s,
+        u"       left outer join tt_cli cli on cli.filcli = ven.filcli and cli.codcli = ven.codcli"_s,
+        u"       left outer join td_reg reg on reg.codtab = ende.regiao"_s,
+        u" where coalesce(ite.qtdmov, 0) + coalesce(ite.qtddev, 0) > 0"_s,
+        u") rel"_s,
+    };
+    return texto;
 }
 
 const QString kNomes = u"SELECT CLI.NOMCLI, CLI.ULTNOM, CLI.NOMTRA, REL.TIPPAR"_s;
@@ -120,6 +167,40 @@ TdmRomaneio::TdmRomaneio(Connection &connection, QObject *parent) : QObject(pare
     qrTransporte->SQL().Assign({u"SELECT CLI.NOMCLI, CLI.ULTNOM, REL.TIPPAR"_s, kNomesDe, kNomesOnde});
     qrUsuario = cria(u"qrUsuario"_s);
     qrUsuario->SQL().Assign({u"SELECT APEUSU FROM TT_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU"_s});
+
+    qrVenda = cria(u"qrVenda"_s);
+    qrVenda->SQL().Assign({
+        u"SELECT SEQUEN, CODFIL, CODSER, NUMECF, NUMNOT FROM TT_VEN"_s,
+        u" WHERE CODFIL = :FILVEN AND CODSER = :CODSER AND NUMECF = :NUMECF AND NUMNOT = :NUMNOT"_s,
+    });
+    qrBuscaRomaneio = cria(u"qrBuscaRomaneio"_s);
+    qrBuscaRomaneio->SQL().Assign({
+        u"SELECT CODFIL, SEQUEN, FLGEST FROM TT_IRO"_s,
+        u" WHERE FILVEN = :FILVEN AND SEQVEN = :SEQVEN"_s,
+        u" ORDER BY CODFIL, SEQUEN"_s,
+    });
+    qrBuscaVenda = cria(u"qrBuscaVenda"_s);
+    qrBuscaVenda->SQL().Assign({
+        u"SELECT VEN.FILCLI, VEN.CODCLI, CLI.NOMCLI, CLI.ULTNOM, ENDE.ENDERE, ENDE.NUMERO, ENDE.BAIRRO,"_s,
+        u"       ENDE.NOMCID, ENDE.SIGEST, ENDE.CODCEP, REG.REGIAO, VEN.DATHOR, VEN.VLRLIQ, VEN.CODSER,"_s,
+        u"       VEN.NUMECF, VEN.NUMNOT, VEN.DOCUME"_s,
+        u"  FROM TV_VEN VEN"_s,
+        u"       LEFT OUTER JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s,
+        u"       LEFT OUTER JOIN TT_END ENDE ON ENDE.FILCLI = VEN.FILCLI AND ENDE.CODCLI = VEN.CODCLI"_s,
+        u"                                  AND ENDE.CODFIL = VEN.FILENT AND ENDE.NUMEND = VEN.ENDENT"_s,
+        u"       LEFT OUTER JOIN TD_REG REG ON REG.CODTAB = ENDE.REGIAO"_s,
+        u" WHERE VEN.CODFIL = :FILVEN AND VEN.SEQUEN = :SEQVEN"_s,
+    });
+    qrLog = cria(u"qrLog"_s);
+    qrLog->SQL().Assign({
+        u"SELECT LOG.DATOPE, SUBSTR(LOG.MSGLOG, 1, 255) AS MSGLOG, USU.APEUSU, LOG.FILVEN, LOG.SEQVEN, LOG.SEQCAN"_s,
+        u"  FROM TL_IRO LOG"_s,
+        u"       LEFT OUTER JOIN TT_USU USU ON USU.FILUSU = LOG.FILUSU AND USU.CODUSU = LOG.CODUSU"_s,
+        u" WHERE LOG.CODFIL = :CODFIL AND LOG.SEQUEN = :SEQUEN"_s,
+        u" ORDER BY LOG.DATOPE DESC"_s,
+    });
+    qrRelatorio = cria(u"qrRelatorio"_s);
+    MontaRelatorio(-1);
     dmRomaneio = this;
 }
 
@@ -142,10 +223,7 @@ QString TdmRomaneio::OrdenacaoItens(int ordem)
 
 void TdmRomaneio::MontaItens(int ordem)
 {
-    qrItem->Close();
-    QStringList texto = TextoItens();
-    texto << OrdenacaoItens(ordem);
-    qrItem->SQL().Assign(texto);
+    MontaComOrdem(qrItem, TextoItens(), OrdenacaoItens(ordem));
 }
 
 void TdmRomaneio::AbreRomaneio(const QString &codfil, const QString &sequen)
@@ -173,9 +251,57 @@ void TdmRomaneio::AbreUsuario(const QString &filusu, const QString &codusu)
     AbrePorChave(qrUsuario, u"FILUSU"_s, filusu, u"CODUSU"_s, codusu);
 }
 
+void TdmRomaneio::AbreVenda(const QString &filven, const QString &codser, const QString &numecf,
+                            const QString &numnot)
+{
+    qrVenda->Close();
+    qrVenda->ParamByName(u"FILVEN"_s).SetAsString(filven);
+    qrVenda->ParamByName(u"CODSER"_s).SetAsString(codser);
+    qrVenda->ParamByName(u"NUMECF"_s).SetAsString(numecf);
+    qrVenda->ParamByName(u"NUMNOT"_s).SetAsString(numnot);
+    qrVenda->Open();
+}
+
+void TdmRomaneio::AbreBuscaRomaneio(const QString &filven, const QString &seqven)
+{
+    AbrePorChave(qrBuscaRomaneio, u"FILVEN"_s, filven, u"SEQVEN"_s, seqven);
+}
+
+void TdmRomaneio::AbreBuscaVenda(const QString &filven, const QString &seqven)
+{
+    AbrePorChave(qrBuscaVenda, u"FILVEN"_s, filven, u"SEQVEN"_s, seqven);
+}
+
+void TdmRomaneio::AbreLog(const QString &codfil, const QString &sequen)
+{
+    AbrePorChave(qrLog, u"CODFIL"_s, codfil, u"SEQUEN"_s, sequen);
+}
+
+QString TdmRomaneio::OrdenacaoRelatorio(int ordem)
+{
+    switch (ordem) {
+    case kOrdemRegiaoFilialDocumento: return u" order by rel.regiao, rel.codfil, rel.docume"_s;
+    case kOrdemRegiaoCliente: return u" order by rel.regiao, rel.nomcli"_s;
+    case kOrdemCliente: return u" order by rel.nomcli"_s;
+    case kOrdemDataFilialDocumento: return u" order by rel.dathor, rel.codfil, rel.docume"_s;
+    default: return u" order by rel.codfil, rel.sequen"_s;
+    }
+}
+
+void TdmRomaneio::MontaRelatorio(int ordem)
+{
+    MontaComOrdem(qrRelatorio, TextoRelatorio(), OrdenacaoRelatorio(ordem));
+}
+
+void TdmRomaneio::AbreRelatorio(const QString &codfil, const QString &sequen)
+{
+    AbrePorChave(qrRelatorio, u"codfil"_s, codfil, u"sequen"_s, sequen);
+}
+
 void TdmRomaneio::FechaTudo()
 {
-    for (Query *q : {qrRomaneio, qrItem, qrMotorista, qrTransporte, qrUsuario})
+    for (Query *q : {qrRomaneio, qrItem, qrMotorista, qrTransporte, qrUsuario, qrVenda, qrBuscaRomaneio, qrBuscaVenda,
+                     qrLog, qrRelatorio})
         q->Close();
 }
 

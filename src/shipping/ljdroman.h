@@ -1,9 +1,10 @@
 // TdmRomaneio: the data of the load manifest screen. The manifest's header (TT_ROM, with its
 // closing time DATFEC and the NOVO mark of a manifest being created), its note lines (TT_IRO
 // with the sale, customer and address shown beside each line), the names of the driver, the
-// carrier and the creating user, and the two update objects that write header and lines. All
-// of it on the shared database "Geral"; header and lines hold their changes as cached updates
-// until the save writes them.
+// carrier and the creating user, and the two update objects that write header and lines; the
+// reads that verify a typed note, the change log of the lines and the rows of the printed
+// manifest. All of it on the shared database "Geral"; header and lines hold their changes as
+// cached updates until the save writes them.
 #pragma once
 #include <QObject>
 #include <QString>
@@ -39,6 +40,21 @@ public:
     Query *qrUsuario;
     TLOJARAUpdateSQL *upRomaneio;
     TLOJARAUpdateSQL *upItem;
+    // The sale of a typed note: SEQUEN, CODFIL, CODSER, NUMECF, NUMNOT of TT_VEN for
+    // (:FILVEN, :CODSER, :NUMECF, :NUMNOT).
+    Query *qrVenda;
+    // The manifests (CODFIL, SEQUEN, FLGEST) holding a line of the sale (:FILVEN, :SEQVEN).
+    Query *qrBuscaRomaneio;
+    // What a line shows of its sale (:FILVEN, :SEQVEN): the customer, the delivery address and
+    // its region, the day, the net value, the document and its series, ECF and number.
+    Query *qrBuscaVenda;
+    // The change log of the manifest's lines (:CODFIL, :SEQUEN), newest first: DATOPE, the
+    // first 255 characters of MSGLOG, the user's APEUSU, FILVEN, SEQVEN, SEQCAN.
+    Query *qrLog;
+    // One row per sale on the printed manifest (:codfil, :sequen): the sale's counted
+    // quantity and value, the returned quantity, the line, the document, the delivery address,
+    // the customer and the region; a sale with nothing left to deliver is left out.
+    Query *qrRelatorio;
 
     // The statement of the lines for an order (OrdemItensRomaneio, -1 none chosen).
     void MontaItens(int ordem);
@@ -49,8 +65,19 @@ public:
     void AbreMotorista(const QString &filcli, const QString &codcli);
     void AbreTransporte(const QString &filcli, const QString &codcli);
     void AbreUsuario(const QString &filusu, const QString &codusu);
+    void AbreVenda(const QString &filven, const QString &codser, const QString &numecf, const QString &numnot);
+    void AbreBuscaRomaneio(const QString &filven, const QString &seqven);
+    void AbreBuscaVenda(const QString &filven, const QString &seqven);
+    void AbreLog(const QString &codfil, const QString &sequen);
+    // The statement of the printout for an order (OrdemItensRomaneio, -1 none chosen), opened
+    // for a manifest.
+    void MontaRelatorio(int ordem);
+    static QString OrdenacaoRelatorio(int ordem);
+    void AbreRelatorio(const QString &codfil, const QString &sequen);
     // Closes every query of the module.
     void FechaTudo();
+    // The database the module reads and the save writes.
+    Connection &Conexao() const { return connection_; }
 
     // The next manifest number: the next value of SQROM, read on the main window's scratch
     // query and right-aligned with blanks to 10 characters.

@@ -15,8 +15,10 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/rbpopmen.h"
 #include "shipping/ljdroman.h"
 #include "shipping/ljflcrom.h"
+#include "shipping/ljfroman_comum.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,43 +27,14 @@
 
 using namespace Qt::StringLiterals;
 
-std::function<bool(TfrmRomaneio &)> GravacaoRomaneio;
 TfrmRomaneio *frmRomaneio = nullptr;
+
+using namespace romaneio;
 
 namespace {
 
 constexpr int ListaFilial = 31;
-constexpr int Sim = 6;
-constexpr int Nao = 7;
-
-const QString kTituloAviso = u"Aviso"_s;
 const QDate kSemData(1899, 12, 30);
-
-void Aviso(const QString &texto) { ExibeMensagem(texto, kTituloAviso, TipoMensagem::Aviso); }
-
-void Colore(QWidget *w, bool janela)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, janela ? CorHabilitado() : CorDesabilitado());
-    w->setPalette(p);
-}
-
-void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    Colore(w, on);
-}
-
-bool EmEdicao(const Query *q)
-{
-    return q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
-}
-
-// A header row to show: a stored one or the one being created.
-bool TemLinha(const Query *q)
-{
-    return q->Active() && (!q->IsEmpty() || q->State() == DataSetState::Insert);
-}
 
 // Plain text as the smallest rich text that ConverteRTFTexto reads back: one paragraph a line,
 // characters beyond ASCII as Unicode escapes.
@@ -91,47 +64,6 @@ QString TextoObservacao(const QString &rtf)
     if (texto.endsWith(u'\n'))
         texto.chop(1);
     return texto;
-}
-
-// The lines grid: field, width, title, group; the state picture first.
-struct ColunaItem {
-    const char *campo;
-    int largura;
-    const char *titulo;
-    const char *grupo;
-};
-const ColunaItem kColunasItem[] = {
-    {"FLGEST", 3, " ", ""},
-    {"FILVEN", 10, "Filial", "Dados da Venda"},
-    {"CODSER", 5, "Série", "Dados da Venda"},
-    {"NUMECF", 5, "ECF", "Dados da Venda"},
-    {"NUMNOT", 10, "Nº Nota Fiscal", "Dados da Venda"},
-    {"DOCUME", 12, "Documento", "Dados da Venda"},
-    {"DATHOR", 16, "Data", "Dados da Venda"},
-    {"VLRLIQ", 12, "Valor (Líquido)", "Dados da Venda"},
-    {"OBSERV", 25, "Observações", ""},
-    {"ENTREG", 7, "Entregue", ""},
-    {"DATENT", 11, "Data (Entrega)", ""},
-    {"NOMCLI", 30, "Nome do Cliente / Razão Social", "Dados do Cliente"},
-    {"ULTNOM", 20, "Sobrenome / Nome Fantasia", "Dados do Cliente"},
-    {"ENDERE", 30, "Endereço", "Dados do Cliente"},
-    {"NUMERO", 6, "Número", "Dados do Cliente"},
-    {"BAIRRO", 20, "Bairro", "Dados do Cliente"},
-    {"NOMCID", 20, "Cidade", "Dados do Cliente"},
-    {"SIGEST", 4, "Estado", "Dados do Cliente"},
-    {"CODCEP", 8, "CEP", "Dados do Cliente"},
-    {"REGIAO", 20, "Região", "Dados do Cliente"},
-    {"DATOPE", 16, "Data (Operação)", ""},
-    {"ATU_EM", 16, "Data (Atualização)", ""},
-};
-
-// The cells typed into while the grid is editable.
-bool ColunaDigitada(const char *campo)
-{
-    for (const char *c : {"FILVEN", "CODSER", "NUMECF", "NUMNOT", "OBSERV", "ENTREG", "DATENT"})
-        if (qstrcmp(campo, c) == 0)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -204,7 +136,20 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
     connect(ui->BtnNovo, &QPushButton::clicked, this, [this] { BtnNovoClick(); });
     connect(ui->BtnReabrir, &QPushButton::clicked, this, [this] { BtnReabrirClick(); });
     connect(ui->BtnDesfaz, &QPushButton::clicked, this, [this] { BtnDesfazClick(); });
-    connect(ui->OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(ui->OkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
+    connect(ui->BtnGrupo, &QPushButton::clicked, this, [this] { BtnGrupoClick(); });
+    connect(ui->BtnInclui, &QPushButton::clicked, this, [this] { BtnIncluiClick(); });
+    connect(ui->BtnExclui, &QPushButton::clicked, this, [this] { BtnExcluiClick(); });
+    connect(ui->BtnAtiva, &QPushButton::clicked, this, [this] { BtnAtivaClick(); });
+    connect(ui->BtnInverte, &QPushButton::clicked, this, [this] { BtnInverteClick(); });
+    connect(ui->BtnMarca, &QPushButton::clicked, this, [this] { BtnMarcaClick(); });
+    connect(ui->BtnDesmarca, &QPushButton::clicked, this, [this] { BtnDesmarcaClick(); });
+    connect(ui->BtnAplicar, &QPushButton::clicked, this, [this] { BtnAplicarClick(); });
+    connect(ui->PageControl, &QTabWidget::currentChanged, this, [this](int pagina) {
+        if (pagina == ui->PageControl->indexOf(ui->tsNotasFiscais))
+            MostraPaginaNotas();
+    });
+    MontaMenuGravacao();
 
     AlteraCores(true);
     frmRomaneio = this;
@@ -215,26 +160,12 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
 TfrmRomaneio::~TfrmRomaneio()
 {
     qApp->removeEventFilter(this);
+    // the configuration query belongs to the main window: the menu leaves it as it is
+    if (PopupMenu_)
+        PopupMenu_->SetDataSource(nullptr);
     if (frmRomaneio == this)
         frmRomaneio = nullptr;
     delete ui;
-}
-
-void TfrmRomaneio::ConfiguraGradeItens()
-{
-    QStringList colunas;
-    for (const ColunaItem &c : kColunasItem)
-        colunas << GridColumn{QString::fromLatin1(c.campo), c.largura, QString::fromUtf8(c.titulo),
-                              !ColunaDigitada(c.campo), QString::fromUtf8(c.grupo)}
-                       .ToText();
-    DBGrid *grade = ui->gdItens;
-    grade->SetSelected(colunas);
-    grade->SetTitleLines(2);
-    grade->SetPictureColumn(u"FLGEST"_s, [](const QVariant &v) { return v.toString() == u"C"_s ? 9 : 50; });
-    grade->SetCheckBoxColumn(u"ENTREG"_s, u"E"_s, u"A"_s);
-    grade->SetDateColumn(u"DATENT"_s);
-    grade->SetReadOnly(true);
-    grade->SetDataSet(dm_->qrItem);
 }
 
 void TfrmRomaneio::FormataValores()
@@ -283,7 +214,9 @@ void TfrmRomaneio::HabilitaCodigo(bool editando)
     if (!editando)
         ui->PageControl->setCurrentIndex(0);
     ui->PageControl->setEnabled(editando);
-    for (QWidget *w : {ui->BtnDesfaz, ui->OkBtn, ui->BtnReabrir, ui->BtnInclui, ui->BtnExclui, ui->BtnAtiva})
+    for (QWidget *w : {static_cast<QWidget *>(ui->BtnDesfaz), static_cast<QWidget *>(ui->OkBtn),
+                       static_cast<QWidget *>(ui->BtnReabrir), static_cast<QWidget *>(ui->BtnInclui),
+                       static_cast<QWidget *>(ui->BtnExclui), static_cast<QWidget *>(ui->BtnAtiva)})
         w->setEnabled(editando);
 }
 
@@ -375,6 +308,7 @@ void TfrmRomaneio::LeRomaneio(bool novo)
     }
     dm_->AbreItens(filial, numero);
     FormataValores();
+    HabilitaCampos(false);
     MostraObservacao();
 
     HabilitaCodigo(true);
@@ -383,7 +317,7 @@ void TfrmRomaneio::LeRomaneio(bool novo)
     if (novo) {
         // the grid takes the first line of the new manifest
         ui->gdItens->SetReadOnly(false);
-        dm_->qrItem->Append();
+        NovaLinha();
     } else {
         ui->gdItens->SetReadOnly(true);
     }
@@ -613,25 +547,6 @@ void TfrmRomaneio::BtnDesfazClick()
     VoltaEscolha();
 }
 
-bool TfrmRomaneio::GravaRom()
-{
-    if (!GravacaoRomaneio) {
-        Aviso(u"A gravação do romaneio ainda não está disponível nesta versão."_s);
-        return false;
-    }
-    return GravacaoRomaneio(*this);
-}
-
-void TfrmRomaneio::OkBtnClick()
-{
-    if (!ui->OkBtn->isEnabled())
-        return;
-    // a cell or box being typed into ends first
-    focusNextChild();
-    if (GravaRom())
-        VoltaEscolha();
-}
-
 void TfrmRomaneio::closeEvent(QCloseEvent *event)
 {
     // Changes still in the boxes (a header in edit) count as much as posted ones: leaving
@@ -667,14 +582,14 @@ bool TfrmRomaneio::eventFilter(QObject *watched, QEvent *event)
     if (!w || (w != this && !isAncestorOf(w)))
         return QWidget::eventFilter(watched, event);
     const auto *tecla = static_cast<QKeyEvent *>(event);
-    const auto aperta = [](QPushButton *b, const std::function<void()> &acao) {
+    const auto aperta = [](QAbstractButton *b, const std::function<void()> &acao) {
         if (b->isEnabled())
             acao();
         return true;
     };
     switch (tecla->key()) {
     case Qt::Key_F4: return aperta(ui->BtnBusca, [this] { BtnBuscaClick(); });
-    case Qt::Key_F6: return aperta(ui->BtnGrupo, [this] { ui->BtnGrupo->click(); });
+    case Qt::Key_F6: return aperta(ui->BtnGrupo, [this] { BtnGrupoClick(); });
     case Qt::Key_F7: return aperta(ui->BtnReabrir, [this] { BtnReabrirClick(); });
     case Qt::Key_F10: return aperta(ui->BtnNovo, [this] { BtnNovoClick(); });
     case Qt::Key_F12: return aperta(ui->OkBtn, [this] { OkBtnClick(); });
@@ -684,6 +599,14 @@ bool TfrmRomaneio::eventFilter(QObject *watched, QEvent *event)
         else
             close();
         return true;
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+        // in the grid itself; a cell being typed into keeps its keys
+        if (w != ui->gdItens)
+            break;
+        if (tecla->key() == Qt::Key_Insert)
+            return aperta(ui->BtnInclui, [this] { BtnIncluiClick(); });
+        return aperta(ui->BtnExclui, [this] { BtnExcluiClick(); });
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         const bool naGrade = w == ui->gdItens || ui->gdItens->isAncestorOf(w) || w == ui->gdLog

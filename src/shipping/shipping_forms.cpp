@@ -3,6 +3,7 @@
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
+#include "shipping/ljfgrpnf.h"
 #include "shipping/ljflcrom.h"
 #include "shipping/ljfroman.h"
 #include "shipping/ljfvolum.h"
@@ -15,5 +16,6 @@ void RegisterShippingForms()
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
     RegistraFormulariosRomaneio();
     RegistraFormulariosAchaRomaneio();
+    RegistraFormulariosGrupoNf();
     RegistraFormulariosSeparacao();
 }

@@ -387,9 +387,11 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
     Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
     EXPECT_EQ(Retrato(), retrato);
 
-    // sale 1 also on a second active manifest: an item on no load goes to the manifest whose
+    // sale 1 also on a second active manifest (a state the index that keeps one active line
+    // per sale refuses, dropped here for the routine's sake): an item on no load goes to the manifest whose
     // line was written last (10, though 14 is the higher number); items on a load stay
     suite_->Exec(QStringLiteral(
+        "DROP INDEX ux_iro_venda_ativa;"
         "INSERT INTO tt_rom (codfil, sequen, flgest) VALUES ('001', '        14', 'A');"
         "INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest) "
         "  VALUES ('001', '        14', '001', '         1', '', 'N');"

@@ -176,6 +176,26 @@ TEST_F(DBGridTest, PicturesComboTextsAndFooter)
     EXPECT_LE(grid->viewport()->geometry().bottom(), footer->geometry().top());
 }
 
+// The cell event may draw a row's text in bold: the cell then paints differently, the others
+// as before.
+TEST_F(DBGridTest, CellEventDrawsChosenRowsInBold)
+{
+    const auto celula = [&](int linha) {
+        const QRect r = grid->visualRect(grid->model()->index(linha, col("NOME")));
+        return grid->viewport()->grab(r).toImage();
+    };
+    grid->clearSelection();
+    grid->setCurrentIndex(QModelIndex());
+    const QImage antes0 = celula(0), antes1 = celula(1);
+    grid->SetOnCellColor([](const GridCellInfo &info, GridCellColors &cores) {
+        cores.bold = info.Value(QStringLiteral("CODIGO")).toString() == QStringLiteral("001");
+    });
+    EXPECT_TRUE(grid->CellColors(0, col("NOME"), false).bold);
+    EXPECT_FALSE(grid->CellColors(1, col("NOME"), false).bold);
+    EXPECT_NE(celula(0), antes0);
+    EXPECT_EQ(celula(1), antes1);
+}
+
 TEST_F(DBGridTest, ArrangementIsSavedAndRestored)
 {
     grid->horizontalHeader()->moveSection(col("VALOR"), 0);

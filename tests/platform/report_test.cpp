@@ -112,6 +112,7 @@ QString money(const QString &numericText)
     return FormatFloat(QStringLiteral("#,0.00"), numericText);
 }
 
+
 } // namespace
 
 class ReportTest : public ::testing::Test {
@@ -343,6 +344,31 @@ TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
     EXPECT_TRUE(pdf.PageText(0).contains(QStringLiteral("E21")));
     EXPECT_FALSE(pdf.PageText(0).contains(QStringLiteral("E22")));
     EXPECT_TRUE(pdf.PageText(1).contains(QStringLiteral("E25")));
+}
+
+// The rows start right under the page header, on the first page and on the next ones.
+TEST_F(ReportTest, RowsStartUnderThePageHeader)
+{
+    MemoryPipeline pl(QStringLiteral("plLinhas"), {QStringLiteral("NOME")});
+    for (int i = 1; i <= 30; ++i)
+        pl.AddRow({QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'))});
+    Bindings b;
+    b.AddPipeline(&pl);
+    Report r;
+    r.bindings = &b;
+    r.pipeline = QStringLiteral("plLinhas");
+    r.PageHeader(40).Add(MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 60, 6}, QStringLiteral("Cabeçalho")));
+    r.Detail(10).Add(MakeField(QStringLiteral("dbNome"), {0, 0, 60, 6}, QString(), QStringLiteral("NOME")));
+    const Document doc = r.Run();
+    // 297 - 12.7 - 40 mm hold 24 rows of 10 mm
+    ASSERT_EQ(doc.PageCount(), 2);
+    for (const Page &p : doc.pages) {
+        double primeira = -1;
+        for (const Item &it : p.items)
+            if (it.text.startsWith(QLatin1Char('L')) && primeira < 0)
+                primeira = it.rect.top();
+        EXPECT_NEAR(primeira, 6.35 + 40, 0.001);
+    }
 }
 
 TEST_F(ReportTest, BandsFollowThePageHeaderAndGroupFootersShowTheirGroupsLastRow)

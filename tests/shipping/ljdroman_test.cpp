@@ -98,11 +98,12 @@ TEST_F(DadosRomaneioTest, ClosingTimeIsTheLatestClosingMessageElseTheCreation)
 
 TEST_F(DadosRomaneioTest, LinesShowTheirSaleAndFollowTheChosenOrder)
 {
+    // cancelled lines: each of these sales is active on another manifest
     suite->Exec(uR"(INSERT INTO tt_rom (codfil, sequen, flgest) VALUES ('001', '        31', 'A');
         INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, filcli, codcli) VALUES
-          ('001', '        31', '001', '     50002', '         0', 'N', '001', '   202'),
-          ('001', '        31', '002', '     50003', '         0', 'N', '001', '   101'),
-          ('001', '        31', '001', '     50004', '         0', 'N', '001', '   201');)"_s);
+          ('001', '        31', '001', '     50002', '         0', 'C', '001', '   202'),
+          ('001', '        31', '002', '     50003', '         0', 'C', '001', '   101'),
+          ('001', '        31', '001', '     50004', '         0', 'C', '001', '   201');)"_s);
     struct Caso {
         int ordem;
         QStringList vendas;
@@ -138,6 +139,9 @@ TEST_F(DadosRomaneioTest, LinesShowTheirSaleAndFollowTheChosenOrder)
 
 TEST_F(DadosRomaneioTest, UpdateObjectsWriteHeaderAndLines)
 {
+    // a sale on no manifest yet
+    suite->Exec(u"INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, dathor, flgest, filcli, codcli) VALUES "
+                u"('001', '     50031', '001', '1 ', ' 50031', '2026-03-01 09:00:00', 'Q', '001', '   201')"_s);
     // a new header: no state sent, the table's default; the creation time as sent
     dm->AbreRomaneio(QString(), QString());
     dm->AbreItens(QString(), QString());
@@ -164,7 +168,7 @@ TEST_F(DadosRomaneioTest, UpdateObjectsWriteHeaderAndLines)
     poe(itens, "CODFIL", u"001"_s);
     poe(itens, "SEQUEN", u"        32"_s);
     poe(itens, "FILVEN", u"001"_s);
-    poe(itens, "SEQVEN", u"     50001"_s);
+    poe(itens, "SEQVEN", u"     50031"_s);
     poe(itens, "SEQCAN", u"         0"_s);
     poe(itens, "FLGEST", u"N"_s);
     poe(itens, "FILCLI", u"001"_s);

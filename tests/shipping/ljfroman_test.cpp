@@ -54,7 +54,6 @@ protected:
         UsuarioFilial = u"001"_s;
         UsuarioCodigo = u"     2"_s;
         UsuarioApelido = u"GERENTE"_s;
-        GravacaoRomaneio = nullptr;
         dmPar = new TdmAchaPar(suite->Db());
         par = new TfrmAchaPar;
         dm = new TdmRomaneio(suite->Geral());
@@ -63,7 +62,6 @@ protected:
     void TearDown() override
     {
         SetModalRunner(nullptr);
-        GravacaoRomaneio = nullptr;
         delete tela;
         delete acha;
         delete dmAcha;
@@ -146,8 +144,9 @@ TEST_F(RomaneioTelaTest, NovoTakesTheNextNumbersAndStartsTheManifest)
     EXPECT_GE(dm->qrRomaneio->FieldByName(u"DATOPE"_s).AsDateTime(), antes);
     EXPECT_LT(dm->qrRomaneio->FieldByName(u"DATOPE"_s).AsDateTime(), antes.addSecs(60));
     EXPECT_EQ(W<QLineEdit>("DBAPEUSU")->text(), u"GERENTE"_s);
-    // the first line is started, the grid open for typing
-    EXPECT_EQ(dm->qrItem->State(), DataSetState::Insert);
+    // the first line is started, blank, the grid open for typing
+    EXPECT_EQ(dm->qrItem->RecordCount(), 1);
+    EXPECT_TRUE(dm->qrItem->FieldByName(u"FILVEN"_s).IsNull());
     EXPECT_FALSE(W<DBGrid>("gdItens")->ReadOnly());
     // the editing state of an open manifest
     EXPECT_TRUE(tela->Editando());
@@ -470,62 +469,61 @@ TEST_F(RomaneioTelaTest, ObservationIsWrittenBackAsRichText)
 
 TEST_F(RomaneioTelaTest, ClosingWithChangesAsksAndSavesThroughTheSave)
 {
+    // a stored manifest without notes: driver only, as the load distribution makes them
+    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope) VALUES "
+                u"('001', '        60', '001', '   205', 'O', '001', '     2', '2026-03-01 08:00:00')"_s);
     struct Caso {
         const char *nota;
-        bool altera;
+        QString motorista;   // the driver chosen (empty: no change)
+        bool placaAlheia;    // with a carrier and a plate of another carrier: the save refuses
         int resposta;
-        int gravacao;   // -1 no save installed, 0 a save that fails, 1 one that succeeds
         bool fecha;
         QStringList mensagens;
     };
     const QString pergunta = u"Foram alterados dados do romaneio. Deseja gravar as alterações antes de sair da tela?"_s;
     const Caso casos[] = {
-        {"no changes: no question", false, 0, -1, true, {}},
-        {"Yes before the save exists", true, mb::IDYES, -1, false,
-         {pergunta, u"A gravação do romaneio ainda não está disponível nesta versão."_s}},
-        {"Yes and a failed save", true, mb::IDYES, 0, false, {pergunta}},
-        {"Yes and the save", true, mb::IDYES, 1, true, {pergunta}},
-        {"No", true, mb::IDNO, -1, true, {pergunta}},
-        {"Cancel", true, mb::IDCANCEL, 1, false, {pergunta}},
+        {"no changes: no question", QString(), false, 0, true, {}},
+        {"Yes and a refused save", u"   211"_s, true, mb::IDYES, false,
+         {pergunta, u"Veículo não cadastrado na Transportadora"_s}},
+        {"Yes and the save", u"   211"_s, false, mb::IDYES, true, {pergunta}},
+        {"No", u"   205"_s, false, mb::IDNO, true, {pergunta}},
+        {"Cancel", u"   205"_s, false, mb::IDCANCEL, false, {pergunta}},
     };
     for (const Caso &c : casos) {
-        AbreNumero(u"1"_s);
+        AbreNumero(u"60"_s);
         ASSERT_TRUE(tela->Editando()) << c.nota;
-        if (c.altera)   // a header in edit, nothing posted yet
-            tela->ConfirmaMot(u"001"_s, u"   211"_s);
-        QList<TfrmRomaneio *> gravados;
-        GravacaoRomaneio = nullptr;
-        if (c.gravacao >= 0)
-            GravacaoRomaneio = [&, ok = c.gravacao == 1](TfrmRomaneio &t) {
-                gravados << &t;
-                return ok;
-            };
+        if (!c.motorista.isEmpty())   // a header in edit, nothing posted yet
+            tela->ConfirmaMot(u"001"_s, c.motorista);
+        if (c.placaAlheia) {
+            tela->ConfirmaTra(u"001"_s, u"   204"_s);
+            dm->qrRomaneio->FieldByName(u"PLACAS"_s).SetAsString(u"XYZ9876"_s);
+        }
         respostas.Clear();
         if (c.resposta)
             respostas.Queue(c.resposta);
         tela->close();
         EXPECT_EQ(respostas.Texts(), c.mensagens) << c.nota;
         EXPECT_EQ(tela->isVisible(), !c.fecha) << c.nota;
-        EXPECT_EQ(gravados.size(), c.gravacao >= 0 && c.resposta == mb::IDYES ? 1 : 0) << c.nota;
-        if (!gravados.isEmpty())
-            EXPECT_EQ(gravados.first(), tela) << c.nota;
         if (c.fecha) {
             EXPECT_FALSE(dm->qrRomaneio->Active()) << c.nota;   // closing closes the queries
             delete tela;
             Abre();
         } else {
-            EXPECT_EQ(Campo("CODMOT"), u"   211"_s) << c.nota;   // the changes stay
-            GravacaoRomaneio = nullptr;
+            EXPECT_EQ(Campo("CODMOT"), c.motorista) << c.nota;   // the changes stay
             Desfaz();
         }
     }
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT codmot FROM tt_rom WHERE codfil = '001' AND sequen = '         1'"_s),
-              u"   205"_s);
+    // only the save answered Yes was written
+    EXPECT_EQ(Valor(suite->Geral(), u"SELECT codmot || coalesce(codtra, '-') FROM tt_rom "
+                                    u"WHERE codfil = '001' AND sequen = '        60'"_s),
+              u"   211-"_s);
 }
 
-TEST_F(RomaneioTelaTest, OkSavesThroughTheSaveAndEnterMovesOn)
+TEST_F(RomaneioTelaTest, OkSavesAndEnterMovesOn)
 {
-    AbreNumero(u"1"_s);
+    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope) VALUES "
+                u"('001', '        61', '001', '   205', 'O', '001', '     2', '2026-03-01 08:00:00')"_s);
+    AbreNumero(u"61"_s);
     // Enter moves to the next box, but types a line break in the observation
     W<QWidget>("DBVLRFRE")->setFocus();
     QTest::keyClick(W<QWidget>("DBVLRFRE"), Qt::Key_Return);
@@ -533,27 +531,23 @@ TEST_F(RomaneioTelaTest, OkSavesThroughTheSaveAndEnterMovesOn)
     auto *obs = W<QPlainTextEdit>("DBOBSERV");
     obs->setFocus();
     obs->moveCursor(QTextCursor::End);
+    QTest::keyClicks(obs, u"CARGA"_s);
     QTest::keyClick(obs, Qt::Key_Return);
-    EXPECT_EQ(obs->toPlainText(), u"ENTREGA NA RUA D'AVILA\n"_s);
+    QTest::keyClicks(obs, u"LEVE"_s);
+    EXPECT_EQ(obs->toPlainText(), u"CARGA\nLEVE"_s);
 
-    // F12 before the save exists: said, and the screen keeps editing
+    // F12 saves and returns the screen to choosing
     respostas.Clear();
     QTest::keyClick(obs, Qt::Key_F12);
-    EXPECT_EQ(respostas.Texts(), QStringList{u"A gravação do romaneio ainda não está disponível nesta versão."_s});
-    EXPECT_TRUE(tela->Editando());
-
-    // a save that succeeds returns the screen to choosing
-    int gravacoes = 0;
-    GravacaoRomaneio = [&](TfrmRomaneio &) { return ++gravacoes > 0; };
-    QTest::keyClick(obs, Qt::Key_F12);
-    EXPECT_EQ(gravacoes, 1);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
     EXPECT_FALSE(tela->Editando());
     for (const char *desligado : {"OkBtn", "BtnDesfaz", "BtnReabrir", "BtnGrupo", "PageControl"})
         EXPECT_FALSE(Ativo(desligado)) << desligado;
     for (const char *ligado : {"BtnBusca", "BtnNovo", "EditCodigo"})
         EXPECT_TRUE(Ativo(ligado)) << ligado;
-    GravacaoRomaneio = nullptr;
-    Desfaz();
+    EXPECT_EQ(Valor(suite->Geral(), u"SELECT replace(rtf2txt(observ), chr(13), '') FROM tt_rom "
+                                    u"WHERE codfil = '001' AND sequen = '        61'"_s).trimmed(),
+              u"CARGA\nLEVE"_s);
 }
 
 TEST_F(RomaneioTelaTest, SearchOpensTheChosenManifestAsTypingDoes)

@@ -35,13 +35,6 @@ inline QString Valor(Connection &c, const QString &sql)
 inline QString FixtureRomaneios()
 {
     return QStringLiteral(R"SQL(
-DO $$ BEGIN
-  -- the sales view the lines read, where the database has none of its own
-  IF to_regclass('tv_ven') IS NULL THEN
-    EXECUTE 'CREATE VIEW tv_ven AS SELECT ven.*, trim(ven.codser) || ''-'' || ven.numecf || ''/'' || trim(ven.numnot) AS docume FROM tt_ven ven';
-  END IF;
-END $$;
-
 SELECT setval('sqrom', 1000);
 
 INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, nomtra, signat) VALUES
@@ -92,6 +85,57 @@ INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg, obse
 )SQL");
 }
 
+// Notes of April 2026 delivered to a second address of their customers, for typing, the NF
+// group search, the save and the printout; series, natures and the shipping floor's users
+// (SUPERVISOR holds permission 163).
+//
+//   sale  key            series/ECF/number  customer (delivery address: postal code, suffix)  lines
+//   V5    001/50005      1  001   123       001/201 JOSE    (01310 100, CENTRO)             none
+//   V6    001/50006      1  001   5006      001/202 JOANA   (01310 without suffix, NORTE)   cancelled on 001/50
+//   V7    001/50007      1  001   5007      001/101 CONFEC. (01311 000, NORTE)              cancelled on 001/50 and 001/51
+//   V8    001/50008      1  001   5008      001/201 JOSE    (01310 100)                     active on 001/51
+//   V9    002/50005      2  002   777       001/202 JOANA   (01310 without suffix)          active on 001/51
+inline QString FixtureNotasAvulsas()
+{
+    return QStringLiteral(R"SQL(
+INSERT INTO td_ser (codser, desser) VALUES ('1 ', 'SERIE UM'), ('2 ', 'SERIE DOIS') ON CONFLICT DO NOTHING;
+INSERT INTO td_nat (codtab, nature) VALUES (951, 'VENDA DE MERCADORIA'), (952, 'REMESSA PARA ENTREGA')
+ON CONFLICT DO NOTHING;
+INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, numero, comple, bairro, nomcid, sigest, codcep, codlog,
+                    codddd, numfon, regiao) VALUES
+  ('001', '   201', '001', 2, 'RUA AUGUSTA', '500', 'APTO 12', 'CONSOLACAO', 'SAO PAULO', 'SP', '01310', '100',
+   '11', '3333-4444', 901),
+  ('001', '   202', '001', 2, 'RUA DA CONSOLACAO', '20', NULL, 'CENTRO', 'SAO PAULO', 'SP', '01310', NULL,
+   '11', '5555-6666', 902),
+  ('001', '   101', '001', 2, 'AVENIDA PAULISTA', '1000', NULL, 'BELA VISTA', 'SAO PAULO', 'SP', '01311', '000',
+   NULL, NULL, 902)
+ON CONFLICT DO NOTHING;
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, dathor, flgest, filcli, codcli, filent, endent, codnat,
+                    vlrnot, vlrliq) VALUES
+  ('001', '     50005', '001', '1 ', '   123', '2026-04-01 10:00:00', 'Q', '001', '   201', '001', 2, 951, 123.45, 123.45),
+  ('001', '     50006', '001', '1 ', '  5006', '2026-04-02 10:00:00', 'Q', '001', '   202', '001', 2, 952, 60.00, 60.00),
+  ('001', '     50007', '001', '1 ', '  5007', '2026-04-03 10:00:00', 'Q', '001', '   101', '001', 2, 951, 70.00, 70.00),
+  ('001', '     50008', '001', '1 ', '  5008', '2026-04-04 10:00:00', 'Q', '001', '   201', '001', 2, 951, 80.00, 80.00),
+  ('002', '     50005', '002', '2 ', '   777', '2026-04-05 10:00:00', 'Q', '001', '   202', '001', 2, 951, 90.00, 90.00);
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov) VALUES
+  ('001', '     50005', 1, '001', '    1', 1, 11, 2, 123.45),
+  ('001', '     50006', 1, '001', '    1', 1, 11, 1, 60.00),
+  ('001', '     50007', 1, '001', '    1', 1, 11, 1, 70.00),
+  ('001', '     50008', 1, '001', '    1', 1, 11, 1, 80.00),
+  ('002', '     50005', 1, '001', '    1', 1, 11, 1, 90.00);
+INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filtra, codtra, tiptra, placas, filusu, codusu, datope,
+                    flgest) VALUES
+  ('001', '        50', '001', '   205', 'O', NULL, NULL, NULL, NULL, '001', '     2', '2026-04-06 08:00:00', 'A'),
+  ('001', '        51', '001', '   205', 'O', '001', '   204', 'T', 'ABC1234', '001', '     2', '2026-04-07 08:00:00', 'A');
+INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg, filcli, codcli, filusu, codusu) VALUES
+  ('001', '        50', '001', '     50006', '         0', 'C', 'A', '001', '   202', '001', '     2'),
+  ('001', '        50', '001', '     50007', '         0', 'C', 'A', '001', '   101', '001', '     2'),
+  ('001', '        51', '001', '     50007', '         0', 'C', 'A', '001', '   101', '001', '     2'),
+  ('001', '        51', '001', '     50008', '         0', 'N', 'E', '001', '   201', '001', '     2'),
+  ('001', '        51', '002', '     50005', '         0', 'N', 'A', '001', '   202', '001', '     2');
+)SQL");
+}
+
 // A suite's database: the demo store's products, partners and users, then the rows above.
 inline DatabaseSuite *SuiteRomaneios(const QString &nome)
 {
@@ -100,5 +144,14 @@ inline DatabaseSuite *SuiteRomaneios(const QString &nome)
                                 "db/demo/120_usuarios_filiais.sql"})
         suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
     suite->Exec(FixtureRomaneios());
+    return suite;
+}
+
+// The same with the notes of April and the shipping floor's users.
+inline DatabaseSuite *SuiteNotasRomaneio(const QString &nome)
+{
+    DatabaseSuite *suite = SuiteRomaneios(nome);
+    suite->Exec(LeArquivoProjeto(QStringLiteral("db/demo/151_entregas_usuarios.sql")));
+    suite->Exec(FixtureNotasAvulsas());
     return suite;
 }

@@ -119,6 +119,8 @@ public:
             option->palette.setColor(QPalette::Text, colors.foreground);
             option->palette.setColor(QPalette::HighlightedText, colors.foreground);
         }
+        if (colors.bold)
+            option->font.setBold(true);
         if (!colors.picture.isNull()) {   // the picture is the cell's background
             option->backgroundBrush = Qt::NoBrush;
             option->state &= ~QStyle::State_Selected;

@@ -44,11 +44,12 @@ struct GridCellInfo {
 };
 
 // What the cell-colour event sets for one cell; what it leaves unset keeps the grid's own.
-// A picture is drawn stretched over the cell, under its text.
+// A picture is drawn stretched over the cell, under its text; bold draws the text in bold.
 struct GridCellColors {
     QColor background;
     QColor foreground;
     QPixmap picture;
+    bool bold = false;
 };
 using GridCellColorEvent = std::function<void(const GridCellInfo &, GridCellColors &)>;
 

@@ -1,7 +1,10 @@
 // The program's main block: the subsystems register their screens, dialogs and data modules in
 // the form factory, then the start-up runs (single instance, start-up objects, login on the
 // main window's first activation, event loop).
+#include "documents/documents_forms.h"
+#include "foundation/ljufnger_texto.h"
 #include "lookups/ljflcpar.h"
+#include "platform/report/report.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 
@@ -12,5 +15,8 @@ int main(int argc, char **argv)
     RegistraFormulariosShell();
     RegistraFormulariosLocalizadores();
     RegisterShippingForms();
+    RegisterDocumentsForms();
+    // rich-text columns (observations) print as their text
+    report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();
 }

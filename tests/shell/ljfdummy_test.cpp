@@ -9,6 +9,7 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfsobre.h"
 #include "shell/ljsubstitutos.h"
+#include "documents/documents_forms.h"
 #include "shipping/shipping_forms.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
@@ -177,6 +178,7 @@ TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
     std::unique_ptr<QWidget> etiquetas(CriaFormulario(u"frmEtiquetasProd"_s));
     EXPECT_FALSE(EhSubstituto(etiquetas.get()));
     RegisterShippingForms();
+    RegisterDocumentsForms();
 
     // the caller sets the hand-over values, opens the screen and clears them
     DefineReferenciaHistorico(u"REF-123"_s);

@@ -17,6 +17,7 @@
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljsubstitutos.h"
+#include "documents/documents_forms.h"
 #include "shipping/shipping_forms.h"
 #include "support/answerer_script.h"
 #include "support/screenshot.h"
@@ -194,6 +195,7 @@ protected:
         suite = new DatabaseSuite(u"inicio"_s);
         RegistraFormulariosShell();
         RegisterShippingForms();
+        RegisterDocumentsForms();
         RegistraFormulario(u"frmAchaPro"_s, lookupComGrade);
     }
     static void TearDownTestSuite() { delete suite; suite = nullptr; }

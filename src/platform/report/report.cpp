@@ -509,8 +509,8 @@ private:
             if (h.visible) {
                 std::vector<Prepared> prep;
                 const double height = prepare(h, lv, prep);
+                // draw leaves y_ below the band (and below any sub-report it holds)
                 draw(h, lv, y_, height, prep);
-                y_ += height;
             }
         }
         bodyTop_ = y_;

@@ -138,23 +138,23 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
     // ---- page header: the document, the issuer and the addressee
     {
         Faixa f(rp.PageHeader(52), n);
-        Element &titulo = f.Rotulo(0, 0, 62, u"DOCUMENTO AUXILIAR DE VENDA – "_s, true);
+        Element &titulo = f.Rotulo(0, 0, 72, u"DOCUMENTO AUXILIAR DE VENDA – "_s, true);
         titulo.font.setPointSize(10);
-        f.Campo(62, 0, 60, u"plOrderPedido"_s, u"DES_TIPPED"_s).font = titulo.font;
+        f.Campo(72, 0, 80, u"plOrderPedido"_s, u"DES_TIPPED"_s).font = titulo.font;
         f.Rotulo(0, 6, 197.3,
                  u"NÃO É DOCUMENTO FISCAL - NÃO É VÁLIDO COMO RECIBO E COMO GARANTIA DE MERCADORIA - NÃO COMPROVA PAGAMENTO"_s,
                  true);
-        f.Rotulo(0, 11, 26, u"Nº do Documento:"_s, true);
-        f.Campo(26, 11, 30, u"plOrderPedido"_s, u"NUMPED2"_s);
+        f.Rotulo(0, 11, 28, u"Nº do Documento:"_s, true);
+        f.Campo(28, 11, 30, u"plOrderPedido"_s, u"NUMPED2"_s);
         f.Rotulo(70, 11, 34, u"Nº do Documento Fiscal:"_s, true);
         Element &docs = f.SubRelatorio(11, u"SubDocFis"_s, u"plDocFis"_s, 104, 90);
         {
             Faixa d(docs.sub->Detail(4), n);
-            d.Campo(0, 0, 14, QString(), u"numnot"_s, QString(), Qt::AlignRight);
-            d.Rotulo(14.5, 0, 2, u"-"_s);
-            d.Campo(17, 0, 6, QString(), u"codser"_s);
-            d.Rotulo(23, 0, 2, u"-"_s);
-            d.Campo(25.5, 0, 8, QString(), u"numecf"_s);
+            d.Campo(0, 0, 12, QString(), u"numnot"_s, QString(), Qt::AlignRight);
+            d.Rotulo(12.5, 0, 2, u"-"_s);
+            d.Campo(15, 0, 4, QString(), u"codser"_s);
+            d.Rotulo(19, 0, 2, u"-"_s);
+            d.Campo(21.5, 0, 8, QString(), u"numecf"_s);
         }
         f.Linha(0, 24, 197.3);
         f.Rotulo(0, 25, 100, u"Identificação do Estabelecimento Emitente"_s, true);
@@ -202,10 +202,14 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         g.Rotulo(100, 1, 24, u"Total Líquido"_s, true, Qt::AlignRight);
         g.Soma(124, 1, 22, u"ppVarTotalGrupo"_s, u"VLRCUS"_s, u"grSitite"_s);
     }
+    // each item: its line (the description wraps), then its services and additional services
+    Group &item = it.AddGroup(u"grItem"_s, u"NUMITE"_s, 4.5, 0);
     {
-        Faixa d(it.Detail(4.5), n);
+        Faixa d(*item.header, n);
         d.Campo(0, 0, 26, QString(), u"REFPRO"_s);
-        d.Campo(26, 0, 56, QString(), u"NOMPRO"_s);
+        Element &descricao = d.Campo(26, 0, 56, QString(), u"NOMPRO"_s);
+        descricao.kind = ElementKind::Memo;
+        descricao.stretch = true;
         d.Campo(82, 0, 8, QString(), u"UNIMED"_s);
         d.Campo(90, 0, 14, QString(), u"QTDITE"_s, kQuantidade, Qt::AlignRight);
         d.Campo(104, 0, 20, QString(), u"VLRITE"_s, kValor, Qt::AlignRight);
@@ -213,10 +217,14 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         d.Campo(148, 0, 26, QString(), u"DESTIPENT"_s, QString(), Qt::AlignLeft, u"pdbtxtDESTIPENT"_s);
         d.Campo(174, 0, 19, QString(), u"LOCALI"_s);
         d.Campo(193, 0, 4.3, QString(), u"SEREQP"_s);
+    }
+    {
+        Faixa d(it.Detail(0), n);
         d.Campo(0, 0, 4, QString(), u"FLGEST"_s, QString(), Qt::AlignLeft, u"ppFLGEST"_s).visible = false;
         d.Campo(0, 0, 4, QString(), u"VLRCUS"_s, QString(), Qt::AlignLeft, u"ppVLRCUS"_s).visible = false;
-
-        Element &servicos = d.SubRelatorio(4.5, u"SubServico"_s, u"plServicos"_s, 26, 171.3);
+    }
+    {
+        Element &servicos = Faixa(*item.footer, n).SubRelatorio(0.5, u"SubServico"_s, u"plServicos"_s, 26, 171.3);
         servicos.onBeforePrint = u"SubServicoPrint"_s;
         Report &sv = *servicos.sub;
         Group &gs = sv.AddGroup(u"grServico"_s, u"SERITE"_s, 4, 5);
@@ -244,18 +252,18 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         Group &ga = sa.AddGroup(u"grServicoAdicional"_s, u"NUMITE"_s, 4, 5);
         {
             Faixa h(*ga.header, n);
-            h.Rotulo(0, 0, 78, u"Serviço Adicional"_s, true);
-            h.Rotulo(78, 0, 42, u"Valor do Serviço Adicional"_s, true, Qt::AlignRight);
-            h.Rotulo(122, 0, 49, u"Número de Série do Produto Vinculado"_s, true);
+            h.Rotulo(0, 0, 70, u"Serviço Adicional"_s, true);
+            h.Rotulo(70, 0, 40, u"Valor do Serviço Adicional"_s, true, Qt::AlignRight);
+            h.Rotulo(112, 0, 59.3, u"Número de Série do Produto Vinculado"_s, true);
             Faixa r(*ga.footer, n);
-            r.Rotulo(0, 0.5, 78, u"Valor Total Serviços Adicional"_s, true);
-            r.Soma(78, 0.5, 42, u"ppVarTotalServicoAdicional"_s, u"valsad"_s, u"grServicoAdicional"_s);
+            r.Rotulo(0, 0.5, 70, u"Valor Total Serviços Adicional"_s, true);
+            r.Soma(70, 0.5, 40, u"ppVarTotalServicoAdicional"_s, u"valsad"_s, u"grServicoAdicional"_s);
         }
         {
             Faixa l(sa.Detail(4), n);
-            l.Campo(0, 0, 78, QString(), u"VALIDADE"_s);
-            l.Campo(78, 0, 42, QString(), u"VALSAD"_s, kValor, Qt::AlignRight);
-            l.Campo(122, 0, 49, QString(), u"NUMSER"_s);
+            l.Campo(0, 0, 70, QString(), u"VALIDADE"_s);
+            l.Campo(70, 0, 40, QString(), u"VALSAD"_s, kValor, Qt::AlignRight);
+            l.Campo(112, 0, 59.3, QString(), u"NUMSER"_s);
         }
     }
     {

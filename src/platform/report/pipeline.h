@@ -29,6 +29,11 @@ public:
     virtual bool Eof() const = 0;
     virtual int RecordCount() const = 0;
 
+    // The row the cursor is on (-1: none) and a return to it, so that a group's footer reads
+    // the group's last row. A pipeline that cannot return keeps its cursor where it is.
+    virtual int Position() const { return -1; }
+    virtual void SetPosition(int position) { Q_UNUSED(position); }
+
     // The current row's value of a field (an invalid QVariant for NULL or no row).
     virtual QVariant Value(const QString &field) const = 0;
     // The text a field prints as: in the display format when one is given (numbers as
@@ -53,6 +58,8 @@ public:
     void Next() override;
     bool Eof() const override;
     int RecordCount() const override;
+    int Position() const override;
+    void SetPosition(int position) override;
     QVariant Value(const QString &field) const override;
     QString DisplayText(const QString &field, const QString &displayFormat) const override;
     bool IsNumeric(const QString &field) const override;
@@ -73,6 +80,8 @@ public:
     void Next() override { if (cursor_ < int(rows_.size())) ++cursor_; }
     bool Eof() const override { return cursor_ >= int(rows_.size()); }
     int RecordCount() const override { return int(rows_.size()); }
+    int Position() const override { return Eof() ? -1 : cursor_; }
+    void SetPosition(int position) override { cursor_ = position; }
     QVariant Value(const QString &field) const override;
 
 private:

@@ -403,6 +403,17 @@ private:
         QStringList last(ng);
         bool first = true;
         Pipeline &p = *lv.pipeline;
+        // footers print on the last row of their group: the cursor goes back to it for them
+        int lastRow = -1;
+        auto footers = [&](int from) {
+            const int here = p.Position();
+            if (lastRow >= 0)
+                p.SetPosition(lastRow);
+            for (int i = ng - 1; i >= from; --i)
+                groupFooter(*r.groups.at(i), lv);
+            if (here >= 0)
+                p.SetPosition(here);
+        };
         for (p.First(); !p.Eof(); p.Next()) {
             if (!links.isEmpty() && !matches())
                 continue;
@@ -417,19 +428,22 @@ private:
                     breakAt = i;
                     break;
                 }
-            if (!first)
-                for (int i = ng - 1; i >= breakAt; --i)
-                    groupFooter(*r.groups.at(i), lv);
+            if (!first && breakAt < ng)
+                footers(breakAt);
             for (int i = breakAt; i < ng; ++i)
                 groupHeader(*r.groups.at(i), lv, first && i == breakAt);
             last = now;
             first = false;
             if (r.detail)
                 placeDetail(*r.detail, lv);
+            lastRow = p.Position();
         }
-        if (!first)
+        if (!first && ng > 0) {
+            if (lastRow >= 0)
+                p.SetPosition(lastRow);
             for (int i = ng - 1; i >= 0; --i)
                 groupFooter(*r.groups.at(i), lv);
+        }
     }
 
     // Fields of a pipeline opened after the layout was loaded are checked at its first row.

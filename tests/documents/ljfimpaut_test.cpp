@@ -17,12 +17,14 @@
 #include "platform/report/report.h"
 #include "platform/report/template.h"
 #include "shell/ambiente_shell.h"
+#include "shell/ljfdummy.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/print.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
@@ -216,6 +218,12 @@ TEST_F(ImpressaoAutomaticaTest, LayoutsSettingsAndSwitchingOn)
     modelo->setCurrentIndex(1);
     EXPECT_EQ(tela->ArquivoModelo, u"Orcamento2.rtm"_s);
 
+    // Enter moves to the next control
+    QApplication::setActiveWindow(tela);
+    modelo->setFocus();
+    QTest::keyClick(modelo, Qt::Key_Return);
+    EXPECT_TRUE(tela->edIntervalo()->hasFocus());
+
     // the interval takes digits and Backspace only
     QSpinBox *intervalo = tela->edIntervalo();
     intervalo->setFocus();
@@ -396,10 +404,19 @@ TEST_F(ImpressaoAutomaticaTest, EachDueDavIsReadOnceWhateverTheWindows)
 
 TEST_F(ImpressaoAutomaticaTest, ALayoutFileOfTheMovdavFolderPrintsInPlaceOfTheBuiltInOne)
 {
+    // the session's identification row, as the login sets it
+    TDUMMY dummy;
+    Query &idf = dummy.IDFCFG();
+    idf.SQL().SetText(u"SELECT CAST(:VERSAO AS VARCHAR(60)) AS VERSAO FROM DUAL"_s);
+    idf.ParamByName(u"VERSAO"_s).SetAsString(u"5.6/PG-77"_s);
+    idf.Open();
     {
-        // the built-in layout, its title changed, saved as a layout file of the folder
+        // the built-in layout, its title changed and the version line added to its foot, saved
+        // as a layout file of the folder
         TfrmImpMovDav form;
         form.rpGraficoDAV->FindElement(u"ppLabel1"_s)->text = u"DAV DA LOJA CENTRO – "_s;
+        form.rpGraficoDAV->pageFooter->Add(
+            report::MakeField(u"dbVersao"_s, {125, 1.5, 25, 4}, u"plIDFCFG"_s, u"VERSAO"_s));
         report::SaveTemplate(*form.rpGraficoDAV, rb.filePath(u"MOVDAV/Orcamento2.rtm"_s));
     }
     PrinterFolderFixture impressora;
@@ -415,6 +432,8 @@ TEST_F(ImpressaoAutomaticaTest, ALayoutFileOfTheMovdavFolderPrintsInPlaceOfTheBu
     EXPECT_TRUE(texto.contains(u"DAV DA LOJA CENTRO"_s));
     EXPECT_FALSE(texto.contains(u"DOCUMENTO AUXILIAR DE VENDA"_s));
     EXPECT_TRUE(texto.contains(u"0000000900"_s));
+    // the worker read the identification row on its own connection
+    EXPECT_TRUE(texto.contains(u"5.6/PG-77"_s));
     KeepPrint(impressora.LastJob(), u"impressao_automatica_modelo"_s);
     delete tela;
 }

@@ -61,6 +61,19 @@ QTemporaryDir &saida()
     return dir;
 }
 
+// The timed part of a rendering: the report's pages, then the PDF.
+void renderiza(benchmark::State &state, TfrmImpMovDav &form)
+{
+    const QString arquivo = saida().filePath(u"dav.pdf"_s);
+    qint64 paginas = 0;
+    for (auto _ : state) {
+        const Document doc = form.rpGraficoDAV->Run();
+        WritePdf(doc, arquivo);
+        paginas += doc.PageCount();
+    }
+    state.counters["paginas"] = double(paginas) / double(state.iterations());
+}
+
 void BM_DavCarga(benchmark::State &state)
 {
     TdmHistoricoOrcamento dados(suite().Db());
@@ -77,14 +90,7 @@ void BM_DavRenderizacao(benchmark::State &state)
     TfrmImpMovDav form;
     SetDMFormReport(form, dados);
     form.dsGraficoDAVCreate();
-    const QString arquivo = saida().filePath(u"dav.pdf"_s);
-    qint64 paginas = 0;
-    for (auto _ : state) {
-        const Document doc = form.rpGraficoDAV->Run();
-        WritePdf(doc, arquivo);
-        paginas += doc.PageCount();
-    }
-    state.counters["paginas"] = double(paginas) / double(state.iterations());
+    renderiza(state, form);
 }
 BENCHMARK(BM_DavRenderizacao)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -112,14 +118,7 @@ void BM_DavRenderizacaoMemoria(benchmark::State &state)
         form.bindings.AddPipeline(m.get());
         memoria.push_back(std::move(m));
     }
-    const QString arquivo = saida().filePath(u"dav_memoria.pdf"_s);
-    qint64 paginas = 0;
-    for (auto _ : state) {
-        const Document doc = form.rpGraficoDAV->Run();
-        WritePdf(doc, arquivo);
-        paginas += doc.PageCount();
-    }
-    state.counters["paginas"] = double(paginas) / double(state.iterations());
+    renderiza(state, form);
 }
 BENCHMARK(BM_DavRenderizacaoMemoria)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
 

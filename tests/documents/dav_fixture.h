@@ -86,3 +86,12 @@ INSERT INTO tt_iti (codfil, sequen, numite, tipiti, flgati, qtdite) VALUES ('001
 INSERT INTO tt_graxsc (filiti, seqiti, numiti, filmat, codmat, codcor, codtam)
 VALUES ('001', '        77', 1, '001', '    5', 100, 32);
 )SQL"_s;
+
+// A suite's database with the demo store and the DAVs above.
+inline DatabaseSuite *AbreBancoDav(const QString &hint)
+{
+    auto *suite = new DatabaseSuite(hint);
+    CarregaLojaDemo(*suite);
+    suite->Exec(kDavFixture);
+    return suite;
+}

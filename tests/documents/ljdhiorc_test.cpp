@@ -30,9 +30,7 @@ class DadosDavTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"dados_dav"_s);
-        CarregaLojaDemo(*suite);
-        suite->Exec(kDavFixture);
+        suite = AbreBancoDav(u"dados_dav"_s);
     }
     static void TearDownTestSuite()
     {

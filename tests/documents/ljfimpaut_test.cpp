@@ -132,9 +132,7 @@ class ImpressaoAutomaticaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"impressao_automatica"_s);
-        CarregaLojaDemo(*suite);
-        suite->Exec(kDavFixture);
+        suite = AbreBancoDav(u"impressao_automatica"_s);
         report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     }
     static void TearDownTestSuite()

@@ -56,9 +56,7 @@ class ImpressaoDavTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"impressao_dav"_s);
-        CarregaLojaDemo(*suite);
-        suite->Exec(kDavFixture);
+        suite = AbreBancoDav(u"impressao_dav"_s);
         SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     }
     static void TearDownTestSuite()

@@ -506,6 +506,9 @@ TEST_F(ImpressaoAutomaticaTest, SwitchingOffWhileAWorkerIsHeldInsideAPrint)
     QTest::keyClicks(tela->edIntervalo(), u"45"_s);
     EXPECT_EQ(tela->Intervalo(), 45);
     EXPECT_FALSE(tela->tmImpressao()->isActive());
+    // switched on again at once: no second worker while the first one runs
+    Liga(tela);
+    EXPECT_FALSE(tela->tmImpressao()->isActive());
 
     suite->Geral().Rollback();
     ASSERT_TRUE(fim.wait(kSemFim));
@@ -513,11 +516,11 @@ TEST_F(ImpressaoAutomaticaTest, SwitchingOffWhileAWorkerIsHeldInsideAPrint)
     // the DAV whose data was loading is not printed, nor any further DAV of that read
     EXPECT_TRUE(Impressos(impressora).isEmpty());
     EXPECT_EQ(TextosDoLog(tela->PastaLog + kLogThread).count(u"Imprime DAV 1"_s), 1);
-    EXPECT_FALSE(tela->tmImpressao()->isActive());
     EXPECT_TRUE(trabalhador.isNull());
+    EXPECT_TRUE(tela->tmImpressao()->isActive()) << "the timer runs again once the worker ended";
+    EXPECT_EQ(tela->tmImpressao()->interval(), 45000);
 
-    // nor later: switching on again starts from now
-    Liga(tela);
+    // nor later: monitoring switched on again starts from that moment
     Tique(tela);
     EXPECT_TRUE(Impressos(impressora).isEmpty());
     delete tela;

@@ -224,8 +224,9 @@ void TfrmImpAut::tmImpressaoTimer()
             UltimaLeitura = ultima;
     });
     connect(t, &TLJIMPAUT::FalhaRegistrada, this, &TfrmImpAut::FalhaRegistrada);
-    connect(t, &QThread::finished, this, &TfrmImpAut::TImpAutOnTerminate);
+    // the worker frees itself first, then the window hears of its end
     connect(t, &QThread::finished, t, &QObject::deleteLater);
+    connect(t, &QThread::finished, this, &TfrmImpAut::TImpAutOnTerminate);
     trabalhador_ = t;
     Log(u"CREATE Thread 2"_s);
     t->start();

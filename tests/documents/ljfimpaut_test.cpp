@@ -172,8 +172,13 @@ protected:
     {
         QSignalSpy fim(tela, &TfrmImpAut::ImpressaoConcluida);
         tela->tmImpressaoTimer();
+        const QPointer<TLJIMPAUT> trabalhador = tela->Trabalhador();
+        ASSERT_FALSE(trabalhador.isNull());
+        QSignalSpy liberado(trabalhador.data(), &QObject::destroyed);
         ASSERT_TRUE(fim.wait(kSemFim));
         Entrega();
+        if (liberado.isEmpty())
+            ASSERT_TRUE(liberado.wait(kSemFim));
     }
     static void Liga(TfrmImpAut *tela)
     {

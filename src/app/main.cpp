@@ -2,8 +2,10 @@
 // the form factory, then the start-up runs (single instance, start-up objects, login on the
 // main window's first activation, event loop).
 #include "documents/documents_forms.h"
+#include "foundation/ljufnger_texto.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
+#include "platform/report/report.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 
@@ -16,5 +18,7 @@ int main(int argc, char **argv)
     RegisterShippingForms();
     RegisterLogisticsForms();
     RegisterDocumentsForms();
+    // rich-text columns (observations) print as their text
+    report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();
 }

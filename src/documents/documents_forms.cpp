@@ -1,8 +1,14 @@
 #include "documents/documents_forms.h"
 
+#include "documents/ljdhiorc.h"
 #include "documents/ljfconnot.h"
+#include "documents/ljfimpaut.h"
+#include "shell/ljfabricaformularios.h"
 
 void RegisterDocumentsForms()
 {
     RegistraFormulariosConsultaNota();
+    RegistraFormularioImpressaoAutomatica();
+    RegistraObjeto(QStringLiteral("dmHistoricoOrcamento"),
+                   [](QObject *owner) { return new TdmHistoricoOrcamento(owner); });
 }

@@ -778,3 +778,55 @@ TEST_F(ReportTest, InvalidBarcodeDataFailsNamingIt)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Código de barras \"78912345678AB\" (em \"bcEan\") inválido"))) << e.what();
     }
 }
+
+TEST_F(ReportTest, BodyStartsBelowThePageHeaderAndGroupFootersReadTheirGroup)
+{
+    // the same rows in memory and from the server: a footer prints the last row of its group,
+    // not the first row of the next one
+    MemoryPipeline memoria(QStringLiteral("plLinhas"), {QStringLiteral("grupo"), QStringLiteral("nome")});
+    for (const auto &[grupo, nome] : {std::pair{"A", "a1"}, std::pair{"A", "a2"}, std::pair{"B", "b1"}})
+        memoria.AddRow({QString::fromLatin1(grupo), QString::fromLatin1(nome)});
+    Query linhas(&suite->Geral());
+    linhas.SQL().Add(QStringLiteral("SELECT * FROM (VALUES ('A', 'a1'), ('A', 'a2'), ('B', 'b1')) t(grupo, nome) ORDER BY 1, 2"));
+    linhas.Open();
+    QueryPipeline consulta(QStringLiteral("plLinhas"), &linhas);
+    for (Pipeline *p : std::initializer_list<Pipeline *>{&memoria, &consulta}) {
+        Bindings b;
+        b.AddPipeline(p);
+        Report r;
+        r.bindings = &b;
+        r.name = QStringLiteral("rpLinhas");
+        r.pipeline = QStringLiteral("plLinhas");
+        r.PageHeader(12).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+        Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("grupo"), 0, 6);
+        g.footer->Add(MakeLabel(QStringLiteral("lbFim"), {0, 0, 30, 5}, QStringLiteral("Fim de")));
+        g.footer->Add(MakeField(QStringLiteral("dbGrupo"), {30, 0, 20, 5}, QString(), QStringLiteral("grupo")));
+        g.footer->Add(MakeField(QStringLiteral("dbUltimo"), {50, 0, 20, 5}, QString(), QStringLiteral("nome")));
+        r.Detail(5).Add(MakeField(QStringLiteral("dbNome"), {0, 0, 40, 5}, QString(), QStringLiteral("nome")));
+        const Document doc = r.Run();
+        ASSERT_EQ(doc.PageCount(), 1);
+        EXPECT_EQ(doc.PageTexts(0).join(u' '), QStringLiteral("Cabeçalho a1 a2 Fim de A a2 b1 Fim de B b1"));
+        for (const Item &it : doc.pages[0].items)
+            if (it.text == QStringLiteral("a1"))
+                EXPECT_NEAR(it.rect.top(), r.marginTop + 12, 0.001) << "the body starts right below the header";
+    }
+}
+
+TEST(ReportOutput, APrinterChosenByNameMustBeInstalled)
+{
+    Document doc;
+    doc.name = QStringLiteral("Teste");
+    doc.pages.push_back(Page{QSizeF(210, 297), {}});
+    const QString nome = QStringLiteral("Impressora que não existe");
+    {
+        const QString antes = PrinterFolder();
+        SetPrinterFolder(QString());
+        EXPECT_THROW(Print(doc, false, nullptr, nome), Exception);
+        SetPrinterFolder(antes);
+    }
+    // a printer folder still takes the job of a named printer
+    PrinterFolderFixture printer;
+    QString job;
+    EXPECT_TRUE(Print(doc, false, &job, nome));
+    EXPECT_EQ(printer.Jobs(), QStringList{job});
+}

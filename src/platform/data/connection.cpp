@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlDriver>
@@ -17,6 +18,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// Connections are made and looked up on several threads (a worker opens its own while the
+// window thread looks up the session's): the registry is guarded.
+QMutex &registryMutex()
+{
+    static QMutex m;
+    return m;
+}
 QHash<QString, Connection *> &registry()
 {
     static QHash<QString, Connection *> connections;
@@ -68,13 +76,17 @@ Connection::Connection(const QString &name, QObject *parent)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name_);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QMutexLocker lock(&registryMutex());
     registry().insert(name_, this);
 }
 
 Connection::~Connection()
 {
     Close();
-    registry().remove(name_);
+    {
+        QMutexLocker lock(&registryMutex());
+        registry().remove(name_);
+    }
     QSqlDatabase::removeDatabase(name_);
 }
 
@@ -425,7 +437,11 @@ void Connection::ApplyUpdates(const QList<Query *> &datasets)
         unit->Commit();
 }
 
-Connection *Connection::Find(const QString &name) { return registry().value(name, nullptr); }
+Connection *Connection::Find(const QString &name)
+{
+    QMutexLocker lock(&registryMutex());
+    return registry().value(name, nullptr);
+}
 
 EDatabaseError Connection::ErrorFrom(const QSqlError &error)
 {

@@ -201,6 +201,11 @@ void SetPrinterFolder(const QString &folder)
 
 bool Print(const Document &doc, bool showDialog, QString *jobFile)
 {
+    return Print(doc, showDialog, jobFile, QString());
+}
+
+bool Print(const Document &doc, bool showDialog, QString *jobFile, const QString &printerName)
+{
     const QString folder = PrinterFolder();
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
@@ -216,7 +221,9 @@ bool Print(const Document &doc, bool showDialog, QString *jobFile)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
     } else {
-        const QString name = CurrentPrinter();
+        if (!printerName.isEmpty() && QPrinterInfo::printerInfo(printerName).isNull())
+            throw Exception(QStringLiteral("A impressora %1 não está instalada.").arg(printerName));
+        const QString name = printerName.isEmpty() ? CurrentPrinter() : printerName;
         if (name.isEmpty())
             throw Exception(QStringLiteral("Nenhuma impressora instalada."));
         printer.setPrinterName(name);

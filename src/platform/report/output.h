@@ -28,6 +28,11 @@ void SetPrinterFolder(const QString &folder);
 // and returns false. Raises Exception when there is no printer to print to. The dialog needs
 // the window thread; without it any thread can print.
 bool Print(const Document &doc, bool showDialog, QString *jobFile = nullptr);
+// The same on a printer given by name (empty: the current printer), for a print that chose its
+// printer earlier, such as a worker thread handed the session's printer by its window. Raises
+// Exception when no printer of that name is installed (a printer folder, when set, still takes
+// the job).
+bool Print(const Document &doc, bool showDialog, QString *jobFile, const QString &printerName);
 
 // The pages as a PDF file.
 void WritePdf(const Document &doc, const QString &fileName);

@@ -1,0 +1,300 @@
+#include "documents/ljfimpaut.h"
+#include "ui_ljfimpaut.h"
+
+#include "documents/ljuimpaut.h"
+#include "foundation/ljucaminhos.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/report/output.h"
+#include "shell/ljfabricaformularios.h"
+#include "shell/ljfdummy.h"
+#include "shell/ljfprinc_sessao.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kPadrao = u"Padrão"_s;
+const QString kChaveModelo = u"edModelo"_s;
+const QString kChaveIntervalo = u"edIntervalo"_s;
+constexpr int kIntervaloPadrao = 60;
+} // namespace
+
+TfrmImpAut::TfrmImpAut(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmImpAut)
+{
+    ui->setupUi(this);
+    setObjectName(u"frmImpAut"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    tmImpressao_ = new QTimer(this);
+    tmImpressao_->setObjectName(u"tmImpressao"_s);
+
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+
+    connect(ui->edModelo, &QComboBox::currentIndexChanged, this, [this] { edModeloChange(); });
+    connect(ui->edIntervalo, &QSpinBox::textChanged, this, [this] { edIntervaloChange(); });
+    connect(ui->btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
+    connect(tmImpressao_, &QTimer::timeout, this, [this] { tmImpressaoTimer(); });
+
+    // a worker still printing when the program ends is stopped and waited for
+    static bool aguardaNoFim = false;
+    if (!aguardaNoFim && QCoreApplication::instance()) {
+        aguardaNoFim = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { TLJIMPAUT::AguardaTodos(); });
+    }
+
+    // FormCreate
+    PastaLog = PastaTemporaria() + u"Log/"_s;
+    CarregaModelos();
+    LeConfiguracao();
+    edIntervaloChange();
+    Monitoramento(false);
+}
+
+TfrmImpAut::~TfrmImpAut()
+{
+    // a worker still running goes on alone: its end no longer reaches this window
+    delete ui;
+}
+
+TLJIMPAUT *TfrmImpAut::Trabalhador() const { return trabalhador_.data(); }
+QComboBox *TfrmImpAut::edModelo() const { return ui->edModelo; }
+QSpinBox *TfrmImpAut::edIntervalo() const { return ui->edIntervalo; }
+QCheckBox *TfrmImpAut::ck_AtivarLog() const { return ui->ck_AtivarLog; }
+QPushButton *TfrmImpAut::btImprimir() const { return ui->btImprimir; }
+
+void TfrmImpAut::Log(const QString &texto)
+{
+    if (ui->ck_AtivarLog->isChecked())
+        GravaLogImpressao(PastaLog + kLogJanela, texto);
+}
+
+QString TfrmImpAut::PastaModelos()
+{
+    Query q(&SessionConnection());
+    q.SQL().SetText(u"SELECT RBPATH FROM TT_CFG"_s);
+    q.Open();
+    QString pasta = q.IsEmpty() ? QString() : q.FieldByName(u"RBPATH"_s).AsString().trimmed();
+    if (!pasta.isEmpty() && !pasta.endsWith(u'\\') && !pasta.endsWith(u'/'))
+        pasta += u'\\';
+    return MapStoredPath(pasta + u"MOVDAV\\"_s);
+}
+
+void TfrmImpAut::CarregaModelos()
+{
+    const QSignalBlocker bloqueio(ui->edModelo);
+    ui->edModelo->clear();
+    ui->edModelo->addItem(kPadrao, QString());
+    QStringList arquivos;
+    try {
+        const QDir pasta(PastaModelos());
+        arquivos = pasta.entryList({u"*.rtm"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    } catch (const Exception &) {
+        // without the report folder only the built-in layout is offered
+    }
+    for (const QString &arquivo : arquivos)
+        if (!arquivo.trimmed().isEmpty())
+            ui->edModelo->addItem(arquivo.left(arquivo.size() - 4).toUpper(), arquivo);
+    ui->edModelo->setCurrentIndex(0);
+    edModeloChange();
+}
+
+QString TfrmImpAut::Secao() const { return u"_frmImpAut"_s + UsuarioApelido; }
+
+void TfrmImpAut::LeConfiguracao()
+{
+    const IniFile ini(ArquivoIni());
+    // a layout no longer listed leaves the choice blank: switching on then asks for one
+    const QString modelo = ini.ReadString(Secao(), kChaveModelo, kPadrao);
+    ui->edModelo->setCurrentIndex(ui->edModelo->findText(modelo));
+    edModeloChange();
+    ui->edIntervalo->setValue(ini.ReadInteger(Secao(), kChaveIntervalo, kIntervaloPadrao));
+}
+
+void TfrmImpAut::GravaConfiguracao()
+{
+    IniFile ini(ArquivoIni());
+    if (ini.SectionExists(Secao()))
+        ini.EraseSection(Secao());
+    ini.WriteString(Secao(), kChaveModelo, ui->edModelo->currentText());
+    ini.WriteInteger(Secao(), kChaveIntervalo, Intervalo());
+}
+
+void TfrmImpAut::edModeloChange() { ArquivoModelo = ui->edModelo->currentData().toString(); }
+
+int TfrmImpAut::Intervalo() const
+{
+    const QString texto = ui->edIntervalo->cleanText().trimmed();
+    return texto.isEmpty() ? 0 : texto.toInt();
+}
+
+void TfrmImpAut::edIntervaloChange() { tmImpressao_->setInterval(Intervalo() * 1000); }
+
+void TfrmImpAut::btImprimirClick()
+{
+    QString erros;
+    if (ui->edModelo->currentText().trimmed().isEmpty())
+        erros += u"Modelo do Relatório não informado."_s;
+    if (Intervalo() <= 0)
+        erros += u"Intervalo das Consultas não pode ser inferior a 1 Segundo."_s;
+    if (!erros.isEmpty()) {
+        ui->btImprimir->setChecked(Ativo);   // the click does not switch anything
+        ExibeMensagem(u"Erro ao Ativar Impressão Automática.\r\n"_s + erros, u"Atenção"_s, TipoMensagem::Aviso);
+        return;
+    }
+    ui->btImprimir->setChecked(!Ativo);
+    Ativo = ui->btImprimir->isChecked();
+    Monitoramento(Ativo);
+}
+
+void TfrmImpAut::Monitoramento(bool ligar)
+{
+    Log(u"Monitoramento 1"_s);
+    if (ligar) {
+        try {
+            Query q(&SessionConnection());
+            q.SQL().SetText(u"SELECT Agora() AS DATA_ATUAL FROM DUAL"_s);
+            q.Open();
+            UltimaLeitura = q.FieldByName(u"DATA_ATUAL"_s).AsDateTime();
+        } catch (const Exception &e) {
+            ligar = Ativo = false;
+            ui->btImprimir->setChecked(false);
+            ExibeMensagem(u"Erro ao Ativar Impressão Automática.\r\n"_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
+        }
+        ++ligacao_;
+    }
+    ui->edModelo->setEnabled(!ligar);
+    ui->edIntervalo->setEnabled(!ligar);
+    ui->btImprimir->setChecked(ligar);
+    // a worker still running re-arms the timer when it ends
+    if (ligar && !trabalhador_)
+        tmImpressao_->start();
+    else
+        tmImpressao_->stop();
+    if (!ligar && trabalhador_)
+        trabalhador_->Para();
+    Log(u"Monitoramento 2"_s);
+}
+
+void TfrmImpAut::tmImpressaoTimer()
+{
+    Log(u"Timer 1"_s);
+    tmImpressao_->stop();
+    if (trabalhador_) {   // one worker at a time
+        Log(u"Timer 2"_s);
+        return;
+    }
+    Log(u"CREATE Thread 1"_s);
+    auto *t = new TLJIMPAUT;
+    t->UltimaLeitura = UltimaLeitura;
+    t->LogAtivo = ui->ck_AtivarLog->isChecked();
+    if (t->LogAtivo)
+        t->PastaLog = PastaLog;
+    t->Filial = FilialTrabalho;
+    t->Impressora = report::CurrentPrinter();
+    t->Conexao = ParametrosConexaoLogin();
+    if (DUMMY) {
+        const Query &idf = DUMMY->IDFCFG();
+        t->IdentificacaoSql = idf.SQL().Text();
+        for (const Param *p : idf.Params())
+            t->IdentificacaoParametros.append({p->Name(), p->Value()});
+    }
+    try {
+        t->DefineModelo(ArquivoModelo.trimmed().isEmpty() ? QString() : PastaModelos() + ArquivoModelo);
+    } catch (const Exception &e) {
+        // without the report folder the built-in layout prints; the failure is told
+        FalhaRegistrada(e.Message());
+    }
+    const int ligacao = ligacao_;
+    connect(t, &TLJIMPAUT::UltimaLeituraLida, this, [this, ligacao](const QDateTime &ultima) {
+        // a read of a run from before monitoring was switched on again does not move the window
+        if (ligacao == ligacao_)
+            UltimaLeitura = ultima;
+    });
+    connect(t, &TLJIMPAUT::FalhaRegistrada, this, &TfrmImpAut::FalhaRegistrada);
+    // the worker frees itself first, then the window hears of its end
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    connect(t, &QThread::finished, this, &TfrmImpAut::TImpAutOnTerminate);
+    trabalhador_ = t;
+    Log(u"CREATE Thread 2"_s);
+    t->start();
+    Log(u"Timer 2"_s);
+}
+
+void TfrmImpAut::TImpAutOnTerminate()
+{
+    trabalhador_ = nullptr;
+    if (Ativo)
+        tmImpressao_->start();
+    else
+        tmImpressao_->stop();
+    Q_EMIT ImpressaoConcluida();
+}
+
+void TfrmImpAut::FalhaRegistrada(const QString &texto)
+{
+    ++falhas_;
+    ultimaFalha_ = texto;
+    ui->lbFalhas->setText(u"Falhas de impressão: %1. Última: %2"_s.arg(falhas_).arg(texto));
+}
+
+bool TfrmImpAut::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != this && !isAncestorOf(w)))
+        return QWidget::eventFilter(watched, event);
+    const auto *tecla = static_cast<QKeyEvent *>(event);
+    switch (tecla->key()) {
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        return true;
+    default:
+        break;
+    }
+    // the interval takes digits and Backspace only
+    if (w == ui->edIntervalo || ui->edIntervalo->isAncestorOf(w)) {
+        const QString texto = tecla->text();
+        const bool digito = texto.size() == 1 && texto.at(0) >= u'0' && texto.at(0) <= u'9';
+        if (tecla->key() != Qt::Key_Backspace && tecla->key() != Qt::Key_Delete && !texto.isEmpty() && !digito)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmImpAut::closeEvent(QCloseEvent *event)
+{
+    Log(u"FormClose 1"_s);
+    GravaConfiguracao();
+    if (Ativo) {
+        Ativo = false;
+        Monitoramento(false);
+    }
+    tmImpressao_->stop();
+    if (trabalhador_)
+        trabalhador_->Para();
+    Log(u"FormClose 2"_s);
+    QWidget::closeEvent(event);
+}
+
+void RegistraFormularioImpressaoAutomatica()
+{
+    RegistraFormulario(u"frmImpAut"_s, [](QWidget *parent) { return new TfrmImpAut(parent); });
+}

@@ -1,0 +1,87 @@
+// "Impressão Automática de DAV": an unattended station prints every DAV of its work branch once,
+// as it falls due. While monitoring is on, a timer starts one worker per tick (never two at a
+// time); the worker reads the DAVs due since the previous read on a connection of its own and
+// prints them with the chosen layout on the station's printer. The window keeps answering while
+// it runs, and shows how many prints failed and the last failure.
+#pragma once
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace Ui {
+class TfrmImpAut;
+}
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+class TLJIMPAUT;
+
+class TfrmImpAut : public QWidget {
+    Q_OBJECT
+public:
+    // FormCreate: the log folder, the layouts, the user's settings, monitoring off.
+    explicit TfrmImpAut(QWidget *parent = nullptr);
+    ~TfrmImpAut() override;
+
+    // The upper bound of the previous read: the next read takes DAVs due after it.
+    QDateTime UltimaLeitura;
+    bool Ativo = false;
+    QString ArquivoModelo;   // the chosen layout's file name (empty: "Padrão")
+    QString PastaLog;        // the temporary folder's "Log" folder
+
+    // "Padrão" and the "*.rtm" files of the report folder's "MOVDAV" folder, as ORCAMENTO2.
+    void CarregaModelos();
+    // Settings of section "_frmImpAut" + the user's nickname: "edModelo", "edIntervalo".
+    void LeConfiguracao();
+    void GravaConfiguracao();
+    void edModeloChange();
+    void edIntervaloChange();
+    // The toggle: checks the layout and the interval, then switches monitoring.
+    void btImprimirClick();
+    void Monitoramento(bool ligar);
+    // One tick: the timer off, a worker created with the window's values and started.
+    void tmImpressaoTimer();
+    // The worker's end, on the window's thread: the timer on again while monitoring is on.
+    void TImpAutOnTerminate();
+
+    // The worker running now (null when none).
+    TLJIMPAUT *Trabalhador() const;
+    int Falhas() const { return falhas_; }
+    const QString &UltimaFalha() const { return ultimaFalha_; }
+    // The interval typed, in seconds (a blank field counts as 0).
+    int Intervalo() const;
+    // The folder of the layouts: RBPATH and "MOVDAV", as a folder of this machine.
+    static QString PastaModelos();
+
+    QComboBox *edModelo() const;
+    QSpinBox *edIntervalo() const;
+    QCheckBox *ck_AtivarLog() const;
+    QPushButton *btImprimir() const;
+    QTimer *tmImpressao() const { return tmImpressao_; }
+
+Q_SIGNALS:
+    // A worker of this window ended (after TImpAutOnTerminate).
+    void ImpressaoConcluida();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Log(const QString &texto);
+    void FalhaRegistrada(const QString &texto);
+    QString Secao() const;
+
+    Ui::TfrmImpAut *ui;
+    QTimer *tmImpressao_;
+    QPointer<TLJIMPAUT> trabalhador_;
+    int falhas_ = 0;
+    QString ultimaFalha_;
+    int ligacao_ = 0;   // how many times monitoring was switched on
+};
+
+// Registers the window in the form factory as "frmImpAut".
+void RegistraFormularioImpressaoAutomatica();

@@ -163,17 +163,6 @@ int QueryPipeline::RecordCount() const
     return query_ && query_->Active() ? query_->RecordCount() : 0;
 }
 
-int QueryPipeline::Position() const
-{
-    return query_ && query_->Active() && !query_->IsEmpty() ? query_->RecNo() : -1;
-}
-
-void QueryPipeline::SetPosition(int position)
-{
-    if (query_ && query_->Active() && position > 0)
-        query_->SetRecNo(position);
-}
-
 QVariant QueryPipeline::Value(const QString &field) const
 {
     if (!query_ || !query_->Active() || query_->IsEmpty())

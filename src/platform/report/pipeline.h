@@ -33,11 +33,6 @@ public:
     virtual int Position() const { return -1; }
     virtual void SetPosition(int) {}
 
-    // The row the cursor is on (-1: none) and a return to it, so that a group's footer reads
-    // the group's last row. A pipeline that cannot return keeps its cursor where it is.
-    virtual int Position() const { return -1; }
-    virtual void SetPosition(int position) { Q_UNUSED(position); }
-
     // The current row's value of a field (an invalid QVariant for NULL or no row).
     virtual QVariant Value(const QString &field) const = 0;
     // The text a field prints as: in the display format when one is given (numbers as

@@ -37,6 +37,14 @@ const QString kItemSalvaImprime = u"SalvaeImprime1"_s;
 double Numero(const Field &f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
 double Arredonda(double v) { return ArredondaDecimais(v, 4); }
 
+// The folder of the picking report's layouts, for the built-in layout ("Padrão").
+QString PastaLayouts(TRBPopupMenu &menu)
+{
+    if (Query *caminho = menu.DataSource(); caminho && !caminho->Active())
+        caminho->Open();
+    return menu.PastaDaEntrada(kItemSalvaImprime);
+}
+
 // Runs the work with the lines showing every row; the filter comes back afterwards.
 template <typename Trabalho>
 void SemFiltro(TdmSeparacaoMer &dados, Trabalho trabalho)
@@ -89,7 +97,7 @@ void TfrmSeparacaoMer::MontaMenuSalvar()
     };
     connect(salva, &QAction::triggered, this, [escolhe, salva] { escolhe(salva, false, QString()); });
     connect(padrao, &QAction::triggered, this, [this, escolhe, padrao] {
-        escolhe(padrao, true, pmSalvar_->PastaDaEntrada(kItemSalvaImprime));
+        escolhe(padrao, true, PastaLayouts(*pmSalvar_));
     });
     pmSalvar_->OnRBEventItem = [escolhe](TRBMenuItem *item) { escolhe(item, true, item->Pasta + item->NomeArquivo); };
     // the layout items are listed again at each popup: the one chosen keeps its tick
@@ -501,7 +509,7 @@ void TfrmSeparacaoMer::ImprimeSeparacao()
     q->First();
     const QString filpar = q->IsEmpty() ? QString() : q->FieldByName(u"FILPAR"_s).AsString();
     const QString codpar = q->IsEmpty() ? QString() : q->FieldByName(u"CODPAR"_s).AsString();
-    const QString modelo = modeloRelatorio_.isEmpty() ? pmSalvar_->PastaDaEntrada(kItemSalvaImprime) : modeloRelatorio_;
+    const QString modelo = modeloRelatorio_.isEmpty() ? PastaLayouts(*pmSalvar_) : modeloRelatorio_;
     const auto libera = [&] {
         for (QWidget *w : controles)
             w->setEnabled(true);

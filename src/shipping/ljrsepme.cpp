@@ -65,26 +65,25 @@ TfrmReportSeparacao::TfrmReportSeparacao(Query *linhas, QObject *parent)
     // the document: branch, ECF, series, note or order number; page and time of printing
     const struct {
         const char *nome, *rotulo, *campo;
-        double x, largura;
+        double x, larguraRotulo, largura;
     } documento[] = {
-        {"Filial", "Filial:", "CODFIL", 0, 10},
-        {"NumeroECF", "Número ECF:", "NUMECF", 28, 10},
-        {"Serie", "Série:", "CODSER", 62, 8},
-        {"NumeroNota", "Número Nota/Pedido:", "NUMNOT", 84, 20},
+        {"Filial", "Filial:", "CODFIL", 0, 11, 10},
+        {"NumeroECF", "Número ECF:", "NUMECF", 24, 21, 8},
+        {"Serie", "Série:", "CODSER", 56, 11, 6},
+        {"NumeroNota", "Número Nota/Pedido:", "NUMNOT", 74, 38, 22},
     };
     for (const auto &d : documento) {
         const QString nome = QString::fromLatin1(d.nome);
-        const QString texto = QString::fromUtf8(d.rotulo);
-        const double largura = texto.size() * 1.7;
-        Ajusta(cabecalho.Add(MakeLabel(u"lb"_s + nome, {d.x, 2, largura, 5}, texto)), rotulo);
-        Ajusta(cabecalho.Add(MakeField(u"db"_s + nome, {d.x + largura, 2, d.largura, 5}, pipeline,
+        Ajusta(cabecalho.Add(MakeLabel(u"lb"_s + nome, {d.x, 2, d.larguraRotulo, 5}, QString::fromUtf8(d.rotulo))),
+               rotulo);
+        Ajusta(cabecalho.Add(MakeField(u"db"_s + nome, {d.x + d.larguraRotulo, 2, d.largura, 5}, pipeline,
                                        QString::fromLatin1(d.campo))),
                valor);
     }
-    Ajusta(cabecalho.Add(MakeLabel(u"lbPagina"_s, {150, 2, 14, 5}, u"Página:"_s)), rotulo);
-    Ajusta(cabecalho.Add(MakeSystem(u"svPagina"_s, {164, 2, 33, 5}, SystemKind::PageNo)), valor);
-    Ajusta(cabecalho.Add(MakeLabel(u"lbEmissao"_s, {150, 8, 14, 5}, u"Emissão:"_s)), rotulo);
-    Ajusta(cabecalho.Add(MakeSystem(u"svEmissao"_s, {164, 8, 33, 5}, SystemKind::DateTime)), valor);
+    Ajusta(cabecalho.Add(MakeLabel(u"lbPagina"_s, {148, 2, 17, 5}, u"Página:"_s)), rotulo);
+    Ajusta(cabecalho.Add(MakeSystem(u"svPagina"_s, {166, 2, 31, 5}, SystemKind::PageNo)), valor);
+    Ajusta(cabecalho.Add(MakeLabel(u"lbEmissao"_s, {148, 8, 17, 5}, u"Emissão:"_s)), rotulo);
+    Ajusta(cabecalho.Add(MakeSystem(u"svEmissao"_s, {166, 8, 31, 5}, SystemKind::DateTime)), valor);
     cabecalho.Add(MakeLine(u"lnCabecalho"_s, {0, 14, 197.3, 1}, LineKind::Top));
 
     Band &detalhe = rp.Detail(5);

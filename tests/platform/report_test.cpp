@@ -345,6 +345,32 @@ TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
     EXPECT_TRUE(pdf.PageText(1).contains(QStringLiteral("E25")));
 }
 
+TEST_F(ReportTest, EachPageGoesOnRightBelowItsPageHeader)
+{
+    MemoryPipeline pl(QStringLiteral("plLinhas"), {QStringLiteral("N")});
+    for (int i = 1; i <= 60; ++i)
+        pl.AddRow({QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'))});
+    Bindings b;
+    b.AddPipeline(&pl);
+    Report r;
+    r.bindings = &b;
+    r.pipeline = QStringLiteral("plLinhas");
+    r.PageHeader(20).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+    r.Detail(10).Add(MakeField(QStringLiteral("dbN"), {0, 0, 20, 5}, QString(), QStringLiteral("N")));
+    r.PageFooter(10).Add(MakeSystem(QStringLiteral("svPagina"), {0, 0, 50, 5}, SystemKind::PageNo));
+    const Document doc = r.Run();
+    // 297 - 12.7 mm less header and footer hold 25 rows of 10 mm
+    ASSERT_EQ(doc.PageCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        std::vector<double> linhas;
+        for (const Item &it : doc.pages[p].items)
+            if (it.kind == Item::Text && it.text.startsWith(QLatin1Char('L')))
+                linhas.push_back(it.rect.top());
+        ASSERT_EQ(linhas.size(), p < 2 ? 25u : 10u) << p;
+        EXPECT_NEAR(linhas.front(), 6.35 + 20, 0.001) << p;
+    }
+}
+
 TEST_F(ReportTest, SubReportListsEachMastersRows)
 {
     Query pedidos(&suite->Geral()), itens(&suite->Geral());

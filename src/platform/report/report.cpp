@@ -509,8 +509,7 @@ private:
             if (h.visible) {
                 std::vector<Prepared> prep;
                 const double height = prepare(h, lv, prep);
-                draw(h, lv, y_, height, prep);
-                y_ += height;
+                draw(h, lv, y_, height, prep);   // moves y_ below the band
             }
         }
         bodyTop_ = y_;

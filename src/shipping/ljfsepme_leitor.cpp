@@ -230,6 +230,8 @@ void TfrmSeparacaoMer::AplicaContagens(const std::vector<LinhaContagem> &linhas)
     const QString sequen = q->IsEmpty() ? QString() : q->FieldByName(u"SEQUEN"_s).AsString();
     const bool emAberto = Dados().FiltroEmAberto();
     Dados().FiltraEmAberto(false);
+    // the grid, footer and panel follow once, when the lines are settled below
+    std::optional<QSignalBlocker> quieta(q);
     for (const LinhaContagem &l : linhas) {
         if (!q->Locate(u"FILVOL;SEQUEN"_s, {l.filvol, l.sequen}))
             continue;
@@ -249,6 +251,7 @@ void TfrmSeparacaoMer::AplicaContagens(const std::vector<LinhaContagem> &linhas)
         q->FieldByName(busca).SetValue(l.quantidade != l.contagem + l.emFalta ? u"T"_s : u"F"_s);
         q->Post();
     }
+    quieta.reset();
     // the lines hold what is stored: nothing of this is for the save to write
     q->CommitUpdates();
     Dados().FiltraEmAberto(emAberto);

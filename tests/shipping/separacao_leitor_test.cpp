@@ -7,6 +7,8 @@
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_usuarios.h"
 #include "shipping/ljfcfgsm.h"
+#include "platform/sysutils.h"
+#include "platform/widgets/dbgrid.h"
 #include "support/outrasessao.h"
 #include "support/screenshot.h"
 
@@ -234,6 +236,10 @@ TEST_F(LeitorSeparacaoTest, EachScanIsStoredWhenEnterReturnsAndFollowsTheLanguag
             dmSeparacaoMer->FiltraEmAberto(filtrado);
             EXPECT_EQ(falta.join(u','), c.faltaTela);
         }
+        // the footer follows the stored counts of the lines shown (without the right, the filter
+        // hides them all, complete)
+        EXPECT_EQ(W<DBGrid>("gd_ItemVolumePed")->FooterValue(u"CONTEM"_s),
+                  FormatFloat(u"#,##0.0000"_s, direito ? 2.0 : 0.0));
         if (direito)
             SalvaTela(tela, u"separacao_leitura"_s);
     }

@@ -7,6 +7,7 @@
 // ratios are printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Separacao
 #include "conexoes_sessao.h"
+#include "mediana.h"
 
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -198,16 +199,6 @@ double IdasEVoltas(Connection &c, Prepara prepara, Trabalho trabalho)
         total += contador.Total() - antes;
     }
     return double(total) / kVezes;
-}
-
-double Mediana(std::vector<qint64> tempos)
-{
-    if (tempos.empty())
-        return 0;
-    std::sort(tempos.begin(), tempos.end());
-    const size_t meio = tempos.size() / 2;
-    const double ns = tempos.size() % 2 ? double(tempos[meio]) : (tempos[meio - 1] + tempos[meio]) / 2.0;
-    return ns / 1e6;
 }
 
 struct Medida {

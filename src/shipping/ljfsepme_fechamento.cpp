@@ -45,6 +45,19 @@ QString PastaLayouts(TRBPopupMenu &menu)
     return menu.PastaDaEntrada(kItemSalvaImprime);
 }
 
+// Runs a step of a split; its error is kept (with the text that names the step) to be shown
+// after the rollback, and passed on.
+template <typename Passo>
+auto RegistraErro(QStringList &erros, const QString &texto, Passo passo)
+{
+    try {
+        return passo();
+    } catch (const Exception &erro) {
+        erros << texto + erro.Message();
+        throw;
+    }
+}
+
 // Runs the work with the lines showing every row; the filter comes back afterwards.
 template <typename Trabalho>
 void SemFiltro(TdmSeparacaoMer &dados, Trabalho trabalho)
@@ -336,7 +349,7 @@ void TfrmSeparacaoMer::CriaSeparacoes()
         return documento_ == TipoDocumento::Pedido ? DuplicaItemOrcamento(quantidade) : DuplicaItemReposicao(quantidade);
     };
     const QString campoItem = documento_ == TipoDocumento::Pedido ? u"NUMITE"_s : u"ITEIPE"_s;
-    try {
+    RegistraErro(errosSeparacao_, u"Erro ao criar separações!\r\n"_s, [&] {
         // the lines read, up to the first one this split added
         for (q->First(); !q->Eof() && q->FieldByName(u"IVO_DUPLICADA"_s).AsString() != u"T"_s; q->Next()) {
             const int linha = q->RecNo();
@@ -380,10 +393,7 @@ void TfrmSeparacaoMer::CriaSeparacoes()
             }
             q->SetRecNo(linha);
         }
-    } catch (const Exception &erro) {
-        errosSeparacao_ << u"Erro ao criar separações!\r\n"_s + erro.Message();
-        throw;
-    }
+    });
 }
 
 void TfrmSeparacaoMer::DuplicaLinha()
@@ -421,24 +431,18 @@ void TfrmSeparacaoMer::DuplicaLinha()
 
 int TfrmSeparacaoMer::DuplicaItemOrcamento(double quantidade)
 {
-    try {
+    return RegistraErro(errosSeparacao_, u"Erro ao duplicar TT_IOR!\r\n"_s, [&] {
         return Dados().DuplicaItemOrcamento(chavePedido_, LinhasAtuais()->FieldByName(u"NUMITE"_s).AsInteger(),
                                             quantidade);
-    } catch (const Exception &erro) {
-        errosSeparacao_ << u"Erro ao duplicar TT_IOR!\r\n"_s + erro.Message();
-        throw;
-    }
+    });
 }
 
 int TfrmSeparacaoMer::DuplicaItemReposicao(double quantidade)
 {
-    try {
+    return RegistraErro(errosSeparacao_, u"Erro ao duplicar TT_IPE!\r\n"_s, [&] {
         return Dados().DuplicaItemReposicao(chaveReposicao_, LinhasAtuais()->FieldByName(u"ITEIPE"_s).AsInteger(),
                                             quantidade);
-    } catch (const Exception &erro) {
-        errosSeparacao_ << u"Erro ao duplicar TT_IPE!\r\n"_s + erro.Message();
-        throw;
-    }
+    });
 }
 
 void TfrmSeparacaoMer::ExcluiArquivoPedido()

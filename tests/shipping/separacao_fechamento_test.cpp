@@ -51,6 +51,16 @@ QString Iguais(const QString &lista)
 {
     return u"(%1) IS NOT DISTINCT FROM (%2)"_s.arg(Colunas(lista, u"a"_s), Colunas(lista, u"b"_s));
 }
+// How many items of the order, past the first, hold the first item's value in every column of the
+// list: a (and b, the first) aliases of the table, joined on the order's key.
+QString ContaCopias(const QString &tabela, const QString &chave, const QString &onde, const QString &lista)
+{
+    QStringList juncao;
+    for (const QString &c : chave.split(u", "_s))
+        juncao << u"b.%1 = a.%1"_s.arg(c);
+    return u"SELECT count(*) FROM %1 a JOIN %1 b ON %2 AND b.numite = 1 WHERE %3 AND a.numite > 1 AND %4"_s.arg(
+        tabela, juncao.join(u" AND "_s), onde, Iguais(lista));
+}
 
 // Types into a field of the authorisation dialog as a person does.
 void Digita(QDialog &d, const char *campo, const QString &texto)
@@ -129,16 +139,16 @@ TEST_F(FechamentoSeparacaoTest, ThePartialPickingSplitsTheRestAndTheMissingIntoN
                            u"2|2|1.0000|0.0000|A|A|20.00|39.90||001O92000002/1|True"_s,
                            u"3|3|2.0000|0.0000|A|A|40.00|79.80||001O92000002/1|True"_s}));
     // every listed column copied
-    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ior a JOIN tt_ior b ON b.codfil = a.codfil AND b.tipped = a.tipped"
-                          " AND b.numped = a.numped AND b.numite = 1 WHERE a.numped = '92000002' AND a.numite > 1"
-                          " AND "_s + Iguais(kCopiadasOrcamento))
+    EXPECT_EQ(Valor(outra, ContaCopias(u"tt_ior"_s, u"codfil, tipped, numped"_s, u"a.numped = '92000002'"_s,
+                                       kCopiadasOrcamento))
                   .toInt(),
               2);
     // the delivery items: picked, open to pick later, missing on no load; the new ones the picker's
     EXPECT_EQ(Entregas(u"92000002"_s), (QStringList{u"1:P:7:"_s, u"2:A::0"_s, u"3:F:0:2"_s}));
-    EXPECT_EQ(Linhas(u"SELECT filusu || trim(codusu), signat, coalesce(filrom, '-') FROM tt_ivo"
+    // the picker's code as TT_USU keeps it, right-aligned to its 6 characters
+    EXPECT_EQ(Linhas(u"SELECT filusu, codusu, signat, coalesce(filrom, '-') FROM tt_ivo"
                      " WHERE numped = '92000002' AND numite > 1 ORDER BY numite"_s),
-              (QStringList{u"0018|0|-"_s, u"0018|0|-"_s}));
+              (QStringList{u"001|     8|0|-"_s, u"001|     8|0|-"_s}));
     // the picking stays on the screen with its message, its lines read again
     EXPECT_TRUE(tela->TemDocumento());
     EXPECT_EQ(Mensagem(), u"As quantidades não conferem"_s);
@@ -246,9 +256,7 @@ TEST_F(FechamentoSeparacaoTest, ARestockSplitTakesItsShareOfTheValuesAndOfTheIcm
                      " ORDER BY numite"_s),
               (QStringList{u"1|6.00|6.00|60.00|10.0000|60.00|10.80|6.00|3.00|0.00|0.00|-"_s,
                            u"2|4.00|4.00|40.00|10.0000|40.00|7.20|4.00|2.00|0.00|0.00|001    9200/1"_s}));
-    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ipe a JOIN tt_ipe b ON b.codfil = a.codfil AND b.numped = a.numped"
-                          " AND b.numite = 1 WHERE a.numped = '    9200' AND a.numite = 2"
-                          " AND "_s + Iguais(kCopiadasReposicao))
+    EXPECT_EQ(Valor(outra, ContaCopias(u"tt_ipe"_s, u"codfil, numped"_s, u"a.numped = '    9200'"_s, kCopiadasReposicao))
                   .toInt(),
               1);
     EXPECT_EQ(Linhas(u"SELECT iteipe, numipe, flgest, coalesce(contem::text, '-') FROM tt_ivo WHERE filipe = '001'"

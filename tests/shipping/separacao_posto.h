@@ -110,20 +110,13 @@ protected:
     // The screen in a mode (0 picking, 1 checking), shown.
     void Abre(int modo = 0)
     {
-        delete tela;
-        tela = new TfrmSeparacaoMer;
-        tela->setAttribute(Qt::WA_DeleteOnClose, false);
-        tela->DefineModo(modo);
-        tela->resize(1200, 640);
-        tela->show();
+        AbreTelaSeparacao(tela, modo);
         respostas.Clear();
     }
     template <typename T = QWidget>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
+        return WidgetSeparacao<T>(tela, nome);
     }
     MaskEdit *Entrada() const { return W<MaskEdit>("edEntrada"); }
     // Typed at the scanner and confirmed with Enter.
@@ -162,17 +155,12 @@ protected:
     // (empty counts empty), by item and number.
     QStringList Entregas(const QString &numped)
     {
-        Query q(&outra);
-        q.SQL().SetText(QStringLiteral(
-            "SELECT numite || ':' || flgest || ':' || COALESCE(rtrim(rtrim(contem::text, '0'), '.'), '') || ':'"
-            " || COALESCE(rtrim(rtrim(qtdfal::text, '0'), '.'), '') AS linha"
-            " FROM tt_ivo WHERE filped = '001' AND tipped = 'O' AND numped = :n ORDER BY numite, sequen"));
-        q.ParamByName(QStringLiteral("n")).SetValue(numped);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next())
-            linhas << q.Fields(0).AsString();
-        return linhas;
+        return TextosDoPedido(
+            outra,
+            QStringLiteral("SELECT numite || ':' || flgest || ':' || COALESCE(rtrim(rtrim(contem::text, '0'), '.'), '')"
+                           " || ':' || COALESCE(rtrim(rtrim(qtdfal::text, '0'), '.'), '') AS linha"
+                           " FROM tt_ivo WHERE filped = '001' AND tipped = 'O' AND numped = :n ORDER BY numite, sequen"),
+            numped);
     }
     // A barcode of a grade item.
     QString Barras(const QString &refpro)

@@ -423,8 +423,9 @@ TEST_F(LeitorSeparacaoTest, CommandsOfTheEntry)
     Le(u"R"_s);
     EXPECT_TRUE(tela->RecontagemLigada());
     EXPECT_TRUE(W<QAbstractButton>("btReconta")->isChecked());
-    Le(u"R"_s);
+    Senha(u"R"_s);   // a one-letter password is the command
     EXPECT_FALSE(tela->RecontagemLigada());
+    EXPECT_EQ(Entrada()->echoMode(), QLineEdit::Normal);
     // the cancellation asked for: scans are ignored until it is answered
     Le(u"A"_s);
     EXPECT_EQ(Mensagem(), u"Confirma cancelar esta separação?"_s);
@@ -433,7 +434,7 @@ TEST_F(LeitorSeparacaoTest, CommandsOfTheEntry)
     Le(u"1XCAM100-PT-P"_s);
     EXPECT_EQ(Mensagem(), u"Confirma cancelar esta separação?"_s);   // ignored, the panel as it was
     EXPECT_EQ(Entregas(u"91000008"_s), QStringList{u"1:A::"_s});
-    Le(u"A"_s);   // withdrawn
+    Senha(u"A"_s);   // withdrawn, by the one-letter password
     EXPECT_EQ(tela->PendenciaAtual(), 0);
     EXPECT_FALSE(W<QAbstractButton>("btCancela")->isChecked());
     EXPECT_TRUE(W<QAbstractButton>("btReconta")->isEnabled());

@@ -5,6 +5,7 @@
 // one Locate of a reference on the same document lines. The medians and their ratio are
 // printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Volume
+#include "mediana.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -96,16 +97,6 @@ struct Ambiente {
         QTest::keyClick(entrada, Qt::Key_Return);
     }
 };
-
-double Mediana(std::vector<qint64> tempos)
-{
-    if (tempos.empty())
-        return 0;
-    std::sort(tempos.begin(), tempos.end());
-    const size_t meio = tempos.size() / 2;
-    const double ns = tempos.size() % 2 ? double(tempos[meio]) : (tempos[meio - 1] + tempos[meio]) / 2.0;
-    return ns / 1e6;
-}
 
 double g_leitura = 0, g_locate = 0;
 

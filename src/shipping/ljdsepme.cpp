@@ -5,10 +5,13 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
+#include "shipping/ljdsepme_interno.h"
 
 using namespace Qt::StringLiterals;
 
 TdmSeparacaoMer *dmSeparacaoMer = nullptr;
+
+using namespace separacao_interno;
 
 namespace {
 
@@ -159,6 +162,7 @@ const QString kSqlCliente = uR"(SELECT CASE WHEN CLI.FLGTIP = 0 THEN RTRIM(CLI.N
  WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED)"_s;
 const QString kSqlNomeUsu = uR"(SELECT FILUSU, CODUSU, APEUSU, NOMUSU FROM TT_USU WHERE CODEXT = :CODEXT)"_s;
 const QString kSqlConfig = uR"(SELECT MASK_LOCALI FROM TT_CFG)"_s;
+const QString kSqlCaminhoRelatorios = uR"(SELECT RBPATH FROM TT_CFG)"_s;
 const QString kSqlAtualiza = uR"(UPDATE TT_IVO
    SET CONTEM = CASE CAST(:CONTEM AS NUMERIC) WHEN 0 THEN NULL ELSE CAST(:CONTEM AS NUMERIC) END
  WHERE FILVOL = :FILVOL AND SEQUEN = :SEQUEN)"_s;
@@ -184,6 +188,8 @@ const QString kSqlTravaPedido =
 const QString kSqlTravaNota = uR"(SELECT 1 FROM TT_VEN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN FOR UPDATE)"_s;
 const QString kSqlTravaReposicao = uR"(SELECT 1 FROM TT_PED WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED FOR UPDATE)"_s;
 
+const QString kSqlExcluiItensPedido =
+    uR"(DELETE FROM TT_IVO WHERE FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)"_s;
 const QString kSqlExcluiItensSumidosPedido = uR"(DELETE FROM TT_IVO
  WHERE FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED
    AND NUMITE NOT IN (SELECT IOR.NUMITE FROM TT_IOR IOR
@@ -235,65 +241,6 @@ SELECT CAST(:FILVOL AS CHAR(3)), IPE.CODFIL, IPE.NUMPED, IPE.NUMITE,
                 WHERE IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
                   AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM)
  ORDER BY IPE.NUMITE)"_s;
-
-Query *NovaQuery(QObject *dono, const QString &nome, const QString &sql)
-{
-    auto *q = new Query(nullptr, dono);
-    q->setObjectName(nome);
-    q->SQL().SetText(sql);
-    return q;
-}
-
-using ValoresChave = QList<QPair<QString, QString>>;
-
-// Opens the query again with the named values.
-void Reabre(Query *q, const ValoresChave &valores)
-{
-    q->Close();
-    for (const auto &[nome, valor] : valores)
-        q->ParamByName(nome).SetValue(valor);
-    q->Open();
-}
-
-// Runs a statement with the named values and returns the rows it touched.
-int Executa(Connection &c, const QString &sql, const ValoresChave &valores)
-{
-    Query q(&c);
-    q.SQL().SetText(sql);
-    for (const auto &[nome, valor] : valores)
-        q.ParamByName(nome).SetValue(valor);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
-// The first column of the first row of a query that counts.
-int ContaQuery(Query *q, const ValoresChave &valores)
-{
-    Reabre(q, valores);
-    const int n = q->Fields(0).AsInteger();
-    q->Close();
-    return n;
-}
-
-int Conta(Connection &c, const QString &sql, const ValoresChave &valores)
-{
-    Query q(&c);
-    q.SQL().SetText(sql);
-    return ContaQuery(&q, valores);
-}
-
-bool TemLinha(Query *q, const ValoresChave &valores)
-{
-    Reabre(q, valores);
-    const bool tem = !q->IsEmpty();
-    q->Close();
-    return tem;
-}
-
-ValoresChave Valores(const ChavePedido &c)
-{
-    return {{u"CODFIL"_s, c.codfil}, {u"TIPPED"_s, c.tipped}, {u"NUMPED"_s, c.numped}};
-}
 
 }  // namespace
 
@@ -375,6 +322,8 @@ void TdmSeparacaoMer::cria()
     qrEstadoPedido = NovaQuery(this, u"qrEstadoPedido"_s, kSqlEstadoPedido);
     qrNota = NovaQuery(this, u"qrNota"_s, kSqlNota);
     qrItensPedidoSemEntrega = NovaQuery(this, u"qrItensPedidoSemEntrega"_s, kSqlItensPedidoSemEntrega);
+    qrCaminhoRelatorios = NovaQuery(this, u"qrCaminhoRelatorios"_s, kSqlCaminhoRelatorios);
+    criaLeitor();
     ligaConexao();
 }
 
@@ -578,6 +527,42 @@ int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QStri
                      kSqlExcluiItensReposicao, kSqlInsereItensReposicao,
                      {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}},
                      Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+}
+
+void TdmSeparacaoMer::ExcluiItensPedido(const ChavePedido &chave)
+{
+    UnitOfWork unidade(Conexao());
+    Executa(Conexao(), kSqlExcluiItensPedido, Valores(chave));
+    unidade.Commit();
+}
+
+void TdmSeparacaoMer::ExcluiItensNota(const ChaveNota &chave)
+{
+    UnitOfWork unidade(Conexao());
+    Executa(Conexao(), kSqlExcluiItensNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}});
+    unidade.Commit();
+}
+
+void TdmSeparacaoMer::ExcluiItensReposicao(const ChaveReposicao &chave)
+{
+    UnitOfWork unidade(Conexao());
+    Executa(Conexao(), kSqlExcluiItensReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}});
+    unidade.Commit();
+}
+
+void TdmSeparacaoMer::TravaDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                                     const ChaveReposicao &reposicao)
+{
+    switch (tipo) {
+    case TipoDocumento::Pedido: Executa(Conexao(), kSqlTravaPedido, Valores(pedido)); break;
+    case TipoDocumento::Nota:
+        Executa(Conexao(), kSqlTravaNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
+        break;
+    case TipoDocumento::Reposicao:
+        Executa(Conexao(), kSqlTravaReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
+        break;
+    case TipoDocumento::Nenhum: break;
+    }
 }
 
 SituacaoDoc TdmSeparacaoMer::SituacaoDocumento(TipoDocumento tipo, const ChavePedido &pedido)

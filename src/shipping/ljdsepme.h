@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <vector>
 
 class Connection;
 
@@ -37,6 +38,33 @@ QString TextoSituacao(SituacaoDoc situacao);   // "Aberto", "Parcial", ... as th
 
 // Restock orders are those of this supplier code.
 inline const QString kFornecedorReposicao = QStringLiteral("     0");
+
+// One line of a product as a scan spreads its quantity over it: the delivery item, the line's
+// quantity, the quantity declared missing (kept by the screen until the save) and the count
+// (CONTEM, or CONFERIDO in goods checking).
+struct LinhaContagem {
+    QString filvol, sequen;
+    double quantidade = 0;
+    double emFalta = 0;
+    double contagem = 0;
+};
+
+// What one scan asks of the product's lines.
+struct PedidoContagem {
+    double quantidade = 0;     // n of "nX"; negative removes
+    bool falta = false;        // the "F" form: declared missing
+    bool conferencia = false;  // the count is CONFERIDO, else CONTEM
+    bool zera = false;         // a recount: the stored counts start again from nothing
+    bool limita = false;       // partial picking: a count above what is open is refused
+};
+
+// Spreads a scan over the lines in their order. Adding (or declaring missing) fills each line
+// not yet full up to its quantity (count plus missing); removing takes from the lines that have
+// a count; what is left when the lines are exhausted is dropped. Only the lines' counts and
+// missing quantities change.
+void EspalhaContagem(std::vector<LinhaContagem> &linhas, double quantidade, bool falta);
+// The quantity still open over the lines: the sum of quantity less count less missing.
+double SaldoAContar(const std::vector<LinhaContagem> &linhas);
 
 class TdmSeparacaoMer : public QObject {
     Q_OBJECT
@@ -76,6 +104,11 @@ public:
     Query *qrEstadoPedido;     // TT_ORC.FLGEST of a DAV
     Query *qrNota;             // TT_VEN by its document key: SEQUEN
     Query *qrItensPedidoSemEntrega;   // count of the DAV's items without a delivery item
+    Query *qr_Separador;       // the picker by external code and password digests, with PERMIS
+    Query *qr_Referencia;      // the grade reference of a barcode, grade or basic reference
+    Query *qr_TravaContagem;   // a product's delivery items, locked, with their counts
+    Query *qr_Contagens;       // delivery items' counts, read
+    Query *qrCaminhoRelatorios;   // TT_CFG.RBPATH, the folder of the report layouts
 
     // The line query of a kind (null for Nenhum).
     Query *Linhas(TipoDocumento tipo) const;
@@ -136,6 +169,53 @@ public:
     // counts, whatever the line query's filter shows.
     SituacaoDoc SituacaoDocumento(TipoDocumento tipo, const ChavePedido &pedido);
 
+    // ---- the picker at the scanner
+    // The user of that external code (TT_USU.CODEXT): true with the branch and code.
+    bool LocalizaUsuario(const QString &codigoExterno, QString &filusu, QString &codusu);
+    // The picker's code and password checked against TT_USU: the legacy digests of the branch and
+    // code given, or the MD5 digest of the trimmed password. True with the user's permission text.
+    bool ConfereSeparador(const QString &codigoExterno, const QString &filusu, const QString &codusu,
+                          const QString &senha, QString &permissoes);
+    // The grade reference (REFPRO) of a barcode, a grade reference or a basic reference of a
+    // grade item that owns a barcode; empty when none is found.
+    QString ReferenciaDoCodigo(const QString &codigo);
+
+    // ---- counts
+    enum class ResultadoContagem {
+        Gravada,       // the counts are stored and the lines hold them
+        Ultrapassou,   // more than is open: nothing written; the lines hold the stored counts
+    };
+    // One scan in one short transaction on the connection: the product's delivery items locked,
+    // the scan spread over their stored counts (zeroed first for a recount), the counts that
+    // changed written (0 as NULL), committed. Afterwards the lines' counts are what the database
+    // holds. A database error rolls everything back and propagates (the lines as given).
+    ResultadoContagem GravaContagem(std::vector<LinhaContagem> &linhas, const PedidoContagem &pedido);
+    // The stored counts of the lines (CONTEM, or CONFERIDO), without locking; lines whose delivery
+    // item is gone keep theirs.
+    void LeContagens(std::vector<LinhaContagem> &linhas, bool conferencia);
+
+    // ---- closing a picking
+    // Every delivery item of the document deleted, in a transaction of its own.
+    void ExcluiItensPedido(const ChavePedido &chave);
+    void ExcluiItensNota(const ChaveNota &chave);
+    void ExcluiItensReposicao(const ChaveReposicao &chave);
+    // The document's header locked for the rest of the open transaction: saves of one document
+    // (and the numbers of its new items) follow one another.
+    void TravaDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                        const ChaveReposicao &reposicao);
+    // Splits quantity q off a DAV item (CODFIL, TIPPED, NUMPED, NUMITE) into a new item of the
+    // DAV, in the open transaction; returns the new item's number. The new item copies the
+    // item, with its own number and order, the server's time, q, nothing delivered, open, its
+    // cost and payment shares and the split item as its origin; the item keeps the rest.
+    int DuplicaItemOrcamento(const ChavePedido &pedido, int numite, double quantidade);
+    // Likewise for a restock order item (CODFIL, NUMPED, NUMITE), with its value, ICMS base,
+    // ICMS value, exempt and other ICMS and ordered quantity in proportion.
+    int DuplicaItemReposicao(const ChaveReposicao &reposicao, int numite, double quantidade);
+    // The order export file of a DAV: the folder of its branch's TD_FIL.PATPED and NUMPED
+    // ".txt", or with a price table that has a CODCTR, the folder, "UNIDAD", CODCTR, "\",
+    // NUMPED ".txt"; as stored (Windows way). Empty when the DAV or the folder is not found.
+    QString ArquivoPedido(const ChavePedido &chave);
+
     // Closes every query.
     void FechaTudo();
 
@@ -144,6 +224,7 @@ public:
 
 private:
     void cria();
+    void criaLeitor();
     void ligaConexao();
     int totalLinhas(Query *q) const;
 

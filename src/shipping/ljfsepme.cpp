@@ -110,6 +110,10 @@ TfrmSeparacaoMer::TfrmSeparacaoMer(QWidget *parent) : QWidget(parent), ui(new Ui
     connect(ui->btConfigurar, &QPushButton::clicked, this, [this] { ConfiguraEtiqueta(); });
     connect(ui->btImpressao, &QPushButton::clicked, this, [this] { btImpressaoClick(); });
     connect(ui->btReconta, &QPushButton::toggled, this, [this](bool ligado) { Recontagem = ligado; });
+    connect(ui->btOK, &QToolButton::clicked, this, [this] { bt_SalvaClick(); });
+    connect(ui->btCancela, &QPushButton::clicked, this, [this] { SolicitaCancelamento(); });
+    connect(ui->tbConferir, &QPushButton::clicked, this, [this] { AtualizaConferencia(); });
+    MontaMenuSalvar();
     // navigation over the lines of the visible grid
     const auto navega = [this](void (Query::*passo)()) {
         Query *q = LinhasAtuais();
@@ -401,16 +405,6 @@ void TfrmSeparacaoMer::AtivaModoSenha()
     ui->edEntrada->setFocus();
 }
 
-void TfrmSeparacaoMer::ProcessaEntrada()
-{
-    AtualizaPainelProduto();
-    if (AguardaNota || AguardaPedido || AguardaReposicao)
-        SolicitaDocumento();
-    else
-        ProcessaComando(ModoSenha ? ui->edEntrada->text() : TextoEntrada());
-    LimpaSolicitacao();
-}
-
 void TfrmSeparacaoMer::EsqueceSeparador()
 {
     CodigoExterno.clear();
@@ -452,6 +446,7 @@ void TfrmSeparacaoMer::PreparaTela()
             g->setEnabled(false);
         ui->gbDetalhes->setVisible(false);
         Pendencia = 0;
+        zerados_.clear();
         perguntaRefazer_.clear();
         detalheRefazer_.clear();
         VisibilidadeContagem();

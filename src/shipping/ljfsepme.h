@@ -7,8 +7,12 @@
 #include "shipping/ljdsepme.h"
 
 #include <QColor>
+#include <QSet>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace Ui {
 class TfrmSeparacaoMer;
@@ -17,6 +21,7 @@ class DBGrid;
 class Field;
 class MaskEdit;
 class Query;
+class TRBPopupMenu;
 struct GridCellColors;
 struct GridCellInfo;
 
@@ -36,6 +41,11 @@ extern bool ModoSenha;            // the entry takes the picker's password
 extern Solicitacao UltimaSolicitacao;
 extern bool ConferenciaRevelada;  // goods checking: the picked quantities were revealed by a first OK
 extern bool ItensCriados;         // the loaded document's delivery items were created by this load
+
+// Prints n labels of a grade item (its reference) in a label format on the session's current
+// printer; raises on failure. Installed by the product label unit; while it is empty, a scan
+// with label printing on says the labels are not available.
+extern std::function<void(const QString &referencia, const QString &formato, int quantidade)> ImprimeEtiquetasProduto;
 
 // The edit masks of the three document keys.
 inline const QString kMascaraNota = QStringLiteral("!Nccc cc/999-999999;0;_");
@@ -95,14 +105,54 @@ public:
     // Create the loaded document's delivery items; a failure is rolled back and reported.
     // False when it failed.
     bool CriaItensPedido();
-    bool CriaItensNota();
-    bool CriaItensReposicao();
+    bool CriaItensNota(TdmSeparacaoMer::Recriacao recriacao = TdmSeparacaoMer::Recriacao::SeNaoHouver);
+    bool CriaItensReposicao(TdmSeparacaoMer::Recriacao recriacao = TdmSeparacaoMer::Recriacao::SeNaoHouver);
     // Lays the screen out for the loaded document, or resets it to none.
     void PreparaTela();
     // The message panel: an alert (red, with the error sound) or a message (blue).
     void ExibeAviso(const QString &texto, const QString &detalhe, bool alerta);
     // F11: the entry takes the picker's password.
     void AtivaModoSenha();
+
+    // ---- the scanner (ljfsepme_leitor.cpp)
+    // The picker's external code and password (typed with "U" and after F11) checked, with the
+    // picking permission (83) in both modes; every refusal is an alert. True when identified.
+    bool IdentificaSeparador();
+    // Moves the lines shown to the first open line (its open-line marker "T") of the product whose
+    // grade reference is the code or the reference the code names (a barcode, a basic reference).
+    bool LocalizaLinhaAberta(const QString &codigo);
+    // Spreads a count of the product over its lines and stores it at once (see
+    // TdmSeparacaoMer::GravaContagem); the lines then show what the database holds. The alert
+    // it gives (the count above what is open, a failed write), empty when counted.
+    QString RegistraContagem(const QString &referencia, double quantidade, bool falta);
+    // Clears the counts of every line of the product on the screen; the product's next scan
+    // zeroes its stored counts before it counts.
+    void ZeraContagem(const QString &referencia);
+
+    // ---- closing a picking (ljfsepme_fechamento.cpp)
+    // OK, F12, "C" and the menu's items: the save of the picking or checking (also a confirmed
+    // redo or cancellation).
+    void bt_SalvaClick();
+    // "Cancela" and "A": asks for the cancellation of the picking, or withdraws it.
+    void SolicitaCancelamento();
+    // "Atualizar" (F5): the checking evaluated on the lines as stored, nothing written.
+    void AtualizaConferencia();
+    // The split of the remainders and missing quantities of the lines into new document items
+    // and delivery items (rows added to the lines, written by the save).
+    void CriaSeparacoes();
+    // Appends a copy of the current line (a new delivery item); the copy is the current line.
+    void DuplicaLinha();
+    // Split quantity q off the current line's DAV or restock item; the new item's number.
+    int DuplicaItemOrcamento(double quantidade);
+    int DuplicaItemReposicao(double quantidade);
+    // Deletes the loaded DAV's order export file when it is there.
+    void ExcluiArquivoPedido();
+    // The picking report of the lines through the report viewer, modal.
+    void ImprimeSeparacao();
+    bool ImprimeRelatorioLigado() const { return ImprimeRelatorio; }
+    // The layout the report prints with: a template file, or the report family's folder for
+    // the built-in layout.
+    QString ModeloRelatorio() const { return modeloRelatorio_; }
 
     // ---- lines
     void AjustaColunas();
@@ -158,10 +208,35 @@ private:
     void LimpaSolicitacao();
     // The document request of Enter: open check, remembered, picker identified, loaded.
     void SolicitaDocumento();
-    // The picker's identification, the scanner language and the closing of a picking
-    // (ljfsepme_leitor.cpp).
-    bool IdentificaSeparador();
-    void ProcessaComando(const QString &texto);
+    // The entry language after the document request; false when a replayed request already
+    // cleared the entry.
+    bool ProcessaComando(const QString &texto);
+    void ProcessaLeitura(const QString &texto);
+    void ProcessaUsuario(const QString &codigo);
+    bool ProcessaSenha(const QString &senha);
+    // The grade reference a code names (asked of the database once per scan).
+    QString ReferenciaLida(const QString &codigo);
+    // The lines of the product, all of them whatever the filter shows, in their order, with the
+    // counts and missing quantities of the screen.
+    std::vector<LinhaContagem> LinhasDoProduto(const QString &referencia) const;
+    // The lines take the counts and missing quantities given; the filter and the current line
+    // come back.
+    void AplicaContagens(const std::vector<LinhaContagem> &linhas);
+    // Clears the counts of the lines whose reference is one of those given.
+    void ZeraLinhas(const QStringList &referencias);
+    void ImprimeEtiquetas(const QString &referencia, int quantidade);
+    // The save's parts.
+    void MontaMenuSalvar();
+    void RefazSeparacao();
+    void CancelaSeparacao();
+    bool SeparacaoCompleta() const;
+    bool AutorizaEncerramento();
+    bool ConferenciaComDiferencas() const;
+    void MarcaEstados(bool completa);
+    // Reads the lines of the loaded document again; forgets the recounts not yet stored.
+    void ReabreLinhas();
+    // The counts of every line of the document as stored (other stations count too).
+    void AtualizaContagens();
     void CarregaDocumento(TipoDocumento tipo);
     // The first checks of a load: a key of at least that many characters, no document loaded.
     bool ConfereSolicitacao(int tamanhoMinimo, const QString &invalida, const QString &salve);
@@ -206,6 +281,11 @@ private:
     ChavePedido chavePedido_;
     ChaveReposicao chaveReposicao_;
     QString perguntaRefazer_, detalheRefazer_;   // the redo question while it is pending
+    QSet<QString> zerados_;                      // references recounted on the screen, not yet stored
+    std::optional<QPair<QString, QString>> referenciaLida_;   // code and reference of this scan
+    QStringList errosSeparacao_;                 // messages of a failed split, shown after the rollback
+    TRBPopupMenu *pmSalvar_ = nullptr;
+    QString modeloRelatorio_;
     bool modoDefinido_ = false;
     bool fechada_ = false;
     bool mostrada_ = false;

@@ -280,17 +280,19 @@ bool TfrmSeparacaoMer::CriaItensPedido()
     return ok;
 }
 
-bool TfrmSeparacaoMer::CriaItensNota()
+bool TfrmSeparacaoMer::CriaItensNota(TdmSeparacaoMer::Recriacao recriacao)
 {
-    const bool ok = CriaItens([this] { Dados().CriaItensNota(chaveNota_, FilialTrabalho, UsuarioFilial, UsuarioCodigo); });
+    const bool ok = CriaItens(
+        [&] { Dados().CriaItensNota(chaveNota_, FilialTrabalho, UsuarioFilial, UsuarioCodigo, recriacao); });
     Dados().AbreLinhasNota(chaveNota_, FilialTrabalho);
     return ok;
 }
 
-bool TfrmSeparacaoMer::CriaItensReposicao()
+bool TfrmSeparacaoMer::CriaItensReposicao(TdmSeparacaoMer::Recriacao recriacao)
 {
-    const bool ok = CriaItens(
-        [this] { Dados().CriaItensReposicao(chaveReposicao_, FilialTrabalho, UsuarioFilial, UsuarioCodigo); });
+    const bool ok = CriaItens([&] {
+        Dados().CriaItensReposicao(chaveReposicao_, FilialTrabalho, UsuarioFilial, UsuarioCodigo, recriacao);
+    });
     Dados().AbreLinhasReposicao(chaveReposicao_, FilialTrabalho);
     return ok;
 }

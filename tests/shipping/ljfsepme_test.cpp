@@ -105,20 +105,13 @@ protected:
     // The screen in a mode (0 picking, 1 checking), shown.
     void Abre(int modo)
     {
-        delete tela;
-        tela = new TfrmSeparacaoMer;
-        tela->setAttribute(Qt::WA_DeleteOnClose, false);
-        tela->DefineModo(modo);
-        tela->resize(1200, 640);
-        tela->show();
+        separacao::AbreTelaSeparacao(tela, modo);
         respostas.Clear();
     }
     template <typename T = QWidget>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
+        return separacao::WidgetSeparacao<T>(tela, nome);
     }
     MaskEdit *Entrada() const { return W<MaskEdit>("edEntrada"); }
     // The kind's key typed into the entry as the buttons leave it.

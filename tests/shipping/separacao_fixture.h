@@ -6,6 +6,7 @@
 #include "support/testdb.h"
 
 #include "platform/data/query.h"
+#include "shipping/ljfsepme.h"
 
 #include <QString>
 #include <QVariant>
@@ -88,19 +89,49 @@ inline QVariant Valor(Connection &c, const QString &sql)
     return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
 }
 
-// The delivery items of a DAV as "numite:filvol:flgest:contem:filusu:codusu" lines, by item.
-inline QStringList ItensPedido(Connection &c, const QString &numped)
+// The first column of every row of a statement about one DAV (its number bound as :n).
+inline QStringList TextosDoPedido(Connection &c, const QString &sql, const QString &numped)
 {
     Query q(&c);
-    q.SQL().SetText(QStringLiteral("SELECT numite || ':' || filvol || ':' || flgest || ':' || COALESCE((contem::float8)::text, '') "
-                                   "|| ':' || filusu || ':' || trim(codusu) AS linha FROM tt_ivo "
-                                   "WHERE filped = '001' AND tipped = 'O' AND numped = :n ORDER BY numite, sequen"));
+    q.SQL().SetText(sql);
     q.ParamByName(QStringLiteral("n")).SetValue(numped);
     q.Open();
     QStringList linhas;
     for (q.First(); !q.Eof(); q.Next())
         linhas << q.Fields(0).AsString();
     return linhas;
+}
+
+// The delivery items of a DAV as "numite:filvol:flgest:contem:filusu:codusu" lines, by item.
+inline QStringList ItensPedido(Connection &c, const QString &numped)
+{
+    return TextosDoPedido(
+        c,
+        QStringLiteral("SELECT numite || ':' || filvol || ':' || flgest || ':' || COALESCE((contem::float8)::text, '') "
+                       "|| ':' || filusu || ':' || trim(codusu) AS linha FROM tt_ivo "
+                       "WHERE filped = '001' AND tipped = 'O' AND numped = :n ORDER BY numite, sequen"),
+        numped);
+}
+
+// The picking screen of a test in a mode (0 picking, 1 checking), shown offscreen; the one it
+// replaces is freed.
+inline void AbreTelaSeparacao(TfrmSeparacaoMer *&tela, int modo)
+{
+    delete tela;
+    tela = new TfrmSeparacaoMer;
+    tela->setAttribute(Qt::WA_DeleteOnClose, false);
+    tela->DefineModo(modo);
+    tela->resize(1200, 640);
+    tela->show();
+}
+
+// A widget of the screen by its name; a missing one fails the test.
+template <typename T = QWidget>
+T *WidgetSeparacao(const QWidget *tela, const char *nome)
+{
+    T *w = tela->findChild<T *>(QString::fromLatin1(nome));
+    EXPECT_TRUE(w) << nome;
+    return w;
 }
 
 // A digest of a table's rows, to tell that nothing in it changed.

@@ -1,0 +1,156 @@
+// The data of closing a picking: a DAV item or a restock-order item split in two when part of it
+// stays to pick later or is missing, and the DAV's order export file.
+#include "shipping/ljdsepme.h"
+
+#include "platform/exception.h"
+#include "shipping/ljdsepme_interno.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace separacao_interno;
+
+namespace {
+
+const QString kSqlProximoItemOrcamento = uR"(SELECT COALESCE(MAX(NUMITE), 0) + 1 AS NUMITE, COALESCE(MAX(ORDITE), 0) + 1 AS ORDITE
+  FROM TT_IOR
+ WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)"_s;
+
+// The new DAV item: every column listed, the changed ones computed from the split item.
+const QString kSqlDuplicaItemOrcamento = uR"(INSERT INTO TT_IOR
+  (NUMITE, ORDITE, ENTREG, QTDITE, QTDENT, ATU_EM, QTDPRE, FLGEST, VLRCUS, VLRPGT,
+   FILORI, TIPORI, NUMORI, ITEORI, FLGIVO,
+   CODFIL, TIPPED, NUMPED, FILIVE, SEQIVE, NUMIVE, TIPENT, FILEND, NUMEND, FILRES, FILMAT, CODMAT, CODCOR, CODTAM,
+   PERIPI, VLRITE, FILFOR, CODFOR, PREUNI, RESULT, VLRENT, NUMFOR, MONTAR, PHOMAR, PHOTIP, PHOISO, PHOOUT, PROMOC,
+   FILPAR, CODPAR, TIPPAR, FILUSU, CODUSU, APLICA, REPETE, PERIOD, DIADUR, CODMUL, CODAMB, FILDOU, SEQDOU, FILEQP,
+   SEQEQP, TIPPGT, FILRCT, SEQRCT)
+SELECT CAST(:NOVO AS INTEGER), CAST(:ORDITE AS INTEGER), AGORA(), CAST(:QTD AS NUMERIC), 0, AGORA(), NULL, 'A',
+       (VLRCUS / QTDITE) * CAST(:QTD AS NUMERIC), (VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC),
+       CODFIL, TIPPED, NUMPED, NUMITE, 'A',
+       CODFIL, TIPPED, NUMPED, FILIVE, SEQIVE, NUMIVE, TIPENT, FILEND, NUMEND, FILRES, FILMAT, CODMAT, CODCOR, CODTAM,
+       PERIPI, VLRITE, FILFOR, CODFOR, PREUNI, RESULT, VLRENT, NUMFOR, MONTAR, PHOMAR, PHOTIP, PHOISO, PHOOUT, PROMOC,
+       FILPAR, CODPAR, TIPPAR, FILUSU, CODUSU, APLICA, REPETE, PERIOD, DIADUR, CODMUL, CODAMB, FILDOU, SEQDOU, FILEQP,
+       SEQEQP, TIPPGT, FILRCT, SEQRCT
+  FROM TT_IOR
+ WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+
+const QString kSqlReduzItemOrcamento = uR"(UPDATE TT_IOR
+   SET VLRCUS = VLRCUS - ((VLRCUS / QTDITE) * CAST(:QTD AS NUMERIC)),
+       VLRPGT = VLRPGT - ((VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC)),
+       QTDITE = QTDITE - CAST(:QTD AS NUMERIC)
+ WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+
+const QString kSqlProximoItemReposicao = uR"(SELECT COALESCE(MAX(NUMITE), 0) + 1 AS NUMITE
+  FROM TT_IPE
+ WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED)"_s;
+
+// The new restock item: value, ICMS base, exempt and other ICMS and ordered quantity in
+// proportion to q, the ICMS value from the new base, the unit value from the new value and
+// ordered quantity.
+const QString kSqlDuplicaItemReposicao = uR"(INSERT INTO TT_IPE
+  (NUMITE, VLRITE, QTDITE, FILORI, PEDORI, ITEORI, QTDCAN, QTDENT, BASICM, VLRICM, OUTICM, ISEICM, ATU_EM, QTDPED,
+   VLRUNI,
+   CODFIL, NUMPED, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE, UNICOM, UNIVEN, IPIITE, VLRVEN, FILICO,
+   SEQICO, ICMITE, VLRDES, CODBUS, CODMUL, VALCON, DATREB, FILIVE, SEQIVE, NUMIVE)
+SELECT CAST(:NOVO AS INTEGER), P.VLRITE, CAST(:QTD AS NUMERIC), CODFIL, NUMPED, NUMITE, 0, 0, P.BASICM,
+       P.BASICM * (ICMITE / 100), P.OUTICM, P.ISEICM, AGORA(), P.QTDPED,
+       P.VLRITE / NULLIF(P.QTDPED, 0),
+       CODFIL, NUMPED, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE, UNICOM, UNIVEN, IPIITE, VLRVEN, FILICO,
+       SEQICO, ICMITE, VLRDES, CODBUS, CODMUL, VALCON, DATREB, FILIVE, SEQIVE, NUMIVE
+  FROM TT_IPE
+ CROSS JOIN LATERAL (SELECT (VLRITE / QTDITE) * CAST(:QTD AS NUMERIC) AS VLRITE,
+                            (BASICM / QTDITE) * CAST(:QTD AS NUMERIC) AS BASICM,
+                            (OUTICM / QTDITE) * CAST(:QTD AS NUMERIC) AS OUTICM,
+                            (ISEICM / QTDITE) * CAST(:QTD AS NUMERIC) AS ISEICM,
+                            (QTDPED * CAST(:QTD AS NUMERIC)) / QTDITE AS QTDPED) P
+ WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+
+// The split item keeps the rest; its ICMS value follows its reduced base.
+const QString kSqlReduzItemReposicao = uR"(UPDATE TT_IPE
+   SET VLRITE = VLRITE - ((VLRITE / QTDITE) * CAST(:QTD AS NUMERIC)),
+       BASICM = BASICM - ((BASICM / QTDITE) * CAST(:QTD AS NUMERIC)),
+       OUTICM = OUTICM - ((OUTICM / QTDITE) * CAST(:QTD AS NUMERIC)),
+       ISEICM = ISEICM - ((ISEICM / QTDITE) * CAST(:QTD AS NUMERIC)),
+       QTDPED = QTDPED - ((QTDPED * CAST(:QTD AS NUMERIC)) / QTDITE),
+       VLRICM = (BASICM - ((BASICM / QTDITE) * CAST(:QTD AS NUMERIC))) * (ICMITE / 100),
+       QTDITE = QTDITE - CAST(:QTD AS NUMERIC)
+ WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+
+const QString kSqlArquivoPedido = uR"(SELECT FIL.PATPED, TPR.CODCTR
+  FROM TT_ORC ORC
+ INNER JOIN TD_FIL FIL ON FIL.CODFIL = ORC.CODFIL
+  LEFT OUTER JOIN TT_TPR TPR ON TPR.CODFIL = ORC.FILPRE AND TPR.CODPRE = ORC.CODPRE
+ WHERE ORC.CODFIL = :CODFIL AND ORC.TIPPED = :TIPPED AND ORC.NUMPED = :NUMPED)"_s;
+
+// q with 4 decimals and "." as the decimal separator.
+QString Quantidade(double q) { return QString::number(q, 'f', 4); }
+
+// Runs a statement with those of the values it names; the rows it touched.
+int ExecutaCom(Connection &c, const QString &sql, const ValoresChave &valores)
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    for (const auto &[nome, valor] : valores)
+        if (Param *p = q.FindParam(nome))
+            p->SetValue(valor);
+    q.ExecSQL();
+    return q.RowsAffected();
+}
+
+// Runs the statement that copies the item and the one that reduces it; the copy must be one row.
+void Divide(Connection &c, const QString &duplica, const QString &reduz, const ValoresChave &valores)
+{
+    if (ExecutaCom(c, duplica, valores) != 1)
+        throw EDatabaseError(u"O item a dividir não foi encontrado."_s);
+    ExecutaCom(c, reduz, valores);
+}
+
+}  // namespace
+
+int TdmSeparacaoMer::DuplicaItemOrcamento(const ChavePedido &pedido, int numite, double quantidade)
+{
+    Connection &c = Conexao();
+    Query proximo(&c);
+    proximo.SQL().SetText(kSqlProximoItemOrcamento);
+    Reabre(&proximo, Valores(pedido));
+    const int novo = proximo.FieldByName(u"NUMITE"_s).AsInteger();
+    const int ordem = proximo.FieldByName(u"ORDITE"_s).AsInteger();
+    const ValoresChave valores = Valores(pedido)
+                                 + ValoresChave{{u"NUMITE"_s, QString::number(numite)},
+                                                {u"NOVO"_s, QString::number(novo)},
+                                                {u"ORDITE"_s, QString::number(ordem)},
+                                                {u"QTD"_s, Quantidade(quantidade)}};
+    Divide(c, kSqlDuplicaItemOrcamento, kSqlReduzItemOrcamento, valores);
+    return novo;
+}
+
+int TdmSeparacaoMer::DuplicaItemReposicao(const ChaveReposicao &reposicao, int numite, double quantidade)
+{
+    Connection &c = Conexao();
+    const ValoresChave chave = {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}};
+    const int novo = Conta(c, kSqlProximoItemReposicao, chave);
+    Divide(c, kSqlDuplicaItemReposicao, kSqlReduzItemReposicao,
+           chave + ValoresChave{{u"NUMITE"_s, QString::number(numite)},
+                                {u"NOVO"_s, QString::number(novo)},
+                                {u"QTD"_s, Quantidade(quantidade)}});
+    return novo;
+}
+
+QString TdmSeparacaoMer::ArquivoPedido(const ChavePedido &chave)
+{
+    Connection &c = Conexao();
+    Query q(&c);
+    q.SQL().SetText(kSqlArquivoPedido);
+    Reabre(&q, Valores(chave));
+    if (q.IsEmpty())
+        return QString();
+    const QString caminho = q.FieldByName(u"PATPED"_s).AsString().trimmed();
+    const qsizetype barra = std::max(caminho.lastIndexOf(u'\\'), caminho.lastIndexOf(u'/'));
+    if (barra < 0)
+        return QString();
+    QString arquivo = caminho.left(barra + 1);   // the folder part
+    const Field &contrato = q.FieldByName(u"CODCTR"_s);
+    if (!contrato.IsNull())
+        arquivo += u"UNIDAD"_s + contrato.AsString().trimmed() + u'\\';
+    return arquivo + chave.numped + u".txt"_s;
+}

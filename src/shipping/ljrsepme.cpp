@@ -1,0 +1,107 @@
+#include "shipping/ljrsepme.h"
+
+#include "platform/report/report.h"
+
+using namespace Qt::StringLiterals;
+using namespace report;
+
+namespace {
+
+const QString kFormatoQuantidade = u"#,0.00;-#,0.00"_s;
+const QString kFormatoValor = u"$#,0.00;($#,0.00)"_s;
+
+// The columns of the lines: title, field, left and width (mm), display format.
+struct Coluna {
+    const char *titulo;
+    const char *campo;
+    double esquerda, largura;
+    QString formato;
+    bool soma;
+};
+const Coluna kColunas[] = {
+    {"Referência", "REFPRO", 0, 22, {}, false},
+    {"Descrição", "DESMAT", 23, 44, {}, false},
+    {"Especificação", "ESPMAT", 68, 30, {}, false},
+    {"Quantidade", "QTDITE", 99, 16, kFormatoQuantidade, true},
+    {"Contém", "CONTEM", 116, 16, kFormatoQuantidade, true},
+    {"Em Falta", "QTDFAL", 133, 15, kFormatoQuantidade, true},
+    {"Separado", "VLRSEP", 149, 17, kFormatoValor, true},
+    {"Vlr. Total", "VLRTOT", 167, 17, kFormatoValor, true},
+    {"Saldo", "QTDEST", 185, 12, {}, false},
+};
+
+QFont Fonte(double pontos, bool negrito = false)
+{
+    QFont f(u"DejaVu Sans"_s);
+    f.setPointSizeF(pontos);
+    f.setBold(negrito);
+    return f;
+}
+
+Element &Ajusta(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    e.font = fonte;
+    e.alignment = alinhamento;
+    return e;
+}
+
+}  // namespace
+
+TfrmReportSeparacao::TfrmReportSeparacao(Query *linhas, QObject *parent)
+    : TFormRelatorio(parent), plItemVolume(u"plItemVolume"_s, linhas), rpSeparacao(AdicionaRelatorio(u"rpSeparacao"_s))
+{
+    setObjectName(u"frmReportSeparacao"_s);
+    bindings.AddPipeline(&plItemVolume);
+
+    Report &rp = rpSeparacao;
+    rp.documentName = u"Relatóro de Separação"_s;
+    rp.pipeline = plItemVolume.Name();
+    rp.SetPaper(u"A4"_s);
+    rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 6.35;
+
+    const QFont rotulo = Fonte(8, true), valor = Fonte(8), coluna = Fonte(7, true), linha = Fonte(7);
+    const QString pipeline = plItemVolume.Name();
+    Band &cabecalho = rp.PageHeader(22);
+    // the document: branch, ECF, series, note or order number; page and time of printing
+    const struct {
+        const char *nome, *rotulo, *campo;
+        double x, larguraRotulo, largura;
+    } documento[] = {
+        {"Filial", "Filial:", "CODFIL", 0, 11, 10},
+        {"NumeroECF", "Número ECF:", "NUMECF", 24, 21, 8},
+        {"Serie", "Série:", "CODSER", 56, 11, 6},
+        {"NumeroNota", "Número Nota/Pedido:", "NUMNOT", 74, 38, 22},
+    };
+    for (const auto &d : documento) {
+        const QString nome = QString::fromLatin1(d.nome);
+        Ajusta(cabecalho.Add(MakeLabel(u"lb"_s + nome, {d.x, 2, d.larguraRotulo, 5}, QString::fromUtf8(d.rotulo))),
+               rotulo);
+        Ajusta(cabecalho.Add(MakeField(u"db"_s + nome, {d.x + d.larguraRotulo, 2, d.largura, 5}, pipeline,
+                                       QString::fromLatin1(d.campo))),
+               valor);
+    }
+    Ajusta(cabecalho.Add(MakeLabel(u"lbPagina"_s, {148, 2, 17, 5}, u"Página:"_s)), rotulo);
+    Ajusta(cabecalho.Add(MakeSystem(u"svPagina"_s, {166, 2, 31, 5}, SystemKind::PageNo)), valor);
+    Ajusta(cabecalho.Add(MakeLabel(u"lbEmissao"_s, {148, 8, 17, 5}, u"Emissão:"_s)), rotulo);
+    Ajusta(cabecalho.Add(MakeSystem(u"svEmissao"_s, {166, 8, 31, 5}, SystemKind::DateTime)), valor);
+    cabecalho.Add(MakeLine(u"lnCabecalho"_s, {0, 14, 197.3, 1}, LineKind::Top));
+
+    Band &detalhe = rp.Detail(5);
+    Band &resumo = rp.Summary(8);
+    resumo.Add(MakeLine(u"lnTotal"_s, {0, 0.5, 197.3, 1}, LineKind::Top));
+    Ajusta(resumo.Add(MakeLabel(u"lbTotal"_s, {68, 1.5, 30, 5}, u"Total:"_s)), rotulo);
+    for (const Coluna &c : kColunas) {
+        const QString campo = QString::fromLatin1(c.campo);
+        const bool numero = !c.formato.isEmpty() || campo == u"QTDEST"_s;
+        const Qt::Alignment alinhamento = (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        Ajusta(cabecalho.Add(MakeLabel(u"lbCol"_s + campo, {c.esquerda, 16, c.largura, 5}, QString::fromUtf8(c.titulo))),
+               coluna, alinhamento);
+        Ajusta(detalhe.Add(MakeField(u"db"_s + campo, {c.esquerda, 0, c.largura, 4.5}, pipeline, campo, c.formato)),
+               linha, alinhamento);
+        if (c.soma)
+            Ajusta(resumo.Add(MakeVariable(u"vr"_s + campo, {c.esquerda, 1.5, c.largura, 5}, pipeline, campo,
+                                           CalcKind::Sum, ResetKind::Report, QString(), c.formato)),
+                   rotulo, alinhamento);
+    }
+    AdicionaDesigner(u"dsSeparacao"_s, rp);
+}

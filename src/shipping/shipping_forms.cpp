@@ -2,7 +2,9 @@
 
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdetqpr.h"
+#include "shipping/ljfctmon.h"
 #include "shipping/ljfetqpr.h"
+#include "shipping/ljflcven.h"
 #include "shipping/ljflcrom.h"
 #include "shipping/ljfroman.h"
 #include "shipping/ljfvolum.h"
@@ -16,4 +18,6 @@ void RegisterShippingForms()
     RegistraFormulariosRomaneio();
     RegistraFormulariosAchaRomaneio();
     RegistraFormulariosSeparacao();
+    RegistraFormulariosAchaVen();
+    RegistraFormulariosMontagem();
 }

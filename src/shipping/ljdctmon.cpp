@@ -153,34 +153,36 @@ TdmCTMontagem::~TdmCTMontagem()
         dmCTMontagem = nullptr;
 }
 
-QString TdmCTMontagem::TextoLocalizacao(const QString &locali)
+const TdmCTMontagem::Codigos &TdmCTMontagem::Localizacoes()
 {
-    if (locali == u"I"_s)
-        return u"Interurbana"_s;
-    if (locali == u"U"_s)
-        return u"Urbana"_s;
-    if (locali == u"E"_s)
-        return u"Dentro da Empresa"_s;
-    return u" "_s;
+    static const Codigos codigos{{u"Interurbana"_s, u"I"_s}, {u"Urbana"_s, u"U"_s}, {u"Dentro da Empresa"_s, u"E"_s}};
+    return codigos;
 }
 
-QString TdmCTMontagem::TextoTipo(const QString &tipmon)
+const TdmCTMontagem::Codigos &TdmCTMontagem::Tipos()
 {
-    if (tipmon == u"1"_s)
-        return u"Inicial"_s;
-    if (tipmon == u"C"_s)
-        return u"Corretiva"_s;
-    return u" "_s;
+    static const Codigos codigos{{u"Inicial"_s, u"1"_s}, {u"Corretiva"_s, u"C"_s}};
+    return codigos;
 }
 
-QString TdmCTMontagem::TextoSituacao(const QString &flgest)
+const TdmCTMontagem::Codigos &TdmCTMontagem::Situacoes()
 {
-    if (flgest == u"A"_s)
-        return u"Aberta"_s;
-    if (flgest == u"E"_s)
-        return u"Executada"_s;
-    if (flgest == u"C"_s)
-        return u"Cancelada"_s;
+    static const Codigos codigos{{u"Aberta"_s, u"A"_s}, {u"Executada"_s, u"E"_s}, {u"Cancelada"_s, u"C"_s}};
+    return codigos;
+}
+
+const TdmCTMontagem::Codigos &TdmCTMontagem::Execucoes()
+{
+    static const Codigos codigos{
+        {u"Sem Montagem"_s, u"F"_s}, {u"Montagem na Entrega"_s, u"T"_s}, {u"Montagem Interna "_s, u"I"_s}};
+    return codigos;
+}
+
+QString TdmCTMontagem::Texto(const Codigos &lista, const QString &codigo)
+{
+    for (const auto &[texto, valor] : lista)
+        if (valor == codigo)
+            return texto;
     return u" "_s;
 }
 
@@ -208,9 +210,9 @@ void TdmCTMontagem::SincronizaLinha(Query &q)
         if (q.FieldByName(nome).AsString() != valor)
             GravaCampo(q, nome, valor);
     };
-    define("LOCAL", TextoLocalizacao(codigo("LOCALI")));
-    define("TIPO", TextoTipo(codigo("TIPMON")));
-    define("SITUACAO", TextoSituacao(codigo("FLGEST")));
+    define("LOCAL", Texto(Localizacoes(), codigo("LOCALI")));
+    define("TIPO", Texto(Tipos(), codigo("TIPMON")));
+    define("SITUACAO", Texto(Situacoes(), codigo("FLGEST")));
 
     const QString apelido = codigo("NOMRES");
     if (apelido.isEmpty())

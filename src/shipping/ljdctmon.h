@@ -4,7 +4,9 @@
 // the search composed from the screen's filters, the display texts of the codes, the checks
 // of the changed rows and the save of every change in one transaction.
 #pragma once
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -92,10 +94,15 @@ public:
     // the user may not type into.
     static void GravaCampo(Query &q, const QString &campo, const QVariant &valor);
 
-    // The texts of the codes; a blank for any other code.
-    static QString TextoLocalizacao(const QString &locali);
-    static QString TextoTipo(const QString &tipmon);
-    static QString TextoSituacao(const QString &flgest);
+    // The codes of an order's place (LOCALI), kind (TIPMON) and state (FLGEST) and of a DAV
+    // item's assembly setting, each with its text, in the order the lists show them.
+    using Codigos = QList<QPair<QString, QString>>;   // text, code
+    static const Codigos &Localizacoes();
+    static const Codigos &Tipos();
+    static const Codigos &Situacoes();
+    static const Codigos &Execucoes();
+    // The text of a code of the list; a blank for any other code.
+    static QString Texto(const Codigos &lista, const QString &codigo);
 
     // Opens the change log (when closed) and narrows it to the order's entries.
     void AbreLog();

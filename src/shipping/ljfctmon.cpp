@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -40,30 +41,20 @@ constexpr int ListaNatureza = 60;
 
 const QString kAviso = u"Aviso"_s;
 
-struct Item {
-    const char *texto;
-    const char *codigo;
-};
-const Item kLocalizacoes[] = {{"Interurbana", "I"}, {"Urbana", "U"}, {"Dentro da Empresa", "E"}};
-const Item kTipos[] = {{"Inicial", "1"}, {"Corretiva", "C"}};
-const Item kSituacoes[] = {{"Aberta", "A"}, {"Executada", "E"}, {"Cancelada", "C"}};
-const Item kExecucoes[] = {{"Sem Montagem", "F"}, {"Montagem na Entrega", "T"}, {"Montagem Interna ", "I"}};
-
-template <size_t N>
-QList<QPair<QString, QVariant>> Itens(const Item (&itens)[N])
+// The texts and codes of a list as the grid's combo items.
+QList<QPair<QString, QVariant>> Itens(const TdmCTMontagem::Codigos &codigos)
 {
     QList<QPair<QString, QVariant>> lista;
-    for (const Item &i : itens)
-        lista.append({QString::fromUtf8(i.texto), QString::fromLatin1(i.codigo)});
+    for (const auto &[texto, codigo] : codigos)
+        lista.append({texto, codigo});
     return lista;
 }
 
-template <size_t N>
-void PreencheCombo(QComboBox *combo, const Item (&itens)[N])
+void PreencheCombo(QComboBox *combo, const TdmCTMontagem::Codigos &codigos)
 {
     combo->clear();
-    for (const Item &i : itens)
-        combo->addItem(QString::fromUtf8(i.texto), QString::fromLatin1(i.codigo));
+    for (const auto &[texto, codigo] : codigos)
+        combo->addItem(texto, codigo);
     combo->setCurrentIndex(-1);
 }
 
@@ -144,11 +135,11 @@ TfrmCTMontagem::TfrmCTMontagem(QWidget *parent) : QWidget(parent), ui(new Ui::Tf
     setAttribute(Qt::WA_DeleteOnClose);
     dm_ = dmCTMontagem ? dmCTMontagem : new TdmCTMontagem(this);
 
-    PreencheCombo(ui->cbLocalizacao, kLocalizacoes);
-    PreencheCombo(ui->cbTipo, kTipos);
-    PreencheCombo(ui->cbSituacao, kSituacoes);
-    PreencheCombo(ui->cbAplSituacao, kSituacoes);
-    PreencheCombo(ui->cbExecucao, kExecucoes);
+    PreencheCombo(ui->cbLocalizacao, TdmCTMontagem::Localizacoes());
+    PreencheCombo(ui->cbTipo, TdmCTMontagem::Tipos());
+    PreencheCombo(ui->cbSituacao, TdmCTMontagem::Situacoes());
+    PreencheCombo(ui->cbAplSituacao, TdmCTMontagem::Situacoes());
+    PreencheCombo(ui->cbExecucao, TdmCTMontagem::Execucoes());
 
     // The date filters: the order's creation and last change, the sale's day.
     const auto linha = [](TljFiltroData *filtro, const QString &titulo, const QString &nome, const QString &coluna) {
@@ -255,9 +246,9 @@ void TfrmCTMontagem::ConfiguraGrade()
     grade->SetSelected(colunas);
     grade->SetTitleLines(2);
     grade->SetSortOnTitleClick(false);
-    grade->SetComboColumn(u"LOCALI"_s, Itens(kLocalizacoes));
-    grade->SetComboColumn(u"TIPMON"_s, Itens(kTipos));
-    grade->SetComboColumn(u"FLGEST"_s, Itens(kSituacoes));
+    grade->SetComboColumn(u"LOCALI"_s, Itens(TdmCTMontagem::Localizacoes()));
+    grade->SetComboColumn(u"TIPMON"_s, Itens(TdmCTMontagem::Tipos()));
+    grade->SetComboColumn(u"FLGEST"_s, Itens(TdmCTMontagem::Situacoes()));
     // The key columns on the hint colour, the others on the window's; what cannot be typed
     // into on the button face; text always black.
     grade->SetOnCellColor([grade](const GridCellInfo &celula, GridCellColors &cores) {
@@ -510,14 +501,11 @@ void TfrmCTMontagem::btPesquisarClick()
 
     dm_->MontaPesquisa(f);
     Query *q = dm_->qrDin_Montagem;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         q->Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     FormataValores();
     if (q->IsEmpty()) {
         ExibeMensagem(ui->ckDocumento->isChecked() ? u"Não exite montagem para esta venda!"_s

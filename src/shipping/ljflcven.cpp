@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -430,33 +431,27 @@ void TfrmAchaVen::edNFExit()
 
 void TfrmAchaVen::edCodCliExit()
 {
-    QString codcli = edCodCli_->text().trimmed();
+    const QString codcli = edCodCli_->text().trimmed();
     if (codcli.isEmpty()) {
         edNomCli_->clear();
         edUltNom_->clear();
         return;
     }
-    codcli = PreencheEsquerda(codcli, u' ', 6);
-    {
-        const QSignalBlocker bloqueio(edCodCli_);
-        edCodCli_->setText(codcli);
-    }
-    QString filcli = ValorComboDominio(cbFilCli_);
-    if (frmAchaPar && frmAchaPar->LocalizaParceiro(filcli, codcli)) {
-        DefineValorComboDominio(cbFilCli_, filcli);
-        const QSignalBlocker bloqueio(edCodCli_);
-        edCodCli_->setText(codcli);
-    }
-    MostraCliente();
+    ConfirmaCliente(ValorComboDominio(cbFilCli_), PreencheEsquerda(codcli, u' ', 6));
 }
 
-void TfrmAchaVen::edCodCliCustomDlg()
+void TfrmAchaVen::edCodCliCustomDlg() { ConfirmaCliente(QString(), QString()); }
+
+// The partner lookup (with empty keys the dialog); the key found goes back into the fields,
+// whose customer's names are shown.
+void TfrmAchaVen::ConfirmaCliente(QString filcli, QString codcli)
 {
-    QString filcli, codcli;
-    if (!frmAchaPar || !frmAchaPar->LocalizaParceiro(filcli, codcli))
-        return;
-    DefineValorComboDominio(cbFilCli_, filcli);
-    {
+    if (!codcli.isEmpty()) {
+        const QSignalBlocker bloqueio(edCodCli_);
+        edCodCli_->setText(codcli);
+    }
+    if (frmAchaPar && frmAchaPar->LocalizaParceiro(filcli, codcli)) {
+        DefineValorComboDominio(cbFilCli_, filcli);
         const QSignalBlocker bloqueio(edCodCli_);
         edCodCli_->setText(codcli);
     }
@@ -567,14 +562,11 @@ void TfrmAchaVen::ExecutaPesquisa()
         return;
     dm_->MontaPesquisa(filtros);
     Query *q = dm_->qrDinVendas;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         q->Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     for (const char *campo : {"VLRLIQ", "VLRMOV"})
         if (Field *f = q->FindField(QString::fromLatin1(campo)))
             FormataCampoNumerico(f, 12, 2, false, 2);

@@ -70,6 +70,7 @@ private:
                      const QString &nomeCaixa, const QString &textoCaixa);
     bool Confere(FiltrosVendas &filtros);
     void Marca(int modo);
+    void ConfirmaCliente(QString filcli, QString codcli);
     void MostraCliente();
     void Colunas();
     QList<QCheckBox *> Caixas() const;

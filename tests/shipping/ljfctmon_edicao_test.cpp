@@ -11,7 +11,9 @@
 #include "shipping/montagem_tela.h"
 #include "support/print.h"
 
+#include <QAction>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -395,4 +397,84 @@ TEST_F(MontagemEdicaoTest, ALayoutFileOfMontagemPrintsWhenChosen)
 
     muda.ParamByName(u"RBPATH"_s).SetValue(rbpath.isEmpty() ? QVariant() : QVariant(rbpath));
     muda.ExecSQL();
+}
+
+TEST_F(MontagemEdicaoTest, TheLookupCellsOfTheGridFindTheProductAndTheCustomer)
+{
+    tela->btInsereCTClick();
+    DBGrid *grade = W<DBGrid>("grdMontagem");
+    // what the grid and the cell handlers post to the event loop, and the editors they let go
+    const auto eventos = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    const auto editaCelula = [grade](const QString &campo) -> QLineEdit * {
+        const QModelIndex celula = grade->model()->index(0, grade->ColumnIndex(campo));
+        grade->setCurrentIndex(celula);
+        grade->edit(celula);
+        return grade->viewport()->findChild<QLineEdit *>();
+    };
+    // a reference typed into its cell: the product is looked up once the cell is written
+    QLineEdit *referencia = editaCelula(u"REFPRO"_s);
+    ASSERT_TRUE(referencia);
+    referencia->setText(u"GRD600"_s);
+    QTest::keyClick(referencia, Qt::Key_Return);
+    eventos();
+    EXPECT_EQ(Campo("FILMAT") + Campo("CODMAT"), u"001   60"_s);
+    EXPECT_EQ(Campo("DESMAT"), u"GUARDA-ROUPA"_s);
+    // the button of the customer's cell opens the partner lookup
+    SetModalRunner([this](QDialog &d) {
+        if (&d != par)
+            return int(QDialog::Rejected);
+        d.setResult(QDialog::Rejected);
+        d.show();
+        par->findChild<QLineEdit *>(u"edNomeInicia"_s)->setText(u"JOSE DA"_s);
+        par->Pesquisar();
+        par->Confirmar();
+        d.hide();
+        return d.result();
+    });
+    QLineEdit *cliente = editaCelula(u"NOMCLI"_s);
+    ASSERT_TRUE(cliente);
+    QAction *consulta = cliente->findChild<QAction *>(u"consulta"_s);
+    ASSERT_TRUE(consulta);
+    consulta->trigger();
+    eventos();
+    EXPECT_EQ(Campo("FILCLI") + Campo("CODCLI") + u'/' + Campo("NOMCLI"), u"001   201/JOSE DA SILVA"_s);
+}
+
+TEST_F(MontagemEdicaoTest, ObservationsAreEditedAsTextAndStoredAsRichText)
+{
+    PesquisaTodas();
+    VaiPara(u"1"_s);
+    DBGrid *grade = W<DBGrid>("grdMontagem");
+    const QString nova = u"Levar a furadeira\nMontar até às 18h {sala}"_s;
+    QString vista;
+    bool somenteLeitura = false;
+    SetModalRunner([&](QDialog &d) {
+        auto *texto = d.findChild<QPlainTextEdit *>(u"mmObservacao"_s);
+        vista = texto->toPlainText();
+        somenteLeitura = texto->isReadOnly();
+        if (somenteLeitura)
+            return int(QDialog::Rejected);
+        texto->setPlainText(nova);
+        return int(QDialog::Accepted);
+    });
+    const int linha = Grade()->RecNo() - 1;
+    Q_EMIT grade->doubleClicked(grade->model()->index(linha, grade->ColumnIndex(u"TXTOBS"_s)));
+    EXPECT_EQ(vista, u"LEVAR A FURADEIRA"_s);
+    EXPECT_FALSE(somenteLeitura);
+    EXPECT_EQ(Campo("TXTOBS"), u"Levar a furadeira Montar até às 18h {sala}"_s);
+    // the customer's observation is shown, never changed
+    Q_EMIT grade->doubleClicked(grade->model()->index(linha, grade->ColumnIndex(u"TXTOBSCLI"_s)));
+    EXPECT_TRUE(somenteLeitura);
+
+    ASSERT_TRUE(tela->btOkClick());
+    const QString gravada = ValorMontagem(suite->Geral(), u"SELECT observ FROM tt_mon WHERE sequen = '         1'"_s);
+    EXPECT_TRUE(gravada.startsWith(u"{\\rtf1"_s)) << gravada.toStdString();
+    QString lida = ValorMontagem(suite->Geral(), u"SELECT rtf2txt(observ) FROM tt_mon WHERE sequen = '         1'"_s);
+    lida.replace(u"\r\n"_s, u"\n"_s);
+    EXPECT_EQ(lida.trimmed(), nova);
 }

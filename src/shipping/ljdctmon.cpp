@@ -362,7 +362,7 @@ QStringList TdmCTMontagem::FaltasLinha(const Query &q)
     return faltas;
 }
 
-QString TdmCTMontagem::ConfereAlteracoes(int *linha) const
+QString TdmCTMontagem::ConfereAlteracoes(int *linha)
 {
     Query *q = qrDin_Montagem;
     if (linha)

@@ -118,7 +118,7 @@ public:
     // Every inserted or changed row of the grid checked: the messages of each row that lacks
     // a value, headed by the row ("Linha 2 (EST610):"), each message followed by "\n\r";
     // empty when every row may be saved. linha receives the first row that failed (1-based).
-    QString ConfereAlteracoes(int *linha = nullptr) const;
+    QString ConfereAlteracoes(int *linha = nullptr);
     // True while the grid holds changes not written: cached ones or a row being edited.
     bool TemAlteracoes() const;
     // Writes every cached change of the grid in one transaction (the open one when there is

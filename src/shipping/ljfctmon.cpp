@@ -295,18 +295,23 @@ void TfrmCTMontagem::PreencheListas()
         itens.append({filiais.itemText(i), filiais.itemData(i)});
     ui->grdMontagem->SetComboColumn(u"CODFIL"_s, itens);
 
+    // The users who assemble, by nickname: the creator and assembler filters, the apply list
+    // (the user's key as each item's value) and the grid's assembler cell (the nickname).
     dm_->AbreListas();
+    Query *usuarios = dm_->qrUsuarios;
     QList<QPair<QString, QVariant>> montadores;
     for (QComboBox *c : {ui->cbUsuario, ui->cbMontador, ui->cbAplMontador})
         c->clear();
-    for (Query *q = dm_->qrUsuarios; QComboBox *c : {ui->cbUsuario, ui->cbMontador, ui->cbAplMontador}) {
-        for (q->First(); !q->Eof(); q->Next())
-            c->addItem(q->FieldByName(u"APEUSU"_s).AsString().trimmed(),
-                       QString(q->FieldByName(u"FILUSU"_s).AsString() + u'|' + q->FieldByName(u"CODUSU"_s).AsString()));
-        c->setCurrentIndex(-1);
+    for (usuarios->First(); !usuarios->Eof(); usuarios->Next()) {
+        const QString apelido = usuarios->FieldByName(u"APEUSU"_s).AsString().trimmed();
+        const QString chave =
+            usuarios->FieldByName(u"FILUSU"_s).AsString() + u'|' + usuarios->FieldByName(u"CODUSU"_s).AsString();
+        for (QComboBox *c : {ui->cbUsuario, ui->cbMontador, ui->cbAplMontador})
+            c->addItem(apelido, chave);
+        montadores.append({apelido, apelido});
     }
-    for (int i = 0; i < ui->cbMontador->count(); ++i)
-        montadores.append({ui->cbMontador->itemText(i), ui->cbMontador->itemText(i)});
+    for (QComboBox *c : {ui->cbUsuario, ui->cbMontador, ui->cbAplMontador})
+        c->setCurrentIndex(-1);
     ui->grdMontagem->SetComboColumn(u"NOMRES"_s, montadores);
     ui->cbRegiao->clear();
     for (Query *q = dm_->qrRegiao; !q->Eof(); q->Next())

@@ -220,7 +220,9 @@ TEST_F(MontagemEdicaoTest, ExecutadaAppliedToEveryOrderWritesEachAndPrintsEachBl
         EXPECT_EQ(Campo("FLGEST") + u'/' + Campo("SITUACAO"), u"E/Executada"_s) << o.toStdString();
     }
     const QString pdf = ImprimeEm(u"executadas"_s);
-    ASSERT_TRUE(tela->PadraoClick());
+    QAction *padrao = tela->MenuOk()->findChild<QAction *>(u"Padrao"_s);
+    ASSERT_TRUE(padrao);
+    padrao->trigger();   // "Salva e Imprime" › "Padrão"
     EXPECT_TRUE(respostas.Texts().isEmpty());
     EXPECT_FALSE(ImprimeMontagens);
     EXPECT_TRUE(tela->ModoPesquisa());
@@ -307,7 +309,8 @@ CREATE TRIGGER tg_recusa_montagem BEFORE UPDATE ON tt_mon FOR EACH ROW EXECUTE F
     // once the database accepts it, the same edits are written
     suite->Exec(u"DROP TRIGGER tg_recusa_montagem ON tt_mon; DROP FUNCTION tr_recusa_montagem();"_s);
     respostas.Clear();
-    EXPECT_TRUE(tela->btOkClick());
+    tela->MenuOk()->findChild<QAction *>(u"MenuItemSalva"_s)->trigger();
+    EXPECT_TRUE(tela->ModoPesquisa());
     EXPECT_TRUE(respostas.Texts().isEmpty());
     EXPECT_EQ(Gravadas(u"flgest"_s), (QStringList{u"1:C"_s, u"2:C"_s, u"4:C"_s, u"3:C"_s}));
 }

@@ -2,8 +2,10 @@
 
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdetqpr.h"
+#include "shipping/ljfctmon.h"
 #include "shipping/ljfetqpr.h"
 #include "shipping/ljfgrpnf.h"
+#include "shipping/ljflcven.h"
 #include "shipping/ljflcrom.h"
 #include "shipping/ljfroman.h"
 #include "shipping/ljfvolum.h"
@@ -18,4 +20,6 @@ void RegisterShippingForms()
     RegistraFormulariosAchaRomaneio();
     RegistraFormulariosGrupoNf();
     RegistraFormulariosSeparacao();
+    RegistraFormulariosAchaVen();
+    RegistraFormulariosMontagem();
 }

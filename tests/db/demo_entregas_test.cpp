@@ -140,6 +140,7 @@ TEST_F(DemoEntregas, EachUserHoldsThePermissionsTheReadmeGives)
         {"EMBALADOR", "630485", "0000001003", {307, 84}, {83, 85, 86}},
         {"SUPERVISOR", "741596", "0000001004", {307, 84, 85, 163, 213, 431}, {83, 86, 253}},
         {"EXPEDIDOR", "852607", "0000001005", {307, 86, 248, 253}, {83, 84, 85}},
+        {"MONTADOR", "963718", "0000001006", {307, 84}, {83, 85, 86}},
     };
     for (const Caso &k : casos) {
         const QString apelido = QString::fromLatin1(k.apelido), senha = QString::fromLatin1(k.senha);

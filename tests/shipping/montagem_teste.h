@@ -1,7 +1,8 @@
 // The rows the assembly-control tests share, on top of the demo store (branches, users,
 // partners, the grade types): four furniture products, two assemblers, regions, delivery
 // addresses, six sale notes of March 2026 with their items and DAV items, a note delivered on
-// two manifests, and four assembly orders with their change log.
+// two manifests (its line on the first cancelled, as a sale is active on one manifest at a
+// time), and four assembly orders with their change log.
 //
 //   product  ref     MONTAR  standard        sale  branch/ser/ECF/note  day    customer (region)   items (product: setting)
 //   001/60   GRD600  T       1                S1    001 1  001   7001   03-02  201 JOSE (CENTRO)   1 GRD600 (DAV T), 2 CAD620, 3 EST610, 4 MES630
@@ -133,7 +134,7 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codc
 INSERT INTO tt_rom (codfil, sequen, flgest) VALUES ('001', '        81', 'F'), ('001', '        82', 'F');
 INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg, filcli, codcli) VALUES
   ('001', '        81', '002', '     70003', '         0', 'N', 'E', '001', '   201'),
-  ('001', '        82', '002', '     70003', '         0', 'N', 'E', '001', '   201');
+  ('001', '        82', '002', '     70003', '         1', 'C', 'E', '001', '   201');
 )SQL") + FixtureOrdens();
 }
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -120,12 +121,13 @@ void TdmEtiquetasProd::qrImpressaoAfterScroll()
         ++comandosCaracteristicas_;
         chavesCaracteristicas_.insert(q, chave);
     };
-    const QStringList produto{Texto(e, "FILMAT"), Texto(e, "CODMAT"), Texto(e, "CODCOR"), Texto(e, "CODTAM")};
-    reabre(qr_CaracterizacaoPro, u'P', produto, [&] { return SQLCaracteristicasProduto(produto[0], produto[1], produto[2], produto[3]); });
-    reabre(qr_CaracterizacaoGra, u'G', produto, [&] { return SQLCaracteristicasGrade(produto[0], produto[1], produto[2], produto[3]); });
-    const QStringList parceiro{Texto(e, "FILCLI"), Texto(e, "CODCLI"), Texto(e, "CODFIL"), Texto(e, "NUMEND")};
-    reabre(qr_CaracterizacaoCli, u'C', parceiro, [&] { return SQLCaracteristicasCliente(parceiro[0], parceiro[1], parceiro[2], parceiro[3]); });
-    reabre(qr_CaracterizacaoEnd, u'E', parceiro, [&] { return SQLCaracteristicasEndereco(parceiro[0], parceiro[1], parceiro[2], parceiro[3]); });
+    // the product's key, and the partner's with the label row's branch and address number
+    const QStringList p{Texto(e, "FILMAT"), Texto(e, "CODMAT"), Texto(e, "CODCOR"), Texto(e, "CODTAM")};
+    const QStringList c{Texto(e, "FILCLI"), Texto(e, "CODCLI"), Texto(e, "CODFIL"), Texto(e, "NUMEND")};
+    reabre(qr_CaracterizacaoPro, u'P', p, [&] { return SQLCaracteristicasProduto(p[0], p[1], p[2], p[3]); });
+    reabre(qr_CaracterizacaoGra, u'G', p, [&] { return SQLCaracteristicasGrade(p[0], p[1], p[2], p[3]); });
+    reabre(qr_CaracterizacaoCli, u'C', c, [&] { return SQLCaracteristicasCliente(c[0], c[1], c[2], c[3]); });
+    reabre(qr_CaracterizacaoEnd, u'E', c, [&] { return SQLCaracteristicasEndereco(c[0], c[1], c[2], c[3]); });
 }
 
 QString ArquivoLayoutEtiqueta(const QString &codigo)

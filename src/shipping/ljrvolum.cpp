@@ -91,7 +91,9 @@ const QList<QList<ItemLinha>> &Linhas()
         {{"Endereco", "Endereço:", 2, 16, "ENDERE", 60}, {"Numero", "Nº:", 79, 6, "NUMERO", 15}},
         {{"Complemento", "Comp:", 2, 11, "COMPLE", 87}},
         {{"Bairro", "Bairro:", 2, 12, "BAIRRO", 86}},
-        {{"Cep", "CEP:", 2, 8, "CEP", 16}, {"Cidade", "Cidade:", 27, 13, "NOMCID", 42}, {"Uf", "UF:", 83, 6, "SIGEST", 10}},
+        {{"Cep", "CEP:", 2, 8, "CEP", 16},
+         {"Cidade", "Cidade:", 27, 13, "NOMCID", 42},
+         {"Uf", "UF:", 83, 6, "SIGEST", 10}},
         {{"Fone", "Fone:", 2, 10, "FONE", 28}, {"Contato", "Contato:", 41, 14, "CONTAT", 44}},
     };
     return linhas;

@@ -76,7 +76,58 @@ const char *const kLayoutUnitario = R"(object Report rpEtiquetasProd
 end
 )";
 
+// A table held in memory with text columns and the rows given.
+void Tabela(Query &q, const QStringList &colunas, const QList<QStringList> &linhas)
+{
+    for (const QString &c : colunas)
+        q.AddFieldDef(c, FieldType::String, 20);
+    q.CreateDataSet();
+    for (const QStringList &linha : linhas) {
+        q.Append();
+        for (int i = 0; i < colunas.size(); ++i)
+            q.Fields(i).SetValue(linha.at(i));
+        q.Post();
+    }
+}
+
 }  // namespace
+
+// The characteristics the report reads are those of the label row: each detail pipeline shows
+// only the rows its links tie to the row (the address's by "filcli_1" to "filend").
+TEST(EtiquetasCaracteristicas, ADetailPipelineShowsTheRowsOfTheLabelRowOnly)
+{
+    Query etiquetas, vazia, enderecos;
+    Tabela(etiquetas, {u"FILCLI"_s, u"CODCLI"_s, u"FILCLI_1"_s, u"NUMEND"_s},
+           {{u"001"_s, u"   301"_s, u"002"_s, u"1"_s}, {u"001"_s, u"   303"_s, u"001"_s, u"1"_s}});
+    Tabela(vazia, {u"FILMAT"_s}, {});
+    Tabela(enderecos, {u"FILCLI"_s, u"CODCLI"_s, u"FILEND"_s, u"NUMEND"_s, u"PORTÃO"_s},
+           {{u"001"_s, u"   301"_s, u"001"_s, u"1"_s, u"AZUL"_s},
+            {u"001"_s, u"   301"_s, u"002"_s, u"1"_s, u"VERDE"_s},
+            {u"001"_s, u"   302"_s, u"002"_s, u"1"_s, u"ROSA"_s}});
+    TfrmEtiquetasProdutos form(&etiquetas, &vazia, &vazia, &vazia, &enderecos);
+    report::Pipeline &p = form.pl_CaracterizacaoEnd;
+
+    etiquetas.First();
+    p.First();
+    ASSERT_FALSE(p.Eof());
+    EXPECT_EQ(p.Value(u"PORTÃO"_s).toString(), u"VERDE"_s);
+    EXPECT_EQ(p.RecordCount(), 1);
+    p.Next();
+    EXPECT_TRUE(p.Eof());
+    // a label row no address row belongs to: nothing to print
+    etiquetas.Next();
+    p.First();
+    EXPECT_TRUE(p.Eof());
+    EXPECT_EQ(p.RecordCount(), 0);
+    EXPECT_FALSE(p.Value(u"PORTÃO"_s).isValid());
+    EXPECT_EQ(p.DisplayText(u"PORTÃO"_s, QString()), QString());
+    // a search without the partner's columns links no characteristic of the partner
+    Query semParceiro;
+    Tabela(semParceiro, {u"FILMAT"_s}, {{u"001"_s}});
+    TfrmEtiquetasProdutos semColunas(&semParceiro, &vazia, &vazia, &vazia, &enderecos);
+    semColunas.pl_CaracterizacaoEnd.First();
+    EXPECT_TRUE(semColunas.pl_CaracterizacaoEnd.Eof());
+}
 
 class EtiquetasImpressaoTest : public ::testing::Test {
 protected:
@@ -94,7 +145,8 @@ INSERT INTO tt_crtxgra (filmat, codmat, codcor, codtam, codcrt, descrt)
 VALUES ('001', '    5', 100, 32, 41, 'AZUL TURQUESA');
 INSERT INTO td_eti (codtab, deseti, etiati, rbfile) VALUES
   (5, 'UNITÁRIO', 'T', 'Etiquetas\UNITARIO.lay'),
-  (6, 'SEM ARQUIVO', 'T', 'Etiquetas\NAOEXISTE.lay');)"_s);
+  (6, 'SEM ARQUIVO', 'T', 'Etiquetas\NAOEXISTE.lay'),
+  (7, 'QUEBRADO', 'T', 'Etiquetas\QUEBRADO.lay');)"_s);
     }
     static void TearDownTestSuite()
     {
@@ -207,8 +259,8 @@ TEST_F(EtiquetasImpressaoTest, TheListPrintsEachReferenceAsManyTimesAsItsCountIn
     PrintedPdf pdf(KeepPrint(impressora.LastJob(), u"etiquetas_produtos_padrao"_s));
     ASSERT_TRUE(pdf.Valid());
     const QString texto = pdf.Text();
-    EXPECT_EQ(Referencias(texto), (QStringList{u"CAM100-PT-M"_s, u"CAM100-PT-M"_s, u"CAM100-PT-M"_s, u"CAL200-AZ-M"_s,
-                                               u"CAL200-AZ-M"_s, u"MEI500-UN"_s, u"MEI500-UN"_s}));
+    EXPECT_EQ(Referencias(texto), (QStringList{u"CAM100-PT-M"_s, u"CAM100-PT-M"_s, u"CAM100-PT-M"_s,
+                                               u"CAL200-AZ-M"_s, u"CAL200-AZ-M"_s, u"MEI500-UN"_s, u"MEI500-UN"_s}));
     // the built-in label: its captions, the product's names and the sale price in its two formats
     for (const QString &esperado :
          {u"Referência:"_s, u"Ref. Básica:"_s, u"Localização:"_s, u"Peso Bruto:"_s, u"Uni. med.:"_s, u"Peso Líq.:"_s,
@@ -297,23 +349,40 @@ TEST_F(EtiquetasImpressaoTest, ALayoutFileOfTheReportFolderPrintsTheUnitPriceAnd
     EXPECT_TRUE(respostas.Shown().isEmpty());
 }
 
-TEST_F(EtiquetasImpressaoTest, AMissingLayoutFileIsAClearErrorAndTheListStays)
+TEST_F(EtiquetasImpressaoTest, ALayoutFileMissingOrUnreadableIsAClearErrorAndTheListStays)
 {
+    QFile quebrado(relatorios.filePath(u"Etiquetas/QUEBRADO.lay"_s));
+    ASSERT_TRUE(quebrado.open(QIODevice::WriteOnly));
+    quebrado.write("object Report rpEtiquetasProd\n  Cor = \"AZUL\"\nend\n");
+    quebrado.close();
     ListaDigitada({{u"BON300"_s, 2}});
-    Formato(u"6"_s);
-    try {
-        tela->btImprimeClick();
-        FAIL() << "printed without its layout file";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().startsWith(u"Arquivo de layout da etiqueta não encontrado: "_s)) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().endsWith(u"Etiquetas/NAOEXISTE.lay"_s)) << e.Message().toStdString();
+    struct Caso {
+        QString formato;
+        QString inicio, fim;   // of the error's text
+    };
+    const Caso casos[] = {
+        {u"6"_s, u"Arquivo de layout da etiqueta não encontrado: "_s, u"Etiquetas/NAOEXISTE.lay"_s},
+        // read while the labels are made: they go with the error
+        {u"7"_s, u"QUEBRADO.lay"_s, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.formato.toStdString());
+        Formato(c.formato);
+        try {
+            tela->btImprimeClick();
+            ADD_FAILURE() << "printed without a layout it can read";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(c.inicio)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().endsWith(c.fim)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(visualizacoes, 0);
+        EXPECT_TRUE(impressora.Jobs().isEmpty());
+        EXPECT_FALSE(dmEtiquetasProd->qrImpressao->Active());
+        EXPECT_EQ(frmEtiquetasProdutos, nullptr);
+        EXPECT_TRUE(tela->EmResultado());
+        EXPECT_EQ(Lista()->RecordCount(), 1);
+        EXPECT_TRUE(tela->findChild<QWidget *>(u"pnlGrid"_s)->isEnabled());
     }
-    EXPECT_EQ(visualizacoes, 0);
-    EXPECT_TRUE(impressora.Jobs().isEmpty());
-    EXPECT_FALSE(dmEtiquetasProd->qrImpressao->Active());
-    EXPECT_TRUE(tela->EmResultado());
-    EXPECT_EQ(Lista()->RecordCount(), 1);
-    EXPECT_TRUE(tela->findChild<QWidget *>(u"pnlGrid"_s)->isEnabled());
 }
 
 TEST_F(EtiquetasImpressaoTest, OneProductsLabelsPrintWithoutAnyWindowAndLeaveTheOpenListAlone)
@@ -332,6 +401,20 @@ TEST_F(EtiquetasImpressaoTest, OneProductsLabelsPrintWithoutAnyWindowAndLeaveThe
     EXPECT_EQ(Lista()->RecordCount(), 1);
     EXPECT_EQ(Lista()->FieldByName(u"REFPRO"_s).AsString().trimmed(), u"BON300"_s);
 
+    // a reference that resolves to nothing asks the grade lookup, whose choice is printed
+    QStringList pedidas;
+    LocalizadoresPrograma().LocalizaGrade = [&](QString &referencia, bool) {
+        pedidas << referencia.trimmed();
+        referencia = u"BON300"_s;
+        return true;
+    };
+    ImprimeEtiquetasDoProduto(u"BONE"_s, u"0"_s, 2);
+    EXPECT_EQ(pedidas, QStringList{u"BONE"_s});
+    ASSERT_EQ(impressora.Jobs().size(), 2);
+    const QString bone = PrintedPdf(impressora.LastJob()).Text();
+    EXPECT_EQ(bone.count(u"Referência:"_s), 2);
+    EXPECT_EQ(bone.count(u"BONÉ"_s), 2);   // its name (its reference is its basic reference too)
+
     // a layout code that cannot print: nothing printed, the reason raised
     for (const auto &[codigo, motivo] : {std::pair{u"77"_s, u"Formato de etiqueta 77 não cadastrado."_s},
                                          std::pair{QString(), u"Formato de etiqueta não informado."_s},
@@ -343,6 +426,6 @@ TEST_F(EtiquetasImpressaoTest, OneProductsLabelsPrintWithoutAnyWindowAndLeaveThe
             EXPECT_EQ(e.Message(), motivo);
         }
     }
-    EXPECT_EQ(impressora.Jobs().size(), 1);
+    EXPECT_EQ(impressora.Jobs().size(), 2);
     EXPECT_TRUE(respostas.Shown().isEmpty());
 }

@@ -170,7 +170,8 @@ public:
         line(u"AND agora() BETWEEN CPM2.DATINI AND CPM2.DATVAL) AS PRECOP,"_s);
     }
 
-    void vlrunt() { line(u"0 AS VLRUNT,"_s); }
+    // a number with decimals: the print puts the unit price there
+    void vlrunt() { line(u"CAST(0 AS NUMERIC) AS VLRUNT,"_s); }
 
     void blankDocument()
     {
@@ -950,6 +951,12 @@ TdmEtiquetasProd::TdmEtiquetasProd(Connection &connection, QObject *parent) : QO
     qr_Produto = make(u"qr_Produto"_s, kSqlProduto);
     Marca = make(u"Marca"_s, kSqlMarca);
     qrCliente = make(u"qrCliente"_s, kSqlCliente);
+    qrImpressao = make(u"qrImpressao"_s, QString());
+    qrImpressao->SetCachedUpdates(true);   // rows posted stay in memory: nothing to write them with
+    qr_CaracterizacaoPro = make(u"qr_CaracterizacaoPro"_s, QString());
+    qr_CaracterizacaoGra = make(u"qr_CaracterizacaoGra"_s, QString());
+    qr_CaracterizacaoCli = make(u"qr_CaracterizacaoCli"_s, QString());
+    qr_CaracterizacaoEnd = make(u"qr_CaracterizacaoEnd"_s, QString());
 }
 
 TdmEtiquetasProd::~TdmEtiquetasProd()

@@ -4,6 +4,7 @@
 // selection mode from the filters the screen gathers in a FiltrosEtiqueta.
 #pragma once
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -152,7 +153,47 @@ public:
     // three prices into it.
     void FillRowPrices(Query &scratch, const FiltrosEtiqueta &f);
 
+    // --- printing (ljdetqpr_impressao.cpp)
+    // The print buffer: one row per label, held in memory only. Opened on the print statement
+    // (the list's columns, no row), filled by MontaEtiquetas, dropped by FechaImpressao; its
+    // rows are never written to the database.
+    Query *qrImpressao;
+    // The characteristics of the label row the buffer stands on: of its product, grade item,
+    // partner and partner address (rebuilt by qrImpressaoAfterScroll).
+    Query *qr_CaracterizacaoPro;
+    Query *qr_CaracterizacaoGra;
+    Query *qr_CaracterizacaoCli;
+    Query *qr_CaracterizacaoEnd;
+
+    // Opens the buffer on PrintBufferStatement with its parameters: the list's columns, no row.
+    void AbreImpressao();
+    // Fills the buffer from the list, in list order: EtiquetasDaLinha(QTDETI) label rows per list
+    // row, each column taking the list row's column of the same name (letter case aside), and
+    // VLRUNT the list's PRECOV divided by FATCON when FATCON is above 0. The characteristics
+    // stay as they are while it fills; the buffer ends on its first row.
+    void MontaEtiquetas();
+    // Reopens the characteristics queries for the buffer's current row (a query whose key values
+    // did not change since its last opening is left as it is).
+    void qrImpressaoAfterScroll();
+    // Closes the buffer and the characteristics queries: the label rows are gone.
+    void FechaImpressao();
+    // How many statements the characteristics queries ran since the buffer was opened.
+    int ComandosCaracteristicas() const { return comandosCaracteristicas_; }
+
 private:
     QString printBufferSql_;
     QVariantMap printBufferParams_;
+    // The key values each characteristics query was last opened with.
+    QHash<const Query *, QStringList> chavesCaracteristicas_;
+    int comandosCaracteristicas_ = 0;
 };
+
+// The number of labels a list row asks for: its quantity rounded to a whole number (halves to
+// the even neighbour); none for an empty quantity, 0 or less.
+int EtiquetasDaLinha(const QVariant &quantidade);
+
+// The layout file of a label layout code: empty for "0", the layout built into the report;
+// otherwise TD_ETI.RBFILE of the code under the report folder (DiretorioRelatorios, a "\"
+// added when it ends without a separator), mapped to this machine. Raises Exception when the
+// code is empty or unknown, when the layout names no file, or when the file does not exist.
+QString ArquivoLayoutEtiqueta(const QString &codigo);

@@ -15,6 +15,7 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shipping/ljdetqpr.h"
+#include "shipping/ljfsepme.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -123,11 +124,12 @@ QColor CorDica()
 
 }  // namespace
 
-std::function<void(TfrmEtiquetasProd *, const QString &)> ImprimeListaEtiquetas;
 TdmEtiquetasProd *dmEtiquetasProd = nullptr;
 
 TdmEtiquetasProd &TfrmEtiquetasProd::Dados() const
 {
+    if (dados_)
+        return *dados_;
     // Created once, on the session connection, for every label screen of the program.
     if (!dmEtiquetasProd)
         dmEtiquetasProd = new TdmEtiquetasProd(SessionConnection(), qApp);
@@ -141,6 +143,17 @@ QString TfrmEtiquetasProd::NomeClasse(int nivel) const
 }
 
 TfrmEtiquetasProd::TfrmEtiquetasProd(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmEtiquetasProd)
+{
+    Inicia();
+}
+
+TfrmEtiquetasProd::TfrmEtiquetasProd(TdmEtiquetasProd &dados, QWidget *parent)
+    : QWidget(parent), ui(new Ui::TfrmEtiquetasProd), dados_(&dados)
+{
+    Inicia();
+}
+
+void TfrmEtiquetasProd::Inicia()
 {
     ui->setupUi(this);
     setObjectName(u"frmEtiquetasProd"_s);
@@ -866,17 +879,6 @@ bool TfrmEtiquetasProd::EmResultado() const
     return Dados().DinProduto->Active() && !ui->btPesquisa->isEnabled();
 }
 
-void TfrmEtiquetasProd::btImprimeClick()
-{
-    // Label layouts and printing belong to the printing unit; until it is installed the screen
-    // says so instead of pretending to print.
-    if (!ImprimeListaEtiquetas)
-        ExibeMensagem(u"A impressão de etiquetas não está disponível nesta instalação."_s, u"Aviso"_s,
-                      TipoMensagem::Aviso);
-    else
-        ImprimeListaEtiquetas(this, Valor(ui->cbFormato));
-}
-
 void TfrmEtiquetasProd::btnApagaRegistroClick()
 {
     Query *q = Dados().DinProduto;
@@ -1034,4 +1036,5 @@ bool TfrmEtiquetasProd::eventFilter(QObject *watched, QEvent *event)
 void RegistraFormulariosEtiquetas()
 {
     RegistraFormulario(u"frmEtiquetasProd"_s, [](QWidget *parent) { return new TfrmEtiquetasProd(parent); });
+    ImprimeEtiquetasProduto = ImprimeEtiquetasDoProduto;
 }

@@ -5,7 +5,6 @@
 // to the database.
 #pragma once
 #include <QWidget>
-#include <functional>
 
 namespace Ui {
 class TfrmEtiquetasProd;
@@ -23,6 +22,9 @@ public:
     // Prepares the filters (class names of the configuration) and the product attributes;
     // raises EAbort after "Não foi possível preparar os filtros" when they cannot be read.
     explicit TfrmEtiquetasProd(QWidget *parent = nullptr);
+    // The screen on a data module of its own: a print of another screen's labels, which must
+    // leave the list of an open label screen alone.
+    TfrmEtiquetasProd(TdmEtiquetasProd &dados, QWidget *parent);
     ~TfrmEtiquetasProd() override;
 
     // The selection mode (0 "Compra / Transferência" .. 6 "Nenhuma").
@@ -36,7 +38,16 @@ public:
 
     void btPesquisaClick();
     void btCancelaClick();
+    // "Imprimir": the list's labels in the layout chosen in "Formato", previewed in the report
+    // viewer. Raises the database's or the layout's error; the list stays as it was.
     void btImprimeClick();
+    // Prints the list's labels in a layout (a TD_ETI code; "0" the built-in one): interactive,
+    // a layout is required and the labels are previewed; otherwise they go straight to the
+    // session's current printer, with no window and no dialog.
+    void Imprime(bool interativo, const QString &formato);
+    // Prints that many labels of the grade item in the layout, straight to the printer, without
+    // showing the screen: the list becomes one row, the reference resolved as typed in the grid.
+    void ImprimeEtiquetasProduto(const QString &referencia, const QString &formato, int quantidade);
     void btnApagaRegistroClick();
     void btZoomClick();
     // Resolves the reference typed in the current row (grade reference, basic reference or
@@ -80,7 +91,10 @@ private:
     // The configured name of a class level (1 to 4), or "1ª CLASSE" .. "4ª CLASSE".
     QString NomeClasse(int nivel) const;
 
+    void Inicia();
+
     Ui::TfrmEtiquetasProd *ui;
+    TdmEtiquetasProd *dados_ = nullptr;   // null: the program's dmEtiquetasProd
     bool mostrado_ = false;
     bool resolvendo_ = false;
 };
@@ -89,8 +103,11 @@ private:
 // needs it (the program's start-up may create it earlier).
 extern TdmEtiquetasProd *dmEtiquetasProd;
 
-// Prints the screen's list with the chosen label layout; installed by the label printing unit.
-extern std::function<void(TfrmEtiquetasProd *tela, const QString &formato)> ImprimeListaEtiquetas;
+// Prints labels of one grade item straight to the session's current printer: a label screen of
+// its own, never shown, created and freed for the call. Raises on failure (an unknown layout
+// code included), having printed nothing.
+void ImprimeEtiquetasDoProduto(const QString &referencia, const QString &formato, int quantidade);
 
-// Registers the label screen in the form factory under "frmEtiquetasProd".
+// Registers the label screen in the form factory under "frmEtiquetasProd" and installs
+// ImprimeEtiquetasDoProduto as the picking's per-scan label print.
 void RegistraFormulariosEtiquetas();

@@ -87,7 +87,7 @@ const QString kRefazerVolume = u"Deseja refazer o volume?"_s;
 const QString kInformeDocumento = u"Informe o número da NF/Pedido!"_s;
 const QString kEtiquetasIndisponiveis = u"Volumes gravados!"_s;
 const QString kEtiquetasIndisponiveis2 = u"As etiquetas de caixa ainda não estão disponíveis nesta versão."_s;
-const QString kEtiquetasFalharam = u"Volumes gravados, mas as etiquetas não foram impressas!"_s;
+const QString kEtiquetasFalharam = u"Volumes gravados; etiquetas não impressas: "_s;
 
 // The program's exceptions carry their message as UTF-8 in what().
 QString TextoErro(const std::exception &erro) { return QString::fromUtf8(erro.what()); }
@@ -784,8 +784,9 @@ void TfrmVolume::GravaVolumes(QString &mensagem)
             try {
                 ImprimeEtiquetasCaixas(dm, documento);
             } catch (const std::exception &erro) {
-                etiquetasTexto_ = kEtiquetasFalharam;
-                etiquetasSegunda_ = TextoErro(erro);
+                const QString texto = TextoErro(erro);
+                etiquetasTexto_ = kEtiquetasFalharam + texto.section(u'\n', 0, 0);
+                etiquetasSegunda_ = texto.section(u'\n', 1);
                 etiquetasErro_ = true;
             }
         }

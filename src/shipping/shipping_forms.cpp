@@ -10,11 +10,13 @@
 #include "shipping/ljfroman.h"
 #include "shipping/ljfvolum.h"
 #include "shipping/ljfsepme.h"
+#include "shipping/ljrvolum.h"
 
 void RegisterShippingForms()
 {
     RegistraFormulariosEtiquetas();
     RegistraFormulariosVolume();
+    RegistraEtiquetasCaixas();
     RegistraObjeto(QStringLiteral("dmEtiquetasProd"), [](QObject *owner) { return new TdmEtiquetasProd(owner); });
     RegistraFormulariosRomaneio();
     RegistraFormulariosAchaRomaneio();

@@ -286,7 +286,7 @@ TEST_F(VolumeTest, BoxLabelsComeAfterTheCommit)
         {"F12 keeps the last choice", grava, u"P001O00000362"_s, u"F12"_s, 1, QString(), QString(), false},
         {"a note's labels", grava, u"N0011 001000363"_s, u"Q"_s, 1, QString(), QString(), false},
         {"a failing print", falha, u"P001O00000364"_s, u"Q"_s, 0,
-         u"Volumes gravados, mas as etiquetas não foram impressas!"_s, u"Impressora sem papel"_s, true},
+         u"Volumes gravados; etiquetas não impressas: Impressora sem papel"_s, QString(), true},
         {"C prints none", grava, u"P001O00000365"_s, u"C"_s, 0, QString(), QString(), false},
     };
     for (int i = 360; i <= 365; ++i)

@@ -192,7 +192,7 @@ void TfrmHistoricoOrcamento::ConfiguraGrades()
         u"CODFIL\t4\tFilial\tT"_s, u"SEQUEN\t10\tCódigo\tT"_s, u"REFPRO\t14\tReferência\tT\tProduto"_s,
         u"NOMPRO\t30\tDescrição\tT\tProduto"_s, u"ITEDIV\t8\tDivisão\tT\tProduto"_s,
         u"ITESUB\t8\tSubdivisão\tT\tProduto"_s, u"QTDMOV\t10\tQuantidade\tT"_s,
-        u"ENTREG\t14\tSituação Item Romaneio\tT"_s, u"SITUACAO\t14\tSituação Separação\tT"_s});
+        u"ENTREG\t22\tSituação Item Romaneio\tT"_s, u"SITUACAO\t18\tSituação Separação\tT"_s});
     ui->gdItemRomaneio->SetReadOnly(true);
     ui->gdItemRomaneio->SetTitleLines(2);
 

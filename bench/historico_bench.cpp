@@ -97,8 +97,10 @@ QString selectDasChaves(Query &achados)
 {
     QStringList chaves;
     for (int linha = 0; linha < achados.RecordCount(); ++linha) {
-        auto valor = [&](const char *campo) {
-            return QuotedStr(achados.ValueAt(linha, achados.FieldByName(QString::fromLatin1(campo)).Index()).toString());
+        // typed as the key's columns, so the key's index serves the join
+        auto valor = [&](const char *campo) -> QString {
+            return QuotedStr(achados.ValueAt(linha, achados.FieldByName(QString::fromLatin1(campo)).Index()).toString())
+                   + u"::bpchar"_s;
         };
         chaves << u"(%1, %2, %3)"_s.arg(valor("CODFIL"), valor("TIPPED"), valor("NUMPED"));
     }

@@ -2,6 +2,7 @@
 
 #include "documents/ljdhiorc.h"
 #include "documents/ljfconnot.h"
+#include "documents/ljfhiorc.h"
 #include "documents/ljfimpaut.h"
 #include "shell/ljfabricaformularios.h"
 
@@ -9,6 +10,7 @@ void RegisterDocumentsForms()
 {
     RegistraFormulariosConsultaNota();
     RegistraFormularioImpressaoAutomatica();
+    RegistraFormularioHistoricoOrcamento();
     RegistraObjeto(QStringLiteral("dmHistoricoOrcamento"),
                    [](QObject *owner) { return new TdmHistoricoOrcamento(owner); });
 }

@@ -365,8 +365,12 @@ const QString kLocalizacaoAutomatica =
                                           NULLIF(TRIM(SAL.LOCAL3), '')), ''), IPR.LOCALI))"_s;
 const QString kLocalizacaoHistorico = uR"(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, IPR.LOCALI))"_s;
 
+} // namespace
+
 // The grade item a box sale's item is registered as (the box's row 'B' in use).
-const QString kJuncaoCaixa = uR"(          LEFT JOIN LATERAL (SELECT BG.PESBRU, BG.PESLIQ
+const QString &TdmHistoricoOrcamento::JuncaoCaixa()
+{
+    static const QString sql = uR"(          LEFT JOIN LATERAL (SELECT BG.PESBRU, BG.PESLIQ, BG.VOLUME
                                FROM TT_BSC BSC
                                JOIN TT_ITI ITI ON ITI.CODFIL = BSC.FILTIN AND ITI.SEQUEN = BSC.SEQTIN
                                               AND ITI.TIPITI = 'B' AND ITI.FLGATI = 'T'
@@ -379,8 +383,8 @@ const QString kJuncaoCaixa = uR"(          LEFT JOIN LATERAL (SELECT BG.PESBRU, 
                               ORDER BY ITI.NUMITE
                               LIMIT 1) CX ON TRUE
 )"_s;
-
-} // namespace
+    return sql;
+}
 
 TdmHistoricoOrcamento::TdmHistoricoOrcamento(QObject *parent) : TdmHistoricoOrcamento(nullptr, parent) {}
 
@@ -416,6 +420,7 @@ TdmHistoricoOrcamento::TdmHistoricoOrcamento(Connection *connection, QObject *pa
     ds_Servicos = new TDataSource(u"ds_Servicos"_s, qr_Servicos, this);
     ds_SrvAdicionais = new TDataSource(u"ds_SrvAdicionais"_s, qr_SrvAdicionais, this);
     ds_MultVendedor = new TDataSource(u"ds_MultVendedor"_s, qr_MultVendedor, this);
+    CriaConsultasHistorico();
 }
 
 Query *TdmHistoricoOrcamento::cria(const QString &nome, const QString &sql)
@@ -447,7 +452,7 @@ QString TdmHistoricoOrcamento::SqlItens(bool historico, const QList<int> &itens)
         .replace(u"%1"_s, historico ? kLocalizacaoHistorico : kLocalizacaoAutomatica)
         .replace(u"%2"_s, peso(u"PESBRU"_s))
         .replace(u"%3"_s, peso(u"PESLIQ"_s))
-        .replace(u"%4"_s, historico ? kJuncaoCaixa : QString())
+        .replace(u"%4"_s, historico ? JuncaoCaixa() : QString())
         .replace(u"%5"_s, escolhidos(u"M"_s))
         .replace(u"%6"_s, escolhidos(u"IOR"_s));
 }
@@ -476,7 +481,8 @@ void TdmHistoricoOrcamento::carrega(const QString &codfil, const QString &tipped
     // the session connection of the program when the module was made without one
     if (!connection_) {
         connection_ = &SessionConnection();
-        for (Query *q : findChildren<Query *>())
+        for (Query *q : {qrPedido, qrDocFis, qrdyn_Item, qr_Sug, qr_IndCli, qr_Parentes, qr_Contatos, qr_Tarefas,
+                         qr_Servicos, qr_SrvAdicionais, qr_MultVendedor})
             q->SetConnection(connection_);
     }
     Fecha();

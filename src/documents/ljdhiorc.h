@@ -3,6 +3,7 @@
 // a connection of its own choosing; the report form's pipelines are bound to an instance through
 // its data sources ("dsPedido", "dsItem", ...) before printing.
 #pragma once
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,40 @@
 class Connection;
 class Query;
 class TDataSource;
+
+// The filters of the DAV history's search as the window holds them. A filter counts when it is
+// ticked and its values are filled; the client counts when both its branch and code are filled.
+struct FiltrosHistorico {
+    bool situacaoOrc = false;   // DAV state
+    QString flgorc;
+    bool situacaoRom = false;   // state of a manifest carrying the DAV's goods
+    QString flgrom;
+    bool situacaoSep = false;   // state of a delivery item of the DAV
+    QString flgivo;
+    bool vendedor = false;      // the seller: branch and code
+    QString filven, codven;
+    bool periodo = false;       // days of PED_EM
+    QDate de, ate;
+    QString filcli, codcli;     // the client, as typed
+    bool orcamento = false;     // one DAV: branch and number
+    QString codfil, numped;
+    bool regiao = false;        // region code of the item's address, else of the DAV's
+    QString codreg;
+    bool titulo = false;        // DAV type; when it does not count, types O and S
+    QString tipped;
+
+    bool ContaSituacaoOrc() const { return situacaoOrc && !flgorc.isEmpty(); }
+    bool ContaSituacaoRom() const { return situacaoRom && !flgrom.isEmpty(); }
+    bool ContaSituacaoSep() const { return situacaoSep && !flgivo.isEmpty(); }
+    bool ContaVendedor() const { return vendedor && !filven.trimmed().isEmpty() && !codven.trimmed().isEmpty(); }
+    bool ContaPeriodo() const { return periodo && de.isValid() && ate.isValid(); }
+    bool ContaCliente() const { return !filcli.trimmed().isEmpty() && !codcli.trimmed().isEmpty(); }
+    bool ContaOrcamento() const { return orcamento && !codfil.trimmed().isEmpty() && !numped.trimmed().isEmpty(); }
+    bool ContaRegiao() const { return regiao && !codreg.isEmpty(); }
+    bool ContaTitulo() const { return titulo && !tipped.isEmpty(); }
+    // True when at least one filter counts.
+    bool AlgumaCondicao() const;
+};
 
 class TdmHistoricoOrcamento : public QObject {
     Q_OBJECT
@@ -54,7 +89,53 @@ public:
     // Every query of the print data closed.
     void Fecha();
 
+    // The join of the grade item a box sale's item (alias IOR) is registered as, named CX
+    // (PESBRU, PESLIQ, VOLUME; all null when the item is not of a box sale).
+    static const QString &JuncaoCaixa();
+
+    // --- the DAV history window's data, on the shared database (DBGeral)
+
+    // The DAVs found: one row per DAV (per region of its items' addresses) with the weight and
+    // volume of its items that pass the filters, each item once; read only.
+    Query *qrOrcamento;
+    // Details of the DAV under qrOrcamento's cursor, reloaded as it moves:
+    Query *qrItensOrcamento;   // its items; REPLICAR ("Imp.", 'T' at load) is the one writable column
+                               // and its changes stay in the cache, never reaching the database
+    Query *qrNotas;            // the sale documents linked to it, over three levels
+    Query *qrRomaneios;        // the manifests carrying its goods
+    Query *qrItemRomaneio;     // their items (filtered to one manifest by FiltraItemRomaneio)
+    Query *qr_Ivo;             // the delivery items of its items (type O, whatever the DAV's)
+
+    // Runs the database procedure VINCULA_ROMANEIO in a transaction of its own on the shared
+    // database and commits it; a failure is rolled back and shown ("Erro ao executar função
+    // VINCULA_ROMANEIO. Erro: ..."). True when it ran.
+    bool VinculaRomaneio();
+    // Composes qrOrcamento's statement for the filters; every value is bound.
+    void MontaPesquisa(const FiltrosHistorico &filtros);
+    // Composes and opens the search with the cursor event detached, every field read only,
+    // the display formats set; then the event again and the first DAV with its details.
+    // False (everything closed) when no DAV satisfies the filters.
+    bool Pesquisa(const FiltrosHistorico &filtros);
+    // The cursor event of qrOrcamento: the five detail queries for the DAV under the cursor
+    // (closed when there is none), their formats, the tick column writable.
+    void qrOrcamentoAfterScroll();
+    // Shows only the items of the manifest under qrRomaneios' cursor.
+    void FiltraItemRomaneio();
+    // The result and its details closed.
+    void FechaHistorico();
+    // Sum of VLRTOT over every DAV found (0 when closed); the cursor does not move.
+    double ValorTotal() const;
+    // The ticks of the items: every one ticked, none, or each flipped ("F" becomes "T",
+    // anything else "F"). The cursor stays on its item.
+    enum class Marcacao { Todos, Nenhum, Inverte };
+    void MarcaItens(Marcacao marcacao);
+    // The numbers (NUMITE) of the ticked items, in their order.
+    QList<int> ItensMarcados() const;
+
 private:
+    void CriaConsultasHistorico();
+    Connection &Geral();
+
     TdmHistoricoOrcamento(Connection *connection, QObject *parent);
     void carrega(const QString &codfil, const QString &tipped, const QString &numped, bool historico,
                  const QList<int> &itens);

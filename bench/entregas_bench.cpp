@@ -25,11 +25,8 @@ Connection &conexao()
 {
     static Connection *c = [] {
         auto *con = new Connection(u"EntregasBench"_s);
+        // (the store comes vacuumed, as the server would have it a minute after a bulk change)
         con->Open(testdb::params(BancoLojaEntregas()));
-        // A store's tables are vacuumed by the server within a minute of a bulk change; the
-        // year is measured as it then stands (pages marked all-visible, so an index alone can
-        // answer), not in the minute after it was generated.
-        con->ExecuteDirect(u"VACUUM (ANALYZE) tt_ivo, tt_ior, tt_ive, tt_iro, tt_rom, tt_orc, tt_ven"_s);
         return con;
     }();
     return *c;

@@ -2,6 +2,7 @@
 #include "loja_estoque.h"
 #include "support/testdb.h"
 
+#include <QElapsedTimer>
 #include <cstdio>
 #include <tuple>
 
@@ -23,6 +24,15 @@ QString BancoLojaEntregas()
             const double segundos = RodaScriptBench(nome, QStringLiteral("gera_entregas.sql"), variaveis);
             std::fprintf(stderr, "entregas geradas (%s) em %.1f s\n", qPrintable(variaveis.join(u' ')), segundos);
         }
+        // The server vacuums a store's tables within a minute of a bulk change; every delivery
+        // benchmark measures the year as it then stands (dead rows gone, pages marked
+        // all-visible so an index alone can answer), not in the minute after it was written.
+        // A database named by LJ_BENCH_ENTREGAS_DB is vacuumed too: an earlier run may have
+        // changed it and put it back.
+        QElapsedTimer relogio;
+        relogio.start();
+        testdb::superuserExec(nome, QStringLiteral("VACUUM (ANALYZE)"));
+        std::fprintf(stderr, "entregas: VACUUM (ANALYZE) em %.1f s\n", relogio.elapsed() / 1000.0);
         return nome;
     }();
     return banco;

@@ -1,8 +1,9 @@
 // The delivery store the delivery benchmarks read (load distribution, load-content printing,
 // DAV history, the delivery routines): a year of a busy store generated once per run by
 // bench/gera_entregas.sql on top of a stock store of bench/gera_estoque.sql, or the already
-// generated database that LJ_BENCH_ENTREGAS_DB names. What it holds, day by day, is described
-// at the top of bench/gera_entregas.sql. Environment (defaults in brackets):
+// generated database that LJ_BENCH_ENTREGAS_DB names, vacuumed and analysed once per run
+// before any benchmark reads it. What it holds, day by day, is described at the top of
+// bench/gera_entregas.sql. Environment (defaults in brackets):
 //   LJ_BENCH_ENTREGAS_DIAS      days of the year [365]
 //   LJ_BENCH_ENTREGAS_DAVS      DAVs a day [300]
 //   LJ_BENCH_ENTREGAS_NOTAS     counter sales a day [150]

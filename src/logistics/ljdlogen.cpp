@@ -200,8 +200,11 @@ QStringList montaTextoMontagem()
     sql << u" INNER JOIN TD_MED MED ON MED.CODTAB = GRA.UNIDAD"_s;
     sql << u" INNER JOIN TT_DIV DIV ON DIV.CODITE = GRA.CODCOR"_s;
     sql << u" INNER JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM"_s;
-    sql << u" INNER JOIN TT_SAL SAL ON SAL.CODFIL = IVO.FILVOL AND SAL.FILMAT = GRA.FILMAT"
-           u" AND SAL.CODMAT = GRA.CODMAT AND SAL.CODCOR = GRA.CODCOR AND SAL.CODTAM = GRA.CODTAM"_s;
+    // the stock rows of the grade item in the item's branch, summed before the grouping (one
+    // row per item to group, not one per stock row); an item without any is not listed
+    sql << u" INNER JOIN LATERAL (SELECT SUM(S.QTDEST) AS QTDEST, SUM(S.RESERV) AS RESERV FROM TT_SAL S"
+           u" WHERE S.CODFIL = IVO.FILVOL AND S.FILMAT = GRA.FILMAT AND S.CODMAT = GRA.CODMAT"
+           u" AND S.CODCOR = GRA.CODCOR AND S.CODTAM = GRA.CODTAM HAVING COUNT(*) > 0) SAL ON 1 = 1"_s;
     sql << u" INNER JOIN TT_CLI CLI ON CLI.FILCLI = IVO.FILCLI AND CLI.CODCLI = IVO.CODCLI"_s;
     sql << u" INNER JOIN TT_END ENDE ON ENDE.FILCLI = IVO.FILCLI AND ENDE.CODCLI = IVO.CODCLI"
            u" AND ENDE.CODFIL = IVO.FILENT AND ENDE.NUMEND = IVO.NUMENT"_s;

@@ -87,6 +87,47 @@ TEST_F(DBGridTest, ShowsRowsSortsByTitleAndFollowsTheCursor)
     EXPECT_EQ(grid->currentIndex().column(), col("NOME"));
 }
 
+// While its query's controls are disabled the grid neither redraws nor follows the cursor,
+// whatever rows and moves come; the last EnableControls shows the rows and the cursor of that
+// moment at once.
+TEST_F(DBGridTest, DisabledControlsCatchUpOnceWhenEnabled)
+{
+    Query memoria;
+    memoria.AddFieldDef(QStringLiteral("CODIGO"), FieldType::Integer);
+    memoria.AddFieldDef(QStringLiteral("NOME"), FieldType::String, 20);
+    memoria.CreateDataSet();
+    DBGrid lista;
+    lista.SetDataSet(&memoria);
+    lista.SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tF"), QStringLiteral("NOME\t20\tNome\tF")});
+    int redesenhos = 0;
+    QObject::connect(lista.model(), &QAbstractItemModel::modelReset, [&] { ++redesenhos; });
+    QObject::connect(lista.model(), &QAbstractItemModel::layoutChanged, [&] { ++redesenhos; });
+
+    memoria.DisableControls();
+    memoria.DisableControls();   // nested, as a rebuild inside a rebuild
+    for (int i = 1; i <= 5; ++i) {
+        memoria.Append();
+        memoria.FieldByName(QStringLiteral("codigo")).SetValue(i);
+        memoria.FieldByName(QStringLiteral("nome")).SetValue(QStringLiteral("Linha %1").arg(i));
+        memoria.Post();
+    }
+    memoria.First();
+    memoria.Next();
+    EXPECT_EQ(redesenhos, 0);
+    EXPECT_FALSE(lista.currentIndex().isValid());
+    memoria.EnableControls();
+    EXPECT_EQ(redesenhos, 0);   // still inside the outer call
+    EXPECT_FALSE(lista.currentIndex().isValid());
+    memoria.EnableControls();
+    EXPECT_EQ(redesenhos, 1);
+    ASSERT_EQ(lista.model()->rowCount(), 5);
+    EXPECT_EQ(lista.CellText(4, 1), QStringLiteral("Linha 5"));
+    EXPECT_EQ(lista.currentIndex().row(), 1);
+    // enabled again, the grid follows each move
+    memoria.Last();
+    EXPECT_EQ(lista.currentIndex().row(), 4);
+}
+
 TEST_F(DBGridTest, CheckBoxColumnTicksWithTheSpaceKey)
 {
     grid->SetCheckBoxColumn(QStringLiteral("ativo"));

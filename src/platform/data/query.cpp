@@ -1283,3 +1283,9 @@ void Query::CancelUpdates()
     if (Active())
         rebuildView(-1);
 }
+
+void Query::EnableControls()
+{
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0)
+        Q_EMIT controlsEnabled();
+}

@@ -200,6 +200,14 @@ public:
     void SetMasterSource(Query *master);
     Query *MasterSource() const { return master_; }
 
+    // --- the widgets showing this query: while disabled (calls nest), grids and other
+    // controls leave the query's row and cursor changes alone and catch up once when the last
+    // EnableControls comes, so a rebuild of many rows does not redraw at every row. The query's
+    // own events (AfterScroll...) and signals still come as usual.
+    void DisableControls() { ++controlsDisabled_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+
     // --- events
     std::function<void(Query &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     std::function<void(Query &)> BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, OnNewRecord;
@@ -227,6 +235,7 @@ Q_SIGNALS:
     void recordChanged(int recIndex); // a value of that visible row changed
     void scrolled();                 // the cursor moved
     void stateChanged();
+    void controlsEnabled();          // the last EnableControls: controls show the query anew
 
 private:
     friend class SqlText;
@@ -326,4 +335,5 @@ private:
     QString indexFieldNames_;
     Query *master_ = nullptr;
     void refreshFromMaster();
+    int controlsDisabled_ = 0;
 };

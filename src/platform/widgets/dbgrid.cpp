@@ -362,13 +362,24 @@ void DBGrid::SetDataSet(Query *query)
         queryConnections_ << connect(query_, &Query::opened, this, [this] { rebuild(); });
         queryConnections_ << connect(query_, &Query::closed, this, [this] { rebuild(); });
         queryConnections_ << connect(query_, &Query::rowsChanged, this, [this] {
+            if (query_->ControlsDisabled())
+                return;
             model_->RowsChanged();
             syncCurrentRow();
         });
         queryConnections_ << connect(query_, &Query::recordChanged, this, [this](int row) {
+            if (query_->ControlsDisabled())
+                return;
             Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
         });
-        queryConnections_ << connect(query_, &Query::scrolled, this, [this] { syncCurrentRow(); });
+        queryConnections_ << connect(query_, &Query::scrolled, this, [this] {
+            if (!query_->ControlsDisabled())
+                syncCurrentRow();
+        });
+        queryConnections_ << connect(query_, &Query::controlsEnabled, this, [this] {
+            model_->RowsChanged();
+            syncCurrentRow();
+        });
         queryConnections_ << connect(query_, &QObject::destroyed, this, [this] {
             query_ = nullptr;
             queryConnections_.clear();

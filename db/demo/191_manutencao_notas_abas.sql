@@ -72,7 +72,7 @@ ON CONFLICT DO NOTHING;
 -- The store's custom field of the sales: the customer's purchase order.
 ALTER TABLE tp_ven ADD COLUMN IF NOT EXISTS pedcli varchar(20);
 INSERT INTO tp_lay (codtab, nomcpo, nomusu, descpo, tipcpo, tipfil) VALUES
-  ('PVEN', 'PEDCLI', 'Pedido do Cliente', 'Número do pedido de compra do cliente', 'C', NULL)
+  ('PVEN', 'PEDCLI', 'Pedido do Cliente', 'Pedido do Cliente', 'C', NULL)
 ON CONFLICT DO NOTHING;
 INSERT INTO tp_ven (codfil, sequen, pedcli) VALUES ('001', '      3001', '7781') ON CONFLICT DO NOTHING;
 

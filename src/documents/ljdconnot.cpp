@@ -401,6 +401,12 @@ bool TDmConsultaNota::DocumentoAlterado() const
     return Pendente(qrLanca) || Pendente(qrDin_Itens) || Pendente(qrVendedores);
 }
 
+QVariant TDmConsultaNota::ValorCarregado(const QString &campo) const
+{
+    const Field *f = Venda->Active() ? Venda->FindField(campo) : nullptr;
+    return f && f->Index() < carregado_.size() ? carregado_.at(f->Index()) : QVariant();
+}
+
 // ---------------------------------------------------------------- save
 
 bool TDmConsultaNota::ComissaoAlterada() const

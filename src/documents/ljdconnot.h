@@ -175,6 +175,8 @@ public:
     // the items and the salespeople.
     void GuardaEstadoCarregado();
     bool DocumentoAlterado() const;
+    // A header column's value as the load left it (null before a load).
+    QVariant ValorCarregado(const QString &campo) const;
 
 private:
     Query *CriaQuery(const QString &nome, const QString &sql);

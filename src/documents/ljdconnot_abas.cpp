@@ -261,6 +261,11 @@ void TDmConsultaNota::AbreParcelas()
     for (const char *oculto : {"CODFIL", "SEQCHE", "NUMPAR", "SEQAUX", "SUBAUX"})
         if (Field *f = qrDin_Parcelas->FindField(QLatin1String(oculto)))
             f->SetVisible(false);
+    // each column at least as wide as its title
+    for (int i = 0; i < qrDin_Parcelas->FieldCount(); ++i) {
+        Field &f = qrDin_Parcelas->Fields(i);
+        f.SetDisplayWidth(qMax(int(f.DisplayLabel().size()) + 2, 12));
+    }
     Formata(*qrDin_Parcelas, {"Vlr. Pago", "Vlr. Parcela", "Vlr. Corrigido", "Vlr. Desconto"}, 10, 2, false);
 }
 

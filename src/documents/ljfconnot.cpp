@@ -261,7 +261,12 @@ TFrmConNot::TFrmConNot(QWidget *parent)
         if (carregado_ && !carregando_ && Dados().qrLanca->UpdatesPending())
             ui->btBusca->setEnabled(false);
     });
-    dm.qrLanca->AfterEdit = [this](Query &q) { placaAntes_ = q.FieldByName(u"PLACAS"_s).AsString(); };
+    dm.qrLanca->AfterEdit = [this](Query &q) {
+        const Field &placa = q.FieldByName(u"PLACAS"_s);
+        placaAntes_ = placa.AsString();
+        placaArmazenada_ = placa.OldValue();
+    };
+    dm.qrDin_Itens->AfterEdit = [this](Query &q) { cestAntes_ = q.FieldByName(u"CODCES"_s).AsString(); };
     dm.qrLanca->BeforePost = [this](Query &q) { ConfirmaPlaca(q); };
     dm.qrDin_Itens->BeforePost = [this](Query &q) { ConfirmaItem(q); };
     dm.qrVendedores->BeforePost = [this](Query &q) { ConfirmaVendedor(q); };
@@ -289,6 +294,7 @@ TFrmConNot::~TFrmConNot()
     qApp->removeEventFilter(this);
     if (DmConsultaNota) {
         DmConsultaNota->qrLanca->AfterEdit = nullptr;
+        DmConsultaNota->qrDin_Itens->AfterEdit = nullptr;
         DmConsultaNota->qrLanca->BeforePost = nullptr;
         DmConsultaNota->qrDin_Itens->BeforePost = nullptr;
         DmConsultaNota->qrVendedores->BeforePost = nullptr;
@@ -599,6 +605,9 @@ void TFrmConNot::CarregaDocumento()
     ui->CB_IMPRIM->setEnabled(true);
     ui->btOk->setEnabled(true);
     ui->btnFinanceiro->setEnabled(true);
+    // a document just loaded has no change of its own yet
+    ui->btDesfaz->setEnabled(false);
+    ui->btBusca->setEnabled(true);
     Habilita(ui->rtObs, true, CorObrigatorio());
     Habilita(ui->rtObsFat, true, CorObrigatorio());
 }

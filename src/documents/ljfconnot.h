@@ -159,7 +159,10 @@ private:
     TRBPopupMenu *PopupMenu_ = nullptr;
     QAction *MenuItemSalva_ = nullptr;
     QAction *MenuItemSalvaImprime_ = nullptr;
-    QString placaAntes_;     // the plate of the posting when its edit began
+    // The posting's plate and the item's CEST when their edit began, and the plate as stored.
+    QString placaAntes_;
+    QVariant placaArmazenada_;
+    QString cestAntes_;
     std::unique_ptr<TExtensaoConNot> extensao_;
     bool mostrado_ = false;
     bool carregando_ = false;

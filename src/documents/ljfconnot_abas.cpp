@@ -328,6 +328,7 @@ void TExtensaoConNot::AbreParcelas(TFrmConNot &t)
     } catch (const EDicionarioIndisponivel &) {
         dm.qrDin_Parcelas->Close();
     }
+    t.ui->dbgParcelas->RefreshColumns();   // the keys hidden after the opening
     dm.AbreOperacoes();
     if (t.MultiplosVendedores)
         dm.AbreVendedores();

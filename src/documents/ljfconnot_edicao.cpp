@@ -82,9 +82,8 @@ void TFrmConNot::ConfirmaPlaca(Query &lancamento)
     const QString codigo = PreencheEsquerda(ui->Maskcli->text().trimmed(), u' ', 6);
     if (Dados().PlacaDoCliente(nova, ui->Edfilcli->text(), codigo))
         return;
-    const QVariant armazenada = placa.OldValue();
-    if (nova != armazenada.toString() && !armazenada.isNull())
-        placa.SetValue(armazenada);
+    if (nova != placaArmazenada_.toString() && !placaArmazenada_.isNull())
+        placa.SetValue(placaArmazenada_);
     else
         placa.Clear();
 }
@@ -93,7 +92,7 @@ void TFrmConNot::ConfirmaItem(Query &item)
 {
     TDmConsultaNota::DefineVendedor(item, item.FieldByName(u"USUVDD"_s).AsString(), "FILVDD", "CODVDD");
     Field &cest = item.FieldByName(u"CODCES"_s);
-    if (cest.IsNull() || cest.AsString() == cest.OldValue().toString())
+    if (cest.IsNull() || cest.AsString() == cestAntes_)
         return;
     const int coluna = ui->dbgItens->ColumnIndex(u"CODCES"_s);
     for (const auto &[texto, valor] : ui->dbgItens->ComboItems(coluna))
@@ -160,7 +159,9 @@ void TFrmConNot::btIncluiVendedorClick()
     TDmConsultaNota &dm = Dados();
     if (!dm.qrVendedores->Active() || !Aberta(dm.Venda))
         return;
+    // the new row shows in the grid at once, for its salesperson to be chosen
     dm.qrVendedores->Append();
+    dm.qrVendedores->Post();
     ui->dbgVendedores->setFocus();
 }
 

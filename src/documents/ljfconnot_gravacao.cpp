@@ -110,8 +110,7 @@ bool TFrmConNot::VerificaGravacao()
     };
     if (ui->Edfilcli->text().trimmed().isEmpty() || ui->Maskcli->text().trimmed().isEmpty())
         return recusa(u"Informe os dados do cliente"_s);
-    const bool outroCliente = venda.FieldByName(u"CODCLI"_s).AsString()
-                              != venda.FieldByName(u"CODCLI"_s).OldValue().toString();
+    const bool outroCliente = venda.FieldByName(u"CODCLI"_s).AsString() != dm.ValorCarregado(u"CODCLI"_s).toString();
     if (outroCliente && (ui->cb_EndEnt->currentText().isEmpty() || ui->cb_EndCob->currentText().isEmpty()
                          || ui->cb_EndFat->currentText().isEmpty()))
         return recusa(u"Informe os endereços do cliente"_s);
@@ -122,12 +121,16 @@ bool TFrmConNot::VerificaGravacao()
     if (ui->cb_EndEnt->currentText() != ui->cb_EndFat->currentText() && ui->rtObsFat->toPlainText().trimmed().isEmpty())
         return recusa(u"Endereço de entrega diferente do endereço de fatura, Favor preencher o Campo Observação fiscal!"_s);
     if (MultiplosVendedores && dm.qrVendedores->Active()) {
-        // a row added without a salesperson is dropped, not written
+        // the row being edited is posted; a row added without a salesperson is dropped
         Query &vendedores = *dm.qrVendedores;
-        if (vendedores.State() == DataSetState::Insert && vendedores.FieldByName(u"CHAVE"_s).AsString().trimmed().isEmpty())
-            vendedores.Cancel();
-        else
-            vendedores.Post();
+        vendedores.Post();
+        for (vendedores.First(); !vendedores.Eof();) {
+            if (vendedores.RowUpdateStatus() == UpdateStatus::Inserted
+                && vendedores.FieldByName(u"CHAVE"_s).AsString().trimmed().isEmpty())
+                vendedores.Delete();
+            else
+                vendedores.Next();
+        }
     }
     if (dm.ComissaoAlterada() && dm.ComissoesPagas() > 0)
         return recusa(u"Não é permitido alterar os vendedores/indicador dessa venda porque existem comissões já pagas "

@@ -122,7 +122,7 @@ void TfrmReportConNot::MontaLayout()
 
     // ---- page header: the copy's mark, the issuer, the nature and the recipient
     {
-        Band &cab = rp.PageHeader(96);
+        Band &cab = rp.PageHeader(75);
         Bloco b(cab, n);
         Element &logo = cab.Add(MakeImage(u"LogoEmpresa"_s, {0, 0, 30, 22}, QString()));
         logo.keepAspect = true;

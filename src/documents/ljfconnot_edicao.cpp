@@ -196,6 +196,10 @@ void TFrmConNot::btIncluiCartaClick()
     frmCartaCorrecao = &dialogo;
     ExecModal(dialogo);
     frmCartaCorrecao = nullptr;
+    // however the dialog was left, a letter it did not record is not kept
+    Query &cartas = *dm.qrCartaConsulta;
+    if (cartas.State() == DataSetState::Insert || cartas.State() == DataSetState::Edit)
+        cartas.Cancel();
 }
 
 void TFrmConNot::btImprimeCartaClick()

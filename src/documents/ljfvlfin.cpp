@@ -36,12 +36,20 @@ TfrmVisualisaLctosFinanceiros::TfrmVisualisaLctosFinanceiros(QWidget *parent)
     if (!frmVisualisaLctosFinanceiros)
         frmVisualisaLctosFinanceiros = this;
     ui->splLancamentos->SetAlign(alBottom);
+    for (QLabel *marca : {ui->lbLancamento, ui->lbInconsistente}) {
+        QFont fonte = marca->font();
+        fonte.setBold(true);
+        marca->setFont(fonte);
+        QPalette p = marca->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        marca->setPalette(p);
+    }
     for (DBEdit *e : {ui->DOCUME, ui->TIPLAN, ui->CODINT, ui->CODCLI, ui->NOMCLI, ui->ULTNOM, ui->EST_CONTA,
                       ui->EST_CONTRA})
         e->SetDataField(dm_->qrLancamentos, e->objectName());
     ui->dbgLancamentos->SetDataSet(dm_->qrLancamentos);
     ui->dbgLancamentos->SetSelected({Coluna("CONTA", 30, "Conta de Lançamento"), Coluna("CONTRA", 30, "Conta de Contrapartida"),
-                                     Coluna("NUMPAR", 6, "Parcela"), Coluna("SUBPAR", 6, "Sub-parcela"),
+                                     Coluna("NUMPAR", 6, "Parcela"), Coluna("SUBPAR", 10, "Sub-parcela"),
                                      Coluna("DATLAN", 16, "Data do~Lançamento"), Coluna("VLRLAN", 14, "Valor do~Lançamento"),
                                      Coluna("ATU_EM", 16, "Data da~Atualização")});
     ui->dbgSaldo->SetDataSet(dm_->qrSaldo);
@@ -107,6 +115,7 @@ void TfrmVisualisaLctosFinanceiros::ExibeLancamentos(const QString &origem, cons
     }
     ui->pgLancamentos->setCurrentIndex(0);
     ExecModal(*this);
+    dm_->Fecha();
 }
 
 void TfrmVisualisaLctosFinanceiros::done(int resultado)

@@ -293,3 +293,44 @@ TEST_F(AbasNotaTest, TheRelatedBillingDocumentIsNamedOnceInTheObservation)
         EXPECT_EQ(guardada().count(texto), 1) << vez;
     }
 }
+
+// The items' three changeable cells: the salesperson only with permission 260, the IPI legal
+// framework always, the CEST only for an item with an NCM, from the codes valid for its NCM; a
+// deactivated CEST is refused.
+TEST_F(AbasNotaTest, TheItemsCellsAndTheCESTListOfAnItem)
+{
+    suite->Exec(u"UPDATE tt_pro SET codncm = NULL WHERE filmat = '001' AND codmat = '    2'"_s);
+    Permite({195});
+    Abre();
+    Carrega(u"001"_s, u"1 "_s, u"3001"_s);
+    DBGrid *itens = W<DBGrid>("dbgItens");
+    const auto editavel = [&](int linha, const char *campo) {
+        return bool(itens->model()->flags(itens->model()->index(linha, itens->ColumnIndex(QString::fromLatin1(campo))))
+                    & Qt::ItemIsEditable);
+    };
+    EXPECT_FALSE(editavel(0, "USUVDD"));    // without 260
+    EXPECT_TRUE(editavel(0, "CODENQ"));
+    EXPECT_TRUE(editavel(0, "CODCES"));     // the T-shirt's NCM 61091000
+    EXPECT_FALSE(editavel(1, "CODCES"));    // the jeans without an NCM now
+    EXPECT_FALSE(editavel(0, "REFPRO"));
+    EXPECT_EQ(itens->CellColors(1, itens->ColumnIndex(u"CODCES"_s), false).background, CorDesabilitado());
+    EXPECT_EQ(itens->CellColors(0, itens->ColumnIndex(u"CODCES"_s), false).background, CorHabilitado());
+    EXPECT_EQ(itens->CellColors(0, itens->ColumnIndex(u"CODENQ"_s), false).background, CorObrigatorio());
+
+    // the T-shirt's list: the codes of its NCM's prefix and those of any NCM
+    const int cest = itens->ColumnIndex(u"CODCES"_s);
+    QStringList codigos;
+    for (const auto &[texto, codigo] : itens->ComboEditorItems(0, cest))
+        codigos << codigo.toString();
+    EXPECT_EQ(codigos, (QStringList{u"2805700"_s, u"2805800"_s, u"2899900"_s}));
+    // the deactivated one is refused and the CEST cleared
+    ASSERT_TRUE(itens->model()->setData(itens->model()->index(0, cest), u"2805800"_s, Qt::EditRole));
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Este código está desativado!"_s});
+    dm->qrDin_Itens->First();
+    EXPECT_TRUE(dm->qrDin_Itens->FieldByName(u"CODCES"_s).IsNull());
+    respostas.Clear();
+    ASSERT_TRUE(itens->model()->setData(itens->model()->index(0, cest), u"2899900"_s, Qt::EditRole));
+    EXPECT_TRUE(respostas.Texts().isEmpty());
+    EXPECT_EQ(dm->qrDin_Itens->FieldByName(u"CODCES"_s).AsString(), u"2899900"_s);
+    suite->Exec(u"UPDATE tt_pro SET codncm = '62034200' WHERE filmat = '001' AND codmat = '    2'"_s);
+}

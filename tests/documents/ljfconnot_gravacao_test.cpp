@@ -272,6 +272,29 @@ TEST_F(GravaNotaTest, EveryChangeableFieldIsWrittenToItsColumns)
     EXPECT_EQ(Comissoes(), u"CC"_s);
 }
 
+// "Não exportar documento deste cliente": ticked, the document is the zeros and cannot be
+// typed; unticked, it is back as loaded. The fields of digits take nothing else.
+TEST_F(GravaNotaTest, TheConsumerDocumentNotToBeExported)
+{
+    suite->Exec(u"UPDATE tt_ven SET docnfp = NULL WHERE sequen = '      7701'"_s);
+    Abre();
+    tela->activateWindow();
+    QApplication::setActiveWindow(tela);
+    CarregaSat();
+    auto *naoExporta = W<QCheckBox>("ck_docnfp");
+    naoExporta->click();
+    EXPECT_EQ(dm->Venda->FieldByName(u"DOCNFP"_s).AsString(), u"00000000000000"_s);
+    EXPECT_FALSE(W<QWidget>("ed_docnfp")->isEnabled());
+    EXPECT_EQ(CorControle(W<QWidget>("ed_docnfp")), CorDesabilitado());
+    naoExporta->click();
+    EXPECT_TRUE(dm->Venda->FieldByName(u"DOCNFP"_s).IsNull());
+    EXPECT_TRUE(W<QWidget>("ed_docnfp")->isEnabled());
+    for (const char *campo : {"ed_docnfp", "DBCHAVEA", "DBCHVCAN", "DBSATCAN"}) {
+        Digita(campo, u"1x2-3 "_s);
+        EXPECT_EQ(W<QLineEdit>(campo)->text(), u"123"_s) << campo;
+    }
+}
+
 TEST_F(GravaNotaTest, CommissionsOnlyForAChangeAndNotByAFailedSave)
 {
     suite->Exec(uR"(UPDATE tt_ven SET filven = '001', codven = '     3', filvdp = NULL, codvdp = NULL,

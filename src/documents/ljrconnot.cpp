@@ -1,7 +1,6 @@
 #include "documents/ljrconnot.h"
 
 #include "documents/ljdconnot.h"
-#include "foundation/ljufnger_texto.h"
 #include "platform/sysutils.h"
 #include "shell/ljfdummy.h"
 
@@ -63,13 +62,6 @@ private:
     int &contador_;
 };
 
-// Rich text as plain text, the same whether or not the program installed the engine's converter.
-void TextoDoRTF(Element &, QString &texto)
-{
-    if (texto.trimmed().startsWith(u"{\\rtf"_s))
-        texto = ConverteRTFTexto(texto).trimmed();
-}
-
 } // namespace
 
 TfrmReportConNot::TfrmReportConNot(TDmConsultaNota &dados, std::function<QString()> valorExtenso, QObject *parent)
@@ -97,7 +89,6 @@ TfrmReportConNot::TfrmReportConNot(TDmConsultaNota &dados, std::function<QString
     bindings.AddGetTextEvent(u"ppVariable3GetText"_s, [this](Element &, QString &texto) {
         texto = valorExtenso_ ? valorExtenso_() : QString();
     });
-    bindings.AddGetTextEvent(u"TextoDoRTF"_s, TextoDoRTF);
     bindings.AddGetTextEvent(u"SemBrancos"_s, [](Element &, QString &texto) { texto = texto.trimmed(); });
     bindings.AddGetTextEvent(u"FretePorConta"_s, [](Element &, QString &texto) {
         texto = texto.trimmed() == u"1"_s ? u"1 - Emit."_s : u"2 - Dest."_s;
@@ -251,8 +242,7 @@ void TfrmReportConNot::MontaLayout()
         s.Titulo(0, 24, 80, u"DADOS ADICIONAIS"_s);
         s.Moldura(0, 28, L, 16);
         Element &adicionais = fim.Add(MakeField(u"rtOBSFIS"_s, {1, 29, L - 2, 14}, kVenda, u"OBSFIS"_s));
-        adicionais.kind = ElementKind::RichText;
-        adicionais.onGetText = u"TextoDoRTF"_s;
+        adicionais.kind = ElementKind::RichText;   // printed as text by the program's converter
         adicionais.font = QFont(kFonte, 7);
 
         s.Titulo(0, 46, 120, u"TRANSPORTADOR/VOLUMES TRANSPORTADOS"_s);

@@ -288,6 +288,7 @@ void TDmConsultaNota::AbreCheques()
 {
     Reabre(*qrCheques, u"CODFIL"_s, Venda->FieldByName(u"CODFIL"_s).AsString(), u"SEQUEN"_s,
            Venda->FieldByName(u"SEQUEN"_s).AsString());
+    FormataCampoNumerico(qrCheques->FindField(u"VLRCHE"_s), 10, 2, true, 0);
 }
 
 void TDmConsultaNota::AbreLancamentos()

@@ -829,8 +829,13 @@ void TFrmConNot::btDesfazClick()
 {
     Habilita(ui->rtObs, false);
     Habilita(ui->rtObsFat, false);
-    if (PodeAbandonar())
+    if (PodeAbandonar()) {
         LimpaTela();
+        return;
+    }
+    // the changes are kept, and the observations can still be edited
+    Habilita(ui->rtObs, true, CorObrigatorio());
+    Habilita(ui->rtObsFat, true, CorObrigatorio());
 }
 
 void TFrmConNot::closeEvent(QCloseEvent *event)

@@ -400,11 +400,16 @@ TEST_F(GravaNotaTest, EveryKindOfChangeEnablesUndoAndTheCloseQuestion)
         c.altera();
         EXPECT_TRUE(W<QWidget>("btDesfaz")->isEnabled());
         EXPECT_TRUE(tela->DocumentoAlterado());
-        // closing asks; No keeps the screen
+        // "&Desfaz" and closing ask; No keeps the document, its changes and the observations open
+        respostas.Queue(mb::IDNO);
+        W<QPushButton>("btDesfaz")->click();
+        EXPECT_TRUE(W<QWidget>("rtObs")->isEnabled());
         respostas.Queue(mb::IDNO);
         EXPECT_FALSE(tela->close());
-        EXPECT_EQ(respostas.Texts(), QStringList{kPerguntaAbandono});
+        EXPECT_EQ(respostas.Texts(), QStringList(2, kPerguntaAbandono));
+        EXPECT_EQ(respostas.Shown().value(0).caption, u"Abandono de alteração"_s);
         EXPECT_EQ(Documento(), u"7701"_s);
+        EXPECT_TRUE(tela->DocumentoAlterado());
     }
 }
 

@@ -298,15 +298,18 @@ TEST_F(GravaNotaTest, TheConsumerDocumentNotToBeExported)
 TEST_F(GravaNotaTest, CommissionsOnlyForAChangeAndNotByAFailedSave)
 {
     suite->Exec(uR"(UPDATE tt_ven SET filven = '001', codven = '     3', filvdp = NULL, codvdp = NULL,
-                        filgui = NULL, codgui = NULL, cmsind = NULL WHERE sequen = '      7701';
+                        filgui = '001', codgui = '   303', cmsind = 15.01 WHERE sequen = '      7701';
                     UPDATE tt_cms SET flgest = 'A' WHERE sequen = '      7731';
                     UPDATE tt_ccc SET comple = NULL WHERE sequen = '      7711';)"_s);
     Abre();
-    // nothing of the salespeople changed: no commission touched
+    // nothing of the salespeople changed, the commission's percentage left as it was: no
+    // commission touched, the value as stored
     CarregaSat();
     Digita("DBPROCAN", u"1"_s);
+    tela->DBCMSINDExit();
     EXPECT_EQ(Salva(), QStringList());
     EXPECT_EQ(Comissoes(), u"AC"_s);
+    EXPECT_EQ(Venda("cmsind"), u"15.01"_s);
 
     // a save that fails: its text, nothing written, the commissions as they were, the document
     // and every change still on the screen

@@ -5,7 +5,10 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "shell/ljfprinc_sessao.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -146,8 +149,27 @@ const QString kSqlLancamentos = uR"(SELECT CCC.*, USU.APEUSU, CLI.NOMCLI AS CLIE
    AND CCC.SEQVEN = :SEQUEN
  ORDER BY CCC.NUMPAR, CCC.SUBPAR, CCC.CODFIL, CCC.SEQUEN)"_s;
 
+const QString kSqlPlaca = uR"(SELECT FILCLI, CODCLI FROM TT_VEI WHERE PLACAS = :PLACAS ORDER BY FILCLI, CODCLI LIMIT 1)"_s;
 const QString kSqlSeries = uR"(SELECT UPPER(CODSER) AS CODSER FROM TD_SER ORDER BY CODSER)"_s;
 const QString kSqlConfiguracao = uR"(SELECT MULT_VENDEDORES, SISDFE FROM TT_CFG)"_s;
+const QString kSqlComissoesPagas = uR"(SELECT COUNT(*) AS QTD
+  FROM TT_CMS
+ WHERE FILREC = :FILREC
+   AND SEQREC = :SEQREC
+   AND FLGEST IN ('P', '2'))"_s;
+
+// An IPI tax situation and the legal frameworks it admits, with the line of an item that
+// contradicts it.
+struct RegraIPI {
+    int situacoes[2];
+    int de, ate;
+    const char *mensagem;
+};
+const RegraIPI kRegrasIPI[] = {
+    {{2, 52}, 301, 399, "Incompatibilidade entre enquadramento legal do IPI e CST do IPI de Isenção no Item: "},
+    {{4, 54}, 1, 99, "Incompatibilidade entre enquadramento legal do IPI e CST do IPI de Imunidade no Item: "},
+    {{5, 55}, 101, 199, "Incompatibilidade entre enquadramento legal do IPI e CST do IPI de Suspensão no Item: "},
+};
 
 // Pending changes of a dataset: cached and not yet applied, or typed into the row in edit.
 bool Pendente(const Query *q)
@@ -163,6 +185,11 @@ void Reabre(Query &q, const QString &nome1, const QString &valor1, const QString
     q.ParamByName(nome2).SetAsString(valor2);
     q.Open();
 }
+
+// The value of a money column at cents, for comparing a typed commission with the stored one.
+qint64 Centavos(const Field &f) { return f.IsNull() ? 0 : qint64(std::llround(f.AsFloat() * 100)); }
+
+bool MesmoTexto(const Field &a, const Field &b) { return a.AsString() == b.AsString(); }
 
 bool MesmoValor(const QVariant &a, const QVariant &b)
 {
@@ -184,6 +211,7 @@ TDmConsultaNota::TDmConsultaNota(Connection &conexao, QObject *owner) : QObject(
     upLanca = CriaAtualizacaoLancamento(this);
     upVendedores = CriaAtualizacaoVendedores(this);
     upItens = CriaAtualizacaoItens(this);
+    upCarta = CriaAtualizacaoCartas(this);
 
     Venda = CriaQuery(u"Venda"_s, kSqlVenda);
     Venda->SetCachedUpdates(true);
@@ -200,6 +228,8 @@ TDmConsultaNota::TDmConsultaNota(Connection &conexao, QObject *owner) : QObject(
     qrDin_Itens = CriaQuery(u"qrDin_Itens"_s, QString());
     qrDin_Itens->SetCachedUpdates(true);
     qrDin_Itens->SetUpdateObject(upItens);
+    CriaQueriesAbas();
+    CriaQueriesImpressao();
 
     if (!DmConsultaNota)
         DmConsultaNota = this;
@@ -258,6 +288,7 @@ void TDmConsultaNota::AbreCheques()
 {
     Reabre(*qrCheques, u"CODFIL"_s, Venda->FieldByName(u"CODFIL"_s).AsString(), u"SEQUEN"_s,
            Venda->FieldByName(u"SEQUEN"_s).AsString());
+    FormataCampoNumerico(qrCheques->FindField(u"VLRCHE"_s), 10, 2, true, 0);
 }
 
 void TDmConsultaNota::AbreLancamentos()
@@ -304,6 +335,15 @@ void TDmConsultaNota::DefineColunasEditaveisLancamento(bool mudancaParcela)
         else
             campo.SetReadOnly(true);
     }
+}
+
+bool TDmConsultaNota::PlacaDoCliente(const QString &placa, const QString &filcli, const QString &codcli)
+{
+    Query q(conexao_);
+    q.SQL().SetText(kSqlPlaca);
+    q.ParamByName(u"PLACAS"_s).SetAsString(placa);
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName(u"FILCLI"_s).AsString() == filcli && q.FieldByName(u"CODCLI"_s).AsString() == codcli;
 }
 
 bool TDmConsultaNota::BuscaCliente(const QString &filcli, const QString &codcli)
@@ -359,5 +399,124 @@ bool TDmConsultaNota::DocumentoAlterado() const
         for (int i = 0; i < Venda->FieldCount(); ++i)
             if (!MesmoValor(Venda->Fields(i).Value(), carregado_.at(i)))
                 return true;
-    return Pendente(qrLanca) || Pendente(qrDin_Itens);
+    return Pendente(qrLanca) || Pendente(qrDin_Itens) || Pendente(qrVendedores);
+}
+
+QVariant TDmConsultaNota::ValorCarregado(const QString &campo) const
+{
+    const Field *f = Venda->Active() ? Venda->FindField(campo) : nullptr;
+    return f && f->Index() < carregado_.size() ? carregado_.at(f->Index()) : QVariant();
+}
+
+// ---------------------------------------------------------------- save
+
+bool TDmConsultaNota::ComissaoAlterada() const
+{
+    const Query &v = *Venda;
+    for (const char *campo : {"FILVEN", "CODVEN", "FILVDP", "CODVDP", "FILGUI", "CODGUI"})
+        if (!MesmoTexto(v.FieldByName(QLatin1String(campo)), v.FieldByName(u"OLD_"_s + QLatin1String(campo))))
+            return true;
+    return Centavos(v.FieldByName(u"CMSIND"_s)) != Centavos(v.FieldByName(u"OLD_CMSIND"_s))
+           || Pendente(qrVendedores);
+}
+
+int TDmConsultaNota::ComissoesPagas()
+{
+    Query &q = UsoGeral();
+    q.Close();
+    q.SQL().SetText(kSqlComissoesPagas);
+    q.ParamByName(u"FILREC"_s).SetAsString(Chave("CODFIL"));
+    q.ParamByName(u"SEQREC"_s).SetAsString(Chave("SEQUEN"));
+    q.Open();
+    const int pagas = q.FieldByName(u"QTD"_s).AsInteger();
+    q.Close();
+    return pagas;
+}
+
+QString TDmConsultaNota::LancamentoIncompleto()
+{
+    if (!qrLanca->Active() || qrLanca->IsEmpty())
+        return QString();
+    qrLanca->SetFiltered(false);
+    QString falta;
+    for (qrLanca->First(); !qrLanca->Eof() && falta.isEmpty(); qrLanca->Next()) {
+        const auto vazio = [&](const char *campo) {
+            const Field &f = qrLanca->FieldByName(QLatin1String(campo));
+            return f.IsNull() || f.AsString().trimmed().isEmpty();
+        };
+        if (vazio("NUMDOC"))
+            falta = u"Existem lançamentos em conta corrente sem um número de documento definido"_s;
+        else if (vazio("TIPCCC"))
+            falta = u"Existem lançamentos em conta corrente sem um tipo de conta definido"_s;
+        else if (vazio("VLRLAN"))
+            falta = u"Existem lançamentos em conta corrente sem um valor definido"_s;
+    }
+    qrLanca->SetFiltered(true);
+    return falta;
+}
+
+QString TDmConsultaNota::InconsistenciaIPI()
+{
+    if (!qrDin_Itens->Active())
+        return QString();
+    QString texto;
+    const int linha = qrDin_Itens->RecNo();
+    for (qrDin_Itens->First(); !qrDin_Itens->Eof(); qrDin_Itens->Next()) {
+        const QString enquadramento = qrDin_Itens->FieldByName(u"CODENQ"_s).AsString().trimmed();
+        if (enquadramento.isEmpty())
+            continue;
+        bool numero = false;
+        int situacao = qrDin_Itens->FieldByName(u"SITIPI"_s).AsString().trimmed().toInt(&numero);
+        if (!numero)
+            situacao = 0;
+        const int codigo = enquadramento.toInt();
+        for (const RegraIPI &regra : kRegrasIPI)
+            if ((situacao == regra.situacoes[0] || situacao == regra.situacoes[1])
+                && (codigo < regra.de || codigo > regra.ate))
+                texto += u"\r\n"_s + QString::fromUtf8(regra.mensagem)
+                         + qrDin_Itens->FieldByName(u"NUMITE"_s).AsString();
+    }
+    if (linha > 0)
+        qrDin_Itens->SetRecNo(linha);
+    return texto;
+}
+
+void TDmConsultaNota::Grava(bool reabreComissoes)
+{
+    UnitOfWork gravacao(*conexao_);
+    if (reabreComissoes)
+        ReabreComissoes(Chave("CODFIL"), Chave("SEQUEN"));
+    for (Query *q : {Venda, qrLanca, qrVendedores, qrDin_Itens}) {
+        if (!q->Active())
+            continue;
+        q->Post();
+        if (q == qrLanca)
+            q->SetFiltered(false);
+        if (q->UpdatesPending())
+            q->ApplyUpdates();
+        if (q == qrLanca)
+            q->SetFiltered(true);
+    }
+    gravacao.Commit();
+}
+
+void TDmConsultaNota::GravaCarta(Connection &conexao)
+{
+    Query &carta = *qrCartaConsulta;
+    carta.Post();
+    Query inclui(&conexao);
+    inclui.SQL().Assign(upCarta->InsertSQL());
+    for (Param *p : inclui.Params()) {
+        const Field &f = carta.FieldByName(p->Name());
+        if (f.IsNull())
+            p->Clear();
+        else
+            p->SetValue(f.Value());
+    }
+    {
+        UnitOfWork registro(conexao);
+        inclui.ExecSQL();
+        registro.Commit();
+    }
+    AbreCartas();
 }

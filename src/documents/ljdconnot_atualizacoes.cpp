@@ -54,6 +54,10 @@ const QString kSqlAtualizaItem = uR"(UPDATE TT_IVE
    AND SEQUEN = :SEQUEN
    AND NUMITE = :NUMITE)"_s;
 
+const QString kSqlIncluiCarta = uR"(INSERT INTO TT_CEE (CODFIL, SEQUEN, DATINC, INDEMI, TEXTOC,
+DATREG, PROTOC,  FILVEN, SEQVEN)
+VALUES (:CODFIL, :SEQUEN, :DATINC, :INDEMI, :TEXTOC, :DATREG, :PROTOC, :FILVEN, :SEQVEN))"_s;
+
 } // namespace
 
 const QString kSqlReabreComissoes = uR"(UPDATE TT_CMS
@@ -81,4 +85,9 @@ TLOJARAUpdateSQL *CriaAtualizacaoVendedores(QObject *dono)
 TLOJARAUpdateSQL *CriaAtualizacaoItens(QObject *dono)
 {
     return Cria(dono, u"upItens"_s, kSqlAtualizaItem, kSemInstrucao, kSemInstrucao);
+}
+
+TLOJARAUpdateSQL *CriaAtualizacaoCartas(QObject *dono)
+{
+    return Cria(dono, u"upCarta"_s, u"--"_s, kSqlIncluiCarta.split(u'\n'), kSemInstrucao);
 }

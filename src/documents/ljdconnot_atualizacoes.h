@@ -2,7 +2,8 @@
 // row, each touching exactly one row or failing with "Falha na atualização" (TLOJARAUpdateSQL).
 // The header and the postings are only changed, never added or removed; the salespeople of a
 // sale are added, changed and removed; of an item only its salesperson, IPI legal framework
-// and CEST change. Reopening the commissions of a sale is a statement of its own.
+// and CEST change; a correction letter is only added. Reopening the commissions of a sale is a
+// statement of its own.
 #pragma once
 #include <QString>
 
@@ -18,6 +19,9 @@ TLOJARAUpdateSQL *CriaAtualizacaoLancamento(QObject *dono);
 TLOJARAUpdateSQL *CriaAtualizacaoVendedores(QObject *dono);
 // TT_IVE: FILVDD, CODVDD, CODENQ and CODCES of the item CODFIL + SEQUEN + NUMITE.
 TLOJARAUpdateSQL *CriaAtualizacaoItens(QObject *dono);
+// TT_CEE: a new correction letter (the database numbers it and stamps its moment when SEQUEN
+// and DATINC are empty); letters are never changed or removed.
+TLOJARAUpdateSQL *CriaAtualizacaoCartas(QObject *dono);
 
 // Reopens the commissions of a sale: FLGEST 'C' on every TT_CMS row of the sale (FILREC,
 // SEQREC) that is not 'C' yet. Parameters :FILREC and :SEQREC.

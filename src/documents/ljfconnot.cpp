@@ -2,6 +2,8 @@
 #include "ui_ljfconnot.h"
 
 #include "documents/ljdconnot.h"
+#include "documents/ljdvlfin.h"
+#include "documents/ljfvlfin.h"
 #include "foundation/ljuenumeradores.h"
 #include "foundation/ljufnger_config.h"
 #include "foundation/ljufnger_formularios.h"
@@ -94,11 +96,6 @@ private:
 };
 
 } // namespace
-
-void TExtensaoConNot::Salva(TFrmConNot &)
-{
-    ExibeMensagem(u"A gravação da nota ainda não está disponível nesta versão."_s, u"Aviso"_s, TipoMensagem::Aviso);
-}
 
 void DefineExtensaoConNot(CriadorExtensaoConNot criador)
 {
@@ -219,7 +216,7 @@ TFrmConNot::TFrmConNot(QWidget *parent)
 
     connect(ui->btBusca, &QPushButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QPushButton::clicked, this, [this] { btDesfazClick(); });
-    connect(ui->btOk, &QPushButton::clicked, this, [this] { extensao_->Salva(*this); });
+    connect(ui->btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(ui->btCliente, &QToolButton::clicked, this, [this] { AtribuiCliente(QString(), QString()); });
     connect(ui->cb_EndEnt, &QComboBox::activated, this,
             [this] { EscolheEndereco(ui->cb_EndEnt, *Dados().qrEndEnt, "FILENT", "ENDENT"); });
@@ -227,6 +224,52 @@ TFrmConNot::TFrmConNot(QWidget *parent)
             [this] { EscolheEndereco(ui->cb_EndCob, *Dados().qrEndCob, "FILCOB", "ENDCOB"); });
     connect(ui->cb_EndFat, &QComboBox::activated, this,
             [this] { EscolheEndereco(ui->cb_EndFat, *Dados().qrEndFat, "FILFAT", "ENDFAT"); });
+
+    // Editing: the salespeople, the indicator, the consumer document, the observations.
+    connect(ui->cb_apeven, &QComboBox::activated, this, [this] { EscolheVendedor(ui->cb_apeven, "FILVEN", "CODVEN"); });
+    connect(ui->cb_vdd_principal, &QComboBox::activated, this,
+            [this] { EscolheVendedor(ui->cb_vdd_principal, "FILVDP", "CODVDP"); });
+    connect(ui->btIndicador, &QToolButton::clicked, this, [this] { BuscaIndicador(QString(), QString()); });
+    connect(ui->btnFinanceiro, &QPushButton::clicked, this, [this] { btnFinanceiroClick(); });
+    connect(ui->ck_docnfp, &QCheckBox::clicked, this, [this](bool marcado) {
+        Query *v = Dados().Venda;
+        if (!v->Active() || v->IsEmpty())
+            return;
+        v->Edit();
+        Field &documento = v->FieldByName(u"DOCNFP"_s);
+        if (marcado) {
+            documento.SetAsString(kDocumentoNaoExportado);
+        } else {
+            const QString antes = v->FieldByName(u"OLD_DOCNFP"_s).AsString();
+            if (antes == u"NULL"_s)
+                documento.Clear();
+            else
+                documento.SetAsString(antes);
+        }
+        Habilita(ui->ed_docnfp, !marcado);
+    });
+    connect(ui->CB_IMPRIM, &QCheckBox::clicked, this, [this] { AoAlterar(); });
+    for (QPlainTextEdit *obs : {ui->rtObs, ui->rtObsFat})
+        connect(obs, &QPlainTextEdit::textChanged, this,
+                [this, obs] { AoEditarObservacao(obs, obs == ui->rtObs ? "OBSERV" : "OBSFIS"); });
+    // Every change of the document, of any kind, enables "&Desfaz" and the close question.
+    for (Query *q : {dm.Venda, dm.qrLanca, dm.qrDin_Itens, dm.qrVendedores})
+        connect(q, &Query::recordChanged, this, [this] { AoAlterar(); });
+    connect(dm.qrVendedores, &Query::rowsChanged, this, [this] { AoAlterar(); });
+    // A change of a posting also keeps "&Busca" from loading another document.
+    connect(dm.qrLanca, &Query::recordChanged, this, [this] {
+        if (carregado_ && !carregando_ && Dados().qrLanca->UpdatesPending())
+            ui->btBusca->setEnabled(false);
+    });
+    dm.qrLanca->AfterEdit = [this](Query &q) {
+        const Field &placa = q.FieldByName(u"PLACAS"_s);
+        placaAntes_ = placa.AsString();
+        placaArmazenada_ = placa.OldValue();
+    };
+    dm.qrDin_Itens->AfterEdit = [this](Query &q) { cestAntes_ = q.FieldByName(u"CODCES"_s).AsString(); };
+    dm.qrLanca->BeforePost = [this](Query &q) { ConfirmaPlaca(q); };
+    dm.qrDin_Itens->BeforePost = [this](Query &q) { ConfirmaItem(q); };
+    dm.qrVendedores->BeforePost = [this](Query &q) { ConfirmaVendedor(q); };
     qApp->installEventFilter(this);
 
     // Creation: the tabs' own preparation, then the configuration the screen keeps.
@@ -249,6 +292,13 @@ TFrmConNot::TFrmConNot(QWidget *parent)
 TFrmConNot::~TFrmConNot()
 {
     qApp->removeEventFilter(this);
+    if (DmConsultaNota) {
+        DmConsultaNota->qrLanca->AfterEdit = nullptr;
+        DmConsultaNota->qrDin_Itens->AfterEdit = nullptr;
+        DmConsultaNota->qrLanca->BeforePost = nullptr;
+        DmConsultaNota->qrDin_Itens->BeforePost = nullptr;
+        DmConsultaNota->qrVendedores->BeforePost = nullptr;
+    }
     if (FrmConNot == this)
         FrmConNot = nullptr;
     delete ui;
@@ -337,7 +387,17 @@ bool TFrmConNot::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         if (!isVisible())
             break;
-        switch (static_cast<QKeyEvent *>(event)->key()) {
+        auto *tecla = static_cast<QKeyEvent *>(event);
+        // Fields of digits: only digits and backspace go in (the consumer document beeps).
+        if (w == ui->ed_docnfp || w == ui->DBCHAVEA || w == ui->DBCHVCAN || w == ui->DBSATCAN) {
+            const QString texto = tecla->text();
+            if (texto.size() == 1 && texto.at(0).isPrint() && !texto.at(0).isDigit()) {
+                if (w == ui->ed_docnfp)
+                    QApplication::beep();
+                return true;
+            }
+        }
+        switch (tecla->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             // never reaches the control: no line break is typed into the observations
@@ -372,8 +432,27 @@ bool TFrmConNot::eventFilter(QObject *watched, QEvent *event)
             EdnotaExit(nullptr);
         else if (w == ui->Maskcli && ui->Maskcli->isEnabled())
             AtribuiCliente(ui->Edfilcli->text(), PreencheEsquerda(ui->Maskcli->text(), u' ', 6));
+        else if (w == ui->cd_Indicador && ui->cd_Indicador->isEnabled()
+                 && !ui->cd_Indicador->text().trimmed().isEmpty())
+            BuscaIndicador(ValorComboDominio(ui->ed_IndFil),
+                           PreencheEsquerda(ui->cd_Indicador->text().trimmed(), u' ', 6));
+        else if (w == ui->DBCMSIND && ui->DBCMSIND->isEnabled())
+            DBCMSINDExit();
+        else if ((w == ui->cb_apeven || w == ui->cb_vdd_principal) && ValorComboDominio(static_cast<QComboBox *>(w)).isEmpty()) {
+            Query *v = Dados().Venda;
+            if (v->Active() && !v->IsEmpty()) {
+                v->Edit();
+                const bool principal = w == ui->cb_vdd_principal;
+                TDmConsultaNota::DefineVendedor(*v, QString(), principal ? "FILVDP" : "FILVEN",
+                                                principal ? "CODVDP" : "CODVEN");
+            }
+        }
         break;
     }
+    case QEvent::EnabledChange:
+        if (w == ui->btOk)
+            ui->btMenuOk->setEnabled(ui->btOk->isEnabled());
+        break;
     default:
         break;
     }
@@ -494,11 +573,10 @@ void TFrmConNot::CarregaDocumento()
     dm.AbreLancamentos();
     dm.DefineColunasEditaveisLancamento(false);
 
-    // A posting already processed freezes the customer.
+    // A posting already processed freezes the customer. The postings stay in browse: a row put
+    // into edit would count as changed as soon as the grid or a filter posts it.
     const bool processado = dm.ExisteLancamentoProcessado();
     dm.qrLanca->First();
-    if (!dm.qrLanca->IsEmpty())
-        dm.qrLanca->Edit();
 
     const bool trocaCliente = TemPermissao(195) && !processado;
     Habilita(ui->Edfilcli, trocaCliente, CorObrigatorio());
@@ -527,6 +605,9 @@ void TFrmConNot::CarregaDocumento()
     ui->CB_IMPRIM->setEnabled(true);
     ui->btOk->setEnabled(true);
     ui->btnFinanceiro->setEnabled(true);
+    // a document just loaded has no change of its own yet
+    ui->btDesfaz->setEnabled(false);
+    ui->btBusca->setEnabled(true);
     Habilita(ui->rtObs, true, CorObrigatorio());
     Habilita(ui->rtObsFat, true, CorObrigatorio());
 }
@@ -543,6 +624,7 @@ void TFrmConNot::MostraObservacoes()
             t.chop(1);
         return t;
     };
+    const QSignalBlocker obs(ui->rtObs), obsFat(ui->rtObsFat);
     ui->rtObs->setPlainText(texto("OBSERV"));
     ui->rtObsFat->setPlainText(texto("OBSFIS"));
 }
@@ -747,8 +829,13 @@ void TFrmConNot::btDesfazClick()
 {
     Habilita(ui->rtObs, false);
     Habilita(ui->rtObsFat, false);
-    if (PodeAbandonar())
+    if (PodeAbandonar()) {
         LimpaTela();
+        return;
+    }
+    // the changes are kept, and the observations can still be edited
+    Habilita(ui->rtObs, true, CorObrigatorio());
+    Habilita(ui->rtObsFat, true, CorObrigatorio());
 }
 
 void TFrmConNot::closeEvent(QCloseEvent *event)
@@ -770,4 +857,8 @@ void RegistraFormulariosConsultaNota()
 {
     RegistraFormulario(u"FrmConNot"_s, [](QWidget *parent) { return new TFrmConNot(parent); });
     RegistraObjeto(u"DmConsultaNota"_s, [](QObject *owner) { return new TDmConsultaNota(owner); });
+    RegistraObjeto(u"dmVisualisaLctosFinanceiros"_s,
+                   [](QObject *owner) { return new TdmVisualisaLctosFinanceiros(owner); });
+    RegistraFormulario(u"frmVisualisaLctosFinanceiros"_s,
+                       [](QWidget *parent) { return new TfrmVisualisaLctosFinanceiros(parent); });
 }

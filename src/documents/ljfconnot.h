@@ -12,33 +12,36 @@
 namespace Ui {
 class TFrmConNot;
 }
+class QAction;
 class QComboBox;
 class Query;
 class TDmConsultaNota;
 class TFrmConNot;
+class TRBPopupMenu;
 
-// What the detail tabs, the editing and the save add to the screen. The screen calls each entry
-// at its place of the creation, the first show, the load, the reset and the close; the base
-// does nothing there, and its save says that saving is not available.
+// The detail tabs, the editing and the save of the screen: the screen calls each entry at its
+// place of the creation, the first show, the load, the reset and the close, and F12 and "O&K"
+// call the save. The entries of this class are the screen's own; a test may install another
+// (DefineExtensaoConNot) to see where the screen calls them.
 class TExtensaoConNot {
 public:
     virtual ~TExtensaoConNot() = default;
-    virtual void AoCriar(TFrmConNot &) {}          // the postings grid's account types
-    virtual void AoMostrar(TFrmConNot &) {}        // the item combos and the salespeople lists
+    virtual void AoCriar(TFrmConNot &);            // the tabs' grids, editors and menus
+    virtual void AoMostrar(TFrmConNot &);          // the item combos and the salespeople lists
     // The load, in this order (the address combos come after AbreParcelas, the cheques and
     // postings after PreenchePainelPersonalizado).
-    virtual void CarregaItens(TFrmConNot &) {}     // the items and their column formats
-    virtual void AbreParcelas(TFrmConNot &) {}     // instalments, card operations, salespeople
-    virtual void AbrePersonalizados(TFrmConNot &) {}   // instalment formats, custom fields
-    virtual void AbreVendasFaturadas(TFrmConNot &) {}  // a billing document (series "CC") only
-    virtual void PreenchePainelPersonalizado(TFrmConNot &) {}
-    virtual void MudancaParcela(TFrmConNot &) {}   // the current instalment, when there are postings or cheques
-    virtual void AbreHistorico(TFrmConNot &) {}    // change log and authorisations
-    virtual void AbreCartas(TFrmConNot &) {}       // correction letters, when the feature "CEE" exists
-    virtual void HabilitaEdicao(TFrmConNot &) {}   // the tabs' editable controls; shows the items and instalments
-    virtual void Limpa(TFrmConNot &) {}            // the reset: the tabs' datasets it closes
-    virtual void Fecha(TFrmConNot &) {}            // the close: the tabs' datasets
-    // The save: F12 and "O&K".
+    virtual void CarregaItens(TFrmConNot &);       // the items, their formats, the linked note
+    virtual void AbreParcelas(TFrmConNot &);       // instalments, card operations, salespeople
+    virtual void AbrePersonalizados(TFrmConNot &); // instalment formats, custom fields
+    virtual void AbreVendasFaturadas(TFrmConNot &);  // a billing document (series "CC") only
+    virtual void PreenchePainelPersonalizado(TFrmConNot &);
+    virtual void MudancaParcela(TFrmConNot &);     // the current instalment, when there are postings or cheques
+    virtual void AbreHistorico(TFrmConNot &);      // change log and authorisations
+    virtual void AbreCartas(TFrmConNot &);         // correction letters, when the feature "CEE" exists
+    virtual void HabilitaEdicao(TFrmConNot &);     // the tabs' editable controls; shows the items and instalments
+    virtual void Limpa(TFrmConNot &);              // the reset: the tabs' datasets it closes
+    virtual void Fecha(TFrmConNot &);              // the close: the tabs' datasets
+    // The save: F12, "O&K" and its menu.
     virtual void Salva(TFrmConNot &);
 };
 using CriadorExtensaoConNot = std::function<std::unique_ptr<TExtensaoConNot>()>;
@@ -81,6 +84,39 @@ public:
     // True when the document shown has changes the user has not saved.
     bool DocumentoAlterado() const;
 
+    // ---- editing (ljfconnot_edicao.cpp)
+
+    // The indicator of the key (the search dialog when blank or unknown): shown and stored, or
+    // cleared with "Indicador não existe!".
+    void BuscaIndicador(const QString &filial, const QString &codigo);
+    // Leaving the commission percentage: CMSIND from it and the net value.
+    void DBCMSINDExit();
+    // The current instalment's postings or cheques.
+    void MudancaParcela();
+    // Double click on an instalment: the cheque's detail.
+    void DetalheCheque();
+    // "Financeiro": the financial postings of the sale.
+    void btnFinanceiroClick();
+    // The correction letters' "Inclui" and "Imprimir Carta".
+    void btIncluiCartaClick();
+    void btImprimeCartaClick();
+    // The salespeople tab's "Inclui" and "Exclui".
+    void btIncluiVendedorClick();
+    void btExcluiVendedorClick();
+
+    // ---- save and print (ljfconnot_gravacao.cpp)
+
+    // "O&K" (its button) and the menu's "Salva": saves without printing.
+    void btOkClick();
+    // The save of F12 and of the menu's print entries; true when the document was saved.
+    bool Grava();
+    // The second copy of the saved document in the report viewer, with the layout file chosen in
+    // the menu (the built-in layout when none).
+    void ImprimeSegundaVia();
+    TRBPopupMenu *MenuGravacao() const { return PopupMenu_; }
+    // The layout file chosen in the menu (empty: the built-in layout).
+    QString ArquivoLayout;
+
     TDmConsultaNota &Dados() const;
     TExtensaoConNot &Extensao() const { return *extensao_; }
 
@@ -103,8 +139,30 @@ private:
     void MostraObservacoes();
     void EstadoVazio();
     bool PodeAbandonar();
+    // A change of the document: "&Desfaz" and the close question from then on.
+    void AoAlterar();
+    void EscolheVendedor(QComboBox *combo, const char *filial, const char *codigo);
+    void AoEditarObservacao(QWidget *editor, const char *campo);
+    // Before a row of the postings, the items or the salespeople is posted: the plate rule, the
+    // deactivated CEST, the chosen salesperson into its columns.
+    void ConfirmaPlaca(Query &lancamento);
+    void ConfirmaItem(Query &item);
+    void ConfirmaVendedor(Query &vendedor);
+    void MontaMenuGravacao();
+    void EscolheGravacao(bool imprime, bool alfabetica, const QString &layout);
+    void GridsDasAbas();
+    void ItensDasAbas();
+    bool VerificaGravacao();
 
+    friend class TExtensaoConNot;
     Ui::TFrmConNot *ui;
+    TRBPopupMenu *PopupMenu_ = nullptr;
+    QAction *MenuItemSalva_ = nullptr;
+    QAction *MenuItemSalvaImprime_ = nullptr;
+    // The posting's plate and the item's CEST when their edit began, and the plate as stored.
+    QString placaAntes_;
+    QVariant placaArmazenada_;
+    QString cestAntes_;
     std::unique_ptr<TExtensaoConNot> extensao_;
     bool mostrado_ = false;
     bool carregando_ = false;

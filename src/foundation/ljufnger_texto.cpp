@@ -315,6 +315,25 @@ QString ConverteRTFTexto(const QString &rtf, QWidget *form)
     return buffer;
 }
 
+QString TextoParaRTF(const QString &texto)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 ");
+    QString linhas = texto;
+    linhas.replace(kCrLf, QStringLiteral("\n"));
+    linhas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QChar c : linhas) {
+        if (c == QLatin1Char('\n'))
+            rtf += QStringLiteral("\\par ");
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            rtf += QLatin1Char('\\') + QString(c);
+        else if (c.unicode() < 128)
+            rtf += c;
+        else
+            rtf += QStringLiteral("\\u") + QString::number(qint16(c.unicode())) + QLatin1Char('?');
+    }
+    return rtf + QStringLiteral("\\par }");
+}
+
 // ---- hatched picture ----
 
 QByteArray GeraImagemHachurada(const QRect &retangulo, const QColor &corLinha, const QColor &corFundo)

@@ -30,6 +30,10 @@ bool PlacaValida(const QString &placa);
 // that does not start with "{\rtf" is only split into such lines, and a blank text comes
 // back as it is. The form parameter is not used.
 QString ConverteRTFTexto(const QString &rtf, QWidget *form = nullptr);
+// Plain text as the smallest rich text ConverteRTFTexto reads back: one paragraph a line (LF,
+// CR LF or CR), the characters "\\", "{" and "}" escaped, the others beyond ASCII as Unicode
+// escapes. What a user edits in a rich-text column is stored so.
+QString TextoParaRTF(const QString &texto);
 // A JPEG (quality 100) of the rectangle's size, filled with the fill colour and hatched at
 // 45 degrees every 8 pixels with the line colour.
 QByteArray GeraImagemHachurada(const QRect &retangulo, const QColor &corLinha, const QColor &corFundo);

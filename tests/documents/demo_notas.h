@@ -7,6 +7,7 @@
 inline void CarregaDemoNotas(DatabaseSuite &suite)
 {
     for (const char *demo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql", "db/demo/120_parceiros.sql",
-                             "db/demo/140_davs_notas_lotes.sql", "db/demo/190_manutencao_notas.sql"})
+                             "db/demo/140_davs_notas_lotes.sql", "db/demo/190_manutencao_notas.sql",
+                             "db/demo/191_manutencao_notas_abas.sql"})
         suite.Exec(LeArquivoProjeto(QString::fromLatin1(demo)));
 }

@@ -5,7 +5,7 @@
 // change, the documents that do not exist and a load that fails, the question before a reload
 // drops changes, the keys, and the places where the detail tabs and the save come in.
 #include "documents/documents_forms.h"
-#include "demo_notas.h"
+#include "tela_nota.h"
 #include "documents/ljdconnot.h"
 #include "documents/ljfconnot.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -82,106 +82,10 @@ struct Gravador : TExtensaoConNot {
 
 } // namespace
 
-class TelaNotaTest : public ::testing::Test {
+class TelaNotaTest : public TelaNota {
 protected:
-    static void SetUpTestSuite()
-    {
-        suite = new DatabaseSuite(u"tela_nota"_s);
-        CarregaDemoNotas(*suite);
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
-    }
-    void SetUp() override
-    {
-        DefineTipoBanco(1);
-        FilialTrabalho = u"001"_s;
-        Permite({195, 196, 197, 260, 331});
-        DefineNotaConsulta(QString(), QString(), QString(), QString());
-        SetModalRunner([this](QDialog &d) {
-            dialogos << d.objectName();
-            d.setResult(QDialog::Rejected);
-            d.show();
-            if (aoMostrar)
-                aoMostrar(d);
-            d.hide();
-            return d.result();
-        });
-        dmPar = new TdmAchaPar(suite->Db());
-        par = new TfrmAchaPar;
-        dmNF = new TdmLocalizaNF(suite->Geral());
-        nf = new TfrmLocalizaNF;
-        dm = new TDmConsultaNota(suite->Geral(), nullptr);
-    }
-    void TearDown() override
-    {
-        delete tela;
-        delete dm;
-        delete nf;
-        delete dmNF;
-        delete par;
-        delete dmPar;
-        SetModalRunner(nullptr);
-        DefineExtensaoConNot(nullptr);
-        DefineTipoBanco(0);
-        PermissoesSessao = QBitArray(1000);
-    }
-    static void Permite(std::initializer_list<int> numeros)
-    {
-        PermissoesSessao = QBitArray(1000);
-        for (int n : numeros)
-            PermissoesSessao.setBit(n - 1);
-    }
-    TFrmConNot *Abre()
-    {
-        tela = new TFrmConNot;
-        tela->setAttribute(Qt::WA_DeleteOnClose, false);
-        tela->resize(1180, 660);
-        tela->show();
-        respostas.Clear();
-        return tela;
-    }
-    template <typename T = QWidget>
-    T *W(const char *nome) const
-    {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
-    // The four key fields as a user fills them.
-    void Chave(const QString &filial, const QString &ecf, const QString &serie, const QString &nota)
-    {
-        DefineValorComboDominio(W<QComboBox>("Edfilial"), filial);
-        W<MaskEdit>("EdECF")->DefineTexto(ecf);
-        W<QComboBox>("cb_Serie")->setCurrentText(serie);
-        W<MaskEdit>("Ednota")->DefineTexto(nota);
-    }
-    void Carrega(const QString &ecf, const QString &serie, const QString &nota)
-    {
-        Chave(u"001"_s, ecf, serie, nota);
-        tela->EdnotaExit();
-    }
-    // The loaded document's sequence, empty when none is shown.
-    QString Documento() const
-    {
-        Query *v = dm->Venda;
-        return v->Active() && !v->IsEmpty() ? v->FieldByName(u"SEQUEN"_s).AsString().trimmed() : QString();
-    }
-    QString Texto(const char *nome) const { return W<QLineEdit>(nome)->text(); }
-    int Aba(const char *nome) const { return W<QTabWidget>("pgNota")->indexOf(W<QWidget>(nome)); }
-
-    static inline DatabaseSuite *suite = nullptr;
-    ScriptedAnswerer respostas;
-    QStringList dialogos;
-    std::function<void(QDialog &)> aoMostrar;
-    TdmAchaPar *dmPar = nullptr;
-    TfrmAchaPar *par = nullptr;
-    TdmLocalizaNF *dmNF = nullptr;
-    TfrmLocalizaNF *nf = nullptr;
-    TDmConsultaNota *dm = nullptr;
-    TFrmConNot *tela = nullptr;
+    static void SetUpTestSuite() { AbreSuite(u"tela_nota"_s); }
+    static void TearDownTestSuite() { FechaSuite(); }
 };
 
 TEST_F(TelaNotaTest, ATypedKeyLoadsItsDocument)
@@ -635,13 +539,17 @@ TEST_F(TelaNotaTest, KeysOfTheScreen)
     EXPECT_TRUE(passos.contains(u"Fecha"_s));
 }
 
-TEST_F(TelaNotaTest, TheSaveSaysItIsNotAvailableYet)
+// The print flag is set when the screen is shown: F12 on a fresh screen saves and prints.
+TEST_F(TelaNotaTest, F12OnAFreshScreenSavesAndPrints)
 {
     Abre();
     Carrega(u"001"_s, u"1 "_s, u"3001"_s);
     QTest::keyClick(W<QWidget>("Ednota"), Qt::Key_F12);
-    EXPECT_EQ(respostas.Texts(), QStringList{u"A gravação da nota ainda não está disponível nesta versão."_s});
-    EXPECT_EQ(Documento(), u"3001"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(dialogos, QStringList{u"FRMRELATORIOS"_s});
+    // saved: the screen is empty again
+    EXPECT_EQ(Documento(), QString());
+    EXPECT_FALSE(W<QWidget>("btOk")->isEnabled());
 }
 
 TEST_F(TelaNotaTest, CreationShowAndLoadCallTheTabsInOrder)

@@ -69,6 +69,27 @@ TEST(ConverteRTFTexto, PlainTextOfRichText)
     EXPECT_EQ(ConverteRTFTexto(QStringLiteral("linha 1\nlinha 2")), QStringLiteral("linha 1\r\nlinha 2\r\n"));
 }
 
+// What a user typed into a rich-text column comes back as typed, whatever its line breaks,
+// braces, backslashes and accents.
+TEST(ConverteRTFTexto, TypedTextStoredAsRichTextReadsBack)
+{
+    const struct {
+        const char *digitado, *lido;
+    } casos[] = {
+        {"Entregar à tarde", "Entregar à tarde\r\n"},
+        {"linha 1\nlinha 2\r\nlinha 3\rfim", "linha 1\r\nlinha 2\r\nlinha 3\r\nfim\r\n"},
+        {"chaves {A} e barra \\ no meio", "chaves {A} e barra \\ no meio\r\n"},
+        {"Ç € ção\n\nduas quebras", "Ç € ção\r\n\r\nduas quebras\r\n"},
+    };
+    for (const auto &c : casos) {
+        const QString rtf = TextoParaRTF(QString::fromUtf8(c.digitado));
+        EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1"))) << c.digitado;
+        for (const QChar ch : rtf)
+            EXPECT_LT(ch.unicode(), 128) << c.digitado;
+        EXPECT_EQ(ConverteRTFTexto(rtf), QString::fromUtf8(c.lido)) << c.digitado;
+    }
+}
+
 namespace {
 // Rich texts that the program's reader and the server's Rtf2Txt read alike, each with its
 // one line of text.

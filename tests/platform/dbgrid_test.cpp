@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
@@ -235,6 +236,91 @@ TEST_F(DBGridTest, CellEventDrawsChosenRowsInBold)
     EXPECT_FALSE(grid->CellColors(1, col("NOME"), false).bold);
     EXPECT_NE(celula(0), antes0);
     EXPECT_EQ(celula(1), antes1);
+}
+
+// A screen may keep single cells read-only by their row, and offer a combo cell's editor the
+// items that fit its row while every row keeps showing its value's text.
+TEST_F(DBGridTest, CellsKeptReadOnlyByTheirRowAndRowItemsOfAComboEditor)
+{
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
+                       QStringLiteral("TIPO\t10\tTipo\tF")});
+    grid->SetOnCellEditable([](const GridCellInfo &info) {
+        return info.fieldName != QStringLiteral("NOME") || info.Value(QStringLiteral("ATIVO")).toString() == QStringLiteral("T");
+    });
+    const auto editavel = [&](int linha, const char *campo) {
+        return bool(grid->model()->flags(grid->model()->index(linha, col(campo))) & Qt::ItemIsEditable);
+    };
+    EXPECT_TRUE(editavel(0, "NOME"));
+    EXPECT_FALSE(editavel(1, "NOME"));   // inactive row
+    EXPECT_TRUE(editavel(1, "TIPO"));    // another column of that row
+    EXPECT_FALSE(editavel(0, "CODIGO"));  // the column's own read-only mark still holds
+    EXPECT_FALSE(grid->model()->setData(grid->model()->index(1, col("NOME")), QStringLiteral("Goma"), Qt::EditRole));
+    EXPECT_EQ(q->State(), DataSetState::Browse);
+    q->SetRecNo(2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Borracha"));
+
+    const QList<QPair<QString, QVariant>> todos = {{QStringLiteral("Acabado"), QStringLiteral("A")},
+                                                   {QStringLiteral("Bruto"), QStringLiteral("B")},
+                                                   {QStringLiteral("Cru"), QStringLiteral("C")}};
+    grid->SetComboColumn(QStringLiteral("TIPO"), todos);
+    QList<int> pedidos;
+    grid->SetComboEditorItems(QStringLiteral("tipo"), [&](int linha) {
+        pedidos << linha;
+        return linha == 2 ? todos.mid(1) : todos;
+    });
+    EXPECT_TRUE(pedidos.isEmpty());
+    EXPECT_EQ(grid->CellText(0, col("TIPO")), QStringLiteral("Acabado"));
+    const QModelIndex tipo = grid->model()->index(2, col("TIPO"));
+    grid->setCurrentIndex(tipo);
+    grid->edit(tipo);
+    auto *combo = grid->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(pedidos, QList<int>{2});
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Bruto"));
+    combo->setCurrentIndex(1);
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("tipo")).AsString(), QStringLiteral("C"));
+    EXPECT_EQ(grid->CellText(2, col("TIPO")), QStringLiteral("Cru"));
+}
+
+// A record view lays its labelled controls out one under the other (as wide as the panel or
+// each as wide as its field) or side by side, and keeps showing the current row in each.
+TEST_F(DBGridTest, RecordViewArrangements)
+{
+    RecordViewPanel painel;
+    painel.resize(900, 400);
+    painel.SetDataSet(q.get());
+    painel.SetSelected({QStringLiteral("CODIGO\t3\tCódigo\tT"), QStringLiteral("NOME\t30\tNome\tT"),
+                        QStringLiteral("VALOR\t10\tValor\tT"), QStringLiteral("TIPO\t1\tTipo\tT")});
+    painel.Apply();
+    painel.show();
+    const auto posicao = [&](const char *campo) {
+        QWidget *c = painel.Control(QString::fromLatin1(campo));
+        EXPECT_NE(c, nullptr) << campo;
+        return c ? c->mapTo(&painel, QPoint(0, 0)) : QPoint();
+    };
+    const auto largura = [&](const char *campo) { return painel.Control(QString::fromLatin1(campo))->width(); };
+    QCoreApplication::processEvents();
+    EXPECT_LT(posicao("CODIGO").y(), posicao("NOME").y());
+    EXPECT_EQ(largura("CODIGO"), largura("NOME"));
+
+    painel.SetArrangement(RecordViewPanel::Arrangement::VerticalFitted);
+    QCoreApplication::processEvents();
+    EXPECT_LT(posicao("CODIGO").y(), posicao("NOME").y());
+    EXPECT_LT(largura("CODIGO"), largura("NOME"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(painel.Control(QStringLiteral("NOME")))->text(), QStringLiteral("Caneta"));
+
+    painel.SetArrangement(RecordViewPanel::Arrangement::Horizontal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posicao("CODIGO").y(), posicao("NOME").y());
+    EXPECT_LT(posicao("CODIGO").x(), posicao("NOME").x());
+    EXPECT_LT(posicao("NOME").x(), posicao("VALOR").x());
+    EXPECT_GT(posicao("TIPO").y(), posicao("CODIGO").y());   // the fourth starts a new row
+    q->Next();
+    EXPECT_EQ(qobject_cast<QLineEdit *>(painel.Control(QStringLiteral("NOME")))->text(), QStringLiteral("Borracha"));
+    EXPECT_EQ(painel.Title(QStringLiteral("valor")), QStringLiteral("Valor"));
 }
 
 TEST_F(DBGridTest, ArrangementIsSavedAndRestored)

@@ -5,6 +5,7 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -204,12 +205,29 @@ RecordViewPanel::RecordViewPanel(QWidget *parent) : QWidget(parent)
 
 void RecordViewPanel::SetDataSet(Query *query) { query_ = query; }
 
+void RecordViewPanel::SetArrangement(Arrangement arrangement)
+{
+    arrangement_ = arrangement;
+    if (body_)
+        Apply();
+}
+
 void RecordViewPanel::Apply()
 {
     delete body_;
     body_ = new QWidget(this);
     layout()->addWidget(body_);
-    auto *form = new QFormLayout(body_);
+    QFormLayout *form = nullptr;
+    QGridLayout *grid = nullptr;
+    if (arrangement_ == Arrangement::Horizontal) {
+        grid = new QGridLayout(body_);
+    } else {
+        form = new QFormLayout(body_);
+        form->setFieldGrowthPolicy(arrangement_ == Arrangement::VerticalFitted ? QFormLayout::FieldsStayAtSizeHint
+                                                                               : QFormLayout::AllNonFixedFieldsGrow);
+    }
+    constexpr int kPairsPerRow = 3;
+    int placed = 0;
     for (const QString &entry : selected_) {
         const QStringList parts = entry.split(QLatin1Char('\t'));
         const QString name = parts.value(0).trimmed();
@@ -229,12 +247,35 @@ void RecordViewPanel::Apply()
             auto *edit = new DBEdit(body_);
             edit->setProperty("SomenteLeitura", parts.value(3).trimmed() == QStringLiteral("T"));
             edit->SetDataField(query_, name);
+            if (arrangement_ != Arrangement::Vertical) {
+                // as wide as the field's text: its width in the list, else its size, at most 60
+                bool ok = false;
+                int chars = parts.value(1).trimmed().toInt(&ok);
+                if (!ok || chars <= 0) {
+                    const Field *f = edit->GetField();
+                    chars = f ? (f->DisplayWidth() > 0 ? f->DisplayWidth() : f->Size()) : 0;
+                }
+                chars = qBound(4, chars > 0 ? chars : 15, 60);
+                edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
+            }
             control = edit;
         }
         control->setObjectName(name.toUpper());
         control->setProperty("Title", parts.value(2));
-        form->addRow(parts.value(2), control);
+        if (form) {
+            form->addRow(parts.value(2), control);
+        } else {
+            auto *label = new QLabel(parts.value(2), body_);
+            label->setBuddy(control);
+            const int row = placed / kPairsPerRow;
+            const int column = (placed % kPairsPerRow) * 2;
+            grid->addWidget(label, row, column);
+            grid->addWidget(control, row, column + 1);
+        }
+        ++placed;
     }
+    if (grid)
+        grid->setRowStretch(placed / kPairsPerRow + 1, 1);
 }
 
 QWidget *RecordViewPanel::Control(const QString &fieldName) const

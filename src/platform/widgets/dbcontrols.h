@@ -103,6 +103,10 @@ private:
 class RecordViewPanel : public QWidget {
     Q_OBJECT
 public:
+    // How the labelled controls are placed: one under the other as wide as the panel, one under
+    // the other each as wide as its field's text, or side by side, row after row.
+    enum class Arrangement { Vertical, VerticalFitted, Horizontal };
+
     explicit RecordViewPanel(QWidget *parent = nullptr);
     void SetDataSet(Query *query);
     Query *DataSet() const { return query_; }
@@ -110,6 +114,9 @@ public:
     void SetSelected(const QStringList &list) { selected_ = list; }
     QStringList ControlTypes() const { return controlTypes_; }
     void SetControlTypes(const QStringList &list) { controlTypes_ = list; }
+    Arrangement GetArrangement() const { return arrangement_; }
+    // Builds the controls again in the new arrangement when they were built.
+    void SetArrangement(Arrangement arrangement);
     // Builds the controls of the field list for the data set.
     void Apply();
     // The control of a field (null when not listed).
@@ -121,4 +128,5 @@ private:
     QStringList selected_;
     QStringList controlTypes_;
     QWidget *body_ = nullptr;
+    Arrangement arrangement_ = Arrangement::Vertical;
 };

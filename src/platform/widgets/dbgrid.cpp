@@ -70,7 +70,7 @@ public:
         switch (grid_->ColumnKind(index.column())) {
         case GridColumnKind::Combo: {
             auto *combo = new QComboBox(parent);
-            for (const auto &item : grid_->ComboItems(index.column()))
+            for (const auto &item : grid_->ComboEditorItems(index.row(), index.column()))
                 combo->addItem(item.first, item.second);
             return combo;
         }
@@ -314,7 +314,7 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     Field *field = grid_->ColumnField(index.column());
     const bool editable = field && grid_->CanEdit() && !grid_->columns_.at(index.column()).readOnly
-                          && !field->ReadOnly();
+                          && !field->ReadOnly() && grid_->CellEditable(index.row(), index.column());
     if (!editable)
         return f;
     switch (grid_->ColumnKind(index.column())) {
@@ -704,6 +704,19 @@ const QList<QPair<QString, QVariant>> DBGrid::ComboItems(int column) const
     return e ? e->items : QList<QPair<QString, QVariant>>();
 }
 
+void DBGrid::SetComboEditorItems(const QString &fieldName, GridComboItemsEvent event)
+{
+    extras_[fieldName.trimmed().toUpper()].editorItems = std::move(event);
+}
+
+QList<QPair<QString, QVariant>> DBGrid::ComboEditorItems(int row, int column) const
+{
+    const ColumnExtra *e = extra(column);
+    if (e && e->editorItems)
+        return e->editorItems(row);
+    return ComboItems(column);
+}
+
 // ---------------------------------------------------------------- footer
 
 void DBGrid::SetShowFooter(bool on)
@@ -884,6 +897,22 @@ void DBGrid::SetOnCellColor(GridCellColorEvent event)
 {
     onCellColor_ = std::move(event);
     viewport()->update();
+}
+
+void DBGrid::SetOnCellEditable(GridCellEditableEvent event)
+{
+    onCellEditable_ = std::move(event);
+}
+
+bool DBGrid::CellEditable(int row, int column) const
+{
+    if (!onCellEditable_ || !query_ || !query_->Active() || column < 0 || column >= columns_.size())
+        return true;
+    GridCellInfo info;
+    info.grid = this;
+    info.row = row;
+    info.fieldName = columns_.at(column).fieldName;
+    return onCellEditable_(info);
 }
 
 GridCellColors DBGrid::CellColors(int row, int column, bool selected, const QRect &rect) const

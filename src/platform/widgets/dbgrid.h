@@ -52,6 +52,10 @@ struct GridCellColors {
     bool bold = false;
 };
 using GridCellColorEvent = std::function<void(const GridCellInfo &, GridCellColors &)>;
+// Whether a cell that its column and its field leave changeable may be changed in its row.
+using GridCellEditableEvent = std::function<bool(const GridCellInfo &)>;
+// The items (text shown, value stored) a combo cell's editor offers in a row.
+using GridComboItemsEvent = std::function<QList<QPair<QString, QVariant>>(int row)>;
 
 // How a column shows and edits its value.
 enum class GridColumnKind { Text, CheckBox, Picture, Combo, Date };
@@ -114,6 +118,9 @@ public:
     void SetPictureColumn(const QString &fieldName, std::function<int(const QVariant &)> picture, int size = 16);
     // Items of a combo column: the text shown and the value stored.
     void SetComboColumn(const QString &fieldName, const QList<QPair<QString, QVariant>> &items);
+    // The items the editor of a combo column offers, asked each time an editor opens for a row
+    // (empty: the column's items); the column's items still give the text every value shows.
+    void SetComboEditorItems(const QString &fieldName, GridComboItemsEvent event);
     void SetDateColumn(const QString &fieldName);
     // The background of a column's cells (an invalid colour gives the grid's own).
     void SetColumnColor(const QString &fieldName, const QColor &color);
@@ -124,6 +131,8 @@ public:
     QString UncheckedValue(int column) const;
     QPixmap ColumnPicture(int column, const QVariant &value) const;
     const QList<QPair<QString, QVariant>> ComboItems(int column) const;
+    // The items the column's editor offers in a row.
+    QList<QPair<QString, QVariant>> ComboEditorItems(int row, int column) const;
     // Ticks or clears a check-box column of the current row.
     void ToggleCheck(const QString &fieldName);
 
@@ -132,6 +141,9 @@ public:
     void SetOnCellColor(GridCellColorEvent event);
     // The colours of one cell as the event gives them (the grid's own when no event is set).
     GridCellColors CellColors(int row, int column, bool selected, const QRect &rect = QRect()) const;
+    // The screen's event that keeps single cells read-only (empty: the columns and fields decide).
+    void SetOnCellEditable(GridCellEditableEvent event);
+    bool CellEditable(int row, int column) const;
 
     // --- footer
     void SetShowFooter(bool on);
@@ -189,6 +201,7 @@ private:
         std::function<int(const QVariant &)> picture;
         int pictureSize = 16;
         QList<QPair<QString, QVariant>> items;
+        GridComboItemsEvent editorItems;
         QColor background;
     };
     void rebuild();
@@ -221,4 +234,5 @@ private:
     bool sortDescending_ = false;
     QList<QMetaObject::Connection> queryConnections_;
     GridCellColorEvent onCellColor_;
+    GridCellEditableEvent onCellEditable_;
 };

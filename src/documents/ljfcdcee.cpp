@@ -1,0 +1,240 @@
+#include "documents/ljfcdcee.h"
+#include "ui_ljfcdcee.h"
+
+#include "documents/ljdconnot.h"
+#include "documents/ljucartacorrecaodfe.h"
+#include "foundation/ljuenumeradores.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_texto.h"
+#include "platform/answerer.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "shell/ljfprinc_sessao.h"
+
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+TfrmCartaCorrecao *frmCartaCorrecao = nullptr;
+
+namespace {
+
+constexpr int kTamanhoTexto = 1000;
+constexpr int kTamanhoMinimo = 15;
+const QString kAviso = u"Aviso"_s;
+const QString kPergunta = u"Pergunta"_s;
+
+// Each accented letter and the plain letter it becomes.
+const std::pair<const char *, char> kAcentos[] = {
+    {"ÁÃÀÄÂ", 'A'}, {"ÉÈËÊ", 'E'}, {"ÍÌÏÎ", 'I'}, {"ÓÕÔ", 'O'}, {"ÚÙÜÛ", 'U'}, {"Ç", 'C'}, {"Ñ", 'N'},
+    {"áãàäâ", 'a'}, {"éèëê", 'e'}, {"íìïî", 'i'}, {"óõô", 'o'}, {"úùüû", 'u'}, {"ç", 'c'}, {"ñ", 'n'},
+};
+
+QString TextoErro(const std::exception &erro)
+{
+    if (const auto *e = dynamic_cast<const Exception *>(&erro))
+        return e->Message();
+    return QString::fromUtf8(erro.what());
+}
+
+QString Campo(const Query &q, const char *nome) { return q.FieldByName(QLatin1String(nome)).AsString(); }
+
+} // namespace
+
+QString RemoveAcentos(const QString &texto)
+{
+    QString limpo;
+    limpo.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == u'\n' || c == u'\r')
+            continue;
+        QChar troca = c;
+        for (const auto &[acentuadas, simples] : kAcentos)
+            if (QString::fromUtf8(acentuadas).contains(c))
+                troca = QLatin1Char(simples);
+        limpo += troca;
+    }
+    return limpo;
+}
+
+std::unique_ptr<TCartaCorrecaoDFe> CriaCartaCorrecaoDaSessao()
+{
+    const ConnectionParams p = ParametrosConexaoLogin();
+    return std::make_unique<TCartaCorrecaoDFe>(p.host + u':' + QString::number(p.port), p.database, p.user, p.password,
+                                               TipoBancoLogin);
+}
+
+TfrmCartaCorrecao::TfrmCartaCorrecao(TDmConsultaNota &dados, QWidget *parent)
+    : QDialog(parent), ui(new Ui::TfrmCartaCorrecao), dm_(dados)
+{
+    ui->setupUi(this);
+    connect(ui->btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
+    connect(ui->btDesfaz, &QPushButton::clicked, this, [this] { btDesfazClick(); });
+    // The text holds at most 1000 characters.
+    connect(ui->mmTEXTOC, &QPlainTextEdit::textChanged, this, [this] {
+        const QString texto = ui->mmTEXTOC->toPlainText();
+        if (texto.size() > kTamanhoTexto) {
+            const QSignalBlocker bloqueio(ui->mmTEXTOC);
+            ui->mmTEXTOC->setPlainText(texto.left(kTamanhoTexto));
+            ui->mmTEXTOC->moveCursor(QTextCursor::End);
+        }
+        AtualizaContador();
+    });
+    AtualizaContador();
+}
+
+TfrmCartaCorrecao::~TfrmCartaCorrecao()
+{
+    if (frmCartaCorrecao == this)
+        frmCartaCorrecao = nullptr;
+    delete ui;
+}
+
+void TfrmCartaCorrecao::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!mostrado_) {
+        mostrado_ = true;
+        FormShow();
+    }
+}
+
+void TfrmCartaCorrecao::FormShow()
+{
+    const QString sisdfe = Campo(*dm_.Venda, "SISDFE").trimmed();
+    try {
+        programaNFe_ = !sisdfe.isEmpty() && TEnum::MensageriaParaBoolean(ConverteInteiro(sisdfe));
+    } catch (const std::exception &) {
+        programaNFe_ = false;
+    }
+    ui->rgSEFAZ->setVisible(programaNFe_);
+    Query &cartas = *dm_.qrCartaConsulta;
+    if (cartas.State() != DataSetState::Insert && cartas.State() != DataSetState::Edit)
+        cartas.Append();
+    ui->mmTEXTOC->setFocus();
+}
+
+void TfrmCartaCorrecao::AtualizaContador()
+{
+    const int tamanho = ui->mmTEXTOC->toPlainText().size();
+    ui->lblChar->setVisible(tamanho > 0);
+    ui->lblChar->setText(u"Caracteres = "_s + QString::number(tamanho));
+    QPalette p = ui->lblChar->palette();
+    p.setColor(QPalette::WindowText, tamanho > kTamanhoMinimo ? palette().color(QPalette::WindowText) : QColor(Qt::red));
+    ui->lblChar->setPalette(p);
+}
+
+void TfrmCartaCorrecao::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        btDesfazClick();
+        return;
+    case Qt::Key_F12:
+        btOkClick();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TfrmCartaCorrecao::btDesfazClick()
+{
+    if (!ui->mmTEXTOC->toPlainText().isEmpty()
+        && ExibeMensagem(u"Deseja abandonar alterações?"_s, kPergunta, TipoMensagem::Pergunta) != mb::IDYES)
+        return;
+    reject();
+}
+
+void TfrmCartaCorrecao::done(int resultado)
+{
+    Query &cartas = *dm_.qrCartaConsulta;
+    if (cartas.State() == DataSetState::Insert || cartas.State() == DataSetState::Edit)
+        cartas.Cancel();
+    QDialog::done(resultado);
+}
+
+void TfrmCartaCorrecao::btOkClick()
+{
+    if (ui->mmTEXTOC->toPlainText().trimmed().isEmpty()) {
+        ExibeMensagem(u"Justifique a correção!"_s, kAviso, TipoMensagem::Aviso);
+        return;
+    }
+    const QString texto = RemoveAcentos(ConverteRTFTexto(ui->mmTEXTOC->toPlainText(), this));
+    {
+        const QSignalBlocker bloqueio(ui->mmTEXTOC);
+        ui->mmTEXTOC->setPlainText(texto);
+    }
+    AtualizaContador();
+    if (texto.trimmed().size() < kTamanhoMinimo) {
+        ExibeMensagem(u"Justificativa da correção de NF-e precisa ter no mínimo 15 caracteres!"_s, kAviso,
+                      TipoMensagem::Aviso);
+        return;
+    }
+    if (ExibeMensagem(u"Deseja enviar a carta de correção?"_s, kPergunta, TipoMensagem::Pergunta) != mb::IDYES)
+        return;
+
+    const Query &venda = *dm_.Venda;
+    const bool sefaz = ui->rgSEFAZ_0->isChecked();
+    std::unique_ptr<TCartaCorrecaoDFe> carta;
+    try {
+        carta = CriaCartaCorrecaoDaSessao();
+        carta->EnviaCartaCorrecao(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao, sefaz, texto,
+                                  Campo(venda, "NUMNOT"), Campo(venda, "MODNOT"), Campo(venda, "CODSER"));
+    } catch (const std::exception &erro) {
+        ExibeMensagem(u"Não foi possível corrigir a NF-e no SEFAZ.\r\nMotivo: "_s + TextoErro(erro), kAviso,
+                      TipoMensagem::Aviso);
+        return;
+    }
+
+    // Sent: from here on the letter exists at the tax authority and is never sent again.
+    if (!Registra(*carta, texto)) {
+        accept();
+        return;
+    }
+    try {
+        carta->ImprimeEvento(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao,
+                             carta->ProtocoloEvento(), Campo(venda, "NUMNOT"), Campo(venda, "CODSER"));
+        ExibeMensagem(u"Operação realizada com sucesso."_s, kAviso, TipoMensagem::Informacao);
+    } catch (const std::exception &erro) {
+        ExibeMensagem(u"Operação realizada com sucesso, mas ocorreu um erro ao tentar realizar a impressão.\r\n\r\nErro: "_s
+                          + TextoErro(erro) + u"\r\n"_s + u"\r\n"_s
+                          + u"Tente utilizar a opção de reimpressão ou entre em contato com o suporte técnico."_s,
+                      kAviso, TipoMensagem::Informacao);
+    }
+    accept();
+}
+
+bool TfrmCartaCorrecao::Registra(TCartaCorrecaoDFe &carta, const QString &texto)
+{
+    const Query &venda = *dm_.Venda;
+    Query &cartas = *dm_.qrCartaConsulta;
+    try {
+        if (cartas.State() != DataSetState::Insert && cartas.State() != DataSetState::Edit)
+            cartas.Append();
+        cartas.FieldByName(u"CODFIL"_s).SetAsString(Campo(venda, "CODFIL"));
+        cartas.FieldByName(u"INDEMI"_s).SetAsString(ui->rgSEFAZ_0->isChecked() ? u"S"_s : u"R"_s);
+        cartas.FieldByName(u"TEXTOC"_s).SetAsString(texto);
+        cartas.FieldByName(u"DATREG"_s).SetValue(carta.DataEvento());
+        cartas.FieldByName(u"PROTOC"_s).SetAsString(carta.ProtocoloEvento());
+        cartas.FieldByName(u"FILVEN"_s).SetAsString(Campo(venda, "CODFIL"));
+        cartas.FieldByName(u"SEQVEN"_s).SetAsString(Campo(venda, "SEQUEN"));
+        dm_.GravaCarta(carta.Conexao());
+        return true;
+    } catch (const std::exception &erro) {
+        const QString dados = u"Carta de correção transmitida e não registrada. Nota: "_s + Campo(venda, "CODFIL") + u"-"_s
+                              + Campo(venda, "NUMECF") + u"/"_s + Campo(venda, "CODSER") + Campo(venda, "NUMNOT")
+                              + u"\r\nProtocolo: "_s + carta.ProtocoloEvento() + u"\r\nData: "_s
+                              + carta.DataEvento().toString(u"dd/MM/yyyy hh:mm:ss"_s) + u"\r\nTexto: "_s + texto;
+        GravaLog(dados + u"\r\nErro: "_s + TextoErro(erro), true);
+        try {
+            dm_.AbreCartas();
+        } catch (const std::exception &) {
+        }
+        ExibeMensagem(u"Erro ao efetuar operação!\r\n"_s + TextoErro(erro) + u"\r\n\r\n"_s + dados, u"Erro"_s,
+                      TipoMensagem::Erro);
+        return false;
+    }
+}

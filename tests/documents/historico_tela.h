@@ -4,6 +4,7 @@
 #pragma once
 #include "historico_fixture.h"
 
+#include "documents/ljdconnot.h"
 #include "documents/ljdhiorc.h"
 #include "documents/ljfconnot.h"
 #include "documents/ljfhiorc.h"
@@ -97,6 +98,7 @@ protected:
     {
         delete tela.data();
         delete FrmConNot;
+        delete DmConsultaNota;   // made on the suite's connection when "Consulta nota" opened the screen
         delete nf;
         delete dmNF;
         delete ord;

@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
 #include <QSpinBox>
 
 using namespace Qt::StringLiterals;
@@ -76,7 +78,8 @@ const QStringList kColunasMontagem = {
 
 // The columns the user may change: of a load, of an item (every other one is read-only).
 const QStringList kEditaveisCargas = {u"FLGEST"_s, u"PLACAS"_s, u"NOMCLI"_s, u"ULTNOM"_s};
-const QStringList kEditaveisMontagem = {u"VIRTUAL"_s, u"FLGEST"_s, u"CARGAS"_s, u"RETIRADO_CARGA"_s};
+// CONTEM too: each row opens it only in state 'P' (HabilitaItem)
+const QStringList kEditaveisMontagem = {u"VIRTUAL"_s, u"FLGEST"_s, u"CARGAS"_s, u"CONTEM"_s, u"RETIRADO_CARGA"_s};
 
 // A column list with the read-only marks given by the editable names (compared in the
 // dialect's case).
@@ -177,6 +180,8 @@ void TfrmLogisticaEntrega::ConfiguraGrades()
     ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoItem));
     ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensLista(ListaPeriodoEntrega));
     ui->gd_Montagem->SetCheckBoxColumn(u"VIRTUAL"_s);
+    // the load column shows the load's text; its drop-down offers the open loads
+    ui->gd_Montagem->SetComboColumn(u"CARGAS"_s, {});
     ConfiguraCores();
 }
 
@@ -185,7 +190,10 @@ void TfrmLogisticaEntrega::LigaEventos()
     // a move in the load grid shows that load's items (in the load view); a move in the
     // documents shows that document's items; a move in the items follows the item's load
     connect(dm_->qr_Cargas, &Query::scrolled, this, [this] {
-        if (!reconstruindo_ && !modoSemCarga_)
+        if (reconstruindo_)
+            return;
+        HabilitaCarga();
+        if (!modoSemCarga_)
             SelecionaCarga();
     });
     connect(dm_->qr_Pedidos, &Query::scrolled, this, [this] {
@@ -209,9 +217,68 @@ void TfrmLogisticaEntrega::LigaEventos()
         if (!modoSemCarga_)
             SelecionaCarga();
     });
+    LigaEventosEdicao();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     installEventFilter(this);
+}
+
+void TfrmLogisticaEntrega::LigaEventosEdicao()
+{
+    connect(ui->bt_OK, &QAbstractButton::clicked, this, [this] { bt_OKClick(); });
+    connect(ui->bt_IncluiCarga, &QAbstractButton::clicked, this, [this] { IncluiCarga(); });
+    connect(ui->bt_CancelaCarga, &QAbstractButton::clicked, this, [this] { bt_CancelaCargaClick(); });
+    connect(ui->bt_Dividir, &QAbstractButton::clicked, this, [this] { bt_DividirClick(); });
+    connect(ui->bt_Estoque, &QAbstractButton::clicked, this, [this] { bt_EstoqueClick(); });
+    connect(ui->bt_Historico, &QAbstractButton::clicked, this, [this] { bt_HistoricoClick(); });
+    connect(ui->bt_DetalheNF, &QAbstractButton::clicked, this, [this] { bt_DetalheNFClick(); });
+    connect(ui->bt_Encomendar, &QAbstractButton::clicked, this, [this] { bt_EncomendarClick(); });
+    connect(ui->bt_InverteMarcas, &QAbstractButton::clicked, this, [this] { bt_InverteMarcasClick(); });
+    connect(ui->bt_MarcaTodos, &QAbstractButton::clicked, this, [this] { bt_MarcaTodosClick(); });
+    connect(ui->bt_DesmarcaTodos, &QAbstractButton::clicked, this, [this] { bt_DesmarcaTodosClick(); });
+    // "Replicar valores": the button copies to the marked rows, its menu to all or the marked
+    menuReplicar_ = new QMenu(ui->bt_Replicar);
+    menuReplicar_->setObjectName(u"pm_Replicar"_s);
+    menuReplicar_->addAction(u"Replicar para todos"_s, this, [this] { Replica(true); });
+    menuReplicar_->addAction(u"Replicar para marcados"_s, this, [this] { Replica(false); });
+    ui->bt_Replicar->setMenu(menuReplicar_);
+    ui->bt_Replicar->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(ui->bt_Replicar, &QAbstractButton::clicked, this, [this] { Replica(false); });
+    connect(ui->gd_Montagem->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { AtualizaReplicar(); });
+
+    // the grids hand the user's choices to the rules of the loads and the items
+    ui->gd_Cargas->OnComboDropDown = [this](const QString &) { return SituacoesCarga(); };
+    ui->gd_Cargas->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        const QString nome = campo.toUpper();
+        if (nome == u"FLGEST"_s)
+            EscolheSituacaoCarga(valor.toString());
+        else if (nome == u"PLACAS"_s)
+            DigitaPlaca(valor.toString());
+        return nome == u"FLGEST"_s || nome == u"PLACAS"_s || nome == u"NOMCLI"_s || nome == u"ULTNOM"_s;
+    };
+    ui->gd_Cargas->SetEditButton(u"PLACAS"_s, [this] { BuscaPlacas(); });
+    ui->gd_Cargas->SetEditButton(u"NOMCLI"_s, [this] { BuscaMotorista(); }, false);
+    ui->gd_Montagem->OnComboDropDown = [this](const QString &campo) {
+        return campo.toUpper() == u"CARGAS"_s ? CargasAbertas() : SituacoesItem();
+    };
+    ui->gd_Montagem->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        const QString nome = campo.toUpper();
+        if (nome == u"FLGEST"_s)
+            EscolheSituacaoItem(valor.toString());
+        else if (nome == u"CARGAS"_s)
+            EscolheCargaItem(valor.toString());
+        else if (nome == u"CONTEM"_s)
+            DefineQuantidadeSeparada(valor);
+        else
+            return false;
+        return true;
+    };
+    connect(dm_->qr_Montagem, &Query::recordChanged, this, [this] {
+        // a mark ticked in the grid is a change too
+        if (!reconstruindo_ && dm_->qr_Montagem->UpdatesPending())
+            DefineAlterado(true);
+    });
 }
 
 void TfrmLogisticaEntrega::showEvent(QShowEvent *event)
@@ -334,8 +401,7 @@ void TfrmLogisticaEntrega::bt_DesfazClick()
                != 6)
         return;
     // an order placed since the last save is undone with the cached changes
-    if (dm_->db_LogEnt().InTransaction())
-        dm_->db_LogEnt().Rollback();
+    dm_->DesfazTransacao();
     modoSemCarga_ = false;
     CriaSeparacao(false, u'F');
     CarregaDados();
@@ -343,6 +409,18 @@ void TfrmLogisticaEntrega::bt_DesfazClick()
 
 void TfrmLogisticaEntrega::closeEvent(QCloseEvent *event)
 {
+    // changes or an open order are never lost without asking
+    if (dm_->Conectado() && TemAlteracoes()) {
+        const int resposta = ExibeMensagem(u"Foram alterados dados na montagem. Deseja gravar as alterações?"_s,
+                                           u"Confirmar"_s, TipoMensagem::PerguntaCancelar);
+        if (resposta == 6)
+            bt_OKClick();
+        if (resposta == 2 || (resposta == 6 && TemAlteracoes())) {
+            event->ignore();
+            return;
+        }
+        dm_->DesfazTransacao();
+    }
     GravaOpcoesCargas();
     dm_->Desconecta();
     QWidget::closeEvent(event);

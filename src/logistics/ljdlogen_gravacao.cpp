@@ -189,9 +189,13 @@ void TdmLogisticaEntrega::DesfazTransacao()
     for (qr_Montagem->First(); !qr_Montagem->Eof(); qr_Montagem->Next()) {
         const QString chave = Texto(qr_Montagem, "FILVOL") + u'|' + Texto(qr_Montagem, "SEQUEN");
         if (encomendas_.contains(chave) && Texto(qr_Montagem, "FLGEST") == u"O"_s) {
+            Field &situacao = qr_Montagem->FieldByName(u"FLGEST"_s);
+            const bool somenteLeitura = situacao.ReadOnly();
+            situacao.SetReadOnly(false);
             qr_Montagem->Edit();
-            qr_Montagem->FieldByName(u"FLGEST"_s).SetAsString(u"F"_s);
+            situacao.SetAsString(u"F"_s);
             qr_Montagem->Post();
+            situacao.SetReadOnly(somenteLeitura);
         }
     }
     encomendas_.clear();

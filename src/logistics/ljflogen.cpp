@@ -99,6 +99,30 @@ QStringList MarcaSomenteLeitura(const QStringList &colunas, const QStringList &e
 
 } // namespace
 
+void DefineCampo(Query *q, const char *campo, const QVariant &valor)
+{
+    Field &f = q->FieldByName(QLatin1String(campo));
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        f.SetValue(valor);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
+bool LocalizaCargaLista(Query *lista, const QString &cargas)
+{
+    lista->SetFiltered(false);
+    const QString procurada = cargas.trimmed();
+    for (lista->First(); !lista->Eof(); lista->Next())
+        if (lista->FieldByName(u"CARGAS"_s).AsString().trimmed() == procurada)
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------- rebuilds
 
 TfrmLogisticaEntrega::Reconstrucao::Reconstrucao(TfrmLogisticaEntrega &tela) : tela_(tela)

@@ -31,7 +31,7 @@ constexpr int ListaSituacaoCarga = 83;
 QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
 double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
 bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
-void Define(Query *q, const char *campo, const QVariant &valor) { q->FieldByName(QLatin1String(campo)).SetValue(valor); }
+void Define(Query *q, const char *campo, const QVariant &valor) { DefineCampo(q, campo, valor); }
 void Edita(Query *q)
 {
     if (q->State() == DataSetState::Browse)

@@ -32,7 +32,7 @@ constexpr int ListaSituacaoItem = 84;
 QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
 double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
 bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
-void Define(Query *q, const char *campo, const QVariant &valor) { q->FieldByName(QLatin1String(campo)).SetValue(valor); }
+void Define(Query *q, const char *campo, const QVariant &valor) { DefineCampo(q, campo, valor); }
 void Edita(Query *q)
 {
     if (q->State() == DataSetState::Browse)
@@ -178,7 +178,7 @@ void TfrmLogisticaEntrega::DefineQuantidadeSeparada(const QVariant &quantidade)
                           TipoMensagem::Aviso);
             AplicaQuantidade(0);
             Edita(itens);
-            itens->FieldByName(u"CONTEM"_s).Clear();
+            Define(itens, "CONTEM", QVariant());
             itens->Post();
             DefineAlterado(true);
             return;
@@ -228,9 +228,9 @@ void TfrmLogisticaEntrega::TiraDaCarga()
                     CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado), QString(), QString(),
                     Numero(itens, "PESSEP"), Numero(itens, "VOLSEP"), Numero(itens, "VLRSEP"));
     Edita(itens);
-    itens->FieldByName(u"NEW_FILROM"_s).Clear();
-    itens->FieldByName(u"NEW_SEQROM"_s).Clear();
-    itens->FieldByName(u"CARGAS"_s).Clear();
+    Define(itens, "NEW_FILROM", QVariant());
+    Define(itens, "NEW_SEQROM", QVariant());
+    Define(itens, "CARGAS", QVariant());
     Define(itens, "RETIRADO_CARGA", u"T"_s);
     itens->Post();
 }
@@ -245,7 +245,7 @@ void TfrmLogisticaEntrega::PoeNaCarga(const QString &codfil, const QString &sequ
     Edita(itens);
     Define(itens, "NEW_FILROM", codfil);
     Define(itens, "NEW_SEQROM", sequen);
-    Define(itens, "CARGAS", cargas);
+    Define(itens, "CARGAS", cargas.trimmed());
     Define(itens, "RETIRADO_CARGA", u"F"_s);
     itens->Post();
 }
@@ -262,16 +262,15 @@ void TfrmLogisticaEntrega::EscolheCargaItem(const QString &cargas)
         TiraDaCarga();
     } else {
         Query *lista = dm_->qr_CargasCombo;
-        lista->SetFiltered(false);
-        if (!lista->Locate(u"CARGAS"_s, cargas))
+        if (!LocalizaCargaLista(lista, cargas))
             return;
         const QString codfil = Texto(lista, "CODFIL"), sequen = Texto(lista, "SEQUEN");
         if (codfil != Texto(itens, "NEW_FILROM") || sequen != Texto(itens, "NEW_SEQROM")
             || Texto(itens, "RETIRADO_CARGA") == u"T"_s)
             PoeNaCarga(codfil, sequen, Texto(lista, "CARGAS"));
-        else if (Texto(itens, "CARGAS") != Texto(lista, "CARGAS")) {
+        else if (Texto(itens, "CARGAS") != Texto(lista, "CARGAS").trimmed()) {
             Edita(itens);
-            Define(itens, "CARGAS", Texto(lista, "CARGAS"));
+            Define(itens, "CARGAS", Texto(lista, "CARGAS").trimmed());
             itens->Post();
         }
         lista->SetFilter(QString());
@@ -376,11 +375,12 @@ void TfrmLogisticaEntrega::bt_DividirClick()
                         if (nome == u"CONTEM"_s || nome == u"QTDSEP"_s || nome == u"PESSEP"_s || nome == u"VOLSEP"_s
                             || nome == u"VLRSEP"_s || nome == u"DIVISIVEL"_s)
                             continue;
+                        const QByteArray campo = campos.at(c).toLatin1();
                         if ((nome == u"FILPED"_s && !dav) || (nome == u"FILIVE"_s && dav)) {
-                            itens->FieldByName(campos.at(c)).Clear();
+                            Define(itens, campo.constData(), QVariant());
                             continue;
                         }
-                        itens->FieldByName(campos.at(c)).SetValue(FormataValorCopia(nome, valores.at(c), true));
+                        Define(itens, campo.constData(), FormataValorCopia(nome, valores.at(c), true));
                     }
                 }
                 Define(itens, "CONTEM", quantidade);
@@ -485,9 +485,8 @@ void TfrmLogisticaEntrega::Replica(bool paraTodos)
             const QString texto = Texto(itens, "CARGAS");
             if (!Vazio(texto) && Texto(itens, "FLGEST") == u"P"_s) {
                 Query *lista = dm_->qr_CargasCombo;
-                lista->SetFiltered(false);
                 const QString retirado = Texto(itens, "RETIRADO_CARGA");
-                if (lista->Locate(u"CARGAS"_s, texto)
+                if (LocalizaCargaLista(lista, texto)
                     && (retirado == u"T"_s
                         || CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado) != Texto(lista, "CODFIL")
                         || CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado)

@@ -4,6 +4,15 @@
 
 #include <QApplication>
 
+class Query;
+
+// Writes a field of the current row in edit, its read-only mark (the cell's, for the user)
+// lifted for the write.
+void DefineCampo(Query *q, const char *campo, const QVariant &valor);
+// Moves the load list to the load whose text (CARGAS, compared without the blanks that pad it)
+// is the one given; false when none has it.
+bool LocalizaCargaLista(Query *lista, const QString &cargas);
+
 // Painting suspended and the screen's dataset events ignored while a rebuild runs, with the
 // hourglass; a rebuild started inside another runs in it.
 class TfrmLogisticaEntrega::Reconstrucao {

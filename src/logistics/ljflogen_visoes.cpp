@@ -540,13 +540,13 @@ void TfrmLogisticaEntrega::ConsolidaCargasItens()
             TransfereTotais(novaFilial, novoNumero, filial, numero, Numero(itens, "PESSEP"), Numero(itens, "VOLSEP"),
                             Numero(itens, "VLRSEP"));
             itens->Edit();
-            itens->FieldByName(u"RETIRADO_CARGA"_s).SetAsString(u"F"_s);
-            itens->FieldByName(u"NEW_FILROM"_s).SetValue(itens->FieldByName(u"FILROM"_s).Value());
-            itens->FieldByName(u"NEW_SEQROM"_s).SetValue(itens->FieldByName(u"SEQROM"_s).Value());
+            DefineCampo(itens, "RETIRADO_CARGA", u"F"_s);
+            DefineCampo(itens, "NEW_FILROM", itens->FieldByName(u"FILROM"_s).Value());
+            DefineCampo(itens, "NEW_SEQROM", itens->FieldByName(u"SEQROM"_s).Value());
             if (!Vazio(filial) && lista->Locate(u"CODFIL;SEQUEN"_s, {filial, numero}))
-                itens->FieldByName(u"CARGAS"_s).SetValue(lista->FieldByName(u"CARGAS"_s).Value());
+                DefineCampo(itens, "CARGAS", lista->FieldByName(u"CARGAS"_s).AsString().trimmed());
             else
-                itens->FieldByName(u"CARGAS"_s).Clear();
+                DefineCampo(itens, "CARGAS", QVariant());
             itens->Post();
             continue;
         }

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         suite.reset(NovaLoja(QStringLiteral("logistica_carga")));
+        // the load numbers go on past the store's loads
+        suite->Exec(QStringLiteral("SELECT setval('sqrom', 100)"));
         RegisterLogisticsForms();
         dmFiltro = std::make_unique<TdmFiltroLogistica>();
         filtro = std::make_unique<TfrmFiltroLogistica>();

@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <cmath>
 #include <QToolButton>
 #include <QSpinBox>
 
@@ -112,6 +113,8 @@ void DefineCampo(Query *q, const char *campo, const QVariant &valor)
     }
     f.SetReadOnly(somenteLeitura);
 }
+
+double TruncaValor(double valor) { return std::trunc(ArredondaDecimais(valor * 100, 6)) / 100; }
 
 bool LocalizaCargaLista(Query *lista, const QString &cargas)
 {

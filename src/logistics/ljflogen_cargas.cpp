@@ -382,7 +382,7 @@ void TfrmLogisticaEntrega::TransfereTotais(const QString &filOrigem, const QStri
                 return;
             const auto v = [&](const char *c) {
                 const double x = Numero(totais, c);
-                return trunca ? TruncaDecimais(x, 2) : x;
+                return trunca ? TruncaValor(x) : x;
             };
             Edita(cargas);
             Define(cargas, "TOTPES", v("PESDOC"));
@@ -436,9 +436,9 @@ void TfrmLogisticaEntrega::AjustaTotais(const QString &codfil, const QString &se
         cargas->SetFiltered(false);
         if (!Vazio(codfil) && cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen})) {
             Edita(cargas);
-            Define(cargas, "TOTPES", TruncaDecimais(Numero(totais, "PESDOC"), 2));
-            Define(cargas, "TOTVLR", TruncaDecimais(Numero(totais, "VLRDOC"), 2));
-            Define(cargas, "TOTVOL", TruncaDecimais(Numero(totais, "VOLDOC"), 2));
+            Define(cargas, "TOTPES", TruncaValor(Numero(totais, "PESDOC")));
+            Define(cargas, "TOTVLR", TruncaValor(Numero(totais, "VLRDOC")));
+            Define(cargas, "TOTVOL", TruncaValor(Numero(totais, "VOLDOC")));
             cargas->Post();
         }
         cargas->SetFiltered(cargasFiltradas);

@@ -191,9 +191,9 @@ void TfrmLogisticaEntrega::DefineQuantidadeSeparada(const QVariant &quantidade)
 void TfrmLogisticaEntrega::AplicaQuantidade(double contem)
 {
     Query *itens = dm_->qr_Montagem;
-    const double peso = TruncaDecimais(Numero(itens, "PESBRU") * contem, 2);
-    const double volume = TruncaDecimais(Numero(itens, "VOLUME") * contem, 2);
-    const double valor = TruncaDecimais(Numero(itens, "VLRITE") * contem, 2);
+    const double peso = TruncaValor(Numero(itens, "PESBRU") * contem);
+    const double volume = TruncaValor(Numero(itens, "VOLUME") * contem);
+    const double valor = TruncaValor(Numero(itens, "VLRITE") * contem);
     // the totals of the item's current load: the one it is on now, none once taken out
     const QString retirado = Texto(itens, "RETIRADO_CARGA");
     AjustaTotais(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado),
@@ -386,9 +386,9 @@ void TfrmLogisticaEntrega::bt_DividirClick()
                 Define(itens, "CONTEM", quantidade);
                 Define(itens, "QTDSEP", ultima ? ArredondaDecimais(qtdsep - soma, 4) : quantidade);
                 Define(itens, "DIVISIVEL", u"F"_s);
-                Define(itens, "PESSEP", TruncaDecimais(quantidade * Numero(itens, "PESBRU"), 2));
-                Define(itens, "VOLSEP", TruncaDecimais(quantidade * Numero(itens, "VOLUME"), 2));
-                Define(itens, "VLRSEP", TruncaDecimais(quantidade * Numero(itens, "VLRITE"), 2));
+                Define(itens, "PESSEP", TruncaValor(quantidade * Numero(itens, "PESBRU")));
+                Define(itens, "VOLSEP", TruncaValor(quantidade * Numero(itens, "VOLUME")));
+                Define(itens, "VLRSEP", TruncaValor(quantidade * Numero(itens, "VLRITE")));
                 itens->Post();
                 soma += quantidade;
             }

@@ -448,8 +448,8 @@ void TfrmLogisticaEntrega::Replica(bool paraTodos)
         }
     }
     const FieldType tipo = campo.DataType();
-    if (tipo != FieldType::String && tipo != FieldType::Boolean && tipo != FieldType::Float && tipo != FieldType::DateTime
-        && tipo != FieldType::Memo) {
+    if (tipo != FieldType::String && tipo != FieldType::FixedChar && tipo != FieldType::Memo && tipo != FieldType::Boolean
+        && tipo != FieldType::Float && tipo != FieldType::BCD && tipo != FieldType::DateTime) {
         ExibeMensagem(u"Este tipo de dado não pode ser replicado!"_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }

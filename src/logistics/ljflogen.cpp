@@ -450,6 +450,11 @@ void TfrmLogisticaEntrega::closeEvent(QCloseEvent *event)
     }
     GravaOpcoesCargas();
     dm_->Desconecta();
+    // a closed screen no longer follows the module, which may serve the next screen
+    for (Query *q : {dm_->qr_Cargas, dm_->qr_Pedidos, dm_->qr_Montagem})
+        disconnect(q, nullptr, this, nullptr);
+    for (DBGrid *g : {ui->gd_Cargas, ui->gd_Pedidos, ui->gd_Montagem})
+        g->SetDataSet(nullptr);
     QWidget::closeEvent(event);
 }
 

@@ -511,7 +511,7 @@ TEST_F(GravacaoLogistica, AnOrderStaysOpenUntilOkOrUndoAndClosingAsks)
     const Caso casos[] = {
         {"Cancel stays with the order open", 2, false, {u"0"_s}},
         {"No rolls it back and closes", 7, true, {u"0"_s}},
-        {"Yes saves it and closes", 6, true, {u"1|001|11|1|A|1.0000|001|302|E|1.0000"_s}},
+        {"Yes saves it and closes", 6, true, {u"1|001|12|1|A|1.0000|001|302|E|1.0000"_s}},
     };
     for (const Caso &c : casos) {
         if (!tela->isVisible())

@@ -396,6 +396,8 @@ void TdmLogisticaEntrega::ligaConexao(Connection *conexao)
     conexao_ = conexao;
     for (Query *q : {qr_Cargas, qr_CargasCombo, qr_Montagem, qr_Vei, qr_UsoGeral})
         q->SetConnection(conexao);
+    for (Query *q : std::as_const(comandos_))
+        q->SetConnection(conexao);
 }
 
 Connection &TdmLogisticaEntrega::db_LogEnt() const

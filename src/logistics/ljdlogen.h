@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/exception.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -124,11 +125,14 @@ private:
     void criaDatasets();
     void ligaConexao(Connection *conexao);
     void chamaProcedimento(const QString &nome, const QString &argumentos);
+    // A statement of the save with a fixed text, prepared once and run again for each row.
+    Query &comando(const QString &nome, const QStringList &texto);
 
     Connection *conexao_ = nullptr;
     bool conexaoPropria_ = true;
     QSet<QString> cargasOcultas_;
     QSet<QString> encomendas_;
+    QHash<QString, Query *> comandos_;
     bool exigeVisivel_ = false;
 };
 

@@ -391,6 +391,18 @@ void TdmLogisticaEntrega::ConfereCargasCanceladas()
 
 // ---------------------------------------------------------------- partial separations
 
+Query &TdmLogisticaEntrega::comando(const QString &nome, const QStringList &texto)
+{
+    Query *&q = comandos_[nome];
+    if (!q) {
+        q = new Query(conexao_, this, AccessLayer::SQLDirect);
+        q->setObjectName(nome);
+        q->SQL().Assign(texto);
+    }
+    q->Close();
+    return *q;
+}
+
 void TdmLogisticaEntrega::SeparaParcialmenteItemOrcamento()
 {
     Query *item = qr_Montagem;
@@ -399,93 +411,96 @@ void TdmLogisticaEntrega::SeparaParcialmenteItemOrcamento()
     const double qtdite = Numero(item, "QTDITE");
     // what was to pick and was not picked moves to a new item of the DAV
     const double diferenca = ArredondaDecimais(Numero(item, "QTDSEP") - Numero(item, "CONTEM"), 4);
+    const auto chave = [&](Query &q) {
+        q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+        q.ParamByName(u"TIPPED"_s).SetAsString(tipped);
+        q.ParamByName(u"NUMPED"_s).SetAsString(numped);
+    };
 
-    const auto proximo = [&](const char *coluna) {
-        qr_UsoGeral->Close();
-        qr_UsoGeral->SQL().Assign({u"SELECT CAST(COALESCE(MAX("_s + QLatin1String(coluna) + u"), 0) + 1 AS INTEGER) AS NOVO"_s,
-                                   u"  FROM TT_IOR WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"_s});
-        qr_UsoGeral->ParamByName(u"CODFIL"_s).SetAsString(codfil);
-        qr_UsoGeral->ParamByName(u"TIPPED"_s).SetAsString(tipped);
-        qr_UsoGeral->ParamByName(u"NUMPED"_s).SetAsString(numped);
-        qr_UsoGeral->Open();
-        const int novo = qr_UsoGeral->FieldByName(u"NOVO"_s).AsInteger();
-        qr_UsoGeral->Close();
+    // the new numbers, each by its own query in this transaction
+    const auto proximo = [&](const QString &coluna) {
+        Query &q = comando(u"proximo_"_s + coluna,
+                           {u"SELECT CAST(COALESCE(MAX("_s + coluna + u"), 0) + 1 AS INTEGER) AS NOVO"_s,
+                            u"  FROM TT_IOR WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"_s});
+        chave(q);
+        q.Open();
+        const int novo = q.FieldByName(u"NOVO"_s).AsInteger();
+        q.Close();
         return novo;
     };
-    const int novoItem = proximo("NUMITE");
-    const int novaOrdem = proximo("ORDITE");
+    const int novoItem = proximo(u"NUMITE"_s);
+    const int novaOrdem = proximo(u"ORDITE"_s);
 
-    // each amount's share of the difference, from the values read, written as the reduction
-    // of the divided item and given whole to the new one, so the two add up to the amount
-    QStringList reducoes;
-    QVariantList partes;
-    for (const Montante &m : kMontantes) {
-        const QVariant lido = item->FieldByName(QLatin1String(m.campo)).Value();
-        const double parte = Nulo(lido) || qtdite == 0
-                                 ? 0
-                                 : ArredondaDecimais(lido.toDouble() / qtdite * diferenca, m.decimais);
-        reducoes << QLatin1String(m.campo) + u" = "_s + QLatin1String(m.campo) + u" - "_s + NumeroSQL(parte, m.decimais);
-        partes << (Nulo(lido) ? QVariant() : QVariant(NumeroSQL(parte, m.decimais)));
-    }
-    const QString chave = u" WHERE CODFIL = "_s + QuotedStr(codfil) + u" AND TIPPED = "_s + QuotedStr(tipped)
-                          + u" AND NUMPED = "_s + QuotedStr(numped) + u" AND NUMITE = "_s;
-    qr_UsoGeral->Close();
-    qr_UsoGeral->SQL().SetText(u"UPDATE TT_IOR SET "_s + reducoes.join(u", "_s) + u", QTDITE = QTDITE - "_s
-                               + NumeroSQL(diferenca, 4) + chave + QString::number(numite));
-    qr_UsoGeral->ExecSQL();
-
-    QStringList colunas = {u"CODFIL"_s, u"TIPPED"_s, u"NUMPED"_s, u"NUMITE"_s, u"ORDITE"_s, u"QTDITE"_s,
-                           u"QTDENT"_s, u"QTDPRE"_s, u"FLGEST"_s, u"FLGIVO"_s, u"ATU_EM"_s};
+    // each amount's share of the difference, from the values read, written (as text with its
+    // decimals) as the reduction of the divided item and given whole to the new one, so the
+    // two add up to the amount
+    QStringList reducoes, colunas = {u"CODFIL"_s, u"TIPPED"_s, u"NUMPED"_s, u"NUMITE"_s, u"ORDITE"_s, u"QTDITE"_s,
+                                      u"QTDENT"_s, u"QTDPRE"_s, u"FLGEST"_s, u"FLGIVO"_s, u"ATU_EM"_s};
     QStringList valores = {u":CODFIL"_s, u":TIPPED"_s, u":NUMPED"_s, u"CAST(:NUMITE AS INTEGER)"_s,
                            u"CAST(:ORDITE AS INTEGER)"_s, u"CAST(:QTDITE AS NUMERIC)"_s, u"0"_s, u"0"_s,
                            u"CAST(:FLGEST AS CHAR(1))"_s, u"'A'"_s, u"AGORA()"_s};
     for (const Montante &m : kMontantes) {
-        colunas << QLatin1String(m.campo);
-        valores << u"CAST(:"_s + QLatin1String(m.campo) + u" AS NUMERIC)"_s;
+        const QString campo = QLatin1String(m.campo);
+        reducoes << campo + u" = "_s + campo + u" - CAST(:"_s + campo + u" AS NUMERIC)"_s;
+        colunas << campo;
+        valores << u"CAST(:"_s + campo + u" AS NUMERIC)"_s;
     }
     for (const char *c : kCopiadas) {
         colunas << QLatin1String(c);
         valores << QLatin1String(c);
     }
-    qr_UsoGeral->Close();
-    qr_UsoGeral->SQL().SetText(u"INSERT INTO TT_IOR ("_s + colunas.join(u", "_s) + u")\nSELECT "_s
-                               + valores.join(u", "_s) + u"\n  FROM TT_IOR"_s + chave + QString::number(numite));
-    qr_UsoGeral->ParamByName(u"CODFIL"_s).SetAsString(codfil);
-    qr_UsoGeral->ParamByName(u"TIPPED"_s).SetAsString(tipped);
-    qr_UsoGeral->ParamByName(u"NUMPED"_s).SetAsString(numped);
-    qr_UsoGeral->ParamByName(u"NUMITE"_s).SetAsInteger(novoItem);
-    qr_UsoGeral->ParamByName(u"ORDITE"_s).SetAsInteger(novaOrdem);
-    qr_UsoGeral->ParamByName(u"QTDITE"_s).SetAsString(NumeroSQL(diferenca, 4));
-    qr_UsoGeral->ParamByName(u"FLGEST"_s).SetAsString(Texto(item, "IOR_FLGEST"));
-    for (int i = 0; i < int(std::size(kMontantes)); ++i) {
-        Param &p = qr_UsoGeral->ParamByName(QLatin1String(kMontantes[i].campo));
-        if (Nulo(partes.at(i)))
-            p.SetValue(QVariant(QMetaType(QMetaType::QString)));
-        else
-            p.SetAsString(partes.at(i).toString());
-    }
-    qr_UsoGeral->ExecSQL();
+    const QString onde = u" WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
+                         u" AND NUMITE = CAST(:ITEM AS INTEGER)"_s;
+    const auto partes = [&](Query &q, bool reducao) {
+        for (const Montante &m : kMontantes) {
+            const QVariant lido = item->FieldByName(QLatin1String(m.campo)).Value();
+            const double parte = Nulo(lido) || qtdite == 0
+                                     ? 0
+                                     : ArredondaDecimais(lido.toDouble() / qtdite * diferenca, m.decimais);
+            Param &p = q.ParamByName(QLatin1String(m.campo));
+            if (Nulo(lido) && !reducao)
+                p.SetValue(QVariant(QMetaType(QMetaType::QString)));
+            else
+                p.SetAsString(NumeroSQL(parte, m.decimais));
+        }
+    };
 
-    qr_UsoGeral->Close();
-    qr_UsoGeral->SQL().SetText(u"UPDATE TT_IOR SET FLGIVO = 'P'"_s + chave + QString::number(novoItem));
-    qr_UsoGeral->ExecSQL();
-    qr_UsoGeral->Close();
+    Query &reduz = comando(u"reduz_item"_s, {u"UPDATE TT_IOR SET "_s + reducoes.join(u", "_s)
+                                                 + u", QTDITE = QTDITE - CAST(:QTDITE AS NUMERIC)"_s + onde});
+    chave(reduz);
+    reduz.ParamByName(u"ITEM"_s).SetAsInteger(numite);
+    reduz.ParamByName(u"QTDITE"_s).SetAsString(NumeroSQL(diferenca, 4));
+    partes(reduz, true);
+    reduz.ExecSQL();
+
+    Query &insere = comando(u"insere_item"_s, {u"INSERT INTO TT_IOR ("_s + colunas.join(u", "_s) + u")"_s,
+                                               u"SELECT "_s + valores.join(u", "_s), u"  FROM TT_IOR"_s + onde});
+    chave(insere);
+    insere.ParamByName(u"ITEM"_s).SetAsInteger(numite);
+    insere.ParamByName(u"NUMITE"_s).SetAsInteger(novoItem);
+    insere.ParamByName(u"ORDITE"_s).SetAsInteger(novaOrdem);
+    insere.ParamByName(u"QTDITE"_s).SetAsString(NumeroSQL(diferenca, 4));
+    insere.ParamByName(u"FLGEST"_s).SetAsString(Texto(item, "IOR_FLGEST"));
+    partes(insere, false);
+    insere.ExecSQL();
+
+    Query &marca = comando(u"marca_item"_s, {u"UPDATE TT_IOR SET FLGIVO = 'P'"_s + onde});
+    chave(marca);
+    marca.ParamByName(u"ITEM"_s).SetAsInteger(novoItem);
+    marca.ExecSQL();
 }
 
 void TdmLogisticaEntrega::InsereRestoNota()
 {
     Query *item = qr_Montagem;
-    qr_UsoGeral->Close();
-    qr_UsoGeral->SQL().Assign({
-        u"INSERT INTO TT_IVO (FILVOL, FILIVE, SEQIVE, NUMIVE, FLGEST, FILROM, SEQROM, CONTEM, SIGNAT, QTDFAL)"_s,
-        u"VALUES (:FILVOL, :FILIVE, :SEQIVE, CAST(:NUMIVE AS INTEGER), 'A', NULL, NULL, NULL, 0, 0)"_s,
-    });
-    qr_UsoGeral->ParamByName(u"FILVOL"_s).SetAsString(Texto(item, "FILVOL"));
-    qr_UsoGeral->ParamByName(u"FILIVE"_s).SetAsString(Texto(item, "FILIVE"));
-    qr_UsoGeral->ParamByName(u"SEQIVE"_s).SetAsString(Texto(item, "SEQIVE"));
-    qr_UsoGeral->ParamByName(u"NUMIVE"_s).SetAsInteger(item->FieldByName(u"NUMIVE"_s).AsInteger());
-    qr_UsoGeral->ExecSQL();
-    qr_UsoGeral->Close();
+    Query &q = comando(u"resto_nota"_s,
+                       {u"INSERT INTO TT_IVO (FILVOL, FILIVE, SEQIVE, NUMIVE, FLGEST, FILROM, SEQROM, CONTEM, SIGNAT, QTDFAL)"_s,
+                        u"VALUES (:FILVOL, :FILIVE, :SEQIVE, CAST(:NUMIVE AS INTEGER), 'A', NULL, NULL, NULL, 0, 0)"_s});
+    q.ParamByName(u"FILVOL"_s).SetAsString(Texto(item, "FILVOL"));
+    q.ParamByName(u"FILIVE"_s).SetAsString(Texto(item, "FILIVE"));
+    q.ParamByName(u"SEQIVE"_s).SetAsString(Texto(item, "SEQIVE"));
+    q.ParamByName(u"NUMIVE"_s).SetAsInteger(item->FieldByName(u"NUMIVE"_s).AsInteger());
+    q.ExecSQL();
 }
 
 // ---------------------------------------------------------------- cached changes

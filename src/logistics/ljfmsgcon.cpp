@@ -14,12 +14,14 @@ TfrmMensagemConfirmacao *frmMensagemConfirmacao = nullptr;
 namespace {
 
 // The table's fields: name and size, in order.
+// The table's fields: name, size and the width of its column in characters.
 struct Campo {
     const char *nome;
     int tamanho;
+    int largura;
 };
-const Campo kCampos[] = {{"Carga", 13},   {"Cliente", 64}, {"Endereço", 105}, {"Vendedor", 10},
-                         {"Série", 13},   {"Plano", 10},   {"Limite", 30},    {"Valor Líquido", 12}};
+const Campo kCampos[] = {{"Carga", 13, 8},  {"Cliente", 64, 22}, {"Endereço", 105, 24}, {"Vendedor", 10, 10},
+                         {"Série", 13, 11}, {"Plano", 10, 8},    {"Limite", 30, 22},    {"Valor Líquido", 12, 13}};
 
 } // namespace
 
@@ -77,7 +79,7 @@ void TfrmMensagemConfirmacao::ExibeCargasForaDoPlano()
     tabela_->First();
     QStringList colunas;
     for (const Campo &c : kCampos)
-        colunas << QString::fromUtf8(c.nome) + u"\t"_s + QString::number(qMin(c.tamanho, 30)) + u"\t"_s
+        colunas << QString::fromUtf8(c.nome) + u"\t"_s + QString::number(c.largura) + u"\t"_s
                        + QString::fromUtf8(c.nome) + u"\tT"_s;
     ui->gd_Mensagem->SetDataSet(tabela_);
     ui->gd_Mensagem->SetSelected(colunas);

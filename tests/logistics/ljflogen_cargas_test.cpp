@@ -7,6 +7,8 @@
 #include "logistics/ljdlcvei.h"
 #include "logistics/ljflcvei.h"
 
+#include "support/screenshot.h"
+
 #include <QCheckBox>
 
 using namespace Qt::StringLiterals;
@@ -244,6 +246,9 @@ TEST_F(CargasLogistica, TotalsFollowTheItemsAndTheDropDownOffersOpenLoadsOnly)
     EXPECT_EQ(Oferecidas(), (QStringList{u"DEF4G56-001/3"_s, u"ABC2E34-001/101"_s}));
     NaCarga("PLACAS", QString());
     EXPECT_EQ(Oferecidas(), (QStringList{u"DEF4G56-001/3"_s}));
+    VisaoCarga(u"3"_s);
+    Clica("bt_UltimaCarga");
+    SalvaTela(tela, u"frmLogisticaEntrega_cargas"_s);
 }
 
 } // namespace

@@ -114,6 +114,31 @@ void DefineCampo(Query *q, const char *campo, const QVariant &valor)
     f.SetReadOnly(somenteLeitura);
 }
 
+namespace logen {
+QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
+double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
+void Edita(Query *q)
+{
+    if (q->State() == DataSetState::Browse)
+        q->Edit();
+}
+void Posta(Query *q)
+{
+    if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
+        q->Post();
+}
+QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
+{
+    QComboBox combo;
+    PreencheComboDominio(&combo, lista);
+    QList<QPair<QString, QVariant>> itens;
+    for (int i = 0; i < combo.count(); ++i)
+        if (letras.contains(combo.itemData(i).toString()))
+            itens.append({combo.itemText(i), combo.itemData(i)});
+    return itens;
+}
+} // namespace logen
+
 double TruncaValor(double valor) { return std::trunc(ArredondaDecimais(valor * 100, 6)) / 100; }
 
 bool LocalizaCargaLista(Query *lista, const QString &cargas)

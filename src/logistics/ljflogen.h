@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 namespace Ui {
 class TfrmLogisticaEntrega;
@@ -163,6 +164,7 @@ private:
     void TiraDaCarga();
     void PoeNaCarga(const QString &codfil, const QString &sequen, const QString &cargas);
     void AplicaSituacao(const QString &situacao, bool replicando);
+    void MarcaItens(const std::function<QString(const QString &)> &marca);
     bool Gravar();
 
     Ui::TfrmLogisticaEntrega *ui;

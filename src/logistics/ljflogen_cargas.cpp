@@ -23,37 +23,12 @@
 #include <QComboBox>
 
 using namespace Qt::StringLiterals;
+using namespace logen;
 
 namespace {
 
 constexpr int ListaSituacaoCarga = 83;
 
-QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
-double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
-bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
-void Define(Query *q, const char *campo, const QVariant &valor) { DefineCampo(q, campo, valor); }
-void Edita(Query *q)
-{
-    if (q->State() == DataSetState::Browse)
-        q->Edit();
-}
-void Posta(Query *q)
-{
-    if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
-        q->Post();
-}
-
-// The items of a domain list whose value is one of the letters.
-QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
-{
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        if (letras.contains(combo.itemData(i).toString()))
-            itens.append({combo.itemText(i), combo.itemData(i)});
-    return itens;
-}
 
 // The text of a load in the items' load column: plate, "-", branch "/" trimmed number.
 QString TextoCarga(const QString &placa, const QString &codfil, const QString &sequen)

@@ -25,12 +25,9 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace logen;
 
 namespace {
-
-QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
-double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
-bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 
 constexpr int PermissaoForaDoPlano = 213;
 

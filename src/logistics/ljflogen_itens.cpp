@@ -24,36 +24,12 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using namespace logen;
 
 namespace {
 
 constexpr int ListaSituacaoItem = 84;
 
-QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
-double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
-bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
-void Define(Query *q, const char *campo, const QVariant &valor) { DefineCampo(q, campo, valor); }
-void Edita(Query *q)
-{
-    if (q->State() == DataSetState::Browse)
-        q->Edit();
-}
-void Posta(Query *q)
-{
-    if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
-        q->Post();
-}
-
-QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
-{
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        if (letras.contains(combo.itemData(i).toString()))
-            itens.append({combo.itemText(i), combo.itemData(i)});
-    return itens;
-}
 
 // A number as a message shows it: no trailing zeros, the decimal comma.
 QString TextoNumero(double valor) { return QString::number(valor, 'g', 15).replace(u'.', u','); }
@@ -507,50 +483,36 @@ void TfrmLogisticaEntrega::Replica(bool paraTodos)
     ui->gd_Montagem->setFocus();
 }
 
-void TfrmLogisticaEntrega::bt_InverteMarcasClick()
+void TfrmLogisticaEntrega::MarcaItens(const std::function<QString(const QString &)> &marca)
 {
     Query *itens = dm_->qr_Montagem;
     Reconstrucao reconstrucao(*this);
     const int linha = itens->RecNo();
     for (itens->First(); !itens->Eof(); itens->Next()) {
+        const QString nova = marca(Texto(itens, "VIRTUAL"));
+        if (nova == Texto(itens, "VIRTUAL"))
+            continue;
         itens->Edit();
-        Define(itens, "VIRTUAL", Texto(itens, "VIRTUAL") == u"T"_s ? u"F"_s : u"T"_s);
+        Define(itens, "VIRTUAL", nova);
         itens->Post();
     }
     if (linha > 0)
         itens->SetRecNo(linha);
+}
+
+void TfrmLogisticaEntrega::bt_InverteMarcasClick()
+{
+    MarcaItens([](const QString &v) { return v == u"T"_s ? u"F"_s : u"T"_s; });
 }
 
 void TfrmLogisticaEntrega::bt_MarcaTodosClick()
 {
-    Query *itens = dm_->qr_Montagem;
-    Reconstrucao reconstrucao(*this);
-    const int linha = itens->RecNo();
-    for (itens->First(); !itens->Eof(); itens->Next()) {
-        if (Texto(itens, "VIRTUAL") == u"T"_s)
-            continue;
-        itens->Edit();
-        Define(itens, "VIRTUAL", u"T"_s);
-        itens->Post();
-    }
-    if (linha > 0)
-        itens->SetRecNo(linha);
+    MarcaItens([](const QString &) { return u"T"_s; });
 }
 
 void TfrmLogisticaEntrega::bt_DesmarcaTodosClick()
 {
-    Query *itens = dm_->qr_Montagem;
-    Reconstrucao reconstrucao(*this);
-    const int linha = itens->RecNo();
-    for (itens->First(); !itens->Eof(); itens->Next()) {
-        if (Texto(itens, "VIRTUAL") != u"T"_s)
-            continue;
-        itens->Edit();
-        Define(itens, "VIRTUAL", u"F"_s);
-        itens->Post();
-    }
-    if (linha > 0)
-        itens->SetRecNo(linha);
+    MarcaItens([](const QString &) { return u"F"_s; });
 }
 
 // ---------------------------------------------------------------- order
@@ -588,27 +550,22 @@ void TfrmLogisticaEntrega::bt_EncomendarClick()
 
 // ---------------------------------------------------------------- other windows
 
-void TfrmLogisticaEntrega::bt_EstoqueClick()
+namespace {
+// Opens a window of the product reference of the row, handed over while it opens.
+void AbreTelaReferencia(Query *itens, const QString &tela)
 {
-    Query *itens = dm_->qr_Montagem;
     if (itens->IsEmpty())
         return;
     DefineReferenciaHistorico(Texto(itens, "REFPRO"));
     if (frmMenu)
-        frmMenu->AbreTela(u"frmSalEst"_s);
+        frmMenu->AbreTela(tela);
     DefineReferenciaHistorico(QString());
 }
+} // namespace
 
-void TfrmLogisticaEntrega::bt_HistoricoClick()
-{
-    Query *itens = dm_->qr_Montagem;
-    if (itens->IsEmpty())
-        return;
-    DefineReferenciaHistorico(Texto(itens, "REFPRO"));
-    if (frmMenu)
-        frmMenu->AbreTela(u"frmHisPro"_s);
-    DefineReferenciaHistorico(QString());
-}
+void TfrmLogisticaEntrega::bt_EstoqueClick() { AbreTelaReferencia(dm_->qr_Montagem, u"frmSalEst"_s); }
+
+void TfrmLogisticaEntrega::bt_HistoricoClick() { AbreTelaReferencia(dm_->qr_Montagem, u"frmHisPro"_s); }
 
 void TfrmLogisticaEntrega::bt_DetalheNFClick()
 {

@@ -125,6 +125,7 @@ private:
     void criaDatasets();
     void ligaConexao(Connection *conexao);
     void chamaProcedimento(const QString &nome, const QString &argumentos);
+    void escreveEncomenda();
     // A statement of the save with a fixed text, prepared once and run again for each row.
     Query &comando(const QString &nome, const QStringList &texto);
 

@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/sysutils.h"
 
 #include <QHash>
@@ -132,10 +133,26 @@ void TdmLogisticaEntrega::LimitaEsperaBloqueio()
 void TdmLogisticaEntrega::RegistraEncomenda()
 {
     Connection &db = db_LogEnt();
-    Query *itens = qr_Montagem;
-    if (!db.InTransaction())
+    const bool aberta = db.InTransaction();
+    if (!aberta)
         db.StartTransaction();
-    LimitaEsperaBloqueio();
+    try {
+        // a failed order is undone to its savepoint: the orders placed before stay
+        UnitOfWork encomenda(db);
+        LimitaEsperaBloqueio();
+        escreveEncomenda();
+        encomenda.Commit();
+    } catch (...) {
+        if (!aberta && db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    encomendas_.insert(Texto(qr_Montagem, "FILVOL") + u'|' + Texto(qr_Montagem, "SEQUEN"));
+}
+
+void TdmLogisticaEntrega::escreveEncomenda()
+{
+    Query *itens = qr_Montagem;
     // the typed and read values are bound, never pasted into the text
     const bool dav = !Vazio(Texto(itens, "FILPED"));
     qr_UsoGeral->Close();
@@ -174,7 +191,6 @@ void TdmLogisticaEntrega::RegistraEncomenda()
     param("NUMIVE", itens->FieldByName(u"NUMIVE"_s).AsInteger());
     qr_UsoGeral->ExecSQL();
     qr_UsoGeral->Close();
-    encomendas_.insert(Texto(itens, "FILVOL") + u'|' + Texto(itens, "SEQUEN"));
 }
 
 void TdmLogisticaEntrega::DesfazTransacao()

@@ -482,6 +482,33 @@ TEST_F(GravacaoLogistica, ASaveWaitsForAnotherStationsLockOnlyForAWhile)
     EXPECT_EQ(Linhas(u"SELECT flgest FROM tt_ivo WHERE sequen = '       111'"_s), QStringList{u"P"_s});
 }
 
+TEST_F(GravacaoLogistica, AFailedOrderIsUndoneAloneAndTheOrdersBeforeItAreSaved)
+{
+    suite->Exec(uR"SQL(
+CREATE FUNCTION tw_recusa() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.seqive = '        11' THEN RAISE EXCEPTION 'fornecedor bloqueado'; END IF;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER tw_recusa BEFORE INSERT ON tt_ivexipe FOR EACH ROW EXECUTE FUNCTION tw_recusa();
+)SQL"_s);
+    Item(u"115"_s);
+    Clica("bt_Encomendar");
+    Item(u"111"_s);
+    NoItem("FLGEST", u"F"_s);
+    respostas.Clear();
+    Clica("bt_Encomendar");
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Erro ao registrar encomenda!\r\nErro: fornecedor bloqueado"_s});
+    EXPECT_EQ(Campo(Itens(), "FLGEST"), u"F"_s);
+    EXPECT_TRUE(tela->Dados().db_LogEnt().InTransaction());
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(Linhas(u"SELECT trim(seqive), numive FROM tt_ivexipe"_s), QStringList{u"12|1"_s});
+    EXPECT_EQ(Linhas(u"SELECT trim(sequen), flgest FROM tt_ivo WHERE sequen IN ('       111', '       115') ORDER BY 1"_s),
+              (QStringList{u"111|F"_s, u"115|O"_s}));
+}
+
 TEST_F(GravacaoLogistica, AnOrderStaysOpenUntilOkOrUndoAndClosingAsks)
 {
     const auto encomenda = [&] {

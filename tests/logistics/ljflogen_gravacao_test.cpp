@@ -13,7 +13,9 @@
 #include "foundation/ljufnger_geral.h"
 #include "logistics/ljumsgstr.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,30 @@ TEST_F(GravacaoLogistica, EachCheckStopsWithItsMessageBeforeAnythingIsWritten)
         respostas.Queue(6);
         Clica("bt_Desfaz");
     }
+}
+
+TEST_F(GravacaoLogistica, ALoadHiddenByTheDayFilterIsCheckedAndWrittenToo)
+{
+    suite->Exec(u"UPDATE tt_rom SET datope = localtimestamp(0) - interval '40 days' WHERE sequen = '         3'"_s);
+    Clica("bt_Atualizar");
+    VisaoCarga(u"3"_s);
+    NaCarga("PLACAS", QString());
+    // the last day's loads only: load 3 leaves the grid, not the save
+    W<QSpinBox>("ed_DiasCarga")->setValue(1);
+    W<QCheckBox>("ck_DiasCarga")->setChecked(true);
+    ASSERT_FALSE(Cargas().Locate(u"CODFIL;SEQUEN"_s, {u"001"_s, u"         3"_s}));
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Faltou informar a placa para a carga 001/3!"_s});
+    // given a plate again, while hidden, it is written
+    W<QCheckBox>("ck_DiasCarga")->setChecked(false);
+    VisaoCarga(u"3"_s);
+    NaCarga("PLACAS", u"ABC2E34"_s);
+    W<QCheckBox>("ck_DiasCarga")->setChecked(true);
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(Linhas(u"SELECT placas FROM tt_rom WHERE sequen = '         3'"_s), QStringList{u"ABC2E34"_s});
 }
 
 TEST_F(GravacaoLogistica, ClosingTwoLoadsAsksOnceAndNoWritesNothing)

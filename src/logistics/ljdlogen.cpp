@@ -253,6 +253,25 @@ const QStringList kItemApaga = {u"DELETE FROM TT_IVO WHERE FILVOL = :OLD_FILVOL 
 
 QString chaveCarga(const QString &codfil, const QString &sequen) { return codfil + u'|' + sequen; }
 
+// The loads' statements: a load changed only in its totals or its text is not written.
+class AtualizaCargas : public TLOJARAUpdateSQL {
+public:
+    using TLOJARAUpdateSQL::TLOJARAUpdateSQL;
+    void Apply(UpdateKind kind) override
+    {
+        if (kind == UpdateKind::Modify && dataSet_) {
+            bool mudou = false;
+            for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT"})
+                mudou = mudou
+                        || dataSet_->FieldByName(QLatin1String(c)).AsString()
+                               != dataSet_->FieldByName(u"OLD_"_s + QLatin1String(c)).AsString();
+            if (!mudou)
+                return;
+        }
+        TLOJARAUpdateSQL::Apply(kind);
+    }
+};
+
 Query *novaQuery(QObject *dono, const char *nome)
 {
     auto *q = new Query(nullptr, dono, AccessLayer::SQLDirect);
@@ -298,7 +317,7 @@ void TdmLogisticaEntrega::criaDatasets()
     qr_Cargas = novaQuery(this, "qr_Cargas");
     qr_Cargas->SQL().Assign(TextoCargas());
     qr_Cargas->SetCachedUpdates(true);
-    up_Cargas = new TLOJARAUpdateSQL(this);
+    up_Cargas = new AtualizaCargas(this);
     up_Cargas->setObjectName(u"up_Cargas"_s);
     up_Cargas->SetModifySQL(kCargaModifica);
     up_Cargas->SetInsertSQL(kCargaInsere);
@@ -380,6 +399,8 @@ void TdmLogisticaEntrega::ligaConexao(Connection *conexao)
     conexao_ = conexao;
     for (Query *q : {qr_Cargas, qr_CargasCombo, qr_Montagem, qr_Vei, qr_UsoGeral})
         q->SetConnection(conexao);
+    for (Query *q : std::as_const(comandos_))
+        q->SetConnection(conexao);
 }
 
 Connection &TdmLogisticaEntrega::db_LogEnt() const
@@ -443,6 +464,7 @@ void TdmLogisticaEntrega::VinculaRomaneio() { chamaProcedimento(u"VINCULA_ROMANE
 void TdmLogisticaEntrega::AbreDados(const QString &filialLogada)
 {
     LimpaMarcasCargas();
+    encomendas_.clear();
     qr_Cargas->Close();
     qr_Cargas->SetFiltered(false);
     qr_Cargas->Open();

@@ -4,6 +4,9 @@
 // sale note, and the lists the screen keeps only in memory (documents, load totals and the
 // customer groups of the save).
 #pragma once
+#include "platform/exception.h"
+
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -12,6 +15,14 @@
 class Connection;
 class Query;
 class TLOJARAUpdateSQL;
+
+// A save refused because another station changed, since the loading, a row it would write;
+// nothing was written. The message names the item or load.
+class EConflitoGravacao : public Exception {
+public:
+    explicit EConflitoGravacao(const QString &mensagem) : Exception(mensagem) {}
+    QString ClassName() const override { return QStringLiteral("EConflitoGravacao"); }
+};
 
 class TdmLogisticaEntrega : public QObject {
     Q_OBJECT
@@ -62,6 +73,43 @@ public:
     // The load filter text as the screen applies it to the load grid.
     void DefineFiltroCargas(const QString &filtro);
 
+    // --- loads
+    // True when the load has a manifest note (TT_IRO) in a state other than 'C'.
+    bool CargaPossuiNotas(const QString &codfil, const QString &sequen);
+    // The delivery items of the load in the database that are not cancelled ("FILVOL|SEQUEN").
+    QStringList ItensAtivosCarga(const QString &codfil, const QString &sequen);
+
+    // --- the order of a missing item, for the current item row: the customer-order link and
+    // the sale item's future delivery, written in a transaction of the private connection
+    // left open until the save commits it or an undo rolls it back.
+    void RegistraEncomenda();
+    // Items ordered in the open transaction ("FILVOL|SEQUEN").
+    const QSet<QString> &EncomendasAbertas() const { return encomendas_; }
+    // Rolls back the open transaction of the private connection (an order with it); the items
+    // ordered in it return to 'F' in the cache.
+    void DesfazTransacao();
+
+    // --- the save, on the private connection inside its transaction
+    // How long a save or an order waits for another station's lock, in milliseconds.
+    int EsperaBloqueio = 10000;
+    // Limits the wait for locks in the open transaction.
+    void LimitaEsperaBloqueio();
+    // Locks the rows the cached changes write (items, loads changed or receiving items, DAV
+    // items to divide) and compares them with the values read; raises EConflitoGravacao at the
+    // first difference.
+    void ConfereOutrasEstacoes();
+    // The partial separation of the current item's DAV item: the difference between what was
+    // to pick and what was picked goes to a new item of the DAV.
+    void SeparaParcialmenteItemOrcamento();
+    // A new open delivery item, without load or quantity, for the current item's sale item.
+    void InsereRestoNota();
+    // The cached load and item changes, every row whatever the grids' filters.
+    void GravaCargas();
+    void GravaItens();
+    // Raises EConflitoGravacao when a load set to cancelled still holds an item that is not
+    // cancelled (run after the items are written).
+    void ConfereCargasCanceladas();
+
     Query *qr_Cargas;        // the load grid (cached updates through up_Cargas)
     TLOJARAUpdateSQL *up_Cargas;
     Query *qr_CargasCombo;   // the loads offered in an item's load column
@@ -77,10 +125,15 @@ private:
     void criaDatasets();
     void ligaConexao(Connection *conexao);
     void chamaProcedimento(const QString &nome, const QString &argumentos);
+    void escreveEncomenda();
+    // A statement of the save with a fixed text, prepared once and run again for each row.
+    Query &comando(const QString &nome, const QStringList &texto);
 
     Connection *conexao_ = nullptr;
     bool conexaoPropria_ = true;
     QSet<QString> cargasOcultas_;
+    QSet<QString> encomendas_;
+    QHash<QString, Query *> comandos_;
     bool exigeVisivel_ = false;
 };
 

@@ -22,6 +22,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <cmath>
+#include <QToolButton>
 #include <QSpinBox>
 
 using namespace Qt::StringLiterals;
@@ -76,7 +79,8 @@ const QStringList kColunasMontagem = {
 
 // The columns the user may change: of a load, of an item (every other one is read-only).
 const QStringList kEditaveisCargas = {u"FLGEST"_s, u"PLACAS"_s, u"NOMCLI"_s, u"ULTNOM"_s};
-const QStringList kEditaveisMontagem = {u"VIRTUAL"_s, u"FLGEST"_s, u"CARGAS"_s, u"RETIRADO_CARGA"_s};
+// CONTEM too: each row opens it only in state 'P' (HabilitaItem)
+const QStringList kEditaveisMontagem = {u"VIRTUAL"_s, u"FLGEST"_s, u"CARGAS"_s, u"CONTEM"_s, u"RETIRADO_CARGA"_s};
 
 // A column list with the read-only marks given by the editable names (compared in the
 // dialect's case).
@@ -95,6 +99,57 @@ QStringList MarcaSomenteLeitura(const QStringList &colunas, const QStringList &e
 }
 
 } // namespace
+
+void DefineCampo(Query *q, const char *campo, const QVariant &valor)
+{
+    Field &f = q->FieldByName(QLatin1String(campo));
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        f.SetValue(valor);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
+namespace logen {
+QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
+double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
+void Edita(Query *q)
+{
+    if (q->State() == DataSetState::Browse)
+        q->Edit();
+}
+void Posta(Query *q)
+{
+    if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
+        q->Post();
+}
+QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
+{
+    QComboBox combo;
+    PreencheComboDominio(&combo, lista);
+    QList<QPair<QString, QVariant>> itens;
+    for (int i = 0; i < combo.count(); ++i)
+        if (letras.contains(combo.itemData(i).toString()))
+            itens.append({combo.itemText(i), combo.itemData(i)});
+    return itens;
+}
+} // namespace logen
+
+double TruncaValor(double valor) { return std::trunc(ArredondaDecimais(valor * 100, 6)) / 100; }
+
+bool LocalizaCargaLista(Query *lista, const QString &cargas)
+{
+    lista->SetFiltered(false);
+    const QString procurada = cargas.trimmed();
+    for (lista->First(); !lista->Eof(); lista->Next())
+        if (lista->FieldByName(u"CARGAS"_s).AsString().trimmed() == procurada)
+            return true;
+    return false;
+}
 
 // ---------------------------------------------------------------- rebuilds
 
@@ -177,6 +232,8 @@ void TfrmLogisticaEntrega::ConfiguraGrades()
     ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoItem));
     ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensLista(ListaPeriodoEntrega));
     ui->gd_Montagem->SetCheckBoxColumn(u"VIRTUAL"_s);
+    // the load column shows the load's text; its drop-down offers the open loads
+    ui->gd_Montagem->SetComboColumn(u"CARGAS"_s, {});
     ConfiguraCores();
 }
 
@@ -185,7 +242,10 @@ void TfrmLogisticaEntrega::LigaEventos()
     // a move in the load grid shows that load's items (in the load view); a move in the
     // documents shows that document's items; a move in the items follows the item's load
     connect(dm_->qr_Cargas, &Query::scrolled, this, [this] {
-        if (!reconstruindo_ && !modoSemCarga_)
+        if (reconstruindo_)
+            return;
+        HabilitaCarga();
+        if (!modoSemCarga_)
             SelecionaCarga();
     });
     connect(dm_->qr_Pedidos, &Query::scrolled, this, [this] {
@@ -209,9 +269,68 @@ void TfrmLogisticaEntrega::LigaEventos()
         if (!modoSemCarga_)
             SelecionaCarga();
     });
+    LigaEventosEdicao();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     installEventFilter(this);
+}
+
+void TfrmLogisticaEntrega::LigaEventosEdicao()
+{
+    connect(ui->bt_OK, &QAbstractButton::clicked, this, [this] { bt_OKClick(); });
+    connect(ui->bt_IncluiCarga, &QAbstractButton::clicked, this, [this] { IncluiCarga(); });
+    connect(ui->bt_CancelaCarga, &QAbstractButton::clicked, this, [this] { bt_CancelaCargaClick(); });
+    connect(ui->bt_Dividir, &QAbstractButton::clicked, this, [this] { bt_DividirClick(); });
+    connect(ui->bt_Estoque, &QAbstractButton::clicked, this, [this] { bt_EstoqueClick(); });
+    connect(ui->bt_Historico, &QAbstractButton::clicked, this, [this] { bt_HistoricoClick(); });
+    connect(ui->bt_DetalheNF, &QAbstractButton::clicked, this, [this] { bt_DetalheNFClick(); });
+    connect(ui->bt_Encomendar, &QAbstractButton::clicked, this, [this] { bt_EncomendarClick(); });
+    connect(ui->bt_InverteMarcas, &QAbstractButton::clicked, this, [this] { bt_InverteMarcasClick(); });
+    connect(ui->bt_MarcaTodos, &QAbstractButton::clicked, this, [this] { bt_MarcaTodosClick(); });
+    connect(ui->bt_DesmarcaTodos, &QAbstractButton::clicked, this, [this] { bt_DesmarcaTodosClick(); });
+    // "Replicar valores": the button copies to the marked rows, its menu to all or the marked
+    menuReplicar_ = new QMenu(ui->bt_Replicar);
+    menuReplicar_->setObjectName(u"pm_Replicar"_s);
+    menuReplicar_->addAction(u"Replicar para todos"_s, this, [this] { Replica(true); });
+    menuReplicar_->addAction(u"Replicar para marcados"_s, this, [this] { Replica(false); });
+    ui->bt_Replicar->setMenu(menuReplicar_);
+    ui->bt_Replicar->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(ui->bt_Replicar, &QAbstractButton::clicked, this, [this] { Replica(false); });
+    connect(ui->gd_Montagem->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { AtualizaReplicar(); });
+
+    // the grids hand the user's choices to the rules of the loads and the items
+    ui->gd_Cargas->OnComboDropDown = [this](const QString &) { return SituacoesCarga(); };
+    ui->gd_Cargas->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        const QString nome = campo.toUpper();
+        if (nome == u"FLGEST"_s)
+            EscolheSituacaoCarga(valor.toString());
+        else if (nome == u"PLACAS"_s)
+            DigitaPlaca(valor.toString());
+        return nome == u"FLGEST"_s || nome == u"PLACAS"_s || nome == u"NOMCLI"_s || nome == u"ULTNOM"_s;
+    };
+    ui->gd_Cargas->SetEditButton(u"PLACAS"_s, [this] { BuscaPlacas(); });
+    ui->gd_Cargas->SetEditButton(u"NOMCLI"_s, [this] { BuscaMotorista(); }, false);
+    ui->gd_Montagem->OnComboDropDown = [this](const QString &campo) {
+        return campo.toUpper() == u"CARGAS"_s ? CargasAbertas() : SituacoesItem();
+    };
+    ui->gd_Montagem->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        const QString nome = campo.toUpper();
+        if (nome == u"FLGEST"_s)
+            EscolheSituacaoItem(valor.toString());
+        else if (nome == u"CARGAS"_s)
+            EscolheCargaItem(valor.toString());
+        else if (nome == u"CONTEM"_s)
+            DefineQuantidadeSeparada(valor);
+        else
+            return false;
+        return true;
+    };
+    connect(dm_->qr_Montagem, &Query::recordChanged, this, [this] {
+        // a mark ticked in the grid is a change too
+        if (!reconstruindo_ && dm_->qr_Montagem->UpdatesPending())
+            DefineAlterado(true);
+    });
 }
 
 void TfrmLogisticaEntrega::showEvent(QShowEvent *event)
@@ -334,8 +453,7 @@ void TfrmLogisticaEntrega::bt_DesfazClick()
                != 6)
         return;
     // an order placed since the last save is undone with the cached changes
-    if (dm_->db_LogEnt().InTransaction())
-        dm_->db_LogEnt().Rollback();
+    dm_->DesfazTransacao();
     modoSemCarga_ = false;
     CriaSeparacao(false, u'F');
     CarregaDados();
@@ -343,8 +461,25 @@ void TfrmLogisticaEntrega::bt_DesfazClick()
 
 void TfrmLogisticaEntrega::closeEvent(QCloseEvent *event)
 {
+    // changes or an open order are never lost without asking
+    if (dm_->Conectado() && TemAlteracoes()) {
+        const int resposta = ExibeMensagem(u"Foram alterados dados na montagem. Deseja gravar as alterações?"_s,
+                                           u"Confirmar"_s, TipoMensagem::PerguntaCancelar);
+        if (resposta == 6)
+            bt_OKClick();
+        if (resposta == 2 || (resposta == 6 && TemAlteracoes())) {
+            event->ignore();
+            return;
+        }
+        dm_->DesfazTransacao();
+    }
     GravaOpcoesCargas();
     dm_->Desconecta();
+    // a closed screen no longer follows the module, which may serve the next screen
+    for (Query *q : {dm_->qr_Cargas, dm_->qr_Pedidos, dm_->qr_Montagem})
+        disconnect(q, nullptr, this, nullptr);
+    for (DBGrid *g : {ui->gd_Cargas, ui->gd_Pedidos, ui->gd_Montagem})
+        g->SetDataSet(nullptr);
     QWidget::closeEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 namespace Ui {
 class TfrmLogisticaEntrega;
@@ -57,8 +58,62 @@ public:
     void bt_OcultarClick();
     void bt_ObservacaoClick();
     void bt_UltimaCargaClick();
-    // Pending load choices of the items become their stored loads.
+    // Pending load choices of the items become their stored loads; a choice of a load no
+    // longer listed goes back to the stored load, with its totals.
     void ConsolidaCargasItens();
+
+    // --- loads
+    // Appends a new load (number from SQROM on the shared database, padded to 10) with the
+    // plate given, if any; false when the number could not be taken (nothing is added).
+    bool IncluiCarga(const QString &placa = QString());
+    // The plate typed into the current load (looked up among the vehicles).
+    void DigitaPlaca(const QString &texto);
+    // The vehicle lookup of the plate cell: one plate for the current load, more make new loads.
+    void BuscaPlacas();
+    // The driver lookup of the driver cell.
+    void BuscaMotorista();
+    // The states the current load's drop-down offers, and the choice of one.
+    QList<QPair<QString, QVariant>> SituacoesCarga() const;
+    void EscolheSituacaoCarga(const QString &situacao);
+    void bt_CancelaCargaClick();
+    // Moves an item's separated weight, volume and value between two loads' totals (an empty
+    // key: the items without load).
+    void TransfereTotais(const QString &filOrigem, const QString &seqOrigem, const QString &filDestino,
+                         const QString &seqDestino, double peso, double volume, double valor);
+    // Changes one load's totals by the differences.
+    void AjustaTotais(const QString &codfil, const QString &sequen, double pesoAntigo, double volumeAntigo,
+                      double valorAntigo, double pesoNovo, double volumeNovo, double valorNovo);
+    // The open loads the item's load drop-down offers (text shown, CARGAS).
+    QList<QPair<QString, QVariant>> CargasAbertas();
+
+    // --- items
+    static QString CargaAtualItem(const QString &pendente, const QString &guardada, const QString &retirado);
+    QList<QPair<QString, QVariant>> SituacoesItem() const;
+    void EscolheSituacaoItem(const QString &situacao);
+    // The separated quantity typed (empty text: emptied).
+    void DefineQuantidadeSeparada(const QVariant &quantidade);
+    // A load chosen in the item's drop-down (its CARGAS text); blank takes the item out.
+    void EscolheCargaItem(const QString &cargas);
+    void bt_DividirClick();
+    // Copies the current column's value (state or load) to every row or to the marked ones.
+    void Replica(bool paraTodos);
+    void AtualizaReplicar();
+    void bt_InverteMarcasClick();
+    void bt_MarcaTodosClick();
+    void bt_DesmarcaTodosClick();
+    void bt_EncomendarClick();
+    void bt_EstoqueClick();
+    void bt_HistoricoClick();
+    void bt_DetalheNFClick();
+    // Formats a value copied into a split part.
+    static QVariant FormataValorCopia(const QString &campo, const QVariant &valor, bool linhaNova);
+
+    // --- saving
+    void bt_OKClick();
+    void AcumulaGrupo();
+    bool ConfirmaForaDoPlano();
+    // True when the screen holds changes or an open order.
+    bool TemAlteracoes() const;
 
     // --- state read by the tests and the item and load operations
     bool ModoSemCarga() const { return modoSemCarga_; }
@@ -100,6 +155,17 @@ private:
     void MoveItem();
     bool AlteracoesPendentes() const;
     bool TrataTecla(QObject *objeto, int tecla);
+    void LigaEventosEdicao();
+    void HabilitaCarga();
+    void HabilitaItem();
+    void AposPostarCarga();
+    void VoltaCarga(const QString &codfil, const QString &sequen);
+    void AplicaQuantidade(double contem);
+    void TiraDaCarga();
+    void PoeNaCarga(const QString &codfil, const QString &sequen, const QString &cargas);
+    void AplicaSituacao(const QString &situacao, bool replicando);
+    void MarcaItens(const std::function<QString(const QString &)> &marca);
+    bool Gravar();
 
     Ui::TfrmLogisticaEntrega *ui;
     TdmLogisticaEntrega *dm_ = nullptr;
@@ -112,6 +178,9 @@ private:
     QStringList cargasFiltradas_;
     QString cargaAtualFilial_, cargaAtualNumero_;
     double somas_[6] = {};
+    bool gravou_ = false;
+    QString colunaAtual_;
+    class QMenu *menuReplicar_ = nullptr;
 };
 
 // Registers the screen under "frmLogisticaEntrega" and its data module under

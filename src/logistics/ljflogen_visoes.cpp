@@ -513,6 +513,7 @@ void TfrmLogisticaEntrega::MoveItem()
     // the item's load: the one it was moved to, else the one it is on
     const bool pendente = !Vazio(Texto(itens, "NEW_FILROM"));
     ExibeUltimaCarga(Texto(itens, pendente ? "NEW_FILROM" : "FILROM"), Texto(itens, pendente ? "NEW_SEQROM" : "SEQROM"));
+    HabilitaItem();
     ui->gd_Cargas->viewport()->update();
     ui->gd_Pedidos->viewport()->update();
 }
@@ -531,9 +532,24 @@ void TfrmLogisticaEntrega::ConsolidaCargasItens()
         if (novaFilial == Texto(itens, "FILROM") && novoNumero == Texto(itens, "SEQROM"))
             continue;
         const bool semCarga = Vazio(novaFilial) && Vazio(novoNumero);
-        // a pending load that is no longer listed stays pending until the loads are worked on
-        if (!semCarga && !dm_->qr_CargasCombo->Locate(u"CODFIL;SEQUEN"_s, {novaFilial, novoNumero}))
+        Query *lista = dm_->qr_CargasCombo;
+        lista->SetFiltered(false);
+        if (!semCarga && !lista->Locate(u"CODFIL;SEQUEN"_s, {novaFilial, novoNumero})) {
+            // the load chosen was removed meanwhile: the item goes back to its stored load
+            const QString filial = Texto(itens, "FILROM"), numero = Texto(itens, "SEQROM");
+            TransfereTotais(novaFilial, novoNumero, filial, numero, Numero(itens, "PESSEP"), Numero(itens, "VOLSEP"),
+                            Numero(itens, "VLRSEP"));
+            itens->Edit();
+            DefineCampo(itens, "RETIRADO_CARGA", u"F"_s);
+            DefineCampo(itens, "NEW_FILROM", itens->FieldByName(u"FILROM"_s).Value());
+            DefineCampo(itens, "NEW_SEQROM", itens->FieldByName(u"SEQROM"_s).Value());
+            if (!Vazio(filial) && lista->Locate(u"CODFIL;SEQUEN"_s, {filial, numero}))
+                DefineCampo(itens, "CARGAS", lista->FieldByName(u"CARGAS"_s).AsString().trimmed());
+            else
+                DefineCampo(itens, "CARGAS", QVariant());
+            itens->Post();
             continue;
+        }
         itens->Edit();
         itens->FieldByName(u"RETIRADO_CARGA"_s).SetAsString(u"F"_s);
         for (const auto &[guardada, pendente] : {std::pair("FILROM", "NEW_FILROM"), std::pair("SEQROM", "NEW_SEQROM")}) {

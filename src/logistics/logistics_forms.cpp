@@ -9,6 +9,7 @@
 #include "logistics/ljfimpcar.h"
 #include "logistics/ljflcvei.h"
 #include "logistics/ljflogen.h"
+#include "logistics/ljfmsgcon.h"
 #include "shell/ljfabricaformularios.h"
 
 using namespace Qt::StringLiterals;
@@ -24,4 +25,6 @@ void RegisterLogisticsForms()
     RegistraFormulario(u"frmIMPCAR"_s, [](QWidget *parent) { return new TfrmIMPCAR(parent); });
     RegistraObjeto(u"dmConteudoCarga"_s, [](QObject *owner) { return new TdmConteudoCarga(owner); });
     RegistraFormulario(u"frmConteudoCarga"_s, [](QWidget *parent) { return new TfrmConteudoCarga(parent); });
+    RegistraFormulario(u"frmMensagemConfirmacao"_s,
+                       [](QWidget *parent) { return new TfrmMensagemConfirmacao(parent); });
 }

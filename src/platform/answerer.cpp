@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -72,3 +76,23 @@ int ExecModal(QDialog &dialog)
 }
 
 void SetModalRunner(ModalRunner runner) { g_modalRunner = std::move(runner); }
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("InputQuery"));
+    dialog.setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(prompt, &dialog));
+    auto *edit = new QLineEdit(value, &dialog);
+    edit->setObjectName(QStringLiteral("edValor"));
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    value = edit->text();
+    return true;
+}

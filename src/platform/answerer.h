@@ -48,3 +48,8 @@ int ShowMessageBox(const QString &text, const QString &caption, int flags);
 using ModalRunner = std::function<int(QDialog &)>;
 int ExecModal(QDialog &dialog);
 void SetModalRunner(ModalRunner runner);   // an empty runner restores exec()
+
+// Asks for one line of text in a modal input box (objectName "InputQuery", its line edit
+// "edValor") run through ExecModal; true with the text in value after OK, false after a
+// cancel (value unchanged).
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);

@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -271,6 +272,24 @@ TEST_F(DBGridTest, CellsKeptReadOnlyByTheirRowAndRowItemsOfAComboEditor)
     EXPECT_TRUE(pedidos.isEmpty());
     EXPECT_EQ(grid->CellText(0, col("TIPO")), QStringLiteral("Acabado"));
     const QModelIndex tipo = grid->model()->index(2, col("TIPO"));
+TEST_F(DBGridTest, TheScreenOffersTheDropDownTakesTheChoiceAndRunsTheSearchButton)
+{
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
+                       QStringLiteral("TIPO\t10\tTipo\tF")});
+    grid->SetComboColumn(QStringLiteral("TIPO"), {{QStringLiteral("Acabado"), QStringLiteral("A")}, {QStringLiteral("Bruto"), QStringLiteral("B")}});
+    // the drop-down offers what the screen gives for the row; the shown text keeps the fixed items
+    grid->OnComboDropDown = [](const QString &campo) {
+        return campo.compare(QStringLiteral("tipo"), Qt::CaseInsensitive) == 0
+                   ? QList<QPair<QString, QVariant>>{{QStringLiteral("Bruto"), QStringLiteral("B")}}
+                   : QList<QPair<QString, QVariant>>{};
+    };
+    QStringList escritas;
+    bool recusa = true;
+    grid->OnCellWrite = [&](const QString &campo, const QVariant &valor) {
+        escritas << campo.toUpper() + QLatin1Char('=') + valor.toString() + QLatin1Char('@') + q->FieldByName(QStringLiteral("codigo")).AsString();
+        return recusa;
+    };
+    const QModelIndex tipo = grid->model()->index(1, 2);
     grid->setCurrentIndex(tipo);
     grid->edit(tipo);
     auto *combo = grid->findChild<QComboBox *>();
@@ -321,6 +340,38 @@ TEST_F(DBGridTest, RecordViewArrangements)
     q->Next();
     EXPECT_EQ(qobject_cast<QLineEdit *>(painel.Control(QStringLiteral("NOME")))->text(), QStringLiteral("Borracha"));
     EXPECT_EQ(painel.Title(QStringLiteral("valor")), QStringLiteral("Valor"));
+    ASSERT_EQ(combo->count(), 1);
+    EXPECT_EQ(combo->itemData(0).toString(), QStringLiteral("B"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // the screen took the choice on the row written to: the grid wrote nothing
+    EXPECT_EQ(escritas, QStringList{QStringLiteral("TIPO=B@002")});
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->State(), DataSetState::Browse);
+    // a choice the screen leaves to the grid is written
+    recusa = false;
+    EXPECT_TRUE(grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("Lapis"), Qt::EditRole));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Lapis"));
+
+    // the search button: a read-only editor with the action, which the screen can also run
+    int buscas = 0;
+    grid->SetEditButton(QStringLiteral("nome"), [&] { ++buscas; }, false);
+    bool digita = true;
+    EXPECT_TRUE(grid->HasEditButton(col("NOME"), &digita));
+    EXPECT_FALSE(digita);
+    EXPECT_FALSE(grid->HasEditButton(col("CODIGO")));
+    const QModelIndex nome = grid->model()->index(0, col("NOME"));
+    grid->setCurrentIndex(nome);
+    grid->edit(nome);
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isReadOnly());
+    ASSERT_EQ(editor->actions().size(), 1);
+    editor->actions().first()->trigger();
+    EXPECT_EQ(buscas, 1);
+    EXPECT_TRUE(grid->ClickEditButton(QStringLiteral("NOME")));
+    EXPECT_FALSE(grid->ClickEditButton(QStringLiteral("TIPO")));
+    EXPECT_EQ(buscas, 2);
 }
 
 TEST_F(DBGridTest, ArrangementIsSavedAndRestored)

@@ -55,6 +55,25 @@ TEST_F(QueryTest, ReadsRowsWithExactNumbersAndCaseInsensitiveFields)
     EXPECT_THROW(q.FieldByName(QStringLiteral("naoexiste")), EDatabaseError);
 }
 
+TEST_F(QueryTest, EachRequestToTheServerIsOneRoundTrip)
+{
+    Connection &c = suite->Geral();
+    Query q(&c);
+    q.SQL().SetText(QStringLiteral("SELECT 1 AS um WHERE 1 = :n::int"));
+    const quint64 antes = c.RoundTrips();
+    q.ParamByName(QStringLiteral("n")).SetAsInteger(1);
+    q.Open();   // prepared, then executed
+    EXPECT_EQ(c.RoundTrips() - antes, 2u);
+    q.Close();
+    q.Open();   // the prepared statement runs again
+    EXPECT_EQ(c.RoundTrips() - antes, 3u);
+    q.Close();
+    c.StartTransaction();
+    c.ExecuteDirect(QStringLiteral("SET LOCAL lock_timeout = 1000"));
+    c.Rollback();
+    EXPECT_EQ(c.RoundTrips() - antes, 6u);
+}
+
 TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
 {
     Query q(&suite->Geral());

@@ -385,6 +385,7 @@ StatementResult Connection::exec(const QString &sql)
 {
     CheckText(sql);
     ensureSession();
+    ++roundTrips_;
     return check(PQexec(handle(), sql.toUtf8().constData()));
 }
 
@@ -392,6 +393,7 @@ void Connection::prepare(const QString &name, const QString &sql)
 {
     CheckText(sql);
     ensureSession();
+    ++roundTrips_;
     check(PQprepare(handle(), name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr));
 }
 
@@ -402,6 +404,7 @@ StatementResult Connection::execPrepared(const QString &name, const std::vector<
     pointers.reserve(values.size());
     for (const std::optional<QByteArray> &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
+    ++roundTrips_;
     return check(PQexecPrepared(handle(), name.toUtf8().constData(), int(values.size()), pointers.data(), nullptr,
                                 nullptr, 0));
 }
@@ -414,6 +417,7 @@ void Connection::deallocate(const QString &name) noexcept
         if (PQtransactionStatus(conn) == PQTRANS_INERROR)
             return;   // the statement goes with the session; a failed transaction refuses it
         const QByteArray sql = "DEALLOCATE " + name.toUtf8();
+        ++roundTrips_;
         PGresult *r = PQexec(conn, sql.constData());
         PQclear(r);
     }

@@ -112,6 +112,9 @@ public:
     void ExecuteDirect(const QString &sql);
     // The server's id of this session (pg_backend_pid).
     int BackendPid();
+    // Requests sent to the server on this connection so far (each statement, prepare,
+    // transaction command and savepoint is one round trip).
+    quint64 RoundTrips() const { return roundTrips_; }
 
     // Applies the cached updates of the datasets, in the given order, in one transaction,
     // then commits and clears their caches. On an error the transaction is rolled back, the
@@ -190,6 +193,7 @@ private:
     quint64 lostTransaction_ = 0;   // the transaction the session was lost in, until its unit ends
     quint64 sessionId_ = 0;
     quint64 statementCounter_ = 0;
+    quint64 roundTrips_ = 0;
     bool inTransaction_ = false;
     quint64 transactionId_ = 0;
     quint64 lastSavepointId_ = 0;

@@ -7,6 +7,8 @@
 #include "platform/widgets/imagelist.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QAction>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QPainter>
@@ -80,8 +82,19 @@ public:
             date->setDisplayFormat(FormatSettings().ShortDateFormat);
             return date;
         }
-        default:
+        default: {
+            bool typing = true;
+            if (grid_->HasEditButton(index.column(), &typing)) {
+                auto *edit = new QLineEdit(parent);
+                edit->setReadOnly(!typing);
+                QAction *busca = edit->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::TrailingPosition);
+                Field *field = grid_->ColumnField(index.column());
+                const QString nome = field ? field->FieldName() : QString();
+                QObject::connect(busca, &QAction::triggered, grid_, [grid = grid_, nome] { grid->ClickEditButton(nome); });
+                return edit;
+            }
             return QStyledItemDelegate::createEditor(parent, option, index);
+        }
         }
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -594,6 +607,11 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
                 query_->Post();
             query_->SetRecNo(row + 1);
         }
+        if (OnCellWrite && OnCellWrite(field->FieldName(), value)) {
+            syncing_ = false;
+            viewport()->update();
+            return true;
+        }
         query_->Edit();
         QVariant stored = value;
         if (field->IsNumeric() && value.typeId() == QMetaType::QString) {
@@ -698,6 +716,34 @@ QPixmap DBGrid::ColumnPicture(int column, const QVariant &value) const
     return index < 0 ? QPixmap() : SharedImages::Picture(index, e->pictureSize);
 }
 
+void DBGrid::SetEditButton(const QString &fieldName, std::function<void()> action, bool typing)
+{
+    ColumnExtra &e = extras_[fieldName.toUpper()];
+    e.button = std::move(action);
+    e.typing = typing;
+}
+
+bool DBGrid::ClickEditButton(const QString &fieldName)
+{
+    const auto it = extras_.constFind(fieldName.toUpper());
+    if (it == extras_.constEnd() || !it->button)
+        return false;
+    const auto action = it->button;   // the action may change the grid's columns
+    action();
+    viewport()->update();
+    return true;
+}
+
+bool DBGrid::HasEditButton(int column, bool *typing) const
+{
+    const ColumnExtra *e = extra(column);
+    if (!e || !e->button)
+        return false;
+    if (typing)
+        *typing = e->typing;
+    return true;
+}
+
 const QList<QPair<QString, QVariant>> DBGrid::ComboItems(int column) const
 {
     const ColumnExtra *e = extra(column);
@@ -714,6 +760,9 @@ QList<QPair<QString, QVariant>> DBGrid::ComboEditorItems(int row, int column) co
     const ColumnExtra *e = extra(column);
     if (e && e->editorItems)
         return e->editorItems(row);
+    if (OnComboDropDown)
+        if (Field *field = ColumnField(column))
+            return OnComboDropDown(field->FieldName());
     return ComboItems(column);
 }
 

@@ -136,6 +136,21 @@ public:
     // Ticks or clears a check-box column of the current row.
     void ToggleCheck(const QString &fieldName);
 
+    // --- edit events
+    // The items a combo column's editor offers when it drops down (empty event: the column's
+    // fixed items). The display of stored values keeps using the fixed items.
+    std::function<QList<QPair<QString, QVariant>>(const QString &fieldName)> OnComboDropDown;
+    // Called with the field and the value the user chose or typed, on the current row, before
+    // the grid writes it; returning true means the screen dealt with it and nothing is written.
+    std::function<bool(const QString &fieldName, const QVariant &value)> OnCellWrite;
+    // A search button in the editor of a column: the editor shows the value, read-only when
+    // typing is not allowed, and the button runs the action on the current row.
+    void SetEditButton(const QString &fieldName, std::function<void()> action, bool typing = true);
+    // Runs the search button of a column on the current row (nothing when it has none).
+    bool ClickEditButton(const QString &fieldName);
+    // Whether a shown column has a search button, and whether its text can be typed.
+    bool HasEditButton(int column, bool *typing = nullptr) const;
+
     // --- cell colours
     // The screen's event that colours each cell from its row (empty: the grid's own colours).
     void SetOnCellColor(GridCellColorEvent event);
@@ -200,6 +215,8 @@ private:
         QString checked, unchecked;
         std::function<int(const QVariant &)> picture;
         int pictureSize = 16;
+        std::function<void()> button;
+        bool typing = true;
         QList<QPair<QString, QVariant>> items;
         GridComboItemsEvent editorItems;
         QColor background;

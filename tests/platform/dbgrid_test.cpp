@@ -8,12 +8,12 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
-#include <gtest/gtest.h>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -272,24 +272,6 @@ TEST_F(DBGridTest, CellsKeptReadOnlyByTheirRowAndRowItemsOfAComboEditor)
     EXPECT_TRUE(pedidos.isEmpty());
     EXPECT_EQ(grid->CellText(0, col("TIPO")), QStringLiteral("Acabado"));
     const QModelIndex tipo = grid->model()->index(2, col("TIPO"));
-TEST_F(DBGridTest, TheScreenOffersTheDropDownTakesTheChoiceAndRunsTheSearchButton)
-{
-    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
-                       QStringLiteral("TIPO\t10\tTipo\tF")});
-    grid->SetComboColumn(QStringLiteral("TIPO"), {{QStringLiteral("Acabado"), QStringLiteral("A")}, {QStringLiteral("Bruto"), QStringLiteral("B")}});
-    // the drop-down offers what the screen gives for the row; the shown text keeps the fixed items
-    grid->OnComboDropDown = [](const QString &campo) {
-        return campo.compare(QStringLiteral("tipo"), Qt::CaseInsensitive) == 0
-                   ? QList<QPair<QString, QVariant>>{{QStringLiteral("Bruto"), QStringLiteral("B")}}
-                   : QList<QPair<QString, QVariant>>{};
-    };
-    QStringList escritas;
-    bool recusa = true;
-    grid->OnCellWrite = [&](const QString &campo, const QVariant &valor) {
-        escritas << campo.toUpper() + QLatin1Char('=') + valor.toString() + QLatin1Char('@') + q->FieldByName(QStringLiteral("codigo")).AsString();
-        return recusa;
-    };
-    const QModelIndex tipo = grid->model()->index(1, 2);
     grid->setCurrentIndex(tipo);
     grid->edit(tipo);
     auto *combo = grid->findChild<QComboBox *>();
@@ -340,6 +322,30 @@ TEST_F(DBGridTest, RecordViewArrangements)
     q->Next();
     EXPECT_EQ(qobject_cast<QLineEdit *>(painel.Control(QStringLiteral("NOME")))->text(), QStringLiteral("Borracha"));
     EXPECT_EQ(painel.Title(QStringLiteral("valor")), QStringLiteral("Valor"));
+}
+
+TEST_F(DBGridTest, TheScreenOffersTheDropDownTakesTheChoiceAndRunsTheSearchButton)
+{
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
+                       QStringLiteral("TIPO\t10\tTipo\tF")});
+    grid->SetComboColumn(QStringLiteral("TIPO"), {{QStringLiteral("Acabado"), QStringLiteral("A")}, {QStringLiteral("Bruto"), QStringLiteral("B")}});
+    // the drop-down offers what the screen gives for the row; the shown text keeps the fixed items
+    grid->OnComboDropDown = [](const QString &campo) {
+        return campo.compare(QStringLiteral("tipo"), Qt::CaseInsensitive) == 0
+                   ? QList<QPair<QString, QVariant>>{{QStringLiteral("Bruto"), QStringLiteral("B")}}
+                   : QList<QPair<QString, QVariant>>{};
+    };
+    QStringList escritas;
+    bool recusa = true;
+    grid->OnCellWrite = [&](const QString &campo, const QVariant &valor) {
+        escritas << campo.toUpper() + QLatin1Char('=') + valor.toString() + QLatin1Char('@') + q->FieldByName(QStringLiteral("codigo")).AsString();
+        return recusa;
+    };
+    const QModelIndex tipo = grid->model()->index(1, 2);
+    grid->setCurrentIndex(tipo);
+    grid->edit(tipo);
+    auto *combo = grid->findChild<QComboBox *>();
+    ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->count(), 1);
     EXPECT_EQ(combo->itemData(0).toString(), QStringLiteral("B"));
     QTest::keyClick(combo, Qt::Key_Return);

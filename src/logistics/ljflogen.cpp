@@ -158,12 +158,17 @@ TfrmLogisticaEntrega::Reconstrucao::Reconstrucao(TfrmLogisticaEntrega &tela) : t
     if (tela_.reconstruindo_++ == 0) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         tela_.setUpdatesEnabled(false);
+        // the grids catch up once at the end instead of following every row the rebuild moves
+        for (Query *q : {tela_.dm_->qr_Cargas, tela_.dm_->qr_Pedidos, tela_.dm_->qr_Montagem})
+            q->DisableControls();
     }
 }
 
 TfrmLogisticaEntrega::Reconstrucao::~Reconstrucao()
 {
     if (--tela_.reconstruindo_ == 0) {
+        for (Query *q : {tela_.dm_->qr_Cargas, tela_.dm_->qr_Pedidos, tela_.dm_->qr_Montagem})
+            q->EnableControls();
         tela_.setUpdatesEnabled(true);
         QApplication::restoreOverrideCursor();
     }

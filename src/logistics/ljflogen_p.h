@@ -33,8 +33,8 @@ double TruncaValor(double valor);
 // is the one given; false when none has it.
 bool LocalizaCargaLista(Query *lista, const QString &cargas);
 
-// Painting suspended and the screen's dataset events ignored while a rebuild runs, with the
-// hourglass; a rebuild started inside another runs in it.
+// Painting suspended, the grids held still and the screen's dataset events ignored while a
+// rebuild runs, with the hourglass; a rebuild started inside another runs in it.
 class TfrmLogisticaEntrega::Reconstrucao {
 public:
     explicit Reconstrucao(TfrmLogisticaEntrega &tela);

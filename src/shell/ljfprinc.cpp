@@ -121,13 +121,6 @@ bool estiloMdi(const QWidget *form)
     return form->property("FormStyle").toString().compare(u"fsNormal"_s, Qt::CaseInsensitive) != 0;
 }
 
-QString textoErro(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The hourglass while an operation runs, the normal cursor again however it ends.
 class CursorEspera {
 public:
@@ -652,7 +645,7 @@ void TfrmMenu::configuraLancadoresBI()
             bi->MontaMenu();
         }
     } catch (const std::exception &e) {
-        ShowMessageBox(u"Não foi possível acionar o Lojara BI"_s + u'\n' + textoErro(e), TituloSistema, mb::OK);
+        ShowMessageBox(u"Não foi possível acionar o Lojara BI"_s + u'\n' + ExceptionText(e), TituloSistema, mb::OK);
     }
 }
 
@@ -753,7 +746,7 @@ bool TfrmMenu::FormClose()
         ArquivosTemporarios.clear();
     } catch (const std::exception &e) {
         // the program still ends, but says that it did not end well
-        GravaLogErro(textoErro(e), TituloSistema, u"Erro ao fechar o "_s + TituloSistema);
+        GravaLogErro(ExceptionText(e), TituloSistema, u"Erro ao fechar o "_s + TituloSistema);
         if (saiComErro_)
             saiComErro_(1);
     }

@@ -77,13 +77,6 @@ void encerraProcesso(int codigo)
     std::_Exit(codigo);
 }
 
-QString textoErro(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Upper-case input of the user and server fields.
 class MaiusculasValidator : public QValidator {
 public:
@@ -695,7 +688,7 @@ void TfrmSenha::executaOK()
             if (!filialCorrente.Active())
                 filialCorrente.Open();
         } catch (const std::exception &e) {
-            ExibeMensagem(u"Não foi possível abrir tabelas de controle:"_s + kQuebra + textoErro(e), kErro,
+            ExibeMensagem(u"Não foi possível abrir tabelas de controle:"_s + kQuebra + ExceptionText(e), kErro,
                           TipoMensagem::Erro);
             return;
         }
@@ -885,7 +878,7 @@ bool TfrmSenha::registraAcessoGeral()
         if (geral.InTransaction())
             geral.Rollback();
         LoginIniciado = false;
-        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + textoErro(e), kErro,
+        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + ExceptionText(e), kErro,
                       TipoMensagem::Erro);
         btnSaiClick();
         return false;

@@ -457,16 +457,14 @@ bool TfrmCTMontagem::GravaMontagens()
     try {
         dm_->GravaMontagens();
     } catch (const std::exception &erro) {
-        const auto *e = dynamic_cast<const Exception *>(&erro);
-        ExibeErroOriginal(u"Falha na gravação."_s, e ? e->Message() : QString::fromUtf8(erro.what()));
+        ExibeErroOriginal(u"Falha na gravação."_s, ExceptionText(erro));
         return false;
     }
     if (ImprimeMontagens) {
         try {
             Imprime();
         } catch (const std::exception &erro) {
-            const auto *e = dynamic_cast<const Exception *>(&erro);
-            ExibeMensagem(e ? e->Message() : QString::fromUtf8(erro.what()), u"Erro"_s, TipoMensagem::Erro);
+            ExibeMensagem(ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         }
     }
     return true;

@@ -82,9 +82,7 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
         dm_->AbreItens(QString(), QString());
         FormataValores();
     } catch (const std::exception &erro) {
-        const auto *e = dynamic_cast<const Exception *>(&erro);
-        ExibeErroOriginal(u"Falha na abertura da tabela."_s,
-                          e ? e->Message() : QString::fromUtf8(erro.what()));
+        ExibeErroOriginal(u"Falha na abertura da tabela."_s, ExceptionText(erro));
         dm_->FechaTudo();
         delete ui;
         ui = nullptr;

@@ -89,9 +89,6 @@ const QString kEtiquetasIndisponiveis = u"Volumes gravados!"_s;
 const QString kEtiquetasIndisponiveis2 = u"As etiquetas de caixa ainda não estão disponíveis nesta versão."_s;
 const QString kEtiquetasFalharam = u"Volumes gravados; etiquetas não impressas: "_s;
 
-// The program's exceptions carry their message as UTF-8 in what().
-QString TextoErro(const std::exception &erro) { return QString::fromUtf8(erro.what()); }
-
 // The product area's row-change events wait while a command moves the sets' cursors.
 class Suspende {
 public:
@@ -377,7 +374,7 @@ void TfrmVolume::bt_PedidoClick()
     try {
         Dados().AbreDocumento({TipoDocumentoVolume::Pedido, texto.mid(1, 3), texto.mid(4, 1), texto.mid(5, 8)});
     } catch (const std::exception &erro) {
-        RecusaAbertura(TextoErro(erro));
+        RecusaAbertura(ExceptionText(erro));
         return;
     }
     DecideAbertura(kPedido);
@@ -498,7 +495,7 @@ void TfrmVolume::Interpreta(const QString &texto)
             else
                 MostraMensagem(u"Usuário não encontrado!"_s, QString(), true);
         } catch (const std::exception &erro) {
-            MostraMensagem(TextoErro(erro), QString(), true);
+            MostraMensagem(ExceptionText(erro), QString(), true);
         }
         return;
     }
@@ -555,7 +552,7 @@ void TfrmVolume::ReferenciaProduto(const QString &referencia)
                 recusa = dm.Retira(referencia, volumeAtual_, produto);
             }
         } catch (const std::exception &erro) {
-            recusa = {TextoErro(erro), QString()};
+            recusa = {ExceptionText(erro), QString()};
         }
     }
     if (recusa.Recusou())
@@ -771,7 +768,7 @@ void TfrmVolume::GravaVolumes(QString &mensagem)
                          linhas.FieldByName(u"SEQIVE"_s).AsString()};
         }
     } catch (const std::exception &erro) {
-        mensagem = TextoErro(erro);
+        mensagem = ExceptionText(erro);
     }
     dm.RestauraFiltros(volumeAtual_, refazer_);
 
@@ -784,7 +781,7 @@ void TfrmVolume::GravaVolumes(QString &mensagem)
             try {
                 ImprimeEtiquetasCaixas(dm, documento);
             } catch (const std::exception &erro) {
-                const QString texto = TextoErro(erro);
+                const QString texto = ExceptionText(erro);
                 etiquetasTexto_ = kEtiquetasFalharam + texto.section(u'\n', 0, 0);
                 etiquetasSegunda_ = texto.section(u'\n', 1);
                 etiquetasErro_ = true;
@@ -808,7 +805,7 @@ void TfrmVolume::DesfazVolumes(QString &mensagem)
             dm.DesfazMontagem();
     } catch (const std::exception &erro) {
         // the document is opened again, still packed, hence again for a redo
-        ExibeMensagem(u"Não foi possível completar a Transação. Erro: "_s + TextoErro(erro), u"Erro"_s,
+        ExibeMensagem(u"Não foi possível completar a Transação. Erro: "_s + ExceptionText(erro), u"Erro"_s,
                       TipoMensagem::Aviso);
     }
     dm.RestauraFiltros(volumeAtual_, refazer_);

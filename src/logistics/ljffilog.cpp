@@ -9,6 +9,7 @@
 #include "platform/answerer.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -104,11 +105,7 @@ TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(
     ui->cb_FlgCar->addItem(u"Aberto"_s, u"A"_s);
     ui->cb_FlgCar->addItem(u"Fechado"_s, u"F"_s);
     for (QLineEdit *e : {ui->ed_SerDoc, ui->ed_Placa})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-            const int cursor = e->cursorPosition();
-            e->setText(texto.toUpper());
-            e->setCursorPosition(cursor);
-        });
+        UpperCaseOnTyping(e);
     ui->ed_EcfDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), ui->ed_EcfDoc));
     ui->ed_NumDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,8}"_s), ui->ed_NumDoc));
     for (QDateEdit *d : {ui->ed_PerIni, ui->ed_PerFim, ui->cb_DatCriIni, ui->cb_DatCriFim}) {

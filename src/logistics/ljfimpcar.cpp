@@ -16,6 +16,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfrelat.h"
@@ -90,11 +91,7 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
     ui->cb_Tip->addItem(u"Somente Notas Fiscais"_s, u"N"_s);
     ui->cb_Tip->setCurrentIndex(0);
     for (QLineEdit *e : {ui->ed_SerDoc, ui->ed_Placa})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-            const int cursor = e->cursorPosition();
-            e->setText(texto.toUpper());
-            e->setCursorPosition(cursor);
-        });
+        UpperCaseOnTyping(e);
     ui->ed_EcfDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), ui->ed_EcfDoc));
     ui->ed_NumDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,8}"_s), ui->ed_NumDoc));
     for (QDateEdit *d : {ui->ed_PerIni, ui->ed_PerFim, ui->cb_DatCriIni, ui->cb_DatCriFim}) {

@@ -9,6 +9,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -51,11 +52,7 @@ QLineEdit *Edicao(const QString &nome, int tamanho, QWidget *pai, bool maiuscula
     auto *e = Nomeado(new QLineEdit(pai), nome);
     e->setMaxLength(tamanho);
     if (maiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-            const int cursor = e->cursorPosition();
-            e->setText(texto.toUpper());
-            e->setCursorPosition(cursor);
-        });
+        UpperCaseOnTyping(e);
     return e;
 }
 

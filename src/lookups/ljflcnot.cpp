@@ -15,6 +15,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -255,11 +256,7 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
         connect(caixa, &QCheckBox::toggled, this, [grupo, tag](bool on) { HabilitaFiltro(grupo, tag, on); });
         HabilitaFiltro(grupo, tag, caixa->isChecked());
     }
-    connect(ed_SerDoc_, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = ed_SerDoc_->cursorPosition();
-        ed_SerDoc_->setText(t.toUpper());
-        ed_SerDoc_->setCursorPosition(pos);
-    });
+    UpperCaseOnTyping(ed_SerDoc_);
     connect(ed_EcfDoc_, &QLineEdit::editingFinished, this,
             [this] { ed_EcfDoc_->DefineTexto(ed_EcfDoc_->Texto().trimmed().rightJustified(3, u' ')); });
     connect(ed_NumDoc_, &QLineEdit::editingFinished, this,

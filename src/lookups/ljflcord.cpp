@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -255,11 +256,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
         ck_TipoEntrega_->setChecked(Valor(cbAprova_) != u"E"_s);
         PreparaMotivos();
     });
-    connect(ed_Placas_, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = ed_Placas_->cursorPosition();
-        ed_Placas_->setText(t.toUpper());
-        ed_Placas_->setCursorPosition(pos);
-    });
+    UpperCaseOnTyping(ed_Placas_);
     connect(cdcliente_, &QLineEdit::editingFinished, this, [this] { SaiCliente(); });
     connect(btCliente_, &QToolButton::clicked, this, [this] { EscolheCliente(QString(), QString()); });
     connect(cdproduto_, &QLineEdit::editingFinished, this, [this] {

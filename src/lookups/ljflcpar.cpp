@@ -28,6 +28,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
@@ -109,11 +110,7 @@ QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pa
     e->setObjectName(nome);
     e->setMaxLength(tamanho);
     if (maiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
+        UpperCaseOnTyping(e);
     return e;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -45,11 +46,7 @@ QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pa
     if (tamanho > 0)
         e->setMaxLength(tamanho);
     if (maiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
+        UpperCaseOnTyping(e);
     return e;
 }
 

@@ -10,12 +10,12 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -30,16 +30,6 @@ const QString kNaoConferem = u"Supervisor ou senha não conferem!"_s;
 const QString kSemPrivilegios = u"Você não possui privilégios suficientes para esta operação."_s;
 // The width of TT_USU.CODEXT.
 constexpr int kLarguraCodigoExterno = 10;
-
-class Maiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 bool somenteDigitos(const QString &texto)
 {
@@ -68,7 +58,7 @@ TfrmAutoriza::TfrmAutoriza(QWidget *parent)
     if (!frmAutoriza)
         frmAutoriza = this;
 
-    ui->edNome->setValidator(new Maiusculas(ui->edNome));
+    ui->edNome->setValidator(new UpperCaseValidator(ui->edNome));
     pintaInformacao(ui->edNome);
     pintaInformacao(ui->edSenha);
     CarregaGlyphBotao(ui->btnOk, 50, 16);

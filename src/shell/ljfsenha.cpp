@@ -22,6 +22,7 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/imagelist.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddb.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
@@ -37,7 +38,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QValidator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,17 +76,6 @@ void encerraProcesso(int codigo)
     std::fflush(nullptr);
     std::_Exit(codigo);
 }
-
-// Upper-case input of the user and server fields.
-class MaiusculasValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 } // namespace
 
@@ -182,8 +171,8 @@ TfrmSenha::TfrmSenha(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     if (!frmSenha)
         frmSenha = this;
 
-    ui->edtUsuario->setValidator(new MaiusculasValidator(ui->edtUsuario));
-    ui->edtServidor->setValidator(new MaiusculasValidator(ui->edtServidor));
+    ui->edtUsuario->setValidator(new UpperCaseValidator(ui->edtUsuario));
+    ui->edtServidor->setValidator(new UpperCaseValidator(ui->edtServidor));
     ui->EditFilial->lineEdit()->setMaxLength(3);
     // Choosing a branch in the list puts its code into the edit; typing something else there
     // leaves no branch chosen.

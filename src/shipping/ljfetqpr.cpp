@@ -11,6 +11,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
@@ -248,11 +249,7 @@ void TfrmEtiquetasProd::Inicia()
     });
     for (QLineEdit *e : {ui->edProdutoInicia, ui->edProdutoContem, ui->edEspecificacaoInicia,
                          ui->edEspecificacaoContem, ui->edMarIni, ui->edMarCon})
-        connect(e, &QLineEdit::textEdited, this, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
+        UpperCaseOnTyping(e);
     connect(ui->ChkFilPromo, &QCheckBox::clicked, this, [this] { PromocaoClick(ui->ChkFilPromo); });
     connect(ui->ck_PromoSemFilial, &QCheckBox::clicked, this, [this] { PromocaoClick(ui->ck_PromoSemFilial); });
     connect(ui->ch_Natureza, &QCheckBox::toggled, this, [this](bool on) { Habilita(ui->cb_Nature, on); });

@@ -17,6 +17,7 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfrelat.h"
@@ -481,15 +482,11 @@ void TfrmIMPCAR::bt_PesquisarClick()
     if (!ui->bt_Pesquisar->isEnabled() || !ValidaFiltros())
         return;
     dm_->VinculaRomaneio();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     bool achou = false;
-    try {
+    {
+        const WaitCursor espera;
         achou = dm_->Pesquisa(Filtros());
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     if (!achou) {
         ExibeMensagem(u"Não existem dados para esta busca!"_s, kAviso, TipoMensagem::Aviso);
         dm_->qr_carga->Close();

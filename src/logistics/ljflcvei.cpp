@@ -10,6 +10,7 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -284,14 +285,10 @@ void TfrmLocalizaVeiculo::ExecutaPesquisa()
     if (ck_Marca_->isChecked())
         q.ParamByName(u"MARVEI"_s).SetAsString(ed_Marca_->text() + u'%');
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     if (q.IsEmpty()) {
         q.Close();
         ExibeMensagem(u"Nenhum veículo satisfaz a condição!"_s, kAviso, TipoMensagem::Aviso);

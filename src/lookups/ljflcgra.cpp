@@ -15,6 +15,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -941,14 +942,10 @@ void TfrmAchaGra::ExecutaPesquisa()
     Grade()->SetSelected(colunas);
     ConfiguraColunas();
     Grade()->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(!MultiSelecao() || q.Fields(i).FieldName().compare(u"VIRTUAL"_s, Qt::CaseInsensitive) != 0);
     if (Field *preco = q.FindField(u"PRECOV"_s))

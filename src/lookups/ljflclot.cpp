@@ -14,6 +14,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -544,14 +545,10 @@ void TfrmAchaLot::Pesquisa()
 
     q.SetFiltered(false);
     q.SetFilter(QString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     LimpaEscolha();
     if (q.IsEmpty()) {
         q.Close();

@@ -13,6 +13,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -657,14 +658,10 @@ void TfrmAchaOrd::ExecutaPesquisa()
     }
     Colunas();
     Grade()->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     timer1_->start();
     if (q.IsEmpty()) {
         q.Close();

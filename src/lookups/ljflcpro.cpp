@@ -13,6 +13,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -715,14 +716,10 @@ void TfrmAchaPro::ExecutaPesquisa()
                           u"NOMGRA\t20\tGrade\tT"_s, u"NOMCLI\t64\tProdutor\tT"_s, u"ULTNOM\t30\tNome Fantasia\tT"_s,
                           u"CODEAN\t30\tReferência da venda\tT"_s});
     ConfiguraColunas();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     LimpaEscolha();
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(true);

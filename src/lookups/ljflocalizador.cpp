@@ -10,6 +10,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
@@ -144,14 +145,10 @@ void TfrmLocalizador::Pesquisar()
 
 void TfrmLocalizador::AbreResultado(Query &resultado, const QString &textoSemResultado)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         resultado.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     LimpaEscolha();
     if (resultado.IsEmpty()) {
         resultado.Close();

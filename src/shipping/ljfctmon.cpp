@@ -16,6 +16,7 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -507,8 +507,7 @@ void TfrmCTMontagem::btPesquisarClick()
     dm_->MontaPesquisa(f);
     Query *q = dm_->qrDin_Montagem;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const WaitCursor espera;
         q->Open();
     }
     FormataValores();

@@ -10,6 +10,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdgrpnf.h"
@@ -308,14 +309,10 @@ void TfrmGrupoNf::Pesquisar()
     dm_->MontaPesquisa(f);
 
     Query &notas = *dm_->qr_DinGrupo;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         notas.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     codfil_.clear();
     sequen_.clear();
     if (notas.IsEmpty()) {
@@ -365,7 +362,7 @@ void TfrmGrupoNf::MarcaLinhas(const std::function<QString(const QString &)> &nov
     Query &notas = *dm_->qr_DinGrupo;
     if (!notas.Active() || notas.IsEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor espera;
     ui->grdNotas->setUpdatesEnabled(false);
     const int linha = notas.RecNo();
     for (notas.First(); !notas.Eof(); notas.Next()) {
@@ -376,7 +373,6 @@ void TfrmGrupoNf::MarcaLinhas(const std::function<QString(const QString &)> &nov
     }
     notas.SetRecNo(linha);
     ui->grdNotas->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmGrupoNf::InverteMarcas()

@@ -11,6 +11,7 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdlcven.h"
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -563,8 +563,7 @@ void TfrmAchaVen::ExecutaPesquisa()
     dm_->MontaPesquisa(filtros);
     Query *q = dm_->qrDinVendas;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const WaitCursor espera;
         q->Open();
     }
     for (const char *campo : {"VLRLIQ", "VLRMOV"})

@@ -9,6 +9,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shipping/ljdgrpnf.h"
 #include "shipping/ljdroman.h"
 #include "shipping/ljfgrpnf.h"
@@ -541,7 +542,7 @@ void TfrmRomaneio::ParaCadaLinha(const std::function<void()> &acao)
     if (!itens->Active() || itens->IsEmpty())
         return;
     Guarda guarda(verificando_);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor espera;
     ui->gdItens->setUpdatesEnabled(false);
     const int linha = itens->RecNo();
     try {
@@ -553,12 +554,10 @@ void TfrmRomaneio::ParaCadaLinha(const std::function<void()> &acao)
     } catch (...) {
         itens->SetRecNo(linha);
         ui->gdItens->setUpdatesEnabled(true);
-        QApplication::restoreOverrideCursor();
         throw;
     }
     itens->SetRecNo(linha);
     ui->gdItens->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmRomaneio::BtnInverteClick()

@@ -110,6 +110,24 @@ QColor CorHabilitado() { return QApplication::palette().color(QPalette::Base); }
 QColor CorDesabilitado() { return QApplication::palette().color(QPalette::Button); }
 QColor CorControle(const QWidget *controle) { return controle->palette().color(QPalette::Base); }
 
+void PintaFundo(QWidget *controle, const QColor &cor)
+{
+    QPalette p = controle->palette();
+    p.setColor(QPalette::Base, cor);
+    controle->setPalette(p);
+}
+
+void PintaCampo(QWidget *controle, bool habilitado)
+{
+    PintaFundo(controle, habilitado ? CorHabilitado() : CorDesabilitado());
+}
+
+void HabilitaCampo(QWidget *controle, bool habilita, const QColor &corHabilitado)
+{
+    controle->setEnabled(habilita);
+    PintaFundo(controle, habilita ? corHabilitado : CorDesabilitado());
+}
+
 int TagControle(const QObject *controle) { return controle->property("Tag").toInt(); }
 int HelpContextControle(const QObject *controle) { return controle->property("HelpContext").toInt(); }
 

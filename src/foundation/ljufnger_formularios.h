@@ -15,6 +15,13 @@ QColor CorHabilitado();    // the window background
 QColor CorDesabilitado();  // the button face
 // The background colour a control was painted with.
 QColor CorControle(const QWidget *controle);
+// Paints only the control's background (the Base colour of its palette).
+void PintaFundo(QWidget *controle, const QColor &cor);
+// A box's background: the window colour when it takes typing (true), the button face when not.
+void PintaCampo(QWidget *controle, bool habilitado);
+// A box switched on, enabled and painted in the colour given (the window colour unless said
+// otherwise), or off, disabled and painted in the button face.
+void HabilitaCampo(QWidget *controle, bool habilita, const QColor &corHabilitado = CorHabilitado());
 
 // The "Tag" and "HelpContext" properties of a control (0 when not set).
 int TagControle(const QObject *controle);

@@ -1,6 +1,7 @@
 #include "logistics/ljffilog.h"
 #include "ui_ljffilog.h"
 
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "logistics/ljdfilog.h"
@@ -73,13 +74,6 @@ struct Montagem {
         resumo += u' ' + peca + u' ';
     }
 };
-
-void Colore(QWidget *w, bool ativo)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::Base : QPalette::Button));
-    w->setPalette(p);
-}
 
 void Limpa(QWidget *w)
 {
@@ -186,7 +180,7 @@ void TfrmFiltroLogistica::Marcacao(QCheckBox *caixa)
     for (QWidget *w : entradas) {
         const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
         w->setEnabled(ativo && !nome);
-        Colore(w, ativo);
+        PintaCampo(w, ativo);
         if (!ativo)
             Limpa(w);
     }

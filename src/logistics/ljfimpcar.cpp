@@ -4,6 +4,7 @@
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_config.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -50,14 +51,6 @@ bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
 QDate Data(const QDateEdit *data) { return data->date() == kDataVazia ? QDate() : data->date(); }
 
-// The base colour of an input: the window colour, the button face or the hint colour.
-void Colore(QWidget *w, QPalette::ColorRole papel)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(papel));
-    w->setPalette(p);
-}
-
 void Limpa(QWidget *w)
 {
     if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -86,7 +79,7 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
     ui->cb_tiprel->addItem(u"Simples Conferência"_s, kConferencia);
     ui->cb_tiprel->addItem(u"Fechamento de Carga "_s, kFechamento);
     ui->cb_tiprel->setCurrentIndex(-1);
-    Colore(ui->cb_tiprel, QPalette::ToolTipBase);
+    PintaFundo(ui->cb_tiprel, CorObrigatorio());
     ui->cb_Tip->addItem(u"Orçamentos e Notas Fiscais"_s, u"A"_s);
     ui->cb_Tip->addItem(u"Somente Orçamentos"_s, u"O"_s);
     ui->cb_Tip->addItem(u"Somente Notas Fiscais"_s, u"N"_s);
@@ -232,7 +225,7 @@ void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
     for (QWidget *w : entradas) {
         const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
         w->setEnabled(ativo && !nome && modoPesquisa_);
-        Colore(w, ativo && modoPesquisa_ ? QPalette::Base : QPalette::Button);
+        PintaCampo(w, ativo && modoPesquisa_);
         if (!ativo)
             Limpa(w);
     }

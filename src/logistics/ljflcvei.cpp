@@ -1,6 +1,7 @@
 #include "logistics/ljflcvei.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
@@ -40,13 +41,7 @@ const QString kOrdemTransportadora = u"Transportadora"_s;
 const QString kNomeTransportadora = u"CASE REL.TIPPAR WHEN 'T' THEN CLI.NOMCLI ELSE NULL END"_s;
 
 // An input of a ticked criterion takes the hint colour; of an unticked one, the button face.
-void Pinta(QWidget *w, bool ativo)
-{
-    w->setEnabled(ativo);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::ToolTipBase : QPalette::Button));
-    w->setPalette(p);
-}
+void Pinta(QWidget *w, bool ativo) { HabilitaCampo(w, ativo, CorObrigatorio()); }
 
 QLineEdit *Edicao(const QString &nome, int tamanho, QWidget *pai, bool maiusculas)
 {

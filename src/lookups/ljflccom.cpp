@@ -2,6 +2,7 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_texto.h"
 #include "foundation/ljusqlad.h"

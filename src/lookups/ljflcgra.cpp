@@ -1,6 +1,7 @@
 #include "lookups/ljflcgra.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -79,12 +80,7 @@ QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
 // Enabled fields take the window colour, disabled ones the button face.
 void Habilita(QWidget *w, bool on, bool informacao = false)
 {
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    const QPalette &app = QApplication::palette();
-    p.setColor(QPalette::Base, !on ? app.color(QPalette::Button)
-                                   : informacao ? app.color(QPalette::ToolTipBase) : app.color(QPalette::Base));
-    w->setPalette(p);
+    HabilitaCampo(w, on, informacao ? CorObrigatorio() : CorHabilitado());
 }
 
 // A decimal typed with a comma or a point; false when it is not a number.

@@ -2,6 +2,7 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -41,15 +42,6 @@ TfrmAchaLot *frmAchaLot = nullptr;
 namespace {
 
 const QDate kSemData(1899, 12, 30);
-
-void Colore(QWidget *w, bool on, QPalette::ColorRole ligado)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    const QPalette app = QApplication::palette();
-    p.setColor(QPalette::Base, on ? app.color(ligado) : app.color(QPalette::Button));
-    w->setPalette(p);
-}
 
 QLineEdit *Leitura(const QString &nome, QWidget *pai)
 {
@@ -192,7 +184,7 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     auto liga = [this](QCheckBox *caixa, QList<QWidget *> campos, QPalette::ColorRole cor) {
         auto aplica = [this, campos, cor](bool on) {
             for (QWidget *w : campos)
-                Colore(w, on, cor);
+                HabilitaCampo(w, on, QApplication::palette().color(cor));
             if (on && isVisible() && !campos.isEmpty())
                 campos.first()->setFocus();
         };
@@ -370,7 +362,7 @@ void TfrmAchaLot::TravaItem(bool travado)
 {
     itemTravado_ = travado;
     ckRefPro_->setEnabled(!travado);
-    Colore(cdRefPro_, !travado && ckRefPro_->isChecked(), QPalette::ToolTipBase);
+    HabilitaCampo(cdRefPro_, !travado && ckRefPro_->isChecked(), CorObrigatorio());
     btRefPro_->setEnabled(!travado && ckRefPro_->isChecked());
 }
 

@@ -367,9 +367,7 @@ void TfrmLocalizaNF::Cancelar()
     for (QCheckBox *caixa : pn_Filtros_->findChildren<QCheckBox *>())
         if (auto *grupo = qobject_cast<QGroupBox *>(caixa->parentWidget()))
             HabilitaFiltro(grupo, TagControle(caixa), caixa->isChecked());
-    QPalette p = cb_Ordem_->palette();
-    p.setColor(QPalette::Base, CorHabilitado());
-    cb_Ordem_->setPalette(p);
+    PintaFundo(cb_Ordem_, CorHabilitado());
 }
 
 void TfrmLocalizaNF::Recolhe(bool recolhido)

@@ -1,6 +1,7 @@
 #include "lookups/ljflcord.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"

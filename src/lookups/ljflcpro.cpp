@@ -1,6 +1,7 @@
 #include "lookups/ljflcpro.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_saldos.h"
@@ -66,14 +67,8 @@ QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
     return Nomeado(new QGroupBox(titulo, pai), nome);
 }
 
-void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    const QPalette &app = QApplication::palette();
-    p.setColor(QPalette::Base, on ? app.color(QPalette::ToolTipBase) : app.color(QPalette::Button));
-    w->setPalette(p);
-}
+// Enabled fields take the hint colour, disabled ones the button face.
+void Habilita(QWidget *w, bool on) { HabilitaCampo(w, on, CorObrigatorio()); }
 
 bool Vazio(const QLineEdit *e) { return e->text().trimmed().isEmpty(); }
 

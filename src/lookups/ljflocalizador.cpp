@@ -396,12 +396,3 @@ void TfrmLocalizador::PainelSobGrade(QWidget *painel, int larguraFiltros)
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 1);
 }
-
-void HabilitaCampo(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base)
-                                   : QApplication::palette().color(QPalette::Button));
-    w->setPalette(p);
-}

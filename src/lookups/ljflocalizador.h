@@ -26,9 +26,6 @@ W *Nomeado(W *w, const QString &nome)
     return w;
 }
 
-// A filter field switched on or off: off, it takes the button face colour.
-void HabilitaCampo(QWidget *campo, bool on);
-
 class TfrmLocalizador : public QDialog {
     Q_OBJECT
 public:

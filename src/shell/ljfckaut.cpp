@@ -41,13 +41,6 @@ bool somenteDigitos(const QString &texto)
     return true;
 }
 
-void pintaInformacao(QWidget *controle)
-{
-    QPalette p = controle->palette();
-    p.setColor(QPalette::Base, CorObrigatorio());
-    controle->setPalette(p);
-}
-
 } // namespace
 
 TfrmAutoriza::TfrmAutoriza(QWidget *parent)
@@ -59,8 +52,8 @@ TfrmAutoriza::TfrmAutoriza(QWidget *parent)
         frmAutoriza = this;
 
     ui->edNome->setValidator(new UpperCaseValidator(ui->edNome));
-    pintaInformacao(ui->edNome);
-    pintaInformacao(ui->edSenha);
+    PintaFundo(ui->edNome, CorObrigatorio());
+    PintaFundo(ui->edSenha, CorObrigatorio());
     CarregaGlyphBotao(ui->btnOk, 50, 16);
     CarregaGlyphBotao(ui->btnSai, 71, 16);
 

@@ -115,13 +115,6 @@ bool ColunaDestacada(const QString &campo)
     return false;
 }
 
-void Colore(QWidget *w, bool janela)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, janela ? CorHabilitado() : CorDesabilitado());
-    w->setPalette(p);
-}
-
 bool Preenchido(const QString &t) { return !t.trimmed().isEmpty(); }
 
 const QString kSecaoFiltros = u"_MONTAGEM"_s;
@@ -165,7 +158,7 @@ TfrmCTMontagem::TfrmCTMontagem(QWidget *parent) : QWidget(parent), ui(new Ui::Tf
     ui->EdECF->setValidator(digitos(3));
     ui->Edserie->setValidator(new UpperCaseValidator(this));
     ui->cbREFPRO->setValidator(new UpperCaseValidator(this));
-    Colore(ui->edCliente, false);
+    PintaCampo(ui->edCliente, false);
 
     // The OK menu: "Salva", "Salva e Imprime" › "Padrão" and the layouts of "Montagem".
     pmOk_ = new TRBPopupMenu(this);
@@ -374,7 +367,7 @@ void TfrmCTMontagem::AlternaModo(bool pesquisa)
     ui->grdMontagem->setEnabled(!pesquisa);
     for (QWidget *w : {static_cast<QWidget *>(ui->cbAplMontador), static_cast<QWidget *>(ui->cbAplSituacao),
                        static_cast<QWidget *>(ui->OBSVEN)})
-        Colore(w, !pesquisa);
+        PintaCampo(w, !pesquisa);
 }
 
 void TfrmCTMontagem::AbreGradeVazia()

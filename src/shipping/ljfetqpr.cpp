@@ -2,6 +2,7 @@
 #include "ui_ljfetqpr.h"
 
 #include "foundation/ljcitemfiltrodata.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_saldos.h"
@@ -86,19 +87,11 @@ const QStringList &ColunasDetalhe()
     return colunas;
 }
 
-// Colours of an edit: window colour when it can be typed in, button face when not.
-void Colore(QWidget *w, bool ativo)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::Base : QPalette::Button));
-    w->setPalette(p);
-}
-
 void Habilita(QWidget *w, bool ativo)
 {
     w->setEnabled(ativo);
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
-        Colore(w, ativo);
+        PintaCampo(w, ativo);
 }
 
 QString Valor(const QComboBox *combo)
@@ -527,7 +520,7 @@ void TfrmEtiquetasProd::AtualizaCores()
         {ui->ckFormato, ui->cbGridFormato},  {ui->ChkFilPromo, ui->DBFilialPromo}};
     for (const auto &[caixa, edit] : marcados)
         if (caixa->isChecked() && edit->isEnabled())
-            Colore(edit, true);
+            PintaCampo(edit, true);
 }
 
 void TfrmEtiquetasProd::showEvent(QShowEvent *event)
@@ -850,9 +843,7 @@ void TfrmEtiquetasProd::ExibeResultado()
     ui->btCancela->setEnabled(true);
     ui->tbDetalhe->setEnabled(true);
     ui->cbFormato->setEnabled(true);
-    QPalette p = ui->cbFormato->palette();
-    p.setColor(QPalette::Base, CorDica());
-    ui->cbFormato->setPalette(p);
+    PintaFundo(ui->cbFormato, CorDica());
     ui->btPesquisa->setEnabled(false);
     DesativaPesquisa(true);
     MostraDetalhe();

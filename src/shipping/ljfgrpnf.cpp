@@ -2,6 +2,7 @@
 #include "ui_ljfgrpnf.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "lookups/ljflcpar.h"

@@ -74,14 +74,6 @@ QLineEdit *Texto(const QString &nome, int tag, int tamanho, bool maiusculas, QWi
     return e;
 }
 
-// The button-face colour of a box that cannot be typed into now.
-void PintaDesabilitado(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, CorDesabilitado());
-    w->setPalette(p);
-}
-
 void Erro(const QString &texto) { ExibeMensagem(texto, u"Erro"_s, TipoMensagem::Erro); }
 
 // The line situations of the "Situação" list and their conditions; a line never marked
@@ -267,7 +259,7 @@ void TfrmAchaRomaneio::ParceiroNoGrupo(QGroupBox *grupo, int tag, const QString 
     p.nome = ComTag(new QLineEdit(grupo), u"ed_Nom"_s + sufixo, 0);
     p.nome->setReadOnly(true);
     p.nome->setFocusPolicy(Qt::NoFocus);
-    PintaDesabilitado(p.nome);
+    PintaCampo(p.nome, false);
     l->addWidget(p.filial, 0, 1);
     l->addWidget(p.codigo, 0, 2);
     l->addWidget(botao, 0, 3);
@@ -451,7 +443,7 @@ void TfrmAchaRomaneio::TravaFiltros(bool trava)
         for (QWidget *w : Paginas()->findChildren<QWidget *>())
             if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w)
                 || qobject_cast<QListWidget *>(w))
-                PintaDesabilitado(w);
+                PintaCampo(w, false);
     }
     for (QCheckBox *caixa : Caixas())
         caixa->setEnabled(!trava);

@@ -113,7 +113,7 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
                        static_cast<QWidget *>(ui->DBNOMTRA), static_cast<QWidget *>(ui->DBNOMTRANSP),
                        static_cast<QWidget *>(ui->DBULTTRANSP), static_cast<QWidget *>(ui->DBAPEUSU),
                        static_cast<QWidget *>(ui->DBDATOPE), static_cast<QWidget *>(ui->DBATU_EM)})
-        Colore(w, false);
+        PintaCampo(w, false);
 
     // The observation is rich text: the box shows its lines and writes what is typed back as
     // rich text.
@@ -222,12 +222,12 @@ void TfrmRomaneio::AlteraCores(bool ocioso)
 {
     for (QWidget *w : {static_cast<QWidget *>(ui->EditFilial), static_cast<QWidget *>(ui->EditCodigo),
                        static_cast<QWidget *>(ui->cbOrdem)})
-        Colore(w, ocioso);
+        PintaCampo(w, ocioso);
     for (QWidget *w : {static_cast<QWidget *>(ui->DBFILMOT), static_cast<QWidget *>(ui->DBCODMOT),
                        static_cast<QWidget *>(ui->DBFILTRA), static_cast<QWidget *>(ui->DBCODTRA),
                        static_cast<QWidget *>(ui->DBVLRFRE), static_cast<QWidget *>(ui->DBVeiculo),
                        static_cast<QWidget *>(ui->DBOBSERV)})
-        Colore(w, !ocioso);
+        PintaCampo(w, !ocioso);
 }
 
 void TfrmRomaneio::HabilitaEdicao(bool editavel)
@@ -242,7 +242,7 @@ void TfrmRomaneio::HabilitaEdicao(bool editavel)
                        static_cast<QWidget *>(ui->BtnInverte), static_cast<QWidget *>(ui->BtnMarca),
                        static_cast<QWidget *>(ui->BtnDesmarca), static_cast<QWidget *>(ui->dtEntrega),
                        static_cast<QWidget *>(ui->BtnAplicar)})
-        Habilita(w, editavel);
+        HabilitaCampo(w, editavel);
     const QString estado = Estado();
     ui->BtnReabrir->setEnabled(editavel && estado != u"A"_s && estado != u"C"_s);
 }

@@ -612,7 +612,7 @@ void TfrmRomaneio::MostraPaginaNotas()
         ui->gdItens->setFocus();
     ui->BtnExclui->setEnabled(temLinhas && ui->BtnInclui->isEnabled());
     ui->BtnAtiva->setEnabled(temLinhas && ui->BtnInclui->isEnabled());
-    Colore(ui->gdItens, temLinhas);
+    PintaCampo(ui->gdItens, temLinhas);
     const Query *cab = dm_->qrRomaneio;
     dm_->AbreLog(Texto(cab, u"CODFIL"_s), Texto(cab, u"SEQUEN"_s));
     FiltraLog();

@@ -315,6 +315,33 @@ QString ConverteRTFTexto(const QString &rtf, QWidget *form)
     return buffer;
 }
 
+QString TextoParaRTF(const QString &texto)
+{
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 ");
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\r'))
+            continue;
+        if (c == QLatin1Char('\n'))
+            rtf += QStringLiteral("\\par ");
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
+            rtf += QLatin1Char('\\') + QString(c);
+        else if (c.unicode() < 128)
+            rtf += c;
+        else
+            rtf += QStringLiteral("\\u") + QString::number(qint16(c.unicode())) + QLatin1Char('?');
+    }
+    return rtf + QStringLiteral("\\par }");
+}
+
+QString RTFParaTextoEdicao(const QString &rtf)
+{
+    QString texto = ConverteRTFTexto(rtf);
+    texto.replace(kCrLf, QStringLiteral("\n"));
+    if (texto.endsWith(QLatin1Char('\n')))
+        texto.chop(1);
+    return texto;
+}
+
 // ---- hatched picture ----
 
 QByteArray GeraImagemHachurada(const QRect &retangulo, const QColor &corLinha, const QColor &corFundo)

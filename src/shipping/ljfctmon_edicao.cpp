@@ -49,25 +49,6 @@ bool EmEdicao(const Query *q)
     return q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
 }
 
-// Plain text as the smallest rich text the RTF reader turns back into the same lines: one
-// paragraph a line, characters beyond ASCII as Unicode escapes.
-QString TextoParaRTF(const QString &texto)
-{
-    QString rtf = u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 "_s;
-    for (const QChar c : texto) {
-        switch (c.unicode()) {
-        case '\r': break;
-        case '\n': rtf += u"\\par "_s; break;
-        case '\\':
-        case '{':
-        case '}': rtf += u'\\' + QString(c); break;
-        default:
-            rtf += c.unicode() < 128 ? QString(c) : u"\\u"_s + QString::number(qint16(c.unicode())) + u'?';
-        }
-    }
-    return rtf + u"}"_s;
-}
-
 // The grid's cells for the customer's name and the reference: a line with a lookup button;
 // every other cell is the grid's own. Leaving the reference runs its handler after the cell
 // was written.
@@ -405,10 +386,7 @@ void TfrmCTMontagem::EditaObservacao(bool doCliente)
     auto *layout = new QVBoxLayout(&editor);
     auto *texto = new QPlainTextEdit(&editor);
     texto->setObjectName(u"mmObservacao"_s);
-    QString atual = ConverteRTFTexto(q->FieldByName(campo).AsString());
-    atual.replace(u"\r\n"_s, u"\n"_s);
-    if (atual.endsWith(u'\n'))
-        atual.chop(1);
+    const QString atual = RTFParaTextoEdicao(q->FieldByName(campo).AsString());
     texto->setPlainText(atual);
     texto->setReadOnly(!editavel);
     layout->addWidget(texto);

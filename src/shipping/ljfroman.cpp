@@ -36,36 +36,6 @@ namespace {
 constexpr int ListaFilial = 31;
 const QDate kSemData(1899, 12, 30);
 
-// Plain text as the smallest rich text that ConverteRTFTexto reads back: one paragraph a line,
-// characters beyond ASCII as Unicode escapes.
-QString TextoRTF(const QString &texto)
-{
-    QString rtf = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 "_s;
-    for (const QChar c : texto) {
-        if (c == u'\r')
-            continue;
-        if (c == u'\n')
-            rtf += u"\\par "_s;
-        else if (c == u'\\' || c == u'{' || c == u'}')
-            rtf += u'\\' + QString(c);
-        else if (c.unicode() < 128)
-            rtf += c;
-        else
-            rtf += u"\\u"_s + QString::number(qint16(c.unicode())) + u'?';
-    }
-    return rtf + u"\\par }"_s;
-}
-
-// A stored observation as the lines the box shows.
-QString TextoObservacao(const QString &rtf)
-{
-    QString texto = ConverteRTFTexto(rtf);
-    texto.replace(u"\r\n"_s, u"\n"_s);
-    if (texto.endsWith(u'\n'))
-        texto.chop(1);
-    return texto;
-}
-
 }  // namespace
 
 TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRomaneio)
@@ -465,7 +435,7 @@ void TfrmRomaneio::DBVLRFREExit()
 void TfrmRomaneio::MostraObservacao()
 {
     Query *cab = dm_->qrRomaneio;
-    const QString texto = TemLinha(cab) ? TextoObservacao(cab->FieldByName(u"OBSERV"_s).AsString())
+    const QString texto = TemLinha(cab) ? RTFParaTextoEdicao(cab->FieldByName(u"OBSERV"_s).AsString())
                               : QString();
     if (texto == ui->DBOBSERV->toPlainText())
         return;
@@ -485,7 +455,7 @@ void TfrmRomaneio::GravaObservacao()
     if (texto.isEmpty())
         obs.Clear();
     else
-        obs.SetAsString(TextoRTF(texto));
+        obs.SetAsString(TextoParaRTF(texto));
 }
 
 bool TfrmRomaneio::VerificaPermissao163() const { return TemPermissao(163); }

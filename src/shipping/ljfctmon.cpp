@@ -281,12 +281,7 @@ void TfrmCTMontagem::PreencheListas()
         PreencheComboDominio(c, ListaFilial);
     PreencheComboDominio(ui->cbNatureza, ListaNatureza);
     PreencheComboDominio(ui->cbSerie, ListaSerie);
-    QComboBox filiais;
-    PreencheComboDominio(&filiais, ListaFilial);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < filiais.count(); ++i)
-        itens.append({filiais.itemText(i), filiais.itemData(i)});
-    ui->grdMontagem->SetComboColumn(u"CODFIL"_s, itens);
+    ui->grdMontagem->SetComboColumn(u"CODFIL"_s, ItensListaDominio(ListaFilial));
 
     // The users who assemble, by nickname: the creator and assembler filters, the apply list
     // (the user's key as each item's value) and the grid's assembler cell (the nickname).

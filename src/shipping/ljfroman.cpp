@@ -161,12 +161,7 @@ void TfrmRomaneio::FormShow()
         PreencheComboDominio(c, ListaFilial);
     DefineValorComboDominio(ui->EditFilial, FilialTrabalho);
     // the branch of a line is chosen from the same list
-    QComboBox filiais;
-    PreencheComboDominio(&filiais, ListaFilial);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < filiais.count(); ++i)
-        itens.append({filiais.itemText(i), filiais.itemData(i)});
-    ui->gdItens->SetComboColumn(u"FILVEN"_s, itens);
+    ui->gdItens->SetComboColumn(u"FILVEN"_s, ItensListaDominio(ListaFilial));
     VoltaEscolha();
 }
 

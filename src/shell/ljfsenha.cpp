@@ -867,8 +867,8 @@ bool TfrmSenha::registraAcessoGeral()
         if (geral.InTransaction())
             geral.Rollback();
         LoginIniciado = false;
-        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + ExceptionText(e), kErro,
-                      TipoMensagem::Erro);
+        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + ExceptionText(e),
+                      kErro, TipoMensagem::Erro);
         btnSaiClick();
         return false;
     }

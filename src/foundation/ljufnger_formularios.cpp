@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QScrollArea>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -127,6 +128,17 @@ void HabilitaCampo(QWidget *controle, bool habilita, const QColor &corHabilitado
     controle->setEnabled(habilita);
     PintaFundo(controle, habilita ? corHabilitado : CorDesabilitado());
 }
+
+QDate DiaEmBranco() { return QDate(1899, 12, 30); }
+
+void PreparaDataEmBranco(QDateEdit *data)
+{
+    data->setMinimumDate(DiaEmBranco());
+    data->setSpecialValueText(QStringLiteral(" "));
+    data->setDate(DiaEmBranco());
+}
+
+bool DataEmBranco(const QDateEdit *data) { return data->date() == DiaEmBranco() || !data->date().isValid(); }
 
 int TagControle(const QObject *controle) { return controle->property("Tag").toInt(); }
 int HelpContextControle(const QObject *controle) { return controle->property("HelpContext").toInt(); }

@@ -10,7 +10,6 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
-#include "platform/widgets/uppercase.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 
@@ -43,15 +42,6 @@ const QString kNomeTransportadora = u"CASE REL.TIPPAR WHEN 'T' THEN CLI.NOMCLI E
 // An input of a ticked criterion takes the hint colour; of an unticked one, the button face.
 void Pinta(QWidget *w, bool ativo) { HabilitaCampo(w, ativo, CorObrigatorio()); }
 
-QLineEdit *Edicao(const QString &nome, int tamanho, QWidget *pai, bool maiusculas)
-{
-    auto *e = Nomeado(new QLineEdit(pai), nome);
-    e->setMaxLength(tamanho);
-    if (maiusculas)
-        UpperCaseOnTyping(e);
-    return e;
-}
-
 } // namespace
 
 TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
@@ -83,7 +73,7 @@ TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
                               QLineEdit *&edicao) {
         QGridLayout *l = grupo(u"gb_"_s + sufixo, titulo);
         caixa = Nomeado(new QCheckBox(condicoes), u"ck_"_s + sufixo);
-        edicao = Edicao(u"ed_"_s + sufixo, tamanho, condicoes, true);
+        edicao = CaixaTexto(u"ed_"_s + sufixo, tamanho, Maiusculas::AoDigitar, condicoes);
         l->addWidget(caixa, 0, 0);
         l->addWidget(edicao, 0, 1);
     };
@@ -92,10 +82,10 @@ TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
     QGridLayout *transp = grupo(u"gb_Transportadora"_s, u"Transportadora"_s);
     ck_Transportadora_ = Nomeado(new QCheckBox(u"Código"_s, condicoes), u"ck_Transportadora"_s);
     cb_FilTransp_ = Nomeado(new QComboBox(condicoes), u"cb_FilTransp"_s);
-    cb_CodTransp_ = Edicao(u"cb_CodTransp"_s, 6, condicoes, false);
+    cb_CodTransp_ = CaixaTexto(u"cb_CodTransp"_s, 6, Maiusculas::Nao, condicoes);
     bt_CodTransp_ = Nomeado(new QToolButton(condicoes), u"bt_CodTransp"_s);
     bt_CodTransp_->setText(u"..."_s);
-    ed_RazTransp_ = Edicao(u"ed_RazTransp"_s, 60, condicoes, false);
+    ed_RazTransp_ = CaixaTexto(u"ed_RazTransp"_s, 60, Maiusculas::Nao, condicoes);
     ed_RazTransp_->setReadOnly(true);
     ed_RazTransp_->setFocusPolicy(Qt::NoFocus);
     transp->addWidget(ck_Transportadora_, 0, 0);

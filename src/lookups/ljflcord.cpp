@@ -41,11 +41,6 @@ TfrmAchaOrd *frmAchaOrd = nullptr;
 
 namespace {
 
-QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
-{
-    return Nomeado(new QCheckBox(texto, pai), nome);
-}
-
 QComboBox *Lista(const QString &nome, QWidget *pai, const QList<QPair<QString, QString>> &itens = {})
 {
     auto *c = Nomeado(new QComboBox(pai), nome);
@@ -53,14 +48,6 @@ QComboBox *Lista(const QString &nome, QWidget *pai, const QList<QPair<QString, Q
         c->addItem(texto, valor);
     c->setCurrentIndex(-1);
     return c;
-}
-
-QLineEdit *Leitura(const QString &nome, QWidget *pai)
-{
-    auto *e = Nomeado(new QLineEdit(pai), nome);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
 }
 
 QString Valor(const QComboBox *c)
@@ -106,7 +93,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *pedido = Grupo(u"Pedido"_s, pagina);
     auto *lp = new QHBoxLayout(pedido);
-    chfilial_ = Caixa(u"chfilial"_s, u"Filial"_s, pedido);
+    chfilial_ = CaixaMarcacao(u"chfilial"_s, u"Filial"_s, pedido);
     cbFilial_ = Lista(u"cbFilial"_s, pedido);
     lp->addWidget(chfilial_);
     lp->addWidget(cbFilial_, 1);
@@ -129,7 +116,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *vendedor = Grupo(u"Vendedor"_s, pagina);
     auto *lv = new QHBoxLayout(vendedor);
-    chVendedor_ = Caixa(u"chVendedor"_s, QString(), vendedor);
+    chVendedor_ = CaixaMarcacao(u"chVendedor"_s, QString(), vendedor);
     cbvendedor_ = Lista(u"cbvendedor"_s, vendedor);
     lv->addWidget(chVendedor_);
     lv->addWidget(cbvendedor_, 1);
@@ -137,14 +124,14 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *cliente = Grupo(u"Cliente"_s, pagina);
     auto *lc = new QGridLayout(cliente);
-    chCliente_ = Caixa(u"chCliente"_s, QString(), cliente);
+    chCliente_ = CaixaMarcacao(u"chCliente"_s, QString(), cliente);
     cbfilcli_ = Lista(u"cbfilcli"_s, cliente);
     cdcliente_ = Nomeado(new QLineEdit(cliente), u"cdcliente"_s);
     cdcliente_->setMaxLength(6);
     btCliente_ = Nomeado(new QToolButton(cliente), u"btcdcliente"_s);
     btCliente_->setText(u"..."_s);
-    ednome_ = Leitura(u"ednome"_s, cliente);
-    edsobrenome_ = Leitura(u"edsobrenome"_s, cliente);
+    ednome_ = CaixaLeitura(u"ednome"_s, cliente);
+    edsobrenome_ = CaixaLeitura(u"edsobrenome"_s, cliente);
     lc->addWidget(chCliente_, 0, 0);
     lc->addWidget(cbfilcli_, 0, 1);
     lc->addWidget(cdcliente_, 0, 2);
@@ -160,13 +147,14 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     auto *m = new QVBoxLayout(mais);
     auto *aprovacao = Grupo(u"Aprovação de Crédito/Cliente"_s, mais);
     auto *la = new QGridLayout(aprovacao);
-    chAprov_ = Caixa(u"chAprov"_s, u"Aprovação de Crédito"_s, aprovacao);
+    chAprov_ = CaixaMarcacao(u"chAprov"_s, u"Aprovação de Crédito"_s, aprovacao);
     cbAprova_ = Lista(u"cbAprova"_s, aprovacao,
                       {{u"Aprovado"_s, u"A"_s}, {u"Reprovado"_s, u"R"_s}, {u"Em Aprovação"_s, u"E"_s}});
     lcDescAprova_ = Lista(u"lcDescAprova"_s, aprovacao);
     lcDescAprova_->setVisible(false);
-    ck_TipoEntrega_ = Caixa(u"ck_TipoEntrega"_s, u"Considerar o tipo\n\"Não Entrega (Apenas Orçamento)\""_s, aprovacao);
-    chAprCli_ = Caixa(u"chAprCli"_s, u"Aprovação de Cliente"_s, aprovacao);
+    ck_TipoEntrega_ =
+        CaixaMarcacao(u"ck_TipoEntrega"_s, u"Considerar o tipo\n\"Não Entrega (Apenas Orçamento)\""_s, aprovacao);
+    chAprCli_ = CaixaMarcacao(u"chAprCli"_s, u"Aprovação de Cliente"_s, aprovacao);
     cbAprCli_ = Lista(u"cbAprCli"_s, aprovacao, {{u"Aberto"_s, u"A"_s}, {u"Aprovado"_s, u"1"_s}, {u"Reprovado"_s, u"2"_s}});
     la->addWidget(chAprov_, 0, 0);
     la->addWidget(cbAprova_, 0, 1);
@@ -187,7 +175,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *situacao = Grupo(u"Situação do DAV/PV"_s, mais);
     auto *ls = new QHBoxLayout(situacao);
-    ck_Situacao_ = Caixa(u"ck_Situacao"_s, QString(), situacao);
+    ck_Situacao_ = CaixaMarcacao(u"ck_Situacao"_s, QString(), situacao);
     cb_Situacao_ = Lista(u"cb_Situacao"_s, situacao,
                          {{u"Aberto"_s, u"A"_s}, {u"Cancelado"_s, u"C"_s}, {u"Vendido"_s, u"E"_s}});
     ls->addWidget(ck_Situacao_);
@@ -196,12 +184,12 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *produto = Grupo(u"Produto"_s, mais);
     auto *lpr = new QGridLayout(produto);
-    chProduto_ = Caixa(u"chProduto"_s, u"Descrição"_s, produto);
+    chProduto_ = CaixaMarcacao(u"chProduto"_s, u"Descrição"_s, produto);
     cdproduto_ = Nomeado(new QLineEdit(produto), u"cdproduto"_s);
     btProduto_ = Nomeado(new QToolButton(produto), u"btcdproduto"_s);
     btProduto_->setText(u"..."_s);
-    eddesmat_ = Leitura(u"eddesmat"_s, produto);
-    edespmat_ = Leitura(u"edespmat"_s, produto);
+    eddesmat_ = CaixaLeitura(u"eddesmat"_s, produto);
+    edespmat_ = CaixaLeitura(u"edespmat"_s, produto);
     lpr->addWidget(chProduto_, 0, 0);
     lpr->addWidget(cdproduto_, 0, 1);
     lpr->addWidget(btProduto_, 0, 2);
@@ -211,7 +199,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *sitItem = Grupo(u"Situação"_s, mais);
     auto *lsi = new QGridLayout(sitItem);
-    ckSituacaoItem_ = Caixa(u"ckSituacaoItem"_s, QString(), sitItem);
+    ckSituacaoItem_ = CaixaMarcacao(u"ckSituacaoItem"_s, QString(), sitItem);
     CBExcetoSituacao_ = Lista(u"CBExcetoSituacao"_s, sitItem);
     CBExcetoSituacao_->addItems({u"Situação"_s, u"Exceto Situação"_s});
     CBExcetoSituacao_->setCurrentIndex(0);
@@ -223,7 +211,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *ctr = Grupo(u"Unidade de Negócios do Vendedor"_s, mais);
     auto *lct = new QHBoxLayout(ctr);
-    ck_ctr_ = Caixa(u"ck_ctr"_s, QString(), ctr);
+    ck_ctr_ = CaixaMarcacao(u"ck_ctr"_s, QString(), ctr);
     cb_ctr_ = Lista(u"cb_ctr"_s, ctr);
     lct->addWidget(ck_ctr_);
     lct->addWidget(cb_ctr_, 1);

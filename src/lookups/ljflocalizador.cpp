@@ -1,6 +1,7 @@
 #include "lookups/ljflocalizador.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
@@ -10,6 +11,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
+#include "platform/widgets/uppercase.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -17,8 +19,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -33,7 +38,6 @@ namespace {
 
 const QString kMarcado = u"T"_s;
 const QString kDesmarcado = u"F"_s;
-const QDate kDataVazia(1899, 12, 30);
 
 QPushButton *Botao(const QString &nome, const QString &texto, QWidget *pai)
 {
@@ -334,7 +338,7 @@ void TfrmLocalizador::SalvaEstado(QWidget *grupo, const QString &secao)
                 ini.WriteString(secao, caixa->objectName(), u"True"_s);
         } else if (auto *data = qobject_cast<QDateEdit *>(filho)) {
             const QDate d = data->date();
-            if (d.isValid() && d != kDataVazia && d != data->minimumDate() && !data->objectName().isEmpty())
+            if (d.isValid() && d != DiaEmBranco() && d != data->minimumDate() && !data->objectName().isEmpty())
                 ini.WriteString(secao, data->objectName(), d.toString(u"dd/MM/yyyy"_s));
         }
     }
@@ -395,4 +399,50 @@ void TfrmLocalizador::PainelSobGrade(QWidget *painel, int larguraFiltros)
     vertical->addWidget(painel);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 1);
+}
+
+QCheckBox *CaixaMarcacao(const QString &nome, const QString &texto, QWidget *pai, int tag)
+{
+    return ComTag(new QCheckBox(texto, pai), nome, tag);
+}
+
+QLineEdit *CaixaTexto(const QString &nome, int tamanho, Maiusculas maiusculas, QWidget *pai, int tag)
+{
+    auto *e = ComTag(new QLineEdit(pai), nome, tag);
+    if (tamanho > 0)
+        e->setMaxLength(tamanho);
+    if (maiusculas == Maiusculas::AoDigitar)
+        UpperCaseOnTyping(e);
+    else if (maiusculas == Maiusculas::Sempre)
+        e->setValidator(new UpperCaseValidator(e));
+    return e;
+}
+
+QLineEdit *CaixaLeitura(const QString &nome, QWidget *pai)
+{
+    auto *e = Nomeado(new QLineEdit(pai), nome);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QDateEdit *CaixaData(const QString &nome, QWidget *pai, int tag)
+{
+    auto *d = ComTag(new QDateEdit(pai), nome, tag);
+    d->setDisplayFormat(u"dd/MM/yyyy"_s);
+    d->setCalendarPopup(true);
+    PreparaDataEmBranco(d);
+    return d;
+}
+
+QGroupBox *GrupoFiltro(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
+                       const QString &nomeCaixa, const QString &textoCaixa, int tag)
+{
+    auto *grupo = Nomeado(new QGroupBox(titulo, pagina), nome);
+    auto *l = new QGridLayout(grupo);
+    l->setContentsMargins(6, 4, 6, 4);
+    caixa = CaixaMarcacao(nomeCaixa, textoCaixa, grupo, tag);
+    l->addWidget(caixa, 0, 0);
+    pagina->layout()->addWidget(grupo);
+    return grupo;
 }

@@ -13,6 +13,10 @@
 class Connection;
 class DBGrid;
 class Query;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -25,6 +29,34 @@ W *Nomeado(W *w, const QString &nome)
     w->setObjectName(nome);
     return w;
 }
+
+// Gives a widget its name and, when not 0, the Tag that ties a filter's fields to its box.
+template <typename W>
+W *ComTag(W *w, const QString &nome, int tag)
+{
+    w->setObjectName(nome);
+    if (tag)
+        w->setProperty("Tag", tag);
+    return w;
+}
+
+// How a line edit turns its text upper case: never, what the user types or pastes, or all
+// that goes in (the text the program sets too).
+enum class Maiusculas { Nao, AoDigitar, Sempre };
+
+// The widgets the filter side of a dialog is made of, each named (and tagged when a tag is given):
+// a tick box with its text;
+QCheckBox *CaixaMarcacao(const QString &nome, const QString &texto, QWidget *pai, int tag = 0);
+// a line edit of at most tamanho characters (no limit when 0);
+QLineEdit *CaixaTexto(const QString &nome, int tamanho, Maiusculas maiusculas, QWidget *pai, int tag = 0);
+// a line edit that only shows (read-only, never focused);
+QLineEdit *CaixaLeitura(const QString &nome, QWidget *pai);
+// a date box "dd/MM/yyyy" with its calendar, blank to start with (DataEmBranco);
+QDateEdit *CaixaData(const QString &nome, QWidget *pai, int tag = 0);
+// a group box added to the page's layout, with a grid layout whose first cell is the filter's
+// tick box (made here, tagged like the fields it governs).
+QGroupBox *GrupoFiltro(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
+                       const QString &nomeCaixa, const QString &textoCaixa, int tag);
 
 class TfrmLocalizador : public QDialog {
     Q_OBJECT

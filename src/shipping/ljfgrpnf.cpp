@@ -28,12 +28,9 @@ namespace {
 
 constexpr int ListaFilial = 31;
 constexpr int Sim = 6;
-const QDate kSemData(1899, 12, 30);
 const QString kMarcado = u"T"_s;
 const QString kDesmarcado = u"F"_s;
 const QString kAviso = u"Aviso"_s;
-
-bool Vazia(const QDateEdit *d) { return d->date() == kSemData || !d->date().isValid(); }
 
 // The result's columns: field, width, title; only the mark can be changed.
 const char *const kColunas[][3] = {
@@ -66,11 +63,8 @@ TfrmGrupoNf::TfrmGrupoNf(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmGrup
     setObjectName(u"frmGrupoNf"_s);
     dm_ = dmGrupoNf ? dmGrupoNf : new TdmGrupoNf(this);
 
-    for (QDateEdit *d : {ui->dtDe, ui->dtAte}) {
-        d->setMinimumDate(kSemData);
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kSemData);
-    }
+    for (QDateEdit *d : {ui->dtDe, ui->dtAte})
+        PreparaDataEmBranco(d);
     // postal codes, street suffixes and the customer's code take digits only
     for (QLineEdit *e : {ui->edCepDe, ui->edLogDe, ui->edCepAte, ui->edLogAte, ui->edCodCli})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9 ]*"_s), e));
@@ -240,11 +234,11 @@ void TfrmGrupoNf::Pesquisar()
     if (ui->ckFilial->isChecked() && ValorComboDominio(ui->cbFilial).trimmed().isEmpty())
         erro(u"Informe a filial!"_s);
     if (ui->ckPeriodo->isChecked()) {
-        if (Vazia(ui->dtDe))
+        if (DataEmBranco(ui->dtDe))
             erro(u"Selecione a data inicial!"_s);
-        if (Vazia(ui->dtAte))
+        if (DataEmBranco(ui->dtAte))
             erro(u"Selecione a data final!"_s);
-        if (!Vazia(ui->dtDe) && !Vazia(ui->dtAte) && ui->dtAte->date() < ui->dtDe->date())
+        if (!DataEmBranco(ui->dtDe) && !DataEmBranco(ui->dtAte) && ui->dtAte->date() < ui->dtDe->date())
             erro(u"Data inicial não pode ser maior que a final!"_s);
     }
     if (ui->ckRegiao->isChecked() && ui->cbRegiao->currentText().trimmed().isEmpty())

@@ -34,7 +34,6 @@ using namespace romaneio;
 namespace {
 
 constexpr int ListaFilial = 31;
-const QDate kSemData(1899, 12, 30);
 
 }  // namespace
 
@@ -62,9 +61,7 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
     ui->EditCodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(u".{0,8}"_s), this));
     ui->DBVeiculo->setValidator(new UpperCaseValidator(this));
     // the delivery date starts blank
-    ui->dtEntrega->setMinimumDate(kSemData);
-    ui->dtEntrega->setSpecialValueText(u" "_s);
-    ui->dtEntrega->setDate(kSemData);
+    PreparaDataEmBranco(ui->dtEntrega);
     ui->DBFILMOT->SetDataField(dm_->qrRomaneio, u"FILMOT"_s);
     ui->DBCODMOT->SetDataField(dm_->qrRomaneio, u"CODMOT"_s);
     ui->DBFILTRA->SetDataField(dm_->qrRomaneio, u"FILTRA"_s);

@@ -24,7 +24,6 @@ using namespace romaneio;
 namespace {
 
 const QString kSeqcanAtivo = u"         0"_s;   // "0" right-aligned in 10
-const QDate kSemData(1899, 12, 30);
 
 // The lines grid: field, width, title, group; the state picture first.
 struct ColunaItem {
@@ -586,11 +585,11 @@ void TfrmRomaneio::BtnAplicarClick()
 {
     if (!ui->BtnAplicar->isEnabled())
         return;
-    const QDate data = ui->dtEntrega->date();
-    if (data == kSemData || !data.isValid()) {
+    if (DataEmBranco(ui->dtEntrega)) {
         Aviso(u"Informa a data de entrega!"_s);
         return;
     }
+    const QDate data = ui->dtEntrega->date();
     ParaCadaLinha([this, data] {
         if (Texto(dm_->qrItem, u"ENTREG"_s) == u"E"_s)
             DefineCampoItem(u"DATENT"_s, QDateTime(data, QTime(0, 0)));

@@ -29,26 +29,21 @@ namespace {
 
 // The masks the first key of an empty entry chooses. The leading "!" (blanks of optional
 // positions kept leading) changes nothing here, as every part of an entry is cut by position
-// and trimmed or padded; the edit takes the mask without it.
+// and trimmed or padded; the edit never shows it.
 const QString kMascaraNota = u"!cccc cc/999-999999;0;_"_s;
 const QString kMascaraPedido = u"!cccc c/99999999;0;_"_s;
 const QString kMascaraReposicao = u"!cccc 99999999;0;_"_s;
 
-QString MascaraEdit(const QString &mascara)
-{
-    return mascara.startsWith(u'!') ? mascara.mid(1) : mascara;
-}
-
 // The text shown through the mask: its literal characters (blank, slash, dash) put back.
 QString FormataComMascara(const QString &mascara, const QString &texto)
 {
-    const QString corpo = MascaraEdit(mascara).section(u';', 0, 0);
+    const QString corpo = mascara.section(u';', 0, 0);
     static const QString entradas = u"90cCaAlL#"_s;
     QString saida;
     int j = 0;
     for (int i = 0; i < corpo.size(); ++i) {
         const QChar c = corpo.at(i);
-        if (c == u'>' || c == u'<')
+        if (c == u'>' || c == u'<' || c == u'!')
             continue;
         if (c == u'\\' && i + 1 < corpo.size()) {
             saida += corpo.at(++i);
@@ -452,7 +447,7 @@ void TfrmVolume::PrimeiraTecla(QChar tecla)
         else if (tecla == u'R')
             mascara = kMascaraReposicao;
     }
-    entrada->SetEditMask(MascaraEdit(mascara));
+    entrada->SetEditMask(mascara);
     entrada->setEchoMode(aberto_ && tecla == u'S' ? QLineEdit::Password : QLineEdit::Normal);
     entrada->setCursorPosition(0);
 }

@@ -26,11 +26,6 @@ TfrmFiltroLogistica *frmFiltroLogistica = nullptr;
 namespace {
 
 constexpr int ListaDepartamentos = 4;
-constexpr int ListaFiliais = 31;
-constexpr int ListaUsuarios = 39;
-constexpr int ListaNaturezas = 60;
-constexpr int ListaSituacoesItem = 84;
-constexpr int ListaRegioes = 85;
 const QString kFormatoData = u"dd/MM/yyyy"_s;
 
 QString TextoCombo(const QComboBox *combo) { return combo->currentIndex() < 0 ? QString() : combo->currentText(); }

@@ -14,6 +14,13 @@ class QWidget;
 
 namespace filtro_logistica {
 
+// The domain lists of the criteria.
+constexpr int ListaFiliais = 31;
+constexpr int ListaUsuarios = 39;
+constexpr int ListaNaturezas = 60;
+constexpr int ListaSituacoesItem = 84;
+constexpr int ListaRegioes = 85;
+
 inline bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 // The code of a domain-list combo box (empty when none is chosen).
 QString Valor(const QComboBox *combo);

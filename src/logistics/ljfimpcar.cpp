@@ -36,11 +36,6 @@ TfrmIMPCAR *frmIMPCAR = nullptr;
 
 namespace {
 
-constexpr int ListaFiliais = 31;
-constexpr int ListaUsuarios = 39;
-constexpr int ListaNaturezas = 60;
-constexpr int ListaSituacoesItem = 84;
-constexpr int ListaRegioes = 85;
 const QString kAviso = u"Aviso"_s;
 const QString kConferencia = u"S"_s;
 const QString kFechamento = u"F"_s;

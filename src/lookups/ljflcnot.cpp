@@ -70,13 +70,8 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
     resize(1050, 640);
     btOK()->setText(u"    O&K"_s);
     btOK()->setToolTip(u"Seleciona a nota fiscal. Via teclado use F12"_s);
-    btCancelar_ = ComTag(new QPushButton(u"&Cancelar"_s, this), u"btCancelar"_s, 0);
-    btCancelar_->setToolTip(u"Cancela a pesquisa. Via teclado use Esc."_s);
-    btCancelar_->setAutoDefault(false);
+    btCancelar_ = BotaoCancelar(u"btCancelar"_s, u"Cancela a pesquisa. Via teclado use Esc."_s);
     btCancelar_->setEnabled(false);
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        if (auto *barra = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout()))
-            barra->insertWidget(barra->indexOf(btOK()), btCancelar_);
 
     pn_Filtros_ = new QWidget;
     pn_Filtros_->setObjectName(u"pn_Filtros"_s);

@@ -57,7 +57,7 @@ TfrmLocalizador::TfrmLocalizador(const QString &nome, const QString &titulo, QWi
     resize(900, 520);
 
     auto *raiz = new QVBoxLayout(this);
-    auto *barra = new QHBoxLayout;
+    auto *barra = barra_ = new QHBoxLayout;
     btPesquisar_ = Botao(u"btPesquisar"_s, u"&Pesquisar"_s, this);
     btOK_ = Botao(u"btOK"_s, u"O&K"_s, this);
     btMarcaTodos_ = Botao(u"bt_MarcaTodos"_s, u"Marcar todos"_s, this);
@@ -384,6 +384,16 @@ QString TfrmLocalizador::DonoLayout(Connection &conexao)
     } catch (const std::exception &) {
     }
     return UsuarioApelido;
+}
+
+QPushButton *TfrmLocalizador::BotaoCancelar(const QString &nome, const QString &dica)
+{
+    auto *botao = new QPushButton(u"&Cancelar"_s, this);
+    botao->setObjectName(nome);
+    botao->setToolTip(dica);
+    botao->setAutoDefault(false);
+    barra_->insertWidget(barra_->indexOf(btOK_), botao);
+    return botao;
 }
 
 void TfrmLocalizador::PainelSobGrade(QWidget *painel, int larguraFiltros)

@@ -16,6 +16,7 @@ class Query;
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -124,6 +125,9 @@ protected:
     // takes the row as the choice.
     void LigaResultado(Query *resultado);
 
+    // A "&Cancelar" button put in the toolbar before OK, named and with its hint; never the
+    // default button. The dialog connects it.
+    QPushButton *BotaoCancelar(const QString &nome, const QString &dica);
     // Puts painel below the result grid (the grid three parts of the height, painel one) and
     // keeps the filter side at least larguraFiltros wide.
     void PainelSobGrade(QWidget *painel, int larguraFiltros);
@@ -157,6 +161,7 @@ private:
     QPushButton *btDesmarcaTodos_;
     QPushButton *btInvSelecao_;
     DBGrid *grade_;
+    QHBoxLayout *barra_;
     QTabWidget *paginas_;
     QVBoxLayout *ladoFiltros_;
     bool multiSelecao_ = false;

@@ -65,14 +65,8 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
     Grade()->setObjectName(u"gdRomaneio"_s);
     resize(1250, 620);
     btOK()->setToolTip(u"Seleciona o romaneio. Via teclado use F12"_s);
-    btCancelar_ = new QPushButton(u"&Cancelar"_s, this);
-    btCancelar_->setObjectName(u"btCancelar"_s);
-    btCancelar_->setToolTip(u"Cancela a pesquisa. Via teclado use Esc."_s);
-    btCancelar_->setAutoDefault(false);
+    btCancelar_ = BotaoCancelar(u"btCancelar"_s, u"Cancela a pesquisa. Via teclado use Esc."_s);
     btCancelar_->setEnabled(false);
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        if (auto *barra = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout()))
-            barra->insertWidget(barra->indexOf(btOK()), btCancelar_);
 
     motorista_.nomes = dm_->qu_Motorista;
     transportadora_.nomes = dm_->qu_Transport;

@@ -83,13 +83,7 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
 
     btPesquisar()->setToolTip(u"Pesquisar (F4)"_s);
     btOK()->setToolTip(u"Confirma os itens marcados (F12)"_s);
-    btCancela_ = new QPushButton(u"&Cancelar"_s, this);
-    btCancela_->setObjectName(u"btCancela"_s);
-    btCancela_->setToolTip(u"Cancela a pesquisa (Esc)"_s);
-    btCancela_->setAutoDefault(false);
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        if (auto *barra = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout()))
-            barra->insertWidget(barra->indexOf(btOK()), btCancela_);
+    btCancela_ = BotaoCancelar(u"btCancela"_s, u"Cancela a pesquisa (Esc)"_s);
 
     // the marks beside the grid
     const auto botao = [this](const QString &nome, const QString &texto, const QString &dica) {

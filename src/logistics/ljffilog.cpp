@@ -170,12 +170,8 @@ void TfrmFiltroLogistica::FormShow()
         {ui->cb_flgivo, ListaSituacoesItem}, {ui->cb_flgivo_exceto, ListaSituacoesItem},
         {ui->cb_Regiao, ListaRegioes}, {ui->cb_Nat, ListaNaturezas},     {ui->cb_Dep, ListaDepartamentos},
     };
-    for (const auto &[combo, lista] : listas) {
-        const QString valor = Valor(combo);
-        PreencheComboDominio(combo, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(combo, valor);
-    }
+    for (const auto &[combo, lista] : listas)
+        RepreencheComboDominio(combo, lista);
     if (ui->ck_Par->isChecked())
         ui->ed_Nompar->setText(TdmFiltroLogistica::AbreNome(*Dados().qr_Par, Valor(ui->cb_FilPar), ui->cb_CodPar->text()));
     if (ui->ck_Mot->isChecked())

@@ -192,9 +192,7 @@ std::optional<QStringList> TfrmLocalizaVeiculo::SelecionaVeiculos()
 {
     if (Exibindo())
         return std::nullopt;
-    const QString filial = ValorComboDominio(cb_FilTransp_);
-    PreencheComboDominio(cb_FilTransp_, ListaFiliais);
-    DefineValorComboDominio(cb_FilTransp_, filial);
+    RepreencheComboDominio(cb_FilTransp_, ListaFiliais);
     for (QPushButton *b : {bt_MarcaTodos(), bt_DesmarcaTodos(), bt_InvSelecao()})
         b->setVisible(true);
     Grade()->setColumnHidden(Grade()->ColumnIndex(AjustaNomeBanco(u"VIRTUAL"_s)), false);

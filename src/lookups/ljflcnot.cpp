@@ -371,15 +371,9 @@ void TfrmLocalizaNF::AoMostrar()
 {
     for (QCheckBox *caixa : {ch_CodAvulsoIniCom_, ch_CodAvulsoContem_, ck_FiltraSerieSat_, ck_FiltraNumeroCFeSat_})
         HabilitaFiltro(qobject_cast<QGroupBox *>(caixa->parentWidget()), TagControle(caixa), caixa->isChecked());
-    auto preenche = [](QComboBox *c, int lista) {
-        const QString valor = ValorComboDominio(c);
-        PreencheComboDominio(c, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(c, valor);
-    };
-    preenche(cb_FilCli_, 31);
-    preenche(cb_FilDoc_, 31);
-    preenche(cb_ApeVen_, 55);
+    RepreencheComboDominio(cb_FilCli_, 31);
+    RepreencheComboDominio(cb_FilDoc_, 31);
+    RepreencheComboDominio(cb_ApeVen_, 55);
     {
         const QString natureza = cb_Nature_->currentText();
         cb_Nature_->clear();

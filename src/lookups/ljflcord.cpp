@@ -50,11 +50,6 @@ QComboBox *Lista(const QString &nome, QWidget *pai, const QList<QPair<QString, Q
     return c;
 }
 
-QString Valor(const QComboBox *c)
-{
-    return c->currentIndex() < 0 ? QString() : c->currentData().toString();
-}
-
 QGroupBox *Grupo(const QString &titulo, QWidget *pai)
 {
     return new QGroupBox(titulo, pai);
@@ -240,10 +235,10 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     connect(ck_Situacao_, &QCheckBox::toggled, this, [this] { cb_Situacao_->setCurrentIndex(-1); });
     connect(chAprov_, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            ck_TipoEntrega_->setChecked(Valor(cbAprova_) != u"E"_s);
+            ck_TipoEntrega_->setChecked(ValorComboDominio(cbAprova_) != u"E"_s);
     });
     connect(cbAprova_, &QComboBox::currentIndexChanged, this, [this] {
-        ck_TipoEntrega_->setChecked(Valor(cbAprova_) != u"E"_s);
+        ck_TipoEntrega_->setChecked(ValorComboDominio(cbAprova_) != u"E"_s);
         PreparaMotivos();
     });
     UpperCaseOnTyping(ed_Placas_);
@@ -354,19 +349,11 @@ void TfrmAchaOrd::AoMostrar()
     setWindowTitle(u"Pesquisa DAV/Pré-Venda"_s);
     if (chAprov_->isChecked())
         PreparaMotivos();
-    auto preenche = [](QComboBox *c, int lista) {
-        const QString valor = Valor(c);
-        PreencheComboDominio(c, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(c, valor);
-        else
-            c->setCurrentIndex(-1);
-    };
-    preenche(cbFilial_, 31);
-    preenche(cbfilcli_, 31);
-    preenche(cbvendedor_, 55);
-    preenche(CBSituacaoItem_, 80);
-    preenche(cb_ctr_, 38);
+    for (QComboBox *c : {cbFilial_, cbfilcli_})
+        RepreencheComboDominio(c, 31);
+    RepreencheComboDominio(cbvendedor_, 55);
+    RepreencheComboDominio(CBSituacaoItem_, 80);
+    RepreencheComboDominio(cb_ctr_, 38);
     HabilitaCampo(ed_NumBlo_, true);
     Query &cfg = dm_->qr_Cfg();
     cfg.Close();
@@ -406,7 +393,7 @@ void TfrmAchaOrd::PreparaMotivos()
     Query &q = dm_->qr_Aprovacao();
     q.Close();
     lcDescAprova_->clear();
-    const QString tipo = Valor(cbAprova_);
+    const QString tipo = ValorComboDominio(cbAprova_);
     if (tipo == u"E"_s) {
         lcDescAprova_->setVisible(false);
         return;
@@ -423,7 +410,7 @@ void TfrmAchaOrd::PreparaMotivos()
 
 void TfrmAchaOrd::Timer1Timer()
 {
-    if (!(chAprov_->isChecked() && Valor(cbAprova_) == u"E"_s)) {
+    if (!(chAprov_->isChecked() && ValorComboDominio(cbAprova_) == u"E"_s)) {
         timer1_->stop();
         return;
     }
@@ -452,7 +439,7 @@ void TfrmAchaOrd::LimpaCliente()
 
 void TfrmAchaOrd::SaiCliente()
 {
-    const QString filial = Valor(cbfilcli_).trimmed();
+    const QString filial = ValorComboDominio(cbfilcli_).trimmed();
     const QString codigo = cdcliente_->text().trimmed();
     if (filial.isEmpty() || codigo.isEmpty()) {
         LimpaCliente();
@@ -554,11 +541,11 @@ void TfrmAchaOrd::ExecutaPesquisa()
         ExibeMensagem(u"Data inicial maior que data final."_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    const QString situacao = Valor(cb_Situacao_);
-    const QString situacaoItem = Valor(CBSituacaoItem_);
-    const QString filial = Valor(cbFilial_);
-    const QString vendedor = Valor(cbvendedor_);
-    const QString filcli = Valor(cbfilcli_);
+    const QString situacao = ValorComboDominio(cb_Situacao_);
+    const QString situacaoItem = ValorComboDominio(CBSituacaoItem_);
+    const QString filial = ValorComboDominio(cbFilial_);
+    const QString vendedor = ValorComboDominio(cbvendedor_);
+    const QString filcli = ValorComboDominio(cbfilcli_);
     const bool porSituacao = ck_Situacao_->isChecked() && !situacao.isEmpty();
     const bool porSituacaoItem = ckSituacaoItem_->isChecked() && !situacaoItem.isEmpty();
     const bool exceto = CBExcetoSituacao_->currentIndex() == 1;
@@ -632,11 +619,11 @@ void TfrmAchaOrd::ExecutaPesquisa()
         sql.Add(u"AND CODCOR = "_s + QString::number(codcor_));
         sql.Add(u"AND CODTAM = "_s + QString::number(codtam_) + u")"_s);
     }
-    sql.AddIf(u"       AND ORC.APROVA ="_s + QuotedStr(Valor(cbAprova_)), porAprovacao);
-    sql.AddIf(u"       AND ORC.APRCLI ="_s + QuotedStr(Valor(cbAprCli_)), porAprCli);
+    sql.AddIf(u"       AND ORC.APROVA ="_s + QuotedStr(ValorComboDominio(cbAprova_)), porAprovacao);
+    sql.AddIf(u"       AND ORC.APRCLI ="_s + QuotedStr(ValorComboDominio(cbAprCli_)), porAprCli);
     sql.AddIf(u"       AND ORC.CHVAPR ="_s + QString::number(lcDescAprova_->currentData().toInt()), porMotivo);
     // the business unit's code is text in TT_USU: compared quoted
-    sql.AddIf(u"AND USU.CODCTR = "_s + QuotedStr(Valor(cb_ctr_)), ck_ctr_->isChecked());
+    sql.AddIf(u"AND USU.CODCTR = "_s + QuotedStr(ValorComboDominio(cb_ctr_)), ck_ctr_->isChecked());
     sql.Add(u"       AND COMAND='F'"_s);
     sql.Add(u"     ORDER BY NUMPED"_s);
 

@@ -265,6 +265,14 @@ void PreencheComboDominio(QComboBox *combo, int lista)
     PreencheComboDominioFiltro(combo, lista, QString());
 }
 
+void RepreencheComboDominio(QComboBox *combo, int lista)
+{
+    const QString valor = ValorComboDominio(combo);
+    PreencheComboDominio(combo, lista);
+    if (!valor.isEmpty())
+        DefineValorComboDominio(combo, valor);
+}
+
 QList<QPair<QString, QVariant>> ItensListaDominio(int lista)
 {
     QComboBox combo;

@@ -40,6 +40,9 @@ public:
 // ("Lista de domínio inexistente: N. As listas vão de 0 a 165.").
 void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filtro);
 void PreencheComboDominio(QComboBox *combo, int lista);
+// Fills the combo box again with every row of the list, keeping the code that was chosen when
+// it is still there (none chosen otherwise).
+void RepreencheComboDominio(QComboBox *combo, int lista);
 
 // Every entry of the list as a grid's drop-down column takes them: the text a combo box item
 // shows and its code, in the list's order.

@@ -310,15 +310,9 @@ void TfrmAchaRomaneio::LocalizaProduto(bool digitado)
 
 void TfrmAchaRomaneio::AoMostrar()
 {
-    const auto preenche = [](QComboBox *c, int lista) {
-        const QString valor = ValorComboDominio(c);
-        PreencheComboDominio(c, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(c, valor);
-    };
     for (QComboBox *c : {motorista_.filial, transportadora_.filial, cb_FilUsu_, cb_FilVen_, cliente_.filial, cb_FilPro_})
-        preenche(c, ListaFilial);
-    preenche(cb_ApeUsu_, ListaUsuario);
+        RepreencheComboDominio(c, ListaFilial);
+    RepreencheComboDominio(cb_ApeUsu_, ListaUsuario);
     if (dm_->qu_DinAchaRom->Active())
         Cancelar();
 }

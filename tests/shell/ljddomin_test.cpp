@@ -285,6 +285,26 @@ TEST_F(DominioTest, AGridDropDownTakesTheEntriesOfTheList)
     EXPECT_TRUE(filiais.contains({u"812 (Galpão) --> Desativado"_s, QVariant(u"812"_s)}));
 }
 
+// A screen fills its lists again at every showing: the code chosen before stays chosen while
+// the list still has it, and a list refilled with nothing chosen has nothing chosen.
+TEST_F(DominioTest, AListFilledAgainKeepsTheChosenCode)
+{
+    suite->Exec(u"INSERT INTO td_fil (codfil, nomfil, filati)"
+                " VALUES ('821', 'Loja Leste', 'T'), ('822', 'Loja Oeste', 'T')"_s);
+    QComboBox combo;
+    RepreencheComboDominio(&combo, 31);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    const int itens = combo.count();
+    DefineValorComboDominio(&combo, u"822"_s);
+    RepreencheComboDominio(&combo, 31);
+    EXPECT_EQ(combo.count(), itens);
+    EXPECT_EQ(ValorComboDominio(&combo), u"822"_s);
+    suite->Exec(u"DELETE FROM td_fil WHERE codfil = '822'"_s);
+    RepreencheComboDominio(&combo, 31);
+    EXPECT_EQ(combo.count(), itens - 1);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
 TEST_F(DominioTest, AFilterJoinsTheOwnConditionOfListsThatHaveTheirMarkFirst)
 {
     suite->Exec(uR"(

@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
 using namespace filtro_logistica;

@@ -297,6 +297,15 @@ QString rtfPlainText(const QString &rtf)
 }
 } // namespace
 
+QString RTFParaTextoEdicao(const QString &rtf)
+{
+    QString texto = ConverteRTFTexto(rtf);
+    texto.replace(kCrLf, QStringLiteral("\n"));
+    if (texto.endsWith(QLatin1Char('\n')))
+        texto.chop(1);
+    return texto;
+}
+
 QString ConverteRTFTexto(const QString &rtf, QWidget *form)
 {
     Q_UNUSED(form)
@@ -318,9 +327,10 @@ QString ConverteRTFTexto(const QString &rtf, QWidget *form)
 QString TextoParaRTF(const QString &texto)
 {
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 ");
-    for (const QChar c : texto) {
-        if (c == QLatin1Char('\r'))
-            continue;
+    QString linhas = texto;
+    linhas.replace(kCrLf, QStringLiteral("\n"));
+    linhas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QChar c : linhas) {
         if (c == QLatin1Char('\n'))
             rtf += QStringLiteral("\\par ");
         else if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
@@ -331,15 +341,6 @@ QString TextoParaRTF(const QString &texto)
             rtf += QStringLiteral("\\u") + QString::number(qint16(c.unicode())) + QLatin1Char('?');
     }
     return rtf + QStringLiteral("\\par }");
-}
-
-QString RTFParaTextoEdicao(const QString &rtf)
-{
-    QString texto = ConverteRTFTexto(rtf);
-    texto.replace(kCrLf, QStringLiteral("\n"));
-    if (texto.endsWith(QLatin1Char('\n')))
-        texto.chop(1);
-    return texto;
 }
 
 // ---- hatched picture ----

@@ -26,17 +26,17 @@ bool EANValido(const QString &codigo);
 // Three letters A-Z followed by four digits (upper-cased first; further characters ignored).
 bool PlacaValida(const QString &placa);
 
+// A stored rich text as a plain text box shows it: the lines ConverteRTFTexto (below) reads,
+// joined by line feeds, without a break after the last; TextoParaRTF of it gives them back.
+QString RTFParaTextoEdicao(const QString &rtf);
 // The plain text of a rich text, one line per paragraph, each line ended by CR LF; a text
 // that does not start with "{\rtf" is only split into such lines, and a blank text comes
 // back as it is. The form parameter is not used.
 QString ConverteRTFTexto(const QString &rtf, QWidget *form = nullptr);
-// Plain text as the smallest rich text that ConverteRTFTexto (and the server's Rtf2Txt) reads
-// back line for line: one paragraph a line, carriage returns dropped, "\", "{" and "}"
-// escaped, characters beyond ASCII as Unicode escapes.
+// Plain text as the smallest rich text ConverteRTFTexto reads back: one paragraph a line (LF,
+// CR LF or CR), the characters "\\", "{" and "}" escaped, the others beyond ASCII as Unicode
+// escapes. What a user edits in a rich-text column is stored so.
 QString TextoParaRTF(const QString &texto);
-// A stored rich text as a plain text box shows it: ConverteRTFTexto's lines joined by line
-// feeds, without a break after the last; TextoParaRTF of it gives the same lines back.
-QString RTFParaTextoEdicao(const QString &rtf);
 // A JPEG (quality 100) of the rectangle's size, filled with the fill colour and hatched at
 // 45 degrees every 8 pixels with the line colour.
 QByteArray GeraImagemHachurada(const QRect &retangulo, const QColor &corLinha, const QColor &corFundo);

@@ -21,13 +21,6 @@ TfrmMsgDBError *g_instancia = nullptr;
 
 const QString kQuebra = QStringLiteral("\r\n");
 
-QString textoExcecao(const std::exception &erro)
-{
-    if (auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
-}
-
 // Replaces only the first occurrence, keeping case.
 QString trocaPrimeira(QString texto, const QString &de, const QString &para)
 {
@@ -128,7 +121,7 @@ void TfrmMsgDBError::TrataExcecao(QObject *, const std::exception &erro)
 {
     if (dynamic_cast<const EAbort *>(&erro))
         return;   // a silent exception: the user already saw why
-    const QString mensagem = textoExcecao(erro);
+    const QString mensagem = ExceptionText(erro);
     if (emTratamento_) {
         // An error while an error is being shown: its text, plainly, never a second translation.
         ShowMessageBox(mensagem, QStringLiteral("Erro"), mb::ICONERROR | mb::OK);

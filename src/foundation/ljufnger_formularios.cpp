@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QScrollArea>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -109,6 +110,35 @@ QColor CorObrigatorio() { return QApplication::palette().color(QPalette::ToolTip
 QColor CorHabilitado() { return QApplication::palette().color(QPalette::Base); }
 QColor CorDesabilitado() { return QApplication::palette().color(QPalette::Button); }
 QColor CorControle(const QWidget *controle) { return controle->palette().color(QPalette::Base); }
+
+void PintaFundo(QWidget *controle, const QColor &cor)
+{
+    QPalette p = controle->palette();
+    p.setColor(QPalette::Base, cor);
+    controle->setPalette(p);
+}
+
+void PintaCampo(QWidget *controle, bool habilitado)
+{
+    PintaFundo(controle, habilitado ? CorHabilitado() : CorDesabilitado());
+}
+
+void HabilitaCampo(QWidget *controle, bool habilita, const QColor &corHabilitado)
+{
+    controle->setEnabled(habilita);
+    PintaFundo(controle, habilita ? corHabilitado : CorDesabilitado());
+}
+
+QDate DiaEmBranco() { return QDate(1899, 12, 30); }
+
+void PreparaDataEmBranco(QDateEdit *data)
+{
+    data->setMinimumDate(DiaEmBranco());
+    data->setSpecialValueText(QStringLiteral(" "));
+    data->setDate(DiaEmBranco());
+}
+
+bool DataEmBranco(const QDateEdit *data) { return data->date() == DiaEmBranco() || !data->date().isValid(); }
 
 int TagControle(const QObject *controle) { return controle->property("Tag").toInt(); }
 int HelpContextControle(const QObject *controle) { return controle->property("HelpContext").toInt(); }

@@ -1,10 +1,12 @@
 // Form helpers shared by the screens: enabling and colouring of controls by their "Tag" and
-// "HelpContext" properties, the digit limiter of numeric edits, splitters, the Close command,
-// and the values one screen hands to the next screen it opens.
+// "HelpContext" properties, date boxes that may be blank, the digit limiter of numeric edits,
+// splitters, the Close command, and the values one screen hands to the next screen it opens.
 #pragma once
 #include <QColor>
+#include <QDate>
 #include <QString>
 
+class QDateEdit;
 class QObject;
 class QWidget;
 class QGroupBox;
@@ -15,6 +17,13 @@ QColor CorHabilitado();    // the window background
 QColor CorDesabilitado();  // the button face
 // The background colour a control was painted with.
 QColor CorControle(const QWidget *controle);
+// Paints only the control's background (the Base colour of its palette).
+void PintaFundo(QWidget *controle, const QColor &cor);
+// A box's background: the window colour when it takes typing (true), the button face when not.
+void PintaCampo(QWidget *controle, bool habilitado);
+// A box switched on, enabled and painted in the colour given (the window colour unless said
+// otherwise), or off, disabled and painted in the button face.
+void HabilitaCampo(QWidget *controle, bool habilita, const QColor &corHabilitado = CorHabilitado());
 
 // The "Tag" and "HelpContext" properties of a control (0 when not set).
 int TagControle(const QObject *controle);
@@ -28,6 +37,14 @@ void ColoreControles(QWidget *container);
 // Enables (painting by the conventions) or disables (button face) the direct children of the
 // group box whose Tag is the given non-zero value; check boxes are left alone.
 void HabilitaFiltro(QGroupBox *grupo, int tag, bool habilita);
+
+// Date boxes that may be left blank: the blank is a day before any date a user picks
+// (30/12/1899), shown as nothing.
+QDate DiaEmBranco();
+// Makes the box blankable (the blank day its minimum, shown as nothing) and blank.
+void PreparaDataEmBranco(QDateEdit *data);
+// The box holds the blank day (or no valid date).
+bool DataEmBranco(const QDateEdit *data);
 
 // For a key typed into a numeric control: the key, or QChar(0) / QChar(7) when the digit
 // goes beyond what the control's format shows. Controls: an edit bound to a numeric field

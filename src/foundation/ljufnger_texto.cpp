@@ -297,6 +297,15 @@ QString rtfPlainText(const QString &rtf)
 }
 } // namespace
 
+QString RTFParaTextoEdicao(const QString &rtf)
+{
+    QString texto = ConverteRTFTexto(rtf);
+    texto.replace(kCrLf, QStringLiteral("\n"));
+    if (texto.endsWith(QLatin1Char('\n')))
+        texto.chop(1);
+    return texto;
+}
+
 QString ConverteRTFTexto(const QString &rtf, QWidget *form)
 {
     Q_UNUSED(form)

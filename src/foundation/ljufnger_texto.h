@@ -26,6 +26,9 @@ bool EANValido(const QString &codigo);
 // Three letters A-Z followed by four digits (upper-cased first; further characters ignored).
 bool PlacaValida(const QString &placa);
 
+// A stored rich text as a plain text box shows it: the lines ConverteRTFTexto (below) reads,
+// joined by line feeds, without a break after the last; TextoParaRTF of it gives them back.
+QString RTFParaTextoEdicao(const QString &rtf);
 // The plain text of a rich text, one line per paragraph, each line ended by CR LF; a text
 // that does not start with "{\rtf" is only split into such lines, and a blank text comes
 // back as it is. The form parameter is not used.

@@ -66,6 +66,21 @@ QString CodificaSenha(const QString &filial, const QString &codigo, int variante
     return QString::number(static_cast<qint64>(digest));
 }
 
+DigestosSenha CalculaDigestosSenha(const QString &filial, const QString &codigo, const QString &senha)
+{
+    DigestosSenha d;
+    try {
+        d.senha1 = CodificaSenha(filial, codigo, 1, senha);
+        d.senha2 = CodificaSenha(filial, codigo, 2, senha);
+    } catch (const EConvertError &) {
+        // a user code that is no number has no legacy digests
+        d.senha1.clear();
+        d.senha2.clear();
+    }
+    d.csenha = DigestParaHex(MD5Texto(senha.trimmed()));
+    return d;
+}
+
 bool ConfereUsuarioSenha(const QString &usuario, const QString &senha, QString &filusu, QString &codusu,
                          QString &permissoes)
 {

@@ -17,6 +17,13 @@ bool LocalizaUsuario(const QString &texto, QString &filusu, QString &codusu);
 // The legacy digest (variant 1 for SENHA1, 2 for SENHA2): empty when the trimmed password,
 // branch or user code is empty; EConvertError when the user code is not a number.
 QString CodificaSenha(const QString &filial, const QString &codigo, int variante, const QString &senha);
+// The three digests a typed password is compared by: the legacy pair of the user's branch and
+// code (both empty where CodificaSenha gives none or the code is not a number) and the MD5
+// digest of the trimmed password in hexadecimal.
+struct DigestosSenha {
+    QString senha1, senha2, csenha;
+};
+DigestosSenha CalculaDigestosSenha(const QString &filial, const QString &codigo, const QString &senha);
 // User (external code when the text is a number, else the nickname, as typed) and password
 // match, by the MD5 digest when the user has one, else by the legacy digests. On success
 // the user's key and permission text.

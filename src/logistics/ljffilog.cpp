@@ -1,9 +1,11 @@
 #include "logistics/ljffilog.h"
 #include "ui_ljffilog.h"
 
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "logistics/ljdfilog.h"
+#include "logistics/ljffilog_comum.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
@@ -17,27 +19,16 @@
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
+using namespace filtro_logistica;
 
 TfrmFiltroLogistica *frmFiltroLogistica = nullptr;
 
 namespace {
 
 constexpr int ListaDepartamentos = 4;
-constexpr int ListaFiliais = 31;
-constexpr int ListaUsuarios = 39;
-constexpr int ListaNaturezas = 60;
-constexpr int ListaSituacoesItem = 84;
-constexpr int ListaRegioes = 85;
-// The blank of a date picker: the day before any date the user picks.
-const QDate kDataVazia(1899, 12, 30);
 const QString kFormatoData = u"dd/MM/yyyy"_s;
 
-bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
-
-QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
 QString TextoCombo(const QComboBox *combo) { return combo->currentIndex() < 0 ? QString() : combo->currentText(); }
-
-bool DataVazia(const QDateEdit *data) { return data->date() == kDataVazia; }
 
 // A number typed with the decimal comma (digits, at most one comma); a point or a blank fails.
 bool Numero(const QString &texto, double &valor)
@@ -73,23 +64,6 @@ struct Montagem {
     }
 };
 
-void Colore(QWidget *w, bool ativo)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::Base : QPalette::Button));
-    w->setPalette(p);
-}
-
-void Limpa(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->clear();
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setCurrentIndex(-1);
-    else if (auto *d = qobject_cast<QDateEdit *>(w))
-        d->setDate(kDataVazia);
-}
-
 } // namespace
 
 TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmFiltroLogistica)
@@ -97,25 +71,9 @@ TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(
     ui->setupUi(this);
     setObjectName(u"frmFiltroLogistica"_s);
     resize(560, 720);
-    ui->cb_Tip->addItem(u"Orçamentos e Notas Fiscais"_s, u"A"_s);
-    ui->cb_Tip->addItem(u"Somente Orçamentos"_s, u"O"_s);
-    ui->cb_Tip->addItem(u"Somente Notas Fiscais"_s, u"N"_s);
-    ui->cb_Tip->setCurrentIndex(0);
+    PreparaCriterios(*ui);
     ui->cb_FlgCar->addItem(u"Aberto"_s, u"A"_s);
     ui->cb_FlgCar->addItem(u"Fechado"_s, u"F"_s);
-    for (QLineEdit *e : {ui->ed_SerDoc, ui->ed_Placa})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-            const int cursor = e->cursorPosition();
-            e->setText(texto.toUpper());
-            e->setCursorPosition(cursor);
-        });
-    ui->ed_EcfDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), ui->ed_EcfDoc));
-    ui->ed_NumDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,8}"_s), ui->ed_NumDoc));
-    for (QDateEdit *d : {ui->ed_PerIni, ui->ed_PerFim, ui->cb_DatCriIni, ui->cb_DatCriFim}) {
-        d->setMinimumDate(kDataVazia);
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kDataVazia);
-    }
     ui->ed_Nompar->setReadOnly(true);
     ui->ed_NomMot->setReadOnly(true);
     for (QCheckBox *caixa : findChildren<QCheckBox *>()) {
@@ -183,42 +141,18 @@ void TfrmFiltroLogistica::Marcacao(QCheckBox *caixa)
         entradas = {ui->cb_flgivo_exceto};
     else
         for (QWidget *w : grupo->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != caixa && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
-                               || qobject_cast<QDateEdit *>(w) || qobject_cast<QToolButton *>(w)))
+            if (w != caixa && Entrada(w))
                 entradas << w;
     for (QWidget *w : entradas) {
         const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
         w->setEnabled(ativo && !nome);
-        Colore(w, ativo);
+        PintaCampo(w, ativo);
         if (!ativo)
             Limpa(w);
     }
 }
 
-// A group the document kind allows or not: its caption and labels greyed when not.
-void TfrmFiltroLogistica::Habilita(QWidget *grupo, bool ativo)
-{
-    grupo->setEnabled(ativo);
-    QPalette p = grupo->palette();
-    p.setColor(QPalette::WindowText, ativo ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::gray));
-    grupo->setPalette(p);
-}
-
-void TfrmFiltroLogistica::cb_TipChange()
-{
-    const QString tipo = ui->cb_Tip->currentData().toString();
-    const bool orcamento = tipo == u"O"_s;
-    const bool nota = tipo == u"N"_s;
-    Habilita(ui->gb_Orc, orcamento);
-    Habilita(ui->gb_Doc, nota);
-    Habilita(ui->gb_Nat, nota);
-    if (!orcamento)
-        ui->ck_Orc->setChecked(false);
-    if (!nota) {
-        ui->ck_Doc->setChecked(false);
-        ui->ck_Nat->setChecked(false);
-    }
-}
+void TfrmFiltroLogistica::cb_TipChange() { AplicaTipoDocumento(*ui); }
 
 void TfrmFiltroLogistica::showEvent(QShowEvent *event)
 {
@@ -236,12 +170,8 @@ void TfrmFiltroLogistica::FormShow()
         {ui->cb_flgivo, ListaSituacoesItem}, {ui->cb_flgivo_exceto, ListaSituacoesItem},
         {ui->cb_Regiao, ListaRegioes}, {ui->cb_Nat, ListaNaturezas},     {ui->cb_Dep, ListaDepartamentos},
     };
-    for (const auto &[combo, lista] : listas) {
-        const QString valor = Valor(combo);
-        PreencheComboDominio(combo, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(combo, valor);
-    }
+    for (const auto &[combo, lista] : listas)
+        RepreencheComboDominio(combo, lista);
     if (ui->ck_Par->isChecked())
         ui->ed_Nompar->setText(TdmFiltroLogistica::AbreNome(*Dados().qr_Par, Valor(ui->cb_FilPar), ui->cb_CodPar->text()));
     if (ui->ck_Mot->isChecked())
@@ -268,39 +198,12 @@ void TfrmFiltroLogistica::SelecionaFiltros(QString &filtro)
 
 // ---------------------------------------------------------------- normalising
 
-void TfrmFiltroLogistica::cb_CodOrcExit()
-{
-    if (!Vazio(Valor(ui->cb_FilOrc)) && !Vazio(ui->cb_CodOrc->text()))
-        ui->cb_CodOrc->setText(PreencheEsquerda(ui->cb_CodOrc->text().trimmed(), u'0', 8));
-}
-
-void TfrmFiltroLogistica::ed_NumDocExit()
-{
-    if (!ui->ed_NumDoc->text().isEmpty())
-        ui->ed_NumDoc->setText(PreencheEsquerda(ui->ed_NumDoc->text().trimmed(), u' ', 6));
-}
+void TfrmFiltroLogistica::cb_CodOrcExit() { NormalizaOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
+void TfrmFiltroLogistica::ed_NumDocExit() { NormalizaNota(ui->ed_NumDoc); }
 
 void TfrmFiltroLogistica::LocalizaParceiro(bool motorista, bool comChave)
 {
-    QComboBox *filial = motorista ? ui->cb_FilMot : ui->cb_FilPar;
-    QLineEdit *codigo = motorista ? ui->cb_CodMot : ui->cb_CodPar;
-    QLineEdit *nome = motorista ? ui->ed_NomMot : ui->ed_Nompar;
-    QString fil, cod;
-    if (comChave) {
-        cod = PreencheEsquerda(codigo->text().trimmed(), u' ', 6);
-        codigo->setText(cod);
-        fil = Valor(filial);
-        if (Vazio(fil) || Vazio(cod))
-            return;
-    }
-    if (!frmAchaPar)
-        return;
-    const bool achou = motorista ? frmAchaPar->LocalizaMotorista(fil, cod) : frmAchaPar->LocalizaParceiro(fil, cod);
-    if (!achou)
-        return;
-    DefineValorComboDominio(filial, fil);
-    codigo->setText(PreencheEsquerda(cod, u' ', 6));
-    nome->setText(TdmFiltroLogistica::AbreNome(motorista ? *Dados().qr_Mot : *Dados().qr_Par, fil, codigo->text()));
+    filtro_logistica::LocalizaParceiro(*ui, motorista ? *Dados().qr_Mot : *Dados().qr_Par, motorista, comChave);
 }
 
 void TfrmFiltroLogistica::cb_CodParExit() { LocalizaParceiro(false, true); }
@@ -308,14 +211,7 @@ void TfrmFiltroLogistica::cb_CodMotExit() { LocalizaParceiro(true, true); }
 void TfrmFiltroLogistica::bt_CodParClick() { LocalizaParceiro(false, false); }
 void TfrmFiltroLogistica::bt_CodMotClick() { LocalizaParceiro(true, false); }
 
-void TfrmFiltroLogistica::bt_CodOrcClick()
-{
-    QString filial, numero;
-    if (::LocalizaOrcamento(filial, numero)) {
-        DefineValorComboDominio(ui->cb_FilOrc, filial);
-        ui->cb_CodOrc->setText(numero);
-    }
-}
+void TfrmFiltroLogistica::bt_CodOrcClick() { EscolheOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
 
 void TfrmFiltroLogistica::cb_RefProExit()
 {
@@ -332,19 +228,7 @@ void TfrmFiltroLogistica::bt_RefProClick()
         ui->cb_RefPro->setText(referencia);
 }
 
-void TfrmFiltroLogistica::DecimalExit(QLineEdit *campo)
-{
-    QString texto = campo->text();
-    if (Vazio(texto))
-        return;
-    if (!texto.contains(u','))
-        texto += u",00"_s;
-    else if (texto.endsWith(u','))
-        texto += u"00"_s;
-    else if (texto.size() >= 2 && texto.at(texto.size() - 2) == u',')
-        texto += u'0';
-    campo->setText(texto);
-}
+void TfrmFiltroLogistica::DecimalExit(QLineEdit *campo) { CompletaDecimal(campo); }
 
 // ---------------------------------------------------------------- OK
 
@@ -372,9 +256,9 @@ QString TfrmFiltroLogistica::Validacao() const
                      const QString &ordem) {
         if (!caixa->isChecked())
             return;
-        erro(DataVazia(ini), inicial);
-        erro(DataVazia(fim), final);
-        erro(!DataVazia(ini) && !DataVazia(fim) && ini->date() > fim->date(), ordem);
+        erro(DataEmBranco(ini), inicial);
+        erro(DataEmBranco(fim), final);
+        erro(!DataEmBranco(ini) && !DataEmBranco(fim) && ini->date() > fim->date(), ordem);
     };
     if (ui->ck_Orc->isChecked()) {
         erro(Vazio(Valor(ui->cb_FilOrc)), u"Informe a filial do orçamento!"_s);

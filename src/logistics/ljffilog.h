@@ -57,7 +57,6 @@ private:
     TdmFiltroLogistica &Dados() const;
     void FormShow();
     void Marcacao(QCheckBox *caixa);
-    void Habilita(QWidget *grupo, bool ativo);
     void LocalizaParceiro(bool motorista, bool comChave);
 
     Ui::TfrmFiltroLogistica *ui;

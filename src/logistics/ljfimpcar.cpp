@@ -4,11 +4,13 @@
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_config.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "logistics/ljdfilog.h"
 #include "logistics/ljdimpcar.h"
+#include "logistics/ljffilog_comum.h"
 #include "logistics/ljrimpcar.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
@@ -16,6 +18,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfrelat.h"
@@ -24,53 +27,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
+using namespace filtro_logistica;
 
 TfrmIMPCAR *frmIMPCAR = nullptr;
 
 namespace {
 
-constexpr int ListaFiliais = 31;
-constexpr int ListaUsuarios = 39;
-constexpr int ListaNaturezas = 60;
-constexpr int ListaSituacoesItem = 84;
-constexpr int ListaRegioes = 85;
 const QString kAviso = u"Aviso"_s;
 const QString kConferencia = u"S"_s;
 const QString kFechamento = u"F"_s;
 const QString kPadrao = u"Padrão"_s;
-// The blank of a date picker: the day before any date the user picks.
-const QDate kDataVazia(1899, 12, 30);
-
-bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
-QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
-QDate Data(const QDateEdit *data) { return data->date() == kDataVazia ? QDate() : data->date(); }
-
-// The base colour of an input: the window colour, the button face or the hint colour.
-void Colore(QWidget *w, QPalette::ColorRole papel)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(papel));
-    w->setPalette(p);
-}
-
-void Limpa(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->clear();
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setCurrentIndex(-1);
-    else if (auto *d = qobject_cast<QDateEdit *>(w))
-        d->setDate(kDataVazia);
-}
-
-bool Entrada(const QWidget *w)
-{
-    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
-           || qobject_cast<const QDateEdit *>(w) || qobject_cast<const QToolButton *>(w);
-}
+QDate Data(const QDateEdit *data) { return DataEmBranco(data) ? QDate() : data->date(); }
 
 } // namespace
 
@@ -84,24 +53,8 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
     ui->cb_tiprel->addItem(u"Simples Conferência"_s, kConferencia);
     ui->cb_tiprel->addItem(u"Fechamento de Carga "_s, kFechamento);
     ui->cb_tiprel->setCurrentIndex(-1);
-    Colore(ui->cb_tiprel, QPalette::ToolTipBase);
-    ui->cb_Tip->addItem(u"Orçamentos e Notas Fiscais"_s, u"A"_s);
-    ui->cb_Tip->addItem(u"Somente Orçamentos"_s, u"O"_s);
-    ui->cb_Tip->addItem(u"Somente Notas Fiscais"_s, u"N"_s);
-    ui->cb_Tip->setCurrentIndex(0);
-    for (QLineEdit *e : {ui->ed_SerDoc, ui->ed_Placa})
-        connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-            const int cursor = e->cursorPosition();
-            e->setText(texto.toUpper());
-            e->setCursorPosition(cursor);
-        });
-    ui->ed_EcfDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,3}"_s), ui->ed_EcfDoc));
-    ui->ed_NumDoc->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,8}"_s), ui->ed_NumDoc));
-    for (QDateEdit *d : {ui->ed_PerIni, ui->ed_PerFim, ui->cb_DatCriIni, ui->cb_DatCriFim}) {
-        d->setMinimumDate(kDataVazia);
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kDataVazia);
-    }
+    PintaFundo(ui->cb_tiprel, CorObrigatorio());
+    PreparaCriterios(*ui);
     ui->sp_Filtros->SetAlign(alLeft);
 
     // the load list: the print mark toggles with a single click; every cell in the button face
@@ -234,36 +187,13 @@ void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
     for (QWidget *w : entradas) {
         const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
         w->setEnabled(ativo && !nome && modoPesquisa_);
-        Colore(w, ativo && modoPesquisa_ ? QPalette::Base : QPalette::Button);
+        PintaCampo(w, ativo && modoPesquisa_);
         if (!ativo)
             Limpa(w);
     }
 }
 
-// A group the document kind allows or not: its caption greyed when not.
-void TfrmIMPCAR::Habilita(QWidget *grupo, bool ativo)
-{
-    grupo->setEnabled(ativo);
-    QPalette p = grupo->palette();
-    p.setColor(QPalette::WindowText, ativo ? QApplication::palette().color(QPalette::WindowText) : QColor(Qt::gray));
-    grupo->setPalette(p);
-}
-
-void TfrmIMPCAR::cb_TipChange()
-{
-    const QString tipo = ui->cb_Tip->currentData().toString();
-    const bool orcamento = tipo == u"O"_s;
-    const bool nota = tipo == u"N"_s;
-    Habilita(ui->gb_Orc, orcamento);
-    Habilita(ui->gb_Doc, nota);
-    Habilita(ui->gb_Nat, nota);
-    if (!orcamento)
-        ui->ck_Orc->setChecked(false);
-    if (!nota) {
-        ui->ck_Doc->setChecked(false);
-        ui->ck_Nat->setChecked(false);
-    }
-}
+void TfrmIMPCAR::cb_TipChange() { AplicaTipoDocumento(*ui); }
 
 void TfrmIMPCAR::showEvent(QShowEvent *event)
 {
@@ -336,38 +266,12 @@ TRBPopupMenu *TfrmIMPCAR::MenuDoTipo() const
 
 // ---------------------------------------------------------------- normalising
 
-void TfrmIMPCAR::cb_CodOrcExit()
-{
-    if (!Vazio(Valor(ui->cb_FilOrc)) && !Vazio(ui->cb_CodOrc->text()))
-        ui->cb_CodOrc->setText(PreencheEsquerda(ui->cb_CodOrc->text().trimmed(), u'0', 8));
-}
-
-void TfrmIMPCAR::ed_NumDocExit()
-{
-    if (!ui->ed_NumDoc->text().isEmpty())
-        ui->ed_NumDoc->setText(PreencheEsquerda(ui->ed_NumDoc->text().trimmed(), u' ', 6));
-}
+void TfrmIMPCAR::cb_CodOrcExit() { NormalizaOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
+void TfrmIMPCAR::ed_NumDocExit() { NormalizaNota(ui->ed_NumDoc); }
 
 void TfrmIMPCAR::LocalizaParceiro(bool motorista, bool comChave)
 {
-    QComboBox *filial = motorista ? ui->cb_FilMot : ui->cb_FilPar;
-    QLineEdit *codigo = motorista ? ui->cb_CodMot : ui->cb_CodPar;
-    QLineEdit *nome = motorista ? ui->ed_NomMot : ui->ed_Nompar;
-    QString fil, cod;
-    if (comChave) {
-        cod = PreencheEsquerda(codigo->text().trimmed(), u' ', 6);
-        codigo->setText(cod);
-        fil = Valor(filial);
-        if (Vazio(fil) || Vazio(cod))
-            return;
-    }
-    if (!frmAchaPar)
-        return;
-    if (!(motorista ? frmAchaPar->LocalizaMotorista(fil, cod) : frmAchaPar->LocalizaParceiro(fil, cod)))
-        return;
-    DefineValorComboDominio(filial, fil);
-    codigo->setText(PreencheEsquerda(cod, u' ', 6));
-    nome->setText(TdmFiltroLogistica::AbreNome(motorista ? *dm_->qr_Mot : *dm_->qr_Par, fil, codigo->text()));
+    filtro_logistica::LocalizaParceiro(*ui, motorista ? *dm_->qr_Mot : *dm_->qr_Par, motorista, comChave);
 }
 
 void TfrmIMPCAR::cb_CodParExit() { LocalizaParceiro(false, true); }
@@ -394,28 +298,9 @@ void TfrmIMPCAR::LocalizaCarga(bool comChave)
 void TfrmIMPCAR::cb_CodCarExit() { LocalizaCarga(true); }
 void TfrmIMPCAR::bt_CodCarClick() { LocalizaCarga(false); }
 
-void TfrmIMPCAR::bt_CodOrcClick()
-{
-    QString filial, numero;
-    if (::LocalizaOrcamento(filial, numero)) {
-        DefineValorComboDominio(ui->cb_FilOrc, filial);
-        ui->cb_CodOrc->setText(numero);
-    }
-}
+void TfrmIMPCAR::bt_CodOrcClick() { EscolheOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
 
-void TfrmIMPCAR::DecimalExit(QLineEdit *campo)
-{
-    QString texto = campo->text();
-    if (Vazio(texto))
-        return;
-    if (!texto.contains(u','))
-        texto += u",00"_s;
-    else if (texto.endsWith(u','))
-        texto += u"00"_s;
-    else if (texto.size() >= 2 && texto.at(texto.size() - 2) == u',')
-        texto += u'0';
-    campo->setText(texto);
-}
+void TfrmIMPCAR::DecimalExit(QLineEdit *campo) { CompletaDecimal(campo); }
 
 // ---------------------------------------------------------------- search
 
@@ -484,15 +369,11 @@ void TfrmIMPCAR::bt_PesquisarClick()
     if (!ui->bt_Pesquisar->isEnabled() || !ValidaFiltros())
         return;
     dm_->VinculaRomaneio();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     bool achou = false;
-    try {
+    {
+        const WaitCursor espera;
         achou = dm_->Pesquisa(Filtros());
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     if (!achou) {
         ExibeMensagem(u"Não existem dados para esta busca!"_s, kAviso, TipoMensagem::Aviso);
         dm_->qr_carga->Close();

@@ -66,7 +66,6 @@ protected:
 private:
     void FormShow();
     void Marcacao(QCheckBox *caixa);
-    void Habilita(QWidget *grupo, bool ativo);
     void LocalizaParceiro(bool motorista, bool comChave);
     void LocalizaCarga(bool comChave);
     QString TipoRelatorio() const;

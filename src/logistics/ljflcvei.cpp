@@ -1,6 +1,7 @@
 #include "logistics/ljflcvei.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
@@ -9,6 +10,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -38,26 +40,7 @@ const QString kOrdemTransportadora = u"Transportadora"_s;
 const QString kNomeTransportadora = u"CASE REL.TIPPAR WHEN 'T' THEN CLI.NOMCLI ELSE NULL END"_s;
 
 // An input of a ticked criterion takes the hint colour; of an unticked one, the button face.
-void Pinta(QWidget *w, bool ativo)
-{
-    w->setEnabled(ativo);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::ToolTipBase : QPalette::Button));
-    w->setPalette(p);
-}
-
-QLineEdit *Edicao(const QString &nome, int tamanho, QWidget *pai, bool maiusculas)
-{
-    auto *e = Nomeado(new QLineEdit(pai), nome);
-    e->setMaxLength(tamanho);
-    if (maiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &texto) {
-            const int cursor = e->cursorPosition();
-            e->setText(texto.toUpper());
-            e->setCursorPosition(cursor);
-        });
-    return e;
-}
+void Pinta(QWidget *w, bool ativo) { HabilitaCampo(w, ativo, CorObrigatorio()); }
 
 } // namespace
 
@@ -90,7 +73,7 @@ TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
                               QLineEdit *&edicao) {
         QGridLayout *l = grupo(u"gb_"_s + sufixo, titulo);
         caixa = Nomeado(new QCheckBox(condicoes), u"ck_"_s + sufixo);
-        edicao = Edicao(u"ed_"_s + sufixo, tamanho, condicoes, true);
+        edicao = CaixaTexto(u"ed_"_s + sufixo, tamanho, Maiusculas::AoDigitar, condicoes);
         l->addWidget(caixa, 0, 0);
         l->addWidget(edicao, 0, 1);
     };
@@ -99,10 +82,10 @@ TfrmLocalizaVeiculo::TfrmLocalizaVeiculo(QWidget *parent)
     QGridLayout *transp = grupo(u"gb_Transportadora"_s, u"Transportadora"_s);
     ck_Transportadora_ = Nomeado(new QCheckBox(u"Código"_s, condicoes), u"ck_Transportadora"_s);
     cb_FilTransp_ = Nomeado(new QComboBox(condicoes), u"cb_FilTransp"_s);
-    cb_CodTransp_ = Edicao(u"cb_CodTransp"_s, 6, condicoes, false);
+    cb_CodTransp_ = CaixaTexto(u"cb_CodTransp"_s, 6, Maiusculas::Nao, condicoes);
     bt_CodTransp_ = Nomeado(new QToolButton(condicoes), u"bt_CodTransp"_s);
     bt_CodTransp_->setText(u"..."_s);
-    ed_RazTransp_ = Edicao(u"ed_RazTransp"_s, 60, condicoes, false);
+    ed_RazTransp_ = CaixaTexto(u"ed_RazTransp"_s, 60, Maiusculas::Nao, condicoes);
     ed_RazTransp_->setReadOnly(true);
     ed_RazTransp_->setFocusPolicy(Qt::NoFocus);
     transp->addWidget(ck_Transportadora_, 0, 0);
@@ -209,9 +192,7 @@ std::optional<QStringList> TfrmLocalizaVeiculo::SelecionaVeiculos()
 {
     if (Exibindo())
         return std::nullopt;
-    const QString filial = ValorComboDominio(cb_FilTransp_);
-    PreencheComboDominio(cb_FilTransp_, ListaFiliais);
-    DefineValorComboDominio(cb_FilTransp_, filial);
+    RepreencheComboDominio(cb_FilTransp_, ListaFiliais);
     for (QPushButton *b : {bt_MarcaTodos(), bt_DesmarcaTodos(), bt_InvSelecao()})
         b->setVisible(true);
     Grade()->setColumnHidden(Grade()->ColumnIndex(AjustaNomeBanco(u"VIRTUAL"_s)), false);
@@ -287,14 +268,10 @@ void TfrmLocalizaVeiculo::ExecutaPesquisa()
     if (ck_Marca_->isChecked())
         q.ParamByName(u"MARVEI"_s).SetAsString(ed_Marca_->text() + u'%');
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     if (q.IsEmpty()) {
         q.Close();
         ExibeMensagem(u"Nenhum veículo satisfaz a condição!"_s, kAviso, TipoMensagem::Aviso);

@@ -13,14 +13,6 @@ namespace {
 const QString kQuantidade = u"#,0.00;-#,0.00"_s;
 const QString kValor = u"#,0.00;(#,0.00)"_s;
 
-QFont Fonte(double pontos, bool negrito = false)
-{
-    QFont f(u"DejaVu Sans"_s);
-    f.setPointSizeF(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
 // An element in a font, aligned.
 Element &Com(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
 {
@@ -55,12 +47,12 @@ void TfrmRIMPCAR::MontaLayout()
     rp.pipeline = u"pp_con"_s;
     rp.SetPaper(u"A4"_s);
     rp.landscape = false;
-    const QFont texto = Fonte(8), negrito = Fonte(8, true);
+    const QFont texto = ReportFont(8), negrito = ReportFont(8, true);
 
     Band &cab = rp.PageHeader(25);
-    Com(cab.Add(MakeLabel(u"lbTitulo"_s, {0, 0, 197, 7}, u"Conferência de Carga"_s)), Fonte(12, true),
+    Com(cab.Add(MakeLabel(u"lbTitulo"_s, {0, 0, 197, 7}, u"Conferência de Carga"_s)), ReportFont(12, true),
         Qt::AlignHCenter | Qt::AlignTop);
-    Com(cab.Add(MakeField(u"dbRazSoc"_s, {0, 8, 130, 5}, u"pp_fil"_s, u"RAZSOC"_s)), Fonte(9, true));
+    Com(cab.Add(MakeField(u"dbRazSoc"_s, {0, 8, 130, 5}, u"pp_fil"_s, u"RAZSOC"_s)), ReportFont(9, true));
     Com(cab.Add(MakeLabel(u"lbData"_s, {150, 8, 12, 5}, u"Data:"_s)), texto);
     Element &data = Com(cab.Add(MakeSystem(u"svData"_s, {162, 8, 35, 5}, SystemKind::Date)), texto);
     data.displayFormat = u"dd/mm/yyyy"_s;

@@ -2,6 +2,7 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_texto.h"
 #include "foundation/ljusqlad.h"
@@ -12,6 +13,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -168,7 +170,7 @@ TfrmAchaCom::TfrmAchaCom(QWidget *parent)
         HabilitaCampo(cb_ordenacao_, on);
     });
     HabilitaCampo(cb_ordenacao_, false);
-    connect(edNroSerie_, &QLineEdit::textEdited, this, [this](const QString &t) { edNroSerie_->setText(t.toUpper()); });
+    UpperCaseOnTyping(edNroSerie_);
     connect(edSubserie_, &QLineEdit::editingFinished, this,
             [this] { edSubserie_->setText(AlinhaDireita(edSubserie_->text(), 3)); });
     connect(edNroNota_, &QLineEdit::editingFinished, this,

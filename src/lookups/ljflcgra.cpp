@@ -1,6 +1,7 @@
 #include "lookups/ljflcgra.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -15,6 +16,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -51,20 +53,6 @@ const char16_t *const kOrdens[][2] = {
     {u"Referência de grade", u"IPR.REFPRO"},
 };
 
-QLineEdit *Edicao(const QString &nome, int tamanho, QWidget *pai)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    if (tamanho > 0)
-        e->setMaxLength(tamanho);
-    return e;
-}
-
-QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
-{
-    return Nomeado(new QCheckBox(texto, pai), nome);
-}
-
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
     return Nomeado(new QComboBox(pai), nome);
@@ -78,12 +66,7 @@ QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
 // Enabled fields take the window colour, disabled ones the button face.
 void Habilita(QWidget *w, bool on, bool informacao = false)
 {
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    const QPalette &app = QApplication::palette();
-    p.setColor(QPalette::Base, !on ? app.color(QPalette::Button)
-                                   : informacao ? app.color(QPalette::ToolTipBase) : app.color(QPalette::Base));
-    w->setPalette(p);
+    HabilitaCampo(w, on, informacao ? CorObrigatorio() : CorHabilitado());
 }
 
 // A decimal typed with a comma or a point; false when it is not a number.
@@ -115,15 +98,15 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     auto *lg = new QVBoxLayout(pgGeral_);
     auto *busca = Grupo(u"gbBusca"_s, u"&Busca:"_s, pgGeral_);
     auto *lb = new QGridLayout(busca);
-    CheckBoxRef_ = Caixa(u"CheckBoxRef"_s, u"Referência Grade"_s, busca);
-    ckREFBAS_ = Caixa(u"ckREFBAS"_s, u"Referência Básica"_s, busca);
-    ckREFEAN_ = Caixa(u"ckREFEAN"_s, u"Referência Venda"_s, busca);
-    ckREFFOR_ = Caixa(u"ckREFFOR"_s, u"Ref. Fornecedor"_s, busca);
-    edReferencia_ = Edicao(u"edReferencia"_s, 30, busca);
-    edREFBAS_ = Edicao(u"edREFBAS"_s, 20, busca);
+    CheckBoxRef_ = CaixaMarcacao(u"CheckBoxRef"_s, u"Referência Grade"_s, busca);
+    ckREFBAS_ = CaixaMarcacao(u"ckREFBAS"_s, u"Referência Básica"_s, busca);
+    ckREFEAN_ = CaixaMarcacao(u"ckREFEAN"_s, u"Referência Venda"_s, busca);
+    ckREFFOR_ = CaixaMarcacao(u"ckREFFOR"_s, u"Ref. Fornecedor"_s, busca);
+    edReferencia_ = CaixaTexto(u"edReferencia"_s, 30, Maiusculas::Nao, busca);
+    edREFBAS_ = CaixaTexto(u"edREFBAS"_s, 20, Maiusculas::Nao, busca);
     edREFBAS_->setToolTip(u"Utilize o sinal % para indicar referência parcial"_s);
-    edREFEAN_ = Edicao(u"edREFEAN"_s, 20, busca);
-    edREFFOR_ = Edicao(u"edREFFOR"_s, 30, busca);
+    edREFEAN_ = CaixaTexto(u"edREFEAN"_s, 20, Maiusculas::Nao, busca);
+    edREFFOR_ = CaixaTexto(u"edREFFOR"_s, 30, Maiusculas::Nao, busca);
     int linha = 0;
     for (auto [caixa, edicao] : {std::pair{CheckBoxRef_, edReferencia_}, std::pair{ckREFBAS_, edREFBAS_},
                                  std::pair{ckREFEAN_, edREFEAN_}, std::pair{ckREFFOR_, edREFFOR_}}) {
@@ -133,7 +116,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
         QCheckBox *c = caixa;
         connect(c, &QCheckBox::toggled, this, [this, c](bool on) { MarcaReferencia(c, on); });
     }
-    ckAtivos_ = Caixa(u"ckAtivos"_s, u"Desconsidera produtos desativados"_s, busca);
+    ckAtivos_ = CaixaMarcacao(u"ckAtivos"_s, u"Desconsidera produtos desativados"_s, busca);
     ckAtivos_->setChecked(true);
     lb->addWidget(ckAtivos_, linha++, 0, 1, 2);
     lg->addWidget(busca);
@@ -146,29 +129,29 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
         l->addWidget(b, 1, 1);
     };
     gbNome_ = Grupo(u"gbNome"_s, u"&Nome do produto:"_s, pgGeral_);
-    edGradeInicia_ = Edicao(u"edGradeInicia"_s, 30, gbNome_);
-    edGradeCom_ = Edicao(u"edGradeCom"_s, 30, gbNome_);
+    edGradeInicia_ = CaixaTexto(u"edGradeInicia"_s, 30, Maiusculas::Nao, gbNome_);
+    edGradeCom_ = CaixaTexto(u"edGradeCom"_s, 30, Maiusculas::Nao, gbNome_);
     par(gbNome_, edGradeInicia_, u"Inicia com"_s, edGradeCom_, u"Contém"_s);
     lg->addWidget(gbNome_);
     gbGrade_ = Grupo(u"gbGrade"_s, u"&Grade:"_s, pgGeral_);
-    edDivisao_ = Edicao(u"edDivisao"_s, 10, gbGrade_);
-    edSubdivisao_ = Edicao(u"edSubdivisao"_s, 10, gbGrade_);
+    edDivisao_ = CaixaTexto(u"edDivisao"_s, 10, Maiusculas::Nao, gbGrade_);
+    edSubdivisao_ = CaixaTexto(u"edSubdivisao"_s, 10, Maiusculas::Nao, gbGrade_);
     par(gbGrade_, edDivisao_, u"Divisão"_s, edSubdivisao_, u"Subdivisão"_s);
     lg->addWidget(gbGrade_);
     gbMarca_ = Grupo(u"gbMarca"_s, u"&Marca:"_s, pgGeral_);
-    edMarIni_ = Edicao(u"edMarIni"_s, 30, gbMarca_);
-    edMarCon_ = Edicao(u"edMarCon"_s, 30, gbMarca_);
+    edMarIni_ = CaixaTexto(u"edMarIni"_s, 30, Maiusculas::Nao, gbMarca_);
+    edMarCon_ = CaixaTexto(u"edMarCon"_s, 30, Maiusculas::Nao, gbMarca_);
     par(gbMarca_, edMarIni_, u"Inicia com"_s, edMarCon_, u"Contém"_s);
     lg->addWidget(gbMarca_);
     gbEspecificacao_ = Grupo(u"gbEspecificacao"_s, u"&Especificação:"_s, pgGeral_);
-    edEspeIni_ = Edicao(u"edEspeIni"_s, 30, gbEspecificacao_);
-    edEspeCom_ = Edicao(u"edEspeCom"_s, 30, gbEspecificacao_);
+    edEspeIni_ = CaixaTexto(u"edEspeIni"_s, 30, Maiusculas::Nao, gbEspecificacao_);
+    edEspeCom_ = CaixaTexto(u"edEspeCom"_s, 30, Maiusculas::Nao, gbEspecificacao_);
     par(gbEspecificacao_, edEspeIni_, u"Inicia com"_s, edEspeCom_, u"Contém"_s);
     lg->addWidget(gbEspecificacao_);
     gbPalavras_ = Grupo(u"gbPalavras"_s, u"Palavras &associadas ao produto:"_s, pgGeral_);
     auto *lp = new QHBoxLayout(gbPalavras_);
-    edFonetica_ = Edicao(u"edFonetica"_s, 30, gbPalavras_);
-    ckGrafia_ = Caixa(u"ckGrafia"_s, u"Ignora grafia"_s, gbPalavras_);
+    edFonetica_ = CaixaTexto(u"edFonetica"_s, 30, Maiusculas::Nao, gbPalavras_);
+    ckGrafia_ = CaixaMarcacao(u"ckGrafia"_s, u"Ignora grafia"_s, gbPalavras_);
     ckGrafia_->setChecked(true);
     lp->addWidget(edFonetica_, 1);
     lp->addWidget(ckGrafia_);
@@ -190,21 +173,21 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     gbOutros_ = Grupo(u"gbOutros"_s, u"&Outros Filtros:"_s, pgOutros_);
     auto *lf = new QGridLayout(gbOutros_);
     linha = 0;
-    CheckBoxProdutor_ = Caixa(u"CheckBoxProdutor"_s, u"Produtor"_s, gbOutros_);
+    CheckBoxProdutor_ = CaixaMarcacao(u"CheckBoxProdutor"_s, u"Produtor"_s, gbOutros_);
     edMarcaFil_ = Combo(u"edMarcaFil"_s, gbOutros_);
-    ComboDlgMarca_ = Edicao(u"ComboDlgMarca"_s, 6, gbOutros_);
+    ComboDlgMarca_ = CaixaTexto(u"ComboDlgMarca"_s, 6, Maiusculas::Nao, gbOutros_);
     DBNOMMAR_ = new QLabel(gbOutros_);
     DBNOMMAR_->setObjectName(u"DBNOMMAR"_s);
     lf->addWidget(CheckBoxProdutor_, linha, 0);
     lf->addWidget(edMarcaFil_, linha, 1);
     lf->addWidget(ComboDlgMarca_, linha++, 2);
     lf->addWidget(DBNOMMAR_, linha++, 1, 1, 2);
-    CheckBoxDepto_ = Caixa(u"CheckBoxDepto"_s, u"Departamento"_s, gbOutros_);
+    CheckBoxDepto_ = CaixaMarcacao(u"CheckBoxDepto"_s, u"Departamento"_s, gbOutros_);
     ComboDepto_ = Combo(u"ComboDepto"_s, gbOutros_);
     lf->addWidget(CheckBoxDepto_, linha, 0);
     lf->addWidget(ComboDepto_, linha++, 1, 1, 2);
     for (int n = 0; n < 4; ++n) {
-        CheckBoxClasse_[n] = Caixa(u"CheckBoxClasse%1"_s.arg(n + 1), QString(), gbOutros_);
+        CheckBoxClasse_[n] = CaixaMarcacao(u"CheckBoxClasse%1"_s.arg(n + 1), QString(), gbOutros_);
         DBTextClass_[n] = new QLabel(u"%1ª Classe"_s.arg(n + 1), gbOutros_);
         DBTextClass_[n]->setObjectName(u"DBTextClass%1"_s.arg(n + 1));
         ComboClasse_[n] = Combo(u"ComboClasse%1"_s.arg(n + 1), gbOutros_);
@@ -214,20 +197,20 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
         lf->addLayout(rot, linha, 0);
         lf->addWidget(ComboClasse_[n], linha++, 1, 1, 2);
     }
-    ck_cla_ = Caixa(u"ck_cla"_s, u"Classificação"_s, gbOutros_);
+    ck_cla_ = CaixaMarcacao(u"ck_cla"_s, u"Classificação"_s, gbOutros_);
     cb_filcla_ = Combo(u"cb_filcla"_s, gbOutros_);
-    cb_seqcla_ = Edicao(u"cb_seqcla"_s, 10, gbOutros_);
-    ed_descla_ = Edicao(u"ed_descla"_s, 0, gbOutros_);
+    cb_seqcla_ = CaixaTexto(u"cb_seqcla"_s, 10, Maiusculas::Nao, gbOutros_);
+    ed_descla_ = CaixaTexto(u"ed_descla"_s, 0, Maiusculas::Nao, gbOutros_);
     ed_descla_->setReadOnly(true);
     lf->addWidget(ck_cla_, linha, 0);
     lf->addWidget(cb_filcla_, linha, 1);
     lf->addWidget(cb_seqcla_, linha++, 2);
     lf->addWidget(ed_descla_, linha++, 1, 1, 2);
-    ck_lpc_ = Caixa(u"ck_lpc"_s, u"Prod. Controlado"_s, gbOutros_);
+    ck_lpc_ = CaixaMarcacao(u"ck_lpc"_s, u"Prod. Controlado"_s, gbOutros_);
     cb_lpc_ = Combo(u"cb_lpc"_s, gbOutros_);
     lf->addWidget(ck_lpc_, linha, 0);
     lf->addWidget(cb_lpc_, linha++, 1, 1, 2);
-    ck_ProprioTerceiro_ = Caixa(u"ck_ProprioTerceiro"_s, u"Produção"_s, gbOutros_);
+    ck_ProprioTerceiro_ = CaixaMarcacao(u"ck_ProprioTerceiro"_s, u"Produção"_s, gbOutros_);
     cb_ProprioTerceiro_ = Combo(u"cb_ProprioTerceiro"_s, gbOutros_);
     cb_ProprioTerceiro_->addItem(u"Produção Própria"_s, u"P"_s);
     cb_ProprioTerceiro_->addItem(u"Terceiro"_s, u"T"_s);
@@ -238,9 +221,9 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
 
     gbFornecedor_ = Grupo(u"gbFornecedor"_s, u"&Fornecedor:"_s, pgOutros_);
     auto *lfo = new QGridLayout(gbFornecedor_);
-    ckFornecedor_ = Caixa(u"ckFornecedor"_s, u"Código"_s, gbFornecedor_);
+    ckFornecedor_ = CaixaMarcacao(u"ckFornecedor"_s, u"Código"_s, gbFornecedor_);
     edFilFor_ = Combo(u"edFilFor"_s, gbFornecedor_);
-    edCodFor_ = Edicao(u"edCodFor"_s, 6, gbFornecedor_);
+    edCodFor_ = CaixaTexto(u"edCodFor"_s, 6, Maiusculas::Nao, gbFornecedor_);
     DBNOMCLI_ = new QLabel(gbFornecedor_);
     DBNOMCLI_->setObjectName(u"DBNOMCLI"_s);
     DBULTNOM_ = new QLabel(gbFornecedor_);
@@ -254,9 +237,9 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
 
     gbValor_ = Grupo(u"gbValor"_s, u"&Valor de Venda:"_s, pgOutros_);
     auto *lv = new QHBoxLayout(gbValor_);
-    ckPrecoVenda_ = Caixa(u"ckPrecoVenda"_s, QString(), gbValor_);
-    edPrecoDe_ = Edicao(u"edPrecoDe"_s, 16, gbValor_);
-    edPrecoAte_ = Edicao(u"edPrecoAte"_s, 16, gbValor_);
+    ckPrecoVenda_ = CaixaMarcacao(u"ckPrecoVenda"_s, QString(), gbValor_);
+    edPrecoDe_ = CaixaTexto(u"edPrecoDe"_s, 16, Maiusculas::Nao, gbValor_);
+    edPrecoAte_ = CaixaTexto(u"edPrecoAte"_s, 16, Maiusculas::Nao, gbValor_);
     for (QLineEdit *e : {edPrecoDe_, edPrecoAte_})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), e));
     lv->addWidget(ckPrecoVenda_);
@@ -941,14 +924,10 @@ void TfrmAchaGra::ExecutaPesquisa()
     Grade()->SetSelected(colunas);
     ConfiguraColunas();
     Grade()->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(!MultiSelecao() || q.Fields(i).FieldName().compare(u"VIRTUAL"_s, Qt::CaseInsensitive) != 0);
     if (Field *preco = q.FindField(u"PRECOV"_s))

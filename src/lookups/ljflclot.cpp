@@ -2,6 +2,7 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -14,6 +15,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -38,38 +40,6 @@ using namespace Qt::StringLiterals;
 TfrmAchaLot *frmAchaLot = nullptr;
 
 namespace {
-
-const QDate kSemData(1899, 12, 30);
-
-void Colore(QWidget *w, bool on, QPalette::ColorRole ligado)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    const QPalette app = QApplication::palette();
-    p.setColor(QPalette::Base, on ? app.color(ligado) : app.color(QPalette::Button));
-    w->setPalette(p);
-}
-
-QLineEdit *Leitura(const QString &nome, QWidget *pai)
-{
-    auto *e = Nomeado(new QLineEdit(pai), nome);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QDateEdit *Data(const QString &nome, QWidget *pai)
-{
-    auto *d = Nomeado(new QDateEdit(pai), nome);
-    d->setDisplayFormat(u"dd/MM/yyyy"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kSemData);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(kSemData);
-    return d;
-}
-
-bool Vazia(const QDateEdit *d) { return d->date() == kSemData || !d->date().isValid(); }
 
 // The ORDER BY of each sort, on the outer select over the derived table TAB.
 const QStringList kOrdens{u"Fornecedor, Referência de Grade e Número do Lote"_s,
@@ -107,10 +77,10 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     cdRefPro_ = Nomeado(new QLineEdit(gRef), u"cdRefPro"_s);
     btRefPro_ = Nomeado(new QToolButton(gRef), u"btcdRefPro"_s);
     btRefPro_->setText(u"..."_s);
-    edDesMat_ = Leitura(u"edDesMat"_s, gRef);
-    edEspMat_ = Leitura(u"edEspMat"_s, gRef);
-    edNomDiv_ = Leitura(u"edNomDiv"_s, gRef);
-    edNomSub_ = Leitura(u"edNomSub"_s, gRef);
+    edDesMat_ = CaixaLeitura(u"edDesMat"_s, gRef);
+    edEspMat_ = CaixaLeitura(u"edEspMat"_s, gRef);
+    edNomDiv_ = CaixaLeitura(u"edNomDiv"_s, gRef);
+    edNomSub_ = CaixaLeitura(u"edNomSub"_s, gRef);
     lr->addWidget(ckRefPro_, 0, 0);
     lr->addWidget(cdRefPro_, 0, 1);
     lr->addWidget(btRefPro_, 0, 2);
@@ -128,8 +98,8 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     cdCodFor_->setMaxLength(6);
     btCodFor_ = Nomeado(new QToolButton(gFor), u"btcdCodFor"_s);
     btCodFor_->setText(u"..."_s);
-    edNomFor_ = Leitura(u"edNomFor"_s, gFor);
-    edUltNom_ = Leitura(u"edUltNom"_s, gFor);
+    edNomFor_ = CaixaLeitura(u"edNomFor"_s, gFor);
+    edUltNom_ = CaixaLeitura(u"edUltNom"_s, gFor);
     lf->addWidget(ckFornecedor_, 0, 0);
     lf->addWidget(cbFilFor_, 0, 1);
     lf->addWidget(cdCodFor_, 0, 2);
@@ -162,8 +132,8 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     auto *gVal = new QGroupBox(u"&Data de Validade:"_s, pagina);
     auto *lv = new QHBoxLayout(gVal);
     ckValidade_ = Nomeado(new QCheckBox(gVal), u"ckValidade"_s);
-    edInicial_ = Data(u"edInicial"_s, gVal);
-    edFinal_ = Data(u"edFinal"_s, gVal);
+    edInicial_ = CaixaData(u"edInicial"_s, gVal);
+    edFinal_ = CaixaData(u"edFinal"_s, gVal);
     lv->addWidget(ckValidade_);
     lv->addWidget(edInicial_, 1);
     lv->addWidget(edFinal_, 1);
@@ -191,7 +161,7 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     auto liga = [this](QCheckBox *caixa, QList<QWidget *> campos, QPalette::ColorRole cor) {
         auto aplica = [this, campos, cor](bool on) {
             for (QWidget *w : campos)
-                Colore(w, on, cor);
+                HabilitaCampo(w, on, QApplication::palette().color(cor));
             if (on && isVisible() && !campos.isEmpty())
                 campos.first()->setFocus();
         };
@@ -204,8 +174,8 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     liga(ckLote_, {edNumLot_}, QPalette::ToolTipBase);
     liga(ckValidade_, {edInicial_, edFinal_}, QPalette::ToolTipBase);
     connect(ckValidade_, &QCheckBox::clicked, this, [this] {
-        edInicial_->setDate(kSemData);
-        edFinal_->setDate(kSemData);
+        edInicial_->setDate(DiaEmBranco());
+        edFinal_->setDate(DiaEmBranco());
     });
     connect(cdRefPro_, &QLineEdit::editingFinished, this, [this] {
         if (!cdRefPro_->text().trimmed().isEmpty())
@@ -350,7 +320,7 @@ void TfrmAchaLot::CarregaFiltros()
         for (QDateEdit *d : {edInicial_, edFinal_}) {
             const QDate data =
                 QDate::fromString(ini.ReadString(secao, d->objectName(), u"31/12/1899"_s), u"dd/MM/yyyy"_s);
-            d->setDate(data.isValid() ? data : kSemData);
+            d->setDate(data.isValid() ? data : DiaEmBranco());
         }
     }
     if (!itemTravado_) {
@@ -369,7 +339,7 @@ void TfrmAchaLot::TravaItem(bool travado)
 {
     itemTravado_ = travado;
     ckRefPro_->setEnabled(!travado);
-    Colore(cdRefPro_, !travado && ckRefPro_->isChecked(), QPalette::ToolTipBase);
+    HabilitaCampo(cdRefPro_, !travado && ckRefPro_->isChecked(), CorObrigatorio());
     btRefPro_->setEnabled(!travado && ckRefPro_->isChecked());
 }
 
@@ -387,8 +357,8 @@ void TfrmAchaLot::ReiniciaFiltros()
     for (MaskEdit *e : {edNroSerie_, edSubserie_, edNroNota_})
         e->DefineTexto(QString());
     cbFilFor_->setCurrentIndex(-1);
-    edInicial_->setDate(kSemData);
-    edFinal_->setDate(kSemData);
+    edInicial_->setDate(DiaEmBranco());
+    edFinal_->setDate(DiaEmBranco());
     edNumLot_->setEnabled(false);
     dm_->qrDin_Lote().Close();
     dm_->qr_SaldoLote().Close();
@@ -465,8 +435,8 @@ void TfrmAchaLot::Pesquisa()
     const QString serie = edNroSerie_->Texto(), subserie = edSubserie_->Texto(), nota = edNroNota_->Texto();
     const QString lote = edNumLot_->text();
     if (ref.trimmed().isEmpty() && QString(filFor + codFor).trimmed().isEmpty() &&
-        QString(serie + nota + subserie).trimmed().isEmpty() && lote.trimmed().isEmpty() && Vazia(edInicial_) &&
-        Vazia(edFinal_)) {
+        QString(serie + nota + subserie).trimmed().isEmpty() && lote.trimmed().isEmpty() && DataEmBranco(edInicial_) &&
+        DataEmBranco(edFinal_)) {
         ExibeMensagem(u"Preencha pelo menos uma das condições ao lado antes de iniciar a pesquisa"_s, u"Aviso"_s,
                       TipoMensagem::Aviso);
         Paginas()->setCurrentIndex(0);
@@ -478,7 +448,7 @@ void TfrmAchaLot::Pesquisa()
         }
         return;
     }
-    if (ckValidade_->isChecked() && (Vazia(edInicial_) || Vazia(edFinal_))) {
+    if (ckValidade_->isChecked() && (DataEmBranco(edInicial_) || DataEmBranco(edFinal_))) {
         ExibeMensagem(u"Informe a data inicial e final para o filtro!"_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
@@ -488,7 +458,7 @@ void TfrmAchaLot::Pesquisa()
     const bool porSubserie = ckCompra_->isChecked() && !subserie.trimmed().isEmpty();
     const bool porNota = ckCompra_->isChecked() && !nota.trimmed().isEmpty();
     const bool porLote = ckLote_->isChecked() && !lote.trimmed().isEmpty();
-    const bool porValidade = ckValidade_->isChecked() && !Vazia(edInicial_) && !Vazia(edFinal_);
+    const bool porValidade = ckValidade_->isChecked() && !DataEmBranco(edInicial_) && !DataEmBranco(edFinal_);
     if (porValidade && edInicial_->date() > edFinal_->date()) {
         ExibeMensagem(u"Data inicial não pode ser maior que a data final"_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
@@ -544,14 +514,10 @@ void TfrmAchaLot::Pesquisa()
 
     q.SetFiltered(false);
     q.SetFilter(QString());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     LimpaEscolha();
     if (q.IsEmpty()) {
         q.Close();

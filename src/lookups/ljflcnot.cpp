@@ -42,30 +42,6 @@ TfrmLocalizaNF *frmLocalizaNF = nullptr;
 
 namespace {
 
-const QDate kSemData(1899, 12, 30);
-
-template <typename W>
-W *ComTag(W *w, const QString &nome, int tag)
-{
-    w->setObjectName(nome);
-    if (tag)
-        w->setProperty("Tag", tag);
-    return w;
-}
-
-QDateEdit *Data(const QString &nome, int tag, QWidget *pai)
-{
-    auto *d = ComTag(new QDateEdit(pai), nome, tag);
-    d->setDisplayFormat(u"dd/MM/yyyy"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kSemData);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(kSemData);
-    return d;
-}
-
-bool Vazia(const QDateEdit *d) { return d->date() == kSemData || !d->date().isValid(); }
-
 bool Inteiro(const QString &texto)
 {
     bool ok = false;
@@ -83,8 +59,6 @@ double Valor(const QString &texto, bool *ok)
     return v;
 }
 
-QString Combo(const QComboBox *c) { return c->currentIndex() < 0 ? QString() : c->currentData().toString(); }
-
 }  // namespace
 
 TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
@@ -96,13 +70,8 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
     resize(1050, 640);
     btOK()->setText(u"    O&K"_s);
     btOK()->setToolTip(u"Seleciona a nota fiscal. Via teclado use F12"_s);
-    btCancelar_ = ComTag(new QPushButton(u"&Cancelar"_s, this), u"btCancelar"_s, 0);
-    btCancelar_->setToolTip(u"Cancela a pesquisa. Via teclado use Esc."_s);
-    btCancelar_->setAutoDefault(false);
+    btCancelar_ = BotaoCancelar(u"btCancelar"_s, u"Cancela a pesquisa. Via teclado use Esc."_s);
     btCancelar_->setEnabled(false);
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        if (auto *barra = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout()))
-            barra->insertWidget(barra->indexOf(btOK()), btCancelar_);
 
     pn_Filtros_ = new QWidget;
     pn_Filtros_->setObjectName(u"pn_Filtros"_s);
@@ -111,15 +80,12 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gCli = new QGroupBox(u"Parceiro"_s, pn_Filtros_);
     auto *lc = new QGridLayout(gCli);
-    ch_Cliente_ = ComTag(new QCheckBox(u"Código"_s, gCli), u"ch_Cliente"_s, 4);
+    ch_Cliente_ = CaixaMarcacao(u"ch_Cliente"_s, u"Código"_s, gCli, 4);
     cb_FilCli_ = ComTag(new QComboBox(gCli), u"cb_FilCli"_s, 4);
-    cd_CodCli_ = ComTag(new QLineEdit(gCli), u"cd_CodCli"_s, 4);
-    cd_CodCli_->setMaxLength(6);
+    cd_CodCli_ = CaixaTexto(u"cd_CodCli"_s, 6, Maiusculas::Nao, gCli, 4);
     btCliente_ = ComTag(new QToolButton(gCli), u"btcd_CodCli"_s, 4);
     btCliente_->setText(u"..."_s);
-    ed_NomCli_ = ComTag(new QLineEdit(gCli), u"ed_NomCli"_s, 0);
-    ed_NomCli_->setReadOnly(true);
-    ed_NomCli_->setFocusPolicy(Qt::NoFocus);
+    ed_NomCli_ = CaixaLeitura(u"ed_NomCli"_s, gCli);
     lc->addWidget(ch_Cliente_, 0, 0);
     lc->addWidget(cb_FilCli_, 0, 1);
     lc->addWidget(cd_CodCli_, 0, 2);
@@ -129,10 +95,9 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gDoc = new QGroupBox(u"Documento"_s, pn_Filtros_);
     auto *ld = new QGridLayout(gDoc);
-    ch_Documento_ = ComTag(new QCheckBox(gDoc), u"ch_Documento"_s, 2);
+    ch_Documento_ = CaixaMarcacao(u"ch_Documento"_s, QString(), gDoc, 2);
     cb_FilDoc_ = ComTag(new QComboBox(gDoc), u"cb_FilDoc"_s, 2);
-    ed_SerDoc_ = ComTag(new QLineEdit(gDoc), u"ed_SerDoc"_s, 2);
-    ed_SerDoc_->setMaxLength(2);
+    ed_SerDoc_ = CaixaTexto(u"ed_SerDoc"_s, 2, Maiusculas::AoDigitar, gDoc, 2);
     ed_EcfDoc_ = ComTag(new MaskEdit(u"999;1; "_s, gDoc), u"ed_EcfDoc"_s, 2);
     ed_NumDoc_ = ComTag(new MaskEdit(u"999999;1; "_s, gDoc), u"ed_NumDoc"_s, 2);
     ld->addWidget(ch_Documento_, 0, 0);
@@ -147,9 +112,9 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gPer = new QGroupBox(u"Período"_s, pn_Filtros_);
     auto *lp = new QHBoxLayout(gPer);
-    ch_Periodo_ = ComTag(new QCheckBox(gPer), u"ch_Periodo"_s, 1);
-    dt_PerIni_ = Data(u"dt_PerIni"_s, 1, gPer);
-    dt_PerFim_ = Data(u"dt_PerFim"_s, 1, gPer);
+    ch_Periodo_ = CaixaMarcacao(u"ch_Periodo"_s, QString(), gPer, 1);
+    dt_PerIni_ = CaixaData(u"dt_PerIni"_s, gPer, 1);
+    dt_PerFim_ = CaixaData(u"dt_PerFim"_s, gPer, 1);
     lp->addWidget(ch_Periodo_);
     lp->addWidget(new QLabel(u"De"_s, gPer));
     lp->addWidget(dt_PerIni_, 1);
@@ -159,7 +124,7 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gVen = new QGroupBox(u"Vendedor"_s, pn_Filtros_);
     auto *lv = new QHBoxLayout(gVen);
-    ch_Vendedor_ = ComTag(new QCheckBox(gVen), u"ch_Vendedor"_s, 5);
+    ch_Vendedor_ = CaixaMarcacao(u"ch_Vendedor"_s, QString(), gVen, 5);
     cb_ApeVen_ = ComTag(new QComboBox(gVen), u"cb_ApeVen"_s, 5);
     lv->addWidget(ch_Vendedor_);
     lv->addWidget(cb_ApeVen_, 1);
@@ -167,7 +132,7 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gNat = new QGroupBox(u"Natureza "_s, pn_Filtros_);
     auto *ln = new QHBoxLayout(gNat);
-    ch_Natureza_ = ComTag(new QCheckBox(gNat), u"ch_Natureza"_s, 3);
+    ch_Natureza_ = CaixaMarcacao(u"ch_Natureza"_s, QString(), gNat, 3);
     cb_Nature_ = ComTag(new QComboBox(gNat), u"cb_Nature"_s, 3);
     ln->addWidget(ch_Natureza_);
     ln->addWidget(cb_Nature_, 1);
@@ -175,7 +140,7 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gVal = new QGroupBox(u"Valor"_s, pn_Filtros_);
     auto *lva = new QHBoxLayout(gVal);
-    ch_Valor_ = ComTag(new QCheckBox(gVal), u"ch_Valor"_s, 6);
+    ch_Valor_ = CaixaMarcacao(u"ch_Valor"_s, QString(), gVal, 6);
     ed_ValIni_ = ComTag(new QLineEdit(gVal), u"ed_ValIni"_s, 6);
     ed_ValFim_ = ComTag(new QLineEdit(gVal), u"ed_ValFim"_s, 6);
     lva->addWidget(ch_Valor_);
@@ -195,9 +160,9 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gAvu = new QGroupBox(u"Título Avulso"_s, pn_Filtros_);
     auto *la = new QGridLayout(gAvu);
-    ch_CodAvulsoIniCom_ = ComTag(new QCheckBox(u"Inicia com"_s, gAvu), u"ch_CodAvulsoIniCom"_s, 9);
+    ch_CodAvulsoIniCom_ = CaixaMarcacao(u"ch_CodAvulsoIniCom"_s, u"Inicia com"_s, gAvu, 9);
     ed_CODAVUIniCom_ = ComTag(new QLineEdit(gAvu), u"ed_CODAVUIniCom"_s, 9);
-    ch_CodAvulsoContem_ = ComTag(new QCheckBox(u"Contém"_s, gAvu), u"ch_CodAvulsoContem"_s, 10);
+    ch_CodAvulsoContem_ = CaixaMarcacao(u"ch_CodAvulsoContem"_s, u"Contém"_s, gAvu, 10);
     ed_CODAVUContem_ = ComTag(new QLineEdit(gAvu), u"ed_CODAVUContem"_s, 10);
     la->addWidget(ch_CodAvulsoIniCom_, 0, 0);
     la->addWidget(ed_CODAVUIniCom_, 0, 1);
@@ -208,13 +173,13 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
     auto *gCce = new QGroupBox(u"Ordenação"_s, pn_Filtros_);
     auto *lcc = new QHBoxLayout(gCce);
     ch_CartaCorrecao_ =
-        ComTag(new QCheckBox(u"Com carta de correção eletrônica"_s, gCce), u"ch_CartaCorrecao"_s, 11);
+        CaixaMarcacao(u"ch_CartaCorrecao"_s, u"Com carta de correção eletrônica"_s, gCce, 11);
     lcc->addWidget(ch_CartaCorrecao_);
     l->addWidget(gCce);
 
     auto *gEmi = new QGroupBox(u"Tipo de Emissão"_s, pn_Filtros_);
     auto *le = new QHBoxLayout(gEmi);
-    ch_TipoEmissao_ = ComTag(new QCheckBox(gEmi), u"ch_TipoEmissao"_s, 7);
+    ch_TipoEmissao_ = CaixaMarcacao(u"ch_TipoEmissao"_s, QString(), gEmi, 7);
     cb_TipoEmissao_ = ComTag(new QComboBox(gEmi), u"cb_TipoEmissao"_s, 7);
     cb_TipoEmissao_->addItems({u"Interna (Emissão pelo Sistema)"_s, u"Externa (Importação do XML)"_s});
     cb_TipoEmissao_->setCurrentIndex(-1);
@@ -224,9 +189,9 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
 
     auto *gSat = new QGroupBox(u"SAT"_s, pn_Filtros_);
     auto *ls = new QGridLayout(gSat);
-    ck_FiltraSerieSat_ = ComTag(new QCheckBox(u"Série SAT"_s, gSat), u"ck_FiltraSerieSat"_s, 12);
+    ck_FiltraSerieSat_ = CaixaMarcacao(u"ck_FiltraSerieSat"_s, u"Série SAT"_s, gSat, 12);
     ed_FiltraSerieSat_ = ComTag(new QLineEdit(gSat), u"ed_FiltraSerieSat"_s, 12);
-    ck_FiltraNumeroCFeSat_ = ComTag(new QCheckBox(u"Núm. CF-e"_s, gSat), u"ck_FiltraNumeroCFeSat"_s, 13);
+    ck_FiltraNumeroCFeSat_ = CaixaMarcacao(u"ck_FiltraNumeroCFeSat"_s, u"Núm. CF-e"_s, gSat, 13);
     ed_FiltraNumeroCFeSat_ = ComTag(new QLineEdit(gSat), u"ed_FiltraNumeroCFeSat"_s, 13);
     ls->addWidget(ck_FiltraSerieSat_, 0, 0);
     ls->addWidget(ed_FiltraSerieSat_, 0, 1);
@@ -255,17 +220,14 @@ TfrmLocalizaNF::TfrmLocalizaNF(QWidget *parent)
         connect(caixa, &QCheckBox::toggled, this, [grupo, tag](bool on) { HabilitaFiltro(grupo, tag, on); });
         HabilitaFiltro(grupo, tag, caixa->isChecked());
     }
-    connect(ed_SerDoc_, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = ed_SerDoc_->cursorPosition();
-        ed_SerDoc_->setText(t.toUpper());
-        ed_SerDoc_->setCursorPosition(pos);
-    });
     connect(ed_EcfDoc_, &QLineEdit::editingFinished, this,
             [this] { ed_EcfDoc_->DefineTexto(ed_EcfDoc_->Texto().trimmed().rightJustified(3, u' ')); });
     connect(ed_NumDoc_, &QLineEdit::editingFinished, this,
             [this] { ed_NumDoc_->DefineTexto(ed_NumDoc_->Texto().trimmed().rightJustified(6, u' ')); });
     connect(cd_CodCli_, &QLineEdit::editingFinished, this,
-            [this] { SaiCliente(Combo(cb_FilCli_), cd_CodCli_->text().trimmed().rightJustified(6, u' ')); });
+            [this] {
+                SaiCliente(ValorComboDominio(cb_FilCli_), cd_CodCli_->text().trimmed().rightJustified(6, u' '));
+            });
     connect(btCliente_, &QToolButton::clicked, this, [this] { SaiCliente(QString(), QString()); });
     connect(btCancelar_, &QPushButton::clicked, this, [this] { Cancelar(); });
 
@@ -370,9 +332,7 @@ void TfrmLocalizaNF::Cancelar()
     for (QCheckBox *caixa : pn_Filtros_->findChildren<QCheckBox *>())
         if (auto *grupo = qobject_cast<QGroupBox *>(caixa->parentWidget()))
             HabilitaFiltro(grupo, TagControle(caixa), caixa->isChecked());
-    QPalette p = cb_Ordem_->palette();
-    p.setColor(QPalette::Base, CorHabilitado());
-    cb_Ordem_->setPalette(p);
+    PintaFundo(cb_Ordem_, CorHabilitado());
 }
 
 void TfrmLocalizaNF::Recolhe(bool recolhido)
@@ -401,7 +361,7 @@ void TfrmLocalizaNF::AbreParceiro()
 {
     Query &p = dm_->qr_Parceiro();
     p.Close();
-    p.ParamByName(u"FILCLI"_s).SetAsString(Combo(cb_FilCli_));
+    p.ParamByName(u"FILCLI"_s).SetAsString(ValorComboDominio(cb_FilCli_));
     p.ParamByName(u"CODCLI"_s).SetAsString(cd_CodCli_->text());
     p.Open();
     ed_NomCli_->setText(p.IsEmpty() ? QString() : p.FieldByName(u"NOMCLI"_s).AsString());
@@ -411,15 +371,9 @@ void TfrmLocalizaNF::AoMostrar()
 {
     for (QCheckBox *caixa : {ch_CodAvulsoIniCom_, ch_CodAvulsoContem_, ck_FiltraSerieSat_, ck_FiltraNumeroCFeSat_})
         HabilitaFiltro(qobject_cast<QGroupBox *>(caixa->parentWidget()), TagControle(caixa), caixa->isChecked());
-    auto preenche = [](QComboBox *c, int lista) {
-        const QString valor = Combo(c);
-        PreencheComboDominio(c, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(c, valor);
-    };
-    preenche(cb_FilCli_, 31);
-    preenche(cb_FilDoc_, 31);
-    preenche(cb_ApeVen_, 55);
+    RepreencheComboDominio(cb_FilCli_, 31);
+    RepreencheComboDominio(cb_FilDoc_, 31);
+    RepreencheComboDominio(cb_ApeVen_, 55);
     {
         const QString natureza = cb_Nature_->currentText();
         cb_Nature_->clear();
@@ -456,8 +410,8 @@ void TfrmLocalizaNF::Restaura()
     Cancelar();
     for (QCheckBox *c : {ch_Periodo_, ch_Documento_, ch_Natureza_, ch_Cliente_, ch_Vendedor_, ch_Valor_})
         c->setChecked(false);
-    dt_PerIni_->setDate(kSemData);
-    dt_PerFim_->setDate(kSemData);
+    dt_PerIni_->setDate(DiaEmBranco());
+    dt_PerFim_->setDate(DiaEmBranco());
     cb_FilDoc_->setCurrentIndex(-1);
     ed_SerDoc_->clear();
     ed_EcfDoc_->DefineTexto(QString());
@@ -542,9 +496,9 @@ void TfrmLocalizaNF::ExecutaPesquisa()
     auto aviso = [](const QString &texto) { ExibeMensagem(texto, u"Aviso"_s, TipoMensagem::Aviso); };
 
     if (ch_Periodo_->isChecked()) {
-        if (Vazia(dt_PerFim_))
+        if (DataEmBranco(dt_PerFim_))
             dt_PerFim_->setDate(QDate::currentDate());
-        if (Vazia(dt_PerIni_)) {
+        if (DataEmBranco(dt_PerIni_)) {
             aviso(u"Selecione a data inicial do campo período!"_s);
             return;
         }
@@ -553,7 +507,7 @@ void TfrmLocalizaNF::ExecutaPesquisa()
             return;
         }
     }
-    const QString vendedor = Combo(cb_ApeVen_);
+    const QString vendedor = ValorComboDominio(cb_ApeVen_);
     if (ch_Vendedor_->isChecked() && vendedor.trimmed().isEmpty()) {
         aviso(u"Selecione um vendedor."_s);
         return;
@@ -614,7 +568,7 @@ void TfrmLocalizaNF::ExecutaPesquisa()
         return;
     }
     const bool doc = ch_Documento_->isChecked();
-    const QString filDoc = Combo(cb_FilDoc_), serDoc = ed_SerDoc_->text(), ecfDoc = ed_EcfDoc_->Texto(),
+    const QString filDoc = ValorComboDominio(cb_FilDoc_), serDoc = ed_SerDoc_->text(), ecfDoc = ed_EcfDoc_->Texto(),
                   numDoc = ed_NumDoc_->Texto();
     const bool porFilDoc = doc && !filDoc.trimmed().isEmpty();
     const bool porSerDoc = doc && !serDoc.trimmed().isEmpty();
@@ -642,7 +596,8 @@ void TfrmLocalizaNF::ExecutaPesquisa()
         }
     }
     const bool porCliente =
-        ch_Cliente_->isChecked() && !Combo(cb_FilCli_).trimmed().isEmpty() && !cd_CodCli_->text().trimmed().isEmpty();
+        ch_Cliente_->isChecked() && !ValorComboDominio(cb_FilCli_).trimmed().isEmpty()
+        && !cd_CodCli_->text().trimmed().isEmpty();
 
     Query &q = dm_->qr_DinLocalizaNF();
     q.Close();
@@ -669,7 +624,7 @@ void TfrmLocalizaNF::ExecutaPesquisa()
         sql.Add(u" AND VEN.CODVEN = "_s + QuotedStr(vendedor.mid(3, 6)));
     }
     if (porCliente) {
-        sql.Add(u" AND VEN.FILCLI = "_s + QuotedStr(Combo(cb_FilCli_)));
+        sql.Add(u" AND VEN.FILCLI = "_s + QuotedStr(ValorComboDominio(cb_FilCli_)));
         sql.Add(u" AND VEN.CODCLI = "_s + QuotedStr(cd_CodCli_->text()));
     }
     if (ch_Valor_->isChecked()) {

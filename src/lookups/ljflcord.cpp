@@ -1,6 +1,7 @@
 #include "lookups/ljflcord.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
@@ -12,6 +13,8 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -38,11 +41,6 @@ TfrmAchaOrd *frmAchaOrd = nullptr;
 
 namespace {
 
-QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
-{
-    return Nomeado(new QCheckBox(texto, pai), nome);
-}
-
 QComboBox *Lista(const QString &nome, QWidget *pai, const QList<QPair<QString, QString>> &itens = {})
 {
     auto *c = Nomeado(new QComboBox(pai), nome);
@@ -50,19 +48,6 @@ QComboBox *Lista(const QString &nome, QWidget *pai, const QList<QPair<QString, Q
         c->addItem(texto, valor);
     c->setCurrentIndex(-1);
     return c;
-}
-
-QLineEdit *Leitura(const QString &nome, QWidget *pai)
-{
-    auto *e = Nomeado(new QLineEdit(pai), nome);
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    return e;
-}
-
-QString Valor(const QComboBox *c)
-{
-    return c->currentIndex() < 0 ? QString() : c->currentData().toString();
 }
 
 QGroupBox *Grupo(const QString &titulo, QWidget *pai)
@@ -103,7 +88,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *pedido = Grupo(u"Pedido"_s, pagina);
     auto *lp = new QHBoxLayout(pedido);
-    chfilial_ = Caixa(u"chfilial"_s, u"Filial"_s, pedido);
+    chfilial_ = CaixaMarcacao(u"chfilial"_s, u"Filial"_s, pedido);
     cbFilial_ = Lista(u"cbFilial"_s, pedido);
     lp->addWidget(chfilial_);
     lp->addWidget(cbFilial_, 1);
@@ -126,7 +111,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *vendedor = Grupo(u"Vendedor"_s, pagina);
     auto *lv = new QHBoxLayout(vendedor);
-    chVendedor_ = Caixa(u"chVendedor"_s, QString(), vendedor);
+    chVendedor_ = CaixaMarcacao(u"chVendedor"_s, QString(), vendedor);
     cbvendedor_ = Lista(u"cbvendedor"_s, vendedor);
     lv->addWidget(chVendedor_);
     lv->addWidget(cbvendedor_, 1);
@@ -134,14 +119,14 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *cliente = Grupo(u"Cliente"_s, pagina);
     auto *lc = new QGridLayout(cliente);
-    chCliente_ = Caixa(u"chCliente"_s, QString(), cliente);
+    chCliente_ = CaixaMarcacao(u"chCliente"_s, QString(), cliente);
     cbfilcli_ = Lista(u"cbfilcli"_s, cliente);
     cdcliente_ = Nomeado(new QLineEdit(cliente), u"cdcliente"_s);
     cdcliente_->setMaxLength(6);
     btCliente_ = Nomeado(new QToolButton(cliente), u"btcdcliente"_s);
     btCliente_->setText(u"..."_s);
-    ednome_ = Leitura(u"ednome"_s, cliente);
-    edsobrenome_ = Leitura(u"edsobrenome"_s, cliente);
+    ednome_ = CaixaLeitura(u"ednome"_s, cliente);
+    edsobrenome_ = CaixaLeitura(u"edsobrenome"_s, cliente);
     lc->addWidget(chCliente_, 0, 0);
     lc->addWidget(cbfilcli_, 0, 1);
     lc->addWidget(cdcliente_, 0, 2);
@@ -157,13 +142,14 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     auto *m = new QVBoxLayout(mais);
     auto *aprovacao = Grupo(u"Aprovação de Crédito/Cliente"_s, mais);
     auto *la = new QGridLayout(aprovacao);
-    chAprov_ = Caixa(u"chAprov"_s, u"Aprovação de Crédito"_s, aprovacao);
+    chAprov_ = CaixaMarcacao(u"chAprov"_s, u"Aprovação de Crédito"_s, aprovacao);
     cbAprova_ = Lista(u"cbAprova"_s, aprovacao,
                       {{u"Aprovado"_s, u"A"_s}, {u"Reprovado"_s, u"R"_s}, {u"Em Aprovação"_s, u"E"_s}});
     lcDescAprova_ = Lista(u"lcDescAprova"_s, aprovacao);
     lcDescAprova_->setVisible(false);
-    ck_TipoEntrega_ = Caixa(u"ck_TipoEntrega"_s, u"Considerar o tipo\n\"Não Entrega (Apenas Orçamento)\""_s, aprovacao);
-    chAprCli_ = Caixa(u"chAprCli"_s, u"Aprovação de Cliente"_s, aprovacao);
+    ck_TipoEntrega_ =
+        CaixaMarcacao(u"ck_TipoEntrega"_s, u"Considerar o tipo\n\"Não Entrega (Apenas Orçamento)\""_s, aprovacao);
+    chAprCli_ = CaixaMarcacao(u"chAprCli"_s, u"Aprovação de Cliente"_s, aprovacao);
     cbAprCli_ = Lista(u"cbAprCli"_s, aprovacao, {{u"Aberto"_s, u"A"_s}, {u"Aprovado"_s, u"1"_s}, {u"Reprovado"_s, u"2"_s}});
     la->addWidget(chAprov_, 0, 0);
     la->addWidget(cbAprova_, 0, 1);
@@ -184,7 +170,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *situacao = Grupo(u"Situação do DAV/PV"_s, mais);
     auto *ls = new QHBoxLayout(situacao);
-    ck_Situacao_ = Caixa(u"ck_Situacao"_s, QString(), situacao);
+    ck_Situacao_ = CaixaMarcacao(u"ck_Situacao"_s, QString(), situacao);
     cb_Situacao_ = Lista(u"cb_Situacao"_s, situacao,
                          {{u"Aberto"_s, u"A"_s}, {u"Cancelado"_s, u"C"_s}, {u"Vendido"_s, u"E"_s}});
     ls->addWidget(ck_Situacao_);
@@ -193,12 +179,12 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *produto = Grupo(u"Produto"_s, mais);
     auto *lpr = new QGridLayout(produto);
-    chProduto_ = Caixa(u"chProduto"_s, u"Descrição"_s, produto);
+    chProduto_ = CaixaMarcacao(u"chProduto"_s, u"Descrição"_s, produto);
     cdproduto_ = Nomeado(new QLineEdit(produto), u"cdproduto"_s);
     btProduto_ = Nomeado(new QToolButton(produto), u"btcdproduto"_s);
     btProduto_->setText(u"..."_s);
-    eddesmat_ = Leitura(u"eddesmat"_s, produto);
-    edespmat_ = Leitura(u"edespmat"_s, produto);
+    eddesmat_ = CaixaLeitura(u"eddesmat"_s, produto);
+    edespmat_ = CaixaLeitura(u"edespmat"_s, produto);
     lpr->addWidget(chProduto_, 0, 0);
     lpr->addWidget(cdproduto_, 0, 1);
     lpr->addWidget(btProduto_, 0, 2);
@@ -208,7 +194,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *sitItem = Grupo(u"Situação"_s, mais);
     auto *lsi = new QGridLayout(sitItem);
-    ckSituacaoItem_ = Caixa(u"ckSituacaoItem"_s, QString(), sitItem);
+    ckSituacaoItem_ = CaixaMarcacao(u"ckSituacaoItem"_s, QString(), sitItem);
     CBExcetoSituacao_ = Lista(u"CBExcetoSituacao"_s, sitItem);
     CBExcetoSituacao_->addItems({u"Situação"_s, u"Exceto Situação"_s});
     CBExcetoSituacao_->setCurrentIndex(0);
@@ -220,7 +206,7 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
 
     auto *ctr = Grupo(u"Unidade de Negócios do Vendedor"_s, mais);
     auto *lct = new QHBoxLayout(ctr);
-    ck_ctr_ = Caixa(u"ck_ctr"_s, QString(), ctr);
+    ck_ctr_ = CaixaMarcacao(u"ck_ctr"_s, QString(), ctr);
     cb_ctr_ = Lista(u"cb_ctr"_s, ctr);
     lct->addWidget(ck_ctr_);
     lct->addWidget(cb_ctr_, 1);
@@ -249,17 +235,13 @@ TfrmAchaOrd::TfrmAchaOrd(QWidget *parent)
     connect(ck_Situacao_, &QCheckBox::toggled, this, [this] { cb_Situacao_->setCurrentIndex(-1); });
     connect(chAprov_, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
-            ck_TipoEntrega_->setChecked(Valor(cbAprova_) != u"E"_s);
+            ck_TipoEntrega_->setChecked(ValorComboDominio(cbAprova_) != u"E"_s);
     });
     connect(cbAprova_, &QComboBox::currentIndexChanged, this, [this] {
-        ck_TipoEntrega_->setChecked(Valor(cbAprova_) != u"E"_s);
+        ck_TipoEntrega_->setChecked(ValorComboDominio(cbAprova_) != u"E"_s);
         PreparaMotivos();
     });
-    connect(ed_Placas_, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = ed_Placas_->cursorPosition();
-        ed_Placas_->setText(t.toUpper());
-        ed_Placas_->setCursorPosition(pos);
-    });
+    UpperCaseOnTyping(ed_Placas_);
     connect(cdcliente_, &QLineEdit::editingFinished, this, [this] { SaiCliente(); });
     connect(btCliente_, &QToolButton::clicked, this, [this] { EscolheCliente(QString(), QString()); });
     connect(cdproduto_, &QLineEdit::editingFinished, this, [this] {
@@ -367,19 +349,11 @@ void TfrmAchaOrd::AoMostrar()
     setWindowTitle(u"Pesquisa DAV/Pré-Venda"_s);
     if (chAprov_->isChecked())
         PreparaMotivos();
-    auto preenche = [](QComboBox *c, int lista) {
-        const QString valor = Valor(c);
-        PreencheComboDominio(c, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(c, valor);
-        else
-            c->setCurrentIndex(-1);
-    };
-    preenche(cbFilial_, 31);
-    preenche(cbfilcli_, 31);
-    preenche(cbvendedor_, 55);
-    preenche(CBSituacaoItem_, 80);
-    preenche(cb_ctr_, 38);
+    for (QComboBox *c : {cbFilial_, cbfilcli_})
+        RepreencheComboDominio(c, 31);
+    RepreencheComboDominio(cbvendedor_, 55);
+    RepreencheComboDominio(CBSituacaoItem_, 80);
+    RepreencheComboDominio(cb_ctr_, 38);
     HabilitaCampo(ed_NumBlo_, true);
     Query &cfg = dm_->qr_Cfg();
     cfg.Close();
@@ -419,7 +393,7 @@ void TfrmAchaOrd::PreparaMotivos()
     Query &q = dm_->qr_Aprovacao();
     q.Close();
     lcDescAprova_->clear();
-    const QString tipo = Valor(cbAprova_);
+    const QString tipo = ValorComboDominio(cbAprova_);
     if (tipo == u"E"_s) {
         lcDescAprova_->setVisible(false);
         return;
@@ -436,7 +410,7 @@ void TfrmAchaOrd::PreparaMotivos()
 
 void TfrmAchaOrd::Timer1Timer()
 {
-    if (!(chAprov_->isChecked() && Valor(cbAprova_) == u"E"_s)) {
+    if (!(chAprov_->isChecked() && ValorComboDominio(cbAprova_) == u"E"_s)) {
         timer1_->stop();
         return;
     }
@@ -465,7 +439,7 @@ void TfrmAchaOrd::LimpaCliente()
 
 void TfrmAchaOrd::SaiCliente()
 {
-    const QString filial = Valor(cbfilcli_).trimmed();
+    const QString filial = ValorComboDominio(cbfilcli_).trimmed();
     const QString codigo = cdcliente_->text().trimmed();
     if (filial.isEmpty() || codigo.isEmpty()) {
         LimpaCliente();
@@ -567,11 +541,11 @@ void TfrmAchaOrd::ExecutaPesquisa()
         ExibeMensagem(u"Data inicial maior que data final."_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    const QString situacao = Valor(cb_Situacao_);
-    const QString situacaoItem = Valor(CBSituacaoItem_);
-    const QString filial = Valor(cbFilial_);
-    const QString vendedor = Valor(cbvendedor_);
-    const QString filcli = Valor(cbfilcli_);
+    const QString situacao = ValorComboDominio(cb_Situacao_);
+    const QString situacaoItem = ValorComboDominio(CBSituacaoItem_);
+    const QString filial = ValorComboDominio(cbFilial_);
+    const QString vendedor = ValorComboDominio(cbvendedor_);
+    const QString filcli = ValorComboDominio(cbfilcli_);
     const bool porSituacao = ck_Situacao_->isChecked() && !situacao.isEmpty();
     const bool porSituacaoItem = ckSituacaoItem_->isChecked() && !situacaoItem.isEmpty();
     const bool exceto = CBExcetoSituacao_->currentIndex() == 1;
@@ -645,11 +619,11 @@ void TfrmAchaOrd::ExecutaPesquisa()
         sql.Add(u"AND CODCOR = "_s + QString::number(codcor_));
         sql.Add(u"AND CODTAM = "_s + QString::number(codtam_) + u")"_s);
     }
-    sql.AddIf(u"       AND ORC.APROVA ="_s + QuotedStr(Valor(cbAprova_)), porAprovacao);
-    sql.AddIf(u"       AND ORC.APRCLI ="_s + QuotedStr(Valor(cbAprCli_)), porAprCli);
+    sql.AddIf(u"       AND ORC.APROVA ="_s + QuotedStr(ValorComboDominio(cbAprova_)), porAprovacao);
+    sql.AddIf(u"       AND ORC.APRCLI ="_s + QuotedStr(ValorComboDominio(cbAprCli_)), porAprCli);
     sql.AddIf(u"       AND ORC.CHVAPR ="_s + QString::number(lcDescAprova_->currentData().toInt()), porMotivo);
     // the business unit's code is text in TT_USU: compared quoted
-    sql.AddIf(u"AND USU.CODCTR = "_s + QuotedStr(Valor(cb_ctr_)), ck_ctr_->isChecked());
+    sql.AddIf(u"AND USU.CODCTR = "_s + QuotedStr(ValorComboDominio(cb_ctr_)), ck_ctr_->isChecked());
     sql.Add(u"       AND COMAND='F'"_s);
     sql.Add(u"     ORDER BY NUMPED"_s);
 
@@ -660,14 +634,10 @@ void TfrmAchaOrd::ExecutaPesquisa()
     }
     Colunas();
     Grade()->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     timer1_->start();
     if (q.IsEmpty()) {
         q.Close();

@@ -2,6 +2,7 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
 #include "lookups/ljdlccla.h"
@@ -54,7 +55,6 @@ TfrmAchaPar *frmAchaPar = nullptr;
 
 namespace {
 
-const QDate kDataVazia(1899, 12, 30);
 const QString kSecao = u"_frmAchaPar"_s;
 
 struct TextosTipo {
@@ -101,39 +101,6 @@ QString PrimeiraPalavra(const QString &texto)
     return branco < 0 ? texto : texto.left(branco);
 }
 
-bool TemData(const QDateEdit *d) { return d->date().isValid() && d->date() > kDataVazia; }
-
-QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pai)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setMaxLength(tamanho);
-    if (maiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
-    return e;
-}
-
-QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
-{
-    return Nomeado(new QCheckBox(texto, pai), nome);
-}
-
-QDateEdit *Data(const QString &nome, QWidget *pai)
-{
-    auto *d = new QDateEdit(pai);
-    d->setObjectName(nome);
-    d->setDisplayFormat(u"dd/MM/yyyy"_s);
-    d->setMinimumDate(kDataVazia);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(kDataVazia);
-    d->setCalendarPopup(true);
-    return d;
-}
-
 }  // namespace
 
 TfrmAchaPar::TfrmAchaPar(QWidget *parent)
@@ -151,13 +118,13 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
     auto *geral = new QWidget;
     geral->setObjectName(u"ts_Geral"_s);
     auto *g = new QGridLayout(geral);
-    edNomeInicia_ = Edicao(u"edNomeInicia"_s, 44, true, geral);
-    edNomeContem_ = Edicao(u"edNomeContem"_s, 44, true, geral);
-    edSobreInicia_ = Edicao(u"edSobreInicia"_s, 30, true, geral);
-    edSobreContem_ = Edicao(u"edSobreContem"_s, 30, true, geral);
-    edNomeTratInicia_ = Edicao(u"edNomeTratInicia"_s, 30, true, geral);
-    edNomeTratContem_ = Edicao(u"edNomeTratContem"_s, 30, true, geral);
-    edDocPar_ = Edicao(u"edDocPar"_s, 15, false, geral);
+    edNomeInicia_ = CaixaTexto(u"edNomeInicia"_s, 44, Maiusculas::AoDigitar, geral);
+    edNomeContem_ = CaixaTexto(u"edNomeContem"_s, 44, Maiusculas::AoDigitar, geral);
+    edSobreInicia_ = CaixaTexto(u"edSobreInicia"_s, 30, Maiusculas::AoDigitar, geral);
+    edSobreContem_ = CaixaTexto(u"edSobreContem"_s, 30, Maiusculas::AoDigitar, geral);
+    edNomeTratInicia_ = CaixaTexto(u"edNomeTratInicia"_s, 30, Maiusculas::AoDigitar, geral);
+    edNomeTratContem_ = CaixaTexto(u"edNomeTratContem"_s, 30, Maiusculas::AoDigitar, geral);
+    edDocPar_ = CaixaTexto(u"edDocPar"_s, 15, Maiusculas::Nao, geral);
     int linha = 0;
     auto par = [&](const QString &rotulo, QLineEdit *inicia, QLineEdit *contem) {
         g->addWidget(new QLabel(rotulo, geral), linha++, 0, 1, 2);
@@ -187,11 +154,11 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
     g->addWidget(rgAtivos_, linha++, 0, 1, 2);
     auto *outros = new QGroupBox(u"Outros Filtros"_s, geral);
     auto *fo = new QFormLayout(outros);
-    ed_fone_ = Edicao(u"ed_fone"_s, 20, false, outros);
+    ed_fone_ = CaixaTexto(u"ed_fone"_s, 20, Maiusculas::Nao, outros);
     ed_fone_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), ed_fone_));
-    ed_codext_ = Edicao(u"ed_codext"_s, 20, false, outros);
+    ed_codext_ = CaixaTexto(u"ed_codext"_s, 20, Maiusculas::Nao, outros);
     ed_codext_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[^']*"_s), ed_codext_));
-    ed_placa_ = Edicao(u"ed_placa"_s, 7, false, outros);
+    ed_placa_ = CaixaTexto(u"ed_placa"_s, 7, Maiusculas::Nao, outros);
     fo->addRow(u"Telefone:"_s, ed_fone_);
     fo->addRow(u"Cód. Externo:"_s, ed_codext_);
     fo->addRow(u"Placas:"_s, ed_placa_);
@@ -206,9 +173,9 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
     gb_Outros_ = new QGroupBox(u"Outros"_s, tiposPag);
     gb_Outros_->setObjectName(u"gb_Outros"_s);
     auto *lo = new QVBoxLayout(gb_Outros_);
-    ch_Prospect_ = Caixa(u"ch_Prospect"_s, u"Em Prospecção"_s, gb_Outros_);
-    ch_Conjuge_ = Caixa(u"ch_Conjuge"_s, u"Apresentar dados do cônjuge"_s, gb_Outros_);
-    ch_Contato_ = Caixa(u"ch_Contato"_s, u"Apresentar contatos do cliente"_s, gb_Outros_);
+    ch_Prospect_ = CaixaMarcacao(u"ch_Prospect"_s, u"Em Prospecção"_s, gb_Outros_);
+    ch_Conjuge_ = CaixaMarcacao(u"ch_Conjuge"_s, u"Apresentar dados do cônjuge"_s, gb_Outros_);
+    ch_Contato_ = CaixaMarcacao(u"ch_Contato"_s, u"Apresentar contatos do cliente"_s, gb_Outros_);
     for (auto *c : {ch_Prospect_, ch_Conjuge_, ch_Contato_})
         lo->addWidget(c);
     t->addWidget(gb_Outros_);
@@ -224,21 +191,21 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
     };
     int i = 0;
     for (const auto &[nome, texto, letra] : tipos) {
-        auto *c = Caixa(QString::fromUtf16(nome), QString::fromUtf16(texto), gb_TipPar_);
+        auto *c = CaixaMarcacao(QString::fromUtf16(nome), QString::fromUtf16(texto), gb_TipPar_);
         lt->addWidget(c, i / 2, i % 2);
         tipos_.append({c, QChar(letra)});
         ++i;
     }
-    ch_Usuario_ = Caixa(u"ch_Usuario"_s, u"Usuário"_s, gb_TipPar_);
-    ch_Cliente_ = Caixa(u"ch_Cliente"_s, u"Cliente"_s, gb_TipPar_);
+    ch_Usuario_ = CaixaMarcacao(u"ch_Usuario"_s, u"Usuário"_s, gb_TipPar_);
+    ch_Cliente_ = CaixaMarcacao(u"ch_Cliente"_s, u"Cliente"_s, gb_TipPar_);
     lt->addWidget(ch_Usuario_, i / 2, 0);
     lt->addWidget(ch_Cliente_, i / 2, 1);
     t->addWidget(gb_TipPar_);
     gb_Periodo_ = new QGroupBox(u"Período de Vendas"_s, tiposPag);
     gb_Periodo_->setObjectName(u"gb_Periodo"_s);
     auto *lp = new QFormLayout(gb_Periodo_);
-    edInicial_ = Data(u"edInicial"_s, gb_Periodo_);
-    edFinal_ = Data(u"edFinal"_s, gb_Periodo_);
+    edInicial_ = CaixaData(u"edInicial"_s, gb_Periodo_);
+    edFinal_ = CaixaData(u"edFinal"_s, gb_Periodo_);
     lp->addRow(u"De"_s, edInicial_);
     lp->addRow(u"Até"_s, edFinal_);
     HabilitaCampo(edInicial_, false);
@@ -252,7 +219,7 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
     gb_categorias_->setObjectName(u"gb_categorias"_s);
     auto *lc = new QGridLayout(gb_categorias_);
     for (int n = 0; n < 3; ++n) {
-        ck_categ_[n] = Caixa(u"ck_categ%1"_s.arg(n + 1), QString(), gb_categorias_);
+        ck_categ_[n] = CaixaMarcacao(u"ck_categ%1"_s.arg(n + 1), QString(), gb_categorias_);
         lb_categ_[n] = new QLabel(u"CATEG%1"_s.arg(n + 1), gb_categorias_);
         lb_categ_[n]->setObjectName(u"lb_categ%1"_s.arg(n + 1));
         cb_categ_[n] = new QComboBox(gb_categorias_);
@@ -533,7 +500,7 @@ void TfrmAchaPar::ExecutaPesquisa()
     const QString listaTipos = u"("_s + letras.join(u',') + u")"_s;
 
     // 2. sales period
-    const bool periodo = ch_Cliente_->isChecked() && TemData(edInicial_) && TemData(edFinal_);
+    const bool periodo = ch_Cliente_->isChecked() && !DataEmBranco(edInicial_) && !DataEmBranco(edFinal_);
     if (periodo && edInicial_->date() > edFinal_->date()) {
         ExibeMensagem(u"Data final deve ser maior que a inicial."_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;

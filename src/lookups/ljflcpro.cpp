@@ -1,6 +1,7 @@
 #include "lookups/ljflcpro.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_grade.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_saldos.h"
@@ -12,6 +13,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -38,26 +40,6 @@ namespace {
 
 const QString kAviso = u"Aviso"_s;
 
-QLineEdit *Edicao(const QString &nome, int tamanho, bool maiusculas, QWidget *pai)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    if (tamanho > 0)
-        e->setMaxLength(tamanho);
-    if (maiusculas)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
-    return e;
-}
-
-QCheckBox *Caixa(const QString &nome, const QString &texto, QWidget *pai)
-{
-    return Nomeado(new QCheckBox(texto, pai), nome);
-}
-
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
     return Nomeado(new QComboBox(pai), nome);
@@ -68,14 +50,8 @@ QGroupBox *Grupo(const QString &nome, const QString &titulo, QWidget *pai)
     return Nomeado(new QGroupBox(titulo, pai), nome);
 }
 
-void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    const QPalette &app = QApplication::palette();
-    p.setColor(QPalette::Base, on ? app.color(QPalette::ToolTipBase) : app.color(QPalette::Button));
-    w->setPalette(p);
-}
+// Enabled fields take the hint colour, disabled ones the button face.
+void Habilita(QWidget *w, bool on) { HabilitaCampo(w, on, CorObrigatorio()); }
 
 bool Vazio(const QLineEdit *e) { return e->text().trimmed().isEmpty(); }
 
@@ -102,21 +78,21 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
         l->addWidget(b, 1, 1);
     };
     auto *gbNome = Grupo(u"gbNome"_s, u"&Nome do produto:"_s, pgGeral_);
-    edProdutoInicia_ = Edicao(u"edProdutoInicia"_s, 30, true, gbNome);
-    edProdutoCom_ = Edicao(u"edProdutoCom"_s, 30, true, gbNome);
+    edProdutoInicia_ = CaixaTexto(u"edProdutoInicia"_s, 30, Maiusculas::AoDigitar, gbNome);
+    edProdutoCom_ = CaixaTexto(u"edProdutoCom"_s, 30, Maiusculas::AoDigitar, gbNome);
     par(gbNome, edProdutoInicia_, edProdutoCom_);
     lg->addWidget(gbNome);
     auto *gbRefBas = Grupo(u"gbRefBas"_s, u"&Referência básica do produto:"_s, pgGeral_);
     auto *lr = new QHBoxLayout(gbRefBas);
-    ckREFBAS_ = Caixa(u"ckREFBAS"_s, u"Código"_s, gbRefBas);
-    edREFBAS_ = Edicao(u"edREFBAS"_s, 20, false, gbRefBas);
+    ckREFBAS_ = CaixaMarcacao(u"ckREFBAS"_s, u"Código"_s, gbRefBas);
+    edREFBAS_ = CaixaTexto(u"edREFBAS"_s, 20, Maiusculas::Nao, gbRefBas);
     edREFBAS_->setToolTip(u"Utilize o sinal % para indicar referência parcial"_s);
     lr->addWidget(ckREFBAS_);
     lr->addWidget(edREFBAS_, 1);
     lg->addWidget(gbRefBas);
     auto *gbMarca = Grupo(u"gbMarca"_s, u"&Marca:"_s, pgGeral_);
-    edMarIni_ = Edicao(u"edMarIni"_s, 30, true, gbMarca);
-    edMarCon_ = Edicao(u"edMarCon"_s, 30, true, gbMarca);
+    edMarIni_ = CaixaTexto(u"edMarIni"_s, 30, Maiusculas::AoDigitar, gbMarca);
+    edMarCon_ = CaixaTexto(u"edMarCon"_s, 30, Maiusculas::AoDigitar, gbMarca);
     par(gbMarca, edMarIni_, edMarCon_);
     lg->addWidget(gbMarca);
     auto *rgAtivos = Grupo(u"rgAtivos"_s, u"&Situação"_s, pgGeral_);
@@ -132,8 +108,8 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
         la->addWidget(r);
     lg->addWidget(rgAtivos);
     auto *gbEsp = Grupo(u"gbEspecificacao"_s, u"&Especificação:"_s, pgGeral_);
-    ed_EspIni_ = Edicao(u"ed_EspIni"_s, 30, true, gbEsp);
-    ed_EspCon_ = Edicao(u"ed_EspCon"_s, 30, true, gbEsp);
+    ed_EspIni_ = CaixaTexto(u"ed_EspIni"_s, 30, Maiusculas::AoDigitar, gbEsp);
+    ed_EspCon_ = CaixaTexto(u"ed_EspCon"_s, 30, Maiusculas::AoDigitar, gbEsp);
     par(gbEsp, ed_EspIni_, ed_EspCon_);
     lg->addWidget(gbEsp);
     lg->addStretch();
@@ -147,7 +123,7 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
     auto *lf = new QGridLayout(gbOutros);
     int linha = 0;
     for (int n = 0; n < 4; ++n) {
-        CheckBoxClasse_[n] = Caixa(u"CheckBoxClasse%1"_s.arg(n + 1), QString(), gbOutros);
+        CheckBoxClasse_[n] = CaixaMarcacao(u"CheckBoxClasse%1"_s.arg(n + 1), QString(), gbOutros);
         DBTextClass_[n] = new QLabel(gbOutros);
         DBTextClass_[n]->setObjectName(u"DBTextClass%1"_s.arg(n + 1));
         ComboClasse_[n] = Combo(u"ComboClasse%1"_s.arg(n + 1), gbOutros);
@@ -157,33 +133,33 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
         lf->addLayout(rot, linha, 0);
         lf->addWidget(ComboClasse_[n], linha++, 1, 1, 2);
     }
-    CheckBoxDepto_ = Caixa(u"CheckBoxDepto"_s, u"Departamento"_s, gbOutros);
+    CheckBoxDepto_ = CaixaMarcacao(u"CheckBoxDepto"_s, u"Departamento"_s, gbOutros);
     ComboDepto_ = Combo(u"ComboDepto"_s, gbOutros);
     lf->addWidget(CheckBoxDepto_, linha, 0);
     lf->addWidget(ComboDepto_, linha++, 1, 1, 2);
-    CheckBoxMarca_ = Caixa(u"CheckBoxMarca"_s, u"Produtor"_s, gbOutros);
+    CheckBoxMarca_ = CaixaMarcacao(u"CheckBoxMarca"_s, u"Produtor"_s, gbOutros);
     edMarcaFil_ = Combo(u"edMarcaFil"_s, gbOutros);
-    ComboDlgMarca_ = Edicao(u"ComboDlgMarca"_s, 6, false, gbOutros);
+    ComboDlgMarca_ = CaixaTexto(u"ComboDlgMarca"_s, 6, Maiusculas::Nao, gbOutros);
     DBNOMMAR_ = new QLabel(gbOutros);
     DBNOMMAR_->setObjectName(u"DBNOMMAR"_s);
     lf->addWidget(CheckBoxMarca_, linha, 0);
     lf->addWidget(edMarcaFil_, linha, 1);
     lf->addWidget(ComboDlgMarca_, linha++, 2);
     lf->addWidget(DBNOMMAR_, linha++, 1, 1, 2);
-    ck_cla_ = Caixa(u"ck_cla"_s, u"Classificação"_s, gbOutros);
+    ck_cla_ = CaixaMarcacao(u"ck_cla"_s, u"Classificação"_s, gbOutros);
     cb_filcla_ = Combo(u"cb_filcla"_s, gbOutros);
-    cb_seqcla_ = Edicao(u"cb_seqcla"_s, 10, false, gbOutros);
-    ed_descla_ = Edicao(u"ed_descla"_s, 0, false, gbOutros);
+    cb_seqcla_ = CaixaTexto(u"cb_seqcla"_s, 10, Maiusculas::Nao, gbOutros);
+    ed_descla_ = CaixaTexto(u"ed_descla"_s, 0, Maiusculas::Nao, gbOutros);
     ed_descla_->setReadOnly(true);
     lf->addWidget(ck_cla_, linha, 0);
     lf->addWidget(cb_filcla_, linha, 1);
     lf->addWidget(cb_seqcla_, linha++, 2);
     lf->addWidget(ed_descla_, linha++, 1, 1, 2);
-    ck_lpc_ = Caixa(u"ck_lpc"_s, u"Prod. Controlado"_s, gbOutros);
+    ck_lpc_ = CaixaMarcacao(u"ck_lpc"_s, u"Prod. Controlado"_s, gbOutros);
     cb_lpc_ = Combo(u"cb_lpc"_s, gbOutros);
     lf->addWidget(ck_lpc_, linha, 0);
     lf->addWidget(cb_lpc_, linha++, 1, 1, 2);
-    Ck_estPos_ = Caixa(u"Ck_estPos"_s, u"Estoque Positivo"_s, gbOutros);
+    Ck_estPos_ = CaixaMarcacao(u"Ck_estPos"_s, u"Estoque Positivo"_s, gbOutros);
     lf->addWidget(Ck_estPos_, linha++, 0, 1, 3);
     lo->addWidget(gbOutros);
     lo->addStretch();
@@ -195,10 +171,10 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
     auto *lc = new QVBoxLayout(pgGrade_);
     auto *gbRef = Grupo(u"gbReferencias"_s, u"&Referências:"_s, pgGrade_);
     auto *lrf = new QGridLayout(gbRef);
-    CheckBoxRef_ = Caixa(u"CheckBoxRef"_s, u"de Grade"_s, gbRef);
-    edReferencia_ = Edicao(u"edReferencia"_s, 30, true, gbRef);
-    ckREFEAN_ = Caixa(u"ckREFEAN"_s, u"de Venda"_s, gbRef);
-    edREFEAN_ = Edicao(u"edREFEAN"_s, 20, false, gbRef);
+    CheckBoxRef_ = CaixaMarcacao(u"CheckBoxRef"_s, u"de Grade"_s, gbRef);
+    edReferencia_ = CaixaTexto(u"edReferencia"_s, 30, Maiusculas::AoDigitar, gbRef);
+    ckREFEAN_ = CaixaMarcacao(u"ckREFEAN"_s, u"de Venda"_s, gbRef);
+    edREFEAN_ = CaixaTexto(u"edREFEAN"_s, 20, Maiusculas::Nao, gbRef);
     lrf->addWidget(CheckBoxRef_, 0, 0);
     lrf->addWidget(edReferencia_, 0, 1);
     lrf->addWidget(ckREFEAN_, 1, 0);
@@ -206,17 +182,17 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
     lc->addWidget(gbRef);
     auto *gbPalavras = Grupo(u"gbPalavras"_s, u"Palavras &associadas ao produto:"_s, pgGrade_);
     auto *lp = new QHBoxLayout(gbPalavras);
-    edFonetica_ = Edicao(u"edFonetica"_s, 30, true, gbPalavras);
+    edFonetica_ = CaixaTexto(u"edFonetica"_s, 30, Maiusculas::AoDigitar, gbPalavras);
     edFonetica_->setPlaceholderText(u"Palavras"_s);
-    ckGrafia_ = Caixa(u"ckGrafia"_s, u"Ignora grafia"_s, gbPalavras);
+    ckGrafia_ = CaixaMarcacao(u"ckGrafia"_s, u"Ignora grafia"_s, gbPalavras);
     ckGrafia_->setChecked(true);
     lp->addWidget(edFonetica_, 1);
     lp->addWidget(ckGrafia_);
     lc->addWidget(gbPalavras);
     auto *gbGrade = Grupo(u"gbGrade"_s, u"Gra&de:"_s, pgGrade_);
     auto *lgd = new QGridLayout(gbGrade);
-    edDivisao_ = Edicao(u"edDivisao"_s, 10, true, gbGrade);
-    edSubdivisao_ = Edicao(u"edSubdivisao"_s, 10, true, gbGrade);
+    edDivisao_ = CaixaTexto(u"edDivisao"_s, 10, Maiusculas::AoDigitar, gbGrade);
+    edSubdivisao_ = CaixaTexto(u"edSubdivisao"_s, 10, Maiusculas::AoDigitar, gbGrade);
     lgd->addWidget(new QLabel(u"Divisão"_s, gbGrade), 0, 0);
     lgd->addWidget(edDivisao_, 0, 1);
     lgd->addWidget(new QLabel(u"Subdivisão"_s, gbGrade), 1, 0);
@@ -224,9 +200,9 @@ TfrmAchaPro::TfrmAchaPro(QWidget *parent) : TfrmLocalizador(u"frmAchaPro"_s, u"P
     lc->addWidget(gbGrade);
     auto *gbFornecedor = Grupo(u"gbFornecedor"_s, u"F&ornecedor:"_s, pgGrade_);
     auto *lfo = new QGridLayout(gbFornecedor);
-    ckFornecedor_ = Caixa(u"ckFornecedor"_s, u"Código"_s, gbFornecedor);
+    ckFornecedor_ = CaixaMarcacao(u"ckFornecedor"_s, u"Código"_s, gbFornecedor);
     edFilFor_ = Combo(u"edFilFor"_s, gbFornecedor);
-    edCodFor_ = Edicao(u"edCodFor"_s, 6, false, gbFornecedor);
+    edCodFor_ = CaixaTexto(u"edCodFor"_s, 6, Maiusculas::Nao, gbFornecedor);
     DBNOMCLI_ = new QLabel(gbFornecedor);
     DBNOMCLI_->setObjectName(u"DBNOMCLI"_s);
     DBULTNOM_ = new QLabel(gbFornecedor);
@@ -718,14 +694,10 @@ void TfrmAchaPro::ExecutaPesquisa()
                           u"NOMGRA\t20\tGrade\tT"_s, u"NOMCLI\t64\tProdutor\tT"_s, u"ULTNOM\t30\tNome Fantasia\tT"_s,
                           u"CODEAN\t30\tReferência da venda\tT"_s});
     ConfiguraColunas();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         q.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     LimpaEscolha();
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(true);

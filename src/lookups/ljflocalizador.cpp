@@ -1,6 +1,7 @@
 #include "lookups/ljflocalizador.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
@@ -10,14 +11,19 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
+#include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -32,7 +38,6 @@ namespace {
 
 const QString kMarcado = u"T"_s;
 const QString kDesmarcado = u"F"_s;
-const QDate kDataVazia(1899, 12, 30);
 
 QPushButton *Botao(const QString &nome, const QString &texto, QWidget *pai)
 {
@@ -52,7 +57,7 @@ TfrmLocalizador::TfrmLocalizador(const QString &nome, const QString &titulo, QWi
     resize(900, 520);
 
     auto *raiz = new QVBoxLayout(this);
-    auto *barra = new QHBoxLayout;
+    auto *barra = barra_ = new QHBoxLayout;
     btPesquisar_ = Botao(u"btPesquisar"_s, u"&Pesquisar"_s, this);
     btOK_ = Botao(u"btOK"_s, u"O&K"_s, this);
     btMarcaTodos_ = Botao(u"bt_MarcaTodos"_s, u"Marcar todos"_s, this);
@@ -144,14 +149,10 @@ void TfrmLocalizador::Pesquisar()
 
 void TfrmLocalizador::AbreResultado(Query &resultado, const QString &textoSemResultado)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         resultado.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     LimpaEscolha();
     if (resultado.IsEmpty()) {
         resultado.Close();
@@ -337,7 +338,7 @@ void TfrmLocalizador::SalvaEstado(QWidget *grupo, const QString &secao)
                 ini.WriteString(secao, caixa->objectName(), u"True"_s);
         } else if (auto *data = qobject_cast<QDateEdit *>(filho)) {
             const QDate d = data->date();
-            if (d.isValid() && d != kDataVazia && d != data->minimumDate() && !data->objectName().isEmpty())
+            if (d.isValid() && d != DiaEmBranco() && d != data->minimumDate() && !data->objectName().isEmpty())
                 ini.WriteString(secao, data->objectName(), d.toString(u"dd/MM/yyyy"_s));
         }
     }
@@ -385,6 +386,16 @@ QString TfrmLocalizador::DonoLayout(Connection &conexao)
     return UsuarioApelido;
 }
 
+QPushButton *TfrmLocalizador::BotaoCancelar(const QString &nome, const QString &dica)
+{
+    auto *botao = new QPushButton(u"&Cancelar"_s, this);
+    botao->setObjectName(nome);
+    botao->setToolTip(dica);
+    botao->setAutoDefault(false);
+    barra_->insertWidget(barra_->indexOf(btOK_), botao);
+    return botao;
+}
+
 void TfrmLocalizador::PainelSobGrade(QWidget *painel, int larguraFiltros)
 {
     auto *vertical = new QSplitter(Qt::Vertical);
@@ -400,11 +411,48 @@ void TfrmLocalizador::PainelSobGrade(QWidget *painel, int larguraFiltros)
     vertical->setStretchFactor(1, 1);
 }
 
-void HabilitaCampo(QWidget *w, bool on)
+QCheckBox *CaixaMarcacao(const QString &nome, const QString &texto, QWidget *pai, int tag)
 {
-    w->setEnabled(on);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, on ? QApplication::palette().color(QPalette::Base)
-                                   : QApplication::palette().color(QPalette::Button));
-    w->setPalette(p);
+    return ComTag(new QCheckBox(texto, pai), nome, tag);
+}
+
+QLineEdit *CaixaTexto(const QString &nome, int tamanho, Maiusculas maiusculas, QWidget *pai, int tag)
+{
+    auto *e = ComTag(new QLineEdit(pai), nome, tag);
+    if (tamanho > 0)
+        e->setMaxLength(tamanho);
+    if (maiusculas == Maiusculas::AoDigitar)
+        UpperCaseOnTyping(e);
+    else if (maiusculas == Maiusculas::Sempre)
+        e->setValidator(new UpperCaseValidator(e));
+    return e;
+}
+
+QLineEdit *CaixaLeitura(const QString &nome, QWidget *pai)
+{
+    auto *e = Nomeado(new QLineEdit(pai), nome);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::NoFocus);
+    return e;
+}
+
+QDateEdit *CaixaData(const QString &nome, QWidget *pai, int tag)
+{
+    auto *d = ComTag(new QDateEdit(pai), nome, tag);
+    d->setDisplayFormat(u"dd/MM/yyyy"_s);
+    d->setCalendarPopup(true);
+    PreparaDataEmBranco(d);
+    return d;
+}
+
+QGroupBox *GrupoFiltro(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
+                       const QString &nomeCaixa, const QString &textoCaixa, int tag)
+{
+    auto *grupo = Nomeado(new QGroupBox(titulo, pagina), nome);
+    auto *l = new QGridLayout(grupo);
+    l->setContentsMargins(6, 4, 6, 4);
+    caixa = CaixaMarcacao(nomeCaixa, textoCaixa, grupo, tag);
+    l->addWidget(caixa, 0, 0);
+    pagina->layout()->addWidget(grupo);
+    return grupo;
 }

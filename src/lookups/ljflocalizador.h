@@ -13,6 +13,11 @@
 class Connection;
 class DBGrid;
 class Query;
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
@@ -26,8 +31,33 @@ W *Nomeado(W *w, const QString &nome)
     return w;
 }
 
-// A filter field switched on or off: off, it takes the button face colour.
-void HabilitaCampo(QWidget *campo, bool on);
+// Gives a widget its name and, when not 0, the Tag that ties a filter's fields to its box.
+template <typename W>
+W *ComTag(W *w, const QString &nome, int tag)
+{
+    w->setObjectName(nome);
+    if (tag)
+        w->setProperty("Tag", tag);
+    return w;
+}
+
+// How a line edit turns its text upper case: never, what the user types or pastes, or all
+// that goes in (the text the program sets too).
+enum class Maiusculas { Nao, AoDigitar, Sempre };
+
+// The widgets the filter side of a dialog is made of, each named (and tagged when a tag is given):
+// a tick box with its text;
+QCheckBox *CaixaMarcacao(const QString &nome, const QString &texto, QWidget *pai, int tag = 0);
+// a line edit of at most tamanho characters (no limit when 0);
+QLineEdit *CaixaTexto(const QString &nome, int tamanho, Maiusculas maiusculas, QWidget *pai, int tag = 0);
+// a line edit that only shows (read-only, never focused);
+QLineEdit *CaixaLeitura(const QString &nome, QWidget *pai);
+// a date box "dd/MM/yyyy" with its calendar, blank to start with (DataEmBranco);
+QDateEdit *CaixaData(const QString &nome, QWidget *pai, int tag = 0);
+// a group box added to the page's layout, with a grid layout whose first cell is the filter's
+// tick box (made here, tagged like the fields it governs).
+QGroupBox *GrupoFiltro(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
+                       const QString &nomeCaixa, const QString &textoCaixa, int tag);
 
 class TfrmLocalizador : public QDialog {
     Q_OBJECT
@@ -95,6 +125,9 @@ protected:
     // takes the row as the choice.
     void LigaResultado(Query *resultado);
 
+    // A "&Cancelar" button put in the toolbar before OK, named and with its hint; never the
+    // default button. The dialog connects it.
+    QPushButton *BotaoCancelar(const QString &nome, const QString &dica);
     // Puts painel below the result grid (the grid three parts of the height, painel one) and
     // keeps the filter side at least larguraFiltros wide.
     void PainelSobGrade(QWidget *painel, int larguraFiltros);
@@ -128,6 +161,7 @@ private:
     QPushButton *btDesmarcaTodos_;
     QPushButton *btInvSelecao_;
     DBGrid *grade_;
+    QHBoxLayout *barra_;
     QTabWidget *paginas_;
     QVBoxLayout *ladoFiltros_;
     bool multiSelecao_ = false;

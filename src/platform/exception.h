@@ -43,6 +43,9 @@ public:
     QString ClassName() const override { return QStringLiteral("EConvertError"); }
 };
 
+// The text of any exception: a program exception's message, else what() read as UTF-8.
+QString ExceptionText(const std::exception &error);
+
 // A silent exception: it ends an operation without a message (the user already saw why).
 class EAbort : public Exception {
 public:

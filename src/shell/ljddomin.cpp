@@ -265,6 +265,24 @@ void PreencheComboDominio(QComboBox *combo, int lista)
     PreencheComboDominioFiltro(combo, lista, QString());
 }
 
+void RepreencheComboDominio(QComboBox *combo, int lista)
+{
+    const QString valor = ValorComboDominio(combo);
+    PreencheComboDominio(combo, lista);
+    if (!valor.isEmpty())
+        DefineValorComboDominio(combo, valor);
+}
+
+QList<QPair<QString, QVariant>> ItensListaDominio(int lista)
+{
+    QComboBox combo;
+    PreencheComboDominio(&combo, lista);
+    QList<QPair<QString, QVariant>> itens;
+    for (int i = 0; i < combo.count(); ++i)
+        itens.append({combo.itemText(i), combo.itemData(i)});
+    return itens;
+}
+
 QString ValorComboDominio(const QComboBox *combo)
 {
     return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();

@@ -3,7 +3,10 @@
 // names a list by its number (0 to 165) and gets one entry per row: the description, marked
 // " --> Desativado" when the row is not active, carrying the row's code as its value.
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 class QComboBox;
 
@@ -37,6 +40,13 @@ public:
 // ("Lista de domínio inexistente: N. As listas vão de 0 a 165.").
 void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filtro);
 void PreencheComboDominio(QComboBox *combo, int lista);
+// Fills the combo box again with every row of the list, keeping the code that was chosen when
+// it is still there (none chosen otherwise).
+void RepreencheComboDominio(QComboBox *combo, int lista);
+
+// Every entry of the list as a grid's drop-down column takes them: the text a combo box item
+// shows and its code, in the list's order.
+QList<QPair<QString, QVariant>> ItensListaDominio(int lista);
 
 // The code (item data) of the combo box's chosen item, empty when none is chosen.
 QString ValorComboDominio(const QComboBox *combo);

@@ -10,12 +10,12 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -31,16 +31,6 @@ const QString kSemPrivilegios = u"Você não possui privilégios suficientes par
 // The width of TT_USU.CODEXT.
 constexpr int kLarguraCodigoExterno = 10;
 
-class Maiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
 bool somenteDigitos(const QString &texto)
 {
     if (texto.isEmpty())
@@ -49,13 +39,6 @@ bool somenteDigitos(const QString &texto)
         if (c < u'0' || c > u'9')
             return false;
     return true;
-}
-
-void pintaInformacao(QWidget *controle)
-{
-    QPalette p = controle->palette();
-    p.setColor(QPalette::Base, CorObrigatorio());
-    controle->setPalette(p);
 }
 
 } // namespace
@@ -68,9 +51,9 @@ TfrmAutoriza::TfrmAutoriza(QWidget *parent)
     if (!frmAutoriza)
         frmAutoriza = this;
 
-    ui->edNome->setValidator(new Maiusculas(ui->edNome));
-    pintaInformacao(ui->edNome);
-    pintaInformacao(ui->edSenha);
+    ui->edNome->setValidator(new UpperCaseValidator(ui->edNome));
+    PintaFundo(ui->edNome, CorObrigatorio());
+    PintaFundo(ui->edSenha, CorObrigatorio());
     CarregaGlyphBotao(ui->btnOk, 50, 16);
     CarregaGlyphBotao(ui->btnSai, 71, 16);
 

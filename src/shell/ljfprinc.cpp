@@ -13,6 +13,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/biobject.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfaltsen.h"
@@ -120,22 +121,6 @@ bool estiloMdi(const QWidget *form)
 {
     return form->property("FormStyle").toString().compare(u"fsNormal"_s, Qt::CaseInsensitive) != 0;
 }
-
-QString textoErro(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// The hourglass while an operation runs, the normal cursor again however it ends.
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera &) = delete;
-    CursorEspera &operator=(const CursorEspera &) = delete;
-};
 
 // Lets closed windows go: their deferred deletions and the events they posted.
 void processaPendentes()
@@ -419,7 +404,7 @@ QList<QWidget *> TfrmMenu::TelasAbertas() const
 
 void TfrmMenu::AbreTela(const QString &nome)
 {
-    CursorEspera cursor;
+    const WaitCursor cursor;
     const QString chave = nome.toLower();
     QWidget *form = localizaTela(chave);
     if (form) {
@@ -477,7 +462,7 @@ void TfrmMenu::FormActivate()
         return;
     ativado_ = true;
     {
-        CursorEspera cursor;
+        const WaitCursor cursor;
         // the wait form of the start-up is normally gone by now
         for (QWidget *janela : QApplication::topLevelWidgets())
             if (janela->objectName().compare(u"FRMESPERA"_s, Qt::CaseInsensitive) == 0 && janela->isActiveWindow()) {
@@ -652,7 +637,7 @@ void TfrmMenu::configuraLancadoresBI()
             bi->MontaMenu();
         }
     } catch (const std::exception &e) {
-        ShowMessageBox(u"Não foi possível acionar o Lojara BI"_s + u'\n' + textoErro(e), TituloSistema, mb::OK);
+        ShowMessageBox(u"Não foi possível acionar o Lojara BI"_s + u'\n' + ExceptionText(e), TituloSistema, mb::OK);
     }
 }
 
@@ -753,7 +738,7 @@ bool TfrmMenu::FormClose()
         ArquivosTemporarios.clear();
     } catch (const std::exception &e) {
         // the program still ends, but says that it did not end well
-        GravaLogErro(textoErro(e), TituloSistema, u"Erro ao fechar o "_s + TituloSistema);
+        GravaLogErro(ExceptionText(e), TituloSistema, u"Erro ao fechar o "_s + TituloSistema);
         if (saiComErro_)
             saiComErro_(1);
     }

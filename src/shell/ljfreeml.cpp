@@ -317,8 +317,7 @@ bool TfrmRelacaoEmails::GravaEmail()
         // Nothing was queued: the stored copy would only be an orphan.
         if (!armazenado.isEmpty())
             QFile::remove(armazenado);
-        const auto *excecao = dynamic_cast<const Exception *>(&erro);
-        const QString texto = excecao ? excecao->Message() : QString::fromUtf8(erro.what());
+        const QString texto = ExceptionText(erro);
         if (texto == u"Arquivo em anexo não existe."_s)
             ExibeMensagem(texto, kErro, TipoMensagem::Erro);
         else

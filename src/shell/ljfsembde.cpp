@@ -35,14 +35,6 @@ const QString kTituloConectaSemBDE = u"ConectaSemBDE:"_s;
 const QString kOutraBase = u"Conexão informada aponta para outra base de dados."_s;
 const QString kErroConexao = u"Erro ao realizar conexão sem BDE."_s;
 
-// The text of any exception the connection code may raise.
-QString textoErro(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The shared database's address as the session connection needs it: the address that
 // GetConnDatabase reads from the server, with the shared database's port when that is not the
 // default one (the server does not say which port the client used).
@@ -182,7 +174,7 @@ bool TfrmConexaoSemBde::ConectaSemBDE(QString &servidor, QString &banco, quint8 
     } catch (const std::exception &e) {
         if (db.InTransaction())
             db.Rollback();
-        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + textoErro(e),
+        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + ExceptionText(e),
                       u"Erro"_s, TipoMensagem::Erro);
     }
 
@@ -201,7 +193,7 @@ bool TfrmConexaoSemBde::ConectaSemBDE(QString &servidor, QString &banco, quint8 
         } catch (const std::exception &e) {
             const QString texto =
                 u"Erro ao gravar dados de conexão sem BDE na tabela de identificação do sistema [TD_FIL]."_s + kQuebra
-                + textoErro(e);
+                + ExceptionText(e);
             GravaLogErro(texto, kTituloConectaSemBDE, QString());
             throw Exception(texto);
         }
@@ -218,7 +210,7 @@ void TfrmConexaoSemBde::Conecta(const QString &servidor, const QString &banco, c
     try {
         dmGeral->ConectaBanco(tipoBanco == 0 ? 0 : 1, servidor, banco, usuario, senha);
     } catch (const std::exception &e) {
-        erro = textoErro(e);
+        erro = ExceptionText(e);
         GravaLogErro(kErroConexao + kQuebra + erro, kTituloConectaSemBDE, QString());
         return;
     }
@@ -254,7 +246,7 @@ void TfrmConexaoSemBde::Conecta(const QString &servidor, const QString &banco, c
         if (assinaBde.trimmed().isEmpty() || assinaBde != assinaUni)
             erro = kOutraBase;
     } catch (const std::exception &e) {
-        erro = textoErro(e);
+        erro = ExceptionText(e);
         GravaLogErro(u"Erro ao validar integridade entre conexão Via BDE com Sem BDE"_s + kQuebra + erro, u"Conecta:"_s,
                      QString());
     }

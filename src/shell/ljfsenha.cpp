@@ -22,6 +22,7 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/imagelist.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddb.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
@@ -37,7 +38,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QValidator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,24 +76,6 @@ void encerraProcesso(int codigo)
     std::fflush(nullptr);
     std::_Exit(codigo);
 }
-
-QString textoErro(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-// Upper-case input of the user and server fields.
-class MaiusculasValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 } // namespace
 
@@ -189,8 +171,8 @@ TfrmSenha::TfrmSenha(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     if (!frmSenha)
         frmSenha = this;
 
-    ui->edtUsuario->setValidator(new MaiusculasValidator(ui->edtUsuario));
-    ui->edtServidor->setValidator(new MaiusculasValidator(ui->edtServidor));
+    ui->edtUsuario->setValidator(new UpperCaseValidator(ui->edtUsuario));
+    ui->edtServidor->setValidator(new UpperCaseValidator(ui->edtServidor));
     ui->EditFilial->lineEdit()->setMaxLength(3);
     // Choosing a branch in the list puts its code into the edit; typing something else there
     // leaves no branch chosen.
@@ -695,7 +677,7 @@ void TfrmSenha::executaOK()
             if (!filialCorrente.Active())
                 filialCorrente.Open();
         } catch (const std::exception &e) {
-            ExibeMensagem(u"Não foi possível abrir tabelas de controle:"_s + kQuebra + textoErro(e), kErro,
+            ExibeMensagem(u"Não foi possível abrir tabelas de controle:"_s + kQuebra + ExceptionText(e), kErro,
                           TipoMensagem::Erro);
             return;
         }
@@ -885,8 +867,8 @@ bool TfrmSenha::registraAcessoGeral()
         if (geral.InTransaction())
             geral.Rollback();
         LoginIniciado = false;
-        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + textoErro(e), kErro,
-                      TipoMensagem::Erro);
+        ExibeMensagem(u"Falha ao carregar dados para a tabela de identificação."_s + kQuebra + ExceptionText(e),
+                      kErro, TipoMensagem::Erro);
         btnSaiClick();
         return false;
     }

@@ -5,7 +5,6 @@
 // double a count.
 #include "shipping/ljdsepme.h"
 
-#include "foundation/ljucrmd5.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_usuarios.h"
 #include "platform/data/unitofwork.h"
@@ -101,13 +100,7 @@ bool TdmSeparacaoMer::ConfereSeparador(const QString &codigoExterno, const QStri
                                        const QString &senha, QString &permissoes)
 {
     Conexao();
-    QString senha1, senha2;
-    try {
-        senha1 = CodificaSenha(filusu, codusu, 1, senha);
-        senha2 = CodificaSenha(filusu, codusu, 2, senha);
-    } catch (const EConvertError &) {
-        // a user code that is no number has no legacy digests
-    }
+    const DigestosSenha digestos = CalculaDigestosSenha(filusu, codusu, senha);
     Query *q = qr_Separador;
     q->Close();
     q->ParamByName(u"CODEXT"_s).SetValue(codigoExterno);
@@ -117,9 +110,9 @@ bool TdmSeparacaoMer::ConfereSeparador(const QString &codigoExterno, const QStri
         else
             q->ParamByName(nome).SetValue(valor);
     };
-    digest(u"SENHA1"_s, senha1);
-    digest(u"SENHA2"_s, senha2);
-    digest(u"CSENHA"_s, DigestParaHex(MD5Texto(senha.trimmed())));
+    digest(u"SENHA1"_s, digestos.senha1);
+    digest(u"SENHA2"_s, digestos.senha2);
+    digest(u"CSENHA"_s, digestos.csenha);
     q->Open();
     const bool achou = !q->IsEmpty();
     permissoes = achou ? q->FieldByName(u"PERMIS"_s).AsString() : QString();

@@ -1,6 +1,5 @@
 #include "shipping/ljdvolum.h"
 
-#include "foundation/ljucrmd5.h"
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_usuarios.h"
@@ -9,7 +8,6 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
-#include "platform/exception.h"
 #include "shell/ljfabricaformularios.h"
 
 #include <QSet>
@@ -491,17 +489,7 @@ RecusaVolume TdmVolume::ConfereSupervisor(const QString &codigo, const QString &
         return {u"Informe o usuário!"_s, {}};
     if (senha.isEmpty())
         return {u"Informe a senha!"_s, {}};
-    QString senha1, senha2;
-    try {
-        senha1 = CodificaSenha(filusu, codusu, 1, senha);
-        senha2 = CodificaSenha(filusu, codusu, 2, senha);
-    } catch (const EConvertError &) {
-        // a user code that is no number has no legacy digests
-        senha1.clear();
-        senha2.clear();
-    }
-    const QString csenha = DigestParaHex(MD5Texto(senha.trimmed()));
-
+    const DigestosSenha digestos = CalculaDigestosSenha(filusu, codusu, senha);
     Query q(conexao_);
     q.SQL().SetText(kSqlSupervisor);
     q.ParamByName(u"CODEXT"_s).SetAsString(codigo.toUpper());
@@ -511,9 +499,9 @@ RecusaVolume TdmVolume::ConfereSupervisor(const QString &codigo, const QString &
         else
             q.ParamByName(nome).SetAsString(valor.toUpper());
     };
-    digest(u"SENHA1"_s, senha1);
-    digest(u"SENHA2"_s, senha2);
-    digest(u"CSENHA"_s, csenha);
+    digest(u"SENHA1"_s, digestos.senha1);
+    digest(u"SENHA2"_s, digestos.senha2);
+    digest(u"CSENHA"_s, digestos.csenha);
     q.Open();
     if (q.IsEmpty())
         return {u"Supervisor ou senha não conferem!"_s, {}};

@@ -16,6 +16,7 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
@@ -26,7 +27,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -115,13 +115,6 @@ bool ColunaDestacada(const QString &campo)
     return false;
 }
 
-void Colore(QWidget *w, bool janela)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, janela ? CorHabilitado() : CorDesabilitado());
-    w->setPalette(p);
-}
-
 bool Preenchido(const QString &t) { return !t.trimmed().isEmpty(); }
 
 const QString kSecaoFiltros = u"_MONTAGEM"_s;
@@ -165,7 +158,7 @@ TfrmCTMontagem::TfrmCTMontagem(QWidget *parent) : QWidget(parent), ui(new Ui::Tf
     ui->EdECF->setValidator(digitos(3));
     ui->Edserie->setValidator(new UpperCaseValidator(this));
     ui->cbREFPRO->setValidator(new UpperCaseValidator(this));
-    Colore(ui->edCliente, false);
+    PintaCampo(ui->edCliente, false);
 
     // The OK menu: "Salva", "Salva e Imprime" › "Padrão" and the layouts of "Montagem".
     pmOk_ = new TRBPopupMenu(this);
@@ -288,12 +281,7 @@ void TfrmCTMontagem::PreencheListas()
         PreencheComboDominio(c, ListaFilial);
     PreencheComboDominio(ui->cbNatureza, ListaNatureza);
     PreencheComboDominio(ui->cbSerie, ListaSerie);
-    QComboBox filiais;
-    PreencheComboDominio(&filiais, ListaFilial);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < filiais.count(); ++i)
-        itens.append({filiais.itemText(i), filiais.itemData(i)});
-    ui->grdMontagem->SetComboColumn(u"CODFIL"_s, itens);
+    ui->grdMontagem->SetComboColumn(u"CODFIL"_s, ItensListaDominio(ListaFilial));
 
     // The users who assemble, by nickname: the creator and assembler filters, the apply list
     // (the user's key as each item's value) and the grid's assembler cell (the nickname).
@@ -374,7 +362,7 @@ void TfrmCTMontagem::AlternaModo(bool pesquisa)
     ui->grdMontagem->setEnabled(!pesquisa);
     for (QWidget *w : {static_cast<QWidget *>(ui->cbAplMontador), static_cast<QWidget *>(ui->cbAplSituacao),
                        static_cast<QWidget *>(ui->OBSVEN)})
-        Colore(w, !pesquisa);
+        PintaCampo(w, !pesquisa);
 }
 
 void TfrmCTMontagem::AbreGradeVazia()
@@ -507,8 +495,7 @@ void TfrmCTMontagem::btPesquisarClick()
     dm_->MontaPesquisa(f);
     Query *q = dm_->qrDin_Montagem;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const WaitCursor espera;
         q->Open();
     }
     FormataValores();

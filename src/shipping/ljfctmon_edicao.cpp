@@ -386,10 +386,7 @@ void TfrmCTMontagem::EditaObservacao(bool doCliente)
     auto *layout = new QVBoxLayout(&editor);
     auto *texto = new QPlainTextEdit(&editor);
     texto->setObjectName(u"mmObservacao"_s);
-    QString atual = ConverteRTFTexto(q->FieldByName(campo).AsString());
-    atual.replace(u"\r\n"_s, u"\n"_s);
-    if (atual.endsWith(u'\n'))
-        atual.chop(1);
+    const QString atual = RTFParaTextoEdicao(q->FieldByName(campo).AsString());
     texto->setPlainText(atual);
     texto->setReadOnly(!editavel);
     layout->addWidget(texto);
@@ -438,16 +435,14 @@ bool TfrmCTMontagem::GravaMontagens()
     try {
         dm_->GravaMontagens();
     } catch (const std::exception &erro) {
-        const auto *e = dynamic_cast<const Exception *>(&erro);
-        ExibeErroOriginal(u"Falha na gravação."_s, e ? e->Message() : QString::fromUtf8(erro.what()));
+        ExibeErroOriginal(u"Falha na gravação."_s, ExceptionText(erro));
         return false;
     }
     if (ImprimeMontagens) {
         try {
             Imprime();
         } catch (const std::exception &erro) {
-            const auto *e = dynamic_cast<const Exception *>(&erro);
-            ExibeMensagem(e ? e->Message() : QString::fromUtf8(erro.what()), u"Erro"_s, TipoMensagem::Erro);
+            ExibeMensagem(ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         }
     }
     return true;

@@ -2,6 +2,7 @@
 #include "ui_ljfetqpr.h"
 
 #include "foundation/ljcitemfiltrodata.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_saldos.h"
@@ -11,6 +12,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
@@ -85,19 +87,11 @@ const QStringList &ColunasDetalhe()
     return colunas;
 }
 
-// Colours of an edit: window colour when it can be typed in, button face when not.
-void Colore(QWidget *w, bool ativo)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(ativo ? QPalette::Base : QPalette::Button));
-    w->setPalette(p);
-}
-
 void Habilita(QWidget *w, bool ativo)
 {
     w->setEnabled(ativo);
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w))
-        Colore(w, ativo);
+        PintaCampo(w, ativo);
 }
 
 QString Valor(const QComboBox *combo)
@@ -248,11 +242,7 @@ void TfrmEtiquetasProd::Inicia()
     });
     for (QLineEdit *e : {ui->edProdutoInicia, ui->edProdutoContem, ui->edEspecificacaoInicia,
                          ui->edEspecificacaoContem, ui->edMarIni, ui->edMarCon})
-        connect(e, &QLineEdit::textEdited, this, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
+        UpperCaseOnTyping(e);
     connect(ui->ChkFilPromo, &QCheckBox::clicked, this, [this] { PromocaoClick(ui->ChkFilPromo); });
     connect(ui->ck_PromoSemFilial, &QCheckBox::clicked, this, [this] { PromocaoClick(ui->ck_PromoSemFilial); });
     connect(ui->ch_Natureza, &QCheckBox::toggled, this, [this](bool on) { Habilita(ui->cb_Nature, on); });
@@ -530,7 +520,7 @@ void TfrmEtiquetasProd::AtualizaCores()
         {ui->ckFormato, ui->cbGridFormato},  {ui->ChkFilPromo, ui->DBFilialPromo}};
     for (const auto &[caixa, edit] : marcados)
         if (caixa->isChecked() && edit->isEnabled())
-            Colore(edit, true);
+            PintaCampo(edit, true);
 }
 
 void TfrmEtiquetasProd::showEvent(QShowEvent *event)
@@ -853,9 +843,7 @@ void TfrmEtiquetasProd::ExibeResultado()
     ui->btCancela->setEnabled(true);
     ui->tbDetalhe->setEnabled(true);
     ui->cbFormato->setEnabled(true);
-    QPalette p = ui->cbFormato->palette();
-    p.setColor(QPalette::Base, CorDica());
-    ui->cbFormato->setPalette(p);
+    PintaFundo(ui->cbFormato, CorDica());
     ui->btPesquisa->setEnabled(false);
     DesativaPesquisa(true);
     MostraDetalhe();

@@ -2,6 +2,7 @@
 #include "ui_ljfgrpnf.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "lookups/ljflcpar.h"
@@ -10,6 +11,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdgrpnf.h"
@@ -26,12 +28,9 @@ namespace {
 
 constexpr int ListaFilial = 31;
 constexpr int Sim = 6;
-const QDate kSemData(1899, 12, 30);
 const QString kMarcado = u"T"_s;
 const QString kDesmarcado = u"F"_s;
 const QString kAviso = u"Aviso"_s;
-
-bool Vazia(const QDateEdit *d) { return d->date() == kSemData || !d->date().isValid(); }
 
 // The result's columns: field, width, title; only the mark can be changed.
 const char *const kColunas[][3] = {
@@ -64,11 +63,8 @@ TfrmGrupoNf::TfrmGrupoNf(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmGrup
     setObjectName(u"frmGrupoNf"_s);
     dm_ = dmGrupoNf ? dmGrupoNf : new TdmGrupoNf(this);
 
-    for (QDateEdit *d : {ui->dtDe, ui->dtAte}) {
-        d->setMinimumDate(kSemData);
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kSemData);
-    }
+    for (QDateEdit *d : {ui->dtDe, ui->dtAte})
+        PreparaDataEmBranco(d);
     // postal codes, street suffixes and the customer's code take digits only
     for (QLineEdit *e : {ui->edCepDe, ui->edLogDe, ui->edCepAte, ui->edLogAte, ui->edCodCli})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9 ]*"_s), e));
@@ -238,11 +234,11 @@ void TfrmGrupoNf::Pesquisar()
     if (ui->ckFilial->isChecked() && ValorComboDominio(ui->cbFilial).trimmed().isEmpty())
         erro(u"Informe a filial!"_s);
     if (ui->ckPeriodo->isChecked()) {
-        if (Vazia(ui->dtDe))
+        if (DataEmBranco(ui->dtDe))
             erro(u"Selecione a data inicial!"_s);
-        if (Vazia(ui->dtAte))
+        if (DataEmBranco(ui->dtAte))
             erro(u"Selecione a data final!"_s);
-        if (!Vazia(ui->dtDe) && !Vazia(ui->dtAte) && ui->dtAte->date() < ui->dtDe->date())
+        if (!DataEmBranco(ui->dtDe) && !DataEmBranco(ui->dtAte) && ui->dtAte->date() < ui->dtDe->date())
             erro(u"Data inicial não pode ser maior que a final!"_s);
     }
     if (ui->ckRegiao->isChecked() && ui->cbRegiao->currentText().trimmed().isEmpty())
@@ -308,14 +304,10 @@ void TfrmGrupoNf::Pesquisar()
     dm_->MontaPesquisa(f);
 
     Query &notas = *dm_->qr_DinGrupo;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        const WaitCursor espera;
         notas.Open();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     codfil_.clear();
     sequen_.clear();
     if (notas.IsEmpty()) {
@@ -365,7 +357,7 @@ void TfrmGrupoNf::MarcaLinhas(const std::function<QString(const QString &)> &nov
     Query &notas = *dm_->qr_DinGrupo;
     if (!notas.Active() || notas.IsEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor espera;
     ui->grdNotas->setUpdatesEnabled(false);
     const int linha = notas.RecNo();
     for (notas.First(); !notas.Eof(); notas.Next()) {
@@ -376,7 +368,6 @@ void TfrmGrupoNf::MarcaLinhas(const std::function<QString(const QString &)> &nov
     }
     notas.SetRecNo(linha);
     ui->grdNotas->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmGrupoNf::InverteMarcas()

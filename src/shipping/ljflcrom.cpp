@@ -12,7 +12,6 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
-#include "platform/widgets/uppercase.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdlcrom.h"
@@ -38,49 +37,9 @@ TfrmAchaRomaneio *frmAchaRomaneio = nullptr;
 
 namespace {
 
-const QDate kSemData(1899, 12, 30);
 constexpr int ListaFilial = 31;
 constexpr int ListaUsuario = 39;
 enum TipoParceiro { kMotorista, kTransportadora, kCliente };
-
-template <typename W>
-W *ComTag(W *w, const QString &nome, int tag)
-{
-    w->setObjectName(nome);
-    w->setProperty("Tag", tag);
-    return w;
-}
-
-QDateEdit *Data(const QString &nome, int tag, QWidget *pai)
-{
-    auto *d = ComTag(new QDateEdit(pai), nome, tag);
-    d->setDisplayFormat(u"dd/MM/yyyy"_s);
-    d->setCalendarPopup(true);
-    d->setMinimumDate(kSemData);
-    d->setSpecialValueText(u" "_s);
-    d->setDate(kSemData);
-    return d;
-}
-
-bool Vazia(const QDateEdit *d) { return d->date() == kSemData || !d->date().isValid(); }
-
-QLineEdit *Texto(const QString &nome, int tag, int tamanho, bool maiusculas, QWidget *pai)
-{
-    auto *e = ComTag(new QLineEdit(pai), nome, tag);
-    if (tamanho > 0)
-        e->setMaxLength(tamanho);
-    if (maiusculas)
-        e->setValidator(new UpperCaseValidator(e));
-    return e;
-}
-
-// The button-face colour of a box that cannot be typed into now.
-void PintaDesabilitado(QWidget *w)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, CorDesabilitado());
-    w->setPalette(p);
-}
 
 void Erro(const QString &texto) { ExibeMensagem(texto, u"Erro"_s, TipoMensagem::Erro); }
 
@@ -106,14 +65,8 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
     Grade()->setObjectName(u"gdRomaneio"_s);
     resize(1250, 620);
     btOK()->setToolTip(u"Seleciona o romaneio. Via teclado use F12"_s);
-    btCancelar_ = new QPushButton(u"&Cancelar"_s, this);
-    btCancelar_->setObjectName(u"btCancelar"_s);
-    btCancelar_->setToolTip(u"Cancela a pesquisa. Via teclado use Esc."_s);
-    btCancelar_->setAutoDefault(false);
+    btCancelar_ = BotaoCancelar(u"btCancelar"_s, u"Cancela a pesquisa. Via teclado use Esc."_s);
     btCancelar_->setEnabled(false);
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        if (auto *barra = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout()))
-            barra->insertWidget(barra->indexOf(btOK()), btCancelar_);
 
     motorista_.nomes = dm_->qu_Motorista;
     transportadora_.nomes = dm_->qu_Transport;
@@ -124,28 +77,30 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
     pgRomaneio_->setObjectName(u"tsRomaneio"_s);
     auto *lr = new QVBoxLayout(pgRomaneio_);
     lr->setSpacing(4);
-    QGroupBox *g = Grupo(pgRomaneio_, u"gbMotorista"_s, u"Motorista"_s, ck_Motorista_, u"ck_Motorista"_s, u"Código"_s, 1);
+    QGroupBox *g =
+        GrupoFiltro(pgRomaneio_, u"gbMotorista"_s, u"Motorista"_s, ck_Motorista_, u"ck_Motorista"_s, u"Código"_s, 1);
     ParceiroNoGrupo(g, 1, u"Mot"_s, motorista_, bt_Motorista_);
-    g = Grupo(pgRomaneio_, u"gbTransportadora"_s, u"Transportadora"_s, ck_Transportadora_, u"ck_Transportadora"_s,
-              u"Código"_s, 2);
+    g = GrupoFiltro(pgRomaneio_, u"gbTransportadora"_s, u"Transportadora"_s, ck_Transportadora_, u"ck_Transportadora"_s,
+                    u"Código"_s, 2);
     ParceiroNoGrupo(g, 2, u"Tra"_s, transportadora_, bt_Transportadora_);
-    g = Grupo(pgRomaneio_, u"gbPlacas"_s, u"Placas"_s, ck_Placas_, u"ck_Placas"_s, QString(), 3);
-    ed_Placas_ = Texto(u"ed_Placas"_s, 3, 7, true, g);
+    g = GrupoFiltro(pgRomaneio_, u"gbPlacas"_s, u"Placas"_s, ck_Placas_, u"ck_Placas"_s, QString(), 3);
+    ed_Placas_ = CaixaTexto(u"ed_Placas"_s, 7, Maiusculas::Sempre, g, 3);
     static_cast<QGridLayout *>(g->layout())->addWidget(ed_Placas_, 0, 1);
-    g = Grupo(pgRomaneio_, u"gbObservacao"_s, u"Observação Contém"_s, ck_Observacao_, u"ck_Observacao"_s, QString(), 4);
-    ed_Observacao_ = Texto(u"ed_Observacao"_s, 4, 0, true, g);
+    g = GrupoFiltro(pgRomaneio_, u"gbObservacao"_s, u"Observação Contém"_s, ck_Observacao_, u"ck_Observacao"_s,
+                    QString(), 4);
+    ed_Observacao_ = CaixaTexto(u"ed_Observacao"_s, 0, Maiusculas::Sempre, g, 4);
     static_cast<QGridLayout *>(g->layout())->addWidget(ed_Observacao_, 0, 1);
-    g = Grupo(pgRomaneio_, u"gbUsuario"_s, u"Usuário"_s, ck_Usuario_, u"ck_Usuario"_s, QString(), 5);
+    g = GrupoFiltro(pgRomaneio_, u"gbUsuario"_s, u"Usuário"_s, ck_Usuario_, u"ck_Usuario"_s, QString(), 5);
     cb_FilUsu_ = ComTag(new QComboBox(g), u"cb_FilUsu"_s, 5);
     cb_ApeUsu_ = ComTag(new QComboBox(g), u"cb_ApeUsu"_s, 5);
     static_cast<QGridLayout *>(g->layout())->addWidget(cb_FilUsu_, 0, 1);
     static_cast<QGridLayout *>(g->layout())->addWidget(cb_ApeUsu_, 0, 2);
-    const auto periodo = [this](QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
-                                const QString &sufixo, int tag, QDateEdit *&ini, QDateEdit *&fim) {
-        QGroupBox *grupo = Grupo(pagina, u"gb"_s + nome, titulo, caixa, u"ck_"_s + nome, QString(), tag);
+    const auto periodo = [](QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
+                            const QString &sufixo, int tag, QDateEdit *&ini, QDateEdit *&fim) {
+        QGroupBox *grupo = GrupoFiltro(pagina, u"gb"_s + nome, titulo, caixa, u"ck_"_s + nome, QString(), tag);
         auto *l = static_cast<QGridLayout *>(grupo->layout());
-        ini = Data(u"dt_"_s + sufixo + u"Ini"_s, tag, grupo);
-        fim = Data(u"dt_"_s + sufixo + u"Fim"_s, tag, grupo);
+        ini = CaixaData(u"dt_"_s + sufixo + u"Ini"_s, grupo, tag);
+        fim = CaixaData(u"dt_"_s + sufixo + u"Fim"_s, grupo, tag);
         l->addWidget(new QLabel(u"De"_s, grupo), 0, 1);
         l->addWidget(ini, 0, 2);
         l->addWidget(new QLabel(u"Até"_s, grupo), 0, 3);
@@ -161,11 +116,11 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
     pgItem_->setObjectName(u"tsItem"_s);
     auto *li = new QVBoxLayout(pgItem_);
     li->setSpacing(4);
-    g = Grupo(pgItem_, u"gbVenda"_s, u"Venda"_s, ck_Venda_, u"ck_Venda"_s, QString(), 8);
+    g = GrupoFiltro(pgItem_, u"gbVenda"_s, u"Venda"_s, ck_Venda_, u"ck_Venda"_s, QString(), 8);
     {
         auto *l = static_cast<QGridLayout *>(g->layout());
         cb_FilVen_ = ComTag(new QComboBox(g), u"cb_FilVen"_s, 8);
-        ed_SerVen_ = Texto(u"ed_SerVen"_s, 8, 2, true, g);
+        ed_SerVen_ = CaixaTexto(u"ed_SerVen"_s, 2, Maiusculas::Sempre, g, 8);
         ed_EcfVen_ = ComTag(new MaskEdit(u"999;1; "_s, g), u"ed_EcfVen"_s, 8);
         ed_NumVen_ = ComTag(new MaskEdit(u"99999999;1; "_s, g), u"ed_NumVen"_s, 8);
         l->addWidget(new QLabel(u"Filial"_s, g), 0, 1);
@@ -177,10 +132,10 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
         l->addWidget(ed_EcfVen_, 1, 3);
         l->addWidget(ed_NumVen_, 1, 4);
     }
-    g = Grupo(pgItem_, u"gbObsItem"_s, u"Observação do Item"_s, ck_ObsItem_, u"ck_ObsItem"_s, QString(), 9);
-    ed_ObsItem_ = Texto(u"ed_ObsItem"_s, 9, 0, true, g);
+    g = GrupoFiltro(pgItem_, u"gbObsItem"_s, u"Observação do Item"_s, ck_ObsItem_, u"ck_ObsItem"_s, QString(), 9);
+    ed_ObsItem_ = CaixaTexto(u"ed_ObsItem"_s, 0, Maiusculas::Sempre, g, 9);
     static_cast<QGridLayout *>(g->layout())->addWidget(ed_ObsItem_, 0, 1);
-    g = Grupo(pgItem_, u"gbSituacao"_s, u"Situação"_s, ck_Situacao_, u"ck_Situacao"_s, QString(), 10);
+    g = GrupoFiltro(pgItem_, u"gbSituacao"_s, u"Situação"_s, ck_Situacao_, u"ck_Situacao"_s, QString(), 10);
     lb_Situacao_ = ComTag(new QListWidget(g), u"lb_Situacao"_s, 10);
     for (const Situacao &s : kSituacoes) {
         auto *item = new QListWidgetItem(QString::fromUtf8(s.texto), lb_Situacao_);
@@ -189,14 +144,14 @@ TfrmAchaRomaneio::TfrmAchaRomaneio(QWidget *parent)
     }
     lb_Situacao_->setMaximumHeight(64);
     static_cast<QGridLayout *>(g->layout())->addWidget(lb_Situacao_, 0, 1);
-    g = Grupo(pgItem_, u"gbCliente"_s, u"Cliente"_s, ck_Cliente_, u"ck_Cliente"_s, u"Código"_s, 11);
+    g = GrupoFiltro(pgItem_, u"gbCliente"_s, u"Cliente"_s, ck_Cliente_, u"ck_Cliente"_s, u"Código"_s, 11);
     ParceiroNoGrupo(g, 11, u"Cli"_s, cliente_, bt_Cliente_);
     periodo(pgItem_, u"DataVenda"_s, u"Data da Venda"_s, ck_DataVenda_, u"Ven"_s, 12, dt_VenIni_, dt_VenFim_);
-    g = Grupo(pgItem_, u"gbProduto"_s, u"Produto"_s, ck_Produto_, u"ck_Produto"_s, QString(), 13);
+    g = GrupoFiltro(pgItem_, u"gbProduto"_s, u"Produto"_s, ck_Produto_, u"ck_Produto"_s, QString(), 13);
     {
         auto *l = static_cast<QGridLayout *>(g->layout());
         cb_FilPro_ = ComTag(new QComboBox(g), u"cb_FilPro"_s, 13);
-        ed_RefPro_ = Texto(u"ed_RefPro"_s, 13, 20, true, g);
+        ed_RefPro_ = CaixaTexto(u"ed_RefPro"_s, 20, Maiusculas::Sempre, g, 13);
         bt_Produto_ = ComTag(new QToolButton(g), u"bt_Produto"_s, 13);
         bt_Produto_->setText(u"..."_s);
         l->addWidget(cb_FilPro_, 0, 1);
@@ -243,31 +198,16 @@ TfrmAchaRomaneio::~TfrmAchaRomaneio()
     }
 }
 
-QGroupBox *TfrmAchaRomaneio::Grupo(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
-                                   const QString &nomeCaixa, const QString &textoCaixa, int tag)
-{
-    auto *grupo = new QGroupBox(titulo, pagina);
-    grupo->setObjectName(nome);
-    auto *l = new QGridLayout(grupo);
-    l->setContentsMargins(6, 4, 6, 4);
-    caixa = ComTag(new QCheckBox(textoCaixa, grupo), nomeCaixa, tag);
-    l->addWidget(caixa, 0, 0);
-    pagina->layout()->addWidget(grupo);
-    return grupo;
-}
-
 void TfrmAchaRomaneio::ParceiroNoGrupo(QGroupBox *grupo, int tag, const QString &sufixo, Parceiro &p,
                                        QToolButton *&botao)
 {
     auto *l = static_cast<QGridLayout *>(grupo->layout());
     p.filial = ComTag(new QComboBox(grupo), u"cb_Fil"_s + sufixo, tag);
-    p.codigo = Texto(u"ed_Cod"_s + sufixo, tag, 6, false, grupo);
+    p.codigo = CaixaTexto(u"ed_Cod"_s + sufixo, 6, Maiusculas::Nao, grupo, tag);
     botao = ComTag(new QToolButton(grupo), u"bt_"_s + sufixo, tag);
     botao->setText(u"..."_s);
-    p.nome = ComTag(new QLineEdit(grupo), u"ed_Nom"_s + sufixo, 0);
-    p.nome->setReadOnly(true);
-    p.nome->setFocusPolicy(Qt::NoFocus);
-    PintaDesabilitado(p.nome);
+    p.nome = CaixaLeitura(u"ed_Nom"_s + sufixo, grupo);
+    PintaCampo(p.nome, false);
     l->addWidget(p.filial, 0, 1);
     l->addWidget(p.codigo, 0, 2);
     l->addWidget(botao, 0, 3);
@@ -370,15 +310,9 @@ void TfrmAchaRomaneio::LocalizaProduto(bool digitado)
 
 void TfrmAchaRomaneio::AoMostrar()
 {
-    const auto preenche = [](QComboBox *c, int lista) {
-        const QString valor = ValorComboDominio(c);
-        PreencheComboDominio(c, lista);
-        if (!valor.isEmpty())
-            DefineValorComboDominio(c, valor);
-    };
     for (QComboBox *c : {motorista_.filial, transportadora_.filial, cb_FilUsu_, cb_FilVen_, cliente_.filial, cb_FilPro_})
-        preenche(c, ListaFilial);
-    preenche(cb_ApeUsu_, ListaUsuario);
+        RepreencheComboDominio(c, ListaFilial);
+    RepreencheComboDominio(cb_ApeUsu_, ListaUsuario);
     if (dm_->qu_DinAchaRom->Active())
         Cancelar();
 }
@@ -451,7 +385,7 @@ void TfrmAchaRomaneio::TravaFiltros(bool trava)
         for (QWidget *w : Paginas()->findChildren<QWidget *>())
             if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QDateEdit *>(w)
                 || qobject_cast<QListWidget *>(w))
-                PintaDesabilitado(w);
+                PintaCampo(w, false);
     }
     for (QCheckBox *caixa : Caixas())
         caixa->setEnabled(!trava);
@@ -472,11 +406,11 @@ bool TfrmAchaRomaneio::Confere()
     };
     // A period: a start is required, a blank end is today.
     const auto periodo = [](QDateEdit *ini, QDateEdit *fim, const QString &semInicio, const QString &invertido) {
-        if (Vazia(ini)) {
+        if (DataEmBranco(ini)) {
             Erro(semInicio);
             return false;
         }
-        if (Vazia(fim))
+        if (DataEmBranco(fim))
             fim->setDate(QDate::currentDate());
         if (ini->date() > fim->date()) {
             Erro(invertido);

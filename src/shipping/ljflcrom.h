@@ -52,8 +52,6 @@ private:
         QLineEdit *nome;
         Query *nomes;
     };
-    QGroupBox *Grupo(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
-                     const QString &nomeCaixa, const QString &textoCaixa, int tag);
     void ParceiroNoGrupo(QGroupBox *grupo, int tag, const QString &sufixo, Parceiro &p, QToolButton *&botao);
     void LocalizaParceiro(Parceiro &p, bool digitado, int tipo);
     void MostraNome(Parceiro &p);

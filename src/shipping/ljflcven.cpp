@@ -10,7 +10,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
-#include "platform/widgets/uppercase.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdlcven.h"
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -48,22 +47,6 @@ enum Marcacao { kInverte, kMarca, kDesmarca };
 // Tags of the filters: each box and the fields it switches on share one.
 enum TagFiltro { kTagFilial = 1, kTagDocumento, kTagCEP, kTagRegiao, kTagCliente, kTagTipMon, kTagPadMon,
                  kTagSerie, kTagNatureza };
-
-template <typename W>
-W *ComTag(W *w, const QString &nome, int tag)
-{
-    w->setObjectName(nome);
-    w->setProperty("Tag", tag);
-    return w;
-}
-
-QLineEdit *Texto(QWidget *pai, const QString &nome, int tag, int tamanho)
-{
-    auto *e = ComTag(new QLineEdit(pai), nome, tag);
-    e->setMaxLength(tamanho);
-    e->setValidator(new UpperCaseValidator(e));
-    return e;
-}
 
 // Refills a combo box keeping the code chosen.
 void Preenche(QComboBox *combo, Query *q, const QString &texto, const QString &codigo)
@@ -100,13 +83,7 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
 
     btPesquisar()->setToolTip(u"Pesquisar (F4)"_s);
     btOK()->setToolTip(u"Confirma os itens marcados (F12)"_s);
-    btCancela_ = new QPushButton(u"&Cancelar"_s, this);
-    btCancela_->setObjectName(u"btCancela"_s);
-    btCancela_->setToolTip(u"Cancela a pesquisa (Esc)"_s);
-    btCancela_->setAutoDefault(false);
-    if (auto *raiz = qobject_cast<QVBoxLayout *>(layout()))
-        if (auto *barra = qobject_cast<QHBoxLayout *>(raiz->itemAt(0)->layout()))
-            barra->insertWidget(barra->indexOf(btOK()), btCancela_);
+    btCancela_ = BotaoCancelar(u"btCancela"_s, u"Cancela a pesquisa (Esc)"_s);
 
     // the marks beside the grid
     const auto botao = [this](const QString &nome, const QString &texto, const QString &dica) {
@@ -143,15 +120,15 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
     venda->setObjectName(u"tsVenda"_s);
     auto *lv = new QVBoxLayout(venda);
     lv->setSpacing(4);
-    QGroupBox *g = Grupo(venda, u"gbFilial"_s, u"Filial"_s, kTagFilial, ckFilial_, u"ckFilial"_s, QString());
+    QGroupBox *g = GrupoFiltro(venda, u"gbFilial"_s, u"Filial"_s, ckFilial_, u"ckFilial"_s, QString(), kTagFilial);
     cbFilial_ = ComTag(new QComboBox(g), u"cbFilial"_s, kTagFilial);
     static_cast<QGridLayout *>(g->layout())->addWidget(cbFilial_, 0, 1, 1, 3);
-    g = Grupo(venda, u"gbDocumento"_s, u"Documento"_s, kTagDocumento, ckDocumento_, u"ckDocumento"_s, QString());
+    g = GrupoFiltro(venda, u"gbDocumento"_s, u"Documento"_s, ckDocumento_, u"ckDocumento"_s, QString(), kTagDocumento);
     {
         auto *l = static_cast<QGridLayout *>(g->layout());
-        edSerie_ = Texto(g, u"edSerie"_s, kTagDocumento, 2);
-        edECF_ = Texto(g, u"edECF"_s, kTagDocumento, 3);
-        edNF_ = Texto(g, u"edNF"_s, kTagDocumento, 6);
+        edSerie_ = CaixaTexto(u"edSerie"_s, 2, Maiusculas::Sempre, g, kTagDocumento);
+        edECF_ = CaixaTexto(u"edECF"_s, 3, Maiusculas::Sempre, g, kTagDocumento);
+        edNF_ = CaixaTexto(u"edNF"_s, 6, Maiusculas::Sempre, g, kTagDocumento);
         l->addWidget(new QLabel(u"Série"_s, g), 0, 1);
         l->addWidget(new QLabel(u"ECF"_s, g), 0, 2);
         l->addWidget(new QLabel(u"Nota Fiscal"_s, g), 0, 3);
@@ -173,17 +150,17 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
         rgOrdem_[0]->setChecked(true);
     }
     lv->addWidget(ordem);
-    g = Grupo(venda, u"gbCEP"_s, u"Intervalo de CEP"_s, kTagCEP, ckCEP_, u"ckCEP"_s, QString());
+    g = GrupoFiltro(venda, u"gbCEP"_s, u"Intervalo de CEP"_s, ckCEP_, u"ckCEP"_s, QString(), kTagCEP);
     {
         auto *l = static_cast<QGridLayout *>(g->layout());
-        edCEPIni_ = Texto(g, u"edCEPIni"_s, kTagCEP, 8);
-        edCEPFim_ = Texto(g, u"edCEPFim"_s, kTagCEP, 8);
+        edCEPIni_ = CaixaTexto(u"edCEPIni"_s, 8, Maiusculas::Sempre, g, kTagCEP);
+        edCEPFim_ = CaixaTexto(u"edCEPFim"_s, 8, Maiusculas::Sempre, g, kTagCEP);
         l->addWidget(new QLabel(u"Inicial"_s, g), 0, 1);
         l->addWidget(edCEPIni_, 0, 2);
         l->addWidget(new QLabel(u"Final"_s, g), 0, 3);
         l->addWidget(edCEPFim_, 0, 4);
     }
-    g = Grupo(venda, u"gbRegiao"_s, u"Região"_s, kTagRegiao, ckRegiao_, u"ckRegiao"_s, QString());
+    g = GrupoFiltro(venda, u"gbRegiao"_s, u"Região"_s, ckRegiao_, u"ckRegiao"_s, QString(), kTagRegiao);
     cbRegiao_ = ComTag(new QComboBox(g), u"cbRegiao"_s, kTagRegiao);
     static_cast<QGridLayout *>(g->layout())->addWidget(cbRegiao_, 0, 1, 1, 3);
     ckEntregues_ = new QCheckBox(u"Notas que já foram entregues"_s, venda);
@@ -214,12 +191,11 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
     mais->setObjectName(u"tsFiltros"_s);
     auto *lm = new QVBoxLayout(mais);
     lm->setSpacing(4);
-    g = Grupo(mais, u"gbCliente"_s, u"Cliente"_s, kTagCliente, ckCliente_, u"ckCliente"_s, u"Código"_s);
+    g = GrupoFiltro(mais, u"gbCliente"_s, u"Cliente"_s, ckCliente_, u"ckCliente"_s, u"Código"_s, kTagCliente);
     {
         auto *l = static_cast<QGridLayout *>(g->layout());
         cbFilCli_ = ComTag(new QComboBox(g), u"cbFilCli"_s, kTagCliente);
-        edCodCli_ = ComTag(new QLineEdit(g), u"edCodCli"_s, kTagCliente);
-        edCodCli_->setMaxLength(6);
+        edCodCli_ = CaixaTexto(u"edCodCli"_s, 6, Maiusculas::Nao, g, kTagCliente);
         btCodCli_ = ComTag(new QToolButton(g), u"btCodCli"_s, kTagCliente);
         btCodCli_->setText(u"..."_s);
         edNomCli_ = new QLineEdit(g);
@@ -244,7 +220,7 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
     ch_PriMon_->setObjectName(u"ch_PriMon"_s);
     ch_PriMon_->setChecked(true);
     lm->addWidget(ch_PriMon_);
-    g = Grupo(mais, u"gbTipMon"_s, u"Tipo de Montagem"_s, kTagTipMon, ch_TipMon_, u"ch_TipMon"_s, QString());
+    g = GrupoFiltro(mais, u"gbTipMon"_s, u"Tipo de Montagem"_s, ch_TipMon_, u"ch_TipMon"_s, QString(), kTagTipMon);
     cbTipMon_ = ComTag(new QComboBox(g), u"cbTipMon"_s, kTagTipMon);
     cbTipMon_->addItem(u"Sem Montagem"_s, u"F"_s);
     cbTipMon_->addItem(u"Montagem na Entrega"_s, u"T"_s);
@@ -252,13 +228,13 @@ TfrmAchaVen::TfrmAchaVen(QWidget *parent)
     cbTipMon_->addItem(u"Com Montagem"_s, u"TI"_s);
     cbTipMon_->setCurrentIndex(3);
     static_cast<QGridLayout *>(g->layout())->addWidget(cbTipMon_, 0, 1, 1, 3);
-    g = Grupo(mais, u"gbPadMon"_s, u"Padrão de Montagem"_s, kTagPadMon, ch_PadMon_, u"ch_PadMon"_s, QString());
+    g = GrupoFiltro(mais, u"gbPadMon"_s, u"Padrão de Montagem"_s, ch_PadMon_, u"ch_PadMon"_s, QString(), kTagPadMon);
     cbPadMon_ = ComTag(new QComboBox(g), u"cbPadMon"_s, kTagPadMon);
     static_cast<QGridLayout *>(g->layout())->addWidget(cbPadMon_, 0, 1, 1, 3);
-    g = Grupo(mais, u"gbSerie"_s, u"Série"_s, kTagSerie, ch_Serie_, u"ch_Serie"_s, QString());
+    g = GrupoFiltro(mais, u"gbSerie"_s, u"Série"_s, ch_Serie_, u"ch_Serie"_s, QString(), kTagSerie);
     cbSerie_ = ComTag(new QComboBox(g), u"cbSerie"_s, kTagSerie);
     static_cast<QGridLayout *>(g->layout())->addWidget(cbSerie_, 0, 1, 1, 3);
-    g = Grupo(mais, u"gbNatureza"_s, u"Naturera da Operação"_s, kTagNatureza, chkNat_, u"chkNat"_s, QString());
+    g = GrupoFiltro(mais, u"gbNatureza"_s, u"Naturera da Operação"_s, chkNat_, u"chkNat"_s, QString(), kTagNatureza);
     cbNatureza_ = ComTag(new QComboBox(g), u"cbNatureza"_s, kTagNatureza);
     static_cast<QGridLayout *>(g->layout())->addWidget(cbNatureza_, 0, 1, 1, 3);
     lm->addStretch();
@@ -289,19 +265,6 @@ TfrmAchaVen::~TfrmAchaVen()
 {
     if (frmAchaVen == this)
         frmAchaVen = nullptr;
-}
-
-QGroupBox *TfrmAchaVen::Grupo(QWidget *pagina, const QString &nome, const QString &titulo, int tag,
-                              QCheckBox *&caixa, const QString &nomeCaixa, const QString &textoCaixa)
-{
-    auto *grupo = new QGroupBox(titulo, pagina);
-    grupo->setObjectName(nome);
-    auto *l = new QGridLayout(grupo);
-    l->setContentsMargins(6, 4, 6, 4);
-    caixa = ComTag(new QCheckBox(textoCaixa, grupo), nomeCaixa, tag);
-    l->addWidget(caixa, 0, 0);
-    pagina->layout()->addWidget(grupo);
-    return grupo;
 }
 
 QList<QCheckBox *> TfrmAchaVen::Caixas() const
@@ -563,8 +526,7 @@ void TfrmAchaVen::ExecutaPesquisa()
     dm_->MontaPesquisa(filtros);
     Query *q = dm_->qrDinVendas;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const WaitCursor espera;
         q->Open();
     }
     for (const char *campo : {"VLRLIQ", "VLRMOV"})

@@ -66,8 +66,6 @@ protected:
     void reject() override;
 
 private:
-    QGroupBox *Grupo(QWidget *pagina, const QString &nome, const QString &titulo, int tag, QCheckBox *&caixa,
-                     const QString &nomeCaixa, const QString &textoCaixa);
     bool Confere(FiltrosVendas &filtros);
     void Marca(int modo);
     void ConfirmaCliente(QString filcli, QString codcli);

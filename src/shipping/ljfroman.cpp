@@ -34,37 +34,6 @@ using namespace romaneio;
 namespace {
 
 constexpr int ListaFilial = 31;
-const QDate kSemData(1899, 12, 30);
-
-// Plain text as the smallest rich text that ConverteRTFTexto reads back: one paragraph a line,
-// characters beyond ASCII as Unicode escapes.
-QString TextoRTF(const QString &texto)
-{
-    QString rtf = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\uc1\\f0\\fs20 "_s;
-    for (const QChar c : texto) {
-        if (c == u'\r')
-            continue;
-        if (c == u'\n')
-            rtf += u"\\par "_s;
-        else if (c == u'\\' || c == u'{' || c == u'}')
-            rtf += u'\\' + QString(c);
-        else if (c.unicode() < 128)
-            rtf += c;
-        else
-            rtf += u"\\u"_s + QString::number(qint16(c.unicode())) + u'?';
-    }
-    return rtf + u"\\par }"_s;
-}
-
-// A stored observation as the lines the box shows.
-QString TextoObservacao(const QString &rtf)
-{
-    QString texto = ConverteRTFTexto(rtf);
-    texto.replace(u"\r\n"_s, u"\n"_s);
-    if (texto.endsWith(u'\n'))
-        texto.chop(1);
-    return texto;
-}
 
 }  // namespace
 
@@ -82,9 +51,7 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
         dm_->AbreItens(QString(), QString());
         FormataValores();
     } catch (const std::exception &erro) {
-        const auto *e = dynamic_cast<const Exception *>(&erro);
-        ExibeErroOriginal(u"Falha na abertura da tabela."_s,
-                          e ? e->Message() : QString::fromUtf8(erro.what()));
+        ExibeErroOriginal(u"Falha na abertura da tabela."_s, ExceptionText(erro));
         dm_->FechaTudo();
         delete ui;
         ui = nullptr;
@@ -94,9 +61,7 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
     ui->EditCodigo->setValidator(new QRegularExpressionValidator(QRegularExpression(u".{0,8}"_s), this));
     ui->DBVeiculo->setValidator(new UpperCaseValidator(this));
     // the delivery date starts blank
-    ui->dtEntrega->setMinimumDate(kSemData);
-    ui->dtEntrega->setSpecialValueText(u" "_s);
-    ui->dtEntrega->setDate(kSemData);
+    PreparaDataEmBranco(ui->dtEntrega);
     ui->DBFILMOT->SetDataField(dm_->qrRomaneio, u"FILMOT"_s);
     ui->DBCODMOT->SetDataField(dm_->qrRomaneio, u"CODMOT"_s);
     ui->DBFILTRA->SetDataField(dm_->qrRomaneio, u"FILTRA"_s);
@@ -115,7 +80,7 @@ TfrmRomaneio::TfrmRomaneio(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmRo
                        static_cast<QWidget *>(ui->DBNOMTRA), static_cast<QWidget *>(ui->DBNOMTRANSP),
                        static_cast<QWidget *>(ui->DBULTTRANSP), static_cast<QWidget *>(ui->DBAPEUSU),
                        static_cast<QWidget *>(ui->DBDATOPE), static_cast<QWidget *>(ui->DBATU_EM)})
-        Colore(w, false);
+        PintaCampo(w, false);
 
     // The observation is rich text: the box shows its lines and writes what is typed back as
     // rich text.
@@ -193,12 +158,7 @@ void TfrmRomaneio::FormShow()
         PreencheComboDominio(c, ListaFilial);
     DefineValorComboDominio(ui->EditFilial, FilialTrabalho);
     // the branch of a line is chosen from the same list
-    QComboBox filiais;
-    PreencheComboDominio(&filiais, ListaFilial);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < filiais.count(); ++i)
-        itens.append({filiais.itemText(i), filiais.itemData(i)});
-    ui->gdItens->SetComboColumn(u"FILVEN"_s, itens);
+    ui->gdItens->SetComboColumn(u"FILVEN"_s, ItensListaDominio(ListaFilial));
     VoltaEscolha();
 }
 
@@ -224,12 +184,12 @@ void TfrmRomaneio::AlteraCores(bool ocioso)
 {
     for (QWidget *w : {static_cast<QWidget *>(ui->EditFilial), static_cast<QWidget *>(ui->EditCodigo),
                        static_cast<QWidget *>(ui->cbOrdem)})
-        Colore(w, ocioso);
+        PintaCampo(w, ocioso);
     for (QWidget *w : {static_cast<QWidget *>(ui->DBFILMOT), static_cast<QWidget *>(ui->DBCODMOT),
                        static_cast<QWidget *>(ui->DBFILTRA), static_cast<QWidget *>(ui->DBCODTRA),
                        static_cast<QWidget *>(ui->DBVLRFRE), static_cast<QWidget *>(ui->DBVeiculo),
                        static_cast<QWidget *>(ui->DBOBSERV)})
-        Colore(w, !ocioso);
+        PintaCampo(w, !ocioso);
 }
 
 void TfrmRomaneio::HabilitaEdicao(bool editavel)
@@ -244,7 +204,7 @@ void TfrmRomaneio::HabilitaEdicao(bool editavel)
                        static_cast<QWidget *>(ui->BtnInverte), static_cast<QWidget *>(ui->BtnMarca),
                        static_cast<QWidget *>(ui->BtnDesmarca), static_cast<QWidget *>(ui->dtEntrega),
                        static_cast<QWidget *>(ui->BtnAplicar)})
-        Habilita(w, editavel);
+        HabilitaCampo(w, editavel);
     const QString estado = Estado();
     ui->BtnReabrir->setEnabled(editavel && estado != u"A"_s && estado != u"C"_s);
 }
@@ -467,7 +427,7 @@ void TfrmRomaneio::DBVLRFREExit()
 void TfrmRomaneio::MostraObservacao()
 {
     Query *cab = dm_->qrRomaneio;
-    const QString texto = TemLinha(cab) ? TextoObservacao(cab->FieldByName(u"OBSERV"_s).AsString())
+    const QString texto = TemLinha(cab) ? RTFParaTextoEdicao(cab->FieldByName(u"OBSERV"_s).AsString())
                               : QString();
     if (texto == ui->DBOBSERV->toPlainText())
         return;
@@ -487,7 +447,7 @@ void TfrmRomaneio::GravaObservacao()
     if (texto.isEmpty())
         obs.Clear();
     else
-        obs.SetAsString(TextoRTF(texto));
+        obs.SetAsString(TextoParaRTF(texto));
 }
 
 bool TfrmRomaneio::VerificaPermissao163() const { return TemPermissao(163); }

@@ -1,13 +1,11 @@
 // What the parts of the manifest screen (ljfroman.cpp, ljfroman_itens.cpp, ljfroman_grava.cpp)
-// share: the answers of the message box, the warning, the colours of a box and the states of
-// a dataset. Only for those files.
+// share: the answers of the message box, the warning and the states of a dataset. Only for
+// those files.
 #pragma once
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/data/query.h"
 
-#include <QPalette>
-#include <QWidget>
 
 namespace romaneio {
 
@@ -16,20 +14,6 @@ constexpr int Nao = 7;
 inline const QString kTituloAviso = QStringLiteral("Aviso");
 
 inline void Aviso(const QString &texto) { ExibeMensagem(texto, kTituloAviso, TipoMensagem::Aviso); }
-
-// A box painted in the window colour (true) or the button face.
-inline void Colore(QWidget *w, bool janela)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, janela ? CorHabilitado() : CorDesabilitado());
-    w->setPalette(p);
-}
-
-inline void Habilita(QWidget *w, bool on)
-{
-    w->setEnabled(on);
-    Colore(w, on);
-}
 
 inline bool EmEdicao(const Query *q)
 {

@@ -9,6 +9,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
 #include "shipping/ljdgrpnf.h"
 #include "shipping/ljdroman.h"
 #include "shipping/ljfgrpnf.h"
@@ -23,7 +24,6 @@ using namespace romaneio;
 namespace {
 
 const QString kSeqcanAtivo = u"         0"_s;   // "0" right-aligned in 10
-const QDate kSemData(1899, 12, 30);
 
 // The lines grid: field, width, title, group; the state picture first.
 struct ColunaItem {
@@ -541,7 +541,7 @@ void TfrmRomaneio::ParaCadaLinha(const std::function<void()> &acao)
     if (!itens->Active() || itens->IsEmpty())
         return;
     Guarda guarda(verificando_);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor espera;
     ui->gdItens->setUpdatesEnabled(false);
     const int linha = itens->RecNo();
     try {
@@ -553,12 +553,10 @@ void TfrmRomaneio::ParaCadaLinha(const std::function<void()> &acao)
     } catch (...) {
         itens->SetRecNo(linha);
         ui->gdItens->setUpdatesEnabled(true);
-        QApplication::restoreOverrideCursor();
         throw;
     }
     itens->SetRecNo(linha);
     ui->gdItens->setUpdatesEnabled(true);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmRomaneio::BtnInverteClick()
@@ -587,11 +585,11 @@ void TfrmRomaneio::BtnAplicarClick()
 {
     if (!ui->BtnAplicar->isEnabled())
         return;
-    const QDate data = ui->dtEntrega->date();
-    if (data == kSemData || !data.isValid()) {
+    if (DataEmBranco(ui->dtEntrega)) {
         Aviso(u"Informa a data de entrega!"_s);
         return;
     }
+    const QDate data = ui->dtEntrega->date();
     ParaCadaLinha([this, data] {
         if (Texto(dm_->qrItem, u"ENTREG"_s) == u"E"_s)
             DefineCampoItem(u"DATENT"_s, QDateTime(data, QTime(0, 0)));
@@ -613,7 +611,7 @@ void TfrmRomaneio::MostraPaginaNotas()
         ui->gdItens->setFocus();
     ui->BtnExclui->setEnabled(temLinhas && ui->BtnInclui->isEnabled());
     ui->BtnAtiva->setEnabled(temLinhas && ui->BtnInclui->isEnabled());
-    Colore(ui->gdItens, temLinhas);
+    PintaCampo(ui->gdItens, temLinhas);
     const Query *cab = dm_->qrRomaneio;
     dm_->AbreLog(Texto(cab, u"CODFIL"_s), Texto(cab, u"SEQUEN"_s));
     FiltraLog();

@@ -29,26 +29,21 @@ namespace {
 
 // The masks the first key of an empty entry chooses. The leading "!" (blanks of optional
 // positions kept leading) changes nothing here, as every part of an entry is cut by position
-// and trimmed or padded; the edit takes the mask without it.
+// and trimmed or padded; the edit never shows it.
 const QString kMascaraNota = u"!cccc cc/999-999999;0;_"_s;
 const QString kMascaraPedido = u"!cccc c/99999999;0;_"_s;
 const QString kMascaraReposicao = u"!cccc 99999999;0;_"_s;
 
-QString MascaraEdit(const QString &mascara)
-{
-    return mascara.startsWith(u'!') ? mascara.mid(1) : mascara;
-}
-
 // The text shown through the mask: its literal characters (blank, slash, dash) put back.
 QString FormataComMascara(const QString &mascara, const QString &texto)
 {
-    const QString corpo = MascaraEdit(mascara).section(u';', 0, 0);
+    const QString corpo = mascara.section(u';', 0, 0);
     static const QString entradas = u"90cCaAlL#"_s;
     QString saida;
     int j = 0;
     for (int i = 0; i < corpo.size(); ++i) {
         const QChar c = corpo.at(i);
-        if (c == u'>' || c == u'<')
+        if (c == u'>' || c == u'<' || c == u'!')
             continue;
         if (c == u'\\' && i + 1 < corpo.size()) {
             saida += corpo.at(++i);
@@ -88,9 +83,6 @@ const QString kInformeDocumento = u"Informe o número da NF/Pedido!"_s;
 const QString kEtiquetasIndisponiveis = u"Volumes gravados!"_s;
 const QString kEtiquetasIndisponiveis2 = u"As etiquetas de caixa ainda não estão disponíveis nesta versão."_s;
 const QString kEtiquetasFalharam = u"Volumes gravados; etiquetas não impressas: "_s;
-
-// The program's exceptions carry their message as UTF-8 in what().
-QString TextoErro(const std::exception &erro) { return QString::fromUtf8(erro.what()); }
 
 // The product area's row-change events wait while a command moves the sets' cursors.
 class Suspende {
@@ -377,7 +369,7 @@ void TfrmVolume::bt_PedidoClick()
     try {
         Dados().AbreDocumento({TipoDocumentoVolume::Pedido, texto.mid(1, 3), texto.mid(4, 1), texto.mid(5, 8)});
     } catch (const std::exception &erro) {
-        RecusaAbertura(TextoErro(erro));
+        RecusaAbertura(ExceptionText(erro));
         return;
     }
     DecideAbertura(kPedido);
@@ -455,7 +447,7 @@ void TfrmVolume::PrimeiraTecla(QChar tecla)
         else if (tecla == u'R')
             mascara = kMascaraReposicao;
     }
-    entrada->SetEditMask(MascaraEdit(mascara));
+    entrada->SetEditMask(mascara);
     entrada->setEchoMode(aberto_ && tecla == u'S' ? QLineEdit::Password : QLineEdit::Normal);
     entrada->setCursorPosition(0);
 }
@@ -498,7 +490,7 @@ void TfrmVolume::Interpreta(const QString &texto)
             else
                 MostraMensagem(u"Usuário não encontrado!"_s, QString(), true);
         } catch (const std::exception &erro) {
-            MostraMensagem(TextoErro(erro), QString(), true);
+            MostraMensagem(ExceptionText(erro), QString(), true);
         }
         return;
     }
@@ -555,7 +547,7 @@ void TfrmVolume::ReferenciaProduto(const QString &referencia)
                 recusa = dm.Retira(referencia, volumeAtual_, produto);
             }
         } catch (const std::exception &erro) {
-            recusa = {TextoErro(erro), QString()};
+            recusa = {ExceptionText(erro), QString()};
         }
     }
     if (recusa.Recusou())
@@ -771,7 +763,7 @@ void TfrmVolume::GravaVolumes(QString &mensagem)
                          linhas.FieldByName(u"SEQIVE"_s).AsString()};
         }
     } catch (const std::exception &erro) {
-        mensagem = TextoErro(erro);
+        mensagem = ExceptionText(erro);
     }
     dm.RestauraFiltros(volumeAtual_, refazer_);
 
@@ -784,7 +776,7 @@ void TfrmVolume::GravaVolumes(QString &mensagem)
             try {
                 ImprimeEtiquetasCaixas(dm, documento);
             } catch (const std::exception &erro) {
-                const QString texto = TextoErro(erro);
+                const QString texto = ExceptionText(erro);
                 etiquetasTexto_ = kEtiquetasFalharam + texto.section(u'\n', 0, 0);
                 etiquetasSegunda_ = texto.section(u'\n', 1);
                 etiquetasErro_ = true;
@@ -808,7 +800,7 @@ void TfrmVolume::DesfazVolumes(QString &mensagem)
             dm.DesfazMontagem();
     } catch (const std::exception &erro) {
         // the document is opened again, still packed, hence again for a redo
-        ExibeMensagem(u"Não foi possível completar a Transação. Erro: "_s + TextoErro(erro), u"Erro"_s,
+        ExibeMensagem(u"Não foi possível completar a Transação. Erro: "_s + ExceptionText(erro), u"Erro"_s,
                       TipoMensagem::Aviso);
     }
     dm.RestauraFiltros(volumeAtual_, refazer_);

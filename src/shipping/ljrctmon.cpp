@@ -63,8 +63,7 @@ TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;
 
     const auto fonte = [](Element &e, int pontos, bool negrito = false) {
-        e.font = QFont(u"DejaVu Sans"_s, pontos);
-        e.font.setBold(negrito);
+        e.font = ReportFont(pontos, negrito);
         return &e;
     };
     const auto rotulo = [&](Band &b, const QString &nome, const QRectF &r, const QString &texto) {

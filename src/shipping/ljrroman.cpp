@@ -38,7 +38,7 @@ std::unique_ptr<Element> Rico(const QString &nome, const QRectF &area, const QSt
     e->pipeline = pipeline;
     e->field = campo;
     e->onGetText = u"TextoDoRTF"_s;
-    e->font = QFont(u"DejaVu Sans"_s, 8);
+    e->font = ReportFont(8);
     return e;
 }
 
@@ -47,9 +47,9 @@ void Par(Band &banda, const QString &nome, double x, double y, double larguraRot
          double larguraValor, const QString &pipeline, const QString &campo, const QString &formato = QString())
 {
     Element &r = banda.Add(MakeLabel(u"lb"_s + nome, {x, y, larguraRotulo, 5}, rotulo));
-    r.font = QFont(u"DejaVu Sans"_s, 8, QFont::Bold);
+    r.font = ReportFont(8, true);
     Element &v = banda.Add(MakeField(u"db"_s + nome, {x + larguraRotulo, y, larguraValor, 5}, pipeline, campo, formato));
-    v.font = QFont(u"DejaVu Sans"_s, 8);
+    v.font = ReportFont(8);
 }
 
 }  // namespace
@@ -89,34 +89,34 @@ void TfrmReportRomaneio::MontaLayout()
     Band &cab = rp.PageHeader(50);
     Par(cab, u"Filial"_s, 0, 0, 12, u"Filial:"_s, 20, kCabecalho, u"CODFIL"_s);
     Element &pagina = cab.Add(MakeLabel(u"lbPagina"_s, {largura - 34, 0, 16, 5}, u"Página:"_s));
-    pagina.font = QFont(u"DejaVu Sans"_s, 8, QFont::Bold);
+    pagina.font = ReportFont(8, true);
     Element &numeroPagina = cab.Add(MakeSystem(u"svPagina"_s, {largura - 18, 0, 18, 5}, SystemKind::PageNo));
-    numeroPagina.font = QFont(u"DejaVu Sans"_s, 8);
+    numeroPagina.font = ReportFont(8);
     Element &titulo = cab.Add(MakeLabel(u"lbRomaneio"_s, {0, 7, 62, 7}, u"Nº DO ROMANEIO:"_s));
-    titulo.font = QFont(u"DejaVu Sans"_s, 12, QFont::Bold);
+    titulo.font = ReportFont(12, true);
     Element &filial = cab.Add(MakeField(u"dbRomFilial"_s, {63, 7, 12, 7}, kCabecalho, u"CODFIL"_s));
     Element &barra = cab.Add(MakeLabel(u"lbBarra"_s, {75, 7, 4, 7}, u"/"_s));
     Element &numero = cab.Add(MakeField(u"dbRomNumero"_s, {79, 7, 40, 7}, kCabecalho, u"SEQUEN"_s));
     numero.onGetText = u"SemBrancos"_s;
     for (Element *e : {&filial, &barra, &numero})
-        e->font = QFont(u"DejaVu Sans"_s, 12, QFont::Bold);
+        e->font = ReportFont(12, true);
     Par(cab, u"DATOPE"_s, 0, 16, 30, u"Data da Inclusão:"_s, 25, kCabecalho, u"DATOPE"_s, kData);
     Par(cab, u"VLRFRE"_s, 70, 16, 27, u"Valor do Frete:"_s, 35, kCabecalho, u"VLRFRE"_s, moeda);
     Par(cab, u"PLACAS"_s, 145, 16, 16, u"Veículo:"_s, 25, kCabecalho, u"PLACAS"_s);
     const auto parceiro = [&](const QString &nome, double y, const QString &rotulo, const QString &campoFilial,
                               const QString &campoCodigo, const QString &pipelineNome) {
         Par(cab, campoFilial, 0, y, 28, rotulo, 8, kCabecalho, campoFilial);
-        cab.Add(MakeLabel(u"lbBarra"_s + nome, {36, y, 3, 5}, u"/"_s)).font = QFont(u"DejaVu Sans"_s, 8);
+        cab.Add(MakeLabel(u"lbBarra"_s + nome, {36, y, 3, 5}, u"/"_s)).font = ReportFont(8);
         Element &codigo = cab.Add(MakeField(u"db"_s + campoCodigo, {39, y, 14, 5}, kCabecalho, campoCodigo));
         codigo.onGetText = u"SemBrancos"_s;
-        codigo.font = QFont(u"DejaVu Sans"_s, 8);
+        codigo.font = ReportFont(8);
         cab.Add(MakeField(u"dbNome"_s + nome, {55, y, 140, 5}, pipelineNome, u"NOMCLI"_s)).font =
-            QFont(u"DejaVu Sans"_s, 8);
+            ReportFont(8);
     };
     parceiro(u"Motorista"_s, 23, u"Motorista:"_s, u"FILMOT"_s, u"CODMOT"_s, kMotorista);
     parceiro(u"Transportadora"_s, 29, u"Transportadora:"_s, u"FILTRA"_s, u"CODTRA"_s, kTransporte);
     Element &obs = cab.Add(MakeLabel(u"lbOBSERV"_s, {0, 35, 24, 5}, u"Observações:"_s));
-    obs.font = QFont(u"DejaVu Sans"_s, 8, QFont::Bold);
+    obs.font = ReportFont(8, true);
     cab.Add(Rico(u"rtOBSERV"_s, {24, 35, largura - 24, 12}, kCabecalho, u"OBSERV"_s));
     cab.Add(MakeLine(u"lnCabecalho"_s, {0, 48, largura, 1}, LineKind::Top));
 
@@ -142,11 +142,11 @@ void TfrmReportRomaneio::MontaLayout()
     Par(nota, u"SIGEST"_s, 2, 21, 14, u"Estado:"_s, 8, itens, u"SIGEST"_s);
     Par(nota, u"CODCEP"_s, 28, 21, 9, u"CEP:"_s, 16, itens, u"CODCEP"_s);
     Par(nota, u"CODDDD"_s, 58, 21, 10, u"Fone:"_s, 10, itens, u"CODDDD"_s);
-    nota.Add(MakeField(u"dbNUMFON"_s, {79, 21, 32, 5}, itens, u"NUMFON"_s)).font = QFont(u"DejaVu Sans"_s, 8);
+    nota.Add(MakeField(u"dbNUMFON"_s, {79, 21, 32, 5}, itens, u"NUMFON"_s)).font = ReportFont(8);
     Par(nota, u"DDDFAX"_s, 115, 21, 8, u"Fax:"_s, 10, itens, u"DDDFAX"_s);
-    nota.Add(MakeField(u"dbNUMFAX"_s, {134, 21, 32, 5}, itens, u"NUMFAX"_s)).font = QFont(u"DejaVu Sans"_s, 8);
+    nota.Add(MakeField(u"dbNUMFAX"_s, {134, 21, 32, 5}, itens, u"NUMFAX"_s)).font = ReportFont(8);
     Element &obsNota = nota.Add(MakeLabel(u"lbOBSROM"_s, {2, 27, 22, 5}, u"Observação:"_s));
-    obsNota.font = QFont(u"DejaVu Sans"_s, 8, QFont::Bold);
+    obsNota.font = ReportFont(8, true);
     nota.Add(Rico(u"rtOBSROM"_s, {24, 27, largura - 26, 5}, itens, u"OBSROM"_s));
     sub.sub->FindElement(u"dbNUMNOT"_s)->onGetText = u"SemBrancos"_s;
     for (const char *numerico : {"dbQTDMOV", "dbVLRMOV", "dbVLRLIQ"})
@@ -156,8 +156,8 @@ void TfrmReportRomaneio::MontaLayout()
     // the product and the program's version
     Band &rodape = rp.PageFooter(8);
     Element &produto = rodape.Add(MakeLabel(u"lbProduto"_s, {0, 2, 60, 5}, TituloSistema + u" - Versão:"_s));
-    produto.font = QFont(u"DejaVu Sans"_s, 7);
+    produto.font = ReportFont(7);
     Element &versao = rodape.Add(MakeLabel(u"lbVersao"_s, {60, 2, 30, 5}, QString()));
     versao.onGetText = u"VersaoPrograma"_s;
-    versao.font = QFont(u"DejaVu Sans"_s, 7);
+    versao.font = ReportFont(7);
 }

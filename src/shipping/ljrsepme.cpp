@@ -30,14 +30,6 @@ const Coluna kColunas[] = {
     {"Saldo", "QTDEST", 185, 12, {}, false},
 };
 
-QFont Fonte(double pontos, bool negrito = false)
-{
-    QFont f(u"DejaVu Sans"_s);
-    f.setPointSizeF(pontos);
-    f.setBold(negrito);
-    return f;
-}
-
 Element &Ajusta(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
 {
     e.font = fonte;
@@ -59,7 +51,7 @@ TfrmReportSeparacao::TfrmReportSeparacao(Query *linhas, QObject *parent)
     rp.SetPaper(u"A4"_s);
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 6.35;
 
-    const QFont rotulo = Fonte(8, true), valor = Fonte(8), coluna = Fonte(7, true), linha = Fonte(7);
+    const QFont rotulo = ReportFont(8, true), valor = ReportFont(8), coluna = ReportFont(7, true), linha = ReportFont(7);
     const QString pipeline = plItemVolume.Name();
     Band &cabecalho = rp.PageHeader(22);
     // the document: branch, ECF, series, note or order number; page and time of printing

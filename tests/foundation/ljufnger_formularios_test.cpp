@@ -130,6 +130,30 @@ TEST_F(FormTest, FilterGroupSwitchesOnlyItsTag)
     EXPECT_EQ(CorControle(edLivre), antes);
 }
 
+// One box painted or switched by hand: only its background changes, never its window colour,
+// and painting alone leaves it enabled or disabled as it was.
+TEST_F(FormTest, OneBoxPaintedOrSwitchedByHand)
+{
+    const QColor janela = edLivre->palette().color(QPalette::Window);
+    PintaCampo(edLivre, false);
+    EXPECT_EQ(CorControle(edLivre), CorDesabilitado());
+    EXPECT_TRUE(edLivre->isEnabled());
+    EXPECT_EQ(edLivre->palette().color(QPalette::Window), janela);
+    PintaCampo(edLivre, true);
+    EXPECT_EQ(CorControle(edLivre), CorHabilitado());
+    PintaFundo(edLivre, CorObrigatorio());
+    EXPECT_EQ(CorControle(edLivre), CorObrigatorio());
+
+    HabilitaCampo(edLivre, false, CorObrigatorio());
+    EXPECT_FALSE(edLivre->isEnabled());
+    EXPECT_EQ(CorControle(edLivre), CorDesabilitado());
+    HabilitaCampo(edLivre, true, CorObrigatorio());
+    EXPECT_TRUE(edLivre->isEnabled());
+    EXPECT_EQ(CorControle(edLivre), CorObrigatorio());
+    HabilitaCampo(edLivre, true);
+    EXPECT_EQ(CorControle(edLivre), CorHabilitado());
+}
+
 TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
 {
     Query memoria;

@@ -1,5 +1,5 @@
-// Text, number and system helpers: amounts in words, barcode and plate checks, rich text,
-// the hatched picture, table rights and the record-copy statements.
+// Text, number and system helpers: amounts in words, barcode and plate checks, rich text read
+// and written, the hatched picture, table rights and the record-copy statements.
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_texto.h"
@@ -127,6 +127,34 @@ TEST(ConverteRTFTexto, UnicodeFontTablesAndMalformedEscapes)
         EXPECT_EQ(ConverteRTFTexto(QString::fromUtf8(c.rtf)), QString::fromUtf8(c.texto) + QStringLiteral("\r\n")) << c.rtf;
 }
 
+namespace {
+// Plain texts as a user types them into an observation box; CR LF line ends are read as LF.
+const char *const kTextosPlanos[] = {
+    "",
+    "uma linha",
+    "duas\nlinhas",
+    "linha em branco\n\nno meio",
+    "termina com uma quebra\n",
+    "\nabre com uma quebra",
+    "Cora\xc3\xa7\xc3\xa3o {chaves} \\ barra, D'Avila",
+    "\xe2\x82\xac 5 e \xf0\x9f\x98\x80",
+    "da janela\r\ncom CR LF",
+};
+} // namespace
+
+TEST(TextoParaRTF, PlainTextComesBackLineForLine)
+{
+    for (const char *caso : kTextosPlanos) {
+        const QString texto = QString::fromUtf8(caso);
+        const QString rtf = TextoParaRTF(texto);
+        EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1"))) << caso;
+        // only ASCII is stored: the rest goes as escapes the reader turns back
+        for (const QChar c : rtf)
+            EXPECT_LT(c.unicode(), 128) << caso;
+        EXPECT_EQ(RTFParaTextoEdicao(rtf), QString(texto).remove(QLatin1Char('\r'))) << caso;
+    }
+}
+
 TEST(GeraImagemHachurada, HatchedJpegOfTheRectangleSize)
 {
     const QByteArray jpeg = GeraImagemHachurada(QRect(10, 20, 40, 24), Qt::black, Qt::white);
@@ -243,6 +271,21 @@ TEST_F(TextoServidor, ServerReadsRichTextAsTheProgramDoes)
         } catch (const EDatabaseError &e) {
             ADD_FAILURE() << c.rtf << ": " << e.Message().toStdString();
         }
+    }
+}
+
+TEST_F(TextoServidor, ServerReadsTheProgramsRichText)
+{
+    for (const char *caso : kTextosPlanos) {
+        Query q(&suite->Geral());
+        q.SQL().Add(QStringLiteral("SELECT Rtf2Txt(:RTF::text) AS TEXTO"));
+        q.ParamByName(QStringLiteral("RTF")).SetAsString(TextoParaRTF(QString::fromUtf8(caso)));
+        q.Open();
+        // the server drops the line breaks at the end
+        QString esperado = QString::fromUtf8(caso).remove(QLatin1Char('\r'));
+        while (esperado.endsWith(QLatin1Char('\n')))
+            esperado.chop(1);
+        EXPECT_EQ(q.FieldByName(QStringLiteral("TEXTO")).AsString(), esperado) << caso;
     }
 }
 

@@ -37,6 +37,23 @@ TEST(CodificaSenha, LegacyDigests)
     EXPECT_THROW(CodificaSenha(QStringLiteral("001"), QStringLiteral("A1"), 1, QStringLiteral("x")), EConvertError);
 }
 
+// The digests a typed password is looked up by: a user code that is no number has no legacy
+// pair (never an error), and the MD5 digest ignores the blanks around the password.
+TEST(CalculaDigestosSenha, LegacyPairAndMd5OfTheTrimmedPassword)
+{
+    const DigestosSenha d = CalculaDigestosSenha(QStringLiteral("001"), QStringLiteral("2"), QStringLiteral(" Velha9k "));
+    EXPECT_EQ(d.senha1, QStringLiteral("5364440814"));
+    EXPECT_EQ(d.senha2, QStringLiteral("6070636086"));
+    EXPECT_EQ(d.csenha, DigestParaHex(MD5Texto(QStringLiteral("Velha9k"))));
+    EXPECT_EQ(d.csenha.size(), 32);
+
+    DigestosSenha semNumero;
+    ASSERT_NO_THROW(semNumero = CalculaDigestosSenha(QStringLiteral("001"), QStringLiteral("A1"), QStringLiteral("x")));
+    EXPECT_TRUE(semNumero.senha1.isEmpty());
+    EXPECT_TRUE(semNumero.senha2.isEmpty());
+    EXPECT_EQ(semNumero.csenha, DigestParaHex(MD5Texto(QStringLiteral("x"))));
+}
+
 TEST(Permissoes, MenuItemsDisabledAndToolbarButtonsHidden)
 {
     QBitArray permissoes(NumeroPermissoes, false);

@@ -1,6 +1,7 @@
 // The logistics filter driven as a user works it, offscreen: the text each criterion adds to
 // the three filters and the summary, the checks gathered in one warning, the inputs
 // normalised on leaving them, the document kind's groups, and Cancel.
+#include "criterios_tela.h"
 #include "logistica_teste.h"
 
 #include "logistics/ljdfilog.h"
@@ -22,7 +23,7 @@
 using namespace Qt::StringLiterals;
 using namespace logistica;
 
-class FiltroLogisticaTest : public ::testing::Test {
+class FiltroLogisticaTest : public ::testing::Test, protected CriteriosTela {
 protected:
     static void SetUpTestSuite() { suite = NovaLoja(u"logistica_filtro"_s); }
     static void TearDownTestSuite()
@@ -43,35 +44,7 @@ protected:
         delete dm;
     }
 
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = form->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
-    void Marca(const char *caixa, bool marcada = true)
-    {
-        auto *c = W<QCheckBox>(caixa);
-        if (c->isChecked() != marcada)
-            c->click();
-    }
-    void Escolhe(const char *combo, const QString &valor)
-    {
-        auto *c = W<QComboBox>(combo);
-        DefineValorComboDominio(c, valor);
-        ASSERT_GE(c->currentIndex(), 0) << combo << " " << valor.toStdString();
-    }
-    // Types the text and leaves the field, as a user does.
-    void Digita(const char *edicao, const QString &texto)
-    {
-        auto *e = W<QLineEdit>(edicao);
-        e->setFocus();
-        e->clear();
-        for (const QChar ch : texto)
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        Q_EMIT e->editingFinished();
-    }
+    QWidget *Tela() const override { return form; }
     void Tipo(const QString &tipo)
     {
         auto *c = W<QComboBox>("cb_Tip");

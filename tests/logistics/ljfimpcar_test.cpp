@@ -4,6 +4,7 @@
 // manifests before the search (committed, or reported and passed over), both reports printed
 // through the viewer and read back from their PDF files, the layout menus of the two kinds,
 // and the load-content screen kept for its name.
+#include "criterios_tela.h"
 #include "impcar_teste.h"
 
 #include "logistics/ljdconca.h"
@@ -54,7 +55,7 @@ int ItemPdf()
 
 } // namespace
 
-class TelaImpcarTest : public ::testing::Test {
+class TelaImpcarTest : public ::testing::Test, protected logistica::CriteriosTela {
 protected:
     static void SetUpTestSuite() { suite = NovaLojaCargas(u"impcar_tela"_s); }
     static void TearDownTestSuite()
@@ -104,39 +105,11 @@ protected:
         SetModalRunner(nullptr);
     }
 
-    template <typename T>
-    T *W(const char *nome) const
-    {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_TRUE(w) << nome;
-        return w;
-    }
+    QWidget *Tela() const override { return tela; }
     void Tipo(const QString &tipo)
     {
         auto *c = W<QComboBox>("cb_tiprel");
         c->setCurrentIndex(c->findData(tipo));
-    }
-    void Marca(const char *caixa, bool marcada = true)
-    {
-        auto *c = W<QCheckBox>(caixa);
-        if (c->isChecked() != marcada)
-            c->click();
-    }
-    void Escolhe(const char *combo, const QString &valor)
-    {
-        auto *c = W<QComboBox>(combo);
-        DefineValorComboDominio(c, valor);
-        ASSERT_GE(c->currentIndex(), 0) << combo << " " << valor.toStdString();
-    }
-    // Types the text and leaves the field, as a user does.
-    void Digita(const char *edicao, const QString &texto)
-    {
-        auto *e = W<QLineEdit>(edicao);
-        e->setFocus();
-        e->clear();
-        for (const QChar ch : texto)
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        Q_EMIT e->editingFinished();
     }
     void Tecla(Qt::Key tecla, const char *em = "pc_Filtros") { QTest::keyClick(W<QWidget>(em), tecla); }
     // The loads of one kind sold by the store's seller.

@@ -1,7 +1,9 @@
 // The lookup frame on a small dialog of its own over partner rows: the multi-select mode with
 // its tick column (click, Space, mark all, unmark all, invert), OK collecting the ticked rows in
-// grid order, the nothing-selected error, the keys, and a lookup never writing the database.
+// grid order, the nothing-selected error, the keys, and a lookup never writing the database;
+// the widgets of the filter side.
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "lookups/ljflocalizador.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
@@ -11,10 +13,14 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -215,4 +221,53 @@ TEST_F(LocalizadorTest, StatusPictureFollowsTheSignature)
     });
     QString cod;
     form->Escolhe(cod);
+}
+
+// The filter side's widgets: a group whose box switches the fields of its tag, text boxes with
+// their length and upper-case rule, and date boxes that start blank.
+TEST(FiltrosLocalizador, GroupBoxesTextAndDateBoxes)
+{
+    QWidget pagina;
+    new QVBoxLayout(&pagina);
+    QCheckBox *caixa = nullptr;
+    QGroupBox *grupo = GrupoFiltro(&pagina, u"gbPlacas"_s, u"Placas"_s, caixa, u"ck_Placas"_s, u"Placa"_s, 3);
+    ASSERT_NE(caixa, nullptr);
+    EXPECT_EQ(grupo->objectName(), u"gbPlacas"_s);
+    EXPECT_EQ(grupo->title(), u"Placas"_s);
+    EXPECT_EQ(caixa->objectName(), u"ck_Placas"_s);
+    EXPECT_EQ(caixa->text(), u"Placa"_s);
+    EXPECT_EQ(pagina.layout()->indexOf(grupo), 0);
+
+    QLineEdit *placa = CaixaTexto(u"ed_Placas"_s, 7, Maiusculas::Sempre, grupo, 3);
+    QLineEdit *digitada = CaixaTexto(u"ed_Serie"_s, 0, Maiusculas::AoDigitar, grupo, 3);
+    QLineEdit *livre = CaixaTexto(u"ed_Obs"_s, 0, Maiusculas::Nao, grupo);
+    QLineEdit *nome = CaixaLeitura(u"ed_Nome"_s, grupo);
+    QDateEdit *data = CaixaData(u"dt_Ini"_s, grupo, 3);
+    // the tag ties the fields to the group's box; an untagged field is left alone
+    HabilitaFiltro(grupo, TagControle(caixa), false);
+    for (QWidget *w : std::initializer_list<QWidget *>{placa, digitada, data})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(livre->isEnabled());
+    EXPECT_TRUE(caixa->isEnabled());
+    EXPECT_FALSE(livre->property("Tag").isValid());
+    HabilitaFiltro(grupo, 3, true);
+
+    placa->setText(u"abc1234x"_s);
+    EXPECT_EQ(placa->text(), u"ABC1234"_s);
+    digitada->setText(u"u1"_s);
+    EXPECT_EQ(digitada->text(), u"u1"_s);
+    QTest::keyClicks(digitada, "d");
+    EXPECT_EQ(digitada->text(), u"U1D"_s);
+    QTest::keyClicks(livre, "obs");
+    EXPECT_EQ(livre->text(), u"obs"_s);
+    EXPECT_TRUE(nome->isReadOnly());
+    EXPECT_EQ(nome->focusPolicy(), Qt::NoFocus);
+
+    EXPECT_TRUE(DataEmBranco(data));
+    EXPECT_EQ(data->text().trimmed(), QString());
+    data->setDate(QDate(2026, 3, 1));
+    EXPECT_FALSE(DataEmBranco(data));
+    EXPECT_EQ(data->text(), u"01/03/2026"_s);
+    data->setDate(DiaEmBranco());
+    EXPECT_TRUE(DataEmBranco(data));
 }

@@ -137,6 +137,20 @@ protected:
 };
 DatabaseSuite *ReportTest::suite = nullptr;
 
+// Layouts built in code name their fonts by size and weight; a new element has the same
+// family at 10 points.
+TEST(ReportFont, FamilyOfTheElementsBySizeAndWeight)
+{
+    const QFont titulo = ReportFont(12, true), texto = ReportFont(7.5);
+    EXPECT_EQ(titulo.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(titulo.pointSizeF(), 12.0);
+    EXPECT_TRUE(titulo.bold());
+    EXPECT_EQ(texto.pointSizeF(), 7.5);
+    EXPECT_FALSE(texto.bold());
+    const auto rotulo = MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 50, 5}, QStringLiteral("Carga"));
+    EXPECT_EQ(rotulo->font, ReportFont(10));
+}
+
 TEST_F(ReportTest, GroupedReportPrintsToThePrinterAndReadsBack)
 {
     PrinterFolderFixture printer;

@@ -23,3 +23,22 @@ TEST(UpperCaseValidator, TypedAndPastedTextTurnsUpperCase)
     edit.insert(u"ação d'ávila"_s);   // as a paste
     EXPECT_EQ(edit.text(), u"AÇÃO D'"_s);
 }
+
+TEST(UpperCaseOnTyping, TypedTextTurnsUpperCaseTheProgramsTextStays)
+{
+    QLineEdit edit;
+    UpperCaseOnTyping(&edit);
+    QTest::keyClicks(&edit, "abc12");
+    EXPECT_EQ(edit.text(), u"ABC12"_s);
+    // typed in the middle: the cursor stays where the user types
+    edit.setCursorPosition(2);
+    QTest::keyClicks(&edit, "x");
+    EXPECT_EQ(edit.text(), u"ABXC12"_s);
+    EXPECT_EQ(edit.cursorPosition(), 3);
+    // a stored value put back by the program is shown as it is
+    edit.setText(u"sp"_s);
+    EXPECT_EQ(edit.text(), u"sp"_s);
+    edit.selectAll();
+    edit.insert(u"ação"_s);   // as a paste
+    EXPECT_EQ(edit.text(), u"AÇÃO"_s);
+}

@@ -266,6 +266,45 @@ TEST_F(DominioTest, ListsOfTheDeliveryScreensShowTheirRows)
     EXPECT_EQ(Itens(combo), QStringList{u"801 (Loja Centro) = 801"_s});
 }
 
+// A grid's drop-down shows what a combo box of the same list shows, and stores the same codes.
+TEST_F(DominioTest, AGridDropDownTakesTheEntriesOfTheList)
+{
+    suite->Exec(u"INSERT INTO td_fil (codfil, nomfil, filati) VALUES ('811', 'Loja Sul', 'T'), ('812', 'Galpão', 'F')"_s);
+    QComboBox combo;
+    for (int lista : {31, 83}) {
+        PreencheComboDominio(&combo, lista);
+        const QList<QPair<QString, QVariant>> itens = ItensListaDominio(lista);
+        ASSERT_EQ(itens.size(), combo.count()) << "lista " << lista;
+        for (int i = 0; i < combo.count(); ++i) {
+            EXPECT_EQ(itens.at(i).first, combo.itemText(i)) << "lista " << lista;
+            EXPECT_EQ(itens.at(i).second, combo.itemData(i)) << "lista " << lista;
+        }
+    }
+    const QList<QPair<QString, QVariant>> filiais = ItensListaDominio(31);
+    EXPECT_TRUE(filiais.contains({u"811 (Loja Sul)"_s, QVariant(u"811"_s)}));
+    EXPECT_TRUE(filiais.contains({u"812 (Galpão) --> Desativado"_s, QVariant(u"812"_s)}));
+}
+
+// A screen fills its lists again at every showing: the code chosen before stays chosen while
+// the list still has it, and a list refilled with nothing chosen has nothing chosen.
+TEST_F(DominioTest, AListFilledAgainKeepsTheChosenCode)
+{
+    suite->Exec(u"INSERT INTO td_fil (codfil, nomfil, filati)"
+                " VALUES ('821', 'Loja Leste', 'T'), ('822', 'Loja Oeste', 'T')"_s);
+    QComboBox combo;
+    RepreencheComboDominio(&combo, 31);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    const int itens = combo.count();
+    DefineValorComboDominio(&combo, u"822"_s);
+    RepreencheComboDominio(&combo, 31);
+    EXPECT_EQ(combo.count(), itens);
+    EXPECT_EQ(ValorComboDominio(&combo), u"822"_s);
+    suite->Exec(u"DELETE FROM td_fil WHERE codfil = '822'"_s);
+    RepreencheComboDominio(&combo, 31);
+    EXPECT_EQ(combo.count(), itens - 1);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
 TEST_F(DominioTest, AFilterJoinsTheOwnConditionOfListsThatHaveTheirMarkFirst)
 {
     suite->Exec(uR"(

@@ -138,9 +138,9 @@ TEST_F(VolumeTest, TheFirstKeyChoosesTheMaskAndTheEcho)
         const char *texto;   // as the entry holds it
     };
     const Caso casos[] = {
-        {false, "n0011 001000101", "cccc cc/999-999999;0;_", false, "N0011 001000101"},
-        {false, "p001O00000130", "cccc c/99999999;0;_", false, "P001O00000130"},
-        {false, "R001123", "cccc 99999999;0;_", false, "R001123     "},
+        {false, "n0011 001000101", "!cccc cc/999-999999;0;_", false, "N0011 001000101"},
+        {false, "p001O00000130", "!cccc c/99999999;0;_", false, "P001O00000130"},
+        {false, "R001123", "!cccc 99999999;0;_", false, "R001123     "},
         {false, "s1234", "", false, "S1234"},
         {false, "cam100", "", false, "CAM100"},
         {true, "s1234", "", true, "S1234"},

@@ -930,6 +930,14 @@ Document Report::Run()
 
 // ---------------------------------------------------------------- factories
 
+QFont ReportFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 std::unique_ptr<Element> MakeLabel(const QString &name, const QRectF &bounds, const QString &text)
 {
     auto e = std::make_unique<Element>(ElementKind::Label);

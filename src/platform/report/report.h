@@ -38,12 +38,15 @@ enum class ShapeKind { Rectangle, RoundRect };
 enum class LineKind { Top, Bottom, Left, Right };
 enum class BarcodeKind { Code128, EAN13 };
 
+// The font family of the elements (DejaVu Sans) in a size, bold when asked.
+QFont ReportFont(double points, bool bold = false);
+
 class Element : public Component {
 public:
     explicit Element(ElementKind kind) : kind(kind) {}
     ElementKind kind;
     QRectF bounds;                 // within the band
-    QFont font = QFont(QStringLiteral("DejaVu Sans"), 10);
+    QFont font = ReportFont(10);
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool stretch = false;          // Memo, RichText: the band grows with the text
     QString text;                  // Label, Memo: the text; Image: a picture file; Barcode: fixed data

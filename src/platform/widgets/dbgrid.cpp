@@ -48,13 +48,6 @@ WidgetErrorHandler &errorHandler()
     return handler;
 }
 
-QString exceptionText(const std::exception &error)
-{
-    if (auto *e = dynamic_cast<const Exception *>(&error))
-        return e->Message();
-    return QString::fromUtf8(error.what());
-}
-
 QString displayText(const Field *field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -189,7 +182,7 @@ void HandleWidgetError(const std::exception &error)
         errorHandler()(error);
         return;
     }
-    ShowMessageBox(exceptionText(error), QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
+    ShowMessageBox(ExceptionText(error), QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
 }
 
 // ---------------------------------------------------------------- model

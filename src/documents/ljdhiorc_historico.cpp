@@ -21,8 +21,8 @@ namespace {
 // The DAV's key, bound as CODFIL, TIPPED, NUMPED.
 const QString kChaveItens = u"IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED"_s;
 
-// The items of the DAV. Description and specification are the box item's when the item was
-// sold in a box. REPLICAR is the print tick.
+// The items of the DAV. Description (DESMAT) and extra description (ESPMAT) are the box item's
+// when the item was sold in a box. REPLICAR is the print tick.
 const QString kSqlItens = uR"(SELECT CAST('T' AS CHAR(1)) AS REPLICAR, IOR.NUMITE, IOR.ORDITE,
        CAST(CASE IOR.FLGEST WHEN 'A' THEN 'Em Aberto' WHEN 'E' THEN 'Vendido' WHEN 'C' THEN 'Cancelado'
                             WHEN 'T' THEN 'Em andamento' WHEN 'R' THEN 'Reservado' ELSE 'Concluído' END

@@ -68,9 +68,9 @@ const QStringList kDeleteItemVolume = {
     u"DELETE FROM TT_IVO WHERE FILVOL = :OLD_FILVOL AND SEQUEN = :OLD_SEQUEN"_s,
 };
 
-// The grids' product text: the description, then the specification in parentheses when it
-// says something else, then the division and subdivision items on lines of their own for a
-// product with a grade; each word capitalised.
+// The grids' product text: the description, then the extra description (ESPMAT) in parentheses
+// when it says something else, then the division and subdivision items on lines of their own
+// for a product with a grade; each word capitalised.
 const QString kProduto = uR"(INITCAP(COALESCE(IPR.DESMAT,'') || ' ' ||
                CASE WHEN COALESCE(TRIM(IPR.ESPMAT),'') <> '' AND IPR.ESPMAT <> COALESCE(IPR.DESMAT,'')
                     THEN '(' || IPR.ESPMAT || ')' ELSE ' ' END ||

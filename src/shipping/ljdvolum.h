@@ -39,6 +39,8 @@ struct RecusaVolume {
 struct ProdutoVolume {
     QString desmat, espmat, itediv, itesub, nomimg;
 };
+// The product of the current row of a line set (document or volume lines).
+ProdutoVolume ProdutoDaLinha(const Query &linhas);
 
 class TdmVolume : public QObject {
     Q_OBJECT
@@ -123,6 +125,8 @@ private:
     };
     // The key and values of the delivery items as read, by FILVOL + SEQUEN.
     QHash<QString, Lida> LeituraAtual(Query &consulta, bool bloqueia) const;
+    // The current row's FILVOL + SEQUEN and its values, put into linhas.
+    static void GuardaLida(QHash<QString, Lida> &linhas, const Query &q);
     // The document key on TT_IVO's own columns, with the parameters BindChave fills.
     static QString CondicaoDocumento(const ChaveDocumentoVolume &chave);
     void CopiaLinhaDocumento(Query &destino) const;

@@ -22,6 +22,7 @@ class Field;
 class MaskEdit;
 class Query;
 class TRBPopupMenu;
+struct ConfigEtiqueta;
 struct GridCellColors;
 struct GridCellInfo;
 
@@ -159,6 +160,8 @@ public:
     void FormataCampos();
     void MostraColuna(const QString &campo, const QString &textoColuna);
     void OcultaColuna(const QString &campo);
+    // The count columns ("Contém", "Em Falta") shown in the current grid.
+    void MostraColunasContagem();
     void AtualizaRodape();
     // The product panel from the current line.
     void AtualizaPainelProduto();
@@ -258,6 +261,8 @@ private:
     void LimpaPainelProduto();
     void MostraPainel(bool produto);
     void HabilitaImpressao();
+    // The screen takes the label settings given.
+    void AplicaConfigEtiqueta(const ConfigEtiqueta &config);
     void SalvaFiltro();
     QString SecaoFiltro() const;
 

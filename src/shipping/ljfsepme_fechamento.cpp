@@ -14,7 +14,6 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
-#include "platform/widgets/dbgrid.h"
 #include "shell/ljfckaut.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
@@ -219,8 +218,7 @@ void TfrmSeparacaoMer::bt_SalvaClick()
         if (Pendencia == 0) {
             if (Conferencia) {
                 ConferenciaRevelada = true;
-                MostraColuna(u"CONTEM"_s, GridColumn{u"CONTEM"_s, 10, u"Contém"_s, true, QString()}.ToText());
-                MostraColuna(u"QTDFAL"_s, GridColumn{u"QTDFAL"_s, 10, u"Em Falta"_s, true, QString()}.ToText());
+                MostraColunasContagem();
             }
             // what every station counted, as stored
             AtualizaContagens();
@@ -490,8 +488,7 @@ void TfrmSeparacaoMer::AtualizaConferencia()
     Pendencia = 3;
     ReabreLinhas();
     FormataCampos();
-    MostraColuna(u"CONTEM"_s, GridColumn{u"CONTEM"_s, 10, u"Contém"_s, true, QString()}.ToText());
-    MostraColuna(u"QTDFAL"_s, GridColumn{u"QTDFAL"_s, 10, u"Em Falta"_s, true, QString()}.ToText());
+    MostraColunasContagem();
     if (ConferenciaComDiferencas())
         ExibeAviso(u"Conferência com diferenças!"_s, QString(), true);
     else

@@ -183,15 +183,6 @@ auto SemFiltro(Query &q, Trabalho trabalho)
 
 const QString kNaoConsta = u"Produto não consta na NF/Pedido!"_s;
 
-} // namespace
-
-ProdutoVolume ProdutoDaLinha(const Query &q)
-{
-    return {q.FieldByName(u"DESMAT"_s).AsString(), q.FieldByName(u"ESPMAT"_s).AsString(),
-            q.FieldByName(u"ITEDIV"_s).AsString(), q.FieldByName(u"ITESUB"_s).AsString(),
-            q.FieldByName(u"NOMIMG"_s).AsString()};
-}
-
 // The statements are built once per kind of document (indexed by the kind's value).
 QString SqlLinhasDocumento(TipoDocumentoVolume tipo)
 {
@@ -207,6 +198,15 @@ QString SqlLinhasVolume(TipoDocumentoVolume tipo)
                                   SqlLinhas(TipoDocumentoVolume::Pedido, true),
                                   SqlLinhas(TipoDocumentoVolume::Reposicao, true)};
     return sql[int(tipo)];
+}
+
+} // namespace
+
+ProdutoVolume ProdutoDaLinha(const Query &q)
+{
+    return {q.FieldByName(u"DESMAT"_s).AsString(), q.FieldByName(u"ESPMAT"_s).AsString(),
+            q.FieldByName(u"ITEDIV"_s).AsString(), q.FieldByName(u"ITESUB"_s).AsString(),
+            q.FieldByName(u"NOMIMG"_s).AsString()};
 }
 
 // ---------------------------------------------------------------- data module

@@ -142,10 +142,5 @@ private:
 // the first screen that needs it).
 extern TdmVolume *dmVolume;
 
-// The text the database builds for the grids' product column, and the statements of the two
-// line sets, for a kind of document (exposed for tests and benchmarks).
-QString SqlLinhasDocumento(TipoDocumentoVolume tipo);
-QString SqlLinhasVolume(TipoDocumentoVolume tipo);
-
 // Registers the data module in the form factory under "dmVolume".
 void RegistraObjetosVolume();

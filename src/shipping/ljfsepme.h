@@ -151,9 +151,6 @@ public:
     // The picking report of the lines through the report viewer, modal.
     void ImprimeSeparacao();
     bool ImprimeRelatorioLigado() const { return ImprimeRelatorio; }
-    // The layout the report prints with: a template file, or the report family's folder for
-    // the built-in layout.
-    QString ModeloRelatorio() const { return modeloRelatorio_; }
 
     // ---- lines
     void AjustaColunas();

@@ -21,6 +21,7 @@
 #include "shipping/ljrsepme.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -501,30 +502,23 @@ void TfrmSeparacaoMer::ImprimeSeparacao()
 {
     ReabreLinhas();
     Query *q = LinhasAtuais();
-    const bool emAberto = Dados().FiltroEmAberto();
-    Dados().FiltraEmAberto(false);
-    // the screen stays as it is while the viewer is up
-    const QList<QWidget *> controles = {ui->pnEntrada, ui->pnBotoes, ui->pgGrades, ui->dbnItens};
-    for (QWidget *w : controles)
-        w->setEnabled(false);
-    q->First();
-    const QString filpar = q->IsEmpty() ? QString() : q->FieldByName(u"FILPAR"_s).AsString();
-    const QString codpar = q->IsEmpty() ? QString() : q->FieldByName(u"CODPAR"_s).AsString();
-    const QString modelo = modeloRelatorio_.isEmpty() ? PastaLayouts(*pmSalvar_) : modeloRelatorio_;
-    const auto libera = [&] {
+    SemFiltro(Dados(), [&] {
+        // the screen stays as it is while the viewer is up
+        const QList<QWidget *> controles = {ui->pnEntrada, ui->pnBotoes, ui->pgGrades, ui->dbnItens};
         for (QWidget *w : controles)
-            w->setEnabled(true);
-        Dados().FiltraEmAberto(!Conferencia && emAberto);
-    };
-    try {
+            w->setEnabled(false);
+        const auto libera = qScopeGuard([&] {
+            for (QWidget *w : controles)
+                w->setEnabled(true);
+        });
+        q->First();
+        const QString filpar = q->IsEmpty() ? QString() : q->FieldByName(u"FILPAR"_s).AsString();
+        const QString codpar = q->IsEmpty() ? QString() : q->FieldByName(u"CODPAR"_s).AsString();
+        const QString modelo = modeloRelatorio_.isEmpty() ? PastaLayouts(*pmSalvar_) : modeloRelatorio_;
         TFormRelatorio *form = nullptr;
         TFRMRELATORIOS visualizador(
             this, [q] { return static_cast<TFormRelatorio *>(new TfrmReportSeparacao(q)); }, form, u"rpSeparacao"_s,
             u"dsSeparacao"_s, modelo, QString(), filpar, codpar, QString(), QString(), QString(), false, true, QString());
         ExecModal(visualizador);
-    } catch (...) {
-        libera();
-        throw;
-    }
-    libera();
+    });
 }

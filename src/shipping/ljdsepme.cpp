@@ -383,22 +383,31 @@ void TdmSeparacaoMer::AbreLinhasVazias()
     AbreLinhasReposicao({QString(), QString()}, QString());
 }
 
+namespace {
+
+// Runs the work over every line of the query, whatever the filter shows, unseen by the grid;
+// the filter then comes back, and with it the current line (switching the filter keeps it).
+template <typename Trabalho>
+auto SemFiltro(Query *q, Trabalho trabalho)
+{
+    const QSignalBlocker bloqueio(q);
+    const bool filtrada = q->Filtered();
+    q->SetFiltered(false);
+    struct Restaura {
+        Query *q;
+        bool filtrada;
+        ~Restaura() { q->SetFiltered(filtrada); }
+    } restaura{q, filtrada};
+    return trabalho();
+}
+
+}  // namespace
+
 int TdmSeparacaoMer::totalLinhas(Query *q) const
 {
     if (!q || !q->Active())
         return 0;
-    if (!q->Filtered())
-        return q->RecordCount();
-    // counted with the filter off, which comes back on the same row
-    const QString filvol = q->FieldByName(u"FILVOL"_s).AsString();
-    const QString sequen = q->FieldByName(u"SEQUEN"_s).AsString();
-    const QSignalBlocker bloqueio(q);
-    q->SetFiltered(false);
-    const int n = q->RecordCount();
-    q->SetFiltered(true);
-    if (!q->IsEmpty())
-        q->Locate(u"FILVOL;SEQUEN"_s, {filvol, sequen});
-    return n;
+    return SemFiltro(q, [q] { return q->RecordCount(); });
 }
 
 int TdmSeparacaoMer::TotalLinhas(TipoDocumento tipo) const { return totalLinhas(Linhas(tipo)); }
@@ -574,48 +583,36 @@ SituacaoDoc TdmSeparacaoMer::SituacaoDocumento(TipoDocumento tipo, const ChavePe
     if (!q || !q->Active())
         return SituacaoDoc::Aberto;
 
-    // every line, whatever the filter shows; the current line comes back afterwards
-    const bool filtrada = q->Filtered();
-    const QString filvol = q->FieldByName(u"FILVOL"_s).AsString();
-    const QString sequen = q->FieldByName(u"SEQUEN"_s).AsString();
-    const QSignalBlocker bloqueio(q);
-    q->SetFiltered(false);
-    struct Restaura {
-        Query *q;
-        bool filtrada;
-        QString filvol, sequen;
-        ~Restaura()
-        {
-            q->SetFiltered(filtrada);
-            if (!q->IsEmpty() && !q->Locate(u"FILVOL;SEQUEN"_s, {filvol, sequen}))
-                q->First();
+    // every line, whatever the filter shows, read in place: the cursor stays where it is
+    return SemFiltro(q, [&] {
+        const auto texto = [q](int linha, const QString &campo) {
+            return q->ValueAt(linha, q->FieldByName(campo).Index()).toString();
+        };
+        const int linhas = q->RecordCount();
+
+        // A packed document is never picked again: a redo would drop its volume and load links.
+        for (int i = 0; i < linhas; ++i)
+            if (!texto(i, u"SEQVOL"_s).trimmed().isEmpty())
+                return SituacaoDoc::Encaixotado;
+
+        if (tipo == TipoDocumento::Pedido && TemLinha(qr_PedSeparado, Valores(pedido)))
+            return SituacaoDoc::Separado;
+        if (linhas > 0
+            && TemLinha(qr_RepSeparado, {{u"FILVOL"_s, texto(0, u"FILVOL"_s)}, {u"SEQUEN"_s, texto(0, u"SEQUEN"_s)}}))
+            return SituacaoDoc::Separado;
+
+        SituacaoDoc situacao = SituacaoDoc::Aberto;
+        for (int i = 0; i < linhas; ++i) {
+            const QString estado = texto(i, u"ESTADO"_s);
+            if (estado != u"A"_s)
+                situacao = SituacaoDoc::Parcial;
+            if (estado == u"E"_s)
+                situacao = SituacaoDoc::Encerrado;
+            else if (estado == u"C"_s)
+                situacao = SituacaoDoc::Cancelado;
         }
-    } restaura{q, filtrada, filvol, sequen};
-
-    // A packed document is never picked again: a redo would drop its volume and load links.
-    for (q->First(); !q->Eof(); q->Next())
-        if (!q->FieldByName(u"SEQVOL"_s).AsString().trimmed().isEmpty())
-            return SituacaoDoc::Encaixotado;
-
-    if (tipo == TipoDocumento::Pedido && TemLinha(qr_PedSeparado, Valores(pedido)))
-        return SituacaoDoc::Separado;
-    q->First();
-    if (!q->Eof()
-        && TemLinha(qr_RepSeparado, {{u"FILVOL"_s, q->FieldByName(u"FILVOL"_s).AsString()},
-                                     {u"SEQUEN"_s, q->FieldByName(u"SEQUEN"_s).AsString()}}))
-        return SituacaoDoc::Separado;
-
-    SituacaoDoc situacao = SituacaoDoc::Aberto;
-    for (q->First(); !q->Eof(); q->Next()) {
-        const QString estado = q->FieldByName(u"ESTADO"_s).AsString();
-        if (estado != u"A"_s)
-            situacao = SituacaoDoc::Parcial;
-        if (estado == u"E"_s)
-            situacao = SituacaoDoc::Encerrado;
-        else if (estado == u"C"_s)
-            situacao = SituacaoDoc::Cancelado;
-    }
-    return situacao;
+        return situacao;
+    });
 }
 
 void TdmSeparacaoMer::FechaTudo()

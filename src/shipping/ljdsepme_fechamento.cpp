@@ -85,24 +85,13 @@ const QString kSqlArquivoPedido = uR"(SELECT FIL.PATPED, TPR.CODCTR
 // q with 4 decimals and "." as the decimal separator.
 QString Quantidade(double q) { return QString::number(q, 'f', 4); }
 
-// Runs a statement with those of the values it names; the rows it touched.
-int ExecutaCom(Connection &c, const QString &sql, const ValoresChave &valores)
-{
-    Query q(&c);
-    q.SQL().SetText(sql);
-    for (const auto &[nome, valor] : valores)
-        if (Param *p = q.FindParam(nome))
-            p->SetValue(valor);
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 // Runs the statement that copies the item and the one that reduces it; the copy must be one row.
 void Divide(Connection &c, const QString &duplica, const QString &reduz, const ValoresChave &valores)
 {
-    if (ExecutaCom(c, duplica, valores) != 1)
+    // the two statements take one list of values, each the ones it names
+    if (Executa(c, duplica, valores, true) != 1)
         throw EDatabaseError(u"O item a dividir não foi encontrado."_s);
-    ExecutaCom(c, reduz, valores);
+    Executa(c, reduz, valores, true);
 }
 
 }  // namespace

@@ -33,13 +33,18 @@ inline void Reabre(Query *q, const ValoresChave &valores)
     q->Open();
 }
 
-// Runs a statement with the named values and returns the rows it touched.
-inline int Executa(Connection &c, const QString &sql, const ValoresChave &valores)
+// Runs a statement with the named values and returns the rows it touched. Every value must
+// be a parameter of the statement, unless soOsNomeados: then those it does not name are left out.
+inline int Executa(Connection &c, const QString &sql, const ValoresChave &valores, bool soOsNomeados = false)
 {
     Query q(&c);
     q.SQL().SetText(sql);
-    for (const auto &[nome, valor] : valores)
-        q.ParamByName(nome).SetValue(valor);
+    for (const auto &[nome, valor] : valores) {
+        if (!soOsNomeados)
+            q.ParamByName(nome).SetValue(valor);
+        else if (Param *p = q.FindParam(nome))
+            p->SetValue(valor);
+    }
     q.ExecSQL();
     return q.RowsAffected();
 }

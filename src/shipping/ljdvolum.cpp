@@ -80,6 +80,7 @@ const QString kProduto = uR"(INITCAP(COALESCE(IPR.DESMAT,'') || ' ' ||
                     ELSE ' ' END) AS PRODUTO)"_s;
 
 struct FormaDocumento {
+    QString alias;       // of the document items
     QString tabela;      // the document items
     QString juncao;      // delivery item to document item
     QString item;        // the document item number
@@ -90,38 +91,28 @@ FormaDocumento Forma(TipoDocumentoVolume tipo)
 {
     switch (tipo) {
     case TipoDocumentoVolume::Pedido:
-        return {u"TT_IOR IOR"_s,
+        return {u"IOR"_s, u"TT_IOR IOR"_s,
                 u"IVO.FILPED = IOR.CODFIL AND IVO.NUMPED = IOR.NUMPED AND IVO.TIPPED = IOR.TIPPED AND IVO.NUMITE = IOR.NUMITE"_s,
                 u"IVO.NUMITE"_s,
                 u"IVO.FILPED = :FILPED AND IVO.TIPPED = :TIPPED AND IVO.NUMPED = :NUMPED"_s};
     case TipoDocumentoVolume::Reposicao:
-        return {u"TT_IPE IPE"_s,
+        return {u"IPE"_s, u"TT_IPE IPE"_s,
                 u"IVO.FILIPE = IPE.CODFIL AND IVO.NUMIPE = IPE.NUMPED AND IVO.ITEIPE = IPE.NUMITE"_s,
                 u"IVO.ITEIPE"_s,
                 u"IVO.FILIPE = :FILIPE AND IVO.NUMIPE = :NUMIPE"_s};
     case TipoDocumentoVolume::Nota:
         break;
     }
-    return {u"TT_IVE IVE"_s,
+    return {u"IVE"_s, u"TT_IVE IVE"_s,
             u"IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"_s,
             u"IVO.NUMIVE"_s,
             u"IVO.FILIVE = :FILIVE AND IVO.SEQIVE = :SEQIVE"_s};
 }
 
-QString AliasItens(TipoDocumentoVolume tipo)
-{
-    switch (tipo) {
-    case TipoDocumentoVolume::Pedido: return u"IOR"_s;
-    case TipoDocumentoVolume::Reposicao: return u"IPE"_s;
-    case TipoDocumentoVolume::Nota: break;
-    }
-    return u"IVE"_s;
-}
-
 QString SqlLinhas(TipoDocumentoVolume tipo, bool volume)
 {
     const FormaDocumento f = Forma(tipo);
-    const QString a = AliasItens(tipo);
+    const QString &a = f.alias;
     QString sql = u"SELECT /*+ INDEX(IVO,PK_IVO) */\n"
                   "       IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT, IPR.CODDIV, IPR.CODSUB, IPR.NOMDIV, IPR.ITEDIV,\n"
                   "       IPR.NOMSUB, IPR.ITESUB, IPR.NOMIMG,\n       "_s
@@ -192,17 +183,31 @@ auto SemFiltro(Query &q, Trabalho trabalho)
 
 const QString kNaoConsta = u"Produto não consta na NF/Pedido!"_s;
 
+// The statements are built once per kind of document (indexed by the kind's value).
+QString SqlLinhasDocumento(TipoDocumentoVolume tipo)
+{
+    static const QString sql[] = {SqlLinhas(TipoDocumentoVolume::Nota, false),
+                                  SqlLinhas(TipoDocumentoVolume::Pedido, false),
+                                  SqlLinhas(TipoDocumentoVolume::Reposicao, false)};
+    return sql[int(tipo)];
+}
+
+QString SqlLinhasVolume(TipoDocumentoVolume tipo)
+{
+    static const QString sql[] = {SqlLinhas(TipoDocumentoVolume::Nota, true),
+                                  SqlLinhas(TipoDocumentoVolume::Pedido, true),
+                                  SqlLinhas(TipoDocumentoVolume::Reposicao, true)};
+    return sql[int(tipo)];
+}
+
+} // namespace
+
 ProdutoVolume ProdutoDaLinha(const Query &q)
 {
     return {q.FieldByName(u"DESMAT"_s).AsString(), q.FieldByName(u"ESPMAT"_s).AsString(),
             q.FieldByName(u"ITEDIV"_s).AsString(), q.FieldByName(u"ITESUB"_s).AsString(),
             q.FieldByName(u"NOMIMG"_s).AsString()};
 }
-
-} // namespace
-
-QString SqlLinhasDocumento(TipoDocumentoVolume tipo) { return SqlLinhas(tipo, false); }
-QString SqlLinhasVolume(TipoDocumentoVolume tipo) { return SqlLinhas(tipo, true); }
 
 // ---------------------------------------------------------------- data module
 
@@ -299,11 +304,8 @@ void TdmVolume::AbreDocumento(const ChaveDocumentoVolume &chave)
     BindChave(*qr_ItemVolume, linhas);
     qr_ItemVolume->Open();
     qr_ItemVolume->SetFiltered(false);
-    for (qr_ItemVolume->First(); !qr_ItemVolume->Eof(); qr_ItemVolume->Next()) {
-        const Query &q = *qr_ItemVolume;
-        lidas_.insert(ChaveLinha(q.FieldByName(u"FILVOL"_s).AsString(), q.FieldByName(u"SEQUEN"_s).AsString()),
-                      {Quantidade(q.FieldByName(u"CONTEM"_s)), q.FieldByName(u"SEQVOL"_s).AsString().trimmed()});
-    }
+    for (qr_ItemVolume->First(); !qr_ItemVolume->Eof(); qr_ItemVolume->Next())
+        GuardaLida(lidas_, *qr_ItemVolume);
     qr_ItemVolume->First();
 
     qr_Volume->Close();
@@ -539,10 +541,15 @@ QHash<QString, TdmVolume::Lida> TdmVolume::LeituraAtual(Query &consulta, bool bl
     consulta.Open();
     QHash<QString, Lida> linhas;
     for (consulta.First(); !consulta.Eof(); consulta.Next())
-        linhas.insert(ChaveLinha(consulta.FieldByName(u"FILVOL"_s).AsString(), consulta.FieldByName(u"SEQUEN"_s).AsString()),
-                      {Quantidade(consulta.FieldByName(u"CONTEM"_s)), consulta.FieldByName(u"SEQVOL"_s).AsString().trimmed()});
+        GuardaLida(linhas, consulta);
     consulta.Close();
     return linhas;
+}
+
+void TdmVolume::GuardaLida(QHash<QString, Lida> &linhas, const Query &q)
+{
+    linhas.insert(ChaveLinha(q.FieldByName(u"FILVOL"_s).AsString(), q.FieldByName(u"SEQUEN"_s).AsString()),
+                  {Quantidade(q.FieldByName(u"CONTEM"_s)), q.FieldByName(u"SEQVOL"_s).AsString().trimmed()});
 }
 
 RecusaVolume TdmVolume::GravaMontagem(const QString &filSup, const QString &codSup)

@@ -39,6 +39,8 @@ struct RecusaVolume {
 struct ProdutoVolume {
     QString desmat, espmat, itediv, itesub, nomimg;
 };
+// The product of the current row of a line set (document or volume lines).
+ProdutoVolume ProdutoDaLinha(const Query &linhas);
 
 class TdmVolume : public QObject {
     Q_OBJECT
@@ -123,6 +125,8 @@ private:
     };
     // The key and values of the delivery items as read, by FILVOL + SEQUEN.
     QHash<QString, Lida> LeituraAtual(Query &consulta, bool bloqueia) const;
+    // The current row's FILVOL + SEQUEN and its values, put into linhas.
+    static void GuardaLida(QHash<QString, Lida> &linhas, const Query &q);
     // The document key on TT_IVO's own columns, with the parameters BindChave fills.
     static QString CondicaoDocumento(const ChaveDocumentoVolume &chave);
     void CopiaLinhaDocumento(Query &destino) const;
@@ -137,11 +141,6 @@ private:
 // The data module of the volume screen, created on the shared database by the start-up (or by
 // the first screen that needs it).
 extern TdmVolume *dmVolume;
-
-// The text the database builds for the grids' product column, and the statements of the two
-// line sets, for a kind of document (exposed for tests and benchmarks).
-QString SqlLinhasDocumento(TipoDocumentoVolume tipo);
-QString SqlLinhasVolume(TipoDocumentoVolume tipo);
 
 // Registers the data module in the form factory under "dmVolume".
 void RegistraObjetosVolume();

@@ -43,8 +43,9 @@ public:
     void btImprimeClick();
     // Prints the list's labels in a layout (a TD_ETI code; "0" the built-in one): interactive,
     // a layout is required and the labels are previewed; otherwise they go straight to the
-    // session's current printer, with no window and no dialog.
-    void Imprime(bool interativo, const QString &formato);
+    // session's current printer, with no window and no dialog. The layout's file, when the
+    // caller already looked it up, is not looked up again.
+    void Imprime(bool interativo, const QString &formato, const QString &arquivoLayout = QString());
     // Prints that many labels of the grade item in the layout, straight to the printer, without
     // showing the screen: the list becomes one row, the reference resolved as typed in the grid.
     void ImprimeEtiquetasProduto(const QString &referencia, const QString &formato, int quantidade);

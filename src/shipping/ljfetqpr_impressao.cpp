@@ -40,7 +40,7 @@ void TfrmEtiquetasProd::btImprimeClick()
     Imprime(true, ValorComboDominio(ui->cbFormato));
 }
 
-void TfrmEtiquetasProd::Imprime(bool interativo, const QString &formato)
+void TfrmEtiquetasProd::Imprime(bool interativo, const QString &formato, const QString &arquivoLayout)
 {
     TdmEtiquetasProd &d = Dados();
     Query &lista = *d.DinProduto;
@@ -71,7 +71,7 @@ void TfrmEtiquetasProd::Imprime(bool interativo, const QString &formato)
         return;
     }
     lista.SetRecNo(atual);
-    const QString arquivo = ArquivoLayoutEtiqueta(formato);
+    const QString arquivo = arquivoLayout.isEmpty() ? ArquivoLayoutEtiqueta(formato) : arquivoLayout;
 
     // The list stays still while its labels are made and printed; the labels go with the print.
     ui->pnlGrid->setEnabled(false);
@@ -104,7 +104,8 @@ void TfrmEtiquetasProd::Imprime(bool interativo, const QString &formato)
 
 void TfrmEtiquetasProd::ImprimeEtiquetasProduto(const QString &referencia, const QString &formato, int quantidade)
 {
-    ArquivoLayoutEtiqueta(formato);   // a layout that cannot print stops here, before anything is asked
+    // a layout that cannot print stops here, before anything is asked
+    const QString arquivo = ArquivoLayoutEtiqueta(formato);
     if (!mostrado_) {
         mostrado_ = true;
         FormShow();
@@ -124,7 +125,7 @@ void TfrmEtiquetasProd::ImprimeEtiquetasProduto(const QString &referencia, const
     lista.Post();
     MostraDetalhe();
     DefineValorComboDominio(ui->cbFormato, formato);
-    Imprime(false, formato);
+    Imprime(false, formato, arquivo);
 }
 
 void ImprimeEtiquetasDoProduto(const QString &referencia, const QString &formato, int quantidade)

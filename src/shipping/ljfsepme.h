@@ -22,6 +22,7 @@ class Field;
 class MaskEdit;
 class Query;
 class TRBPopupMenu;
+struct ConfigEtiqueta;
 struct GridCellColors;
 struct GridCellInfo;
 
@@ -150,15 +151,14 @@ public:
     // The picking report of the lines through the report viewer, modal.
     void ImprimeSeparacao();
     bool ImprimeRelatorioLigado() const { return ImprimeRelatorio; }
-    // The layout the report prints with: a template file, or the report family's folder for
-    // the built-in layout.
-    QString ModeloRelatorio() const { return modeloRelatorio_; }
 
     // ---- lines
     void AjustaColunas();
     void FormataCampos();
     void MostraColuna(const QString &campo, const QString &textoColuna);
     void OcultaColuna(const QString &campo);
+    // The count columns ("Contém", "Em Falta") shown in the current grid.
+    void MostraColunasContagem();
     void AtualizaRodape();
     // The product panel from the current line.
     void AtualizaPainelProduto();
@@ -258,6 +258,8 @@ private:
     void LimpaPainelProduto();
     void MostraPainel(bool produto);
     void HabilitaImpressao();
+    // The screen takes the label settings given.
+    void AplicaConfigEtiqueta(const ConfigEtiqueta &config);
     void SalvaFiltro();
     QString SecaoFiltro() const;
 

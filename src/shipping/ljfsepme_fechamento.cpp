@@ -14,7 +14,6 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
-#include "platform/widgets/dbgrid.h"
 #include "shell/ljfckaut.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
@@ -22,6 +21,7 @@
 #include "shipping/ljrsepme.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -219,8 +219,7 @@ void TfrmSeparacaoMer::bt_SalvaClick()
         if (Pendencia == 0) {
             if (Conferencia) {
                 ConferenciaRevelada = true;
-                MostraColuna(u"CONTEM"_s, GridColumn{u"CONTEM"_s, 10, u"Contém"_s, true, QString()}.ToText());
-                MostraColuna(u"QTDFAL"_s, GridColumn{u"QTDFAL"_s, 10, u"Em Falta"_s, true, QString()}.ToText());
+                MostraColunasContagem();
             }
             // what every station counted, as stored
             AtualizaContagens();
@@ -490,8 +489,7 @@ void TfrmSeparacaoMer::AtualizaConferencia()
     Pendencia = 3;
     ReabreLinhas();
     FormataCampos();
-    MostraColuna(u"CONTEM"_s, GridColumn{u"CONTEM"_s, 10, u"Contém"_s, true, QString()}.ToText());
-    MostraColuna(u"QTDFAL"_s, GridColumn{u"QTDFAL"_s, 10, u"Em Falta"_s, true, QString()}.ToText());
+    MostraColunasContagem();
     if (ConferenciaComDiferencas())
         ExibeAviso(u"Conferência com diferenças!"_s, QString(), true);
     else
@@ -504,30 +502,23 @@ void TfrmSeparacaoMer::ImprimeSeparacao()
 {
     ReabreLinhas();
     Query *q = LinhasAtuais();
-    const bool emAberto = Dados().FiltroEmAberto();
-    Dados().FiltraEmAberto(false);
-    // the screen stays as it is while the viewer is up
-    const QList<QWidget *> controles = {ui->pnEntrada, ui->pnBotoes, ui->pgGrades, ui->dbnItens};
-    for (QWidget *w : controles)
-        w->setEnabled(false);
-    q->First();
-    const QString filpar = q->IsEmpty() ? QString() : q->FieldByName(u"FILPAR"_s).AsString();
-    const QString codpar = q->IsEmpty() ? QString() : q->FieldByName(u"CODPAR"_s).AsString();
-    const QString modelo = modeloRelatorio_.isEmpty() ? PastaLayouts(*pmSalvar_) : modeloRelatorio_;
-    const auto libera = [&] {
+    SemFiltro(Dados(), [&] {
+        // the screen stays as it is while the viewer is up
+        const QList<QWidget *> controles = {ui->pnEntrada, ui->pnBotoes, ui->pgGrades, ui->dbnItens};
         for (QWidget *w : controles)
-            w->setEnabled(true);
-        Dados().FiltraEmAberto(!Conferencia && emAberto);
-    };
-    try {
+            w->setEnabled(false);
+        const auto libera = qScopeGuard([&] {
+            for (QWidget *w : controles)
+                w->setEnabled(true);
+        });
+        q->First();
+        const QString filpar = q->IsEmpty() ? QString() : q->FieldByName(u"FILPAR"_s).AsString();
+        const QString codpar = q->IsEmpty() ? QString() : q->FieldByName(u"CODPAR"_s).AsString();
+        const QString modelo = modeloRelatorio_.isEmpty() ? PastaLayouts(*pmSalvar_) : modeloRelatorio_;
         TFormRelatorio *form = nullptr;
         TFRMRELATORIOS visualizador(
             this, [q] { return static_cast<TFormRelatorio *>(new TfrmReportSeparacao(q)); }, form, u"rpSeparacao"_s,
             u"dsSeparacao"_s, modelo, QString(), filpar, codpar, QString(), QString(), QString(), false, true, QString());
         ExecModal(visualizador);
-    } catch (...) {
-        libera();
-        throw;
-    }
-    libera();
+    });
 }

@@ -195,12 +195,11 @@ std::vector<LinhaContagem> TfrmSeparacaoMer::LinhasDoProduto(const QString &refe
     const int qtdite = q->FieldByName(u"QTDITE"_s).Index();
     const int qtdfal = q->FieldByName(u"QTDFAL"_s).Index();
     const int contagem = q->FieldByName(Conferencia ? u"CONFERIDO"_s : u"CONTEM"_s).Index();
-    // every line, whatever the filter shows, in the lines' order
+    // every line, whatever the filter shows, in the lines' order; read in place, so the filter
+    // comes back on the current line
     const bool filtrada = q->Filtered();
     auto *semFiltro = const_cast<Query *>(q);
     const QSignalBlocker bloqueio(semFiltro);
-    const QString atualFilvol = q->FieldByName(u"FILVOL"_s).AsString();
-    const QString atualSequen = q->FieldByName(u"SEQUEN"_s).AsString();
     semFiltro->SetFiltered(false);
     std::vector<LinhaContagem> linhas;
     for (int i = 0; i < q->RecordCount(); ++i) {
@@ -214,8 +213,6 @@ std::vector<LinhaContagem> TfrmSeparacaoMer::LinhasDoProduto(const QString &refe
                           numero(qtdfal), numero(contagem)});
     }
     semFiltro->SetFiltered(filtrada);
-    if (!semFiltro->IsEmpty())
-        semFiltro->Locate(u"FILVOL;SEQUEN"_s, {atualFilvol, atualSequen});
     return linhas;
 }
 
@@ -292,7 +289,7 @@ QString TfrmSeparacaoMer::RegistraContagem(const QString &referencia, double qua
             return kUltrapassou;
         zerados_.remove(referencia.toUpper());
         return QString();
-    } catch (const Exception &erro) {
+    } catch (const Exception &) {
         // the write was rolled back: the lines show what the database holds
         try {
             std::vector<LinhaContagem> guardadas = LinhasDoProduto(referencia);
@@ -302,7 +299,6 @@ QString TfrmSeparacaoMer::RegistraContagem(const QString &referencia, double qua
         } catch (const Exception &) {
             // the server is not answering: the lines stay as they were
         }
-        Q_UNUSED(erro);
         throw;
     }
 }

@@ -61,6 +61,17 @@ void ValorSeparadoComContagem(DBGrid *grade)
     }
 }
 
+// The counts' fields seen or not, and the picked value with them.
+void VisibilidadeCamposContagem(DBGrid *grade, bool visiveis)
+{
+    Query *q = grade->DataSet();
+    for (const QString &campo : {kContem, kEmFalta})
+        if (Field *f = q->FindField(campo))
+            f->SetVisible(visiveis);
+    grade->RefreshColumns();
+    ValorSeparadoComContagem(grade);
+}
+
 // A location mask the mask edit can take: some position to fill.
 bool MascaraValida(const QString &mascara)
 {
@@ -91,6 +102,12 @@ void TfrmSeparacaoMer::OcultaColuna(const QString &campo)
     ValorSeparadoComContagem(grade);
 }
 
+void TfrmSeparacaoMer::MostraColunasContagem()
+{
+    MostraColuna(kContem, TextoColuna(kContem, 10, u"Contém"_s));
+    MostraColuna(kEmFalta, TextoColuna(kEmFalta, 10, u"Em Falta"_s));
+}
+
 void TfrmSeparacaoMer::AjustaColunas()
 {
     // The list decides which count columns exist; the fields' visibility whether they are seen.
@@ -115,14 +132,8 @@ void TfrmSeparacaoMer::AjustaColunas()
 
 void TfrmSeparacaoMer::VisibilidadeContagem()
 {
-    for (DBGrid *grade : {ui->gd_ItemVolumeNota, ui->gd_ItemVolumePed, ui->gd_ItemVolumeRep}) {
-        Query *q = grade->DataSet();
-        for (const QString &campo : {kContem, kEmFalta})
-            if (Field *f = q->FindField(campo))
-                f->SetVisible(SeparacaoParcial);
-        grade->RefreshColumns();
-        ValorSeparadoComContagem(grade);
-    }
+    for (DBGrid *grade : {ui->gd_ItemVolumeNota, ui->gd_ItemVolumePed, ui->gd_ItemVolumeRep})
+        VisibilidadeCamposContagem(grade, SeparacaoParcial);
 }
 
 void TfrmSeparacaoMer::FormataCampos()
@@ -184,13 +195,8 @@ void TfrmSeparacaoMer::LimpaPainelProduto()
 void TfrmSeparacaoMer::LinhaAlterada()
 {
     // A DAV's counts are seen or not as the partial-picking right says, at every line.
-    if (documento_ == TipoDocumento::Pedido && !Conferencia) {
-        for (const QString &campo : {kContem, kEmFalta})
-            if (Field *f = Dados().qr_ItemVolumePed->FindField(campo))
-                f->SetVisible(SeparacaoParcial);
-        ui->gd_ItemVolumePed->RefreshColumns();
-        ValorSeparadoComContagem(ui->gd_ItemVolumePed);
-    }
+    if (documento_ == TipoDocumento::Pedido && !Conferencia)
+        VisibilidadeCamposContagem(ui->gd_ItemVolumePed, SeparacaoParcial);
     AtualizaPainelProduto();
 }
 
@@ -300,21 +306,16 @@ void TfrmSeparacaoMer::HabilitaImpressao()
     }
 }
 
-void TfrmSeparacaoMer::CarregaConfigEtiqueta()
+void TfrmSeparacaoMer::AplicaConfigEtiqueta(const ConfigEtiqueta &config)
 {
-    const ConfigEtiqueta config = ::CarregaConfigEtiqueta();
     ImprimeEtiqueta = config.Ativa();
     FormatoEtiqueta = config.formato;
     HabilitaImpressao();
 }
 
-void TfrmSeparacaoMer::ConfiguraEtiqueta()
-{
-    const ConfigEtiqueta config = ::ConfiguraEtiqueta(this);
-    ImprimeEtiqueta = config.Ativa();
-    FormatoEtiqueta = config.formato;
-    HabilitaImpressao();
-}
+void TfrmSeparacaoMer::CarregaConfigEtiqueta() { AplicaConfigEtiqueta(::CarregaConfigEtiqueta()); }
+
+void TfrmSeparacaoMer::ConfiguraEtiqueta() { AplicaConfigEtiqueta(::ConfiguraEtiqueta(this)); }
 
 void TfrmSeparacaoMer::btImpressaoClick()
 {

@@ -151,10 +151,8 @@ void TfrmVolume::Inicializa()
     MenuItemSalvaImprime->setObjectName(u"MenuItemSalvaImprime"_s);
     for (QAction *item : {MenuItemSalva, MenuItemSalvaImprime})
         item->setCheckable(true);
-    MenuItemSalva->setChecked(!ImprimeEtiquetasVolume);
-    MenuItemSalvaImprime->setChecked(ImprimeEtiquetasVolume);
     ui->bt_Salva->setMenu(menu);
-    ui->bt_Salva->setIcon(QIcon::fromTheme(ImprimeEtiquetasVolume ? u"document-print"_s : u"dialog-ok-apply"_s));
+    MostraEscolhaConfirmacao();
     connect(MenuItemSalva, &QAction::triggered, this, [this] { MenuItemSalvaClick(); });
     connect(MenuItemSalvaImprime, &QAction::triggered, this, [this] { MenuItemSalvaImprimeClick(); });
     connect(ui->bt_Salva, &QToolButton::clicked, this, [this] { bt_SalvaClick(); });
@@ -243,12 +241,7 @@ void TfrmVolume::gd_ItemPedRowChanged(bool aposLeitura)
         return;
     }
     const Query *q = modoEnche_ ? Dados().qr_ItemPedido : Dados().qr_ItemVolume;
-    ProdutoVolume produto;
-    if (q->Active() && !q->IsEmpty())
-        produto = {q->FieldByName(u"DESMAT"_s).AsString(), q->FieldByName(u"ESPMAT"_s).AsString(),
-                   q->FieldByName(u"ITEDIV"_s).AsString(), q->FieldByName(u"ITESUB"_s).AsString(),
-                   q->FieldByName(u"NOMIMG"_s).AsString()};
-    MostraProduto(produto, aposLeitura);
+    MostraProduto(q->Active() && !q->IsEmpty() ? ProdutoDaLinha(*q) : ProdutoVolume{}, aposLeitura);
 }
 
 // ---------------------------------------------------------------- states
@@ -673,21 +666,24 @@ void TfrmVolume::bt_DesisteClick()
 
 // ---------------------------------------------------------------- confirmation
 
+void TfrmVolume::MostraEscolhaConfirmacao()
+{
+    MenuItemSalva->setChecked(!ImprimeEtiquetasVolume);
+    MenuItemSalvaImprime->setChecked(ImprimeEtiquetasVolume);
+    ui->bt_Salva->setIcon(QIcon::fromTheme(ImprimeEtiquetasVolume ? u"document-print"_s : u"dialog-ok-apply"_s));
+}
+
 void TfrmVolume::MenuItemSalvaClick()
 {
-    MenuItemSalva->setChecked(true);
-    MenuItemSalvaImprime->setChecked(false);
-    ui->bt_Salva->setIcon(QIcon::fromTheme(u"dialog-ok-apply"_s));
     ImprimeEtiquetasVolume = false;
+    MostraEscolhaConfirmacao();
     bt_SalvaClick();
 }
 
 void TfrmVolume::MenuItemSalvaImprimeClick()
 {
     ImprimeEtiquetasVolume = !refazer_;
-    MenuItemSalva->setChecked(!ImprimeEtiquetasVolume);
-    MenuItemSalvaImprime->setChecked(ImprimeEtiquetasVolume);
-    ui->bt_Salva->setIcon(QIcon::fromTheme(ImprimeEtiquetasVolume ? u"document-print"_s : u"dialog-ok-apply"_s));
+    MostraEscolhaConfirmacao();
     bt_SalvaClick();
 }
 

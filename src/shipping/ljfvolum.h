@@ -91,6 +91,8 @@ protected:
 private:
     void Inicializa();
     void ConfiguraGrade(class DBGrid *grade, const QString &quantidade);
+    // The confirm menu's ticks and the button's icon follow ImprimeEtiquetasVolume.
+    void MostraEscolhaConfirmacao();
     // The first key typed into the empty entry chooses its mask and echo.
     void PrimeiraTecla(QChar tecla);
     void LimpaEntrada();
@@ -100,15 +102,14 @@ private:
     void SelecionaVolume(int volume);
     void Navega(class QPushButton *botao, int volume);
     void AjustaNavegacao();
-    // Steps 1 and 2 of an opening: refused while a document is open; else the header shows
-    // the entry through the kind's mask, and the entry (returned in texto) is remembered.
+    // The start of an opening: refused while a document is open; else the header shows the
+    // entry through the kind's mask, and the entry (returned in texto) is remembered.
     bool PreparaAbertura(int tipo, QString &texto);
-    // Steps 6 and 7 of an opening: what the first document line says.
+    // The end of an opening, once the lines are read: what the first document line says.
     void DecideAbertura(int tipo);
     void RecusaAbertura(const QString &texto, const QString &segunda = QString());
     // The line sets reopened on empty keys (idle).
     void FechaLinhas();
-    void Confirma();
     void MostraProduto(const ProdutoVolume &produto, bool aposLeitura);
     void ReabreDocumento();
 

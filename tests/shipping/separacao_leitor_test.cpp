@@ -229,9 +229,10 @@ TEST_F(LeitorSeparacaoTest, EachScanIsStoredWhenEnterReturnsAndFollowsTheLanguag
                 if (linhas->FieldByName(u"REFPRO"_s).AsString() == u"CAM100-PT-P"_s)
                     falta << QString::number(linhas->FieldByName(u"QTDFAL"_s).AsFloat());
                 const QString contem = linhas->FieldByName(u"CONTEM"_s).AsString();
-                if (c.telaComoGuardado)
+                if (c.telaComoGuardado) {
                     EXPECT_TRUE(c.guardado.contains(u"%1:A:%2:"_s.arg(linhas->FieldByName(u"NUMITE"_s).AsInteger())
                                                     .arg(contem.isEmpty() ? QString() : QString::number(contem.toDouble()))));
+                }
             }
             dmSeparacaoMer->FiltraEmAberto(filtrado);
             EXPECT_EQ(falta.join(u','), c.faltaTela);

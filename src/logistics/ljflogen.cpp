@@ -13,13 +13,11 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljddomin.h"
-#include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,20 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSecao = u"LJFLOGEN"_s;
-constexpr int ListaSituacaoCarga = 83;
-constexpr int ListaSituacaoItem = 84;
 constexpr int ListaPeriodoEntrega = 160;
-
-// The items of a domain list as a grid's drop-down takes them.
-QList<QPair<QString, QVariant>> ItensLista(int lista)
-{
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        itens.append({combo.itemText(i), combo.itemData(i)});
-    return itens;
-}
 
 // The grids' columns: field, width, title, read-only mark and group title.
 const QStringList kColunasCargas = {
@@ -129,12 +114,8 @@ void Posta(Query *q)
 }
 QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
 {
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        if (letras.contains(combo.itemData(i).toString()))
-            itens.append({combo.itemText(i), combo.itemData(i)});
+    QList<QPair<QString, QVariant>> itens = ItensListaDominio(lista);
+    itens.removeIf([&](const QPair<QString, QVariant> &item) { return !letras.contains(item.second.toString()); });
     return itens;
 }
 } // namespace logen
@@ -233,9 +214,9 @@ void TfrmLogisticaEntrega::ConfiguraGrades()
     ui->gd_Pedidos->SetSelected(MarcaSomenteLeitura(kColunasPedidos, {}));
     ui->gd_Montagem->SetSelected(MarcaSomenteLeitura(kColunasMontagem, kEditaveisMontagem));
     // the state drop-downs: loads (list 83), items (list 84), delivery periods (list 160)
-    ui->gd_Cargas->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoCarga));
-    ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoItem));
-    ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensLista(ListaPeriodoEntrega));
+    ui->gd_Cargas->SetComboColumn(u"FLGEST"_s, ItensListaDominio(logen::ListaSituacaoCarga));
+    ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensListaDominio(logen::ListaSituacaoItem));
+    ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensListaDominio(ListaPeriodoEntrega));
     ui->gd_Montagem->SetCheckBoxColumn(u"VIRTUAL"_s);
     // the load column shows the load's text; its drop-down offers the open loads
     ui->gd_Montagem->SetComboColumn(u"CARGAS"_s, {});
@@ -532,12 +513,4 @@ bool TfrmLogisticaEntrega::eventFilter(QObject *objeto, QEvent *evento)
     if (evento->type() == QEvent::KeyPress && TrataTecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
         return true;
     return QWidget::eventFilter(objeto, evento);
-}
-
-// ---------------------------------------------------------------- registration
-
-void RegistraFormularioLogistica()
-{
-    RegistraObjeto(u"dmLogisticaEntrega"_s, [](QObject *owner) { return new TdmLogisticaEntrega(owner); });
-    RegistraFormulario(u"frmLogisticaEntrega"_s, [](QWidget *parent) { return new TfrmLogisticaEntrega(parent); });
 }

@@ -27,9 +27,6 @@ using namespace logen;
 
 namespace {
 
-constexpr int ListaSituacaoCarga = 83;
-
-
 // The text of a load in the items' load column: plate, "-", branch "/" trimmed number.
 QString TextoCarga(const QString &placa, const QString &codfil, const QString &sequen)
 {

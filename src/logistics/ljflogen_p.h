@@ -16,6 +16,9 @@ void DefineCampo(Query *q, const char *campo, const QVariant &valor);
 
 // Small readers and writers of the screen's rows.
 namespace logen {
+// The domain lists of the load states and of the item states.
+constexpr int ListaSituacaoCarga = 83;
+constexpr int ListaSituacaoItem = 84;
 QString Texto(const Query *q, const char *campo);
 double Numero(const Query *q, const char *campo);
 inline bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }

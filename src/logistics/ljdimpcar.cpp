@@ -5,6 +5,7 @@
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
 #include "foundation/ljuupsql.h"
+#include "logistics/ljdfilog.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -216,11 +217,10 @@ TdmIMPCAR::TdmIMPCAR(QObject *parent) : QObject(parent)
     qr_carga->SetUpdateObject(up_carga);
     qr_fil = consulta(u"qr_fil"_s);
     qr_fil->SQL().Assign({u"SELECT RAZSOC FROM TD_FIL"_s, u" WHERE CODFIL = :CODFIL"_s});
-    const QStringList nome = {u"SELECT NOMCLI FROM TT_CLI"_s, u" WHERE FILCLI = :FILCLI"_s, u"   AND CODCLI = :CODCLI"_s};
     qr_Par = consulta(u"qr_Par"_s);
-    qr_Par->SQL().Assign(nome);
+    qr_Par->SQL().Assign(TdmFiltroLogistica::SQLNome());
     qr_Mot = consulta(u"qr_Mot"_s);
-    qr_Mot->SQL().Assign(nome);
+    qr_Mot->SQL().Assign(TdmFiltroLogistica::SQLNome());
     qr_con = consulta(u"qr_con"_s);
     if (!dmIMPCAR)
         dmIMPCAR = this;

@@ -74,6 +74,9 @@ public:
     void DefineFiltroCargas(const QString &filtro);
 
     // --- loads
+    // True when the current row of the load list changes what a save writes of its load: the
+    // state, the plate or the driver (the totals and the text are not written).
+    static bool CargaAlterada(const Query &cargas);
     // True when the load has a manifest note (TT_IRO) in a state other than 'C'.
     bool CargaPossuiNotas(const QString &codfil, const QString &sequen);
     // The delivery items of the load in the database that are not cancelled ("FILVOL|SEQUEN").
@@ -90,6 +93,9 @@ public:
     void DesfazTransacao();
 
     // --- the save, on the private connection inside its transaction
+    // True when the current item is separated in part and is divided on saving: in 'P', less
+    // picked than to pick, and not a part split off since the loading.
+    bool SeparacaoParcial() const;
     // How long a save or an order waits for another station's lock, in milliseconds.
     int EsperaBloqueio = 10000;
     // Limits the wait for locks in the open transaction.

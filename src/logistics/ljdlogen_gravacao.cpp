@@ -95,6 +95,14 @@ const QString kAtualize = u" Nada foi gravado: desfaça as alterações para ler
 
 // ---------------------------------------------------------------- loads
 
+bool TdmLogisticaEntrega::CargaAlterada(const Query &cargas)
+{
+    for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT"})
+        if (Texto(&cargas, c) != cargas.FieldByName(u"OLD_"_s + QLatin1String(c)).AsString())
+            return true;
+    return false;
+}
+
 bool TdmLogisticaEntrega::CargaPossuiNotas(const QString &codfil, const QString &sequen)
 {
     qr_UsoGeral->Close();
@@ -234,12 +242,7 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
             novas.insert(Texto(cargas, "CODFIL") + u'|' + Texto(cargas, "SEQUEN"));
             continue;
         }
-        if (cargas->RowUpdateStatus() != UpdateStatus::Modified)
-            continue;
-        bool mudou = false;
-        for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT"})
-            mudou = mudou || Texto(cargas, c) != cargas->FieldByName(u"OLD_"_s + QLatin1String(c)).AsString();
-        if (mudou)
+        if (cargas->RowUpdateStatus() == UpdateStatus::Modified && CargaAlterada(*cargas))
             chavesCargas << QStringList{Texto(cargas, "CODFIL"), Texto(cargas, "SEQUEN")};
     }
     if (!chavesCargas.isEmpty()) {
@@ -291,8 +294,7 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
             vistosDestino.insert(destino);
             destinos << QStringList{filrom, seqrom};
         }
-        if (Texto(itens, "FLGEST") == u"P"_s && Numero(itens, "QTDSEP") > Numero(itens, "CONTEM")
-            && Texto(itens, "DIVISIVEL") == u"T"_s && !Vazio(Texto(itens, "FILPED")))
+        if (SeparacaoParcial() && !Vazio(Texto(itens, "FILPED")))
             chavesIor << QStringList{Texto(itens, "FILPED"), Texto(itens, "TIPPED"), Texto(itens, "NUMPED"),
                                      Texto(itens, "NUMITE")};
     }
@@ -371,8 +373,7 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
         }
         qr_UsoGeral->Close();
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            if (itens->RowUpdateStatus() != UpdateStatus::Modified || Texto(itens, "FLGEST") != u"P"_s
-                || !(Numero(itens, "QTDSEP") > Numero(itens, "CONTEM")) || Texto(itens, "DIVISIVEL") != u"T"_s
+            if (itens->RowUpdateStatus() != UpdateStatus::Modified || !SeparacaoParcial()
                 || Vazio(Texto(itens, "FILPED")))
                 continue;
             const QVariantList banco = lidos.value(Texto(itens, "FILPED") + Texto(itens, "TIPPED") + Texto(itens, "NUMPED")
@@ -406,6 +407,13 @@ void TdmLogisticaEntrega::ConfereCargasCanceladas()
 }
 
 // ---------------------------------------------------------------- partial separations
+
+bool TdmLogisticaEntrega::SeparacaoParcial() const
+{
+    const Query *item = qr_Montagem;
+    return Texto(item, "FLGEST") == u"P"_s && Numero(item, "QTDSEP") > Numero(item, "CONTEM")
+           && Texto(item, "DIVISIVEL") == u"T"_s;
+}
 
 Query &TdmLogisticaEntrega::comando(const QString &nome, const QStringList &texto)
 {

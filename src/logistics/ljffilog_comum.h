@@ -3,14 +3,14 @@
 // switched by the document kind and normalised on leaving them the same way. Only for those
 // two screens; the templates take either screen's generated Ui.
 #pragma once
+#include <QComboBox>
+#include <QLineEdit>
 #include <QString>
+#include <QToolButton>
 #include <initializer_list>
 
 class Query;
-class QComboBox;
 class QDateEdit;
-class QLineEdit;
-class QWidget;
 
 namespace filtro_logistica {
 
@@ -76,6 +76,24 @@ void AplicaTipoDocumento(Ui &ui)
         ui.ck_Doc->setChecked(false);
         ui.ck_Nat->setChecked(false);
     }
+}
+
+// The screen's handlers wired to the shared criteria: the document kind chosen, the DAV, note,
+// customer and driver codes and the value boxes left, the DAV, customer and driver search
+// buttons.
+template <class Tela, class Ui>
+void LigaCriterios(Tela *tela, Ui &ui, std::initializer_list<QLineEdit *> valores)
+{
+    QObject::connect(ui.cb_Tip, &QComboBox::activated, tela, [tela] { tela->cb_TipChange(); });
+    QObject::connect(ui.cb_CodOrc, &QLineEdit::editingFinished, tela, [tela] { tela->cb_CodOrcExit(); });
+    QObject::connect(ui.ed_NumDoc, &QLineEdit::editingFinished, tela, [tela] { tela->ed_NumDocExit(); });
+    QObject::connect(ui.cb_CodPar, &QLineEdit::editingFinished, tela, [tela] { tela->cb_CodParExit(); });
+    QObject::connect(ui.cb_CodMot, &QLineEdit::editingFinished, tela, [tela] { tela->cb_CodMotExit(); });
+    for (QLineEdit *e : valores)
+        QObject::connect(e, &QLineEdit::editingFinished, tela, [tela, e] { tela->DecimalExit(e); });
+    QObject::connect(ui.bt_CodOrc, &QToolButton::clicked, tela, [tela] { tela->bt_CodOrcClick(); });
+    QObject::connect(ui.bt_CodPar, &QToolButton::clicked, tela, [tela] { tela->bt_CodParClick(); });
+    QObject::connect(ui.bt_CodMot, &QToolButton::clicked, tela, [tela] { tela->bt_CodMotClick(); });
 }
 
 // The customer or the driver boxes of the screen, looked up (see above).

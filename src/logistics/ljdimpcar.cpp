@@ -2,6 +2,7 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
 #include "foundation/ljuupsql.h"
@@ -29,7 +30,7 @@ bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 
 // A day of a period; one not chosen (the creation dates are not checked) is the blank day of
 // a date picker, which no row holds.
-QDate Dia(const QDate &dia) { return dia.isValid() ? dia : QDate(1899, 12, 30); }
+QDate Dia(const QDate &dia) { return dia.isValid() ? dia : DiaEmBranco(); }
 
 // The load label of a row of ROM: its plate, "-" and its short code; null without a plate.
 const QString kCargas =

@@ -77,6 +77,8 @@ public:
     // True when the current row of the load list changes what a save writes of its load: the
     // state, the plate or the driver (the totals and the text are not written).
     static bool CargaAlterada(const Query &cargas);
+    // True when the plate is a registered vehicle (qr_Vei).
+    bool VeiculoCadastrado(const QString &placa);
     // True when the load has a manifest note (TT_IRO) in a state other than 'C'.
     bool CargaPossuiNotas(const QString &codfil, const QString &sequen);
     // The delivery items of the load in the database that are not cancelled ("FILVOL|SEQUEN").

@@ -103,6 +103,16 @@ bool TdmLogisticaEntrega::CargaAlterada(const Query &cargas)
     return false;
 }
 
+bool TdmLogisticaEntrega::VeiculoCadastrado(const QString &placa)
+{
+    qr_Vei->Close();
+    qr_Vei->ParamByName(u"PLACAS"_s).SetAsString(placa);
+    qr_Vei->Open();
+    const bool existe = !qr_Vei->IsEmpty();
+    qr_Vei->Close();
+    return existe;
+}
+
 bool TdmLogisticaEntrega::CargaPossuiNotas(const QString &codfil, const QString &sequen)
 {
     qr_UsoGeral->Close();

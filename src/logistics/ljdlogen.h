@@ -15,6 +15,7 @@
 class Connection;
 class Query;
 class TLOJARAUpdateSQL;
+class QVariant;
 
 // A save refused because another station changed, since the loading, a row it would write;
 // nothing was written. The message names the item or load.
@@ -144,6 +145,10 @@ private:
     QHash<QString, Query *> comandos_;
     bool exigeVisivel_ = false;
 };
+
+// Writes a field of the current row in edit, its read-only mark (the cell's, for the user)
+// lifted for the write.
+void DefineCampo(Query *q, const char *campo, const QVariant &valor);
 
 // The module created at start-up; a screen uses it while no other screen holds it.
 extern TdmLogisticaEntrega *dmLogisticaEntrega;

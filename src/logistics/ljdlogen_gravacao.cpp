@@ -93,6 +93,20 @@ const QString kAtualize = u" Nada foi gravado: desfaça as alterações para ler
 
 } // namespace
 
+void DefineCampo(Query *q, const char *campo, const QVariant &valor)
+{
+    Field &f = q->FieldByName(QLatin1String(campo));
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        f.SetValue(valor);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
 // ---------------------------------------------------------------- loads
 
 bool TdmLogisticaEntrega::CargaAlterada(const Query &cargas)
@@ -223,13 +237,9 @@ void TdmLogisticaEntrega::DesfazTransacao()
     for (qr_Montagem->First(); !qr_Montagem->Eof(); qr_Montagem->Next()) {
         const QString chave = Texto(qr_Montagem, "FILVOL") + u'|' + Texto(qr_Montagem, "SEQUEN");
         if (encomendas_.contains(chave) && Texto(qr_Montagem, "FLGEST") == u"O"_s) {
-            Field &situacao = qr_Montagem->FieldByName(u"FLGEST"_s);
-            const bool somenteLeitura = situacao.ReadOnly();
-            situacao.SetReadOnly(false);
             qr_Montagem->Edit();
-            situacao.SetAsString(u"F"_s);
+            DefineCampo(qr_Montagem, "FLGEST", u"F"_s);
             qr_Montagem->Post();
-            situacao.SetReadOnly(somenteLeitura);
         }
     }
     encomendas_.clear();

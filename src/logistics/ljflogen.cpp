@@ -65,20 +65,6 @@ const QStringList kColunasMontagem = {
 
 } // namespace
 
-void DefineCampo(Query *q, const char *campo, const QVariant &valor)
-{
-    Field &f = q->FieldByName(QLatin1String(campo));
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    try {
-        f.SetValue(valor);
-    } catch (...) {
-        f.SetReadOnly(somenteLeitura);
-        throw;
-    }
-    f.SetReadOnly(somenteLeitura);
-}
-
 namespace logen {
 QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
 double Numero(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }

@@ -1,5 +1,6 @@
 // What the two source files of the load distribution screen share.
 #pragma once
+#include "logistics/ljdlogen.h"
 #include "logistics/ljflogen.h"
 
 #include <QApplication>
@@ -9,10 +10,6 @@
 #include <QVariant>
 
 class Query;
-
-// Writes a field of the current row in edit, its read-only mark (the cell's, for the user)
-// lifted for the write.
-void DefineCampo(Query *q, const char *campo, const QVariant &valor);
 
 // Small readers and writers of the screen's rows.
 namespace logen {

@@ -123,25 +123,13 @@ TdmFiltroLogistica &TfrmFiltroLogistica::Dados() const
 // The inputs a tick box governs: every input of its group box but the tick boxes.
 void TfrmFiltroLogistica::Marcacao(QCheckBox *caixa)
 {
-    QWidget *grupo = caixa->parentWidget();
-    const bool ativo = caixa->isChecked();
     QList<QWidget *> entradas;
     // the two state boxes share a group: each governs the combo on its row
     if (caixa == ui->ck_flgivo)
         entradas = {ui->cb_flgivo};
     else if (caixa == ui->ck_flgivo_exceto)
         entradas = {ui->cb_flgivo_exceto};
-    else
-        for (QWidget *w : grupo->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != caixa && Entrada(w))
-                entradas << w;
-    for (QWidget *w : entradas) {
-        const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
-        w->setEnabled(ativo && !nome);
-        PintaCampo(w, ativo);
-        if (!ativo)
-            Limpa(w);
-    }
+    AplicaMarcacao(caixa, entradas, true, ui->ed_Nompar, ui->ed_NomMot);
 }
 
 void TfrmFiltroLogistica::cb_TipChange() { AplicaTipoDocumento(*ui); }

@@ -4,12 +4,14 @@
 // two screens; the templates take either screen's generated Ui.
 #pragma once
 #include <QComboBox>
+#include <QList>
 #include <QLineEdit>
 #include <QString>
 #include <QToolButton>
 #include <initializer_list>
 
 class Query;
+class QCheckBox;
 class QDateEdit;
 
 namespace filtro_logistica {
@@ -25,10 +27,12 @@ inline bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 // The code of a domain-list combo box (empty when none is chosen).
 QString Valor(const QComboBox *combo);
 
-// An input a tick box governs: a line edit, a combo box, a date box or a lookup button.
-bool Entrada(const QWidget *w);
-// Empties an input: a line edit, a combo box (no item chosen) or a date box (blank).
-void Limpa(QWidget *w);
+// The inputs a tick box governs: those given (where two boxes share a group, each governs the
+// input on its row), else every input of its group but the box. While the box is ticked and
+// the criteria are open they are enabled (the names beside the partner codes never are) in
+// the window colour, else disabled in the button face; unticking empties them.
+void AplicaMarcacao(QCheckBox *caixa, QList<QWidget *> entradas, bool aberto, const QWidget *nomeParceiro,
+                    const QWidget *nomeMotorista);
 // A group the document kind allows or not: enabled, or disabled with its caption greyed.
 void HabilitaGrupo(QWidget *grupo, bool ativo);
 

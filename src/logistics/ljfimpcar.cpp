@@ -162,7 +162,6 @@ QList<QCheckBox *> TfrmIMPCAR::Caixas() const
 // cleared. The names beside the partner codes are never typed in.
 void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
 {
-    const bool ativo = caixa->isChecked();
     QList<QWidget *> entradas;
     if (caixa == ui->ck_Cidini)
         entradas = {ui->ed_CidIni};
@@ -172,17 +171,7 @@ void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
         entradas = {ui->ed_BaiIni};
     else if (caixa == ui->ck_BaiCon)
         entradas = {ui->ed_BaiCon};
-    else
-        for (QWidget *w : caixa->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != caixa && Entrada(w))
-                entradas << w;
-    for (QWidget *w : entradas) {
-        const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
-        w->setEnabled(ativo && !nome && modoPesquisa_);
-        PintaCampo(w, ativo && modoPesquisa_);
-        if (!ativo)
-            Limpa(w);
-    }
+    AplicaMarcacao(caixa, entradas, modoPesquisa_, ui->ed_Nompar, ui->ed_NomMot);
 }
 
 void TfrmIMPCAR::cb_TipChange() { AplicaTipoDocumento(*ui); }

@@ -11,13 +11,12 @@ TdmFiltroLogistica *dmFiltroLogistica = nullptr;
 TdmFiltroLogistica::TdmFiltroLogistica(QObject *parent) : QObject(parent)
 {
     setObjectName(u"dmFiltroLogistica"_s);
-    const QStringList nome = {u"SELECT NOMCLI FROM TT_CLI"_s, u" WHERE FILCLI = :FILCLI"_s, u"   AND CODCLI = :CODCLI"_s};
     qr_Par = new Query(nullptr, this);
     qr_Par->setObjectName(u"qr_Par"_s);
-    qr_Par->SQL().Assign(nome);
+    qr_Par->SQL().Assign(SQLNome());
     qr_Mot = new Query(nullptr, this);
     qr_Mot->setObjectName(u"qr_Mot"_s);
-    qr_Mot->SQL().Assign(nome);
+    qr_Mot->SQL().Assign(SQLNome());
     if (!dmFiltroLogistica)
         dmFiltroLogistica = this;
 }
@@ -26,6 +25,13 @@ TdmFiltroLogistica::~TdmFiltroLogistica()
 {
     if (dmFiltroLogistica == this)
         dmFiltroLogistica = nullptr;
+}
+
+const QStringList &TdmFiltroLogistica::SQLNome()
+{
+    static const QStringList texto = {u"SELECT NOMCLI FROM TT_CLI"_s, u" WHERE FILCLI = :FILCLI"_s,
+                                      u"   AND CODCLI = :CODCLI"_s};
+    return texto;
 }
 
 QString TdmFiltroLogistica::AbreNome(Query &consulta, const QString &filcli, const QString &codcli)

@@ -2,6 +2,7 @@
 // read on the session's shared database.
 #pragma once
 #include <QObject>
+#include <QStringList>
 
 class Query;
 
@@ -11,6 +12,8 @@ public:
     explicit TdmFiltroLogistica(QObject *parent = nullptr);
     ~TdmFiltroLogistica() override;
 
+    // The statement of a name query: NOMCLI of the partner :FILCLI + :CODCLI.
+    static const QStringList &SQLNome();
     // Reopens a name query for the partner FILCLI + CODCLI; its NOMCLI, empty when none.
     static QString AbreNome(Query &consulta, const QString &filcli, const QString &codcli);
 

@@ -2,9 +2,11 @@
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
 #include "foundation/ljuupsql.h"
+#include "logistics/ljdfilog.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -28,7 +30,7 @@ bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 
 // A day of a period; one not chosen (the creation dates are not checked) is the blank day of
 // a date picker, which no row holds.
-QDate Dia(const QDate &dia) { return dia.isValid() ? dia : QDate(1899, 12, 30); }
+QDate Dia(const QDate &dia) { return dia.isValid() ? dia : DiaEmBranco(); }
 
 // The load label of a row of ROM: its plate, "-" and its short code; null without a plate.
 const QString kCargas =
@@ -216,11 +218,10 @@ TdmIMPCAR::TdmIMPCAR(QObject *parent) : QObject(parent)
     qr_carga->SetUpdateObject(up_carga);
     qr_fil = consulta(u"qr_fil"_s);
     qr_fil->SQL().Assign({u"SELECT RAZSOC FROM TD_FIL"_s, u" WHERE CODFIL = :CODFIL"_s});
-    const QStringList nome = {u"SELECT NOMCLI FROM TT_CLI"_s, u" WHERE FILCLI = :FILCLI"_s, u"   AND CODCLI = :CODCLI"_s};
     qr_Par = consulta(u"qr_Par"_s);
-    qr_Par->SQL().Assign(nome);
+    qr_Par->SQL().Assign(TdmFiltroLogistica::SQLNome());
     qr_Mot = consulta(u"qr_Mot"_s);
-    qr_Mot->SQL().Assign(nome);
+    qr_Mot->SQL().Assign(TdmFiltroLogistica::SQLNome());
     qr_con = consulta(u"qr_con"_s);
     if (!dmIMPCAR)
         dmIMPCAR = this;

@@ -259,15 +259,8 @@ public:
     using TLOJARAUpdateSQL::TLOJARAUpdateSQL;
     void Apply(UpdateKind kind) override
     {
-        if (kind == UpdateKind::Modify && dataSet_) {
-            bool mudou = false;
-            for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT"})
-                mudou = mudou
-                        || dataSet_->FieldByName(QLatin1String(c)).AsString()
-                               != dataSet_->FieldByName(u"OLD_"_s + QLatin1String(c)).AsString();
-            if (!mudou)
-                return;
-        }
+        if (kind == UpdateKind::Modify && dataSet_ && !TdmLogisticaEntrega::CargaAlterada(*dataSet_))
+            return;
         TLOJARAUpdateSQL::Apply(kind);
     }
 };

@@ -15,6 +15,7 @@
 class Connection;
 class Query;
 class TLOJARAUpdateSQL;
+class QVariant;
 
 // A save refused because another station changed, since the loading, a row it would write;
 // nothing was written. The message names the item or load.
@@ -74,6 +75,11 @@ public:
     void DefineFiltroCargas(const QString &filtro);
 
     // --- loads
+    // True when the current row of the load list changes what a save writes of its load: the
+    // state, the plate or the driver (the totals and the text are not written).
+    static bool CargaAlterada(const Query &cargas);
+    // True when the plate is a registered vehicle (qr_Vei).
+    bool VeiculoCadastrado(const QString &placa);
     // True when the load has a manifest note (TT_IRO) in a state other than 'C'.
     bool CargaPossuiNotas(const QString &codfil, const QString &sequen);
     // The delivery items of the load in the database that are not cancelled ("FILVOL|SEQUEN").
@@ -90,6 +96,9 @@ public:
     void DesfazTransacao();
 
     // --- the save, on the private connection inside its transaction
+    // True when the current item is separated in part and is divided on saving: in 'P', less
+    // picked than to pick, and not a part split off since the loading.
+    bool SeparacaoParcial() const;
     // How long a save or an order waits for another station's lock, in milliseconds.
     int EsperaBloqueio = 10000;
     // Limits the wait for locks in the open transaction.
@@ -136,6 +145,10 @@ private:
     QHash<QString, Query *> comandos_;
     bool exigeVisivel_ = false;
 };
+
+// Writes a field of the current row in edit, its read-only mark (the cell's, for the user)
+// lifted for the write.
+void DefineCampo(Query *q, const char *campo, const QVariant &valor);
 
 // The module created at start-up; a screen uses it while no other screen holds it.
 extern TdmLogisticaEntrega *dmLogisticaEntrega;

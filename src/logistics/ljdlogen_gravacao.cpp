@@ -93,7 +93,39 @@ const QString kAtualize = u" Nada foi gravado: desfaça as alterações para ler
 
 } // namespace
 
+void DefineCampo(Query *q, const char *campo, const QVariant &valor)
+{
+    Field &f = q->FieldByName(QLatin1String(campo));
+    const bool somenteLeitura = f.ReadOnly();
+    f.SetReadOnly(false);
+    try {
+        f.SetValue(valor);
+    } catch (...) {
+        f.SetReadOnly(somenteLeitura);
+        throw;
+    }
+    f.SetReadOnly(somenteLeitura);
+}
+
 // ---------------------------------------------------------------- loads
+
+bool TdmLogisticaEntrega::CargaAlterada(const Query &cargas)
+{
+    for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT"})
+        if (Texto(&cargas, c) != cargas.FieldByName(u"OLD_"_s + QLatin1String(c)).AsString())
+            return true;
+    return false;
+}
+
+bool TdmLogisticaEntrega::VeiculoCadastrado(const QString &placa)
+{
+    qr_Vei->Close();
+    qr_Vei->ParamByName(u"PLACAS"_s).SetAsString(placa);
+    qr_Vei->Open();
+    const bool existe = !qr_Vei->IsEmpty();
+    qr_Vei->Close();
+    return existe;
+}
 
 bool TdmLogisticaEntrega::CargaPossuiNotas(const QString &codfil, const QString &sequen)
 {
@@ -205,13 +237,9 @@ void TdmLogisticaEntrega::DesfazTransacao()
     for (qr_Montagem->First(); !qr_Montagem->Eof(); qr_Montagem->Next()) {
         const QString chave = Texto(qr_Montagem, "FILVOL") + u'|' + Texto(qr_Montagem, "SEQUEN");
         if (encomendas_.contains(chave) && Texto(qr_Montagem, "FLGEST") == u"O"_s) {
-            Field &situacao = qr_Montagem->FieldByName(u"FLGEST"_s);
-            const bool somenteLeitura = situacao.ReadOnly();
-            situacao.SetReadOnly(false);
             qr_Montagem->Edit();
-            situacao.SetAsString(u"F"_s);
+            DefineCampo(qr_Montagem, "FLGEST", u"F"_s);
             qr_Montagem->Post();
-            situacao.SetReadOnly(somenteLeitura);
         }
     }
     encomendas_.clear();
@@ -234,12 +262,7 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
             novas.insert(Texto(cargas, "CODFIL") + u'|' + Texto(cargas, "SEQUEN"));
             continue;
         }
-        if (cargas->RowUpdateStatus() != UpdateStatus::Modified)
-            continue;
-        bool mudou = false;
-        for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT"})
-            mudou = mudou || Texto(cargas, c) != cargas->FieldByName(u"OLD_"_s + QLatin1String(c)).AsString();
-        if (mudou)
+        if (cargas->RowUpdateStatus() == UpdateStatus::Modified && CargaAlterada(*cargas))
             chavesCargas << QStringList{Texto(cargas, "CODFIL"), Texto(cargas, "SEQUEN")};
     }
     if (!chavesCargas.isEmpty()) {
@@ -291,8 +314,7 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
             vistosDestino.insert(destino);
             destinos << QStringList{filrom, seqrom};
         }
-        if (Texto(itens, "FLGEST") == u"P"_s && Numero(itens, "QTDSEP") > Numero(itens, "CONTEM")
-            && Texto(itens, "DIVISIVEL") == u"T"_s && !Vazio(Texto(itens, "FILPED")))
+        if (SeparacaoParcial() && !Vazio(Texto(itens, "FILPED")))
             chavesIor << QStringList{Texto(itens, "FILPED"), Texto(itens, "TIPPED"), Texto(itens, "NUMPED"),
                                      Texto(itens, "NUMITE")};
     }
@@ -371,8 +393,7 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
         }
         qr_UsoGeral->Close();
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            if (itens->RowUpdateStatus() != UpdateStatus::Modified || Texto(itens, "FLGEST") != u"P"_s
-                || !(Numero(itens, "QTDSEP") > Numero(itens, "CONTEM")) || Texto(itens, "DIVISIVEL") != u"T"_s
+            if (itens->RowUpdateStatus() != UpdateStatus::Modified || !SeparacaoParcial()
                 || Vazio(Texto(itens, "FILPED")))
                 continue;
             const QVariantList banco = lidos.value(Texto(itens, "FILPED") + Texto(itens, "TIPPED") + Texto(itens, "NUMPED")
@@ -406,6 +427,13 @@ void TdmLogisticaEntrega::ConfereCargasCanceladas()
 }
 
 // ---------------------------------------------------------------- partial separations
+
+bool TdmLogisticaEntrega::SeparacaoParcial() const
+{
+    const Query *item = qr_Montagem;
+    return Texto(item, "FLGEST") == u"P"_s && Numero(item, "QTDSEP") > Numero(item, "CONTEM")
+           && Texto(item, "DIVISIVEL") == u"T"_s;
+}
 
 Query &TdmLogisticaEntrega::comando(const QString &nome, const QStringList &texto)
 {

@@ -82,19 +82,11 @@ TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(
     }
     cb_TipChange();
 
-    connect(ui->cb_Tip, &QComboBox::activated, this, [this] { cb_TipChange(); });
-    connect(ui->cb_CodOrc, &QLineEdit::editingFinished, this, [this] { cb_CodOrcExit(); });
-    connect(ui->ed_NumDoc, &QLineEdit::editingFinished, this, [this] { ed_NumDocExit(); });
-    connect(ui->cb_CodPar, &QLineEdit::editingFinished, this, [this] { cb_CodParExit(); });
-    connect(ui->cb_CodMot, &QLineEdit::editingFinished, this, [this] { cb_CodMotExit(); });
+    LigaCriterios(this, *ui,
+                  {ui->ed_PesDocIni, ui->ed_PesDocFim, ui->ed_VolDocIni, ui->ed_VolDocFim, ui->ed_ValDocIni,
+                   ui->ed_ValDocFim, ui->ed_PesCarIni, ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim,
+                   ui->ed_ValCarIni, ui->ed_ValCarFim});
     connect(ui->cb_RefPro, &QLineEdit::editingFinished, this, [this] { cb_RefProExit(); });
-    for (QLineEdit *e : {ui->ed_PesDocIni, ui->ed_PesDocFim, ui->ed_VolDocIni, ui->ed_VolDocFim, ui->ed_ValDocIni,
-                         ui->ed_ValDocFim, ui->ed_PesCarIni, ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim,
-                         ui->ed_ValCarIni, ui->ed_ValCarFim})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { DecimalExit(e); });
-    connect(ui->bt_CodOrc, &QToolButton::clicked, this, [this] { bt_CodOrcClick(); });
-    connect(ui->bt_CodPar, &QToolButton::clicked, this, [this] { bt_CodParClick(); });
-    connect(ui->bt_CodMot, &QToolButton::clicked, this, [this] { bt_CodMotClick(); });
     connect(ui->bt_RefPro, &QToolButton::clicked, this, [this] { bt_RefProClick(); });
     connect(ui->bt_Ok, &QPushButton::clicked, this, [this] { bt_OkClick(); });
     connect(ui->bt_Cancelar, &QPushButton::clicked, this, [this] { reject(); });
@@ -131,25 +123,13 @@ TdmFiltroLogistica &TfrmFiltroLogistica::Dados() const
 // The inputs a tick box governs: every input of its group box but the tick boxes.
 void TfrmFiltroLogistica::Marcacao(QCheckBox *caixa)
 {
-    QWidget *grupo = caixa->parentWidget();
-    const bool ativo = caixa->isChecked();
     QList<QWidget *> entradas;
     // the two state boxes share a group: each governs the combo on its row
     if (caixa == ui->ck_flgivo)
         entradas = {ui->cb_flgivo};
     else if (caixa == ui->ck_flgivo_exceto)
         entradas = {ui->cb_flgivo_exceto};
-    else
-        for (QWidget *w : grupo->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != caixa && Entrada(w))
-                entradas << w;
-    for (QWidget *w : entradas) {
-        const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
-        w->setEnabled(ativo && !nome);
-        PintaCampo(w, ativo);
-        if (!ativo)
-            Limpa(w);
-    }
+    AplicaMarcacao(caixa, entradas, true, ui->ed_Nompar, ui->ed_NomMot);
 }
 
 void TfrmFiltroLogistica::cb_TipChange() { AplicaTipoDocumento(*ui); }

@@ -9,6 +9,7 @@
 #include "shell/ljddomin.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -21,12 +22,16 @@ namespace filtro_logistica {
 
 QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
 
+namespace {
+
+// An input a tick box governs: a line edit, a combo box, a date box or a lookup button.
 bool Entrada(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
            || qobject_cast<const QDateEdit *>(w) || qobject_cast<const QToolButton *>(w);
 }
 
+// Empties an input: a line edit, a combo box (no item chosen) or a date box (blank).
 void Limpa(QWidget *w)
 {
     if (auto *e = qobject_cast<QLineEdit *>(w))
@@ -35,6 +40,25 @@ void Limpa(QWidget *w)
         c->setCurrentIndex(-1);
     else if (auto *d = qobject_cast<QDateEdit *>(w))
         d->setDate(DiaEmBranco());
+}
+
+} // namespace
+
+void AplicaMarcacao(QCheckBox *caixa, QList<QWidget *> entradas, bool aberto, const QWidget *nomeParceiro,
+                    const QWidget *nomeMotorista)
+{
+    const bool ativo = caixa->isChecked();
+    if (entradas.isEmpty())
+        for (QWidget *w : caixa->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w != caixa && Entrada(w))
+                entradas << w;
+    for (QWidget *w : entradas) {
+        const bool nome = w == nomeParceiro || w == nomeMotorista;
+        w->setEnabled(ativo && !nome && aberto);
+        PintaCampo(w, ativo && aberto);
+        if (!ativo)
+            Limpa(w);
+    }
 }
 
 void HabilitaGrupo(QWidget *grupo, bool ativo)

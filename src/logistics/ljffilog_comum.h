@@ -3,14 +3,16 @@
 // switched by the document kind and normalised on leaving them the same way. Only for those
 // two screens; the templates take either screen's generated Ui.
 #pragma once
+#include <QComboBox>
+#include <QList>
+#include <QLineEdit>
 #include <QString>
+#include <QToolButton>
 #include <initializer_list>
 
 class Query;
-class QComboBox;
+class QCheckBox;
 class QDateEdit;
-class QLineEdit;
-class QWidget;
 
 namespace filtro_logistica {
 
@@ -25,10 +27,12 @@ inline bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 // The code of a domain-list combo box (empty when none is chosen).
 QString Valor(const QComboBox *combo);
 
-// An input a tick box governs: a line edit, a combo box, a date box or a lookup button.
-bool Entrada(const QWidget *w);
-// Empties an input: a line edit, a combo box (no item chosen) or a date box (blank).
-void Limpa(QWidget *w);
+// The inputs a tick box governs: those given (where two boxes share a group, each governs the
+// input on its row), else every input of its group but the box. While the box is ticked and
+// the criteria are open they are enabled (the names beside the partner codes never are) in
+// the window colour, else disabled in the button face; unticking empties them.
+void AplicaMarcacao(QCheckBox *caixa, QList<QWidget *> entradas, bool aberto, const QWidget *nomeParceiro,
+                    const QWidget *nomeMotorista);
 // A group the document kind allows or not: enabled, or disabled with its caption greyed.
 void HabilitaGrupo(QWidget *grupo, bool ativo);
 
@@ -76,6 +80,24 @@ void AplicaTipoDocumento(Ui &ui)
         ui.ck_Doc->setChecked(false);
         ui.ck_Nat->setChecked(false);
     }
+}
+
+// The screen's handlers wired to the shared criteria: the document kind chosen, the DAV, note,
+// customer and driver codes and the value boxes left, the DAV, customer and driver search
+// buttons.
+template <class Tela, class Ui>
+void LigaCriterios(Tela *tela, Ui &ui, std::initializer_list<QLineEdit *> valores)
+{
+    QObject::connect(ui.cb_Tip, &QComboBox::activated, tela, [tela] { tela->cb_TipChange(); });
+    QObject::connect(ui.cb_CodOrc, &QLineEdit::editingFinished, tela, [tela] { tela->cb_CodOrcExit(); });
+    QObject::connect(ui.ed_NumDoc, &QLineEdit::editingFinished, tela, [tela] { tela->ed_NumDocExit(); });
+    QObject::connect(ui.cb_CodPar, &QLineEdit::editingFinished, tela, [tela] { tela->cb_CodParExit(); });
+    QObject::connect(ui.cb_CodMot, &QLineEdit::editingFinished, tela, [tela] { tela->cb_CodMotExit(); });
+    for (QLineEdit *e : valores)
+        QObject::connect(e, &QLineEdit::editingFinished, tela, [tela, e] { tela->DecimalExit(e); });
+    QObject::connect(ui.bt_CodOrc, &QToolButton::clicked, tela, [tela] { tela->bt_CodOrcClick(); });
+    QObject::connect(ui.bt_CodPar, &QToolButton::clicked, tela, [tela] { tela->bt_CodParClick(); });
+    QObject::connect(ui.bt_CodMot, &QToolButton::clicked, tela, [tela] { tela->bt_CodMotClick(); });
 }
 
 // The customer or the driver boxes of the screen, looked up (see above).

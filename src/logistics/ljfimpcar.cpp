@@ -92,18 +92,10 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
         connect(caixa, &QCheckBox::toggled, this, [this, caixa] { Marcacao(caixa); });
     }
     cb_TipChange();
-    connect(ui->cb_Tip, &QComboBox::activated, this, [this] { cb_TipChange(); });
-    connect(ui->cb_CodOrc, &QLineEdit::editingFinished, this, [this] { cb_CodOrcExit(); });
-    connect(ui->ed_NumDoc, &QLineEdit::editingFinished, this, [this] { ed_NumDocExit(); });
-    connect(ui->cb_CodPar, &QLineEdit::editingFinished, this, [this] { cb_CodParExit(); });
-    connect(ui->cb_CodMot, &QLineEdit::editingFinished, this, [this] { cb_CodMotExit(); });
+    LigaCriterios(this, *ui,
+                  {ui->ed_ValDocIni, ui->ed_ValDocFim, ui->ed_ValCarIni, ui->ed_ValCarFim, ui->ed_PesCarIni,
+                   ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim});
     connect(ui->cb_CodCar, &QLineEdit::editingFinished, this, [this] { cb_CodCarExit(); });
-    for (QLineEdit *e : {ui->ed_ValDocIni, ui->ed_ValDocFim, ui->ed_ValCarIni, ui->ed_ValCarFim, ui->ed_PesCarIni,
-                         ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { DecimalExit(e); });
-    connect(ui->bt_CodOrc, &QToolButton::clicked, this, [this] { bt_CodOrcClick(); });
-    connect(ui->bt_CodPar, &QToolButton::clicked, this, [this] { bt_CodParClick(); });
-    connect(ui->bt_CodMot, &QToolButton::clicked, this, [this] { bt_CodMotClick(); });
     connect(ui->bt_CodCar, &QToolButton::clicked, this, [this] { bt_CodCarClick(); });
     connect(ui->bt_Pesquisar, &QPushButton::clicked, this, [this] { bt_PesquisarClick(); });
     connect(ui->bt_Cancelar, &QPushButton::clicked, this, [this] { bt_CancelarClick(); });
@@ -170,7 +162,6 @@ QList<QCheckBox *> TfrmIMPCAR::Caixas() const
 // cleared. The names beside the partner codes are never typed in.
 void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
 {
-    const bool ativo = caixa->isChecked();
     QList<QWidget *> entradas;
     if (caixa == ui->ck_Cidini)
         entradas = {ui->ed_CidIni};
@@ -180,17 +171,7 @@ void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
         entradas = {ui->ed_BaiIni};
     else if (caixa == ui->ck_BaiCon)
         entradas = {ui->ed_BaiCon};
-    else
-        for (QWidget *w : caixa->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w != caixa && Entrada(w))
-                entradas << w;
-    for (QWidget *w : entradas) {
-        const bool nome = w == ui->ed_Nompar || w == ui->ed_NomMot;
-        w->setEnabled(ativo && !nome && modoPesquisa_);
-        PintaCampo(w, ativo && modoPesquisa_);
-        if (!ativo)
-            Limpa(w);
-    }
+    AplicaMarcacao(caixa, entradas, modoPesquisa_, ui->ed_Nompar, ui->ed_NomMot);
 }
 
 void TfrmIMPCAR::cb_TipChange() { AplicaTipoDocumento(*ui); }

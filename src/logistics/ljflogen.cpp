@@ -2,7 +2,6 @@
 #include "logistics/ljflogen_p.h"
 #include "ui_ljflogen.h"
 
-#include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -13,13 +12,11 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljddomin.h"
-#include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -32,22 +29,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSecao = u"LJFLOGEN"_s;
-constexpr int ListaSituacaoCarga = 83;
-constexpr int ListaSituacaoItem = 84;
 constexpr int ListaPeriodoEntrega = 160;
 
-// The items of a domain list as a grid's drop-down takes them.
-QList<QPair<QString, QVariant>> ItensLista(int lista)
-{
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        itens.append({combo.itemText(i), combo.itemData(i)});
-    return itens;
-}
-
-// The grids' columns: field, width, title, read-only mark and group title.
+// The grids' columns: field, width, title, read-only mark and group title. The user changes
+// the state, plate and driver of a load; the mark, state, load and separated quantity of an
+// item (CONTEM: each row opens it only in state 'P', HabilitaItem).
 const QStringList kColunasCargas = {
     u"CODIGO\t8\tCódigo\tT"_s, u"FLGEST\t9\tSituação\tF"_s, u"PLACAS\t8\tVeículo\tF"_s,
     u"NOMCLI\t18\tMotorista\tF"_s, u"TOTPES\t10\tPeso (Kg)\tT"_s, u"TOTVOL\t10\tVolume (m³)\tT"_s,
@@ -67,7 +53,7 @@ const QStringList kColunasMontagem = {
     u"DOCUME\t18\tOrçamento/NF/CF\tT"_s, u"DOCITE\t4\tItem\tT"_s, u"REFPRO\t10\tRef.\tT"_s,
     u"DESMAT\t20\tDescrição\tT"_s, u"ESPMAT\t15\tEspecificação\tT"_s, u"NOMDIV\t8\tDivisão\tT"_s,
     u"NOMSUB\t8\tSub-Divisão\tT"_s, u"NOMSUBORI\t9\tEmbalagem~Original\tT"_s,
-    u"CONTEM\t8\tSeparado\tT\tQuantidade"_s, u"QTDFAL\t8\tEm Falta\tT\tQuantidade"_s,
+    u"CONTEM\t8\tSeparado\tF\tQuantidade"_s, u"QTDFAL\t8\tEm Falta\tT\tQuantidade"_s,
     u"QTDMUL\t8\tQtd. Múltipla\tT\tQuantidade"_s, u"QTDSEP\t8\tA Separar\tT\tQuantidade"_s,
     u"QTDITE\t8\tPedido\tT\tQuantidade"_s, u"QTDEST\t8\tEstoque\tT\tQuantidade"_s,
     u"RESERV\t8\tReservado\tT\tQuantidade"_s, u"PESBRU\t8\tPeso\tT"_s, u"VOLUME\t8\tVolume (m³)\tT"_s,
@@ -77,42 +63,7 @@ const QStringList kColunasMontagem = {
     u"NUMIMP\t5\tItem\tT\tNF de Romaneio"_s, u"DESDEP\t12\tDepartamento\tT"_s, u"MARCA\t12\tMarca\tT"_s,
 };
 
-// The columns the user may change: of a load, of an item (every other one is read-only).
-const QStringList kEditaveisCargas = {u"FLGEST"_s, u"PLACAS"_s, u"NOMCLI"_s, u"ULTNOM"_s};
-// CONTEM too: each row opens it only in state 'P' (HabilitaItem)
-const QStringList kEditaveisMontagem = {u"VIRTUAL"_s, u"FLGEST"_s, u"CARGAS"_s, u"CONTEM"_s, u"RETIRADO_CARGA"_s};
-
-// A column list with the read-only marks given by the editable names (compared in the
-// dialect's case).
-QStringList MarcaSomenteLeitura(const QStringList &colunas, const QStringList &editaveis)
-{
-    QStringList editaveisBanco;
-    for (const QString &c : editaveis)
-        editaveisBanco << AjustaNomeBanco(c);
-    QStringList out;
-    for (const QString &texto : colunas) {
-        GridColumn c = GridColumn::FromText(texto);
-        c.readOnly = !editaveisBanco.contains(AjustaNomeBanco(c.fieldName));
-        out << c.ToText();
-    }
-    return out;
-}
-
 } // namespace
-
-void DefineCampo(Query *q, const char *campo, const QVariant &valor)
-{
-    Field &f = q->FieldByName(QLatin1String(campo));
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    try {
-        f.SetValue(valor);
-    } catch (...) {
-        f.SetReadOnly(somenteLeitura);
-        throw;
-    }
-    f.SetReadOnly(somenteLeitura);
-}
 
 namespace logen {
 QString Texto(const Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
@@ -129,12 +80,8 @@ void Posta(Query *q)
 }
 QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
 {
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        if (letras.contains(combo.itemData(i).toString()))
-            itens.append({combo.itemText(i), combo.itemData(i)});
+    QList<QPair<QString, QVariant>> itens = ItensListaDominio(lista);
+    itens.removeIf([&](const QPair<QString, QVariant> &item) { return !letras.contains(item.second.toString()); });
     return itens;
 }
 } // namespace logen
@@ -229,13 +176,13 @@ void TfrmLogisticaEntrega::ConfiguraGrades()
     }
     ui->gd_Pedidos->SetReadOnly(true);
     ui->gd_Pedidos->SetShowFooter(true);
-    ui->gd_Cargas->SetSelected(MarcaSomenteLeitura(kColunasCargas, kEditaveisCargas));
-    ui->gd_Pedidos->SetSelected(MarcaSomenteLeitura(kColunasPedidos, {}));
-    ui->gd_Montagem->SetSelected(MarcaSomenteLeitura(kColunasMontagem, kEditaveisMontagem));
+    ui->gd_Cargas->SetSelected(kColunasCargas);
+    ui->gd_Pedidos->SetSelected(kColunasPedidos);
+    ui->gd_Montagem->SetSelected(kColunasMontagem);
     // the state drop-downs: loads (list 83), items (list 84), delivery periods (list 160)
-    ui->gd_Cargas->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoCarga));
-    ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensLista(ListaSituacaoItem));
-    ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensLista(ListaPeriodoEntrega));
+    ui->gd_Cargas->SetComboColumn(u"FLGEST"_s, ItensListaDominio(logen::ListaSituacaoCarga));
+    ui->gd_Montagem->SetComboColumn(u"FLGEST"_s, ItensListaDominio(logen::ListaSituacaoItem));
+    ui->gd_Montagem->SetComboColumn(u"PERENT"_s, ItensListaDominio(ListaPeriodoEntrega));
     ui->gd_Montagem->SetCheckBoxColumn(u"VIRTUAL"_s);
     // the load column shows the load's text; its drop-down offers the open loads
     ui->gd_Montagem->SetComboColumn(u"CARGAS"_s, {});
@@ -408,8 +355,8 @@ void TfrmLogisticaEntrega::CarregaDados()
     dm_->AbreDados(FilialTrabalho);
     FormataCampos();
     // every column read-only but the ones the user works on (set by the grids' column lists)
-    ui->gd_Cargas->SetSelected(MarcaSomenteLeitura(kColunasCargas, kEditaveisCargas));
-    ui->gd_Montagem->SetSelected(MarcaSomenteLeitura(kColunasMontagem, kEditaveisMontagem));
+    ui->gd_Cargas->SetSelected(kColunasCargas);
+    ui->gd_Montagem->SetSelected(kColunasMontagem);
     dm_->IniciaTotaisCargas();
     dm_->qr_Cargas->First();
     dm_->qr_CargasCombo->First();
@@ -532,12 +479,4 @@ bool TfrmLogisticaEntrega::eventFilter(QObject *objeto, QEvent *evento)
     if (evento->type() == QEvent::KeyPress && TrataTecla(objeto, static_cast<QKeyEvent *>(evento)->key()))
         return true;
     return QWidget::eventFilter(objeto, evento);
-}
-
-// ---------------------------------------------------------------- registration
-
-void RegistraFormularioLogistica()
-{
-    RegistraObjeto(u"dmLogisticaEntrega"_s, [](QObject *owner) { return new TdmLogisticaEntrega(owner); });
-    RegistraFormulario(u"frmLogisticaEntrega"_s, [](QWidget *parent) { return new TfrmLogisticaEntrega(parent); });
 }

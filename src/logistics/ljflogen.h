@@ -182,7 +182,3 @@ private:
     QString colunaAtual_;
     class QMenu *menuReplicar_ = nullptr;
 };
-
-// Registers the screen under "frmLogisticaEntrega" and its data module under
-// "dmLogisticaEntrega".
-void RegistraFormularioLogistica();

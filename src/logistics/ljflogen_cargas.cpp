@@ -27,9 +27,6 @@ using namespace logen;
 
 namespace {
 
-constexpr int ListaSituacaoCarga = 83;
-
-
 // The text of a load in the items' load column: plate, "-", branch "/" trimmed number.
 QString TextoCarga(const QString &placa, const QString &codfil, const QString &sequen)
 {
@@ -149,17 +146,9 @@ void TfrmLogisticaEntrega::DigitaPlaca(const QString &texto)
     if (cargas->IsEmpty() || cargas->FieldByName(u"PLACAS"_s).ReadOnly())
         return;
     const QString placa = texto.trimmed().toUpper();
-    if (!placa.isEmpty()) {
-        Query *vei = dm_->qr_Vei;
-        vei->Close();
-        vei->ParamByName(u"PLACAS"_s).SetAsString(placa);
-        vei->Open();
-        const bool existe = !vei->IsEmpty();
-        vei->Close();
-        if (!existe) {
-            ExibeMensagem(u"Veículo não cadastrado!"_s, u"Aviso"_s, TipoMensagem::Aviso);
-            return;
-        }
+    if (!placa.isEmpty() && !dm_->VeiculoCadastrado(placa)) {
+        ExibeMensagem(u"Veículo não cadastrado!"_s, u"Aviso"_s, TipoMensagem::Aviso);
+        return;
     }
     {
         Reconstrucao reconstrucao(*this);

@@ -180,8 +180,7 @@ bool TfrmLogisticaEntrega::Gravar()
             dm_->ConfereOutrasEstacoes();
             // 9. partial separations
             for (itens->First(); !itens->Eof(); itens->Next()) {
-                if (Texto(itens, "FLGEST") != u"P"_s || !(Numero(itens, "QTDSEP") > Numero(itens, "CONTEM"))
-                    || Texto(itens, "DIVISIVEL") != u"T"_s)
+                if (!dm_->SeparacaoParcial())
                     continue;
                 if (!Vazio(Texto(itens, "FILPED")))
                     dm_->SeparaParcialmenteItemOrcamento();

@@ -28,9 +28,6 @@ using namespace logen;
 
 namespace {
 
-constexpr int ListaSituacaoItem = 84;
-
-
 // A number as a message shows it: no trailing zeros, the decimal comma.
 QString TextoNumero(double valor) { return QString::number(valor, 'g', 15).replace(u'.', u','); }
 

@@ -1,5 +1,6 @@
 // What the two source files of the load distribution screen share.
 #pragma once
+#include "logistics/ljdlogen.h"
 #include "logistics/ljflogen.h"
 
 #include <QApplication>
@@ -10,12 +11,11 @@
 
 class Query;
 
-// Writes a field of the current row in edit, its read-only mark (the cell's, for the user)
-// lifted for the write.
-void DefineCampo(Query *q, const char *campo, const QVariant &valor);
-
 // Small readers and writers of the screen's rows.
 namespace logen {
+// The domain lists of the load states and of the item states.
+constexpr int ListaSituacaoCarga = 83;
+constexpr int ListaSituacaoItem = 84;
 QString Texto(const Query *q, const char *campo);
 double Numero(const Query *q, const char *campo);
 inline bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }

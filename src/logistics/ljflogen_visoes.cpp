@@ -18,15 +18,13 @@
 #include <QSpinBox>
 
 using namespace Qt::StringLiterals;
+using namespace logen;
 
 namespace {
 
 const QString kSemCarga = u"Produtos Sem Carga Definida"_s;
 const QString kNenhum = u"Nenhum"_s;
 const QString kBaseSemCarga = u" FILROM IS NULL AND SEQROM IS NULL "_s;
-
-QString Texto(Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsString(); }
-double Numero(Query *q, const char *campo) { return q->FieldByName(QLatin1String(campo)).AsFloat(); }
 
 // A number as the totals show it: thousands separated, the decimals given.
 QString Formata(double valor, int decimais)
@@ -49,8 +47,6 @@ QColor CorSituacao(const QString &situacao)
         return QColor(0, 128, 0);
     return QColor(Qt::black);
 }
-
-bool Vazio(const QString &texto) { return texto.trimmed().isEmpty(); }
 
 } // namespace
 

@@ -13,7 +13,6 @@ TfrmMensagemConfirmacao *frmMensagemConfirmacao = nullptr;
 
 namespace {
 
-// The table's fields: name and size, in order.
 // The table's fields: name, size and the width of its column in characters.
 struct Campo {
     const char *nome;

@@ -4,6 +4,7 @@
 #include "logistics/ljdfilog.h"
 #include "logistics/ljdimpcar.h"
 #include "logistics/ljdlcvei.h"
+#include "logistics/ljdlogen.h"
 #include "logistics/ljfconca.h"
 #include "logistics/ljffilog.h"
 #include "logistics/ljfimpcar.h"
@@ -16,7 +17,8 @@ using namespace Qt::StringLiterals;
 
 void RegisterLogisticsForms()
 {
-    RegistraFormularioLogistica();
+    RegistraObjeto(u"dmLogisticaEntrega"_s, [](QObject *owner) { return new TdmLogisticaEntrega(owner); });
+    RegistraFormulario(u"frmLogisticaEntrega"_s, [](QWidget *parent) { return new TfrmLogisticaEntrega(parent); });
     RegistraObjeto(u"dmLocalizaVeiculo"_s, [](QObject *owner) { return new TdmLocalizaVeiculo(owner); });
     RegistraFormulario(u"frmLocalizaVeiculo"_s, [](QWidget *parent) { return new TfrmLocalizaVeiculo(parent); });
     RegistraObjeto(u"dmFiltroLogistica"_s, [](QObject *owner) { return new TdmFiltroLogistica(owner); });

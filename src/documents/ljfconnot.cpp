@@ -72,13 +72,6 @@ void SomenteLeitura(QLineEdit *edit, bool somenteLeitura)
     edit->setReadOnly(somenteLeitura);
 }
 
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
-}
-
 bool MesmoTexto(const Field &a, const Field &b)
 {
     return a.IsNull() == b.IsNull() && a.AsString() == b.AsString();
@@ -542,7 +535,7 @@ void TFrmConNot::Carrega(bool perguntar)
         Dados().GuardaEstadoCarregado();
     } catch (const std::exception &erro) {
         redesenho.Retoma();
-        ExibeMensagem(u"Erro ao abrir nota fiscal."_s + u"\n\r"_s + TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(u"Erro ao abrir nota fiscal."_s + u"\n\r"_s + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         Dados().Venda->Close();
         Dados().qrDin_Itens->Close();
         LimpaTela();

@@ -32,13 +32,6 @@ namespace {
 const QString kEntradaSegundaVia = u"<< RAIZ >>=\\SEGVIA\\"_s;
 const QString kAviso = u"Aviso"_s;
 
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the menu of O&K
@@ -154,7 +147,7 @@ bool TFrmConNot::Grava()
         if (!VerificaGravacao())
             return false;
     } catch (const std::exception &erro) {
-        ExibeMensagem(u"Erro na gravação dos dados. Erro: "_s + TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(u"Erro na gravação dos dados. Erro: "_s + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         return false;
     }
     const bool comissoes = dm.ComissaoAlterada();
@@ -167,7 +160,7 @@ bool TFrmConNot::Grava()
         dm.Grava(comissoes);
     } catch (const std::exception &erro) {
         // Nothing was written: the document and every change stay for another try.
-        ExibeMensagem(u"Erro na gravação dos dados. Erro: "_s + TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(u"Erro na gravação dos dados. Erro: "_s + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         ui->btOk->setEnabled(true);
         ui->btDesfaz->setEnabled(desfaz || DocumentoAlterado());
         ui->rtObs->setEnabled(true);
@@ -206,6 +199,6 @@ void TFrmConNot::ImprimeSegundaVia()
         ExecModal(visualizador);
     } catch (const std::exception &erro) {
         // the document is saved: only its print failed
-        ExibeMensagem(TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
     }
 }

@@ -537,8 +537,7 @@ void TfrmHistoricoOrcamento::btImprimirClick()
         // the report form goes; the user learns why nothing printed
         delete frmImpMovDav_;
         frmImpMovDav_ = nullptr;
-        const auto *erro = dynamic_cast<const Exception *>(&e);
-        ExibeMensagem(erro ? erro->Message() : QString::fromLocal8Bit(e.what()), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(ExceptionText(e), u"Erro"_s, TipoMensagem::Erro);
     }
 }
 

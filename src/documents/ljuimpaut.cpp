@@ -53,13 +53,6 @@ QSet<TLJIMPAUT *> &trabalhadores()
     static QSet<TLJIMPAUT *> s;
     return s;
 }
-
-QString mensagemDe(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 } // namespace
 
 void GravaLogImpressao(const QString &arquivo, const QString &texto)
@@ -169,7 +162,7 @@ void TLJIMPAUT::Execute()
         for (lista_.Primeiro(); !lista_.Fim() && !Parar(); lista_.Proximo())
             ImprimeDAV(*lista_.Atual());
     } catch (const std::exception &e) {
-        RegistraFalha(u"Execute - ERRO: "_s + mensagemDe(e));
+        RegistraFalha(u"Execute - ERRO: "_s + ExceptionText(e));
     }
     try {
         Desconecta();
@@ -203,7 +196,7 @@ void TLJIMPAUT::CarregaListaOrcamento()
                                            q->FieldByName(u"NUMPED"_s).AsString()));
         }
     } catch (const std::exception &e) {
-        RegistraFalha(u"CarregaListaOrcamento - ERRO: "_s + mensagemDe(e));
+        RegistraFalha(u"CarregaListaOrcamento - ERRO: "_s + ExceptionText(e));
     }
     q.reset();
     Q_EMIT UltimaLeituraLida(UltimaLeitura);
@@ -233,7 +226,7 @@ void TLJIMPAUT::ImprimeDAV(const TOrcamento &orcamento)
             return;
         InicializaQuery(orcamento);
     } catch (const std::exception &e) {
-        RegistraFalha(u"IMPRIME DAV B - ERRO: "_s + mensagemDe(e), dav);
+        RegistraFalha(u"IMPRIME DAV B - ERRO: "_s + ExceptionText(e), dav);
         return;
     }
     // a DAV whose data was loading when the stop came is not printed
@@ -257,7 +250,7 @@ void TLJIMPAUT::ImprimeDAV(const TOrcamento &orcamento)
         report::Print(paginas, false, nullptr, Impressora);
         Log(u"Imprime DAV 6"_s);
     } catch (const std::exception &e) {
-        RegistraFalha(u"IMPRIME DAV A - ERRO: "_s + mensagemDe(e), dav);
+        RegistraFalha(u"IMPRIME DAV A - ERRO: "_s + ExceptionText(e), dav);
     }
     delete form_;
     form_ = nullptr;

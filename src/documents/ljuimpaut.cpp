@@ -5,7 +5,6 @@
 #include "documents/ljrhiorc.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufuncoesunidac.h"
-#include "foundation/ljusqlad.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
@@ -53,6 +52,15 @@ QSet<TLJIMPAUT *> &trabalhadores()
     static QSet<TLJIMPAUT *> s;
     return s;
 }
+
+// The DAVs of a branch due after the previous read, up to the server's time.
+const QString kSqlDavsDevidos = uR"(WITH AGORA AS MATERIALIZED (SELECT AGORA() AS DATA_ATUAL FROM DUAL)
+SELECT A.DATA_ATUAL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED
+  FROM TT_ORC ORC CROSS JOIN AGORA A
+ WHERE ORC.DATAPR > :ULTIMA_LEITURA
+   AND ORC.DATAPR <= A.DATA_ATUAL
+   AND ORC.CODFIL = :FILIAL
+ ORDER BY ORC.DATAPR, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED)"_s;
 } // namespace
 
 void GravaLogImpressao(const QString &arquivo, const QString &texto)
@@ -178,14 +186,7 @@ void TLJIMPAUT::CarregaListaOrcamento()
     try {
         // One server time per read: the window's bound and every row's DATA_ATUAL. The previous
         // bound goes in with its full precision.
-        TSqlAdd sql(*q);
-        sql.Add(u"WITH AGORA AS MATERIALIZED (SELECT AGORA() AS DATA_ATUAL FROM DUAL)"_s);
-        sql.Add(u"SELECT A.DATA_ATUAL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED"_s);
-        sql.Add(u"  FROM TT_ORC ORC CROSS JOIN AGORA A"_s);
-        sql.Add(u" WHERE ORC.DATAPR > :ULTIMA_LEITURA"_s);
-        sql.Add(u"   AND ORC.DATAPR <= A.DATA_ATUAL"_s);
-        sql.Add(u"   AND ORC.CODFIL = :FILIAL"_s);
-        sql.Add(u" ORDER BY ORC.DATAPR, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED"_s);
+        q->SQL().SetText(kSqlDavsDevidos);
         q->ParamByName(u"ULTIMA_LEITURA"_s).SetAsDateTime(UltimaLeitura);
         q->ParamByName(u"FILIAL"_s).SetAsString(Filial);
         q->Open();

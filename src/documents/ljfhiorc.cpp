@@ -259,8 +259,7 @@ void TfrmHistoricoOrcamento::FormShow()
 
 void TfrmHistoricoOrcamento::closeEvent(QCloseEvent *event)
 {
-    // FormClose: the items and the result closed, the data module freed
-    dm_->qrItensOrcamento->Close();
+    // the items, the result and the print data closed
     dm_->FechaHistorico();
     dm_->Fecha();
     QWidget::closeEvent(event);

@@ -50,19 +50,13 @@ CriadorExtensaoConNot &criadorExtensao()
     return criador;
 }
 
-// The background of a control; disabled controls are painted with the button face.
-void Pinta(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
-
+// A control switched on or off; a box is painted by the conventions, a button keeps its colours.
 void Habilita(QWidget *w, bool habilitado, const QColor &cor = CorHabilitado())
 {
-    w->setEnabled(habilitado);
-    if (!qobject_cast<QAbstractButton *>(w))
-        Pinta(w, habilitado ? cor : CorDesabilitado());
+    if (qobject_cast<QAbstractButton *>(w))
+        w->setEnabled(habilitado);
+    else
+        HabilitaCampo(w, habilitado, cor);
 }
 
 // A bound edit the user may type into, or not.

@@ -43,11 +43,10 @@ constexpr int ListaSituacoesEntrega = 84;
 constexpr int ListaRegioes = 85;
 const QString kAviso = u"Aviso"_s;
 const QString kPadrao = u"Padrão"_s;
-// The blank of a date picker: the day before any date the user picks.
-const QDate kDataVazia(1899, 12, 30);
 
 QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
-QDate Data(const QDateEdit *data) { return data->date() == kDataVazia ? QDate() : data->date(); }
+// The picked day, or no date for a blank picker.
+QDate Data(const QDateEdit *data) { return DataEmBranco(data) ? QDate() : data->date(); }
 
 void Itens(QComboBox *combo, const QList<QPair<QString, QString>> &itens)
 {
@@ -79,11 +78,8 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget *parent)
                               {u"Encomendado"_s, u"O"_s},
                               {u"Separado"_s, u"P"_s}});
     Itens(ui->cbTitulo, {{u"Orçamento"_s, u"O"_s}, {u"Ordem de Serviço"_s, u"S"_s}});
-    for (QDateEdit *d : {ui->dtde, ui->dtate}) {
-        d->setMinimumDate(kDataVazia);
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kDataVazia);
-    }
+    for (QDateEdit *d : {ui->dtde, ui->dtate})
+        PreparaDataEmBranco(d);
     for (QLineEdit *e : {ui->ednome, ui->edsobrenome})
         e->setFocusPolicy(Qt::NoFocus);
     // the states of the delivery items, for their grid

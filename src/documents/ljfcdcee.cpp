@@ -13,6 +13,7 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QHash>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -38,16 +39,20 @@ QString Campo(const Query &q, const char *nome) { return q.FieldByName(QLatin1St
 
 QString RemoveAcentos(const QString &texto)
 {
+    // each accented letter and its plain one, read from the table once
+    static const QHash<QChar, QChar> trocas = [] {
+        QHash<QChar, QChar> t;
+        for (const auto &[acentuadas, simples] : kAcentos)
+            for (const QChar c : QString::fromUtf8(acentuadas))
+                t.insert(c, QLatin1Char(simples));
+        return t;
+    }();
     QString limpo;
     limpo.reserve(texto.size());
     for (const QChar c : texto) {
         if (c == u'\n' || c == u'\r')
             continue;
-        QChar troca = c;
-        for (const auto &[acentuadas, simples] : kAcentos)
-            if (QString::fromUtf8(acentuadas).contains(c))
-                troca = QLatin1Char(simples);
-        limpo += troca;
+        limpo += trocas.value(c, c);
     }
     return limpo;
 }

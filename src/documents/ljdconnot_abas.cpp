@@ -180,15 +180,6 @@ SELECT )"_s + colunas + uR"(
  GROUP BY AUT.CODFIL, AUT.SEQUEN, AUT.FILUSU, AUT.CODUSU, RES.APEUSU, AUT.COMPLE, AUT.DATOPE)"_s;
 }
 
-// Reopens a query with the sale's key as :CODFIL and :SEQUEN.
-void Reabre(Query &q, const QString &codfil, const QString &sequen)
-{
-    q.Close();
-    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
-    q.Open();
-}
-
 void Formata(Query &q, std::initializer_list<const char *> campos, quint8 digitos, quint8 decimais, bool negativos)
 {
     for (const char *campo : campos)

@@ -119,14 +119,6 @@ const QStringList kSqlItensPedido = {
     u"   AND IVE.SITKIT IN ('2', IIF_CHAR_CHAR(IVE.IMPKIT, 'T', '3', '1'))"_s,
 };
 
-void Reabre(Query &q, const QString &nome1, const QString &valor1, const QString &nome2, const QString &valor2)
-{
-    q.Close();
-    q.ParamByName(nome1).SetAsString(valor1);
-    q.ParamByName(nome2).SetAsString(valor2);
-    q.Open();
-}
-
 } // namespace
 
 void TDmConsultaNota::CriaQueriesImpressao()

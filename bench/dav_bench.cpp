@@ -26,6 +26,9 @@ using namespace report;
 
 namespace {
 
+// The number of the DAV of that many items.
+QString numero(int itens) { return u"%1"_s.arg(itens, 8, 10, QLatin1Char('0')); }
+
 // DAV 001-O/<n items, zero-padded> of the demo's customer, its items cycling through every
 // grade item that has a price in the retail table.
 DatabaseSuite &suite()
@@ -34,7 +37,6 @@ DatabaseSuite &suite()
         auto *d = new DatabaseSuite(u"dav_bench"_s);
         CarregaLojaDemo(*d);
         for (int n : {50, 200, 800}) {
-            const QString numero = u"%1"_s.arg(n, 8, 10, QLatin1Char('0'));
             d->Exec(uR"(INSERT INTO tt_orc (codfil, tipped, numped, flgest, filpre, codpre, filcli, codcli, filent, nument,
                     filfat, numfat, filcob, numcob, filven, codven, filpgt, codpgt, datapr, vlrtot, aprova, predav)
 VALUES ('001', 'O', '%1', 'A', '001', 1, '001', '   201', '001', 1, '001', 1, '001', 1, '001', '     3', '001', '  1',
@@ -46,20 +48,31 @@ SELECT '001', 'O', '%1', g, g, p.filmat, p.codmat, p.codcor, p.codtam, (g % 4)::
   FROM generate_series(1, %2) g
   JOIN (SELECT row_number() OVER (ORDER BY codmat, codcor, codtam) - 1 AS i, count(*) OVER () AS n, pre.*
           FROM tt_pre pre WHERE filpre = '001' AND codpre = 1) p ON p.i = g % p.n;
-ANALYZE tt_ior;)"_s.arg(numero).arg(n));
+ANALYZE tt_ior;)"_s.arg(numero(n)).arg(n));
         }
         return d;
     }();
     return *s;
 }
 
-QString numero(int itens) { return u"%1"_s.arg(itens, 8, 10, QLatin1Char('0')); }
-
 QTemporaryDir &saida()
 {
     static QTemporaryDir dir;
     return dir;
 }
+
+// The print data of the DAV of that many items, loaded, and the report form bound to it.
+struct DavCarregado {
+    TdmHistoricoOrcamento dados{suite().Db()};
+    TfrmImpMovDav form;
+
+    explicit DavCarregado(int itens)
+    {
+        dados.InicializaQuery(u"001"_s, u"O"_s, numero(itens));
+        SetDMFormReport(form, dados);
+        form.dsGraficoDAVCreate();
+    }
+};
 
 // The timed part of a rendering: the report's pages, then the PDF.
 void renderiza(benchmark::State &state, TfrmImpMovDav &form)
@@ -85,12 +98,8 @@ BENCHMARK(BM_DavCarga)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecon
 
 void BM_DavRenderizacao(benchmark::State &state)
 {
-    TdmHistoricoOrcamento dados(suite().Db());
-    dados.InicializaQuery(u"001"_s, u"O"_s, numero(int(state.range(0))));
-    TfrmImpMovDav form;
-    SetDMFormReport(form, dados);
-    form.dsGraficoDAVCreate();
-    renderiza(state, form);
+    DavCarregado dav(int(state.range(0)));
+    renderiza(state, dav.form);
 }
 BENCHMARK(BM_DavRenderizacao)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -98,11 +107,8 @@ BENCHMARK(BM_DavRenderizacao)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMil
 // engine alone, without the datasets behind its pipelines.
 void BM_DavRenderizacaoMemoria(benchmark::State &state)
 {
-    TdmHistoricoOrcamento dados(suite().Db());
-    dados.InicializaQuery(u"001"_s, u"O"_s, numero(int(state.range(0))));
-    TfrmImpMovDav form;
-    SetDMFormReport(form, dados);
-    form.dsGraficoDAVCreate();
+    DavCarregado dav(int(state.range(0)));
+    TfrmImpMovDav &form = dav.form;
     std::vector<std::unique_ptr<MemoryPipeline>> memoria;
     for (TDataPipeline *p : form.findChildren<TDataPipeline *>()) {
         Query *q = p->DataSet();

@@ -177,15 +177,6 @@ bool Pendente(const Query *q)
     return q->Active() && (q->UpdatesPending() || q->Modified());
 }
 
-// Reopens a query for a two-part key.
-void Reabre(Query &q, const QString &nome1, const QString &valor1, const QString &nome2, const QString &valor2)
-{
-    q.Close();
-    q.ParamByName(nome1).SetAsString(valor1);
-    q.ParamByName(nome2).SetAsString(valor2);
-    q.Open();
-}
-
 // The value of a money column at cents, for comparing a typed commission with the stored one.
 qint64 Centavos(const Field &f) { return f.IsNull() ? 0 : qint64(std::llround(f.AsFloat() * 100)); }
 
@@ -248,6 +239,20 @@ Query *TDmConsultaNota::CriaQuery(const QString &nome, const QString &sql)
     if (!sql.isEmpty())
         q->SQL().SetText(sql);
     return q;
+}
+
+void TDmConsultaNota::Reabre(Query &q, const QString &nome1, const QString &valor1, const QString &nome2,
+                             const QString &valor2)
+{
+    q.Close();
+    q.ParamByName(nome1).SetAsString(valor1);
+    q.ParamByName(nome2).SetAsString(valor2);
+    q.Open();
+}
+
+void TDmConsultaNota::Reabre(Query &q, const QString &codfil, const QString &sequen)
+{
+    Reabre(q, u"CODFIL"_s, codfil, u"SEQUEN"_s, sequen);
 }
 
 void TDmConsultaNota::AbreVenda(const QString &codfil, const QString &numecf, const QString &codser,

@@ -183,6 +183,10 @@ private:
     void CriaQueriesAbas();
     void CriaQueriesImpressao();
     QString Chave(const char *campo) const;
+    // Reopens a query for a two-part key; the sale's key as :CODFIL and :SEQUEN.
+    static void Reabre(Query &q, const QString &nome1, const QString &valor1, const QString &nome2,
+                       const QString &valor2);
+    static void Reabre(Query &q, const QString &codfil, const QString &sequen);
 
     Connection *conexao_;
     QVector<QVariant> carregado_;

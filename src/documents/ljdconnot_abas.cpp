@@ -4,7 +4,6 @@
 #include "documents/ljdconnot.h"
 #include "foundation/ljufnger_dicionario.h"
 #include "foundation/ljufnger_geral.h"
-#include "foundation/ljusqlad.h"
 #include "foundation/ljuupsql.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -181,15 +180,6 @@ SELECT )"_s + colunas + uR"(
  GROUP BY AUT.CODFIL, AUT.SEQUEN, AUT.FILUSU, AUT.CODUSU, RES.APEUSU, AUT.COMPLE, AUT.DATOPE)"_s;
 }
 
-// Reopens a query with the sale's key as :CODFIL and :SEQUEN.
-void Reabre(Query &q, const QString &codfil, const QString &sequen)
-{
-    q.Close();
-    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
-    q.Open();
-}
-
 void Formata(Query &q, std::initializer_list<const char *> campos, quint8 digitos, quint8 decimais, bool negativos)
 {
     for (const char *campo : campos)
@@ -225,13 +215,9 @@ QString TDmConsultaNota::Chave(const char *campo) const
 void TDmConsultaNota::MontaItens(EscolhaKit kit)
 {
     qrDin_Itens->Close();
-    {
-        TSqlAdd sql(*qrDin_Itens);
-        for (const QString &linha : kSqlItens)
-            sql.Add(linha);
-        sql.Add(QLatin1String(kCondicaoKit[int(kit)]));
-        sql.Add(u" ORDER BY IVE.NUMITE"_s);
-    }
+    QStringList linhas = kSqlItens;
+    linhas << QLatin1String(kCondicaoKit[int(kit)]) << u" ORDER BY IVE.NUMITE"_s;
+    qrDin_Itens->SQL().Assign(linhas);
     Reabre(*qrDin_Itens, Chave("CODFIL"), Chave("SEQUEN"));
     for (int i = 0; i < qrDin_Itens->FieldCount(); ++i) {
         Field &f = qrDin_Itens->Fields(i);

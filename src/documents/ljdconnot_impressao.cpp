@@ -1,7 +1,6 @@
 // The data of the second copy of a sale document: the issuer, the recipient, the instalments,
 // the ICMS base, the carrier and the printed items, each for the sale in the header.
 #include "documents/ljdconnot.h"
-#include "foundation/ljusqlad.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 
@@ -120,14 +119,6 @@ const QStringList kSqlItensPedido = {
     u"   AND IVE.SITKIT IN ('2', IIF_CHAR_CHAR(IVE.IMPKIT, 'T', '3', '1'))"_s,
 };
 
-void Reabre(Query &q, const QString &nome1, const QString &valor1, const QString &nome2, const QString &valor2)
-{
-    q.Close();
-    q.ParamByName(nome1).SetAsString(valor1);
-    q.ParamByName(nome2).SetAsString(valor2);
-    q.Open();
-}
-
 } // namespace
 
 void TDmConsultaNota::CriaQueriesImpressao()
@@ -159,11 +150,8 @@ void TDmConsultaNota::ConfigRelatorio(bool alfabetica)
         Reabre(*q, u"CODFIL"_s, codfil, u"SEQUEN"_s, sequen);
     Reabre(*qrTra, u"FILCLI"_s, Chave("FILTRA"), u"CODCLI"_s, Chave("CODTRA"));
     qrItensPedido->Close();
-    {
-        TSqlAdd sql(*qrItensPedido);
-        for (const QString &linha : kSqlItensPedido)
-            sql.Add(linha);
-        sql.Add(alfabetica ? u" ORDER BY IPR.NOMPRO, IVE.NUMITE"_s : u" ORDER BY IVE.NUMITE"_s);
-    }
+    QStringList linhas = kSqlItensPedido;
+    linhas << (alfabetica ? u" ORDER BY IPR.NOMPRO, IVE.NUMITE"_s : u" ORDER BY IVE.NUMITE"_s);
+    qrItensPedido->SQL().Assign(linhas);
     Reabre(*qrItensPedido, u"CODFIL"_s, codfil, u"SEQUEN"_s, sequen);
 }

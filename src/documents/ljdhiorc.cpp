@@ -468,10 +468,15 @@ void TdmHistoricoOrcamento::InicializaQuery(const QString &codfil, const QString
     carrega(codfil, tipped, numped, true, itens);
 }
 
+QList<Query *> TdmHistoricoOrcamento::consultasImpressao() const
+{
+    return {qrPedido,    qrDocFis,    qrdyn_Item,  qr_Sug,           qr_IndCli,       qr_Parentes,
+            qr_Contatos, qr_Tarefas,  qr_Servicos, qr_SrvAdicionais, qr_MultVendedor};
+}
+
 void TdmHistoricoOrcamento::Fecha()
 {
-    for (Query *q : {qrPedido, qrDocFis, qrdyn_Item, qr_Sug, qr_IndCli, qr_Parentes, qr_Contatos, qr_Tarefas,
-                     qr_Servicos, qr_SrvAdicionais, qr_MultVendedor})
+    for (Query *q : consultasImpressao())
         q->Close();
 }
 
@@ -481,8 +486,7 @@ void TdmHistoricoOrcamento::carrega(const QString &codfil, const QString &tipped
     // the session connection of the program when the module was made without one
     if (!connection_) {
         connection_ = &SessionConnection();
-        for (Query *q : {qrPedido, qrDocFis, qrdyn_Item, qr_Sug, qr_IndCli, qr_Parentes, qr_Contatos, qr_Tarefas,
-                         qr_Servicos, qr_SrvAdicionais, qr_MultVendedor})
+        for (Query *q : consultasImpressao())
             q->SetConnection(connection_);
     }
     Fecha();

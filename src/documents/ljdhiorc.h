@@ -140,6 +140,9 @@ private:
     void carrega(const QString &codfil, const QString &tipped, const QString &numped, bool historico,
                  const QList<int> &itens);
     Query *cria(const QString &nome, const QString &sql);
+    // The queries of the print data; the detail queries of the DAV under qrOrcamento's cursor.
+    QList<Query *> consultasImpressao() const;
+    QList<Query *> detalhesHistorico() const;
 
     Connection *connection_ = nullptr;
 };

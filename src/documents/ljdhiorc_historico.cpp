@@ -14,6 +14,8 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -198,49 +200,89 @@ const QStringList kColunasOrcamento{
 
 // One route of the search: a row per DAV item and linked delivery item. The sale-item route
 // reaches the delivery items through the item's sale item; the other through the DAV item.
-void rota(TSqlAdd &sql, bool porVenda)
+void rota(QStringList &sql, bool porVenda)
 {
-    sql.Add(u"        SELECT ORC.CODFIL, ORC.NUMPED, ORC.TIPPED, ORC.FLGEST AS FLGORC, ROM.FLGEST AS FLGROM,"_s);
-    sql.Add(u"               IVO.FLGEST AS FLGIVO, ORC.FILPRE, ORC.CODPRE,"_s);
-    sql.Add(u"               CAST(CASE ORC.FLGEST WHEN 'A' THEN 'Em Aberto' WHEN 'E' THEN 'Vendido'"_s);
-    sql.Add(u"                                    WHEN 'C' THEN 'Cancelado' ELSE 'Concluído' END AS VARCHAR(20)) AS SITUAC,"_s);
-    sql.Add(u"               PLA.DESPGT, VEN.APEUSU AS APEVEN, ORC.PED_EM, ORC.QTDPAR, ORC.VLRPAR, ORC.VLRTOT,"_s);
-    sql.Add(u"               ORC.VLRDES, ORC.DATENT, ORC.SINAL, APR.APEUSU AS APEAPR, ORC.FILCLI, ORC.CODCLI,"_s);
-    sql.Add(u"               ORC.FILVEN, ORC.CODVEN, COALESCE(RIT.REGIAO, ROR.REGIAO) AS DESREG, CLI.NOMCLI,"_s);
-    sql.Add(u"               CASE WHEN CX.VOLUME IS NOT NULL OR CX.PESBRU IS NOT NULL THEN CX.VOLUME"_s);
-    sql.Add(u"                    ELSE GRA.VOLUME END AS VOLUME,"_s);
-    sql.Add(u"               CASE WHEN CX.VOLUME IS NOT NULL OR CX.PESBRU IS NOT NULL THEN CX.PESBRU"_s);
-    sql.Add(u"                    ELSE GRA.PESBRU END AS PESBRU,"_s);
-    sql.Add(u"               IOR.NUMITE, IOR.QTDITE, COALESCE(EIT.REGIAO, EOR.REGIAO) AS REGIAO,"_s);
-    sql.Add(u"               CAST(CASE ORC.TIPPED WHEN 'O' THEN 'Orçamento' WHEN 'S' THEN 'Ordem de Serviço' END"_s);
-    sql.Add(u"                    AS VARCHAR(20)) AS TITULO,"_s);
-    sql.Add(u"               CAST(CASE WHEN NULLIF(TRIM(ORC.FILADI), '') IS NOT NULL"_s);
-    sql.Add(u"                         THEN ORC.FILADI || '/' || TRIM(ORC.SEQADI) END AS VARCHAR(14)) AS ADIANTAMENTOCC,"_s);
-    sql.Add(u"               ORC.VLRADI"_s);
-    sql.Add(u"          FROM TT_ORC ORC"_s);
-    sql.Add(u"          JOIN TT_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED"_s);
+    sql.append(u"        SELECT ORC.CODFIL, ORC.NUMPED, ORC.TIPPED, ORC.FLGEST AS FLGORC, ROM.FLGEST AS FLGROM,"_s);
+    sql.append(u"               IVO.FLGEST AS FLGIVO, ORC.FILPRE, ORC.CODPRE,"_s);
+    sql.append(u"               CAST(CASE ORC.FLGEST WHEN 'A' THEN 'Em Aberto' WHEN 'E' THEN 'Vendido'"_s);
+    sql.append(u"                                    WHEN 'C' THEN 'Cancelado' ELSE 'Concluído' END AS VARCHAR(20)) AS SITUAC,"_s);
+    sql.append(u"               PLA.DESPGT, VEN.APEUSU AS APEVEN, ORC.PED_EM, ORC.QTDPAR, ORC.VLRPAR, ORC.VLRTOT,"_s);
+    sql.append(u"               ORC.VLRDES, ORC.DATENT, ORC.SINAL, APR.APEUSU AS APEAPR, ORC.FILCLI, ORC.CODCLI,"_s);
+    sql.append(u"               ORC.FILVEN, ORC.CODVEN, COALESCE(RIT.REGIAO, ROR.REGIAO) AS DESREG, CLI.NOMCLI,"_s);
+    sql.append(u"               CASE WHEN CX.VOLUME IS NOT NULL OR CX.PESBRU IS NOT NULL THEN CX.VOLUME"_s);
+    sql.append(u"                    ELSE GRA.VOLUME END AS VOLUME,"_s);
+    sql.append(u"               CASE WHEN CX.VOLUME IS NOT NULL OR CX.PESBRU IS NOT NULL THEN CX.PESBRU"_s);
+    sql.append(u"                    ELSE GRA.PESBRU END AS PESBRU,"_s);
+    sql.append(u"               IOR.NUMITE, IOR.QTDITE, COALESCE(EIT.REGIAO, EOR.REGIAO) AS REGIAO,"_s);
+    sql.append(u"               CAST(CASE ORC.TIPPED WHEN 'O' THEN 'Orçamento' WHEN 'S' THEN 'Ordem de Serviço' END"_s);
+    sql.append(u"                    AS VARCHAR(20)) AS TITULO,"_s);
+    sql.append(u"               CAST(CASE WHEN NULLIF(TRIM(ORC.FILADI), '') IS NOT NULL"_s);
+    sql.append(u"                         THEN ORC.FILADI || '/' || TRIM(ORC.SEQADI) END AS VARCHAR(14)) AS ADIANTAMENTOCC,"_s);
+    sql.append(u"               ORC.VLRADI"_s);
+    sql.append(u"          FROM TT_ORC ORC"_s);
+    sql.append(u"          JOIN TT_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED"_s);
     if (porVenda) {
-        sql.Add(u"          JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE"_s);
-        sql.Add(u"          LEFT JOIN TT_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN"_s);
-        sql.Add(u"                              AND IVO.NUMIVE = IVE.NUMITE"_s);
+        sql.append(u"          JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE"_s);
+        sql.append(u"          LEFT JOIN TT_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN"_s);
+        sql.append(u"                              AND IVO.NUMIVE = IVE.NUMITE"_s);
     } else {
-        sql.Add(u"          LEFT JOIN TT_IVO IVO ON IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED"_s);
-        sql.Add(u"                              AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE"_s);
+        sql.append(u"          LEFT JOIN TT_IVO IVO ON IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED"_s);
+        sql.append(u"                              AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE"_s);
     }
-    sql.Add(u"          LEFT JOIN TT_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM"_s);
-    sql.Add(u"          JOIN TT_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT"_s);
-    sql.Add(u"                         AND GRA.CODCOR = IOR.CODCOR AND GRA.CODTAM = IOR.CODTAM"_s);
-    sql.Add(u"          LEFT JOIN TT_PLA PLA ON PLA.FILPGT = ORC.FILPGT AND PLA.CODPGT = ORC.CODPGT"_s);
-    sql.Add(u"          JOIN TT_USU VEN ON VEN.FILUSU = ORC.FILVEN AND VEN.CODUSU = ORC.CODVEN"_s);
-    sql.Add(u"          LEFT JOIN TT_USU APR ON APR.FILUSU = ORC.FILAPR AND APR.CODUSU = ORC.CODAPR"_s);
-    sql.Add(u"          LEFT JOIN TT_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI"_s);
-    sql.Add(u"          LEFT JOIN TT_END EOR ON EOR.FILCLI = ORC.FILCLI AND EOR.CODCLI = ORC.CODCLI"_s);
-    sql.Add(u"                              AND EOR.CODFIL = ORC.FILENT AND EOR.NUMEND = ORC.NUMENT"_s);
-    sql.Add(u"          LEFT JOIN TD_REG ROR ON ROR.CODTAB = EOR.REGIAO"_s);
-    sql.Add(u"          LEFT JOIN TT_END EIT ON EIT.FILCLI = ORC.FILCLI AND EIT.CODCLI = ORC.CODCLI"_s);
-    sql.Add(u"                              AND EIT.CODFIL = IOR.FILEND AND EIT.NUMEND = IOR.NUMEND"_s);
-    sql.Add(u"          LEFT JOIN TD_REG RIT ON RIT.CODTAB = EIT.REGIAO"_s);
-    sql.Add(TdmHistoricoOrcamento::JuncaoCaixa().chopped(1));
+    sql.append(u"          LEFT JOIN TT_ROM ROM ON ROM.CODFIL = IVO.FILROM AND ROM.SEQUEN = IVO.SEQROM"_s);
+    sql.append(u"          JOIN TT_GRA GRA ON GRA.FILMAT = IOR.FILMAT AND GRA.CODMAT = IOR.CODMAT"_s);
+    sql.append(u"                         AND GRA.CODCOR = IOR.CODCOR AND GRA.CODTAM = IOR.CODTAM"_s);
+    sql.append(u"          LEFT JOIN TT_PLA PLA ON PLA.FILPGT = ORC.FILPGT AND PLA.CODPGT = ORC.CODPGT"_s);
+    sql.append(u"          JOIN TT_USU VEN ON VEN.FILUSU = ORC.FILVEN AND VEN.CODUSU = ORC.CODVEN"_s);
+    sql.append(u"          LEFT JOIN TT_USU APR ON APR.FILUSU = ORC.FILAPR AND APR.CODUSU = ORC.CODAPR"_s);
+    sql.append(u"          LEFT JOIN TT_CLI CLI ON CLI.FILCLI = ORC.FILCLI AND CLI.CODCLI = ORC.CODCLI"_s);
+    sql.append(u"          LEFT JOIN TT_END EOR ON EOR.FILCLI = ORC.FILCLI AND EOR.CODCLI = ORC.CODCLI"_s);
+    sql.append(u"                              AND EOR.CODFIL = ORC.FILENT AND EOR.NUMEND = ORC.NUMENT"_s);
+    sql.append(u"          LEFT JOIN TD_REG ROR ON ROR.CODTAB = EOR.REGIAO"_s);
+    sql.append(u"          LEFT JOIN TT_END EIT ON EIT.FILCLI = ORC.FILCLI AND EIT.CODCLI = ORC.CODCLI"_s);
+    sql.append(u"                              AND EIT.CODFIL = IOR.FILEND AND EIT.NUMEND = IOR.NUMEND"_s);
+    sql.append(u"          LEFT JOIN TD_REG RIT ON RIT.CODTAB = EIT.REGIAO"_s);
+    sql.append(TdmHistoricoOrcamento::JuncaoCaixa().chopped(1));
+}
+
+// The search's statement up to its conditions (constant: composed once) and its grouping.
+const QString &cabecaPesquisa()
+{
+    static const QString texto = []() -> QString {
+        QStringList distintas;
+        for (const QString &c : kColunasOrcamento)
+            distintas << u"U."_s + c;
+        QStringList sql;
+        // Each DAV once (per region of its items), with the weight and volume of its items whose
+        // rows pass the conditions: every item counted once, however many delivery items, routes
+        // or manifests it has.
+        sql.append(u"SELECT DAV.CODFIL, DAV.NUMPED, CAST(LPAD(DAV.NUMPED, 10, '0') AS VARCHAR(10)) AS LPNPED, DAV.TIPPED,"_s);
+        sql.append(u"       DAV.FLGORC, DAV.FILPRE, DAV.CODPRE, DAV.SITUAC, DAV.DESPGT, DAV.APEVEN, DAV.PED_EM,"_s);
+        sql.append(u"       CASE WHEN DAV.SINAL > 0 THEN DAV.QTDPAR + 1 ELSE DAV.QTDPAR END AS QTDPAR,"_s);
+        sql.append(u"       DAV.VLRPAR, DAV.VLRTOT, DAV.VLRDES, DAV.DATENT, DAV.SINAL, DAV.APEAPR, DAV.FILCLI, DAV.CODCLI,"_s);
+        sql.append(u"       DAV.FILVEN, DAV.CODVEN, DAV.DESREG, DAV.NOMCLI, DAV.TITULO, DAV.ADIANTAMENTOCC, DAV.VLRADI,"_s);
+        sql.append(u"       SUM(DAV.VOLUME * DAV.QTDITE) AS VOLUME, SUM(DAV.PESBRU * DAV.QTDITE) AS PESBRU"_s);
+        sql.append(u"  FROM (SELECT DISTINCT "_s + distintas.join(u", "_s) + u", U.NUMITE, U.VOLUME, U.PESBRU, U.QTDITE"_s);
+        sql.append(u"          FROM ("_s);
+        rota(sql, true);
+        sql.append(u"        UNION"_s);
+        rota(sql, false);
+        sql.append(u"               ) U"_s);
+        sql.append(u"         WHERE 1=1"_s);
+        return sql.join(u'\n');
+    }();
+    return texto;
+}
+
+const QString &agrupamentoPesquisa()
+{
+    static const QString texto = []() -> QString {
+        QStringList grupo;
+        for (const QString &c : kColunasOrcamento)
+            grupo << u"DAV."_s + c;
+        return u" GROUP BY "_s + grupo.join(u", "_s);
+    }();
+    return texto;
 }
 
 Query *novaConsulta(QObject *dono, const QString &nome, const QString &sql = QString())
@@ -279,10 +321,17 @@ void TdmHistoricoOrcamento::CriaConsultasHistorico()
     qrOrcamento->AfterScroll = [this](Query &) { qrOrcamentoAfterScroll(); };
 }
 
+QList<Query *> TdmHistoricoOrcamento::detalhesHistorico() const
+{
+    return {qrItensOrcamento, qrNotas, qrRomaneios, qrItemRomaneio, qr_Ivo};
+}
+
 Connection &TdmHistoricoOrcamento::Geral()
 {
     Connection &banco = SharedDatabase();
-    for (Query *q : {qrOrcamento, qrItensOrcamento, qrNotas, qrRomaneios, qrItemRomaneio, qr_Ivo})
+    QList<Query *> consultas = detalhesHistorico();
+    consultas << qrOrcamento;
+    for (Query *q : consultas)
         if (q->GetConnection() != &banco)
             q->SetConnection(&banco);
     return banco;
@@ -311,27 +360,7 @@ void TdmHistoricoOrcamento::MontaPesquisa(const FiltrosHistorico &f)
     Geral();
     qrOrcamento->Close();
     TSqlAdd sql(*qrOrcamento);
-    QStringList grupo, distintas;
-    for (const QString &c : kColunasOrcamento) {
-        grupo << u"DAV."_s + c;
-        distintas << u"U."_s + c;
-    }
-    // Each DAV once (per region of its items), with the weight and volume of its items whose
-    // rows pass the conditions: every item counted once, however many delivery items, routes
-    // or manifests it has.
-    sql.Add(u"SELECT DAV.CODFIL, DAV.NUMPED, CAST(LPAD(DAV.NUMPED, 10, '0') AS VARCHAR(10)) AS LPNPED, DAV.TIPPED,"_s);
-    sql.Add(u"       DAV.FLGORC, DAV.FILPRE, DAV.CODPRE, DAV.SITUAC, DAV.DESPGT, DAV.APEVEN, DAV.PED_EM,"_s);
-    sql.Add(u"       CASE WHEN DAV.SINAL > 0 THEN DAV.QTDPAR + 1 ELSE DAV.QTDPAR END AS QTDPAR,"_s);
-    sql.Add(u"       DAV.VLRPAR, DAV.VLRTOT, DAV.VLRDES, DAV.DATENT, DAV.SINAL, DAV.APEAPR, DAV.FILCLI, DAV.CODCLI,"_s);
-    sql.Add(u"       DAV.FILVEN, DAV.CODVEN, DAV.DESREG, DAV.NOMCLI, DAV.TITULO, DAV.ADIANTAMENTOCC, DAV.VLRADI,"_s);
-    sql.Add(u"       SUM(DAV.VOLUME * DAV.QTDITE) AS VOLUME, SUM(DAV.PESBRU * DAV.QTDITE) AS PESBRU"_s);
-    sql.Add(u"  FROM (SELECT DISTINCT "_s + distintas.join(u", "_s) + u", U.NUMITE, U.VOLUME, U.PESBRU, U.QTDITE"_s);
-    sql.Add(u"          FROM ("_s);
-    rota(sql, true);
-    sql.Add(u"        UNION"_s);
-    rota(sql, false);
-    sql.Add(u"               ) U"_s);
-    sql.Add(u"         WHERE 1=1"_s);
+    sql.Add(cabecaPesquisa());
     if (f.ContaCliente()) {
         sql.Add(u"           AND U.FILCLI = :FILCLI"_s);
         sql.Add(u"           AND U.CODCLI = :CODCLI"_s);
@@ -355,7 +384,7 @@ void TdmHistoricoOrcamento::MontaPesquisa(const FiltrosHistorico &f)
     sql.Add(f.ContaTitulo() ? u"           AND U.TIPPED = :TIPPED"_s
                             : u"           AND ((U.TIPPED = 'O') OR (U.TIPPED = 'S'))"_s);
     sql.Add(u"       ) DAV"_s);
-    sql.Add(u" GROUP BY "_s + grupo.join(u", "_s));
+    sql.Add(agrupamentoPesquisa());
     sql.Add(u" ORDER BY DAV.NUMPED, DAV.CODFIL, DAV.TIPPED"_s);
 
     // the typed and chosen values, bound
@@ -391,22 +420,19 @@ void TdmHistoricoOrcamento::MontaPesquisa(const FiltrosHistorico &f)
 bool TdmHistoricoOrcamento::Pesquisa(const FiltrosHistorico &filtros)
 {
     // the cursor event stays off while the statement changes and the rows arrive
-    auto evento = std::move(qrOrcamento->AfterScroll);
-    qrOrcamento->AfterScroll = nullptr;
-    try {
+    {
+        auto evento = std::move(qrOrcamento->AfterScroll);
+        qrOrcamento->AfterScroll = nullptr;
+        const auto devolve = qScopeGuard([&] { qrOrcamento->AfterScroll = std::move(evento); });
         FechaHistorico();
         MontaPesquisa(filtros);
         qrOrcamento->Open();
-    } catch (...) {
-        qrOrcamento->AfterScroll = std::move(evento);
-        throw;
+        for (int i = 0; i < qrOrcamento->FieldCount(); ++i)
+            qrOrcamento->Fields(i).SetReadOnly(true);
+        formata(qrOrcamento, {u"VLRPAR"_s, u"VLRTOT"_s, u"VLRDES"_s, u"VLRADI"_s}, 12, 2, true);
+        formata(qrOrcamento, {u"PESBRU"_s}, 14, 4);
+        formata(qrOrcamento, {u"VOLUME"_s}, 15, 5);
     }
-    for (int i = 0; i < qrOrcamento->FieldCount(); ++i)
-        qrOrcamento->Fields(i).SetReadOnly(true);
-    formata(qrOrcamento, {u"VLRPAR"_s, u"VLRTOT"_s, u"VLRDES"_s, u"VLRADI"_s}, 12, 2, true);
-    formata(qrOrcamento, {u"PESBRU"_s}, 14, 4);
-    formata(qrOrcamento, {u"VOLUME"_s}, 15, 5);
-    qrOrcamento->AfterScroll = std::move(evento);
     if (qrOrcamento->IsEmpty()) {
         FechaHistorico();
         return false;
@@ -418,7 +444,7 @@ bool TdmHistoricoOrcamento::Pesquisa(const FiltrosHistorico &filtros)
 void TdmHistoricoOrcamento::qrOrcamentoAfterScroll()
 {
     Geral();
-    const QList<Query *> detalhes{qrItensOrcamento, qrNotas, qrRomaneios, qrItemRomaneio, qr_Ivo};
+    const QList<Query *> detalhes = detalhesHistorico();
     for (Query *q : detalhes)
         q->Close();
     if (!qrOrcamento->Active() || qrOrcamento->IsEmpty())
@@ -470,7 +496,10 @@ void TdmHistoricoOrcamento::FiltraItemRomaneio()
 
 void TdmHistoricoOrcamento::FechaHistorico()
 {
-    for (Query *q : {qrItensOrcamento, qrNotas, qrRomaneios, qrItemRomaneio, qr_Ivo, qrOrcamento})
+    // the details before the result they hang on
+    QList<Query *> consultas = detalhesHistorico();
+    consultas << qrOrcamento;
+    for (Query *q : consultas)
         q->Close();
 }
 

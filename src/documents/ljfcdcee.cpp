@@ -13,6 +13,7 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QHash>
 #include <QKeyEvent>
 
 using namespace Qt::StringLiterals;
@@ -32,29 +33,26 @@ const std::pair<const char *, char> kAcentos[] = {
     {"áãàäâ", 'a'}, {"éèëê", 'e'}, {"íìïî", 'i'}, {"óõô", 'o'}, {"úùüû", 'u'}, {"ç", 'c'}, {"ñ", 'n'},
 };
 
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
-}
-
 QString Campo(const Query &q, const char *nome) { return q.FieldByName(QLatin1String(nome)).AsString(); }
 
 } // namespace
 
 QString RemoveAcentos(const QString &texto)
 {
+    // each accented letter and its plain one, read from the table once
+    static const QHash<QChar, QChar> trocas = [] {
+        QHash<QChar, QChar> t;
+        for (const auto &[acentuadas, simples] : kAcentos)
+            for (const QChar c : QString::fromUtf8(acentuadas))
+                t.insert(c, QLatin1Char(simples));
+        return t;
+    }();
     QString limpo;
     limpo.reserve(texto.size());
     for (const QChar c : texto) {
         if (c == u'\n' || c == u'\r')
             continue;
-        QChar troca = c;
-        for (const auto &[acentuadas, simples] : kAcentos)
-            if (QString::fromUtf8(acentuadas).contains(c))
-                troca = QLatin1Char(simples);
-        limpo += troca;
+        limpo += trocas.value(c, c);
     }
     return limpo;
 }
@@ -184,7 +182,7 @@ void TfrmCartaCorrecao::btOkClick()
         carta->EnviaCartaCorrecao(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao, sefaz, texto,
                                   Campo(venda, "NUMNOT"), Campo(venda, "MODNOT"), Campo(venda, "CODSER"));
     } catch (const std::exception &erro) {
-        ExibeMensagem(u"Não foi possível corrigir a NF-e no SEFAZ.\r\nMotivo: "_s + TextoErro(erro), kAviso,
+        ExibeMensagem(u"Não foi possível corrigir a NF-e no SEFAZ.\r\nMotivo: "_s + ExceptionText(erro), kAviso,
                       TipoMensagem::Aviso);
         return;
     }
@@ -200,7 +198,7 @@ void TfrmCartaCorrecao::btOkClick()
         ExibeMensagem(u"Operação realizada com sucesso."_s, kAviso, TipoMensagem::Informacao);
     } catch (const std::exception &erro) {
         ExibeMensagem(u"Operação realizada com sucesso, mas ocorreu um erro ao tentar realizar a impressão.\r\n\r\nErro: "_s
-                          + TextoErro(erro) + u"\r\n"_s + u"\r\n"_s
+                          + ExceptionText(erro) + u"\r\n"_s + u"\r\n"_s
                           + u"Tente utilizar a opção de reimpressão ou entre em contato com o suporte técnico."_s,
                       kAviso, TipoMensagem::Informacao);
     }
@@ -228,12 +226,12 @@ bool TfrmCartaCorrecao::Registra(TCartaCorrecaoDFe &carta, const QString &texto)
                               + Campo(venda, "NUMECF") + u"/"_s + Campo(venda, "CODSER") + Campo(venda, "NUMNOT")
                               + u"\r\nProtocolo: "_s + carta.ProtocoloEvento() + u"\r\nData: "_s
                               + carta.DataEvento().toString(u"dd/MM/yyyy hh:mm:ss"_s) + u"\r\nTexto: "_s + texto;
-        GravaLog(dados + u"\r\nErro: "_s + TextoErro(erro), true);
+        GravaLog(dados + u"\r\nErro: "_s + ExceptionText(erro), true);
         try {
             dm_.AbreCartas();
         } catch (const std::exception &) {
         }
-        ExibeMensagem(u"Erro ao efetuar operação!\r\n"_s + TextoErro(erro) + u"\r\n\r\n"_s + dados, u"Erro"_s,
+        ExibeMensagem(u"Erro ao efetuar operação!\r\n"_s + ExceptionText(erro) + u"\r\n\r\n"_s + dados, u"Erro"_s,
                       TipoMensagem::Erro);
         return false;
     }

@@ -50,19 +50,13 @@ CriadorExtensaoConNot &criadorExtensao()
     return criador;
 }
 
-// The background of a control; disabled controls are painted with the button face.
-void Pinta(QWidget *w, const QColor &cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
-
+// A control switched on or off; a box is painted by the conventions, a button keeps its colours.
 void Habilita(QWidget *w, bool habilitado, const QColor &cor = CorHabilitado())
 {
-    w->setEnabled(habilitado);
-    if (!qobject_cast<QAbstractButton *>(w))
-        Pinta(w, habilitado ? cor : CorDesabilitado());
+    if (qobject_cast<QAbstractButton *>(w))
+        w->setEnabled(habilitado);
+    else
+        HabilitaCampo(w, habilitado, cor);
 }
 
 // A bound edit the user may type into, or not.
@@ -70,13 +64,6 @@ void SomenteLeitura(QLineEdit *edit, bool somenteLeitura)
 {
     edit->setProperty("SomenteLeitura", somenteLeitura);
     edit->setReadOnly(somenteLeitura);
-}
-
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
 }
 
 bool MesmoTexto(const Field &a, const Field &b)
@@ -542,7 +529,7 @@ void TFrmConNot::Carrega(bool perguntar)
         Dados().GuardaEstadoCarregado();
     } catch (const std::exception &erro) {
         redesenho.Retoma();
-        ExibeMensagem(u"Erro ao abrir nota fiscal."_s + u"\n\r"_s + TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(u"Erro ao abrir nota fiscal."_s + u"\n\r"_s + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         Dados().Venda->Close();
         Dados().qrDin_Itens->Close();
         LimpaTela();

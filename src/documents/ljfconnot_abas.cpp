@@ -14,6 +14,7 @@
 #include "foundation/ljufnger_texto.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
@@ -377,9 +378,7 @@ void TFrmConNot::MudancaParcela()
         ui->pgDetalheParcela->setCurrentWidget(cheque ? ui->Cheques : ui->ContaCorrente);
         ui->dbgLancamentos->viewport()->update();
     } catch (const std::exception &erro) {
-        const auto *e = dynamic_cast<const Exception *>(&erro);
-        ExibeMensagem(u"Erro filtrando dados: "_s + (e ? e->Message() : QString::fromUtf8(erro.what())), u"Erro"_s,
-                      TipoMensagem::Erro);
+        ExibeMensagem(u"Erro filtrando dados: "_s + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
     }
 }
 

@@ -31,13 +31,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
-}
-
 bool Aberta(const Query *q) { return q->Active() && !q->IsEmpty(); }
 
 } // namespace
@@ -222,7 +215,7 @@ void TFrmConNot::btImprimeCartaClick()
                              venda.FieldByName(u"NUMNOT"_s).AsString(), venda.FieldByName(u"CODSER"_s).AsString());
         ExibeMensagem(u"Impressão realizada com sucesso."_s, u"Informação"_s, TipoMensagem::Informacao);
     } catch (const std::exception &erro) {
-        ExibeMensagem(u"Não foi possível imprimir a Carta de Correção.\r\nMotivo: "_s + TextoErro(erro), u"Erro"_s,
+        ExibeMensagem(u"Não foi possível imprimir a Carta de Correção.\r\nMotivo: "_s + ExceptionText(erro), u"Erro"_s,
                       TipoMensagem::Erro);
     }
 }

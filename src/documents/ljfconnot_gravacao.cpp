@@ -31,13 +31,7 @@ namespace {
 // The layout folder of the second copy, below the report folder (TT_CFG.RBPATH).
 const QString kEntradaSegundaVia = u"<< RAIZ >>=\\SEGVIA\\"_s;
 const QString kAviso = u"Aviso"_s;
-
-QString TextoErro(const std::exception &erro)
-{
-    if (const auto *e = dynamic_cast<const Exception *>(&erro))
-        return e->Message();
-    return QString::fromUtf8(erro.what());
-}
+const QString kErroGravacao = u"Erro na gravação dos dados. Erro: "_s;
 
 } // namespace
 
@@ -154,7 +148,7 @@ bool TFrmConNot::Grava()
         if (!VerificaGravacao())
             return false;
     } catch (const std::exception &erro) {
-        ExibeMensagem(u"Erro na gravação dos dados. Erro: "_s + TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(kErroGravacao + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         return false;
     }
     const bool comissoes = dm.ComissaoAlterada();
@@ -167,7 +161,7 @@ bool TFrmConNot::Grava()
         dm.Grava(comissoes);
     } catch (const std::exception &erro) {
         // Nothing was written: the document and every change stay for another try.
-        ExibeMensagem(u"Erro na gravação dos dados. Erro: "_s + TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(kErroGravacao + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         ui->btOk->setEnabled(true);
         ui->btDesfaz->setEnabled(desfaz || DocumentoAlterado());
         ui->rtObs->setEnabled(true);
@@ -206,6 +200,6 @@ void TFrmConNot::ImprimeSegundaVia()
         ExecModal(visualizador);
     } catch (const std::exception &erro) {
         // the document is saved: only its print failed
-        ExibeMensagem(TextoErro(erro), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
     }
 }

@@ -43,11 +43,10 @@ constexpr int ListaSituacoesEntrega = 84;
 constexpr int ListaRegioes = 85;
 const QString kAviso = u"Aviso"_s;
 const QString kPadrao = u"Padrão"_s;
-// The blank of a date picker: the day before any date the user picks.
-const QDate kDataVazia(1899, 12, 30);
 
 QString Valor(const QComboBox *combo) { return ValorComboDominio(combo); }
-QDate Data(const QDateEdit *data) { return data->date() == kDataVazia ? QDate() : data->date(); }
+// The picked day, or no date for a blank picker.
+QDate Data(const QDateEdit *data) { return DataEmBranco(data) ? QDate() : data->date(); }
 
 void Itens(QComboBox *combo, const QList<QPair<QString, QString>> &itens)
 {
@@ -79,11 +78,8 @@ TfrmHistoricoOrcamento::TfrmHistoricoOrcamento(QWidget *parent)
                               {u"Encomendado"_s, u"O"_s},
                               {u"Separado"_s, u"P"_s}});
     Itens(ui->cbTitulo, {{u"Orçamento"_s, u"O"_s}, {u"Ordem de Serviço"_s, u"S"_s}});
-    for (QDateEdit *d : {ui->dtde, ui->dtate}) {
-        d->setMinimumDate(kDataVazia);
-        d->setSpecialValueText(u" "_s);
-        d->setDate(kDataVazia);
-    }
+    for (QDateEdit *d : {ui->dtde, ui->dtate})
+        PreparaDataEmBranco(d);
     for (QLineEdit *e : {ui->ednome, ui->edsobrenome})
         e->setFocusPolicy(Qt::NoFocus);
     // the states of the delivery items, for their grid
@@ -259,8 +255,7 @@ void TfrmHistoricoOrcamento::FormShow()
 
 void TfrmHistoricoOrcamento::closeEvent(QCloseEvent *event)
 {
-    // FormClose: the items and the result closed, the data module freed
-    dm_->qrItensOrcamento->Close();
+    // the items, the result and the print data closed
     dm_->FechaHistorico();
     dm_->Fecha();
     QWidget::closeEvent(event);
@@ -537,8 +532,7 @@ void TfrmHistoricoOrcamento::btImprimirClick()
         // the report form goes; the user learns why nothing printed
         delete frmImpMovDav_;
         frmImpMovDav_ = nullptr;
-        const auto *erro = dynamic_cast<const Exception *>(&e);
-        ExibeMensagem(erro ? erro->Message() : QString::fromLocal8Bit(e.what()), u"Erro"_s, TipoMensagem::Erro);
+        ExibeMensagem(ExceptionText(e), u"Erro"_s, TipoMensagem::Erro);
     }
 }
 

@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kPadrao = u"Padrão"_s;
+const QString kErroAtivacao = u"Erro ao Ativar Impressão Automática.\r\n"_s;
 const QString kChaveModelo = u"edModelo"_s;
 const QString kChaveIntervalo = u"edIntervalo"_s;
 constexpr int kIntervaloPadrao = 60;
@@ -151,7 +152,7 @@ void TfrmImpAut::btImprimirClick()
         erros += u"Intervalo das Consultas não pode ser inferior a 1 Segundo."_s;
     if (!erros.isEmpty()) {
         ui->btImprimir->setChecked(Ativo);   // the click does not switch anything
-        ExibeMensagem(u"Erro ao Ativar Impressão Automática.\r\n"_s + erros, u"Atenção"_s, TipoMensagem::Aviso);
+        ExibeMensagem(kErroAtivacao + erros, u"Atenção"_s, TipoMensagem::Aviso);
         return;
     }
     ui->btImprimir->setChecked(!Ativo);
@@ -171,7 +172,7 @@ void TfrmImpAut::Monitoramento(bool ligar)
         } catch (const Exception &e) {
             ligar = Ativo = false;
             ui->btImprimir->setChecked(false);
-            ExibeMensagem(u"Erro ao Ativar Impressão Automática.\r\n"_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
+            ExibeMensagem(kErroAtivacao + e.Message(), u"Erro"_s, TipoMensagem::Erro);
         }
         ++ligacao_;
     }

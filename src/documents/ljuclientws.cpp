@@ -27,9 +27,12 @@ const QString kChaveNaoConfigurada = u"A chave de assinatura do Lojara Middlewar
 const QString kSessaoExpiradaDeNovo = u"O Lojara Middleware recusou a sessão também depois de um novo login: "_s
                                       + kIdAcessoExpirado;
 
-QString erroServico(const QString &servico, const QString &mensagem)
+// Logs the failure of a service call and raises it.
+[[noreturn]] void falhaServico(const QString &servico, const QString &mensagem)
 {
-    return u"Erro ao executar serviço ["_s + servico + u"] : "_s + mensagem;
+    const QString texto = u"Erro ao executar serviço ["_s + servico + u"] : "_s + mensagem;
+    GravaLog(texto, true);
+    throw TLojaraException(texto);
 }
 
 // The text without the first occurrence of the part.
@@ -103,8 +106,7 @@ void TClientWS::executaServico(const QString &urlBase, const QString &servico, Q
             forca = true;
         }
     } catch (const Exception &e) {
-        GravaLog(erroServico(servico, e.Message()), true);
-        throw TLojaraException(erroServico(servico, e.Message()));
+        falhaServico(servico, e.Message());
     }
 }
 
@@ -119,15 +121,12 @@ std::unique_ptr<TAPIResult> TClientWS::ExecutaServicoAPI(const QString &urlBase,
         try {
             resultado = TrataRetorno(resposta, true);
         } catch (const Exception &e) {
-            GravaLog(erroServico(servico, e.Message()), true);
-            throw TLojaraException(erroServico(servico, e.Message()));
+            falhaServico(servico, e.Message());
         }
         if (!resultado->Controle().msg.contains(kIdAcessoExpirado))
             return resultado;
-        if (reenvios <= 0) {
-            GravaLog(erroServico(servico, kSessaoExpiradaDeNovo), true);
-            throw TLojaraException(erroServico(servico, kSessaoExpiradaDeNovo));
-        }
+        if (reenvios <= 0)
+            falhaServico(servico, kSessaoExpiradaDeNovo);
         --reenvios;
         forca = true;
     }

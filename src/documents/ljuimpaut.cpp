@@ -5,7 +5,6 @@
 #include "documents/ljrhiorc.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufuncoesunidac.h"
-#include "foundation/ljusqlad.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
@@ -54,12 +53,14 @@ QSet<TLJIMPAUT *> &trabalhadores()
     return s;
 }
 
-QString mensagemDe(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
-}
+// The DAVs of a branch due after the previous read, up to the server's time.
+const QString kSqlDavsDevidos = uR"(WITH AGORA AS MATERIALIZED (SELECT AGORA() AS DATA_ATUAL FROM DUAL)
+SELECT A.DATA_ATUAL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED
+  FROM TT_ORC ORC CROSS JOIN AGORA A
+ WHERE ORC.DATAPR > :ULTIMA_LEITURA
+   AND ORC.DATAPR <= A.DATA_ATUAL
+   AND ORC.CODFIL = :FILIAL
+ ORDER BY ORC.DATAPR, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED)"_s;
 } // namespace
 
 void GravaLogImpressao(const QString &arquivo, const QString &texto)
@@ -169,7 +170,7 @@ void TLJIMPAUT::Execute()
         for (lista_.Primeiro(); !lista_.Fim() && !Parar(); lista_.Proximo())
             ImprimeDAV(*lista_.Atual());
     } catch (const std::exception &e) {
-        RegistraFalha(u"Execute - ERRO: "_s + mensagemDe(e));
+        RegistraFalha(u"Execute - ERRO: "_s + ExceptionText(e));
     }
     try {
         Desconecta();
@@ -185,14 +186,7 @@ void TLJIMPAUT::CarregaListaOrcamento()
     try {
         // One server time per read: the window's bound and every row's DATA_ATUAL. The previous
         // bound goes in with its full precision.
-        TSqlAdd sql(*q);
-        sql.Add(u"WITH AGORA AS MATERIALIZED (SELECT AGORA() AS DATA_ATUAL FROM DUAL)"_s);
-        sql.Add(u"SELECT A.DATA_ATUAL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED"_s);
-        sql.Add(u"  FROM TT_ORC ORC CROSS JOIN AGORA A"_s);
-        sql.Add(u" WHERE ORC.DATAPR > :ULTIMA_LEITURA"_s);
-        sql.Add(u"   AND ORC.DATAPR <= A.DATA_ATUAL"_s);
-        sql.Add(u"   AND ORC.CODFIL = :FILIAL"_s);
-        sql.Add(u" ORDER BY ORC.DATAPR, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED"_s);
+        q->SQL().SetText(kSqlDavsDevidos);
         q->ParamByName(u"ULTIMA_LEITURA"_s).SetAsDateTime(UltimaLeitura);
         q->ParamByName(u"FILIAL"_s).SetAsString(Filial);
         q->Open();
@@ -203,7 +197,7 @@ void TLJIMPAUT::CarregaListaOrcamento()
                                            q->FieldByName(u"NUMPED"_s).AsString()));
         }
     } catch (const std::exception &e) {
-        RegistraFalha(u"CarregaListaOrcamento - ERRO: "_s + mensagemDe(e));
+        RegistraFalha(u"CarregaListaOrcamento - ERRO: "_s + ExceptionText(e));
     }
     q.reset();
     Q_EMIT UltimaLeituraLida(UltimaLeitura);
@@ -233,7 +227,7 @@ void TLJIMPAUT::ImprimeDAV(const TOrcamento &orcamento)
             return;
         InicializaQuery(orcamento);
     } catch (const std::exception &e) {
-        RegistraFalha(u"IMPRIME DAV B - ERRO: "_s + mensagemDe(e), dav);
+        RegistraFalha(u"IMPRIME DAV B - ERRO: "_s + ExceptionText(e), dav);
         return;
     }
     // a DAV whose data was loading when the stop came is not printed
@@ -257,7 +251,7 @@ void TLJIMPAUT::ImprimeDAV(const TOrcamento &orcamento)
         report::Print(paginas, false, nullptr, Impressora);
         Log(u"Imprime DAV 6"_s);
     } catch (const std::exception &e) {
-        RegistraFalha(u"IMPRIME DAV A - ERRO: "_s + mensagemDe(e), dav);
+        RegistraFalha(u"IMPRIME DAV A - ERRO: "_s + ExceptionText(e), dav);
     }
     delete form_;
     form_ = nullptr;

@@ -3,6 +3,7 @@
 // and dialogs, and the report viewer exporting to PDF.
 #pragma once
 #include "historico_fixture.h"
+#include "permissoes.h"
 
 #include "documents/ljdconnot.h"
 #include "documents/ljdhiorc.h"
@@ -111,12 +112,6 @@ protected:
         DefineReferenciaHistorico(QString());
         DefineTipoBanco(0);
         PermissoesSessao = QBitArray(1000);
-    }
-    static void Permite(std::initializer_list<int> numeros)
-    {
-        PermissoesSessao = QBitArray(1000);
-        for (int n : numeros)
-            PermissoesSessao.setBit(n - 1);
     }
     static int ItemPdf()
     {

@@ -3,6 +3,7 @@
 // one character found as stored, the addresses as the combos show them, the postings' processed
 // state and editable columns, and what counts as a change since the load.
 #include "demo_notas.h"
+#include "permissoes.h"
 #include "documents/ljdconnot.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -75,12 +76,6 @@ protected:
         PermissoesSessao = QBitArray(1000);
     }
     void TearDown() override { PermissoesSessao = QBitArray(1000); }
-    void Permite(std::initializer_list<int> numeros)
-    {
-        PermissoesSessao = QBitArray(1000);
-        for (int n : numeros)
-            PermissoesSessao.setBit(n - 1);
-    }
 
     static inline DatabaseSuite *suite = nullptr;
     std::unique_ptr<TDmConsultaNota> dm;

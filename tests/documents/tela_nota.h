@@ -4,6 +4,7 @@
 // handed to the test (aoMostrar) instead of waiting for a user.
 #pragma once
 #include "demo_notas.h"
+#include "permissoes.h"
 #include "documents/ljdconnot.h"
 #include "documents/ljfconnot.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -80,12 +81,6 @@ protected:
         DefineTipoBanco(0);
         TipoBancoLogin = 0;
         PermissoesSessao = QBitArray(1000);
-    }
-    static void Permite(std::initializer_list<int> numeros)
-    {
-        PermissoesSessao = QBitArray(1000);
-        for (int n : numeros)
-            PermissoesSessao.setBit(n - 1);
     }
     TFrmConNot *Abre()
     {

@@ -101,7 +101,16 @@ UPDATE tt_cfg SET romaneio_filial = 'F', vc_filcli = '001', vc_codcli = '999999'
 -- grade items: unit, unit weight and volume
 UPDATE tt_gra SET unidad = 'UN', pesbru = 0.1 + (sequen % 50) / 10.0, volume = 0.001 * (1 + sequen % 20);
 
--- DAVs and their items. Item n of the stock store (0-based) is grade item sequen n + 1.
+-- The grade item n of the stock store (0-based; its sequen is n + 1): ten per product, five
+-- colours of two sizes, products numbered 1-90000 in each filmat.
+-- (a table function, so that the planner puts it in place in the inserts)
+CREATE FUNCTION pg_temp.item_gerado(n integer)
+RETURNS TABLE (filmat text, codmat text, codcor integer, codtam integer)
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5), (n % 10) / 2 + 1, 11 + n % 2
+$$;
+
+-- DAVs and their items, of random grade items (n as above).
 CREATE TEMP TABLE gera_dav AS
 SELECT k, d, 1 + (k % 10 >= 6)::int + (k % 10 >= 8)::int AS fil, 1 + (k * 7919) % :clientes AS cli,
        timestamp '2025-12-31' - (:dias - 1 - d) * interval '1 day' + interval '8 hours'
@@ -119,8 +128,11 @@ SELECT v.k, v.d, v.fil, v.cli, v.ped_em, v.flgest AS orc_flgest, i AS numite, g.
  CROSS JOIN LATERAL (SELECT (v.k * 31 + i * 7) % 20 AS h, (random() * (:itens - 1))::int AS n) g;
 ALTER TABLE gera_ior ADD COLUMN entrega boolean;
 UPDATE gera_ior SET entrega = tipent IN ('1', '2', '7') AND orc_flgest <> 'C';
+-- what each DAV is worth, on its header and on its invoice
+CREATE TEMP TABLE gera_total AS SELECT k, sum(qtd * vlrite) AS total FROM gera_ior GROUP BY k;
 ANALYZE gera_dav;
 ANALYZE gera_ior;
+ANALYZE gera_total;
 
 INSERT INTO tt_orc (codfil, tipped, numped, flgest, filpre, codpre, filcli, codcli, filent, nument, filfat, numfat,
                     filcob, numcob, filven, codven, filpgt, codpgt, ped_em, datapr, datent, vlrtot, tipent, aprcli,
@@ -130,21 +142,21 @@ SELECT to_char(v.fil, 'FM000'), 'O', lpad(v.k::text, 8, '0'), v.flgest, '001', 1
        v.ped_em, v.ped_em + interval '5 minutes', date_trunc('day', v.ped_em) + interval '2 days', t.total, '1',
        '1', 'A', 'D', 'F', v.ped_em
   FROM gera_dav v
-  JOIN (SELECT k, sum(qtd * vlrite) AS total FROM gera_ior GROUP BY k) t ON t.k = v.k;
+  JOIN gera_total t ON t.k = v.k;
 
 INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filres, codmul,
                     qtdite, qtdent, vlrite, vlrent, vlrcus, vlrpgt, flgest, entreg, perent, flgivo, filive, seqive,
                     numive, atu_em)
 SELECT to_char(i.fil, 'FM000'), 'O', lpad(i.k::text, 8, '0'), i.numite, i.numite,
-       to_char(1 + (i.n / 10) / 90000, 'FM000'), lpad(((i.n / 10) % 90000 + 1)::text, 5), (i.n % 10) / 2 + 1,
-       11 + i.n % 2, i.tipent, to_char(i.fil, 'FM000'), 0, i.qtd, 0, i.vlrite, i.vlrite, i.qtd * 4.5, i.qtd * i.vlrite,
+       g.filmat, g.codmat, g.codcor, g.codtam, i.tipent, to_char(i.fil, 'FM000'), 0, i.qtd, 0, i.vlrite, i.vlrite,
+       i.qtd * 4.5, i.qtd * i.vlrite,
        CASE i.orc_flgest WHEN 'C' THEN 'C' WHEN 'E' THEN 'E' ELSE 'A' END,
        date_trunc('day', i.ped_em) + interval '2 days', (ARRAY['M', 'T', 'N'])[1 + (i.k + i.numite) % 3],
        CASE WHEN i.tipent IN ('1', '2', '7') THEN 'P' END,
        CASE WHEN i.orc_flgest = 'E' THEN to_char(i.fil, 'FM000') END,
        CASE WHEN i.orc_flgest = 'E' THEN lpad(i.k::text, 10) END,
        CASE WHEN i.orc_flgest = 'E' THEN i.numite END, i.ped_em
-  FROM gera_ior i;
+  FROM gera_ior i CROSS JOIN LATERAL pg_temp.item_gerado(i.n) g;
 
 -- Sales: the invoices of the DAVs (sequen = the DAV's number), then the counter sales.
 CREATE TEMP TABLE gera_nota AS
@@ -168,7 +180,7 @@ SELECT to_char(v.fil, 'FM000'), lpad(v.k::text, 10), '001', '1 ', lpad((v.k % 10
        lpad((100 + v.k % 20)::text, 6), '001', lpad(v.cli::text, 6), '001', 1, '001', 1, '001', 1, '001',
        lpad((1 + v.k % 3)::text, 3), 5102, 'F', t.total, 0, t.total, '1', '55', 'F'
   FROM gera_dav v
-  JOIN (SELECT k, sum(qtd * vlrite) AS total FROM gera_ior GROUP BY k) t ON t.k = v.k
+  JOIN gera_total t ON t.k = v.k
  WHERE v.flgest = 'E'
 UNION ALL
 SELECT to_char(o.fil, 'FM000'), lpad(o.numero::text, 10), '002', '1 ', lpad((o.numero % 1000000)::text, 6), 0,
@@ -180,18 +192,16 @@ SELECT to_char(o.fil, 'FM000'), lpad(o.numero::text, 10), '002', '1 ', lpad((o.n
 
 INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov,
                     lanest, tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
-SELECT to_char(i.fil, 'FM000'), lpad(i.k::text, 10), i.numite, to_char(1 + (i.n / 10) / 90000, 'FM000'),
-       lpad(((i.n / 10) % 90000 + 1)::text, 5), (i.n % 10) / 2 + 1, 11 + i.n % 2, 0, '001',
+SELECT to_char(i.fil, 'FM000'), lpad(i.k::text, 10), i.numite, g.filmat, g.codmat, g.codcor, g.codtam, 0, '001',
        lpad((100 + i.k % 20)::text, 6), '2', 'N', 'S', '0', 'M', i.qtd, i.qtd * i.vlrite, i.vlrite,
        i.ped_em + interval '1 hour'
-  FROM gera_ior i
+  FROM gera_ior i CROSS JOIN LATERAL pg_temp.item_gerado(i.n) g
  WHERE i.orc_flgest = 'E'
 UNION ALL
-SELECT to_char(i.fil, 'FM000'), lpad(i.numero::text, 10), i.numite, to_char(1 + (i.n / 10) / 90000, 'FM000'),
-       lpad(((i.n / 10) % 90000 + 1)::text, 5), (i.n % 10) / 2 + 1, 11 + i.n % 2, 0, '001',
-       lpad((100 + i.j % 20)::text, 6), '2', 'N', 'S', '0', 'M', i.qtd, i.qtd * (10.90 + i.n % 90),
+SELECT to_char(i.fil, 'FM000'), lpad(i.numero::text, 10), i.numite, g.filmat, g.codmat, g.codcor, g.codtam, 0,
+       '001', lpad((100 + i.j % 20)::text, 6), '2', 'N', 'S', '0', 'M', i.qtd, i.qtd * (10.90 + i.n % 90),
        10.90 + i.n % 90, i.dathor
-  FROM gera_ivn i;
+  FROM gera_ivn i CROSS JOIN LATERAL pg_temp.item_gerado(i.n) g;
 
 -- Restock orders of branch 001 to the other two.
 CREATE TEMP TABLE gera_rep AS
@@ -206,10 +216,10 @@ SELECT p.r, p.d, p.numped, p.datped, i AS numite, (random() * (:itens - 1))::int
   FROM gera_rep p CROSS JOIN generate_series(1, 4) i;
 INSERT INTO tt_ipe (codfil, numped, numite, ordite, filmat, codmat, codcor, codtam, flgest, qtdped, qtdite, vlruni,
                     vlrite, filent, codmul, qtdcan, qtdent)
-SELECT '001', numped, numite, numite, to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
-       (n % 10) / 2 + 1, 11 + n % 2, CASE WHEN d >= :dias - 2 THEN 'A' ELSE 'E' END, qtd, qtd, 9.50, qtd * 9.50,
-       to_char(2 + r % 2, 'FM000'), 0, 0, CASE WHEN d >= :dias - 2 THEN 0 ELSE qtd END
-  FROM gera_ipe;
+SELECT '001', p.numped, p.numite, p.numite, g.filmat, g.codmat, g.codcor, g.codtam,
+       CASE WHEN p.d >= :dias - 2 THEN 'A' ELSE 'E' END, p.qtd, p.qtd, 9.50, p.qtd * 9.50,
+       to_char(2 + p.r % 2, 'FM000'), 0, 0, CASE WHEN p.d >= :dias - 2 THEN 0 ELSE p.qtd END
+  FROM gera_ipe p CROSS JOIN LATERAL pg_temp.item_gerado(p.n) g;
 
 -- Loads: cargas a day, plus a cancelled one every tenth day.
 CREATE TEMP TABLE gera_rom AS
@@ -317,7 +327,7 @@ INSERT INTO tt_cod (filcod, codtab, ultcod)
 SELECT filvol, 'VOL', max(btrim(sequen)::bigint) FROM tt_vol GROUP BY filvol
 ON CONFLICT (filcod, codtab) DO UPDATE SET ultcod = EXCLUDED.ultcod;
 
-DROP TABLE gera_dav, gera_ior, gera_nota, gera_ivn, gera_rep, gera_ipe, gera_rom, gera_ivo, gera_iro;
+DROP TABLE gera_dav, gera_ior, gera_total, gera_nota, gera_ivn, gera_rep, gera_ipe, gera_rom, gera_ivo, gera_iro;
 RESET session_replication_role;
 ANALYZE;
 

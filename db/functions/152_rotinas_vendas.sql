@@ -96,40 +96,36 @@ BEGIN
   RETURN left(NULLIF(v_texto, ''), 255);
 END $$;
 
+-- The quantities of the sale item moved by its live remittances and returns, read in one pass
+-- over the lines that point back to it: entregue the sum of their positive qtdmov, devolvida
+-- minus the sum of their negative qtdmov (a positive figure); 0 when there are none.
+CREATE OR REPLACE FUNCTION qtd_ligadas(p_codfil bpchar, p_sequen bpchar, p_numite integer)
+RETURNS TABLE (entregue numeric, devolvida numeric)
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(sum(ive.qtdmov) FILTER (WHERE ive.qtdmov > 0), 0),
+         COALESCE(-sum(ive.qtdmov) FILTER (WHERE ive.qtdmov < 0), 0)
+    FROM tt_ive ive
+    JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+   WHERE ive.filori = p_codfil AND ive.numori = p_sequen AND ive.iteori = p_numite
+     AND ive.sitmov <> 'C' AND ven.flgest <> 'C'
+$$;
+
 -- QTDENTREGUE(codfil, sequen, numite) -> number
--- The quantity of the sale item sent by its live remittances: the sum of qtdmov of the live
--- lines that point back to it with qtdmov > 0; 0 when there are none.
+-- The quantity of the sale item sent by its live remittances (qtd_ligadas.entregue).
 CREATE OR REPLACE FUNCTION qtdentregue(p_codfil bpchar, p_sequen bpchar, p_numite integer)
 RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  v_qtd numeric;
-BEGIN
-  SELECT COALESCE(sum(ive.qtdmov), 0) INTO v_qtd
-    FROM tt_ive ive
-    JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
-   WHERE ive.filori = p_codfil AND ive.numori = p_sequen AND ive.iteori = p_numite
-     AND ive.qtdmov > 0 AND ive.sitmov <> 'C' AND ven.flgest <> 'C';
-  RETURN v_qtd;
-END $$;
+LANGUAGE sql STABLE AS $$
+  SELECT l.entregue FROM qtd_ligadas(p_codfil, p_sequen, p_numite) l
+$$;
 
 -- QTDDEVOLVIDA(codfil, sequen, numite) -> number
--- The quantity of the sale item that came back by its live returns, as a positive figure:
--- minus the sum of qtdmov of the live lines that point back to it with qtdmov < 0; 0 when
--- there are none.
+-- The quantity of the sale item that came back by its live returns, as a positive figure
+-- (qtd_ligadas.devolvida).
 CREATE OR REPLACE FUNCTION qtddevolvida(p_codfil bpchar, p_sequen bpchar, p_numite integer)
 RETURNS numeric
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  v_qtd numeric;
-BEGIN
-  SELECT COALESCE(-sum(ive.qtdmov), 0) INTO v_qtd
-    FROM tt_ive ive
-    JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
-   WHERE ive.filori = p_codfil AND ive.numori = p_sequen AND ive.iteori = p_numite
-     AND ive.qtdmov < 0 AND ive.sitmov <> 'C' AND ven.flgest <> 'C';
-  RETURN v_qtd;
-END $$;
+LANGUAGE sql STABLE AS $$
+  SELECT l.devolvida FROM qtd_ligadas(p_codfil, p_sequen, p_numite) l
+$$;
 
 -- QTDPENDENTE(codfil, sequen, numite, qtdmov) -> number
 -- The quantity of the sale item still to be sent: only a sale for future delivery (its
@@ -141,7 +137,8 @@ CREATE OR REPLACE FUNCTION qtdpendente(p_codfil bpchar, p_sequen bpchar, p_numit
 RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  v_futura boolean;
+  v_futura   boolean;
+  v_pendente numeric;
 BEGIN
   IF p_qtdmov IS NULL OR p_qtdmov <= 0 THEN
     RETURN 0;
@@ -155,6 +152,7 @@ BEGIN
   IF v_futura IS NOT TRUE THEN
     RETURN 0;
   END IF;
-  RETURN greatest(p_qtdmov - qtdentregue(p_codfil, p_sequen, p_numite)
-                           - qtddevolvida(p_codfil, p_sequen, p_numite), 0);
+  SELECT greatest(p_qtdmov - l.entregue - l.devolvida, 0) INTO v_pendente
+    FROM qtd_ligadas(p_codfil, p_sequen, p_numite) l;
+  RETURN v_pendente;
 END $$;

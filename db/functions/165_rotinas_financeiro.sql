@@ -155,16 +155,20 @@ BEGIN
             OR fin.codcli IS DISTINCT FROM novo.codcli);
   END IF;
 
-  DELETE FROM tl_fin lfin
-   WHERE lfin.origem = v_origem AND lfin.filori = p_codfil::bpchar AND lfin.seqori = p_sequen::bpchar
-     AND lfin.flgest = 'I'
-     AND NOT EXISTS (SELECT 1 FROM falhas_financeiro(v_origem, p_codfil, p_sequen) f
-                      WHERE f.numpar IS NOT DISTINCT FROM lfin.numpar
-                        AND f.subpar IS NOT DISTINCT FROM lfin.subpar
-                        AND f.msglog IS NOT DISTINCT FROM lfin.msglog);
+  -- the faults are found once for the delete and the insert: a logged row that matches one
+  -- is neither deleted nor logged again
+  WITH falha AS MATERIALIZED (SELECT * FROM falhas_financeiro(v_origem, p_codfil, p_sequen)),
+  resolvidas AS (
+    DELETE FROM tl_fin lfin
+     WHERE lfin.origem = v_origem AND lfin.filori = p_codfil::bpchar AND lfin.seqori = p_sequen::bpchar
+       AND lfin.flgest = 'I'
+       AND NOT EXISTS (SELECT 1 FROM falha f
+                        WHERE f.numpar IS NOT DISTINCT FROM lfin.numpar
+                          AND f.subpar IS NOT DISTINCT FROM lfin.subpar
+                          AND f.msglog IS NOT DISTINCT FROM lfin.msglog))
   INSERT INTO tl_fin (origem, filori, seqori, numpar, subpar, flgest, datope, msglog)
   SELECT v_origem, p_codfil, p_sequen, f.numpar, f.subpar, 'I', agora(), f.msglog
-    FROM falhas_financeiro(v_origem, p_codfil, p_sequen) f
+    FROM falha f
    WHERE NOT EXISTS (SELECT 1 FROM tl_fin lfin
                       WHERE lfin.origem = v_origem AND lfin.filori = p_codfil::bpchar
                         AND lfin.seqori = p_sequen::bpchar AND lfin.flgest = 'I'

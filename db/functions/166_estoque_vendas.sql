@@ -190,12 +190,13 @@ BEGIN
   IF TG_OP <> 'INSERT' THEN
     SELECT COALESCE(jsonb_agg(to_jsonb(o)), '[]') INTO v_antigas FROM antigas o;
   END IF;
-  SELECT jsonb_agg(j) INTO v_mudou
-    FROM ((SELECT linha_estoque(TG_TABLE_NAME, n) AS j FROM jsonb_array_elements(v_novas) n
-           EXCEPT SELECT linha_estoque(TG_TABLE_NAME, o) FROM jsonb_array_elements(v_antigas) o)
+  -- each row's stock columns taken once, then compared both ways
+  WITH depois AS MATERIALIZED (SELECT linha_estoque(TG_TABLE_NAME, n) AS j FROM jsonb_array_elements(v_novas) n),
+       antes AS MATERIALIZED (SELECT linha_estoque(TG_TABLE_NAME, o) AS j FROM jsonb_array_elements(v_antigas) o)
+  SELECT jsonb_agg(t.j) INTO v_mudou
+    FROM ((SELECT j FROM depois EXCEPT SELECT j FROM antes)
           UNION
-          (SELECT linha_estoque(TG_TABLE_NAME, o) FROM jsonb_array_elements(v_antigas) o
-           EXCEPT SELECT linha_estoque(TG_TABLE_NAME, n) FROM jsonb_array_elements(v_novas) n)) t;
+          (SELECT j FROM antes EXCEPT SELECT j FROM depois)) t;
   IF v_mudou IS NULL THEN
     RETURN NULL;
   END IF;

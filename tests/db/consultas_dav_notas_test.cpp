@@ -292,7 +292,7 @@ TEST_F(ConsultasDavNotas, DomainTextsOfTheCodedColumns)
                   QStringList{QString::fromUtf8(c.codigos)})
             << c.arquivo << "/" << c.campo;
 
-    // the texts the Parts give, as the DAV print and the items tab show them
+    // the texts as the DAV print and the items tab show them
     EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT desdom FROM tt_dom WHERE codarq = 'IOR' AND nomcpo = 'TIPENT' ORDER BY codchr")),
               (QStringList{"Cliente Leva", "Entrega Direta", "Loja Entrega", "Retira no Depósito", "Em Outra Loja",
                            "Entrega Futura", "Apenas Orçamento", "Venda sob Encomenda"}));

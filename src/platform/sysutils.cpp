@@ -495,6 +495,23 @@ QString FormatMaskText(const QString &editMask, const QString &value)
     return texto;
 }
 
+QString RtfEscaped(const QString &text, const QString &lineBreak)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'{' || c == u'}')
+            out += u'\\' + QString(c);
+        else if (c == u'\n')
+            out += lineBreak;
+        else if (c.unicode() < 128)
+            out += c;
+        else
+            out += u"\\u"_s + QString::number(qint16(c.unicode())) + u'?';
+    }
+    return out;
+}
+
 QString QuotedStr(const QString &text)
 {
     QString out = text;

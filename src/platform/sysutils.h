@@ -45,6 +45,11 @@ QString FormatFloat(const QString &format, const QVariant &value);
 // is stored. An empty mask gives the value.
 QString FormatMaskText(const QString &editMask, const QString &value);
 
+// A text as it is written into a rich-text (RTF) document: "\", "{" and "}" escaped, the
+// characters beyond ASCII as Unicode escapes with "?" in their place for older readers, each
+// line feed as the control word given (a paragraph "\par " or a line "\line ").
+QString RtfEscaped(const QString &text, const QString &lineBreak);
+
 // The one quoting helper for values that must be written into SQL text (where a statement
 // cannot bind them): the text between single quotes, each quote inside doubled.
 // Bind parameters wherever the statement allows it.

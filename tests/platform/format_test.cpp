@@ -88,3 +88,20 @@ TEST(FormatMaskText, TextFieldsShownThroughTheirEditMask)
         EXPECT_EQ(FormatMaskText(QString::fromLatin1(c.mask), QString::fromLatin1(c.value)), QString::fromLatin1(c.expected))
             << c.mask << " " << c.value;
 }
+
+TEST(RtfEscaped, ControlCharactersAndTextBeyondAsciiAreEscaped)
+{
+    struct Case { const char *text; const char *lineBreak; const char *expected; };
+    const Case cases[] = {
+        {"a\\b{c}", "\\par ", "a\\\\b\\{c\\}"},
+        {"um\ndois", "\\par ", "um\\par dois"},
+        {"um\ndois", "\\line ", "um\\line dois"},
+        {"Ação", "\\par ", "A\\u231?\\u227?o"},
+        {"€", "\\par ", "\\u8364?"},
+        {"가", "\\par ", "\\u-21504?"},          // codes past 32767 are written signed
+        {"", "\\par ", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RtfEscaped(QString::fromUtf8(c.text), QString::fromLatin1(c.lineBreak)), QString::fromLatin1(c.expected))
+            << c.text;
+}

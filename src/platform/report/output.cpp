@@ -200,11 +200,6 @@ void SetPrinterFolder(const QString &folder)
     printerFolderSet() = true;
 }
 
-bool Print(const Document &doc, bool showDialog, QString *jobFile)
-{
-    return Print(doc, showDialog, jobFile, QString());
-}
-
 bool Print(const Document &doc, bool showDialog, QString *jobFile, const QString &printerName)
 {
     const QString folder = PrinterFolder();

@@ -92,7 +92,6 @@ QToolButton *TfrmDetalheRegistro::BotaoNavegador(int indice) const
 void TfrmDetalheRegistro::Prepara(Query *dados, const QString &titulo, bool mostraNavegador)
 {
     dados_ = dados;
-    rvpDetalhe_->SetSelected({});
     rvpDetalhe_->SetDataSet(dados);
     QStringList campos;
     if (dados && dados->Active())
@@ -103,10 +102,7 @@ void TfrmDetalheRegistro::Prepara(Query *dados, const QString &titulo, bool most
         }
     rvpDetalhe_->SetSelected(campos);
     rvpDetalhe_->SetArrangement(static_cast<RecordViewPanel::Arrangement>(apresentacao_->checkedId()));
-    rvpDetalhe_->Apply();
-    for (QWidget *controle : rvpDetalhe_->findChildren<QWidget *>())
-        if (auto *edit = qobject_cast<DBEdit *>(controle))
-            edit->setReadOnly(true);
+    rvpDetalhe_->Apply();   // each field listed read-only ("T"): its edit stays so at every row
     if (!titulo.trimmed().isEmpty())
         setWindowTitle(titulo);
     navegador_->setVisible(mostraNavegador);

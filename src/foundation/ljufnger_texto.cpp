@@ -330,17 +330,7 @@ QString TextoParaRTF(const QString &texto)
     QString linhas = texto;
     linhas.replace(kCrLf, QStringLiteral("\n"));
     linhas.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (const QChar c : linhas) {
-        if (c == QLatin1Char('\n'))
-            rtf += QStringLiteral("\\par ");
-        else if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
-            rtf += QLatin1Char('\\') + QString(c);
-        else if (c.unicode() < 128)
-            rtf += c;
-        else
-            rtf += QStringLiteral("\\u") + QString::number(qint16(c.unicode())) + QLatin1Char('?');
-    }
-    return rtf + QStringLiteral("\\par }");
+    return rtf + RtfEscaped(linhas, QStringLiteral("\\par ")) + QStringLiteral("\\par }");
 }
 
 // ---- hatched picture ----

@@ -444,55 +444,94 @@ QString FormatFloat(const QString &format, const QVariant &value)
     return d.negative && chosen == 0 ? u'-' + text : text;
 }
 
-QString FormatMaskText(const QString &editMask, const QString &value)
+EditMaskParts ReadEditMask(const QString &editMask)
 {
-    // the mask's parts: the mask itself, then whether stored values keep the literals
-    QString corpo;
-    QString literaisGuardados = u"1"_s;
-    int parte = 0;
+    // the parts, a "\\" and the character after it kept together
+    QStringList parts;
+    QString current;
     for (int i = 0; i < editMask.size(); ++i) {
         const QChar c = editMask.at(i);
         if (c == u'\\' && i + 1 < editMask.size()) {
-            if (parte == 0)
-                corpo += c + editMask.at(i + 1);
-            ++i;
-        } else if (c == u';' && parte < 2) {
-            if (++parte == 1)
-                literaisGuardados.clear();
-        } else if (parte == 0) {
-            corpo += c;
-        } else if (parte == 1) {
-            literaisGuardados += c;
+            current += c;
+            current += editMask.at(++i);
+        } else if (c == u';' && parts.size() < 2) {
+            parts << current;
+            current.clear();
+        } else {
+            current += c;
         }
     }
-    if (corpo.isEmpty() || literaisGuardados.trimmed() != u"0"_s)
+    parts << current;
+
+    EditMaskParts m;
+    if (parts.size() >= 2)
+        m.literalsStored = parts.at(1).trimmed() != u"0"_s;
+    if (parts.size() >= 3 && !parts.at(2).isEmpty())
+        m.blank = parts.at(2).at(0);
+    static const QString inputs = u"90#cCaAlL"_s;
+    const QString &body = parts.at(0);
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == u'<' && i + 1 < body.size() && body.at(i + 1) == u'>') {
+            m.items.append({EditMaskItem::AnyCase, c});
+            ++i;
+        } else if (c == u'>') {
+            m.items.append({EditMaskItem::Upper, c});
+        } else if (c == u'<') {
+            m.items.append({EditMaskItem::Lower, c});
+        } else if (c == u'!') {
+            continue;
+        } else if (c == u'\\' && i + 1 < body.size()) {
+            m.items.append({EditMaskItem::Literal, body.at(++i)});
+        } else {
+            m.items.append({inputs.contains(c) ? EditMaskItem::Input : EditMaskItem::Literal, c});
+        }
+    }
+    return m;
+}
+
+QString FormatMaskText(const QString &editMask, const QString &value)
+{
+    const EditMaskParts mask = ReadEditMask(editMask);
+    if (mask.items.isEmpty() || mask.literalsStored)
         return value;
-    static const QString entradas = u"90#cCaAlL"_s;
     QString texto;
     int j = 0;
     int caixa = 0;   // 1 upper, -1 lower
-    for (int i = 0; i < corpo.size(); ++i) {
-        const QChar c = corpo.at(i);
-        if (c == u'<' && i + 1 < corpo.size() && corpo.at(i + 1) == u'>') {
-            caixa = 0;
-            ++i;
-        } else if (c == u'>' || c == u'<') {
-            caixa = c == u'>' ? 1 : -1;
-        } else if (c == u'!') {
-            continue;
-        } else if (c == u'\\' && i + 1 < corpo.size()) {
-            texto += corpo.at(++i);
-        } else if (entradas.contains(c)) {
+    for (const EditMaskItem &item : mask.items) {
+        switch (item.kind) {
+        case EditMaskItem::Upper: caixa = 1; break;
+        case EditMaskItem::Lower: caixa = -1; break;
+        case EditMaskItem::AnyCase: caixa = 0; break;
+        case EditMaskItem::Literal: texto += item.ch; break;
+        case EditMaskItem::Input: {
             const QChar v = j < value.size() ? value.at(j) : QChar(u' ');
             ++j;
             texto += caixa > 0 ? v.toUpper() : caixa < 0 ? v.toLower() : v;
-        } else {
-            texto += c;
+            break;
+        }
         }
     }
     while (texto.endsWith(u' '))
         texto.chop(1);
     return texto;
+}
+
+QString RtfEscaped(const QString &text, const QString &lineBreak)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'{' || c == u'}')
+            out += u'\\' + QString(c);
+        else if (c == u'\n')
+            out += lineBreak;
+        else if (c.unicode() < 128)
+            out += c;
+        else
+            out += u"\\u"_s + QString::number(qint16(c.unicode())) + u'?';
+    }
+    return out;
 }
 
 QString QuotedStr(const QString &text)

@@ -2,6 +2,7 @@
 // the printf-like Format of the SQL builder and the messages, and the display masks of
 // numeric fields.
 #pragma once
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -36,14 +37,35 @@ QString Format(const QString &format, const QVariantList &args);
 // values as read); one that is not a number comes back as its text.
 QString FormatFloat(const QString &format, const QVariant &value);
 
-// A text as a text field with an edit mask in the three-part notation ("!L-99-99;0;_") shows
-// it. With the mask's literals left out of stored values (second part "0") the characters fill
-// the input positions ("9", "0", "#", "c", "C", "a", "A", "l", "L") in order, the literals stand
-// between them, ">" and "<" turn what follows to upper or lower case, "\" makes the next
-// character a literal and "!" is a flag that is never shown; positions left over are blank and
-// trailing blanks are cut. With literals kept (any other second part) the value is shown as it
-// is stored. An empty mask gives the value.
+// An edit mask in the three-part notation ("!L-99-99;0;_") read into its parts, for the masked
+// edit and for the text fields shown through a mask. The first part gives, in order: input
+// positions ("9", "0", "#", "c", "C", "a", "A", "l", "L"), case switches (">" upper, "<" lower,
+// "<>" neither, for what follows), literals (any other character, or any character after "\");
+// "!" is a flag that is never shown. The second part says whether stored values keep the
+// literals (all but "0" do, and so does a mask without it); the third is the character shown
+// in an empty position (a blank when absent). A ";" after "\" belongs to the part it stands in.
+struct EditMaskItem {
+    enum Kind { Input, Literal, Upper, Lower, AnyCase };
+    Kind kind;
+    QChar ch;   // Input: the mask character; Literal: the character shown
+};
+struct EditMaskParts {
+    QList<EditMaskItem> items;
+    bool literalsStored = true;
+    QChar blank = QLatin1Char(' ');
+};
+EditMaskParts ReadEditMask(const QString &editMask);
+
+// A text as a text field with an edit mask shows it. With the mask's literals left out of
+// stored values the characters fill the input positions in order (in the mask's case), the
+// literals stand between them; positions left over are blank and trailing blanks are cut.
+// With literals kept the value is shown as it is stored. An empty mask gives the value.
 QString FormatMaskText(const QString &editMask, const QString &value);
+
+// A text as it is written into a rich-text (RTF) document: "\", "{" and "}" escaped, the
+// characters beyond ASCII as Unicode escapes with "?" in their place for older readers, each
+// line feed as the control word given (a paragraph "\par " or a line "\line ").
+QString RtfEscaped(const QString &text, const QString &lineBreak);
 
 // The one quoting helper for values that must be written into SQL text (where a statement
 // cannot bind them): the text between single quotes, each quote inside doubled.

@@ -237,9 +237,12 @@ QString TdmDominio::TextoFiltrado(int lista, const QString &filtro)
     return SubstituiTexto(texto, u"%MACRO%"_s, condicao, true);
 }
 
-void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filtro)
+namespace {
+
+// The entries of a list (with the filter): the description, marked when the row is not active,
+// and the row's code.
+QList<QPair<QString, QVariant>> entradasLista(int lista, const QString &filtro)
 {
-    combo->clear();
     if (!Lista(lista))
         throw EDatabaseError(u"Lista de domínio inexistente: %1. As listas vão de 0 a %2."_s
                                  .arg(lista)
@@ -250,13 +253,24 @@ void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filt
     Query query(&SessionConnection(), nullptr, AccessLayer::UniDAC);
     query.SQL().SetText(TdmDominio::TextoFiltrado(lista, filtro));
     query.Open();
+    QList<QPair<QString, QVariant>> entradas;
     for (query.First(); !query.Eof(); query.Next()) {
         QString descricao = query.Fields(0).AsString();
         if (query.Fields(1).AsString() != "T"_L1)
             descricao += u" --> Desativado"_s;
-        combo->addItem(descricao, query.Fields(2).AsString());
+        entradas.append({descricao, query.Fields(2).AsString()});
     }
     query.Close();
+    return entradas;
+}
+
+}  // namespace
+
+void PreencheComboDominioFiltro(QComboBox *combo, int lista, const QString &filtro)
+{
+    combo->clear();
+    for (const auto &[descricao, codigo] : entradasLista(lista, filtro))
+        combo->addItem(descricao, codigo);
     combo->setCurrentIndex(-1);
 }
 
@@ -275,12 +289,7 @@ void RepreencheComboDominio(QComboBox *combo, int lista)
 
 QList<QPair<QString, QVariant>> ItensListaDominio(int lista)
 {
-    QComboBox combo;
-    PreencheComboDominio(&combo, lista);
-    QList<QPair<QString, QVariant>> itens;
-    for (int i = 0; i < combo.count(); ++i)
-        itens.append({combo.itemText(i), combo.itemData(i)});
-    return itens;
+    return entradasLista(lista, QString());
 }
 
 QString ValorComboDominio(const QComboBox *combo)

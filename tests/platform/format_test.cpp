@@ -88,3 +88,45 @@ TEST(FormatMaskText, TextFieldsShownThroughTheirEditMask)
         EXPECT_EQ(FormatMaskText(QString::fromLatin1(c.mask), QString::fromLatin1(c.value)), QString::fromLatin1(c.expected))
             << c.mask << " " << c.value;
 }
+
+TEST(RtfEscaped, ControlCharactersAndTextBeyondAsciiAreEscaped)
+{
+    struct Case { const char *text; const char *lineBreak; const char *expected; };
+    const Case cases[] = {
+        {"a\\b{c}", "\\par ", "a\\\\b\\{c\\}"},
+        {"um\ndois", "\\par ", "um\\par dois"},
+        {"um\ndois", "\\line ", "um\\line dois"},
+        {"Ação", "\\par ", "A\\u231?\\u227?o"},
+        {"€", "\\par ", "\\u8364?"},
+        {"가", "\\par ", "\\u-21504?"},          // codes past 32767 are written signed
+        {"", "\\par ", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RtfEscaped(QString::fromUtf8(c.text), QString::fromLatin1(c.lineBreak)), QString::fromLatin1(c.expected))
+            << c.text;
+}
+
+TEST(ReadEditMask, PartsOfTheThreePartNotation)
+{
+    struct Case { const char *mask; int items; bool literalsStored; char blank; };
+    const Case cases[] = {
+        {"!L-99-99;0;_", 7, false, '_'},   // "!" is no position
+        {"999;1; ", 3, true, ' '},
+        {"999", 3, true, ' '},              // no second part: literals kept
+        {"99\\;9;0;*", 4, false, '*'},      // an escaped ";" is a literal of the mask
+        {"<>aa;0", 3, false, ' '},
+    };
+    for (const Case &c : cases) {
+        const EditMaskParts m = ReadEditMask(QString::fromLatin1(c.mask));
+        EXPECT_EQ(m.items.size(), c.items) << c.mask;
+        EXPECT_EQ(m.literalsStored, c.literalsStored) << c.mask;
+        EXPECT_EQ(m.blank, QLatin1Char(c.blank)) << c.mask;
+    }
+    const EditMaskParts m = ReadEditMask(QStringLiteral(">L\\9-0"));
+    const QList<EditMaskItem::Kind> kinds{EditMaskItem::Upper, EditMaskItem::Input, EditMaskItem::Literal,
+                                          EditMaskItem::Literal, EditMaskItem::Input};
+    ASSERT_EQ(m.items.size(), kinds.size());
+    for (int i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(m.items.at(i).kind, kinds.at(i)) << i;
+    EXPECT_EQ(m.items.at(2).ch, QLatin1Char('9'));   // escaped: shown, not typed into
+}

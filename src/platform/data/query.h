@@ -200,10 +200,10 @@ public:
     void SetMasterSource(Query *master);
     Query *MasterSource() const { return master_; }
 
-    // --- the widgets showing this query: while disabled (calls nest), grids and other
-    // controls leave the query's row and cursor changes alone and catch up once when the last
-    // EnableControls comes, so a rebuild of many rows does not redraw at every row. The query's
-    // own events (AfterScroll...) and signals still come as usual.
+    // --- the grids showing this query: while disabled (calls nest), they leave the query's row
+    // and cursor changes alone and catch up once when the last EnableControls comes, so a
+    // rebuild of many rows does not redraw at every row. The query's own events (AfterScroll...)
+    // and signals still come as usual, so details and bound edits follow every move.
     void DisableControls() { ++controlsDisabled_; }
     void EnableControls();
     bool ControlsDisabled() const { return controlsDisabled_ > 0; }

@@ -3,6 +3,7 @@
 #include "platform/answerer.h"
 #include "platform/exception.h"
 #include "platform/report/document.h"
+#include "platform/sysutils.h"
 
 #include <QAtomicInt>
 #include <QBuffer>
@@ -199,11 +200,6 @@ void SetPrinterFolder(const QString &folder)
     printerFolderSet() = true;
 }
 
-bool Print(const Document &doc, bool showDialog, QString *jobFile)
-{
-    return Print(doc, showDialog, jobFile, QString());
-}
-
 bool Print(const Document &doc, bool showDialog, QString *jobFile, const QString &printerName)
 {
     const QString folder = PrinterFolder();
@@ -391,21 +387,7 @@ void WriteText(const Document &doc, const QString &fileName)
 
 void WriteRtf(const Document &doc, const QString &fileName)
 {
-    auto escape = [](const QString &s) {
-        QString out;
-        for (QChar c : s) {
-            const ushort u = c.unicode();
-            if (c == QLatin1Char('\\') || c == QLatin1Char('{') || c == QLatin1Char('}'))
-                out += QLatin1Char('\\') + QString(c);
-            else if (c == QLatin1Char('\n'))
-                out += QStringLiteral("\\line ");
-            else if (u < 128)
-                out += c;
-            else
-                out += QStringLiteral("\\u%1?").arg(short(u));
-        }
-        return out;
-    };
+    auto escape = [](const QString &s) { return RtfEscaped(s, QStringLiteral("\\line ")); };
     QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}\n");
     r += QStringLiteral("{\\info{\\title %1}}\n").arg(escape(doc.name));
     for (int i = 0; i < doc.PageCount(); ++i) {

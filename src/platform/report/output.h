@@ -23,16 +23,13 @@ void SetCurrentPrinter(const QString &name);   // empty: back to the system defa
 QString PrinterFolder();
 void SetPrinterFolder(const QString &folder);
 
-// Prints the pages to the current printer. With the dialog (shown through ExecModal) the
-// user may choose the printer, the pages and the copies; a cancelled dialog prints nothing
-// and returns false. Raises Exception when there is no printer to print to. The dialog needs
-// the window thread; without it any thread can print.
-bool Print(const Document &doc, bool showDialog, QString *jobFile = nullptr);
-// The same on a printer given by name (empty: the current printer), for a print that chose its
-// printer earlier, such as a worker thread handed the session's printer by its window. Raises
-// Exception when no printer of that name is installed (a printer folder, when set, still takes
-// the job).
-bool Print(const Document &doc, bool showDialog, QString *jobFile, const QString &printerName);
+// Prints the pages to the current printer, or to the printer named (for a print that chose
+// its printer earlier, such as a worker thread handed the session's printer by its window).
+// With the dialog (shown through ExecModal) the user may choose the printer, the pages and the
+// copies; a cancelled dialog prints nothing and returns false. Raises Exception when there is
+// no printer to print to, or no printer of the name given is installed (a printer folder, when
+// set, still takes the job). The dialog needs the window thread; without it any thread can print.
+bool Print(const Document &doc, bool showDialog, QString *jobFile = nullptr, const QString &printerName = QString());
 
 // The pages as a PDF file.
 void WritePdf(const Document &doc, const QString &fileName);

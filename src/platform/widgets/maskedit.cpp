@@ -1,4 +1,5 @@
 #include "platform/widgets/maskedit.h"
+#include "platform/sysutils.h"
 
 namespace {
 
@@ -16,66 +17,33 @@ Mascara Converte(const QString &editMask)
     Mascara m;
     if (editMask.isEmpty())
         return m;
-    // The parts: the mask itself, the literal flag and the blank. A ';' escaped by '\' belongs
-    // to the mask.
-    QString corpo;
-    QStringList partes;
-    {
-        QString atual;
-        for (int i = 0; i < editMask.size(); ++i) {
-            const QChar c = editMask.at(i);
-            if (c == u'\\' && i + 1 < editMask.size()) {
-                atual += c;
-                atual += editMask.at(++i);
-            } else if (c == u';' && partes.size() < 2) {
-                partes << atual;
-                atual.clear();
-            } else {
-                atual += c;
-            }
-        }
-        partes << atual;
-    }
-    corpo = partes.value(0);
-    if (partes.size() >= 3 && !partes.at(2).isEmpty())
-        m.vazio = partes.at(2).at(0);
-
-    for (int i = 0; i < corpo.size(); ++i) {
-        const QChar c = corpo.at(i);
-        if (c == u'<' && i + 1 < corpo.size() && corpo.at(i + 1) == u'>') {
-            m.qt += u'!';
-            ++i;
+    const EditMaskParts partes = ReadEditMask(editMask);
+    m.vazio = partes.blank;
+    for (const EditMaskItem &item : partes.items) {
+        switch (item.kind) {
+        case EditMaskItem::AnyCase: m.qt += u'!'; continue;
+        case EditMaskItem::Upper: m.qt += u'>'; continue;
+        case EditMaskItem::Lower: m.qt += u'<'; continue;
+        case EditMaskItem::Literal:
+            if (kQtEspeciais.contains(item.ch))
+                m.qt += u'\\';
+            m.qt += item.ch;
+            m.literal << true;
             continue;
+        case EditMaskItem::Input:
+            break;
         }
         QChar qt;
-        switch (c.unicode()) {
-        case '!': continue;   // a flag of the notation (optional positions as leading blanks), never shown
-        case '>': m.qt += u'>'; continue;
-        case '<': m.qt += u'<'; continue;
+        switch (item.ch.unicode()) {
         case '9': qt = u'0'; break;
         case '0': qt = u'9'; break;
-        case '#': qt = u'#'; break;
         case 'c': qt = u'x'; break;
         case 'C': qt = u'X'; break;
         case 'a': qt = u'n'; break;
         case 'A': qt = u'N'; break;
         case 'l': qt = u'a'; break;
         case 'L': qt = u'A'; break;
-        case '\\':
-            if (i + 1 < corpo.size()) {
-                const QChar lit = corpo.at(++i);
-                if (kQtEspeciais.contains(lit))
-                    m.qt += u'\\';
-                m.qt += lit;
-                m.literal << true;
-            }
-            continue;
-        default:
-            if (kQtEspeciais.contains(c))
-                m.qt += u'\\';
-            m.qt += c;
-            m.literal << true;
-            continue;
+        default: qt = item.ch; break;   // '#' means the same to Qt
         }
         m.qt += qt;
         m.literal << false;

@@ -27,7 +27,6 @@ TfrmGrupoNf *frmGrupoNf = nullptr;
 namespace {
 
 constexpr int ListaFilial = 31;
-constexpr int Sim = 6;
 const QString kMarcado = u"T"_s;
 const QString kDesmarcado = u"F"_s;
 const QString kAviso = u"Aviso"_s;
@@ -274,7 +273,7 @@ void TfrmGrupoNf::Pesquisar()
     if (!restrita
         && ExibeMensagem(u"Esta pesquisa poderá fazer uma busca demorada. Confirma mesmo assim?"_s, u"Pesquisar"_s,
                          TipoMensagem::Pergunta)
-               != Sim)
+               != mb::IDYES)
         return;
 
     FiltrosGrupoNf f;
@@ -431,7 +430,7 @@ void TfrmGrupoNf::Cancelar()
     if (notas.Active() && (notas.UpdatesPending() || editando)
         && ExibeMensagem(u"Dados alterados. Deseja abandonar alterações?"_s, u"Abandono de Alteração"_s,
                          TipoMensagem::Pergunta)
-               != Sim)
+               != mb::IDYES)
         return;
     if (editando)
         notas.Cancel();

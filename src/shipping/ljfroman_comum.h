@@ -1,6 +1,5 @@
 // What the parts of the manifest screen (ljfroman.cpp, ljfroman_itens.cpp, ljfroman_grava.cpp)
-// share: the answers of the message box, the warning and the states of a dataset. Only for
-// those files.
+// share: the warning and the states of a dataset. Only for those files.
 #pragma once
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -9,8 +8,6 @@
 
 namespace romaneio {
 
-constexpr int Sim = 6;
-constexpr int Nao = 7;
 inline const QString kTituloAviso = QStringLiteral("Aviso");
 
 inline void Aviso(const QString &texto) { ExibeMensagem(texto, kTituloAviso, TipoMensagem::Aviso); }

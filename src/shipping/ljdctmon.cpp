@@ -345,6 +345,16 @@ QString TdmCTMontagem::DescricaoProduto(const QString &filmat, const QString &co
     return desmat;
 }
 
+QString TdmCTMontagem::NomeCliente(const QString &filcli, const QString &codcli) const
+{
+    Query q(&connection_);
+    q.SQL().Assign({u"SELECT NOMCLI FROM TT_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI"_s});
+    q.ParamByName(u"FILCLI"_s).SetAsString(filcli);
+    q.ParamByName(u"CODCLI"_s).SetAsString(codcli);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.FieldByName(u"NOMCLI"_s).AsString().trimmed();
+}
+
 void TdmCTMontagem::AbreListas()
 {
     for (Query *q : {qrUsuarios, qrRegiao}) {

@@ -109,6 +109,8 @@ public:
     void FiltraLog(const QString &codfil, const QString &sequen);
     // The description of a product, empty when there is none.
     QString DescricaoProduto(const QString &filmat, const QString &codmat);
+    // The customer's NOMCLI, trimmed; empty when there is none.
+    QString NomeCliente(const QString &filcli, const QString &codcli) const;
     // Opens the assembler and region lists.
     void AbreListas();
 

@@ -523,12 +523,7 @@ bool TfrmCTMontagem::Confirma(const QString &filcli, const QString &codcli)
         const QSignalBlocker bloqueio(ui->cbCODCLI);
         ui->cbCODCLI->setText(c);
     }
-    Query nomes(&dm_->Conexao());
-    nomes.SQL().Assign({u"SELECT NOMCLI FROM TT_CLI WHERE FILCLI = :FILCLI AND CODCLI = :CODCLI"_s});
-    nomes.ParamByName(u"FILCLI"_s).SetAsString(ValorComboDominio(ui->cbFILCLI));
-    nomes.ParamByName(u"CODCLI"_s).SetAsString(ui->cbCODCLI->text());
-    nomes.Open();
-    ui->edCliente->setText(nomes.IsEmpty() ? QString() : nomes.FieldByName(u"NOMCLI"_s).AsString().trimmed());
+    ui->edCliente->setText(dm_->NomeCliente(ValorComboDominio(ui->cbFILCLI), ui->cbCODCLI->text()));
     return achou;
 }
 

@@ -42,7 +42,6 @@ namespace {
 
 const QString kAviso = u"Aviso"_s;
 const QString kMarcado = u"T"_s;
-constexpr int kSim = 6;
 
 bool EmEdicao(const Query *q)
 {
@@ -495,7 +494,7 @@ void TfrmCTMontagem::btDesfazClick()
     SaiDaGrade();
     if (dm_->TemAlteracoes()
         && ExibeMensagem(u"Foram alterados dados. Deseja abandonar as alterações ?"_s, u"Abandono de alteração"_s,
-                         TipoMensagem::Pergunta) != kSim)
+                         TipoMensagem::Pergunta) != mb::IDYES)
         return;
     Query *q = dm_->qrDin_Montagem;
     if (EmEdicao(q))

@@ -27,17 +27,21 @@ TfrmGrupoNf *frmGrupoNf = nullptr;
 namespace {
 
 constexpr int ListaFilial = 31;
-constexpr int Sim = 6;
 const QString kMarcado = u"T"_s;
 const QString kDesmarcado = u"F"_s;
 const QString kAviso = u"Aviso"_s;
 
 // The result's columns: field, width, title; only the mark can be changed.
-const char *const kColunas[][3] = {
-    {"MARCADO", "9", "Selecionar"},   {"CODFIL", "4", "Filial"},      {"CODSER", "4", "Série"},
-    {"NUMECF", "4", "ECF"},           {"NUMNOT", "8", "Nº da Nota"}, {"VLRLIQ", "12", "Valor Líquido"},
-    {"NOMCLI", "30", "Cliente"},      {"CODCEP", "6", "Cep"},         {"CODLOG", "6", "Logradouro"},
-    {"REGIAO", "16", "Região"},       {"NATURE", "24", "Natureza da Operação"},
+struct Coluna {
+    const char *campo;
+    int largura;
+    const char *titulo;
+};
+const Coluna kColunas[] = {
+    {"MARCADO", 9, "Selecionar"},   {"CODFIL", 4, "Filial"},      {"CODSER", 4, "Série"},
+    {"NUMECF", 4, "ECF"},           {"NUMNOT", 8, "Nº da Nota"}, {"VLRLIQ", 12, "Valor Líquido"},
+    {"NOMCLI", 30, "Cliente"},      {"CODCEP", 6, "Cep"},         {"CODLOG", 6, "Logradouro"},
+    {"REGIAO", 16, "Região"},       {"NATURE", 24, "Natureza da Operação"},
 };
 
 // A list of texts as the items of a combo box, the text shown before kept when it is still there.
@@ -70,9 +74,8 @@ TfrmGrupoNf::TfrmGrupoNf(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmGrup
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9 ]*"_s), e));
 
     QStringList colunas;
-    for (const auto &c : kColunas)
-        colunas << GridColumn{QString::fromLatin1(c[0]), QString::fromLatin1(c[1]).toInt(), QString::fromUtf8(c[2]),
-                              true, QString()}
+    for (const Coluna &c : kColunas)
+        colunas << GridColumn{QString::fromLatin1(c.campo), c.largura, QString::fromUtf8(c.titulo), true, QString()}
                        .ToText();
     DBGrid *grade = ui->grdNotas;
     grade->SetSelected(colunas);
@@ -274,7 +277,7 @@ void TfrmGrupoNf::Pesquisar()
     if (!restrita
         && ExibeMensagem(u"Esta pesquisa poderá fazer uma busca demorada. Confirma mesmo assim?"_s, u"Pesquisar"_s,
                          TipoMensagem::Pergunta)
-               != Sim)
+               != mb::IDYES)
         return;
 
     FiltrosGrupoNf f;
@@ -431,7 +434,7 @@ void TfrmGrupoNf::Cancelar()
     if (notas.Active() && (notas.UpdatesPending() || editando)
         && ExibeMensagem(u"Dados alterados. Deseja abandonar alterações?"_s, u"Abandono de Alteração"_s,
                          TipoMensagem::Pergunta)
-               != Sim)
+               != mb::IDYES)
         return;
     if (editando)
         notas.Cancel();

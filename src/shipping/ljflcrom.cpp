@@ -8,6 +8,7 @@
 #include "foundation/ljusqlad.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljlocalizadores.h"
+#include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
@@ -499,7 +500,7 @@ void TfrmAchaRomaneio::ExecutaPesquisa()
         algumMarcado = algumMarcado || caixa->isChecked();
     if (!algumMarcado
         && ExibeMensagem(u"Essa pesquisa fará uma busca demorada. Deseja continuar?"_s, u"Aviso"_s,
-                         TipoMensagem::Pergunta) != 6)
+                         TipoMensagem::Pergunta) != mb::IDYES)
         return;
 
     // Every typed or chosen value goes to the server as a parameter.

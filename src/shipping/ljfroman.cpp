@@ -7,6 +7,7 @@
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljufnger_texto.h"
 #include "lookups/ljflcpar.h"
+#include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
@@ -471,7 +472,8 @@ void TfrmRomaneio::BtnReabrirClick()
         Aviso(u"Não é permitido reabrir um romaneio fechado há mais de 48 horas!"_s);
         return;
     }
-    if (ExibeMensagem(u"Deseja reabrir o romaneio?"_s, u"Reabertura de Romaneio"_s, TipoMensagem::Pergunta) != Sim)
+    if (ExibeMensagem(u"Deseja reabrir o romaneio?"_s, u"Reabertura de Romaneio"_s, TipoMensagem::Pergunta)
+        != mb::IDYES)
         return;
     PoeEmEdicao();
     cab->FieldByName(u"FLGEST"_s).SetAsString(u"A"_s);
@@ -493,7 +495,7 @@ void TfrmRomaneio::BtnDesfazClick()
         return;
     if (TemAlteracoes()
         && ExibeMensagem(u"Foram alterados dados do romaneio. Deseja abandonar as alterações?"_s,
-                         u"Abandono de alteração"_s, TipoMensagem::Pergunta) != Sim)
+                         u"Abandono de alteração"_s, TipoMensagem::Pergunta) != mb::IDYES)
         return;
     for (Query *q : {dm_->qrItem, dm_->qrRomaneio}) {
         if (!q->Active())
@@ -515,12 +517,12 @@ void TfrmRomaneio::closeEvent(QCloseEvent *event)
         const int resposta =
             ExibeMensagem(u"Foram alterados dados do romaneio. Deseja gravar as alterações antes de sair da tela?"_s,
                           kTituloAviso, TipoMensagem::PerguntaCancelar);
-        if (resposta == Sim) {
+        if (resposta == mb::IDYES) {
             if (!GravaRom()) {
                 event->ignore();
                 return;
             }
-        } else if (resposta != Nao) {
+        } else if (resposta != mb::IDNO) {
             event->ignore();
             return;
         }

@@ -28,12 +28,9 @@ using namespace romaneio;
 
 namespace {
 
-const QString kSeqcanAtivo = u"         0"_s;   // "0" right-aligned in 10
 const QString kEntradaRomaneios = u"MenuItemSalvaImprime=\\Romaneios"_s;
 // The index that keeps one active line per sale.
 const QString kIndiceVendaAtiva = u"ux_iro_venda_ativa"_s;
-
-QString Texto(const Query *q, const QString &campo) { return q->FieldByName(campo).AsString(); }
 
 // A stored line un-delivered (delivered as read, no longer) or cancelled (active as read,
 // cancelled now).

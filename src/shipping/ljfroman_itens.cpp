@@ -17,13 +17,12 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 using namespace romaneio;
 
 namespace {
-
-const QString kSeqcanAtivo = u"         0"_s;   // "0" right-aligned in 10
 
 // The lines grid: field, width, title, group; the state picture first.
 struct ColunaItem {
@@ -76,19 +75,6 @@ bool ColunaDigitada(const char *campo)
             return true;
     return false;
 }
-
-QString Texto(const Query *q, const QString &campo) { return q->FieldByName(campo).AsString(); }
-
-// Sets the guard while the screen itself writes a line.
-class Guarda {
-public:
-    explicit Guarda(bool &flag) : flag_(flag), antes_(flag) { flag_ = true; }
-    ~Guarda() { flag_ = antes_; }
-
-private:
-    bool &flag_;
-    bool antes_;
-};
 
 }  // namespace
 
@@ -200,7 +186,7 @@ void TfrmRomaneio::TerminaEdicaoItens()
             itens->Post();
     }
     // a new line nothing was typed into is no line
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     const int atu = itens->FieldByName(u"ATU_EM"_s).Index();
     for (int linha = itens->RecordCount() - 1; linha >= 0; --linha) {
         if (!itens->ValueAt(linha, atu).isNull())
@@ -257,7 +243,7 @@ void TfrmRomaneio::TrataAlteracaoItem()
     GuardaChaveDigitada();
     if (alterado.isEmpty() || LinhaGuardada())
         return;
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     // the series is kept in upper case, as its box types it
     const QString serie = Texto(itens, u"CODSER"_s);
     if (serie != serie.toUpper()) {
@@ -277,7 +263,7 @@ void TfrmRomaneio::TrataAlteracaoItem()
 
 bool TfrmRomaneio::verificaItem(bool aplica)
 {
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     Query *itens = dm_->qrItem;
     const QString filven = Texto(itens, u"FILVEN"_s).trimmed();
     QString codser = Texto(itens, u"CODSER"_s).trimmed();
@@ -342,7 +328,7 @@ bool TfrmRomaneio::verificaItem(bool aplica)
 
 void TfrmRomaneio::BuscaVenda(bool copiaDocumento)
 {
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     Query *itens = dm_->qrItem;
     dm_->AbreBuscaVenda(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s));
     Query *venda = dm_->qrBuscaVenda;
@@ -360,7 +346,7 @@ void TfrmRomaneio::BuscaVenda(bool copiaDocumento)
 
 void TfrmRomaneio::LimpaColunas()
 {
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     Query *itens = dm_->qrItem;
     HabilitaCampos(true);
     for (const QString &campo : kColunasExibidas)
@@ -427,7 +413,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
 {
     if (!frmGrupoNf || !dmGrupoNf)
         return;
-    Guarda guarda(importando_);
+    const QScopedValueRollback guarda(importando_, true);
     Query *itens = dm_->qrItem;
     if (!frmGrupoNf->SelecionaNotas()) {
         ExibeMensagem(u"Nenhuma nota foi selecionada!"_s, kTituloAviso, TipoMensagem::Informacao);
@@ -513,7 +499,7 @@ void TfrmRomaneio::BtnAtivaClick()
     TerminaEdicaoItens();
     if (!itens->Active() || itens->IsEmpty())
         return;
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     if (Texto(itens, u"FLGEST"_s) == u"C"_s) {
         QString outro;
         VerificaJaVinculado(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s), outro);
@@ -540,7 +526,7 @@ void TfrmRomaneio::ParaCadaLinha(const std::function<void()> &acao)
     TerminaEdicaoItens();
     if (!itens->Active() || itens->IsEmpty())
         return;
-    Guarda guarda(verificando_);
+    const QScopedValueRollback guarda(verificando_, true);
     const WaitCursor espera;
     ui->gdItens->setUpdatesEnabled(false);
     const int linha = itens->RecNo();

@@ -37,7 +37,7 @@ protected:
     QDateTime AgoraServidor() const
     {
         return QDateTime::fromString(
-            ValorMontagem(suite->Geral(), u"SELECT to_char(agora(), 'YYYY-MM-DD\"T\"HH24:MI:SS')"_s), Qt::ISODate);
+            Valor(suite->Geral(), u"SELECT to_char(agora(), 'YYYY-MM-DD\"T\"HH24:MI:SS')"_s), Qt::ISODate);
     }
     // Every order of the fixture in the grid, in edit mode.
     void PesquisaTodas()
@@ -140,7 +140,7 @@ TEST_F(MontagemEdicaoTest, MarkedSaleItemsBecomeNewOrdersNumberedByTheDatabase)
     EXPECT_EQ(gravadas, (QStringList{u"101:001,3,U,1,A,001    20,001     1,t"_s,
                                      u"102:001,4,U,1,A,001    20,001     1,t"_s}));
     const QDateTime gravada = QDateTime::fromString(
-        ValorMontagem(suite->Geral(), u"SELECT to_char(dathor, 'YYYY-MM-DD\"T\"HH24:MI:SS') FROM tt_mon "
+        Valor(suite->Geral(), u"SELECT to_char(dathor, 'YYYY-MM-DD\"T\"HH24:MI:SS') FROM tt_mon "
                                       u"WHERE sequen = '       101'"_s),
         Qt::ISODate);
     EXPECT_GE(gravada, antes);
@@ -275,7 +275,7 @@ TEST_F(MontagemEdicaoTest, EveryChangedRowIsCheckedAndTheMessageNamesEachRow)
     EXPECT_FALSE(tela->ModoPesquisa());
     EXPECT_TRUE(dm->TemAlteracoes());
     EXPECT_EQ(Gravadas(u"locali, filres"_s), (QStringList{u"1:U,001"_s, u"2:I,001"_s, u"4:U,001"_s, u"3:E,001"_s}));
-    EXPECT_EQ(ValorMontagem(suite->Geral(), u"SELECT count(*) FROM tt_mon"_s), u"4"_s);
+    EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM tt_mon"_s), u"4"_s);
 }
 
 TEST_F(MontagemEdicaoTest, AFailedSaveWritesNothingAndKeepsTheEdits)
@@ -362,7 +362,7 @@ TEST_F(MontagemEdicaoTest, UndoAndClosingAskAboutChanges)
 TEST_F(MontagemEdicaoTest, ALayoutFileOfMontagemPrintsWhenChosen)
 {
     // the report folder of the configuration, with a layout of its own under "Montagem"
-    const QString rbpath = ValorMontagem(suite->Geral(), u"SELECT rbpath FROM tt_cfg"_s);
+    const QString rbpath = Valor(suite->Geral(), u"SELECT rbpath FROM tt_cfg"_s);
     Query muda(&suite->Geral());
     muda.SQL().SetText(u"UPDATE tt_cfg SET rbpath = :RBPATH::varchar"_s);
     muda.ParamByName(u"RBPATH"_s).SetAsString(pasta.path());
@@ -475,9 +475,9 @@ TEST_F(MontagemEdicaoTest, ObservationsAreEditedAsTextAndStoredAsRichText)
     EXPECT_TRUE(somenteLeitura);
 
     ASSERT_TRUE(tela->btOkClick());
-    const QString gravada = ValorMontagem(suite->Geral(), u"SELECT observ FROM tt_mon WHERE sequen = '         1'"_s);
+    const QString gravada = Valor(suite->Geral(), u"SELECT observ FROM tt_mon WHERE sequen = '         1'"_s);
     EXPECT_TRUE(gravada.startsWith(u"{\\rtf1"_s)) << gravada.toStdString();
-    QString lida = ValorMontagem(suite->Geral(), u"SELECT rtf2txt(observ) FROM tt_mon WHERE sequen = '         1'"_s);
+    QString lida = Valor(suite->Geral(), u"SELECT rtf2txt(observ) FROM tt_mon WHERE sequen = '         1'"_s);
     lida.replace(u"\r\n"_s, u"\n"_s);
     EXPECT_EQ(lida.trimmed(), nova);
 }

@@ -21,20 +21,12 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "shipping/consulta_teste.h"
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
 #include <QString>
 #include <QStringList>
-
-// The first column of the statement's first row (empty when there is none or it is null).
-inline QString ValorMontagem(Connection &c, const QString &sql)
-{
-    Query q(&c);
-    q.SQL().SetText(sql);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
 
 // Every row of a one-column statement, trimmed.
 inline QStringList ListaMontagem(Connection &c, const QString &sql)

@@ -15,22 +15,11 @@
 //   V3    002/50003      002 2  002   123456       2026-02-12  001/101 (NORTE)    001/3 (BON300)
 //   V4    001/50004      001 1  001   5004         2026-02-20  001/201 (CENTRO)   001/1 (CAM100-BR-G)
 #pragma once
-#include "platform/data/connection.h"
-#include "platform/data/field.h"
-#include "platform/data/query.h"
+#include "shipping/consulta_teste.h"
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
 #include <QString>
-
-// The first column of the statement's first row (empty when there is none or it is null).
-inline QString Valor(Connection &c, const QString &sql)
-{
-    Query q(&c);
-    q.SQL().SetText(sql);
-    q.Open();
-    return q.IsEmpty() || q.Fields(0).IsNull() ? QString() : q.Fields(0).AsString();
-}
 
 inline QString FixtureRomaneios()
 {

@@ -7,6 +7,7 @@
 #include "documents/ljdhiorc.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "loja_entregas.h"
+#include "media_passo.h"
 #include "planos.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -71,27 +72,6 @@ Ambiente &amb()
     return *ambiente();
 }
 
-// Times each run of the step; the mean in seconds.
-template <typename Passo>
-double mede(benchmark::State &state, Passo passo)
-{
-    QElapsedTimer relogio;
-    qint64 total = 0;
-    try {
-        for (auto _ : state) {
-            relogio.start();
-            passo();
-            const qint64 ns = relogio.nsecsElapsed();
-            total += ns;
-            state.SetIterationTime(double(ns) / 1e9);
-        }
-    } catch (const Exception &e) {
-        state.SkipWithError(e.Message().toStdString().c_str());
-        return 0;
-    }
-    return double(total) / 1e9 / double(state.iterations());
-}
-
 // A plain SELECT of the DAVs the search found, by their keys.
 QString selectDasChaves(Query &achados)
 {
@@ -121,7 +101,7 @@ Medida g_cliente, g_mes;
 void pesquisa(benchmark::State &state, const FiltrosHistorico &filtros, Medida &m)
 {
     Ambiente &a = amb();
-    m.pesquisa = mede(state, [&] { a.dm->Pesquisa(filtros); });
+    m.pesquisa = MediaPasso(state, [&] { a.dm->Pesquisa(filtros); });
     m.davs = a.dm->qrOrcamento->Active() ? a.dm->qrOrcamento->RecordCount() : 0;
     m.sql = a.dm->qrOrcamento->SQL().Text();
     state.counters["davs"] = m.davs;
@@ -137,7 +117,7 @@ void select(benchmark::State &state, const FiltrosHistorico &filtros, Medida &m)
         state.SkipWithError("nenhum DAV encontrado");
         return;
     }
-    m.select = mede(state, [&] {
+    m.select = MediaPasso(state, [&] {
         q.Close();
         q.Open();
     });
@@ -147,7 +127,7 @@ void select(benchmark::State &state, const FiltrosHistorico &filtros, Medida &m)
 void BM_HistoricoVinculaRomaneio(benchmark::State &state)
 {
     Ambiente &a = amb();
-    g_vincula = mede(state, [&] {
+    g_vincula = MediaPasso(state, [&] {
         if (!a.dm->VinculaRomaneio())
             throw Exception(u"VINCULA_ROMANEIO falhou: "_s + a.respostas.Texts().join(u" | "_s));
     });
@@ -171,7 +151,7 @@ void BM_HistoricoDetalhes(benchmark::State &state)
 {
     Ambiente &a = amb();
     a.dm->Pesquisa(a.cliente);
-    g_detalhes = mede(state, [&] { a.dm->qrOrcamentoAfterScroll(); });
+    g_detalhes = MediaPasso(state, [&] { a.dm->qrOrcamentoAfterScroll(); });
     state.counters["itens"] = a.dm->qrItensOrcamento->RecordCount();
     state.counters["entregas"] = a.dm->qr_Ivo->RecordCount();
 }

@@ -10,6 +10,7 @@
 #include "logistics/ljdimpcar.h"
 #include "logistics/ljrimpcar.h"
 #include "loja_entregas.h"
+#include "media_passo.h"
 #include "planos.h"
 #include "support/testdb.h"
 #include "platform/data/field.h"
@@ -112,31 +113,10 @@ Ambiente &amb()
 double g_vincula = 0, g_pesquisa = 0, g_relatorio = 0, g_varredura = 0, g_render = 0, g_paginas = 0;
 int g_cargas = 0, g_linhas = 0;
 
-// Times each run of the step; the mean in seconds.
-template <typename Passo>
-double mede(benchmark::State &state, Passo passo)
-{
-    QElapsedTimer relogio;
-    qint64 total = 0;
-    try {
-        for (auto _ : state) {
-            relogio.start();
-            passo();
-            const qint64 ns = relogio.nsecsElapsed();
-            total += ns;
-            state.SetIterationTime(double(ns) / 1e9);
-        }
-    } catch (const Exception &e) {
-        state.SkipWithError(e.Message().toStdString().c_str());
-        return 0;
-    }
-    return double(total) / 1e9 / double(state.iterations());
-}
-
 void BM_ImpcarVinculaRomaneio(benchmark::State &state)
 {
     Ambiente &a = amb();
-    g_vincula = mede(state, [&] {
+    g_vincula = MediaPasso(state, [&] {
         if (!a.dm->VinculaRomaneio())
             throw Exception(u"VINCULA_ROMANEIO falhou"_s);
     });
@@ -146,7 +126,7 @@ BENCHMARK(BM_ImpcarVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTim
 void BM_ImpcarPesquisa(benchmark::State &state)
 {
     Ambiente &a = amb();
-    g_pesquisa = mede(state, [&] { a.dm->Pesquisa(a.filtros); });
+    g_pesquisa = MediaPasso(state, [&] { a.dm->Pesquisa(a.filtros); });
     g_cargas = a.dm->qr_carga->RecordCount();
     state.counters["cargas"] = g_cargas;
 }
@@ -160,7 +140,7 @@ void BM_ImpcarConsultaRelatorio(benchmark::State &state)
         state.SkipWithError("nenhuma carga do dia encontrada");
         return;
     }
-    g_relatorio = mede(state, [&] { a.dm->AbreRelatorio(u"S"_s); });
+    g_relatorio = MediaPasso(state, [&] { a.dm->AbreRelatorio(u"S"_s); });
     g_linhas = a.dm->qr_con->RecordCount();
     state.counters["linhas"] = g_linhas;
 }
@@ -176,7 +156,7 @@ void BM_ImpcarVarreduraItens(benchmark::State &state)
     }
     Query q(a.conexoes.geral);
     q.SQL().SetText(u"SELECT * FROM TT_IVO WHERE (FILROM,SEQROM) IN "_s + a.dm->ListaCargasMarcadas());
-    g_varredura = mede(state, [&] {
+    g_varredura = MediaPasso(state, [&] {
         q.Close();
         q.Open();
     });
@@ -191,7 +171,7 @@ void BM_ImpcarRenderizacaoPdf(benchmark::State &state)
     TfrmRIMPCAR form(*a.dm);
     const QString arquivo = a.pasta.filePath(u"conferencia.pdf"_s);
     int paginas = 0;
-    g_render = mede(state, [&] {
+    g_render = MediaPasso(state, [&] {
         const report::Document doc = form.rp_conf.Run();
         report::PrintToDevice(doc, u"PDFFile"_s, arquivo);
         paginas = doc.PageCount();

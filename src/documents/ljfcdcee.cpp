@@ -149,7 +149,7 @@ void TfrmCartaCorrecao::btDesfazClick()
 void TfrmCartaCorrecao::done(int resultado)
 {
     Query &cartas = *dm_.qrCartaConsulta;
-    if (cartas.State() == DataSetState::Insert || cartas.State() == DataSetState::Edit)
+    if (cartas.Editing())
         cartas.Cancel();
     QDialog::done(resultado);
 }

@@ -191,7 +191,7 @@ void TFrmConNot::btIncluiCartaClick()
     frmCartaCorrecao = nullptr;
     // however the dialog was left, a letter it did not record is not kept
     Query &cartas = *dm.qrCartaConsulta;
-    if (cartas.State() == DataSetState::Insert || cartas.State() == DataSetState::Edit)
+    if (cartas.Editing())
         cartas.Cancel();
 }
 

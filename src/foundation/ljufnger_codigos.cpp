@@ -150,7 +150,7 @@ double GeraProximoCodigo(bool usaTransacaoPropria, const QString &tabela, const 
             }
         } catch (...) {
             // Opening the counter or checking the table failed: the caller gets the error.
-            if (contador.State() == DataSetState::Edit || contador.State() == DataSetState::Insert)
+            if (contador.Editing())
                 contador.Cancel();
             throw;
         }

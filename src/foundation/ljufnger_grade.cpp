@@ -245,11 +245,11 @@ public:
                 q.SetRecNo(marca_);
         });
         gravar_ = botao(QStringLiteral("btGravar"), QStringLiteral("Gravar"), [](Query &q) {
-            if (q.State() == DataSetState::Edit || q.State() == DataSetState::Insert)
+            if (q.Editing())
                 q.Post();
         });
         cancelar_ = botao(QStringLiteral("btCancelar"), QStringLiteral("Cancelar"), [](Query &q) {
-            if (q.State() == DataSetState::Edit || q.State() == DataSetState::Insert)
+            if (q.Editing())
                 q.Cancel();
         });
         incluir_ = botao(QStringLiteral("btIncluir"), QStringLiteral("Incluir"), [](Query &q) { q.Insert(); });

@@ -75,7 +75,7 @@ void Edita(Query *q)
 }
 void Posta(Query *q)
 {
-    if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
+    if (q->Editing())
         q->Post();
 }
 QList<QPair<QString, QVariant>> ItensDominio(int lista, const QStringList &letras)
@@ -377,7 +377,7 @@ void TfrmLogisticaEntrega::DefineAlterado(bool alterado)
 bool TfrmLogisticaEntrega::AlteracoesPendentes() const
 {
     for (Query *q : {dm_->qr_Cargas, dm_->qr_Montagem})
-        if (q->Active() && (q->UpdatesPending() || q->State() == DataSetState::Edit || q->State() == DataSetState::Insert))
+        if (q->Active() && (q->UpdatesPending() || q->Editing()))
             return true;
     return false;
 }

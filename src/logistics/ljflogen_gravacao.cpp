@@ -59,7 +59,7 @@ void TfrmLogisticaEntrega::bt_OKClick()
         return;
     // 1. pending edits posted, the filter dialog's filter off, the loads chosen folded in
     for (Query *q : {dm_->qr_Cargas, dm_->qr_Montagem})
-        if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
+        if (q->Editing())
             q->Post();
     filtroAtivo_ = true;
     bt_FiltrosClick();

@@ -379,7 +379,7 @@ QString TdmCTMontagem::ConfereAlteracoes(int *linha)
         *linha = 0;
     if (!q->Active() || q->IsEmpty())
         return QString();
-    if (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert)
+    if (q->Editing())
         q->Post();
     QString mensagem;
     const int atual = q->RecNo();
@@ -408,7 +408,7 @@ bool TdmCTMontagem::TemAlteracoes() const
     const Query *q = qrDin_Montagem;
     if (!q->Active())
         return false;
-    const bool editando = q->State() == DataSetState::Edit || q->State() == DataSetState::Insert;
+    const bool editando = q->Editing();
     return q->UpdatesPending() || editando;
 }
 

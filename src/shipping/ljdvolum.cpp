@@ -173,7 +173,7 @@ auto SemFiltro(Query &q, Trabalho trabalho)
         bool filtrado;
         ~Volta()
         {
-            if (q.State() == DataSetState::Edit || q.State() == DataSetState::Insert)
+            if (q.Editing())
                 q.Cancel();
             q.SetFiltered(filtrado);
         }

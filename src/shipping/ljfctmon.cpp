@@ -345,7 +345,7 @@ void TfrmCTMontagem::AlternaModo(bool pesquisa)
     ui->sbGrupoNotas->setEnabled(true);
     Query *q = dm_->qrDin_Montagem;
     if (pesquisa) {
-        if (q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert))
+        if (q->Editing())
             q->Cancel();
         q->Close();
         dm_->qrLog->Close();
@@ -723,7 +723,7 @@ void TfrmCTMontagem::closeEvent(QCloseEvent *event)
     }
     GravaFiltros();
     Query *q = dm_->qrDin_Montagem;
-    if (q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert))
+    if (q->Editing())
         q->Cancel();
     for (Query *d : {q, dm_->qrLog, dm_->qrUsuarios, dm_->qrRegiao})
         d->Close();

@@ -43,11 +43,6 @@ namespace {
 const QString kAviso = u"Aviso"_s;
 const QString kMarcado = u"T"_s;
 
-bool EmEdicao(const Query *q)
-{
-    return q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
-}
-
 // The grid's cells for the customer's name and the reference: a line with a lookup button;
 // every other cell is the grid's own. Leaving the reference runs its handler after the cell
 // was written.
@@ -171,7 +166,7 @@ void TfrmCTMontagem::SaiDaGrade()
     if (QWidget *foco = QApplication::focusWidget(); foco && ui->grdMontagem->isAncestorOf(foco))
         foco->clearFocus();
     Query *q = dm_->qrDin_Montagem;
-    if (EmEdicao(q))
+    if (q->Editing())
         q->Post();
 }
 
@@ -497,7 +492,7 @@ void TfrmCTMontagem::btDesfazClick()
                          TipoMensagem::Pergunta) != mb::IDYES)
         return;
     Query *q = dm_->qrDin_Montagem;
-    if (EmEdicao(q))
+    if (q->Editing())
         q->Cancel();
     if (q->Active())
         q->CancelUpdates();

@@ -28,11 +28,6 @@ const QString kInformeQuantidade = u"Informe a quantidade para cada produto!"_s;
 // The label layouts are kept outside the program: the viewer does not edit them.
 const QString kEdicaoNaoPermitida = u"Etiquetas de Produtos"_s;
 
-bool Editando(const Query &q)
-{
-    return q.State() == DataSetState::Edit || q.State() == DataSetState::Insert;
-}
-
 }  // namespace
 
 void TfrmEtiquetasProd::btImprimeClick()
@@ -51,7 +46,7 @@ void TfrmEtiquetasProd::Imprime(bool interativo, const QString &formato, const Q
         }
         focusNextChild();   // leaves the grid's cell being edited
     }
-    if (lista.Active() && Editando(lista))
+    if (lista.Active() && lista.Editing())
         lista.Post();
     if (!lista.Active() || lista.IsEmpty()) {
         ExibeMensagem(kInformeProduto, u"Aviso"_s, TipoMensagem::Aviso);
@@ -115,11 +110,11 @@ void TfrmEtiquetasProd::ImprimeEtiquetasProduto(const QString &referencia, const
     Query &lista = *Dados().DinProduto;
     if (!lista.Active())
         return;
-    if (!Editando(lista))
+    if (!lista.Editing())
         lista.Append();
     lista.FieldByName(u"REFPRO"_s).SetAsString(referencia);
     DBREFPROExit();
-    if (!Editando(lista))
+    if (!lista.Editing())
         lista.Edit();
     lista.FieldByName(u"QTDETI"_s).SetAsInteger(quantidade);
     lista.Post();

@@ -430,7 +430,7 @@ void TfrmGrupoNf::Cancelar()
     if (!ui->btCancelar->isEnabled())
         return;
     Query &notas = *dm_->qr_DinGrupo;
-    const bool editando = notas.State() == DataSetState::Edit || notas.State() == DataSetState::Insert;
+    const bool editando = notas.Editing();
     if (notas.Active() && (notas.UpdatesPending() || editando)
         && ExibeMensagem(u"Dados alterados. Deseja abandonar alterações?"_s, u"Abandono de Alteração"_s,
                          TipoMensagem::Pergunta)

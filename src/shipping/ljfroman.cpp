@@ -362,7 +362,7 @@ bool TfrmRomaneio::ConfirmaTra(const QString &filcli, const QString &codcli)
 
 void TfrmRomaneio::DBCODMOTExit()
 {
-    if (!EmEdicao(dm_->qrRomaneio))
+    if (!dm_->qrRomaneio->Editing())
         return;
     const QString filcli = ValorComboDominio(ui->DBFILMOT);
     const QString codcli = PreencheEsquerda(ui->DBCODMOT->text(), u' ', 6);
@@ -372,7 +372,7 @@ void TfrmRomaneio::DBCODMOTExit()
 
 void TfrmRomaneio::DBCODTRAExit()
 {
-    if (!EmEdicao(dm_->qrRomaneio))
+    if (!dm_->qrRomaneio->Editing())
         return;
     const QString filcli = ValorComboDominio(ui->DBFILTRA);
     const QString codcli = PreencheEsquerda(ui->DBCODTRA->text(), u' ', 6);
@@ -484,8 +484,8 @@ bool TfrmRomaneio::TemAlteracoes() const
 {
     const Query *cab = dm_->qrRomaneio;
     const Query *itens = dm_->qrItem;
-    const bool cabecalho = cab->Active() && (EmEdicao(cab) || cab->UpdatesPending());
-    const bool linhas = itens->Active() && (itens->UpdatesPending() || (EmEdicao(itens) && itens->Modified()));
+    const bool cabecalho = cab->Active() && (cab->Editing() || cab->UpdatesPending());
+    const bool linhas = itens->Active() && (itens->UpdatesPending() || (itens->Editing() && itens->Modified()));
     return cabecalho || linhas;
 }
 
@@ -500,7 +500,7 @@ void TfrmRomaneio::BtnDesfazClick()
     for (Query *q : {dm_->qrItem, dm_->qrRomaneio}) {
         if (!q->Active())
             continue;
-        if (EmEdicao(q))
+        if (q->Editing())
             q->Cancel();
         q->CancelUpdates();
     }
@@ -528,7 +528,7 @@ void TfrmRomaneio::closeEvent(QCloseEvent *event)
         }
     }
     for (Query *q : {dm_->qrItem, dm_->qrRomaneio})
-        if (EmEdicao(q))
+        if (q->Editing())
             q->Cancel();
     dm_->FechaTudo();
     QWidget::closeEvent(event);

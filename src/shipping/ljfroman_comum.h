@@ -15,11 +15,6 @@ inline const QString kSeqcanAtivo = QStringLiteral("         0");
 
 inline void Aviso(const QString &texto) { ExibeMensagem(texto, kTituloAviso, TipoMensagem::Aviso); }
 
-inline bool EmEdicao(const Query *q)
-{
-    return q->Active() && (q->State() == DataSetState::Edit || q->State() == DataSetState::Insert);
-}
-
 // A row to show: a stored one or the one being created.
 inline bool TemLinha(const Query *q)
 {

@@ -185,7 +185,7 @@ bool TfrmRomaneio::GravaRom()
             if (estado.AsString() == u"N"_s && estado.OldValue().toString() != u"N"_s
                 && Texto(itens, u"SEQCAN"_s) != kSeqcanAtivo)
                 DefineCampoItem(u"SEQCAN"_s, kSeqcanAtivo);
-            if (EmEdicao(itens))
+            if (itens->Editing())
                 itens->Post();
             const QString filven = Texto(itens, u"FILVEN"_s).trimmed();
             const QString seqven = Texto(itens, u"SEQVEN"_s).trimmed();
@@ -232,7 +232,7 @@ bool TfrmRomaneio::GravaRom()
     }
 
     // header then lines, in one transaction; a failure leaves every change on the screen
-    if (!EmEdicao(cab))
+    if (!cab->Editing())
         cab->Edit();
     cab->FieldByName(u"ATU_EM"_s).SetAsDateTime(DataHoraServidor());
     cab->Post();

@@ -116,7 +116,7 @@ void TfrmRomaneio::ConfiguraGradeItens()
     // A line posted from the grid is verified when one of its sale boxes changed; the boxes
     // as they were are taken when the line goes into edit.
     connect(itens, &Query::stateChanged, this, [this] {
-        if (EmEdicao(dm_->qrItem))
+        if (dm_->qrItem->Editing())
             GuardaChaveDigitada();
     });
     itens->AfterPost = [this](Query &) { TrataAlteracaoItem(); };
@@ -169,7 +169,7 @@ bool TfrmRomaneio::LinhaGuardada() const
 void TfrmRomaneio::DefineCampoItem(const QString &campo, const QVariant &valor)
 {
     Query *itens = dm_->qrItem;
-    if (!EmEdicao(itens))
+    if (!itens->Editing())
         itens->Edit();
     itens->FieldByName(campo).SetValue(valor);
 }
@@ -179,7 +179,7 @@ void TfrmRomaneio::TerminaEdicaoItens()
     Query *itens = dm_->qrItem;
     if (!itens->Active())
         return;
-    if (EmEdicao(itens)) {
+    if (itens->Editing()) {
         if (itens->State() == DataSetState::Insert && !itens->Modified())
             itens->Cancel();
         else
@@ -422,7 +422,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     }
     const Query *cab = dm_->qrRomaneio;
     Query &notas = *dmGrupoNf->qr_DinGrupo;
-    bool preenche = preencheLinhaAtual && itens->Active() && (!itens->IsEmpty() || EmEdicao(itens));
+    bool preenche = preencheLinhaAtual && itens->Active() && (!itens->IsEmpty() || itens->Editing());
     if (!preenche)
         TerminaEdicaoItens();
     ui->gdItens->setUpdatesEnabled(false);
@@ -433,7 +433,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
             preenche = false;
         else
             itens->Append();
-        if (!EmEdicao(itens))
+        if (!itens->Editing())
             itens->Edit();
         HabilitaCampos(true);
         itens->FieldByName(u"FILVEN"_s).SetValue(notas.FieldByName(u"CODFIL"_s).Value());
@@ -479,7 +479,7 @@ void TfrmRomaneio::BtnExcluiClick()
     if (!ui->BtnExclui->isEnabled())
         return;
     Query *itens = dm_->qrItem;
-    if (EmEdicao(itens))
+    if (itens->Editing())
         itens->Post();
     if (!itens->Active() || itens->IsEmpty())
         return;
@@ -533,7 +533,7 @@ void TfrmRomaneio::ParaCadaLinha(const std::function<void()> &acao)
     try {
         for (itens->First(); !itens->Eof(); itens->Next()) {
             acao();
-            if (EmEdicao(itens))
+            if (itens->Editing())
                 itens->Post();
         }
     } catch (...) {
@@ -589,7 +589,7 @@ void TfrmRomaneio::MostraPaginaNotas()
     Query *itens = dm_->qrItem;
     if (Estado() == u"C"_s || !TemLinha(dm_->qrRomaneio))
         return;
-    const bool temLinhas = itens->Active() && (!itens->IsEmpty() || EmEdicao(itens));
+    const bool temLinhas = itens->Active() && (!itens->IsEmpty() || itens->Editing());
     for (QWidget *b : {ui->BtnInverte, ui->BtnMarca, ui->BtnDesmarca})
         b->setEnabled(temLinhas && ui->BtnInclui->isEnabled());
     HabilitaCampos(false);

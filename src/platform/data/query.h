@@ -158,13 +158,15 @@ public:
 
     // --- editing
     DataSetState State() const { return state_; }
+    // A row being edited or inserted and not posted yet.
+    bool Editing() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert; }
     void Edit();
     void Insert();
     void Append();
     void Post();
     void Cancel();
     void Delete();
-    bool Modified() const { return state_ == DataSetState::Edit || state_ == DataSetState::Insert ? editModified_ : false; }
+    bool Modified() const { return Editing() ? editModified_ : false; }
 
     // --- cached updates
     bool CachedUpdates() const { return cachedUpdates_; }

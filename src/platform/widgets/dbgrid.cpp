@@ -577,7 +577,7 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     syncing_ = true;
     try {
         // Leaving a row posts its pending change, as a data-aware grid does.
-        if (query_->State() == DataSetState::Edit || query_->State() == DataSetState::Insert)
+        if (query_->Editing())
             query_->Post();
         query_->SetRecNo(current.row() + 1);
     } catch (const std::exception &e) {
@@ -596,7 +596,7 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
     syncing_ = true;
     try {
         if (query_->RecNo() - 1 != row) {
-            if (query_->State() == DataSetState::Edit || query_->State() == DataSetState::Insert)
+            if (query_->Editing())
                 query_->Post();
             query_->SetRecNo(row + 1);
         }
@@ -617,7 +617,7 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
     } catch (const std::exception &e) {
         syncing_ = false;
         try {
-            if (query_->State() == DataSetState::Edit || query_->State() == DataSetState::Insert)
+            if (query_->Editing())
                 query_->Cancel();
         } catch (...) {
         }

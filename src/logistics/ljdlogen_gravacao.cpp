@@ -95,16 +95,7 @@ const QString kAtualize = u" Nada foi gravado: desfaça as alterações para ler
 
 void DefineCampo(Query *q, const char *campo, const QVariant &valor)
 {
-    Field &f = q->FieldByName(QLatin1String(campo));
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    try {
-        f.SetValue(valor);
-    } catch (...) {
-        f.SetReadOnly(somenteLeitura);
-        throw;
-    }
-    f.SetReadOnly(somenteLeitura);
+    q->FieldByName(QLatin1String(campo)).SetValueOverReadOnly(valor);
 }
 
 // ---------------------------------------------------------------- loads

@@ -188,16 +188,7 @@ QString TdmCTMontagem::Texto(const Codigos &lista, const QString &codigo)
 
 void TdmCTMontagem::GravaCampo(Query &q, const QString &campo, const QVariant &valor)
 {
-    Field &f = q.FieldByName(campo);
-    const bool somenteLeitura = f.ReadOnly();
-    f.SetReadOnly(false);
-    try {
-        f.SetValue(valor);
-    } catch (...) {
-        f.SetReadOnly(somenteLeitura);
-        throw;
-    }
-    f.SetReadOnly(somenteLeitura);
+    q.FieldByName(campo).SetValueOverReadOnly(valor);
 }
 
 // Before every post of a grid row: the texts follow the codes, and a nickname chosen in the

@@ -420,10 +420,7 @@ void TfrmSeparacaoMer::DuplicaLinha()
             v = 0;
         else if (nome == u"IVO_DUPLICADA"_s)
             v = u"T"_s;
-        const bool somenteLeitura = f.ReadOnly();
-        f.SetReadOnly(false);
-        f.SetValue(v);
-        f.SetReadOnly(somenteLeitura);
+        f.SetValueOverReadOnly(v);
     }
     q->Post();
 }

@@ -279,6 +279,28 @@ TEST_F(QueryTest, MemoryTableHoldsRowsWithoutServer)
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
+TEST_F(QueryTest, ReadOnlyFieldsRefuseTypingButTakeTheProgramsOwnWrites)
+{
+    Query t;
+    t.AddFieldDef(QStringLiteral("CODIGO"), FieldType::Integer);
+    t.CreateDataSet();
+    Field &codigo = t.FieldByName(QStringLiteral("CODIGO"));
+    codigo.SetMaxValue(99);
+    codigo.SetReadOnly(true);
+    t.Append();
+    EXPECT_THROW(codigo.SetAsInteger(5), EDatabaseError);
+    codigo.SetValueOverReadOnly(5);
+    EXPECT_EQ(codigo.AsInteger(), 5);
+    EXPECT_TRUE(codigo.ReadOnly());
+    // a write refused for its value leaves the mark too
+    EXPECT_THROW(codigo.SetValueOverReadOnly(100), EDatabaseError);
+    EXPECT_TRUE(codigo.ReadOnly());
+    EXPECT_EQ(codigo.AsInteger(), 5);
+    EXPECT_TRUE(t.Editing());
+    t.Post();
+    EXPECT_FALSE(t.Editing());
+}
+
 TEST_F(QueryTest, DetailFollowsTheMasterRow)
 {
     Query master(&suite->Geral());

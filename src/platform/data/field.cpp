@@ -3,6 +3,8 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QScopeGuard>
+
 #include <cfloat>
 #include <cmath>
 
@@ -18,6 +20,14 @@ void Field::SetValue(const QVariant &value)
 {
     checkRange(value);
     owner_->setFieldValue(index_, value);
+}
+
+void Field::SetValueOverReadOnly(const QVariant &value)
+{
+    const bool readOnly = readOnly_;
+    readOnly_ = false;
+    const auto restore = qScopeGuard([this, readOnly] { readOnly_ = readOnly; });
+    SetValue(value);
 }
 
 void Field::checkRange(const QVariant &value) const

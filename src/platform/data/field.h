@@ -30,6 +30,9 @@ public:
     // EDatabaseError ("<v> is not a valid value for field '<label>'. The allowed range is
     // <min> to <max>.") and the row keeps its value.
     void SetValue(const QVariant &value);
+    // The same write into a field marked read-only for the user, as the program's own bookkeeping
+    // does; the mark stays as it was, also when the write raises.
+    void SetValueOverReadOnly(const QVariant &value);
     void Clear() { SetValue(QVariant()); }
     bool IsNull() const;
     // The value before the cached change (the value read from the database).

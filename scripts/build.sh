@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures (the first time) and builds the tree in ./build (Release with debug info by
-# default). Further arguments go to "cmake --build", e.g. "--target lojara" for the program alone.
+# default). JOBS sets the parallel jobs (all cores by default). Further arguments go to
+# "cmake --build", e.g. "--target lojara" for the program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -16,4 +17,4 @@ fi
 if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
   cmake "${args[@]}" -Wno-dev > "$BUILD_DIR.configure.log" 2>&1 || { cat "$BUILD_DIR.configure.log" >&2; exit 1; }
 fi
-cmake --build "$BUILD_DIR" -j"$(nproc)" "$@"
+cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" "$@"

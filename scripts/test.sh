@@ -11,4 +11,4 @@ fi
 # The tests build without debug information (see "Check" in CMakeLists.txt); a build folder
 # configured before keeps the type it was configured with.
 BUILD_TYPE=${BUILD_TYPE:-Check} bash scripts/build.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --no-tests=error -j"$(nproc)"
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --no-tests=error -j"${JOBS:-$(nproc)}"

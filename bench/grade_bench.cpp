@@ -88,17 +88,22 @@ SELECT v.filmat, v.codmat, v.codcor, v.codtam, v.texto, produtos_nomes_dobra(v.t
 ON CONFLICT DO NOTHING;
 )SQL";
 
-// The items added by kMaisItens, removed (their words go with them, by trigger).
+// The items added by kMaisItens, removed with their words.
 const char *const kMenosItens = R"SQL(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
-DELETE FROM tt_pre WHERE (filmat, codmat) IN (SELECT to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5)
-                                                FROM generate_series(%1 / 10, %2 / 10 - 1) p);
-DELETE FROM tt_ean WHERE (filmat, codmat) IN (SELECT to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5)
-                                                FROM generate_series(%1 / 10, %2 / 10 - 1) p);
-DELETE FROM tt_gra WHERE (filmat, codmat) IN (SELECT to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5)
-                                                FROM generate_series(%1 / 10, %2 / 10 - 1) p);
-DELETE FROM tt_pro WHERE (filmat, codmat) IN (SELECT to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5)
-                                                FROM generate_series(%1 / 10, %2 / 10 - 1) p);
+CREATE TEMP TABLE produtos_bench AS
+SELECT to_char(1 + p / 90000, 'FM000')::char(3) AS filmat, lpad((p % 90000 + 1)::text, 5)::char(5) AS codmat
+  FROM generate_series(%1 / 10, %2 / 10 - 1) p;
+ANALYZE produtos_bench;
+-- nothing else refers to these items: the foreign keys' checks (and triggers) are off
+SET session_replication_role = replica;
+DELETE FROM tt_pre t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_ean t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_gra_nomes t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_gra t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_pro t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+RESET session_replication_role;
+DROP TABLE produtos_bench;
 )SQL";
 
 // The search's conditions as one statement over the lean view, joined as the search's own text
@@ -283,7 +288,7 @@ void MedeModo(benchmark::State &state, int fase, int modo)
                 QStringList chaves;
                 if (q.Active())
                     for (q.First(); !q.Eof(); q.Next())
-                        chaves << u"('%1','%2',%3,%4)"_s.arg(q.FieldByName(u"FILMAT"_s).AsString(),
+                        chaves << u"('%1'::char(3),'%2'::char(5),%3,%4)"_s.arg(q.FieldByName(u"FILMAT"_s).AsString(),
                                                           q.FieldByName(u"CODMAT"_s).AsString(),
                                                           q.FieldByName(u"CODCOR"_s).AsString(),
                                                           q.FieldByName(u"CODTAM"_s).AsString());

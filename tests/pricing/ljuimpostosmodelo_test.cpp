@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <random>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;
@@ -342,6 +343,63 @@ TEST(TImpostosDocumento, TotalsAreSumsOfTheItems)
     EXPECT_EQ(doc.TotalFCP, 1);
     EXPECT_EQ(doc.TotalBaseSTRetido, 80);
     EXPECT_EQ(doc.TotalSTRetido, 8);
+}
+
+// Over generated documents each tax total is the sum of the product items' positive values
+// (services and negative figures left out), and the value totals add up.
+TEST(TImpostosDocumento, TotalsOverGeneratedDocuments)
+{
+    using Field = double TImpostosItemDocumento::*;
+    struct Total { Field item; double TImpostosDocumento::*total; };
+    const Total totals[] = {
+        {&TImpostosItemDocumento::BaseICMS, &TImpostosDocumento::TotalBaseICMS},
+        {&TImpostosItemDocumento::ValorICMS, &TImpostosDocumento::TotalICMS},
+        {&TImpostosItemDocumento::BaseST, &TImpostosDocumento::TotalBaseST},
+        {&TImpostosItemDocumento::ValorST, &TImpostosDocumento::TotalST},
+        {&TImpostosItemDocumento::BaseIPI, &TImpostosDocumento::TotalBaseIPI},
+        {&TImpostosItemDocumento::ValorIPI, &TImpostosDocumento::TotalIPI},
+        {&TImpostosItemDocumento::ValorCreditoSimples, &TImpostosDocumento::TotalCreditoSimples},
+        {&TImpostosItemDocumento::ValorDIFALOrigem, &TImpostosDocumento::TotalDIFALOrigem},
+        {&TImpostosItemDocumento::BaseDIFAL, &TImpostosDocumento::TotalBaseDIFAL},
+        {&TImpostosItemDocumento::ValorDIFALDestino, &TImpostosDocumento::TotalDIFALDestino},
+        {&TImpostosItemDocumento::ValorFCPDestino, &TImpostosDocumento::TotalFCPDestino},
+        {&TImpostosItemDocumento::ValorFCP, &TImpostosDocumento::TotalFCP},
+        {&TImpostosItemDocumento::BaseSTRetido, &TImpostosDocumento::TotalBaseSTRetido},
+        {&TImpostosItemDocumento::ValorSTRetido, &TImpostosDocumento::TotalSTRetido},
+    };
+    std::mt19937 random(4711);
+    std::uniform_int_distribution<int> itemCount(0, 8), cents(-50000, 200000), coin(0, 3);
+    for (int run = 0; run < 200; ++run) {
+        auto impostos = NovaVenda();
+        TImpostosDocumento &doc = *impostos->Documento;
+        std::vector<double> expected(std::size(totals), 0.0);
+        double products = 0, services = 0, promotion = 0;
+        const int count = itemCount(random);
+        for (int i = 0; i < count; ++i) {
+            const double price = (cents(random) + 50001) / 100.0;
+            TImpostosItemDocumento *item = AdicionaItem(doc, price, coin(random) == 0);
+            const bool service = coin(random) == 0;
+            if (service)
+                item->Produto = std::make_unique<TImpostosProdutoServico>();
+            (service ? services : products) += price;
+            if (item->EmPromocao)
+                promotion += price;
+            for (size_t t = 0; t < std::size(totals); ++t) {
+                const double value = cents(random) / 100.0;
+                (*item).*totals[t].item = value;
+                if (!service && value > 0)
+                    expected[t] += value;
+            }
+        }
+        doc.TotalizaImpostos();
+        doc.TotalizaValores();
+        for (size_t t = 0; t < std::size(totals); ++t)
+            EXPECT_DOUBLE_EQ(doc.*totals[t].total, expected[t]) << "run " << run << ", total " << t;
+        EXPECT_DOUBLE_EQ(doc.TotalProdutos, products) << run;
+        EXPECT_DOUBLE_EQ(doc.TotalServicos, services) << run;
+        EXPECT_DOUBLE_EQ(doc.TotalPromocao, promotion) << run;
+        EXPECT_DOUBLE_EQ(doc.TotalPrecoVenda, doc.SomaPrecoVenda()) << run;
+    }
 }
 
 TEST(TImpostosDocumento, SumsAndItemPorChave)

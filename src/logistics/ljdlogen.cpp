@@ -476,6 +476,13 @@ void TdmLogisticaEntrega::AbreDados(const QString &filialLogada)
     qr_Montagem->Open();
 }
 
+void TdmLogisticaEntrega::ReabreDados(const QString &filialLogada)
+{
+    const QSet<QString> encomendas = encomendas_;
+    AbreDados(filialLogada);
+    encomendas_ = encomendas;
+}
+
 void TdmLogisticaEntrega::IniciaTotaisCargas()
 {
     const int linha = qr_Cargas->RecNo();

@@ -242,7 +242,6 @@ void TLJIMPAUT::CarregaListaOrcamento()
         for (; !q->Eof(); q->Next()) {
             if (q->FieldByName(u"CODFIL"_s).IsNull())
                 continue;
-            achou = true;
             auto *orcamento = new TOrcamento(q->FieldByName(u"CODFIL"_s).AsString(),
                                              q->FieldByName(u"TIPPED"_s).AsString(),
                                              q->FieldByName(u"NUMPED"_s).AsString());
@@ -254,6 +253,7 @@ void TLJIMPAUT::CarregaListaOrcamento()
             // taken once, printed or not: a failed DAV is not tried again
             Controle.Registra(orcamento->Chave, datapr);
             lista_.Adiciona(orcamento);
+            achou = true;
         }
         UltimaLeitura = Controle.Avanca(UltimaLeitura, agora, aberta, proxima, achou);
     } catch (const std::exception &e) {

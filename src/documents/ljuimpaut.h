@@ -54,7 +54,7 @@ public:
     void Registra(const QString &chave, const QDateTime &datapr);
     // After a read taken at `agora` whose snapshot had `maisAntigaAberta` as its oldest
     // transaction still open and `proximaTransacao` as the next: the bound of the next read.
-    // A read that found nothing leaves the bound where it was.
+    // A read that found nothing new leaves the bound where it was.
     QDateTime Avanca(const QDateTime &ultimaLeitura, const QDateTime &agora, qint64 maisAntigaAberta,
                      qint64 proximaTransacao, bool achou);
     // How many DAVs are remembered (for the tests of the bound's memory).

@@ -408,7 +408,7 @@ TEST_F(CartaCorrecaoTest, TheWaitForAnAnswerShowsItsSecondsAndMayBeGivenUp)
         EXPECT_TRUE(d.isVisible());
     });
     EXPECT_EQ(middleware.textos.value(middleware.textos.size() - 2), u"Aguardando o retorno do Lojara Middleware… 0 s"_s);
-    EXPECT_EQ(middleware.textos.last(), u"Aguardando o retorno do Lojara Middleware… 1 s"_s);
+    EXPECT_EQ(middleware.textos.value(middleware.textos.size() - 1), u"Aguardando o retorno do Lojara Middleware… 1 s"_s);
     EXPECT_TRUE(middleware.cursor);
     EXPECT_TRUE(middleware.controlesDesligados);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -390,8 +390,9 @@ TEST_F(ImpressaoAutomaticaTest, EachDueDavIsReadOnceWhateverTheWindows)
     // the keys as read: nothing trimmed
     ASSERT_EQ(segundo->Lista().Count(), 2);
     EXPECT_EQ(segundo->Lista().Item(0)->Chave, u"003O00000001"_s);
+    // (the bound moves as far as the transactions open in the cluster let it)
     const QDateTime lido = segundo->UltimaLeitura;
-    EXPECT_GT(lido, inicio);
+    EXPECT_GE(lido, inicio);
 
     // from that bound on, with what the read left, neither DAV comes again
     auto terceiro = Trabalhador(u"003"_s, lido);
@@ -405,7 +406,7 @@ TEST_F(ImpressaoAutomaticaTest, EachDueDavIsReadOnceWhateverTheWindows)
     quarto->Controle = terceiro->Controle;
     quarto->Execute();
     EXPECT_EQ(quarto->Lista().Count(), 0);
-    EXPECT_GE(quarto->UltimaLeitura, lido.addMSecs(600));
+    EXPECT_EQ(quarto->UltimaLeitura, lido.addMSecs(600));
     EXPECT_EQ(Impressos(impressora).size(), 2);
 }
 

@@ -2,10 +2,12 @@
 // (the name typed in "Inicia com" or in "Contém", Pesquisar as the user's F4, the result read
 // through). Each mode searches several names the server has not seen, once each, and gives
 // the median; beside it, in the same run, the median of an indexed select of the same partners
-// by key from TT_CLI, with the ratio. Everything runs twice: after a fresh ANALYZE, and after
-// 10% more partners were added without one (with first names the first ones never had,
-// searching names of the new partners). The partners are generated in SQL, LJ_BENCH_PARCEIROS of
-// them (1000000 unless told). The plans' scans and indexes are printed with the figures.
+// by key from TT_CLI, with the ratio, and of the search's own statement run again with the
+// same values (both after the search, on pages it brought into the cache). Everything runs
+// twice: after a fresh ANALYZE, and after 10% more partners were added without one (with first
+// names the first ones never had, searching names of the new partners). The partners are
+// generated in SQL, LJ_BENCH_PARCEIROS of them (1000000 unless told). The plans' scans and
+// indexes are printed with the figures.
 // Run only these with: bench/run.sh --benchmark_filter=Parceiros
 #include "conexoes_sessao.h"
 #include "mediana.h"
@@ -145,10 +147,10 @@ const Modo kModos[] = {{"\"Inicia com\"", "edNomeInicia", false}, {"\"Contém\""
 constexpr int kValores = 7;
 
 struct Medida {
-    double pesquisa = 0, chave = 0;   // medians, ms
+    double pesquisa = 0, chave = 0, repetida = 0;   // medians, ms
     int linhas = 0;
     QString texto;
-    QList<std::pair<QString, QString>> parametros;   // of the first value
+    QList<QList<std::pair<QString, QString>>> parametros;   // per value searched
     QStringList exemplos;
 };
 Medida g_medidas[2][std::size(kModos)];
@@ -199,9 +201,10 @@ void MedeModo(benchmark::State &state, int fase, int modo)
                 chaves << linhas.join(u',');
                 if (r.exemplos.size() < 2)
                     r.exemplos << texto;
-                if (r.parametros.isEmpty())
-                    for (Param *p : q.Params())
-                        r.parametros.append({p->Name(), p->AsString()});
+                QList<std::pair<QString, QString>> valores;
+                for (Param *p : q.Params())
+                    valores.append({p->Name(), p->AsString()});
+                r.parametros << valores;
                 r.texto = form->TextoPesquisa();
             }
             d.hide();
@@ -227,8 +230,25 @@ void MedeModo(benchmark::State &state, int fase, int modo)
         chave.push_back(relogio.nsecsElapsed());
         q.Close();
     }
+    // the search's own statement again with the same values, its pages now in the cache
+    std::vector<qint64> repetida;
+    Query de_novo(a.db);
+    de_novo.SQL().SetText(r.texto);
+    for (const auto &valores : r.parametros) {
+        de_novo.Close();
+        for (const auto &[nome, valor] : valores)
+            if (Param *p = de_novo.FindParam(nome))
+                p->SetAsString(valor);
+        QElapsedTimer relogio;
+        relogio.start();
+        de_novo.Open();
+        for (de_novo.First(); !de_novo.Eof(); de_novo.Next()) {
+        }
+        repetida.push_back(relogio.nsecsElapsed());
+    }
     r.pesquisa = Mediana(tempos);
     r.chave = Mediana(chave);
+    r.repetida = Mediana(repetida);
     state.counters["mediana_ms"] = r.pesquisa;
     state.counters["por_chave_ms"] = r.chave;
     state.counters["linhas"] = r.linhas;
@@ -239,14 +259,16 @@ void Relata(int fase)
     std::fprintf(stderr, "\n%s\n", fase == 0 ? "após ANALYZE" : "com 10% mais parceiros, sem ANALYZE");
     for (size_t i = 0; i < std::size(kModos); ++i) {
         const Medida &r = g_medidas[fase][i];
-        std::fprintf(stderr, "parceiros %s ('%s', ...): %d linhas, pesquisa %.2f ms, por chave %.2f ms, razão %.1f\n",
+        std::fprintf(stderr,
+                     "parceiros %s ('%s', ...): %d linhas, pesquisa %.2f ms, por chave %.2f ms, razão %.1f; "
+                     "o comando da pesquisa de novo, em cache: %.2f ms\n",
                      kModos[i].nome, qPrintable(r.exemplos.value(0)), r.linhas, r.pesquisa, r.chave,
-                     r.chave > 0 ? r.pesquisa / r.chave : 0.0);
+                     r.chave > 0 ? r.pesquisa / r.chave : 0.0, r.repetida);
         if (r.texto.isEmpty())
             continue;
         Query q(amb().db);
         q.SQL().SetText(u"EXPLAIN "_s + r.texto);
-        for (const auto &[n, v] : r.parametros)
+        for (const auto &[n, v] : r.parametros.first())
             if (Param *p = q.FindParam(n))
                 p->SetAsString(v);
         q.Open();

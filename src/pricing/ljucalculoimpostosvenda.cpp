@@ -393,7 +393,8 @@ void TCalculoImpostosVenda::ValidaAliquotaICMS()
     int number = 0;
     for (const auto &item : *doc.Itens) {
         ++number;
-        if (item->AliquotaICMS != 0)
+        // A cancelled item's rate is cleared by the ICMS step: it has no ICMS to check.
+        if (item->AliquotaICMS != 0 || item->Cancelado)
             continue;
         if (item->TipoICMS == 1 || item->TipoICMS == 4 || (item->TipoICMS == 5 && !doc.Interna))
             TImpostosValidacao::AddError(u"Alíquota de ICMS não pode ser igual a ZERO. Chave do Item (Filial/Código do "

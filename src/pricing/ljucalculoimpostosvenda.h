@@ -85,7 +85,7 @@ public:
     void DefineAliquotaICMS() override;
     // Unless the document ignores zero rates: a message for every item without ICMS rate
     // whose nature bears ICMS and whose treatment is taxed (1), ST (4) or, interstate,
-    // exempt in internal operations (5).
+    // exempt in internal operations (5). A cancelled item (its rate cleared) is not checked.
     void ValidaAliquotaICMS() override;
 
     // ---- codes ----
@@ -108,13 +108,14 @@ public:
     // IPI of the product items: charged (rate, base, value, freight IPI) or informative.
     void CalculaIPI() override;
     // The interstate difference for final consumers (DIFAL) and the destination FCP of the
-    // product items.
+    // product items; cleared where it does not apply, on cancelled items and on items
+    // without quantity.
     virtual void CalculaDIFAL();
-    // Own ICMS of the product items (cancelled items cleared), the Simples credit, the ICMS of
+    // Own ICMS of the product items (cancelled items cleared, own FCP too), the Simples credit, the ICMS of
     // a non-contributor, own FCP and AliquotaSTTotal; the retained ST first.
     void CalculaICMS() override;
-    // ICMS-ST and FCP-ST of the product items, the retained ST of their products; a Simples
-    // issuer keeps no own ICMS nor FCP.
+    // ICMS-ST and FCP-ST of the product items (none on a cancelled item), the retained ST of
+    // their products; a Simples issuer keeps no own ICMS nor FCP.
     void CalculaICMSST() override;
     // The fixed-point retained-ST figures of a final-consumer item with CST "060" or "500"
     // (cleared for a cancelled item).

@@ -165,9 +165,12 @@ void TCalculoImpostosVenda::CalculaDIFAL()
                                  && doc.Filial->Regime != 0;
     for (const auto &entry : *doc.Itens) {
         TImpostosItemDocumento &item = *entry;
-        if (!isProduct(item) || item.Cancelado || item.QuantidadeVendida() == 0)
+        if (!isProduct(item))
             continue;
-        if (!documentApplies || item.TipoICMS == 2 || item.TipoICMS == 3) {
+        // A cancelled item, or one without quantity, keeps no DIFAL of an earlier calculation:
+        // it would stay in the document's totals and legal text.
+        if (!documentApplies || item.Cancelado || item.QuantidadeVendida() == 0 || item.TipoICMS == 2
+            || item.TipoICMS == 3) {
             item.PercentualFCPDestino = 0;
             item.PercentualPartilha = 0;
             item.AliquotaInternaDestino = 0;
@@ -217,6 +220,8 @@ void TCalculoImpostosVenda::CalculaICMS()
             item.ValorICMS = 0;
             item.AliquotaInterestadual = 0;
             item.AliquotaICMS = 0;
+            item.BaseFCP = 0;
+            item.ValorFCP = 0;
             // Its retained-ST figures go too.
             CalculaSTRetido(&item);
             continue;
@@ -296,7 +301,9 @@ void TCalculoImpostosVenda::CalculaICMSST()
         item.ValorFCPST = 0;
         const TImpostosProdutoServico &product = *item.Produto;
         if (item.TipoICMS == 4) {
-            const bool applies = (nature.CalculaICMS || alternativeCode) && !(receiver.Tipo == 3 && doc.Interna)
+            // A cancelled item gets no ST (its own ICMS, cleared, would not be deducted).
+            const bool applies = !item.Cancelado && (nature.CalculaICMS || alternativeCode)
+                                 && !(receiver.Tipo == 3 && doc.Interna)
                                  && ((destinationState != u"PI"_s && destinationState != u"TO"_s) || doc.Interna)
                                  && (product.EstaduaisOrigem->PercentualMVA > 0 || destino(item).PercentualMVA > 0)
                                  && item.ModoST == 2 && (!sameOwner || nature.Tipo == 7 || nature.Tipo == 13);

@@ -685,6 +685,8 @@ TEST(VendaItens, ValidaAliquotaICMS)
         {"nature without ICMS", 1, 0, true, [](auto &, auto &d) { d.Natureza->CalculaICMS = false; }, false},
         {"alternative code", 1, 0, true, [](auto &, auto &d) {
              d.Natureza->CalculaICMS = false; d.Natureza->CodigoICMSAlternativo = u"5"_s; }, true},
+        // The ICMS step clears a cancelled item's rate: the item is not refused for it.
+        {"cancelled", 1, 0, true, [](auto &, auto &d) { d.Itens->Items(1)->Cancelado = true; }, false},
     };
     for (const Case &c : cases) {
         auto impostos = NovaVenda();

@@ -294,6 +294,42 @@ TEST(VendaDocumentos, InterstateSaleToANonContributorWithDIFAL)
                           u"Destino: R$ 18,20"_s});
 }
 
+// The same sale of two items; the second is cancelled and the document calculated again.
+TEST(VendaDocumentos, ACancelledItemLeavesTheDIFALTotals)
+{
+    auto impostos = venda();
+    TImpostosDocumento &doc = *impostos->Documento;
+    doc.Filial->DestacaIPI = false;
+    impostos->Configuracoes->PercentualPartilhaDestino = 100;
+    ReceptorConsumidor(doc);
+    Destino(doc, "BA", 18, 7);
+    doc.UFDestino->PercentualFCP = 2;
+    TImpostosItemDocumento *a = item(doc, 100, 18);
+    TImpostosItemDocumento *b = item(doc, 100, 18);
+    impostos->Calcular();
+    ASSERT_TRUE(impostos->Calculado);
+    // Each: B = 100 / (1 - (18 + 2) / 100) = 125; E = (18 - 7) % of 125 = 13.75; FCP 2 % = 2.50.
+    EXPECT_DOUBLE_EQ(b->ValorDIFALDestino, 13.75);
+    EXPECT_DOUBLE_EQ(doc.TotalDIFALDestino, 27.5);
+    EXPECT_DOUBLE_EQ(doc.TotalFCPDestino, 5);
+
+    b->Cancelado = true;
+    impostos->Calcular();
+    ASSERT_TRUE(impostos->Calculado);
+    // The cancelled item keeps no ICMS nor DIFAL; the totals and the text are the first item's.
+    EXPECT_EQ(b->ValorICMS + b->BaseICMS + b->ValorDIFALDestino + b->ValorDIFALOrigem + b->BaseDIFAL
+                  + b->ValorFCPDestino,
+              0);
+    EXPECT_DOUBLE_EQ(a->ValorDIFALDestino, 13.75);
+    EXPECT_DOUBLE_EQ(doc.TotalDIFALDestino, 13.75);
+    EXPECT_DOUBLE_EQ(doc.TotalBaseDIFAL, 125);
+    EXPECT_DOUBLE_EQ(doc.TotalFCPDestino, 2.5);
+    EXPECT_EQ(doc.ObservacoesFiscais,
+              QStringList{u"ICMS Interestadual p/ Não Contribuinte: BC UF Destino: R$ 125,00 Valor DIFA UF Origem: "
+                          u"R$ 0,00 Valor DIFA UF Destino: R$ 13,75 Valor ICMS FCP: R$ 2,50 Valor Total ICMS UF "
+                          u"Destino: R$ 16,25"_s});
+}
+
 // A Simples issuer that may pass credit, selling inside SP to a contributor that is not a
 // Simples company: a taxed item and an ST item (it is the substitute).
 std::unique_ptr<TImpostos> simples(TImpostosItemDocumento **taxed, TImpostosItemDocumento **st)

@@ -263,7 +263,7 @@ TEST(VendaValores, CalculaDIFALConditions)
                   0)
             << c.name;
     }
-    // A cancelled item and an item without quantity are left as they are.
+    // A cancelled item and an item without quantity lose an earlier result.
     for (bool cancelled : {true, false}) {
         Difal d;
         auto fresh = std::make_unique<TImpostosItemDocumento>();
@@ -275,8 +275,8 @@ TEST(VendaValores, CalculaDIFALConditions)
         item->ValorDIFALDestino = 9;
         item->PercentualPartilha = 9;
         d.calc->CalculaDIFAL();
-        EXPECT_EQ(item->ValorDIFALDestino, 9) << cancelled;
-        EXPECT_EQ(item->PercentualPartilha, 9) << cancelled;
+        EXPECT_EQ(item->ValorDIFALDestino, 0) << cancelled;
+        EXPECT_EQ(item->PercentualPartilha, 0) << cancelled;
     }
 }
 
@@ -342,9 +342,10 @@ TEST(VendaValores, CalculaICMSCancelledItem)
     item->BaseICMS = item->BaseICMSCheia = item->ValorICMS = item->ValorICMSBaseCheia = 5;
     item->ReducaoSTRetido = item->AliquotaSTRetido = item->BaseSTRetidoFixo = item->ValorSTRetidoFixo =
         Fixed4::FromInteger(5);
+    item->BaseFCP = item->ValorFCP = 5;
     v.calc->CalculaICMS();
     EXPECT_EQ(item->AliquotaICMS + item->AliquotaInterestadual + item->BaseICMS + item->BaseICMSCheia
-                  + item->ValorICMS + item->ValorICMSBaseCheia,
+                  + item->ValorICMS + item->ValorICMSBaseCheia + item->BaseFCP + item->ValorFCP,
               0);
     EXPECT_TRUE((item->ReducaoSTRetido + item->AliquotaSTRetido + item->BaseSTRetidoFixo + item->ValorSTRetidoFixo)
                     .IsZero());
@@ -604,6 +605,7 @@ TEST(VendaValores, CalculaICMSSTConditions)
         {"same owner, kind 7", [=](ST &s) { ownEstablishment(s, "A"); s.doc.Natureza->Tipo = 7; }, true},
         {"same owner, kind 13", [=](ST &s) { ownEstablishment(s, "A"); s.doc.Natureza->Tipo = 13; }, true},
         {"own establishment of another owner", [=](ST &s) { ownEstablishment(s, "B"); }, true},
+        {"cancelled item", [](ST &s) { s.item->Cancelado = true; }, false},
     };
     for (const Case &c : cases) {
         ST s;

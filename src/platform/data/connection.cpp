@@ -237,7 +237,7 @@ void Connection::Open(const ConnectionParams &params)
 
 QString Connection::connectOptions() const
 {
-    QStringList options{u"connect_timeout=10"_s, u"application_name=lojara"_s};
+    QStringList options{u"connect_timeout=%1"_s.arg(qMax(0, params_.connectTimeoutS)), u"application_name=lojara"_s};
     const int idle = qMax(0, params_.keepalivesIdleS), interval = qMax(0, params_.keepalivesIntervalS),
               probes = qMax(0, params_.keepalivesCount);
     options << u"keepalives=1"_s;

@@ -33,6 +33,9 @@ struct ConnectionParams {
     // (section GERAL) where it opens its connections.
     int lockTimeoutMs = kDefaultLockTimeoutMs;
     int idleInTransactionTimeoutMs = kDefaultIdleInTransactionTimeoutMs;
+    // How long connecting may take, in seconds (the client library counts at least 2; 0 waits
+    // without limit): a server that does not answer ends the connect with "timeout expired".
+    int connectTimeoutS = kDefaultConnectTimeoutS;
     // How long one statement may run, in milliseconds (0: without limit): on a connection
     // opened on the window thread, and on one opened on another thread (the reports and batch
     // routines that run off the window). The server cancels a statement past it
@@ -51,6 +54,7 @@ struct ConnectionParams {
 
     static constexpr int kDefaultLockTimeoutMs = 5000;
     static constexpr int kDefaultIdleInTransactionTimeoutMs = 10 * 60 * 1000;
+    static constexpr int kDefaultConnectTimeoutS = 10;
     static constexpr int kDefaultStatementTimeoutMs = 30 * 1000;
     static constexpr int kDefaultLongStatementTimeoutMs = 10 * 60 * 1000;
     static constexpr int kDefaultKeepalivesIdleS = 30;

@@ -110,6 +110,7 @@ ConnectionParams ParametrosConexaoGeral(quint8 tipoBanco, const QString &alias, 
     params.user = usuario;
     params.password = senha;
     LeTemposEsperaBanco(IniFile(ArquivoIni()), params);
+    LeLimitesBanco(*ConfiguracaoPrograma(), params);
     return params;
 }
 

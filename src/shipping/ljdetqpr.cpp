@@ -985,7 +985,8 @@ void TdmEtiquetasProd::BuildSearch(const FiltrosEtiqueta &f)
         printBufferParams_.insert(p->Name(), p->Value());
     const QString order = OrderingClause(f.selecao, f.ordering);
     sql.AddIf(order, !order.isEmpty());
-    LimitaColunas();
+    if (colunasLimitadas_)
+        LimitaColunas();
 }
 
 QStringList TdmEtiquetasProd::ColunasCarregadas()

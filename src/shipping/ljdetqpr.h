@@ -133,9 +133,12 @@ public:
     Query *qrCliente;              // TV_FOR by FILCLI, CODCLI: FILCLI, CODCLI, NOMCLI, ULTNOM, ATUCUS
 
     // Builds the statement of the filters' mode into DinProduto (closing it), keeps the print
-    // buffer's statement and appends the ordering; the caller opens DinProduto. The list
-    // brings only the columns of ColunasCarregadas (the statement's rows stay the same).
+    // buffer's statement and appends the ordering; the caller opens DinProduto. With
+    // SetColunasLimitadas the list brings only the columns of ColunasCarregadas (the
+    // statement's rows stay the same, in the same order); otherwise every column of the rows.
     void BuildSearch(const FiltrosEtiqueta &f);
+    void SetColunasLimitadas(bool limitadas) { colunasLimitadas_ = limitadas; }
+    bool ColunasLimitadas() const { return colunasLimitadas_; }
     // The columns the list loads: those the screen shows and reads, the built-in label prints
     // and the characteristics are found by, and the fields of the active layout files.
     QStringList ColunasCarregadas();
@@ -186,6 +189,7 @@ public:
 
 private:
     void LimitaColunas();
+    bool colunasLimitadas_ = false;
     QString printBufferSql_;
     QVariantMap printBufferParams_;
     // The key values each characteristics query was last opened with.

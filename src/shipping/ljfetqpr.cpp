@@ -156,6 +156,8 @@ void TfrmEtiquetasProd::Inicia()
     setAttribute(Qt::WA_DeleteOnClose);
     // the filters scroll where the work area is shorter than they are
     ScrollVertically(ui->pnlFiltros);
+    // the list loads only the columns the screen and the label prints read
+    Dados().SetColunasLimitadas(true);
 
     try {
         Dados().qr_CFG->Close();

@@ -479,16 +479,36 @@ TEST_F(EtiquetasTelaTest, PurchasesOfTheMonthFillTheList)
 
 TEST_F(EtiquetasTelaTest, TheListAsksOnceCountsWholeLabelsAndKeepsTheChosenFormat)
 {
-    // The print layout chosen in "Formato" stays through the searches.
+    // The search runs under the wait cursor; the print layout chosen in "Formato" stays
+    // through the searches.
     tela->SetSelecao(0);
     Periodo(90);
     W<QRadioButton>("rbQTDcomprada")->click();
+    bool emEspera = false;
+    const auto ligacao = QObject::connect(Lista(), &Query::opened, [&] {
+        emEspera = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
     tela->btPesquisaClick();
+    QObject::disconnect(ligacao);
+    EXPECT_TRUE(emEspera);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_TRUE(tela->EmResultado()) << respostas.Texts().join(u" | "_s).toStdString();
     auto *formato = W<QComboBox>("cbFormato");
     formato->setCurrentIndex(formato->findData(u"1"_s));
     ASSERT_EQ(formato->currentText(), u"GÔNDOLA 3 COLUNAS"_s);
     auto *grade = W<DBGrid>("grdProduto");
+    // the list loads only the columns the screen and the prints read, on the same rows the
+    // whole statement gives
+    {
+        TdmEtiquetasProd inteiro(suite->Db());
+        inteiro.BuildSearch(tela->Filtros());
+        inteiro.DinProduto->Open();
+        EXPECT_GT(inteiro.DinProduto->FieldCount(), 150);
+        EXPECT_LT(Lista()->FieldCount(), 60);
+        EXPECT_EQ(inteiro.DinProduto->RecordCount(), Lista()->RecordCount());
+        for (const char *campo : {"REFPRO", "QTDETI", "DESMAT", "PRECOV", "FATCON", "FILMAT", "CODMAT"})
+            EXPECT_NE(Lista()->FindField(QString::fromLatin1(campo)), nullptr) << campo;
+    }
     // purchased counts show as whole numbers of labels
     const int colQtd = grade->ColumnIndex(u"QTDETI"_s);
     ASSERT_GT(Lista()->RecordCount(), 0);

@@ -215,6 +215,8 @@ const QString kSqlLinhasExistentesNota = uR"(SELECT COUNT(*) AS QTD
                       AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM)
  WHERE IVO.FILIVE = :CODFIL AND IVO.SEQIVE = :SEQUEN AND IPR.TIPPRO = '0')"_s;
 const QString kSqlExcluiItensNota = uR"(DELETE FROM TT_IVO WHERE FILIVE = :CODFIL AND SEQIVE = :SEQUEN)"_s;
+// An item invoiced from a DAV item that has delivery items was picked under the DAV: its goods
+// are on their way already and get no second delivery item.
 const QString kSqlInsereItensNota = uR"(INSERT INTO TT_IVO (FILVOL, FILIVE, SEQIVE, NUMIVE, FILUSU, CODUSU, FLGEST)
 SELECT CAST(:FILVOL AS CHAR(3)), IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE,
        CAST(:FILUSU AS CHAR(3)), CAST(:CODUSU AS VARCHAR(6)), 'A'
@@ -223,7 +225,33 @@ SELECT CAST(:FILVOL AS CHAR(3)), IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE,
    AND EXISTS (SELECT 1 FROM TV_IPR IPR
                 WHERE IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT
                   AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM))
+   AND NOT EXISTS (SELECT 1 FROM TT_IOR IOR
+                    INNER JOIN TT_IVO IVO ON IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED
+                                         AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE
+                    WHERE IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE)
  ORDER BY IVE.NUMITE)"_s;
+
+// The first DAV (branch, type, number) that picked goods of the note: a DAV item invoiced into
+// one of its items that has delivery items.
+const QString kSqlPedidoDaNota = uR"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED
+  FROM TT_IVE IVE
+ INNER JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE
+ WHERE IVE.CODFIL = :CODFIL AND IVE.SEQUEN = :SEQUEN
+   AND EXISTS (SELECT 1 FROM TT_IVO IVO
+                WHERE IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED
+                  AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)
+ ORDER BY IOR.CODFIL, IOR.TIPPED, IOR.NUMPED
+ LIMIT 1)"_s;
+
+// The first load and the first volume the delivery items of a note or a restock order are on
+// (%1 their condition), their rows locked when %2 says FOR UPDATE.
+const QString kSqlVinculos = uR"(SELECT FILROM, SEQROM, FILVOL, SEQVOL
+  FROM TT_IVO
+ WHERE %1
+ ORDER BY FILVOL, SEQUEN
+ %2)"_s;
+const QString kCondicaoNota = uR"(FILIVE = :CODFIL AND SEQIVE = :SEQUEN)"_s;
+const QString kCondicaoReposicao = uR"(FILIPE = :CODFIL AND NUMIPE = :NUMPED)"_s;
 
 const QString kSqlLinhasExistentesReposicao = uR"(SELECT COUNT(*) AS QTD
   FROM TT_IVO IVO
@@ -242,7 +270,38 @@ SELECT CAST(:FILVOL AS CHAR(3)), IPE.CODFIL, IPE.NUMPED, IPE.NUMITE,
                   AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM)
  ORDER BY IPE.NUMITE)"_s;
 
+// The document's open delivery items that no picking line shows (items that are not goods of
+// product type 0, such as a service sold with them): closed with a complete picking.
+const QString kSqlFechaForaPedido = uR"(UPDATE TT_IVO IVO SET FLGEST = 'E'
+ WHERE IVO.FILPED = :CODFIL AND IVO.TIPPED = :TIPPED AND IVO.NUMPED = :NUMPED AND IVO.FLGEST = 'A'
+   AND NOT EXISTS (SELECT 1 FROM TT_IOR IOR
+                    INNER JOIN TV_IPR IPR ON IPR.FILMAT = IOR.FILMAT AND IPR.CODMAT = IOR.CODMAT
+                                         AND IPR.CODCOR = IOR.CODCOR AND IPR.CODTAM = IOR.CODTAM
+                    WHERE IOR.CODFIL = IVO.FILPED AND IOR.TIPPED = IVO.TIPPED AND IOR.NUMPED = IVO.NUMPED
+                      AND IOR.NUMITE = IVO.NUMITE AND IPR.TIPPRO = '0'))"_s;
+const QString kSqlFechaForaNota = uR"(UPDATE TT_IVO IVO SET FLGEST = 'E'
+ WHERE IVO.FILIVE = :CODFIL AND IVO.SEQIVE = :SEQUEN AND IVO.FLGEST = 'A'
+   AND NOT EXISTS (SELECT 1 FROM TT_IVE IVE
+                    INNER JOIN TV_IPR IPR ON IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT
+                                         AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = COALESCE(IVE.EMBORI, IVE.CODTAM)
+                    WHERE IVE.CODFIL = IVO.FILIVE AND IVE.SEQUEN = IVO.SEQIVE AND IVE.NUMITE = IVO.NUMIVE
+                      AND IPR.TIPPRO = '0'))"_s;
+const QString kSqlFechaForaReposicao = uR"(UPDATE TT_IVO IVO SET FLGEST = 'E'
+ WHERE IVO.FILIPE = :CODFIL AND IVO.NUMIPE = :NUMPED AND IVO.FLGEST = 'A'
+   AND NOT EXISTS (SELECT 1 FROM TT_IPE IPE
+                    INNER JOIN TV_IPR IPR ON IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
+                                         AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM
+                    WHERE IPE.CODFIL = IVO.FILIPE AND IPE.NUMPED = IVO.NUMIPE AND IPE.NUMITE = IVO.ITEIPE
+                      AND IPR.TIPPRO = '0'))"_s;
+
 }  // namespace
+
+EDocumentoVinculado::EDocumentoVinculado(const VinculoDocumento &v)
+    : Exception(v.carga.isEmpty() ? u"O documento está no volume %1: a separação não pode ser refeita."_s.arg(v.volume)
+                                  : u"O documento está na carga %1: a separação não pode ser refeita."_s.arg(v.carga)),
+      vinculo(v)
+{
+}
 
 QString TextoSituacao(SituacaoDoc situacao)
 {
@@ -487,17 +546,43 @@ QString TdmSeparacaoMer::MascaraLocalizacao()
 
 namespace {
 
+// The first load and volume of the rows the statement reads (FILROM, SEQROM, FILVOL, SEQVOL).
+VinculoDocumento LeVinculos(Connection &c, const QString &sql, const ValoresChave &chave)
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    Reabre(&q, chave);
+    VinculoDocumento v;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString filrom = q.FieldByName(u"FILROM"_s).AsString().trimmed();
+        const QString seqrom = q.FieldByName(u"SEQROM"_s).AsString().trimmed();
+        const QString seqvol = q.FieldByName(u"SEQVOL"_s).AsString().trimmed();
+        if (v.carga.isEmpty() && !filrom.isEmpty() && !seqrom.isEmpty())
+            v.carga = filrom + u'/' + seqrom;
+        if (v.volume.isEmpty() && !seqvol.isEmpty())
+            v.volume = q.FieldByName(u"FILVOL"_s).AsString().trimmed() + u'/' + seqvol;
+    }
+    return v;
+}
+
 // One creation of a document's delivery items, in a unit of its own: the header locked, then,
 // when another station created lines meanwhile (the statement that counts them given), nothing;
-// else the statement that deletes and the one that inserts, whose rows are returned.
-int CriaItens(Connection &c, const QString &trava, const QString &existentes, const QString &exclui,
-              const QString &insere, const ValoresChave &chave, const ValoresChave &usuario)
+// when the rows the re-creation would delete are on a load or in a volume (the statement that
+// locks and reads them given), nothing and EDocumentoVinculado; else the statement that
+// deletes and the one that inserts, whose rows are returned.
+int CriaItens(Connection &c, const QString &trava, const QString &existentes, const QString &vinculos,
+              const QString &exclui, const QString &insere, const ValoresChave &chave, const ValoresChave &usuario)
 {
     UnitOfWork unidade(c);
     Executa(c, trava, chave);
     if (!existentes.isEmpty() && Conta(c, existentes, chave) > 0) {
         unidade.Commit();
         return 0;
+    }
+    if (!vinculos.isEmpty()) {
+        const VinculoDocumento v = LeVinculos(c, vinculos, chave);
+        if (!v.Vazio())
+            throw EDocumentoVinculado(v);   // the unit rolls back: nothing changed
     }
     Executa(c, exclui, chave);
     const int inseridos = Executa(c, insere, chave + usuario);
@@ -516,15 +601,26 @@ int TdmSeparacaoMer::CriaItensPedido(const ChavePedido &chave, const QString &fi
                                      const QString &filialUsuario, const QString &codigoUsuario)
 {
     // items no longer in the DAV lose their rows; the others keep theirs
-    return CriaItens(Conexao(), kSqlTravaPedido, QString(), kSqlExcluiItensSumidosPedido, kSqlInsereItensPedido,
-                     Valores(chave), Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+    return CriaItens(Conexao(), kSqlTravaPedido, QString(), QString(), kSqlExcluiItensSumidosPedido,
+                     kSqlInsereItensPedido, Valores(chave), Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
+
+namespace {
+
+// The statement that locks and reads a document's rows before a re-creation deletes them.
+QString VinculosTravados(TdmSeparacaoMer::Recriacao recriacao, const QString &condicao)
+{
+    return recriacao == TdmSeparacaoMer::Recriacao::Sempre ? kSqlVinculos.arg(condicao, u"FOR UPDATE"_s) : QString();
+}
+
+}  // namespace
 
 int TdmSeparacaoMer::CriaItensNota(const ChaveNota &chave, const QString &filialTrabalho, const QString &filialUsuario,
                                    const QString &codigoUsuario, Recriacao recriacao)
 {
     return CriaItens(Conexao(), kSqlTravaNota, recriacao == Recriacao::SeNaoHouver ? kSqlLinhasExistentesNota : QString(),
-                     kSqlExcluiItensNota, kSqlInsereItensNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}},
+                     VinculosTravados(recriacao, kCondicaoNota), kSqlExcluiItensNota, kSqlInsereItensNota,
+                     {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}},
                      Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
 
@@ -533,9 +629,50 @@ int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QStri
 {
     return CriaItens(Conexao(), kSqlTravaReposicao,
                      recriacao == Recriacao::SeNaoHouver ? kSqlLinhasExistentesReposicao : QString(),
-                     kSqlExcluiItensReposicao, kSqlInsereItensReposicao,
-                     {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}},
+                     VinculosTravados(recriacao, kCondicaoReposicao), kSqlExcluiItensReposicao,
+                     kSqlInsereItensReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}},
                      Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+}
+
+VinculoDocumento TdmSeparacaoMer::Vinculos(TipoDocumento tipo, const ChaveNota &nota, const ChaveReposicao &reposicao)
+{
+    switch (tipo) {
+    case TipoDocumento::Nota:
+        return LeVinculos(Conexao(), kSqlVinculos.arg(kCondicaoNota, QString()),
+                          {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
+    case TipoDocumento::Reposicao:
+        return LeVinculos(Conexao(), kSqlVinculos.arg(kCondicaoReposicao, QString()),
+                          {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
+    case TipoDocumento::Pedido:
+    case TipoDocumento::Nenhum: break;
+    }
+    return {};
+}
+
+QString TdmSeparacaoMer::PedidoDaNota(const ChaveNota &chave)
+{
+    Query q(&Conexao());
+    q.SQL().SetText(kSqlPedidoDaNota);
+    Reabre(&q, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}});
+    if (q.IsEmpty())
+        return QString();
+    return u"%1 %2/%3"_s.arg(q.FieldByName(u"CODFIL"_s).AsString(), q.FieldByName(u"TIPPED"_s).AsString(),
+                              q.FieldByName(u"NUMPED"_s).AsString());
+}
+
+void TdmSeparacaoMer::FechaItensForaDaSeparacao(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                                                const ChaveReposicao &reposicao)
+{
+    switch (tipo) {
+    case TipoDocumento::Pedido: Executa(Conexao(), kSqlFechaForaPedido, Valores(pedido)); break;
+    case TipoDocumento::Nota:
+        Executa(Conexao(), kSqlFechaForaNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
+        break;
+    case TipoDocumento::Reposicao:
+        Executa(Conexao(), kSqlFechaForaReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
+        break;
+    case TipoDocumento::Nenhum: break;
+    }
 }
 
 void TdmSeparacaoMer::ExcluiItensPedido(const ChavePedido &chave)

@@ -4,6 +4,8 @@
 // all returning the same fields, whose changes reach TT_IVO only as the delivery item's state.
 // Every typed key reaches the server as a bound parameter.
 #pragma once
+#include "platform/exception.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,6 +37,23 @@ struct ChaveReposicao {
 // What SituacaoDocumento finds of a loaded document.
 enum class SituacaoDoc { Aberto, Parcial, Encerrado, Cancelado, Encaixotado, Separado, Faturado };
 QString TextoSituacao(SituacaoDoc situacao);   // "Aberto", "Parcial", ... as the picker reads it
+
+// Where a document's delivery items have gone beyond picking: the first load a row is on
+// ("001/55", branch and number without blanks) and the first volume ("001/77"); empty when none.
+struct VinculoDocumento {
+    QString carga;
+    QString volume;
+    bool Vazio() const { return carga.isEmpty() && volume.isEmpty(); }
+};
+
+// The re-creation of a note's or a restock order's delivery items refused: a row is on a load
+// or in a volume, and deleting it would lose that link. Nothing was changed.
+class EDocumentoVinculado : public Exception {
+public:
+    explicit EDocumentoVinculado(const VinculoDocumento &v);
+    QString ClassName() const override { return QStringLiteral("EDocumentoVinculado"); }
+    VinculoDocumento vinculo;
+};
 
 // Restock orders are those of this supplier code.
 inline const QString kFornecedorReposicao = QStringLiteral("     0");
@@ -153,14 +172,24 @@ public:
     // create its items once. A DAV: the delivery items of items no longer in the DAV are
     // deleted and each item found in TV_IPR without one gets one; the others are kept. A note
     // or a restock order: every row is deleted and one is created per item found in TV_IPR
-    // (a note's item by its packaging size when it has one). Raise EDatabaseError on failure,
-    // with nothing written. Return the number of rows inserted.
+    // (a note's item by its packaging size when it has one), except a note's item invoiced from
+    // a DAV item that has delivery items (its goods were picked under the DAV); a re-creation
+    // (Sempre) whose rows are on a load or in a volume raises EDocumentoVinculado and changes
+    // nothing. Raise EDatabaseError on failure, with nothing written. Return the number of rows
+    // inserted.
     int CriaItensPedido(const ChavePedido &chave, const QString &filialTrabalho, const QString &filialUsuario,
                         const QString &codigoUsuario);
     int CriaItensNota(const ChaveNota &chave, const QString &filialTrabalho, const QString &filialUsuario,
                       const QString &codigoUsuario, Recriacao recriacao = Recriacao::SeNaoHouver);
     int CriaItensReposicao(const ChaveReposicao &chave, const QString &filialTrabalho, const QString &filialUsuario,
                            const QString &codigoUsuario, Recriacao recriacao = Recriacao::SeNaoHouver);
+
+    // The first load and volume the delivery items of a note or a restock order are on (every
+    // row of the document, those no picking line shows too); a DAV's are never re-created.
+    VinculoDocumento Vinculos(TipoDocumento tipo, const ChaveNota &nota, const ChaveReposicao &reposicao);
+    // The DAV ("001 O/00000125") whose delivery items hold goods of the note: a DAV item invoiced
+    // into one of the note's items has delivery items. Empty when none.
+    QString PedidoDaNota(const ChaveNota &chave);
 
     // The state of the document whose lines are open: a DAV is "Faturado" when its state is
     // "E"; then any line with a volume makes it "Encaixotado"; a DAV with a delivery item in
@@ -199,6 +228,11 @@ public:
     void ExcluiItensPedido(const ChavePedido &chave);
     void ExcluiItensNota(const ChaveNota &chave);
     void ExcluiItensReposicao(const ChaveReposicao &chave);
+    // The document's open delivery items that no picking line shows (its items that are not
+    // goods of product type 0, a service sold with them) closed ("E"), in the open transaction:
+    // a complete picking leaves nothing open behind.
+    void FechaItensForaDaSeparacao(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                                   const ChaveReposicao &reposicao);
     // The document's header locked for the rest of the open transaction: saves of one document
     // (and the numbers of its new items) follow one another.
     void TravaDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,

@@ -16,7 +16,8 @@ const QString kSqlProximoItemOrcamento = uR"(SELECT COALESCE(MAX(NUMITE), 0) + 1
   FROM TT_IOR
  WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)"_s;
 
-// The new DAV item: every column listed, the changed ones computed from the split item.
+// The new DAV item: every column listed, the changed ones computed from the split item; its
+// cost and payment are its share rounded to the cents the columns keep.
 const QString kSqlDuplicaItemOrcamento = uR"(INSERT INTO TT_IOR
   (NUMITE, ORDITE, ENTREG, QTDITE, QTDENT, ATU_EM, QTDPRE, FLGEST, VLRCUS, VLRPGT,
    FILORI, TIPORI, NUMORI, ITEORI, FLGIVO,
@@ -25,7 +26,7 @@ const QString kSqlDuplicaItemOrcamento = uR"(INSERT INTO TT_IOR
    FILPAR, CODPAR, TIPPAR, FILUSU, CODUSU, APLICA, REPETE, PERIOD, DIADUR, CODMUL, CODAMB, FILDOU, SEQDOU, FILEQP,
    SEQEQP, TIPPGT, FILRCT, SEQRCT)
 SELECT CAST(:NOVO AS INTEGER), CAST(:ORDITE AS INTEGER), AGORA(), CAST(:QTD AS NUMERIC), 0, AGORA(), NULL, 'A',
-       (VLRCUS / QTDITE) * CAST(:QTD AS NUMERIC), (VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC),
+       ROUND((VLRCUS / QTDITE) * CAST(:QTD AS NUMERIC), 2), ROUND((VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC), 2),
        CODFIL, TIPPED, NUMPED, NUMITE, 'A',
        CODFIL, TIPPED, NUMPED, FILIVE, SEQIVE, NUMIVE, TIPENT, FILEND, NUMEND, FILRES, FILMAT, CODMAT, CODCOR, CODTAM,
        PERIPI, VLRITE, FILFOR, CODFOR, PREUNI, RESULT, VLRENT, NUMFOR, MONTAR, PHOMAR, PHOTIP, PHOISO, PHOOUT, PROMOC,
@@ -34,9 +35,10 @@ SELECT CAST(:NOVO AS INTEGER), CAST(:ORDITE AS INTEGER), AGORA(), CAST(:QTD AS N
   FROM TT_IOR
  WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
 
+// The split item keeps the rest of each amount: the whole less exactly what the new item took.
 const QString kSqlReduzItemOrcamento = uR"(UPDATE TT_IOR
-   SET VLRCUS = VLRCUS - ((VLRCUS / QTDITE) * CAST(:QTD AS NUMERIC)),
-       VLRPGT = VLRPGT - ((VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC)),
+   SET VLRCUS = VLRCUS - ROUND((VLRCUS / QTDITE) * CAST(:QTD AS NUMERIC), 2),
+       VLRPGT = VLRPGT - ROUND((VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC), 2),
        QTDITE = QTDITE - CAST(:QTD AS NUMERIC)
  WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
 
@@ -44,37 +46,45 @@ const QString kSqlProximoItemReposicao = uR"(SELECT COALESCE(MAX(NUMITE), 0) + 1
   FROM TT_IPE
  WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED)"_s;
 
-// The new restock item: value, ICMS base, exempt and other ICMS and ordered quantity in
-// proportion to q, the ICMS value from the new base, the unit value from the new value and
-// ordered quantity.
+// The shares of a restock item that quantity q takes, each rounded to the cents its column
+// keeps: value, ICMS base, other and exempt ICMS, ordered quantity, and the ICMS of the share's base.
+const QString kSqlPartesReposicao = uR"(SELECT CODFIL, NUMPED, NUMITE,
+       ROUND((VLRITE / QTDITE) * CAST(:QTD AS NUMERIC), 2) AS VLRITE,
+       ROUND((BASICM / QTDITE) * CAST(:QTD AS NUMERIC), 2) AS BASICM,
+       ROUND((OUTICM / QTDITE) * CAST(:QTD AS NUMERIC), 2) AS OUTICM,
+       ROUND((ISEICM / QTDITE) * CAST(:QTD AS NUMERIC), 2) AS ISEICM,
+       ROUND((QTDPED * CAST(:QTD AS NUMERIC)) / QTDITE, 2) AS QTDPED,
+       ROUND(ROUND((BASICM / QTDITE) * CAST(:QTD AS NUMERIC), 2) * (ICMITE / 100), 2) AS VLRICM
+  FROM TT_IPE
+ WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+
+// The new restock item takes the shares, its unit value from its value and ordered quantity.
 const QString kSqlDuplicaItemReposicao = uR"(INSERT INTO TT_IPE
   (NUMITE, VLRITE, QTDITE, FILORI, PEDORI, ITEORI, QTDCAN, QTDENT, BASICM, VLRICM, OUTICM, ISEICM, ATU_EM, QTDPED,
    VLRUNI,
    CODFIL, NUMPED, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE, UNICOM, UNIVEN, IPIITE, VLRVEN, FILICO,
    SEQICO, ICMITE, VLRDES, CODBUS, CODMUL, VALCON, DATREB, FILIVE, SEQIVE, NUMIVE)
-SELECT CAST(:NOVO AS INTEGER), P.VLRITE, CAST(:QTD AS NUMERIC), CODFIL, NUMPED, NUMITE, 0, 0, P.BASICM,
-       P.BASICM * (ICMITE / 100), P.OUTICM, P.ISEICM, AGORA(), P.QTDPED,
+SELECT CAST(:NOVO AS INTEGER), P.VLRITE, CAST(:QTD AS NUMERIC), I.CODFIL, I.NUMPED, I.NUMITE, 0, 0, P.BASICM,
+       P.VLRICM, P.OUTICM, P.ISEICM, AGORA(), P.QTDPED,
        P.VLRITE / NULLIF(P.QTDPED, 0),
-       CODFIL, NUMPED, FLGEST, FILENT, FILMAT, CODMAT, CODCOR, CODTAM, CODMOE, UNICOM, UNIVEN, IPIITE, VLRVEN, FILICO,
-       SEQICO, ICMITE, VLRDES, CODBUS, CODMUL, VALCON, DATREB, FILIVE, SEQIVE, NUMIVE
-  FROM TT_IPE
- CROSS JOIN LATERAL (SELECT (VLRITE / QTDITE) * CAST(:QTD AS NUMERIC) AS VLRITE,
-                            (BASICM / QTDITE) * CAST(:QTD AS NUMERIC) AS BASICM,
-                            (OUTICM / QTDITE) * CAST(:QTD AS NUMERIC) AS OUTICM,
-                            (ISEICM / QTDITE) * CAST(:QTD AS NUMERIC) AS ISEICM,
-                            (QTDPED * CAST(:QTD AS NUMERIC)) / QTDITE AS QTDPED) P
- WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+       I.CODFIL, I.NUMPED, I.FLGEST, I.FILENT, I.FILMAT, I.CODMAT, I.CODCOR, I.CODTAM, I.CODMOE, I.UNICOM, I.UNIVEN,
+       I.IPIITE, I.VLRVEN, I.FILICO, I.SEQICO, I.ICMITE, I.VLRDES, I.CODBUS, I.CODMUL, I.VALCON, I.DATREB, I.FILIVE,
+       I.SEQIVE, I.NUMIVE
+  FROM TT_IPE I
+ INNER JOIN (%1) P ON P.CODFIL = I.CODFIL AND P.NUMPED = I.NUMPED AND P.NUMITE = I.NUMITE)"_s.arg(kSqlPartesReposicao);
 
-// The split item keeps the rest; its ICMS value follows its reduced base.
-const QString kSqlReduzItemReposicao = uR"(UPDATE TT_IPE
-   SET VLRITE = VLRITE - ((VLRITE / QTDITE) * CAST(:QTD AS NUMERIC)),
-       BASICM = BASICM - ((BASICM / QTDITE) * CAST(:QTD AS NUMERIC)),
-       OUTICM = OUTICM - ((OUTICM / QTDITE) * CAST(:QTD AS NUMERIC)),
-       ISEICM = ISEICM - ((ISEICM / QTDITE) * CAST(:QTD AS NUMERIC)),
-       QTDPED = QTDPED - ((QTDPED * CAST(:QTD AS NUMERIC)) / QTDITE),
-       VLRICM = (BASICM - ((BASICM / QTDITE) * CAST(:QTD AS NUMERIC))) * (ICMITE / 100),
-       QTDITE = QTDITE - CAST(:QTD AS NUMERIC)
- WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+// The split item keeps the rest of each amount: the whole less exactly the new item's share
+// (its ICMS too; an ICMS not stored counts as that of its base).
+const QString kSqlReduzItemReposicao = uR"(UPDATE TT_IPE I
+   SET VLRITE = I.VLRITE - P.VLRITE,
+       BASICM = I.BASICM - P.BASICM,
+       OUTICM = I.OUTICM - P.OUTICM,
+       ISEICM = I.ISEICM - P.ISEICM,
+       QTDPED = I.QTDPED - P.QTDPED,
+       VLRICM = COALESCE(I.VLRICM, ROUND(I.BASICM * (I.ICMITE / 100), 2)) - P.VLRICM,
+       QTDITE = I.QTDITE - CAST(:QTD AS NUMERIC)
+  FROM (%1) P
+ WHERE P.CODFIL = I.CODFIL AND P.NUMPED = I.NUMPED AND P.NUMITE = I.NUMITE)"_s.arg(kSqlPartesReposicao);
 
 const QString kSqlArquivoPedido = uR"(SELECT FIL.PATPED, TPR.CODCTR
   FROM TT_ORC ORC

@@ -247,6 +247,11 @@ private:
     void Recusa(const QString &texto, const QString &detalhe = QString());
     // The redo question of a picked document: an alert, and the document loads with it pending.
     void PerguntaRefazer(const QString &texto);
+    // A note or restock order on a load or in a volume is not picked again (its redo would lose
+    // the link): refused, the load named. True when refused.
+    bool RecusaRefazerVinculado();
+    // The refusal's text and detail for the loaded kind.
+    QPair<QString, QString> TextoVinculo(const VinculoDocumento &vinculo) const;
     // The header's label and key.
     void MostraCabecalho(const QString &rotulo, const QString &chave, const QString &cliente = QString());
     void EsqueceSeparador();

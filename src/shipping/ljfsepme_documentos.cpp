@@ -140,17 +140,28 @@ void TfrmSeparacaoMer::CarregaNota()
         }
         const bool criados = CriaItensNota();
         ItensCriados = true;
-        if (!criados && Dados().TotalLinhas(TipoDocumento::Nota) == 0) {
-            Recusa(QString());   // the error was told
-            return;
+        if (Dados().TotalLinhas(TipoDocumento::Nota) == 0) {
+            // goods invoiced from a DAV that has delivery items travel under the DAV
+            const QString pedido = criados ? Dados().PedidoDaNota(chaveNota_) : QString();
+            if (!pedido.isEmpty()) {
+                Recusa(u"Esta NF já foi separada no Pedido %1!"_s.arg(pedido), u"Não pode ser separada de novo."_s);
+                return;
+            }
+            if (!criados) {
+                Recusa(QString());   // the error was told
+                return;
+            }
         }
     }
 
     switch (SituacaoDocumento()) {
     case SituacaoDoc::Encaixotado: Recusa(u"Esta NF já foi encaixotada!"_s); return;
     case SituacaoDoc::Separado:
-        if (!Conferencia)
+        if (!Conferencia) {
+            if (RecusaRefazerVinculado())
+                return;
             PerguntaRefazer(u"Esta NF já foi separada!"_s);
+        }
         break;
     default: break;
     }
@@ -240,8 +251,11 @@ void TfrmSeparacaoMer::CarregaReposicao()
         Recusa(u"Este Pedido de Reposição já foi encaixotado!"_s);
         return;
     }
-    if (situacao == SituacaoDoc::Encerrado || (situacao == SituacaoDoc::Separado && !Conferencia))
+    if (situacao == SituacaoDoc::Encerrado || (situacao == SituacaoDoc::Separado && !Conferencia)) {
+        if (RecusaRefazerVinculado())
+            return;
         PerguntaRefazer(u"Este Pedido de Reposição já foi separado!"_s);
+    }
     MostraCabecalho(u"Pedido de Reposição:"_s, u"%1 %2"_s.arg(chaveReposicao_.codfil, chaveReposicao_.numped.trimmed()));
     DocumentoCarregado = true;
     PreparaTela();
@@ -250,6 +264,27 @@ void TfrmSeparacaoMer::CarregaReposicao()
 SituacaoDoc TfrmSeparacaoMer::SituacaoDocumento()
 {
     return Dados().SituacaoDocumento(documento_, chavePedido_);
+}
+
+QPair<QString, QString> TfrmSeparacaoMer::TextoVinculo(const VinculoDocumento &vinculo) const
+{
+    const bool nota = documento_ == TipoDocumento::Nota;
+    if (vinculo.carga.isEmpty())
+        return {nota ? u"Esta NF já foi encaixotada!"_s : u"Este Pedido de Reposição já foi encaixotado!"_s, QString()};
+    return {(nota ? u"Esta NF já está na carga %1!"_s : u"Este Pedido de Reposição já está na carga %1!"_s)
+                .arg(vinculo.carga),
+            u"A separação não pode ser refeita."_s};
+}
+
+bool TfrmSeparacaoMer::RecusaRefazerVinculado()
+{
+    // the redo of a note or a restock order deletes its delivery items and creates them again
+    const VinculoDocumento vinculo = Dados().Vinculos(documento_, chaveNota_, chaveReposicao_);
+    if (vinculo.Vazio())
+        return false;
+    const auto [texto, detalhe] = TextoVinculo(vinculo);
+    Recusa(texto, detalhe);
+    return true;
 }
 
 // ---------------------------------------------------------------- delivery items
@@ -263,6 +298,8 @@ bool CriaItens(Cria cria)
     try {
         cria();
         return true;
+    } catch (const EDocumentoVinculado &) {
+        throw;   // a refusal the caller tells
     } catch (const Exception &e) {
         ExibeMensagem(u"Não foi possível completar a Transação. Erro: "_s + e.Message(), u"Erro"_s,
                       TipoMensagem::Aviso);

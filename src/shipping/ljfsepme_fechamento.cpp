@@ -248,6 +248,8 @@ void TfrmSeparacaoMer::bt_SalvaClick()
                     mensagem = u"Conferência com diferenças!"_s;
             } else {
                 MarcaEstados(completa);
+                if (completa)
+                    Dados().FechaItensForaDaSeparacao(documento_, chavePedido_, chaveNota_, chaveReposicao_);
                 if (!completa) {
                     mensagem = u"As quantidades não conferem"_s;
                     detalhe = u"com a NF/Pedido!"_s;
@@ -297,11 +299,20 @@ void TfrmSeparacaoMer::bt_SalvaClick()
 
 void TfrmSeparacaoMer::RefazSeparacao()
 {
-    switch (documento_) {
-    case TipoDocumento::Pedido: CriaItensPedido(); break;
-    case TipoDocumento::Nota: CriaItensNota(TdmSeparacaoMer::Recriacao::Sempre); break;
-    case TipoDocumento::Reposicao: CriaItensReposicao(TdmSeparacaoMer::Recriacao::Sempre); break;
-    case TipoDocumento::Nenhum: break;
+    try {
+        switch (documento_) {
+        case TipoDocumento::Pedido: CriaItensPedido(); break;
+        case TipoDocumento::Nota: CriaItensNota(TdmSeparacaoMer::Recriacao::Sempre); break;
+        case TipoDocumento::Reposicao: CriaItensReposicao(TdmSeparacaoMer::Recriacao::Sempre); break;
+        case TipoDocumento::Nenhum: break;
+        }
+    } catch (const EDocumentoVinculado &recusa) {
+        // put on a load or into a volume since it was loaded: kept as it is, the screen let go
+        const auto [texto, detalhe] = TextoVinculo(recusa.vinculo);
+        DocumentoCarregado = false;
+        PreparaTela();
+        ExibeAviso(texto, detalhe, true);
+        return;
     }
     Pendencia = 0;
     zerados_.clear();

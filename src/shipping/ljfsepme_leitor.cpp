@@ -14,6 +14,7 @@
 #include "shipping/ljfselim.h"
 
 #include <QAbstractButton>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,7 @@ const QString kInformeDocumento = u"Informe o número da NF/Pedido!"_s;
 const QString kProdutoNaoConsta = u"Produto não consta na NF/Pedido!"_s;
 const QString kUltrapassou = u"A contagem ultrapassou a quantidade!"_s;
 const QString kContagemNaoGravada = u"A contagem não foi gravada!"_s;
+const QString kOpcaoIndisponivel = u"Opção não disponível nesta tela."_s;
 const QString kEtiquetasIndisponiveis = u"As etiquetas de produto ainda não estão disponíveis nesta versão."_s;
 const QString kEtiquetasFalharam = u"As etiquetas não foram impressas!"_s;
 constexpr int kPermissaoSeparacao = 83;
@@ -38,14 +40,25 @@ struct Leitura {
     bool falta = false;
 };
 
+// What may stand before the separator: an optional "F", an optional sign, digits.
+bool EhQuantidade(QStringView texto)
+{
+    static const QRegularExpression quantidade(u"^F?[+-]?[0-9]+$"_s);
+    return quantidade.match(texto).hasMatch();
+}
+
 Leitura LeLeitura(const QString &texto, bool separacaoParcial)
 {
-    // the separator is the first "X", else the first "x", else the first "*"
-    qsizetype separador = texto.indexOf(u'X');
-    if (separador < 0)
-        separador = texto.indexOf(u'x');
-    if (separador < 0)
-        separador = texto.indexOf(u'*');
+    // The separator is the first "X", else the first "x", else the first "*", taken only when
+    // a quantity stands before it: a grade reference such as "CAM100-PT-XG" is a code.
+    qsizetype separador = -1;
+    for (const QChar candidato : {u'X', u'x', u'*'}) {
+        const qsizetype i = texto.indexOf(candidato);
+        if (i >= 0 && EhQuantidade(QStringView(texto).left(i))) {
+            separador = i;
+            break;
+        }
+    }
     Leitura l;
     l.codigo = texto;
     if (separador < 0)
@@ -90,19 +103,26 @@ void TfrmSeparacaoMer::ProcessaEntrada()
 
 bool TfrmSeparacaoMer::ProcessaComando(const QString &texto)
 {
+    // A command does what its button does, and nothing while its button is disabled: without a
+    // document it says so as the button would; else the screen does not offer it now.
+    const auto disponivel = [this](QAbstractButton *botao, const QString &semDocumento) {
+        if (botao->isEnabled())
+            return true;
+        ExibeAviso(DocumentoCarregado ? kOpcaoIndisponivel : semDocumento, QString(), true);
+        return false;
+    };
     if (texto == u"C"_s) {
-        bt_SalvaClick();
+        if (disponivel(ui->btOK, u"Não há dado a ser salvo!"_s))
+            bt_SalvaClick();
     } else if (texto == u"D"_s) {
         // no effect besides clearing the entry
     } else if (texto == u"A"_s && (Pendencia == 0 || Pendencia == 2)) {
-        SolicitaCancelamento();
+        if (disponivel(ui->btCancela, u"Primeiro informe a NF/Pedido!"_s))
+            SolicitaCancelamento();
     } else if (texto == u"R"_s && Pendencia == 0) {
-        if (Recontagem)
-            ui->btReconta->setChecked(false);
-        else if (DocumentoCarregado)
-            ui->btReconta->setChecked(true);
-        else
-            ExibeAviso(kInformeDocumento, QString(), true);
+        // enabled only with a document loaded: a switch
+        if (disponivel(ui->btReconta, kInformeDocumento))
+            ui->btReconta->setChecked(!Recontagem);
     } else if (texto == u"I"_s && ImprimeEtiqueta) {
         if (Pendencia == 0)
             ui->btImpressao->click();
@@ -336,10 +356,25 @@ void TfrmSeparacaoMer::ProcessaLeitura(const QString &texto)
             ExibeAviso(u"Quantidade inválida!"_s, QString(), true);
             return;
         }
-        // "0X": the product starts again from nothing
-        ZeraLinhas({ReferenciaLida(leitura.codigo), leitura.codigo});
+        // "0X": the product starts again from nothing, stored at once like any count
+        const QStringList referencias = {ReferenciaLida(leitura.codigo), leitura.codigo};
+        ZeraLinhas(referencias);
         ui->btReconta->setChecked(false);
+        std::optional<QString> falha;
+        try {
+            QSet<QString> gravadas;
+            for (const QString &r : referencias) {
+                if (r.isEmpty() || gravadas.contains(r.toUpper()) || LinhasDoProduto(r).empty())
+                    continue;
+                gravadas.insert(r.toUpper());
+                RegistraContagem(r, 0, false);
+            }
+        } catch (const Exception &erro) {
+            falha = erro.Message();
+        }
         AtualizaPainelProduto();
+        if (falha)
+            ExibeAviso(kContagemNaoGravada, *falha, true);
         return;
     }
 

@@ -601,8 +601,10 @@ void TfrmVolume::TabControlChange()
     volumeAtual_ = ui->TabControl->currentIndex() + 1;
     if (!refazer_) {
         Suspende suspende(exibicaoSuspensa_);
-        // the volume's number is drawn the first time it is shown, and never given back
-        if (!dm.VolumeIniciado(volumeAtual_))
+        // the volume's number is drawn the first time it is shown with a document open (the
+        // branch of its delivery items known), and never given back; the idle screen's tab
+        // draws none
+        if (aberto_ && !dm.VolumeIniciado(volumeAtual_))
             dm.IniciaVolume(volumeAtual_, filialVolume_, DataHoraServidor().date());
         dm.FiltraVolume(volumeAtual_);
     }

@@ -83,3 +83,28 @@ TEST(MaskEdit, TextPutInComesBackAsPut)
     nota.DefineTexto(u"  1001"_s);
     EXPECT_EQ(nota.Texto(), u"  1001"_s);
 }
+
+TEST(MaskEdit, AKeyThatTypesACarriageReturnOrALineFeedIsReturn)
+{
+    // a scanner's end of code as the X server delivers it: no key of Qt's own, its text "\n"
+    struct Caso {
+        int tecla;
+        const char *texto;
+        bool enter;
+    };
+    const Caso casos[] = {
+        {0x0a, "\n", true}, {0x0d, "\r", true}, {Qt::Key_Return, "\r", true}, {Qt::Key_Enter, "\r", true},
+        {Qt::Key_A, "a", false},
+    };
+    for (const Caso &c : casos) {
+        MaskEdit e(u"!Pccc c/99999999;0;_"_s);
+        e.show();
+        e.setFocus();
+        int confirmado = 0;
+        QObject::connect(&e, &QLineEdit::returnPressed, [&] { ++confirmado; });
+        QTest::keyClicks(&e, u"001O12345678"_s);
+        QTest::sendKeyEvent(QTest::Click, &e, Qt::Key(c.tecla), QString::fromLatin1(c.texto), Qt::NoModifier);
+        EXPECT_EQ(confirmado, c.enter ? 1 : 0) << c.tecla;
+        EXPECT_EQ(e.Texto(), u"001O12345678"_s) << c.tecla;   // nothing typed into the code
+    }
+}

@@ -455,6 +455,72 @@ TEST_F(SeparacaoTelaTest, APackedDocumentIsRefusedAndAPickedOneAsksForARedo)
     EXPECT_EQ(Titulo(), u"Produto"_s);
 }
 
+TEST_F(SeparacaoTelaTest, ADocumentOnItsWayIsNotPickedAgain)
+{
+    Permissao176(true);
+    // DAV 90000006 picked and on load 001/55, invoiced into note 9005; note 9006 and restock
+    // order 9101 picked and on that load, in no volume
+    suite->Exec(uR"(
+INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, ped_em)
+VALUES ('001', 'O', '90000006', 'E', '001', '   201', localtimestamp(0));
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, dathor, flgest, filcli, codcli) VALUES
+  ('001', '      9005', '001', '1 ', '  9005', localtimestamp(0), 'A', '001', '   201'),
+  ('001', '      9006', '001', '1 ', '  9006', localtimestamp(0), 'A', '001', '   201');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov) VALUES
+  ('001', '      9005', 1, '001', '    1', 1, 11, 1, 39.90),
+  ('001', '      9006', 1, '001', '    1', 1, 11, 1, 39.90);
+INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, vlrite, flgest,
+                    filive, seqive, numive)
+VALUES ('001', 'O', '90000006', 1, '001', '    1', 1, 11, 1, 39.90, 'E', '001', '      9005', 1);
+INSERT INTO tt_ped (codfil, numped, flgest, filfor, codfor, datped)
+VALUES ('001', '    9101', 'A', '001', '     0', localtimestamp(0));
+INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, qtdite, vlruni)
+VALUES ('001', '    9101', 1, '001', '    1', 2, 13, 1, 18.50);
+INSERT INTO tt_rom (codfil, sequen) VALUES ('001', '        55');
+INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, filive, seqive, numive, filipe, numipe, iteipe, contem,
+                    flgest, filrom, seqrom, filusu, codusu) VALUES
+  ('001', '001', 'O', '90000006', 1, NULL, NULL, NULL, NULL, NULL, NULL, 1, 'E', '001', '        55', '001', '     1'),
+  ('001', NULL, NULL, NULL, NULL, '001', '      9006', 1, NULL, NULL, NULL, 1, 'E', '001', '        55', '001', '     1'),
+  ('001', NULL, NULL, NULL, NULL, NULL, NULL, NULL, '001', '    9101', 1, 1, 'E', '001', '        55', '001', '     1');
+)"_s);
+    struct Caso {
+        const char *descricao;
+        Qt::Key tipo;
+        QString chave;
+        QString mensagem, detalhe;
+    };
+    const Caso casos[] = {
+        {"a note whose goods went under the DAV it was invoiced from", Qt::Key_F7, u"0011 0019005"_s,
+         u"Esta NF já foi separada no Pedido 001 O/90000006!"_s, u"Não pode ser separada de novo."_s},
+        {"a picked note on a load", Qt::Key_F7, u"0011 0019006"_s, u"Esta NF já está na carga 001/55!"_s,
+         u"A separação não pode ser refeita."_s},
+        {"a picked restock order on a load", Qt::Key_F9, u"0019101"_s,
+         u"Este Pedido de Reposição já está na carga 001/55!"_s, u"A separação não pode ser refeita."_s},
+    };
+    const QString antes = Soma(suite->Geral(), u"tt_ivo"_s);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Abre(0);
+        Digita(c.tipo, c.chave);
+        if (c.tipo == Qt::Key_F7)
+            tela->CarregaNota();
+        else
+            tela->CarregaReposicao();
+        EXPECT_FALSE(tela->TemDocumento());
+        EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
+        EXPECT_EQ(Mensagem(), c.mensagem);
+        EXPECT_EQ(Detalhe(), c.detalhe);
+        EXPECT_EQ(Soma(suite->Geral(), u"tt_ivo"_s), antes);   // no delivery item made, dropped or changed
+        EXPECT_TRUE(respostas.Shown().isEmpty());
+    }
+    // goods checking asks for no redo: the note on the load is checked
+    Abre(1);
+    Digita(Qt::Key_F7, u"0011 0019006"_s);
+    tela->CarregaNota();
+    EXPECT_TRUE(tela->TemDocumento());
+    EXPECT_EQ(Soma(suite->Geral(), u"tt_ivo"_s), antes);
+}
+
 // ---------------------------------------------------------------- lines
 
 TEST(SeparacaoCores, TheColourOfALineTellsHowFarItIs)

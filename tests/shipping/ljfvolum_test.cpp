@@ -480,3 +480,64 @@ TEST_F(VolumeTest, FunctionKeysWorkTheirButtonsOnlyWhileEnabled)
     EXPECT_EQ(W<QLabel>("lb_NumDocumento")->text(), u"001 191     "_s);
     EXPECT_EQ(LinhasDocumento(), (QStringList{u"MEI500-UN:2"_s}));
 }
+
+TEST_F(VolumeTest, OpeningTheScreenDrawsNoNumberAndABranchsFirstVolumeIsNumberOne)
+{
+    const auto contadores = [] {
+        return Coluna(u"SELECT filcod || ':' || ultcod FROM tt_cod WHERE codtab = 'VOL' ORDER BY filcod"_s);
+    };
+    const QStringList antes = contadores();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'\n').toStdString();
+    {
+        TfrmVolume outraEstacao(*dm);
+        outraEstacao.setAttribute(Qt::WA_DeleteOnClose, false);
+        outraEstacao.show();
+    }
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(contadores(), antes);
+    EXPECT_EQ(dm->qr_Volume->RecordCount(), 0);
+
+    // branch 007 packs for the first time: its counter starts with this volume
+    Pedido(u"O"_s, u"00000136"_s, {{"BON300", 1}});
+    Executa(u"UPDATE tt_ivo SET filvol = '007' WHERE filped = '001' AND tipped = 'O' AND numped = '00000136'"_s);
+    ASSERT_TRUE(Valor(u"SELECT count(*) FROM tt_vol WHERE filvol = '007'"_s).toInt() == 0);
+    Entra(u"P001O00000136"_s);
+    ASSERT_TRUE(tela->DocumentoAberto());
+    ASSERT_EQ(dm->qr_Volume->RecordCount(), 1);
+    EXPECT_EQ(dm->qr_Volume->FieldByName(u"FILVOL"_s).AsString(), u"007"_s);
+    EXPECT_EQ(dm->qr_Volume->FieldByName(u"SEQUEN"_s).AsString(), u"         1"_s);
+    for (const QString &entrada : {u"BON300"_s, u"U7001"_s, u"S4321"_s, u"C"_s})
+        Entra(entrada);
+    EXPECT_FALSE(tela->DocumentoAberto());
+    EXPECT_EQ(Coluna(u"SELECT filvol || ':' || trim(sequen) FROM tt_vol WHERE filvol = '007'"_s),
+              QStringList{u"007:1"_s});
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'\n').toStdString();
+}
+
+TEST_F(VolumeTest, TheScannersEndOfCodeOpensTheDocumentAtTheFirstEnter)
+{
+    // the key a scanner ends its code with: Return, or a line feed as the X server delivers it
+    // (no key of Qt's own, its text "\n"), typed into the entry's masked edit
+    Nota(171, 9171, {{"BON300", 1}});
+    Pedido(u"O"_s, u"00000172"_s, {{"BON300", 1}});
+    Reposicao(173, {{"BON300", 1}});
+    const struct {
+        QString codigo;
+        const char *fim;
+    } casos[] = {
+        {u"N0011 001000171"_s, "\n"}, {u"P001O00000172"_s, "\n"}, {u"R001173"_s, "\n"},
+        {u"P001O00000172"_s, "\r"},
+    };
+    auto *entrada = W<MaskEdit>("ed_EntradaDado");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(qPrintable(c.codigo + u' ' + QString::number(QChar::fromLatin1(c.fim[0]).unicode())));
+        entrada->setFocus();
+        QTest::keyClicks(entrada, c.codigo);
+        EXPECT_FALSE(entrada->EditMask().isEmpty());   // the first key chose the mask
+        QTest::sendKeyEvent(QTest::Click, entrada, Qt::Key(c.fim[0]), QString::fromLatin1(c.fim), Qt::NoModifier);
+        EXPECT_TRUE(tela->DocumentoAberto()) << Mensagem().toStdString();
+        EXPECT_TRUE(entrada->text().isEmpty());
+        Entra(u"D"_s);
+        ASSERT_FALSE(tela->DocumentoAberto());
+    }
+}

@@ -469,3 +469,145 @@ TEST_F(FechamentoSeparacaoTest, ThePickingReportPrintsEveryLineWithItsTotals)
     SetPathMappings({});
     QTest::keyClick(Entrada(), Qt::Key_F10);
 }
+
+TEST_F(FechamentoSeparacaoTest, SplitsOfAnItemAddUpToItsAmounts)
+{
+    // 3 units of 100.00: 1 picked, 1 to pick later, 1 missing; each third is 33.33 or 33.34
+    Pedido(u"92000081"_s, {{u"CAM100-PT-P"_s, 3, 39.90}});
+    suite->Exec(u"UPDATE tt_ior SET vlrcus = 100, vlrpgt = 100 WHERE numped = '92000081'"_s);
+    suite->Exec(u"INSERT INTO tt_ped (codfil, numped, flgest, filfor, codfor, datped)"
+                " VALUES ('001', '    9400', 'A', '001', '     0', localtimestamp(0));"
+                "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, qtdped, vlruni,"
+                " vlrite, basicm, icmite, vlricm, outicm, iseicm)"
+                " SELECT '001', '    9400', 1, filmat, codmat, codcor, codtam, 'A', 3, 3, 33.3333, 100, 100, 18, 18, 100, 100"
+                " FROM tt_gra WHERE refpro = 'CAM100-PT-P'"_s);
+    Abre();
+    AbrePedido(u"92000081"_s);
+    Le(u"1XCAM100-PT-P"_s);
+    Le(u"F1XCAM100-PT-P"_s);
+    respostas.Queue(mb::IDNO);
+    Le(u"C"_s);
+    EXPECT_EQ(Linhas(u"SELECT count(*), sum(qtdite), sum(vlrcus), sum(vlrpgt) FROM tt_ior WHERE numped = '92000081'"_s),
+              QStringList{u"3|3.0000|100.00|100.00"_s});
+    EXPECT_EQ(Linhas(u"SELECT string_agg(vlrpgt::text, ' ' ORDER BY numite) FROM tt_ior WHERE numped = '92000081'"_s),
+              QStringList{u"33.33 33.33 33.34"_s});
+
+    Abre();
+    AbreReposicao(u"9400"_s);
+    Le(u"1XCAM100-PT-P"_s);
+    Le(u"F1XCAM100-PT-P"_s);
+    respostas.Queue(mb::IDNO);
+    Le(u"C"_s);
+    EXPECT_EQ(Linhas(u"SELECT count(*), sum(qtdite), sum(qtdped), sum(vlrite), sum(basicm), sum(vlricm), sum(outicm),"
+                     " sum(iseicm) FROM tt_ipe WHERE numped = '    9400'"_s),
+              QStringList{u"3|3.00|3.00|100.00|100.00|18.00|100.00|100.00"_s});
+}
+
+TEST_F(FechamentoSeparacaoTest, ACompletePickingLeavesNoOpenDeliveryItemOfAServiceBehind)
+{
+    // the hem adjustment sold with the jeans: a service, on no picking line
+    Pedido(u"92000091"_s, {{u"CAL200-AZ-M"_s, 1, 159.90}, {u"SRV900"_s, 1, 25.00}});
+    Abre();
+    AbrePedido(u"92000091"_s);
+    EXPECT_EQ(tela->LinhasAtuais()->RecordCount(), 1);
+    EXPECT_EQ(Entregas(u"92000091"_s), (QStringList{u"1:A::"_s, u"2:A::"_s}));   // one delivery item per item
+    // a picking still open keeps it open
+    respostas.Queue(mb::IDNO);
+    Le(u"C"_s);
+    EXPECT_EQ(Entregas(u"92000091"_s), (QStringList{u"1:A::"_s, u"2:A::"_s}));
+    Le(u"CAL200-AZ-M"_s);
+    Le(u"C"_s);
+    EXPECT_FALSE(tela->TemDocumento());
+    EXPECT_EQ(Entregas(u"92000091"_s), (QStringList{u"1:E:1:"_s, u"2:E::"_s}));
+    // nothing of the DAV is left for the distribution to pick
+    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ivo WHERE numped = '92000091' AND flgest = 'A'"_s).toInt(), 0);
+}
+
+TEST_F(FechamentoSeparacaoTest, ACommandIsRefusedWhileItsButtonIsDisabled)
+{
+    Pedido(u"92000101"_s, {{u"CAM100-PT-P"_s, 2, 39.90}});
+    Abre();
+    AbrePedido(u"92000101"_s);
+    Le(u"2XCAM100-PT-P"_s);
+    Le(u"C"_s);
+    ASSERT_EQ(Entregas(u"92000101"_s), QStringList{u"1:E:2:"_s});
+
+    // goods checking offers no cancellation: "A" and "C" never erase the picking
+    Abre(1);
+    AbrePedido(u"92000101"_s, kConferente, kSenhaConferente);
+    ASSERT_TRUE(tela->TemDocumento());
+    ASSERT_FALSE(W<QAbstractButton>("btCancela")->isEnabled());
+    Le(u"A"_s);
+    EXPECT_EQ(Mensagem(), u"Opção não disponível nesta tela."_s);
+    EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
+    EXPECT_EQ(tela->PendenciaAtual(), 0);
+    EXPECT_FALSE(W<QAbstractButton>("btCancela")->isChecked());
+    Le(u"C"_s);
+    EXPECT_EQ(Mensagem(), u"Conferência com diferenças!"_s);
+    EXPECT_EQ(Entregas(u"92000101"_s), QStringList{u"1:E:2:"_s});
+}
+
+TEST_F(FechamentoSeparacaoTest, ARecountToZeroClosesAsNothingCounted)
+{
+    suite->Exec(u"INSERT INTO user_permission (filusu, codusu, numper) VALUES ('001', '     8', 431)"_s);
+    Pedido(u"92000111"_s, {{u"CAM100-PT-P"_s, 2, 39.90}, {u"CAL200-AZ-M"_s, 1, 62.00}});
+    Abre();
+    AbrePedido(u"92000111"_s);
+    Le(u"2XCAM100-PT-P"_s);
+    Le(u"CAL200-AZ-M"_s);
+    Le(u"R"_s);
+    Le(u"0XCAM100-PT-P"_s);
+    respostas.Queue(mb::IDYES);   // closed with the difference, by the picker's 431
+    Le(u"C"_s);
+    EXPECT_EQ(Entregas(u"92000111"_s), (QStringList{u"1:E::"_s, u"2:E:1:"_s}));
+    suite->Exec(u"DELETE FROM user_permission WHERE codusu = '     8' AND numper = 431"_s);
+}
+
+TEST_F(FechamentoSeparacaoTest, ARedoNeverDropsTheLoadOrTheVolumeOfItsDeliveryItems)
+{
+    // picked restock orders and a note, in no volume and on no load when they are opened
+    suite->Exec(u"INSERT INTO tt_ped (codfil, numped, flgest, filfor, codfor, datped) VALUES"
+                " ('001', '    9501', 'A', '001', '     0', localtimestamp(0)),"
+                " ('001', '    9502', 'A', '001', '     0', localtimestamp(0));"
+                "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, vlruni)"
+                " SELECT '001', n, 1, filmat, codmat, codcor, codtam, 'A', 2, 10 FROM tt_gra,"
+                " (VALUES ('    9501'), ('    9502')) v(n) WHERE refpro = 'CAM100-PT-P';"
+                "INSERT INTO tt_ivo (filvol, filipe, numipe, iteipe, contem, flgest, filusu, codusu) VALUES"
+                " ('001', '001', '    9501', 1, 2, 'E', '001', '     1'), ('001', '001', '    9502', 1, 2, 'E', '001', '     1');"
+                "INSERT INTO tt_rom (codfil, sequen) VALUES ('001', '        56');"
+                "INSERT INTO tt_vol (filvol, sequen) VALUES ('001', '        78')"_s);
+    struct Caso {
+        const char *descricao;
+        QString numero;
+        QString vincula;   // what the other station does while the redo waits
+        QString mensagem, detalhe;
+    };
+    const Caso casos[] = {
+        {"put on a load", u"9501"_s, u"UPDATE tt_ivo SET filrom = '001', seqrom = '        56' WHERE numipe = '    9501'"_s,
+         u"Este Pedido de Reposição já está na carga 001/56!"_s, u"A separação não pode ser refeita."_s},
+        {"packed", u"9502"_s, u"UPDATE tt_ivo SET seqvol = '        78' WHERE numipe = '    9502'"_s,
+         u"Este Pedido de Reposição já foi encaixotado!"_s, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        const QString linha = u"SELECT sequen || '|' || COALESCE(filrom || seqrom, '-') || '|' || COALESCE(seqvol, '-')"
+                              " FROM tt_ivo WHERE numipe = '%1'"_s.arg(c.numero.rightJustified(8, u' '));
+        Abre();
+        AbreReposicao(c.numero);
+        ASSERT_EQ(tela->PendenciaAtual(), 1);
+        outra.ExecuteDirect(c.vincula);
+        const QString antes = Valor(outra, linha).toString();
+        QTest::keyClick(Entrada(), Qt::Key_F12);   // the redo confirmed
+        EXPECT_EQ(Valor(outra, linha).toString(), antes);   // the same delivery item, with its link
+        EXPECT_EQ(Mensagem(), c.mensagem);
+        EXPECT_EQ(Detalhe(), c.detalhe);
+        EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
+        EXPECT_FALSE(tela->TemDocumento());
+        EXPECT_FALSE(suite->Geral().InTransaction());
+        // opened again, it is refused at once
+        AbreReposicao(c.numero);
+        EXPECT_FALSE(tela->TemDocumento());
+        EXPECT_EQ(Mensagem(), c.mensagem);
+        EXPECT_EQ(Valor(outra, linha).toString(), antes);
+    }
+}

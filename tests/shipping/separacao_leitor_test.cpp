@@ -146,7 +146,6 @@ TEST_F(LeitorSeparacaoTest, EachScanIsStoredWhenEnterReturnsAndFollowsTheLanguag
         const char *aviso;      // the alert, empty for none
         QStringList guardado;   // the DAV's delivery items as the other station reads them
         QString faltaTela;      // the shirt's missing quantities on the screen
-        bool telaComoGuardado = true;   // the screen's counts are the stored ones
     };
     const Caso comDireito[] = {
         {"3 X a barcode: the first line 2, the second 1", u"3X@"_s, "", {u"1:A:2:"_s, u"2:A:1:"_s, u"3:A::"_s}, u"0,0"_s},
@@ -161,7 +160,7 @@ TEST_F(LeitorSeparacaoTest, EachScanIsStoredWhenEnterReturnsAndFollowsTheLanguag
          {u"1:A:2:"_s, u"2:A:1:"_s, u"3:A::"_s}, u"0,1"_s},
         {"a product code beginning with F counts one", u"FIO700"_s, "", {u"1:A:2:"_s, u"2:A:1:"_s, u"3:A:1:"_s},
          u"0,1"_s},
-        {"a quantity that is no integer counts as 0", u"AXFIO700"_s, "Quantidade inválida!",
+        {"no quantity before the X: the whole entry is the code", u"AXFIO700"_s, "Produto não consta na NF/Pedido!",
          {u"1:A:2:"_s, u"2:A:1:"_s, u"3:A:1:"_s}, u"0,1"_s},
         {"a count falling to 0 is stored empty", u"-1XFIO700"_s, "", {u"1:A:2:"_s, u"2:A:1:"_s, u"3:A::"_s}, u"0,1"_s},
         {"a product not on the DAV", u"BON300"_s, "Produto não consta na NF/Pedido!",
@@ -171,9 +170,9 @@ TEST_F(LeitorSeparacaoTest, EachScanIsStoredWhenEnterReturnsAndFollowsTheLanguag
         {"R: the next scan counts anew", u"R"_s, "", {u"1:A:2:"_s, u"2:A:1:"_s, u"3:A::"_s}, u"0,1"_s},
         {"... its counts and missing start from nothing", u"1X@"_s, "", {u"1:A:1:"_s, u"2:A::"_s, u"3:A::"_s},
          u"0,0"_s},
-        {"R and 0 X clear the screen only", u"R"_s, "", {u"1:A:1:"_s, u"2:A::"_s, u"3:A::"_s}, u"0,0"_s},
-        {"... stored still", u"0X@"_s, "", {u"1:A:1:"_s, u"2:A::"_s, u"3:A::"_s}, u"0,0"_s, false},
-        {"... until the product's next scan", u"2X@"_s, "", {u"1:A:2:"_s, u"2:A::"_s, u"3:A::"_s}, u"0,0"_s},
+        {"R and 0 X clear the product's counts", u"R"_s, "", {u"1:A:1:"_s, u"2:A::"_s, u"3:A::"_s}, u"0,0"_s},
+        {"... stored at once", u"0X@"_s, "", {u"1:A::"_s, u"2:A::"_s, u"3:A::"_s}, u"0,0"_s},
+        {"... the next scan counts from there", u"2X@"_s, "", {u"1:A:2:"_s, u"2:A::"_s, u"3:A::"_s}, u"0,0"_s},
         {"0 X without the recount", u"0X@"_s, "Quantidade inválida!", {u"1:A:2:"_s, u"2:A::"_s, u"3:A::"_s},
          u"0,0"_s},
     };
@@ -228,11 +227,10 @@ TEST_F(LeitorSeparacaoTest, EachScanIsStoredWhenEnterReturnsAndFollowsTheLanguag
             for (linhas->First(); !linhas->Eof(); linhas->Next()) {
                 if (linhas->FieldByName(u"REFPRO"_s).AsString() == u"CAM100-PT-P"_s)
                     falta << QString::number(linhas->FieldByName(u"QTDFAL"_s).AsFloat());
+                // the screen's counts are the stored ones
                 const QString contem = linhas->FieldByName(u"CONTEM"_s).AsString();
-                if (c.telaComoGuardado) {
-                    EXPECT_TRUE(c.guardado.contains(u"%1:A:%2:"_s.arg(linhas->FieldByName(u"NUMITE"_s).AsInteger())
-                                                    .arg(contem.isEmpty() ? QString() : QString::number(contem.toDouble()))));
-                }
+                EXPECT_TRUE(c.guardado.contains(u"%1:A:%2:"_s.arg(linhas->FieldByName(u"NUMITE"_s).AsInteger())
+                                                .arg(contem.isEmpty() ? QString() : QString::number(contem.toDouble()))));
             }
             dmSeparacaoMer->FiltraEmAberto(filtrado);
             EXPECT_EQ(falta.join(u','), c.faltaTela);
@@ -421,6 +419,16 @@ TEST_F(LeitorSeparacaoTest, CommandsOfTheEntry)
     }
     AbrePedido(u"91000008"_s);
     ASSERT_TRUE(tela->TemDocumento());
+    // items created by this load cannot be cancelled: "A" is refused as the button is disabled
+    ASSERT_FALSE(W<QAbstractButton>("btCancela")->isEnabled());
+    Le(u"A"_s);
+    EXPECT_EQ(Mensagem(), u"Opção não disponível nesta tela."_s);
+    EXPECT_EQ(tela->PendenciaAtual(), 0);
+    Le(u"D"_s);
+    tela->close();
+    Abre();
+    AbrePedido(u"91000008"_s);
+    ASSERT_TRUE(W<QAbstractButton>("btCancela")->isEnabled());
     Le(u"R"_s);
     EXPECT_TRUE(tela->RecontagemLigada());
     EXPECT_TRUE(W<QAbstractButton>("btReconta")->isChecked());
@@ -441,4 +449,124 @@ TEST_F(LeitorSeparacaoTest, CommandsOfTheEntry)
     EXPECT_TRUE(W<QAbstractButton>("btReconta")->isEnabled());
     Le(u"1XCAM100-PT-P"_s);
     EXPECT_EQ(Entregas(u"91000008"_s), QStringList{u"1:A:1:"_s});
+}
+
+TEST_F(LeitorSeparacaoTest, AGradeReferenceWithAnXIsACodeAndQuantitiesReadAsBefore)
+{
+    // the shirt in XG and XGG: references with an "X" of their own
+    suite->Exec(u"INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon) VALUES"
+                " (14, 1, 'XG', 'EXTRA GRANDE', 4, 1), (15, 1, 'XGG', 'EXTRA EXTRA GRANDE', 5, 1) ON CONFLICT DO NOTHING;"
+                "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES"
+                " ('001', '    1', 1, 14, 'CAM100-PT-XG'), ('001', '    1', 1, 15, 'CAM100-PT-XGG')"_s);
+    Pedido(u"91000011"_s, {{u"CAM100-PT-XG"_s, 5, 39.90}, {u"CAM100-PT-XGG"_s, 5, 39.90}});
+    Abre();
+    AbrePedido(u"91000011"_s);
+    ASSERT_TRUE(tela->TemDocumento());
+    struct Caso {
+        QString entrada;
+        QStringList guardado;   // item:flgest:contem:qtdfal as the other station reads them
+    };
+    const Caso casos[] = {
+        {u"CAM100-PT-XG"_s, {u"1:A:1:"_s, u"2:A::"_s}},          // the whole entry is the code
+        {u"CAM100-PT-XGG"_s, {u"1:A:1:"_s, u"2:A:1:"_s}},
+        {u"2XCAM100-PT-XGG"_s, {u"1:A:1:"_s, u"2:A:3:"_s}},      // n X code: the first X
+        {u"2*CAM100-PT-XG"_s, {u"1:A:3:"_s, u"2:A:3:"_s}},       // n * code: the X is the code's
+        {u"+1XCAM100-PT-XG"_s, {u"1:A:4:"_s, u"2:A:3:"_s}},      // a sign
+        {u"-2XCAM100-PT-XG"_s, {u"1:A:2:"_s, u"2:A:3:"_s}},
+        {u"F1XCAM100-PT-XGG"_s, {u"1:A:2:"_s, u"2:A:3:"_s}},     // missing: the count stays as stored
+        {u"cam100-pt-xg"_s, {u"1:A:3:"_s, u"2:A:3:"_s}},         // typed in lower case
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.entrada.toStdString());
+        Le(c.entrada);
+        EXPECT_NE(Titulo(), u"Mensagem de Alerta"_s) << Mensagem().toStdString();
+        EXPECT_EQ(Entregas(u"91000011"_s), c.guardado);
+    }
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+}
+
+TEST_F(LeitorSeparacaoTest, ARecountToZeroIsStoredAtOnce)
+{
+    // by reference and by barcode, in picking and in goods checking
+    Pedido(u"91000012"_s, {{u"CAM100-PT-P"_s, 2, 39.90}, {u"CAL200-AZ-M"_s, 1, 62.00}});
+    Abre();
+    AbrePedido(u"91000012"_s);
+    Le(u"2XCAM100-PT-P"_s);
+    Le(u"CAL200-AZ-M"_s);
+    ASSERT_EQ(Entregas(u"91000012"_s), (QStringList{u"1:A:2:"_s, u"2:A:1:"_s}));
+    Le(u"R"_s);
+    Le(u"0XCAM100-PT-P"_s);
+    EXPECT_FALSE(tela->RecontagemLigada());
+    EXPECT_EQ(Entregas(u"91000012"_s), (QStringList{u"1:A::"_s, u"2:A:1:"_s}));
+    Le(u"R"_s);
+    Le(u"0X"_s + Barras(u"CAL200-AZ-M"_s));
+    EXPECT_EQ(Entregas(u"91000012"_s), (QStringList{u"1:A::"_s, u"2:A::"_s}));
+    EXPECT_NE(Titulo(), u"Mensagem de Alerta"_s) << Mensagem().toStdString();
+    Le(u"2XCAM100-PT-P"_s);
+    Le(u"CAL200-AZ-M"_s);
+    Le(u"C"_s);
+    ASSERT_EQ(Entregas(u"91000012"_s), (QStringList{u"1:E:2:"_s, u"2:E:1:"_s}));
+
+    Abre(1);
+    AbrePedido(u"91000012"_s, kConferente, kSenhaConferente);
+    Le(u"2XCAM100-PT-P"_s);
+    const QString conferido = u"SELECT COALESCE(conferido::text, '-') FROM tt_ivo WHERE numped = '91000012' AND numite = 1"_s;
+    EXPECT_EQ(Valor(outra, conferido).toString(), u"2.0000"_s);
+    Le(u"R"_s);
+    Le(u"0XCAM100-PT-P"_s);
+    EXPECT_EQ(Valor(outra, conferido).toString(), u"-"_s);
+    EXPECT_EQ(Valor(outra, u"SELECT contem FROM tt_ivo WHERE numped = '91000012' AND numite = 1"_s).toDouble(), 2);
+}
+
+TEST_F(LeitorSeparacaoTest, TheScannersEndOfCodeIsTheEnterOfEveryEntry)
+{
+    // a note, a DAV and a restock order of one shirt each
+    suite->Exec(u"INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, dathor, flgest, filcli, codcli)"
+                " VALUES ('001', '      9601', '001', '1 ', '  9601', localtimestamp(0), 'A', '001', '   201');"
+                "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov)"
+                " SELECT '001', '      9601', 1, filmat, codmat, codcor, codtam, 1, 39.90 FROM tt_gra"
+                " WHERE refpro = 'CAM100-PT-P';"
+                "INSERT INTO tt_ped (codfil, numped, flgest, filfor, codfor, datped)"
+                " VALUES ('001', '    9602', 'A', '001', '     0', localtimestamp(0));"
+                "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, vlruni)"
+                " SELECT '001', '    9602', 1, filmat, codmat, codcor, codtam, 'A', 1, 10 FROM tt_gra"
+                " WHERE refpro = 'CAM100-PT-P'"_s);
+    Pedido(u"91000013"_s, {{u"CAM100-PT-P"_s, 1, 39.90}});
+    // what a scanner ends its code with: a line feed as the X server delivers it (no key of
+    // Qt's own, its text "\n"), or a carriage return
+    const auto digita = [this](const QString &texto, const char *fim) {
+        QTest::keyClicks(Entrada(), texto);
+        QTest::sendKeyEvent(QTest::Click, Entrada(), Qt::Key(fim[0]), QString::fromLatin1(fim), Qt::NoModifier);
+    };
+    const struct {
+        Qt::Key tipo;
+        QString chave;
+        const char *fim;
+        QString estado;   // the delivery item's state and count after the save, read by the other station
+        QString consulta;
+    } casos[] = {
+        {Qt::Key_F7, u"0011 0019601"_s, "\n", u"E|1.0000"_s,
+         u"SELECT flgest || '|' || contem FROM tt_ivo WHERE filive = '001' AND seqive = '      9601'"_s},
+        {Qt::Key_F8, u"001O91000013"_s, "\n", u"E|1.0000"_s,
+         u"SELECT flgest || '|' || contem FROM tt_ivo WHERE numped = '91000013'"_s},
+        {Qt::Key_F9, u"0019602"_s, "\r", u"E|1.0000"_s,
+         u"SELECT flgest || '|' || contem FROM tt_ivo WHERE numipe = '    9602'"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.chave.toStdString());
+        Abre();
+        Entrada()->setFocus();
+        QTest::keyClick(Entrada(), c.tipo);
+        digita(c.chave, c.fim);
+        EXPECT_EQ(Mensagem(), u"Informe o usuário!"_s);   // the request was made: the picker next
+        digita(u"U"_s + kSeparador, c.fim);
+        EXPECT_EQ(Mensagem(), u"Informe a senha!"_s);
+        QTest::keyClick(Entrada(), Qt::Key_F11);
+        digita(kSenhaSeparador, c.fim);   // replays the request
+        ASSERT_TRUE(tela->TemDocumento()) << Mensagem().toStdString();
+        digita(u"CAM100-PT-P"_s, c.fim);
+        digita(u"C"_s, c.fim);
+        EXPECT_FALSE(tela->TemDocumento()) << Mensagem().toStdString();
+        EXPECT_EQ(Valor(outra, c.consulta).toString(), c.estado);
+    }
 }

@@ -66,8 +66,7 @@ void VolumeTest::SetUp()
     tela = new TfrmVolume(*dm);
     tela->setAttribute(Qt::WA_DeleteOnClose, false);
     tela->resize(1200, 760);
-    tela->show();
-    respostas.Clear();
+    tela->show();   // every message from here on is the test's, the opening's included
 }
 
 void VolumeTest::TearDown()

@@ -1,6 +1,9 @@
 #include "platform/widgets/maskedit.h"
 #include "platform/sysutils.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 namespace {
 
 // Characters Qt's input masks give a meaning to: a literal with one of them is escaped.
@@ -118,4 +121,19 @@ void MaskEdit::DefineTexto(const QString &texto)
         if (shown.at(i) == u'\x01')
             shown[i] = i < semTexto.size() ? semTexto.at(i) : QChar(u' ');
     setText(shown);
+}
+
+void MaskEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString texto = event->text();
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter
+        && (texto == QLatin1String("\r") || texto == QLatin1String("\n"))) {
+        // sent again as Return, so the event filters and the line edit see the Enter it is
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, event->modifiers(), QStringLiteral("\r"),
+                        event->isAutoRepeat());
+        QCoreApplication::sendEvent(this, &enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }

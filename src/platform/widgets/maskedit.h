@@ -6,6 +6,8 @@
 // as a literal; every other character is a literal, shown in its place but never part of the text.
 // The second part (literals saved or not) is read but literals are never in the text; the third
 // part is the character shown in an empty position (a blank when absent).
+// A key that types a carriage return or a line feed without being Return or Enter (the end of
+// a barcode scanner's code, as some scanners and the X server deliver it) acts as Return.
 #pragma once
 #include <QLineEdit>
 #include <QString>
@@ -27,6 +29,9 @@ public:
 
     // The Qt input mask of an edit mask (empty for an empty mask).
     static QString QtInputMask(const QString &editMask);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString editMask_;

@@ -1,0 +1,14 @@
+#include "pricing/ljuimpostosconfiguracoes.h"
+#include "pricing/ljuimpostosvalidacao.h"
+
+using namespace Qt::StringLiterals;
+
+void TImpostosConfiguracoes::SetChaveParceiroVendaAoConsumidor(const QString &valor)
+{
+    if (valor.trimmed().isEmpty()) {
+        TImpostosValidacao::AddError(u"É obrigatório informar a Chave de Venda ao Consumidor "
+                                     u"|TImpostosConfiguracoes.SetChaveParceiroVendaAoConsumidor|."_s);
+        return;
+    }
+    FChaveParceiroVendaAoConsumidor = valor;
+}

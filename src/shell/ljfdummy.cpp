@@ -120,7 +120,7 @@ const QHash<int, QString> &tabelaPrincipais()
         {15, u"document-new"_s},           // purchase orders
         {20, u"tools"_s},                  // assembly control
         {28, u"view-calendar"_s},          // calendar
-        {33, u"box"_s},                    // volume assembly
+        {33, u"package"_s},                // volume assembly
         {37, u"system-users"_s},           // partner
         {38, u"view-list-text"_s},         // DAV history
         {40, u"view-history"_s},           // partner history

@@ -43,7 +43,7 @@ TEST_F(MontagemDemoTest, AsVendasDaSemanaViramOrdensDoMontadorDaDemonstracao)
     tela->sb_MontadorClick();
     ASSERT_TRUE(tela->btOkClick()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(ListaMontagem(suite->Geral(),
-                            u"SELECT mon.flgest || '/' || usu.apeusu || '/' || gra.refpro || '/' || cli.nomcli"
+                            u"SELECT mon.flgest || '/' || usu.apeusu || '/' || gra.refpro || '/' || cli.nomcli || ' ' || cli.ultnom"
                             "  FROM tt_mon mon"
                             "  JOIN tt_usu usu ON usu.filusu = mon.filres AND usu.codusu = mon.codres"
                             "  JOIN tt_gra gra ON gra.filmat = mon.filmat AND gra.codmat = mon.codmat"

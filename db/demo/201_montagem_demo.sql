@@ -10,20 +10,20 @@ ON CONFLICT DO NOTHING;
 
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart,
                     unidad, unifor, valcon, codncm, oripro, valest, numite, montar, codmon, datcad) VALUES
-  ('001', '   10', 'RACK PARA TV', 'MDF 1,80 M NOGUEIRA', 'RACK PARA TV', 'RAC1000', 2, '0', 1,
+  ('001', '   20', 'RACK PARA TV', 'MDF 1,80 M NOGUEIRA', 'RACK PARA TV', 'RAC1000', 2, '0', 1,
    'UN', 'UN', 1, '94036000', '0', 'T', 0, 'T', 1, date_trunc('day', localtimestamp) - interval '30 days'),
-  ('001', '   11', 'GUARDA-ROUPA', 'CASAL 6 PORTAS BRANCO', 'GUARDA-ROUPA CASAL', 'GRD1100', 2, '0', 1,
+  ('001', '   21', 'GUARDA-ROUPA', 'CASAL 6 PORTAS BRANCO', 'GUARDA-ROUPA CASAL', 'GRD1100', 2, '0', 1,
    'UN', 'UN', 1, '94035000', '0', 'T', 0, 'T', 2, date_trunc('day', localtimestamp) - interval '30 days')
 ON CONFLICT DO NOTHING;
 
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, locali, precom, cusrep, qtdmul, pesliq, pesbru, volume) VALUES
-  ('001', '   10', 100, 100, 'RAC1000', 'DEP-1', 310.00, 320.00, 1, 28.000, 31.000, 0.2500),
-  ('001', '   11', 100, 100, 'GRD1100', 'DEP-2', 980.00, 1010.00, 1, 95.000, 102.000, 0.9000)
+  ('001', '   20', 100, 100, 'RAC1000', 'DEP-1', 310.00, 320.00, 1, 28.000, 31.000, 0.2500),
+  ('001', '   21', 100, 100, 'GRD1100', 'DEP-2', 980.00, 1010.00, 1, 95.000, 102.000, 0.9000)
 ON CONFLICT DO NOTHING;
 
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest, ultrea)
 SELECT '001', tab.codpre, '001', p.codmat, 100, 100, p.preco * tab.fator, 'R', 'T', localtimestamp(0)
-  FROM (VALUES ('   10', 699.90), ('   11', 1899.90)) p(codmat, preco)
+  FROM (VALUES ('   20', 699.90), ('   21', 1899.90)) p(codmat, preco)
  CROSS JOIN (VALUES (1, 1.0), (2, 0.85)) tab(codpre, fator)
 ON CONFLICT DO NOTHING;
 
@@ -42,8 +42,8 @@ INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codm
                     sitkit, sitmov, lanest, tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
 SELECT '001', v.sequen, v.numite, '001', v.codmat, v.codcor, v.codtam, 0, '001', '     3',
        '2', 'N', 'S', '0', 'M', v.qtdmov, v.vlrmov, round(v.vlrmov / v.qtdmov, 4), ven.dathor
-  FROM (VALUES ('      2101', 1, '   10', 100, 100, 1, 699.90),
-               ('      2102', 1, '   11', 100, 100, 1, 1899.90)
+  FROM (VALUES ('      2101', 1, '   20', 100, 100, 1, 699.90),
+               ('      2102', 1, '   21', 100, 100, 1, 1899.90)
        ) AS v(sequen, numite, codmat, codcor, codtam, qtdmov, vlrmov)
   JOIN tt_ven ven ON ven.codfil = '001' AND ven.sequen = v.sequen
 ON CONFLICT DO NOTHING;

@@ -8,6 +8,16 @@
 INSERT INTO td_mon (codtab, desmon) VALUES (1, 'MONTAGEM SIMPLES'), (2, 'MONTAGEM COMPLEXA')
 ON CONFLICT DO NOTHING;
 
+-- Their NCM codes, with the levels above them.
+INSERT INTO tt_ncm (codncm, nomncm, nivncm, flgati) VALUES
+  ('94', 'MÓVEIS; MOBILIÁRIO MÉDICO-CIRÚRGICO; COLCHÕES E SEMELHANTES', 2, 'T'),
+  ('9403', 'OUTROS MÓVEIS E SUAS PARTES', 4, 'T'),
+  ('940350', 'MÓVEIS DE MADEIRA DO TIPO UTILIZADO EM QUARTOS DE DORMIR', 6, 'T'),
+  ('94035000', 'MÓVEIS DE MADEIRA DO TIPO UTILIZADO EM QUARTOS DE DORMIR', 8, 'T'),
+  ('940360', 'OUTROS MÓVEIS DE MADEIRA', 6, 'T'),
+  ('94036000', 'OUTROS MÓVEIS DE MADEIRA', 8, 'T')
+ON CONFLICT DO NOTHING;
+
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart,
                     unidad, unifor, valcon, codncm, oripro, valest, numite, montar, codmon, datcad) VALUES
   ('001', '   20', 'RACK PARA TV', 'MDF 1,80 M NOGUEIRA', 'RACK PARA TV', 'RAC1000', 2, '0', 1,

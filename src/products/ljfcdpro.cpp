@@ -109,6 +109,22 @@ const Ligacao kGrades[] = {
     {"gdSimilares", "Similares", nullptr}, {"gdCusto", "qrCusto", nullptr},
 };
 
+// The columns the frame's grids start with (the tabs lay out the rest).
+const QList<QPair<const char *, QStringList>> kColunas{
+    {"gdGrade", {u"REFPRO\t20\tReferência"_s, u"DESCOR\t12\tDivisão"_s, u"DESTAM\t10\tSub-divisão"_s,
+                 u"GRAATI\t5\tAtivo"_s, u"UNIDAD\t6\tUnidade"_s, u"PRECOM\t12\tPreço de compra"_s,
+                 u"CUSREP\t12\tCusto reposição"_s, u"DOCUME\t18\tDocumento"_s, u"DATA\t18\tData"_s}},
+    {"gdKit", {u"REFPRO\t20\tReferência"_s, u"DESMAT\t40\tDescrição"_s, u"NOMITDIV\t12\tDivisão"_s,
+               u"NOMITSUB\t10\tSub-divisão"_s, u"QTDITE\t10\tQuantidade"_s}},
+    {"gdPreco", {u"DESPRE\t20\tTabela"_s, u"REFPRO\t20\tReferência"_s, u"PRECOV\t12\tPreço de venda"_s,
+                 u"MARKUP\t10\tMarkup"_s, u"PERLUC\t10\tLucro %"_s}},
+    {"gdPxF", {u"NOMCLI\t40\tFornecedor"_s, u"CODFOR\t8\tCódigo"_s, u"PRECOM\t12\tPreço de compra"_s,
+               u"PERICM\t8\tICMS %"_s, u"PERIPI\t8\tIPI %"_s}},
+    {"gdEstoque", {u"NOMFIL\t30\tFilial"_s, u"REFPRO\t20\tReferência"_s, u"DESMUL\t16\tSub-estoque"_s,
+                   u"QTDEST\t10\tEstoque"_s, u"RESERV\t10\tReservado"_s, u"QTDMIN\t10\tMínimo"_s,
+                   u"QTDMAX\t10\tMáximo"_s, u"LOCAL1\t12\tLocal"_s}},
+};
+
 } // namespace
 
 EOperacaoPendente::EOperacaoPendente(const QString &operacao)
@@ -168,6 +184,8 @@ void TfrmProduto::ligaControles()
     for (const Ligacao &l : kGrades)
         if (auto *g = findChild<DBGrid *>(QString::fromLatin1(l.controle)))
             g->SetDataSet(dataSet(l.dataSet));
+    for (const auto &[grade, colunas] : kColunas)
+        findChild<DBGrid *>(QString::fromLatin1(grade))->SetSelected(colunas);
 }
 
 void TfrmProduto::ligaTela()

@@ -186,6 +186,7 @@ TEST_F(DadosProdutoTest, EachUpdateObjectWritesItsRowByItsKeyOrFailsWhenItVanish
     // the grade item is found by its old reference for an update, by branch and number to delete
     EXPECT_TRUE(dm->UpdateGrade->ModifySQL().join(u" "_s).contains(u"WHERE REFPRO = :OLD_REFPRO"_s));
     EXPECT_TRUE(dm->UpdateGrade->DeleteSQL().join(u" "_s).contains(u"WHERE FILMAT = :OLD_FILMAT"_s));
+    suite->Exec(u"UPDATE tt_pro SET desmat = 'CAMISETA BÁSICA' WHERE filmat = '001' AND codmat = '    1'"_s);
 }
 
 TEST_F(DadosProdutoTest, TheCostDocumentFollowsTheCostOrigin)
@@ -415,6 +416,8 @@ TEST_F(DadosProdutoTest, TheScreenWithTheDemoProduct)
     SalvaTela(tela, u"frmProduto"_s);
     W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsgrade"));
     SalvaTela(tela, u"frmProduto_grade"_s);
+    W<QTabWidget>("pcGrade")->setCurrentWidget(W<QWidget>("tsEstoque"));
+    SalvaTela(tela, u"frmProduto_estoque"_s);
 }
 
 } // namespace

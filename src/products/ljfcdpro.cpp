@@ -385,8 +385,12 @@ void TfrmProduto::btBuscaClick()
 
 void TfrmProduto::EditCodigoExit()
 {
-    if (saidaCodigoLigada_)
-        CarregaProduto(false);
+    if (!saidaCodigoLigada_)
+        return;
+    // the load moves the focus again: the edit is left once
+    saidaCodigoLigada_ = false;
+    const auto religa = qScopeGuard([this] { saidaCodigoLigada_ = true; });
+    CarregaProduto(false);
 }
 
 void TfrmProduto::btOkClick()

@@ -299,6 +299,21 @@ TEST_F(DadosProdutoTest, NewRowsGetTheirDefaultsAndTheGuardsRefuseWithoutAGradeI
     EXPECT_THROW(dm->qrIFO->Post(), EAbort);
     EXPECT_EQ(dm->qrIFO->RecordCount(), ifo);
 
+    const int indices = dm->qr_Itp->RecordCount();
+    dm->qr_Itp->Append();
+    EXPECT_EQ(C(*dm->qr_Itp, "CODFIL"), u"001"_s);
+    dm->qr_Itp->Post();
+    EXPECT_EQ(dm->qr_Itp->RecordCount(), indices);
+    EXPECT_FALSE(dm->qr_Itp->UpdatesPending());
+    const int sugestoes = dm->qrDin_SugVen->RecordCount();
+    dm->qrDin_SugVen->Append();
+    EXPECT_EQ(C(*dm->qrDin_SugVen, "FILMAT"), u"001"_s);
+    EXPECT_TRUE(dm->qrDin_SugVen->FieldByName(u"CODCOR"_s).IsNull()) << "the grade tab is not in front";
+    dm->qrDin_SugVen->Post();
+    EXPECT_EQ(dm->qrDin_SugVen->RecordCount(), sugestoes);
+    EXPECT_FALSE(dm->qrDin_SugVen->UpdatesPending());
+    EXPECT_TRUE(tela->chamadas.contains(u"ConfiguraSugestao()"_s));
+
     // both discount messages in one box, nothing posted
     dm->Descontos->Append();
     EXPECT_THROW(dm->Descontos->Post(), EAbort);

@@ -176,6 +176,12 @@ TEST_F(TelaProdutoTest, NewDrawsACodeOfItsOwnAndLoadsItOnceAsANewProduct)
 {
     Abre();
     TfrmProduto::AvisoUnidade = false;
+    // the focus leaves the code edit while the new product loads: that loads nothing more
+    tela->aoCarregar = [this] {
+        tela->aoCarregar = nullptr;
+        W<QWidget>("EditCodigo")->setFocus();
+        W<QWidget>("EditFilial")->setFocus();
+    };
     Clica("btNovo");
     const QString codigo = W<QLineEdit>("EditCodigo")->text().trimmed();
     ASSERT_FALSE(codigo.isEmpty());
@@ -230,6 +236,15 @@ TEST_F(TelaProdutoTest, TheProductSearchLoadsWhatIsChosenWithTheCodeExitDetached
     EXPECT_FALSE(TfrmProduto::ProdutoNovo);
     EXPECT_TRUE(tela->chamadas.isEmpty());
     EXPECT_TRUE(Habilitado("btBusca"));
+
+    // leaving the code edit loads what it names
+    W<QLineEdit>("EditCodigo")->setFocus();
+    W<QLineEdit>("EditCodigo")->setText(u"3"_s);
+    W<QWidget>("EditFilial")->setFocus();
+    EXPECT_EQ(tela->chamadas, QStringList{u"CarregaProduto(0)"_s});
+    EXPECT_EQ(dm->Produto->FieldByName(u"DESMAT"_s).AsString(), u"BONÉ"_s);
+    tela->DefineEdicao(false);
+    tela->chamadas.clear();
 
     escolhe = true;
     W<QLineEdit>("EditCodigo")->setFocus();

@@ -48,10 +48,13 @@ public:
     QStringList chamadas;
     bool resultadoSalva = true;
     std::function<void()> aoSalvar;
+    std::function<void()> aoCarregar;
 
     void CarregaProduto(bool novo) override
     {
         chamadas << u"CarregaProduto(%1)"_s.arg(int(novo));
+        if (aoCarregar)
+            aoCarregar();
         if (Edicao())
             return;
         const QString filmat = findChild<QComboBox *>(u"EditFilial"_s)->currentText();

@@ -34,6 +34,16 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     menu->DefineEncerramento([] {});
     menu->resize(1200, 800);
     menu->show();
+    // until the other half lands the program's own screen stops at its first missing operation,
+    // leaving nothing behind
+    RegisterProductsForms();
+    EXPECT_THROW(menu->AbreTela(u"frmproduto"_s), EOperacaoPendente);
+    EXPECT_EQ(frmProduto, nullptr);
+    RegistraFormulario(u"frmProduto"_s, [](QWidget *parent) {
+        auto *t = new TelaGravando(parent);
+        t->FormCreate();
+        return t;
+    });
     menu->AbreTela(u"frmproduto"_s);
     QPointer<TfrmProduto> aberta = frmProduto;
     ASSERT_FALSE(aberta.isNull());

@@ -411,7 +411,7 @@ void TfrmProduto::btOkClick()
     cbMultiploEstoqueFiltraClick();
 }
 
-bool TfrmProduto::alteracoesPendentes(bool) const
+bool TfrmProduto::alteracoesPendentes() const
 {
     for (Query *q : {dm_->Produto, dm_->Kit, dm_->Grade, dm_->PxF, dm_->qr_Nut, dm_->qr_Itp})
         if (q->Active() && (q->UpdatesPending() || q->Editing()))
@@ -423,7 +423,7 @@ void TfrmProduto::btDesfazClick()
 {
     ProdutoNovo = false;
     AvisoUnidade = false;
-    if (alteracoesPendentes(true)
+    if (alteracoesPendentes()
         && ExibeMensagem(kPerguntaDesfaz, u"Abandono de alteração"_s, TipoMensagem::Pergunta) == mb::IDNO)
         return;
     abasIniciais();

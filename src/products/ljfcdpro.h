@@ -142,7 +142,7 @@ private:
     void tiraFoco();
     // The tabs "&Produto" and "&Itens" to the front when their page controls are enabled.
     void abasIniciais();
-    bool alteracoesPendentes(bool comKitPrimeiro) const;
+    bool alteracoesPendentes() const;
 
     TdmProduto *dm_ = nullptr;
     bool edicao_ = false;

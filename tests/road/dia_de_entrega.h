@@ -10,6 +10,7 @@
 #include "documents/documents_forms.h"
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljusegurdll.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
@@ -90,6 +91,10 @@ protected:
         // the report folders of the layout menus
         suite->Exec(QStringLiteral("UPDATE tt_cfg SET rbpath = '%1'").arg(ambiente.Pasta() + QStringLiteral("RB")));
         SetModalRunner([this](QDialog &d) { return Dialogo(d); });
+        // the station's record-signing pass phrases (test values), read as the start-up does
+        for (int tipo = 0; tipo < SigningPassPhrases::kKeyTypes; ++tipo)
+            ambiente.Configura(QStringLiteral("Assinatura/Chave%1").arg(tipo), QStringLiteral("frase de teste %1").arg(tipo));
+        CarregaFrasesAssinatura();
         CriaObjetosInicio(false);
         LigaErrosObjetosInicio();
         ASSERT_NE(frmMenu, nullptr);
@@ -103,6 +108,7 @@ protected:
     void TearDown() override
     {
         LiberaObjetosAplicacao();
+        SetSigningPassPhrases({});
         SetModalRunner(nullptr);
         SetPathMappings({});
         outra.Close();

@@ -12,7 +12,10 @@
 #include "logistics/ljfimpcar.h"
 #include "logistics/ljflcvei.h"
 #include "logistics/ljflogen.h"
+#include "logistics/ljfmsgcon.h"
 #include "platform/widgets/dbgrid.h"
+#include "shell/ljfckaut.h"
+#include "shell/ljfabricaformularios.h"
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
@@ -255,4 +258,68 @@ TEST_F(DistribuicaoDeCargas, TheMadeToOrderDavGoesOnANewLoadThatIsClosedAndItsCh
     ASSERT_FALSE(HasFatalFailure());
     ExpedidoraAtualiza();
     ExpedidoraImprimeAConferenciaDaCarga();
+}
+
+// Two dispatchers place the same cap item of DAV 126 at once, each on another open load of the
+// day: the first save wins, the second writes nothing and names the item, and read again the
+// second screen shows it where the first placed it. (A suite of its own: a fresh demo store.)
+class DoisExpedidores : public DistribuicaoDeCargas {};
+
+TEST_F(DoisExpedidores, PlacingOneItemAtOnceNeverPlacesItTwice)
+{
+    ExpedidoraAbreADistribuicao();
+    ASSERT_FALSE(HasFatalFailure());
+    TfrmLogisticaEntrega *primeira = tela;
+    // the second station's window, on a session of its own
+    std::unique_ptr<QWidget> segundaJanela(CriaFormulario(u"frmLogisticaEntrega"_s));
+    auto *segunda = qobject_cast<TfrmLogisticaEntrega *>(segundaJanela.get());
+    ASSERT_NE(segunda, nullptr);
+    segunda->resize(1240, 760);
+    segunda->show();
+    ASSERT_NE(primeira->Dados().db_LogEnt().BackendPid(), segunda->Dados().db_LogEnt().BackendPid());
+
+    SeparaNaCarga(kDav, 1, u"2"_s, u"RPD4521-001/1"_s);
+    tela = segunda;
+    SeparaNaCarga(kDav, 1, u"2"_s, u"RPD7830-001/2"_s);
+    tela = primeira;
+    // two caps are below the card plan's least value: the dispatcher goes on, and without
+    // permission 213 the supervisor authorises it with name and password
+    respostas.Clear();
+    dialogos.clear();
+    const auto autorizaForaDoPlano = [](QDialog &d) {
+        if (auto *confirmacao = qobject_cast<TfrmMensagemConfirmacao *>(&d)) {
+            confirmacao->findChild<QPushButton *>(u"btn_Sim"_s)->click();
+        } else if (auto *autoriza = qobject_cast<TfrmAutoriza *>(&d)) {
+            autoriza->findChild<QLineEdit *>(u"edNome"_s)->setText(kSupervisor.apelido);
+            autoriza->findChild<QLineEdit *>(u"edSenha"_s)->setText(kSupervisor.senha);
+            autoriza->btnOkClick();
+        }
+    };
+    aoAbrirDialogo = autorizaForaDoPlano;
+    Clica("bt_OK");
+    aoAbrirDialogo = nullptr;
+    EXPECT_EQ(dialogos, (QStringList{u"frmMensagemConfirmacao"_s, u"frmAutoriza"_s}));
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Linhas(SqlEntregas(kDav)), (QStringList{u"1:P:2:001/1"_s, u"2:A::"_s}));
+
+    // the second station asks the same, then finds the item changed
+    tela = segunda;
+    aoAbrirDialogo = autorizaForaDoPlano;
+    Clica("bt_OK");
+    aoAbrirDialogo = nullptr;
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"O item Orçamento 001-O/126-1 foi alterado em outra estação depois que a tela foi carregada."
+                          u"\r\nNada foi gravado. Lidos novamente do banco de dados: item Orçamento 001-O/126-1. As"
+                          u" demais alterações continuam na tela."_s});
+    EXPECT_EQ(Linhas(SqlEntregas(kDav)), (QStringList{u"1:P:2:001/1"_s, u"2:A::"_s}));
+    EXPECT_EQ(Valor(u"SELECT count(*) FROM tt_ior WHERE codfil = '001' AND tipped = 'O' AND numped = '00000126'"_s).toInt(),
+              2);
+    EXPECT_FALSE(segunda->Dados().db_LogEnt().InTransaction());
+    // the second station sees the cap on the first one's load, with nothing left to save
+    EXPECT_FALSE(W<QWidget>("bt_OK")->isEnabled());
+    Clica("bt_SemCarga");
+    ASSERT_TRUE(Cargas().Locate(u"CODFIL;SEQUEN"_s, {u"001"_s, u"         1"_s}));
+    VaiAoItem(kDav, 1);
+    EXPECT_EQ(Campo(Itens(), "CARGAS").trimmed(), u"RPD4521-001/1"_s);
+    tela = primeira;
 }

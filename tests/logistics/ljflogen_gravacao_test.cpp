@@ -138,8 +138,11 @@ TEST_F(GravacaoLogistica, ClosingTwoLoadsAsksOnceAndNoWritesNothing)
 TEST_F(GravacaoLogistica, PartialSeparationsDivideTheDavItemsAndAddASaleNotesRemainder)
 {
     // two items of DAV 1 with amounts and the fiscal data copied into a division, and the
-    // sale note's item of 3 tables
+    // sale note's item of 3 tables (the first on a batch of its grade item)
     suite->Exec(uR"SQL(
+INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot)
+SELECT '001', '        77', filmat, codmat, codcor, codtam, 'L-77' FROM tt_ior
+ WHERE codfil = '001' AND numped = '00000001' AND numite = 1;
 UPDATE tt_ior SET qtdite = 10, vlrcus = 100, vlrpgt = 55.50, basstc = 10, ordite = 4, entreg = TIMESTAMP '2024-06-01 00:00:00',
        fillot = '001', seqlot = '        77', filend = '001', numend = 1, filori = '001', tipori = 'O', numori = '00000009', iteori = 3
  WHERE codfil = '001' AND numped = '00000001' AND numite = 1;

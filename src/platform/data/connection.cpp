@@ -112,7 +112,7 @@ void Connection::Open()
     db.setDatabaseName(params_.database);
     db.setUserName(params_.user);
     db.setPassword(params_.password);
-    db.setConnectOptions(u"connect_timeout=10;application_name=lojara"_s);
+    db.setConnectOptions(u"connect_timeout=%1;application_name=lojara"_s.arg(qMax(0, params_.connectTimeoutS)));
     const bool reconnecting = lost_;
     if (db.isOpen())
         db.close();

@@ -33,9 +33,13 @@ struct ConnectionParams {
     // (section GERAL) where it opens its connections.
     int lockTimeoutMs = kDefaultLockTimeoutMs;
     int idleInTransactionTimeoutMs = kDefaultIdleInTransactionTimeoutMs;
+    // How long connecting may take, in seconds (the client library counts at least 2; 0 waits
+    // without limit): a server that does not answer ends the connect with "timeout expired".
+    int connectTimeoutS = kDefaultConnectTimeoutS;
 
     static constexpr int kDefaultLockTimeoutMs = 5000;
     static constexpr int kDefaultIdleInTransactionTimeoutMs = 10 * 60 * 1000;
+    static constexpr int kDefaultConnectTimeoutS = 10;
 };
 
 // The session was lost (the network dropped, the server restarted or ended it): the message

@@ -327,6 +327,16 @@ INSERT INTO tt_cod (filcod, codtab, ultcod)
 SELECT filvol, 'VOL', max(btrim(sequen)::bigint) FROM tt_vol GROUP BY filvol
 ON CONFLICT (filcod, codtab) DO UPDATE SET ultcod = EXCLUDED.ultcod;
 
+-- The DAV items that have a delivery item, of their own or of their sale item, marked as the
+-- database's triggers mark them.
+UPDATE tt_ior ior SET temivo = 'T'
+ WHERE EXISTS (SELECT 1 FROM tt_ivo ivo
+                WHERE ivo.filped = ior.codfil AND ivo.tipped = ior.tipped
+                  AND ivo.numped = ior.numped AND ivo.numite = ior.numite)
+    OR (ior.filive IS NOT NULL
+        AND EXISTS (SELECT 1 FROM tt_ivo ivo
+                     WHERE ivo.filive = ior.filive AND ivo.seqive = ior.seqive AND ivo.numive = ior.numive));
+
 DROP TABLE gera_dav, gera_ior, gera_total, gera_nota, gera_ivn, gera_rep, gera_ipe, gera_rom, gera_ivo, gera_iro;
 RESET session_replication_role;
 ANALYZE;

@@ -1,11 +1,13 @@
--- A large store for the stock benchmarks, generated into an empty database built from db/:
+-- A large store for the stock and price-formation benchmarks, generated into an empty database
+-- built from db/:
 --   psql -U postgres -d DB -v itens=1000000 -v movimentos=10000000 -f bench/gera_estoque.sql
 -- itens grade items (10 per product: 5 colours x 2 sizes, one barcode each), three active
 -- branches with the main stock and a show-room stock, movimentos stock movements spread at
 -- random over the items, branches and the years 2024-2025 (nine in ten stock entries and
 -- exits, one in ten purchase items, one purchase in fifty still in transit), purchase orders,
 -- and what the stock routines keep from them: every balance row (tt_sal) and the daily
--- summaries (tr_mov). The routines' triggers would rebuild one item at a time; here the same
+-- summaries (tr_mov); a thousand suppliers, prices in two tables and the price-formation work
+-- rows (tw_fpv) of the purchases and of the registration. The routines' triggers would rebuild one item at a time; here the same
 -- figures are computed in bulk with the triggers off (needs a superuser for that), and the
 -- indexes of the big tables are dropped during the load and built again after it.
 \set ON_ERROR_STOP on
@@ -197,6 +199,50 @@ SELECT to_char(f.fil, 'FM000'), to_char(1 + (g.n / 10) / 90000, 'FM000'), lpad((
 SELECT setval('sq_sal', (SELECT max(sequen) FROM tt_sal));
 
 DROP TABLE gera_mov, gera_ultcompra, gera_lan, gera_ico, gera_com;
+
+-- Price formation: a thousand suppliers (each purchase from one of them), two price tables with
+-- a price for every item, and the work rows of the price formation: one per purchase item
+-- (figures formed from the purchase) and one per grade item for the formation from the
+-- registration. The indexes of the two big tables are dropped and built again as above.
+DO $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN
+    SELECT i.indexrelid::regclass AS idx, pg_get_indexdef(i.indexrelid) AS def
+      FROM pg_index i
+     WHERE i.indrelid IN ('tt_pre'::regclass, 'tw_fpv'::regclass)
+       AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid)
+  LOOP
+    INSERT INTO gera_indices (refaz) VALUES (r.def);
+    EXECUTE format('DROP INDEX %s', r.idx);
+  END LOOP;
+END $$;
+INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom)
+SELECT '001', lpad(f::text, 6), 'FORNECEDOR ' || f, 'F' || f FROM generate_series(1, 1000) f;
+UPDATE tt_com SET filfor = '001', codfor = lpad((btrim(sequen)::bigint % 1000 + 1)::text, 6);
+INSERT INTO tt_tpr (codfil, codpre, despre, varejo) VALUES ('001', 1, 'VAREJO', 1), ('001', 2, 'ATACADO', 0);
+INSERT INTO tt_pre (filpre, sequen, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest, perluc, markup)
+SELECT '001', n * 2 + t, t, to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
+       (n % 10) / 2 + 1, 11 + n % 2, 39.90 - 5 * (t - 1), 'R', 'T', 30 - 10 * (t - 1), 45 - 10 * (t - 1)
+  FROM generate_series(0, :itens - 1) n CROSS JOIN generate_series(1, 2) t;
+SELECT setval('sq_pre', :itens * 2 + 2);
+INSERT INTO tw_fpv (codfil, sequen, codser, numnot, numite, docume, datope, datcmp, atu_em, filmat, codmat, codcor,
+                    codtam, filfor, codfor, uf_for, qtdmov, vlrmov, vlruni, cusaqs, venpis, vencof, persoc, perive,
+                    percom, perope, peropefix, perire, perluc, precal, vlrmrk, markup, acasug, atucus)
+SELECT ico.codfil, ico.sequen, com.codser, com.numnot, ico.numite, 'NF ' || btrim(com.codser) || '/' || btrim(com.numnot),
+       com.datope, com.datope, com.datope, ico.filmat, ico.codmat, ico.codcor, ico.codtam, com.filfor, com.codfor, 'SP',
+       ico.qtdmov, ico.vlrmov, round(ico.vlrmov / ico.qtdmov, 4), round(ico.vlrmov / ico.qtdmov * 0.82, 4),
+       1.65, 7.6, 2.88, 18, 3, 5, 2, 1.2, 30, round(ico.vlrmov / ico.qtdmov * 0.82 / 0.2867, 4),
+       round(ico.vlrmov / ico.qtdmov * 0.82, 4), 45, 'F', 'T'
+  FROM tt_ico ico JOIN tt_com com ON com.codfil = ico.codfil AND com.sequen = ico.sequen;
+INSERT INTO tw_fpv (codfil, docume, filmat, codmat, codcor, codtam, filfor, codfor, uf_for, qtdmov, vlrmov, vlruni,
+                    cusaqs, venpis, vencof, persoc, perive, percom, perope, peropefix, perire, perluc, precal, vlrmrk,
+                    markup, acasug, atucus)
+SELECT '001', 'CADASTRO', to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
+       (n % 10) / 2 + 1, 11 + n % 2, '001', lpad((n % 1000 + 1)::text, 6), 'SP', 1, 12.50, 12.50, 10.25,
+       1.65, 7.6, 2.88, 18, 3, 5, 2, 1.2, 30, 35.7517, 10.25, 45, 'F', 'T'
+  FROM generate_series(0, :itens - 1) n;
 
 -- The indexes back.
 DO $$

@@ -482,6 +482,52 @@ void BM_LogisticaAbertura(benchmark::State &state)
 }
 BENCHMARK(BM_LogisticaAbertura)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// The reads of an opening, each on a session of its own as a new screen opens it (so each
+// meets a server process that has read nothing yet): the connection with its access row,
+// CRIA_SEPARACAO('F'), VINCULA_ROMANEIO, the load query (and its copy for the item's
+// drop-down), the item query. With the first view and the painting ("primeira visão") they
+// are the opening of the screen.
+void BM_LogisticaAberturaPorPartes(benchmark::State &state)
+{
+    amb();
+    std::vector<qint64> conexao, cria, vincula, cargas, itens;
+    QElapsedTimer relogio, total;
+    const auto marca = [&](std::vector<qint64> &tempos) {
+        tempos.push_back(relogio.nsecsElapsed());
+        relogio.start();
+    };
+    try {
+        for (auto _ : state) {
+            total.start();
+            relogio.start();
+            TdmLogisticaEntrega dm;
+            dm.Conecta();
+            marca(conexao);
+            dm.CriaSeparacao(false, u'F');
+            marca(cria);
+            dm.VinculaRomaneio();
+            marca(vincula);
+            dm.qr_Cargas->Open();
+            dm.qr_CargasCombo->SQL().Assign(dm.qr_Cargas->SQL().Lines());
+            dm.qr_CargasCombo->Open();
+            marca(cargas);
+            dm.qr_Montagem->ParamByName(u"FILIAL_LOGADA"_s).SetAsString(FilialTrabalho);
+            dm.qr_Montagem->Open();
+            marca(itens);
+            state.SetIterationTime(double(total.nsecsElapsed()) / 1e9);
+        }
+    } catch (const Exception &e) {
+        state.SkipWithError(e.Message().toStdString().c_str());
+        return;
+    }
+    Registra("abertura em sessão nova: conexão e acesso", conexao);
+    Registra("abertura em sessão nova: CRIA_SEPARACAO('F')", cria);
+    Registra("abertura em sessão nova: VINCULA_ROMANEIO", vincula);
+    Registra("abertura em sessão nova: consulta das cargas", cargas);
+    Registra("abertura em sessão nova: consulta dos itens", itens);
+}
+BENCHMARK(BM_LogisticaAberturaPorPartes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
 // The sizes, the table of medians and ratios, the plans; the store put back.
 void BM_LogisticaRazoes(benchmark::State &state)
 {

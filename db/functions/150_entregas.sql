@@ -191,8 +191,9 @@ CREATE TRIGGER tg_mon_antes BEFORE INSERT OR UPDATE ON tt_mon
 -- one row per inserted or changed row, "Inclusão" for a new row; for a change, first
 -- "STATUS: DE x PARA y" when the state (flgest) of a manifest or a line changed (the
 -- manifest's closing time is read from these lines), then one line per other changed column,
--- "COLUNA: antigo -> novo". Time stamps (atu_em, datope), the record signature and a line's
--- cancellation number are not changes of their own; a write that changes nothing else logs
+-- "COLUNA: antigo -> novo". Time stamps (atu_em, datope), the record signature, a line's
+-- cancellation number and a manifest's plain-text observation (obstxt, which follows observ) are
+-- not changes of their own; a write that changes nothing else logs
 -- nothing. When a line's key changes (its cancellation number), its earlier log rows follow
 -- it, so the log of a line is found by the line's key.
 CREATE OR REPLACE FUNCTION ent_registra_log() RETURNS trigger
@@ -208,11 +209,11 @@ BEGIN
     IF TG_TABLE_NAME IN ('tt_rom', 'tt_iro') AND NEW.flgest IS DISTINCT FROM OLD.flgest THEN
       v_status := linha_status(OLD.flgest, NEW.flgest);
       v_msg := descreve_alteracao(to_jsonb(OLD), to_jsonb(NEW),
-                                  ARRAY['atu_em', 'datope', 'signat', 'seqcan', 'flgest']);
+                                  ARRAY['atu_em', 'datope', 'signat', 'seqcan', 'flgest', 'obstxt']);
       v_msg := concat_ws(chr(10), v_status, v_msg);
     ELSE
       v_msg := descreve_alteracao(to_jsonb(OLD), to_jsonb(NEW),
-                                  ARRAY['atu_em', 'datope', 'signat', 'seqcan']);
+                                  ARRAY['atu_em', 'datope', 'signat', 'seqcan', 'obstxt']);
     END IF;
   END IF;
 

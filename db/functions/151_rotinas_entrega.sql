@@ -195,16 +195,18 @@ BEGIN
   -- Every row the inserts create comes from a DAV item of a delivered type that has no
   -- delivery item, whose sale item (when invoiced) has none either, and that is a marked good
   -- not cancelled (for its own row) or invoiced (for its sale item's row). These few are
-  -- found first, from index pages only (ix_ior_entrega merged with ix_ivo_ior, then
-  -- ix_ivo_ive), so each insert is planned on their true number and reads only their rows;
-  -- the inserts still test every condition. Without parallel workers (the SET above): a
-  -- statement that stores into variables runs in this process alone, and a plan made for
-  -- workers is then slower than the merge.
+  -- found first: the DAV items still marked without a delivery item (temivo 'F', kept by the
+  -- triggers below) from the pages of ix_ior_sem_entrega only, the history that has its
+  -- delivery items never read; the delivery items are looked up again for each, so a mark
+  -- left 'F' costs a read and nothing more. Each insert is planned on their true number and
+  -- reads only their rows; the inserts still test every condition. Without parallel workers
+  -- (the SET above): a statement that stores into variables runs in this process alone.
   SELECT array_agg(k.codfil), array_agg(k.tipped), array_agg(k.numped), array_agg(k.numite),
          array_agg(k.filive), array_agg(k.seqive), array_agg(k.numive)
     INTO v_fil, v_tip, v_num, v_ite, v_fve, v_sve, v_nve
     FROM tt_ior k
-   WHERE k.tipent IN ('1', '2', '7')
+   WHERE k.temivo = 'F'
+     AND k.tipent IN ('1', '2', '7')
      AND (k.filive IS NOT NULL OR (k.flgivo = 'P' AND k.serite IS NULL AND k.flgest IS DISTINCT FROM 'C'))
      AND NOT EXISTS (SELECT 1 FROM tt_ivo ivo
                       WHERE ivo.filped = k.codfil AND ivo.tipped = k.tipped
@@ -259,6 +261,102 @@ BEGIN
                         AND ior.numive = ive.numite)
    ORDER BY ive.codfil, ive.sequen, ive.numite;
 END $$;
+
+-- tt_ior.temivo: 'T' when a delivery item exists for the DAV item (by its DAV key) or for the
+-- sale item it was invoiced into (filive, seqive, numive), else 'F'. Kept by the triggers
+-- below on both tables; cria_separacao reads only the DAV items marked 'F'.
+CREATE OR REPLACE FUNCTION ent_ior_tem_entrega(p_codfil bpchar, p_tipped bpchar, p_numped bpchar, p_numite integer,
+                                               p_filive bpchar, p_seqive bpchar, p_numive integer)
+RETURNS char
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM tt_ivo ivo
+                            WHERE ivo.filped = p_codfil AND ivo.tipped = p_tipped
+                              AND ivo.numped = p_numped AND ivo.numite = p_numite)
+                OR EXISTS (SELECT 1 FROM tt_ivo ivo
+                            WHERE ivo.filive = p_filive AND ivo.seqive = p_seqive AND ivo.numive = p_numive)
+              THEN 'T' ELSE 'F' END
+$$;
+
+-- A DAV item inserted, or given another key or sale item: its mark from the delivery items
+-- there are.
+CREATE OR REPLACE FUNCTION ent_ior_marca() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  NEW.temivo := ent_ior_tem_entrega(NEW.codfil, NEW.tipped, NEW.numped, NEW.numite,
+                                    NEW.filive, NEW.seqive, NEW.numive);
+  RETURN NEW;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_ior_marca ON tt_ior;
+CREATE TRIGGER tg_ior_marca BEFORE INSERT OR UPDATE OF codfil, tipped, numped, numite, filive, seqive, numive
+  ON tt_ior FOR EACH ROW EXECUTE FUNCTION ent_ior_marca();
+
+-- Delivery items inserted: their DAV items, and the DAV items invoiced into their sale items,
+-- have one.
+CREATE OR REPLACE FUNCTION ent_ivo_marca_ior() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE tt_ior ior SET temivo = 'T'
+    FROM (SELECT DISTINCT filped, tipped, numped, numite FROM novas WHERE filped IS NOT NULL) n
+   WHERE ior.codfil = n.filped AND ior.tipped = n.tipped AND ior.numped = n.numped AND ior.numite = n.numite
+     AND ior.temivo <> 'T';
+  UPDATE tt_ior ior SET temivo = 'T'
+    FROM (SELECT DISTINCT filive, seqive, numive FROM novas WHERE filive IS NOT NULL) n
+   WHERE ior.filive = n.filive AND ior.seqive = n.seqive AND ior.numive = n.numive
+     AND ior.temivo <> 'T';
+  RETURN NULL;
+END $$;
+
+-- Delivery items deleted: their DAV items, and those invoiced into their sale items, keep the
+-- mark only while another delivery item is there.
+CREATE OR REPLACE FUNCTION ent_ivo_desmarca_ior() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE tt_ior ior SET temivo = 'F'
+    FROM (SELECT i.codfil, i.tipped, i.numped, i.numite
+            FROM (SELECT DISTINCT filped, tipped, numped, numite FROM antigas WHERE filped IS NOT NULL) a
+            JOIN tt_ior i ON i.codfil = a.filped AND i.tipped = a.tipped AND i.numped = a.numped AND i.numite = a.numite
+          UNION
+          SELECT i.codfil, i.tipped, i.numped, i.numite
+            FROM (SELECT DISTINCT filive, seqive, numive FROM antigas WHERE filive IS NOT NULL) a
+            JOIN tt_ior i ON i.filive = a.filive AND i.seqive = a.seqive AND i.numive = a.numive) f
+   WHERE ior.codfil = f.codfil AND ior.tipped = f.tipped AND ior.numped = f.numped AND ior.numite = f.numite
+     AND ior.temivo = 'T'
+     AND ent_ior_tem_entrega(ior.codfil, ior.tipped, ior.numped, ior.numite, ior.filive, ior.seqive, ior.numive) = 'F';
+  RETURN NULL;
+END $$;
+
+-- A delivery item given another document: the old document's DAV items as after a delete, the
+-- new one's as after an insert.
+CREATE OR REPLACE FUNCTION ent_ivo_documento_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE tt_ior SET temivo = 'T'
+   WHERE codfil = NEW.filped AND tipped = NEW.tipped AND numped = NEW.numped AND numite = NEW.numite
+     AND temivo <> 'T';
+  UPDATE tt_ior SET temivo = 'T'
+   WHERE filive = NEW.filive AND seqive = NEW.seqive AND numive = NEW.numive AND temivo <> 'T';
+  UPDATE tt_ior ior SET temivo = 'F'
+   WHERE ((ior.codfil = OLD.filped AND ior.tipped = OLD.tipped AND ior.numped = OLD.numped
+           AND ior.numite = OLD.numite)
+          OR (ior.filive = OLD.filive AND ior.seqive = OLD.seqive AND ior.numive = OLD.numive))
+     AND ior.temivo = 'T'
+     AND ent_ior_tem_entrega(ior.codfil, ior.tipped, ior.numped, ior.numite, ior.filive, ior.seqive, ior.numive) = 'F';
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_ivo_marca_ior ON tt_ivo;
+CREATE TRIGGER tg_ivo_marca_ior AFTER INSERT ON tt_ivo REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION ent_ivo_marca_ior();
+DROP TRIGGER IF EXISTS tg_ivo_desmarca_ior ON tt_ivo;
+CREATE TRIGGER tg_ivo_desmarca_ior AFTER DELETE ON tt_ivo REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION ent_ivo_desmarca_ior();
+DROP TRIGGER IF EXISTS tg_ivo_documento_mudou ON tt_ivo;
+CREATE TRIGGER tg_ivo_documento_mudou AFTER UPDATE OF filped, tipped, numped, numite, filive, seqive, numive
+  ON tt_ivo FOR EACH ROW
+  WHEN ((OLD.filped, OLD.tipped, OLD.numped, OLD.numite, OLD.filive, OLD.seqive, OLD.numive)
+        IS DISTINCT FROM (NEW.filped, NEW.tipped, NEW.numped, NEW.numite, NEW.filive, NEW.seqive, NEW.numive))
+  EXECUTE FUNCTION ent_ivo_documento_mudou();
 
 -- CRIA_SEPARACAO_FULL(letter): the same work and letter as cria_separacao; the distribution
 -- calls this name for its full refresh.

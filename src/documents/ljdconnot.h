@@ -156,8 +156,9 @@ public:
     QString InconsistenciaIPI();
     // Writes everything in one transaction on the module's connection: the commissions
     // reopened (when asked), then the header, the postings, the salespeople and the items
-    // through their statements. Any error rolls everything back and is raised; the changes
-    // stay in the caches for another try.
+    // through their statements, each row only while it still holds what was read (a row
+    // another station changed or removed raises ENotaAlterada). Any error rolls everything
+    // back and is raised; the changes stay in the caches for another try.
     void Grava(bool reabreComissoes);
     // Records the letter appended to qrCartaConsulta through the connection given, in a
     // transaction of its own; the appended row is then dropped and the letters reopened.

@@ -3,12 +3,26 @@
 // The header and the postings are only changed, never added or removed; the salespeople of a
 // sale are added, changed and removed; of an item only its salesperson, IPI legal framework
 // and CEST change; a correction letter is only added. Reopening the commissions of a sale is a
-// statement of its own.
+// statement of its own. Every statement that changes or removes a row also checks that the
+// columns it writes still hold the values read at the load: a row another station changed or
+// removed meanwhile is not touched, and the apply fails with ENotaAlterada.
 #pragma once
+#include "foundation/ljulojaraexception.h"
+
 #include <QString>
 
 class QObject;
 class TLOJARAUpdateSQL;
+
+// What the user reads when a row of the document changed at another station since the load.
+inline const QString kNotaAlterada = QStringLiteral("A nota foi alterada por outra estação. Carregue-a novamente.");
+
+// A row the save writes was changed or removed by another station since it was read.
+class ENotaAlterada : public TLojaraException {
+public:
+    ENotaAlterada() : TLojaraException(kNotaAlterada) {}
+    QString ClassName() const override { return QStringLiteral("ENotaAlterada"); }
+};
 
 // TT_VEN: the columns the screen may change, located by the old CODFIL and SEQUEN.
 TLOJARAUpdateSQL *CriaAtualizacaoVenda(QObject *dono);

@@ -1,6 +1,7 @@
 #include "documents/ljfcdcee.h"
 #include "ui_ljfcdcee.h"
 
+#include "documents/answerwait.h"
 #include "documents/ljdconnot.h"
 #include "documents/ljucartacorrecaodfe.h"
 #include "foundation/ljuenumeradores.h"
@@ -26,6 +27,9 @@ constexpr int kTamanhoTexto = 1000;
 constexpr int kTamanhoMinimo = 15;
 const QString kAviso = u"Aviso"_s;
 const QString kPergunta = u"Pergunta"_s;
+const QString kEsperaInterrompida =
+    u"A espera pelo retorno foi interrompida e a carta de correção não foi registrada.\r\n"
+    "Ela pode ter sido transmitida mesmo assim: confira a situação da NF-e antes de enviá-la de novo."_s;
 
 // Each accented letter and the plain letter it becomes.
 const std::pair<const char *, char> kAcentos[] = {
@@ -70,6 +74,10 @@ TfrmCartaCorrecao::TfrmCartaCorrecao(TDmConsultaNota &dados, QWidget *parent)
     ui->setupUi(this);
     connect(ui->btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(ui->btDesfaz, &QPushButton::clicked, this, [this] { btDesfazClick(); });
+    connect(ui->btDesistir, &QPushButton::clicked, this, [this] {
+        if (espera_)
+            espera_->GiveUp();
+    });
     // The text holds at most 1000 characters.
     connect(ui->mmTEXTOC, &QPlainTextEdit::textChanged, this, [this] {
         const QString texto = ui->mmTEXTOC->toPlainText();
@@ -126,6 +134,12 @@ void TfrmCartaCorrecao::AtualizaContador()
 
 void TfrmCartaCorrecao::keyPressEvent(QKeyEvent *event)
 {
+    if (espera_) {
+        // while waiting, Esc gives the wait up and nothing else runs
+        if (event->key() == Qt::Key_Escape)
+            espera_->GiveUp();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         btDesfazClick();
@@ -140,6 +154,8 @@ void TfrmCartaCorrecao::keyPressEvent(QKeyEvent *event)
 
 void TfrmCartaCorrecao::btDesfazClick()
 {
+    if (espera_)
+        return;
     if (!ui->mmTEXTOC->toPlainText().isEmpty()
         && ExibeMensagem(u"Deseja abandonar alterações?"_s, kPergunta, TipoMensagem::Pergunta) != mb::IDYES)
         return;
@@ -148,14 +164,49 @@ void TfrmCartaCorrecao::btDesfazClick()
 
 void TfrmCartaCorrecao::done(int resultado)
 {
+    if (espera_) {
+        // closing while waiting gives the wait up; its outcome is then shown
+        espera_->GiveUp();
+        return;
+    }
     Query &cartas = *dm_.qrCartaConsulta;
     if (cartas.Editing())
         cartas.Cancel();
     QDialog::done(resultado);
 }
 
+void TfrmCartaCorrecao::Aguarda(const std::function<void()> &chamada)
+{
+    QWidget *const controles[] = {ui->mmTEXTOC, ui->rgSEFAZ, ui->btOk, ui->btDesfaz};
+    struct Restaura {
+        TfrmCartaCorrecao &d;
+        QList<QPair<QWidget *, bool>> estados;
+        ~Restaura()
+        {
+            d.espera_ = nullptr;
+            d.ui->btDesistir->hide();
+            for (const auto &[w, habilitado] : estados)
+                w->setEnabled(habilitado);
+        }
+    } restaura{*this, {}};
+    for (QWidget *w : controles) {
+        restaura.estados.append({w, w->isEnabled()});
+        w->setEnabled(false);
+    }
+    AnswerWait espera([this](const QString &texto) {
+        ui->lbEspera->setText(texto);
+        ui->lbEspera->setVisible(!texto.isEmpty());
+    });
+    espera_ = &espera;
+    ui->btDesistir->show();
+    ui->btDesistir->setFocus();
+    chamada();
+}
+
 void TfrmCartaCorrecao::btOkClick()
 {
+    if (espera_)
+        return;
     if (ui->mmTEXTOC->toPlainText().trimmed().isEmpty()) {
         ExibeMensagem(u"Justifique a correção!"_s, kAviso, TipoMensagem::Aviso);
         return;
@@ -178,9 +229,19 @@ void TfrmCartaCorrecao::btOkClick()
     const bool sefaz = ui->rgSEFAZ_0->isChecked();
     std::unique_ptr<TCartaCorrecaoDFe> carta;
     try {
-        carta = CriaCartaCorrecaoDaSessao();
-        carta->EnviaCartaCorrecao(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao, sefaz, texto,
-                                  Campo(venda, "NUMNOT"), Campo(venda, "MODNOT"), Campo(venda, "CODSER"));
+        Aguarda([&] {
+            carta = CriaCartaCorrecaoDaSessao();
+            carta->EnviaCartaCorrecao(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao, sefaz,
+                                      texto, Campo(venda, "NUMNOT"), Campo(venda, "MODNOT"), Campo(venda, "CODSER"));
+        });
+    } catch (const EEsperaInterrompida &) {
+        // nothing recorded: the answer never came
+        GravaLog(u"Carta de correção não registrada: espera interrompida pelo usuário. Nota: "_s + Campo(venda, "CODFIL")
+                     + u"-"_s + Campo(venda, "NUMECF") + u"/"_s + Campo(venda, "CODSER") + Campo(venda, "NUMNOT")
+                     + u"\r\nTexto: "_s + texto,
+                 true);
+        ExibeMensagem(kEsperaInterrompida, kAviso, TipoMensagem::Aviso);
+        return;
     } catch (const std::exception &erro) {
         ExibeMensagem(u"Não foi possível corrigir a NF-e no SEFAZ.\r\nMotivo: "_s + ExceptionText(erro), kAviso,
                       TipoMensagem::Aviso);
@@ -193,8 +254,10 @@ void TfrmCartaCorrecao::btOkClick()
         return;
     }
     try {
-        carta->ImprimeEvento(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao,
-                             carta->ProtocoloEvento(), Campo(venda, "NUMNOT"), Campo(venda, "CODSER"));
+        Aguarda([&] {
+            carta->ImprimeEvento(Campo(venda, "CODFIL"), Campo(venda, "NUMECF"), RetornoCartaCorrecao,
+                                 carta->ProtocoloEvento(), Campo(venda, "NUMNOT"), Campo(venda, "CODSER"));
+        });
         ExibeMensagem(u"Operação realizada com sucesso."_s, kAviso, TipoMensagem::Informacao);
     } catch (const std::exception &erro) {
         ExibeMensagem(u"Operação realizada com sucesso, mas ocorreu um erro ao tentar realizar a impressão.\r\n\r\nErro: "_s

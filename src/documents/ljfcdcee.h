@@ -3,15 +3,18 @@
 // breaks), sent through the branch's channel, recorded in the letters of the document in a
 // transaction of its own, and the event's print is asked for. A letter that was sent is never
 // taken back: when it cannot be recorded, its protocol, date and text are shown and kept in the
-// dated log.
+// dated log. While a channel's answer is awaited the dialog shows the wait and the seconds, and
+// the user may give the wait up ("Desistir da espera" or Esc): nothing is then recorded.
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TfrmCartaCorrecao;
 }
+class AnswerWait;
 class TCartaCorrecaoDFe;
 class TDmConsultaNota;
 
@@ -38,6 +41,8 @@ public:
     void btDesfazClick();
     // The channel is the external NF-e program (the "Transmitir Para" choice is shown).
     bool ProgramaNFe() const { return programaNFe_; }
+    // A channel's answer is being awaited.
+    bool Aguardando() const { return espera_ != nullptr; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,11 +53,15 @@ private:
     void FormShow();
     void AtualizaContador();
     bool Registra(TCartaCorrecaoDFe &carta, const QString &texto);
+    // Runs a call of the channel with its wait shown: the wait cursor, the seconds, the other
+    // controls off and "Desistir da espera" on, all as they were afterwards.
+    void Aguarda(const std::function<void()> &chamada);
 
     Ui::TfrmCartaCorrecao *ui;
     TDmConsultaNota &dm_;
     bool programaNFe_ = false;
     bool mostrado_ = false;
+    AnswerWait *espera_ = nullptr;
 };
 
 // The dialog while the maintenance shows it, or null.

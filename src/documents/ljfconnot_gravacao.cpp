@@ -5,6 +5,7 @@
 #include "ui_ljfconnot.h"
 
 #include "documents/ljdconnot.h"
+#include "documents/ljdconnot_atualizacoes.h"
 #include "documents/ljrconnot.h"
 #include "foundation/ljufnger_config.h"
 #include "foundation/ljufnger_formularios.h"
@@ -161,7 +162,10 @@ bool TFrmConNot::Grava()
         dm.Grava(comissoes);
     } catch (const std::exception &erro) {
         // Nothing was written: the document and every change stay for another try.
-        ExibeMensagem(kErroGravacao + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
+        if (dynamic_cast<const ENotaAlterada *>(&erro))
+            ExibeMensagem(kNotaAlterada, kAviso, TipoMensagem::Aviso);
+        else
+            ExibeMensagem(kErroGravacao + ExceptionText(erro), u"Erro"_s, TipoMensagem::Erro);
         ui->btOk->setEnabled(true);
         ui->btDesfaz->setEnabled(desfaz || DocumentoAlterado());
         ui->rtObs->setEnabled(true);

@@ -30,6 +30,22 @@ const QString kErroAtivacao = u"Erro ao Ativar Impressão Automática.\r\n"_s;
 const QString kChaveModelo = u"edModelo"_s;
 const QString kChaveIntervalo = u"edIntervalo"_s;
 constexpr int kIntervaloPadrao = 60;
+
+// The class of the advisory locks of the automatic printing (the branch is the second key).
+constexpr int kClasseTravaImpressao = 0x4C4A4441;
+
+// The branch's monitoring lock, the server time and the snapshot's next transaction id, in
+// one statement of the window's own session.
+const QString kSqlTravaFilial = uR"(SELECT PG_TRY_ADVISORY_LOCK(:CLASSE, HASHTEXT(:FILIAL)) AS TRAVADA,
+       AGORA() AS DATA_ATUAL,
+       CAST(CAST(PG_SNAPSHOT_XMAX(PG_CURRENT_SNAPSHOT()) AS TEXT) AS BIGINT) AS PROXIMA
+  FROM DUAL)"_s;
+
+QString filialEmUso(const QString &filial)
+{
+    return u"A impressão automática de DAV da filial %1 já está ligada em outra estação. "
+           "Desligue-a lá antes de ligá-la aqui."_s.arg(filial.trimmed());
+}
 } // namespace
 
 TfrmImpAut::TfrmImpAut(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmImpAut)
@@ -67,6 +83,7 @@ TfrmImpAut::TfrmImpAut(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmImpAut
 TfrmImpAut::~TfrmImpAut()
 {
     // a worker still running goes on alone: its end no longer reaches this window
+    LiberaFilial();
     delete ui;
 }
 
@@ -160,21 +177,66 @@ void TfrmImpAut::btImprimirClick()
     Monitoramento(Ativo);
 }
 
+bool TfrmImpAut::TravaFilial()
+{
+    LiberaFilial();
+    static int sessoes = 0;
+    const QString filial = FilialTrabalho;
+    try {
+        auto trava = std::make_unique<Connection>(u"ImpressaoAutomaticaTrava%1"_s.arg(++sessoes));
+        trava->Open(ParametrosConexaoLogin());
+        Query q(trava.get());
+        q.SQL().SetText(kSqlTravaFilial);
+        q.ParamByName(u"CLASSE"_s).SetAsInteger(kClasseTravaImpressao);
+        q.ParamByName(u"FILIAL"_s).SetAsString(filial);
+        q.Open();
+        if (!q.FieldByName(u"TRAVADA"_s).AsBoolean()) {
+            Log(u"Monitoramento recusado: filial "_s + filial + u" em outra estação"_s);
+            ExibeMensagem(kErroAtivacao + filialEmUso(filial), u"Atenção"_s, TipoMensagem::Aviso);
+            return false;
+        }
+        UltimaLeitura = q.FieldByName(u"DATA_ATUAL"_s).AsDateTime();
+        ControleLeitura.Inicia(UltimaLeitura, q.FieldByName(u"PROXIMA"_s).AsLargeInt());
+        trava_ = std::move(trava);
+        filialMonitorada_ = filial;
+        return true;
+    } catch (const Exception &e) {
+        ExibeMensagem(kErroAtivacao + e.Message(), u"Erro"_s, TipoMensagem::Erro);
+        return false;
+    }
+}
+
+void TfrmImpAut::LiberaFilial()
+{
+    if (!trava_)
+        return;
+    // released at once (closing the session would release it too, but only once the server
+    // has seen the session end)
+    try {
+        Query q(trava_.get());
+        q.SQL().SetText(u"SELECT PG_ADVISORY_UNLOCK(:CLASSE, HASHTEXT(:FILIAL)) AS LIBERADA FROM DUAL"_s);
+        q.ParamByName(u"CLASSE"_s).SetAsInteger(kClasseTravaImpressao);
+        q.ParamByName(u"FILIAL"_s).SetAsString(filialMonitorada_);
+        q.Open();
+    } catch (...) {
+        // a lost session holds no lock
+    }
+    try {
+        trava_->Close();
+    } catch (...) {
+    }
+    trava_.reset();
+}
+
 void TfrmImpAut::Monitoramento(bool ligar)
 {
     Log(u"Monitoramento 1"_s);
     if (ligar) {
-        try {
-            Query q(&SessionConnection());
-            q.SQL().SetText(u"SELECT Agora() AS DATA_ATUAL FROM DUAL"_s);
-            q.Open();
-            UltimaLeitura = q.FieldByName(u"DATA_ATUAL"_s).AsDateTime();
-        } catch (const Exception &e) {
+        if (!TravaFilial())
             ligar = Ativo = false;
-            ui->btImprimir->setChecked(false);
-            ExibeMensagem(kErroAtivacao + e.Message(), u"Erro"_s, TipoMensagem::Erro);
-        }
         ++ligacao_;
+    } else {
+        LiberaFilial();
     }
     ui->edModelo->setEnabled(!ligar);
     ui->edIntervalo->setEnabled(!ligar);
@@ -200,10 +262,11 @@ void TfrmImpAut::tmImpressaoTimer()
     Log(u"CREATE Thread 1"_s);
     auto *t = new TLJIMPAUT;
     t->UltimaLeitura = UltimaLeitura;
+    t->Controle = ControleLeitura;
     t->LogAtivo = ui->ck_AtivarLog->isChecked();
     if (t->LogAtivo)
         t->PastaLog = PastaLog;
-    t->Filial = FilialTrabalho;
+    t->Filial = filialMonitorada_.isEmpty() ? FilialTrabalho : filialMonitorada_;
     t->Impressora = report::CurrentPrinter();
     t->Conexao = ParametrosConexaoLogin();
     if (DUMMY) {
@@ -219,11 +282,14 @@ void TfrmImpAut::tmImpressaoTimer()
         FalhaRegistrada(e.Message());
     }
     const int ligacao = ligacao_;
-    connect(t, &TLJIMPAUT::UltimaLeituraLida, this, [this, ligacao](const QDateTime &ultima) {
-        // a read of a run from before monitoring was switched on again does not move the window
-        if (ligacao == ligacao_)
-            UltimaLeitura = ultima;
-    });
+    connect(t, &TLJIMPAUT::UltimaLeituraLida, this,
+            [this, ligacao](const QDateTime &ultima, const TControleLeitura &controle) {
+                // a read of a run from before monitoring was switched on again does not move the window
+                if (ligacao == ligacao_) {
+                    UltimaLeitura = ultima;
+                    ControleLeitura = controle;
+                }
+            });
     connect(t, &TLJIMPAUT::FalhaRegistrada, this, &TfrmImpAut::FalhaRegistrada);
     // the worker frees itself first, then the window hears of its end
     connect(t, &QThread::finished, t, &QObject::deleteLater);

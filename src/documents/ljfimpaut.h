@@ -2,12 +2,17 @@
 // as it falls due. While monitoring is on, a timer starts one worker per tick (never two at a
 // time); the worker reads the DAVs due since the previous read on a connection of its own and
 // prints them with the chosen layout on the station's printer. The window keeps answering while
-// it runs, and shows how many prints failed and the last failure.
+// it runs, and shows how many prints failed and the last failure. One station at a time monitors
+// a branch: switching on takes a lock of the branch in a server session of the window's own,
+// released when monitoring stops or that session ends.
 #pragma once
+#include "documents/ljuimpaut.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 
 namespace Ui {
 class TfrmImpAut;
@@ -17,7 +22,7 @@ class QComboBox;
 class QPushButton;
 class QSpinBox;
 class QTimer;
-class TLJIMPAUT;
+class Connection;
 
 class TfrmImpAut : public QWidget {
     Q_OBJECT
@@ -28,6 +33,7 @@ public:
 
     // The upper bound of the previous read: the next read takes DAVs due after it.
     QDateTime UltimaLeitura;
+    TControleLeitura ControleLeitura;   // what the reads leave for the next one
     bool Ativo = false;
     QString ArquivoModelo;   // the chosen layout's file name (empty: "Padrão")
     QString PastaLog;        // the temporary folder's "Log" folder
@@ -41,6 +47,8 @@ public:
     void edIntervaloChange();
     // The toggle: checks the layout and the interval, then switches monitoring.
     void btImprimirClick();
+    // Switching on takes the branch's monitoring lock (refused, with the message, when another
+    // station holds it) and the server time; switching off releases it.
     void Monitoramento(bool ligar);
     // One tick: the timer off, a worker created with the window's values and started.
     void tmImpressaoTimer();
@@ -53,6 +61,8 @@ public:
     const QString &UltimaFalha() const { return ultimaFalha_; }
     // The interval typed, in seconds (a blank field counts as 0).
     int Intervalo() const;
+    // The branch being monitored (the work branch when monitoring was switched on).
+    const QString &FilialMonitorada() const { return filialMonitorada_; }
     // The folder of the layouts: RBPATH and "MOVDAV", as a folder of this machine.
     static QString PastaModelos();
 
@@ -72,6 +82,10 @@ protected:
 
 private:
     void Log(const QString &texto);
+    // Takes the branch's lock and the server time on a session of its own; false (with the
+    // message shown) when another station monitors the branch or the server cannot be reached.
+    bool TravaFilial();
+    void LiberaFilial();
     void FalhaRegistrada(const QString &texto);
     QString Secao() const;
 
@@ -81,6 +95,8 @@ private:
     int falhas_ = 0;
     QString ultimaFalha_;
     int ligacao_ = 0;   // how many times monitoring was switched on
+    std::unique_ptr<Connection> trava_;   // the session holding the branch's lock
+    QString filialMonitorada_;
 };
 
 // Registers the window in the form factory as "frmImpAut".

@@ -40,8 +40,12 @@ public:
     void SetConteudo(std::unique_ptr<TConteudo> conteudo) { conteudo_ = std::move(conteudo); }
     // True when the answer brought a content part (before any access created one).
     bool PossuiConteudo() const { return conteudo_ != nullptr; }
+    // The answer's text as it came (kept by the service call, for the logs).
+    const QString &Texto() const { return texto_; }
+    void SetTexto(const QString &texto) { texto_ = texto; }
 
 private:
+    QString texto_;
     std::unique_ptr<TControle> controle_;
     std::unique_ptr<TConteudo> conteudo_;
 };

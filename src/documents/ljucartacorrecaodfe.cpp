@@ -3,6 +3,7 @@
 #include "documents/ljuclientws.h"
 #include "documents/ljujsonutil.h"
 #include "documents/ljuretornonfe.h"
+#include "documents/ljuretornostatusnfe.h"
 #include "foundation/ljuenumeradores.h"
 #include "foundation/ljufabricaconexaouni.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -143,8 +144,27 @@ void TCartaCorrecaoDFe::EnviaPorMiddleware(Query &config, const QString &filial,
     const std::unique_ptr<TAPIResult> resultado = chamaMiddleware(url, kServicoCartaCorrecao, dados, sessao);
     if (!resultado->PossuiConteudo())
         throw TLojaraException(kErroLeituraRetorno);
-    protocoloEvento_ = resultado->Conteudo().str;
-    dataEvento_ = resultado->Conteudo().date;
+    // A success is taken only with the event's protocol and date: anything else is told and
+    // logged, and the letter is not recorded as sent.
+    const TConteudo &conteudo = resultado->Conteudo();
+    QString falha;
+    if (conteudo.str.trimmed().isEmpty())
+        falha = u"sem o protocolo do evento"_s;
+    else if (!TRetornoStatusNFE::ProtocoloValido(conteudo.str.trimmed()))
+        falha = u"com o protocolo \"%1\", que não tem %2 dígitos"_s.arg(conteudo.str)
+                    .arg(TRetornoStatusNFE::kDigitosProtocolo);
+    else if (!conteudo.date.isValid())
+        falha = u"sem uma data válida do evento"_s;
+    if (!falha.isEmpty()) {
+        GravaLog(u"Retorno do Lojara Middleware rejeitado ["_s + kServicoCartaCorrecao + u"]: sucesso "_s + falha
+                     + u".\r\nRetorno: "_s + resultado->Texto().left(2000),
+                 true);
+        throw TLojaraException(u"O Lojara Middleware respondeu sucesso, mas "_s + falha
+                               + u": a carta de correção não foi registrada. Confira a situação da NF-e antes de "
+                                 "enviá-la de novo."_s);
+    }
+    protocoloEvento_ = conteudo.str.trimmed();
+    dataEvento_ = conteudo.date;
 }
 
 void TCartaCorrecaoDFe::EnviaPorArquivo(Query &config, bool sefaz, const QString &textoCarta,

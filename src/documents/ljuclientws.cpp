@@ -1,4 +1,5 @@
 #include "documents/ljuclientws.h"
+#include "documents/answerwait.h"
 #include "documents/ljuapiresult.h"
 #include "documents/ljufuncoeswindows.h"
 #include "documents/ljujsonutil.h"
@@ -44,9 +45,19 @@ QString removePrimeira(QString texto, const QString &parte)
     return texto;
 }
 
+// Posts with a client of the middleware; a wait the user gave up ends the call as it is.
+HttpResponse postaCorpo(const QString &url, const QByteArray &corpo)
+{
+    try {
+        return TClientWS::CriaHTTP()->Post(QUrl(url), corpo);
+    } catch (const EHttpCancelled &) {
+        throw EEsperaInterrompida();
+    }
+}
+
 QString posta(const QString &url, const JsonValue &corpo)
 {
-    const HttpResponse resposta = TClientWS::CriaHTTP()->Post(QUrl(url), corpo.ToJson());
+    const HttpResponse resposta = postaCorpo(url, corpo.ToJson());
     if (resposta.status < 200 || resposta.status > 299)
         throw EHttpError(SyncHttpClient::StatusText(resposta));
     return QString::fromUtf8(resposta.body);
@@ -67,13 +78,14 @@ qint64 TClientWS::Conecta(const QString &urlBase, bool /*forca*/)
             .Add(u"VersaoBase"_s, TJSONUtil::Numero(ConverteInteiro64(VersaoBaseSistema)))
             .Add(u"NomeSistema"_s, TJSONUtil::Texto(NomeSistema, false))
             .Add(u"VersaoSistema"_s, TJSONUtil::Texto(ObtemVersaoSistema(), false));
-        const HttpResponse resposta =
-            CriaHTTP()->Post(QUrl(MontaURL(urlBase, kServicoConectaMiddleware)), login.ToJson());
+        const HttpResponse resposta = postaCorpo(MontaURL(urlBase, kServicoConectaMiddleware), login.ToJson());
         if (resposta.status != 200)
             return -1;
         QString texto = removePrimeira(QString::fromUtf8(resposta.body), u"{\"result\":{\"SessaoID\":"_s);
         texto = removePrimeira(texto, u"}}"_s).trimmed();
         return ConverteInteiro64(texto);
+    } catch (const EEsperaInterrompida &) {
+        throw;
     } catch (const Exception &e) {
         throw TLojaraException(u"Erro ao realizar conexão com o Middleware: "_s + e.Message()
                                + u" [TClientWS.Conecta]."_s);
@@ -105,6 +117,9 @@ void TClientWS::executaServico(const QString &urlBase, const QString &servico, Q
             --reenvios;
             forca = true;
         }
+    } catch (const EEsperaInterrompida &) {
+        GravaLog(u"Serviço ["_s + servico + u"]: a espera pelo retorno foi interrompida pelo usuário."_s, true);
+        throw;
     } catch (const Exception &e) {
         falhaServico(servico, e.Message());
     }
@@ -123,6 +138,7 @@ std::unique_ptr<TAPIResult> TClientWS::ExecutaServicoAPI(const QString &urlBase,
         } catch (const Exception &e) {
             falhaServico(servico, e.Message());
         }
+        resultado->SetTexto(resposta);
         if (!resultado->Controle().msg.contains(kIdAcessoExpirado))
             return resultado;
         if (reenvios <= 0)
@@ -192,6 +208,11 @@ std::unique_ptr<SyncHttpClient> TClientWS::CriaHTTP()
     http->SetBasicAuthentication(QString::fromLatin1(kUsuario), senha);
     if (ok && segundos > 0)
         http->SetTimeoutMs(qMax(1, qRound(segundos * 1000)));
+    http->SetMaxResponseBytes(kLimiteResposta);
+    if (AnswerWait *espera = AnswerWait::Current()) {
+        espera->Begin(kAguardaMiddleware);
+        http->SetWaitWatcher([espera] { return espera->Tick(); });
+    }
     return http;
 }
 

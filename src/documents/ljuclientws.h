@@ -30,6 +30,8 @@ public:
     static constexpr const char *kUsuario = "lojara";
     // Logins and resends after an expired-session answer, per call, before giving up.
     static constexpr int kReenviosSessaoExpirada = 1;
+    // The largest answer read: these messages are a few kilobytes; a longer one is refused.
+    static constexpr qint64 kLimiteResposta = 10 * 1024 * 1024;
 
     // Logs in (always, whatever the flag) and returns the session id read from the compact
     // answer {"result":{"SessaoID":n}}; -1 for an HTTP status other than 200. Any failure
@@ -56,8 +58,10 @@ public:
     static JsonValue MontaRequisicao(const JsonValue &dados, qint64 sessao);
     // The trimmed base, "/" unless the base ends with one, and the service path.
     static QString MontaURL(const QString &urlBase, const QString &servico);
-    // An HTTP client for the middleware: JSON in UTF-8, basic authentication, the timeout.
-    // Raises TLojaraException when the password is not configured.
+    // An HTTP client for the middleware: JSON in UTF-8, basic authentication, the timeout, the
+    // answer's size limit, and, while an AnswerWait watches, its report of the wait (a wait the
+    // user gives up raises EEsperaInterrompida from the calls, unchanged). Raises
+    // TLojaraException when the password is not configured.
     static std::unique_ptr<SyncHttpClient> CriaHTTP();
     static std::unique_ptr<TAPIResult> CriaResultadoErro(const QString &texto);
 

@@ -53,15 +53,59 @@ QSet<TLJIMPAUT *> &trabalhadores()
     return s;
 }
 
-// The DAVs of a branch due after the previous read, up to the server's time.
-const QString kSqlDavsDevidos = uR"(WITH AGORA AS MATERIALIZED (SELECT AGORA() AS DATA_ATUAL FROM DUAL)
-SELECT A.DATA_ATUAL, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED
-  FROM TT_ORC ORC CROSS JOIN AGORA A
- WHERE ORC.DATAPR > :ULTIMA_LEITURA
+// The DAVs of a branch due after the previous read, up to the server's time, with the
+// snapshot's oldest transaction still open and the next one to begin (one row without a DAV
+// when none is due).
+const QString kSqlDavsDevidos = uR"(WITH AGORA AS MATERIALIZED (
+  SELECT AGORA() AS DATA_ATUAL,
+         CAST(CAST(PG_SNAPSHOT_XMIN(PG_CURRENT_SNAPSHOT()) AS TEXT) AS BIGINT) AS ABERTA,
+         CAST(CAST(PG_SNAPSHOT_XMAX(PG_CURRENT_SNAPSHOT()) AS TEXT) AS BIGINT) AS PROXIMA
+    FROM DUAL)
+SELECT A.DATA_ATUAL, A.ABERTA, A.PROXIMA, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.DATAPR
+  FROM AGORA A
+  LEFT JOIN TT_ORC ORC
+    ON ORC.DATAPR > :ULTIMA_LEITURA
    AND ORC.DATAPR <= A.DATA_ATUAL
    AND ORC.CODFIL = :FILIAL
  ORDER BY ORC.DATAPR, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED)"_s;
 } // namespace
+
+// ---------------------------------------------------------------- the reads' memory
+
+void TControleLeitura::Inicia(const QDateTime &agora, qint64 proximaTransacao)
+{
+    leituras_ = {Leitura{agora, proximaTransacao}};
+    lidos_.clear();
+}
+
+bool TControleLeitura::JaLido(const QString &chave, const QDateTime &datapr) const
+{
+    const auto i = lidos_.constFind(chave);
+    return i != lidos_.cend() && i.value() == datapr;
+}
+
+void TControleLeitura::Registra(const QString &chave, const QDateTime &datapr) { lidos_.insert(chave, datapr); }
+
+QDateTime TControleLeitura::Avanca(const QDateTime &ultimaLeitura, const QDateTime &agora, qint64 maisAntigaAberta,
+                                   qint64 proximaTransacao, bool achou)
+{
+    leituras_.append(Leitura{agora, proximaTransacao});
+    // the latest read that came before every transaction still open got its id
+    qsizetype k = leituras_.size() - 1;
+    while (k >= 0 && leituras_.at(k).proximaTransacao > maisAntigaAberta)
+        --k;
+    QDateTime limite = ultimaLeitura;
+    if (k >= 0) {
+        // the transactions open now move the earliest possible bound forward only
+        leituras_.remove(0, k);
+        const QDateTime candidato = leituras_.first().agora.addSecs(-kMargemSegundos);
+        if (achou && (!limite.isValid() || candidato > limite))
+            limite = candidato;
+    }
+    for (auto i = lidos_.begin(); i != lidos_.end();)
+        i = i.value() <= limite ? lidos_.erase(i) : std::next(i);
+    return limite;
+}
 
 void GravaLogImpressao(const QString &arquivo, const QString &texto)
 {
@@ -184,23 +228,39 @@ void TLJIMPAUT::CarregaListaOrcamento()
     Log(u"CarregaListaOrcamento 1"_s);
     std::unique_ptr<Query> q(TFuncoesUniDAC::CriaQuery(nullptr, conexao_));
     try {
-        // One server time per read: the window's bound and every row's DATA_ATUAL. The previous
-        // bound goes in with its full precision.
+        // One server time and one snapshot per read; the previous bound goes in with its full
+        // precision.
         q->SQL().SetText(kSqlDavsDevidos);
         q->ParamByName(u"ULTIMA_LEITURA"_s).SetAsDateTime(UltimaLeitura);
         q->ParamByName(u"FILIAL"_s).SetAsString(Filial);
         q->Open();
-        for (q->First(); !q->Eof(); q->Next()) {
-            UltimaLeitura = q->FieldByName(u"DATA_ATUAL"_s).AsDateTime();
-            lista_.Adiciona(new TOrcamento(q->FieldByName(u"CODFIL"_s).AsString(),
-                                           q->FieldByName(u"TIPPED"_s).AsString(),
-                                           q->FieldByName(u"NUMPED"_s).AsString()));
+        q->First();
+        const QDateTime agora = q->FieldByName(u"DATA_ATUAL"_s).AsDateTime();
+        const qint64 aberta = q->FieldByName(u"ABERTA"_s).AsLargeInt();
+        const qint64 proxima = q->FieldByName(u"PROXIMA"_s).AsLargeInt();
+        bool achou = false;
+        for (; !q->Eof(); q->Next()) {
+            if (q->FieldByName(u"CODFIL"_s).IsNull())
+                continue;
+            auto *orcamento = new TOrcamento(q->FieldByName(u"CODFIL"_s).AsString(),
+                                             q->FieldByName(u"TIPPED"_s).AsString(),
+                                             q->FieldByName(u"NUMPED"_s).AsString());
+            const QDateTime datapr = q->FieldByName(u"DATAPR"_s).AsDateTime();
+            if (Controle.JaLido(orcamento->Chave, datapr)) {
+                delete orcamento;
+                continue;
+            }
+            // taken once, printed or not: a failed DAV is not tried again
+            Controle.Registra(orcamento->Chave, datapr);
+            lista_.Adiciona(orcamento);
+            achou = true;
         }
+        UltimaLeitura = Controle.Avanca(UltimaLeitura, agora, aberta, proxima, achou);
     } catch (const std::exception &e) {
         RegistraFalha(u"CarregaListaOrcamento - ERRO: "_s + ExceptionText(e));
     }
     q.reset();
-    Q_EMIT UltimaLeituraLida(UltimaLeitura);
+    Q_EMIT UltimaLeituraLida(UltimaLeitura, Controle);
     Log(u"CarregaListaOrcamento 2"_s);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/data/connection.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -33,6 +34,41 @@ public:
     TOrcamento *Atual() const;
 };
 
+// What keeps successive reads of due DAVs without gap and without overlap. A DAV may become
+// visible only after a read later than its DATAPR: the transaction that set it can commit after
+// that read. Each read therefore records its server time and the snapshot's next transaction id;
+// after a read that found DAVs the bound moves to a margin before the latest read after which
+// every transaction still open got its id (those can only write a DATAPR from then on), never
+// back, and the DAVs already read since that bound are remembered by key and due time and not
+// taken again. This rests on writers setting DATAPR to their own time (Agora()).
+class TControleLeitura {
+public:
+    // Seconds taken before the bound's read: DATAPR is written to the second (Agora()), and a
+    // statement reads the clock a moment before its transaction gets its id.
+    static constexpr int kMargemSegundos = 5;
+
+    // Monitoring switched on at that server time, with that next transaction id.
+    void Inicia(const QDateTime &agora, qint64 proximaTransacao);
+    // The DAV of that key and due time was read since the bound.
+    bool JaLido(const QString &chave, const QDateTime &datapr) const;
+    void Registra(const QString &chave, const QDateTime &datapr);
+    // After a read taken at `agora` whose snapshot had `maisAntigaAberta` as its oldest
+    // transaction still open and `proximaTransacao` as the next: the bound of the next read.
+    // A read that found nothing new leaves the bound where it was.
+    QDateTime Avanca(const QDateTime &ultimaLeitura, const QDateTime &agora, qint64 maisAntigaAberta,
+                     qint64 proximaTransacao, bool achou);
+    // How many DAVs are remembered (for the tests of the bound's memory).
+    int Lembrados() const { return lidos_.size(); }
+
+private:
+    struct Leitura {
+        QDateTime agora;
+        qint64 proximaTransacao = 0;
+    };
+    QList<Leitura> leituras_;             // the reads that may still bound, oldest first
+    QHash<QString, QDateTime> lidos_;     // key -> DATAPR of the DAVs read since the bound
+};
+
 // Appends one entry to a log of the automatic printing: "DD/MM/YYYY HH:MM:SS - " followed by a
 // blank and the text. The folder is created when missing; any failure is ignored.
 void GravaLogImpressao(const QString &arquivo, const QString &texto);
@@ -49,7 +85,8 @@ public:
     ~TLJIMPAUT() override;
 
     // What the window hands over when it creates the worker.
-    QDateTime UltimaLeitura;          // upper bound of the previous read
+    QDateTime UltimaLeitura;          // the next read takes DAVs due after it
+    TControleLeitura Controle;        // what the earlier reads leave for this one
     bool LogAtivo = false;
     QString PastaLog;                 // with its trailing separator
     QString Filial;                   // the work branch
@@ -71,8 +108,8 @@ public:
     // The whole run, on the calling thread (the thread's run calls it): its own connection and
     // print data, the read, then each DAV of the list until the end or a stop request.
     void Execute();
-    // The DAVs due after UltimaLeitura up to the server's time, appended to the list;
-    // UltimaLeitura advances to that time when any is found, and goes back to the window.
+    // The DAVs due after UltimaLeitura up to the server's time and not read before, appended to
+    // the list; UltimaLeitura and Controle advance (TControleLeitura) and go back to the window.
     void CarregaListaOrcamento();
     // Loads and prints one DAV; a failure is recorded and the walk goes on.
     void ImprimeDAV(const TOrcamento &orcamento);
@@ -83,8 +120,9 @@ public:
     static void AguardaTodos();
 
 Q_SIGNALS:
-    // The read's upper bound, for the window (emitted after every read, also a failed one).
-    void UltimaLeituraLida(const QDateTime &ultimaLeitura);
+    // The next read's bound and memory, for the window (emitted after every read, also a
+    // failed one).
+    void UltimaLeituraLida(const QDateTime &ultimaLeitura, const TControleLeitura &controle);
     // A DAV or the run failed: the text of the failure ("DAV <key>: " and the log's text).
     void FalhaRegistrada(const QString &texto);
 

@@ -1,4 +1,5 @@
 #include "documents/ljuretornonfe.h"
+#include "documents/answerwait.h"
 #include "documents/ljujsonutil.h"
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljucrmd5.h"
@@ -43,12 +44,16 @@ QString falhaArquivo(const QFileDevice &arquivo)
     }
 }
 
-// Waits the interval with the windows painting (user input waits too).
-void aguarda(int ms)
+// Waits the interval with the windows painting: user input waits too, unless an AnswerWait
+// shows the wait (it may be given up: false).
+bool aguarda(int ms)
 {
+    if (AnswerWait *espera = AnswerWait::Current())
+        return espera->Wait(ms);
     QEventLoop laco;
     QTimer::singleShot(qMax(0, ms), &laco, &QEventLoop::quit);
     laco.exec(QEventLoop::ExcludeUserInputEvents);
+    return true;
 }
 
 // The answer's tags and the fields they fill; "<xmotivo>" is the reason, handled apart.
@@ -125,6 +130,11 @@ QString digitos(const QString &t)
 // What makes the answer unusable, or empty when it is sound.
 QString falhaResposta(const QByteArray &bytes, const TRetornoNFE::Documento &doc, TRetornoStatusNFE &r)
 {
+    // the NF-e program ends every line; a file without its last line end is still being written
+    if (bytes.isEmpty())
+        return u"o arquivo está vazio"_s;
+    if (!bytes.endsWith('\n'))
+        return u"a última linha do arquivo está incompleta"_s;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString texto = decoder(bytes);
     if (decoder.hasError())
@@ -148,6 +158,9 @@ QString falhaResposta(const QByteArray &bytes, const TRetornoNFE::Documento &doc
     if (status == TRetornoStatusNFE::kAceita) {
         if (r.NProt.isEmpty())
             return u"a carta consta como aceita, mas falta o protocolo (<nprot>)"_s;
+        if (!TRetornoStatusNFE::ProtocoloValido(r.NProt))
+            return u"a carta consta como aceita, mas o protocolo \"%1\" (<nprot>) não tem %2 dígitos"_s.arg(r.NProt)
+                .arg(TRetornoStatusNFE::kDigitosProtocolo);
         if (!TRetornoNFE::DataRetorno(r.Data).isValid())
             return u"a carta consta como aceita, mas a data \"%1\" não é uma data válida"_s.arg(r.Data);
     }
@@ -223,40 +236,78 @@ std::unique_ptr<TRetornoStatusNFE> TRetornoNFE::LeRetornoCorrecao(const QString 
     return retorno;
 }
 
+namespace {
+
+// One read of the answer: its bytes, or the reason it could not be read.
+struct Leitura {
+    QByteArray bytes;
+    QString falha;
+};
+
+Leitura le(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    Leitura l;
+    if (arquivo.size() > TRetornoNFE::kLimiteArquivo)
+        rejeita(caminho, u"o arquivo passa do limite de %1 MB"_s.arg(TRetornoNFE::kLimiteArquivo / (1024 * 1024)));
+    if (arquivo.open(QIODevice::ReadOnly))
+        l.bytes = arquivo.readAll();
+    else
+        l.falha = u"o arquivo não pôde ser lido ("_s + falhaArquivo(arquivo) + u')';
+    return l;
+}
+
+} // namespace
+
 std::unique_ptr<TRetornoStatusNFE> TRetornoNFE::LeArquivoRetorno(const QString &caminho, const Documento &documento)
 {
     const Espera e = espera();   // a copy: the hook may define another wait
+    if (AnswerWait *observador = AnswerWait::Current())
+        observador->Begin(kAguardaProgramaNFe);
     bool lidoAntes = false;
     QByteArray anterior;
-    QString falhaAnterior;
+    QString falha;   // what failed at the last test that found the file
     for (int teste = 1; teste <= e.testes; ++teste) {
-        aguarda(e.intervaloMs);
+        bool segue = aguarda(e.intervaloMs);
         if (e.antesDoTeste)
             e.antesDoTeste(teste);
-        QFile arquivo(caminho);
-        if (!arquivo.exists()) {
+        // given up now, the file is still looked at once: an answer there counts
+        if (const AnswerWait *observador = AnswerWait::Current(); observador && observador->GivenUp())
+            segue = false;
+        falha.clear();
+        if (!QFile::exists(caminho)) {
+            if (!segue)
+                throw EEsperaInterrompida();
             lidoAntes = false;
             continue;
         }
-        QByteArray bytes;
-        QString falha;
+        Leitura l = le(caminho);
         auto r = std::make_unique<TRetornoStatusNFE>();
-        if (arquivo.open(QIODevice::ReadOnly)) {
-            bytes = arquivo.readAll();
-            falha = falhaResposta(bytes, documento, *r);
+        if (l.falha.isEmpty())
+            l.falha = falhaResposta(l.bytes, documento, *r);
+        if (l.falha.isEmpty()) {
+            // a sound file is taken when a second read a moment later finds it the same
+            aguarda(e.confirmacaoMs);
+            if (e.antesDaConfirmacao)
+                e.antesDaConfirmacao(teste);
+            const Leitura confirmacao = QFile::exists(caminho) ? le(caminho) : Leitura{};
+            if (confirmacao.falha.isEmpty() && confirmacao.bytes == l.bytes)
+                return r;
+            // still being written: read again at the next test
+            falha = u"o arquivo mudou entre duas leituras"_s;
+            lidoAntes = false;
         } else {
-            falha = u"o arquivo não pôde ser lido ("_s + falhaArquivo(arquivo) + u')';
+            if (segue && lidoAntes && l.bytes == anterior)
+                rejeita(caminho, l.falha);
+            falha = l.falha;
+            lidoAntes = true;
+            anterior = l.bytes;
         }
-        if (falha.isEmpty())
-            return r;
-        if (lidoAntes && bytes == anterior)
-            rejeita(caminho, falha);
-        lidoAntes = true;
-        anterior = bytes;
-        falhaAnterior = falha;
+        if (!segue)
+            throw EEsperaInterrompida();
     }
-    if (lidoAntes)
-        rejeita(caminho, falhaAnterior);
+    if (!falha.isEmpty())
+        rejeita(caminho, falha);
     return nullptr;
 }
 

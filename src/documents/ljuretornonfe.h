@@ -14,13 +14,19 @@ public:
     TRetornoNFE() = delete;
 
     // How the answer is waited for: a number of tests, each after an interval, under a local
-    // event loop (the windows keep painting). antesDoTeste, when set, runs just before each
-    // test with its number (1-based).
+    // event loop (the windows keep painting; while an AnswerWait watches, the wait shows its
+    // seconds and may be given up). A file found is read twice, the second time after
+    // confirmacaoMs, and taken only when both reads agree. antesDoTeste, when set, runs just
+    // before each test with its number (1-based), antesDaConfirmacao before the second read.
     struct Espera {
         int intervaloMs = 3000;
         int testes = 30;
+        int confirmacaoMs = 500;
         std::function<void(int teste)> antesDoTeste;
+        std::function<void(int teste)> antesDaConfirmacao;
     };
+    // The largest answer file read: a longer one is refused without being read.
+    static constexpr qint64 kLimiteArquivo = 10 * 1024 * 1024;
     static void DefineEspera(const Espera &espera);
     static const Espera &EsperaAtual();
 
@@ -45,11 +51,13 @@ public:
     // the answer's name (failures ignored). Null when no answer came.
     static std::unique_ptr<TRetornoStatusNFE> LeRetornoCorrecao(const QString &cnpj, const QString &serie,
                                                                 const QString &pasta, const QString &numero);
-    // Waits for the answer file and reads it. A file counts only when it is UTF-8, has a whole
-    // <cstat>, has a protocol and a valid date when accepted, and names the document asked
-    // for (when given); a failing file is read again at the next test (it may be half
-    // written), and one unchanged and still failing (or failing at the last test) raises
-    // TLojaraException naming the file and the fault. Null when no file came.
+    // Waits for the answer file and reads it. A file counts only when its last line is
+    // complete, two reads of it agree, it is UTF-8, has a whole <cstat>, has a protocol of 15
+    // digits and a valid date when accepted, and names the document asked for (when given); a
+    // failing or changing file is read again at the next test (it may be half written), and
+    // one unchanged and still failing (or failing at the last test) raises TLojaraException
+    // naming the file and the fault, as does a file past kLimiteArquivo at once. Null when no
+    // file came; EEsperaInterrompida when the user gave the wait up before a sound answer.
     static std::unique_ptr<TRetornoStatusNFE> LeArquivoRetorno(const QString &caminho,
                                                                const Documento &documento = Documento());
 

@@ -19,4 +19,16 @@ struct TRetornoStatusNFE {
     static constexpr int kAceita = 2;
     static constexpr int kNaoEnviada = 5;
     static constexpr int kErroImportacao = 8;
+
+    // An event protocol as the tax authority gives it: 15 digits.
+    static constexpr int kDigitosProtocolo = 15;
+    static bool ProtocoloValido(const QString &protocolo)
+    {
+        if (protocolo.size() != kDigitosProtocolo)
+            return false;
+        for (const QChar c : protocolo)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    }
 };

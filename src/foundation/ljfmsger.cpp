@@ -117,11 +117,16 @@ void TfrmMsgDBError::TrataExcecaoAplicacao(const std::exception &erro)
 
 // ---------------------------------------------------------------- the handler
 
-void TfrmMsgDBError::TrataExcecao(QObject *, const std::exception &erro)
+void TfrmMsgDBError::TrataExcecao(QObject *sender, const std::exception &erro)
+{
+    TrataExcecao(sender, erro, QString());
+}
+
+void TfrmMsgDBError::TrataExcecao(QObject *, const std::exception &erro, const QString &contexto)
 {
     if (dynamic_cast<const EAbort *>(&erro))
         return;   // a silent exception: the user already saw why
-    const QString mensagem = ExceptionText(erro);
+    const QString mensagem = contexto + ExceptionText(erro);
     if (emTratamento_) {
         // An error while an error is being shown: its text, plainly, never a second translation.
         ShowMessageBox(mensagem, QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
@@ -135,7 +140,7 @@ void TfrmMsgDBError::TrataExcecao(QObject *, const std::exception &erro)
 
     QApplication::beep();
     auto *bd = dynamic_cast<const EDatabaseError *>(&erro);
-    GravaLogErro(bd ? TextoOriginal(*bd) : mensagem, QStringLiteral("ERRO"), QStringLiteral("Aviso de Erro Geral"));
+    GravaLogErro(bd ? contexto + TextoOriginal(*bd) : mensagem, QStringLiteral("ERRO"), QStringLiteral("Aviso de Erro Geral"));
 
     if (bd && !bd->SqlState().isEmpty()) {
         original_ = TextoOriginal(*bd);
@@ -147,6 +152,8 @@ void TfrmMsgDBError::TrataExcecao(QObject *, const std::exception &erro)
             // The dictionary could not be read: the server's own text is shown below.
             traduzido = false;
         }
+        original_.prepend(contexto);
+        traduzida_.prepend(contexto);
         if (traduzido) {
             FormActivate();
             ExecModal(*this);

@@ -41,6 +41,9 @@ public:
 
     // The handler: logs, translates and shows.
     void TrataExcecao(QObject *sender, const std::exception &erro);
+    // The same with the caller's sentence before the text shown, translated or not (what was
+    // being done: "Erro ao gravar romaneio!\r\nErro: ").
+    void TrataExcecao(QObject *sender, const std::exception &erro, const QString &contexto);
     // Dataset hooks: the error goes to the handler and the operation stops without a
     // second message.
     void ErroAtualizacao(Query &dataSet, const EDatabaseError &erro, UpdateKind tipo, UpdateAction &acao);

@@ -137,11 +137,18 @@ QString ramoMontagem(bool dav, bool comCarga)
     return sql;
 }
 
+// What is still to pick of an item's document item (QTD_A_SEPARAR), asked once per item and
+// only of the items whose quantity does not come from their own row ('F' and 'P').
+const char *const kQtdPendente =
+    " CROSS JOIN LATERAL (SELECT CASE WHEN IVO.FLGEST IN ('F','P') THEN NULL"
+    " ELSE QTD_A_SEPARAR(IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE) END"
+    " AS QTDPEN OFFSET 0) PEN";
+
 // The quantity the screen handles of an item: what is missing of an item in 'F', what was
 // picked of one in 'P', else what is still to pick of its document item.
 const char *const kQtdSeparar =
     "CASE WHEN IVO.FLGEST = 'F' THEN COALESCE(IVO.QTDFAL, 0) WHEN IVO.FLGEST = 'P' THEN COALESCE(IVO.CONTEM, 0)"
-    " ELSE QTD_A_SEPARAR(IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE) END";
+    " ELSE PEN.QTDPEN END";
 
 QStringList montaTextoMontagem()
 {
@@ -216,10 +223,10 @@ QStringList montaTextoMontagem()
     sql << u"  LEFT JOIN TT_MAR MAR ON MAR.ITEMAR = PRO.ITEMAR AND MAR.FILMAR = PRO.FILMAR AND MAR.CODMAR = PRO.CODMAR"_s;
     sql << u"  LEFT JOIN TT_SUB SUBORI ON SUBORI.CODITE = IVO.EMBORI"_s;
     sql << u" CROSS JOIN TT_CFG CFG"_s;
+    sql << QString::fromLatin1(kQtdPendente);
     sql << u" WHERE CASE WHEN IVO.FLGEST = 'F' THEN COALESCE(IVO.QTDFAL, 0)"
            u" WHEN IVO.FLGEST IN ('P','D') THEN COALESCE(IVO.CONTEM, 0)"
-           u" ELSE COALESCE(QTD_A_SEPARAR(IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IVO.FILPED, IVO.TIPPED,"
-           u" IVO.NUMPED, IVO.NUMITE), 0) END <> 0"_s;
+           u" ELSE COALESCE(PEN.QTDPEN, 0) END <> 0"_s;
     sql << u"   AND (COALESCE(CFG.ROMANEIO_FILIAL, 'F') <> 'T' OR IVO.FILVOL = :FILIAL_LOGADA)"_s;
     sql << u" GROUP BY "_s + agrupamento.join(u", "_s);
     sql << u" ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE, IVO.FILPED, IVO.TIPPED, IVO.NUMPED, IVO.NUMITE, PRO.REFBAS"_s;
@@ -474,6 +481,13 @@ void TdmLogisticaEntrega::AbreDados(const QString &filialLogada)
     qr_Montagem->SetFiltered(false);
     qr_Montagem->ParamByName(u"FILIAL_LOGADA"_s).SetAsString(filialLogada);
     qr_Montagem->Open();
+}
+
+void TdmLogisticaEntrega::ReabreDados(const QString &filialLogada)
+{
+    const QSet<QString> encomendas = encomendas_;
+    AbreDados(filialLogada);
+    encomendas_ = encomendas;
 }
 
 void TdmLogisticaEntrega::IniciaTotaisCargas()

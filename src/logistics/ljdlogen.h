@@ -17,12 +17,20 @@ class Query;
 class TLOJARAUpdateSQL;
 class QVariant;
 
-// A save refused because another station changed, since the loading, a row it would write;
-// nothing was written. The message names the item or load.
+// A save refused because another station changed, since the loading, rows it would write or
+// loads it would change; nothing was written. One sentence per load or item, and their keys
+// (a load "CODFIL|SEQUEN", an item "FILVOL|SEQUEN" as read), so the screen reads them again.
 class EConflitoGravacao : public Exception {
 public:
-    explicit EConflitoGravacao(const QString &mensagem) : Exception(mensagem) {}
+    EConflitoGravacao(const QStringList &mensagens, const QSet<QString> &cargas, const QSet<QString> &itens)
+        : Exception(mensagens.join(QStringLiteral("\r\n"))), Mensagens(mensagens), Cargas(cargas), Itens(itens)
+    {
+    }
     QString ClassName() const override { return QStringLiteral("EConflitoGravacao"); }
+
+    QStringList Mensagens;
+    QSet<QString> Cargas;
+    QSet<QString> Itens;
 };
 
 class TdmLogisticaEntrega : public QObject {
@@ -57,6 +65,9 @@ public:
     void AbreDados(const QString &filialLogada);
     // One totals row per load, from its figures as read.
     void IniciaTotaisCargas();
+    // The same datasets read again for a screen that keeps its work: the orders placed in the
+    // open transaction stay known.
+    void ReabreDados(const QString &filialLogada);
     // Closes every dataset of the screen.
     void FechaDados();
 
@@ -94,6 +105,10 @@ public:
     // Rolls back the open transaction of the private connection (an order with it); the items
     // ordered in it return to 'F' in the cache.
     void DesfazTransacao();
+    // Writes again, in the open transaction, the orders of the items still ordered in the cache
+    // whose transaction was lost (a save whose commit failed): the order stays the user's until
+    // a save commits it or an undo drops it.
+    void RefazEncomendas();
 
     // --- the save, on the private connection inside its transaction
     // True when the current item is separated in part and is divided on saving: in 'P', less
@@ -103,9 +118,10 @@ public:
     int EsperaBloqueio = 10000;
     // Limits the wait for locks in the open transaction.
     void LimitaEsperaBloqueio();
-    // Locks the rows the cached changes write (items, loads changed or receiving items, DAV
-    // items to divide) and compares them with the values read; raises EConflitoGravacao at the
-    // first difference.
+    // Locks the rows the cached changes write (items, loads changed, DAV items to divide) and
+    // the loads the changed items enter, leave or change in, and compares them with the values
+    // read: a load receiving items must be open, another load as the screen read it. Raises
+    // EConflitoGravacao naming every difference.
     void ConfereOutrasEstacoes();
     // The partial separation of the current item's DAV item: the difference between what was
     // to pick and what was picked goes to a new item of the DAV.

@@ -89,8 +89,6 @@ private:
 
 QString DescricaoItem(const Query *q) { return Texto(q, "DOCUME").trimmed() + u"-"_s + Texto(q, "DOCITE").trimmed(); }
 
-const QString kAtualize = u" Nada foi gravado: desfaça as alterações para ler os dados novamente e refaça o trabalho."_s;
-
 } // namespace
 
 void DefineCampo(Query *q, const char *campo, const QVariant &valor)
@@ -236,6 +234,22 @@ void TdmLogisticaEntrega::DesfazTransacao()
     encomendas_.clear();
 }
 
+void TdmLogisticaEntrega::RefazEncomendas()
+{
+    if (encomendas_.isEmpty() || !qr_Montagem->Active())
+        return;
+    SemFiltro todos(qr_Montagem);
+    QSet<QString> refeitas;
+    for (qr_Montagem->First(); !qr_Montagem->Eof(); qr_Montagem->Next()) {
+        const QString chave = Texto(qr_Montagem, "FILVOL") + u'|' + Texto(qr_Montagem, "SEQUEN");
+        if (!encomendas_.contains(chave) || Texto(qr_Montagem, "FLGEST") != u"O"_s)
+            continue;
+        escreveEncomenda();
+        refeitas.insert(chave);
+    }
+    encomendas_ = refeitas;
+}
+
 // ---------------------------------------------------------------- checks against other stations
 
 void TdmLogisticaEntrega::ConfereOutrasEstacoes()
@@ -244,15 +258,28 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
     Query *cargas = qr_Cargas;
     SemFiltro todosItens(itens);
     SemFiltro todasCargas(cargas);
+    // every difference is collected, so the screen reads again all that changed at once
+    QStringList mensagens;
+    QSet<QString> cargasAlteradas, itensAlterados;
+    const auto cargaAlterada = [&](const QString &chave, const QString &mensagem) {
+        if (!cargasAlteradas.contains(chave))
+            mensagens << mensagem;
+        cargasAlteradas.insert(chave);
+    };
 
-    // loads inserted here, and loads whose state, plate or driver this save writes
+    // loads inserted here, the state of each listed load as read, and the loads whose state,
+    // plate or driver this save writes
     QSet<QString> novas;
+    QHash<QString, QString> situacaoLida, codigos;
     QList<QStringList> chavesCargas;
     for (cargas->First(); !cargas->Eof(); cargas->Next()) {
+        const QString chave = Texto(cargas, "CODFIL") + u'|' + Texto(cargas, "SEQUEN");
+        codigos.insert(chave, Texto(cargas, "CODIGO").trimmed());
         if (cargas->RowUpdateStatus() == UpdateStatus::Inserted) {
-            novas.insert(Texto(cargas, "CODFIL") + u'|' + Texto(cargas, "SEQUEN"));
+            novas.insert(chave);
             continue;
         }
+        situacaoLida.insert(chave, Texto(cargas, "OLD_FLGEST"));
         if (cargas->RowUpdateStatus() == UpdateStatus::Modified && CargaAlterada(*cargas))
             chavesCargas << QStringList{Texto(cargas, "CODFIL"), Texto(cargas, "SEQUEN")};
     }
@@ -283,28 +310,39 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
             for (int i = 0; igual && i < lido.size(); ++i)
                 igual = Iguais(banco.at(i), lido.at(i), i == 4);
             if (!igual)
-                throw EConflitoGravacao(u"A carga "_s + Texto(cargas, "CODIGO").trimmed()
-                                        + u" foi alterada em outra estação depois que a tela foi carregada."_s + kAtualize);
+                cargaAlterada(chave, u"A carga "_s + Texto(cargas, "CODIGO").trimmed()
+                                         + u" foi alterada em outra estação depois que a tela foi carregada."_s);
         }
     }
 
-    // the delivery items this save writes, as read; the loads they move into; the DAV items
-    // they divide
-    QList<QStringList> chavesItens, destinos, chavesIor;
-    QSet<QString> vistosDestino;
+    // the delivery items this save writes, as read; the loads they leave, enter or change in
+    // place; the DAV items they divide
+    QList<QStringList> chavesItens, tocadas, chavesIor;
+    QSet<QString> vistas, destinos;
+    const auto toca = [&](const QString &filrom, const QString &seqrom) {
+        const QString chave = filrom + u'|' + seqrom;
+        if (Vazio(filrom) || Vazio(seqrom) || novas.contains(chave) || vistas.contains(chave))
+            return;
+        vistas.insert(chave);
+        tocadas << QStringList{filrom, seqrom};
+    };
     for (itens->First(); !itens->Eof(); itens->Next()) {
+        if (itens->RowUpdateStatus() == UpdateStatus::Inserted) {
+            toca(Texto(itens, "FILROM"), Texto(itens, "SEQROM"));
+            destinos.insert(Texto(itens, "FILROM") + u'|' + Texto(itens, "SEQROM"));
+            continue;
+        }
         if (itens->RowUpdateStatus() != UpdateStatus::Modified)
             continue;
         chavesItens << QStringList{itens->FieldByName(u"FILVOL"_s).OldValue().toString(),
                                    itens->FieldByName(u"SEQUEN"_s).OldValue().toString()};
         const QString filrom = Texto(itens, "FILROM"), seqrom = Texto(itens, "SEQROM");
-        const QString destino = filrom + u'|' + seqrom;
-        if (!Vazio(filrom) && (filrom != itens->FieldByName(u"FILROM"_s).OldValue().toString()
-                               || seqrom != itens->FieldByName(u"SEQROM"_s).OldValue().toString())
-            && !novas.contains(destino) && !vistosDestino.contains(destino)) {
-            vistosDestino.insert(destino);
-            destinos << QStringList{filrom, seqrom};
-        }
+        const QString filAntes = itens->FieldByName(u"FILROM"_s).OldValue().toString();
+        const QString seqAntes = itens->FieldByName(u"SEQROM"_s).OldValue().toString();
+        toca(filAntes, seqAntes);
+        toca(filrom, seqrom);
+        if (filrom != filAntes || seqrom != seqAntes)
+            destinos.insert(filrom + u'|' + seqrom);
         if (SeparacaoParcial() && !Vazio(Texto(itens, "FILPED")))
             chavesIor << QStringList{Texto(itens, "FILPED"), Texto(itens, "TIPPED"), Texto(itens, "NUMPED"),
                                      Texto(itens, "NUMITE")};
@@ -333,36 +371,46 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
             bool igual = banco.size() == 6;
             for (int i = 0; igual && i < 6; ++i)
                 igual = Iguais(banco.at(i), itens->FieldByName(QLatin1String(colunas[i])).OldValue(), i >= 3);
-            if (!igual)
-                throw EConflitoGravacao(u"O item "_s + DescricaoItem(itens)
-                                        + u" foi alterado em outra estação depois que a tela foi carregada."_s + kAtualize);
+            if (!igual && !itensAlterados.contains(chave)) {
+                itensAlterados.insert(chave);
+                mensagens << u"O item "_s + DescricaoItem(itens)
+                                 + u" foi alterado em outra estação depois que a tela foi carregada."_s;
+            }
         }
     }
-    if (!destinos.isEmpty()) {
-        // a load that receives items stays open until this save ends
+    if (!tocadas.isEmpty()) {
+        // a load that receives an item is open, and a load an item leaves or changes in is as
+        // the screen read it, until this save ends: a load closed at another station keeps
+        // what it holds
         qr_UsoGeral->Close();
         qr_UsoGeral->SQL().SetText(u"SELECT CODFIL, SEQUEN, FLGEST FROM TT_ROM WHERE (CODFIL, SEQUEN) IN (VALUES "_s
-                                   + ListaChaves(destinos) + u") ORDER BY CODFIL, SEQUEN FOR SHARE"_s);
+                                   + ListaChaves(tocadas) + u") ORDER BY CODFIL, SEQUEN FOR SHARE"_s);
         qr_UsoGeral->Open();
         QHash<QString, QString> situacoes;
         for (qr_UsoGeral->First(); !qr_UsoGeral->Eof(); qr_UsoGeral->Next())
             situacoes.insert(Texto(qr_UsoGeral, "CODFIL") + u'|' + Texto(qr_UsoGeral, "SEQUEN"), Texto(qr_UsoGeral, "FLGEST"));
         qr_UsoGeral->Close();
-        for (const QStringList &d : destinos) {
-            if (situacoes.value(d.at(0) + u'|' + d.at(1)) == u"A"_s)
+        for (const QStringList &t : std::as_const(tocadas)) {
+            const QString chave = t.at(0) + u'|' + t.at(1);
+            const QString situacao = situacoes.value(chave);
+            const bool recebe = destinos.contains(chave);
+            // a load the grid does not list (no plate or driver) is only required open to
+            // receive items
+            const bool mudou = recebe ? situacao != u"A"_s
+                                      : situacaoLida.contains(chave) && situacao != situacaoLida.value(chave);
+            if (!mudou)
                 continue;
-            throw EConflitoGravacao(u"A carga "_s + d.at(0) + u'/' + d.at(1).trimmed()
-                                    + u" foi fechada ou cancelada em outra estação depois que a tela foi carregada."_s
-                                    + kAtualize);
+            const QString codigo = codigos.value(chave, t.at(0) + u'/' + t.at(1).trimmed());
+            cargaAlterada(chave, situacao == u"A"_s
+                                     ? u"A carga "_s + codigo + u" foi alterada em outra estação depois que a tela foi carregada."_s
+                                     : u"A carga "_s + codigo
+                                           + u" foi fechada ou cancelada em outra estação depois que a tela foi carregada."_s);
         }
     }
     if (!chavesIor.isEmpty()) {
         QStringList colunas = {u"QTDITE"_s, u"FLGEST"_s};
         for (const Montante &m : kMontantes)
             colunas << QLatin1String(m.campo);
-        QList<QStringList> chaves;
-        for (const QStringList &c : chavesIor)
-            chaves << QStringList{c.at(0), c.at(1), c.at(2)};
         qr_UsoGeral->Close();
         QStringList condicoes;
         for (const QStringList &c : chavesIor)
@@ -394,12 +442,17 @@ void TdmLogisticaEntrega::ConfereOutrasEstacoes()
                 const QString campo = i == 1 ? u"IOR_FLGEST"_s : colunas.at(i);
                 igual = Iguais(banco.at(i), itens->FieldByName(campo).Value(), i != 1);
             }
-            if (!igual)
-                throw EConflitoGravacao(u"O item "_s + DescricaoItem(itens)
-                                        + u" do orçamento foi alterado em outra estação depois que a tela foi carregada."_s
-                                        + kAtualize);
+            const QString chave = itens->FieldByName(u"FILVOL"_s).OldValue().toString() + u'|'
+                                  + itens->FieldByName(u"SEQUEN"_s).OldValue().toString();
+            if (!igual && !itensAlterados.contains(chave)) {
+                itensAlterados.insert(chave);
+                mensagens << u"O item "_s + DescricaoItem(itens)
+                                 + u" do orçamento foi alterado em outra estação depois que a tela foi carregada."_s;
+            }
         }
     }
+    if (!mensagens.isEmpty())
+        throw EConflitoGravacao(mensagens, cargasAlteradas, itensAlterados);
 }
 
 void TdmLogisticaEntrega::ConfereCargasCanceladas()
@@ -411,9 +464,10 @@ void TdmLogisticaEntrega::ConfereCargasCanceladas()
             continue;
         const QString codfil = Texto(cargas, "CODFIL"), sequen = Texto(cargas, "SEQUEN");
         if (!ItensAtivosCarga(codfil, sequen).isEmpty())
-            throw EConflitoGravacao(u"Para cancelar uma carga é necessário que todos os seus itens estejam cancelados!"
-                                    u" A carga "_s + Texto(cargas, "CODIGO").trimmed()
-                                    + u" recebeu itens em outra estação."_s + kAtualize);
+            throw EConflitoGravacao({u"Para cancelar uma carga é necessário que todos os seus itens estejam cancelados!"
+                                     u" A carga "_s + Texto(cargas, "CODIGO").trimmed()
+                                     + u" recebeu itens em outra estação."_s},
+                                    {codfil + u'|' + sequen}, {});
     }
 }
 

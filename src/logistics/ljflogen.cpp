@@ -348,16 +348,24 @@ void TfrmLogisticaEntrega::FormataCampos()
     formata(dm_->qr_Montagem, "QTDSEP", 12, 4);
 }
 
-void TfrmLogisticaEntrega::CarregaDados()
+void TfrmLogisticaEntrega::LeDados(bool mantemEncomendas)
 {
-    Reconstrucao reconstrucao(*this);
-    VinculaRomaneio();
-    dm_->AbreDados(FilialTrabalho);
+    if (mantemEncomendas)
+        dm_->ReabreDados(FilialTrabalho);
+    else
+        dm_->AbreDados(FilialTrabalho);
     FormataCampos();
     // every column read-only but the ones the user works on (set by the grids' column lists)
     ui->gd_Cargas->SetSelected(kColunasCargas);
     ui->gd_Montagem->SetSelected(kColunasMontagem);
     dm_->IniciaTotaisCargas();
+}
+
+void TfrmLogisticaEntrega::CarregaDados()
+{
+    Reconstrucao reconstrucao(*this);
+    VinculaRomaneio();
+    LeDados(false);
     dm_->qr_Cargas->First();
     dm_->qr_CargasCombo->First();
     dm_->qr_Montagem->First();

@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace Ui {
 class TfrmLogisticaEntrega;
 }
 class DBGrid;
+class EConflitoGravacao;
+class Exception;
 class TdmLogisticaEntrega;
 
 class TfrmLogisticaEntrega : public QWidget {
@@ -145,6 +148,9 @@ private:
     void ConfiguraGrades();
     void ConfiguraCores();
     void FormataCampos();
+    // The loads and items read, their columns and formats set, the totals started; with
+    // mantemEncomendas the orders of the open transaction stay known.
+    void LeDados(bool mantemEncomendas);
     void DefineSomenteLeitura();
     void LigaEventos();
     void AplicaFiltroItens(const QString &filtro);
@@ -166,6 +172,13 @@ private:
     void AplicaSituacao(const QString &situacao, bool replicando);
     void MarcaItens(const std::function<QString(const QString &)> &marca);
     bool Gravar();
+    // After a save refused because another station changed some loads or items: those loads,
+    // the items they touch and the items that changed are read again from the database; every
+    // other change of the user is put back on them, and the message names what was read again.
+    void RecarregaConflitos(const EConflitoGravacao &conflito);
+    // A database error of a save or an order, after the sentence of what was being done, through
+    // the database-error form.
+    void MostraErroBanco(const QString &contexto, const Exception &erro);
 
     Ui::TfrmLogisticaEntrega *ui;
     TdmLogisticaEntrega *dm_ = nullptr;
@@ -179,6 +192,7 @@ private:
     QString cargaAtualFilial_, cargaAtualNumero_;
     double somas_[6] = {};
     bool gravou_ = false;
+    std::unique_ptr<EConflitoGravacao> conflito_;   // the last save's refusal, read again after it
     QString colunaAtual_;
     class QMenu *menuReplicar_ = nullptr;
 };

@@ -49,7 +49,7 @@ bool TfrmLogisticaEntrega::IncluiCarga(const QString &placa)
         q.Close();
     } catch (const Exception &e) {
         // no number, no load: a load without key could never be written
-        ExibeMensagem(u"Erro ao obter nova sequência de romaneio! Erro: "_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
+        MostraErroBanco(u"Erro ao obter nova sequência de romaneio! Erro: "_s, e);
         return false;
     }
     {

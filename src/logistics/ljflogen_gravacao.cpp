@@ -6,6 +6,7 @@
 #include "logistics/ljflogen_p.h"
 #include "ui_ljflogen.h"
 
+#include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "logistics/ljdlogen.h"
@@ -34,6 +35,18 @@ constexpr int PermissaoForaDoPlano = 213;
 // Statement errors that mean another station holds or changed the rows: the save stops as
 // a refused one, not as a failed one.
 bool Concorrencia(const EDatabaseError &e) { return e.SqlState() == u"55P03"_s || e.SqlState() == u"40P01"_s; }
+
+// The limits of a payment plan as the out-of-plan confirmation shows them: only the sides the
+// plan has ("de 10,00", "até 500,00", "de 10,00 até 500,00").
+QString Limite(const QString &minimo, const QString &maximo)
+{
+    QStringList partes;
+    if (!minimo.isEmpty())
+        partes << u"de "_s + minimo;
+    if (!maximo.isEmpty())
+        partes << u"até "_s + maximo;
+    return partes.join(u' ');
+}
 
 // A dataset shown unfiltered while the save walks it, filtered again afterwards.
 class SemFiltro {
@@ -161,6 +174,9 @@ void TfrmLogisticaEntrega::bt_OKClick()
         modoSemCarga_ = false;
         CriaSeparacao(false, u'F');
         CarregaDados();
+    } else if (conflito_) {
+        const std::unique_ptr<EConflitoGravacao> conflito = std::move(conflito_);
+        RecarregaConflitos(*conflito);
     }
 }
 
@@ -170,12 +186,20 @@ bool TfrmLogisticaEntrega::Gravar()
     Query *itens = dm_->qr_Montagem;
     // 8. the transaction an order left open, else a new one; the save commits it
     const bool aberta = db.InTransaction();
+    // a refused or failed save undoes only its own work: the orders placed since the last
+    // save stay the user's, in the transaction that holds them, to be saved with the next OK
+    const auto desfaz = [&] {
+        if (!aberta && db.InTransaction())
+            db.Rollback();
+    };
     try {
-        if (!aberta)
+        if (!aberta) {
             db.StartTransaction();
+            // orders whose transaction a failed commit took with it are written again
+            dm_->RefazEncomendas();
+        }
         dm_->LimitaEsperaBloqueio();
         {
-            // a refusal undoes only the save's own work: an order placed before stays open
             UnitOfWork gravacao(db);
             dm_->ConfereOutrasEstacoes();
             // 9. partial separations
@@ -197,25 +221,30 @@ bool TfrmLogisticaEntrega::Gravar()
         db.Commit();
         return true;
     } catch (const EConflitoGravacao &e) {
-        if (!aberta && db.InTransaction())
-            db.Rollback();
-        ExibeMensagem(e.Message(), u"Aviso"_s, TipoMensagem::Aviso);
+        desfaz();
+        conflito_ = std::make_unique<EConflitoGravacao>(e);
     } catch (const EDatabaseError &e) {
-        if (Concorrencia(e)) {
-            if (!aberta && db.InTransaction())
-                db.Rollback();
+        desfaz();
+        if (Concorrencia(e))
             ExibeMensagem(u"Outra estação está gravando os mesmos itens ou cargas. Nada foi gravado; tente novamente "
                           u"em instantes."_s,
                           u"Aviso"_s, TipoMensagem::Aviso);
-        } else {
-            dm_->DesfazTransacao();
-            ExibeMensagem(u"Erro ao gravar romaneio!\r\nErro: "_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
-        }
+        else
+            MostraErroBanco(u"Erro ao gravar romaneio!\r\nErro: "_s, e);
     } catch (const Exception &e) {
-        dm_->DesfazTransacao();
-        ExibeMensagem(u"Erro ao gravar romaneio!\r\nErro: "_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
+        desfaz();
+        MostraErroBanco(u"Erro ao gravar romaneio!\r\nErro: "_s, e);
     }
     return false;
+}
+
+void TfrmLogisticaEntrega::MostraErroBanco(const QString &contexto, const Exception &erro)
+{
+    // the server's error in Portuguese, with the dictionary's names of its table and column
+    if (TfrmMsgDBError *formulario = TfrmMsgDBError::Instancia(); formulario && dynamic_cast<const EDatabaseError *>(&erro))
+        formulario->TrataExcecao(this, erro, contexto);
+    else
+        ExibeMensagem(contexto + erro.Message(), u"Erro"_s, TipoMensagem::Erro);
 }
 
 void TfrmLogisticaEntrega::AcumulaGrupo()
@@ -249,10 +278,13 @@ bool TfrmLogisticaEntrega::ConfirmaForaDoPlano()
     Query *grupos = dm_->qr_Grupos;
     const auto numero = [](double v, int decimais) { return FormatFloat(u"#,##0."_s + QString(decimais, u'0'), v); };
     for (grupos->First(); !grupos->Eof(); grupos->Next()) {
+        // an empty limit of the plan is no limit on that side
+        const bool semMinimo = grupos->FieldByName(u"VLRMIN"_s).IsNull();
+        const bool semMaximo = grupos->FieldByName(u"VLRMAX"_s).IsNull();
         const double liquido = ArredondaDecimais(Numero(grupos, "VLRLIQ"), 4);
         const double minimo = ArredondaDecimais(Numero(grupos, "VLRMIN"), 4);
         const double maximo = ArredondaDecimais(Numero(grupos, "VLRMAX"), 4);
-        if ((minimo <= liquido && liquido <= maximo) || Texto(grupos, "ORIGEM") != u"O"_s)
+        if (((semMinimo || minimo <= liquido) && (semMaximo || liquido <= maximo)) || Texto(grupos, "ORIGEM") != u"O"_s)
             continue;
         if (!MsgStrings)
             MsgStrings = new TMsgStrings;
@@ -260,7 +292,8 @@ bool TfrmLogisticaEntrega::ConfirmaForaDoPlano()
         MsgStrings->Adiciona(Texto(grupos, "FILROM") + u'/' + Texto(grupos, "SEQROM").trimmed(),
                              Texto(grupos, "NOMCLI") + u' ' + Texto(grupos, "ULTNOM"), Texto(grupos, "ENDERE"),
                              Texto(grupos, "VENUSU"), serie.isEmpty() ? u"Não informada"_s : serie,
-                             Texto(grupos, "APEPGT"), u"de "_s + numero(minimo, 2) + u" até "_s + numero(maximo, 2),
+                             Texto(grupos, "APEPGT"), Limite(semMinimo ? QString() : numero(minimo, 2),
+                                                             semMaximo ? QString() : numero(maximo, 2)),
                              numero(liquido, 4));
     }
     if (!MsgStrings)
@@ -286,4 +319,234 @@ bool TfrmLogisticaEntrega::ConfirmaForaDoPlano()
         return frmAutoriza->AutorizaComPermissoes(filial, codigo, permissoes, PermissaoForaDoPlano, true) == 0;
     TfrmAutoriza autoriza(this);
     return autoriza.AutorizaComPermissoes(filial, codigo, permissoes, PermissaoForaDoPlano, true) == 0;
+}
+
+// ---------------------------------------------------------------- a refused save read again
+
+namespace {
+
+// A row's change kept while the screen reads its data again: the fields to write (every field
+// of a row added here, the fields that changed of a stored row) and the stored row's key.
+struct Alteracao {
+    QString chave;
+    QList<QPair<QString, QVariant>> campos;
+};
+
+bool Nulo(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool Diferentes(const QVariant &a, const QVariant &b)
+{
+    if (Nulo(a) || Nulo(b))
+        return Nulo(a) != Nulo(b);
+    return a != b;
+}
+
+// The fields of the current row to write again: all of them for a row added here, else those
+// whose value is no longer the one read.
+QList<QPair<QString, QVariant>> CamposAlterados(const Query *q, bool todos)
+{
+    QList<QPair<QString, QVariant>> campos;
+    for (const QString &nome : q->FieldNames()) {
+        const Field &f = q->FieldByName(nome);
+        if (todos || Diferentes(f.Value(), f.OldValue()))
+            campos.append({nome, f.Value()});
+    }
+    return campos;
+}
+
+void Escreve(Query *q, const QList<QPair<QString, QVariant>> &campos)
+{
+    for (const auto &c : campos)
+        q->FieldByName(c.first).SetValueOverReadOnly(c.second);
+}
+
+// A delivery item and the parts split from it share their document item.
+QString OrigemItem(const Query *q)
+{
+    QStringList partes;
+    for (const char *c : {"FILVOL", "FILPED", "TIPPED", "NUMPED", "NUMITE", "FILIVE", "SEQIVE", "NUMIVE"})
+        partes << Texto(q, c);
+    return partes.join(u'|');
+}
+
+QString ChaveLida(const Query *q, const char *a, const char *b)
+{
+    return q->FieldByName(QLatin1String(a)).OldValue().toString() + u'|'
+           + q->FieldByName(QLatin1String(b)).OldValue().toString();
+}
+
+// "branch/number" of a load key "CODFIL|SEQUEN".
+QString NomeCarga(const QString &chave)
+{
+    const QStringList partes = chave.split(u'|');
+    return u"carga "_s + partes.value(0) + u'/' + partes.value(1).trimmed();
+}
+
+struct Grandezas {
+    double peso = 0, volume = 0, valor = 0;
+};
+
+} // namespace
+
+void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
+{
+    Query *cargas = dm_->qr_Cargas;
+    Query *itens = dm_->qr_Montagem;
+    Query *totais = dm_->qr_Totais;
+    QStringList relidos;
+    for (const QString &chave : conflito.Cargas)
+        relidos << NomeCarga(chave);
+    relidos.sort();
+    {
+        Reconstrucao reconstrucao(*this);
+        for (Query *q : {cargas, itens})
+            Posta(q);
+        cargas->SetFiltered(false);
+        itens->SetFiltered(false);
+
+        // 1. the items read again: those another station changed, those that enter, leave or
+        // stay in a load it changed, and the parts split with any of them
+        const auto tocaCarga = [&](const QString &chave) { return conflito.Cargas.contains(chave); };
+        QSet<QString> origens;
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const UpdateStatus status = itens->RowUpdateStatus();
+            if (status == UpdateStatus::Unmodified)
+                continue;
+            const bool alterado = status == UpdateStatus::Modified && conflito.Itens.contains(ChaveLida(itens, "FILVOL", "SEQUEN"));
+            if (alterado || (status == UpdateStatus::Modified && tocaCarga(ChaveLida(itens, "FILROM", "SEQROM")))
+                || tocaCarga(Texto(itens, "FILROM") + u'|' + Texto(itens, "SEQROM"))
+                || tocaCarga(Texto(itens, "NEW_FILROM") + u'|' + Texto(itens, "NEW_SEQROM")))
+                origens.insert(OrigemItem(itens));
+        }
+        // 2. the user's other changes: items, then loads
+        QList<Alteracao> itensAlterados, itensNovos, cargasAlteradas, cargasNovas;
+        for (itens->First(); !itens->Eof(); itens->Next()) {
+            const UpdateStatus status = itens->RowUpdateStatus();
+            if (status == UpdateStatus::Unmodified || status == UpdateStatus::Deleted)
+                continue;
+            if (origens.contains(OrigemItem(itens))) {
+                if (status == UpdateStatus::Modified)
+                    relidos << u"item "_s + Texto(itens, "DOCUME").trimmed() + u'-' + Texto(itens, "DOCITE").trimmed();
+                continue;
+            }
+            if (status == UpdateStatus::Inserted)
+                itensNovos.append({QString(), CamposAlterados(itens, true)});
+            else
+                itensAlterados.append({ChaveLida(itens, "FILVOL", "SEQUEN"), CamposAlterados(itens, false)});
+        }
+        for (cargas->First(); !cargas->Eof(); cargas->Next()) {
+            const QString chave = Texto(cargas, "CODFIL") + u'|' + Texto(cargas, "SEQUEN");
+            if (cargas->RowUpdateStatus() == UpdateStatus::Inserted) {
+                cargasNovas.append({chave, CamposAlterados(cargas, true)});
+            } else if (cargas->RowUpdateStatus() == UpdateStatus::Modified && TdmLogisticaEntrega::CargaAlterada(*cargas)
+                       && !conflito.Cargas.contains(chave)) {
+                QList<QPair<QString, QVariant>> campos;
+                for (const char *c : {"FLGEST", "PLACAS", "FILMOT", "CODMOT", "TIPMOT", "NOMCLI", "ULTNOM", "CARGAS"})
+                    campos.append({QLatin1String(c), cargas->FieldByName(QLatin1String(c)).Value()});
+                cargasAlteradas.append({chave, campos});
+            }
+        }
+
+        // 3. the data read again; the orders of the open transaction stay
+        LeDados(true);
+        cargas->SetFiltered(false);
+        itens->SetFiltered(false);
+
+        // 4. the loads: new ones again, with their totals, and the changes of the others
+        for (const Alteracao &a : std::as_const(cargasNovas)) {
+            cargas->Append();
+            Escreve(cargas, a.campos);
+            cargas->Post();
+            totais->Append();
+            Define(totais, "FILROM", Texto(cargas, "CODFIL"));
+            Define(totais, "SEQROM", Texto(cargas, "SEQUEN"));
+            for (const char *c : {"PESDOC", "VOLDOC", "VLRDOC"})
+                Define(totais, c, 0.0);
+            totais->Post();
+            for (const char *c : {"TOTPES", "TOTVLR", "TOTVOL"}) {
+                Edita(cargas);
+                Define(cargas, c, 0.0);
+                cargas->Post();
+            }
+            AposPostarCarga();
+        }
+        for (const Alteracao &a : std::as_const(cargasAlteradas)) {
+            const QStringList chave = a.chave.split(u'|');
+            if (!cargas->Locate(u"CODFIL;SEQUEN"_s, {chave.value(0), chave.value(1)})) {
+                relidos << NomeCarga(a.chave);
+                continue;
+            }
+            Edita(cargas);
+            Escreve(cargas, a.campos);
+            cargas->Post();
+            AposPostarCarga();
+        }
+
+        // 5. the items: each change on the row as now stored, the totals of the loads it
+        // leaves and enters following it
+        QHash<QString, Grandezas> diferencas;
+        const auto soma = [&](const QString &codfil, const QString &sequen, double sinal) {
+            if (Vazio(codfil) || Vazio(sequen))
+                return;
+            Grandezas &g = diferencas[codfil + u'|' + sequen];
+            g.peso += sinal * Numero(itens, "PESSEP");
+            g.volume += sinal * Numero(itens, "VOLSEP");
+            g.valor += sinal * Numero(itens, "VLRSEP");
+        };
+        const auto somaAtual = [&](double sinal) {
+            const QString retirado = Texto(itens, "RETIRADO_CARGA");
+            soma(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado),
+                 CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado), sinal);
+        };
+        for (const Alteracao &a : std::as_const(itensAlterados)) {
+            const QStringList chave = a.chave.split(u'|');
+            if (!itens->Locate(u"FILVOL;SEQUEN"_s, {chave.value(0), chave.value(1)})) {
+                // no longer listed: nothing of it is left to change
+                continue;
+            }
+            somaAtual(-1);
+            Edita(itens);
+            Escreve(itens, a.campos);
+            itens->Post();
+            somaAtual(1);
+        }
+        for (const Alteracao &a : std::as_const(itensNovos)) {
+            itens->Append();
+            Escreve(itens, a.campos);
+            itens->Post();
+            somaAtual(1);
+        }
+        for (auto d = diferencas.cbegin(); d != diferencas.cend(); ++d) {
+            const QStringList chave = d.key().split(u'|');
+            if (!totais->Locate(u"FILROM;SEQROM"_s, {chave.value(0), chave.value(1)}))
+                continue;
+            Edita(totais);
+            Define(totais, "PESDOC", Numero(totais, "PESDOC") + d.value().peso);
+            Define(totais, "VOLDOC", Numero(totais, "VOLDOC") + d.value().volume);
+            Define(totais, "VLRDOC", Numero(totais, "VLRDOC") + d.value().valor);
+            totais->Post();
+            if (cargas->Locate(u"CODFIL;SEQUEN"_s, {chave.value(0), chave.value(1)})) {
+                Edita(cargas);
+                Define(cargas, "TOTPES", TruncaValor(Numero(totais, "PESDOC")));
+                Define(cargas, "TOTVLR", TruncaValor(Numero(totais, "VLRDOC")));
+                Define(cargas, "TOTVOL", TruncaValor(Numero(totais, "VOLDOC")));
+                cargas->Post();
+            }
+        }
+
+        // 6. the screen as a loading leaves it
+        modoSemCarga_ = false;
+        cargas->First();
+        dm_->qr_CargasCombo->First();
+        itens->First();
+        AlternaVisao(false);
+        ui->bt_Replicar->setEnabled(false);
+        AplicaFiltroCargas();
+    }
+    DefineAlterado(TemAlteracoes());
+    relidos.removeDuplicates();
+    QString texto = conflito.Mensagens.join(u"\r\n"_s) + u"\r\nNada foi gravado."_s;
+    if (!relidos.isEmpty())
+        texto += u" Lidos novamente do banco de dados: "_s + relidos.join(u"; "_s) + u"."_s;
+    texto += u" As demais alterações continuam na tela."_s;
+    ExibeMensagem(texto, u"Aviso"_s, TipoMensagem::Aviso);
 }

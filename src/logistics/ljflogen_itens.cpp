@@ -532,10 +532,12 @@ void TfrmLogisticaEntrega::bt_EncomendarClick()
     try {
         dm_->RegistraEncomenda();
     } catch (const EDatabaseError &e) {
-        const QString texto = e.SqlState() == u"55P03"_s
-                                  ? u"O item está sendo alterado em outra estação. Tente novamente em instantes."_s
-                                  : e.Message();
-        ExibeMensagem(u"Erro ao registrar encomenda!\r\nErro: "_s + texto, u"Erro"_s, TipoMensagem::Erro);
+        if (e.SqlState() == u"55P03"_s)
+            ExibeMensagem(u"Erro ao registrar encomenda!\r\nErro: O item está sendo alterado em outra estação. Tente "
+                          u"novamente em instantes."_s,
+                          u"Erro"_s, TipoMensagem::Erro);
+        else
+            MostraErroBanco(u"Erro ao registrar encomenda!\r\nErro: "_s, e);
         return;
     }
     Edita(itens);

@@ -15,6 +15,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QHash>
 #include <QSpinBox>
 
 using namespace Qt::StringLiterals;
@@ -181,13 +182,20 @@ void TfrmLogisticaEntrega::MontaDocumentos()
     pedidos->CreateDataSet();
     TotalizaSemCarga();
     const int linhaItem = itens->RecNo();
+    // each document's row and each observation's text found once, not searched for every item
+    QHash<QString, int> linhas;
+    QHash<QString, QString> observacoes;
     try {
         for (itens->First(); !itens->Eof(); itens->Next()) {
             const QString docume = Texto(itens, "DOCUME");
-            if (pedidos->Locate(u"DOCUME"_s, docume))
-                pedidos->Edit();
-            else
+            const auto linha = linhas.constFind(docume);
+            const bool novo = linha == linhas.constEnd();
+            if (novo) {
                 pedidos->Append();
+            } else {
+                pedidos->SetRecNo(*linha);
+                pedidos->Edit();
+            }
             const auto copia = [&](const char *destino, const char *origem) {
                 pedidos->FieldByName(QLatin1String(destino)).SetValue(itens->FieldByName(QLatin1String(origem)).Value());
             };
@@ -197,7 +205,11 @@ void TfrmLogisticaEntrega::MontaDocumentos()
                 copia(c, c);
             copia("CODFIL", "FILIVE");
             copia("DATHOR", "DATDOC");
-            pedidos->FieldByName(u"OBSORC"_s).SetAsString(ConverteRTFTexto(Texto(itens, "OBSORC")));
+            const QString obsorc = Texto(itens, "OBSORC");
+            auto observacao = observacoes.constFind(obsorc);
+            if (observacao == observacoes.constEnd())
+                observacao = observacoes.insert(obsorc, ConverteRTFTexto(obsorc));
+            pedidos->FieldByName(u"OBSORC"_s).SetAsString(*observacao);
             const auto soma = [&](const char *destino, double valor) {
                 Field &f = pedidos->FieldByName(QLatin1String(destino));
                 f.SetAsFloat(f.AsFloat() + valor);
@@ -209,6 +221,8 @@ void TfrmLogisticaEntrega::MontaDocumentos()
             soma("VOLUME", Numero(itens, "VOLSEP"));
             soma("PESBRU", Numero(itens, "PESSEP"));
             pedidos->Post();
+            if (novo)
+                linhas.insert(docume, pedidos->RecNo());
         }
     } catch (const std::exception &) {
         // the document list is an aid: a failure leaves what was built

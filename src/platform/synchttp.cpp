@@ -52,6 +52,12 @@ QString transportFault(QNetworkReply::NetworkError error, const QUrl &url, int t
     }
 }
 
+QString size(qint64 bytes)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    return bytes % mb == 0 ? QString::number(bytes / mb) + u" MB"_s : QString::number(bytes) + u" bytes"_s;
+}
+
 // The errors Qt reports for an HTTP status of 400 and above: the answer itself arrived.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
@@ -82,16 +88,51 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
+    bool tooLarge = false;
+    bool cancelled = false;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();
     });
+    if (maxResponseBytes_ > 0) {
+        const auto check = [&](qint64 received, qint64 announced) {
+            if (!tooLarge && (received > maxResponseBytes_ || announced > maxResponseBytes_)) {
+                tooLarge = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            check(0, length.isValid() ? length.toLongLong() : -1);
+        });
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, check);
+    }
+    QTimer watch;
+    if (watcher_) {
+        QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+            if (!cancelled && !watcher_()) {
+                cancelled = true;
+                reply->abort();
+            }
+        });
+        watch.start(200);
+        if (!watcher_()) {
+            cancelled = true;
+            reply->abort();
+        }
+    }
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs_);
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(watcher_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    watch.stop();
 
+    if (cancelled)
+        throw EHttpCancelled(u"A espera pela resposta do servidor %1 foi interrompida."_s.arg(server(url)));
+    if (tooLarge)
+        throw EHttpError(u"A resposta do servidor %1 passou do limite de %2; a leitura foi interrompida."_s.arg(
+            server(url), size(maxResponseBytes_)));
     const QNetworkReply::NetworkError error = reply->error();
     if (timedOut)
         throw EHttpError(transportFault(QNetworkReply::TimeoutError, url, timeoutMs_));

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class QUrl;
 
@@ -16,6 +17,13 @@ class EHttpError : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EHttpError"); }
+};
+
+// The caller's watcher gave the request up while it waited.
+class EHttpCancelled : public EHttpError {
+public:
+    using EHttpError::EHttpError;
+    QString ClassName() const override { return QStringLiteral("EHttpCancelled"); }
 };
 
 struct HttpResponse {
@@ -35,6 +43,14 @@ public:
     // Basic authentication sent with every request (not waiting for the server to ask).
     void SetBasicAuthentication(const QString &user, const QString &password);
 
+    // The largest answer taken, in bytes (0: no limit). A longer one is given up as soon as it
+    // is announced or has arrived that far, reading no further (EHttpError).
+    void SetMaxResponseBytes(qint64 bytes) { maxResponseBytes_ = bytes; }
+    // Called when the request starts and about five times a second while it waits; returning
+    // false gives the request up (EHttpCancelled). With a watcher the wait also takes the
+    // user's input, so a button of the watcher's window can give it up.
+    void SetWaitWatcher(std::function<bool()> watcher) { watcher_ = std::move(watcher); }
+
     // Posts the body; raises EHttpError when no whole answer arrives.
     HttpResponse Post(const QUrl &url, const QByteArray &body) const;
 
@@ -45,4 +61,6 @@ private:
     int timeoutMs_ = kDefaultTimeoutMs;
     QString contentType_;
     QByteArray authorization_;
+    qint64 maxResponseBytes_ = 0;
+    std::function<bool()> watcher_;
 };

@@ -4,7 +4,10 @@
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
 #include "platform/data/query.h"
+
+#include <cmath>
 #include "shell/ljfprinc_sessao.h"
 
 using namespace Qt::StringLiterals;
@@ -352,4 +355,84 @@ QString TdmRomaneio::RomaneioDaVenda(const QString &filven, const QString &seqve
     if (q.IsEmpty())
         return QString();
     return q.FieldByName(u"CODFIL"_s).AsString().trimmed() + u'/' + q.FieldByName(u"SEQUEN"_s).AsString().trimmed();
+}
+
+namespace {
+
+// One stored value and the one read: both empty, or equal (numbers to the cent).
+bool MesmoValor(const QVariant &banco, const QVariant &lido, bool numero)
+{
+    const bool vazioBanco = !banco.isValid() || banco.isNull();
+    const bool vazioLido = !lido.isValid() || lido.isNull();
+    if (vazioBanco || vazioLido)
+        return vazioBanco && vazioLido;
+    if (numero)
+        return std::abs(banco.toDouble() - lido.toDouble()) < 0.005;
+    if (banco.metaType().id() == QMetaType::QDateTime || lido.metaType().id() == QMetaType::QDateTime)
+        return banco.toDateTime() == lido.toDateTime();
+    return banco.toString() == lido.toString();
+}
+
+// The row of the statement, locked, against the values of the dataset's current row as read.
+bool MesmaLinha(Query &banco, const Query &lida, const QStringList &colunas, const QStringList &numeros = {})
+{
+    if (banco.IsEmpty())
+        return false;
+    for (const QString &c : colunas)
+        if (!MesmoValor(banco.FieldByName(c).Value(), lida.FieldByName(c).OldValue(), numeros.contains(c)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TdmRomaneio::Conflito TdmRomaneio::ConfereOutrasEstacoes()
+{
+    Conflito conflito;
+    // the lines first: a line changed elsewhere is named
+    Query *itens = qrItem;
+    if (itens->Active()) {
+        Query q(&connection_);
+        q.SQL().Assign({
+            u"SELECT FLGEST, ENTREG, DATENT, OBSERV, FILCLI, CODCLI, FILALT, CODALT, ATU_EM FROM TT_IRO"_s,
+            u" WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND FILVEN = :FILVEN AND SEQVEN = :SEQVEN"_s,
+            u"   AND SEQCAN = :SEQCAN FOR UPDATE"_s,
+        });
+        const int atual = itens->RecNo();
+        for (itens->First(); !itens->Eof() && !conflito.Existe(); itens->Next()) {
+            if (itens->RowUpdateStatus() != UpdateStatus::Modified)
+                continue;
+            q.Close();
+            for (const char *c : {"CODFIL", "SEQUEN", "FILVEN", "SEQVEN", "SEQCAN"})
+                q.ParamByName(QLatin1String(c)).SetAsString(itens->FieldByName(QLatin1String(c)).OldValue().toString());
+            q.Open();
+            // the database stamps a line at every write: its time tells a change of any column
+            if (!MesmaLinha(q, *itens,
+                            {u"FLGEST"_s, u"ENTREG"_s, u"DATENT"_s, u"OBSERV"_s, u"FILCLI"_s, u"CODCLI"_s, u"FILALT"_s,
+                             u"CODALT"_s, u"ATU_EM"_s}))
+                conflito.linha = itens->RecNo();
+        }
+        if (atual > 0)
+            itens->SetRecNo(conflito.linha > 0 ? conflito.linha : atual);
+        if (conflito.Existe())
+            return conflito;
+    }
+
+    // the header's columns the user edits (its time of change follows every save of a line)
+    Query *cab = qrRomaneio;
+    if (cab->Active() && !cab->IsEmpty() && cab->RowUpdateStatus() == UpdateStatus::Modified) {
+        Query q(&connection_);
+        q.SQL().Assign({
+            u"SELECT FLGEST, FILMOT, CODMOT, FILTRA, CODTRA, PLACAS, VLRFRE, OBSERV FROM TT_ROM"_s,
+            u" WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN FOR UPDATE"_s,
+        });
+        q.ParamByName(u"CODFIL"_s).SetAsString(cab->FieldByName(u"CODFIL"_s).OldValue().toString());
+        q.ParamByName(u"SEQUEN"_s).SetAsString(cab->FieldByName(u"SEQUEN"_s).OldValue().toString());
+        q.Open();
+        conflito.cabecalho = !MesmaLinha(q, *cab,
+                                         {u"FLGEST"_s, u"FILMOT"_s, u"CODMOT"_s, u"FILTRA"_s, u"CODTRA"_s, u"PLACAS"_s,
+                                          u"VLRFRE"_s, u"OBSERV"_s},
+                                         {u"VLRFRE"_s});
+    }
+    return conflito;
 }

@@ -89,6 +89,17 @@ public:
     QString RomaneioDaVenda(const QString &filven, const QString &seqven, const QString &codfil,
                             const QString &sequen) const;
 
+    // What another station changed since the manifest was opened, among the rows the save
+    // writes: the stored header and every stored line the save changes are locked and compared
+    // with the values read. Run inside the save's transaction, so nobody changes them until it
+    // ends.
+    struct Conflito {
+        bool cabecalho = false;   // the header changed
+        int linha = 0;            // else the line (1-based in qrItem) that changed or is gone; 0 none
+        bool Existe() const { return cabecalho || linha > 0; }
+    };
+    Conflito ConfereOutrasEstacoes();
+
 private:
     Connection &connection_;
 };

@@ -512,7 +512,7 @@ void TfrmAchaRomaneio::ExecutaPesquisa()
         sql.Add(linha);
         parametros.append({nome, valor});
     };
-    sql.Add(u"SELECT ROM.*, RTF2TXT(ROM.OBSERV) AS TXTOBS"_s);
+    sql.Add(u"SELECT ROM.*, COALESCE(ROM.OBSTXT, RTF2TXT(ROM.OBSERV)) AS TXTOBS"_s);
     sql.Add(u"  FROM TT_ROM ROM"_s);
     sql.Add(u" WHERE 1 = 1"_s);
     const auto parceiro = [&](QCheckBox *caixa, const Parceiro &p, const QString &colFil, const QString &colCod,
@@ -530,7 +530,9 @@ void TfrmAchaRomaneio::ExecutaPesquisa()
     if (ck_Placas_->isChecked())
         condicao(u"   AND ROM.PLACAS = :PLACAS"_s, u"PLACAS"_s, ed_Placas_->text().trimmed().toUpper());
     if (ck_Observacao_->isChecked())
-        condicao(u"   AND UPPER(ROM.OBSERV) LIKE :OBSERV"_s, u"OBSERV"_s,
+        // the words the user sees: the plain text of the rich text (kept beside it by the
+        // database), in any case
+        condicao(u"   AND UPPER(ROM.OBSTXT) LIKE :OBSERV"_s, u"OBSERV"_s,
                  u"%"_s + ed_Observacao_->text().toUpper() + u"%"_s);
     if (ck_Usuario_->isChecked() && preenchido(ValorComboDominio(cb_FilUsu_)) && preenchido(apelido)) {
         condicao(u"   AND ROM.FILUSU = :FILUSU"_s, u"FILUSU"_s, ValorComboDominio(cb_FilUsu_));

@@ -125,6 +125,8 @@ private:
     void FiltraLog();
     void SaiuDaCelula(const QModelIndex &atual, const QModelIndex &anterior);
     void ImportaNotas(bool preencheLinhaAtual);
+    // True when a line other than the one given (1-based; 0 none) holds the sale actively.
+    bool VendaNoRomaneio(const QString &filven, const QString &seqven, int exceto) const;
     // Sets the field of the current line, the line put into edit when it is not.
     void DefineCampoItem(const QString &campo, const QVariant &valor);
     // Walks every line (current line kept) under the hourglass.
@@ -133,6 +135,10 @@ private:
     // The save's text for a line whose sale another manifest holds.
     QString MensagemVinculada(const QString &romaneio) const;
     QStringList NotasEmOutroRomaneio();
+    // The note of the current line as the messages name it: branch-series-ECF/number.
+    QString NotaDaLinha() const;
+    static QString MensagemNotaRepetida(const QString &nota);
+    QStringList NotasRepetidas();
     void ConfiguraGradeItens();
     void FormataValores();
     void AbreNomes();

@@ -11,6 +11,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfckaut.h"
@@ -22,6 +23,8 @@
 #include "shipping/ljrroman.h"
 
 #include <QApplication>
+#include <QSet>
+#include <QScopedValueRollback>
 
 using namespace Qt::StringLiterals;
 using namespace romaneio;
@@ -41,6 +44,9 @@ bool PedeSupervisor(const Query *q)
     return (entrega.OldValue().toString() == u"E"_s && entrega.AsString() != u"E"_s)
            || (estado.OldValue().toString() == u"N"_s && estado.AsString() == u"C"_s);
 }
+
+// The end of the text of a save refused because another station changed the manifest.
+const QString kAbraNovamente = u" Nada foi gravado; abra o romaneio novamente para refazer as alterações."_s;
 
 }  // namespace
 
@@ -112,6 +118,39 @@ QString TfrmRomaneio::MensagemVinculada(const QString &romaneio) const
            + romaneio;
 }
 
+QString TfrmRomaneio::NotaDaLinha() const
+{
+    const Query *itens = dm_->qrItem;
+    return Texto(itens, u"FILVEN"_s) + u'-' + Texto(itens, u"CODSER"_s).trimmed() + u'-' + Texto(itens, u"NUMECF"_s)
+           + u'/' + Texto(itens, u"NUMNOT"_s).trimmed();
+}
+
+QString TfrmRomaneio::MensagemNotaRepetida(const QString &nota)
+{
+    return u"A Nota Fiscal da Venda "_s + nota + u" já está registrada neste romaneio."_s;
+}
+
+// The active lines of a sale that has an active line above them in this manifest, with the
+// save's text: the table's key allows the sale once.
+QStringList TfrmRomaneio::NotasRepetidas()
+{
+    QStringList mensagens;
+    Query *itens = dm_->qrItem;
+    const int linha = itens->RecNo();
+    QSet<QString> vistas;
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        const QString seqven = Texto(itens, u"SEQVEN"_s);
+        if (Texto(itens, u"FLGEST"_s) == u"C"_s || seqven.trimmed().isEmpty())
+            continue;
+        const QString venda = Texto(itens, u"FILVEN"_s) + u'|' + seqven;
+        if (vistas.contains(venda))
+            mensagens << MensagemNotaRepetida(NotaDaLinha());
+        vistas.insert(venda);
+    }
+    itens->SetRecNo(linha);
+    return mensagens;
+}
+
 // The active lines whose sale another manifest now holds, with the save's text.
 QStringList TfrmRomaneio::NotasEmOutroRomaneio()
 {
@@ -167,24 +206,30 @@ bool TfrmRomaneio::GravaRom()
     if (Novo() == u"T"_s && itens->IsEmpty()) {
         mensagens << u"Inclua no mínimo um item no Romaneio!"_s;
     } else {
+        // the save writes the lines itself: moving through them leaves their cells as they are
+        const QScopedValueRollback guarda(verificando_, true);
         const int atual = itens->RecNo();
-        HabilitaCampos(true);
+        const auto escreve = [itens](const QString &campo, const QVariant &valor) {
+            if (!itens->Editing())
+                itens->Edit();
+            itens->FieldByName(campo).SetValueOverReadOnly(valor);
+        };
         for (itens->First(); !itens->Eof(); itens->Next()) {
             // a new line takes the manifest's key, the active state and the manifest's creator
             if (itens->FieldByName(u"ATU_EM"_s).IsNull()) {
                 for (const char *campo : {"CODFIL", "SEQUEN", "FILUSU", "CODUSU"}) {
                     const QString nome = QString::fromLatin1(campo);
                     if (Texto(itens, nome) != Texto(cab, nome))
-                        DefineCampoItem(nome, cab->FieldByName(nome).Value());
+                        escreve(nome, cab->FieldByName(nome).Value());
                 }
                 if (Texto(itens, u"FLGEST"_s) != u"N"_s)
-                    DefineCampoItem(u"FLGEST"_s, u"N"_s);
+                    escreve(u"FLGEST"_s, u"N"_s);
             }
             // a line active again (or new) is the sale's active line
             const Field &estado = itens->FieldByName(u"FLGEST"_s);
             if (estado.AsString() == u"N"_s && estado.OldValue().toString() != u"N"_s
                 && Texto(itens, u"SEQCAN"_s) != kSeqcanAtivo)
-                DefineCampoItem(u"SEQCAN"_s, kSeqcanAtivo);
+                escreve(u"SEQCAN"_s, kSeqcanAtivo);
             if (itens->Editing())
                 itens->Post();
             const QString filven = Texto(itens, u"FILVEN"_s).trimmed();
@@ -202,8 +247,8 @@ bool TfrmRomaneio::GravaRom()
             if (PedeSupervisor(itens))
                 exigemSupervisor << itens->RecNo();
         }
-        HabilitaCampos(false);
         itens->SetRecNo(atual);
+        mensagens << NotasRepetidas();
     }
 
     // un-delivering or cancelling a stored line: the user's permission, else a supervisor's
@@ -237,7 +282,22 @@ bool TfrmRomaneio::GravaRom()
     cab->FieldByName(u"ATU_EM"_s).SetAsDateTime(DataHoraServidor());
     cab->Post();
     try {
+        UnitOfWork gravacao(dm_->Conexao());
+        const TdmRomaneio::Conflito conflito = [&] {
+            const QScopedValueRollback guarda(verificando_, true);
+            return dm_->ConfereOutrasEstacoes();
+        }();
+        if (conflito.Existe()) {
+            const QString romaneio = Texto(cab, u"CODFIL"_s) + u'/' + Texto(cab, u"SEQUEN"_s).trimmed();
+            const QString oQue = conflito.cabecalho
+                                     ? u" depois que foi aberto."_s
+                                     : QString(u": a Nota Fiscal da Venda "_s + NotaDaLinha()
+                                               + u" mudou depois que o romaneio foi aberto."_s);
+            Aviso(u"O romaneio "_s + romaneio + u" foi alterado em outra estação"_s + oQue + kAbraNovamente);
+            return false;
+        }
         dm_->Conexao().ApplyUpdates({cab, itens});
+        gravacao.Commit();
     } catch (const EDatabaseError &erro) {
         // another station put one of the sales on its manifest meanwhile: said as the check
         // before the write says it

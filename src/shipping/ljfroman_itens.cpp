@@ -426,9 +426,18 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     if (!preenche)
         TerminaEdicaoItens();
     ui->gdItens->setUpdatesEnabled(false);
+    QStringList repetidas;
     for (notas.First(); !notas.Eof(); notas.Next()) {
         if (Texto(&notas, u"MARCADO"_s) != u"T"_s)
             continue;
+        // a sale active on a line of this manifest is refused at once: the table's key
+        // allows it once
+        if (VendaNoRomaneio(Texto(&notas, u"CODFIL"_s), Texto(&notas, u"SEQUEN"_s), preenche ? itens->RecNo() : 0)) {
+            repetidas << MensagemNotaRepetida(Texto(&notas, u"CODFIL"_s) + u'-' + Texto(&notas, u"CODSER"_s).trimmed()
+                                              + u'-' + Texto(&notas, u"NUMECF"_s) + u'/'
+                                              + Texto(&notas, u"NUMNOT"_s).trimmed());
+            continue;
+        }
         if (preenche)
             preenche = false;
         else
@@ -456,6 +465,23 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     notas.First();
     ui->gdItens->setUpdatesEnabled(true);
     MostraPaginaNotas();
+    if (!repetidas.isEmpty())
+        Aviso(repetidas.join(u'\n'));
+}
+
+bool TfrmRomaneio::VendaNoRomaneio(const QString &filven, const QString &seqven, int exceto) const
+{
+    const Query *itens = dm_->qrItem;
+    if (!itens->Active())
+        return false;
+    const int cFilven = itens->FieldByName(u"FILVEN"_s).Index();
+    const int cSeqven = itens->FieldByName(u"SEQVEN"_s).Index();
+    const int cFlgest = itens->FieldByName(u"FLGEST"_s).Index();
+    for (int linha = 0; linha < itens->RecordCount(); ++linha)
+        if (linha + 1 != exceto && itens->ValueAt(linha, cSeqven).toString() == seqven
+            && itens->ValueAt(linha, cFilven).toString() == filven && itens->ValueAt(linha, cFlgest).toString() != u"C"_s)
+            return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- adding and removing lines

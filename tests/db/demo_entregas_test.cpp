@@ -60,7 +60,8 @@ TEST_F(DemoEntregas, LoadsOnceWithItsDocumentsAtEachStage)
     // a second run of the installer applies nothing again
     QString saida;
     ASSERT_EQ(AplicaInstalador(banco_, true, &saida), 0) << saida.toStdString();
-    EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 9.0);
+    // the delivery day's nine, and the released part of a future-delivery sale already picked
+    EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 10.0);
 
     struct Caso { const char *documento; const char *condicao; const char *itens; };
     const Caso casos[] = {
@@ -248,13 +249,13 @@ TEST_F(DemoEntregas, DeliveryRoutinesOnTheDayDocuments)
     const QString antes = Valor(db(), retrato).toString();
     Executa(db(), u"SELECT VINCULA_ROMANEIO()"_s);
     EXPECT_EQ(Valor(db(), retrato).toString(), antes);
-    EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 9.0);
+    EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 10.0);
     const QString novos = u"SELECT numite || ':' || flgest || ':' || origem || ':' || temrom || ':' || filvol FROM tt_ivo"
                           " WHERE filped = '001' AND tipped = 'O' AND numped = '00000126' ORDER BY numite"_s;
     for (int vez = 1; vez <= 2; ++vez) {
         Executa(db(), u"SELECT CRIA_SEPARACAO('F')"_s);
         EXPECT_EQ(Coluna(db(), novos), (QStringList{u"1:A:O:F:001"_s, u"2:A:O:F:001"_s})) << vez;
-        EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 11.0) << vez;
+        EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 12.0) << vez;
     }
     db().Rollback();
 }

@@ -1,6 +1,7 @@
 // The statements through which the sale-document maintenance writes back, against the real
-// server: each writes exactly its columns on exactly one row, a row gone makes the apply fail
-// with "Falha na atualização" and writes nothing, a salesperson row added gets its number from
+// server: each writes exactly its columns on exactly one row, a row another station changed or
+// removed since it was read makes the apply fail with the note's "changed at another station"
+// and writes nothing, a salesperson row added gets its number from
 // the database, postings are never added or removed, and reopening the commissions of a sale
 // touches only its rows not yet reopened.
 #include "documents/ljdconnot.h"
@@ -102,23 +103,26 @@ TEST_F(AtualizacoesNotaTest, EachStatementWritesExactlyItsColumnsOnOneRowOrFails
         std::function<TLOJARAUpdateSQL *(QObject *)> cria;
         QString chave;   // %1: the row's sequence
         QSet<QString> colunas;
+        QString alheia;  // a change of another station to a column the statement writes
     };
     const Caso casos[] = {
         {"tt_ven", CriaAtualizacaoVenda, u"codfil = '099' AND sequen = '%1'"_s,
          {u"filcli"_s, u"codcli"_s, u"imprim"_s, u"filent"_s, u"endent"_s, u"filcob"_s, u"endcob"_s, u"filfat"_s,
           u"endfat"_s, u"filven"_s, u"codven"_s, u"docnfp"_s, u"observ"_s, u"obsfis"_s, u"filvdp"_s, u"codvdp"_s,
           u"filgui"_s, u"codgui"_s, u"cmsind"_s, u"chavea"_s, u"codctr"_s, u"signat"_s, u"proaut"_s, u"dataut"_s,
-          u"procan"_s, u"datcan"_s, u"numnfs"_s, u"chvcan"_s, u"satcan"_s}},
+          u"procan"_s, u"datcan"_s, u"numnfs"_s, u"chvcan"_s, u"satcan"_s},
+         u"obsfis = 'OUTRA ESTACAO'"_s},
         {"tt_ccc", CriaAtualizacaoLancamento, u"codfil = '099' AND sequen = '%1'"_s,
-         {u"numdoc"_s, u"vlrlan"_s, u"tipccc"_s, u"comple"_s, u"placas"_s}},
+         {u"numdoc"_s, u"vlrlan"_s, u"tipccc"_s, u"comple"_s, u"placas"_s}, u"comple = 'OUTRA'"_s},
         {"tt_vdd", CriaAtualizacaoVendedores, u"codfil = '099' AND sequen = '%1'"_s,
-         {u"filped"_s, u"tipped"_s, u"numped"_s, u"filven"_s, u"seqven"_s, u"datinc"_s, u"filvdd"_s, u"codvdd"_s}},
+         {u"filped"_s, u"tipped"_s, u"numped"_s, u"filven"_s, u"seqven"_s, u"datinc"_s, u"filvdd"_s, u"codvdd"_s},
+         u"codvdd = '     9'"_s},
         {"tt_ive", CriaAtualizacaoItens, u"codfil = '099' AND sequen = '%1' AND numite = 1"_s,
-         {u"filvdd"_s, u"codvdd"_s, u"codenq"_s, u"codces"_s}},
+         {u"filvdd"_s, u"codvdd"_s, u"codenq"_s, u"codces"_s}, u"codces = '0200200'"_s},
     };
     const QSet<QString> chaves{u"codfil"_s, u"sequen"_s, u"numite"_s};
     suite->Exec(kFixture.arg(u"         1"_s));
-    suite->Exec(kFixture.arg(u"         2"_s));
+    int vendas = 30;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.tabela);
         const QString tabela = QString::fromLatin1(c.tabela);
@@ -146,27 +150,40 @@ TEST_F(AtualizacoesNotaTest, EachStatementWritesExactlyItsColumnsOnOneRowOrFails
                 mudaram.insert(it.key());
         EXPECT_EQ(mudaram, c.colunas);
 
-        // The row of the second sale is deleted under the cache: the apply fails and keeps the change.
-        const QString outra = c.chave.arg(u"         2"_s);
-        Query g(&suite->Geral());
-        g.SQL().SetText(u"SELECT * FROM %1 WHERE %2"_s.arg(tabela, outra));
-        g.SetCachedUpdates(true);
-        g.SetUpdateObject(c.cria(&dono));
-        g.Open();
-        g.Edit();
-        g.Fields(g.FieldCount() - 1).SetValue(Outro(g.Fields(g.FieldCount() - 1)));
-        g.Post();
-        const QString filhos = tabela == u"tt_ven"_s ? u"DELETE FROM tt_ive WHERE codfil = '099' AND sequen = '         2';"_s
-                                                     : QString();
-        suite->Exec(filhos + u"DELETE FROM %1 WHERE %2"_s.arg(tabela, outra));
-        try {
-            suite->Geral().ApplyUpdates({&g});
-            ADD_FAILURE() << "sem erro";
-        } catch (const EDatabaseError &e) {
-            EXPECT_EQ(e.Message(), u"Falha na atualização"_s);
+        // The row of the second sale is changed, then deleted, by another station under the
+        // cache: each time the apply fails, writes nothing and keeps the change.
+        const QString sequen = QString::number(++vendas).rightJustified(10, u' ');
+        suite->Exec(kFixture.arg(sequen));
+        const QString outra = c.chave.arg(sequen);
+        const QString filhos = tabela == u"tt_ven"_s
+                                   ? u"DELETE FROM tt_ive WHERE codfil = '099' AND sequen = '%1';"_s.arg(sequen)
+                                   : QString();
+        for (const QString &alheia : QStringList{u"UPDATE %1 SET "_s + c.alheia + u" WHERE %2"_s,
+                                                 filhos + u"DELETE FROM %1 WHERE %2"_s}) {
+            Query g(&suite->Geral());
+            g.SQL().SetText(u"SELECT * FROM %1 WHERE %2"_s.arg(tabela, outra));
+            g.SetCachedUpdates(true);
+            g.SetUpdateObject(c.cria(&dono));
+            g.Open();
+            g.Edit();
+            for (int i = 0; i < g.FieldCount(); ++i)
+                if (!chaves.contains(g.Fields(i).FieldName().toLower()))
+                    g.Fields(i).SetValue(Outro(g.Fields(i)));
+            g.Post();
+            const QJsonObject lida = Linha(suite->Geral(), tabela, outra);
+            suite->Exec(alheia.arg(tabela, outra));
+            const QJsonObject alterada = Linha(suite->Geral(), tabela, outra);
+            EXPECT_NE(alterada, lida) << alheia.toStdString();
+            try {
+                suite->Geral().ApplyUpdates({&g});
+                ADD_FAILURE() << "sem erro: " << alheia.toStdString();
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), kNotaAlterada) << alheia.toStdString();
+            }
+            EXPECT_EQ(Linha(suite->Geral(), tabela, outra), alterada) << alheia.toStdString();
+            EXPECT_TRUE(g.UpdatesPending());
+            EXPECT_FALSE(suite->Geral().InTransaction());
         }
-        EXPECT_TRUE(g.UpdatesPending());
-        EXPECT_FALSE(suite->Geral().InTransaction());
     }
 }
 

@@ -137,7 +137,7 @@ TEST_F(DadosNotaTest, ComputedColumnsOfTheHeader)
     EXPECT_EQ(v.FieldByName(u"APEUSU"_s).AsString(), u"GERENTE"_s);
     EXPECT_EQ(v.FieldByName(u"APEPGT"_s).AsString(), u"A VISTA"_s);
     EXPECT_EQ(v.FieldByName(u"DESCTR"_s).AsString(), u"LOJA"_s);
-    EXPECT_EQ(v.FieldByName(u"NOMCLI"_s).AsString(), u"ANA PAULA FERREIRA"_s);
+    EXPECT_EQ(v.FieldByName(u"NOMCLI"_s).AsString(), u"ANA PAULA"_s);
     EXPECT_EQ(v.FieldByName(u"VLRFRE1"_s).AsString(), u"10.00"_s);
     EXPECT_EQ(v.FieldByName(u"BASUBS1"_s).AsFloat(), 0.0);
     EXPECT_EQ(v.FieldByName(u"FREPOR"_s).AsInteger(), 2);

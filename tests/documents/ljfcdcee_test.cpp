@@ -4,7 +4,7 @@
 // before anything is sent; every failure of the middleware shown with nothing recorded and the
 // dialog kept; a letter sent recorded with its protocol and date in a transaction of its own,
 // also when the print fails; a letter that cannot be recorded shown and logged, never sent
-// again; the NF-e program's answer; "Imprimir Carta".
+// again; the NF-e program's answer; the wait for an answer shown and given up; "Imprimir Carta".
 #include "ambiente_documentos.h"
 #include "programanfe.h"
 #include "support/httpstub.h"
@@ -16,7 +16,9 @@
 #include "support/screenshot.h"
 
 #include <QTest>
+#include <QTimer>
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
@@ -208,6 +210,10 @@ TEST_F(CartaCorrecaoTest, FailuresOfTheMiddlewareShowTheirTextAndRecordNothing)
         {"resposta que não é JSON", HttpStub::Answer::Json("Service Unavailable"), false,
          "Retorno não é um JSON válido."},
         {"sem resposta", HttpStub::Answer::Of(K::Stall), false, "não respondeu"},
+        {"sucesso sem protocolo",
+         HttpStub::Answer::Json(R"({"result":{"controle":{"err":false,"cod":"1","msg":"OK"},)"
+                                R"("conteudo":{"date":"21/03/2026 09:30:15"}}})"),
+         false, "O Lojara Middleware respondeu sucesso, mas sem o protocolo do evento"},
         {"conexão recusada", HttpStub::Answer(), true, "Erro ao"},
     };
     // the answers of the middleware in the cases' order (the last one repeats)
@@ -344,5 +350,119 @@ TEST_F(CartaCorrecaoTest, TheNFeProgramsAcceptanceRecordsTheLetterAndPrintsNothi
     respostas.Clear();
     W<QPushButton>("btImprimeCarta")->click();
     EXPECT_EQ(respostas.Texts(), QStringList{u"Opção não disponível para Mensageria Emite NF-e."_s});
+    Canal(u"0"_s);
+}
+
+// The wait for an answer shows life: the wait cursor, the seconds repainted, "Desistir da espera"
+// in place of the other controls. Given up (the button, or Esc), nothing is recorded and the
+// user is told the letter may still have gone; an answer there when the user gives up counts.
+TEST_F(CartaCorrecaoTest, TheWaitForAnAnswerShowsItsSecondsAndMayBeGivenUp)
+{
+    const QString interrompida = u"A espera pelo retorno foi interrompida e a carta de correção não foi registrada.\r\n"
+                                 "Ela pode ter sido transmitida mesmo assim: confira a situação da NF-e antes de "
+                                 "enviá-la de novo."_s;
+    // what the dialog showed while it waited
+    struct Visto {
+        QStringList textos;
+        bool cursor = true;
+        bool controlesDesligados = true;
+    };
+    const auto observa = [](TfrmCartaCorrecao &d, Visto &v) {
+        const QString texto = d.findChild<QLabel *>(u"lbEspera"_s)->text();
+        if (v.textos.value(v.textos.size() - 1) != texto)
+            v.textos << texto;
+        v.cursor = v.cursor && QApplication::overrideCursor()
+                   && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        for (const char *nome : {"btOk", "btDesfaz", "mmTEXTOC"})
+            v.controlesDesligados = v.controlesDesligados && !d.findChild<QWidget *>(QLatin1String(nome))->isEnabled();
+        v.controlesDesligados = v.controlesDesligados && d.findChild<QWidget *>(u"btDesistir"_s)->isVisible();
+    };
+
+    // the middleware does not answer: the seconds go by until the user gives up
+    ambiente.Configura(kConfigTempoLimiteMiddleware, u"120"_s);
+    AbreNFe();
+    const QStringList antes = Cartas();
+    stub.Script(kLogin, HttpStub::Answer::Json(kSessao));
+    stub.Script(kCarta, HttpStub::Answer::Of(HttpStub::Answer::Kind::Stall));
+    Visto middleware;
+    Inclui([&](TfrmCartaCorrecao &d) {
+        Texto(d, u"Correção do complemento do endereço"_s);
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, &d, [&] {
+            if (!d.Aguardando())
+                return;
+            observa(d, middleware);
+            if (middleware.textos.last().endsWith(u"… 1 s"_s)) {
+                vigia.stop();
+                SalvaTela(&d, u"frmCartaCorrecao_espera"_s);
+                QTest::mouseClick(d.findChild<QPushButton *>(u"btDesistir"_s), Qt::LeftButton);
+            }
+        });
+        vigia.start(20);
+        EXPECT_FALSE(Envia(d));
+        EXPECT_FALSE(d.Aguardando());
+        EXPECT_FALSE(d.findChild<QWidget *>(u"lbEspera"_s)->isVisible());
+        EXPECT_FALSE(d.findChild<QWidget *>(u"btDesistir"_s)->isVisible());
+        EXPECT_TRUE(d.findChild<QWidget *>(u"btOk"_s)->isEnabled());
+        EXPECT_TRUE(d.findChild<QWidget *>(u"mmTEXTOC"_s)->isEnabled());
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_EQ(middleware.textos.value(middleware.textos.size() - 2), u"Aguardando o retorno do Lojara Middleware… 0 s"_s);
+    EXPECT_EQ(middleware.textos.value(middleware.textos.size() - 1), u"Aguardando o retorno do Lojara Middleware… 1 s"_s);
+    EXPECT_TRUE(middleware.cursor);
+    EXPECT_TRUE(middleware.controlesDesligados);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(respostas.Texts(), (QStringList{u"Deseja enviar a carta de correção?"_s, interrompida}));
+    EXPECT_EQ(respostas.Shown().value(1).caption, u"Aviso"_s);
+    EXPECT_TRUE(ambiente.Log().contains(u"Carta de correção não registrada: espera interrompida pelo usuário."_s));
+    EXPECT_EQ(Cartas(), antes);
+    EXPECT_EQ(stub.RequestsTo(kCarta).size(), 1);
+
+    // the NF-e program: Esc gives the wait up at the second test, no answer there
+    Canal(u"1"_s);
+    Carrega(u"001"_s, u"1 "_s, u"3001"_s);
+    ASSERT_EQ(Documento(), u"3001"_s);
+    const QString resposta = share.Arquivo(u"cc12345678000190001000003001.cce"_s);
+    {
+        ProgramaNFe programa;
+        Visto nfe;
+        TfrmCartaCorrecao *dialogo = nullptr;
+        programa.Ao(1, [&] { observa(*dialogo, nfe); });
+        programa.Ao(2, [&] { QTest::keyClick(dialogo, Qt::Key_Escape); });
+        respostas.Clear();
+        Inclui([&](TfrmCartaCorrecao &d) {
+            dialogo = &d;
+            Texto(d, u"Correção da espécie dos volumes: CAIXA"_s);
+            EXPECT_FALSE(Envia(d));
+            EXPECT_TRUE(d.isVisible());
+        });
+        EXPECT_EQ(programa.Testes(), 2);
+        EXPECT_EQ(nfe.textos, QStringList{u"Aguardando o retorno do programa emissor… 0 s"_s});
+        EXPECT_TRUE(nfe.cursor);
+        EXPECT_TRUE(nfe.controlesDesligados);
+        EXPECT_EQ(respostas.Texts(), (QStringList{u"Deseja enviar a carta de correção?"_s, interrompida}));
+        EXPECT_EQ(Cartas(), antes);
+        EXPECT_TRUE(QFile::exists(share.Arquivo(u"cc12345678000190001000003001.erp"_s)));
+    }
+    {
+        // the answer came in the very moment the user gave up: it is taken and recorded
+        ProgramaNFe programa;
+        TfrmCartaCorrecao *dialogo = nullptr;
+        programa.Responde(2, resposta,
+                          "<versao>1.00\r\n<cnpj>12345678000190\r\n<serie>1\r\n<nnf>3001\r\n<cstat>2\r\n"
+                          "<data>22/03/2026 10:00:00\r\n<nprot>135260000654322\r\n<xmotivo>Evento registrado\r\n");
+        programa.Ao(2, [&] { QTest::mouseClick(dialogo->findChild<QPushButton *>(u"btDesistir"_s), Qt::LeftButton); });
+        respostas.Clear();
+        bool enviada = false;
+        Inclui([&](TfrmCartaCorrecao &d) {
+            dialogo = &d;
+            Texto(d, u"Correção da espécie dos volumes: CAIXA"_s);
+            enviada = Envia(d);
+        });
+        EXPECT_TRUE(enviada);
+        EXPECT_EQ(respostas.Texts(), (QStringList{u"Deseja enviar a carta de correção?"_s, kSucesso}));
+        EXPECT_EQ(Cartas(), antes + QStringList{u"S|Correcao da especie dos volumes: CAIXA|135260000654322|22/03/2026 00:00:00|numerada"_s});
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Canal(u"0"_s);
 }

@@ -133,7 +133,7 @@ TEST_F(AbasNotaTest, EveryTabShowsItsRowsForTheNFe)
     EXPECT_GE(dm->qr_Log->RecordCount(), 1);
     EXPECT_EQ(Coluna("dbgAutorizacoes", "CODAUT"), QStringList{u"001/     2"_s});
     EXPECT_EQ(Coluna("dbgAutorizacoes", "COMAUT"), QStringList{u"DESCONTO DE 5% AUTORIZADO"_s});
-    EXPECT_EQ(Coluna("dbgOperacoes", "CLIENTE"), QStringList{u"ANA PAULA FERREIRA FERREIRA"_s});
+    EXPECT_EQ(Coluna("dbgOperacoes", "CLIENTE"), QStringList{u"ANA PAULA FERREIRA"_s});
     EXPECT_EQ(Coluna("dbgOperacoes", "VLROPE"), QStringList{u"302,50"_s});
     EXPECT_EQ(W<QPlainTextEdit>("rtDocume")->toPlainText(), u"CIELO - VISA CREDITO AUT 123456"_s);
     EXPECT_EQ(Coluna("dbgVendedores", "CHAVE"), QStringList{u"GERENTE"_s});

@@ -15,6 +15,7 @@
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 #include "support/print.h"
+#include "support/outrasessao.h"
 #include "support/screenshot.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -343,6 +346,68 @@ TEST_F(GravaNotaTest, CommissionsOnlyForAChangeAndNotByAFailedSave)
     EXPECT_EQ(Lido(u"SELECT comple FROM tt_ccc WHERE sequen = '      7711'"_s), u"TENTATIVA"_s);
 }
 
+// Another station changed the document after this one loaded it: the save writes nothing, says
+// so and keeps every edit on the screen. The same when the other station's change is still open
+// as the save runs: the save waits for it, then finds the row changed.
+TEST_F(GravaNotaTest, AChangeMadeAtAnotherStationIsNeverOverwritten)
+{
+    suite->Exec(u"UPDATE tt_cms SET flgest = 'A' WHERE sequen = '      7731'"_s);
+    const QString alterada = u"A nota foi alterada por outra estação. Carregue-a novamente."_s;
+    Abre();
+    CarregaSat();
+    const QString vendedor = Venda("filven || codven");
+    Escolhe("cb_apeven", u"001     2"_s);   // here only the salesperson changes
+    suite->Exec(uR"(UPDATE tt_ven SET obsfis = 'CONFERIDA NA EXPEDICAO',
+                                      chavea = '35260400000000000000590770000077011000077099'
+                     WHERE codfil = '001' AND sequen = '      7701')"_s);
+    EXPECT_EQ(Salva(), QStringList{alterada});
+    EXPECT_EQ(respostas.Shown().value(0).caption, kAviso);
+    EXPECT_EQ(Venda("obsfis"), u"CONFERIDA NA EXPEDICAO"_s);
+    EXPECT_EQ(Venda("chavea"), u"35260400000000000000590770000077011000077099"_s);
+    EXPECT_EQ(Venda("filven || codven"), vendedor);
+    EXPECT_EQ(Comissoes(), u"AC"_s);   // reopened in the save's transaction, so not at all
+    EXPECT_EQ(Documento(), u"7701"_s);
+    EXPECT_EQ(dm->Venda->FieldByName(u"FILVEN"_s).AsString() + dm->Venda->FieldByName(u"CODVEN"_s).AsString(),
+              u"001     2"_s);
+    EXPECT_TRUE(W<QWidget>("btOk")->isEnabled());
+    EXPECT_TRUE(tela->DocumentoAlterado());
+
+    // loaded again, the same change meets another station's change still open
+    respostas.Queue(mb::IDYES);
+    CarregaSat();
+    ASSERT_EQ(Documento(), u"7701"_s);
+    EXPECT_EQ(W<QPlainTextEdit>("rtObsFat")->toPlainText(), u"CONFERIDA NA EXPEDICAO"_s);
+    Escolhe("cb_apeven", u"001     2"_s);
+    const int sessaoDaTela = suite->Geral().BackendPid();
+    std::promise<void> alterou;
+    std::future<void> alterando = alterou.get_future();
+    std::atomic<bool> salvou{false};
+    testdb::OutraSessao outra(suite->Name(), [&](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"UPDATE tt_ven SET obsfis = 'SEGUNDA CONFERENCIA' WHERE codfil = '001' AND sequen = '      7701'"_s);
+        alterou.set_value();
+        // committed once the save waits for this change (or ended without waiting)
+        bool esperou = false;
+        Query q(&c);
+        q.SQL().SetText(u"SELECT COUNT(*) AS N FROM PG_LOCKS WHERE PID = :P::INT AND NOT GRANTED"_s);
+        while (!esperou && !salvou) {
+            q.Close();
+            q.ParamByName(u"P"_s).SetValue(sessaoDaTela);
+            q.Open();
+            esperou = q.FieldByName(u"N"_s).AsInteger() > 0;
+        }
+        c.Commit();
+        return esperou ? u"esperou"_s : u"não esperou"_s;
+    });
+    alterando.wait();
+    EXPECT_EQ(Salva(), QStringList{alterada});
+    salvou = true;
+    EXPECT_EQ(outra.Resultado(), u"esperou"_s);
+    EXPECT_EQ(Venda("obsfis"), u"SEGUNDA CONFERENCIA"_s);
+    EXPECT_EQ(Venda("filven || codven"), vendedor);
+    EXPECT_EQ(Documento(), u"7701"_s);
+}
+
 TEST_F(GravaNotaTest, APlateOfAnotherCustomersVehicleDoesNotStay)
 {
     suite->Exec(u"UPDATE tt_ven SET filcli = '001', codcli = '   302' WHERE sequen = '      7701';"
@@ -461,7 +526,7 @@ TEST_F(SegundaViaTest, SaveAndPrintTheBuiltInLayout)
     EXPECT_EQ(Documento(), QString());   // saved and emptied after the print
     for (const QString &t : {
              u"2ª VIA"_s, u"EMISSOR"_s, u"LOJARA COMÉRCIO DE ROUPAS LTDA"_s, u"RUA DA CONSOLAÇÃO, 1200"_s,
-             u"DESTINATÁRIO / REMETENTE"_s, u"ANA PAULA FERREIRA FERREIRA"_s, u"123.456.789-09"_s,
+             u"DESTINATÁRIO / REMETENTE"_s, u"ANA PAULA FERREIRA"_s, u"123.456.789-09"_s,
              // the first of the customer's four addresses
              u"RUA DOS ANDRADAS, 250 - CASA 2"_s, u"01208-000"_s, u"VENDA DE MERCADORIA"_s, u"20/03/2026"_s,
              u"08:00"_s, u"FATURA"_s, u"01"_s, u"20/04/2026"_s, u"R$302,50"_s, u"02"_s, u"R$202,50"_s,

@@ -122,7 +122,7 @@ TEST_F(TelaNotaTest, ATypedKeyLoadsItsDocument)
     // the key as stored, the header's texts and values
     EXPECT_EQ(W<MaskEdit>("Ednota")->Texto(), u"  3001"_s);
     EXPECT_EQ(W<QComboBox>("cb_Serie")->currentText(), u"1 "_s);
-    EXPECT_EQ(Texto("NOMCLI"), u"ANA PAULA FERREIRA"_s);
+    EXPECT_EQ(Texto("NOMCLI"), u"ANA PAULA"_s);
     EXPECT_EQ(Texto("Edfilcli") + Texto("Maskcli"), u"001   301"_s);
     EXPECT_EQ(Texto("VLRNOT"), u"500,00"_s);
     EXPECT_EQ(Texto("DESCONTO_PER"), u"-5,00"_s);
@@ -168,7 +168,7 @@ TEST_F(TelaNotaTest, AKeySharedByTwoCountersOpensTheSearchOnThemAndCancelChanges
     EXPECT_EQ(dialogos, QStringList{u"frmLocalizaNF"_s});
     EXPECT_EQ(listados, (QStringList{u"3003"_s, u"3002"_s}));
     EXPECT_EQ(Documento(), u"3001"_s);
-    EXPECT_EQ(Texto("NOMCLI"), u"ANA PAULA FERREIRA"_s);
+    EXPECT_EQ(Texto("NOMCLI"), u"ANA PAULA"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty());
 
     // choosing counter 30 loads that one: its processed posting freezes the customer
@@ -178,7 +178,7 @@ TEST_F(TelaNotaTest, AKeySharedByTwoCountersOpensTheSearchOnThemAndCancelChanges
     };
     Carrega(u"002"_s, u"1 "_s, u"3002"_s);
     EXPECT_EQ(Documento(), u"3002"_s);
-    EXPECT_EQ(Texto("NOMCLI"), u"ROBERTO CARLOS MENDES"_s);
+    EXPECT_EQ(Texto("NOMCLI"), u"ROBERTO CARLOS"_s);
     EXPECT_FALSE(W<QWidget>("Maskcli")->isEnabled());
     EXPECT_FALSE(W<QWidget>("btCliente")->isVisibleTo(tela));
 }
@@ -205,7 +205,7 @@ TEST_F(TelaNotaTest, AHandedOverDocumentLoadsWhenShownAndNotWhenBroughtToTheFron
         ASSERT_NE(FrmConNot, nullptr);
         EXPECT_NE(qobject_cast<QMdiSubWindow *>(FrmConNot->parentWidget()), nullptr);
         EXPECT_EQ(Documento(), u"3001"_s);
-        EXPECT_EQ(FrmConNot->findChild<QLineEdit *>(u"NOMCLI"_s)->text(), u"ANA PAULA FERREIRA"_s);
+        EXPECT_EQ(FrmConNot->findChild<QLineEdit *>(u"NOMCLI"_s)->text(), u"ANA PAULA"_s);
 
         DefineNotaConsulta(u"001"_s, u"1 "_s, u"001"_s, u"  3005"_s);
         menu.AbreTela(u"frmConNot"_s);
@@ -633,7 +633,7 @@ TEST_F(TelaNotaTest, AnotherCustomerTakesTheFirstAddressOfEachList)
     tela->AtribuiCliente(u"001"_s, u"   302"_s);
     const Query &v = *dm->Venda;
     EXPECT_EQ(v.FieldByName(u"CODCLI"_s).AsString(), u"   302"_s);
-    EXPECT_EQ(Texto("NOMCLI"), u"ROBERTO CARLOS MENDES"_s);
+    EXPECT_EQ(Texto("NOMCLI"), u"ROBERTO CARLOS"_s);
     EXPECT_EQ(Texto("Maskcli"), u"   302"_s);
     for (const char *coluna : {"ENT", "COB", "FAT"}) {
         EXPECT_EQ(v.FieldByName(u"FIL"_s + QLatin1String(coluna)).AsString(), u"001"_s) << coluna;

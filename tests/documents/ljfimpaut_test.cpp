@@ -11,6 +11,7 @@
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_texto.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/report/output.h"
@@ -328,7 +329,7 @@ TEST_F(ImpressaoAutomaticaTest, ATickPrintsTheBranchsDavsDueSinceSwitchingOnWith
     EXPECT_EQ(tela->Trabalhador(), nullptr);
     EXPECT_EQ(tela->Falhas(), 0);
     const QDateTime lido = tela->UltimaLeitura;
-    EXPECT_GT(lido, ligado.addSecs(1200));
+    EXPECT_GE(lido, ligado);
     const QString dav = PrintedPdf(impressora.Jobs().first()).Text();
     EXPECT_TRUE(dav.contains(u"0000000900"_s));
     EXPECT_TRUE(dav.contains(u"MARIANA"_s));
@@ -389,20 +390,131 @@ TEST_F(ImpressaoAutomaticaTest, EachDueDavIsReadOnceWhateverTheWindows)
     // the keys as read: nothing trimmed
     ASSERT_EQ(segundo->Lista().Count(), 2);
     EXPECT_EQ(segundo->Lista().Item(0)->Chave, u"003O00000001"_s);
+    // (the bound moves as far as the transactions open in the cluster let it)
     const QDateTime lido = segundo->UltimaLeitura;
-    EXPECT_GE(lido, Agora(suite->Geral()).addSecs(-60));
+    EXPECT_GE(lido, inicio);
 
-    // from that bound on, neither DAV comes again
+    // from that bound on, with what the read left, neither DAV comes again
     auto terceiro = Trabalhador(u"003"_s, lido);
+    terceiro->Controle = segundo->Controle;
     terceiro->Execute();
     EXPECT_EQ(terceiro->Lista().Count(), 0);
     EXPECT_EQ(Impressos(impressora).size(), 2);
     // the bound goes in with its fractions: a DAV due in the same second as a bound, before
     // it, belongs to the earlier window
     auto quarto = Trabalhador(u"003"_s, lido.addMSecs(600));
+    quarto->Controle = terceiro->Controle;
     quarto->Execute();
     EXPECT_EQ(quarto->Lista().Count(), 0);
     EXPECT_EQ(quarto->UltimaLeitura, lido.addMSecs(600));
+    EXPECT_EQ(Impressos(impressora).size(), 2);
+}
+
+// Another station makes DAVs due in transactions it keeps open across a tick, while DAVs made
+// due and committed meanwhile print at once: each DAV prints once, at the first tick after its
+// commit, none twice, three rounds over.
+TEST_F(ImpressaoAutomaticaTest, ADavCommittedAfterATickThatReadAnotherPrintsAtTheNext)
+{
+    PrinterFolderFixture impressora;
+    TfrmImpAut *tela = Abre();
+    Liga(tela);
+    tela->UltimaLeitura = tela->UltimaLeitura.addSecs(-300);
+    Connection outra(u"OutraEstacaoDav"_s);
+    outra.Open(testdb::params(suite->Name()));
+    auto venceAgora = [](Connection &c, const QString &chave) {
+        Query q(&c);
+        q.SQL().SetText(u"UPDATE TT_ORC SET DATAPR = AGORA() WHERE CODFIL || TIPPED || NUMPED = :CHAVE"_s);
+        q.ParamByName(u"CHAVE"_s).SetAsString(chave);
+        q.ExecSQL();
+        ASSERT_EQ(q.RowsAffected(), 1) << chave.toStdString();
+    };
+    const struct {
+        const char *aberta;      // made due by the other station, committed after the tick
+        const char *gravada;     // made due and committed before the tick
+        QStringList impressos;   // what the tick prints
+    } rodadas[] = {
+        {"001O00000900", "001O00000123", {u"00100000123"_s}},
+        {"001O00000124", "001O00000125", {u"00100000125"_s, u"00100000900"_s}},
+        {"001O00000126", "001O00000127", {u"00100000124"_s, u"00100000127"_s}},
+    };
+    QStringList todos;
+    for (const auto &r : rodadas) {
+        outra.StartTransaction();
+        venceAgora(outra, QString::fromLatin1(r.aberta));
+        venceAgora(suite->Geral(), QString::fromLatin1(r.gravada));
+        const qsizetype antes = Impressos(impressora).size();
+        Tique(tela);
+        // (DAVs due in the same second print in key order)
+        QStringList impressos = Impressos(impressora).mid(antes);
+        impressos.sort();
+        EXPECT_EQ(impressos, r.impressos) << r.aberta;
+        outra.Commit();
+    }
+    // the last one held open prints at the next tick; then nothing comes again
+    Tique(tela);
+    Tique(tela);
+    QStringList impressos = Impressos(impressora);
+    impressos.sort();
+    EXPECT_EQ(impressos, (QStringList{u"00100000123"_s, u"00100000124"_s, u"00100000125"_s, u"00100000126"_s,
+                                      u"00100000127"_s, u"00100000900"_s}));
+    EXPECT_EQ(tela->Falhas(), 0);
+    delete tela;
+}
+
+// One station monitors a branch: a second one is refused with a message until the first
+// switches off or closes; another branch is free. The lock lives in the server, in a session of
+// the window's own, and nothing is written to a table.
+TEST_F(ImpressaoAutomaticaTest, OneStationMonitorsABranch)
+{
+    auto travas = [] {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"SELECT COUNT(*) AS N FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
+                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
+        q.Open();
+        return q.FieldByName(u"N"_s).AsInteger();
+    };
+    TfrmImpAut *a = Abre();
+    Liga(a);
+    EXPECT_EQ(a->FilialMonitorada(), u"001"_s);
+    EXPECT_EQ(travas(), 1);
+
+    QPointer<TfrmImpAut> b = Abre();
+    respostas.Clear();
+    b->btImprimir()->click();
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown().first().text,
+              u"Erro ao Ativar Impressão Automática.\r\nA impressão automática de DAV da filial 001 já está ligada em "
+              "outra estação. Desligue-a lá antes de ligá-la aqui."_s);
+    EXPECT_EQ(respostas.Shown().first().caption, u"Atenção"_s);
+    EXPECT_FALSE(b->Ativo);
+    EXPECT_FALSE(b->btImprimir()->isChecked());
+    EXPECT_FALSE(b->tmImpressao()->isActive());
+    EXPECT_TRUE(b->edModelo()->isEnabled());
+    SalvaTela(b, u"impressao_automatica_dav_recusada"_s);
+
+    // another branch is free
+    FilialTrabalho = u"002"_s;
+    TfrmImpAut *c = Abre();
+    Liga(c);
+    EXPECT_EQ(c->FilialMonitorada(), u"002"_s);
+    EXPECT_EQ(travas(), 2);
+
+    // switched off at the first station, the branch can be monitored at the second
+    FilialTrabalho = u"001"_s;
+    a->btImprimir()->click();
+    EXPECT_FALSE(a->Ativo);
+    respostas.Clear();
+    Liga(b);
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+    // closing that window frees it again
+    b->close();
+    Entrega();
+    EXPECT_TRUE(b.isNull());
+    Liga(a);
+    EXPECT_EQ(travas(), 2);
+    delete a;
+    delete c;
+    EXPECT_EQ(travas(), 0);
 }
 
 TEST_F(ImpressaoAutomaticaTest, ALayoutFileOfTheMovdavFolderPrintsInPlaceOfTheBuiltInOne)

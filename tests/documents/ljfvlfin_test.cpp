@@ -129,7 +129,7 @@ TEST_F(LancamentosFinanceirosTest, TheUpdateIsCommittedBeforeThePostingsAreRead)
         EXPECT_EQ(Texto(d, "TIPLAN"), u"Recebimentos"_s);
         EXPECT_EQ(Texto(d, "CODINT"), u"REC-001-      3001- 1-"_s);
         EXPECT_EQ(Texto(d, "CODCLI"), u"001/   301"_s);
-        EXPECT_EQ(Texto(d, "NOMCLI"), u"ANA PAULA FERREIRA"_s);
+        EXPECT_EQ(Texto(d, "NOMCLI"), u"ANA PAULA"_s);
         EXPECT_EQ(Texto(d, "EST_CONTA"), u"ATIVO CIRCULANTE / CLIENTES A RECEBER"_s);
         EXPECT_EQ(Texto(d, "EST_CONTRA"), u"RECEITAS / RECEITA DE VENDAS"_s);
         EXPECT_EQ(Texto(d, "OBSERV"), u"ENTREGAR NO PERÍODO DA TARDE"_s);

@@ -177,6 +177,21 @@ TEST_F(ImpressaoDavTest, TwoDataModulesPrintTwoDavsEachWithItsOwnData)
     EXPECT_FALSE(segundo.contains(u"MARIANA"_s));
 }
 
+// The demo store's DAVs print sensible figures: an item's total is its quantity times its price,
+// the totals add up, and the customer's surname comes once after the given names.
+TEST_F(ImpressaoDavTest, TheDemoStoresDavPrintsItsItemsTotalsAndTheCustomerOnce)
+{
+    TdmHistoricoOrcamento dados(suite->Db());
+    dados.InicializaQuery(u"001"_s, u"O"_s, u"00000123"_s);
+    const QString texto = Simples(Imprime(dados, u"dav_demo_123"_s));
+    EXPECT_TRUE(texto.contains(u" 2 49,90 99,80 "_s)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u" 1 159,90 159,90 "_s)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(u"39,80"_s));
+    EXPECT_TRUE(texto.contains(u"284,70"_s));
+    EXPECT_TRUE(texto.contains(u"JOSE DA SILVA"_s));
+    EXPECT_FALSE(texto.contains(u"SILVA SILVA"_s));
+}
+
 TEST_F(ImpressaoDavTest, HandlersLayoutsBindByName)
 {
     // the approval text of each APROVA; any other value leaves the variable's own text

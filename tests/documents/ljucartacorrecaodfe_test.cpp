@@ -124,33 +124,53 @@ TEST_F(CartaCorrecao, MiddlewareAnswersBecomeTheLettersProtocolOrTheError)
     Canal(u"0"_s);
     auto carta = Cria();
     stub_.Script(kLogin, HttpStub::Answer::Json(kSessao42));
+    const QString semRegistro = u": a carta de correção não foi registrada. Confira a situação da NF-e antes de "
+                                "enviá-la de novo."_s;
     const struct {
         const char *nome;
         QByteArray resposta;
-        const char *erro;
+        QString erro;
+        QString log;   // what the dated log keeps of a success refused
     } casos[] = {
         {"aceita", R"({"result":{"controle":{"err":false,"cod":"1","msg":"Evento registrado"},)"
-                   R"("conteudo":{"str":"135240000001","date":"10/05/2024 14:31:00"}}})", ""},
+                   R"("conteudo":{"str":"135240000001234","date":"10/05/2024 14:31:00"}}})", QString(), QString()},
         {"rejeitada", R"({"result":{"controle":{"err":true,"cod":"3","msg":"**ABORTE**Rejeição 573: Duplicidade"}}})",
-         "Rejeição 573: Duplicidade"},
-        {"sem conteúdo", R"({"result":{"controle":{"err":false,"cod":"1","msg":"OK"}}})", "Erro na leitura do Retorno!"},
-        {"não JSON", "Service Unavailable", "Retorno não é um JSON válido. [TClientWS.TrataRetorno]."},
+         u"Rejeição 573: Duplicidade"_s, QString()},
+        {"sem conteúdo", R"({"result":{"controle":{"err":false,"cod":"1","msg":"OK"}}})", u"Erro na leitura do Retorno!"_s,
+         QString()},
+        {"não JSON", "Service Unavailable", u"Retorno não é um JSON válido. [TClientWS.TrataRetorno]."_s, QString()},
+        // a success without what makes it a registered event is not a letter sent
+        {"sucesso sem protocolo", R"({"result":{"controle":{"err":false,"cod":"1","msg":"OK"},)"
+                                  R"("conteudo":{"date":"10/05/2024 14:31:00"}}})",
+         u"O Lojara Middleware respondeu sucesso, mas sem o protocolo do evento"_s + semRegistro,
+         u"Retorno do Lojara Middleware rejeitado [TNFeAPI/CartaCorrecao]: sucesso sem o protocolo do evento."_s},
+        {"protocolo cortado", R"({"result":{"controle":{"err":false,"cod":"1","msg":"OK"},)"
+                              R"("conteudo":{"str":"13524","date":"10/05/2024 14:31:00"}}})",
+         u"O Lojara Middleware respondeu sucesso, mas com o protocolo \"13524\", que não tem 15 dígitos"_s + semRegistro,
+         u"\"str\":\"13524\""_s},
+        {"data inválida", R"({"result":{"controle":{"err":false,"cod":"1","msg":"OK"},)"
+                          R"("conteudo":{"str":"135240000001234","date":"31/02/2024 14:31:00"}}})",
+         u"O Lojara Middleware respondeu sucesso, mas sem uma data válida do evento"_s + semRegistro,
+         u"\"date\":\"31/02/2024 14:31:00\""_s},
     };
     for (const auto &c : casos)   // one answer per send, in order
         stub_.Script(kCarta, HttpStub::Answer::Json(c.resposta));
     for (const auto &c : casos) {
         // exactly 15 characters are enough
-        EXPECT_EQ(Envia(*carta, u"001"_s, u"Quinze letras!!"_s), QString::fromUtf8(c.erro)) << c.nome;
-        if (!*c.erro) {
-            EXPECT_EQ(carta->ProtocoloEvento(), u"135240000001"_s);
+        EXPECT_EQ(Envia(*carta, u"001"_s, u"Quinze letras!!"_s), c.erro) << c.nome;
+        if (c.erro.isEmpty()) {
+            EXPECT_EQ(carta->ProtocoloEvento(), u"135240000001234"_s);
             EXPECT_EQ(carta->DataEvento(), QDateTime(QDate(2024, 5, 10), QTime(14, 31)));
         } else {
             EXPECT_EQ(carta->ProtocoloEvento(), QString()) << c.nome;
             EXPECT_FALSE(carta->DataEvento().isValid()) << c.nome;
         }
+        if (!c.log.isEmpty()) {
+            EXPECT_TRUE(ambiente_.Log().contains(c.log)) << c.nome << ": " << ambiente_.Log().toStdString();
+        }
     }
     // every send logs in anew, whatever session it had
-    EXPECT_EQ(stub_.RequestsTo(kLogin).size(), 4);
+    EXPECT_EQ(stub_.RequestsTo(kLogin).size(), qsizetype(std::size(casos)));
     EXPECT_EQ(sessao_, 42);
     const QString corpo = QString::fromUtf8(stub_.RequestsTo(kCarta).first().body);
     const QRegularExpression dados(
@@ -160,7 +180,7 @@ TEST_F(CartaCorrecao, MiddlewareAnswersBecomeTheLettersProtocolOrTheError)
     EXPECT_TRUE(dados.match(corpo).hasMatch()) << corpo.toStdString();
     // a number that is not a whole number stops the send
     EXPECT_EQ(Envia(*carta, u"001"_s, kTexto, u"55"_s, u"1 "_s, u"12A"_s), u"'12A' não é um valor inteiro válido"_s);
-    EXPECT_EQ(stub_.RequestsTo(kCarta).size(), 4);
+    EXPECT_EQ(stub_.RequestsTo(kCarta).size(), qsizetype(std::size(casos)));
 }
 
 TEST_F(CartaCorrecao, NFeProgramStatusesBecomeTheLettersProtocolOrTheError)
@@ -183,12 +203,12 @@ TEST_F(CartaCorrecao, NFeProgramStatusesBecomeTheLettersProtocolOrTheError)
         ProgramaNFe programa;
         programa.Responde(1, resposta,
                           "<versao>1.00\r\n<cnpj>12345678000190\r\n<serie>1\r\n<nnf>123\r\n<cstat>" + QByteArray(c.cstat)
-                              + "\r\n<data>10/05/2024 14:31:00\r\n<nprot>135240000001\r\n"
+                              + "\r\n<data>10/05/2024 14:31:00\r\n<nprot>135240000001234\r\n"
                                 "<xmotivo>Rejeição 594: O número do evento é maior que o permitido\r\n");
         EXPECT_EQ(Envia(*carta, u"001"_s, kTexto, u"55"_s, u"1 "_s, u"   123"_s, false), QString::fromUtf8(c.erro))
             << c.cstat;
         if (!*c.erro) {
-            EXPECT_EQ(carta->ProtocoloEvento(), u"135240000001"_s) << c.cstat;
+            EXPECT_EQ(carta->ProtocoloEvento(), u"135240000001234"_s) << c.cstat;
             EXPECT_EQ(carta->DataEvento(), QDateTime(QDate(2024, 5, 10), QTime(0, 0))) << c.cstat;
         } else {
             EXPECT_EQ(carta->ProtocoloEvento(), QString()) << c.cstat;
@@ -218,9 +238,10 @@ TEST_F(CartaCorrecao, NFeProgramWithoutAnswerAndASeriesWithAnApostrophe)
     {
         ProgramaNFe programa;
         programa.Responde(2, Arquivo(u"cc12345678000190007000000123.cce"_s),
-                          "<cnpj>12345678000190\r\n<serie>7\r\n<nnf>123\r\n<cstat>2\r\n<nprot>9\r\n<data>11/05/2024\r\n");
+                          "<cnpj>12345678000190\r\n<serie>7\r\n<nnf>123\r\n<cstat>2\r\n<nprot>135240000000009\r\n"
+                          "<data>11/05/2024\r\n");
         EXPECT_EQ(Envia(*carta, u"001"_s, kTexto, u"55"_s, u"A'"_s), QString());
-        EXPECT_EQ(carta->ProtocoloEvento(), u"9"_s);
+        EXPECT_EQ(carta->ProtocoloEvento(), u"135240000000009"_s);
     }
 }
 

@@ -238,6 +238,28 @@ TEST(TClientWS, AFailedCallEndsInAClearMessageAndTheDatedLog)
     }
 }
 
+// An answer of 64 MB, its length announced or not, sent as the client reads it, is refused once
+// past 10 MB: the client stops reading, so the peer never gets to send the rest.
+TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
+{
+    AmbienteDocumentos ambiente;
+    constexpr qint64 pedaco = 64 * 1024;
+    for (const bool anunciada : {true, false}) {
+        HttpStub stub;
+        stub.Script(kLogin, HttpStub::Answer::Json(kSessao42));
+        stub.Script(kCarta, HttpStub::Answer::Streamed(QByteArray(pedaco, ' '), 64 * 1024 * 1024 / pedaco, anunciada));
+        qint64 sessao = 0;
+        const QString erro = erroDe([&] {
+            TClientWS::ExecutaServicoAPI(base(stub), u"TNFeAPI/CartaCorrecao"_s, false, dadosCarta(), sessao);
+        });
+        const QString esperado = u"Erro ao executar serviço [TNFeAPI/CartaCorrecao] : A resposta do servidor "
+                                 "127.0.0.1:%1 passou do limite de 10 MB; a leitura foi interrompida."_s.arg(stub.Port());
+        EXPECT_EQ(erro, esperado) << anunciada;
+        EXPECT_TRUE(ambiente.Log().contains(esperado)) << anunciada;
+        EXPECT_LT(stub.BytesStreamed(), 32 * 1024 * 1024) << anunciada;
+    }
+}
+
 TEST(TClientWS, MissingSecretsStopTheCallBeforeAnythingIsSent)
 {
     AmbienteDocumentos ambiente;

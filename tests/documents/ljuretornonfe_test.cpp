@@ -95,7 +95,7 @@ TEST(TRetornoNFE, AnswerWrittenBeforeTheFourthTestIsReadThereAndMarkedProcessed)
     ProgramaNFe programa;
     programa.Responde(4, arquivo(share, u".cce"_s),
                       "<versao>1.00\r\n<cnpj>12345678000190\r\n<serie>001\r\n<nnf>000000123\r\n<cstat>2\r\n"
-                      "<dataemissao>09/05/2024\r\n<data>10/05/2024 14:31:00\r\n<nprot>135240000001\r\n"
+                      "<dataemissao>09/05/2024\r\n<data>10/05/2024 14:31:00\r\n<nprot>135240000001234\r\n"
                       "<chnfe>35240512345678000190550010000001231000001234\r\n<outra>ignorada\r\n"
                       "<xmotivo>Evento registrado,\r\n e vinculado\r\n à NF-e\r\n");
     auto r = TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s);
@@ -104,7 +104,7 @@ TEST(TRetornoNFE, AnswerWrittenBeforeTheFourthTestIsReadThereAndMarkedProcessed)
     EXPECT_EQ(r->Versao, u"1.00"_s);
     EXPECT_EQ(r->CStat, u"2"_s);
     EXPECT_EQ(r->Data, u"10/05/2024 14:31:00"_s);   // the later of the two date lines
-    EXPECT_EQ(r->NProt, u"135240000001"_s);
+    EXPECT_EQ(r->NProt, u"135240000001234"_s);
     EXPECT_EQ(r->ChNFe, u"35240512345678000190550010000001231000001234"_s);
     // the reason's lines joined without separators
     EXPECT_EQ(r->XMotivo, u"Evento registrado, e vinculado à NF-e"_s);
@@ -127,15 +127,71 @@ TEST(TRetornoNFE, HalfWrittenAnswerIsReadWholeOnceComplete)
     Compartilhamento share(ambiente, kCompartilhado);
     ProgramaNFe programa;
     const QByteArray completa = "<versao>1.00\r\n<cnpj>12345678000190\r\n<cstat>2\r\n<data>10/05/2024\r\n"
-                                "<nprot>135240000001\r\n<xmotivo>Evento registrado\r\n";
+                                "<nprot>135240000001234\r\n<xmotivo>Evento registrado\r\n";
     programa.Responde(2, arquivo(share, u".cce"_s), completa.left(30));
     programa.Responde(3, arquivo(share, u".cce"_s), completa.left(60));
     programa.Responde(4, arquivo(share, u".cce"_s), completa);
     auto r = TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(programa.Testes(), 4);
-    EXPECT_EQ(r->NProt, u"135240000001"_s);
+    EXPECT_EQ(r->NProt, u"135240000001234"_s);
     EXPECT_EQ(r->XMotivo, u"Evento registrado"_s);
+}
+
+// The NF-e program caught writing its answer: cut inside the protocol, or with its reason still
+// to come between the two reads of a test. Neither is taken; the whole answer is, once two reads
+// of it agree.
+TEST(TRetornoNFE, AnAnswerCaughtWhileWrittenIsTakenOnlyWhole)
+{
+    AmbienteDocumentos ambiente;
+    Compartilhamento share(ambiente, kCompartilhado);
+    const QByteArray inicio = "<versao>1.00\r\n<cnpj>12345678000190\r\n<serie>1\r\n<nnf>123\r\n<cstat>2\r\n"
+                              "<data>10/05/2024 14:31:00\r\n";
+    const QByteArray completa = inicio + "<nprot>135240000001234\r\n<xmotivo>Evento registrado e vinculado\r\n";
+    {
+        // cut inside <nprot>, then written whole before the next test
+        ProgramaNFe programa;
+        programa.Responde(1, arquivo(share, u".cce"_s), inicio + "<nprot>13524");
+        programa.Responde(2, arquivo(share, u".cce"_s), completa);
+        auto r = TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(programa.Testes(), 2);
+        EXPECT_EQ(r->NProt, u"135240000001234"_s);
+        EXPECT_EQ(r->XMotivo, u"Evento registrado e vinculado"_s);
+    }
+    {
+        // whole lines up to the protocol at the first read, the reason added before the second
+        ProgramaNFe programa;
+        programa.Responde(1, arquivo(share, u".cce"_s), inicio + "<nprot>135240000001234\r\n");
+        programa.RespondeNaConfirmacao(1, arquivo(share, u".cce"_s), completa);
+        auto r = TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(programa.Testes(), 2);
+        EXPECT_EQ(r->XMotivo, u"Evento registrado e vinculado"_s);
+    }
+    {
+        // a writer that died inside the protocol: the cut file, unchanged at the next test, is refused
+        ProgramaNFe programa;
+        programa.Responde(1, arquivo(share, u".cce"_s), inicio + "<nprot>13524");
+        const QString erro = erroDe([] { TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s); });
+        EXPECT_EQ(erro, u"Arquivo de retorno da NF-e %1 rejeitado: a última linha do arquivo está incompleta."_s.arg(
+                            QDir::toNativeSeparators(arquivo(share, u".cce"_s))));
+        EXPECT_EQ(programa.Testes(), 2);
+    }
+}
+
+// An answer file past 10 MB is refused at once, without being read.
+TEST(TRetornoNFE, AnAnswerPastTheLimitIsRefusedUnread)
+{
+    AmbienteDocumentos ambiente;
+    Compartilhamento share(ambiente, kCompartilhado);
+    ProgramaNFe programa;
+    programa.Responde(1, arquivo(share, u".cce"_s),
+                      "<cstat>2\r\n<xmotivo>" + QByteArray(TRetornoNFE::kLimiteArquivo, 'x') + "\r\n");
+    const QString erro = erroDe([] { TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s); });
+    EXPECT_EQ(erro, u"Arquivo de retorno da NF-e %1 rejeitado: o arquivo passa do limite de 10 MB."_s.arg(
+                        QDir::toNativeSeparators(arquivo(share, u".cce"_s))));
+    EXPECT_EQ(programa.Testes(), 1);
 }
 
 TEST(TRetornoNFE, UnsoundAnswersAreRejectedNamingFileAndFault)
@@ -153,8 +209,14 @@ TEST(TRetornoNFE, UnsoundAnswersAreRejectedNamingFileAndFault)
         {"status não inteiro", inicio + "<cstat>2a\r\n", "o status \"2a\" (<cstat>) não é um número inteiro"},
         {"aceita sem protocolo", inicio + "<cstat>2\r\n<data>10/05/2024\r\n",
          "a carta consta como aceita, mas falta o protocolo (<nprot>)"},
-        {"aceita sem data", inicio + "<cstat>02\r\n<nprot>135\r\n<data>31/02/2024\r\n",
+        {"aceita sem data", inicio + "<cstat>02\r\n<nprot>135240000001234\r\n<data>31/02/2024\r\n",
          "a carta consta como aceita, mas a data \"31/02/2024\" não é uma data válida"},
+        {"protocolo curto", inicio + "<cstat>2\r\n<data>10/05/2024\r\n<nprot>13524\r\n",
+         "a carta consta como aceita, mas o protocolo \"13524\" (<nprot>) não tem 15 dígitos"},
+        {"protocolo com letras", inicio + "<cstat>2\r\n<data>10/05/2024\r\n<nprot>13524000000123A\r\n",
+         "a carta consta como aceita, mas o protocolo \"13524000000123A\" (<nprot>) não tem 15 dígitos"},
+        {"última linha incompleta", inicio + "<cstat>1\r\n<xmotivo>Rejei", "a última linha do arquivo está incompleta"},
+        {"vazio", QByteArray(), "o arquivo está vazio"},
         {"outra nota", "<cnpj>12345678000190\r\n<nnf>124\r\n<cstat>2\r\n<nprot>1\r\n<data>10/05/2024\r\n",
          "o retorno é de outro documento: <nnf> \"124\" em vez de \"123\""},
         {"outro CNPJ", "<cnpj>12.345.678/0002-71\r\n<cstat>1\r\n",

@@ -1,5 +1,7 @@
 // A stand-in for the external NF-e program: it writes answer files into the exchange folder at
-// chosen tests of the wait, and counts the tests. The wait runs without an interval.
+// chosen tests of the wait (or between a test's two reads of a file), and counts the tests;
+// the test's own steps may run at a test too (a user giving the wait up, say). The wait runs
+// without an interval.
 #pragma once
 #include "documents/ljuretornonfe.h"
 
@@ -7,6 +9,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 class ProgramaNFe {
 public:
@@ -14,10 +17,17 @@ public:
     {
         TRetornoNFE::Espera espera;
         espera.intervaloMs = 0;
+        espera.confirmacaoMs = 0;
         espera.testes = testes;
         espera.antesDoTeste = [this](int teste) {
             testes_ = teste;
             for (const auto &[caminho, conteudo] : respostas_.values(teste))
+                Grava(caminho, conteudo);
+            for (const auto &acao : acoes_.values(teste))
+                acao();
+        };
+        espera.antesDaConfirmacao = [this](int teste) {
+            for (const auto &[caminho, conteudo] : naConfirmacao_.values(teste))
                 Grava(caminho, conteudo);
         };
         TRetornoNFE::DefineEspera(espera);
@@ -29,6 +39,13 @@ public:
     {
         respostas_.insert(teste, {caminho, conteudo});
     }
+    // Between the two reads of test n, the file gets that content.
+    void RespondeNaConfirmacao(int teste, const QString &caminho, const QByteArray &conteudo)
+    {
+        naConfirmacao_.insert(teste, {caminho, conteudo});
+    }
+    // Before test n (after its file was written), the action runs.
+    void Ao(int teste, const std::function<void()> &acao) { acoes_.insert(teste, acao); }
     // The last test the wait made.
     int Testes() const { return testes_; }
 
@@ -41,5 +58,7 @@ public:
 
 private:
     QMultiMap<int, QPair<QString, QByteArray>> respostas_;
+    QMultiMap<int, QPair<QString, QByteArray>> naConfirmacao_;
+    QMultiMap<int, std::function<void()>> acoes_;
     int testes_ = 0;
 };

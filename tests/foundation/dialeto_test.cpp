@@ -125,11 +125,9 @@ protected:
     {
         suite = new DatabaseSuite(QStringLiteral("dialeto"));
         suite->Exec(QStringLiteral(
-            "CREATE TABLE td_det (codtab integer PRIMARY KEY, paidet integer, desdet varchar(40),"
-            " usodet char(1), orddet integer);"
-            "INSERT INTO td_det VALUES (1, NULL, 'Tecido', 'P', 1), (2, 1, 'Algodão', 'P', 1),"
-            " (3, 1, 'Poliéster', 'P', 2), (4, NULL, 'Medidas', 'G', 2), (5, 4, 'Altura', 'G', 1),"
-            " (6, 2, 'Penteado', 'P', 1);"
+            "INSERT INTO td_det (codtab, paidet, desdet, usodet, orddet) VALUES"
+            " (1, NULL, 'Tecido', 'P', 1), (2, 1, 'Algodão', 'P', 1), (3, 1, 'Poliéster', 'P', 2),"
+            " (4, NULL, 'Medidas', 'G', 2), (5, 4, 'Altura', 'G', 1), (6, 2, 'Penteado', 'P', 1);"
             "CREATE TABLE tf_pai (filmat char(3), codmat char(5), nome varchar(10), CONSTRAINT pk_tf_pai PRIMARY KEY (filmat, codmat));"
             "CREATE TABLE tf_filho (seq integer PRIMARY KEY, filpai char(3), codpai char(5),"
             " CONSTRAINT fk_tf_filho_pai FOREIGN KEY (codpai, filpai) REFERENCES tf_pai (codmat, filmat));"

@@ -203,8 +203,27 @@ VALUES ('001', '         1', '001', '        11', '         0', 'C');
     EXPECT_EQ(respostas.Texts().value(0).left(80), itensAtivos.left(80));
     EXPECT_EQ(Linhas(u"SELECT flgest FROM tt_rom WHERE sequen IN ('         2', '         3') ORDER BY sequen"_s),
               (QStringList{u"F"_s, u"A"_s}));
-    // without it, both loads are cancelled
+    // load 3 was read again, with the item now in it; load 2 is still to cancel and is saved
+    VisaoCarga(u"3"_s);
+    EXPECT_EQ(Campo(Cargas(), "FLGEST"), u"A"_s);
+    respostas.Clear();
+    Clica("bt_CancelaCarga");
+    EXPECT_EQ(respostas.Texts(), QStringList{itensAtivos});
+    VisaoCarga(u"2"_s);
+    EXPECT_EQ(Campo(Cargas(), "FLGEST"), u"C"_s);
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(Linhas(u"SELECT flgest FROM tt_rom WHERE sequen IN ('         2', '         3') ORDER BY sequen"_s),
+              (QStringList{u"C"_s, u"A"_s}));
+    // the item taken out of load 3 again, load 3 is cancelled too
     suite->Exec(u"UPDATE tt_ivo SET flgest = 'A', contem = NULL, filrom = NULL, seqrom = NULL WHERE sequen = '       116'"_s);
+    Clica("bt_Atualizar");
+    VisaoCarga(u"3"_s);
+    respostas.Clear();
+    respostas.Queue(6);
+    Clica("bt_CancelaCarga");
+    ASSERT_EQ(respostas.Texts(), QStringList{u"Deseja cancelar a carga?"_s});
     respostas.Clear();
     Clica("bt_OK");
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();

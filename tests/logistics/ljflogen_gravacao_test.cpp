@@ -1,7 +1,9 @@
 // The save of the load distribution against the real server: the checks and confirmations
-// in their order, the partial separations of DAV items and sale notes, loads before items,
-// one transaction that a failure undoes whole, two stations saving the same items, orders
-// committed or undone with the save, and the question on closing.
+// in their order, the payment plans' limits, the partial separations of DAV items and sale
+// notes, loads before items, one transaction whose failure undoes the save and keeps the
+// orders, database errors in Portuguese, two stations saving the same items or closing a load
+// the other changes (only what changed read again), orders committed or undone with the save,
+// and the question on closing.
 #include "tela_logistica.h"
 
 #include "lookups/ljdlcpar.h"
@@ -10,6 +12,7 @@
 #include "platform/data/connection.h"
 #include "platform/exception.h"
 #include "support/screenshot.h"
+#include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_geral.h"
 #include "logistics/ljumsgstr.h"
 
@@ -135,8 +138,11 @@ TEST_F(GravacaoLogistica, ClosingTwoLoadsAsksOnceAndNoWritesNothing)
 TEST_F(GravacaoLogistica, PartialSeparationsDivideTheDavItemsAndAddASaleNotesRemainder)
 {
     // two items of DAV 1 with amounts and the fiscal data copied into a division, and the
-    // sale note's item of 3 tables
+    // sale note's item of 3 tables (the first on a batch of its grade item)
     suite->Exec(uR"SQL(
+INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot)
+SELECT '001', '        77', filmat, codmat, codcor, codtam, 'L-77' FROM tt_ior
+ WHERE codfil = '001' AND numped = '00000001' AND numite = 1;
 UPDATE tt_ior SET qtdite = 10, vlrcus = 100, vlrpgt = 55.50, basstc = 10, ordite = 4, entreg = TIMESTAMP '2024-06-01 00:00:00',
        fillot = '001', seqlot = '        77', filend = '001', numend = 1, filori = '001', tipori = 'O', numori = '00000009', iteori = 3
  WHERE codfil = '001' AND numped = '00000001' AND numite = 1;
@@ -370,7 +376,7 @@ TEST_F(GravacaoLogistica, GroupsOutsideTheirPlanNeedTheAnswerAndPermission213OrA
     EXPECT_EQ(MsgStrings, nullptr);
 }
 
-TEST_F(GravacaoLogistica, AFailureAtTheLastWriteUndoesEverythingAndASecondOkWritesEachRowOnce)
+TEST_F(GravacaoLogistica, AFailureAtTheLastWriteUndoesTheSaveKeepsTheOrderAndASecondOkWritesEachRowOnce)
 {
     suite->Exec(uR"SQL(
 CREATE TABLE tw_falha (motivo text);
@@ -411,15 +417,15 @@ CREATE TRIGGER tw_falha BEFORE UPDATE ON tt_ivo FOR EACH ROW EXECUTE FUNCTION tw
     EXPECT_EQ(respostas.Texts().at(1), u"Erro ao gravar romaneio!\r\nErro: falha de teste"_s);
     EXPECT_EQ(respostas.Shown().at(1).caption, u"Erro"_s);
     EXPECT_EQ(Tabelas(), antes);
-    EXPECT_FALSE(tela->Dados().db_LogEnt().InTransaction());
-    // the changes stay; the order went with the transaction, so its item is missing again
+    // the changes stay, the order with them: it is still held by its transaction
+    EXPECT_TRUE(tela->Dados().db_LogEnt().InTransaction());
     VisaoCarga(numero);
     Item(u"101"_s);
     EXPECT_EQ(Campo(Itens(), "FLGEST"), u"P"_s);
     EXPECT_EQ(Num(Itens(), "CONTEM"), 1);
     VisaoSemCarga();
     Item(u"115"_s);
-    EXPECT_EQ(Campo(Itens(), "FLGEST"), u"F"_s);
+    EXPECT_EQ(Campo(Itens(), "FLGEST"), u"O"_s);
     EXPECT_TRUE(W<QWidget>("bt_OK")->isEnabled());
 
     suite->Exec(u"DELETE FROM tw_falha"_s);
@@ -434,8 +440,176 @@ CREATE TRIGGER tw_falha BEFORE UPDATE ON tt_ivo FOR EACH ROW EXECUTE FUNCTION tw
               (QStringList{u"1|1.0000"_s, u"10|1.0000"_s}));
     EXPECT_EQ(Linhas(u"SELECT trim(sequen), flgest, contem FROM tt_ivo WHERE sequen IN ('       101', '       111',"
                      u" '       115') ORDER BY 1"_s),
-              (QStringList{u"101|P|1.0000"_s, u"111|P|3.0000"_s, u"115|F|"_s}));
+              (QStringList{u"101|P|1.0000"_s, u"111|P|3.0000"_s, u"115|O|"_s}));
+    // the order written once
+    EXPECT_EQ(Linhas(u"SELECT count(*), trim(seqive), numive FROM tt_ivexipe GROUP BY 2, 3"_s),
+              QStringList{u"1|12|1"_s});
+}
+
+TEST_F(GravacaoLogistica, AnOrderSurvivesACommitTheServerRefusesAndIsWrittenOnce)
+{
+    // the server refuses the commit while tw_falha has a row
+    suite->Exec(uR"SQL(
+CREATE TABLE tw_falha (motivo text);
+INSERT INTO tw_falha VALUES ('recusado na confirmação');
+CREATE FUNCTION tw_falha() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM tw_falha) THEN
+    RAISE EXCEPTION '%', (SELECT motivo FROM tw_falha LIMIT 1);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE CONSTRAINT TRIGGER tw_falha AFTER UPDATE ON tt_ivo DEFERRABLE INITIALLY DEFERRED
+  FOR EACH ROW EXECUTE FUNCTION tw_falha();
+)SQL"_s);
+    Item(u"115"_s);
+    Clica("bt_Encomendar");
+    ASSERT_EQ(Campo(Itens(), "FLGEST"), u"O"_s);
+    Separa(u"111"_s, 3, kCarga1);
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Erro ao gravar romaneio!\r\nErro: recusado na confirmação"_s});
     EXPECT_EQ(Linhas(u"SELECT count(*) FROM tt_ivexipe"_s), QStringList{u"0"_s});
+    VisaoSemCarga();
+    Item(u"115"_s);
+    EXPECT_EQ(Campo(Itens(), "FLGEST"), u"O"_s);
+    EXPECT_TRUE(W<QWidget>("bt_OK")->isEnabled());
+
+    suite->Exec(u"DELETE FROM tw_falha"_s);
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(Linhas(u"SELECT count(*), trim(seqive), numive FROM tt_ivexipe GROUP BY 2, 3"_s),
+              QStringList{u"1|12|1"_s});
+    EXPECT_EQ(Linhas(u"SELECT trim(sequen), flgest FROM tt_ivo WHERE sequen IN ('       111', '       115') ORDER BY 1"_s),
+              (QStringList{u"111|P"_s, u"115|O"_s}));
+}
+
+TEST_F(GravacaoLogistica, ADatabaseErrorOfTheSaveIsShownInPortugueseThroughTheErrorForm)
+{
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    QStringList mostrados;
+    SetModalRunner([&](QDialog &d) {
+        if (auto *f = qobject_cast<TfrmMsgDBError *>(&d))
+            mostrados << f->TextoExibido();
+        return int(QDialog::Accepted);
+    });
+    // the store allows at most 2 units picked per delivery item
+    suite->Exec(u"ALTER TABLE tt_ivo ADD CONSTRAINT ck_ivo_contem CHECK (contem IS NULL OR contem <= 2)"_s);
+    Separa(u"111"_s, 3, kCarga1);
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(mostrados, QStringList{u"Erro ao gravar romaneio!\nErro: Em \"Itens de Entrega\", tentou-se gravar um "
+                                     u"valor em \"Quantidade Separada\" que não é válido. Verifique os valores "
+                                     u"permitidos e tente novamente."_s});
+    EXPECT_EQ(Linhas(u"SELECT flgest FROM tt_ivo WHERE sequen = '       111'"_s), QStringList{u"A"_s});
+    EXPECT_TRUE(W<QWidget>("bt_OK")->isEnabled());
+    SetModalRunner(nullptr);
+}
+
+TEST_F(GravacaoLogistica, AnEmptyLimitOfThePlanIsNoLimitOnThatSide)
+{
+    QStringList linhas;
+    int dialogos = 0;
+    SetModalRunner([&](QDialog &d) {
+        auto *m = qobject_cast<TfrmMensagemConfirmacao *>(&d);
+        if (!m)
+            return int(QDialog::Rejected);
+        ++dialogos;
+        Query &t = *m->vt_MsgCargas();
+        for (t.First(); !t.Eof(); t.Next())
+            linhas << t.FieldByName(u"Limite"_s).AsString();
+        d.findChild<QPushButton *>(u"Btn_Nao"_s)->click();
+        return d.result();
+    });
+    // load 1 holds one item of MARIA's DAV: its group is worth 42,86 (900 of 2100 on 100)
+    struct Caso {
+        const char *nota;
+        const char *minimo, *maximo;
+        QStringList limites;   // the rows of the confirmation; none: the save goes on
+    };
+    const Caso casos[] = {
+        {"no maximum", "0", "NULL", {}},
+        {"no limit at all", "NULL", "NULL", {}},
+        {"below a minimum without maximum", "1000", "NULL", {u"de 1.000,00"_s}},
+        {"above a maximum without minimum", "NULL", "10", {u"até 10,00"_s}},
+        {"both limits", "1000", "2000", {u"de 1.000,00 até 2.000,00"_s}},
+    };
+    for (const Caso &c : casos) {
+        suite->Exec(u"UPDATE tt_pla SET vlrmin = %1, vlrmax = %2"_s.arg(QLatin1String(c.minimo), QLatin1String(c.maximo)));
+        Clica("bt_Atualizar");
+        VisaoCarga(u"1"_s);
+        Item(u"102"_s);
+        NoItem("VIRTUAL", u"T"_s);
+        dialogos = 0;
+        linhas.clear();
+        respostas.Clear();
+        Clica("bt_OK");
+        EXPECT_EQ(dialogos, c.limites.isEmpty() ? 0 : 1) << c.nota;
+        EXPECT_EQ(linhas, c.limites) << c.nota;
+        // saved without the question, or still pending after "Não"
+        EXPECT_EQ(W<QWidget>("bt_OK")->isEnabled(), !c.limites.isEmpty()) << c.nota;
+        if (!c.limites.isEmpty()) {
+            respostas.Queue(6);
+            Clica("bt_Desfaz");
+        }
+    }
+    SetModalRunner(nullptr);
+}
+
+// Two stations, each with its screen on a session of its own: B closes load 1 while A, loaded
+// before, takes an item out of it and puts another item into load 3.
+TEST_F(GravacaoLogistica, ALoadClosedAtAnotherStationKeepsItsItemsAndTheOtherChangesStay)
+{
+    TfrmLogisticaEntrega *b = Abre();
+    VisaoCarga(u"1"_s);
+    Item(u"102"_s);
+    ASSERT_TRUE(NoItem("CARGAS", QString()));
+    VisaoSemCarga();
+    Separa(u"111"_s, 3, kCarga3);
+
+    VisaoCarga(u"1"_s, b);
+    NaCarga("FLGEST", u"F"_s, b);
+    respostas.Clear();
+    respostas.Queue(6);
+    Clica("bt_OK", b);
+    ASSERT_EQ(respostas.Texts().size(), 1) << respostas.Texts().join(u"|"_s).toStdString();
+    ASSERT_EQ(Linhas(u"SELECT flgest FROM tt_rom WHERE sequen = '         1'"_s), QStringList{u"F"_s});
+    VisaoCarga(u"1"_s, b);
+    SalvaTela(b, u"frmLogisticaEntrega_carga_fechada_estacao_b"_s);
+
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"A carga 001/1 foi fechada ou cancelada em outra estação depois que a tela foi carregada.\r\n"
+                          u"Nada foi gravado. Lidos novamente do banco de dados: carga 001/1; item Orçamento 001-O/1-2."
+                          u" As demais alterações continuam na tela."_s});
+    EXPECT_EQ(respostas.Shown().value(0).caption, u"Aviso"_s);
+    EXPECT_EQ(Linhas(u"SELECT trim(sequen), flgest, filrom, trim(seqrom) FROM tt_ivo WHERE sequen IN ('       102',"
+                     u" '       111') ORDER BY 1"_s),
+              (QStringList{u"102|P|001|1"_s, u"111|A||"_s}));
+    // A's screen: the item back on the closed load, the other change still to save
+    VisaoCarga(u"1"_s);
+    EXPECT_EQ(Campo(Cargas(), "FLGEST"), u"F"_s);
+    Item(u"102"_s);
+    EXPECT_EQ(Campo(Itens(), "CARGAS"), kCarga1);
+    VisaoSemCarga();
+    VisaoCarga(u"3"_s);
+    Item(u"111"_s);
+    EXPECT_EQ(Campo(Itens(), "FLGEST"), u"P"_s);
+    EXPECT_EQ(Campo(Itens(), "CARGAS"), kCarga3);
+    EXPECT_EQ(Num(Cargas(), "TOTPES"), 37.5);   // 3 tables of 12,5 kg
+    EXPECT_TRUE(W<QWidget>("bt_OK")->isEnabled());
+    SalvaTela(tela, u"frmLogisticaEntrega_carga_fechada_estacao_a"_s);
+
+    respostas.Clear();
+    Clica("bt_OK");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(Linhas(u"SELECT trim(sequen), flgest, filrom, trim(seqrom) FROM tt_ivo WHERE sequen IN ('       102',"
+                     u" '       111') ORDER BY 1"_s),
+              (QStringList{u"102|P|001|1"_s, u"111|P|001|3"_s}));
 }
 
 TEST_F(GravacaoLogistica, TwoStationsNeverLoseAnItemNorPlaceItTwice)
@@ -456,8 +630,9 @@ TEST_F(GravacaoLogistica, TwoStationsNeverLoseAnItemNorPlaceItTwice)
     Clica("bt_OK", b);
     ASSERT_EQ(respostas.Texts().size(), 2);
     EXPECT_EQ(respostas.Texts().at(1),
-              u"O item Orçamento 001-O/1-1 foi alterado em outra estação depois que a tela foi carregada. Nada foi "
-              u"gravado: desfaça as alterações para ler os dados novamente e refaça o trabalho."_s);
+              u"O item Orçamento 001-O/1-1 foi alterado em outra estação depois que a tela foi carregada.\r\nNada foi "
+              u"gravado. Lidos novamente do banco de dados: item Orçamento 001-O/1-1. As demais alterações continuam "
+              u"na tela."_s);
     EXPECT_EQ(respostas.Shown().at(1).caption, u"Aviso"_s);
     EXPECT_EQ(Tabelas(), depoisDeA);
     EXPECT_FALSE(b->Dados().db_LogEnt().InTransaction());
@@ -467,9 +642,8 @@ TEST_F(GravacaoLogistica, TwoStationsNeverLoseAnItemNorPlaceItTwice)
                      u" THEN v.contem WHEN v.flgest = 'F' THEN v.qtdfal ELSE 0 END), 0) FROM tt_ivo v"
                      u" WHERE v.filped = i.codfil AND v.tipped = i.tipped AND v.numped = i.numped AND v.numite = i.numite)"_s),
               QStringList{u"0"_s});
-    // read again, B sees the item on A's load
-    respostas.Queue(6);
-    Clica("bt_Desfaz", b);
+    // read again, B sees the item on A's load, with nothing left to save
+    EXPECT_FALSE(W<QWidget>("bt_OK", b)->isEnabled());
     VisaoCarga(u"1"_s, b);
     Item(u"101"_s, b);
     EXPECT_EQ(Campo(Itens(b), "CARGAS"), kCarga1);
@@ -483,8 +657,9 @@ TEST_F(GravacaoLogistica, TwoStationsNeverLoseAnItemNorPlaceItTwice)
     respostas.Clear();
     Clica("bt_OK", b);
     EXPECT_EQ(respostas.Texts(),
-              QStringList{u"A carga 001/3 foi fechada ou cancelada em outra estação depois que a tela foi carregada."
-                          u" Nada foi gravado: desfaça as alterações para ler os dados novamente e refaça o trabalho."_s});
+              QStringList{u"A carga 001/3 foi fechada ou cancelada em outra estação depois que a tela foi carregada.\r\n"
+                          u"Nada foi gravado. Lidos novamente do banco de dados: carga 001/3; item NF 1/001-123-1. As "
+                          u"demais alterações continuam na tela."_s});
     EXPECT_EQ(Linhas(u"SELECT flgest FROM tt_ivo WHERE sequen = '       111'"_s), QStringList{u"A"_s});
 }
 

@@ -422,3 +422,45 @@ TEST_F(AchaRomaneioTest, FiltersLockWhileAResultShowsAndStayBetweenUses)
     ASSERT_TRUE(form->LocalizaRomaneio(f, s));
     EXPECT_EQ(f + s, u"001         1"_s);
 }
+
+TEST_F(AchaRomaneioTest, TheObservationIsSearchedInTheWordsTheUserSees)
+{
+    // rich texts with their accents written as the rich-text editor writes them, and a plain one
+    suite->Exec(uR"(INSERT INTO tt_rom (codfil, sequen, observ, datope) VALUES
+        ('001', '        90', '{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil Arial;}}\f0\fs20 Entregar pela manh\''e3'
+                              || ' no port\''e3o dos fundos\par}', '2026-03-01 08:00:00'),
+        ('001', '        91', '{\rtf1\ansi\uc1 ENTREGA PELA MANH\u195?\par}', '2026-03-02 08:00:00'),
+        ('001', '        92', 'PORTÃO AZUL', '2026-03-03 08:00:00'))"_s);
+    Prepara();
+    // typed as the user types, one key after the other; the box keeps upper case
+    const auto digita = [&](const QString &texto) {
+        auto *e = W<QLineEdit>("ed_Observacao");
+        e->clear();
+        for (const QChar c : texto)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    struct Caso {
+        const char *nota;
+        QString digitado;
+        QStringList achados;
+    };
+    const Caso casos[] = {
+        {"an accent the rich text writes as a code", u"manhã"_s, {u"001/90"_s, u"001/91"_s}},
+        {"rich and plain texts alike", u"Portão"_s, {u"001/90"_s, u"001/92"_s}},
+        {"two words of one text", u"PORTÃO DOS"_s, {u"001/90"_s}},
+        {"the rich text's own codes are not words", u"fonttbl"_s, {}},
+    };
+    for (const Caso &c : casos) {
+        Limpa();
+        Marca("ck_Observacao");
+        digita(c.digitado);
+        EXPECT_EQ(W<QLineEdit>("ed_Observacao")->text(), c.digitado.toUpper()) << c.nota;
+        respostas.Clear();
+        form->Pesquisar();
+        EXPECT_EQ(Achados(), c.achados) << c.nota;
+        if (c.achados.isEmpty())
+            EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhum registro satisfaz a condição"_s}) << c.nota;
+    }
+    Limpa();
+    suite->Exec(u"DELETE FROM tt_rom WHERE sequen IN ('        90', '        91', '        92')"_s);
+}

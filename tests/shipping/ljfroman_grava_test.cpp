@@ -15,6 +15,7 @@
 #include "shipping/ljrroman.h"
 #include "support/outrasessao.h"
 #include "support/print.h"
+#include "support/screenshot.h"
 
 #include <QDir>
 #include <QMenu>
@@ -225,27 +226,151 @@ TEST_F(GravaRomaneioTest, AFailedWriteLeavesNothingAndKeepsTheEdits)
     EXPECT_EQ(Linhas(sequen), u"60006:N:0:-:- 60007:N:0:-:-"_s);
 }
 
-TEST_F(GravaRomaneioTest, ALineAnotherStationCancelledMakesTheSaveFail)
+TEST_F(GravaRomaneioTest, ATypedNoteIsSavedWithItsManifest)
 {
-    Venda(60008);
-    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope, atu_em) VALUES "
-                u"('001', '        53', '001', '   205', 'O', '001', '     2', '2026-04-08 08:00:00', '2026-04-08 09:00:00');"
-                u"INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg) VALUES "
-                u"('001', '        53', '001', '     60008', '         0', 'N', 'A')"_s);
-    AbreNumero(u"53"_s);
-    // the other station cancels the line and saves
-    Query outra(&suite->Db());
-    outra.SQL().SetText(u"UPDATE tt_iro SET flgest = 'C' WHERE sequen = '        53'"_s);
-    outra.ExecSQL();
-    W<QPushButton>("BtnMarca")->click();   // the same line changed here
+    suite->Exec(u"SELECT setval('sqrom', 140)"_s);
+    const QString nota = Venda(60020);
+    NovoComMotorista();
+    ASSERT_EQ(Cabecalho("SEQUEN"), u"       141"_s);
+    DigitaNota(u"001"_s, u"1"_s, u"001"_s, nota);
+    ASSERT_EQ(Item("SEQVEN"), u"     60020"_s);
+    // O&K (F12) with the focus still in the grid
+    W<DBGrid>("gdItens")->setFocus();
     Grava();
-    ASSERT_EQ(respostas.Texts().size(), 1);
-    EXPECT_TRUE(respostas.Texts().first().contains(u"Falha na atualização"_s)) << respostas.Texts().first().toStdString();
-    EXPECT_TRUE(tela->Editando());
-    EXPECT_EQ(Banco(u"SELECT to_char(atu_em, 'HH24:MI') FROM tt_rom WHERE sequen = '        53'"_s), u"09:00"_s);
-    EXPECT_TRUE(Linhas(u"        53"_s).startsWith(u"60008:C:"_s));
-    EXPECT_TRUE(Linhas(u"        53"_s).contains(u":A:-"_s));
-    Desfaz();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(tela->Editando());
+    // read by another session: the manifest and its active line, written by the creator
+    EXPECT_EQ(Banco(u"SELECT codfil || '|' || sequen || '|' || codmot FROM tt_rom WHERE sequen = '       141'"_s),
+              u"001|       141|   205"_s);
+    EXPECT_EQ(Banco(u"SELECT codfil || '|' || sequen || '|' || flgest || '|' || seqcan || '|' || filusu || '|' || codusu"
+                    u" FROM tt_iro WHERE filven = '001' AND seqven = '     60020'"_s),
+              u"001|       141|N|         0|001|     2"_s);
+}
+
+TEST_F(GravaRomaneioTest, TheSameNoteTwiceIsRefusedAtOnceNamingIt)
+{
+    const QString nota = Venda(60021);
+    NovoComMotorista();
+    const QString sequen = Cabecalho("SEQUEN");
+    DigitaNota(u"001"_s, u"1"_s, u"001"_s, nota);
+    ASSERT_EQ(Item("SEQVEN"), u"     60021"_s);
+    // the same note marked in the NF group dialog, beside another one
+    const QString outra = Venda(60024);
+    notasDoGrupo = {nota, outra};
+    respostas.Clear();
+    W<QPushButton>("BtnGrupo")->click();
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"A Nota Fiscal da Venda 001-1-001/60021 já está registrada neste romaneio."_s});
+    EXPECT_EQ(Itens().RecordCount(), 2);
+    // and again: nothing is added
+    notasDoGrupo = {nota};
+    respostas.Clear();
+    W<QPushButton>("BtnGrupo")->click();
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"A Nota Fiscal da Venda 001-1-001/60021 já está registrada neste romaneio."_s});
+    EXPECT_EQ(Itens().RecordCount(), 2);
+    Grava();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Linhas(sequen), u"60021:N:0:-:- 60024:N:0:-:-"_s);
+}
+
+// Two stations, each with its screen on a session of its own, open one manifest; one saves a
+// change of a line, then the other saves its own change of that line.
+TEST_F(GravaRomaneioTest, ALineAnotherStationChangedRefusesTheSaveNamingItsNote)
+{
+    PermissoesSessao.setBit(162);
+    Connection sessaoB(u"estacao_b_romaneio"_s);
+    sessaoB.Open(testdb::params(suite->Name()));
+    auto dmB = std::make_unique<TdmRomaneio>(sessaoB);
+    auto telaB = std::make_unique<TfrmRomaneio>();
+    dmRomaneio = dm;
+    frmRomaneio = tela;
+    telaB->setAttribute(Qt::WA_DeleteOnClose, false);
+    telaB->resize(1100, 640);
+    telaB->show();
+    const auto abreB = [&](const QString &numero) {
+        DefineValorComboDominio(telaB->findChild<QComboBox *>(u"EditFilial"_s), u"001"_s);
+        auto *e = telaB->findChild<QLineEdit *>(u"EditCodigo"_s);
+        e->setText(numero);
+        Q_EMIT e->editingFinished();
+    };
+    const auto botaoB = [&](const char *nome) { telaB->findChild<QPushButton *>(QLatin1String(nome))->click(); };
+
+    struct Caso {
+        const char *nota;
+        QString numero;
+        std::function<void()> estacaoB;   // B's change, saved
+        std::function<void()> estacaoA;   // A's change of the same line
+        QString venda;                    // the note named
+        QString linhasDepois;             // as B left them
+    };
+    const Caso casos[] = {
+        {"B cancels the line A marks delivered", u"56"_s,
+         [&] {
+             ASSERT_TRUE(dmB->qrItem->Locate(u"SEQVEN"_s, u"     60025"_s));
+             botaoB("BtnAtiva");
+         },
+         [&] { W<QPushButton>("BtnMarca")->click(); }, u"60025"_s, u"60025:C:"_s},
+        {"B marks delivered the line A cancels", u"57"_s, [&] { botaoB("BtnMarca"); },
+         [&] {
+             ASSERT_TRUE(Itens().Locate(u"SEQVEN"_s, u"     60027"_s));
+             W<QPushButton>("BtnAtiva")->click();
+         },
+         u"60027"_s, u"60027:N:0:E:-"_s},
+    };
+    int n = 60025;
+    for (const Caso &c : casos) {
+        const QString sequen = c.numero.rightJustified(10, u' ');
+        suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope) VALUES "
+                    u"('001', '%1', '001', '   205', 'O', '001', '     2', '2026-04-08 08:00:00');"_s.arg(sequen));
+        for (int i = 0; i < 2; ++i, ++n) {
+            Venda(n);
+            suite->Exec(u"INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg) VALUES "
+                        u"('001', '%1', '001', lpad('%2', 10), '         0', 'N', 'A')"_s.arg(sequen).arg(n));
+        }
+        AbreNumero(c.numero);
+        abreB(c.numero);
+        c.estacaoB();
+        if (&c == &casos[0]) {
+            telaB->findChild<QTabWidget *>(u"PageControl"_s)->setCurrentIndex(1);
+            SalvaTela(telaB.get(), u"frmRomaneio_linha_alterada_estacao_b"_s);
+        }
+        QTest::keyClick(telaB->findChild<QWidget *>(u"DBFILMOT"_s), Qt::Key_F12);
+        ASSERT_TRUE(respostas.Texts().isEmpty()) << c.nota << respostas.Texts().join(u'|').toStdString();
+        ASSERT_FALSE(telaB->Editando()) << c.nota;
+        const QString antes = Linhas(sequen);
+        EXPECT_TRUE(antes.contains(c.linhasDepois)) << c.nota << antes.toStdString();
+
+        c.estacaoA();
+        const QStringList editadas = [&] {
+            QStringList l;
+            for (Itens().First(); !Itens().Eof(); Itens().Next())
+                l << Item("FLGEST") + Item("ENTREG");
+            return l;
+        }();
+        Grava();
+        EXPECT_EQ(respostas.Texts(),
+                  QStringList{u"O romaneio 001/"_s + c.numero + u" foi alterado em outra estação: a Nota Fiscal da "
+                              u"Venda 001-1-001/"_s + c.venda + u" mudou depois que o romaneio foi aberto. Nada foi "
+                              u"gravado; abra o romaneio novamente para refazer as alterações."_s})
+            << c.nota;
+        EXPECT_EQ(Linhas(sequen), antes) << c.nota;
+        // A's edits stay on its screen
+        EXPECT_TRUE(tela->Editando()) << c.nota;
+        QStringList naTela;
+        for (Itens().First(); !Itens().Eof(); Itens().Next())
+            naTela << Item("FLGEST") + Item("ENTREG");
+        EXPECT_EQ(naTela, editadas) << c.nota;
+        if (&c == &casos[0]) {
+            W<QTabWidget>("PageControl")->setCurrentIndex(1);
+            SalvaTela(tela, u"frmRomaneio_linha_alterada_estacao_a"_s);
+        }
+        Desfaz();
+    }
+    telaB.reset();
+    dmB.reset();
+    dmRomaneio = dm;
+    PermissoesSessao.setBit(162, false);
 }
 
 TEST_F(GravaRomaneioTest, TwoStationsSavingOneSaleOneWinsTheOtherNamesIt)

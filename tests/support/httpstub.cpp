@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <memory>
 
 HttpStub::Answer HttpStub::Answer::Json(const QByteArray &body, int status, const QByteArray &reason)
 {
@@ -19,6 +20,16 @@ HttpStub::Answer HttpStub::Answer::Of(Kind kind, const QByteArray &body)
     Answer a;
     a.kind = kind;
     a.body = body;
+    return a;
+}
+
+HttpStub::Answer HttpStub::Answer::Streamed(const QByteArray &body, qint64 repeat, bool announced)
+{
+    Answer a;
+    a.announced = announced;
+    a.kind = Kind::Stream;
+    a.body = body;
+    a.repeat = repeat;
     return a;
 }
 
@@ -113,6 +124,33 @@ void HttpStub::respond(QTcpSocket *socket, const Request &request)
         socket->write(head + (cut ? answer.body.left(answer.body.size() / 2) : answer.body));
         socket->flush();
         socket->disconnectFromHost();
+        return;
+    }
+    case Answer::Kind::Stream: {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
+        head += "Content-Type: " + answer.contentType + "\r\n";
+        if (answer.announced)
+            head += "Content-Length: " + QByteArray::number(answer.body.size() * answer.repeat) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        // a few pieces ahead of what the client took, no more: a client that stops reading
+        // stops the stream
+        auto restam = std::make_shared<qint64>(answer.repeat);
+        const QByteArray pedaco = answer.body;
+        auto alimenta = [socket, restam, pedaco] {
+            while (*restam > 0 && socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 4 * pedaco.size()) {
+                socket->write(pedaco);
+                --*restam;
+            }
+            if (*restam == 0 && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, alimenta](qint64 n) {
+            streamed_ += n;
+            alimenta();
+        });
+        alimenta();
         return;
     }
     }

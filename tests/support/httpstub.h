@@ -21,16 +21,22 @@ public:
             Normal,   // the status, the headers and the whole body
             Stall,    // reads the request and never answers
             Close,    // reads the request and closes the connection without a word
-            Cut       // announces the whole body and closes after its first half
+            Cut,      // announces the whole body and closes after its first half
+            Stream    // the body `repeat` times over, sent as the client reads it (its length
+                      // announced, or the end told by closing the connection)
         };
         Kind kind = Kind::Normal;
         int status = 200;
         QByteArray reason = "OK";
         QByteArray contentType = "application/json";
         QByteArray body;
+        qint64 repeat = 1;        // Stream: how many times the body is sent
+        bool announced = true;    // Stream: the length goes in the headers
 
         static Answer Json(const QByteArray &body, int status = 200, const QByteArray &reason = "OK");
         static Answer Of(Kind kind, const QByteArray &body = QByteArray());
+        // A long answer sent piece by piece: the body `repeat` times.
+        static Answer Streamed(const QByteArray &body, qint64 repeat, bool announced = true);
     };
 
     struct Request {
@@ -54,6 +60,8 @@ public:
     void Refuse();
 
     const QList<Request> &Requests() const { return requests_; }
+    // Bytes of streamed answers the client has taken so far (headers included).
+    qint64 BytesStreamed() const { return streamed_; }
     QList<Request> RequestsTo(const QByteArray &path) const;
 
 private:
@@ -66,4 +74,5 @@ private:
     QHash<QByteArray, QList<Answer>> scripts_;
     QHash<QTcpSocket *, QByteArray> buffers_;
     QList<Request> requests_;
+    qint64 streamed_ = 0;
 };

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +103,11 @@ struct Ambiente {
         QElapsedTimer relogio;
         relogio.start();
         testdb::superuserExec(banco, QString::fromUtf8(kInventario));
+        // The staging table as its cleanup leaves it: no pages. Statistics taken while its
+        // pages hold only dead or uncommitted rows say "no rows in many pages", and with them
+        // the planner reads every staged row once per inventory item in the confirmation's sum
+        // (minutes for this file in place of seconds).
+        testdb::superuserExec(banco, u"VACUUM ANALYZE \"LOJARA\".tw_iin"_s);
         std::fprintf(stderr, "inventário do coletor: %.1f s\n", relogio.elapsed() / 1000.0);
         geral = new Connection(u"ColetorFpvBench"_s);
         geral->Open(testdb::params(banco));
@@ -267,7 +273,11 @@ void BM_FpvSelectIndexado(benchmark::State &state)
         q.ParamByName(u"C"_s).SetValue(am.codmat);
         q.Open();
     }
-    // the plans, once every benchmark of this file has run
+    // the plans, once every benchmark of this file has run (this function runs more than once
+    // while the library settles the number of iterations)
+    static bool impressos = false;
+    if (std::exchange(impressos, true))
+        return;
     for (int k = 0; k + 1 < a.planos.size(); k += 2)
         ImprimePlano(a.geral, qPrintable(a.planos[k]), a.planos[k + 1]);
     ImprimePlanoRotina(a.banco, "estágio de uma leitura (gatilho)",

@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
+#include "stock/stock_forms.h"
 
 int main(int argc, char **argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     RegisterShippingForms();
     RegisterLogisticsForms();
     RegisterDocumentsForms();
+    RegisterStockForms();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

@@ -342,8 +342,8 @@ TEST_F(LancamentoEstoqueTest, ATransferWritesTwoRowsThatTheDatabaseTurnsIntoBala
     EXPECT_EQ(Le(u"SELECT codmul, qtdmov::float8, vlrmov::float8, tiplan, docume, fillot, seqlot, tipmov, sitmov, filusu,"
                  " codusu, to_char(datmov, 'HH24:MI'), atu_em IS NOT NULL"
                  " FROM tt_lan WHERE codmat = '  903' AND docume <> 'INICIAL' ORDER BY sequen"_s),
-              (QStringList{u"0|-5|-50|2|DOC-1|001|9031|A|N|001|     3|08:30|true"_s,
-                           u"2|5|50|2|DOC-1|001|9031|A|N|001|     3|08:30|true"_s}));
+              (QStringList{u"0|-5|-50|2|DOC-1|001|9031|A|N|001|     3|08:30|True"_s,
+                           u"2|5|50|2|DOC-1|001|9031|A|N|001|     3|08:30|True"_s}));
     // The other station reads the balances the database keeps.
     EXPECT_EQ(Saldo(u"903"_s, 0), 5);
     EXPECT_EQ(Saldo(u"903"_s, 2), 5);

@@ -31,8 +31,9 @@ protected:
         suite = new DatabaseSuite(u"cadastro_lote"_s);
         for (const char *arquivo : {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql"})
             suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
-        // An inactive sub-stock, which a new batch gets no balance row in.
-        suite->Exec(u"INSERT INTO td_mul (codtab, desmul, mulati) VALUES (9, 'DESATIVADO', 'F')"_s);
+        // Inactive sub-stocks, which a new batch gets no balance row in: two active remain.
+        suite->Exec(u"INSERT INTO td_mul (codtab, desmul, mulati) VALUES (9, 'DESATIVADO', 'F');"
+                    "UPDATE td_mul SET mulati = 'F' WHERE codtab = 2"_s);
     }
     static void TearDownTestSuite()
     {

@@ -6,6 +6,7 @@
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/report/report.h"
+#include "products/products_forms.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 #include "stock/stock_forms.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     RegisterLogisticsForms();
     RegisterDocumentsForms();
     RegisterStockForms();
+    RegisterProductsForms();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

@@ -9,6 +9,7 @@
 #include "products/products_forms.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
+#include "stock/stock_forms.h"
 
 int main(int argc, char **argv)
 {
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     RegisterShippingForms();
     RegisterLogisticsForms();
     RegisterDocumentsForms();
+    RegisterStockForms();
     RegisterProductsForms();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });

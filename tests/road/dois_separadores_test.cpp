@@ -194,7 +194,12 @@ TEST_F(DoisSeparadores, TwoPickersOnOneDavNeitherLoseNorDoubleACountAndItsItemsA
     LeNa(loja, u"C"_s);
     EXPECT_FALSE(loja.tela->TemDocumento()) << Mensagem(loja).toStdString();
     EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2:8"_s, u"2:E:1:8"_s, u"3:E::8"_s}));
-    // Beatriz closes too, on what is stored: nothing changes, nothing is added
+    // Beatriz's screen still holds the lines as she loaded them: her close writes nothing and
+    // reads them again; closed again on what is stored, nothing changes, nothing is added
+    LeNa(ajuda, u"C"_s);
+    EXPECT_TRUE(ajuda.tela->TemDocumento());
+    EXPECT_EQ(Mensagem(ajuda), u"A NF/Pedido foi salva em outra estação depois de carregada!"_s);
+    EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2:8"_s, u"2:E:1:8"_s, u"3:E::8"_s}));
     LeNa(ajuda, u"C"_s);
     EXPECT_FALSE(ajuda.tela->TemDocumento()) << Mensagem(ajuda).toStdString();
     EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2:8"_s, u"2:E:1:8"_s, u"3:E::8"_s}));

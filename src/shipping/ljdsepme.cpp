@@ -7,6 +7,8 @@
 #include "platform/data/unitofwork.h"
 #include "shipping/ljdsepme_interno.h"
 
+#include <QMap>
+
 using namespace Qt::StringLiterals;
 
 TdmSeparacaoMer *dmSeparacaoMer = nullptr;
@@ -470,6 +472,29 @@ int TdmSeparacaoMer::totalLinhas(Query *q) const
 }
 
 int TdmSeparacaoMer::TotalLinhas(TipoDocumento tipo) const { return totalLinhas(Linhas(tipo)); }
+
+bool TdmSeparacaoMer::LinhasMudaram(TipoDocumento tipo)
+{
+    Query *linhas = Linhas(tipo);
+    if (!linhas || !linhas->Active())
+        return false;
+    Query guardadas(&Conexao());
+    guardadas.SQL().SetText(linhas->SQL().Text());
+    for (const Param *p : linhas->Params())
+        guardadas.ParamByName(p->Name()).SetValue(p->Value());
+    guardadas.Open();
+    // each delivery item with its state and its document item's quantity
+    const auto estados = [](Query *q) {
+        QMap<QString, QString> m;
+        const int filvol = q->FieldByName(u"FILVOL"_s).Index(), sequen = q->FieldByName(u"SEQUEN"_s).Index();
+        const int flgest = q->FieldByName(u"FLGEST"_s).Index(), qtdite = q->FieldByName(u"QTDITE"_s).Index();
+        for (int i = 0; i < q->RecordCount(); ++i)
+            m.insert(q->ValueAt(i, filvol).toString() + u'|' + q->ValueAt(i, sequen).toString(),
+                     q->ValueAt(i, flgest).toString() + u'|' + QString::number(q->ValueAt(i, qtdite).toDouble(), 'f', 4));
+        return m;
+    };
+    return SemFiltro(linhas, [&] { return estados(linhas) != estados(&guardadas); });
+}
 
 void TdmSeparacaoMer::FiltraEmAberto(bool ligado)
 {

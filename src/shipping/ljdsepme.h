@@ -139,6 +139,10 @@ public:
     void AbreLinhasVazias();
     // The number of lines of a kind whatever the query's filter shows.
     int TotalLinhas(TipoDocumento tipo) const;
+    // The lines of the kind as stored now differ from those loaded: a delivery item added,
+    // removed, its state or its document item's quantity changed (another station saved the
+    // document since it was loaded).
+    bool LinhasMudaram(TipoDocumento tipo);
     // "Somente Em Aberto": the line queries show only the lines with nothing picked or less
     // picked than their quantity (switched off before another filter of the lines is set).
     void FiltraEmAberto(bool ligado);

@@ -240,9 +240,15 @@ void TfrmSeparacaoMer::bt_SalvaClick()
             CancelaSeparacao();
             return;
         }
+        bool alterada = false;
         SemFiltro(Dados(), [&] {
             UnitOfWork unidade(Dados().Conexao());
             Dados().TravaDocumento(documento_, chavePedido_, chaveNota_, chaveReposicao_);
+            // another station saved the picking since it was loaded: nothing is written
+            if (!Conferencia && Dados().LinhasMudaram(documento_)) {
+                alterada = true;
+                return;
+            }
             if (Conferencia) {
                 if (ConferenciaComDiferencas())
                     mensagem = u"Conferência com diferenças!"_s;
@@ -260,6 +266,15 @@ void TfrmSeparacaoMer::bt_SalvaClick()
             Dados().Conexao().ApplyUpdates({q});
             unidade.Commit();
         });
+        if (alterada) {
+            ReabreLinhas();
+            FormataCampos();
+            VisibilidadeContagem();
+            AjustaColunas();
+            ExibeAviso(u"A NF/Pedido foi salva em outra estação depois de carregada!"_s,
+                       u"Nada foi gravado. As linhas foram lidas novamente."_s, true);
+            return;
+        }
     } catch (const Exception &erro) {
         // rolled back: the messages come now, no transaction open
         for (const QString &m : std::as_const(errosSeparacao_))

@@ -611,3 +611,41 @@ TEST_F(FechamentoSeparacaoTest, ARedoNeverDropsTheLoadOrTheVolumeOfItsDeliveryIt
         EXPECT_EQ(Valor(outra, linha).toString(), antes);
     }
 }
+
+TEST_F(FechamentoSeparacaoTest, ASaveAfterAnotherStationSavedThePickingWritesNothingAndReadsTheLinesAgain)
+{
+    Pedido(u"92900001"_s, {{u"CAM100-PT-P"_s, 2, 39.90}});
+    Abre();
+    AbrePedido(u"92900001"_s);
+    Le(u"CAM100-PT-P"_s);
+    // meanwhile another station, on the same lines, closed the picking in part: the item keeps
+    // the shirt picked, a new item of the other one with its delivery item open
+    suite->Exec(u"INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite,"
+                " vlrite, vlrcus, vlrpgt, flgest) SELECT codfil, tipped, numped, 2, 2, filmat, codmat, codcor, codtam, 1,"
+                " vlrite, 20, 39.90, 'A' FROM tt_ior WHERE numped = '92900001' AND numite = 1;"
+                "UPDATE tt_ior SET qtdite = 1, vlrcus = 20, vlrpgt = 39.90 WHERE numped = '92900001' AND numite = 1;"
+                "INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, filusu, codusu, flgest, signat)"
+                " SELECT filvol, filped, tipped, numped, 2, filusu, codusu, 'A', 0 FROM tt_ivo"
+                " WHERE numped = '92900001' AND numite = 1;"
+                "UPDATE tt_ivo SET flgest = 'P' WHERE numped = '92900001' AND numite = 1"_s);
+    const QStringList itens{u"1|1.0000"_s, u"2|1.0000"_s};
+    const QString sqlItens = u"SELECT numite, qtdite FROM tt_ior WHERE numped = '92900001' ORDER BY numite"_s;
+
+    // this station, still on the lines it loaded, closes in part: nothing written (the item was
+    // split a second time before), the lines read again
+    respostas.Queue(mb::IDNO);
+    Le(u"C"_s);
+    EXPECT_EQ(Linhas(sqlItens), itens);
+    EXPECT_EQ(Entregas(u"92900001"_s), (QStringList{u"1:P:1:"_s, u"2:A::"_s}));
+    EXPECT_TRUE(tela->TemDocumento());
+    EXPECT_EQ(Mensagem(), u"A NF/Pedido foi salva em outra estação depois de carregada!"_s);
+    EXPECT_EQ(Detalhe(), u"Nada foi gravado. As linhas foram lidas novamente."_s);
+    EXPECT_EQ(tela->LinhasAtuais()->RecordCount(), 2);
+
+    // saved again on what is stored: the open shirt stays open, nothing split
+    respostas.Queue(mb::IDNO);
+    Le(u"C"_s);
+    EXPECT_EQ(Linhas(sqlItens), itens);
+    EXPECT_EQ(Entregas(u"92900001"_s), (QStringList{u"1:P:1:"_s, u"2:A::"_s}));
+    EXPECT_EQ(Mensagem(), u"As quantidades não conferem"_s);
+}

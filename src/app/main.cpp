@@ -6,6 +6,7 @@
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/report/report.h"
+#include "products/ljfdupro.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     RegisterShippingForms();
     RegisterLogisticsForms();
     RegisterDocumentsForms();
+    RegistraFormulariosDuplicacao();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

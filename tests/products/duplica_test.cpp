@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ QString Chave(int codigo) { return QString::number(codigo).rightJustified(5, u' 
 }  // namespace
 
 class DuplicaProdutoTest : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"duplica"_s);

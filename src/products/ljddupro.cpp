@@ -48,7 +48,7 @@ TdmDuplicaProduto::TdmDuplicaProduto(Connection &conexao, QObject *parent) : QOb
     qr_Colunas->SQL().SetText(u"SELECT SUBSTR(COLUMN_NAME, 1, 30) AS COLUNA\r\n"
                               u"  FROM ALL_TAB_COLUMNS\r\n"
                               u" WHERE TABLE_NAME = CapsLock(:TABELA)\r\n"
-                              u"   AND OWNER = CapsLock((SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF))\r\n"
+                              u"   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)\r\n"
                               u" ORDER BY COLUMN_NAME"_s);
 }
 

@@ -1,7 +1,7 @@
 // The product duplication driven as a user works it, offscreen, on the demo store's T-shirt
 // (two colours by three sizes, with suppliers, barcodes and a kit that holds one of its items)
 // plus the suggestions, similar items and kit rows the fixture adds: what is copied per table
-// with every item and with one item left out, the checks of OK, the cancelled dialog, a
+// with every item and with one item left out, the checks of OK, the cancelled dialog and a
 // failing statement.
 #include "foundation/ljufnger_dialeto.h"
 #include "platform/answerer.h"

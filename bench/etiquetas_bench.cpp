@@ -1,6 +1,7 @@
 // The product label searches on the large store of bench/gera_estoque.sql, given a price in two
 // price tables for every grade item: "Cadastro" with a name filter and "Compra / Transferência"
-// over one month of purchases, each beside the plain TV_IPR_FAST select of the same items.
+// over one month of purchases (with every column, and with the columns the label screen
+// loads), each beside the plain TV_IPR_FAST select of the same items.
 // Run only these with: bench/run.sh --benchmark_filter=Etiquetas
 #include "loja_estoque.h"
 #include "platform/data/connection.h"
@@ -66,15 +67,18 @@ FiltrosEtiqueta filtros(int selecao)
     return f;
 }
 
-void pesquisa(benchmark::State &state, const FiltrosEtiqueta &f)
+// limitadas: the columns the label screen loads (the screen's search); otherwise every column.
+void pesquisa(benchmark::State &state, const FiltrosEtiqueta &f, bool limitadas = false)
 {
     TdmEtiquetasProd dm(conexao());
-    int linhas = 0;
+    dm.SetColunasLimitadas(limitadas);
+    int linhas = 0, colunas = 0;
     try {
         for (auto _ : state) {
             dm.BuildSearch(f);
             dm.DinProduto->Open();
             linhas = dm.DinProduto->RecordCount();
+            colunas = dm.DinProduto->FieldCount();
             dm.DinProduto->Close();
         }
     } catch (const Exception &e) {
@@ -82,6 +86,7 @@ void pesquisa(benchmark::State &state, const FiltrosEtiqueta &f)
         return;
     }
     state.counters["linhas"] = linhas;
+    state.counters["colunas"] = colunas;
 }
 
 void consulta(benchmark::State &state, const QString &sql, const QVariantMap &params = {})
@@ -124,6 +129,16 @@ void BM_EtiquetasCompraMes(benchmark::State &state)
     pesquisa(state, f);
 }
 BENCHMARK(BM_EtiquetasCompraMes)->Unit(benchmark::kMillisecond);
+
+// The same search as the label screen runs it: only the columns its list and prints read.
+void BM_EtiquetasCompraMesTela(benchmark::State &state)
+{
+    FiltrosEtiqueta f = filtros(kSelecaoCompra);
+    f.quantityPurchased = true;
+    f.quantityInformed = false;
+    pesquisa(state, f, true);
+}
+BENCHMARK(BM_EtiquetasCompraMesTela)->Unit(benchmark::kMillisecond);
 
 void BM_EtiquetasCompraMesBase(benchmark::State &state)
 {

@@ -1,12 +1,19 @@
-// The grade-item lookup's search on the large store of bench/gera_estoque.sql: by basic
-// reference prefix ("Referência Básica" with "%"), by barcode ("Referência Venda") and by words
-// ("Palavras associadas ao produto", through produtos_nomes), each worked through the dialog
-// offscreen (its Pesquisar as the user's F4) and each beside the plain select by key of the
-// same grade items. The store gets a retail price per item (the search reads the configured
-// price table) the first time. The plans' scans and the ratios are printed at the end.
+// The grade-item lookup's search on the large store of bench/gera_estoque.sql, worked through
+// the dialog offscreen (the text typed, Pesquisar as the user's F4, the result read through):
+// by barcode ("Referência Venda"), grade reference ("Referência Grade"), basic-reference prefix
+// ("Referência Básica" with "%") and words ("Palavras associadas ao produto": three words, one of
+// them in every item). Each mode searches several values the server has not seen, once each,
+// and gives the median; beside it, in the same run, the median of an indexed select of the same
+// grade items by key from TT_GRA (no view), with the ratio. For the choice of design it also
+// runs, at the server, the search's own keys-first statement and the same conditions as one
+// statement over the lean view TV_IPR_BUSCA joined as the search's text joins its view.
+// Everything runs twice: after a fresh ANALYZE, and after 10% more grade items were added
+// without one (searching values of the new items); the added items are removed at the end.
+// The plans' scans and indexes are printed with the figures.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
 // Run only these with: bench/run.sh --benchmark_filter=Grade
 #include "conexoes_sessao.h"
+#include "mediana.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "loja_estoque.h"
@@ -28,13 +35,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Retail prices of every item in table 001/1, the configuration pointing at it, and a brand
-// and especificação for the words (idempotent: a reused store keeps what it has).
+// Retail prices of every item in table 001/1, the configuration pointing at it, and an
+// especificação for the words (idempotent: a reused store keeps what it has).
 const char *const kPrecos = R"SQL(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo) VALUES ('001', 1, 'VAREJO', 'R', 1)
@@ -46,9 +54,110 @@ SELECT '001', 1, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 10 + gra.sequen
 UPDATE tt_pro SET espmat = 'MODELO ' || (CASE WHEN codmat::int % 2 = 0 THEN 'BÁSICO' ELSE 'ESPECIAL' END)
  WHERE espmat IS NULL;
 UPDATE tt_cfg SET filpre = '001', codpre = '1';
-ANALYZE tt_pre;
-ANALYZE tt_pro;
 )SQL";
+
+// Grade items n (0-based) of the generated store: product n / 10, colour (n % 10) / 2 + 1, size
+// 11 + n % 2, grade reference 'R' || n, barcode 7890000000000 + n; product p: branch
+// 1 + p / 90000, code p % 90000 + 1, basic reference 'B' || p, description 'PRODUTO ' || p.
+// The items [%1, %2) are added here as the generator makes them, with their price and words,
+// the triggers off (as a bulk load does) and no ANALYZE.
+const char *const kMaisItens = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+SET session_replication_role = replica;
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, depart, class1, unidad)
+SELECT to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5), 'PRODUTO ' || p,
+       'MODELO ' || (CASE WHEN (p % 90000 + 1) % 2 = 0 THEN 'BÁSICO' ELSE 'ESPECIAL' END), 'B' || p, 1,
+       p % 20, p % 200, 'UN'
+  FROM generate_series(%1 / 10, %2 / 10 - 1) p;
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, sequen, refpro, locali)
+SELECT to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
+       (n % 10) / 2 + 1, 11 + n % 2, n + 1, 'R' || n, 'L' || n % 1000
+  FROM generate_series(%1, %2 - 1) n;
+INSERT INTO tt_ean (codfil, sequen, codean, filmat, codmat, codcor, codtam)
+SELECT '001', n + 1, (7890000000000 + n)::text, to_char(1 + (n / 10) / 90000, 'FM000'),
+       lpad(((n / 10) % 90000 + 1)::text, 5), (n % 10) / 2 + 1, 11 + n % 2
+  FROM generate_series(%1, %2 - 1) n;
+INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flgest)
+SELECT '001', 1, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 10 + gra.sequen % 90, 'T'
+  FROM tt_gra gra WHERE gra.sequen > %1 AND gra.refpro LIKE 'R%';
+RESET session_replication_role;
+INSERT INTO tt_gra_nomes (filmat, codmat, codcor, codtam, texto, dobrado)
+SELECT v.filmat, v.codmat, v.codcor, v.codtam, v.texto, produtos_nomes_dobra(v.texto)
+  FROM tv_gra_nomes v JOIN tt_gra g USING (filmat, codmat, codcor, codtam)
+ WHERE g.sequen > %1 AND g.refpro LIKE 'R%'
+ON CONFLICT DO NOTHING;
+)SQL";
+
+// The items added by kMaisItens, removed with their words.
+const char *const kMenosItens = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+CREATE TEMP TABLE produtos_bench AS
+SELECT to_char(1 + p / 90000, 'FM000')::char(3) AS filmat, lpad((p % 90000 + 1)::text, 5)::char(5) AS codmat
+  FROM generate_series(%1 / 10, %2 / 10 - 1) p;
+ANALYZE produtos_bench;
+-- nothing else refers to these items: the foreign keys' checks (and triggers) are off
+SET session_replication_role = replica;
+DELETE FROM tt_pre t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_ean t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_gra_nomes t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_gra t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+DELETE FROM tt_pro t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
+RESET session_replication_role;
+DROP TABLE produtos_bench;
+)SQL";
+
+// The search's conditions as one statement over the lean view, joined as the search's own text
+// joins TV_IPR_FAST (%1: the mode's join, %2: its condition, with the dialog's parameter names).
+const char *const kUmComando = R"SQL(
+SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO, MAR.DESMAR AS MARCA,
+CLI.NOMCLI,CLI.ULTNOM,IPR.FILMAT,IPR.CODMAT,IPR.CODCOR,IPR.CODTAM,IPR.SIGNAT,IPR.REFBAS,PRE.PRECOV,IPR.FLGSER,IPR.USABON,IPR.QTDBON,
+CAST((SELECT MIN(EAN.CODEAN) FROM TT_EAN EAN
+WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM
+)AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, CFG.ARREDONDAM
+FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT
+AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM
+LEFT OUTER JOIN TT_REL REL ON IPR.FILMAR = REL.FILPAR AND IPR.CODMAR = REL.CODPAR AND IPR.TIPMAR = REL.TIPPAR
+LEFT OUTER JOIN TT_CLI CLI ON REL.FILPAR = CLI.FILCLI AND REL.CODPAR = CLI.CODCLI
+LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR
+%1
+CROSS JOIN TT_CFG CFG
+WHERE (PRE.FILMAT, PRE.CODMAT, PRE.CODCOR, PRE.CODTAM) not in
+(select Coalesce(FILMAT_AUX, '000'), CODMAT_AUX, CODCOR_AUX, CODTAM_AUX from TT_CFG)
+AND PRE.FILPRE = CFG.FILPRE
+AND PRE.CODPRE = CAST(CFG.CODPRE AS INTEGER)
+%2
+AND IPR.SIGNAT > 0
+ORDER BY IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB
+)SQL";
+
+struct Modo {
+    const char *nome;
+    const char *caixa;   // the reference box ticked, or none
+    const char *edit;
+    QString juncao, condicao;   // of the one-statement variant
+    // the text typed for grade item n
+    std::function<QString(qint64)> texto;
+};
+
+QString PalavrasDoItem(qint64 n)
+{
+    const qint64 p = n / 10;
+    return u"produto %1 %2"_s.arg(p).arg((p % 90000 + 1) % 2 == 0 ? u"basico"_s : u"especial"_s);
+}
+
+const Modo kModos[] = {
+    {"código de barras", "ckREFEAN", "edREFEAN",
+     u"INNER JOIN TT_EAN EAN ON EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s,
+     u"AND EAN.CODEAN = :CODEAN"_s, [](qint64 n) { return QString::number(7890000000000LL + n); }},
+    {"referência de grade", "CheckBoxRef", "edReferencia", QString(), u"AND IPR.REFPRO = :REFPRO"_s,
+     [](qint64 n) { return u"R%1"_s.arg(n); }},
+    {"prefixo da referência básica", "ckREFBAS", "edREFBAS", QString(), u"AND IPR.REFBAS LIKE :REFBAS"_s,
+     [](qint64 n) { return u"B%1%"_s.arg(n / 10); }},
+    {"palavras", nullptr, "edFonetica", QString(),
+     u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in (select filmat,codmat,codcor,codtam from produtos_nomes(:GRAFIA,:PALAVRAS))"_s,
+     PalavrasDoItem},
+};
+constexpr int kValores = 7;   // values searched per mode and phase
 
 struct Ambiente {
     QString banco;
@@ -58,7 +167,8 @@ struct Ambiente {
     QString apelidoAntes;
     ScriptedAnswerer *respostas = nullptr;
     TdmAchaGra *dm = nullptr;
-    QString basica, barras, palavras;
+    qint64 itens = 0;        // grade items of the store as generated
+    bool maisItens = false;  // the 10% more are in
 
     Ambiente()
     {
@@ -78,19 +188,15 @@ struct Ambiente {
         UsuarioApelido = u"BENCH"_s;
         respostas = new ScriptedAnswerer();
         dm = new TdmAchaGra(*db);
-        // a product from the middle of the store
         Query q(db);
-        q.SQL().SetText(u"SELECT pro.refbas, pro.desmat, min(ean.codean)"
-                        "  FROM tt_pro pro JOIN tt_ean ean ON ean.filmat = pro.filmat AND ean.codmat = pro.codmat"
-                        " WHERE pro.refbas = (SELECT 'B' || (count(*) / 2 + 7) FROM tt_pro)"
-                        " GROUP BY pro.refbas, pro.desmat"_s);
+        q.SQL().SetText(u"SELECT count(*) FROM tt_gra WHERE refpro LIKE 'R%'"_s);
         q.Open();
-        basica = q.Fields(0).AsString() + u'%';                 // B50007%: the product and B50007x
-        palavras = q.Fields(1).AsString().toLower() + u" basico"_s;   // "produto 50007 basico"
-        barras = q.Fields(2).AsString();
+        itens = q.Fields(0).AsString().toLongLong();
     }
     ~Ambiente()
     {
+        if (maisItens)
+            MenosItens();
         SetModalRunner(nullptr);
         delete dm;
         delete respostas;
@@ -98,6 +204,11 @@ struct Ambiente {
         DefineTipoBanco(0);
         conexoes.Devolve();
         SetUserTemporaryFolder(QString());
+    }
+    void MenosItens()
+    {
+        testdb::superuserExec(banco, QString::fromUtf8(kMenosItens).arg(itens).arg(itens + itens / 10));
+        maisItens = false;
     }
 };
 
@@ -109,126 +220,185 @@ Ambiente &amb()
     return *ambiente;
 }
 
+// What one mode measured in one phase.
 struct Medida {
-    double pesquisa = 0, chave = 0;   // mean seconds
+    double pesquisa = 0, chave = 0, chavesAntes = 0, umComando = 0;   // medians, ms
     int linhas = 0;
-    QString sqlPesquisa, sqlChave;
-    QStringList chaves;
+    QString texto;                                  // the search's statement
+    QList<QList<std::pair<QString, QString>>> parametros;   // its values, per value searched
+    QStringList chaves;                             // the keys found, per value ("VALUES" rows)
 };
-Medida g_basica, g_barras, g_palavras;
+Medida g_medidas[2][std::size(kModos)];
 
-// The search through the dialog: the box ticked (when one), the text typed, Pesquisar timed,
-// the result read through.
-void MedePesquisa(benchmark::State &state, const char *caixa, const char *edit, const QString &texto, Medida &m)
+// The grade items searched in a phase: spread over the store (phase 0) or over the items
+// added (phase 1).
+std::vector<qint64> Itens(int fase)
+{
+    const Ambiente &a = amb();
+    std::vector<qint64> itens;
+    for (int k = 0; k < kValores; ++k)
+        itens.push_back(fase == 0 ? a.itens / 2 + 7 + k * 10007 : a.itens + a.itens / 20 + 7 + k * 1007);
+    return itens;
+}
+
+QList<std::pair<QString, QString>> Parametros(Query &q)
+{
+    QList<std::pair<QString, QString>> r;
+    for (Param *p : q.Params())
+        r.append({p->Name(), p->AsString()});
+    return r;
+}
+
+// Runs a statement with the values, rows read through; the time in nanoseconds.
+qint64 Roda(Query &q, const QList<std::pair<QString, QString>> &valores)
+{
+    q.Close();
+    for (const auto &[nome, valor] : valores)
+        if (Param *p = q.FindParam(nome))
+            p->SetAsString(valor);
+    QElapsedTimer relogio;
+    relogio.start();
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+    }
+    return relogio.nsecsElapsed();
+}
+
+void MedeModo(benchmark::State &state, int fase, int modo)
 {
     Ambiente &a = amb();
+    const Modo &m = kModos[modo];
+    Medida &r = g_medidas[fase][modo];
+    std::vector<qint64> tempos;
     auto *form = new TfrmAchaGra;
-    QElapsedTimer relogio;
-    qint64 total = 0;
-    SetModalRunner([&](QDialog &d) {
-        d.setResult(QDialog::Rejected);
-        d.show();
-        if (caixa)
-            form->findChild<QCheckBox *>(QString::fromLatin1(caixa))->setChecked(true);
-        form->findChild<QLineEdit *>(QString::fromLatin1(edit))->setText(texto);
-        for (auto _ : state) {
-            a.respostas->Clear();
-            relogio.start();
-            form->Pesquisar();
-            Query &q = a.dm->qrDin_Grade();
-            for (q.First(); !q.Eof(); q.Next()) {
+    for (auto _ : state) {
+        SetModalRunner([&](QDialog &d) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            if (m.caixa)
+                form->findChild<QCheckBox *>(QString::fromLatin1(m.caixa))->setChecked(true);
+            auto *edicao = form->findChild<QLineEdit *>(QString::fromLatin1(m.edit));
+            for (const qint64 n : Itens(fase)) {
+                edicao->setText(m.texto(n));
+                a.respostas->Clear();
+                QElapsedTimer relogio;
+                relogio.start();
+                form->Pesquisar();
+                Query &q = a.dm->qrDin_Grade();
+                QStringList chaves;
+                if (q.Active())
+                    for (q.First(); !q.Eof(); q.Next())
+                        chaves << u"('%1'::char(3),'%2'::char(5),%3,%4)"_s.arg(q.FieldByName(u"FILMAT"_s).AsString(),
+                                                          q.FieldByName(u"CODMAT"_s).AsString(),
+                                                          q.FieldByName(u"CODCOR"_s).AsString(),
+                                                          q.FieldByName(u"CODTAM"_s).AsString());
+                tempos.push_back(relogio.nsecsElapsed());
+                r.linhas = int(chaves.size());
+                r.chaves << chaves.join(u',');
+                r.parametros << Parametros(q);
+                r.texto = form->TextoPesquisa();
+                if (chaves.isEmpty())
+                    std::fprintf(stderr, "  %s: '%s' não achou itens\n", m.nome, qPrintable(m.texto(n)));
             }
-            total += relogio.nsecsElapsed();
-        }
-        d.hide();
-        return d.result();
-    });
-    QString nada;
-    form->LocalizaGrade(nada);
-    SetModalRunner(nullptr);
-    Query &q = a.dm->qrDin_Grade();
-    m.sqlPesquisa = form->TextoPesquisa();
-    m.chaves.clear();
-    if (q.Active())
-        for (q.First(); !q.Eof(); q.Next())
-            m.chaves << u"('%1'::char(3),'%2'::char(5),%3,%4)"_s.arg(q.FieldByName(u"FILMAT"_s).AsString(),
-                                                                    q.FieldByName(u"CODMAT"_s).AsString(),
-                                                                    q.FieldByName(u"CODCOR"_s).AsString(),
-                                                                    q.FieldByName(u"CODTAM"_s).AsString());
-    m.linhas = int(m.chaves.size());
-    if (m.chaves.isEmpty())
-        state.SkipWithError("a pesquisa não achou itens");
-    m.pesquisa = state.iterations() ? double(total) / 1e9 / double(state.iterations()) : 0;
-    state.counters["linhas"] = m.linhas;
+            d.hide();
+            return d.result();
+        });
+        QString nada;
+        form->LocalizaGrade(nada);
+        SetModalRunner(nullptr);
+    }
     delete form;
+    r.pesquisa = Mediana(tempos);
+    state.counters["mediana_ms"] = r.pesquisa;
+    state.counters["linhas"] = r.linhas;
+
+    // the same grade items by key from the table; the search's statement and the one-statement
+    // variant at the server, with the same values
+    std::vector<qint64> chave, chavesAntes, umComando;
+    Query porChave(a.db), antes(a.db), um(a.db);
+    antes.SQL().SetText(r.texto);
+    um.SQL().SetText(QString::fromUtf8(kUmComando).arg(m.juncao, m.condicao));
+    for (int i = 0; i < r.chaves.size(); ++i) {
+        if (r.chaves[i].isEmpty())
+            continue;
+        porChave.SQL().SetText(u"SELECT GRA.* FROM TT_GRA GRA WHERE (GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM) IN (VALUES %1)"_s
+                                   .arg(r.chaves[i]));
+        chave.push_back(Roda(porChave, {}));
+        chavesAntes.push_back(Roda(antes, r.parametros[i]));
+        umComando.push_back(Roda(um, r.parametros[i]));
+    }
+    r.chave = Mediana(chave);
+    r.chavesAntes = Mediana(chavesAntes);
+    r.umComando = Mediana(umComando);
+    state.counters["por_chave_ms"] = r.chave;
 }
 
-// The same items by key: the view's columns the grid shows and the price, rows read through.
-void MedeChave(benchmark::State &state, Medida &m)
+// EXPLAIN of a statement with its values: the scans and indexes of the plan.
+void Plano(const char *nome, const QString &texto, const QList<std::pair<QString, QString>> &valores)
+{
+    Query q(amb().db);
+    q.SQL().SetText(u"EXPLAIN "_s + texto);
+    for (const auto &[n, v] : valores)
+        if (Param *p = q.FindParam(n))
+            p->SetAsString(v);
+    q.Open();
+    QStringList plano;
+    for (q.First(); !q.Eof(); q.Next())
+        plano << q.Fields(0).AsString();
+    std::fprintf(stderr, "  plano de %s:\n", nome);
+    ImprimeVarredurasDoPlano(plano);
+}
+
+void Relata(int fase)
+{
+    std::fprintf(stderr, "\n%s\n", fase == 0 ? "após ANALYZE" : "com 10% mais itens, sem ANALYZE");
+    for (size_t i = 0; i < std::size(kModos); ++i) {
+        const Medida &r = g_medidas[fase][i];
+        std::fprintf(stderr,
+                     "%s: %d linhas; pesquisa %.2f ms, por chave %.2f ms, razão %.1f; no servidor: "
+                     "chaves antes %.2f ms, um comando na visão enxuta %.2f ms\n",
+                     kModos[i].nome, r.linhas, r.pesquisa, r.chave, r.chave > 0 ? r.pesquisa / r.chave : 0.0,
+                     r.chavesAntes, r.umComando);
+        if (r.parametros.isEmpty())
+            continue;
+        Plano(kModos[i].nome, r.texto, r.parametros.first());
+        if (QString::fromUtf8(kModos[i].edit) == u"edFonetica"_s)
+            ImprimePlanoRotina(amb().banco, "produtos_nomes",
+                               u"SELECT * FROM produtos_nomes(1, '%1')"_s.arg(PalavrasDoItem(Itens(fase).front())), 0);
+    }
+}
+
+void BM_GradeAnalyze(benchmark::State &state)
 {
     Ambiente &a = amb();
-    if (m.chaves.isEmpty()) {
-        state.SkipWithError("sem chaves (a pesquisa não rodou)");
-        return;
-    }
-    m.sqlChave = u"SELECT IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT,IPR.ITEDIV,IPR.ITESUB,IPR.REFBAS,IPR.FILMAT,IPR.CODMAT,"
-                 "IPR.CODCOR,IPR.CODTAM,IPR.SIGNAT,PRE.PRECOV"
-                 "  FROM (VALUES %1) CHA (FILMAT, CODMAT, CODCOR, CODTAM)"
-                 "  JOIN TV_IPR_FAST IPR ON IPR.FILMAT = CHA.FILMAT AND IPR.CODMAT = CHA.CODMAT"
-                 "   AND IPR.CODCOR = CHA.CODCOR AND IPR.CODTAM = CHA.CODTAM"
-                 "  JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT AND PRE.CODMAT = IPR.CODMAT"
-                 "   AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM AND PRE.FILPRE = '001' AND PRE.CODPRE = 1"
-                 " ORDER BY IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB"_s.arg(m.chaves.join(u','));
-    Query q(a.db);
-    q.SQL().SetText(m.sqlChave);
-    QElapsedTimer relogio;
-    qint64 total = 0;
     for (auto _ : state) {
-        q.Close();
-        relogio.start();
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-        }
-        total += relogio.nsecsElapsed();
+        for (const char *t : {"tt_gra", "tt_pro", "tt_ean", "tt_pre", "tt_gra_nomes", "tt_div", "tt_sub", "tt_mar"})
+            testdb::superuserExec(a.banco, u"VACUUM ANALYZE \"LOJARA\".%1"_s.arg(QString::fromLatin1(t)));
     }
-    if (q.RecordCount() != m.chaves.size())
-        state.SkipWithError("o select por chave não leu as mesmas linhas");
-    m.chave = double(total) / 1e9 / double(state.iterations());
 }
+BENCHMARK(BM_GradeAnalyze)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_GradePesquisaBasica(benchmark::State &state) { MedePesquisa(state, "ckREFBAS", "edREFBAS", amb().basica, g_basica); }
-BENCHMARK(BM_GradePesquisaBasica)->Unit(benchmark::kMillisecond)->Iterations(5);
-void BM_GradeBasicaPorChave(benchmark::State &state) { MedeChave(state, g_basica); }
-BENCHMARK(BM_GradeBasicaPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_GradePesquisa(benchmark::State &state) { MedeModo(state, int(state.range(0)), int(state.range(1))); }
+BENCHMARK(BM_GradePesquisa)->ArgsProduct({{0}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_GradePesquisaBarras(benchmark::State &state) { MedePesquisa(state, "ckREFEAN", "edREFEAN", amb().barras, g_barras); }
-BENCHMARK(BM_GradePesquisaBarras)->Unit(benchmark::kMillisecond)->Iterations(5);
-void BM_GradeBarrasPorChave(benchmark::State &state) { MedeChave(state, g_barras); }
-BENCHMARK(BM_GradeBarrasPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_GradePesquisaPalavras(benchmark::State &state)
+void BM_GradeMais10PorCento(benchmark::State &state)
 {
-    MedePesquisa(state, nullptr, "edFonetica", amb().palavras, g_palavras);
+    Ambiente &a = amb();
+    for (auto _ : state) {
+        testdb::superuserExec(a.banco, QString::fromUtf8(kMaisItens).arg(a.itens).arg(a.itens + a.itens / 10));
+        a.maisItens = true;
+    }
 }
-BENCHMARK(BM_GradePesquisaPalavras)->Unit(benchmark::kMillisecond)->Iterations(3);
-void BM_GradePalavrasPorChave(benchmark::State &state) { MedeChave(state, g_palavras); }
-BENCHMARK(BM_GradePalavrasPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GradeMais10PorCento)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK(BM_GradePesquisa)->ArgsProduct({{1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GradeRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    const std::pair<const char *, Medida *> medidas[] = {
-        {"referência básica", &g_basica}, {"código de barras", &g_barras}, {"palavras", &g_palavras}};
-    for (const auto &[nome, m] : medidas) {
-        ImprimePlano(amb().db, nome, m->sqlPesquisa);
-        const QByteArray porChave = QByteArray(nome) + " por chave";
-        ImprimePlano(amb().db, porChave.constData(), m->sqlChave);
-        std::fprintf(stderr, "%s: %d linhas, pesquisa %.1f ms, por chave %.1f ms, razão %.1f\n", nome, m->linhas,
-                     m->pesquisa * 1000, m->chave * 1000, m->chave > 0 ? m->pesquisa / m->chave : 0.0);
-        if (m->chave > 0)
-            state.counters[nome] = m->pesquisa / m->chave;
-    }
+    Relata(0);
+    Relata(1);
     delete ambiente;
     ambiente = nullptr;
 }

@@ -1,9 +1,16 @@
-// The partner lookup's search on a large partner table: the name typed in "Inicia com" and in
-// "Contém" (the dialog worked offscreen, its Pesquisar as the user's F4), each beside the plain
-// select by key of the same partners. The partners are generated in SQL, LJ_BENCH_PARCEIROS of
-// them (1000000 unless told). The plans' scans and the ratios are printed at the end.
+// The partner lookup's search on a large partner table, worked through the dialog offscreen
+// (the name typed in "Inicia com" or in "Contém", Pesquisar as the user's F4, the result read
+// through). Each mode searches several names the server has not seen, once each, and gives
+// the median; beside it, in the same run, the median of an indexed select of the same partners
+// by key from TT_CLI, with the ratio, and of the search's own statement run again with the
+// same values (both after the search, on pages it brought into the cache). Everything runs
+// twice: after a fresh ANALYZE, and after 10% more partners were added without one (with first
+// names the first ones never had, searching names of the new partners). The partners are
+// generated in SQL, LJ_BENCH_PARCEIROS of them (1000000 unless told). The plans' scans and
+// indexes are printed with the figures.
 // Run only these with: bench/run.sh --benchmark_filter=Parceiros
 #include "conexoes_sessao.h"
+#include "mediana.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljdlcpar.h"
@@ -23,15 +30,18 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Names of three words (first name, middle and last surname): 20 x 25 x 40 = 20000 names, each
-// on count / 20000 partners; the middle and last surname together on count / 1000 of them.
-// One partner in ten has a spouse (a row of its own in the people view).
+// Partners g in [%1, %2] with names of three words (first name from %3, middle and last
+// surname): 20 x 25 x 40 = 20000 names, each on one partner in 20000; the middle and last
+// surname together on one in 1000. One partner in ten has a spouse (a row of its own in the
+// people view).
 const char *const kGeraParceiros = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
 INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, nomtra, numdoc, datnas, signat, conjug, pp_flg)
 SELECT lpad((1 + g / 1000000)::text, 3, '0'), lpad((g % 1000000)::text, 6, ' '),
        pri || ' ' || mei || ' ' || ult, ult, pri, lpad(g::text, 11, '0'),
@@ -39,9 +49,7 @@ SELECT lpad((1 + g / 1000000)::text, 3, '0'), lpad((g % 1000000)::text, 6, ' '),
        CASE WHEN g % 50 = 0 THEN -1 ELSE 2 END,
        CASE WHEN g % 10 = 0 THEN conj || ' ' || ult END, 'F'
   FROM (SELECT g,
-               (ARRAY['ANA','BRUNO','CARLOS','DANIELA','EDUARDO','FERNANDA','GABRIEL','HELENA','IGOR',
-                      'JULIANA','LUCAS','MARIANA','NATALIA','OTAVIO','PAULA','RAFAEL','SANDRA','TIAGO',
-                      'VANESSA','WAGNER'])[1 + g % 20] AS pri,
+               (%3)[1 + g % 20] AS pri,
                (ARRAY['ANA','BRUNO','CARLOS','DANIELA','EDUARDO','FERNANDA','GABRIEL','HELENA','IGOR',
                       'JULIANA','LUCAS','MARIANA','NATALIA','OTAVIO','PAULA','RAFAEL','SANDRA','TIAGO',
                       'VANESSA','WAGNER'])[1 + (g + 7) % 20] AS conj,
@@ -53,9 +61,16 @@ SELECT lpad((1 + g / 1000000)::text, 3, '0'), lpad((g % 1000000)::text, 6, ' '),
                       'CASTRO','FREITAS','GUEDES','LOPES','MATOS','MOREIRA','NASCIMENTO','PAIVA','REIS',
                       'RIBEIRO','SAMPAIO','TORRES','VASCONCELOS','ARAUJO','BEZERRA','CORREIA','DANTAS',
                       'FIGUEIREDO','GUIMARAES','MONTEIRO','PACHECO','SIQUEIRA'])[1 + (g / 500) % 40] AS ult
-          FROM generate_series(1, %1) g) nomes;
-ANALYZE tt_cli;
+          FROM generate_series(%1, %2) g) nomes;
 )SQL";
+
+const char *const kPrimeiros = "ARRAY['ANA','BRUNO','CARLOS','DANIELA','EDUARDO','FERNANDA','GABRIEL','HELENA','IGOR',"
+                               "'JULIANA','LUCAS','MARIANA','NATALIA','OTAVIO','PAULA','RAFAEL','SANDRA','TIAGO',"
+                               "'VANESSA','WAGNER']";
+// first names of the partners added later: no sample of the first ANALYZE holds them
+const char *const kPrimeirosNovos = "ARRAY['ABIGAIL','BENEDITO','CLEMENTE','DULCINEIA','EZEQUIEL','FILOMENA','GUMERCINDO',"
+                                    "'HORTENSIA','ISAURA','JUVENAL','LEOCADIA','MANFREDO','NORBERTA','OSMUNDO','PERPETUA',"
+                                    "'QUIRINO','ROSALVA','SEVERINO','TEODORA','VALDEMAR']";
 
 struct Ambiente {
     QString banco;
@@ -66,16 +81,16 @@ struct Ambiente {
     QString apelidoAntes;
     ScriptedAnswerer *respostas = nullptr;
     TdmAchaPar *dm = nullptr;
-    QString inicia, contem;   // the texts typed
+    qint64 parceiros = 0;
 
     Ambiente()
     {
-        const QString parceiros = qEnvironmentVariable("LJ_BENCH_PARCEIROS", u"1000000"_s);
+        parceiros = qEnvironmentVariable("LJ_BENCH_PARCEIROS", u"1000000"_s).toLongLong();
         banco = testdb::createDatabase(u"bench_parceiros"_s);
         QElapsedTimer relogio;
         relogio.start();
-        testdb::superuserExec(banco, QString::fromUtf8(kGeraParceiros).arg(parceiros.toLongLong()));
-        std::fprintf(stderr, "parceiros gerados: %s em %.1f s\n", qPrintable(parceiros), relogio.elapsed() / 1000.0);
+        testdb::superuserExec(banco, QString::fromUtf8(kGeraParceiros).arg(1).arg(parceiros).arg(QString::fromLatin1(kPrimeiros)));
+        std::fprintf(stderr, "parceiros gerados: %lld em %.1f s\n", parceiros, relogio.elapsed() / 1000.0);
         SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
         geral = conexoes.geral;
         db = conexoes.db;
@@ -88,14 +103,6 @@ struct Ambiente {
         UsuarioApelido = u"BENCH"_s;
         respostas = new ScriptedAnswerer();
         dm = new TdmAchaPar(*db);
-        // A name from the middle of the table: typed whole at "Inicia com", its two surnames
-        // at "Contém".
-        Query q(db);
-        q.SQL().SetText(u"SELECT nomcli FROM tt_cli WHERE filcli = '001' AND codcli = lpad('%1', 6, ' ')"_s.arg(
-            qMax<qint64>(1, parceiros.toLongLong() / 2 + 7) % 1000000));
-        q.Open();
-        inicia = q.Fields(0).AsString();
-        contem = inicia.mid(inicia.indexOf(u' ') + 1);
     }
     ~Ambiente()
     {
@@ -111,6 +118,16 @@ struct Ambiente {
         } catch (...) {
         }
     }
+    // The name of partner g.
+    QString Nome(qint64 g)
+    {
+        Query q(db);
+        q.SQL().SetText(u"SELECT nomcli FROM tt_cli WHERE filcli = lpad((1 + :G::int / 1000000)::text, 3, '0')"
+                        " AND codcli = lpad((:G::int % 1000000)::text, 6, ' ')"_s);
+        q.ParamByName(u"G"_s).SetAsString(QString::number(g));
+        q.Open();
+        return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    }
 };
 
 Ambiente *ambiente = nullptr;
@@ -121,123 +138,180 @@ Ambiente &amb()
     return *ambiente;
 }
 
-// What one search measure leaves for the summary.
-struct Medida {
-    double pesquisa = 0, chave = 0;   // mean seconds
-    int linhas = 0;
-    QString sqlPesquisa, sqlChave;
+struct Modo {
+    const char *nome;
+    const char *edit;
+    bool sobrenomes;   // types the two surnames of the name (else the whole name)
 };
-Medida g_inicia, g_contem;
+const Modo kModos[] = {{"\"Inicia com\"", "edNomeInicia", false}, {"\"Contém\"", "edNomeContem", true}};
+constexpr int kValores = 7;
 
-// The search through the dialog: the text typed in the edit, Pesquisar timed, the result's
-// rows read through. Leaves the statement and the keys found. With nothing at "Inicia com" the
-// search asks to confirm a slow search: the scripted answerer says Yes.
-void MedePesquisa(benchmark::State &state, const char *edit, const QString &texto, Medida &m, QStringList &chaves)
+struct Medida {
+    double pesquisa = 0, chave = 0, repetida = 0;   // medians, ms
+    int linhas = 0;
+    QString texto;
+    QList<QList<std::pair<QString, QString>>> parametros;   // per value searched
+    QStringList exemplos;
+};
+Medida g_medidas[2][std::size(kModos)];
+
+// Partners whose names are searched: spread over the table (phase 0) or over the partners
+// added (phase 1); 20 apart, so that no two share a name.
+std::vector<qint64> Parceiros(int fase)
 {
-    Ambiente &a = amb();
-    auto *form = new TfrmAchaPar;
-    form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
-    QElapsedTimer relogio;
-    qint64 total = 0;
-    SetModalRunner([&](QDialog &d) {
-        d.setResult(QDialog::Rejected);
-        d.show();
-        form->findChild<QLineEdit *>(QString::fromLatin1(edit))->setText(texto);
-        for (auto _ : state) {
-            a.respostas->Clear();
-            relogio.start();
-            form->Pesquisar();
-            Query &q = a.dm->qrDin_Parceiro();
-            for (q.First(); !q.Eof(); q.Next()) {
-            }
-            total += relogio.nsecsElapsed();
-        }
-        d.hide();
-        return d.result();
-    });
-    form->MostraPesquisa();
-    SetModalRunner(nullptr);
-    Query &q = a.dm->qrDin_Parceiro();
-    m.sqlPesquisa = q.SQL().Text();
-    chaves.clear();
-    if (q.Active())
-        for (q.First(); !q.Eof(); q.Next())
-            chaves << u"('%1'::char(3),'%2'::char(6))"_s.arg(q.FieldByName(u"FILCLI"_s).AsString(), q.FieldByName(u"CODCLI"_s).AsString());
-    m.linhas = int(chaves.size());
-    if (chaves.isEmpty())
-        state.SkipWithError("a pesquisa não achou parceiros");
-    m.pesquisa = state.iterations() ? double(total) / 1e9 / double(state.iterations()) : 0;
-    delete form;
+    const qint64 n = amb().parceiros;
+    std::vector<qint64> r;
+    for (int k = 0; k < kValores; ++k)
+        r.push_back(fase == 0 ? n / 2 + 7 + k * 20 * 1013 : n + n / 20 + 7 + k * 20 * 101);
+    return r;
 }
 
-// The same partners by key: the same columns and order, rows read through.
-void MedeChave(benchmark::State &state, const QStringList &chaves, Medida &m)
+void MedeModo(benchmark::State &state, int fase, int modo)
 {
     Ambiente &a = amb();
-    if (chaves.isEmpty()) {
-        state.SkipWithError("sem chaves (a pesquisa não rodou)");
-        return;
-    }
-    m.sqlChave = u"SELECT CLI.FILCLI,CLI.CODCLI,CLI.SIGNAT,CLI.NOMCLI,CLI.ULTNOM,CLI.NOMTRA,CLI.NUMDOC,CLI.DATNAS"
-                 "  FROM (VALUES %1) CHA (FILCLI, CODCLI)"
-                 "  JOIN TT_CLI CLI ON CLI.FILCLI = CHA.FILCLI AND CLI.CODCLI = CHA.CODCLI"
-                 " ORDER BY CLI.NOMCLI,CLI.ULTNOM,CLI.NUMDOC"_s.arg(chaves.join(u','));
-    Query q(a.db);
-    q.SQL().SetText(m.sqlChave);
-    QElapsedTimer relogio;
-    qint64 total = 0;
+    const Modo &m = kModos[modo];
+    Medida &r = g_medidas[fase][modo];
+    std::vector<qint64> tempos, chave;
+    QStringList chaves;
+    auto *form = new TfrmAchaPar;
+    form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
     for (auto _ : state) {
-        q.Close();
+        SetModalRunner([&](QDialog &d) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            auto *edicao = form->findChild<QLineEdit *>(QString::fromLatin1(m.edit));
+            for (const qint64 g : Parceiros(fase)) {
+                QString texto = a.Nome(g);
+                if (m.sobrenomes)
+                    texto = texto.mid(texto.indexOf(u' ') + 1);
+                edicao->setText(texto);
+                a.respostas->Clear();
+                a.respostas->Queue(6);   // "Contém" alone asks to confirm a slow search: yes
+                QElapsedTimer relogio;
+                relogio.start();
+                form->Pesquisar();
+                Query &q = a.dm->qrDin_Parceiro();
+                QStringList linhas;
+                if (q.Active())
+                    for (q.First(); !q.Eof(); q.Next())
+                        linhas << u"('%1'::char(3),'%2'::char(6))"_s.arg(q.FieldByName(u"FILCLI"_s).AsString(),
+                                                                       q.FieldByName(u"CODCLI"_s).AsString());
+                tempos.push_back(relogio.nsecsElapsed());
+                r.linhas = int(linhas.size());
+                chaves << linhas.join(u',');
+                if (r.exemplos.size() < 2)
+                    r.exemplos << texto;
+                QList<std::pair<QString, QString>> valores;
+                for (Param *p : q.Params())
+                    valores.append({p->Name(), p->AsString()});
+                r.parametros << valores;
+                r.texto = form->TextoPesquisa();
+            }
+            d.hide();
+            return d.result();
+        });
+        form->MostraPesquisa();
+        SetModalRunner(nullptr);
+    }
+    delete form;
+    Query q(a.db);
+    for (const QString &c : chaves) {
+        if (c.isEmpty())
+            continue;
+        q.SQL().SetText(u"SELECT CLI.FILCLI,CLI.CODCLI,CLI.SIGNAT,CLI.NOMCLI,CLI.ULTNOM,CLI.NOMTRA,CLI.NUMDOC,CLI.DATNAS"
+                        "  FROM (VALUES %1) CHA (FILCLI, CODCLI)"
+                        "  JOIN TT_CLI CLI ON CLI.FILCLI = CHA.FILCLI AND CLI.CODCLI = CHA.CODCLI"
+                        " ORDER BY CLI.NOMCLI,CLI.ULTNOM,CLI.NUMDOC"_s.arg(c));
+        QElapsedTimer relogio;
         relogio.start();
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
         }
-        total += relogio.nsecsElapsed();
+        chave.push_back(relogio.nsecsElapsed());
+        q.Close();
     }
-    if (q.RecordCount() != chaves.size())
-        state.SkipWithError("o select por chave não leu as mesmas linhas");
-    m.chave = double(total) / 1e9 / double(state.iterations());
+    // the search's own statement again with the same values, its pages now in the cache
+    std::vector<qint64> repetida;
+    Query de_novo(a.db);
+    de_novo.SQL().SetText(r.texto);
+    for (const auto &valores : r.parametros) {
+        de_novo.Close();
+        for (const auto &[nome, valor] : valores)
+            if (Param *p = de_novo.FindParam(nome))
+                p->SetAsString(valor);
+        QElapsedTimer relogio;
+        relogio.start();
+        de_novo.Open();
+        for (de_novo.First(); !de_novo.Eof(); de_novo.Next()) {
+        }
+        repetida.push_back(relogio.nsecsElapsed());
+    }
+    r.pesquisa = Mediana(tempos);
+    r.chave = Mediana(chave);
+    r.repetida = Mediana(repetida);
+    state.counters["mediana_ms"] = r.pesquisa;
+    state.counters["por_chave_ms"] = r.chave;
+    state.counters["linhas"] = r.linhas;
 }
 
-QStringList g_chavesInicia, g_chavesContem;
-
-void BM_ParceirosPesquisaIniciaCom(benchmark::State &state)
+void Relata(int fase)
 {
-    MedePesquisa(state, "edNomeInicia", amb().inicia, g_inicia, g_chavesInicia);
+    std::fprintf(stderr, "\n%s\n", fase == 0 ? "após ANALYZE" : "com 10% mais parceiros, sem ANALYZE");
+    for (size_t i = 0; i < std::size(kModos); ++i) {
+        const Medida &r = g_medidas[fase][i];
+        std::fprintf(stderr,
+                     "parceiros %s ('%s', ...): %d linhas, pesquisa %.2f ms, por chave %.2f ms, razão %.1f; "
+                     "o comando da pesquisa de novo, em cache: %.2f ms\n",
+                     kModos[i].nome, qPrintable(r.exemplos.value(0)), r.linhas, r.pesquisa, r.chave,
+                     r.chave > 0 ? r.pesquisa / r.chave : 0.0, r.repetida);
+        if (r.texto.isEmpty())
+            continue;
+        Query q(amb().db);
+        q.SQL().SetText(u"EXPLAIN "_s + r.texto);
+        for (const auto &[n, v] : r.parametros.first())
+            if (Param *p = q.FindParam(n))
+                p->SetAsString(v);
+        q.Open();
+        QStringList plano;
+        for (q.First(); !q.Eof(); q.Next())
+            plano << q.Fields(0).AsString();
+        std::fprintf(stderr, "  plano de %s:\n", kModos[i].nome);
+        ImprimeVarredurasDoPlano(plano);
+    }
 }
-BENCHMARK(BM_ParceirosPesquisaIniciaCom)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ParceirosIniciaComPorChave(benchmark::State &state) { MedeChave(state, g_chavesInicia, g_inicia); }
-BENCHMARK(BM_ParceirosIniciaComPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_ParceirosPesquisaContem(benchmark::State &state)
+void BM_ParceirosAnalyze(benchmark::State &state)
 {
-    MedePesquisa(state, "edNomeContem", amb().contem, g_contem, g_chavesContem);
+    for (auto _ : state) {
+        for (const char *t : {"tt_cli", "tt_con", "tt_rel"})
+            testdb::superuserExec(amb().banco, u"VACUUM ANALYZE \"LOJARA\".%1"_s.arg(QString::fromLatin1(t)));
+    }
 }
-BENCHMARK(BM_ParceirosPesquisaContem)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ParceirosAnalyze)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_ParceirosContemPorChave(benchmark::State &state) { MedeChave(state, g_chavesContem, g_contem); }
-BENCHMARK(BM_ParceirosContemPorChave)->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_ParceirosPesquisa(benchmark::State &state) { MedeModo(state, int(state.range(0)), int(state.range(1))); }
+BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{0}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Prints the plans, the figures and the ratios, and puts the process's connections back.
+void BM_ParceirosMais10PorCento(benchmark::State &state)
+{
+    Ambiente &a = amb();
+    for (auto _ : state)
+        testdb::superuserExec(a.banco, QString::fromUtf8(kGeraParceiros)
+                                           .arg(a.parceiros + 1)
+                                           .arg(a.parceiros + a.parceiros / 10)
+                                           .arg(QString::fromLatin1(kPrimeirosNovos)));
+}
+BENCHMARK(BM_ParceirosMais10PorCento)->Unit(benchmark::kSecond)->Iterations(1);
+
+BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Prints the figures, the ratios and the plans, and puts the process's connections back.
 void BM_ParceirosRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
     }
-    ImprimePlano(amb().db, "\"Inicia com\"", g_inicia.sqlPesquisa);
-    ImprimePlano(amb().db, "\"Inicia com\" por chave", g_inicia.sqlChave);
-    ImprimePlano(amb().db, "\"Contém\"", g_contem.sqlPesquisa);
-    ImprimePlano(amb().db, "\"Contém\" por chave", g_contem.sqlChave);
-    if (g_inicia.chave > 0 && g_contem.chave > 0) {
-        state.counters["inicia_x_chave"] = g_inicia.pesquisa / g_inicia.chave;
-        state.counters["contem_x_chave"] = g_contem.pesquisa / g_contem.chave;
-        std::fprintf(stderr,
-                     "parceiros: \"Inicia com\" '%s' %d linhas %.1f ms, por chave %.1f ms (%.1f x); "
-                     "\"Contém\" '%s' %d linhas %.1f ms, por chave %.1f ms (%.1f x)\n",
-                     qPrintable(amb().inicia), g_inicia.linhas, g_inicia.pesquisa * 1e3, g_inicia.chave * 1e3,
-                     g_inicia.pesquisa / g_inicia.chave, qPrintable(amb().contem), g_contem.linhas,
-                     g_contem.pesquisa * 1e3, g_contem.chave * 1e3, g_contem.pesquisa / g_contem.chave);
-    }
+    Relata(0);
+    Relata(1);
     delete ambiente;
     ambiente = nullptr;
 }

@@ -24,9 +24,11 @@ SQL
 
 # Extensions, the owner's schema and the search path: the schema first (new tables land
 # there), then public, then orafce's "oracle" (its TO_DATE keeps the time), then pg_catalog.
+# pg_trgm gives the trigram indexes of the word and name searches.
 psql_db -d "$DB" -v owner="$OWNER" -v db="$DB" <<'SQL'
 CREATE EXTENSION IF NOT EXISTS orafce;
 CREATE EXTENSION IF NOT EXISTS tablefunc SCHEMA public;
+CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
 SELECT format('CREATE SCHEMA IF NOT EXISTS %I AUTHORIZATION %I', :'owner', :'owner') \gexec
 SELECT format('ALTER DATABASE %I SET search_path = %I, public, oracle, pg_catalog', :'db', :'owner') \gexec
 SELECT format('GRANT USAGE ON SCHEMA oracle TO %I', :'owner') \gexec

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
   libzint-dev libssl-dev
   libpoppler-qt6-dev libzbar-dev
-  breeze-icon-theme fonts-dejavu-core tzdata
+  breeze-icon-theme libqt6svg6 fonts-dejavu-core tzdata
   googletest libgtest-dev libbenchmark-dev
   postgresql postgresql-contrib postgresql-15-orafce postgresql-15-pgtap
 )

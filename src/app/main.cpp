@@ -6,9 +6,10 @@
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/report/report.h"
-#include "products/ljfdupro.h"
+#include "products/products_forms.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
+#include "stock/stock_forms.h"
 
 int main(int argc, char **argv)
 {
@@ -19,7 +20,8 @@ int main(int argc, char **argv)
     RegisterShippingForms();
     RegisterLogisticsForms();
     RegisterDocumentsForms();
-    RegistraFormulariosDuplicacao();
+    RegisterStockForms();
+    RegisterProductsForms();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

@@ -91,17 +91,17 @@ Range findSection(const QStringList &lines, const QString &section, int from = 0
 
 // ---- The file's bytes and its text
 //
-// One rule for the whole file, decided from its bytes each time it is read:
-// - a byte order mark names the encoding (UTF-8, UTF-16 LE or BE); the file is read in it and
+// Decided from the file's bytes each time it is read:
+// - a UTF-16 byte order mark names the encoding (LE or BE); the file is read in it and
 //   written back in it with the same mark;
-// - otherwise a file that is valid UTF-8 is UTF-8, and any other file is Windows-1252 from its
-//   first byte to its last (never line by line: text that reads right keeps reading the same
-//   way after any write);
-// - a file without a mark is always written as UTF-8, the encoding this program writes.
+// - any other file is read line by line: a line that is valid UTF-8 is UTF-8, any other line
+//   is Windows-1252 (a file this program wrote with one line another program added in the
+//   old code page keeps every line right); the file is written back as UTF-8, so each line
+//   reads the same after any write; a UTF-8 byte order mark is kept.
 // A line ends at LF, CR LF or a lone CR; the file is written back with the end its first line
 // has (LF for a new file).
 
-enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+enum class Encoding { Utf8, Utf16LE, Utf16BE };
 
 struct FileForm {
     Encoding encoding = Encoding::Utf8;
@@ -133,7 +133,11 @@ QString fromWindows1252(const QByteArray &bytes)
 QString decodeFile(const QByteArray &bytes, FileForm *form)
 {
     const auto decode = [](QStringDecoder::Encoding e, const QByteArray &body, bool *ok) {
-        QStringDecoder decoder(e, QStringDecoder::Flag::ConvertInitialBom);
+        // UTF-8 is read line by line: a sequence cut short at a line's end is an error, not
+        // held for more bytes
+        QStringDecoder decoder(e, e == QStringDecoder::Utf8
+                                      ? QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless
+                                      : QStringDecoder::Flag::ConvertInitialBom);
         const QString text = decoder(body);
         *ok = !decoder.hasError();
         return text;
@@ -147,15 +151,31 @@ QString decodeFile(const QByteArray &bytes, FileForm *form)
         text = decode(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, bytes.mid(2), &ok);
         if (ok)
             return text;
-        // Not UTF-16 after all: the bytes are read whole by the rule for unmarked files.
+        // Not UTF-16 after all: the bytes are read by the rule for unmarked files.
         form->bom = false;
     }
     const bool bom = bytes.startsWith(kBomUtf8);
     const QByteArray body = bom ? bytes.mid(kBomUtf8.size()) : bytes;
     form->bom = bom;
+    form->encoding = Encoding::Utf8;
     text = decode(QStringDecoder::Utf8, body, &ok);
-    form->encoding = ok ? Encoding::Utf8 : Encoding::Windows1252;
-    return ok ? text : fromWindows1252(body);
+    if (ok)
+        return text;
+    // Line by line; the line ends (LF and CR, the same byte in both encodings) stay as they are.
+    text.clear();
+    qsizetype start = 0;
+    while (start < body.size()) {
+        qsizetype end = start;
+        while (end < body.size() && body.at(end) != '\n' && body.at(end) != '\r')
+            ++end;
+        const QByteArray line = body.mid(start, end - start);
+        const QString asUtf8 = decode(QStringDecoder::Utf8, line, &ok);
+        text += ok ? asUtf8 : fromWindows1252(line);
+        while (end < body.size() && (body.at(end) == '\n' || body.at(end) == '\r'))
+            text += QLatin1Char(body.at(end++));
+        start = end;
+    }
+    return text;
 }
 
 QByteArray encodeFile(const QString &text, const FileForm &form)
@@ -168,7 +188,6 @@ QByteArray encodeFile(const QString &text, const FileForm &form)
         return (le ? kBomUtf16LE : kBomUtf16BE) + QByteArray(encoder(text));
     }
     case Encoding::Utf8:
-    case Encoding::Windows1252:
         break;
     }
     return (form.bom ? kBomUtf8 : QByteArray()) + text.toUtf8();

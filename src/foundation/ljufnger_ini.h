@@ -4,8 +4,8 @@
 // reads and writes it line by line: the order of sections and lines, repeated sections,
 // blank lines and comments stay as written. Every operation reads the file from disk and
 // every write rewrites it at once, so each reader sees the last write.
-// The file is UTF-8 as this program writes it; a file that is not valid UTF-8 is read as
-// Windows-1252 whole (and written back as UTF-8); a byte order mark is read and written back.
+// The file is UTF-8 as this program writes it; a line that is not valid UTF-8 is read as
+// Windows-1252 (and written back as UTF-8); a byte order mark is read and written back.
 // A line ends at LF, CR LF or a lone CR.
 #pragma once
 #include <QString>

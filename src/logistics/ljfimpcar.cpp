@@ -18,6 +18,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/verticalscroll.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
@@ -48,6 +49,8 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
     ui->setupUi(this);
     setObjectName(u"frmIMPCAR"_s);
     setAttribute(Qt::WA_DeleteOnClose);
+    // the filter pages scroll where the work area is shorter than they are; "Pesquisar" stays
+    ScrollVertically(ui->pc_Filtros);
     dm_ = dmIMPCAR ? dmIMPCAR : new TdmIMPCAR(this);
 
     ui->cb_tiprel->addItem(u"Simples Conferência"_s, kConferencia);

@@ -82,6 +82,17 @@ bool Decimal(const QString &texto, double &valor)
     return ok;
 }
 
+// How a column is compared with a typed pattern: LIKE, or "=" when the text holds none of
+// LIKE's special characters (the same rows, and a comparison the server plans once for every
+// value).
+QString Comparacao(const QString &padrao)
+{
+    for (const QChar c : padrao)
+        if (c == u'%' || c == u'_' || c == u'\\')
+            return u"LIKE"_s;
+    return u"="_s;
+}
+
 }  // namespace
 
 TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTitulo, parent), dm_(dmAchaGra)
@@ -343,6 +354,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     LigaResultado(&dm_->qrDin_Grade());
     connect(&dm_->qrDin_Grade(), &Query::scrolled, this, [this] { AtualizaPaineis(); });
     LigaTeclas();
+    DefineSetasRolam(true);
     resize(1100, 640);
 
     frmAchaGra = this;
@@ -508,22 +520,22 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
         q.Close();
         TSqlAdd sql(q);
         const QString colunas = u"SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, GRA.USABON, GRA.QTDBON, GRA.REFPRO, "_s;
-        const QString codigo = QuotedStr(referencia);
         sql.Add(colunas + u"1 AS ORIGEM"_s);
         sql.Add(u"FROM TT_GRA GRA"_s);
-        sql.Add(u"WHERE GRA.REFPRO = "_s + codigo);
+        sql.Add(u"WHERE GRA.REFPRO = :CODIGO"_s);
         if (uniao) {
             sql.Add(u"UNION ALL"_s);
             sql.Add(colunas + u"2 AS ORIGEM"_s);
             sql.Add(u"FROM TT_GRA GRA INNER JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT"_s);
             sql.Add(u"AND PRO.CODMAT = GRA.CODMAT"_s);
-            sql.Add(u"WHERE PRO.REFBAS = "_s + codigo);
+            sql.Add(u"WHERE PRO.REFBAS = :CODIGO"_s);
             sql.Add(u"UNION ALL"_s);
             sql.Add(colunas + u"3 AS ORIGEM"_s);
             sql.Add(u"FROM TT_GRA GRA INNER JOIN TT_EAN EAN ON EAN.FILMAT = GRA.FILMAT"_s);
             sql.Add(u"AND EAN.CODMAT = GRA.CODMAT AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM"_s);
-            sql.Add(u"WHERE EAN.CODEAN LIKE "_s + codigo);
+            sql.Add(u"WHERE EAN.CODEAN %1 :CODIGO"_s.arg(Comparacao(referencia)));
         }
+        q.ParamByName(u"CODIGO"_s).SetAsString(referencia);
         q.Open();
         if (!q.IsEmpty()) {
             // the distinct items found, and how the code matched
@@ -556,19 +568,52 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
 
     if (!PreparaFiltros())
         return false;
+    int resultado = QDialog::Rejected;
     if (!preBasica.isEmpty() || !preVenda.isEmpty()) {
-        // several items share the code: the dialog opens on them
+        // Several items share the code: the dialog opens on them, and the filters the user
+        // had are back when the call ends, so the next call searches with them.
+        const FiltrosGuardados guardados(*this);
         QCheckBox *caixa = preBasica.isEmpty() ? ckREFEAN_ : ckREFBAS_;
         caixa->setChecked(true);
         (preBasica.isEmpty() ? edREFEAN_ : edREFBAS_)->setText(preBasica.isEmpty() ? preVenda : preBasica);
         DefineMultiSelecao(false);
         ExecutaPesquisa();
+        resultado = Mostra();
+    } else {
+        resultado = Mostra();
     }
-    const int resultado = Mostra();
     if (resultado != QDialog::Accepted)
         return false;
     referencia = escolhida_;
     return true;
+}
+
+TfrmAchaGra::FiltrosGuardados::FiltrosGuardados(TfrmAchaGra &form)
+{
+    for (QWidget *pagina : {form.pgGeral_, form.pgOutros_}) {
+        for (QCheckBox *c : pagina->findChildren<QCheckBox *>())
+            caixas_.append({c, c->isChecked()});
+        for (QComboBox *c : pagina->findChildren<QComboBox *>())
+            combos_.append({c, c->currentIndex()});
+        for (QLineEdit *e : pagina->findChildren<QLineEdit *>())
+            textos_.append({e, e->text()});
+    }
+    for (QLabel *l : {form.DBNOMMAR_, form.DBNOMCLI_, form.DBULTNOM_})
+        rotulos_.append({l, l->text()});
+}
+
+// The ticks first (a tick runs its box's handler, which may clear fields), then the choices
+// and the texts.
+TfrmAchaGra::FiltrosGuardados::~FiltrosGuardados()
+{
+    for (const auto &[caixa, marcada] : caixas_)
+        caixa->setChecked(marcada);
+    for (const auto &[combo, indice] : combos_)
+        combo->setCurrentIndex(indice);
+    for (const auto &[edicao, texto] : textos_)
+        edicao->setText(texto);
+    for (const auto &[rotulo, texto] : rotulos_)
+        rotulo->setText(texto);
 }
 
 bool TfrmAchaGra::ObtemChaveGrade(const QString &referencia, QString &filmat, QString &codmat, int &codcor, int &codtam)
@@ -580,7 +625,8 @@ bool TfrmAchaGra::ObtemChaveGrade(const QString &referencia, QString &filmat, QS
     TSqlAdd sql(q);
     sql.Add(u"SELECT FILMAT,CODMAT,CODCOR,CODTAM "_s);
     sql.Add(u"FROM TT_GRA "_s);
-    sql.Add(u"WHERE REFPRO = "_s + QuotedStr(referencia));
+    sql.Add(u"WHERE REFPRO = :REFPRO"_s);
+    q.ParamByName(u"REFPRO"_s).SetAsString(referencia);
     q.Open();
     const bool achou = !q.IsEmpty();
     if (achou) {
@@ -821,22 +867,23 @@ void TfrmAchaGra::ExecutaPesquisa()
     const bool classificacao = ck_cla_->isChecked() && !filCla.isEmpty() && !seqCla.trimmed().isEmpty() && mascarado;
     const bool venda = ckREFEAN_->isChecked() && !edREFEAN_->text().isEmpty();
     const bool refFornecedor = ckREFFOR_->isChecked() && !edREFFOR_->text().isEmpty();
+    const bool marca = preenchido(edMarIni_) || preenchido(edMarCon_);
 
     Query &q = dm_->qrDin_Grade();
     q.Close();
     ResultadoFechado();
-    TSqlAdd sql(q);
-    sql.Add(u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO, MAR.DESMAR AS MARCA, "_s);
-    sql.Add(u"CLI.NOMCLI,CLI.ULTNOM,IPR.FILMAT,IPR.CODMAT,IPR.CODCOR,IPR.CODTAM,IPR.SIGNAT,IPR.REFBAS,PRE.PRECOV,IPR.FLGSER,IPR.USABON,IPR.QTDBON,"_s);
-    sql.Add(u"CAST((SELECT MIN(EAN.CODEAN)"_s);
-    sql.Add(u"FROM TT_EAN EAN"_s);
-    sql.Add(u"WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s);
-    sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, CFG.ARREDONDAM"_s);
-    sql.Add(u"FROM TV_IPR_FAST IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
+    // Typed values are bound, never written into the text: a search of the same shape runs
+    // the statement the server has already planned.
+    TextoComValores sql;
+    // The grade items the conditions select, found first from the tables their conditions
+    // read, so that the most selective condition leads; then the columns of the grid for those
+    // items only.
+    sql.Add(u"WITH CHAVES AS MATERIALIZED ("_s);
+    sql.Add(u"SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM"_s);
+    sql.Add(u"FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
     sql.Add(u"AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM"_s);
-    sql.Add(u"LEFT OUTER JOIN TT_REL REL ON IPR.FILMAR = REL.FILPAR AND IPR.CODMAR = REL.CODPAR AND IPR.TIPMAR = REL.TIPPAR"_s);
-    sql.Add(u"LEFT OUTER JOIN TT_CLI CLI ON REL.FILPAR = CLI.FILCLI AND REL.CODPAR = CLI.CODCLI"_s);
-    sql.Add(u"LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"_s);
+    sql.AddIf(u"LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"_s,
+              marca);
     if (fornecedor) {
         sql.Add(u"INNER JOIN TT_PXF PXF ON IPR.FILMAT = PXF.FILMAT AND IPR.CODMAT = PXF.CODMAT"_s);
         sql.Add(u"AND IPR.CODCOR = PXF.CODCOR AND IPR.CODTAM = PXF.CODTAM"_s);
@@ -847,71 +894,96 @@ void TfrmAchaGra::ExecutaPesquisa()
               venda);
     sql.AddIf(u"INNER JOIN TT_REF REF ON REF.FILMAT = IPR.FILMAT AND REF.CODMAT = IPR.CODMAT AND REF.CODCOR = IPR.CODCOR AND REF.CODTAM = IPR.CODTAM"_s,
               refFornecedor);
-    sql.Add(u"CROSS JOIN TT_CFG CFG"_s);
     sql.Add(u"WHERE (PRE.FILMAT, PRE.CODMAT, PRE.CODCOR, PRE.CODTAM) not in"_s);
     sql.Add(u"(select Coalesce(FILMAT_AUX, '000'), CODMAT_AUX, CODCOR_AUX, CODTAM_AUX from TT_CFG)"_s);
-    sql.Add(u"AND PRE.FILPRE = CFG.FILPRE"_s);
-    // the configured price table's code is text in TT_CFG
-    sql.Add(u"AND PRE.CODPRE = CAST(CFG.CODPRE AS INTEGER)"_s);
-    sql.AddIf(u"AND EAN.CODEAN LIKE "_s + QuotedStr(edREFEAN_->text()), venda);
-    sql.AddIf(u"AND REF.REFFOR LIKE "_s + QuotedStr(edREFFOR_->text()), refFornecedor);
-    sql.AddIf(u"AND REF.CODFOR = "_s + QuotedStr(codFor),
+    // the price row of the configured price table (its code is text in TT_CFG)
+    sql.Add(u"AND PRE.FILPRE = (SELECT CFG.FILPRE FROM TT_CFG CFG)"_s);
+    sql.Add(u"AND PRE.CODPRE = (SELECT CAST(CFG.CODPRE AS INTEGER) FROM TT_CFG CFG)"_s);
+    sql.AddIf(u"AND EAN.CODEAN %1 "_s.arg(Comparacao(edREFEAN_->text())) + sql.Valor(u"CODEAN"_s, edREFEAN_->text()), venda);
+    sql.AddIf(u"AND REF.REFFOR %1 "_s.arg(Comparacao(edREFFOR_->text())) + sql.Valor(u"REFFOR"_s, edREFFOR_->text()),
+              refFornecedor);
+    sql.AddIf(u"AND REF.CODFOR = "_s + sql.Valor(u"CODFOR"_s, codFor),
               refFornecedor && ckFornecedor_->isChecked() && !codFor.trimmed().isEmpty());
     sql.AddIf(u"AND IPR.TIPPRO <> '1'"_s, excluiServicos_);
     sql.AddIf(u"AND IPR.TIPPRO =  '1'"_s, somenteServicos_);
 
     sql.AddIf(u"AND IPR.SIGNAT > 0 "_s, ckAtivos_->isChecked());
-    sql.AddIf(u"AND IPR.REFPRO = "_s + QuotedStr(texto(edReferencia_)), CheckBoxRef_->isChecked());
-    sql.AddIf(u"AND IPR.DESMAT LIKE "_s + QuotedStr(texto(edGradeInicia_) + u'%'), preenchido(edGradeInicia_));
+    sql.AddIf(u"AND IPR.REFPRO = "_s + sql.Valor(u"REFPRO"_s, texto(edReferencia_)), CheckBoxRef_->isChecked());
+    sql.AddIf(u"AND IPR.DESMAT LIKE "_s + sql.Valor(u"NOMEINICIA"_s, texto(edGradeInicia_) + u'%'), preenchido(edGradeInicia_));
     sql.AddIf(u"AND RTRIM(LTRIM(COALESCE(IPR.DESMAT,'')))||RTRIM(LTRIM(COALESCE(IPR.ESPMAT,''))) LIKE "_s
-                  + QuotedStr(u'%' + texto(edGradeCom_) + u'%'),
+                  + sql.Valor(u"NOMECONTEM"_s, u'%' + texto(edGradeCom_) + u'%'),
               preenchido(edGradeCom_));
-    sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s + QuotedStr(texto(edEspeIni_).trimmed().toUpper() + u'%'),
+    sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s + sql.Valor(u"ESPINICIA"_s, texto(edEspeIni_).trimmed().toUpper() + u'%'),
               preenchido(edEspeIni_));
-    sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s + QuotedStr(u'%' + texto(edEspeCom_).trimmed().toUpper() + u'%'),
+    sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s
+                  + sql.Valor(u"ESPCONTEM"_s, u'%' + texto(edEspeCom_).trimmed().toUpper() + u'%'),
               preenchido(edEspeCom_));
     if (fornecedor) {
-        sql.Add(u"AND PXF.FILFOR = "_s + QuotedStr(filFor) + u" "_s);
-        sql.Add(u"AND PXF.CODFOR = "_s + QuotedStr(codFor) + u" "_s);
+        sql.Add(u"AND PXF.FILFOR = "_s + sql.Valor(u"FILFOR"_s, filFor) + u" "_s);
+        sql.Add(u"AND PXF.CODFOR = "_s + sql.Valor(u"CODFOR"_s, codFor) + u" "_s);
     }
-    sql.AddIf(u"AND IPR.ITEDIV LIKE "_s + QuotedStr(texto(edDivisao_) + u'%'), preenchido(edDivisao_));
-    sql.AddIf(u"AND IPR.ITESUB LIKE "_s + QuotedStr(texto(edSubdivisao_) + u'%'), preenchido(edSubdivisao_));
+    sql.AddIf(u"AND IPR.ITEDIV LIKE "_s + sql.Valor(u"DIVISAO"_s, texto(edDivisao_) + u'%'), preenchido(edDivisao_));
+    sql.AddIf(u"AND IPR.ITESUB LIKE "_s + sql.Valor(u"SUBDIVISAO"_s, texto(edSubdivisao_) + u'%'), preenchido(edSubdivisao_));
     const QString filProdutor = ValorComboDominio(edMarcaFil_), codProdutor = ComboDlgMarca_->text();
     if (CheckBoxProdutor_->isChecked() && !filProdutor.isEmpty() && !codProdutor.isEmpty() && mascarado) {
-        sql.Add(u"AND IPR.FILMAR = "_s + QuotedStr(filProdutor));
-        sql.Add(u"AND IPR.CODMAR = "_s + QuotedStr(codProdutor));
+        sql.Add(u"AND IPR.FILMAR = "_s + sql.Valor(u"FILMAR"_s, filProdutor));
+        sql.Add(u"AND IPR.CODMAR = "_s + sql.Valor(u"CODMAR"_s, codProdutor));
     }
     const QString depto = ValorComboDominio(ComboDepto_);
-    sql.AddIf(u"AND IPR.DEPART = "_s + QuotedStr(depto), !depto.isEmpty());
+    sql.AddIf(u"AND IPR.DEPART = "_s + sql.Valor(u"DEPART"_s, depto), !depto.isEmpty());
     for (int n = 0; n < 4; ++n) {
         const QString classe = ValorComboDominio(ComboClasse_[n]);
-        sql.AddIf(u"AND IPR.CLASS%1 = "_s.arg(n + 1) + QuotedStr(classe), !classe.isEmpty());
+        sql.AddIf(u"AND IPR.CLASS%1 = "_s.arg(n + 1) + sql.Valor(u"CLASS%1"_s.arg(n + 1), classe), !classe.isEmpty());
     }
-    sql.AddIf(u"AND IPR.FLGSER = "_s + QuotedStr(flgser_), !flgser_.isEmpty());
-    sql.AddIf(u"AND IPR.REFBAS LIKE "_s + QuotedStr(texto(edREFBAS_)), ckREFBAS_->isChecked());
+    sql.AddIf(u"AND IPR.FLGSER = "_s + sql.Valor(u"FLGSER"_s, flgser_), !flgser_.isEmpty());
+    sql.AddIf(u"AND IPR.REFBAS %1 "_s.arg(Comparacao(texto(edREFBAS_))) + sql.Valor(u"REFBAS"_s, texto(edREFBAS_)),
+              ckREFBAS_->isChecked());
     const QString proprio = cb_ProprioTerceiro_->currentData().toString();
-    sql.AddIf(u"AND IPR.IIPTPR = "_s + QuotedStr(proprio), ck_ProprioTerceiro_->isChecked() && !proprio.isEmpty() && mascarado);
-    sql.AddIf(u"AND PRO.CODLPC = "_s + QuotedStr(lpc), controlado);
+    sql.AddIf(u"AND IPR.IIPTPR = "_s + sql.Valor(u"IIPTPR"_s, proprio),
+              ck_ProprioTerceiro_->isChecked() && !proprio.isEmpty() && mascarado);
+    sql.AddIf(u"AND PRO.CODLPC = "_s + sql.Valor(u"CODLPC"_s, lpc), controlado);
     if (classificacao) {
-        sql.Add(u"AND PRO.FILCLA = "_s + QuotedStr(filCla));
-        sql.Add(u"AND PRO.SEQCLA = "_s + QuotedStr(seqCla));
+        sql.Add(u"AND PRO.FILCLA = "_s + sql.Valor(u"FILCLA"_s, filCla));
+        sql.Add(u"AND PRO.SEQCLA = "_s + sql.Valor(u"SEQCLA"_s, seqCla));
     }
     if (preenchido(edFonetica_)) {
-        const QString grafia = ckGrafia_->isChecked() ? u"1"_s : u"0"_s;
+        const QString grafia = sql.Valor(u"GRAFIA"_s, ckGrafia_->isChecked() ? u"1"_s : u"0"_s);
+        const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));
         sql.Add(u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s);
         if (TipoBanco() == 1)
-            sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(grafia, QuotedStr(texto(edFonetica_))));
+            sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(grafia, palavras));
         else
-            sql.Add(u"(select filmat,codmat,codcor,codtam from table (produtos_nomes(%1,%2)))"_s.arg(grafia, QuotedStr(texto(edFonetica_))));
+            sql.Add(u"(select filmat,codmat,codcor,codtam from table (produtos_nomes(%1,%2)))"_s.arg(grafia, palavras));
     }
-    sql.AddIf(u"AND MAR.DESMAR LIKE "_s + QuotedStr(texto(edMarIni_) + u'%'), preenchido(edMarIni_));
-    sql.AddIf(u"AND MAR.DESMAR LIKE "_s + QuotedStr(u'%' + texto(edMarCon_) + u'%'), preenchido(edMarCon_));
+    sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARINICIA"_s, texto(edMarIni_) + u'%'), preenchido(edMarIni_));
+    sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARCONTEM"_s, u'%' + texto(edMarCon_) + u'%'), preenchido(edMarCon_));
     double de = 0, ate = 0;
     if (ckPrecoVenda_->isChecked() && Decimal(edPrecoDe_->text(), de)) {
         Decimal(edPrecoAte_->text(), ate);
-        sql.Add(u"AND PRE.PRECOV BETWEEN %1 AND %2"_s.arg(QString::number(de, 'f', 2), QString::number(ate, 'f', 2)));
+        sql.Add(u"AND PRE.PRECOV BETWEEN "_s + sql.Valor(u"PRECODE"_s, QString::number(de, 'f', 2)) + u" AND "_s
+                + sql.Valor(u"PRECOATE"_s, QString::number(ate, 'f', 2)));
     }
+    sql.Add(u")"_s);
+    sql.Add(u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO,"_s);
+    sql.Add(u"(SELECT MAR.DESMAR FROM TT_MAR MAR"_s);
+    sql.Add(u"  WHERE IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR) AS MARCA,"_s);
+    for (const QString &coluna : {u"NOMCLI"_s, u"ULTNOM"_s}) {
+        sql.Add(u"(SELECT CLI.%1 FROM TT_REL REL INNER JOIN TT_CLI CLI ON REL.FILPAR = CLI.FILCLI AND REL.CODPAR = CLI.CODCLI"_s.arg(coluna));
+        sql.Add(u"  WHERE IPR.FILMAR = REL.FILPAR AND IPR.CODMAR = REL.CODPAR AND IPR.TIPMAR = REL.TIPPAR) AS %1,"_s.arg(coluna));
+    }
+    sql.Add(u"IPR.FILMAT,IPR.CODMAT,IPR.CODCOR,IPR.CODTAM,IPR.SIGNAT,IPR.REFBAS,"_s);
+    sql.Add(u"(SELECT PRE.PRECOV FROM TT_PRE PRE INNER JOIN TT_CFG CFG"_s);
+    sql.Add(u"    ON PRE.FILPRE = CFG.FILPRE AND PRE.CODPRE = CAST(CFG.CODPRE AS INTEGER)"_s);
+    sql.Add(u"  WHERE PRE.FILMAT = IPR.FILMAT AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM) AS PRECOV,"_s);
+    sql.Add(u"IPR.FLGSER,IPR.USABON,IPR.QTDBON,"_s);
+    sql.Add(u"CAST((SELECT MIN(EAN.CODEAN)"_s);
+    sql.Add(u"FROM TT_EAN EAN"_s);
+    sql.Add(u"WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s);
+    sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, (SELECT CFG.ARREDONDAM FROM TT_CFG CFG) AS ARREDONDAM"_s);
+    sql.Add(u"FROM CHAVES CHA INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = CHA.FILMAT AND IPR.CODMAT = CHA.CODMAT"_s);
+    sql.Add(u"AND IPR.CODCOR = CHA.CODCOR AND IPR.CODTAM = CHA.CODTAM"_s);
     sql.Add(u"ORDER BY %1 "_s.arg(dbOrdenar_->currentData().toString()));
+    sql.Aplica(q);
 
     // the result
     QStringList colunas;

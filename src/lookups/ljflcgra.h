@@ -8,6 +8,9 @@
 #pragma once
 #include "lookups/ljflocalizador.h"
 
+#include <QList>
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -62,6 +65,22 @@ protected:
 
 private:
     enum class Origem { Grade = 1, Basica = 2, Barras = 3 };
+    // The filters as they are when made (ticks, texts, combo choices, the names shown beside
+    // the producer and supplier), put back as they were when it goes.
+    class FiltrosGuardados {
+    public:
+        explicit FiltrosGuardados(TfrmAchaGra &form);
+        ~FiltrosGuardados();
+        FiltrosGuardados(const FiltrosGuardados &) = delete;
+        FiltrosGuardados &operator=(const FiltrosGuardados &) = delete;
+
+    private:
+        QList<std::pair<QCheckBox *, bool>> caixas_;
+        QList<std::pair<QComboBox *, int>> combos_;
+        QList<std::pair<QLineEdit *, QString>> textos_;
+        QList<std::pair<QLabel *, QString>> rotulos_;
+    };
+
     bool PreparaFiltros();
     void AoMostrar();
     void AoFechar();

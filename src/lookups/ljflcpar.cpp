@@ -90,10 +90,10 @@ const TextosTipo kTextos[] = {
      u"Localiza fornecedores conforme os dados informados. Via teclado use F4."},
 };
 
-// LIKE literals of typed text: starts with, contains. The text is quoted (quotes doubled), and
-// a "%" the user typed keeps its meaning.
-QString Inicia(const QString &texto) { return QuotedStr(texto + u'%'); }
-QString Contem(const QString &texto) { return QuotedStr(u'%' + texto + u'%'); }
+// LIKE patterns of typed text, bound as values: starts with, contains. A "%" the user typed
+// keeps its meaning.
+QString Inicia(const QString &texto) { return texto + u'%'; }
+QString Contem(const QString &texto) { return u'%' + texto + u'%'; }
 
 QString PrimeiraPalavra(const QString &texto)
 {
@@ -248,6 +248,7 @@ TfrmAchaPar::TfrmAchaPar(QWidget *parent)
         u"DATNAS\t18\tNascimento/Fundação\tT"_s,
     });
     LigaTeclas();
+    DefineSetasRolam(true);
 
     frmAchaPar = this;
     auto &loc = LocalizadoresPrograma();
@@ -328,9 +329,14 @@ bool TfrmAchaPar::ConfirmaParceiro()
     const bool provedor = visao_ == u"TV_PVD"_s;
     sql.Add(provedor ? u"SELECT FILCLI,CODCLI,TIPPAR,NOMCLI,ULTNOM"_s : u"SELECT DISTINCT FILCLI,CODCLI,NOMCLI,ULTNOM "_s);
     sql.Add(u"FROM "_s + visao_);
-    sql.Add(u" WHERE FILCLI = "_s + QuotedStr(filcliDigitado_));
-    sql.Add(u"   AND CODCLI = "_s + QuotedStr(codcliDigitado_));
-    sql.AddIf(u"   AND TIPPAR = "_s + QuotedStr(tipparDigitado_.trimmed()), provedor && !tipparDigitado_.trimmed().isEmpty());
+    sql.Add(u" WHERE FILCLI = :FILCLI"_s);
+    sql.Add(u"   AND CODCLI = :CODCLI"_s);
+    const bool tipo = provedor && !tipparDigitado_.trimmed().isEmpty();
+    sql.AddIf(u"   AND TIPPAR = :TIPPAR"_s, tipo);
+    q.ParamByName(u"FILCLI"_s).SetAsString(filcliDigitado_);
+    q.ParamByName(u"CODCLI"_s).SetAsString(codcliDigitado_);
+    if (tipo)
+        q.ParamByName(u"TIPPAR"_s).SetAsString(tipparDigitado_.trimmed());
     q.Open();
     if (q.IsEmpty())
         return false;
@@ -347,8 +353,10 @@ QString TfrmAchaPar::ObtemTipoParceiro(const QString &filcli, const QString &cod
     TSqlAdd sql(q);
     sql.Add(u"SELECT MIN(TIPPAR) AS TIPPAR "_s);
     sql.Add(u"  FROM "_s + visao);
-    sql.Add(u" WHERE FILCLI = "_s + QuotedStr(filcli));
-    sql.Add(u"   AND CODCLI = "_s + QuotedStr(codcli));
+    sql.Add(u" WHERE FILCLI = :FILCLI"_s);
+    sql.Add(u"   AND CODCLI = :CODCLI"_s);
+    q.ParamByName(u"FILCLI"_s).SetAsString(filcli);
+    q.ParamByName(u"CODCLI"_s).SetAsString(codcli);
     q.Open();
     const QString tipo = q.IsEmpty() ? QString() : q.FieldByName(u"TIPPAR"_s).AsString();
     q.Close();
@@ -541,11 +549,12 @@ void TfrmAchaPar::ExecutaPesquisa()
     const QString palavraInicia = PrimeiraPalavra(nomeInicia);
     const QString palavraContem = PrimeiraPalavra(nomeContem);
 
-    // 8. the statement
+    // 8. the statement; typed values are bound, so a search of the same shape runs the
+    // statement the server has already planned
     Query &q = dm_->qrDin_Parceiro();
     q.Close();
     ResultadoFechado();
-    TSqlAdd sql(q);
+    TextoComValores sql;
     sql.Add(u"SELECT DISTINCT PES.FILCLI,PES.CODCLI,TAB.SIGNAT,PES.NOMCLI,PES.ULTNOM,PES.NOMTRA,PES.NUMDOC,PES.DATNAS "_s);
     sql.Add(u"  FROM TV_PES PES INNER JOIN "_s + visao_ + u" TAB ON PES.FILCLI = TAB.FILCLI"_s);
     sql.Add(u"AND PES.CODCLI = TAB.CODCLI"_s);
@@ -568,25 +577,31 @@ void TfrmAchaPar::ExecutaPesquisa()
     sql.Add(u" WHERE 1=1"_s);
     if (!nomeInicia.trimmed().isEmpty()) {
         if (!uneNome) {
-            sql.Add(u"   AND PES.BUSCA1 LIKE "_s + Inicia(nomeInicia));
+            sql.Add(u"   AND PES.BUSCA1 LIKE "_s + sql.Valor(u"NOMEINICIA"_s, Inicia(nomeInicia)));
         } else {
-            sql.Add(u"   AND PES.BUSCA1 LIKE "_s + Inicia(palavraInicia));
-            sql.Add(u"   AND COALESCE(PES.BUSCA1,'')||' '||COALESCE(PES.BUSCA2,'') LIKE "_s + Inicia(nomeInicia));
+            sql.Add(u"   AND PES.BUSCA1 LIKE "_s + sql.Valor(u"PALAVRAINICIA"_s, Inicia(palavraInicia)));
+            sql.Add(u"   AND COALESCE(PES.BUSCA1,'')||' '||COALESCE(PES.BUSCA2,'') LIKE "_s
+                    + sql.Valor(u"NOMEINICIA"_s, Inicia(nomeInicia)));
         }
     }
     if (!nomeContem.isEmpty()) {
         if (!uneNome) {
-            sql.Add(u"   AND PES.BUSCA1 LIKE "_s + Contem(nomeContem));
+            sql.Add(u"   AND PES.BUSCA1 LIKE "_s + sql.Valor(u"NOMECONTEM"_s, Contem(nomeContem)));
         } else {
-            sql.Add(u"   AND (PES.BUSCA1 LIKE "_s + Contem(palavraContem));
-            sql.Add(u"   OR COALESCE(PES.BUSCA1,'')||' '||COALESCE(PES.BUSCA2,'') LIKE "_s + Contem(nomeContem) + u")"_s);
+            sql.Add(u"   AND (PES.BUSCA1 LIKE "_s + sql.Valor(u"PALAVRACONTEM"_s, Contem(palavraContem)));
+            sql.Add(u"   OR COALESCE(PES.BUSCA1,'')||' '||COALESCE(PES.BUSCA2,'') LIKE "_s
+                    + sql.Valor(u"NOMECONTEM"_s, Contem(nomeContem)) + u")"_s);
         }
     }
-    sql.AddIf(u"   AND PES.BUSCA2 LIKE "_s + Inicia(edSobreInicia_->text()), !edSobreInicia_->text().isEmpty());
-    sql.AddIf(u"   AND PES.BUSCA2 LIKE "_s + Contem(edSobreContem_->text()), !edSobreContem_->text().isEmpty());
-    sql.AddIf(u"   AND PES.BUSCA3 LIKE "_s + Inicia(edNomeTratInicia_->text()), !edNomeTratInicia_->text().isEmpty());
-    sql.AddIf(u"   AND PES.BUSCA3 LIKE "_s + Contem(edNomeTratContem_->text()), !edNomeTratContem_->text().isEmpty());
-    sql.AddIf(u"   AND PES.NUMDOC like  "_s + QuotedStr(doc.trimmed() + u'%') + u" "_s, !doc.isEmpty());
+    sql.AddIf(u"   AND PES.BUSCA2 LIKE "_s + sql.Valor(u"SOBREINICIA"_s, Inicia(edSobreInicia_->text())),
+              !edSobreInicia_->text().isEmpty());
+    sql.AddIf(u"   AND PES.BUSCA2 LIKE "_s + sql.Valor(u"SOBRECONTEM"_s, Contem(edSobreContem_->text())),
+              !edSobreContem_->text().isEmpty());
+    sql.AddIf(u"   AND PES.BUSCA3 LIKE "_s + sql.Valor(u"TRATINICIA"_s, Inicia(edNomeTratInicia_->text())),
+              !edNomeTratInicia_->text().isEmpty());
+    sql.AddIf(u"   AND PES.BUSCA3 LIKE "_s + sql.Valor(u"TRATCONTEM"_s, Contem(edNomeTratContem_->text())),
+              !edNomeTratContem_->text().isEmpty());
+    sql.AddIf(u"   AND PES.NUMDOC like  "_s + sql.Valor(u"NUMDOC"_s, doc.trimmed() + u'%') + u" "_s, !doc.isEmpty());
     sql.AddIf(u"   AND TAB.PP_FLG =    'T' "_s, ch_Prospect_->isChecked());
     sql.AddIf(u"   AND REL.TIPPAR IN "_s + listaTipos, filtroTipo);
     sql.AddIf(u"   AND PES.NOMCLI NOT LIKE '%Conjuge de:%'"_s, !ch_Conjuge_->isChecked());
@@ -598,6 +613,7 @@ void TfrmAchaPar::ExecutaPesquisa()
     sql.AddIf(u"   AND (PES.NUMDOC = TAB.NUMDOC OR PES.NUMDOC = ENDE.NUMDOC)"_s, !doc.isEmpty());
     const QString fone = ed_fone_->text();
     if (!fone.isEmpty()) {
+        const QString padrao = sql.Valor(u"FONE"_s, Contem(fone));
         sql.Add(u"   AND (PES.FILCLI,PES.CODCLI) IN (SELECT FILCLI,CODCLI"_s);
         sql.Add(u"  FROM (SELECT FILCLI,CODCLI,TELCON AS FONCLI,CELCON AS CELCLI,CAST(NULL AS VARCHAR(20)) AS FAXCLI FROM TT_CLI"_s);
         sql.Add(u"        UNION ALL"_s);
@@ -606,20 +622,20 @@ void TfrmAchaPar::ExecutaPesquisa()
         sql.Add(u"        SELECT FILCLI,CODCLI,TELCON,NUMCEL,NUMTEL FROM TT_SPC"_s);
         sql.Add(u"        UNION ALL"_s);
         sql.Add(u"        SELECT FILCLI,CODCLI,TELCON,CELCON,NUMFAX FROM TT_CON) TAB"_s);
-        sql.Add(u"WHERE (FONCLI LIKE "_s + Contem(fone));
-        sql.Add(u"OR  CELCLI LIKE "_s + Contem(fone));
-        sql.Add(u"OR  FAXCLI LIKE "_s + Contem(fone) + u" ))"_s);
+        sql.Add(u"WHERE (FONCLI LIKE "_s + padrao);
+        sql.Add(u"OR  CELCLI LIKE "_s + padrao);
+        sql.Add(u"OR  FAXCLI LIKE "_s + padrao + u" ))"_s);
     }
     const QString codext = ed_codext_->text();
     if (!codext.isEmpty()) {
         sql.Add(u"   AND (PES.FILCLI, PES.CODCLI) IN (SELECT FILCLI, CODCLI  "_s);
         sql.Add(u"FROM TT_CLI"_s);
-        sql.Add(u"WHERE CODEXT LIKE "_s + Contem(codext) + u")"_s);
+        sql.Add(u"WHERE CODEXT LIKE "_s + sql.Valor(u"CODEXT"_s, Contem(codext)) + u")"_s);
     }
     if (!ed_placa_->text().trimmed().isEmpty()) {
         sql.Add(u"   AND EXISTS  (SELECT VEI.FILCLI, VEI.CODCLI  "_s);
         sql.Add(u"FROM TT_VEI VEI"_s);
-        sql.Add(u"WHERE VEI.PLACAS = "_s + QuotedStr(ed_placa_->text()));
+        sql.Add(u"WHERE VEI.PLACAS = "_s + sql.Valor(u"PLACAS"_s, ed_placa_->text()));
         sql.Add(u"AND VEI.FILCLI = PES.FILCLI "_s);
         sql.Add(u"AND VEI.CODCLI = PES.CODCLI) "_s);
     }
@@ -629,6 +645,7 @@ void TfrmAchaPar::ExecutaPesquisa()
         sql.AddIf(u"   AND TAB.CATEG%1 = %2"_s.arg(n + 1).arg(codigo), ck_categ_[n]->isChecked() && numero);
     }
     sql.Add(u" ORDER BY NOMCLI,ULTNOM,NUMDOC"_s);
+    sql.Aplica(q);
 
     // 9. open
     AjustaColunasResultado();

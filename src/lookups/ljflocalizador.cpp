@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -272,6 +273,29 @@ void TfrmLocalizador::AlternaMarca()
     q->Post();
 }
 
+QString TextoComValores::Valor(const QString &nome, const QString &valor)
+{
+    valores_.append({nome, valor});
+    return u":"_s + nome;
+}
+
+void TextoComValores::Aplica(Query &consulta) const
+{
+    consulta.Close();
+    if (consulta.SQL().Lines() != linhas_)
+        consulta.SQL().Assign(linhas_);
+    for (const auto &[nome, valor] : valores_)
+        if (Param *p = consulta.FindParam(nome))
+            p->SetAsString(valor);
+}
+
+void TfrmLocalizador::DefineSetasRolam(bool rolam)
+{
+    setasRolam_ = rolam;
+    if (rolam)
+        grade_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);   // one step, one column
+}
+
 bool TfrmLocalizador::TrataTecla(QObject *objeto, int tecla)
 {
     switch (tecla) {
@@ -301,6 +325,14 @@ bool TfrmLocalizador::TrataTecla(QObject *objeto, int tecla)
             return false;
         focusNextChild();
         return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (objeto == grade_ && setasRolam_) {
+            grade_->horizontalScrollBar()->triggerAction(tecla == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                                                : QAbstractSlider::SliderSingleStepSub);
+            return true;
+        }
+        return false;
     case Qt::Key_Space:
         if (objeto == grade_ && multiSelecao_) {
             AlternaMarca();

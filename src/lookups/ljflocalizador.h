@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class Connection;
 class DBGrid;
@@ -58,6 +59,29 @@ QDateEdit *CaixaData(const QString &nome, QWidget *pai, int tag = 0);
 // tick box (made here, tagged like the fields it governs).
 QGroupBox *GrupoFiltro(QWidget *pagina, const QString &nome, const QString &titulo, QCheckBox *&caixa,
                        const QString &nomeCaixa, const QString &textoCaixa, int tag);
+
+// The text of a search built line by line, with the values typed by the user bound apart from
+// it. Given to a query, the text replaces the query's only when it differs: a search of the
+// same shape with other values keeps the statement the server prepared and planned for it.
+class TextoComValores {
+public:
+    void Add(const QString &linha) { linhas_ << linha; }
+    void AddIf(const QString &linha, bool condicao)
+    {
+        if (condicao)
+            linhas_ << linha;
+    }
+    // The placeholder ":nome" of a value (to write into a line); the value is bound when the
+    // text is given to the query, provided a line kept holds the placeholder.
+    QString Valor(const QString &nome, const QString &valor);
+    const QStringList &Linhas() const { return linhas_; }
+    // Gives the query the text (unless it holds it already) and the values.
+    void Aplica(Query &consulta) const;
+
+private:
+    QStringList linhas_;
+    QList<std::pair<QString, QString>> valores_;
+};
 
 class TfrmLocalizador : public QDialog {
     Q_OBJECT
@@ -138,6 +162,9 @@ protected:
     void DefineMultiSelecao(bool multi) { multiSelecao_ = multi; }
     // Whether Enter on the result grid chooses the row (true by default).
     void DefineEnterEscolhe(bool escolhe) { enterEscolhe_ = escolhe; }
+    // Left and Right on the result grid scroll it sideways by one column (off by default:
+    // they move the current cell).
+    void DefineSetasRolam(bool rolam);
     bool MultiSelecao() const { return multiSelecao_; }
 
     // The filter side (a page control the dialog fills) and its layout.
@@ -167,5 +194,6 @@ private:
     bool multiSelecao_ = false;
     bool exibindo_ = false;
     bool enterEscolhe_ = true;
+    bool setasRolam_ = false;
     QStringList marcados_;
 };

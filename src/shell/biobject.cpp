@@ -5,6 +5,7 @@
 #include "platform/answerer.h"
 #include "platform/exception.h"
 #include "platform/folders.h"
+#include "shell/ljfprinc_sessao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,9 +29,7 @@ using FnConnected = unsigned char (*)();
 using FnMenuClick = void (*)(const char *, const char *, int, int, int, int, int);
 }
 
-const QString kSecaoGeral = u"GERAL"_s;
-const QString kChaveBiblioteca = u"BIBLIOTECA_BI"_s;
-const QString kBibliotecaPadrao = u"LojaraBI"_s;
+const QString kChaveBiblioteca = u"BI/Biblioteca"_s;
 const QString kCabecalhoPersonalizados = u"_  Personalizados _"_s;
 const QString kCabecalhoModelos = u"_ Modelos _"_s;
 
@@ -171,9 +170,10 @@ TLojaraBI::~TLojaraBI()
 
 QString TLojaraBI::NomeBiblioteca()
 {
-    const QString nome = IniFile(ArquivoIni()).ReadString(kSecaoGeral, kChaveBiblioteca, QString()).trimmed();
-    return nome.isEmpty() ? kBibliotecaPadrao : nome;
+    return ConfiguracaoPrograma()->value(kChaveBiblioteca).toString().trimmed();
 }
+
+bool TLojaraBI::Instalado() { return !NomeBiblioteca().isEmpty(); }
 
 bool TLojaraBI::BibliotecaCarregada() { return motor().carregada; }
 bool TLojaraBI::VersaoAceita() { return motor().versaoAceita; }
@@ -183,6 +183,11 @@ void TLojaraBI::carregaBiblioteca()
     Motor &m = motor();
     if (m.instancias == 0) {
         const QString nome = NomeBiblioteca();
+        if (nome.isEmpty()) {
+            // no BI engine installed: nothing to load and nothing to say
+            m.carregada = false;
+            return;
+        }
         auto lib = std::make_unique<QLibrary>();
         bool carregou = false;
         // A relative name is first looked for beside the program.

@@ -2,9 +2,10 @@
 // the main window's menus. The engine is a shared library loaded at run time; the program
 // hands it the connection data and the chosen query file and never looks into the queries.
 //
-// The engine library (its file named by key "BIBLIOTECA_BI" of section "GERAL" in the
-// settings file; a relative name is looked for in the program folder, then where the system
-// finds libraries) exports these C functions; texts are zero-terminated UTF-8 strings:
+// The engine library is optional: its file is named by key "Biblioteca" of group "BI" in the
+// program's configuration (a relative name is looked for in the program folder, then where
+// the system finds libraries); without that key no engine is installed, nothing is loaded and
+// the main window offers no BI menus. The library exports these C functions; texts are zero-terminated UTF-8 strings:
 //   int ObtemVersao(void)                      must be 3
 //   void PrepareAmbiente(void)
 //   const char *ObtemFileIni(void)             the engine's settings file name (up to 255)
@@ -118,8 +119,9 @@ public:
     // The section of the user's preferences: "PREFERENCIAS(" + Usuario + ")".
     QString SecaoPreferencias() const;
 
-    // The library file named by the settings ("LojaraBI" when the key is missing).
+    // The library file named by the program's configuration (empty: no BI engine installed).
     static QString NomeBiblioteca();
+    static bool Instalado();
     static bool BibliotecaCarregada();
     static bool VersaoAceita();
 

@@ -126,5 +126,6 @@ void TdmGeral::ConectaBanco(quint8 pTipoBanco, const QString &servidor, const QS
     params.user = usuario;
     params.password = senha;
     LeTemposEsperaBanco(IniFile(ArquivoIni()), params);
+    LeLimitesBanco(*ConfiguracaoPrograma(), params);
     db_->Open(params);
 }

@@ -4,7 +4,9 @@
 #include "platform/data/query.h"
 #include "platform/widgets/imagelist.h"
 
+#include <QDir>
 #include <QHash>
+#include <QStandardPaths>
 #include <QImage>
 
 using namespace Qt::StringLiterals;
@@ -114,15 +116,26 @@ const QHash<int, QString> &tabelaPrincipais()
     static const QHash<int, QString> tabela{
         {0, u"run-build"_s},               // workflow
         {13, u"view-list-details"_s},      // order
+        {14, u"view-calendar-upcoming-events"_s}, // purchases, future delivery
+        {15, u"document-new"_s},           // purchase orders
+        {20, u"tools"_s},                  // assembly control
         {28, u"view-calendar"_s},          // calendar
+        {33, u"package"_s},                // volume assembly
         {37, u"system-users"_s},           // partner
+        {38, u"view-list-text"_s},         // DAV history
         {40, u"view-history"_s},           // partner history
         {46, u"package-x-generic"_s},      // products
+        {50, u"label"_s},                  // labels
         {51, u"view-history"_s},           // products history
+        {52, u"format-list-ordered"_s},    // inventory
+        {53, u"document-import"_s},        // stock entries
+        {54, u"view-time-schedule"_s},     // stock movements
         {57, u"view-statistics"_s},        // products balance
+        {61, u"car"_s},                    // load manifests
         {62, u"call-start"_s},             // customer service
+        {63, u"view-barcode"_s},           // picking
         {75, u"view-statistics"_s},        // lost sales
-        {76, u"document-import"_s},        // entry
+        {76, u"system-switch-user"_s},     // entry: a user logs on
         {77, u"dialog-information"_s},     // information
         {78, u"object-locked"_s},          // block access
         {79, u"run-build"_s},              // submit script
@@ -172,8 +185,30 @@ QPixmap TImageList::Imagem(int indice) const
     return cinza_ ? cinza(imagem) : imagem;
 }
 
+void DefineTemaIcones()
+{
+    // The system's icon folders, which a platform without a desktop (offscreen, a bare X
+    // server) does not search.
+    QStringList pastas = QIcon::themeSearchPaths();
+    for (const QString &dados : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString icones = QDir(dados).filePath(u"icons"_s);
+        if (!pastas.contains(icones) && QDir(icones).exists())
+            pastas << icones;
+    }
+    if (pastas != QIcon::themeSearchPaths())
+        QIcon::setThemeSearchPaths(pastas);
+    // Without a theme of the desktop (or with only the bare "hicolor") the icons come from
+    // breeze; a desktop theme that lacks an icon falls back to breeze too.
+    const QString tema = QIcon::themeName();
+    if (tema.isEmpty() || tema == "hicolor"_L1)
+        QIcon::setThemeName(u"breeze"_s);
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor"_L1)
+        QIcon::setFallbackThemeName(u"breeze"_s);
+}
+
 void InstalaTabelaImagens()
 {
+    DefineTemaIcones();
     SharedImages::SetIconTable([](int indice) { return NomeIconeImagem(TabelaImagens::Formularios, indice); });
 }
 

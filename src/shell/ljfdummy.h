@@ -74,5 +74,9 @@ private:
 };
 extern TDUMMY *DUMMY;
 
-// Installs the picture table in the shared pictures of the grids and form helpers.
+// The icon theme: breeze where the desktop names none (or only "hicolor"), and breeze as the
+// fallback of a desktop theme that lacks an icon.
+void DefineTemaIcones();
+// Sets the icon theme and installs the picture table in the shared pictures of the grids and
+// form helpers.
 void InstalaTabelaImagens();

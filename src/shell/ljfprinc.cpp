@@ -185,11 +185,8 @@ void TfrmMenu::FormCreate()
     if (QAction *sobre = findChild<QAction *>(u"miSobre"_s))
         sobre->setText(u"Sobre o "_s + QString(TituloSistema).replace(u"&"_s, u"&&"_s));
     // The BI launchers are created with the first login (criaLancadoresBI): the engine library
-    // is looked for then. Their menus are offered from the start.
-    if (QMenu *consultas = menus_->MenuItemConsultas())
-        consultas->menuAction()->setVisible(true);
-    if (QWidget *barraConsultas = findChild<QWidget *>(u"tbConsultas"_s))
-        barraConsultas->setVisible(true);
+    // is looked for then. Their menus are offered where the configuration names a BI engine.
+    menus_->DefineMenusBI(TLojaraBI::Instalado());
 
     // the session's shared period: the first day of the month to today
     const QDate hoje = QDate::currentDate();
@@ -443,8 +440,11 @@ void TfrmMenu::AbreTela(const QString &nome)
         } else {
             form->show();
         }
-        // centred on the work area; a screen larger than it starts above or left of it
-        janela->move((areaTrabalho_->width() - janela->width()) / 2, (areaTrabalho_->height() - janela->height()) / 2);
+        if (mdi)
+            colocaNaAreaDeTrabalho(static_cast<QMdiSubWindow *>(janela));
+        else
+            janela->move((areaTrabalho_->width() - janela->width()) / 2,
+                         (areaTrabalho_->height() - janela->height()) / 2);
         if (mdi) {
             areaTrabalho_->setActiveSubWindow(static_cast<QMdiSubWindow *>(janela));
             LigaErrosTelaAberta(form);
@@ -452,6 +452,19 @@ void TfrmMenu::AbreTela(const QString &nome)
     }
     ConfigSalvaGridLocal(form);
     SetaTamanhoSplitterLocal(form);
+}
+
+void TfrmMenu::colocaNaAreaDeTrabalho(QMdiSubWindow *janela)
+{
+    // Centred on the work area. A screen taller or wider than the work area is made to fit
+    // where its layout lets it shrink, and starts at the top left, so its title bar and its
+    // buttons are in sight.
+    const QSize livre = areaTrabalho_->viewport()->size();
+    const QSize minimo = janela->minimumSizeHint().expandedTo(janela->minimumSize());
+    const QSize tamanho = janela->size().boundedTo(livre).expandedTo(minimo);
+    if (tamanho != janela->size())
+        janela->resize(tamanho);
+    janela->move(std::max(0, (livre.width() - tamanho.width()) / 2), std::max(0, (livre.height() - tamanho.height()) / 2));
 }
 
 // ---------------------------------------------------------------- the session's life
@@ -615,6 +628,11 @@ void TfrmMenu::criaLancadoresBI()
 
 void TfrmMenu::configuraLancadoresBI()
 {
+    // Without a BI engine named in the configuration there are no BI menus to fill.
+    const bool instalado = TLojaraBI::Instalado();
+    menus_->DefineMenusBI(instalado);
+    if (!instalado)
+        return;
     criaLancadoresBI();
     TLojaraBI *const lancadores[] = {bi1_, bi2_};
     QMenu *const menus[] = {menus_->MenuItemConsultas(), menus_->Consulta1()};

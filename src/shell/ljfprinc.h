@@ -86,7 +86,9 @@ public:
     void TrazParaFrente();
 
     // The form opener: brings the named screen forward or creates it (name compared without
-    // regard to case); a name it does not know opens nothing.
+    // regard to case); a name it does not know opens nothing. A new screen opens centred in
+    // the work area; one larger than the work area shrinks to fit where it can and opens at
+    // its top left, title bar in sight.
     void AbreTela(const QString &nome);
     void SetaTamanhoSplitterLocal(QWidget *form);
     // The login loop and the after-login steps; true when a user is in and the session is ready.
@@ -124,6 +126,7 @@ private:
     void configuraLancadoresBI();
     void restauraJanelas();
     QMdiSubWindow *subJanela(QWidget *form) const;
+    void colocaNaAreaDeTrabalho(QMdiSubWindow *janela);
     QWidget *localizaTela(const QString &nome) const;
     void fechaTelas();
 

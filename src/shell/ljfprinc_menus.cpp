@@ -233,6 +233,7 @@ const QList<TMenuLojara> &TabelaMenuLojara()
 TMenusPrincipal::TMenusPrincipal(TfrmMenu *menu) : QObject(menu), menu_(menu)
 {
     setObjectName(u"MenusPrincipal"_s);
+    DefineTemaIcones();   // the pictures of the menus, toolbar and tree come from the icon theme
     imagemFundo_ = logoPadrao();
     criaMenu();
     criaBarraFerramentas();
@@ -406,7 +407,9 @@ void TMenusPrincipal::botao(const QString &nome, const QString &titulo, const QS
     b->setStatusTip(dica);
     b->setProperty(kTag, tag);
     b->setAutoRaise(true);
-    b->setFixedSize(31, 30);
+    // the picture with its caption under it; a button without a caption is the picture alone
+    b->setToolButtonStyle(titulo.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    b->setMinimumSize(31, 30);
     b->setIconSize(QSize(24, 24));
     QIcon icone;
     icone.addPixmap(imagensCor24().Imagem(imagem), QIcon::Normal);
@@ -632,7 +635,7 @@ void TMenusPrincipal::mostraLayoutArvore(bool arvore, bool trocaImagem)
         layoutTopo_->hide();
     }
     for (QMenu *m : {principal_, consultas_, editar_, janela_, ajuda_})
-        m->menuAction()->setVisible(!arvore);
+        m->menuAction()->setVisible(!arvore && (m != consultas_ || menusBI_));
     barraMenu_->setVisible(!arvore);
     toolBar_->setVisible(!arvore);
     if (trocaImagem && arvore) {
@@ -985,5 +988,12 @@ bool TMenusPrincipal::eventFilter(QObject *watched, QEvent *event)
 }
 
 QMenu *TMenusPrincipal::MenuItemConsultas() const { return consultas_; }
+
+void TMenusPrincipal::DefineMenusBI(bool oferecidos)
+{
+    menusBI_ = oferecidos;
+    consultas_->menuAction()->setVisible(oferecidos && !LayoutNovo());
+    pnlConsultas_->setVisible(oferecidos);
+}
 QMenu *TMenusPrincipal::Consulta1() const { return consulta1_; }
 QMenu *TMenusPrincipal::Ajuda2() const { return ajuda_; }

@@ -70,6 +70,9 @@ public:
     QMenu *MenuItemConsultas() const;
     QMenu *Consulta1() const;
     QMenu *Ajuda2() const;
+    // Whether the BI menus are offered: only where a BI engine is installed.
+    void DefineMenusBI(bool oferecidos);
+    bool MenusBI() const { return menusBI_; }
 
     // Parks the background picture as "img1.jpg" in the temporary folder and clears it, unless
     // the picture comes from the logo file (ArquivoLogo exists); errors are ignored.
@@ -133,4 +136,5 @@ private:
     QString comandoSelecionado_;
     QPixmap imagemFundo_;
     bool claro_ = false;
+    bool menusBI_ = true;
 };

@@ -44,6 +44,34 @@ const TExtensao Extensoes[10] = {
 };
 
 namespace {
+
+// The page field: a number past the last page is accepted while typed and becomes the last
+// page when the field is left or Enter is pressed.
+class CampoPagina : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &texto, int &posicao) const override
+    {
+        const QValidator::State estado = QSpinBox::validate(texto, posicao);
+        bool numero = false;
+        const int n = texto.trimmed().toInt(&numero);
+        if (estado == QValidator::Invalid && numero && n > maximum())
+            return QValidator::Intermediate;
+        return estado;
+    }
+    void fixup(QString &texto) const override
+    {
+        bool numero = false;
+        const int n = texto.trimmed().toInt(&numero);
+        if (numero && n > maximum())
+            texto = QString::number(maximum());
+        else
+            QSpinBox::fixup(texto);
+    }
+};
+
 constexpr int kItensPasta = 4;   // the first four write "IMGxxxxx" pages into a folder
 constexpr int kItemPdf = 8;
 
@@ -231,7 +259,7 @@ void TFRMRELATORIOS::MontaJanela()
     };
     auto *topo = new QHBoxLayout;
     lbPagina_ = new QLabel(u"Página:"_s, this);
-    edPaginaAtual_ = new QSpinBox(this);
+    edPaginaAtual_ = new CampoPagina(this);
     edPaginaAtual_->setObjectName(u"edPaginaAtual"_s);
     edPaginaAtual_->setRange(1, 1);
     edPaginaAtual_->setSingleStep(1);
@@ -298,6 +326,8 @@ void TFRMRELATORIOS::MontaJanela()
     connect(SpdBtnEnviar_, &QToolButton::clicked, this, &TFRMRELATORIOS::Enviar);
     connect(SpdBtnEditar_, &QToolButton::clicked, this, &TFRMRELATORIOS::Editar);
     connect(SpdBtnSalvar_, &QToolButton::clicked, this, &TFRMRELATORIOS::Gravar);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
     connect(edPaginaAtual_, &QSpinBox::valueChanged, this, [this](int valor) {
         if (!edPaginaAtual_->text().trimmed().isEmpty() && valor != PaginaAtual())
             VaiParaPagina(valor);
@@ -379,8 +409,43 @@ void TFRMRELATORIOS::resizeEvent(QResizeEvent *event)
     Atualiza();
 }
 
+bool TFRMRELATORIOS::Pagina(int tecla)
+{
+    switch (tecla) {
+    case Qt::Key_PageUp:
+        VaiParaPagina(PaginaAtual() - 1);
+        return true;
+    case Qt::Key_PageDown:
+        VaiParaPagina(PaginaAtual() + 1);
+        return true;
+    case Qt::Key_Home:
+        VaiParaPagina(1);
+        return true;
+    case Qt::Key_End:
+        VaiParaPagina(TotalPaginas());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFRMRELATORIOS::eventFilter(QObject *watched, QEvent *event)
+{
+    // PgUp, PgDn, Home and End page the report wherever the focus is (the page field and the
+    // preview's scroll area would take them for themselves).
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *tecla = static_cast<QKeyEvent *>(event);
+        if (tecla->modifiers() == Qt::NoModifier && Pagina(tecla->key()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TFRMRELATORIOS::keyPressEvent(QKeyEvent *event)
 {
+    if (event->modifiers() == Qt::NoModifier && Pagina(event->key()))
+        return;
     switch (event->key()) {
     case Qt::Key_F8:
         SpdBtnImprimir_->click();
@@ -501,7 +566,9 @@ void TFRMRELATORIOS::Editar()
     if (!designer_ || !relatorio_)
         return;
     const QString pasta = PastaModelo();
-    if (!QFileInfo(pasta).isDir()) {
+    // a layout kept in a file of its own needs no template folder
+    const bool arquivoProprio = !arquivoModelo_.isEmpty() && QFileInfo(arquivoModelo_).isAbsolute();
+    if (!arquivoProprio && !QFileInfo(pasta).isDir()) {
         ShowMessageBox(u"Diretório configurado para o Report Builder ("_s + pasta + u") não existe."_s, u"Erro"_s,
                        mb::OK + mb::ICONERROR);
         return;
@@ -514,6 +581,7 @@ void TFRMRELATORIOS::Editar()
         arquivo = arquivoModelo_;
     else
         arquivo = Junta(pasta, arquivoModelo_);
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
     designer_->SetReport(relatorio_);
     designer_->SetTemplateFile(arquivo);
     ExecModal(*designer_);

@@ -91,6 +91,9 @@ public:
     // The template folder the exports use: the kept one when it exists, else DiretorioRelatorios.
     QString PastaModelo() const;
     const QString &ArquivoModelo() const { return arquivoModelo_; }
+    // The layout file Editar saves to, also when it does not exist yet (the caller's family
+    // keeps its layout there); its folder is created when the layout is saved.
+    void DefineArquivoModelo(const QString &arquivo) { arquivoModelo_ = arquivo; }
     // The export Gravar repeats (-1: none chosen yet, Gravar opens the menu).
     int UltimaExportacao() const { return ultimaExportacao_; }
 
@@ -113,7 +116,8 @@ public:
     QFileDialog *Salvar() const { return Salvar_; }
     QScrollArea *ppViewer() const { return ppViewer_; }
 
-    // Goes to a page (1-based), clamped to the report's pages.
+    // Goes to a page (1-based), clamped to the report's pages. PgUp, PgDn, Home and End go to
+    // the previous, next, first and last page; a page typed past the last goes to the last.
     void VaiParaPagina(int pagina);
     void AplicaZoom(Zoom zoom);
     // Runs the export of item N (0-based) of the export menu.
@@ -130,6 +134,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Preview;
@@ -140,6 +145,7 @@ private:
     void ExportaArquivo();
     void ImprimeArquivo(const QString &dispositivo, const QString &arquivo);
     void Atualiza();
+    bool Pagina(int tecla);   // a paging key: true when it paged
 
     TFormRelatorio **formRef_ = nullptr;
     TFormRelatorio *form_ = nullptr;

@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,7 @@ ConnectionParams ParametrosConexaoGeral(quint8 tipoBanco, const QString &alias, 
     params.user = usuario;
     params.password = senha;
     LeTemposEsperaBanco(IniFile(ArquivoIni()), params);
+    LeLimitesBanco(*ConfiguracaoPrograma(), params);
     return params;
 }
 
@@ -311,8 +313,12 @@ void TfrmSenha::FormActivate()
     // 2. Nothing remembered from an earlier showing.
     lembradas_ = {kSujeira, kSujeira, kSujeira, kSujeira};
 
-    // 3. The command line, then the focus.
-    const QStringList args = argumentosDefinidos_ ? argumentos_ : QCoreApplication::arguments();
+    // 3. The command line, then the focus. The command line fills the first login only: a
+    //    user switch shows the form without it, so it does not log the same user in again.
+    const QStringList args = argumentosAplicados_ ? QStringList()
+                             : argumentosDefinidos_ ? argumentos_
+                                                    : QCoreApplication::arguments();
+    argumentosAplicados_ = true;
     auto arg = [&](int n) { return n < args.size() ? args.at(n) : QString(); };
     auto aplica = [&](int n, auto &&define) {
         if (!arg(n).trimmed().isEmpty())
@@ -364,6 +370,7 @@ void TfrmSenha::DefineArgumentos(const QStringList &argumentos)
 {
     argumentos_ = argumentos;
     argumentosDefinidos_ = true;
+    argumentosAplicados_ = false;
 }
 
 // ------------------------------------------------------------------ small actions
@@ -508,6 +515,9 @@ bool TfrmSenha::eventFilter(QObject *watched, QEvent *event)
         if (w == ui->edtSenha) {
             edtSenhaExit();
         } else if (w == filial) {
+            // The branch list opening is no leaving.
+            if (filial->view()->isVisible() || QApplication::activePopupWidget())
+                break;
             // Leaving for the buttons: they act themselves.
             QWidget *novo = QApplication::focusWidget();
             if (novo && (novo == filial || filial->isAncestorOf(novo) || novo == ui->btnOK || novo == ui->btnSai))
@@ -516,11 +526,16 @@ bool TfrmSenha::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::FocusIn: {
-        const auto *foco = static_cast<QFocusEvent *>(event);
-        if (w == filial && autoDropDown_ && filial->count() > 0 && foco->reason() != Qt::PopupFocusReason
-            && foco->reason() != Qt::MouseFocusReason && !filial->view()->isVisible() && isVisible())
+    case QEvent::MouseButtonPress: {
+        // Once the branch list is offered, the first click anywhere on the combo opens it (the
+        // text part of an editable combo would only place the cursor); Alt+Down opens it too.
+        const auto *clique = static_cast<QMouseEvent *>(event);
+        if (naFilial && clique->button() == Qt::LeftButton && autoDropDown_ && filial->count() > 0
+            && !filial->view()->isVisible()) {
+            filial->setFocus(Qt::MouseFocusReason);
             filial->showPopup();
+            return true;
+        }
         break;
     }
     default:
@@ -719,12 +734,7 @@ void TfrmSenha::executaOK()
             return;
         }
         // 18. The branch typed when OK started may be an inactive one only with permission 258.
-        Filial().Close();
-        Filial().ParamByName(u"FILIAL"_s).SetAsString(textoFilial());
-        Filial().Open();
-        const bool filialInativa = !Filial().IsEmpty() && Filial().FieldByName(u"FILATI"_s).AsString() == "F"_L1;
-        Filial().Close();
-        if (apeusu.toUpper() != dono && !temPermissao(258) && filialInativa) {
+        if (apeusu.toUpper() != dono && !temPermissao(258) && filialDesativada(textoFilial())) {
             ExibeMensagem(u"Usuário não tem permissão [258] - Logar em filial desativada "_s, kAviso,
                           TipoMensagem::Aviso);
             foca(ui->edtSenha);
@@ -764,6 +774,14 @@ void TfrmSenha::executaOK()
     PermissoesSessao = QBitArray(NumeroPermissoes);
     for (int n = 1; n <= NumeroPermissoes; ++n)
         PermissoesSessao.setBit(n - 1, ehDono || (permis.size() >= n && permis.at(n - 1) == u'S'));
+
+    // The branch actually chosen (also one picked from the list after "Indique o local de
+    // trabalho!") may be an inactive one only with permission 258.
+    if (!ehDono && !PermissoesSessao.testBit(257) && filialDesativada(FilialTrabalho)) {
+        ExibeMensagem(u"Usuário não tem permissão [258] - Logar em filial desativada "_s, kAviso, TipoMensagem::Aviso);
+        foca(ui->EditFilial);
+        return;
+    }
 
     // 24. One session per user, unless permission 116.
     if (!PermissoesSessao.testBit(115) && UsuarioJaConectado(usuarioMaiusculo)) {
@@ -825,6 +843,16 @@ void TfrmSenha::executaOK()
     // 33.
     VerificaEstatisticas(true);
     fecha();
+}
+
+bool TfrmSenha::filialDesativada(const QString &codigo)
+{
+    Filial().Close();
+    Filial().ParamByName(u"FILIAL"_s).SetAsString(codigo);
+    Filial().Open();
+    const bool desativada = !Filial().IsEmpty() && Filial().FieldByName(u"FILATI"_s).AsString() == "F"_L1;
+    Filial().Close();
+    return desativada;
 }
 
 bool TfrmSenha::conectaGeral()

@@ -51,7 +51,8 @@ public:
     void EditFilialExit();
 
     // The command line values (position 1 user, 2 server, 3 database password, 4 system
-    // password, 5 branch); by default the program's own arguments.
+    // password, 5 branch); by default the program's own arguments. They fill the form at its
+    // first showing after they were given (the program's first login), never again.
     void DefineArgumentos(const QStringList &argumentos);
     // All five command line values are given: the login runs by itself.
     bool LoginAutomatico() const { return loginAutomatico_; }
@@ -80,6 +81,8 @@ private:
     bool confereVersoes();
     bool confereSenhaSistema();
     bool escolheFilial(bool primeiraTentativa);
+    // The branch of that code is closed (TD_FIL.FILATI 'F').
+    bool filialDesativada(const QString &codigo);
     void apagaArquivosTemporarios();
     void montaIDFCFG();
     void defineBotaoFilial(bool visivel);
@@ -99,6 +102,7 @@ private:
     QString tituloSistema_;
     QStringList argumentos_;
     bool argumentosDefinidos_ = false;
+    bool argumentosAplicados_ = false;
     bool loginAutomatico_ = false;
     bool botaoFilial_ = false;
     bool autoDropDown_ = false;

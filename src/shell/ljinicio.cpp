@@ -321,6 +321,7 @@ int ExecutaPrograma()
     FormatSettings().ShortDateFormat = u"dd/MM/yyyy"_s;
     CarregaFrasesAssinatura();
     CarregaMapeamentoPastas();
+    DefineTemaIcones();
 
     TInstanciaUnica instancia;
     switch (instancia.Inicia()) {

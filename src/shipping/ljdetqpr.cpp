@@ -985,6 +985,57 @@ void TdmEtiquetasProd::BuildSearch(const FiltrosEtiqueta &f)
         printBufferParams_.insert(p->Name(), p->Value());
     const QString order = OrderingClause(f.selecao, f.ordering);
     sql.AddIf(order, !order.isEmpty());
+    if (colunasLimitadas_)
+        LimitaColunas();
+}
+
+QStringList TdmEtiquetasProd::ColunasCarregadas()
+{
+    // What the screen shows and reads, the built-in label prints, and the label row's keys the
+    // characteristics are found by.
+    static const QStringList fixas{
+        u"REFPRO"_s, u"QTDETI"_s, u"DESMAT"_s, u"ESPMAT"_s, u"DESMAR"_s, u"PESLIQ"_s, u"PESBRU"_s, u"LOCALI"_s,
+        u"ITEDIV"_s, u"ITESUB"_s, u"NOMDIV"_s, u"NOMSUB"_s, u"MEDUNI"_s, u"OBSERV"_s, u"CLASS1"_s, u"CLASS2"_s,
+        u"CLASS3"_s, u"CLASS4"_s, u"DESECF"_s, u"REFBAS"_s, u"PRECOV"_s, u"PRECOV2"_s, u"PRECOP"_s, u"VLRUNT"_s,
+        u"FATCON"_s, u"TAM"_s, u"DESDEP"_s, u"DESMOE"_s, u"CODEAN"_s, u"NUMITE"_s, u"ETIQUE"_s,
+        u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"FILCLI"_s, u"CODCLI"_s, u"FILCLI_1"_s, u"NUMEND"_s,
+        u"CODFIL"_s, u"SEQCOM"_s, u"SEQVEN"_s, u"NUMECF"_s, u"NUMNOT"_s, u"CODSER"_s,
+    };
+    QStringList colunas = fixas;
+    for (const QString &campo : CamposDosLayoutsEtiqueta(*DinProduto->GetConnection()))
+        if (!colunas.contains(campo, Qt::CaseInsensitive))
+            colunas << campo;
+    return colunas;
+}
+
+void TdmEtiquetasProd::LimitaColunas()
+{
+    // The search's rows hold some 190 columns (the grade item's, the partner's, the address's);
+    // the list and the print read a few of them. The statement is kept whole, so its rows are
+    // the same, and only the columns read are brought. The columns are named by position, as
+    // their names repeat (FILCLI of the partner and of the address).
+    Query descreve(DinProduto->GetConnection());
+    descreve.SQL().SetText(printBufferSql_);
+    for (auto it = printBufferParams_.cbegin(); it != printBufferParams_.cend(); ++it)
+        descreve.ParamByName(it.key()).SetValue(it.value());
+    descreve.Open();
+    const QStringList nomes = descreve.FieldNames();
+    descreve.Close();
+
+    const QStringList lidas = ColunasCarregadas();
+    QStringList posicoes, escolhidas;
+    for (int i = 0; i < nomes.size(); ++i) {
+        posicoes << u"C%1"_s.arg(i + 1);
+        if (lidas.contains(nomes.at(i), Qt::CaseInsensitive))
+            escolhidas << u"C%1 AS %2"_s.arg(i + 1).arg(nomes.at(i).toUpper());
+    }
+    if (escolhidas.isEmpty())
+        return;
+    const QString interna = DinProduto->SQL().Text();
+    DinProduto->SQL().SetText(u"SELECT "_s + escolhidas.join(u", "_s) + u"\n  FROM (\n"_s + interna
+                              + u"\n) LISTA ("_s + posicoes.join(u", "_s) + u')');
+    for (auto it = printBufferParams_.cbegin(); it != printBufferParams_.cend(); ++it)
+        DinProduto->ParamByName(it.key()).SetValue(it.value());
 }
 
 bool TdmEtiquetasProd::AbreReferencia(const QString &text)

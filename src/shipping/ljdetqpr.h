@@ -133,8 +133,15 @@ public:
     Query *qrCliente;              // TV_FOR by FILCLI, CODCLI: FILCLI, CODCLI, NOMCLI, ULTNOM, ATUCUS
 
     // Builds the statement of the filters' mode into DinProduto (closing it), keeps the print
-    // buffer's statement and appends the ordering; the caller opens DinProduto.
+    // buffer's statement and appends the ordering; the caller opens DinProduto. With
+    // SetColunasLimitadas the list brings only the columns of ColunasCarregadas (the
+    // statement's rows stay the same, in the same order); otherwise every column of the rows.
     void BuildSearch(const FiltrosEtiqueta &f);
+    void SetColunasLimitadas(bool limitadas) { colunasLimitadas_ = limitadas; }
+    bool ColunasLimitadas() const { return colunasLimitadas_; }
+    // The columns the list loads: those the screen shows and reads, the built-in label prints
+    // and the characteristics are found by, and the fields of the active layout files.
+    QStringList ColunasCarregadas();
     // The search's statement before the ordering followed by " AND 1 = 0 ": the columns of the
     // label list without any row. Its parameters take the values in PrintBufferParams.
     const QString &PrintBufferStatement() const { return printBufferSql_; }
@@ -181,6 +188,8 @@ public:
     int ComandosCaracteristicas() const { return comandosCaracteristicas_; }
 
 private:
+    void LimitaColunas();
+    bool colunasLimitadas_ = false;
     QString printBufferSql_;
     QVariantMap printBufferParams_;
     // The key values each characteristics query was last opened with.
@@ -197,3 +206,7 @@ int EtiquetasDaLinha(const QVariant &quantidade);
 // added when it ends without a separator), mapped to this machine. Raises Exception when the
 // code is empty or unknown, when the layout names no file, or when the file does not exist.
 QString ArquivoLayoutEtiqueta(const QString &codigo);
+
+// The fields the layout files of the active label layouts print (their "Field" properties, in
+// upper case). A folder, layout or file that cannot be read adds nothing.
+QStringList CamposDosLayoutsEtiqueta(Connection &conexao);

@@ -9,8 +9,11 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/folders.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <cmath>
 #include <functional>
@@ -161,4 +164,38 @@ QString ArquivoLayoutEtiqueta(const QString &codigo)
     if (!QFileInfo(caminho).isFile())
         throw Exception(u"Arquivo de layout da etiqueta não encontrado: %1"_s.arg(caminho));
     return caminho;
+}
+
+QStringList CamposDosLayoutsEtiqueta(Connection &conexao)
+{
+    QStringList campos;
+    try {
+        Query q(&conexao);
+        q.SQL().SetText(u"SELECT RBPATH FROM TT_CFG"_s);
+        q.Open();
+        QString pasta = q.IsEmpty() ? QString() : q.FieldByName(u"RBPATH"_s).AsString().trimmed();
+        if (pasta.isEmpty())
+            pasta = ProgramFolder();
+        if (!pasta.endsWith(u'\\') && !pasta.endsWith(u'/'))
+            pasta += u'\\';
+        q.Close();
+        q.SQL().SetText(u"SELECT RBFILE FROM TD_ETI WHERE ETIATI = 'T' AND RBFILE IS NOT NULL"_s);
+        q.Open();
+        static const QRegularExpression campo(uR"re(^\s*Field\s*=\s*"([^"]+)")re"_s,
+                                              QRegularExpression::MultilineOption);
+        for (q.First(); !q.Eof(); q.Next()) {
+            QFile arquivo(MapStoredPath(pasta + q.FieldByName(u"RBFILE"_s).AsString().trimmed()));
+            if (!arquivo.open(QIODevice::ReadOnly))
+                continue;
+            const QString texto = QString::fromUtf8(arquivo.readAll());
+            for (auto it = campo.globalMatch(texto); it.hasNext();) {
+                const QString nome = it.next().captured(1).trimmed().toUpper();
+                if (!nome.isEmpty() && !campos.contains(nome))
+                    campos << nome;
+            }
+        }
+    } catch (const Exception &) {
+        // without the layouts' fields the list has the built-in label's
+    }
+    return campos;
 }

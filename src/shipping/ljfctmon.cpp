@@ -16,6 +16,7 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/verticalscroll.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
@@ -126,6 +127,8 @@ TfrmCTMontagem::TfrmCTMontagem(QWidget *parent) : QWidget(parent), ui(new Ui::Tf
     ui->setupUi(this);
     setObjectName(u"frmCTMontagem"_s);
     setAttribute(Qt::WA_DeleteOnClose);
+    // the filter pages scroll where the work area is shorter than they are; "Pesquisar" stays
+    ScrollVertically(ui->pcFiltros);
     dm_ = dmCTMontagem ? dmCTMontagem : new TdmCTMontagem(this);
 
     PreencheCombo(ui->cbLocalizacao, TdmCTMontagem::Localizacoes());

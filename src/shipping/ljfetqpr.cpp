@@ -13,6 +13,8 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/verticalscroll.h"
+#include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
@@ -152,6 +154,10 @@ void TfrmEtiquetasProd::Inicia()
     ui->setupUi(this);
     setObjectName(u"frmEtiquetasProd"_s);
     setAttribute(Qt::WA_DeleteOnClose);
+    // the filters scroll where the work area is shorter than they are
+    ScrollVertically(ui->pnlFiltros);
+    // the list loads only the columns the screen and the label prints read
+    Dados().SetColunasLimitadas(true);
 
     try {
         Dados().qr_CFG->Close();
@@ -327,13 +333,23 @@ void TfrmEtiquetasProd::ConfiguraGrade()
         grade->SetColumnColor(QString::fromLatin1(c.campo),
                               editavel(c.campo) ? CorDica() : QApplication::palette().color(QPalette::Button));
     grade->SetDataSet(Dados().DinProduto);
-    // A reference typed in the grid is resolved when the cell is left.
-    connect(grade->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                const int coluna = ui->grdProduto->ColumnIndex(u"REFPRO"_s);
-                if (!resolvendo_ && coluna >= topLeft.column() && coluna <= bottomRight.column())
-                    DBREFPROExit();
-            });
+    // A reference typed in the grid is resolved once, when its cell is left with the text the
+    // user typed: not at every change the row goes through afterwards.
+    grade->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        if (campo.compare(u"REFPRO"_s, Qt::CaseInsensitive) != 0 || resolvendo_)
+            return false;
+        Query *q = Dados().DinProduto;
+        {
+            resolvendo_ = true;
+            const auto fim = qScopeGuard([this] { resolvendo_ = false; });
+            if (!q->Editing())
+                q->Edit();
+            q->FieldByName(u"REFPRO"_s).SetValue(valor);
+            q->Post();
+        }
+        DBREFPROExit();
+        return true;
+    };
     connect(grade->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { MostraDetalhe(); });
 }
 
@@ -802,8 +818,12 @@ void TfrmEtiquetasProd::btPesquisaClick()
         return;
     FiltrosEtiqueta f = Filtros();
     f.validityBlock = validade;
-    Dados().BuildSearch(f);
-    Dados().DinProduto->Open();
+    {
+        // a search over a month of a large store takes a while
+        const WaitCursor espera;
+        Dados().BuildSearch(f);
+        Dados().DinProduto->Open();
+    }
 
     const int m = Selecao();
     if (m <= 5 && Dados().DinProduto->RecordCount() == 0) {
@@ -835,6 +855,9 @@ void TfrmEtiquetasProd::ExibeResultado()
     for (const char *campo : {"PRECOV", "PRECOV2"})
         if (Field *f = q->FindField(QString::fromLatin1(campo)))
             FormataCampoNumerico(f, 12, 4, false, 0);
+    // a count of labels is a whole number
+    if (Field *f = q->FindField(u"QTDETI"_s))
+        f->SetDisplayFormat(u"#,##0"_s);
     ui->grdProduto->SetDataSet(q);
     for (int i = 1; i <= 4; ++i)
         ui->grdProduto->SetColumnTitle(u"CLASS%1"_s.arg(i), NomeClasse(i));

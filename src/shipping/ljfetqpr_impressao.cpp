@@ -25,8 +25,9 @@ namespace {
 const QString kInformeFormato = u"Informe o formato da etiqueta"_s;
 const QString kInformeProduto = u"Informe ao menos um produto!"_s;
 const QString kInformeQuantidade = u"Informe a quantidade para cada produto!"_s;
-// The label layouts are kept outside the program: the viewer does not edit them.
-const QString kEdicaoNaoPermitida = u"Etiquetas de Produtos"_s;
+// The label layouts are kept outside the program: the viewer does not edit them, and says
+// which permission by its number and name.
+const QString kEdicaoNaoPermitida = u"235 - Etiquetas de Produtos"_s;
 
 }  // namespace
 

@@ -93,7 +93,8 @@ struct Peca {
     Qt::Alignment alinhamento = Qt::AlignLeft;
 };
 
-// The three lines of the built-in label, inside its frame.
+// The three lines of the built-in label, inside its frame. Prices read as reais; the unit
+// price is the label row's VLRUNT (the package's price over its conversion factor).
 const QList<QList<Peca>> &Linhas()
 {
     static const QList<QList<Peca>> linhas = {
@@ -114,10 +115,10 @@ const QList<QList<Peca>> &Linhas()
          {"lbPesoLiquido", "Peso Líq.:", false, 32, 19},
          {"dbPESLIQ", "PESLIQ", true, 51, 13},
          {"lbPrecoVenda", "Preço de venda:", false, 66, 29},
-         {"dbPRECOV", "PRECOV", true, 95, 20, u"$#,0.00;-$#,0.00"_s},
+         {"dbPRECOV", "PRECOV", true, 95, 20, u"R$ #,0.00;-R$ #,0.00"_s},
          {"dbCLASS4", "CLASS4", true, 116, 22},
          {"lbPrecoUnitario", "Preço unit.:", false, 139, 22},
-         {"dbPrecoUnitario", "PRECOV", true, 161, 17, u"$#,0.00;($#,0.00)"_s},
+         {"dbPrecoUnitario", "VLRUNT", true, 161, 17, u"R$ #,0.00;(R$ #,0.00)"_s},
          {"dbCLASS3", "CLASS3", true, 179, 15}},
     };
     return linhas;

@@ -1,5 +1,7 @@
 #include "shipping/ljrvolum.h"
 
+#include "foundation/ljucaminhos.h"
+#include "foundation/ljufnger_config.h"
 #include "platform/answerer.h"
 #include "platform/data/query.h"
 #include "platform/report/report.h"
@@ -12,6 +14,7 @@ using namespace Qt::StringLiterals;
 using namespace report;
 
 TFormRelatorio *frmEtiquetasDeCaixas = nullptr;
+const QString kLayoutCaixas = u"Etiquetas\\CAIXAS.lay"_s;
 
 namespace {
 
@@ -181,11 +184,22 @@ void ImprimeEtiquetasDeCaixas(TdmVolume &dados, const DocumentoEtiquetaVolume &d
     if (qr_Etiqueta.IsEmpty())
         return;
     Query *etiquetas = &qr_Etiqueta;
+    // The labels' layout file, loaded when it exists; the designer keeps an edited layout there.
+    const QString layout = ArquivoLayoutCaixas();
     TFRMRELATORIOS visualizador(
         nullptr, [etiquetas] { return static_cast<TFormRelatorio *>(new TfrmEtiquetasDeCaixas(etiquetas)); },
-        frmEtiquetasDeCaixas, u"rpEtiquetas"_s, u"dsgEtiquetas"_s, QString(), QString(), QString(), QString(),
+        frmEtiquetasDeCaixas, u"rpEtiquetas"_s, u"dsgEtiquetas"_s, layout, QString(), QString(), QString(),
         QString(), QString(), QString(), false, true, QString());
+    visualizador.DefineArquivoModelo(layout);
     ExecModal(visualizador);
+}
+
+QString ArquivoLayoutCaixas()
+{
+    QString pasta = DiretorioRelatorios();
+    if (!pasta.endsWith(u'\\') && !pasta.endsWith(u'/'))
+        pasta += u'\\';
+    return MapStoredPath(pasta + kLayoutCaixas);
 }
 
 void RegistraEtiquetasCaixas()

@@ -30,7 +30,15 @@ extern TFormRelatorio *frmEtiquetasDeCaixas;
 // NOMCID, SIGEST, CONTAT, CEP and FONE, and VOLUME ("n/total"). A restock order has no labels.
 void MontaEtiquetasCaixas(Query &qr_Etiqueta, const DocumentoEtiquetaVolume &documento);
 
-// Shows the box labels of the document in the report viewer; nothing when it has none. Raises
-// on failure. Installed as the volume screen's label print by RegistraEtiquetasCaixas.
+// The box labels' layout file, found as the product labels find theirs: kLayoutCaixas under
+// the report folder (TT_CFG.RBPATH), mapped to this machine.
+extern const QString kLayoutCaixas;   // "Etiquetas\CAIXAS.lay"
+QString ArquivoLayoutCaixas();
+
+// Shows the box labels of the document in the report viewer, in the layout of
+// ArquivoLayoutCaixas when that file exists (else the built-in one); "Editar" saves the edited
+// layout to that file, so the next labels print with it. Nothing when the document has no
+// labels. Raises on failure. Installed as the volume screen's label print by
+// RegistraEtiquetasCaixas.
 void ImprimeEtiquetasDeCaixas(TdmVolume &dados, const DocumentoEtiquetaVolume &documento);
 void RegistraEtiquetasCaixas();

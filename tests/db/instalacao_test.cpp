@@ -29,17 +29,18 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
 
         // the demo store: two branches, products with grades, barcodes, prices, a kit, balances
         // (the catalogue counts take in the three products the item searches are shown on, the
-        // tailoring service of the delivery day and the sunscreen kept by batch)
+        // tailoring service of the delivery day, the sunscreen kept by batch and the two pieces
+        // of furniture to assemble, whose sales add their two movements)
         ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
         ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
         struct Caso { const char *sql; double esperado; };
         const Caso casos[] = {
             {"SELECT count(*) FROM td_fil WHERE filati = 'T'", 2},
-            {"SELECT count(*) FROM tt_pro", 10},
-            {"SELECT count(*) FROM tt_gra", 20},
+            {"SELECT count(*) FROM tt_pro", 12},
+            {"SELECT count(*) FROM tt_gra", 22},
             {"SELECT count(*) FROM tt_ean", 18},
             {"SELECT count(*) FROM tt_ean WHERE length(codean) = 13", 18},
-            {"SELECT count(*) FROM tv_var", 20},
+            {"SELECT count(*) FROM tv_var", 22},
             {"SELECT count(*) FROM tt_kit WHERE codmat = '    4'", 2},
             {"SELECT count(*) FROM tt_pxf", 14},
             // balances: bought 20 black M T-shirts, 2 moved to the showroom, 4 sold on note 3001
@@ -62,8 +63,8 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             {"SELECT ATUALIZAMOV('001', '001', '    5', 100, 32, 0)", 2.6667},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0", 32},
             // the sunscreen's two entries, the remittance of future-delivery sales and the applied
-            // inventory add four days of movement
-            {"SELECT count(*) FROM tr_mov", 35},
+            // inventory add four days of movement, the furniture's sales two
+            {"SELECT count(*) FROM tr_mov", 37},
         };
         for (const Caso &k : casos)
             EXPECT_EQ(Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;

@@ -103,7 +103,7 @@ QByteArray utf16le(const QString &text)
 
 } // namespace
 
-TEST(IniFileTest, OneEncodingForTheWholeFileAndItsMarkKept)
+TEST(IniFileTest, EachLineReadInItsEncodingAndTheMarkKept)
 {
     struct Case {
         const char *what;
@@ -128,6 +128,12 @@ TEST(IniFileTest, OneEncodingForTheWholeFileAndItsMarkKept)
          utf16le(u"[GERAL]\r\nA=Ação\r\nNOVO=ç\r\n"_s)},
         {"UTF-8 without a mark", "[GERAL]\nA=A\xC3\xA7\xC3\xA3o\n", {u"GERAL/A=Ação"_s},
          "[GERAL]\nA=A\xC3\xA7\xC3\xA3o\nNOVO=\xC3\xA7\n"},
+        {"UTF-8 with one line another program wrote in Windows-1252",
+         "[GERAL]\r\nEMPRESA=Cal\xC3\xA7" "ados S\xC3\xA3o Jo\xC3\xA3o\r\nCIDADE=S\xE3o Paulo \x96 SP\r\n"
+         "[IMP]\r\nRODAPE=\xE2\x82\xAC ok\r\n",
+         {u"GERAL/EMPRESA=Calçados São João"_s, u"GERAL/CIDADE=São Paulo – SP"_s, u"IMP/RODAPE=€ ok"_s},
+         "[GERAL]\r\nEMPRESA=Cal\xC3\xA7" "ados S\xC3\xA3o Jo\xC3\xA3o\r\nCIDADE=S\xC3\xA3o Paulo \xE2\x80\x93 SP\r\n"
+         "NOVO=\xC3\xA7\r\n[IMP]\r\nRODAPE=\xE2\x82\xAC ok\r\n"},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("c.INI"));

@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -82,6 +84,15 @@ protected:
     }
 
     void Digita(const char *edit, const QString &texto) { W<QLineEdit>(edit)->setText(texto); }
+    // Types into an edit as the user does: focus, select what is there, type over it.
+    void Tecla(const char *edit, const char *texto)
+    {
+        auto *e = W<QLineEdit>(edit);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, QString::fromLatin1(texto));
+    }
     void Marca(const char *caixa, bool on = true) { W<QCheckBox>(caixa)->setChecked(on); }
     // Runs one search inside a shown dialog and returns the references found (sorted).
     QStringList Pesquisa()
@@ -200,7 +211,9 @@ TEST_F(AchaGraTest, WordsFindItemsWithAndWithoutSpelling)
             if (c.itens.isEmpty())
                 EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhum item de grade satisfaz a condição"_s}) << c.nota;
         }
-        EXPECT_TRUE(form->TextoPesquisa().contains(u"produtos_nomes(1,'D''AGUA')"_s)) << form->TextoPesquisa().toStdString();
+        // the words go to produtos_nomes bound, never written into the statement
+        EXPECT_TRUE(form->TextoPesquisa().contains(u"produtos_nomes(:GRAFIA,:PALAVRAS)"_s)) << form->TextoPesquisa().toStdString();
+        EXPECT_FALSE(form->TextoPesquisa().contains(u"AGUA"_s)) << form->TextoPesquisa().toStdString();
     });
     QString ref;
     form->LocalizaGrade(ref);
@@ -459,11 +472,91 @@ TEST_F(AchaGraTest, ProdutosNomesMatchesEveryWord)
         {"blank words", u"1, '   '"_s, {}},
         {"null words", u"1, NULL"_s, {}},
     };
-    for (const Caso &c : casos) {
+    // the words found through the trigram index alone, then with the sample ANALYZE takes (which
+    // sends only the rare words to the index and checks the others on the rows found)
+    for (const bool amostra : {false, true}) {
+        if (amostra)
+            suite->Exec(u"ANALYZE tt_gra_nomes"_s);
+        for (const Caso &c : casos) {
+            Query q(&suite->Db());
+            q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(%1) p"
+                       " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
+                       " AND gra.codcor = p.codcor AND gra.codtam = p.codtam ORDER BY 1"_s.arg(c.chamada);
+            q.Open();
+            QStringList r;
+            for (q.First(); !q.Eof(); q.Next())
+                r << q.Fields(0).AsString();
+            r.sort();
+            EXPECT_EQ(r, c.itens) << c.nota << (amostra ? " (with a sample)" : "");
+        }
+    }
+}
+
+// The folding of the spelling-blind word search: the one rule the stored texts and the typed
+// words go through.
+TEST_F(AchaGraTest, FoldingTakesAccentsAndCaseAwayAndNothingElse)
+{
+    const std::pair<QString, QString> casos[] = {
+        {u"camiseta básica"_s, u"CAMISETA BASICA"_s},
+        {u"AÇÃO É ÓTIMA"_s, u"ACAO E OTIMA"_s},
+        {u"àâãäå èêë ìîï òôõöø ùûü ñ ýÿ"_s, u"AAAAA EEE III OOOOO UUU N YY"_s},
+        {u"ÀÂÃÄÅ ÈÊË ÌÎÏ ÒÔÕÖØ ÙÛÜ Ñ ÝŸ Ç"_s, u"AAAAA EEE III OOOOO UUU N YY C"_s},
+        {u"copo d'água 100% 1/2_x\\y"_s, u"COPO D'AGUA 100% 1/2_X\\Y"_s},   // other characters stay
+        {u"ß æ € ª º"_s, u"ß æ € ª º"_s},                                    // no letter of the rule
+    };
+    for (const auto &[texto, dobrado] : casos) {
         Query q(&suite->Db());
-        q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(%1) p"
+        q.SQL() << u"SELECT produtos_nomes_dobra(:T) AS D"_s;
+        q.ParamByName(u"T"_s).SetAsString(texto);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), dobrado) << texto.toStdString();
+    }
+}
+
+// The words of each grade item follow the tables they come from, in the same statement: a
+// product, brand, colour or size renamed, an item added, moved to another colour or removed.
+TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
+{
+    struct Caso {
+        const char *nota;
+        QString alteracao;
+        QString palavras;
+        QStringList itens;
+    };
+    const Caso casos[] = {
+        {"product renamed", u"UPDATE tt_pro SET desmat = 'REGATA BÁSICA' WHERE codmat = '    1'"_s, u"regata grande"_s,
+         {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+        {"its old name is gone", QString(), u"camiseta basica"_s, {}},
+        {"especificação changed", u"UPDATE tt_pro SET espmat = 'PUNHO LARGO' WHERE codmat = '    2'"_s, u"punho"_s,
+         {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+        {"brand renamed", u"UPDATE tt_mar SET desmar = 'ZEPELIM' WHERE (filmar, codmar, itemar) = ('001', '   102', 1)"_s,
+         u"zepelim"_s,
+         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+        {"brand line removed", u"DELETE FROM tt_mar WHERE (filmar, codmar, itemar) = ('001', '   102', 1)"_s,
+         u"zepelim"_s, {}},
+        {"colour renamed", u"UPDATE tt_div SET nomext = 'GRAFITE' WHERE codite = 1"_s, u"grafite regata"_s,
+         {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+        {"size renamed", u"UPDATE tt_sub SET nomext = 'GIGANTE' WHERE codite = 13"_s, u"gigante regata"_s,
+         {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+        {"item added", u"INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '    2', 1, 13, 'CAL200-PT-G')"_s,
+         u"punho grafite"_s, {u"CAL200-PT-G"_s}},
+        {"item moved to another colour",
+         u"DELETE FROM tt_sal WHERE (filmat, codmat, codcor, codtam) = ('001', '    2', 1, 13);"
+         "UPDATE tt_gra SET codcor = 2 WHERE refpro = 'CAL200-PT-G'"_s,
+         u"punho grafite"_s, {}},
+        {"item removed", u"DELETE FROM tt_gra WHERE refpro = 'CAL200-PT-G'"_s, u"punho gigante"_s,
+         {u"CAL200-AZ-G"_s}},
+    };
+    Connection &db = suite->Db();
+    db.StartTransaction();   // the suite's items as they were for the other tests
+    for (const Caso &c : casos) {
+        if (!c.alteracao.isEmpty())
+            db.ExecuteDirect(c.alteracao);
+        Query q(&db);
+        q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(1, :P) p"
                    " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
-                   " AND gra.codcor = p.codcor AND gra.codtam = p.codtam ORDER BY 1"_s.arg(c.chamada);
+                   " AND gra.codcor = p.codcor AND gra.codtam = p.codtam"_s;
+        q.ParamByName(u"P"_s).SetAsString(c.palavras);
         q.Open();
         QStringList r;
         for (q.First(); !q.Eof(); q.Next())
@@ -471,4 +564,104 @@ TEST_F(AchaGraTest, ProdutosNomesMatchesEveryWord)
         r.sort();
         EXPECT_EQ(r, c.itens) << c.nota;
     }
+    db.Rollback();
+}
+
+// A code several items share opens the dialog with that reference box ticked for that call
+// only: the next call finds the filters as the user left them, and its name search is not
+// narrowed by the earlier code.
+TEST_F(AchaGraTest, ThePresetOfASharedCodeEndsWithItsCall)
+{
+    AoMostrar([&](QDialog &) { Tecla("edMarCon", "JEANS"); });
+    QString ref;
+    form->LocalizaGrade(ref);
+
+    bool marcadaNaChamada = false;
+    AoMostrar([&](QDialog &) {
+        marcadaNaChamada = W<QCheckBox>("ckREFBAS")->isChecked();
+        form->Grade()->setFocus();
+        QTest::keyClick(form->Grade(), Qt::Key_F12);
+    });
+    ref = u"CAM100"_s;
+    EXPECT_TRUE(form->LocalizaGrade(ref, false, QString(), true));
+    EXPECT_TRUE(marcadaNaChamada);
+
+    bool marcadaDepois = true;
+    QString basica, marca;
+    QStringList vistos;
+    AoMostrar([&](QDialog &) {
+        marcadaDepois = W<QCheckBox>("ckREFBAS")->isChecked();
+        basica = W<QLineEdit>("edREFBAS")->text();
+        marca = W<QLineEdit>("edMarCon")->text();
+        Tecla("edMarCon", "");
+        Tecla("edGradeInicia", "CA");
+        respostas.Queue(6);   // two letters: the slow-search question, answered yes
+        QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
+        vistos = Ordenadas(dm->qrDin_Grade());
+    });
+    ref.clear();
+    form->LocalizaGrade(ref);
+    EXPECT_FALSE(marcadaDepois);
+    EXPECT_EQ(basica, QString());
+    EXPECT_EQ(marca, u"JEANS"_s);
+    EXPECT_EQ(vistos, (QStringList{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s, u"CAM100-BR-G"_s,
+                                   u"CAM100-BR-M"_s, u"CAM100-BR-P"_s, u"CAM100-PT-G"_s, u"CAM100-PT-M"_s,
+                                   u"CAM100-PT-P"_s}));
+}
+
+// Left and Right on the result grid scroll it sideways by one column and leave the row alone.
+TEST_F(AchaGraTest, LeftAndRightScrollTheResultByOneColumn)
+{
+    int passos[3] = {-1, -1, -1};
+    int linhaAntes = 0, linhaDepois = 0;
+    AoMostrar([&](QDialog &) {
+        Tecla("edGradeInicia", "CAM");
+        QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
+        DBGrid *grade = form->Grade();
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_Down);
+        linhaAntes = dm->qrDin_Grade().RecNo();
+        QScrollBar *barra = grade->horizontalScrollBar();
+        ASSERT_GT(barra->maximum(), 1);   // more columns than the grid shows
+        const int antes = barra->value();
+        QTest::keyClick(grade, Qt::Key_Right);
+        passos[0] = barra->value() - antes;
+        QTest::keyClick(grade, Qt::Key_Right);
+        passos[1] = barra->value() - antes;
+        QTest::keyClick(grade, Qt::Key_Left);
+        passos[2] = barra->value() - antes;
+        linhaDepois = dm->qrDin_Grade().RecNo();
+    });
+    form->resize(700, 500);
+    QString ref;
+    form->LocalizaGrade(ref);
+    EXPECT_EQ(passos[0], 1);
+    EXPECT_EQ(passos[1], 2);
+    EXPECT_EQ(passos[2], 1);
+    EXPECT_EQ(linhaAntes, 2);
+    EXPECT_EQ(linhaDepois, 2);
+}
+
+// The search is one statement per shape with the typed values bound: searching again with
+// other values runs the statement prepared the first time.
+TEST_F(AchaGraTest, SearchesOfOneShapeRunOnePreparedStatement)
+{
+    QStringList achados;
+    AoMostrar([&](QDialog &) {
+        for (const char *nome : {"CAM", "CAL", "BON"}) {
+            Tecla("edGradeInicia", nome);
+            QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
+            achados << QString::number(dm->qrDin_Grade().RecordCount());
+        }
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+    EXPECT_EQ(achados, (QStringList{u"6"_s, u"3"_s, u"1"_s}));
+    Query q(&suite->Db());
+    q.SQL() << u"SELECT count(*) AS N, max(generic_plans + custom_plans) AS VEZES, bool_or(statement LIKE '%''CAM%') AS VALOR"
+               "  FROM pg_prepared_statements WHERE statement LIKE '%CHAVES%'"_s;
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(u"VEZES"_s).AsInteger(), 3);
+    EXPECT_FALSE(q.FieldByName(u"VALOR"_s).AsBoolean());
 }

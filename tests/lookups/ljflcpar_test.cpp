@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -211,6 +212,64 @@ TEST_F(AchaParTest, OkTakesTheCurrentRowAndLeavesItOpen)
     EXPECT_EQ(f + c, q.FieldByName(u"FILCLI"_s).AsString() + q.FieldByName(u"CODCLI"_s).AsString());
     EXPECT_EQ(q.RecNo(), 2);
     EXPECT_FALSE(q.FieldByName(u"NOMCLI"_s).AsString().isEmpty());
+}
+
+// Left and Right on the result grid scroll it sideways by one column; the row stays.
+TEST_F(AchaParTest, LeftAndRightScrollTheResultByOneColumn)
+{
+    int passos[2] = {-1, -1};
+    int linha = 0;
+    AoMostrar([&](QDialog &) {
+        auto *nome = W<QLineEdit>("edNomeContem");
+        nome->setFocus();
+        QTest::keyClicks(nome, u"DA"_s);
+        respostas.Queue(mb::IDYES);   // two letters ask first
+        QTest::keyClick(nome, Qt::Key_F4);
+        DBGrid *grade = form->Grade();
+        QTest::keyClick(grade, Qt::Key_Down);
+        QScrollBar *barra = grade->horizontalScrollBar();
+        ASSERT_GT(barra->maximum(), 0);   // more columns than the grid shows
+        const int antes = barra->value();
+        QTest::keyClick(grade, Qt::Key_Right);
+        passos[0] = barra->value() - antes;
+        QTest::keyClick(grade, Qt::Key_Left);
+        passos[1] = barra->value() - antes;
+        linha = dm->qrDin_Parceiro().RecNo();
+    });
+    form->resize(600, 480);
+    QString f, c;
+    form->LocalizaParceiro(f, c);
+    EXPECT_EQ(passos[0], 1);
+    EXPECT_EQ(passos[1], 0);
+    EXPECT_EQ(linha, 2);
+}
+
+// The search is one statement per shape with the typed values bound: a name with a quote is
+// searched as typed, and searching again with other names runs the statement prepared first.
+TEST_F(AchaParTest, SearchesOfOneShapeRunOnePreparedStatement)
+{
+    QList<int> achados;
+    AoMostrar([&](QDialog &) {
+        for (const QString &nome : {u"JOSE"_s, u"JOANA D'AV"_s, u"CARLOS"_s}) {
+            auto *e = W<QLineEdit>("edNomeInicia");
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClicks(e, nome);
+            QTest::keyClick(e, Qt::Key_F4);
+            achados << (dm->qrDin_Parceiro().Active() ? dm->qrDin_Parceiro().RecordCount() : 0);
+        }
+    });
+    form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
+    form->MostraPesquisa();
+    EXPECT_EQ(achados, (QList<int>{2, 1, 1}));
+    Query q(&suite->Db());
+    q.SQL() << u"SELECT count(*) AS N, max(generic_plans + custom_plans) AS VEZES, bool_or(statement LIKE '%''JO%') AS VALOR"
+               "  FROM pg_prepared_statements WHERE statement LIKE '%TV_PES%'"_s;
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName(u"VEZES"_s).AsInteger(), 3);
+    EXPECT_FALSE(q.FieldByName(u"VALOR"_s).AsBoolean());
 }
 
 TEST_F(AchaParTest, EachFilterNarrowsTheSearch)

@@ -1,13 +1,22 @@
-// The data layer when the session is lost, when another station holds a lock, when the server's
-// defaults change, and the statement text on its way to the server.
+// The data layer when the session is lost (also with a COMMIT under way, or inside a unit of
+// work), when the server or the network stops answering, when another station holds a lock,
+// when the server's defaults change, and the statement text on its way to the server.
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
+#include "support/answerer_script.h"
+#include "support/loopbackproxy.h"
 #include "support/testdb.h"
 
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -76,6 +85,40 @@ QString messageOf(const std::function<void()> &call)
     return QString();
 }
 
+// Writes each inserted row of a dataset as a stock movement (tf_mov) and adds its quantity to
+// the balance (tf_estoque): a row written twice shows in both.
+class MovementWriter : public UpdateObject {
+public:
+    void Apply(UpdateKind kind) override
+    {
+        if (kind != UpdateKind::Insert)
+            throw EDatabaseError(u"só inclusões"_s);
+        if (!write_) {
+            write_ = std::make_unique<Query>(dataSet_->GetConnection());
+            write_->SQL().Add(u"WITH m AS (INSERT INTO tf_mov (id, qtd) VALUES (:ID, :QTD) RETURNING qtd) "
+                              "UPDATE tf_estoque SET qtd = tf_estoque.qtd + m.qtd FROM m WHERE tf_estoque.id = 1"_s);
+        }
+        write_->ParamByName(u"ID"_s).SetValue(dataSet_->FieldByName(u"id"_s).Value());
+        write_->ParamByName(u"QTD"_s).SetValue(dataSet_->FieldByName(u"qtd"_s).Value());
+        write_->ExecSQL();
+    }
+
+private:
+    std::unique_ptr<Query> write_;
+};
+
+// The value of a TCP option of the connection's socket.
+int socketOption(Connection &c, int level, int option)
+{
+    const QVariant h = c.Database().driver()->handle();
+    PGconn *conn = *static_cast<PGconn *const *>(h.constData());
+    int value = -1;
+    socklen_t size = sizeof value;
+    if (getsockopt(PQsocket(conn), level, option, &value, &size) != 0)
+        return -1;
+    return value;
+}
+
 } // namespace
 
 class ConnectionFaultTest : public ::testing::Test {
@@ -85,7 +128,10 @@ protected:
         suite = new DatabaseSuite(u"connfault"_s);
         suite->Exec(u"CREATE TABLE tf_item (id integer PRIMARY KEY, des varchar(40));"
                     "CREATE TABLE tf_saldo (id integer PRIMARY KEY, qtd integer);"
-                    "INSERT INTO tf_saldo VALUES (1, 10)"_s);
+                    "INSERT INTO tf_saldo VALUES (1, 10);"
+                    "CREATE TABLE tf_mov (id integer, qtd integer);"
+                    "CREATE TABLE tf_estoque (id integer PRIMARY KEY, qtd integer);"
+                    "INSERT INTO tf_estoque VALUES (1, 0)"_s);
     }
     static void TearDownTestSuite()
     {
@@ -183,7 +229,19 @@ TEST_F(ConnectionFaultTest, SessionKilledInTheMiddleOfAnApplyLosesNothingTyped)
 // back works, with a dataset prepared before the restart.
 TEST_F(ConnectionFaultTest, ServerStoppedAndStartedAgain)
 {
-    testdb::PrivateCluster server;
+    // The tests' temporary folder is one the server's owner cannot enter, as it is for a
+    // checkout in root's home: the private cluster is made elsewhere all the same.
+    QTemporaryDir closed;
+    ASSERT_TRUE(QFile::setPermissions(closed.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", closed.path().toLocal8Bit());
+    std::optional<testdb::PrivateCluster> cluster;
+    cluster.emplace();
+    if (tmpdir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpdir);
+    testdb::PrivateCluster &server = *cluster;
     Connection c(u"ServidorReiniciado"_s);
     c.Open(server.params());
     Query q(&c);
@@ -270,6 +328,8 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
         ConnectionParams p = testdb::params(database);
         p.lockTimeoutMs = ConnectionParams::kDefaultLockTimeoutMs;
         p.idleInTransactionTimeoutMs = ConnectionParams::kDefaultIdleInTransactionTimeoutMs;
+        p.statementTimeoutMs = ConnectionParams::kDefaultStatementTimeoutMs;
+        p.longStatementTimeoutMs = ConnectionParams::kDefaultLongStatementTimeoutMs;
         Connection shared(u"CompartilhadaFixada"_s);
         shared.SetShared(true);
         shared.Open(p);
@@ -291,6 +351,21 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
         EXPECT_EQ(show(shared, u"idle_in_transaction_session_timeout"_s), u"10min"_s);
         EXPECT_EQ(show(own, u"lock_timeout"_s), u"5s"_s);
         EXPECT_EQ(show(own, u"idle_in_transaction_session_timeout"_s), u"0"_s);
+        // The window thread's statements are bounded; a connection of a worker thread (a
+        // report or a batch routine) has the long bound.
+        EXPECT_EQ(show(shared, u"statement_timeout"_s), u"30s"_s);
+        EXPECT_EQ(shared.StatementTimeoutMs(), 30000);
+        std::thread([&] {
+            Connection worker(u"TrabalhadorFixado"_s);
+            worker.Open(p);
+            EXPECT_EQ(show(worker, u"statement_timeout"_s), u"10min"_s);
+        }).join();
+        // A peer that vanishes is noticed: TCP keepalives and the bound on unacknowledged data.
+        EXPECT_EQ(socketOption(shared, SOL_SOCKET, SO_KEEPALIVE), 1);
+        EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_KEEPIDLE), 30);
+        EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_KEEPINTVL), 10);
+        EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_KEEPCNT), 3);
+        EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
 
         // Typed text quoted by QuotedStr is one literal and comes back as typed, also with a
         // backslash before the quote (which the server would read as an escape with standard
@@ -469,4 +544,160 @@ TEST_F(ConnectionFaultTest, SharedConnectionIdleInATransactionIsEndedByTheServer
     shared.Rollback();
     EXPECT_EQ(count(shared, u"SELECT qtd FROM tf_saldo WHERE id = 1"_s), 10);
     EXPECT_TRUE(shared.Connected());
+}
+
+// A COMMIT whose answer is lost on the way: the server is asked what became of it. Committed,
+// the datasets are settled and the user is told the save was completed; never reached, the
+// changes are still to be saved; and when the server cannot be asked, no save is repeated
+// blindly: the next call asks again, and refuses once if the server had committed.
+TEST_F(ConnectionFaultTest, ACommitWhoseAnswerIsLostIsNeverWrittenTwice)
+{
+    using Mode = testdb::LoopbackProxy::Mode;
+    const QString confirmedAfterLoss = u"A conexão com o banco de dados caiu enquanto a gravação era confirmada, mas o "
+                                       "servidor informa que a gravação foi concluída."_s;
+    const QString unconfirmed = u"Não foi possível confirmar se a gravação foi concluída; confira antes de gravar de novo."_s;
+    const QString earlierCompleted = u"A gravação que não pôde ser confirmada foi concluída no servidor. Confira os dados "
+                                     "antes de gravar de novo."_s;
+    struct Try {
+        bool reachable;    // the proxy forwards again before this save
+        QString message;   // what the save raised ("" when it returned)
+        QStringList told;  // what the user was told besides
+        bool pending;      // changes still to be saved afterwards
+        QString rows;      // movements and balance on the server afterwards
+    };
+    struct Case {
+        const char *what;
+        Mode mode, then;
+        std::vector<Try> tries;   // the first save, then the user saving again
+    };
+    const Case cases[] = {
+        {"the server committed, its answer was lost", Mode::LoseCommitAnswer, Mode::Forward,
+         {{false, QString(), {confirmedAfterLoss}, false, u"3:-6"_s}, {false, QString(), {}, false, u"3:-6"_s}}},
+        {"the COMMIT never reached the server", Mode::LoseCommit, Mode::Forward,
+         {{false, kLost, {}, true, u"0:0"_s}, {false, QString(), {}, false, u"3:-6"_s}}},
+        {"the server committed and cannot be reached since", Mode::LoseCommitAnswer, Mode::Refuse,
+         {{false, unconfirmed, {}, true, u"3:-6"_s},
+          {false, unconfirmed, {}, true, u"3:-6"_s},
+          {true, earlierCompleted, {}, false, u"3:-6"_s},
+          {false, QString(), {}, false, u"3:-6"_s}}},
+        {"the COMMIT never reached the server, which cannot be reached since", Mode::LoseCommit, Mode::Refuse,
+         {{false, unconfirmed, {}, true, u"0:0"_s}, {true, QString(), {}, false, u"3:-6"_s}}},
+    };
+    ScriptedAnswerer answers;
+    for (const Case &c : cases) {
+        suite->Exec(u"DELETE FROM tf_mov; UPDATE tf_estoque SET qtd = 0"_s);
+        testdb::LoopbackProxy proxy(testdb::cluster().port);
+        Connection station(u"EstacaoProxy"_s);
+        station.Open(proxy.Params(testdb::params(suite->Name())));
+        MovementWriter writer;
+        Query ds(&station);
+        ds.SQL().Add(u"SELECT id, qtd FROM tf_mov WHERE id < 0"_s);
+        ds.SetCachedUpdates(true);
+        ds.SetUpdateObject(&writer);
+        ds.Open();
+        for (int i = 1; i <= 3; ++i) {
+            ds.Append();
+            ds.FieldByName(u"id"_s).SetAsInteger(i);
+            ds.FieldByName(u"qtd"_s).SetAsInteger(-2);
+            ds.Post();
+        }
+        proxy.SetMode(c.mode, c.then);
+        for (size_t t = 0; t < c.tries.size(); ++t) {
+            const Try &expected = c.tries[t];
+            if (expected.reachable)
+                proxy.SetMode(Mode::Forward);
+            answers.Clear();
+            EXPECT_EQ(messageOf([&] { station.ApplyUpdates({&ds}); }), expected.message) << c.what << ", try " << t;
+            EXPECT_EQ(answers.Texts(), expected.told) << c.what << ", try " << t;
+            EXPECT_EQ(ds.UpdatesPending(), expected.pending) << c.what << ", try " << t;
+            EXPECT_EQ(ds.RecordCount(), 3) << c.what << ", try " << t;
+            Query rows(&suite->Geral());
+            rows.SQL().Add(u"SELECT (SELECT count(*) FROM tf_mov) || ':' || (SELECT qtd FROM tf_estoque) AS r"_s);
+            rows.Open();
+            EXPECT_EQ(rows.FieldByName(u"r"_s).AsString(), expected.rows) << c.what << ", try " << t;
+        }
+        EXPECT_EQ(proxy.CommitsLost(), 1) << c.what;
+        EXPECT_FALSE(station.InTransaction()) << c.what;
+    }
+}
+
+// A server or a network that answers nothing at all: the window's statement ends past its
+// limit with the lost-session message, and the connection works again once the server
+// answers. A server that answers but takes too long cancels the statement itself.
+TEST_F(ConnectionFaultTest, AStatementNeverWaitsWithoutEndOnASilentServer)
+{
+    using Mode = testdb::LoopbackProxy::Mode;
+    testdb::LoopbackProxy proxy(testdb::cluster().port);
+    ConnectionParams p = proxy.Params(testdb::params(suite->Name()));
+    p.statementTimeoutMs = 300;
+    Connection station(u"EstacaoSilencio"_s);
+    station.Open(p);
+    EXPECT_EQ(count(station, u"SELECT 1"_s), 1);
+
+    proxy.SetMode(Mode::Freeze);
+    EXPECT_EQ(messageOf([&] { count(station, u"SELECT 2"_s); }), kLost);
+    EXPECT_FALSE(station.Connected());
+    // inside a unit: its writes are gone with the session, and it says so once more at its end
+    proxy.SetMode(Mode::Forward);
+    {
+        UnitOfWork unit(station);
+        station.ExecuteDirect(u"INSERT INTO tf_item VALUES (1, 'antes')"_s);
+        proxy.SetMode(Mode::Freeze);
+        EXPECT_EQ(messageOf([&] { station.ExecuteDirect(u"INSERT INTO tf_item VALUES (2, 'durante')"_s); }), kLost);
+        proxy.SetMode(Mode::Forward);
+        EXPECT_EQ(messageOf([&] { unit.Commit(); }), kLost);
+    }
+    EXPECT_EQ(count(station, u"SELECT count(*) FROM tf_item"_s), 0);
+    EXPECT_TRUE(station.Connected());
+
+    // A live server cancels a statement that waits past the limit (here on a row another
+    // station holds, with no lock bound), in Portuguese, and the session stays.
+    suite->Db().StartTransaction();
+    suite->Db().ExecuteDirect(u"UPDATE tf_saldo SET qtd = qtd WHERE id = 1"_s);
+    QString message, sqlState;
+    try {
+        station.ExecuteDirect(u"UPDATE tf_saldo SET qtd = qtd + 1 WHERE id = 1"_s);
+    } catch (const EDatabaseError &e) {
+        message = e.Message();
+        sqlState = e.SqlState();
+    }
+    suite->Db().Rollback();
+    EXPECT_EQ(message, u"O banco de dados não concluiu a instrução dentro do tempo limite de 300 milissegundos e ela "
+                       "foi cancelada. Tente a operação novamente: as alterações que ainda não foram gravadas "
+                       "continuam na tela."_s);
+    EXPECT_EQ(sqlState, u"57014"_s);
+    EXPECT_TRUE(station.Connected());
+    EXPECT_EQ(count(station, u"SELECT qtd FROM tf_saldo WHERE id = 1"_s), 10);
+}
+
+// A session lost inside a unit of work, or closed there: whatever the caller does next (Open,
+// more writes, Close and Open again), nothing of the unit reaches the server outside it.
+TEST_F(ConnectionFaultTest, NothingOfAUnitIsWrittenOutsideItOnceItsSessionIsGone)
+{
+    const std::function<void(Connection &)> ends[] = {
+        [](Connection &c) {
+            suite->Geral().ExecuteDirect(u"SELECT pg_terminate_backend(%1, 60000)"_s.arg(c.BackendPid()));
+            EXPECT_EQ(messageOf([&] { c.ExecuteDirect(u"INSERT INTO tf_item VALUES (2, 'b')"_s); }), kLost);
+        },
+        [](Connection &c) { c.Close(); },
+    };
+    for (const auto &end : ends) {
+        suite->Exec(u"DELETE FROM tf_item"_s);
+        Connection c(u"UnidadeSemSessao"_s);
+        c.Open(testdb::params(suite->Name()));
+        {
+            UnitOfWork unit(c);
+            c.ExecuteDirect(u"INSERT INTO tf_item VALUES (1, 'a')"_s);
+            end(c);
+            EXPECT_EQ(messageOf([&] { c.Open(); }), kLost);
+            EXPECT_EQ(messageOf([&] { c.ExecuteDirect(u"INSERT INTO tf_item VALUES (3, 'c')"_s); }), kLost);
+            c.Close();
+            EXPECT_EQ(messageOf([&] { c.Open(); }), kLost);
+            EXPECT_EQ(messageOf([&] { c.ExecuteDirect(u"INSERT INTO tf_item VALUES (4, 'd')"_s); }), kLost);
+            EXPECT_EQ(messageOf([&] { unit.Commit(); }), kLost);
+        }
+        EXPECT_EQ(count(suite->Geral(), u"SELECT count(*) FROM tf_item"_s), 0);
+        c.Open();
+        EXPECT_EQ(count(c, u"SELECT count(*) FROM tf_item"_s), 0);
+    }
 }

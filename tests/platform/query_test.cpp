@@ -113,6 +113,40 @@ TEST_F(QueryTest, ServerErrorsCarryStateAndFirstLine)
     }
 }
 
+// A floating-point value reaches the server as the shortest text that reads back as it: a
+// price given as 19.9 finds the row stored as 19.90.
+TEST_F(QueryTest, FloatingPointParametersReachTheServerAsWritten)
+{
+    struct Case {
+        QVariant value;
+        const char *text;   // as the server received it
+    };
+    const Case cases[] = {
+        {19.9, "19.9"},
+        {0.1, "0.1"},
+        {1.1, "1.1"},
+        {-1234.5678, "-1234.5678"},
+        {0.1 + 0.2, "0.30000000000000004"},   // a different double keeps its own digits
+        {QVariant(19.9f), "19.9"},             // single precision, with its own shortest text
+        {5.0, "5"},
+    };
+    for (const Case &c : cases) {
+        Query q(&suite->Geral());
+        q.SQL().Add(QStringLiteral("SELECT :V::text AS t"));
+        q.ParamByName(QStringLiteral("V")).SetValue(c.value);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("t")).AsString(), QString::fromLatin1(c.text)) << c.text;
+    }
+    suite->Exec(QStringLiteral("INSERT INTO tq_num VALUES (2, 1, 19.90, 0.1)"));
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT count(*) AS n FROM tq_num WHERE valor = :V AND taxa = :T"));
+    q.ParamByName(QStringLiteral("V")).SetAsFloat(19.9);
+    q.ParamByName(QStringLiteral("T")).SetAsFloat(0.1);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
+    suite->Exec(QStringLiteral("DELETE FROM tq_num WHERE id = 2"));
+}
+
 TEST_F(QueryTest, ToDateKeepsTheTimeOfDay)
 {
     Query q(&suite->Geral());

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <dlfcn.h>
 #include <functional>
@@ -89,6 +90,8 @@ protected:
         ASSERT_TRUE(pasta_.isValid());
         SetUserTemporaryFolder(pasta_.filePath(u"tmp"_s));
         SetUserDataFolder(pasta_.filePath(u"dados"_s));
+        configAnterior_ = qgetenv("LOJARA_CONFIG");
+        qputenv("LOJARA_CONFIG", pasta_.filePath(u"lojara.conf"_s).toLocal8Bit());
         raiz_ = pasta_.filePath(u"consultas"_s);
         QDir().mkpath(raiz_);
         UsaBiblioteca(QStringLiteral(LJ_FAKEBI_PATH));
@@ -111,18 +114,22 @@ protected:
     {
         SetUserTemporaryFolder(QString());
         SetUserDataFolder(QString());
+        if (configAnterior_.isEmpty())
+            qunsetenv("LOJARA_CONFIG");
+        else
+            qputenv("LOJARA_CONFIG", configAnterior_);
         if (motor_)
             dlclose(motor_);
     }
 
-    // The library named in the station's settings (an empty name removes the key).
+    // The library named in the program's configuration (an empty name removes the key).
     void UsaBiblioteca(const QString &nome)
     {
-        IniFile ini(ArquivoIni());
+        QSettings config(QString::fromLocal8Bit(qgetenv("LOJARA_CONFIG")), QSettings::IniFormat);
         if (nome.isEmpty())
-            ini.DeleteKey(u"GERAL"_s, u"BIBLIOTECA_BI"_s);
+            config.remove(u"BI/Biblioteca"_s);
         else
-            ini.WriteString(u"GERAL"_s, u"BIBLIOTECA_BI"_s, nome);
+            config.setValue(u"BI/Biblioteca"_s, nome);
     }
 
     void Arquivo(const QString &relativo)
@@ -164,24 +171,36 @@ protected:
     QMainWindow janela_;
     QMenu *consultas_ = nullptr;
     QMenu *ajuda_ = nullptr;
+    QByteArray configAnterior_;
 };
 
 TEST_F(BIObjetoTest, WithoutTheLibraryWarnsOnceAndEveryCheckFails)
 {
     const QString naoEncontrado = u"Arquivo LojaraBI.dll não foi encontrado!"_s;
-    // No key: the default name, which no library on this machine answers to; a named file
-    // that does not exist; a file that is no library.
+    // A named file that does not exist and a file that is no library are told once; without
+    // a library named no BI engine is installed, and nothing is said.
     Arquivo(u"nao-e-biblioteca.so"_s);
-    const QStringList nomes{QString(), pasta_.filePath(u"sumiu/libLojaraBI.so"_s), raiz_ + u"/nao-e-biblioteca.so"_s};
-    for (const QString &nome : nomes) {
+    const struct {
+        QString nome;
+        bool avisa;
+    } casos[] = {{pasta_.filePath(u"sumiu/libLojaraBI.so"_s), true},
+                 {raiz_ + u"/nao-e-biblioteca.so"_s, true},
+                 {QString(), false}};
+    for (const auto &caso : casos) {
+        const QString &nome = caso.nome;
         SCOPED_TRACE(nome.toStdString());
         UsaBiblioteca(nome);
+        EXPECT_EQ(TLojaraBI::Instalado(), !nome.isEmpty());
         respostas_.Clear();
         std::unique_ptr<TLojaraBI> bi(Novo(consultas_));
-        ASSERT_EQ(respostas_.Shown().size(), 1);
-        EXPECT_EQ(respostas_.Shown().at(0).text,
-                  u"Incapaz de carregar o Lojara BI na memória.\nArquivo LojaraBI.dll não foi encontrado."_s);
-        EXPECT_EQ(respostas_.Shown().at(0).flags, mb::ICONWARNING | mb::OK);
+        if (caso.avisa) {
+            ASSERT_EQ(respostas_.Shown().size(), 1);
+            EXPECT_EQ(respostas_.Shown().at(0).text,
+                      u"Incapaz de carregar o Lojara BI na memória.\nArquivo LojaraBI.dll não foi encontrado."_s);
+            EXPECT_EQ(respostas_.Shown().at(0).flags, mb::ICONWARNING | mb::OK);
+        } else {
+            EXPECT_TRUE(respostas_.Shown().isEmpty());
+        }
         EXPECT_FALSE(TLojaraBI::BibliotecaCarregada());
         EXPECT_EQ(Mensagem([&] { bi->MontaMenu(); }), naoEncontrado);
         EXPECT_EQ(Mensagem([&] { bi->Desconecta(); }), naoEncontrado);

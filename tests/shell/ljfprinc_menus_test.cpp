@@ -8,6 +8,8 @@
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
 #include "platform/answerer.h"
+#include "platform/widgets/imagelist.h"
+#include "shell/ljfdummy.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_menus.h"
@@ -285,9 +287,11 @@ TEST_F(Menus, MenuClassicoEBarraDeFerramentasComNomesTitulosETags)
                           u"btHistMov|Movimentação de DAV|Movimentação de DAV|324"_s,
                           u"btLogon|Logon|Entrada de novo usuário|0"_s,
                       }));
+    // at least 31 x 30 pixels, wider where the caption under the picture needs it
     for (QToolButton *b : w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
         if (!b->objectName().startsWith(u"qt_"_s)) {
-            EXPECT_EQ(b->size(), QSize(31, 30)) << b->objectName().toStdString();
+            EXPECT_GE(b->width(), 31) << b->objectName().toStdString();
+            EXPECT_GE(b->height(), 30) << b->objectName().toStdString();
         }
     }
     QLabel *link = w<QLabel>(u"lb_link"_s);
@@ -641,8 +645,10 @@ TEST_F(Menus, LayoutsSwitchPersistAndParkTheBackgroundPicture)
     EXPECT_TRUE(w(u"pn_layoutTopo"_s)->isHidden());
     EXPECT_TRUE(w(u"ImgMenuCom"_s)->isHidden());
     EXPECT_FALSE(w(u"ToolBar"_s)->isHidden());
-    for (const char *topo : {"Principal", "MenuItemConsultas", "Editar1", "Janela1", "Ajuda2"})
+    for (const char *topo : {"Principal", "Editar1", "Janela1", "Ajuda2"})
         EXPECT_TRUE(acao(QString::fromLatin1(topo))->isVisible()) << topo;
+    // no BI engine in this installation: no "Consultas"
+    EXPECT_FALSE(acao(u"MenuItemConsultas"_s)->isVisible());
     // the picture is back, drawn at its own size at the work area's top right
     ASSERT_FALSE(menus->ImagemFundo().isNull());
     pintura = areaPinta();
@@ -842,6 +848,50 @@ TEST_F(Menus, LinksOpenTheReleaseNotesAndTheMakersSite)
 }
 
 // ---------------------------------------------------------------- pictures for a person to judge
+
+TEST_F(Menus, PicturesAreTheThemesIconsAndEveryToolbarButtonSaysWhatItDoes)
+{
+    // Every picture number the toolbar, the tree menu and the report viewer use names an icon
+    // the desktop's theme (breeze where the desktop names none) draws; none is the disc drawn
+    // for a number without an icon.
+    QList<int> principais{46, 51, 57, 63, 33, 61, 20, 38, 76};
+    for (const TMenuLojara &r : TabelaMenuLojara())
+        if (r.imagem >= 0)
+            principais << r.imagem;
+    for (int n : principais) {
+        const QString nome = NomeIconeImagem(TabelaImagens::Principais, n);
+        EXPECT_FALSE(nome.isEmpty()) << n;
+        EXPECT_TRUE(QIcon::hasThemeIcon(nome)) << n << " " << nome.toStdString();
+    }
+    // the viewer's navigation, zoom and command buttons, and the common form buttons
+    for (int n : {56, 6, 60, 79, 38, 4, 0, 90, 89, 19, 71, 21, 33, 93, 50, 10, 12, 16, 49}) {
+        const QString nome = NomeIconeImagem(TabelaImagens::Formularios, n);
+        EXPECT_TRUE(QIcon::hasThemeIcon(nome)) << n << " " << nome.toStdString();
+    }
+
+    mostra();
+    acao(u"AlterarMenu1"_s)->trigger();
+    QApplication::processEvents();
+    const QList<QToolButton *> botoes = w<QToolBar>(u"ToolBar"_s)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+    int vistos = 0;
+    for (QToolButton *b : botoes) {
+        if (b->objectName().startsWith(u"qt_"_s))
+            continue;
+        ++vistos;
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        if (!b->text().isEmpty())
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        const QImage figura = b->icon().pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int n = 0; n <= 100; ++n)
+            EXPECT_NE(figura, SharedImages::GeneratedPicture(n, 24).toImage().convertToFormat(QImage::Format_ARGB32))
+                << n;
+        // the caption fits the button
+        if (!b->text().isEmpty())
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+    }
+    EXPECT_EQ(vistos, 9);
+}
 
 TEST_F(Menus, Screenshots)
 {

@@ -27,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -259,10 +261,13 @@ TEST_F(VidaJanela, CadaTelaDaTabelaAbreCentradaComoFilhaMdiEmQualquerCaixa)
         EXPECT_EQ(sub->widget()->objectName().toLower(), nome.toLower());
         EXPECT_TRUE(sub->isVisible());
         EXPECT_EQ(area->activeSubWindow(), sub);
-        EXPECT_EQ(sub->pos(), QPoint((area->width() - sub->width()) / 2, (area->height() - sub->height()) / 2));
+        const QSize livre = area->viewport()->size();
+        EXPECT_EQ(sub->pos(), QPoint(std::max(0, (livre.width() - sub->width()) / 2),
+                                     std::max(0, (livre.height() - sub->height()) / 2)));
         if (nome == u"FRMINVENTARIO"_s) {
-            EXPECT_LT(sub->x(), 0);
-            EXPECT_LT(sub->y(), 0);
+            // larger than the work area: shrunk to it, at its top left, the title bar in sight
+            EXPECT_EQ(sub->pos(), QPoint(0, 0));
+            EXPECT_EQ(sub->size(), livre);
         }
     }
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
@@ -575,7 +580,8 @@ TEST_F(VidaJanela, QuemSaiDoLoginNaPrimeiraAtivacaoFechaSemPerguntarNemGravar)
 TEST_F(VidaJanela, LancadoresBIConfiguradosEFalhaNumaSoMensagem)
 {
     ScriptedAnswerer respostas;
-    IniFile(ArquivoIni()).WriteString(u"GERAL"_s, u"BIBLIOTECA_BI"_s, u"/nao/existe/LojaraBI.so"_s);
+    QSettings(ArquivoConfiguracao(), QSettings::IniFormat).setValue(u"BI/Biblioteca"_s, u"/nao/existe/LojaraBI.so"_s);
+    const auto semBI = qScopeGuard([] { QSettings(ArquivoConfiguracao(), QSettings::IniFormat).remove(u"BI"_s); });
     Janela janela;
     entra(janela, mundo->Gerente());
     for (int i = 0; i < 2; ++i) {
@@ -597,6 +603,74 @@ TEST_F(VidaJanela, LancadoresBIConfiguradosEFalhaNumaSoMensagem)
     ASSERT_EQ(falhas.size(), 1) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_GT(falhas[0].size(), QString(u"Não foi possível acionar o Lojara BI\n"_s).size());
     EXPECT_TRUE(SessaoAberta);   // the session goes on
+}
+
+TEST_F(VidaJanela, ATrocaDeUsuarioNaoRepeteALinhaDeComando)
+{
+    // The program started with the five arguments: the first login runs by itself. "Logon"
+    // shows the login again without them: the user types who comes in.
+    ScriptedAnswerer respostas;
+    TfrmSenha login;
+    login.DefineArgumentos({u"lojara"_s, mundo->Gerente(), u"127.0.0.1:%1"_s.arg(testdb::cluster().port), kSenha,
+                            kSenha, u"001"_s});
+    QStringList vistos;
+    SetModalRunner([&](QDialog &d) {
+        vistos << d.objectName();
+        if (&d != &login)
+            return int(QDialog::Rejected);
+        login.show();
+        QApplication::processEvents();   // the automatic login, queued by the showing
+        if (login.isVisible()) {
+            // nobody logged in by itself: what the form holds is what the user sees
+            vistos << u"usuário "_s + login.findChild<QLineEdit *>(u"edtUsuario"_s)->text() + u", senha "_s
+                          + login.findChild<QLineEdit *>(u"edtSenha"_s)->text();
+            login.btnSaiClick();
+        }
+        login.hide();
+        return SessaoAberta ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    Janela janela;
+    janela.menu.FormActivate();
+    ASSERT_TRUE(SessaoAberta);
+    EXPECT_EQ(UsuarioApelido, mundo->Gerente());
+    EXPECT_TRUE(login.LoginAutomatico());
+
+    janela.menu.MenuFecharClick();
+    EXPECT_FALSE(login.LoginAutomatico());
+    // the last user is offered, the password is not
+    EXPECT_EQ(vistos, (QStringList{u"frmSenha"_s, u"frmSenha"_s, u"usuário "_s + mundo->Gerente() + u", senha "_s}));
+    EXPECT_FALSE(SessaoAberta);
+    EXPECT_EQ(janela.encerramentos, 1);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+}
+
+TEST_F(VidaJanela, SemBibliotecaBINomeadaNaoHaMenusBINemAvisos)
+{
+    // No BI engine installed (the configuration names none): the first login and a user
+    // switch show no box, and no BI menu is offered in either layout.
+    ScriptedAnswerer respostas;
+    QSettings(ArquivoConfiguracao(), QSettings::IniFormat).remove(u"BI"_s);
+    Janela janela;
+    logins.usuarios = {mundo->Gerente(), mundo->Vendedor()};
+    janela.menu.FormActivate();
+    ASSERT_TRUE(SessaoAberta);
+    janela.menu.TrocadeUsuarioClick();
+    ASSERT_TRUE(SessaoAberta);
+    EXPECT_EQ(UsuarioApelido, mundo->Vendedor());
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(janela.menu.LancadorBI(0), nullptr);
+    EXPECT_EQ(janela.menu.LancadorBI(1), nullptr);
+    TMenusPrincipal *menus = janela.menu.Menus();
+    for (bool arvore : {true, false}) {
+        SCOPED_TRACE(arvore ? "tree layout" : "classic layout");
+        if (menus->LayoutNovo() != arvore)
+            menus->AlternaLayout();
+        EXPECT_FALSE(menus->MenuItemConsultas()->menuAction()->isVisible());
+        EXPECT_TRUE(menus->MenuItemConsultas()->actions().isEmpty());
+        EXPECT_TRUE(janela.menu.findChild<QWidget *>(u"pnl_consultas"_s)->isHidden());
+        for (QAction *item : menus->Ajuda2()->actions())
+            EXPECT_FALSE(item->text().contains(u"BI"_s)) << item->text().toStdString();
+    }
 }
 
 TEST_F(VidaJanela, TrocaDeSenhaCanceladaSoVoltaAoLoginQuandoForcada)

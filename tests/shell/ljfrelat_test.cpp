@@ -31,6 +31,7 @@
 #include <QPrintDialog>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -214,6 +215,41 @@ TEST_F(RelatoriosTest, PaginasNavegacaoLimitadaEZoom)
     EXPECT_EQ(v->SpdBtnImprimir()->toolTip(), u"Imprimir.  Via teclado use F8"_s);
     EXPECT_EQ(v->SpdBtnSalvar()->toolTip(), u"Gravar a consulta. Via teclado use F12"_s);
     SalvaTela(v.get(), u"relatorios_visualizador"_s);
+}
+
+TEST_F(RelatoriosTest, TeclasDePaginaENumeroAlemDoFimVaiParaAUltima)
+{
+    auto v = Abre();
+    v->show();
+    QApplication::setActiveWindow(v.get());
+    const int total = v->TotalPaginas();
+    ASSERT_GT(total, 2);
+    // PgDn, PgUp, End and Home page the report, in the page field as in the preview
+    for (QWidget *foco : {static_cast<QWidget *>(v->edPaginaAtual()), static_cast<QWidget *>(v->ppViewer())}) {
+        SCOPED_TRACE(foco->objectName().toStdString());
+        v->VaiParaPagina(1);
+        foco->setFocus();
+        struct Tecla {
+            Qt::Key tecla;
+            int pagina;
+        };
+        const Tecla teclas[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageUp, 2},
+                                {Qt::Key_End, total},  {Qt::Key_PageDown, total}, {Qt::Key_Home, 1},
+                                {Qt::Key_PageUp, 1}};
+        for (const Tecla &t : teclas) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco, t.tecla);
+            EXPECT_EQ(v->PaginaAtual(), t.pagina) << t.tecla;
+            EXPECT_EQ(v->edPaginaAtual()->value(), t.pagina) << t.tecla;
+        }
+    }
+    // a page typed past the last one goes to the last one
+    v->edPaginaAtual()->setFocus();
+    v->edPaginaAtual()->selectAll();
+    QTest::keyClicks(v->edPaginaAtual(), QString::number(total + 7));
+    QTest::keyClick(v->edPaginaAtual(), Qt::Key_Return);
+    EXPECT_EQ(v->PaginaAtual(), total);
+    EXPECT_EQ(v->edPaginaAtual()->value(), total);
+    EXPECT_EQ(v->edPaginaAtual()->text(), QString::number(total));
 }
 
 TEST_F(RelatoriosTest, RelatorioDeUmaPaginaLimitaOCampoAUm)

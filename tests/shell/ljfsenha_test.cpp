@@ -13,6 +13,7 @@
 #include "shell/ljfsenha.h"
 #include "support/screenshot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -338,6 +339,83 @@ TEST_F(Login, ThePreparedBranchListServesOnlyTheSameFourValues)
         ASSERT_TRUE(SessaoAberta);
         EXPECT_EQ(UsuarioApelido, mundo->Vinculado());
         EXPECT_EQ(FilialTrabalho, u"002"_s);
+    }
+}
+
+TEST_F(Login, TheOfferedBranchListOpensAtTheFirstClickOrAltDown)
+{
+    // After "Indique o local de trabalho!" the list opens at once, by the mouse or the keyboard,
+    // and a branch picked from it logs in; nothing says "É obrigatória a indicação...".
+    ScriptedAnswerer respostas;
+    Tela tela;
+    tela.preenche(mundo->Gerente(), kSenha, kSenha, QString());
+    tela.ok();
+    ASSERT_EQ(respostas.Texts(), QStringList{u"Indique o local de trabalho!"_s});
+    QApplication::processEvents();
+    QComboBox *filial = tela.combo("EditFilial");
+    QAbstractItemView *lista = filial->view();
+    SalvaTela(&tela.form, u"login_filiais"_s);
+
+    // a click on the combo's text part
+    if (lista->isVisible())
+        filial->hidePopup();
+    QTest::mouseClick(filial->lineEdit(), Qt::LeftButton, Qt::NoModifier, filial->lineEdit()->rect().center());
+    EXPECT_TRUE(lista->isVisible());
+    filial->hidePopup();
+    // a click on its arrow
+    QTest::mouseClick(filial, Qt::LeftButton, Qt::NoModifier, QPoint(filial->width() - 5, filial->height() / 2));
+    EXPECT_TRUE(lista->isVisible());
+    filial->hidePopup();
+    // Alt+Down with the focus in the combo
+    filial->setFocus();
+    QTest::keyClick(filial, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_TRUE(respostas.Texts().size() == 1) << respostas.Texts().join(u" | "_s).toStdString();
+
+    // the second branch picked in the list with the keyboard, then OK
+    QTest::keyClick(lista, Qt::Key_Down);
+    QTest::keyClick(lista, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_EQ(filial->currentIndex(), 1);
+    respostas.Clear();
+    tela.ok();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    ASSERT_TRUE(SessaoAberta);
+    EXPECT_EQ(FilialTrabalho, u"002"_s);
+}
+
+TEST_F(Login, AClosedBranchPickedFromTheListNeedsPermission258)
+{
+    // The seller lacks 258: a closed branch picked after "Indique o local de trabalho!" is
+    // refused as a typed one is; the manager holds it and gets in.
+    struct Caso {
+        QString usuario;
+        bool entra;
+    };
+    for (const Caso &c : {Caso{mundo->Vendedor(), false}, Caso{mundo->Gerente(), true}}) {
+        SCOPED_TRACE(c.usuario.toStdString());
+        InicializaSessao();
+        mundo->ReconectaGeralComoDono();
+        ScriptedAnswerer respostas;
+        Tela tela;
+        tela.preenche(c.usuario, kSenha, kSenha, QString());
+        tela.ok();
+        ASSERT_EQ(respostas.Texts(), QStringList{u"Indique o local de trabalho!"_s});
+        QComboBox *filial = tela.combo("EditFilial");
+        ASSERT_EQ(filial->itemText(2), u"003 (LOJA FECHADA) --> Desativado"_s);
+        filial->setCurrentIndex(2);
+        respostas.Clear();
+        tela.ok();
+        EXPECT_EQ(SessaoAberta, c.entra);
+        if (c.entra) {
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+            EXPECT_EQ(FilialTrabalho, u"003"_s);
+        } else {
+            EXPECT_EQ(respostas.Texts(), QStringList{u"Usuário não tem permissão [258] - Logar em filial desativada "_s});
+            EXPECT_EQ(tela.foco(), u"EditFilial"_s);
+            EXPECT_TRUE(tela.form.isVisible());
+        }
     }
 }
 

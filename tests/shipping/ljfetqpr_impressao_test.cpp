@@ -265,7 +265,7 @@ TEST_F(EtiquetasImpressaoTest, TheListPrintsEachReferenceAsManyTimesAsItsCountIn
     for (const QString &esperado :
          {u"Referência:"_s, u"Ref. Básica:"_s, u"Localização:"_s, u"Peso Bruto:"_s, u"Uni. med.:"_s, u"Peso Líq.:"_s,
           u"Preço de venda:"_s, u"Preço unit.:"_s, u"CAMISETA BASICA"_s, u"CAMISETA BÁSICA"_s, u"CAM100"_s,
-          u"A1-PT"_s, u"$49,90"_s, u"$159,90"_s, u"MASCULINO"_s})
+          u"A1-PT"_s, u"R$ 49,90"_s, u"R$ 159,90"_s, u"MASCULINO"_s})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
 
     // the labels went with the print; the list is as it was, on the row it was on
@@ -319,6 +319,37 @@ TEST_F(EtiquetasImpressaoTest, APrintThatCannotBeMadeSaysWhyAndPrintsNothing)
     }
     // the row to correct is the one shown
     EXPECT_EQ(Lista()->FieldByName(u"REFPRO"_s).AsString().trimmed(), u"CAM100-PT-M"_s);
+}
+
+TEST_F(EtiquetasImpressaoTest, TheBuiltInLabelReadsReaisAndTheUnitPriceOfThePackage)
+{
+    // The box of socks: 4 units to the package at 10,00. The sale price is the package's, the
+    // unit price the package's over its units; both in reais.
+    ListaDigitada({{u"MEI500-CX12"_s, 1}});
+    Formato(u"0"_s);
+    tela->btImprimeClick();
+    ASSERT_EQ(impressora.Jobs().size(), 1);
+    const QString texto = PrintedPdf(KeepPrint(impressora.LastJob(), u"etiquetas_produtos_reais"_s)).Text();
+    const auto depois = [&](const QString &rotulo) {
+        const qsizetype i = texto.indexOf(rotulo);
+        return i < 0 ? QString() : texto.mid(i + rotulo.size()).simplified().section(u' ', 0, 1);
+    };
+    EXPECT_EQ(depois(u"Preço de venda:"_s), u"R$ 10,00"_s) << texto.toStdString();
+    EXPECT_EQ(depois(u"Preço unit.:"_s), u"R$ 2,50"_s) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(u" $"_s)) << texto.toStdString();
+
+    // Editing the layout from the preview is refused naming the permission's number and name.
+    SetModalRunner([this](QDialog &d) {
+        if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
+            v->SpdBtnEditar()->click();
+            return int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    });
+    tela->btImprimeClick();
+    ASSERT_EQ(respostas.Shown().size(), 1) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(respostas.Shown().at(0).text,
+              u"Usuário sem permissão para editar relatório.\nPermissão: 235 - Etiquetas de Produtos."_s);
 }
 
 TEST_F(EtiquetasImpressaoTest, ALayoutFileOfTheReportFolderPrintsTheUnitPriceAndACharacteristic)
@@ -396,7 +427,7 @@ TEST_F(EtiquetasImpressaoTest, OneProductsLabelsPrintWithoutAnyWindowAndLeaveThe
     ASSERT_EQ(impressora.Jobs().size(), 1);
     const QString texto = PrintedPdf(KeepPrint(impressora.LastJob(), u"etiquetas_produto_separacao"_s)).Text();
     EXPECT_EQ(Referencias(texto), (QStringList{u"CAM100-PT-M"_s, u"CAM100-PT-M"_s, u"CAM100-PT-M"_s}));
-    EXPECT_TRUE(texto.contains(u"$49,90"_s));
+    EXPECT_TRUE(texto.contains(u"R$ 49,90"_s));
     // the label screen open meanwhile keeps its list
     EXPECT_EQ(Lista()->RecordCount(), 1);
     EXPECT_EQ(Lista()->FieldByName(u"REFPRO"_s).AsString().trimmed(), u"BON300"_s);

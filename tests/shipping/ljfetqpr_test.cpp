@@ -15,6 +15,7 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -474,4 +475,90 @@ TEST_F(EtiquetasTelaTest, PurchasesOfTheMonthFillTheList)
     SalvaTela(tela, u"etiquetas_produtos"_s);
     QTest::keyClick(W<QWidget>("grdProduto"), Qt::Key_Escape);
     EXPECT_FALSE(tela->EmResultado());
+}
+
+TEST_F(EtiquetasTelaTest, TheListAsksOnceCountsWholeLabelsAndKeepsTheChosenFormat)
+{
+    // The search runs under the wait cursor; the print layout chosen in "Formato" stays
+    // through the searches.
+    tela->SetSelecao(0);
+    Periodo(90);
+    W<QRadioButton>("rbQTDcomprada")->click();
+    bool emEspera = false;
+    const auto ligacao = QObject::connect(Lista(), &Query::opened, [&] {
+        emEspera = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    tela->btPesquisaClick();
+    QObject::disconnect(ligacao);
+    EXPECT_TRUE(emEspera);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(tela->EmResultado()) << respostas.Texts().join(u" | "_s).toStdString();
+    auto *formato = W<QComboBox>("cbFormato");
+    formato->setCurrentIndex(formato->findData(u"1"_s));
+    ASSERT_EQ(formato->currentText(), u"GÔNDOLA 3 COLUNAS"_s);
+    auto *grade = W<DBGrid>("grdProduto");
+    // the list loads only the columns the screen and the prints read, on the same rows the
+    // whole statement gives
+    {
+        TdmEtiquetasProd inteiro(suite->Db());
+        inteiro.BuildSearch(tela->Filtros());
+        inteiro.DinProduto->Open();
+        EXPECT_GT(inteiro.DinProduto->FieldCount(), 150);
+        EXPECT_LT(Lista()->FieldCount(), 60);
+        EXPECT_EQ(inteiro.DinProduto->RecordCount(), Lista()->RecordCount());
+        for (const char *campo : {"REFPRO", "QTDETI", "DESMAT", "PRECOV", "FATCON", "FILMAT", "CODMAT"})
+            EXPECT_NE(Lista()->FindField(QString::fromLatin1(campo)), nullptr) << campo;
+    }
+    // purchased counts show as whole numbers of labels
+    const int colQtd = grade->ColumnIndex(u"QTDETI"_s);
+    ASSERT_GT(Lista()->RecordCount(), 0);
+    for (int linha = 0; linha < Lista()->RecordCount(); ++linha) {
+        const QString texto = grade->CellText(linha, colQtd);
+        EXPECT_FALSE(texto.contains(u',')) << texto.toStdString();
+    }
+    QTest::keyClick(grade, Qt::Key_Escape);   // cancels the result
+    tela->SetSelecao(6);
+    QTest::keyClick(W<QWidget>("edProdutoInicia"), Qt::Key_F4);
+    ASSERT_TRUE(tela->EmResultado());
+    EXPECT_EQ(formato->currentText(), u"GÔNDOLA 3 COLUNAS"_s);
+    EXPECT_EQ(formato->currentData().toString(), u"1"_s);
+
+    // A reference nothing resolves, typed into a new row's cell and left with Enter: the grade
+    // lookup opens once; cancelled, it does not come back while the row is worked on.
+    int pesquisas = 0;
+    LocalizadoresPrograma().LocalizaGrade = [&](QString &, bool) {
+        ++pesquisas;
+        return false;
+    };
+    Lista()->Append();
+    Lista()->Post();
+    ASSERT_EQ(Lista()->RecordCount(), 1);
+    // F2 on the cell opens its editor, where the user types and leaves with Enter
+    QApplication::setActiveWindow(tela);
+    const auto digita = [&](int coluna, const QString &texto) {
+        const QModelIndex celula = grade->model()->index(0, coluna);
+        grade->setFocus();
+        grade->setCurrentIndex(celula);
+        QTest::keyClick(grade, Qt::Key_F2);
+        QLineEdit *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (!editor)
+            for (QLineEdit *e : grade->findChildren<QLineEdit *>())
+                if (e->isVisible())
+                    editor = e;
+        ASSERT_NE(editor, nullptr) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                    : "sem foco");
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    digita(grade->ColumnIndex(u"REFPRO"_s), u"NADA123"_s);
+    EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(Lista()->FieldByName(u"REFPRO"_s).AsString().trimmed(), u"NADA123"_s);
+    // the count typed into the next cell, and the row left
+    digita(colQtd, u"27"_s);
+    QTest::keyClick(grade, Qt::Key_Up);
+    QTest::keyClick(grade, Qt::Key_Left);
+    EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(grade->CellText(0, colQtd), u"27"_s);
 }

@@ -4,8 +4,11 @@
 // without an address and a restock order; and a label failure after the volumes are written.
 #include "volume_fixture.h"
 
+#include "foundation/ljucaminhos.h"
 #include "platform/answerer.h"
 #include "platform/exception.h"
+#include "platform/report/designer.h"
+#include "platform/report/report.h"
 #include "shell/ljfrelat.h"
 #include "shipping/ljfvolum.h"
 #include "shipping/ljrvolum.h"
@@ -14,7 +17,10 @@
 #include "support/testdb.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -233,4 +239,57 @@ TEST_F(EtiquetasCaixasTest, ALabelFailureAfterTheWriteLeavesTheVolumesAndTheScre
     EmpacotaEConfirma({u"P001O00000422"_s, u"BON300"_s});
     EXPECT_EQ(Titulo(), u"Produto"_s);
     EXPECT_EQ(impressora.Jobs().size(), 1);
+}
+
+TEST_F(EtiquetasCaixasTest, TheLayoutEditedInTheViewerIsTheOneTheNextLabelsPrint)
+{
+    // The report folder as the store keeps it (F:\LOJARA\RB\), on this machine a folder of the
+    // test; the box labels' layout is its "Etiquetas\CAIXAS.lay", not there yet.
+    QTemporaryDir relatorios;
+    SetPathMappings({{u"F:\\LOJARA\\RB"_s, relatorios.path()}});
+    Executa(u"UPDATE tt_cfg SET rbpath = 'F:\\LOJARA\\RB\\'"_s);
+    const QString layout = relatorios.filePath(u"Etiquetas/CAIXAS.lay"_s);
+    ASSERT_EQ(QFileInfo(ArquivoLayoutCaixas()).absoluteFilePath(), QFileInfo(layout).absoluteFilePath());
+
+    // The packer edits the first labels' layout: the caption "Volume:" goes, and the layout is
+    // saved from the designer.
+    QString arquivoDoDesigner;
+    SetModalRunner([&](QDialog &d) {
+        if (auto *ds = qobject_cast<report::Designer *>(&d)) {
+            arquivoDoDesigner = ds->TemplateFile();
+            ds->SelectElement(ds->CurrentReport()->FindElement(u"lbVolume"_s));
+            QTest::keyClick(ds->Canvas(), Qt::Key_Delete);
+            EXPECT_TRUE(ds->Save());
+            return int(QDialog::Accepted);
+        }
+        if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
+            ++visualizacoes;
+            v->SpdBtnEditar()->click();
+            v->SpdBtnImprimir()->click();
+            return int(QDialog::Accepted);
+        }
+        return qobject_cast<QPrintDialog *>(&d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    Pedido(u"O"_s, u"00000430"_s, {{"BON300", 1}});
+    Cabecalho(u"00000430"_s, u"   301"_s);
+    respostas.Clear();
+    EmpacotaEConfirma({u"P001O00000430"_s, u"BON300"_s});
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(QFileInfo(arquivoDoDesigner).absoluteFilePath(), QFileInfo(layout).absoluteFilePath());
+    ASSERT_TRUE(QFileInfo::exists(layout));
+    ASSERT_EQ(impressora.Jobs().size(), 1);
+    EXPECT_FALSE(PrintedPdf(impressora.LastJob()).Text().contains(u"Volume:"_s));
+
+    // The next document's labels come out in the edited layout.
+    SetModalRunner([this](QDialog &d) { return Modal(d); });
+    Pedido(u"O"_s, u"00000431"_s, {{"BON300", 1}});
+    Cabecalho(u"00000431"_s, u"   301"_s);
+    EmpacotaEConfirma({u"P001O00000431"_s, u"BON300"_s});
+    ASSERT_EQ(impressora.Jobs().size(), 2);
+    const QString texto = PrintedPdf(KeepPrint(impressora.LastJob(), u"etiquetas_caixas_editadas"_s)).Text();
+    EXPECT_TRUE(texto.contains(u"MARIA SOUZA"_s)) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u"1/1"_s)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(u"Volume:"_s)) << texto.toStdString();
+    SetPathMappings({});
+    Executa(u"UPDATE tt_cfg SET rbpath = NULL"_s);
 }

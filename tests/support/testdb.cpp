@@ -88,7 +88,17 @@ ConnectionParams params(const QString &database, const QString &user, const QStr
     ConnectionParams p{QStringLiteral("127.0.0.1"), cluster().port, database, user, password};
     p.lockTimeoutMs = 0;
     p.idleInTransactionTimeoutMs = 0;
+    p.statementTimeoutMs = 0;
+    p.longStatementTimeoutMs = 0;
     return p;
+}
+
+void reopenWithStationLockWait(Connection &connection)
+{
+    ConnectionParams p = connection.Params();
+    p.lockTimeoutMs = ConnectionParams::kDefaultLockTimeoutMs;
+    connection.Close();
+    connection.Open(p);
 }
 
 namespace {
@@ -114,7 +124,10 @@ bool runAsOwner(const QString &program, const QStringList &arguments)
 
 PrivateCluster::PrivateCluster()
 {
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ljpgown.XXXXXX"));
+    // Under the system's temporary folder, as scripts/testdb.sh puts the run's own cluster:
+    // the tests' temporary folder may sit where the server's owner cannot enter (a checkout in
+    // root's home).
+    QTemporaryDir dir(QStringLiteral("/tmp/ljpgown.XXXXXX"));
     dir.setAutoRemove(false);
     dir_ = dir.path();
     if (::geteuid() == 0)
@@ -156,6 +169,8 @@ ConnectionParams PrivateCluster::params() const
     ConnectionParams p{QStringLiteral("127.0.0.1"), port_, QStringLiteral("postgres"), QStringLiteral("postgres"), QString()};
     p.lockTimeoutMs = 0;
     p.idleInTransactionTimeoutMs = 0;
+    p.statementTimeoutMs = 0;
+    p.longStatementTimeoutMs = 0;
     return p;
 }
 

@@ -22,15 +22,22 @@ inline const QString kOwnerPassword = QStringLiteral("lojara");
 QString createDatabase(const QString &hint);
 void dropDatabase(const QString &name);
 
-// Parameters for a TCP connection as the schema owner (or another user). Lock waits and
-// idle transactions are not bounded here (lock_timeout and idle_in_transaction_session_timeout
-// 0), so a test held at a lock waits for the session that holds it however slow the machine;
-// the tests of those bounds set them themselves.
+// Parameters for a TCP connection as the schema owner (or another user). Lock waits, idle
+// transactions and statements are not bounded here (lock_timeout,
+// idle_in_transaction_session_timeout and statement_timeout 0), so a test held at a lock
+// waits for the session that holds it however slow the machine; the tests of those bounds
+// set them themselves.
 ConnectionParams params(const QString &database, const QString &user = kOwner,
                         const QString &password = kOwnerPassword);
 
+// Opens the connection again with the lock wait of a station (the program's default,
+// ConnectionParams::kDefaultLockTimeoutMs), for the tests that meet another station's lock as
+// the user does; call it before the datasets on the connection are opened.
+void reopenWithStationLockWait(Connection &connection);
+
 // A cluster of a test's own (a bare one, without the template database), for tests that stop
-// and start the server; the shared cluster serves every other suite at the same time.
+// and start the server; the shared cluster serves every other suite at the same time. Its
+// folder is a fresh one under /tmp, whatever the tests' temporary folder.
 class PrivateCluster {
 public:
     PrivateCluster();    // creates and starts it; fails the calling test when it cannot

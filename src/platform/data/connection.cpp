@@ -2,17 +2,27 @@
 #include "platform/data/query.h"
 #include "platform/data/statementresult.h"
 #include "platform/data/unitofwork.h"
+#include "platform/answerer.h"
 #include "platform/exception.h"
 
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 
 using namespace Qt::StringLiterals;
@@ -51,8 +61,131 @@ QString firstServerLine(QString text)
 }
 } // namespace
 
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Watches the requests under way on every connection of the program (one thread for them
+// all). A request still unanswered a margin past its limit is cancelled on the server
+// (PQcancel, on a thread of its own, as it may itself wait on a silent peer); when even then
+// nothing came back after another margin, its socket is shut, so the call waiting on it
+// returns and the session is given up as lost. A server that is alive cancels the statement
+// itself at its statement_timeout, before any of this.
+class StatementWatchdog {
+public:
+    // Never destroyed: a dataset may still end its statement while the program exits.
+    static StatementWatchdog &instance()
+    {
+        static StatementWatchdog *watchdog = new StatementWatchdog;
+        return *watchdog;
+    }
+
+    quint64 arm(PGconn *conn, int limitMs)
+    {
+        using std::chrono::milliseconds;
+        const milliseconds margin = std::clamp(milliseconds(limitMs / 4), milliseconds(1000), milliseconds(5000));
+        std::lock_guard lock(mutex_);
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { run(); }).detach();
+        }
+        const Clock::time_point due = Clock::now() + milliseconds(limitMs) + margin;
+        const bool earliest = std::none_of(entries_.begin(), entries_.end(), [&](const Entry &e) { return e.due <= due; });
+        entries_.push_back({++lastId_, conn, due, margin});
+        if (earliest)
+            wake_.notify_one();
+        return lastId_;
+    }
+
+    // Ends the watch of a request; true when its socket was shut.
+    bool disarm(quint64 id)
+    {
+        std::lock_guard lock(mutex_);
+        const auto e = std::find_if(entries_.begin(), entries_.end(), [&](const Entry &x) { return x.id == id; });
+        if (e == entries_.end())
+            return false;
+        const bool cut = e->cut;
+        entries_.erase(e);
+        return cut;
+    }
+
+private:
+    struct Entry {
+        quint64 id;
+        PGconn *conn;
+        Clock::time_point due;
+        std::chrono::milliseconds margin;
+        bool cancelled = false;
+        bool cut = false;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            Clock::time_point next = Clock::time_point::max();
+            // The connection of an entry stays open while the entry is armed: its owner
+            // disarms it, under this lock, before it does anything else with the connection.
+            for (Entry &e : entries_) {
+                if (e.due <= now && !e.cancelled) {
+                    e.cancelled = true;
+                    e.due = now + e.margin;
+                    if (PGcancel *cancel = PQgetCancel(e.conn)) {
+                        std::thread([cancel] {
+                            char error[256];
+                            PQcancel(cancel, error, int(sizeof error));
+                            PQfreeCancel(cancel);
+                        }).detach();
+                    }
+                } else if (e.due <= now && !e.cut) {
+                    e.cut = true;
+                    e.due = Clock::time_point::max();
+                    ::shutdown(PQsocket(e.conn), SHUT_RDWR);
+                }
+                next = std::min(next, e.due);
+            }
+            if (next == Clock::time_point::max())
+                wake_.wait(lock);
+            else
+                wake_.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Entry> entries_;
+    quint64 lastId_ = 0;
+    bool started_ = false;
+};
+
+bool onWindowThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+} // namespace
+
 EConnectionLost::EConnectionLost(const QString &detail)
     : EDatabaseError(kConnectionLostMessage, u"08006"_s, detail.isEmpty() ? kConnectionLostMessage : detail)
+{
+}
+
+namespace {
+QString statementTimeoutText(int limitMs)
+{
+    QString limit = u"do tempo limite"_s;
+    if (limitMs > 0 && limitMs % 1000 != 0)
+        limit += u" de %1 milissegundos"_s.arg(limitMs);
+    else if (limitMs > 0)
+        limit += limitMs == 1000 ? u" de 1 segundo"_s : u" de %1 segundos"_s.arg(limitMs / 1000);
+    return u"O banco de dados não concluiu a instrução dentro "_s + limit
+           + u" e ela foi cancelada. Tente a operação novamente: as alterações que ainda não foram gravadas "
+             "continuam na tela."_s;
+}
+} // namespace
+
+EStatementTimeout::EStatementTimeout(int limitMs, const QString &fullText)
+    : EDatabaseError(statementTimeoutText(limitMs), u"57014"_s, fullText)
 {
 }
 
@@ -96,14 +229,37 @@ bool Connection::Connected() const { return !lost_ && Database().isOpen(); }
 
 void Connection::Open(const ConnectionParams &params)
 {
+    if (lostTransaction_ != 0 && unitsOpen_ > 0)
+        throw EConnectionLost();
     params_ = params;
     Open();
+}
+
+QString Connection::connectOptions() const
+{
+    QStringList options{u"connect_timeout=%1"_s.arg(qMax(0, params_.connectTimeoutS)), u"application_name=lojara"_s};
+    const int idle = qMax(0, params_.keepalivesIdleS), interval = qMax(0, params_.keepalivesIntervalS),
+              probes = qMax(0, params_.keepalivesCount);
+    options << u"keepalives=1"_s;
+    if (idle > 0)
+        options << u"keepalives_idle=%1"_s.arg(idle);
+    if (interval > 0)
+        options << u"keepalives_interval=%1"_s.arg(interval);
+    if (probes > 0)
+        options << u"keepalives_count=%1"_s.arg(probes);
+    if (params_.tcpUserTimeoutMs > 0)
+        options << u"tcp_user_timeout=%1"_s.arg(params_.tcpUserTimeoutMs);
+    return options.join(u';');
 }
 
 void Connection::Open()
 {
     if (Connected())
         return;
+    // The unit of work the session was lost in is still open: a new session would run its
+    // later statements outside it, each committed on its own.
+    if (lostTransaction_ != 0 && unitsOpen_ > 0)
+        throw EConnectionLost();
     if (params_.provider.compare("PostgreSQL"_L1, Qt::CaseInsensitive) != 0)
         throw EDatabaseError(u"Cliente do banco de dados %1 não disponível nesta instalação"_s.arg(params_.provider));
     QSqlDatabase db = Database();
@@ -112,7 +268,7 @@ void Connection::Open()
     db.setDatabaseName(params_.database);
     db.setUserName(params_.user);
     db.setPassword(params_.password);
-    db.setConnectOptions(u"connect_timeout=10;application_name=lojara"_s);
+    db.setConnectOptions(connectOptions());
     const bool reconnecting = lost_;
     if (db.isOpen())
         db.close();
@@ -128,8 +284,15 @@ void Connection::Open()
     lost_ = false;
     lostTransaction_ = 0;
     inTransaction_ = false;
+    serverXid_ = 0;
     ++sessionId_;
+    statementLimitMs_ = qMax(0, onWindowThread() ? params_.statementTimeoutMs : params_.longStatementTimeoutMs);
+    backendPid_ = handle() ? PQbackendPID(handle()) : 0;
     try {
+        // a transaction still in doubt is asked about at the first call, not in the middle
+        // of setting the session up
+        const bool wasResolving = std::exchange(resolving_, true);
+        const auto restore = qScopeGuard([&] { resolving_ = wasResolving; });
         setUpSession();
     } catch (const EDatabaseError &) {
         db.close();
@@ -147,6 +310,7 @@ void Connection::setUpSession()
                   "SELECT set_config('search_path', format('%I, public, oracle, pg_catalog', r.rolname), false) "
                   "  FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba WHERE d.datname = current_database(); "_s;
     sql += u"SET lock_timeout = %1; "_s.arg(qMax(0, params_.lockTimeoutMs));
+    sql += u"SET statement_timeout = %1; "_s.arg(statementLimitMs_);
     sql += u"SET idle_in_transaction_session_timeout = %1"_s.arg(shared_ ? qMax(0, params_.idleInTransactionTimeoutMs) : 0);
     exec(sql);
 }
@@ -155,20 +319,92 @@ void Connection::Close()
 {
     if (!Database().isOpen() && !lost_)
         return;
+    // Inside an open unit of work its transaction goes with the session as if the session
+    // were lost: nothing of the unit runs on a session opened again before it ends.
+    const quint64 unitLost = unitsOpen_ > 0 ? (inTransaction_ ? transactionId_ : lostTransaction_) : 0;
     Q_EMIT aboutToClose();
     if (Database().isOpen())
         Database().close();
     lost_ = false;
-    lostTransaction_ = 0;
+    lostTransaction_ = unitLost;
     // the server drops an open transaction with the session
     endTransaction(false);
 }
 
 void Connection::StartTransaction()
 {
-    exec(u"BEGIN"_s);
+    // The server's id of the transaction is taken with its start, so the server can be asked
+    // what became of it should the answer to its COMMIT be lost (a standby has none to give).
+    const StatementResult r =
+        exec(u"BEGIN; SELECT CASE WHEN pg_is_in_recovery() THEN NULL ELSE pg_current_xact_id()::text END"_s);
     inTransaction_ = true;
     ++transactionId_;
+    serverXid_ = r.RowCount() > 0 ? r.Value(0, 0).toString().toULongLong() : 0;
+}
+
+void Connection::endWrites(const std::vector<AppliedDataSet> &applied, bool committed)
+{
+    if (committed) {
+        QSet<Query *> settled;
+        for (const AppliedDataSet &a : applied) {
+            if (a.dataSet && !settled.contains(a.dataSet)) {
+                settled.insert(a.dataSet);
+                a.dataSet->settleWrites();
+            }
+        }
+    } else {
+        for (auto a = applied.rbegin(); a != applied.rend(); ++a)
+            if (a->dataSet)
+                a->dataSet->undoWrites(a->mark);
+    }
+}
+
+Connection::Outcome Connection::outcomeOf(const InDoubt &transaction)
+{
+    const bool wasResolving = std::exchange(resolving_, true);
+    const auto restore = qScopeGuard([&] { resolving_ = wasResolving; });
+    try {
+        if (!Connected())
+            Open();
+        const QString statusSql = u"SELECT pg_xact_status('%1'::xid8)"_s.arg(transaction.xid);
+        QString status = exec(statusSql).Value(0, 0).toString();
+        if (status == "in progress"_L1 && transaction.backendPid > 0) {
+            // The old session still holds the transaction (its COMMIT never arrived, or is
+            // being carried out): ended now, its transaction is decided one way or the other.
+            const int waitMs = statementLimitMs_ > 0 ? qMin(5000, statementLimitMs_ / 2) : 5000;
+            exec(u"SELECT pg_terminate_backend(pid, %3) FROM pg_stat_activity WHERE pid = %1 AND backend_xid = '%2'::xid8::xid"_s
+                     .arg(transaction.backendPid)
+                     .arg(transaction.xid)
+                     .arg(waitMs));
+            status = exec(statusSql).Value(0, 0).toString();
+        }
+        if (status == "committed"_L1)
+            return Outcome::Committed;
+        if (status == "aborted"_L1)
+            return Outcome::Aborted;
+    } catch (const EDatabaseError &) {
+        // the server cannot be reached or cannot tell
+    }
+    return Outcome::Unknown;
+}
+
+Connection::Outcome Connection::settleInDoubt()
+{
+    const Outcome outcome = outcomeOf(*inDoubt_);
+    if (outcome == Outcome::Unknown)
+        throw EDatabaseError(kCommitUnconfirmedMessage, u"08007"_s);
+    const InDoubt transaction = std::move(*inDoubt_);
+    inDoubt_.reset();
+    endWrites(transaction.applied, outcome == Outcome::Committed);
+    return outcome;
+}
+
+void Connection::resolveInDoubt()
+{
+    // Rolled back: the changes are still to be saved, and the call goes on. Committed: this
+    // call may be the same save repeated, so it is refused once.
+    if (settleInDoubt() == Outcome::Committed)
+        throw EDatabaseError(kEarlierSaveCompletedMessage);
 }
 
 void Connection::Commit()
@@ -182,11 +418,21 @@ void Connection::Commit()
     // failed statement) leaves it rolled back.
     bool ok = false;
     try {
+        committing_ = true;
+        const auto done = qScopeGuard([this] { committing_ = false; });
         const StatementResult r = exec(u"COMMIT"_s);
         ok = r.CommandTag() != "ROLLBACK"_L1;
     } catch (const EConnectionLost &) {
         lostTransaction_ = 0;   // the unit ends here
-        throw;
+        if (!inDoubt_)
+            throw;   // the COMMIT never left: the transaction went with the session
+        // The session was lost with the COMMIT under way: the server is asked whether it
+        // committed before anything is said or kept.
+        if (settleInDoubt() == Outcome::Aborted)
+            throw;
+        if (onWindowThread() && QCoreApplication::instance())
+            ShowMessageBox(kCommitConfirmedAfterLossMessage, u"Aviso"_s, mb::OK | mb::ICONINFORMATION);
+        return;
     } catch (const EDatabaseError &) {
         endTransaction(false);
         throw;
@@ -219,21 +465,9 @@ void Connection::Rollback()
 void Connection::endTransaction(bool committed)
 {
     inTransaction_ = false;
+    serverXid_ = 0;
     savepoints_.clear();
-    const std::vector<AppliedDataSet> applied = std::exchange(applied_, {});
-    if (committed) {
-        QSet<Query *> settled;
-        for (const AppliedDataSet &a : applied) {
-            if (a.dataSet && !settled.contains(a.dataSet)) {
-                settled.insert(a.dataSet);
-                a.dataSet->settleWrites();
-            }
-        }
-    } else {
-        for (auto a = applied.rbegin(); a != applied.rend(); ++a)
-            if (a->dataSet)
-                a->dataSet->undoWrites(a->mark);
-    }
+    endWrites(std::exchange(applied_, {}), committed);
 }
 
 namespace {
@@ -315,9 +549,11 @@ pg_conn *Connection::handle() const
 
 void Connection::ensureSession()
 {
+    if (inDoubt_ && !resolving_)
+        resolveInDoubt();
+    if (lostTransaction_ != 0 && (lost_ || !Database().isOpen()))
+        throw EConnectionLost();
     if (lost_) {
-        if (lostTransaction_)
-            throw EConnectionLost();
         try {
             Open();
         } catch (const EDatabaseError &e) {
@@ -338,8 +574,13 @@ bool Connection::IsSessionLostState(const QString &sqlState)
 
 void Connection::sessionLost(const QString &detail)
 {
-    if (inTransaction_)
+    if (committing_ && inTransaction_ && serverXid_ != 0) {
+        // The COMMIT went out and its answer did not come back: the server may have committed.
+        // The transaction's writes are held, neither settled nor undone, until it tells.
+        inDoubt_ = InDoubt{serverXid_, backendPid_, std::exchange(applied_, {})};
+    } else if (inTransaction_) {
         lostTransaction_ = transactionId_;
+    }
     lost_ = true;
     // The session and its transaction are gone; the datasets stay open with their cached
     // changes, and what this transaction wrote goes back to them.
@@ -362,6 +603,8 @@ void Connection::raiseError(pg_result *result)
         PQclear(result);
     if (broken || IsSessionLostState(sqlState))
         sessionLost(full);
+    if (sqlState == "57014"_L1)
+        throw EStatementTimeout(statementLimitMs_, full);
     if (sqlState == "55P03"_L1) {
         static const QRegularExpression relation(u"relation \"([^\"]+)\""_s);
         throw ELockTimeout(relation.match(context).captured(1), full);
@@ -381,12 +624,29 @@ StatementResult Connection::check(pg_result *result)
     raiseError(result);
 }
 
+template <class Call>
+PGresult *Connection::guarded(const Call &call)
+{
+    PGconn *conn = handle();
+    if (statementLimitMs_ <= 0)
+        return call(conn);
+    StatementWatchdog &watchdog = StatementWatchdog::instance();
+    const quint64 watch = watchdog.arm(conn, statementLimitMs_);
+    PGresult *result = call(conn);
+    if (watchdog.disarm(watch)) {
+        PQclear(result);
+        sessionLost(u"O servidor não respondeu dentro do tempo limite de %1 ms."_s.arg(statementLimitMs_));
+    }
+    return result;
+}
+
 StatementResult Connection::exec(const QString &sql)
 {
     CheckText(sql);
     ensureSession();
     ++roundTrips_;
-    return check(PQexec(handle(), sql.toUtf8().constData()));
+    const QByteArray text = sql.toUtf8();
+    return check(guarded([&](PGconn *conn) { return PQexec(conn, text.constData()); }));
 }
 
 void Connection::prepare(const QString &name, const QString &sql)
@@ -394,7 +654,10 @@ void Connection::prepare(const QString &name, const QString &sql)
     CheckText(sql);
     ensureSession();
     ++roundTrips_;
-    check(PQprepare(handle(), name.toUtf8().constData(), sql.toUtf8().constData(), 0, nullptr));
+    const QByteArray statementName = name.toUtf8(), text = sql.toUtf8();
+    check(guarded([&](PGconn *conn) {
+        return PQprepare(conn, statementName.constData(), text.constData(), 0, nullptr);
+    }));
 }
 
 StatementResult Connection::execPrepared(const QString &name, const std::vector<std::optional<QByteArray>> &values)
@@ -405,8 +668,10 @@ StatementResult Connection::execPrepared(const QString &name, const std::vector<
     for (const std::optional<QByteArray> &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
     ++roundTrips_;
-    return check(PQexecPrepared(handle(), name.toUtf8().constData(), int(values.size()), pointers.data(), nullptr,
-                                nullptr, 0));
+    const QByteArray statementName = name.toUtf8();
+    return check(guarded([&](PGconn *conn) {
+        return PQexecPrepared(conn, statementName.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
+    }));
 }
 
 void Connection::deallocate(const QString &name) noexcept
@@ -418,8 +683,11 @@ void Connection::deallocate(const QString &name) noexcept
             return;   // the statement goes with the session; a failed transaction refuses it
         const QByteArray sql = "DEALLOCATE " + name.toUtf8();
         ++roundTrips_;
-        PGresult *r = PQexec(conn, sql.constData());
-        PQclear(r);
+        try {
+            PQclear(guarded([&](PGconn *c) { return PQexec(c, sql.constData()); }));
+        } catch (const Exception &) {
+            // the session was given up as lost; the next call says so
+        }
     }
 }
 

@@ -33,9 +33,34 @@ struct ConnectionParams {
     // (section GERAL) where it opens its connections.
     int lockTimeoutMs = kDefaultLockTimeoutMs;
     int idleInTransactionTimeoutMs = kDefaultIdleInTransactionTimeoutMs;
+    // How long connecting may take, in seconds (the client library counts at least 2; 0 waits
+    // without limit): a server that does not answer ends the connect with "timeout expired".
+    int connectTimeoutS = kDefaultConnectTimeoutS;
+    // How long one statement may run, in milliseconds (0: without limit): on a connection
+    // opened on the window thread, and on one opened on another thread (the reports and batch
+    // routines that run off the window). The server cancels a statement past it
+    // (statement_timeout); a server or network that answers nothing at all is caught on this
+    // side a little later (the request is cancelled, then the session is given up as lost).
+    int statementTimeoutMs = kDefaultStatementTimeoutMs;
+    int longStatementTimeoutMs = kDefaultLongStatementTimeoutMs;
+    // TCP keepalives of the session (seconds without traffic before the first probe, seconds
+    // between probes, probes unanswered before the connection is dropped) and how long data
+    // sent may stay unacknowledged before the connection is dropped (tcp_user_timeout, in
+    // milliseconds); 0 leaves the system's own value.
+    int keepalivesIdleS = kDefaultKeepalivesIdleS;
+    int keepalivesIntervalS = kDefaultKeepalivesIntervalS;
+    int keepalivesCount = kDefaultKeepalivesCount;
+    int tcpUserTimeoutMs = kDefaultTcpUserTimeoutMs;
 
     static constexpr int kDefaultLockTimeoutMs = 5000;
     static constexpr int kDefaultIdleInTransactionTimeoutMs = 10 * 60 * 1000;
+    static constexpr int kDefaultConnectTimeoutS = 10;
+    static constexpr int kDefaultStatementTimeoutMs = 30 * 1000;
+    static constexpr int kDefaultLongStatementTimeoutMs = 10 * 60 * 1000;
+    static constexpr int kDefaultKeepalivesIdleS = 30;
+    static constexpr int kDefaultKeepalivesIntervalS = 10;
+    static constexpr int kDefaultKeepalivesCount = 3;
+    static constexpr int kDefaultTcpUserTimeoutMs = 30 * 1000;
 };
 
 // The session was lost (the network dropped, the server restarted or ended it): the message
@@ -50,6 +75,26 @@ public:
 inline const QString kConnectionLostMessage = QStringLiteral(
     "A conexão com o banco de dados foi perdida. Verifique a rede e o servidor e tente a operação "
     "novamente: as alterações que ainda não foram gravadas continuam na tela.");
+
+// What the user reads when a COMMIT got no answer and the server could not be asked since
+// whether it committed: the changes are neither forgotten nor written again blindly.
+inline const QString kCommitUnconfirmedMessage =
+    QStringLiteral("Não foi possível confirmar se a gravação foi concluída; confira antes de gravar de novo.");
+// What the user reads when the session was lost while the server committed the save.
+inline const QString kCommitConfirmedAfterLossMessage = QStringLiteral(
+    "A conexão com o banco de dados caiu enquanto a gravação era confirmada, mas o servidor informa que a "
+    "gravação foi concluída.");
+// What the user reads at the first call after an unconfirmed save that the server had in fact
+// committed: that call is refused, so a save repeated without looking is not written twice.
+inline const QString kEarlierSaveCompletedMessage = QStringLiteral(
+    "A gravação que não pôde ser confirmada foi concluída no servidor. Confira os dados antes de gravar de novo.");
+
+// A statement the server cancelled at its time limit (or that this side cancelled).
+class EStatementTimeout : public EDatabaseError {
+public:
+    EStatementTimeout(int limitMs, const QString &fullText);
+    QString ClassName() const override { return QStringLiteral("EStatementTimeout"); }
+};
 
 // A statement that waited for a lock held by another session longer than lock_timeout.
 class ELockTimeout : public EDatabaseError {
@@ -74,12 +119,17 @@ public:
     void SetParams(const ConnectionParams &params) { params_ = params; }
 
     // Connects with the stored parameters; raises EDatabaseError with the driver's text. Every
-    // session is set up alike: standard_conforming_strings on, client_encoding UTF8, the
-    // search path (the database owner's schema, public, oracle, pg_catalog), lock_timeout, and
-    // on a shared connection idle_in_transaction_session_timeout.
+    // session is set up alike: TCP keepalives and tcp_user_timeout, standard_conforming_strings
+    // on, client_encoding UTF8, the search path (the database owner's schema, public, oracle,
+    // pg_catalog), lock_timeout, statement_timeout (the window's limit, or the long one on a
+    // connection opened off the window thread), and on a shared connection
+    // idle_in_transaction_session_timeout. While a unit of work the session was lost in (or
+    // closed in) is still open, raises EConnectionLost without connecting: nothing of that
+    // unit is ever written outside it.
     void Open();
     void Open(const ConnectionParams &params);
-    // Closes the session and the datasets on it.
+    // Closes the session and the datasets on it. Inside an open unit of work the unit's
+    // transaction goes with the session, as if the session were lost.
     void Close();
     // False once the session is lost (SQLSTATE class 08, 57P01..57P03, or the client found the
     // connection broken): the connection then drops the session and its transaction, keeps
@@ -102,6 +152,14 @@ public:
     // ApplyUpdates): a commit forgets their applied changes, a rollback (also a failed commit
     // or a closed connection) keeps them for another try. A save uses a UnitOfWork rather
     // than these calls.
+    // The server's id of the transaction is taken when it starts. When the session is lost
+    // while the COMMIT is under way, Commit connects again and asks the server what became of
+    // it: committed, it settles the datasets, tells the user the save was completed and
+    // returns; rolled back, it keeps the changes as they were and raises EConnectionLost; when
+    // the server cannot say, it raises kCommitUnconfirmedMessage (SQLSTATE 08007) with the
+    // changes held, and every later call asks again first: it goes on once the server says
+    // the transaction was rolled back, and is refused once (kEarlierSaveCompletedMessage,
+    // with the datasets settled) when it was committed.
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -112,6 +170,8 @@ public:
     void ExecuteDirect(const QString &sql);
     // The server's id of this session (pg_backend_pid).
     int BackendPid();
+    // The limit of one statement on this session, in milliseconds (0: none).
+    int StatementTimeoutMs() const { return statementLimitMs_; }
     // Requests sent to the server on this connection so far (each statement, prepare,
     // transaction command and savepoint is one round trip).
     quint64 RoundTrips() const { return roundTrips_; }
@@ -162,12 +222,17 @@ private:
     void deallocate(const QString &name) noexcept;
     QString newStatementName();
     pg_conn *handle() const;
+    // Sends a request through libpq under the statement limit: past it the request is
+    // cancelled, and when the peer still answers nothing the session is given up as lost.
+    template <class Call>
+    pg_result *guarded(const Call &call);
     // Checks a result: returns it when it succeeded, else raises the error (after marking the
     // session lost when it is).
     StatementResult check(pg_result *result);
     [[noreturn]] void raiseError(pg_result *result);
     [[noreturn]] void sessionLost(const QString &detail);
     void setUpSession();
+    QString connectOptions() const;
 
     // A dataset applied in the open transaction, and where its writes began.
     struct AppliedDataSet {
@@ -186,11 +251,36 @@ private:
     quint64 transactionId() const { return transactionId_; }
     quint64 savepointId(int depth) const;   // 0 when there is no savepoint at that depth
 
+    // A transaction whose COMMIT got no answer: its server id, the session that ran it, and
+    // the datasets applied in it (settled or undone once the server tells).
+    struct InDoubt {
+        quint64 xid = 0;
+        int backendPid = 0;
+        std::vector<AppliedDataSet> applied;
+    };
+    enum class Outcome { Committed, Aborted, Unknown };
+    // Connects again when needed and asks the server what became of the transaction.
+    Outcome outcomeOf(const InDoubt &transaction);
+    // Settles (committed) or undoes the writes of the datasets.
+    static void endWrites(const std::vector<AppliedDataSet> &applied, bool committed);
+    // Asks about the transaction in doubt and settles or undoes its datasets' writes; raises
+    // kCommitUnconfirmedMessage, keeping it in doubt, when the server cannot tell.
+    Outcome settleInDoubt();
+    // Before any call while a transaction is in doubt: asks again (see Commit).
+    void resolveInDoubt();
+
     QString name_;
     ConnectionParams params_;
     bool shared_ = false;
     bool lost_ = false;
     quint64 lostTransaction_ = 0;   // the transaction the session was lost in, until its unit ends
+    int unitsOpen_ = 0;             // units of work begun and not ended yet
+    int statementLimitMs_ = 0;      // the limit of one statement on the current session
+    int backendPid_ = 0;            // the server process of the current session
+    quint64 serverXid_ = 0;         // the server's id of the open transaction
+    bool committing_ = false;       // a COMMIT is under way
+    bool resolving_ = false;        // asking the server about a transaction in doubt
+    std::optional<InDoubt> inDoubt_;
     quint64 sessionId_ = 0;
     quint64 statementCounter_ = 0;
     quint64 roundTrips_ = 0;

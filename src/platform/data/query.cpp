@@ -5,7 +5,9 @@
 #include "platform/data/statementresult.h"
 #include "platform/exception.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -57,8 +59,9 @@ QVariant normalize(const QVariant &v)
 }
 
 // A parameter's value as the text the server reads for it (nullopt: NULL). Dates and times go
-// without a time zone, numbers in full precision; the server converts the text to the
-// parameter's type. A text holding a NUL character is refused.
+// without a time zone, floating-point numbers as the shortest text that reads back as the same
+// value; the server converts the text to the parameter's type. A text holding a NUL character
+// is refused.
 std::optional<QByteArray> bindText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -83,9 +86,14 @@ std::optional<QByteArray> bindText(const QVariant &v)
         if (!v.toTime().isValid())
             return std::nullopt;
         return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+    // 19.9 goes as "19.9", not "19.899999999999999", so it equals a numeric 19.90.
     case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(v.toDouble(), 'g', 17);
+        return QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Float: {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, v.toFloat()).ptr;
+        return QByteArray(text, end - text);
+    }
     case QMetaType::Bool:
         return QByteArray(v.toBool() ? "TRUE" : "FALSE");
     case QMetaType::QByteArray: {

@@ -13,10 +13,20 @@ UnitOfWork::UnitOfWork(Connection &connection, WhenOpen whenOpen) : connection_(
         savepointId_ = connection_.savepointId(savepoint_);
     }
     transaction_ = connection_.transactionId();
+    ++connection_.unitsOpen_;
+}
+
+void UnitOfWork::leave()
+{
+    if (counted_) {
+        counted_ = false;
+        --connection_.unitsOpen_;
+    }
 }
 
 UnitOfWork::~UnitOfWork()
 {
+    leave();
     // The outermost unit of a transaction lost with its session ends it: the connection may
     // then connect again.
     if (savepoint_ == 0 && connection_.lostTransaction_ != 0 && connection_.lostTransaction_ == transaction_)
@@ -55,8 +65,10 @@ void UnitOfWork::Commit()
         // to be rolled back to its savepoint when it goes out of scope.
         connection_.releaseSavepoint(savepoint_);
         open_ = false;
+        leave();
     } else {
         open_ = false;
+        leave();
         connection_.Commit();
     }
 }

@@ -32,10 +32,13 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(UnitOfWork)
     bool stillOpen() const;
+    // The unit is no longer open on the connection (committed, or leaving its scope).
+    void leave();
 
     Connection &connection_;
     quint64 transaction_ = 0;   // the connection's transaction the unit belongs to
     int savepoint_ = 0;         // depth of the unit's savepoint; 0: the unit owns the transaction
     quint64 savepointId_ = 0;
     bool open_ = true;
+    bool counted_ = true;   // counted among the connection's open units
 };

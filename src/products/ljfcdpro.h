@@ -1,0 +1,164 @@
+// "Cadastro de Produtos": one product at a time with its grade items and every list hanging from
+// it, all held in dmProduto until the save. This half is the frame: creation, the header (branch
+// and code), the commands New, Product search, Undo and OK, the switch between view and edit
+// mode, the question on closing with changes, the Enter key, and the small field operations
+// (classification, brand, margins, service taxes). The tabs' own work (loading a product, the
+// grade, prices, suppliers, deactivation...) is the other half, declared here as the seam below.
+#pragma once
+#include "platform/exception.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace Ui {
+class TfrmProduto;
+}
+class QComboBox;
+class TdmProduto;
+class TSequence;
+
+// A call of an operation of the screen whose body is not part of this program yet.
+class EOperacaoPendente : public Exception {
+public:
+    explicit EOperacaoPendente(const QString &operacao);
+    QString ClassName() const override { return QStringLiteral("EOperacaoPendente"); }
+    QString Operacao;
+};
+
+class TfrmProduto : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmProduto(QWidget *parent = nullptr);
+    ~TfrmProduto() override;
+
+    // The creation's steps (datasets opened, configuration, the stock statement, rights, view
+    // look). The factory's creator runs it right after construction, so the seam below reaches
+    // the versions a subclass gives.
+    void FormCreate();
+    TdmProduto &Dados() const { return *dm_; }
+
+    // --- the frame's commands
+    void DefineEdicao(bool edicao);
+    void btNovoClick();
+    void btBuscaClick();
+    void btDesfazClick();
+    void btOkClick();
+    void EditCodigoExit();
+    // The close question: true when the screen may close.
+    bool FormCloseQuery();
+    // Opens (modo 1) or closes (any other) every query of the module whose Tag is not 1.
+    static void AbreFechaTabelas(QObject &modulo, int modo);
+
+    // --- field operations
+    void CarregaNomeClassificacao();
+    void CarregaDescricaoClassificacao(const QString &filial, const QString &sequencia);
+    void AjustaImpostosMunicipais();
+    void AjustaPercentualServico();
+    void EscolheMarca(const QString &filial, const QString &codigo, const QString &destino);
+    void PreencheMargens(QComboBox *combo);
+    // TT_CFG.SUGERE_SERVICOS is 'T'.
+    bool SugereServicos();
+
+    // --- state the rest of the screen and the data module read
+    bool Edicao() const { return edicao_; }
+    bool Salvando() const { return salvando_; }
+    bool PodeIncluir() const { return podeIncluir_; }
+    bool PodeAlterar() const { return podeAlterar_; }
+    bool PodeExcluir() const { return podeExcluir_; }
+    QString MascaraLocal() const { return mascaraLocal_; }
+    int ModoReferencia() const { return modoReferencia_; }
+    bool ModoFarmacia() const { return modoFarmacia_; }
+    bool SubdivisaoSaldo() const { return subdivisaoSaldo_; }
+    void DefineSubdivisaoSaldo(bool sim) { subdivisaoSaldo_ = sim; }
+    QString TextoTipoGrade() const { return textoTipoGrade_; }
+    bool OcultarGrade() const { return ocultarGrade_; }
+    void DefineOcultarGrade(bool sim) { ocultarGrade_ = sim; }
+    QStringList &EstadosFiliais() { return estadosFiliais_; }
+    TSequence *ContadorDescontos() const { return contadorDescontos_; }
+    // Unit-wide flags: the product on screen came from New; the sales-unit warning was given.
+    static bool ProdutoNovo;
+    static bool AvisoUnidade;
+    static QStringList ListaGrade;
+
+    // --- the seam: operations of the screen's other half. Until their bodies land each raises
+    // EOperacaoPendente naming itself; tests give recording versions.
+    // Does nothing in edit mode; otherwise loads into dmProduto the product of EditFilial and
+    // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; the
+    // datasets are reopened one by one, so earlier caches are dropped.
+    virtual void CarregaProduto(bool novo);
+    // For a new product, picks the only option of each state-tax combo offering exactly one.
+    virtual void PreencheOpcoesUnicas();
+    // With true the view look (main page control off, editable controls greyed); with false the
+    // edit look.
+    virtual void TravaCabecalho(bool trava);
+    // The product save (true when written); runs the checks and applies every cache in one unit.
+    virtual bool Salva();
+    // Loads an empty page into the e-commerce text browser.
+    virtual void LimpaNavegador();
+    // Applies or removes the sub-stock filter of the stock list by "Filtrar estoque".
+    virtual void cbMultiploEstoqueFiltraClick();
+    // Unlocks (false) or locks again (true) the fields of a group: 0 PxF, 1 Kit, 2 Grade,
+    // 3 RefCompra, 4 Preco, 5 qr_Estoque.
+    virtual void Bloqueia(bool trava, int grupo);
+    // Inserts the missing (price table, grade item) prices and reopens Preco.
+    virtual void CriaPrecosFaltantes();
+    // Appends to Preco the missing tables' rows of the current grade item.
+    virtual void CompletaPrecosItemGrade();
+    // Deletes the prices of the grade item of that branch and sequence.
+    virtual void ApagaPrecosItemGrade(const QString &filmat, const QString &sequen);
+    // The production-index rows' messages; empty when consistent.
+    virtual QString ValidaITP();
+    // The product's class level 1 is a fuel.
+    virtual bool ClasseCombustivel();
+    // The product is the model of an NCM.
+    virtual bool EhModeloNCM(const QString &filmat, const QString &codmat);
+    // The message naming the product that already uses the basic or grade reference; empty
+    // when none does.
+    virtual QString VerificaReferenciaEmUso(const QString &refbas, const QString &refpro);
+    // Filters the sales suggestions to the current grade item (or the product's own).
+    virtual void FiltraSugestoesVenda();
+    // Shows the suggestion panel of a kind ("0", "1", "2"; empty: none).
+    virtual void ConfiguraSugestao(const QString &tipo);
+    // Makes every field of the municipal tax grid writable.
+    virtual void LiberaIMU();
+    // The current municipal tax row back to its default: SITTRI 'N', the five ISS fields empty.
+    virtual void PadraoIMU();
+    // Read-only flags of the municipal tax grid by the product type.
+    virtual void AjustaEdicaoIMU();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void closeEvent(QCloseEvent *event) override;
+    // FormClose: settings, datasets closed, lists freed.
+    void FormClose();
+    Ui::TfrmProduto *ui;
+
+private:
+    void ligaControles();
+    void ligaTela();
+    void leConfiguracao();
+    void instalaEstoque();
+    bool FormKeyPress(QObject *objeto, int tecla);
+    void tiraFoco();
+    // The tabs "&Produto" and "&Itens" to the front when their page controls are enabled.
+    void abasIniciais();
+    bool alteracoesPendentes() const;
+
+    TdmProduto *dm_ = nullptr;
+    bool edicao_ = false;
+    bool salvando_ = false;
+    bool podeIncluir_ = false, podeAlterar_ = false, podeExcluir_ = false;
+    QString mascaraLocal_;
+    int modoReferencia_ = 0;
+    bool modoFarmacia_ = false;
+    bool subdivisaoSaldo_ = false;
+    QString textoTipoGrade_;
+    bool ocultarGrade_ = false;
+    bool saidaCodigoLigada_ = true;
+    QStringList estadosFiliais_;
+    TSequence *contadorDescontos_ = nullptr;
+    bool fechando_ = false;
+};
+
+// The open screen, when there is one.
+extern TfrmProduto *frmProduto;

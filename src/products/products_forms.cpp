@@ -1,0 +1,24 @@
+#include "products/products_forms.h"
+
+#include "products/ljdcdpro.h"
+#include "products/ljfcdpro.h"
+#include "products/ljfdupro.h"
+#include "shell/ljfabricaformularios.h"
+
+using namespace Qt::StringLiterals;
+
+void RegisterProductsForms()
+{
+    RegistraObjeto(u"dmProduto"_s, [](QObject *owner) { return new TdmProduto(owner); });
+    RegistraFormulario(u"frmProduto"_s, [](QWidget *parent) {
+        auto *form = new TfrmProduto(parent);
+        try {
+            form->FormCreate();
+        } catch (...) {
+            delete form;
+            throw;
+        }
+        return form;
+    });
+    RegistraFormulariosDuplicacao();
+}

@@ -1,0 +1,172 @@
+// The product registration screen for the tests: a database of the demo store per suite, the
+// data module, and the screen with the seam of its other half replaced by recording versions
+// (the load opens each dataset for the product named in the header, as the other half does).
+#pragma once
+#include "foundation/ljufnger_dialeto.h"
+#include "lookups/ljlocalizadores.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/folders.h"
+#include "products/ljdcdpro.h"
+#include "products/ljfcdpro.h"
+#include "shell/ljfprinc_sessao.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace produto {
+
+using namespace Qt::StringLiterals;
+
+// The first column of a statement's first row, as text.
+inline QString Valor(Connection &c, const QString &sql)
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+class TelaGravando : public TfrmProduto {
+public:
+    using TfrmProduto::TfrmProduto;
+    QStringList chamadas;
+    bool resultadoSalva = true;
+    std::function<void()> aoSalvar;
+    std::function<void()> aoCarregar;
+
+    void CarregaProduto(bool novo) override
+    {
+        chamadas << u"CarregaProduto(%1)"_s.arg(int(novo));
+        if (aoCarregar)
+            aoCarregar();
+        if (Edicao())
+            return;
+        const QString filmat = findChild<QComboBox *>(u"EditFilial"_s)->currentText();
+        const QString codmat = findChild<QLineEdit *>(u"EditCodigo"_s)->text().trimmed().rightJustified(5, u' ');
+        for (Query *q : Dados().DoProduto())
+            Dados().AbreParaProduto(*q, filmat, codmat);
+        Dados().GradeAfterInsert();
+        Dados().PxFAfterInsert();
+        DefineEdicao(true);
+    }
+    void PreencheOpcoesUnicas() override { chamadas << u"PreencheOpcoesUnicas"_s; }
+    void TravaCabecalho(bool trava) override { chamadas << u"TravaCabecalho(%1)"_s.arg(int(trava)); }
+    bool Salva() override
+    {
+        chamadas << u"Salva(%1)"_s.arg(int(Salvando()));
+        if (aoSalvar)
+            aoSalvar();
+        return resultadoSalva;
+    }
+    void LimpaNavegador() override { chamadas << u"LimpaNavegador"_s; }
+    void cbMultiploEstoqueFiltraClick() override { chamadas << u"cbMultiploEstoqueFiltraClick"_s; }
+    void Bloqueia(bool trava, int grupo) override { chamadas << u"Bloqueia(%1,%2)"_s.arg(int(trava)).arg(grupo); }
+    void ConfiguraSugestao(const QString &tipo) override { chamadas << u"ConfiguraSugestao(%1)"_s.arg(tipo); }
+    void LiberaIMU() override { chamadas << u"LiberaIMU"_s; }
+    void PadraoIMU() override
+    {
+        chamadas << u"PadraoIMU"_s;
+        Query &imu = *Dados().qrIMU;
+        imu.FieldByName(u"SITTRI"_s).SetAsString(u"N"_s);
+        for (const char *c : {"RESISS", "EXIISS", "NATNFS", "TRINFS", "DESRPS"})
+            imu.FieldByName(QString::fromLatin1(c)).Clear();
+    }
+    void AjustaEdicaoIMU() override { chamadas << u"AjustaEdicaoIMU"_s; }
+};
+
+// The demo store, loaded once per suite.
+inline DatabaseSuite *NovaLoja(const QString &nome)
+{
+    auto *suite = new DatabaseSuite(nome);
+    const QStringList arquivos =
+        QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+    for (const QString &a : arquivos)
+        suite->Exec(LeArquivoProjeto(u"db/demo/"_s + a));
+    return suite;
+}
+
+class TelaProduto : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { suite = NovaLoja(u"produto_tela"_s); }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        SetUserTemporaryFolder(pasta.filePath(u"tmp"_s));
+        DefineTipoBanco(1);
+        FilialTrabalho = u"001"_s;
+        suite->Exec(u"DELETE FROM tt_ied WHERE tabela = 'PRO'"_s);
+        dm = std::make_unique<TdmProduto>();
+    }
+    void TearDown() override
+    {
+        delete tela.data();
+        dm.reset();
+        LocalizadoresPrograma().LocalizaProduto = nullptr;
+        LocalizadoresPrograma().LocalizaProdutor = nullptr;
+        SetModalRunner(nullptr);
+        SetUserTemporaryFolder(QString());
+    }
+    TelaGravando *Abre()
+    {
+        tela = new TelaGravando;
+        tela->setAttribute(Qt::WA_DeleteOnClose, false);
+        tela->resize(1100, 720);
+        tela->show();
+        QApplication::setActiveWindow(tela);
+        tela->FormCreate();
+        tela->chamadas.clear();
+        return tela;
+    }
+    // The screen with the demo T-shirt (2 colours x 3 sizes) loaded in edit mode.
+    void Carrega(const QString &codigo = u"1"_s)
+    {
+        if (!tela)
+            Abre();
+        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
+        W<QLineEdit>("EditCodigo")->setText(codigo);
+        tela->EditCodigoExit();
+    }
+    template <typename T>
+    T *W(const char *nome) const
+    {
+        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    bool Habilitado(const char *nome) const { return W<QWidget>(nome)->isEnabled(); }
+    void Clica(const char *nome) { W<QAbstractButton>(nome)->click(); }
+    void Direitos(bool inclui, bool altera, bool exclui = true)
+    {
+        const auto f = [](bool b) { return b ? u"'T'"_s : u"'F'"_s; };
+        suite->Exec(u"INSERT INTO tt_ied (tabela, inclui, altera, exclui) VALUES ('PRO', %1, %2, %3)"_s
+                        .arg(f(inclui), f(altera), f(exclui)));
+    }
+
+    static inline DatabaseSuite *suite = nullptr;
+    QTemporaryDir pasta;
+    ScriptedAnswerer respostas;
+    std::unique_ptr<TdmProduto> dm;
+    QPointer<TelaGravando> tela;
+};
+
+} // namespace produto

@@ -1,0 +1,267 @@
+// The demo store's delivery day as its people work it: the program's start-up objects and main
+// window on a database holding the whole demo store, each person logged in with the permissions
+// the database gives them, each screen opened from its menu item, worked with keys, the scanner's
+// entries and the answers to its messages and dialogs, and the tables read by another station
+// after each step. Every print goes through the report viewer to the printer folder and is read
+// back from its PDF.
+#pragma once
+#include "shell/ambiente_shell.h"
+
+#include "documents/documents_forms.h"
+#include "foundation/ljucaminhos.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljusegurdll.h"
+#include "logistics/logistics_forms.h"
+#include "lookups/ljflcpar.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/maskedit.h"
+#include "shell/ljfprinc.h"
+#include "shell/ljfprinc_menus.h"
+#include "shell/ljfprinc_sessao.h"
+#include "shell/ljfrelat.h"
+#include "shell/ljinicio.h"
+#include "shipping/shipping_forms.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/print.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitArray>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace road {
+
+// The people of the day: the login name and, for those who identify at a scanner, the code and
+// password they type there.
+struct Pessoa {
+    QString apelido, codigo, senha;
+};
+inline const Pessoa kSeparador{QStringLiteral("SEPARADOR"), QStringLiteral("0000001001"), QStringLiteral("418263")};
+inline const Pessoa kConferente{QStringLiteral("CONFERENTE"), QStringLiteral("0000001002"), QStringLiteral("529374")};
+inline const Pessoa kEmbalador{QStringLiteral("EMBALADOR"), QStringLiteral("0000001003"), QStringLiteral("630485")};
+inline const Pessoa kSupervisor{QStringLiteral("SUPERVISOR"), QStringLiteral("0000001004"), QStringLiteral("741596")};
+inline const Pessoa kExpedidor{QStringLiteral("EXPEDIDOR"), QStringLiteral("0000001005"), QStringLiteral("852607")};
+inline const Pessoa kGerente{QStringLiteral("GERENTE"), QString(), QStringLiteral("gerente")};
+
+class DiaDeEntrega : public ::testing::Test {
+protected:
+    // One database for the walk: the whole demo store, as the run command loads it.
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(QStringLiteral("dia_de_entrega"));
+        const QStringList scripts =
+            QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        for (const QString &script : scripts)
+            suite->Exec(LeArquivoProjeto(QStringLiteral("db/demo/") + script));
+        RegistraFormulariosShell();
+        RegistraFormulariosLocalizadores();
+        RegisterShippingForms();
+        RegisterLogisticsForms();
+        RegisterDocumentsForms();
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+
+    void SetUp() override
+    {
+        DefineTipoBanco(1);
+        InicializaSessao();
+        LoginPendente = false;
+        FilialTrabalho = QStringLiteral("001");
+        // the branch's order folder F:\LOJARA\PEDIDOS\001\ on this station
+        SetPathMappings({{QStringLiteral("F:\\LOJARA\\PEDIDOS"), pedidos.path()}});
+        QDir(pedidos.path()).mkpath(QStringLiteral("001"));
+        // the report folders of the layout menus
+        suite->Exec(QStringLiteral("UPDATE tt_cfg SET rbpath = '%1'").arg(ambiente.Pasta() + QStringLiteral("RB")));
+        SetModalRunner([this](QDialog &d) { return Dialogo(d); });
+        // the station's record-signing pass phrases (test values), read as the start-up does
+        for (int tipo = 0; tipo < SigningPassPhrases::kKeyTypes; ++tipo)
+            ambiente.Configura(QStringLiteral("Assinatura/Chave%1").arg(tipo), QStringLiteral("frase de teste %1").arg(tipo));
+        CarregaFrasesAssinatura();
+        CriaObjetosInicio(false);
+        LigaErrosObjetosInicio();
+        ASSERT_NE(frmMenu, nullptr);
+        frmMenu->DefineEncerramento([] {});
+        frmMenu->resize(1400, 900);
+        frmMenu->show();
+        frmMenu->Menus()->AplicaLayout();
+        QApplication::processEvents();
+        outra.Open(testdb::params(suite->Name()));
+    }
+    void TearDown() override
+    {
+        LiberaObjetosAplicacao();
+        SetSigningPassPhrases({});
+        SetModalRunner(nullptr);
+        SetPathMappings({});
+        outra.Close();
+        PermissoesSessao = QBitArray(1000);
+        DefineTipoBanco(0);
+    }
+
+    // ---- the station
+
+    // The person logs in at the station: the session takes the user's branch, code and the
+    // permissions the database gives, and the menus follow them.
+    void Entra(const Pessoa &pessoa)
+    {
+        Query q(&outra);
+        q.SQL().SetText(QStringLiteral("SELECT filusu, codusu, permissoesusuario(filusu, codusu) FROM tt_usu"
+                                       " WHERE apeusu = :a::text"));
+        q.ParamByName(QStringLiteral("a")).SetValue(pessoa.apelido);
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << pessoa.apelido.toStdString();
+        UsuarioFilial = q.Fields(0).AsString();
+        UsuarioCodigo = q.Fields(1).AsString();
+        UsuarioApelido = pessoa.apelido;
+        UsuarioSenha = pessoa.senha;
+        const QString permissoes = q.Fields(2).AsString();
+        PermissoesSessao = QBitArray(1000);
+        for (int n = 0; n < permissoes.size() && n < 1000; ++n)
+            PermissoesSessao.setBit(n, permissoes.at(n) == QLatin1Char('S'));
+        frmMenu->Menus()->AplicaPermissoes();
+    }
+    QAction *ItemMenu(const QString &nome) const
+    {
+        auto *acao = frmMenu->findChild<QAction *>(nome);
+        EXPECT_NE(acao, nullptr) << nome.toStdString();
+        return acao;
+    }
+    // The menu item clicked: it must be enabled for the logged user. The screen it opened.
+    template <typename T>
+    T *AbrePeloMenu(const QString &item, const QString &tela)
+    {
+        QAction *acao = ItemMenu(item);
+        if (!acao)
+            return nullptr;
+        EXPECT_TRUE(acao->isEnabled()) << item.toStdString() << " para " << UsuarioApelido.toStdString();
+        acao->trigger();
+        QApplication::processEvents();
+        T *aberta = qobject_cast<T *>(TelaAberta(tela));
+        EXPECT_NE(aberta, nullptr) << tela.toStdString();
+        return aberta;
+    }
+    QWidget *TelaAberta(const QString &nome) const
+    {
+        for (QMdiSubWindow *sub : frmMenu->AreaTrabalho()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName().compare(nome, Qt::CaseInsensitive) == 0)
+                return sub->widget();
+        return nullptr;
+    }
+    // The user closes the screen's window (and it is gone).
+    void Fecha(const QString &nome)
+    {
+        QWidget *tela = TelaAberta(nome);
+        ASSERT_NE(tela, nullptr) << nome.toStdString();
+        tela->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_EQ(TelaAberta(nome), nullptr) << nome.toStdString();
+    }
+
+    // Types the text into the scanner's entry field and presses Enter.
+    static void Le(MaskEdit *entrada, const QString &texto)
+    {
+        entrada->setFocus();
+        QTest::keyClicks(entrada, texto);
+        QTest::keyClick(entrada, Qt::Key_Return);
+    }
+
+    // ---- dialogs and prints
+
+    // Every modal dialog of the walk: the report viewer prints what it shows (the print dialog
+    // accepted) into the printer folder; the others are answered by the step that expects them.
+    int Dialogo(QDialog &d)
+    {
+        dialogos << d.objectName();
+        if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
+            v->SpdBtnImprimir()->click();
+            return int(QDialog::Accepted);
+        }
+        if (qobject_cast<QPrintDialog *>(&d))
+            return int(QDialog::Accepted);
+        if (aoAbrirDialogo) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            aoAbrirDialogo(d);
+            d.hide();
+            return d.result();
+        }
+        return int(QDialog::Rejected);
+    }
+    // The print the last step sent, kept as name, read back.
+    QString UltimaImpressao(const QString &nome, int *paginas = nullptr)
+    {
+        const QStringList trabalhos = impressora.Jobs();
+        EXPECT_GT(trabalhos.size(), trabalhosVistos) << "nada impresso: " << nome.toStdString();
+        if (trabalhos.size() <= trabalhosVistos)
+            return QString();
+        trabalhosVistos = trabalhos.size();
+        const QString guardado = KeepPrint(trabalhos.last(), nome);
+        ultimoPdf = std::make_unique<PrintedPdf>(guardado);
+        EXPECT_TRUE(ultimoPdf->Valid()) << guardado.toStdString();
+        if (paginas)
+            *paginas = ultimoPdf->Valid() ? ultimoPdf->PageCount() : 0;
+        return ultimoPdf->Valid() ? ultimoPdf->Text() : QString();
+    }
+
+    // ---- what another station reads
+
+    QVariant Valor(const QString &sql)
+    {
+        Query q(&outra);
+        q.SQL().SetText(sql);
+        q.Open();
+        return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
+    }
+    // The first column of every row, as text.
+    QStringList Linhas(const QString &sql)
+    {
+        Query q(&outra);
+        q.SQL().SetText(sql);
+        q.Open();
+        QStringList linhas;
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << q.Fields(0).AsString();
+        return linhas;
+    }
+    // A barcode of a grade item.
+    QString Barras(const QString &refpro)
+    {
+        return Valor(QStringLiteral("SELECT min(ean.codean) FROM tt_ean ean JOIN tt_gra gra ON gra.filmat = ean.filmat"
+                                    " AND gra.codmat = ean.codmat AND gra.codcor = ean.codcor"
+                                    " AND gra.codtam = ean.codtam WHERE gra.refpro = '%1'")
+                       .arg(refpro))
+            .toString();
+    }
+
+    static inline DatabaseSuite *suite = nullptr;
+    AmbienteShell ambiente;
+    ScriptedAnswerer respostas;
+    PrinterFolderFixture impressora;
+    QTemporaryDir pedidos;                                 // the branches' order folders
+    Connection outra{QStringLiteral("OutraEstacao")};     // another station reading what is stored
+    QStringList dialogos;
+    std::function<void(QDialog &)> aoAbrirDialogo;
+    int trabalhosVistos = 0;
+    std::unique_ptr<PrintedPdf> ultimoPdf;
+};
+
+} // namespace road

@@ -1,0 +1,40 @@
+// A small TCP proxy on 127.0.0.1 in front of the test server, for the tests of a network or a
+// server that fails: it forwards, loses a COMMIT or the answer to one, freezes, or refuses.
+// It reads the protocol's message frames only to find a COMMIT; everything else passes as is.
+#pragma once
+#include "platform/data/connection.h"
+
+#include <memory>
+
+namespace testdb {
+
+class LoopbackProxy {
+public:
+    enum class Mode {
+        Forward,            // passes everything both ways
+        LoseCommit,         // the next COMMIT never reaches the server, and its connection is cut
+        LoseCommitAnswer,   // the next COMMIT reaches the server, which carries it out; its answer
+                            // never reaches the client, and the connection is cut
+        Freeze,             // passes nothing on any connection, old or new, and keeps them all
+                            // open; leaving this mode cuts them
+        Refuse,             // cuts every connection, and each new one at once
+    };
+
+    // Listens on a free port of 127.0.0.1 and forwards to the server's port there.
+    explicit LoopbackProxy(int serverPort);
+    ~LoopbackProxy();
+
+    int Port() const;
+    // The mode from now on; once a COMMIT (or its answer) has been lost, `then`.
+    void SetMode(Mode mode, Mode then = Mode::Forward);
+    // COMMITs (or their answers) lost so far.
+    int CommitsLost() const;
+    // The parameters with the proxy in place of the server.
+    ConnectionParams Params(ConnectionParams direct) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace testdb

@@ -1,0 +1,7 @@
+#include "pricing/ljuitemfiscal.h"
+
+TItemFiscal::TItemFiscal(int NCM, const QString &Item, double Valor, int Quantidade, const QDateTime &Data,
+                         quint8 TipoMPB, bool PPB)
+    : TipoMPB(TipoMPB), Data(Data), PPB(PPB), Item(Item), NCM(NCM), Quantidade(Quantidade), Valor(Valor)
+{
+}

@@ -1,0 +1,11 @@
+#include "stock/stock_forms.h"
+
+#include "shell/ljfabricaformularios.h"
+#include "stock/ljdlote.h"
+
+using namespace Qt::StringLiterals;
+
+void RegisterStockForms()
+{
+    RegistraObjeto(u"dmLote"_s, [](QObject *owner) { return new TdmLote(owner); });
+}

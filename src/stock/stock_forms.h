@@ -1,0 +1,4 @@
+// Registers the data modules of the stock in the program's form factory.
+#pragma once
+
+void RegisterStockForms();

@@ -2,6 +2,7 @@
 
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
+#include "products/ljfdupro.h"
 #include "shell/ljfabricaformularios.h"
 
 using namespace Qt::StringLiterals;
@@ -19,4 +20,5 @@ void RegisterProductsForms()
         }
         return form;
     });
+    RegistraFormulariosDuplicacao();
 }

@@ -1,0 +1,264 @@
+#include "products/ljddupro.h"
+
+#include "foundation/ljufnger_codigos.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_texto.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
+#include "platform/sysutils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCrLf = u"\r\n"_s;
+
+QString Novo(const QString &coluna) { return u"':NEW_"_s + coluna + u"'"_s; }
+QString Antigo(const QString &coluna) { return u"':OLD_"_s + coluna + u"'"_s; }
+
+// A value in place of its placeholder: quoted, so a quote typed in it stays text.
+void Substitui(QString &comando, const QString &marcador, const QString &valor)
+{
+    comando.replace(marcador, QuotedStr(valor));
+}
+
+}  // namespace
+
+TdmDuplicaProduto::TdmDuplicaProduto(Connection &conexao, QObject *parent) : QObject(parent), conexao_(conexao)
+{
+    qr_Pro = new Query(&conexao_, this);
+    qr_Pro->SQL().SetText(u"SELECT REFBAS, FILMAT, CODMAT, ESPMAT, DESMAT, CAST(RPAD(' ', 15) AS VARCHAR(15)) AS NOVREF\r\n"
+                          u"  FROM TT_PRO\r\n"
+                          u" WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+    qr_Gra = new Query(&conexao_, this);
+    qr_Gra->SQL().SetText(
+        u"SELECT CAST('T' AS CHAR(1)) AS DUPLIC, G.FILMAT, G.CODMAT, G.CODCOR, G.CODTAM, G.GRAATI, G.REFPRO,\r\n"
+        u"       CAST(RPAD(' ', 20) AS VARCHAR(20)) AS NOVREF, D.NOMITE AS NOMDIV, S.NOMITE AS NOMSUB\r\n"
+        u"  FROM TT_GRA G\r\n"
+        u"  JOIN TT_DIV D ON D.CODITE = G.CODCOR\r\n"
+        u"  JOIN TT_SUB S ON S.CODITE = G.CODTAM\r\n"
+        u" WHERE G.FILMAT = :FILMAT AND G.CODMAT = :CODMAT\r\n"
+        u" ORDER BY D.ORDDIV, S.ORDSUB, D.NOMITE, S.NOMITE"_s);
+    qr_Prox = new Query(&conexao_, this);
+    qr_Prox->SQL().SetText(u"SELECT * FROM TT_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+    qr_Vinculos = new Query(&conexao_, this);
+    qr_Colunas = new Query(&conexao_, this);
+    qr_Colunas->SQL().SetText(u"SELECT SUBSTR(COLUMN_NAME, 1, 30) AS COLUNA\r\n"
+                              u"  FROM ALL_TAB_COLUMNS\r\n"
+                              u" WHERE TABLE_NAME = CapsLock(:TABELA)\r\n"
+                              u"   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)\r\n"
+                              u" ORDER BY COLUMN_NAME"_s);
+}
+
+TdmDuplicaProduto::~TdmDuplicaProduto() = default;
+
+void TdmDuplicaProduto::AbreOrigem(const QString &filmat, const QString &codmat)
+{
+    for (Query *q : {qr_Pro, qr_Gra}) {
+        q->Close();
+        q->ParamByName(u"FILMAT"_s).SetAsString(filmat);
+        q->ParamByName(u"CODMAT"_s).SetAsString(codmat);
+        q->Open();
+    }
+}
+
+void TdmDuplicaProduto::Fecha()
+{
+    for (Query *q : {qr_Pro, qr_Gra, qr_Prox, qr_Vinculos, qr_Colunas})
+        q->Close();
+}
+
+double TdmDuplicaProduto::ProximoCodigo(const QString &filmat, const QString &codmat, const QString &filial)
+{
+    qr_Prox->Close();
+    qr_Prox->ParamByName(u"FILMAT"_s).SetAsString(filmat);
+    qr_Prox->ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    qr_Prox->Open();
+    const double codigo = GeraProximoCodigo(true, u"PRO"_s, u"Produto"_s, *qr_Prox, u"FILMAT"_s, u"CODMAT"_s, filial,
+                                            5, true);
+    qr_Prox->Close();
+    return codigo;
+}
+
+int TdmDuplicaProduto::LePatipoRef()
+{
+    Query q(&conexao_);
+    q.SQL().SetText(u"SELECT PATIPOREF FROM TT_CFG"_s);
+    q.Open();
+    return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+}
+
+int TdmDuplicaProduto::ContaReferencias(const QString &tabela, const QString &coluna, const QString &valor)
+{
+    Query q(&conexao_);
+    q.SQL().SetText(u"SELECT COUNT(*) AS QUANTI FROM "_s + tabela + u" WHERE "_s + coluna + u" = :VALOR"_s);
+    q.ParamByName(u"VALOR"_s).SetAsString(valor);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+QList<VinculoDuplicacao> TdmDuplicaProduto::Vinculos(const QString &tabela)
+{
+    QList<VinculoDuplicacao> vinculos;
+    qr_Vinculos->Close();
+    qr_Vinculos->SQL().SetText(SQLChavesEstrangeiras());
+    qr_Vinculos->ParamByName(u"TABLE_NAME"_s).SetAsString(tabela);
+    qr_Vinculos->Open();
+    QString restricao;
+    for (qr_Vinculos->First(); !qr_Vinculos->Eof(); qr_Vinculos->Next()) {
+        const QString nome = qr_Vinculos->FieldByName(u"CONSTRAINT_NAME"_s).AsString();
+        if (vinculos.isEmpty() || nome != restricao) {
+            vinculos.append({AjustaNomeBanco(qr_Vinculos->FieldByName(u"TABLE_NAME"_s).AsString().trimmed()), {}});
+            restricao = nome;
+        }
+        vinculos.last().colunas << AjustaNomeBanco(qr_Vinculos->FieldByName(u"COLUMN_NAME"_s).AsString().trimmed());
+    }
+    qr_Vinculos->Close();
+    return vinculos;
+}
+
+QStringList TdmDuplicaProduto::Colunas(const QString &tabela, const QString &exclusao)
+{
+    QStringList colunas;
+    qr_Colunas->Close();
+    qr_Colunas->ParamByName(u"TABELA"_s).SetAsString(tabela);
+    qr_Colunas->Open();
+    for (qr_Colunas->First(); !qr_Colunas->Eof(); qr_Colunas->Next()) {
+        const QString coluna = qr_Colunas->FieldByName(u"COLUNA"_s).AsString().trimmed();
+        // containment in the exclusion text, not equality with one of its names
+        if (!exclusao.contains(coluna.toUpper()))
+            colunas << coluna;
+    }
+    qr_Colunas->Close();
+    return colunas;
+}
+
+QStringList TdmDuplicaProduto::MontaComandos(const QString &filmatOrigem, const QString &codmatOrigem,
+                                             const QString &filialNova, const QString &codmatNovo,
+                                             const QString &novaReferencia, const QString &descricao,
+                                             const QString &especificacao, const QList<ItemDuplicacao> &itens,
+                                             bool todosItens)
+{
+    const QString tPro = AjustaNomeBanco(u"TT_PRO"_s), tGra = AjustaNomeBanco(u"TT_GRA"_s);
+    const QString tPxf = AjustaNomeBanco(u"TT_PXF"_s), tCxg = AjustaNomeBanco(u"TT_CXG"_s);
+    const QString tKit = AjustaNomeBanco(u"TT_KIT"_s), tSim = AjustaNomeBanco(u"TT_SIM"_s);
+    const QString cFil = AjustaNomeBanco(u"FILMAT"_s), cCod = AjustaNomeBanco(u"CODMAT"_s);
+    const QString cCor = AjustaNomeBanco(u"CODCOR"_s), cTam = AjustaNomeBanco(u"CODTAM"_s);
+
+    // dependency lists: the product's, then the grade item's (TT_GRA, TT_PXF, the others)
+    QList<VinculoDuplicacao> produto{{tPro, {cFil, cCod}}};
+    produto += Vinculos(u"TT_PRO"_s);
+    QList<VinculoDuplicacao> grade{{tGra, {cFil, cCod, cCor, cTam}}, {tPxf, {cFil, cCod, cCor, cTam}}};
+    for (const VinculoDuplicacao &v : Vinculos(u"TT_GRA"_s))
+        if (v.tabela != tPxf)
+            grade << v;
+
+    QStringList comandos;
+    // A. the product and the tables below it
+    for (const VinculoDuplicacao &v : produto) {
+        const bool sugestao = v.tabela == tCxg;
+        if (!(TabelaCopiavel(u"PRO"_s, v.tabela) || (sugestao && v.colunas.value(1) == cCod)))
+            continue;
+        QString exclusao = u"ATU_EM,CODEXT,DATCAD"_s;
+        if (sugestao)
+            exclusao += u",SEQUEN,CODCOR,CODTAM"_s;
+        else if (v.tabela == AjustaNomeBanco(u"TT_IFO"_s))
+            exclusao += u",SEQUEN"_s;
+        const QStringList novos = v.tabela == tPro ? QStringList{AjustaNomeBanco(u"REFBAS"_s), AjustaNomeBanco(u"DESMAT"_s),
+                                                                 AjustaNomeBanco(u"ESPMAT"_s)}
+                                                   : QStringList();
+        const QList<QStringList> catalogo{QStringList{v.tabela} + Colunas(v.tabela, exclusao)};
+        QString sql = MontaInsertSelect(v.tabela, novos, v.colunas, catalogo, sugestao);
+        Substitui(sql, Antigo(v.colunas[0]), filmatOrigem);
+        Substitui(sql, Antigo(v.colunas[1]), codmatOrigem);
+        Substitui(sql, Novo(v.colunas[0]), filialNova);
+        Substitui(sql, Novo(v.colunas[1]), codmatNovo);
+        if (v.tabela == tPro) {
+            Substitui(sql, Novo(novos[0]), novaReferencia.trimmed());
+            Substitui(sql, Novo(novos[1]), descricao.trimmed());
+            Substitui(sql, Novo(novos[2]), especificacao.trimmed());
+        }
+        if (sugestao)   // only the product-level suggestions here; the items' come with them
+            sql.replace(u":CLAUSULA_ESPECIAL"_s, u" AND "_s + cCor + u" IS NULL AND "_s + cTam + u" IS NULL "_s);
+        comandos << sql;
+    }
+
+    const QString exclusaoGrade = u"ATU_EM,SEQUEN,CODEXT,DATCAD,CODFIS"_s;
+    // B. one grade item per chosen item
+    {
+        const QList<QStringList> catalogo{QStringList{tGra} + Colunas(tGra, exclusaoGrade)};
+        const QStringList chaves{cFil, cCod, cCor, cTam};
+        const QString refpro = AjustaNomeBanco(u"REFPRO"_s);
+        const QString modelo = MontaInsertSelect(tGra, {refpro}, chaves, catalogo, false);
+        for (const ItemDuplicacao &item : itens) {
+            QString sql = modelo;
+            Substitui(sql, Antigo(cFil), filmatOrigem);
+            Substitui(sql, Antigo(cCod), codmatOrigem);
+            Substitui(sql, Antigo(cCor), QString::number(item.codcor));
+            Substitui(sql, Antigo(cTam), QString::number(item.codtam));
+            Substitui(sql, Novo(cFil), filialNova);
+            Substitui(sql, Novo(cCod), codmatNovo);
+            Substitui(sql, Novo(cCor), QString::number(item.codcor));
+            Substitui(sql, Novo(cTam), QString::number(item.codtam));
+            if (item.novaReferencia.trimmed().isEmpty())
+                sql.replace(Novo(refpro), u"NULL"_s);
+            else
+                Substitui(sql, Novo(refpro), item.novaReferencia.trimmed());
+            comandos << sql;
+        }
+    }
+
+    // C. the tables below the grade items: the table's own item only (not a suggested,
+    // component or similar item)
+    for (const VinculoDuplicacao &v : grade) {
+        if (v.tabela == tGra || v.colunas.size() < 4)
+            continue;
+        const bool especial = v.tabela == tCxg || v.tabela == tKit || v.tabela == tSim;
+        if (!(TabelaCopiavel(u"GRA"_s, v.tabela) || (especial && v.colunas[2] == cCor)))
+            continue;
+        const QList<QStringList> catalogo{QStringList{v.tabela} + Colunas(v.tabela, exclusaoGrade)};
+        const bool sugestao = v.tabela == tCxg;
+        if (todosItens) {
+            // every item: the product's rows in one statement; the product-level suggestions
+            // came with step A, so only the items' are taken here
+            QString sql = MontaInsertSelect(v.tabela, {}, v.colunas.mid(0, 2), catalogo, sugestao);
+            Substitui(sql, Antigo(v.colunas[0]), filmatOrigem);
+            Substitui(sql, Antigo(v.colunas[1]), codmatOrigem);
+            Substitui(sql, Novo(v.colunas[0]), filialNova);
+            Substitui(sql, Novo(v.colunas[1]), codmatNovo);
+            if (sugestao)
+                sql.replace(u":CLAUSULA_ESPECIAL"_s, u" AND "_s + v.colunas[2] + u" IS NOT NULL "_s);
+            comandos << sql;
+            continue;
+        }
+        const QString modelo = MontaInsertSelect(v.tabela, {}, v.colunas, catalogo, false);
+        for (const ItemDuplicacao &item : itens) {
+            QString sql = modelo;
+            Substitui(sql, Antigo(v.colunas[0]), filmatOrigem);
+            Substitui(sql, Antigo(v.colunas[1]), codmatOrigem);
+            Substitui(sql, Antigo(v.colunas[2]), QString::number(item.codcor));
+            Substitui(sql, Antigo(v.colunas[3]), QString::number(item.codtam));
+            Substitui(sql, Novo(v.colunas[0]), filialNova);
+            Substitui(sql, Novo(v.colunas[1]), codmatNovo);
+            Substitui(sql, Novo(v.colunas[2]), QString::number(item.codcor));
+            Substitui(sql, Novo(v.colunas[3]), QString::number(item.codtam));
+            comandos << sql;
+        }
+    }
+    return comandos;
+}
+
+void TdmDuplicaProduto::ExecutaComandos(const QStringList &comandos, const std::function<void(const QString &)> &registra)
+{
+    UnitOfWork unidade(conexao_);
+    Query q(&conexao_);
+    for (const QString &comando : comandos) {
+        if (registra)
+            registra(comando + kCrLf + kCrLf);
+        q.SQL().SetText(comando);
+        q.ExecSQL();
+    }
+    unidade.Commit();
+}

@@ -1,5 +1,6 @@
 #include "stock/ljdlote.h"
 
+#include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/data/connection.h"
@@ -377,7 +378,11 @@ bool TdmLote::GravaLote()
         ExibeMensagem(r.mensagem, u"Aviso"_s, TipoMensagem::Aviso);
         return false;
     } catch (const Exception &e) {
-        ExibeMensagem(u"Erro ao gravar lote:\r\n"_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
+        // a server error in Portuguese through the error form, with what was being done
+        if (TfrmMsgDBError *formulario = TfrmMsgDBError::Instancia(); formulario && dynamic_cast<const EDatabaseError *>(&e))
+            formulario->TrataExcecao(this, e, u"Erro ao gravar lote:\r\n"_s);
+        else
+            ExibeMensagem(u"Erro ao gravar lote:\r\n"_s + e.Message(), u"Erro"_s, TipoMensagem::Erro);
         return false;
     }
 

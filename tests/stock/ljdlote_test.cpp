@@ -6,6 +6,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "foundation/ljfmsger.h"
+#include "platform/answerer.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfabricaformularios.h"
 #include "stock/ljdlote.h"
@@ -240,6 +242,29 @@ TEST_F(LoteTest, ANumberAlreadyInUseAndAFailedSaveWriteNothing)
     // Saved again without the fault: one batch, its four balances.
     EXPECT_TRUE(dm->GravaLote());
     EXPECT_EQ(Lotes(u"953"_s), (QStringList{u"L-1||"_s, u"L-2||"_s, u"L-3||"_s}));
+}
+
+TEST_F(LoteTest, AServerErrorOfTheSaveGoesThroughTheErrorFormInPortuguese)
+{
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    QStringList mostrados;
+    SetModalRunner([&](QDialog &d) {
+        if (auto *f = qobject_cast<TfrmMsgDBError *>(&d))
+            mostrados << f->TextoExibido();
+        return int(QDialog::Accepted);
+    });
+    const QStringList antes = Lotes(u"953"_s);
+    suite->Exec(u"ALTER TABLE tt_lot ADD CONSTRAINT ck_lot_teste CHECK (numlot <> 'L-9')"_s);
+    Novo(u"953"_s, u"L-9"_s);
+    EXPECT_FALSE(dm->GravaLote());
+    SetModalRunner(nullptr);
+    suite->Exec(u"ALTER TABLE tt_lot DROP CONSTRAINT ck_lot_teste"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados.first().startsWith(u"Erro ao gravar lote:"_s)) << mostrados.first().toStdString();
+    EXPECT_FALSE(mostrados.first().contains(u"violates"_s)) << mostrados.first().toStdString();
+    EXPECT_EQ(Lotes(u"953"_s), antes);
 }
 
 TEST(PercentualAbatimento, ReadWithADecimalCommaWhateverTheLocale)

@@ -9,7 +9,7 @@
 // beside the plain selects', then each list's plan: each must find the product's rows through
 // an index (a list whose plan scans its own table whole is flagged, and its plan shown again
 // with sequential scans off, to tell a small table from a missing index).
-// Run only these with: bench/run.sh --benchmark_filter=Produto
+// Run only this one with: bench/run.sh --benchmark_filter=Produto_Abertura
 #include "conexoes_sessao.h"
 #include "mediana.h"
 #include "planos.h"

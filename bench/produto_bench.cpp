@@ -1,0 +1,291 @@
+// Opening a product on the product registration screen: a product of 400 grade items (20
+// colours x 20 sizes) with a price in each of 20 price tables and a balance in each of 5
+// branches, its barcodes, suppliers, references, nutrition facts and custom fields item by item,
+// among other products of 4 items with the same kinds of rows (3000 of them; LJ_BENCH_PRODUTOS
+// changes that). Each round opens every list of the screen's data module for the product key,
+// one after the other as the load does (the stock list with the statement the screen installs
+// when it is created), and then reads the same rows with a plain select of each table by the
+// key on the same connection. The medians of the whole product and of each list are printed
+// beside the plain selects', then each list's plan: each must find the product's rows through
+// an index (a list whose plan scans its own table whole is flagged, and its plan shown again
+// with sequential scans off, to tell a small table from a missing index).
+// Run only this one with: bench/run.sh --benchmark_filter=Produto_Abertura
+#include "conexoes_sessao.h"
+#include "mediana.h"
+#include "planos.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "platform/data/connection.h"
+#include "platform/data/query.h"
+#include "platform/folders.h"
+#include "products/ljdcdpro.h"
+#include "products/ljfcdpro.h"
+#include "shell/ljfprinc_sessao.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The product 001/ 9000 (grade 50: colours 501-520, sizes 601-620) and the products
+// 001/10001.. of colours 501-502 and sizes 601-602; %1: how many of those. The triggers and
+// foreign-key checks are off, as in a bulk load; the rows are consistent among themselves.
+const char *const kLoja = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+SET session_replication_role = replica;
+INSERT INTO td_fil (codfil, nomfil, filati, ufloja)
+SELECT lpad(f::text, 3, '0'), 'LOJA ' || f, 'T', 'SP' FROM generate_series(1, 5) f
+ON CONFLICT (codfil) DO NOTHING;
+INSERT INTO td_div (codtab, nomdiv) VALUES (50, 'COR DA COLEÇÃO');
+INSERT INTO tt_div (codite, coddiv, nomite, nomext, orddiv)
+SELECT 500 + c, 50, 'COR ' || c, 'COR ' || c, c FROM generate_series(1, 20) c;
+INSERT INTO td_sub (codtab, nomsub) VALUES (50, 'NUMERAÇÃO');
+INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon)
+SELECT 600 + t, 50, 'N' || t, 'NÚMERO ' || t, t, 1 FROM generate_series(1, 20) t;
+INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (50, 'COLEÇÃO', 50, 50);
+INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo)
+SELECT '001', 100 + n, 'TABELA ' || n, 'R', 1 FROM generate_series(1, 20) n;
+CREATE TEMP TABLE pb_pro AS
+SELECT '001'::char(3) AS filmat, lpad('9000', 5)::char(5) AS codmat, 20 AS k
+UNION ALL
+SELECT '001', lpad((10000 + p)::text, 5), 2 FROM generate_series(1, %1) p;
+INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, unidad, unifor, valcon)
+SELECT filmat, codmat, CASE WHEN k = 20 THEN 'TÊNIS DA COLEÇÃO' ELSE 'PRODUTO ' || trim(codmat) END, 50, '0',
+       'UN', 'UN', 1
+  FROM pb_pro;
+CREATE TEMP TABLE pb_gra AS
+SELECT p.filmat, p.codmat, 500 + c AS codcor, 600 + t AS codtam, (c - 1) * p.k + t AS n
+  FROM pb_pro p CROSS JOIN LATERAL generate_series(1, p.k) c CROSS JOIN LATERAL generate_series(1, p.k) t;
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, precom, cusrep, graati, unidad, unifor, valcon)
+SELECT filmat, codmat, codcor, codtam, 'G' || trim(codmat) || '-' || codcor || '-' || codtam, 10, 11, 'T', 'UN',
+       'UN', 1
+  FROM pb_gra;
+INSERT INTO tp_pro (filmat, codmat) SELECT filmat, codmat FROM pb_pro;
+INSERT INTO tp_gra (filmat, codmat, codcor, codtam) SELECT filmat, codmat, codcor, codtam FROM pb_gra;
+INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
+SELECT '001', 100 + t.n, g.filmat, g.codmat, g.codcor, g.codtam, 20 + t.n, 'R', 'T'
+  FROM pb_gra g CROSS JOIN generate_series(1, 20) t(n);
+INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest)
+SELECT lpad(f::text, 3, '0'), g.filmat, g.codmat, g.codcor, g.codtam, 0, (g.n + f) % 7
+  FROM pb_gra g CROSS JOIN generate_series(1, 5) f;
+INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean)
+SELECT '001', (7891000000000 + row_number() OVER ())::text, filmat, codmat, codcor, codtam, 1 FROM pb_gra;
+INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, precom)
+SELECT filmat, codmat, codcor, codtam, '001', '   101', 1, 10 FROM pb_gra;
+INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor)
+SELECT filmat, codmat, codcor, codtam, '001', '   101', 1, 'F' || trim(codmat) || '.' || n FROM pb_gra;
+INSERT INTO tt_nut (filmat, codmat, codcor, codtam, porcao, valcal)
+SELECT filmat, codmat, codcor, codtam, '1 un', 0 FROM pb_gra;
+INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, lucsub)
+SELECT p.filmat, p.codmat, uf, 0, 1, 0 FROM pb_pro p CROSS JOIN unnest(ARRAY['SP', 'RJ', 'MG', 'PR', 'SC']) uf;
+INSERT INTO tt_imu (filmat, codmat, codcid, sittri) SELECT filmat, codmat, 3550308, 'N' FROM pb_pro;
+INSERT INTO tt_ifo (codfil, filmat, codmat, filfor, codfor, uf_ori, icmtip)
+SELECT '001', p.filmat, p.codmat, '001', '   101', uf, '0' FROM pb_pro p CROSS JOIN unnest(ARRAY['SP', 'RJ', 'MG']) uf;
+-- on each product's first item: a discount, a similar item, a sales suggestion, a kit component
+-- and a production index (naming the first item of product 10001)
+INSERT INTO tt_dxg (codfil, filmat, codmat, codcor, codtam, filfor, codfor, numdes, descon, tipdes)
+SELECT '001', filmat, codmat, codcor, codtam, '001', '   101', 1, 5, '1' FROM pb_gra WHERE n = 1;
+INSERT INTO tt_sim (codfil, filmat, codmat, codcor, codtam, filsim, codsim, corsim, tamsim)
+SELECT '001', filmat, codmat, codcor, codtam, filmat, '10001', 501, 601 FROM pb_gra WHERE n = 1;
+INSERT INTO tt_cxg (codfil, filmat, codmat, filcxg, codcxg, corcxg, tamcxg)
+SELECT '001', filmat, codmat, filmat, '10001', 501, 601 FROM pb_gra WHERE n = 1;
+INSERT INTO tt_kit (filmat, codmat, codcor, codtam, filite, codite, corite, tamite, qtdite)
+SELECT filmat, codmat, codcor, codtam, filmat, '10001', 501, 601, 1 FROM pb_gra WHERE n = 1 AND codmat > '10001';
+INSERT INTO tt_itp (codfil, filmat, codmat, codcor, codtam, filins, codins, corins, tamins, qtdins)
+SELECT '001', filmat, codmat, codcor, codtam, filmat, '10001', 501, 601, 2 FROM pb_gra WHERE n = 1;
+RESET session_replication_role;
+DROP TABLE pb_gra;
+DROP TABLE pb_pro;
+ANALYZE;
+)SQL";
+
+const QString kFilmat = u"001"_s;
+const QString kCodmat = u" 9000"_s;
+constexpr int kRodadas = 31;
+
+// The table each list reads the product's rows from.
+const std::map<QString, QString> kTabelas{
+    {u"Produto"_s, u"TT_PRO"_s},    {u"Grade"_s, u"TT_GRA"_s},        {u"PxF"_s, u"TT_PXF"_s},
+    {u"Kit"_s, u"TT_KIT"_s},        {u"RefCompra"_s, u"TT_REF"_s},    {u"Preco"_s, u"TT_PRE"_s},
+    {u"RefVenda"_s, u"TT_EAN"_s},   {u"qr_Estoque"_s, u"TT_SAL"_s},   {u"Descontos"_s, u"TT_DXG"_s},
+    {u"qrDin_SugVen"_s, u"TT_CXG"_s}, {u"Similares"_s, u"TT_SIM"_s},  {u"qrIUF"_s, u"TT_IUF"_s},
+    {u"qrIMU"_s, u"TT_IMU"_s},      {u"qrIFO"_s, u"TT_IFO"_s},        {u"qr_Nut"_s, u"TT_NUT"_s},
+    {u"qr_Itp"_s, u"TT_ITP"_s},     {u"GradeTP"_s, u"TP_GRA"_s},      {u"ProdutoTP"_s, u"TP_PRO"_s},
+};
+
+QString Carga()
+{
+    QFile f(u"/proc/loadavg"_s);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString();
+}
+
+// The screen without the other half of its operations: creating it only needs the header lock
+// to do nothing.
+class TelaBench : public TfrmProduto {
+public:
+    using TfrmProduto::TfrmProduto;
+    void TravaCabecalho(bool) override {}
+};
+
+struct Ambiente {
+    QString banco;
+    QTemporaryDir pasta;
+    ConexoesSessaoEmprestadas conexoes;
+    std::unique_ptr<ScriptedAnswerer> respostas;
+    std::unique_ptr<TdmProduto> dm;
+    std::unique_ptr<TelaBench> tela;
+    QString filialAntes;
+
+    Ambiente()
+    {
+        QElapsedTimer relogio;
+        relogio.start();
+        banco = testdb::createDatabase(u"produto_bench"_s);
+        conexoes.geral->Close();
+        conexoes.geral->Open(testdb::params(banco));
+        conexoes.db->Close();
+        conexoes.db->Open(testdb::params(banco));
+        const QStringList demo =
+            QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+        for (const QString &arquivo : demo)
+            conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
+        const int outros = qEnvironmentVariableIsSet("LJ_BENCH_PRODUTOS") ? qEnvironmentVariableIntValue("LJ_BENCH_PRODUTOS")
+                                                                          : 3000;
+        testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(outros));
+        std::fprintf(stderr, "loja: produto de 400 itens e %d outros em %.1f s\n", outros, relogio.elapsed() / 1000.0);
+        SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
+        DefineTipoBanco(1);
+        filialAntes = FilialTrabalho;
+        FilialTrabalho = kFilmat;
+        respostas = std::make_unique<ScriptedAnswerer>();
+        dm = std::make_unique<TdmProduto>();
+        tela = std::make_unique<TelaBench>();
+        tela->FormCreate();
+    }
+    ~Ambiente()
+    {
+        tela.reset();
+        dm.reset();
+        respostas.reset();
+        FilialTrabalho = filialAntes;
+        conexoes.Devolve();
+        SetUserTemporaryFolder(QString());
+        testdb::dropDatabase(banco);
+    }
+};
+
+QString ComChave(QString sql)
+{
+    return sql.replace(u":FILMAT"_s, u"'%1'"_s.arg(kFilmat)).replace(u":CODMAT"_s, u"'%1'"_s.arg(kCodmat));
+}
+
+// The plan's lines (EXPLAIN without running it).
+QStringList Plano(Connection *db, const QString &sql)
+{
+    Query q(db);
+    q.SQL().SetText(u"EXPLAIN "_s + sql);
+    q.Open();
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas << q.Fields(0).AsString();
+    return linhas;
+}
+
+void Produto_Abertura(benchmark::State &state)
+{
+    Ambiente a;
+    const QList<Query *> listas = a.dm->DoProduto();
+    std::vector<Query *> simples;
+    std::vector<std::unique_ptr<Query>> donos;
+    for (Query *q : listas) {
+        auto s = std::make_unique<Query>(a.conexoes.geral);
+        s->SQL().SetText(u"SELECT * FROM %1 WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s
+                             .arg(kTabelas.at(q->objectName())));
+        simples.push_back(s.get());
+        donos.push_back(std::move(s));
+    }
+    const size_t n = size_t(listas.size());
+    std::vector<std::vector<qint64>> tLista(n), tSimples(n);
+    std::vector<qint64> totalLista, totalSimples;
+    // a first round unmeasured: the statements are prepared once per dataset
+    for (size_t i = 0; i < n; ++i) {
+        a.dm->AbreParaProduto(*listas[int(i)], kFilmat, kCodmat);
+        a.dm->AbreParaProduto(*simples[i], kFilmat, kCodmat);
+    }
+    const QString cargaAntes = Carga();
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        qint64 soma = 0;
+        for (size_t i = 0; i < n; ++i) {
+            relogio.start();
+            a.dm->AbreParaProduto(*listas[int(i)], kFilmat, kCodmat);
+            tLista[i].push_back(relogio.nsecsElapsed());
+            soma += tLista[i].back();
+        }
+        totalLista.push_back(soma);
+        soma = 0;
+        for (size_t i = 0; i < n; ++i) {
+            relogio.start();
+            a.dm->AbreParaProduto(*simples[i], kFilmat, kCodmat);
+            tSimples[i].push_back(relogio.nsecsElapsed());
+            soma += tSimples[i].back();
+        }
+        totalSimples.push_back(soma);
+    }
+    const double lista = Mediana(totalLista), simplesMs = Mediana(totalSimples);
+    state.counters["produto_ms"] = lista;
+    state.counters["select_ms"] = simplesMs;
+    state.counters["razao"] = simplesMs > 0 ? lista / simplesMs : 0;
+    state.counters["grade"] = double(a.dm->Grade->RecordCount());
+    state.counters["precos"] = double(a.dm->Preco->RecordCount());
+    state.counters["estoque"] = double(a.dm->qr_Estoque->RecordCount());
+
+    std::fprintf(stderr, "\nabertura do produto %s/%s, mediana de %zu rodadas (carga antes %s, depois %s)\n",
+                 qPrintable(kFilmat), qPrintable(kCodmat), totalLista.size(), qPrintable(cargaAntes),
+                 qPrintable(Carga()));
+    std::fprintf(stderr, "  %-14s %-7s %7s %10s %10s\n", "lista", "tabela", "linhas", "lista ms", "select ms");
+    for (size_t i = 0; i < n; ++i) {
+        Query *q = listas[int(i)];
+        std::fprintf(stderr, "  %-14s %-7s %7d %10.3f %10.3f\n", qPrintable(q->objectName()),
+                     qPrintable(kTabelas.at(q->objectName())), simples[i]->RecordCount(), Mediana(tLista[i]),
+                     Mediana(tSimples[i]));
+    }
+    std::fprintf(stderr, "  %-14s %-7s %7s %10.3f %10.3f\n", "produto", "", "", lista, simplesMs);
+
+    // The plans; a list whose own table is scanned whole is shown again without sequential scans.
+    QStringList varridas;
+    for (Query *q : listas) {
+        const QString sql = ComChave(q->SQL().Text());
+        const QString tabela = kTabelas.at(q->objectName());
+        std::fprintf(stderr, "  plano de %s:\n", qPrintable(q->objectName()));
+        const QStringList plano = Plano(a.conexoes.geral, sql);
+        ImprimeVarredurasDoPlano(plano);
+        const QString seq = u"Seq Scan on "_s + tabela.toLower() + u' ';
+        bool inteira = false;
+        for (const QString &linha : plano)
+            inteira = inteira || QString(linha + u' ').contains(seq);
+        if (!inteira)
+            continue;
+        varridas << q->objectName();
+        a.conexoes.geral->ExecuteDirect(u"SET enable_seqscan = off"_s);
+        std::fprintf(stderr, "  plano de %s sem varredura sequencial:\n", qPrintable(q->objectName()));
+        ImprimeVarredurasDoPlano(Plano(a.conexoes.geral, sql));
+        a.conexoes.geral->ExecuteDirect(u"RESET enable_seqscan"_s);
+    }
+    std::fprintf(stderr, "listas que varrem a própria tabela inteira: %s\n",
+                 varridas.isEmpty() ? "nenhuma" : qPrintable(varridas.join(u", "_s)));
+}
+BENCHMARK(Produto_Abertura)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

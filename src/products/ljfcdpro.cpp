@@ -47,7 +47,8 @@ const QStringList kTextoEstoque{
     u"       SAL.REPCMP, SAL.PRECMP, SAL.MOVEST, SAL.MOVEST AS OLDMOVEST, SAL.FAZCMP, SAL.FLGATI,"_s,
     u"       CASE WHEN KIT.FILMAT IS NULL"_s,
     u"            THEN SAL.QTDEST"_s,
-    u"            ELSE MIN(SALDOKIT(TRUNC(AGORA()),GRA.FILMAT,GRA.CODMAT,GRA.CODCOR,GRA.CODTAM,SAL.CODFIL,SAL.CODMUL))"_s,
+    // the kit balance worked out for kits only: it costs a read of the day's balance per row
+    u"            ELSE MIN(CASE WHEN KIT.FILMAT IS NOT NULL THEN SALDOKIT(TRUNC(AGORA()),GRA.FILMAT,GRA.CODMAT,GRA.CODCOR,GRA.CODTAM,SAL.CODFIL,SAL.CODMUL) END)"_s,
     u"         END AS QTDEST,"_s,
     u"       MUL.DESMUL, GRA.REFPRO"_s,
     u"  FROM TD_FIL DFIL INNER JOIN TT_SAL SAL ON DFIL.CODFIL = SAL.CODFIL"_s,

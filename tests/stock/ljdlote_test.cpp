@@ -255,14 +255,19 @@ TEST_F(LoteTest, AServerErrorOfTheSaveGoesThroughTheErrorFormInPortuguese)
         return int(QDialog::Accepted);
     });
     const QStringList antes = Lotes(u"953"_s);
-    suite->Exec(u"ALTER TABLE tt_lot ADD CONSTRAINT ck_lot_teste CHECK (numlot <> 'L-9')"_s);
+    // the store's dictionary names the batch table and its number
+    suite->Exec(u"INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('LOT', 'TT_LOT', 'Lotes') ON CONFLICT DO NOTHING;"
+                " INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres, tipcpo, tamcpo, numdec, codgru, sequen)"
+                " VALUES ('LOT', 'NUMLOT', 'Número do Lote', 'NUMLOT', 'C', 20, NULL, 1, 1) ON CONFLICT DO NOTHING"_s);
+    suite->Exec(u"ALTER TABLE tt_lot ADD CONSTRAINT ck_lot_numlot CHECK (numlot <> 'L-9')"_s);
     Novo(u"953"_s, u"L-9"_s);
     EXPECT_FALSE(dm->GravaLote());
     SetModalRunner(nullptr);
-    suite->Exec(u"ALTER TABLE tt_lot DROP CONSTRAINT ck_lot_teste"_s);
+    suite->Exec(u"ALTER TABLE tt_lot DROP CONSTRAINT ck_lot_numlot"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
     ASSERT_EQ(mostrados.size(), 1);
     EXPECT_TRUE(mostrados.first().startsWith(u"Erro ao gravar lote:"_s)) << mostrados.first().toStdString();
+    EXPECT_TRUE(mostrados.first().contains(u"\"Número do Lote\""_s)) << mostrados.first().toStdString();
     EXPECT_FALSE(mostrados.first().contains(u"violates"_s)) << mostrados.first().toStdString();
     EXPECT_EQ(Lotes(u"953"_s), antes);
 }

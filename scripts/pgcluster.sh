@@ -7,20 +7,22 @@
 # TCP connections on 127.0.0.1 need a password.
 set -euo pipefail
 PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
-cmd=${1:?comando}; DATA=${2:?pasta de dados}
+cmd=${1:?comando}; DATA=$(realpath -m "${2:?pasta de dados}")
 
+# As root, from "/": the cluster's owner may not enter the caller's folder (a home folder).
 as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
 case "$cmd" in
 start)
-  PORT=${3:?porta}; SOCK=${4:?pasta do socket}; MODE=${5:-}
+  PORT=${3:?porta}; SOCK=$(realpath -m "${4:?pasta do socket}"); MODE=${5:-}
   mkdir -p "$DATA" "$SOCK"
   if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$DATA" "$SOCK"; fi
   chmod 700 "$DATA"
   if [ ! -f "$DATA/PG_VERSION" ]; then
-    pwfile=$(mktemp); echo postgres > "$pwfile"; chmod 644 "$pwfile"
+    # in the system's temporary folder: the cluster's owner may not reach the caller's TMPDIR
+    pwfile=$(mktemp /tmp/ljpgpw.XXXXXX); echo postgres > "$pwfile"; chmod 644 "$pwfile"
     as_owner "$PGBIN/initdb" -D "$DATA" -U postgres --pwfile="$pwfile" -E UTF8 --locale=C.UTF-8 \
       --auth-local=trust --auth-host=scram-sha-256 >/dev/null
     rm -f "$pwfile"

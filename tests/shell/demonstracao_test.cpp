@@ -74,8 +74,10 @@ class Demonstracao : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        pasta = new QTemporaryDir;
-        // the cluster belongs to "postgres" when the tests run as root: it must reach the folder
+        // the cluster belongs to "postgres" when the tests run as root: it must reach the folder,
+        // so it is made in the system's temporary folder, not in the checkout's (which may be
+        // under a home folder only root may enter)
+        pasta = new QTemporaryDir(u"/tmp/lj-demonstracao-XXXXXX"_s);
         QFile::setPermissions(pasta->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther);

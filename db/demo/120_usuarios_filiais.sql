@@ -18,12 +18,18 @@ DECLARE
   r       record;
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v_grupo) THEN
-    EXECUTE format('CREATE ROLE %I NOLOGIN', v_grupo);
+    BEGIN  -- another installation may create it at the same moment
+      EXECUTE format('CREATE ROLE %I NOLOGIN', v_grupo);
+    EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+    END;
   END IF;
   FOR r IN SELECT * FROM (VALUES ('GERENTE', 'gerente'), ('VENDEDOR', 'vendedor'), ('CAMPINAS', 'campinas'),
                                  ('ANTIGO', 'antigo'), ('INATIVO', 'inativo')) AS v(nome, senha) LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.nome) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r.nome, r.senha, v_grupo);
+      BEGIN  -- another installation may create it at the same moment
+        EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r.nome, r.senha, v_grupo);
+      EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+      END;
     END IF;
   END LOOP;
   EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', v_dono, v_grupo);

@@ -25,7 +25,10 @@ BEGIN
   FOR r IN SELECT * FROM (VALUES ('SEPARADOR', '418263'), ('CONFERENTE', '529374'), ('EMBALADOR', '630485'),
                                  ('SUPERVISOR', '741596'), ('EXPEDIDOR', '852607')) AS v(nome, senha) LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r.nome) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r.nome, r.senha, qualdono() || '_USUARIOS');
+      BEGIN  -- another installation may create it at the same moment
+        EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', r.nome, r.senha, qualdono() || '_USUARIOS');
+      EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+      END;
     END IF;
   END LOOP;
 END $$;

@@ -5,7 +5,10 @@
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'MONTADOR') THEN
-    EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', 'MONTADOR', '963718', qualdono() || '_USUARIOS');
+    BEGIN  -- another installation may create it at the same moment
+      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE %I', 'MONTADOR', '963718', qualdono() || '_USUARIOS');
+    EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;
+    END;
   END IF;
 END $$;
 

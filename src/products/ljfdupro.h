@@ -1,4 +1,4 @@
-// The product duplication dialog: a new basic reference, description and specification, and
+// The product duplication dialog: a new basic reference, description and technical details (ESPMAT), and
 // the grade items to take along, each with its new reference. OK copies the product and
 // everything below it in one unit of work; Duplica returns the new code, or 0.
 #pragma once

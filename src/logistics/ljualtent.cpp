@@ -1,6 +1,7 @@
 #include "logistics/ljualtent.h"
 
 #include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_config.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/data/connection.h"
@@ -269,6 +270,11 @@ LinhaTipoEntrega LinhaTipoEntrega::DaGrade(const Query &grade)
 }
 
 // --- the move
+
+RecursosTipoEntrega RecursosTipoEntrega::DoBanco()
+{
+    return {ExisteFuncionalidade(u"SUBSTT_FUT"_s), ExisteFuncionalidade(u"ICMSEFET"_s)};
+}
 
 std::unique_ptr<Query> ConsultaEstoquesTipoEntrega(Connection &conexao, const QString &filial)
 {

@@ -72,6 +72,8 @@ private:
 struct RecursosTipoEntrega {
     bool SubsttFutAtivo = false;
     bool IcmsEfetAtivo = false;
+    // As the shared database registers them.
+    static RecursosTipoEntrega DoBanco();
 };
 
 // The numbers the move gave the new items.

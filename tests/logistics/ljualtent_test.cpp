@@ -410,7 +410,11 @@ TEST_F(AlteraTipoEntregaTest, TheOptionalColumnsTakePartOnlyUnderTheirFeatures)
 {
     suite->Exec(u"UPDATE tt_ive SET redefe = 12.5, perefe = 18, basefe = 100, vlrefe = 10, substt_fut = 30 "
                 u"WHERE sequen = '       901'"_s);
-    Move(Linha(4, u"2"_s), RecursosTipoEntrega{true, true});
+    suite->Exec(u"INSERT INTO tt_fun (nomfun) VALUES ('SUBSTT_FUT'), ('ICMSEFET')"_s);
+    const RecursosTipoEntrega doBanco = RecursosTipoEntrega::DoBanco();
+    suite->Exec(u"DELETE FROM tt_fun WHERE nomfun IN ('SUBSTT_FUT', 'ICMSEFET')"_s);
+    EXPECT_TRUE(doBanco.SubsttFutAtivo && doBanco.IcmsEfetAtivo);
+    Move(Linha(4, u"2"_s), doBanco);
     EXPECT_EQ(Coluna(geral(), u"SELECT redefe || ':' || perefe || ':' || basefe || ':' || vlrefe || ':' || substt_fut "
                               u"FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"12.5000:18.0000:60.00:6.00:18.00"_s, u"12.5000:18.0000:40.00:4.00:12.00"_s}));
@@ -439,8 +443,10 @@ TEST(AlteraTipoEntregaSemRecursos, RunsWithTheOptionalColumnsDropped)
              {u"CANCELA_ORIGINAL"_s, u"F"_s}, {u"SIGNAT"_s, 7}, {u"TIPENT"_s, u"2"_s}, {u"VLRMOV"_s, 100},
              {u"IOR_VLRCUS"_s, 60}, {u"IOR_QTDITE"_s, 10}})
         l.Define(k, v);
+    const RecursosTipoEntrega recursos = RecursosTipoEntrega::DoBanco();
+    EXPECT_FALSE(recursos.SubsttFutAtivo || recursos.IcmsEfetAtivo);
     UnitOfWork unidade(suite->Geral());
-    EXPECT_NO_THROW(AlteraTipoEntrega(suite->Geral(), l, {}));
+    EXPECT_NO_THROW(AlteraTipoEntrega(suite->Geral(), l, recursos));
     unidade.Commit();
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
     EXPECT_EQ(Coluna(suite->Geral(), u"SELECT qtdmov || ':' || vlrmov FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),

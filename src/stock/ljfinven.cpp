@@ -146,6 +146,11 @@ TfrmInventario::TfrmInventario(QWidget *parent, TdmInventario *dados)
     entradas_[2 + escolhaImpressao]->setChecked(true);
 
     ConfiguraGrade();
+    // "Filtra": the rows with a difference, and a row being added until its item is known
+    dm_->quDin_ItensInventario->OnFilterRecord = [](Query &q) {
+        const QVariant d = q.FieldByName(u"DIFERE"_s).Value();
+        return vazio(q.FieldByName(u"FILMAT"_s).Value()) || (!vazio(d) && d.toDouble() != 0);
+    };
 
     connect(ui->edNumero, &QLineEdit::editingFinished, this, [this] { edNumeroExit(); });
     connect(ui->edTitulo, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -372,12 +377,7 @@ void TfrmInventario::CarregaInventario(const QString &codfil, const QString &num
         if (detalhado_)
             for (const QString &c : kColunasDetalhe)
                 ui->gdItens->setColumnHidden(ui->gdItens->ColumnIndex(c), true);
-        if (ui->btFiltra->isChecked()) {
-            q.SetFilter(u"DIFERE <> 0"_s);
-            q.SetFiltered(true);
-        } else {
-            q.SetFiltered(false);
-        }
+        q.SetFiltered(ui->btFiltra->isChecked());
         DefineEdicao(true);
         MostraDetalhe();
     } catch (const std::exception &e) {
@@ -409,7 +409,9 @@ void TfrmInventario::btIncluiItemClick()
     proximoItem_ = ProximoNumeroItem();
     if (q.Editing())
         q.Post();
+    // the empty row stays in the list until its reference is typed (or it is removed)
     q.Append();
+    q.Post();
     ui->gdItens->setFocus();
     const int coluna = ui->gdItens->ColumnIndex(u"REFPRO"_s);
     ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(q.RecNo() - 1, coluna));
@@ -534,10 +536,8 @@ void TfrmInventario::btFiltraClick()
     emEdicao_ = false;
     CarregaInventario(codfil, numero);
     ui->btFiltra->setChecked(ligado);
-    if (q.Active()) {
-        q.SetFilter(u"DIFERE <> 0"_s);
+    if (q.Active())
         q.SetFiltered(ligado);
-    }
 }
 
 void TfrmInventario::btBuscaClick()

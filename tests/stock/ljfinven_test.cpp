@@ -59,8 +59,14 @@ protected:
         for (const char *arquivo :
              {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql", "db/demo/211_estoque_inventarios.sql"})
             suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
-        // the jeans at a replacement cost of 10.00, for the values of the entries
-        suite->Exec(u"UPDATE tt_gra SET cusrep = 10 WHERE codmat = '    2'"_s);
+        // the jeans at a replacement cost of 10.00, for the values of the entries; the units
+        suite->Exec(u"UPDATE tt_gra SET cusrep = 10 WHERE codmat IN ('    2', '    3');"
+                    "INSERT INTO td_med (codtab, unimed) VALUES ('UN', 'UNIDADE'), ('KT', 'KIT') ON CONFLICT DO NOTHING;"
+                    // two sizes of the jeans without any balance row, for items added on the screen
+                    "INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon) VALUES"
+                    " (14, 1, 'GG', 'EXTRA GRANDE', 4, 1), (15, 1, 'XG', 'XG', 5, 1);"
+                    "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep) VALUES"
+                    " ('001', '    2', 3, 14, 'CAL200-AZ-GG', 10), ('001', '    2', 3, 15, 'CAL200-AZ-XG', 10)"_s);
     }
     static void TearDownTestSuite()
     {
@@ -83,6 +89,7 @@ protected:
         frm->SetAcoes(&acoes);
         frm->resize(1200, 600);
         frm->show();
+        frm->activateWindow();
         ++numero;
         seq = QString::number(500 + numero);
     }
@@ -145,7 +152,7 @@ protected:
         e->setFocus();
         e->clear();
         QTest::keyClicks(e, numero);
-        QTest::keyClick(e, Qt::Key_Tab);
+        Q_EMIT e->editingFinished();   // leaving the field
         QCoreApplication::processEvents();
     }
     Query &Itens() { return *dm->quDin_ItensInventario; }
@@ -161,11 +168,16 @@ protected:
     void DigitaCelula(const QString &campo, const QString &texto)
     {
         auto *g = W<DBGrid>("gdItens");
+        // the editor of an earlier cell is gone before this one opens
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QModelIndex i = g->model()->index(Itens().RecNo() - 1, g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);
-        auto *e = g->findChild<QLineEdit *>();
+        QLineEdit *e = nullptr;
+        for (QLineEdit *l : g->findChildren<QLineEdit *>())
+            if (l->isVisible())
+                e = l;
         ASSERT_NE(e, nullptr) << campo.toStdString();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
@@ -336,11 +348,11 @@ TEST_F(InventarioTest, ApplyingPostsEachDifferenceAsAStockEntryAndClosesTheInven
         for (const QString &l : c.lancamentos)
             esperado << l.arg(n);
         EXPECT_EQ(Lancamentos(n), esperado);
-        EXPECT_EQ(Le(u"SELECT flgest, filenc, codenc, datenc IS NOT NULL FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(n))),
+        EXPECT_EQ(Le(u"SELECT flgest, filenc, codenc, (datenc IS NOT NULL)::text FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(n))),
                   QStringList{u"E|001|     3|true"_s});
         // the entry's date: the inventory's creation, or the server's now
-        const QStringList datas = Le(u"SELECT DISTINCT datmov = timestamp '2026-03-10 14:25:36',"
-                                     " abs(extract(epoch FROM datmov - localtimestamp)) < 600 FROM tt_lan"
+        const QStringList datas = Le(u"SELECT DISTINCT (datmov = timestamp '2026-03-10 14:25:36')::text,"
+                                     " (abs(extract(epoch FROM datmov - localtimestamp)) < 600)::text FROM tt_lan"
                                      " WHERE docume = '001/%1'"_s.arg(n));
         EXPECT_EQ(datas, QStringList{c.modo == 2 ? u"true|false"_s : u"false|true"_s});
         // the database keeps the balances from the entries
@@ -401,7 +413,7 @@ TEST_F(InventarioTest, AnItemIsAddedWithItsBalanceUnlessOneOfTheFourRefusalsHold
         EXPECT_EQ(Itens().RecordCount(), c.mensagem.isEmpty() ? 2 : 1);
     }
     ASSERT_TRUE(VaiParaItem(2));
-    const QStringList saldo = Le(u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    3' AND codmul = 0"_s);
+    const QStringList saldo = Le(u"SELECT sum(qtdest) FROM tt_sal WHERE codfil = '001' AND codmat = '    3'"_s);   // every sub-stock
     EXPECT_DOUBLE_EQ(Itens().FieldByName(u"QTDEST"_s).AsFloat(), saldo.value(0).toDouble());
     Conta(2, u"1"_s);
     Ok();
@@ -422,10 +434,10 @@ TEST_F(InventarioTest, AnItemAddedWhileFiltraHidesHigherNumbersTakesTheNextFreeN
     W<QPushButton>("btFiltra")->click();
     ASSERT_EQ(Itens().RecordCount(), 1);   // 2 and 3 have no difference
     frm->btIncluiItemClick();
-    DigitaCelula(u"REFPRO"_s, u"BON300"_s);
+    DigitaCelula(u"REFPRO"_s, u"CAL200-AZ-XG"_s);
     Ok();
-    EXPECT_EQ(Le(u"SELECT numite, codmat FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s.arg(Seq(seq))),
-              (QStringList{u"1|    2"_s, u"2|    2"_s, u"3|    2"_s, u"4|    3"_s}));
+    EXPECT_EQ(Le(u"SELECT numite, codtam FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s.arg(Seq(seq))),
+              (QStringList{u"1|11"_s, u"2|12"_s, u"3|13"_s, u"4|15"_s}));
 }
 
 TEST_F(InventarioTest, TwoStationsCountingOneInventoryLoseNoCount)
@@ -481,7 +493,9 @@ TEST_F(InventarioTest, TwoStationsCountingOneInventoryLoseNoCount)
     b.AbreItens(u"001"_s, Seq(seq), 0, 0, false);
     Carrega(seq);
     frm->btIncluiItemClick();
-    DigitaCelula(u"REFPRO"_s, u"BON300"_s);
+    DigitaCelula(u"REFPRO"_s, u"CAL200-AZ-GG"_s);   // no balance row: stock and reserve 0
+    ASSERT_TRUE(VaiParaItem(4));
+    EXPECT_EQ(Itens().FieldByName(u"QTDEST"_s).AsFloat(), 0.0);
     bi.Append();
     for (const auto &[c, v] : QList<std::pair<QString, QVariant>>{
              {u"CODFIL"_s, u"001"_s}, {u"SEQUEN"_s, Seq(seq)}, {u"NUMITE"_s, 4}, {u"FILMAT"_s, u"001"_s},
@@ -493,7 +507,7 @@ TEST_F(InventarioTest, TwoStationsCountingOneInventoryLoseNoCount)
     EXPECT_NO_THROW(b.Grava());
     EXPECT_EQ(Le(u"SELECT numite, codmat, codtam FROM tt_iin WHERE sequen = '%1' AND numite > 3 ORDER BY numite"_s
                      .arg(Seq(seq))),
-              (QStringList{u"4|    3|100"_s, u"5|    5|31"_s}));
+              (QStringList{u"4|    2|14"_s, u"5|    5|31"_s}));
 }
 
 TEST_F(InventarioTest, AStaleScreenCannotReopenAnAppliedInventoryAndApplyingTwicePostsOnce)

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -276,6 +277,8 @@ TEST_F(InventarioTest, TheDifferenceFollowsTheTypedCountAndANegativeCountIsRefus
     }
     ASSERT_TRUE(VaiParaItem(2));
     EXPECT_TRUE(Itens().FieldByName(u"CONULT"_s).IsNull());
+    W<DBGrid>("gdItens")->scrollToTop();
+    W<DBGrid>("gdItens")->horizontalScrollBar()->setValue(0);
     SalvaTela(frm.get(), u"inventario"_s);
     Ok();
     EXPECT_FALSE(frm->EmEdicao());

@@ -5,6 +5,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
+#include "platform/sysutils.h"
+#include "stock/ljdinvab.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -359,22 +361,14 @@ QString TdmInventario::RecusaItem(const QString &filmat, const QString &codmat, 
         return u"Este produto já foi incluido neste inventário"_s;
 
     // an item of an open inventory of the work branch (this one too, once saved)
-    Query aberto(db_);
-    aberto.SQL().SetText(uR"(SELECT IIN.CODFIL || IIN.SEQUEN AS INVENTARIO
-  FROM TT_IIN IIN
- INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
- WHERE INV.FLGEST = 'A' AND IIN.CODFIL = CAST(:CODFIL AS TEXT)
-   AND IIN.FILMAT = CAST(:FILMAT AS TEXT) AND IIN.CODMAT = CAST(:CODMAT AS TEXT)
-   AND IIN.CODCOR = CAST(:CODCOR AS INTEGER) AND IIN.CODTAM = CAST(:CODTAM AS INTEGER)
- ORDER BY IIN.SEQUEN)"_s);
-    aberto.ParamByName(u"CODFIL"_s).SetAsString(quInventario->FieldByName(u"CODFIL"_s).AsString());
-    aberto.ParamByName(u"FILMAT"_s).SetAsString(filmat);
-    aberto.ParamByName(u"CODMAT"_s).SetAsString(codmat);
-    aberto.ParamByName(u"CODCOR"_s).SetAsInteger(codcor);
-    aberto.ParamByName(u"CODTAM"_s).SetAsInteger(codtam);
-    aberto.Open();
-    if (!aberto.IsEmpty())
-        return u"Este produto está no inventário ["_s + aberto.Fields(0).AsString() + u"] que esta em aberto!"_s;
+    TdmInventarioAberto abertos(nullptr, db_);
+    abertos.AbreConflitos(u"SELECT "_s + QuotedStr(filmat) + u" AS FILMAT, "_s + QuotedStr(codmat) + u" AS CODMAT, "_s
+                              + QString::number(codcor) + u" AS CODCOR, "_s + QString::number(codtam)
+                              + u" AS CODTAM FROM DUAL"_s,
+                          quInventario->FieldByName(u"CODFIL"_s).AsString());
+    if (!abertos.qrInventario->IsEmpty())
+        return u"Este produto está no inventário ["_s + abertos.qrInventario->FieldByName(u"INVENTARIO"_s).AsString()
+               + u"] que esta em aberto!"_s;
 
     if (PossuiControleEmbalagem(filmat, codmat, codcor, codtam))
         return u"Este produto possui controle de embalagem"_s;

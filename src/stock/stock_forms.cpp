@@ -1,6 +1,7 @@
 #include "stock/stock_forms.h"
 
 #include "shell/ljfabricaformularios.h"
+#include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
 #include "stock/ljfinven.h"
@@ -11,5 +12,6 @@ void RegisterStockForms()
 {
     RegistraObjeto(u"dmLote"_s, [](QObject *owner) { return new TdmLote(owner); });
     RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
+    RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
 }

@@ -8,9 +8,12 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljlocalizadores.h"
 #include "shell/ljfprinc_sessao.h"
+#include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
+#include "stock/ljfinvab.h"
 #include "stock/ljfinven.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
@@ -21,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -578,4 +582,99 @@ TEST_F(InventarioTest, TheMenuChoiceStaysForTheNextInventoryAndSalvaEImprimeCall
     W<QPushButton>("btBusca")->click();
     EXPECT_EQ(acoes.chamadas.mid(1), (QStringList{u"Importa 001"_s + Seq(seq), u"Exporta 001"_s + Seq(seq),
                                                   u"Novo"_s, u"Busca"_s}));
+}
+
+// The open-inventory check on a store of its own: the demo's open inventory of T-shirts, its
+// applied caps and cancelled socks, and inventories the cases add.
+class InventarioAbertoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        base = new DatabaseSuite(u"inventario_aberto"_s);
+        for (const char *arquivo :
+             {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql", "db/demo/211_estoque_inventarios.sql"})
+            base->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
+        // an open inventory of Campinas with a pair of jeans; a new one of 001 with two T-shirts
+        // and a pair of jeans
+        base->Exec(u"INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, flgest) VALUES"
+                   " ('002', '        77', 'CAMPINAS', '001', '     2', 'A'),"
+                   " ('001', '        88', 'NOVO', '001', '     2', 'A');"
+                   "INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest) VALUES"
+                   " ('002', '        77', 1, '001', '    2', 3, 11, 1),"
+                   " ('001', '        88', 1, '001', '    1', 1, 11, 1),"
+                   " ('001', '        88', 2, '001', '    1', 1, 12, 1),"
+                   " ('001', '        88', 3, '001', '    2', 3, 11, 1)"_s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete base;
+        base = nullptr;
+    }
+    void SetUp() override
+    {
+        InicializaSessao();
+        FilialTrabalho = u"001"_s;
+        DefineTipoBanco(1);   // the session is on PostgreSQL
+    }
+    void TearDown() override { SetModalRunner(nullptr); }
+    static QString Chave(const QString &codmat, int cor, int tam)
+    {
+        return u"SELECT '001' AS FILMAT,'%1' AS CODMAT,%2 AS CODCOR,%3 AS CODTAM FROM DUAL"_s.arg(codmat).arg(cor).arg(tam);
+    }
+    static inline DatabaseSuite *base = nullptr;
+    ScriptedAnswerer respostas;
+};
+
+TEST_F(InventarioAbertoTest, OnlyOpenInventoriesOfTheWorkBranchConflictAndTheMessageNamesTheFirst)
+{
+    struct Caso {
+        QString filial, condicao, mensagem;
+    };
+    const QList<Caso> casos = {
+        // the demo's open inventory 1, its number with the blanks of the padding
+        {u"001"_s, Chave(u"    1"_s, 1, 13), u"Este produto está no inventário [001         1] que esta em aberto!"_s},
+        // the first of two open inventories
+        {u"001"_s, Chave(u"    1"_s, 1, 11), u"Este produto está no inventário [001         1] que esta em aberto!"_s},
+        {u"001"_s, Chave(u"    3"_s, 100, 100), {}},   // only in the applied inventory
+        {u"001"_s, Chave(u"    5"_s, 100, 31), {}},    // only in the cancelled one
+        {u"001"_s, Chave(u"    2"_s, 3, 12), {}},      // in none
+        {u"002"_s, Chave(u"    2"_s, 3, 11), u"Este produto está no inventário [002        77] que esta em aberto!"_s},
+        {u"002"_s, Chave(u"    1"_s, 1, 13), {}},      // open in another branch only
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(QString(c.filial + c.condicao).toStdString());
+        FilialTrabalho = c.filial;
+        respostas.Clear();
+        EXPECT_EQ(VerificaInventarioAberto(c.condicao, false), c.mensagem.isEmpty());
+        EXPECT_EQ(respostas.Texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_EQ(respostas.Shown()[0].caption, u"Atenção"_s);
+        }
+    }
+}
+
+TEST_F(InventarioAbertoTest, TheConditionFormListsTheOtherOpenInventoriesOfTheItems)
+{
+    QStringList linhas;
+    SetModalRunner([&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), u"Inventários Abertos"_s);
+        Query *q = d.findChild<DBGrid *>(u"gdInventarios"_s)->DataSet();
+        for (q->First(); !q->Eof(); q->Next())
+            linhas << q->FieldByName(u"INVENTARIO"_s).AsString() + u'|' + q->FieldByName(u"REFERENCIA"_s).AsString();
+        SalvaTela(&d, u"inventarios_abertos"_s);
+        return int(QDialog::Accepted);
+    });
+    const QString condicao = u"IIN.CODFIL = '001' AND IIN.SEQUEN = '        88'"_s;
+    EXPECT_FALSE(VerificaInventarioAberto(condicao, true));
+    linhas.sort();
+    // the jeans are open only in Campinas; the new inventory itself does not count
+    EXPECT_EQ(linhas, (QStringList{u"001         1|CAM100-PT-M"_s, u"001         1|CAM100-PT-P"_s}));
+    linhas.clear();
+    EXPECT_FALSE(VerificaInventarioAberto(condicao, true, 1));
+    EXPECT_EQ(linhas.size(), 1);
+    // Campinas' jeans against the open inventories of the work branch: the new one holds them
+    linhas.clear();
+    EXPECT_FALSE(VerificaInventarioAberto(u"IIN.CODFIL = '002' AND IIN.SEQUEN = '        77'"_s, true));
+    EXPECT_EQ(linhas, QStringList{u"001        88|CAL200-AZ-P"_s});
+    EXPECT_TRUE(VerificaInventarioAberto(u"IIN.CODFIL = '001' AND IIN.SEQUEN = '         2'"_s, true));
 }

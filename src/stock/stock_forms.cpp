@@ -1,11 +1,17 @@
 #include "stock/stock_forms.h"
 
 #include "shell/ljfabricaformularios.h"
+#include "stock/ljdinvab.h"
+#include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
+#include "stock/ljfinven.h"
 
 using namespace Qt::StringLiterals;
 
 void RegisterStockForms()
 {
     RegistraObjeto(u"dmLote"_s, [](QObject *owner) { return new TdmLote(owner); });
+    RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
+    RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
+    RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
 }

@@ -134,7 +134,9 @@ void TdmSalEst::AbreSaldoVazio()
 int TdmSalEst::GradeDaReferenciaBasica(const QString &texto)
 {
     qrUso_->Close();
-    qrUso_->SQL().Assign({u"SELECT REFBAS,"_s, u"CODGRA"_s, u"FROM TT_PRO"_s, u" WHERE REFBAS = :REFBAS"_s});
+    // a grade reference that is also its product's basic reference is searched as the grade reference
+    qrUso_->SQL().Assign({u"SELECT REFBAS,"_s, u"CODGRA"_s, u"FROM TT_PRO"_s, u" WHERE REFBAS = :REFBAS"_s,
+                          u"   AND NOT EXISTS (SELECT 1 FROM TT_GRA GRA WHERE GRA.REFPRO = :REFBAS)"_s});
     qrUso_->ParamByName(u"REFBAS"_s).SetAsString(texto.trimmed());
     qrUso_->Open();
     const int codgra = qrUso_->IsEmpty() ? 0 : qrUso_->FieldByName(u"CODGRA"_s).AsInteger();
@@ -215,7 +217,7 @@ void TdmSalEst::AbreSaldo(const QString &texto, const QDate &dia, bool passado, 
                    " AS LOC%2,"_s.arg(c)
                        .arg(n);
         }
-        auto uniao = [](const QString &juncao, const QString &condicao) {
+        auto uniao = [](const QString &juncao, const QString &condicao) -> QString {
             return u"SELECT GRA.REFPRO, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, DFIL.CODFIL, GRA.LOCALI"
                    " FROM TD_FIL DFIL CROSS JOIN TT_GRA GRA "_s
                    + juncao + u" WHERE "_s + condicao + u" AND DFIL.FILATI = 'T'"_s;

@@ -43,7 +43,8 @@ public:
     // The empty shape of the balance grid (no row), opened.
     void AbreSaldoVazio();
 
-    // The product's grade (TT_PRO.CODGRA of the basic reference; 0 when none).
+    // The product's grade (TT_PRO.CODGRA of the basic reference; 0 when none, or when the text
+    // is also a grade reference).
     int GradeDaReferenciaBasica(const QString &texto);
     // True when the grade reference names a kit.
     bool EhKit(const QString &texto);

@@ -6,6 +6,7 @@
 // or nothing; and the two frames that explain the stock that is not free.
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
+#include "foundation/ljufnger_ini.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -76,7 +77,9 @@ protected:
                     "INSERT INTO td_cl4 (codtab, class4) VALUES (91, 'UNISSEX') ON CONFLICT DO NOTHING;"
                     "INSERT INTO td_dep (codtab, desdep) VALUES (91, 'CONFECÇÃO') ON CONFLICT DO NOTHING;"
                     "UPDATE tt_cfg SET class1 = 'LINHA', class2 = 'ESTAÇÃO', class3 = 'PÚBLICO', class4 = 'GÊNERO';"
-                    "INSERT INTO td_mul (codtab, desmul, mulati) VALUES (9, 'CONSERTO', 'F');"_s);
+                    "INSERT INTO td_mul (codtab, desmul, mulati) VALUES (9, 'CONSERTO', 'F');"
+                    // grade type 0: a product without a grade, its single item
+                    "INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (0, 'SEM GRADE', 2, 2);"_s);
         // SAL901: a single item of a product with a grade (basic reference BAS911), with a
         // barcode; 10 in, 4 out three days ago in 001; 6 in 002; 2 in the showroom of 001.
         // SG912-U: the item of a product without a grade (basic reference SEMGRA912).
@@ -87,7 +90,7 @@ protected:
                    " class3, class4, unidad) VALUES ('001', '%1', 'PRODUTO %2', 'ESPECIFICAÇÃO %2', '%2', %3, '0', 91,"
                    " 91, 91, 91, 91, 'UN');"_s.arg(codmat.rightJustified(5), refbas, codgra);
         };
-        suite->Exec(produto(u"911"_s, u"BAS911"_s, u"2"_s) + produto(u"912"_s, u"SEMGRA912"_s, u"NULL"_s)
+        suite->Exec(produto(u"911"_s, u"BAS911"_s, u"2"_s) + produto(u"912"_s, u"SEMGRA912"_s, u"0"_s)
                     + produto(u"913"_s, u"PKG913"_s, u"3"_s) + produto(u"914"_s, u"ONEIL"_s, u"2"_s)
                     + u"INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, locali) VALUES"
                       " ('001', '  911', 100, 100, 'SAL901', 'CORREDOR 9'), ('001', '  912', 100, 100, 'SG912-U', NULL),"
@@ -265,7 +268,7 @@ TEST_F(SaldoEstoqueTest, PackageKitAndPromotions)
     esperado.SQL().Add(u"SELECT TRUNC(SALDOKIT(localtimestamp, '001', '    4', 100, 100, '001', 0)) AS KITS"_s);
     esperado.Open();
     Pesquisa(u"KIT400"_s);
-    ASSERT_TRUE(Saldo().Active());
+    ASSERT_TRUE(Saldo().Active()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_GT(esperado.FieldByName(u"KITS"_s).AsFloat(), 0);
     EXPECT_DOUBLE_EQ(Valor(u"001"_s, u"QTD1"_s), esperado.FieldByName(u"KITS"_s).AsFloat());
     EXPECT_TRUE(W<QGroupBox>("gbPromocoes")->isHidden());
@@ -335,6 +338,11 @@ TEST_F(SaldoEstoqueTest, RefusalsKeepTheSearchMode)
 TEST_F(SaldoEstoqueTest, RememberedBranchAndHandOver)
 {
     ScriptedAnswerer respostas;
+    {
+        // nothing remembered from an earlier run
+        IniFile ini(ArquivoIni());
+        ini.EraseSection(u"_frmSalEst"_s + UsuarioApelido);
+    }
     Abre();
     Pesquisa(u"SAL901"_s);
     ASSERT_EQ(Saldo().FieldByName(u"CODFIL"_s).AsString(), u"001"_s);

@@ -44,7 +44,8 @@ TDmHisMov::TDmHisMov(Connection &connection, QObject *parent) : QObject(parent) 
 void TDmHisMov::Cria(Connection *connection)
 {
     setObjectName(u"DmHisMov"_s);
-    Connection *c = connection ? connection : &SharedDatabase();
+    // made at start-up: the shared database may come later, and is taken at first use
+    Connection *c = connection ? connection : Connection::Find(kSharedDatabaseName);
     auto cria = [this, c](const QString &nome, const QString &sql) {
         auto *q = new Query(c, this);
         q->setObjectName(nome);
@@ -65,8 +66,17 @@ void TDmHisMov::Cria(Connection *connection)
     qrDin_Estoque->SetUpdateObject(upd_);
 }
 
+void TDmHisMov::Conecta()
+{
+    if (LocalizaGrade->GetConnection())
+        return;
+    for (Query *q : findChildren<Query *>(Qt::FindDirectChildrenOnly))
+        q->SetConnection(&SharedDatabase());
+}
+
 bool TDmHisMov::AbreGrade(const QString &referencia)
 {
+    Conecta();
     LocalizaGrade->Close();
     LocalizaGrade->ParamByName(u"REFERENCIA"_s).SetAsString(referencia);
     LocalizaGrade->Open();
@@ -75,6 +85,7 @@ bool TDmHisMov::AbreGrade(const QString &referencia)
 
 bool TDmHisMov::EhKit(const QString &referencia)
 {
+    Conecta();
     qrKit->Close();
     qrKit->ParamByName(u"prefpro"_s).SetAsString(referencia);
     qrKit->Open();
@@ -123,6 +134,7 @@ QStringList TDmHisMov::TextoMovimentos(const CriteriosHistorico &criterios)
 
 double TDmHisMov::Pesquisa(const CriteriosHistorico &criterios)
 {
+    Conecta();
     Fecha();
     qrDin_Estoque->SQL().Assign(TextoMovimentos(criterios));
     qrDin_Estoque->ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);

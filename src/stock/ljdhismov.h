@@ -59,6 +59,8 @@ public:
 
 private:
     void Cria(Connection *connection);
+    // The shared database for queries made before it existed.
+    void Conecta();
     void CalculaSaldos(double saldoInicial);
     TLOJARAUpdateSQL *upd_ = nullptr;
 };

@@ -75,7 +75,8 @@ TdmSalEst::TdmSalEst(Connection &connection, QObject *parent) : QObject(parent) 
 void TdmSalEst::Cria(Connection *connection)
 {
     setObjectName(u"dmSalEst"_s);
-    connection_ = connection ? connection : &SharedDatabase();
+    // made at start-up: the shared database may come later, and is taken at first use
+    connection_ = connection ? connection : Connection::Find(kSharedDatabaseName);
     auto cria = [this](const QString &nome, const QString &sql) {
         auto *q = new Query(connection_, this);
         q->setObjectName(nome);
@@ -92,8 +93,19 @@ void TdmSalEst::Cria(Connection *connection)
     qrUso_ = cria(u"qrUso"_s, QString());
 }
 
+Connection &TdmSalEst::Conexao()
+{
+    if (!connection_) {
+        connection_ = &SharedDatabase();
+        for (Query *q : findChildren<Query *>(Qt::FindDirectChildrenOnly))
+            q->SetConnection(connection_);
+    }
+    return *connection_;
+}
+
 QList<SubEstoque> TdmSalEst::AbreEstoques()
 {
+    Conexao();
     qr_Estoques->Close();
     qr_Estoques->Open();
     ativos_.clear();
@@ -121,6 +133,7 @@ QStringList TdmSalEst::ColunasSaldo() const
 
 void TdmSalEst::AbreSaldoVazio()
 {
+    Conexao();
     QStringList sql{u"SELECT '' as REFPRO, '' as CODFIL,"_s};
     for (int n = 1; n <= ativos_.size(); ++n)
         sql << u"0.00 AS QTD%1, 0.00 AS RES%1, 0.00 AS SLD%1, ' ' AS LOC%1,"_s.arg(n);
@@ -133,6 +146,7 @@ void TdmSalEst::AbreSaldoVazio()
 
 int TdmSalEst::GradeDaReferenciaBasica(const QString &texto)
 {
+    Conexao();
     qrUso_->Close();
     // a grade reference that is also its product's basic reference is searched as the grade reference
     qrUso_->SQL().Assign({u"SELECT REFBAS,"_s, u"CODGRA"_s, u"FROM TT_PRO"_s, u" WHERE REFBAS = :REFBAS"_s,
@@ -146,6 +160,7 @@ int TdmSalEst::GradeDaReferenciaBasica(const QString &texto)
 
 bool TdmSalEst::EhKit(const QString &texto)
 {
+    Conexao();
     qrUso_->Close();
     qrUso_->SQL().Assign({u"SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM"_s, u"  FROM TT_GRA GRA"_s,
                           u" INNER JOIN TT_KIT KIT ON KIT.FILMAT = GRA.FILMAT AND KIT.CODMAT = GRA.CODMAT"_s,
@@ -160,6 +175,7 @@ bool TdmSalEst::EhKit(const QString &texto)
 
 void TdmSalEst::AbreSaldo(const QString &texto, const QDate &dia, bool passado, bool kit)
 {
+    Conexao();
     QStringList sql;
     if (passado) {
         // per branch and sub-stock the closing balance of the last day summary on or before the day
@@ -260,6 +276,7 @@ void TdmSalEst::ReabreSaldo()
 
 void TdmSalEst::AbreDetalhe(const QString &texto)
 {
+    Conexao();
     Detalhe->Close();
     Detalhe->ParamByName(u"REFPRO"_s).SetAsString(texto.trimmed());
     Detalhe->Open();
@@ -268,6 +285,8 @@ void TdmSalEst::AbreDetalhe(const QString &texto)
 namespace {
 void item(Query *q, const QString &filmat, const QString &codmat, int codcor, int codtam)
 {
+    if (!q->GetConnection())
+        q->SetConnection(&SharedDatabase());
     q->Close();
     q->ParamByName(u"FILMAT"_s).SetAsString(filmat);
     q->ParamByName(u"CODMAT"_s).SetAsString(codmat);
@@ -329,7 +348,7 @@ void TdmSalEst::Recalcula()
     if (linha > 0)
         qrDin_Saldo->SetRecNo(linha);
     {
-        UnitOfWork unidade(*connection_);
+        UnitOfWork unidade(Conexao());
         for (const QString &chamada : chamadas)
             connection_->ExecuteDirect(chamada);
         unidade.Commit();

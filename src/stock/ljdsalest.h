@@ -33,7 +33,8 @@ public:
     Query *qr_CFG = nullptr;
     Query *qr_EntregasPendentes = nullptr;
 
-    Connection &Conexao() const { return *connection_; }
+    // The connection of the queries (the shared database when none was given).
+    Connection &Conexao();
 
     // Reopens the sub-stocks and returns the active ones (MULATI 'T') in their order.
     QList<SubEstoque> AbreEstoques();

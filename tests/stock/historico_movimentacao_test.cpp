@@ -14,9 +14,12 @@
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/ljfabricaformularios.h"
 #include "stock/ljdhismov.h"
+#include "stock/ljdsalest.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljrhismov.h"
+#include "stock/stock_forms.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/print.h"
@@ -31,6 +34,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -309,4 +313,21 @@ TEST_F(HistoricoMovimentacaoTest, PrintShowsHeaderRowsAndFooter)
           u"125,0000"_s, u"130,0000"_s, u"Pág.:"_s,
           QString(u"Versão "_s + VersaoBaseSistema.left(1) + u"."_s + VersaoBaseSistema.mid(1, 2))})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+}
+
+// The opener finds both screens by name and the start-up makes their data modules, which the
+// screens then use.
+TEST(RegistroTelasEstoque, ScreensAndDataModulesAreRegistered)
+{
+    RegisterStockForms();
+    for (const char *nome : {"frmSalEst", "frmHisMov"})
+        EXPECT_TRUE(FormularioRegistrado(QString::fromLatin1(nome))) << nome;
+    std::unique_ptr<QObject> historico(CriaObjeto(u"DmHisMov"_s));
+    std::unique_ptr<QObject> saldo(CriaObjeto(u"dmSalEst"_s));
+    EXPECT_EQ(historico.get(), DmHisMov);
+    EXPECT_EQ(saldo.get(), dmSalEst);
+    historico.reset();
+    saldo.reset();
+    EXPECT_EQ(DmHisMov, nullptr);
+    EXPECT_EQ(dmSalEst, nullptr);
 }

@@ -84,6 +84,11 @@ TfrmSalEst::TfrmSalEst(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmSalEst
     connect(ui->sbDesfaz, &QPushButton::clicked, this, [this] { sbDesfazClick(); });
     connect(ui->RecalculaSaldo, &QPushButton::clicked, this, [this] { RecalculaSaldoClick(); });
     connect(ui->btComboDlgProduto, &QToolButton::clicked, this, [this] { ComboDlgProdutoCustomDlg(); });
+    // the user leaving the box (not the box disabled by a search it started)
+    connect(ui->ComboDlgProduto, &QLineEdit::editingFinished, this, [this] {
+        if (ui->ComboDlgProduto->isEnabled() && !pesquisando_)
+            ComboDlgProdutoExit();
+    });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this](int p) { PageControl1Change(p); });
     connect(dm_->qrDin_Saldo, &Query::scrolled, this, [this] { griditensRowChanged(); });
 

@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -313,6 +314,21 @@ TEST_F(HistoricoMovimentacaoTest, PrintShowsHeaderRowsAndFooter)
           u"125,0000"_s, u"130,0000"_s, u"Pág.:"_s,
           QString(u"Versão "_s + VersaoBaseSistema.left(1) + u"."_s + VersaoBaseSistema.mid(1, 2))})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+}
+
+// F8 prints only with a default printer: without one it says so and prints nothing.
+TEST_F(HistoricoMovimentacaoTest, PrintWithoutADefaultPrinterWarns)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer";
+    ScriptedAnswerer respostas;
+    Criterios(u"HIS901"_s);
+    tela->btPesquisarClick();
+    ASSERT_TRUE(W<QPushButton>("Btimprimir")->isEnabled());
+    QTest::keyClick(W<QWidget>("GrdEstoque"), Qt::Key_F8);
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no "
+                          "Windows."_s});
 }
 
 // The opener finds both screens by name and the start-up makes their data modules, which the

@@ -104,7 +104,7 @@ void Mede(benchmark::State &state, Passo passo)
                 tempos.push_back(relogio.nsecsElapsed());
             }
     } catch (const std::exception &e) {
-        state.SkipWithError(ExceptionText(e).toStdString());
+        state.SkipWithError(ExceptionText(e).toStdString().c_str());
         return;
     }
     state.counters["mediana_ms"] = Mediana(tempos);

@@ -4,7 +4,9 @@
 #include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
+#include "stock/ljfhismov.h"
 #include "stock/ljfinven.h"
+#include "stock/ljfsalest.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,4 +16,6 @@ void RegisterStockForms()
     RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
     RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
+    RegistraFormularioSaldoEstoque();
+    RegistraFormularioHistoricoMovimentacao();
 }

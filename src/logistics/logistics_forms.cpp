@@ -1,6 +1,7 @@
 #include "logistics/logistics_forms.h"
 
 #include "logistics/ljdconca.h"
+#include "logistics/ljdeffut.h"
 #include "logistics/ljdfilog.h"
 #include "logistics/ljdimpcar.h"
 #include "logistics/ljdlcvei.h"
@@ -11,6 +12,7 @@
 #include "logistics/ljflcvei.h"
 #include "logistics/ljflogen.h"
 #include "logistics/ljfmsgcon.h"
+#include "logistics/ljfvirom.h"
 #include "shell/ljfabricaformularios.h"
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,8 @@ void RegisterLogisticsForms()
     RegistraFormulario(u"frmIMPCAR"_s, [](QWidget *parent) { return new TfrmIMPCAR(parent); });
     RegistraObjeto(u"dmConteudoCarga"_s, [](QObject *owner) { return new TdmConteudoCarga(owner); });
     RegistraFormulario(u"frmConteudoCarga"_s, [](QWidget *parent) { return new TfrmConteudoCarga(parent); });
+    RegistraObjeto(u"dmEfetivaEntregaFutura"_s, [](QObject *owner) { return new TdmEfetivaEntregaFutura(owner); });
+    RegistraFormulario(u"frmVisualizaRomaneio"_s, [](QWidget *parent) { return new TfrmVisualizaRomaneio(parent); });
     RegistraFormulario(u"frmMensagemConfirmacao"_s,
                        [](QWidget *parent) { return new TfrmMensagemConfirmacao(parent); });
 }

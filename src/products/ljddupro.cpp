@@ -211,9 +211,14 @@ QStringList TdmDuplicaProduto::MontaComandos(const QString &filmatOrigem, const 
     }
 
     // C. the tables below the grade items: the table's own item only (not a suggested,
-    // component or similar item)
+    // component, similar or input item: rows naming the source in such a role belong to
+    // other products)
+    QStringList proprias;
+    for (const VinculoDuplicacao &v : grade)
+        if (v.colunas.size() >= 4 && v.colunas[2] == cCor)
+            proprias << v.tabela;
     for (const VinculoDuplicacao &v : grade) {
-        if (v.tabela == tGra || v.colunas.size() < 4)
+        if (v.tabela == tGra || v.colunas.size() < 4 || (v.colunas[2] != cCor && proprias.contains(v.tabela)))
             continue;
         const bool especial = v.tabela == tCxg || v.tabela == tKit || v.tabela == tSim;
         if (!(TabelaCopiavel(u"GRA"_s, v.tabela) || (especial && v.colunas[2] == cCor)))

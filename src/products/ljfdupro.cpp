@@ -1,4 +1,5 @@
 #include "products/ljfdupro.h"
+#include "ui_ljfdupro.h"
 
 #include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -15,15 +16,12 @@
 #include "shell/ljinicio.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -35,64 +33,27 @@ QString Campo(Query *q, const char *nome) { return q->FieldByName(QString::fromL
 
 }  // namespace
 
-TfrmDuplicaProduto::TfrmDuplicaProduto(QWidget *parent) : QDialog(parent)
+TfrmDuplicaProduto::TfrmDuplicaProduto(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmDuplicaProduto)
 {
-    setObjectName(u"frmDuplicaProduto"_s);
-    setWindowTitle(u"Duplicação de Produtos"_s);
-    resize(640, 420);
+    ui->setupUi(this);
     if (auto *registrado = qobject_cast<TdmDuplicaProduto *>(LocalizaObjetoAplicacao(u"dmDuplicaProduto"_s)))
         dm_ = registrado;
     else
         dm_ = new TdmDuplicaProduto(SharedDatabase(), this);
 
-    auto *layout = new QVBoxLayout(this);
-    auto *campos = new QFormLayout;
-    edNovRef = new QLineEdit(this);
-    edNovRef->setObjectName(u"edNovRef"_s);
-    edNovRef->setMaxLength(15);
-    edDesMat = new QLineEdit(this);
-    edDesMat->setObjectName(u"edDesMat"_s);
-    edDesMat->setMaxLength(60);
-    edEspMat = new QLineEdit(this);
-    edEspMat->setObjectName(u"edEspMat"_s);
-    edEspMat->setMaxLength(60);
-    campos->addRow(u"Referência básica"_s, edNovRef);
-    campos->addRow(u"Descrição"_s, edDesMat);
-    campos->addRow(u"Especificação"_s, edEspMat);
-    layout->addLayout(campos);
-
-    auto *ferramentas = new QHBoxLayout;
-    auto ferramenta = [&](QToolButton *&botao, const QString &nome, const QString &dica, auto acao) {
-        botao = new QToolButton(this);
-        botao->setObjectName(nome);
-        botao->setToolTip(dica);
-        botao->setText(dica);
-        connect(botao, &QToolButton::clicked, this, acao);
-        ferramentas->addWidget(botao);
-    };
-    ferramenta(btInverter, u"btInverter"_s, u"Inverter a seleção"_s, &TfrmDuplicaProduto::InverteSelecao);
-    ferramenta(btMarcar, u"btMarcar"_s, u"Marcar todas"_s, &TfrmDuplicaProduto::MarcaTodas);
-    ferramenta(btDesmarcar, u"btDesmarcar"_s, u"Desmarcar todas"_s, &TfrmDuplicaProduto::DesmarcaTodas);
-    ferramentas->addStretch();
-    layout->addLayout(ferramentas);
-
-    grGrade = new DBGrid(this);
-    grGrade->setObjectName(u"grGrade"_s);
-    layout->addWidget(grGrade, 1);
-
-    mmLog = new QPlainTextEdit(this);
-    mmLog->setObjectName(u"mmLog"_s);
-    mmLog->setVisible(false);
-
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    btOK = new QPushButton(u"  O&K"_s, this);
-    btOK->setObjectName(u"btOK"_s);
-    btCancelar = new QPushButton(u"&Cancelar"_s, this);
-    btCancelar->setObjectName(u"btCancelar"_s);
-    botoes->addWidget(btOK);
-    botoes->addWidget(btCancelar);
-    layout->addLayout(botoes);
+    edNovRef = ui->edNovRef;
+    edDesMat = ui->edDesMat;
+    edEspMat = ui->edEspMat;
+    grGrade = ui->grGrade;
+    btInverter = ui->btInverter;
+    btMarcar = ui->btMarcar;
+    btDesmarcar = ui->btDesmarcar;
+    mmLog = ui->mmLog;
+    btOK = ui->btOK;
+    btCancelar = ui->btCancelar;
+    connect(btInverter, &QToolButton::clicked, this, &TfrmDuplicaProduto::InverteSelecao);
+    connect(btMarcar, &QToolButton::clicked, this, &TfrmDuplicaProduto::MarcaTodas);
+    connect(btDesmarcar, &QToolButton::clicked, this, &TfrmDuplicaProduto::DesmarcaTodas);
     connect(btOK, &QPushButton::clicked, this, [this] {
         if (Confirma())
             accept();
@@ -104,6 +65,7 @@ TfrmDuplicaProduto::TfrmDuplicaProduto(QWidget *parent) : QDialog(parent)
 TfrmDuplicaProduto::~TfrmDuplicaProduto()
 {
     qApp->removeEventFilter(this);
+    delete ui;
 }
 
 int TfrmDuplicaProduto::Duplica(const QString &filmat, const QString &codmat)
@@ -125,6 +87,12 @@ int TfrmDuplicaProduto::Duplica(const QString &filmat, const QString &codmat)
     const QColor faceBotao = palette().color(QPalette::Button);
     for (const char *nome : {"GRAATI", "NOMDIV", "NOMSUB"})
         grGrade->SetColumnColor(QString::fromLatin1(nome), faceBotao);
+    for (const auto &[campo, titulo] : {std::pair{"DUPLIC", "Sel."}, {"GRAATI", "Sit."}, {"NOMDIV", "Divisão"},
+                                        {"NOMSUB", "Subdivisão"}, {"NOVREF", "Nova Referência"}})
+        grGrade->SetColumnTitle(QString::fromLatin1(campo), QString::fromUtf8(titulo));
+    for (const auto &[campo, largura] : {std::pair{"DUPLIC", 4}, {"GRAATI", 4}, {"NOMDIV", 16}, {"NOMSUB", 12},
+                                         {"NOVREF", 22}})
+        grGrade->SetColumnWidthChars(QString::fromLatin1(campo), largura);
 
     novoCodigo_ = dm_->ProximoCodigo(filmat, codmat, filialNova_);
     edNovRef->setText(filialNova_ + QString::number(qint64(novoCodigo_)));

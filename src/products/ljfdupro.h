@@ -1,4 +1,4 @@
-// The product duplication dialog: a new basic reference, description and technical details (ESPMAT), and
+// The product duplication dialog (its layout in ljfdupro.ui): a new basic reference, description and technical details (ESPMAT), and
 // the grade items to take along, each with its new reference. OK copies the product and
 // everything below it in one unit of work; Duplica returns the new code, or 0.
 #pragma once
@@ -10,6 +10,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TdmDuplicaProduto;
+namespace Ui {
+class TfrmDuplicaProduto;
+}
 
 class TfrmDuplicaProduto : public QDialog {
     Q_OBJECT
@@ -51,6 +54,7 @@ private:
     void defineSelecao(const std::function<QString(const QString &)> &novoValor);
     bool aviso(const QString &texto, QWidget *foco);
 
+    Ui::TfrmDuplicaProduto *ui;
     TdmDuplicaProduto *dm_ = nullptr;
     double novoCodigo_ = 0;
     int patipoRef_ = 0;

@@ -3,6 +3,7 @@
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
 #include "products/ljfdupro.h"
+#include "products/ljfrepgra.h"
 #include "shell/ljfabricaformularios.h"
 
 using namespace Qt::StringLiterals;
@@ -21,4 +22,5 @@ void RegisterProductsForms()
         return form;
     });
     RegistraFormulariosDuplicacao();
+    RegistraFormulariosReplicacao();
 }

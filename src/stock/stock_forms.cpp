@@ -1,8 +1,13 @@
 #include "stock/stock_forms.h"
 
 #include "shell/ljfabricaformularios.h"
+#include "stock/ljdinvab.h"
+#include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
+#include "stock/ljfhismov.h"
+#include "stock/ljfinven.h"
 #include "stock/ljflotes.h"
+#include "stock/ljfsalest.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,4 +15,9 @@ void RegisterStockForms()
 {
     RegistraObjeto(u"dmLote"_s, [](QObject *owner) { return new TdmLote(owner); });
     RegistraFormulario(u"frmLotes"_s, [](QWidget *parent) { return new TfrmLotes(nullptr, parent); });
+    RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
+    RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
+    RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
+    RegistraFormularioSaldoEstoque();
+    RegistraFormularioHistoricoMovimentacao();
 }

@@ -70,6 +70,9 @@ public:
             u"  VALUES ('001', '001', '    1', 1, 12, '001', '    3', 100, 100);"
             u"INSERT INTO tt_kit (filmat, codmat, codcor, codtam, filite, codite, corite, tamite, qtdite)"
             u"  VALUES ('001', '    1', 2, 12, '001', '    3', 100, 100, 2);"
+            // the cap made with a black P T-shirt: a row of the cap's, not of the T-shirt's
+            u"INSERT INTO tt_itp (codfil, filmat, codmat, codcor, codtam, filins, codins, corins, tamins, qtdins)"
+            u"  VALUES ('001', '001', '    3', 100, 100, '001', '    1', 1, 11, 1);"
             u"CREATE TABLE tt_loja_extra (filmat char(3) NOT NULL, codmat char(5) NOT NULL,"
             u"  codcor integer NOT NULL, codtam integer NOT NULL, anotac varchar(30),"
             u"  CONSTRAINT fk_loja_extra_gra FOREIGN KEY (filmat, codmat, codcor, codtam)"
@@ -203,6 +206,8 @@ TEST_F(DuplicaProdutoTest, EveryItemCopiesEachTableUnderTheNewKeyWithTypedQuotes
         EXPECT_EQ(Linhas(t, nova, cond), c.copiada ? Linhas(t, kCod, cond) : 0) << c.tabela << " " << c.condicao;
     }
     EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_kit WHERE codmat = '    4' AND filite = '001' AND codite = '"_s + nova + u"'"_s), 0);
+    // nor is another product's row that names one of the items as its input
+    EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_itp WHERE codins = '"_s + nova + u"'"_s), 0);
     EXPECT_EQ(Texto(u"SELECT anotac FROM tt_loja_extra WHERE codmat = '"_s + nova + u"' AND codcor = 1 AND codtam = 11"_s),
               u"nota CAM100-PT-P"_s);
     EXPECT_TRUE(form->mmLog->toPlainText().contains(u"INSERT INTO tt_loja_extra"_s));
@@ -313,4 +318,30 @@ TEST_F(DuplicaProdutoTest, AFailingStatementLeavesNothingAndKeepsTheDialog)
     EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_pro"_s), produtos);
     EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_gra"_s), grades);
     EXPECT_FALSE(suite->Geral().InTransaction());
+}
+
+TEST_F(DuplicaProdutoTest, ADrawnCodeBelowOneIsRefusedAndNothingIsCopied)
+{
+    // the counter stands where the next draw comes out as 0
+    suite->Exec(u"DELETE FROM tt_cod WHERE filcod = '001' AND codtab = 'PRO';"
+                u"INSERT INTO tt_cod (filcod, codtab, ultcod) VALUES ('001', 'PRO', -1)"_s);
+    const int produtos = Conta(u"SELECT count(*) FROM tt_pro"_s);
+    const int grades = Conta(u"SELECT count(*) FROM tt_gra"_s);
+    double sorteado = 99;
+    bool continuaAberto = false;
+    const int codigo = Duplica([&] {
+        sorteado = form->NovoCodigo();
+        Digita(form->edNovRef, u"ABAIXO1"_s);
+        PreencheEConfirma(u"ABX-"_s);
+        continuaAberto = form->isVisible();
+    });
+    suite->Exec(u"DELETE FROM tt_cod WHERE filcod = '001' AND codtab = 'PRO'"_s);
+    EXPECT_LT(sorteado, 1);
+    EXPECT_EQ(codigo, 0);
+    EXPECT_TRUE(continuaAberto);
+    ASSERT_FALSE(respostas.Shown().isEmpty());
+    EXPECT_EQ(respostas.Shown().last().text, u"Não foi possível obter o código do novo produto!"_s);
+    EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_pro"_s), produtos);
+    EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_gra"_s), grades);
+    EXPECT_EQ(Conta(u"SELECT count(*) FROM tt_pro WHERE refbas = 'ABAIXO1'"_s), 0);
 }

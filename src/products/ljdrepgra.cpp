@@ -1,0 +1,275 @@
+#include "products/ljdrepgra.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_texto.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
+#include "platform/sysutils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCrLf = u"\r\n"_s;
+
+QString Marcador(const char *tipo, const QString &coluna)
+{
+    return u"':"_s + QString::fromLatin1(tipo) + u"_"_s + coluna + u"'"_s;
+}
+
+}  // namespace
+
+TdmReplicaGrade::TdmReplicaGrade(Connection &conexao, QObject *parent) : QObject(parent), conexao_(conexao)
+{
+    qr_Cfg = new Query(&conexao_, this);
+    qr_Cfg->SQL().SetText(u"SELECT CLASS1, CLASS2, CLASS3, CLASS4 FROM TT_CFG"_s);
+    qr_Pro = new Query(&conexao_, this);
+    qr_Vinculos = new Query(&conexao_, this);
+    qr_Colunas = new Query(&conexao_, this);
+    qr_Colunas->SQL().SetText(u"SELECT SUBSTR(COLUMN_NAME, 1, 30) AS COLUNA\r\n"
+                              u"  FROM ALL_TAB_COLUMNS\r\n"
+                              u" WHERE TABLE_NAME = CapsLock(:TABELA)\r\n"
+                              u"   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)\r\n"
+                              u" ORDER BY COLUMN_NAME"_s);
+}
+
+TdmReplicaGrade::~TdmReplicaGrade() = default;
+
+QString TdmReplicaGrade::MontaPesquisa(const FiltroReplica &f)
+{
+    QStringList sql{
+        u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, PRO.SIGNAT, PRO.REFBAS, PRO.DESMAT, PRO.ESPMAT, CLI.NOMCLI, CLI.ULTNOM,"_s,
+        u"       MAR.DESMAR AS MARCA, PRO.FILMAT, PRO.CODMAT"_s,
+        u"  FROM TT_PRO PRO"_s,
+        u"  LEFT JOIN TT_REL REL ON REL.FILPAR = PRO.FILMAR AND REL.CODPAR = PRO.CODMAR AND REL.TIPPAR = PRO.TIPMAR"_s,
+        u"  LEFT JOIN TT_CLI CLI ON CLI.FILCLI = REL.FILPAR AND CLI.CODCLI = REL.CODPAR"_s,
+        u"  LEFT JOIN TT_MAR MAR ON MAR.FILMAR = PRO.FILMAR AND MAR.CODMAR = PRO.CODMAR AND MAR.ITEMAR = PRO.ITEMAR"_s,
+        u" WHERE 1=1"_s,
+        u"   AND PRO.CODGRA = "_s + QuotedStr(f.codgra)};
+    const QString nome = u"   AND RTRIM(LTRIM(COALESCE(PRO.DESMAT,'')))||RTRIM(LTRIM(COALESCE(PRO.ESPMAT,''))) LIKE "_s;
+    const bool outros = !f.modoReferencia;
+    if (outros && !f.nomeInicia.isEmpty())
+        sql << nome + QuotedStr(f.nomeInicia + u"%"_s);
+    if (outros && !f.nomeContem.isEmpty())
+        sql << nome + QuotedStr(u"%"_s + f.nomeContem + u"%"_s);
+    if (outros && !f.filProdutor.isEmpty() && !f.codProdutor.isEmpty())
+        sql << u"   AND PRO.FILMAR = "_s + QuotedStr(f.filProdutor) << u"   AND PRO.CODMAR = "_s + QuotedStr(f.codProdutor);
+    if (outros && !f.departamento.isEmpty())
+        sql << u"   AND PRO.DEPART = "_s + QuotedStr(f.departamento);
+    for (int i = 0; i < 4; ++i)
+        if (outros && !f.classes[i].isEmpty())
+            sql << u"   AND PRO.CLASS%1 = "_s.arg(i + 1) + QuotedStr(f.classes[i]);
+    if (outros && !f.marcaInicia.isEmpty())
+        sql << u"   AND MAR.DESMAR LIKE "_s + QuotedStr(f.marcaInicia + u"%"_s);
+    if (outros && !f.marcaContem.isEmpty())
+        sql << u"   AND MAR.DESMAR LIKE "_s + QuotedStr(u"%"_s + f.marcaContem + u"%"_s);
+    if (f.modoReferencia)
+        sql << u"   AND PRO.REFBAS = "_s + QuotedStr(f.referencia);
+    if (f.situacao == 1)
+        sql << u"   AND PRO.SIGNAT >= 0"_s;
+    else if (f.situacao == 2)
+        sql << u"   AND PRO.SIGNAT < 0"_s;
+    if (outros && !f.filClasse.isEmpty() && !f.codClasse.isEmpty())
+        sql << u"   AND PRO.FILCLA = "_s + QuotedStr(f.filClasse) << u"   AND PRO.SEQCLA = "_s + QuotedStr(f.codClasse);
+    if (!f.tupla.isEmpty())
+        sql << u"   AND (PRO.FILMAT, PRO.CODMAT) NOT IN (SELECT GRA.FILMAT, GRA.CODMAT"_s
+            << u"                                         FROM TT_GRA GRA"_s
+            << u"                                        WHERE (GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM) IN ("_s + f.tupla
+                   + u"))"_s;
+    sql << u" ORDER BY PRO.DESMAT, PRO.ESPMAT"_s;
+    return sql.join(kCrLf);
+}
+
+bool TdmReplicaGrade::Pesquisa(const QString &sql)
+{
+    qr_Pro->Close();
+    qr_Pro->SQL().SetText(sql);
+    qr_Pro->Open();
+    if (qr_Pro->IsEmpty()) {
+        qr_Pro->Close();
+        return false;
+    }
+    return true;
+}
+
+QString TdmReplicaGrade::NomeClassificacao()
+{
+    Query q(&conexao_);
+    q.SQL().SetText(u"SELECT INITCAP(LOWER(NOME_CLASSIFICACAO)) AS NOME_CLASSIFICACAO FROM TT_CFG"_s);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
+}
+
+QStringList TdmReplicaGrade::Conflitos(const QString &referencias, const QString &pares)
+{
+    Query q(&conexao_);
+    q.SQL().SetText(u"SELECT PRO.REFBAS, PRO.DESMAT, D.NOMITE AS NOMDIV, S.NOMITE AS NOMSUB\r\n"
+                    u"  FROM TT_GRA G\r\n"
+                    u"  JOIN TT_PRO PRO ON PRO.FILMAT = G.FILMAT AND PRO.CODMAT = G.CODMAT\r\n"
+                    u"  JOIN TT_DIV D ON D.CODITE = G.CODCOR\r\n"
+                    u"  JOIN TT_SUB S ON S.CODITE = G.CODTAM\r\n"
+                    u" WHERE (G.FILMAT, G.CODMAT) IN (SELECT P.FILMAT, P.CODMAT FROM TT_PRO P WHERE P.REFBAS IN ("_s
+                    + referencias + u"))\r\n   AND (G.CODCOR, G.CODTAM) IN ("_s + pares
+                    + u")\r\n ORDER BY PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS"_s);
+    q.Open();
+    QStringList linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas << q.FieldByName(u"REFBAS"_s).AsString().trimmed() + u" - "_s
+                      + q.FieldByName(u"DESMAT"_s).AsString().trimmed() + u" - ("_s
+                      + q.FieldByName(u"NOMDIV"_s).AsString().trimmed() + u"-"_s
+                      + q.FieldByName(u"NOMSUB"_s).AsString().trimmed() + u")"_s;
+    return linhas;
+}
+
+QList<TdmReplicaGrade::Vinculo> TdmReplicaGrade::vinculos()
+{
+    QList<Vinculo> lista;
+    qr_Vinculos->Close();
+    qr_Vinculos->SQL().SetText(SQLChavesEstrangeiras());
+    qr_Vinculos->ParamByName(u"TABLE_NAME"_s).SetAsString(u"TT_GRA"_s);
+    qr_Vinculos->Open();
+    QString restricao;
+    for (qr_Vinculos->First(); !qr_Vinculos->Eof(); qr_Vinculos->Next()) {
+        const QString nome = qr_Vinculos->FieldByName(u"CONSTRAINT_NAME"_s).AsString();
+        if (lista.isEmpty() || nome != restricao) {
+            lista.append({AjustaNomeBanco(qr_Vinculos->FieldByName(u"TABLE_NAME"_s).AsString().trimmed()), {}});
+            restricao = nome;
+        }
+        lista.last().colunas << AjustaNomeBanco(qr_Vinculos->FieldByName(u"COLUMN_NAME"_s).AsString().trimmed());
+    }
+    qr_Vinculos->Close();
+    return lista;
+}
+
+QStringList TdmReplicaGrade::colunas(const QString &tabela, const QString &exclusao)
+{
+    QStringList lista;
+    qr_Colunas->Close();
+    qr_Colunas->ParamByName(u"TABELA"_s).SetAsString(tabela);
+    qr_Colunas->Open();
+    for (qr_Colunas->First(); !qr_Colunas->Eof(); qr_Colunas->Next()) {
+        const QString coluna = qr_Colunas->FieldByName(u"COLUNA"_s).AsString().trimmed();
+        // containment in the exclusion text, not equality with one of its names
+        if (!exclusao.contains(coluna.toUpper()))
+            lista << coluna;
+    }
+    qr_Colunas->Close();
+    return lista;
+}
+
+QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &referencias, PrecoReplica preco)
+{
+    struct Item {
+        QString filmat, codmat, codcor, codtam;
+    };
+    QList<Item> origens, destinos;
+    {
+        Query q(&conexao_);
+        q.SQL().SetText(u"SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM TT_GRA\r\n"
+                        u" WHERE (FILMAT, CODMAT, CODCOR, CODTAM) IN ("_s
+                        + tupla + u")\r\n ORDER BY FILMAT, CODMAT, CODCOR, CODTAM"_s);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            origens.append({q.Fields(0).AsString(), q.Fields(1).AsString(), QString::number(q.Fields(2).AsInteger()),
+                            QString::number(q.Fields(3).AsInteger())});
+        q.Close();
+        q.SQL().SetText(u"SELECT FILMAT, CODMAT FROM TT_PRO WHERE REFBAS IN ("_s + referencias
+                        + u")\r\n ORDER BY FILMAT, CODMAT"_s);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            destinos.append({q.Fields(0).AsString(), q.Fields(1).AsString(), {}, {}});
+    }
+
+    const QString tGra = AjustaNomeBanco(u"TT_GRA"_s), tPre = AjustaNomeBanco(u"TT_PRE"_s);
+    const QString cCor = AjustaNomeBanco(u"CODCOR"_s);
+    QList<Vinculo> lista{{tGra, {AjustaNomeBanco(u"FILMAT"_s), AjustaNomeBanco(u"CODMAT"_s), cCor,
+                                 AjustaNomeBanco(u"CODTAM"_s)}}};
+    lista += vinculos();
+
+    // A table that hangs below a grade item by its own item columns may name another item too
+    // (an input, a component): rows that name the source item in that role belong to other
+    // products and are never copied.
+    QStringList proprias;
+    for (const Vinculo &v : lista)
+        if (v.colunas.size() >= 4 && v.colunas[2] == cCor)
+            proprias << v.tabela;
+
+    QStringList comandos;
+    for (const Vinculo &v : lista) {
+        if (v.colunas.size() < 4 || (v.colunas[2] != cCor && proprias.contains(v.tabela)))
+            continue;
+        const bool especial = v.tabela == AjustaNomeBanco(u"TT_CXG"_s) || v.tabela == AjustaNomeBanco(u"TT_KIT"_s)
+                              || v.tabela == AjustaNomeBanco(u"TT_SIM"_s);
+        if (!(TabelaCopiavel(u"GRA"_s, v.tabela) || (especial && v.colunas[2] == cCor)))
+            continue;
+        QString colunaPreco;
+        if (preco != PrecoReplica::MesmoDaOrigem) {
+            if (v.tabela == tPre)
+                colunaPreco = AjustaNomeBanco(u"PRECOV"_s);
+            else if (v.tabela == tGra)
+                colunaPreco = AjustaNomeBanco(u"CUSREP"_s);
+        }
+        const QList<QStringList> catalogo{QStringList{v.tabela}
+                                          + colunas(v.tabela, u"ATU_EM,SEQUEN,CODEXT,REFPRO"_s)};
+        const QString modelo = MontaInsertSelect(v.tabela, colunaPreco.isEmpty() ? QStringList() : QStringList{colunaPreco},
+                                                 v.colunas, catalogo, false);
+        // the head (INSERT, the column list and the opening parenthesis) and the SELECT part
+        const qsizetype abre = modelo.indexOf(u'(', modelo.indexOf(u'(') + 1);
+        const qsizetype fecha = modelo.indexOf(u')', modelo.indexOf(u')') + 1);
+        if (abre < 0 || fecha < abre)
+            continue;
+        const QString cabeca = modelo.left(abre + 1);
+        const QString selecao = modelo.mid(abre + 1, fecha - abre - 1);
+
+        QStringList partes;
+        for (const Item &o : origens)
+            for (const Item &d : destinos) {
+                QString parte = selecao;
+                parte.replace(Marcador("OLD", v.colunas[0]), QuotedStr(o.filmat));
+                parte.replace(Marcador("OLD", v.colunas[1]), QuotedStr(o.codmat));
+                parte.replace(Marcador("OLD", v.colunas[2]), o.codcor);
+                parte.replace(Marcador("OLD", v.colunas[3]), o.codtam);
+                parte.replace(Marcador("NEW", v.colunas[0]), QuotedStr(d.filmat));
+                parte.replace(Marcador("NEW", v.colunas[1]), QuotedStr(d.codmat));
+                parte.replace(Marcador("NEW", v.colunas[2]), o.codcor);
+                parte.replace(Marcador("NEW", v.colunas[3]), o.codtam);
+                if (!colunaPreco.isEmpty()) {
+                    QString valor = u"0"_s;
+                    if (preco == PrecoReplica::MenorNoDestino && v.tabela == tPre)
+                        valor = u"(SELECT MIN(PRE.PRECOV) \r\n"
+                                u"   FROM TT_PRE PRE\r\n"
+                                u"  WHERE PRE.FILMAT = "_s
+                                + QuotedStr(d.filmat) + u"\r\n    AND PRE.CODMAT = "_s + QuotedStr(d.codmat)
+                                + u"\r\n    AND PRE.PRECOV > 0  \r\n"
+                                  u"    AND PRE.FILPRE = TT_PRE.FILPRE \r\n"
+                                  u"    AND PRE.CODPRE = TT_PRE.CODPRE) "_s;
+                    else if (preco == PrecoReplica::MenorNoDestino)
+                        valor = u"(SELECT MIN(GRD.CUSREP) \r\n"
+                                u"   FROM TT_GRA GRD\r\n"
+                                u"  WHERE GRD.FILMAT = "_s
+                                + QuotedStr(d.filmat) + u"\r\n    AND GRD.CODMAT = "_s + QuotedStr(d.codmat)
+                                + u"\r\n    AND GRD.CUSREP > 0) "_s;
+                    parte.replace(Marcador("NEW", colunaPreco), valor);
+                }
+                partes << parte;
+            }
+        if (!partes.isEmpty())
+            comandos << cabeca + partes.join(u"\r\n UNION ALL \r\n"_s) + u")"_s;
+    }
+    return comandos;
+}
+
+void TdmReplicaGrade::ExecutaComandos(const QStringList &comandos, const std::function<void(const QString &)> &registra)
+{
+    UnitOfWork unidade(conexao_);
+    Query q(&conexao_);
+    for (const QString &comando : comandos) {
+        if (registra)
+            registra(comando + u";"_s + kCrLf + kCrLf);
+        q.SQL().SetText(comando);
+        q.ExecSQL();
+    }
+    unidade.Commit();
+}

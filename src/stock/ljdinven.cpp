@@ -1,0 +1,579 @@
+#include "stock/ljdinven.h"
+
+#include "foundation/ljuupsql.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
+#include "platform/sysutils.h"
+#include "stock/ljdinvab.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+TdmInventario *dmInventario = nullptr;
+
+const QStringList TdmInventario::kOrdens = {
+    u"Nome"_s, u"Referência"_s, u"Localização"_s, u"Marca + Produto"_s, u"Dept.+ Produto"_s,
+    u"Classe1 + Produto"_s, u"Classe2 + Produto"_s, u"Classe3 + Produto"_s, u"Classe4 + Produto"_s,
+};
+
+const QString TdmInventario::kOutraEstacao =
+    u"Outra estação alterou ou excluiu os itens nº %1 deste inventário depois que foram carregados. "
+    "Nada foi gravado: carregue o inventário novamente para ver as contagens gravadas."_s;
+const QString TdmInventario::kNaoAberto =
+    u"Este inventário não está mais aberto: outra estação o aplicou ou cancelou. Nada foi gravado."_s;
+
+namespace {
+
+const QString kSqlCabecalho = uR"(SELECT INV.*, CRI.APEUSU AS CRIADOR, ENC.APEUSU AS ENCERRADOR, MUL.DESMUL
+  FROM TT_INV INV
+  LEFT JOIN TT_USU CRI ON CRI.FILUSU = INV.FILCRI AND CRI.CODUSU = INV.CODCRI
+  LEFT JOIN TT_USU ENC ON ENC.FILUSU = INV.FILENC AND ENC.CODUSU = INV.CODENC
+  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = INV.CODMUL
+ WHERE INV.CODFIL = CAST(:CODFIL AS TEXT) AND INV.SEQUEN = CAST(:SEQUEN AS TEXT))"_s;
+
+// The deciding count: the most recent one present.
+const QString kContagem = u"COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI)"_s;
+
+const QString kSqlItens = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
+       DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB, DIV.NOMEXT AS NOMITDIV, SUB.NOMEXT AS NOMITSUB,
+       DDIV.NOMDIV, DSUB.NOMSUB, MED.UNIMED,
+       RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI,
+       COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE,
+       CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, DEP.DESDEP, MAR.DESMAR,
+       SALDOEMTRANSITO(IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, INV.CODMUL, IIN.CODFIL) AS EM_TRANSITO
+  FROM TT_IIN IIN
+ INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
+ INNER JOIN TT_GRA GRA ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
+                      AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
+ INNER JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+ INNER JOIN TT_DIV DIV ON DIV.CODITE = GRA.CODCOR
+ INNER JOIN TD_DIV DDIV ON DDIV.CODTAB = DIV.CODDIV
+ INNER JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM
+ INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB
+ INNER JOIN TD_MED MED ON MED.CODTAB = PRO.UNIDAD
+  LEFT JOIN TD_CL1 CL1 ON CL1.CODTAB = PRO.CLASS1
+  LEFT JOIN TD_CL2 CL2 ON CL2.CODTAB = PRO.CLASS2
+  LEFT JOIN TD_CL3 CL3 ON CL3.CODTAB = PRO.CLASS3
+  LEFT JOIN TD_CL4 CL4 ON CL4.CODTAB = PRO.CLASS4
+  LEFT JOIN TD_DEP DEP ON DEP.CODTAB = PRO.DEPART
+  LEFT JOIN TT_MAR MAR ON MAR.FILMAR = PRO.FILMAR AND MAR.CODMAR = PRO.CODMAR AND MAR.ITEMAR = PRO.ITEMAR
+  LEFT JOIN TT_SAL SAL ON SAL.CODFIL = IIN.CODFIL AND SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT
+                      AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
+                      AND SAL.CODMUL = COALESCE(INV.CODMUL, 0)
+ WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s;
+
+const QStringList kOrdensSql = {
+    u"PRO.DESMAT, PRO.ESPMAT, DIV.NOMEXT, SUB.NOMEXT"_s,
+    u"GRA.REFPRO"_s,
+    u"LOCALI"_s,
+    u"MAR.DESMAR, PRO.DESMAT"_s,
+    u"DEP.DESDEP, PRO.DESMAT"_s,
+    u"CL1.CLASS1, PRO.DESMAT"_s,
+    u"CL2.CLASS2, PRO.DESMAT"_s,
+    u"CL3.CLASS3, PRO.DESMAT"_s,
+    u"CL4.CLASS4, PRO.DESMAT"_s,
+};
+
+// The header: only the changes of the columns the screen shows, on the row in the state read.
+const QStringList kModificaCabecalho = {
+    u"UPDATE TT_INV SET TITINV = :TITINV, FILCRI = :FILCRI, CODCRI = :CODCRI, DATCRI = :DATCRI,"_s,
+    u"       FILENC = :FILENC, CODENC = :CODENC, DATENC = :DATENC, FLGEST = :FLGEST, CODMUL = :CODMUL"_s,
+    u" WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND FLGEST = :OLD_FLGEST"_s,
+};
+// Items: a changed or removed row must still hold the last count read (nulls equal).
+const QStringList kInsereItem = {
+    u"INSERT INTO TT_IIN (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDEST, CONPRI, CONULT, RESERV)"_s,
+    u"VALUES (:CODFIL, :SEQUEN, :NUMITE, :FILMAT, :CODMAT, :CODCOR, :CODTAM, :QTDEST, :CONPRI, :CONULT, :RESERV)"_s,
+};
+const QStringList kModificaItem = {
+    u"UPDATE TT_IIN SET FILMAT = :FILMAT, CODMAT = :CODMAT, CODCOR = :CODCOR, CODTAM = :CODTAM,"_s,
+    u"       QTDEST = :QTDEST, CONPRI = :CONPRI, CONULT = :CONULT, RESERV = :RESERV"_s,
+    u" WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMITE = :OLD_NUMITE"_s,
+    u"   AND CONULT IS NOT DISTINCT FROM CAST(:OLD_CONULT AS NUMERIC)"_s,
+};
+const QStringList kExcluiItem = {
+    u"DELETE FROM TT_IIN WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMITE = :OLD_NUMITE"_s,
+    u"   AND CONULT IS NOT DISTINCT FROM CAST(:OLD_CONULT AS NUMERIC)"_s,
+};
+
+const QString kSqlDadosItem = uR"(SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, GRA.CUSREP,
+       DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB, DDIV.NOMDIV, DSUB.NOMSUB,
+       DIV.NOMEXT AS NOMITDIV, SUB.NOMEXT AS NOMITSUB, MED.UNIMED,
+       CAST(:CODFIL AS TEXT) AS CODFIL, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,
+       COALESCE(SLE.QTDEST, 0) AS QTDEST, COALESCE(SLE.RESERV, 0) AS RESERV,
+       COALESCE(SLE.EM_TRANSITO, 0) AS EM_TRANSITO,
+       RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI
+  FROM TT_GRA GRA
+ INNER JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+ INNER JOIN TT_DIV DIV ON DIV.CODITE = GRA.CODCOR
+ INNER JOIN TD_DIV DDIV ON DDIV.CODTAB = DIV.CODDIV
+ INNER JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM
+ INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB
+  LEFT JOIN TD_MED MED ON MED.CODTAB = PRO.UNIDAD
+  LEFT JOIN (SELECT S.FILMAT, S.CODMAT, S.CODCOR, S.TAMORI, SUM(S.QTDEST) AS QTDEST, SUM(S.RESERV) AS RESERV,
+                    SUM(SALDOEMTRANSITO(S.FILMAT, S.CODMAT, S.CODCOR, S.TAMORI, S.CODMUL, S.CODFIL)) AS EM_TRANSITO
+               FROM TV_SLE S
+              WHERE S.CODFIL = CAST(:CODFIL AS TEXT) AND S.FILMAT = CAST(:FILMAT AS TEXT)
+                AND S.CODMAT = CAST(:CODMAT AS TEXT) AND S.CODCOR = CAST(:CODCOR AS INTEGER)
+                AND S.TAMORI = CAST(:CODTAM AS INTEGER)
+                AND (CAST(:CODMUL AS INTEGER) IS NULL OR S.CODMUL = CAST(:CODMUL AS INTEGER))
+              GROUP BY S.FILMAT, S.CODMAT, S.CODCOR, S.TAMORI) SLE
+         ON SLE.FILMAT = GRA.FILMAT AND SLE.CODMAT = GRA.CODMAT AND SLE.CODCOR = GRA.CODCOR AND SLE.TAMORI = GRA.CODTAM
+  LEFT JOIN TT_SAL SAL ON SAL.CODFIL = CAST(:CODFIL AS TEXT) AND SAL.FILMAT = GRA.FILMAT AND SAL.CODMAT = GRA.CODMAT
+                      AND SAL.CODCOR = GRA.CODCOR AND SAL.CODTAM = GRA.CODTAM
+                      AND SAL.CODMUL = COALESCE(CAST(:CODMUL AS INTEGER), 0)
+ WHERE GRA.FILMAT = CAST(:FILMAT AS TEXT) AND GRA.CODMAT = CAST(:CODMAT AS TEXT)
+   AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = CAST(:CODTAM AS INTEGER))"_s;
+
+bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+bool mesmoNumero(const QVariant &a, const QVariant &b)
+{
+    if (vazio(a) || vazio(b))
+        return vazio(a) && vazio(b);
+    return std::fabs(a.toDouble() - b.toDouble()) < 1e-9;
+}
+
+// Every row of the query in turn, hidden ones (filter, removed rows when asked) included.
+template <typename F>
+void percorreTodas(Query &q, bool excluidas, F f)
+{
+    const bool filtrada = q.Filtered();
+    if (q.Editing())
+        q.Post();
+    q.DisableControls();
+    q.SetFiltered(false);
+    q.SetUpdateRecordTypes(true, true, true, excluidas);
+    for (q.First(); !q.Eof(); q.Next())
+        f();
+    q.SetUpdateRecordTypes(true, true, true, false);
+    q.SetFiltered(filtrada);
+    q.EnableControls();
+}
+
+} // namespace
+
+TdmInventario::TdmInventario(QObject *owner, Connection *db)
+    : QObject(owner), db_(db ? db : &SharedDatabase())
+{
+    setObjectName(u"dmInventario"_s);
+    quInventario = new Query(db_, this);
+    quInventario->setObjectName(u"quInventario"_s);
+    quInventario->SQL().SetText(kSqlCabecalho);
+    quInventario->SetCachedUpdates(true);
+    UpdateInventario = new TLOJARAUpdateSQL(this);
+    UpdateInventario->setObjectName(u"UpdateInventario"_s);
+    UpdateInventario->SetModifySQL(kModificaCabecalho);
+    quInventario->SetUpdateObject(UpdateInventario);
+
+    quDin_ItensInventario = new Query(db_, this);
+    quDin_ItensInventario->setObjectName(u"quDin_ItensInventario"_s);
+    quDin_ItensInventario->SetCachedUpdates(true);
+    UpdateItensInventario = new TLOJARAUpdateSQL(this);
+    UpdateItensInventario->setObjectName(u"UpdateItensInventario"_s);
+    UpdateItensInventario->SetInsertSQL(kInsereItem);
+    UpdateItensInventario->SetModifySQL(kModificaItem);
+    UpdateItensInventario->SetDeleteSQL(kExcluiItem);
+    quDin_ItensInventario->SetUpdateObject(UpdateItensInventario);
+
+    qr_AddItensInventario = new Query(db_, this);
+    qr_AddItensInventario->setObjectName(u"qr_AddItensInventario"_s);
+    qr_AddItensInventario->SQL().SetText(kSqlDadosItem);
+    qrProdutoKIT = new Query(db_, this);
+    qrProdutoKIT->setObjectName(u"qrProdutoKIT"_s);
+    qrProdutoKIT->SQL().SetText(u"SELECT * FROM TT_KIT WHERE FILMAT = CAST(:FILMAT AS TEXT) AND CODMAT = CAST(:CODMAT AS TEXT)"_s);
+    if (!dmInventario)
+        dmInventario = this;
+}
+
+TdmInventario::~TdmInventario()
+{
+    if (dmInventario == this)
+        dmInventario = nullptr;
+}
+
+QString TdmInventario::NumeroPreenchido(const QString &numero)
+{
+    const QString n = numero.trimmed();
+    return n.isEmpty() ? QString() : n.rightJustified(10, u' ');
+}
+
+bool TdmInventario::AbreCabecalho(const QString &codfil, const QString &sequen)
+{
+    Query &q = *quInventario;
+    q.Close();
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+QString TdmInventario::SqlItens(int ordem, bool somenteAtivos)
+{
+    QString sql = kSqlItens;
+    if (somenteAtivos)
+        sql += u"\n   AND PRO.SIGNAT >= 0"_s;
+    sql += u"\n ORDER BY "_s + kOrdensSql.value(ordem, kOrdensSql.first());
+    return sql;
+}
+
+void TdmInventario::AbreItens(const QString &codfil, const QString &sequen, int /*codmul*/, int ordem,
+                              bool somenteAtivos)
+{
+    Query &q = *quDin_ItensInventario;
+    q.Close();
+    q.SQL().SetText(SqlItens(ordem, somenteAtivos));
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    q.Open();
+    // only the last count and the reference are typed; DIFERE is written by the screen
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        Field &f = q.Fields(i);
+        const QString n = f.FieldName().toUpper();
+        f.SetReadOnly(n != u"CONULT"_s && n != u"REFPRO"_s && n != u"DIFERE"_s);
+    }
+}
+
+QVariant TdmInventario::ContagemDecisiva() const
+{
+    Query &q = *quDin_ItensInventario;
+    for (const QString &c : {u"CONULT"_s, u"CONQUA"_s, u"CONTER"_s, u"CONSEG"_s, u"CONPRI"_s}) {
+        const QVariant v = q.FieldByName(c).Value();
+        if (!vazio(v))
+            return v;
+    }
+    return {};
+}
+
+void TdmInventario::RecalculaDiferenca()
+{
+    Query &q = *quDin_ItensInventario;
+    const QVariant contagem = ContagemDecisiva();
+    const bool editando = q.Editing();
+    if (!editando)
+        q.Edit();
+    if (vazio(contagem))
+        q.FieldByName(u"DIFERE"_s).SetValue(0.0);
+    else
+        q.FieldByName(u"DIFERE"_s).SetValue(contagem.toDouble() - q.FieldByName(u"QTDEST"_s).AsFloat());
+    if (!editando)
+        q.Post();
+}
+
+QStringList TdmInventario::Valida() const
+{
+    QStringList erros;
+    Query &h = *quInventario;
+    if (h.Active() && !h.IsEmpty() && h.FieldByName(u"TITINV"_s).AsString().trimmed().isEmpty())
+        erros << u"Título do Inventário deve ser informado!"_s;
+    Query &q = *quDin_ItensInventario;
+    if (!q.Active())
+        return erros;
+    percorreTodas(q, false, [&] {
+        const QVariant numite = q.FieldByName(u"NUMITE"_s).Value();
+        const QVariant conult = q.FieldByName(u"CONULT"_s).Value();
+        if (!vazio(conult) && conult.toDouble() < 0)
+            erros << u"Última contagem inválida no item nº %1!"_s.arg(numite.toString());
+        if (q.FieldByName(u"REFPRO"_s).AsString().trimmed().isEmpty()) {
+            if (!vazio(numite))
+                erros << u"Informe a referência do produto no item nº %1!"_s.arg(numite.toString());
+            else
+                erros << u"Informe a referência para o último produto inserido!"_s;
+        }
+    });
+    return erros;
+}
+
+int TdmInventario::ProximoNumeroItem()
+{
+    Query &q = *quDin_ItensInventario;
+    int maior = 0;
+    if (q.Active()) {
+        const int rec = q.RecNo();
+        percorreTodas(q, true, [&] { maior = std::max(maior, q.FieldByName(u"NUMITE"_s).AsInteger()); });
+        if (rec > 0 && rec <= q.RecordCount())
+            q.SetRecNo(rec);
+    }
+    Query s(db_);
+    s.SQL().SetText(u"SELECT COALESCE(MAX(NUMITE), 0) FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
+    s.ParamByName(u"CODFIL"_s).SetAsString(quInventario->FieldByName(u"CODFIL"_s).AsString());
+    s.ParamByName(u"SEQUEN"_s).SetAsString(quInventario->FieldByName(u"SEQUEN"_s).AsString());
+    s.Open();
+    return std::max(maior, s.Fields(0).AsInteger()) + 1;
+}
+
+bool TdmInventario::ObtemChaveGrade(const QString &refpro, QString &filmat, QString &codmat, int &codcor,
+                                    int &codtam)
+{
+    Query q(db_);
+    q.SQL().SetText(u"SELECT FILMAT, CODMAT, CODCOR, CODTAM FROM TT_GRA WHERE REFPRO = CAST(:REFPRO AS TEXT)"_s);
+    q.ParamByName(u"REFPRO"_s).SetAsString(refpro);
+    q.Open();
+    if (q.IsEmpty())
+        return false;
+    filmat = q.Fields(0).AsString();
+    codmat = q.Fields(1).AsString();
+    codcor = q.Fields(2).AsInteger();
+    codtam = q.Fields(3).AsInteger();
+    return true;
+}
+
+bool TdmInventario::PossuiControleEmbalagem(const QString &filmat, const QString &codmat, int codcor, int codtam)
+{
+    Query q(db_);
+    q.SQL().SetText(uR"(SELECT COUNT(*) AS NROEMB
+  FROM TV_IPR_FAST GRA
+ INNER JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM
+ INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB
+ WHERE GRA.FILMAT = CAST(:FILMAT AS TEXT) AND GRA.CODMAT = CAST(:CODMAT AS TEXT)
+   AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = CAST(:CODTAM AS INTEGER)
+   AND COALESCE(DSUB.CODSAL, GRA.CODTAM) <> GRA.CODTAM)"_s);
+    q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+    q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    q.ParamByName(u"CODCOR"_s).SetAsInteger(codcor);
+    q.ParamByName(u"CODTAM"_s).SetAsInteger(codtam);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
+}
+
+QString TdmInventario::RecusaItem(const QString &filmat, const QString &codmat, int codcor, int codtam,
+                                  const QString &refpro)
+{
+    Query &q = *quDin_ItensInventario;
+    bool repetido = false;
+    const int rec = q.RecNo();
+    percorreTodas(q, false, [&] {
+        if (q.RowUpdateStatus() == UpdateStatus::Inserted && vazio(q.FieldByName(u"FILMAT"_s).Value()))
+            return;
+        if (q.FieldByName(u"FILMAT"_s).AsString() == filmat && q.FieldByName(u"CODMAT"_s).AsString() == codmat
+            && q.FieldByName(u"CODCOR"_s).AsInteger() == codcor && q.FieldByName(u"CODTAM"_s).AsInteger() == codtam
+            && q.FieldByName(u"REFPRO"_s).AsString().trimmed() == refpro.trimmed())
+            repetido = true;
+    });
+    if (rec > 0 && rec <= q.RecordCount())
+        q.SetRecNo(rec);
+    if (repetido)
+        return u"Este produto já foi incluido neste inventário"_s;
+
+    // an item of an open inventory of the work branch (this one too, once saved)
+    TdmInventarioAberto abertos(nullptr, db_);
+    abertos.AbreConflitos(u"SELECT "_s + QuotedStr(filmat) + u" AS FILMAT, "_s + QuotedStr(codmat) + u" AS CODMAT, "_s
+                              + QString::number(codcor) + u" AS CODCOR, "_s + QString::number(codtam)
+                              + u" AS CODTAM FROM DUAL"_s,
+                          quInventario->FieldByName(u"CODFIL"_s).AsString());
+    if (!abertos.qrInventario->IsEmpty())
+        return u"Este produto está no inventário ["_s + abertos.qrInventario->FieldByName(u"INVENTARIO"_s).AsString()
+               + u"] que esta em aberto!"_s;
+
+    if (PossuiControleEmbalagem(filmat, codmat, codcor, codtam))
+        return u"Este produto possui controle de embalagem"_s;
+
+    qrProdutoKIT->Close();
+    qrProdutoKIT->ParamByName(u"FILMAT"_s).SetAsString(filmat);
+    qrProdutoKIT->ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    qrProdutoKIT->Open();
+    if (!qrProdutoKIT->IsEmpty())
+        return u"Este produto é um produto header de KIT e não pode ser inserido neste inventário!"_s;
+    return {};
+}
+
+void TdmInventario::AbreDadosItem(const QString &codfil, int codmul, const QString &filmat, const QString &codmat,
+                                  int codcor, int codtam)
+{
+    Query &q = *qr_AddItensInventario;
+    q.Close();
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    if (codmul < 0)
+        q.ParamByName(u"CODMUL"_s).Clear();
+    else
+        q.ParamByName(u"CODMUL"_s).SetAsInteger(codmul);
+    q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+    q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    q.ParamByName(u"CODCOR"_s).SetAsInteger(codcor);
+    q.ParamByName(u"CODTAM"_s).SetAsInteger(codtam);
+    q.Open();
+}
+
+void TdmInventario::travaCabecalho(const QString &codfil, const QString &sequen)
+{
+    Query t(db_);
+    t.SQL().SetText(u"SELECT FLGEST FROM TT_INV WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT) FOR UPDATE"_s);
+    t.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    t.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    t.Open();
+    if (t.IsEmpty() || t.Fields(0).AsString() != quInventario->FieldByName(u"FLGEST"_s).OldValue().toString())
+        throw EInventarioRecusado(kNaoAberto);
+}
+
+QStringList TdmInventario::itensAlterados(const QString &codfil, const QString &sequen)
+{
+    Query s(db_);
+    s.SQL().SetText(u"SELECT NUMITE, CONULT FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
+    s.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    s.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    s.Open();
+    QHash<int, QVariant> gravados;
+    for (s.First(); !s.Eof(); s.Next())
+        gravados.insert(s.Fields(0).AsInteger(), s.Fields(1).Value());
+    QStringList alterados;
+    Query &q = *quDin_ItensInventario;
+    percorreTodas(q, true, [&] {
+        const UpdateStatus st = q.RowUpdateStatus();
+        if (st != UpdateStatus::Modified && st != UpdateStatus::Deleted)
+            return;
+        const int numite = q.FieldByName(u"NUMITE"_s).OldValue().toInt();
+        const auto g = gravados.constFind(numite);
+        if (g == gravados.cend() || !mesmoNumero(*g, q.FieldByName(u"CONULT"_s).OldValue()))
+            alterados << QString::number(numite);
+    });
+    return alterados;
+}
+
+void TdmInventario::numeraNovos(const QString &codfil, const QString &sequen)
+{
+    Query s(db_);
+    s.SQL().SetText(u"SELECT COALESCE(MAX(NUMITE), 0) FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
+    s.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    s.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    s.Open();
+    int proximo = s.Fields(0).AsInteger();
+    Query &q = *quDin_ItensInventario;
+    // above the stored ones and the rows loaded, so a new number never meets an old one
+    percorreTodas(q, true, [&] {
+        if (q.RowUpdateStatus() != UpdateStatus::Inserted)
+            proximo = std::max(proximo, q.FieldByName(u"NUMITE"_s).OldValue().toInt());
+    });
+    percorreTodas(q, false, [&] {
+        if (q.RowUpdateStatus() != UpdateStatus::Inserted)
+            return;
+        q.Edit();
+        q.FieldByName(u"NUMITE"_s).SetValueOverReadOnly(++proximo);
+        q.Post();
+    });
+}
+
+void TdmInventario::aplicaItens()
+{
+    Query &q = *quDin_ItensInventario;
+    if (q.Editing())
+        q.Post();
+    const bool filtrada = q.Filtered();
+    q.SetFiltered(false);
+    try {
+        q.ApplyUpdates();
+    } catch (...) {
+        q.SetFiltered(filtrada);
+        throw;
+    }
+    q.SetFiltered(filtrada);
+}
+
+void TdmInventario::Grava()
+{
+    Query &h = *quInventario;
+    Query &q = *quDin_ItensInventario;
+    if (h.Editing())
+        h.Post();
+    if (q.Active() && q.Editing())
+        q.Post();
+    const QString codfil = h.FieldByName(u"CODFIL"_s).AsString();
+    const QString sequen = h.FieldByName(u"SEQUEN"_s).AsString();
+    UnitOfWork unidade(*db_);
+    travaCabecalho(codfil, sequen);
+    if (q.Active()) {
+        const QStringList alterados = itensAlterados(codfil, sequen);
+        if (!alterados.isEmpty())
+            throw EInventarioRecusado(kOutraEstacao.arg(alterados.join(u", "_s)));
+    }
+    h.ApplyUpdates();
+    if (q.Active()) {
+        numeraNovos(codfil, sequen);
+        aplicaItens();
+    }
+    unidade.Commit();
+    h.CommitUpdates();
+    if (q.Active())
+        q.CommitUpdates();
+}
+
+void TdmInventario::Aplica(bool dataInventario, bool todos, const QString &filusu, const QString &codusu)
+{
+    Query &h = *quInventario;
+    Query &q = *quDin_ItensInventario;
+    if (h.Editing())
+        h.Post();
+    if (q.Editing())
+        q.Post();
+    const QString codfil = h.FieldByName(u"CODFIL"_s).AsString();
+    const QString sequen = h.FieldByName(u"SEQUEN"_s).AsString();
+    const QStringList colunas = {u"FLGEST"_s, u"FILENC"_s, u"CODENC"_s, u"DATENC"_s};
+    QVariantList antes;
+    for (const QString &c : colunas)
+        antes << h.FieldByName(c).Value();
+    try {
+        UnitOfWork unidade(*db_);
+        // the header, locked, must still be open in the database
+        travaCabecalho(codfil, sequen);
+        if (h.FieldByName(u"FLGEST"_s).OldValue().toString() != u"A"_s)
+            throw EInventarioRecusado(kNaoAberto);
+        const QStringList alterados = itensAlterados(codfil, sequen);
+        if (!alterados.isEmpty())
+            throw EInventarioRecusado(kOutraEstacao.arg(alterados.join(u", "_s)));
+        numeraNovos(codfil, sequen);
+        aplicaItens();
+
+        Query lan(db_);
+        QString sql = uR"(INSERT INTO TT_LAN (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, DATMOV, ATU_EM, QTDMOV, VLRMOV,
+                    FILUSU, CODUSU, TIPMOV, SITMOV, DOCUME, TIPLAN, CODMUL)
+SELECT IIN.CODFIL, IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, %1, AGORA(), D.DIFERE,
+       ABS(D.DIFERE * COALESCE(GRA.CUSREP, 0)), CAST(:FILUSU AS TEXT), CAST(:CODUSU AS TEXT), 'A', 'N',
+       TRIM(IIN.CODFIL) || '/' || TRIM(IIN.SEQUEN), CASE WHEN D.DIFERE > 0 THEN 1 ELSE 4 END,
+       COALESCE(INV.CODMUL, 0)
+  FROM TT_IIN IIN
+ INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
+ INNER JOIN TT_GRA GRA ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
+                      AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
+ CROSS JOIN LATERAL (SELECT COALESCE(%2, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE) D
+ WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT)
+   AND D.DIFERE <> 0)"_s;
+        const QString data = dataInventario
+                                 ? u"CAST(TO_TIMESTAMP(CAST(:DATCRI AS TEXT), 'DD/MM/YYYY HH24:MI:SS') AS TIMESTAMP(0))"_s
+                                 : u"AGORA()"_s;
+        sql = sql.arg(data, kContagem);
+        if (!todos)
+            sql += u"\n   AND "_s + kContagem + u" IS NOT NULL"_s;
+        lan.SQL().SetText(sql);
+        lan.ParamByName(u"FILUSU"_s).SetAsString(filusu);
+        lan.ParamByName(u"CODUSU"_s).SetAsString(codusu);
+        lan.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+        lan.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+        if (dataInventario)
+            lan.ParamByName(u"DATCRI"_s).SetAsString(
+                h.FieldByName(u"DATCRI"_s).AsDateTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
+        lan.ExecSQL();
+
+        h.Edit();
+        h.FieldByName(u"FLGEST"_s).SetValue(u"E"_s);
+        h.FieldByName(u"FILENC"_s).SetValue(filusu);
+        h.FieldByName(u"CODENC"_s).SetValue(codusu);
+        // the station's clock, as the closing moment
+        h.FieldByName(u"DATENC"_s).SetValue(QDateTime::currentDateTime());
+        h.Post();
+        h.ApplyUpdates();
+        unidade.Commit();
+    } catch (...) {
+        // the header back as it was before the application, every cached change kept
+        h.Edit();
+        for (int i = 0; i < colunas.size(); ++i)
+            h.FieldByName(colunas[i]).SetValue(antes[i]);
+        h.Post();
+        throw;
+    }
+    h.CommitUpdates();
+    q.CommitUpdates();
+}

@@ -1,0 +1,100 @@
+// The inventory data module: one inventory's header and its item rows with their counts, held
+// as cached changes until the save; the save and the application (each difference posted as a
+// stock entry and the inventory closed), both under the header's row lock so that two stations
+// counting one inventory never lose a count and an inventory is applied once.
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "platform/exception.h"
+
+class Connection;
+class Query;
+class TLOJARAUpdateSQL;
+
+// A save or an application refused for a reason the user reads (nothing was written).
+class EInventarioRecusado : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EInventarioRecusado"); }
+};
+
+class TdmInventario : public QObject {
+    Q_OBJECT
+public:
+    // On the session's shared database unless given another connection.
+    explicit TdmInventario(QObject *owner = nullptr, Connection *db = nullptr);
+    ~TdmInventario() override;
+
+    Connection &db() const { return *db_; }
+
+    Query *quInventario;           // header with CRIADOR, ENCERRADOR, DESMUL
+    Query *quDin_ItensInventario;  // item rows (built at each load)
+    Query *qr_AddItensInventario;  // data of an item being added
+    Query *qrProdutoKIT;           // kit rows of a product
+    TLOJARAUpdateSQL *UpdateInventario;
+    TLOJARAUpdateSQL *UpdateItensInventario;
+
+    // The orders of the "Ordenar por" list, in its order.
+    static const QStringList kOrdens;
+
+    // The typed number trimmed and right-aligned with blanks to 10; empty when nothing typed.
+    static QString NumeroPreenchido(const QString &numero);
+    // Opens the header of that branch and padded number; false when there is none.
+    bool AbreCabecalho(const QString &codfil, const QString &sequen);
+    // The item query of the loaded header: the branch's rows of that number, in the order of the
+    // list entry; with somenteAtivos the items of deactivated products are left out.
+    static QString SqlItens(int ordem, bool somenteAtivos);
+    void AbreItens(const QString &codfil, const QString &sequen, int codmul, int ordem, bool somenteAtivos);
+
+    // The deciding count of the current item row (null when it has none).
+    QVariant ContagemDecisiva() const;
+    // DIFERE of the current row from its counts: 0 when none is left (the screen's rule).
+    void RecalculaDiferenca();
+
+    // The validation messages of the save (empty: it may go on).
+    QStringList Valida() const;
+
+    // The next free item number: above the rows loaded (hidden ones too) and the stored ones.
+    int ProximoNumeroItem();
+
+    // The four refusals of an item to add, in order; empty when it may be added.
+    QString RecusaItem(const QString &filmat, const QString &codmat, int codcor, int codtam,
+                       const QString &refpro);
+    // The key of a grade reference; false when none has it.
+    bool ObtemChaveGrade(const QString &refpro, QString &filmat, QString &codmat, int &codcor, int &codtam);
+    bool PossuiControleEmbalagem(const QString &filmat, const QString &codmat, int codcor, int codtam);
+    // Opens qr_AddItensInventario on the grade item's data summed over the balance rows of the
+    // branch (and sub-stock when the inventory has one); a grade item without balance rows
+    // there comes with stock and reserve 0.
+    void AbreDadosItem(const QString &codfil, int codmul, const QString &filmat, const QString &codmat,
+                       int codcor, int codtam);
+
+    // Writes the header's and the items' cached changes in one transaction under the header's
+    // row lock. An item another station changed or removed since it was read, or a header whose
+    // state changed, refuses the save (EInventarioRecusado naming them); new items are numbered
+    // above the highest stored. On any failure nothing is written and every change stays.
+    void Grava();
+
+    // Applies the loaded inventory: closes the header (it must still be open in the database),
+    // writes the items' cached changes and one stock entry per item whose difference is not 0
+    // (todos: items without counts too, as 0), in one transaction. dataInventario: the entries
+    // take the inventory's creation time; else the server's time.
+    void Aplica(bool dataInventario, bool todos, const QString &filusu, const QString &codusu);
+
+    static const QString kOutraEstacao;
+    static const QString kNaoAberto;
+
+private:
+    // Locks the loaded header row; raises when it is gone or its state is no longer the one read.
+    void travaCabecalho(const QString &codfil, const QString &sequen);
+    // Items changed or removed by another station since they were read (their numbers).
+    QStringList itensAlterados(const QString &codfil, const QString &sequen);
+    void numeraNovos(const QString &codfil, const QString &sequen);
+    void aplicaItens();
+
+    Connection *db_;
+};
+extern TdmInventario *dmInventario;

@@ -1,0 +1,680 @@
+// The inventory screen on the real server: loading by the padded number, the difference
+// following the typed count, the save's validation, cancelling and reactivating, the application
+// posting each difference as a stock entry (and the balances the database keeps from them),
+// adding items with their refusals, and two stations counting one inventory without losing a
+// count or posting it twice.
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "lookups/ljlocalizadores.h"
+#include "shell/ljfprinc_sessao.h"
+#include "stock/ljdinvab.h"
+#include "stock/ljdinven.h"
+#include "stock/ljfinvab.h"
+#include "stock/ljfinven.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/outrasessao.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DatabaseSuite *suite = nullptr;
+
+// The generation, import, export, search and sheets as the screen calls them.
+class AcoesGravadas : public AcoesInventario {
+public:
+    bool Novo(QString &, QString &) override { chamadas << u"Novo"_s; return false; }
+    void Importa(const QString &f, const QString &s) override { chamadas << u"Importa "_s + f + s; }
+    void Exporta(const QString &f, const QString &s) override { chamadas << u"Exporta "_s + f + s; }
+    void ImprimeFolha(int tipo, const QString &f, const QString &s, const QString &pasta, const QString &) override
+    {
+        chamadas << u"Folha %1 %2%3 %4"_s.arg(tipo).arg(f, s, pasta);
+    }
+    bool Busca(QString &, QString &) override { chamadas << u"Busca"_s; return false; }
+    QStringList chamadas;
+};
+
+QString Seq(const QString &n) { return n.rightJustified(10, u' '); }
+
+} // namespace
+
+class InventarioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(u"inventario"_s);
+        for (const char *arquivo :
+             {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql", "db/demo/211_estoque_inventarios.sql"})
+            suite->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
+        // the jeans at a replacement cost of 10.00, for the values of the entries; the units
+        suite->Exec(u"UPDATE tt_gra SET cusrep = 10 WHERE codmat IN ('    2', '    3');"
+                    "INSERT INTO td_med (codtab, unimed) VALUES ('UN', 'UNIDADE'), ('KT', 'KIT') ON CONFLICT DO NOTHING;"
+                    // two sizes of the jeans without any balance row, for items added on the screen
+                    "INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon) VALUES"
+                    " (14, 1, 'GG', 'EXTRA GRANDE', 4, 1), (15, 1, 'XG', 'XG', 5, 1);"
+                    "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep) VALUES"
+                    " ('001', '    2', 3, 14, 'CAL200-AZ-GG', 10), ('001', '    2', 3, 15, 'CAL200-AZ-XG', 10)"_s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        InicializaSessao();
+        FilialTrabalho = u"001"_s;
+        UsuarioFilial = u"001"_s;
+        UsuarioCodigo = u"     3"_s;
+        TfrmInventario::DefineEscolhaImpressao(0);
+        // a typed reference is a direct hit; the grade-item dialog is not part of these tests
+        LocalizadoresPrograma().LocalizaGrade = [](QString &r, bool) { return !r.trimmed().isEmpty(); };
+        outra.Open(testdb::params(suite->Name()));
+        dm = std::make_unique<TdmInventario>(nullptr, &suite->Geral());
+        frm = std::make_unique<TfrmInventario>(nullptr, dm.get());
+        frm->setAttribute(Qt::WA_DeleteOnClose, false);
+        frm->SetAcoes(&acoes);
+        frm->resize(1200, 600);
+        frm->show();
+        frm->activateWindow();
+        ++numero;
+        seq = QString::number(500 + numero);
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        dm.reset();
+        LocalizadoresPrograma().LocalizaGrade = nullptr;
+        outra.Close();
+    }
+
+    // An inventory of branch 001 (or another) with items of the jeans: each item's stock and
+    // first and last counts ("" for none).
+    struct Item {
+        int tam;
+        QString qtdest, conpri, conult;
+        QString codmat = u"    2"_s;
+        int cor = 3;
+    };
+    void Cria(const QString &numero, const QList<Item> &itens, const QString &flgest = u"A"_s,
+              const QString &codfil = u"001"_s, const QString &titulo = u"JEANS"_s)
+    {
+        suite->Exec(u"INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, flgest, codmul) VALUES"
+                    " ('%1', '%2', '%3', '001', '     2', timestamp '2026-03-10 14:25:36', '%4', NULL)"_s
+                        .arg(codfil, Seq(numero), titulo, flgest));
+        int n = 0;
+        for (const Item &i : itens) {
+            const auto v = [](const QString &x) { return x.isEmpty() ? u"NULL"_s : x; };
+            suite->Exec(u"INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv,"
+                        " conpri, conult) VALUES ('%1', '%2', %3, '001', '%4', %5, %6, %7, 0, %8, %9)"_s
+                            .arg(codfil, Seq(numero))
+                            .arg(++n)
+                            .arg(i.codmat)
+                            .arg(i.cor)
+                            .arg(i.tam)
+                            .arg(i.qtdest, v(i.conpri), v(i.conult)));
+        }
+    }
+    QStringList Le(const QString &sql)
+    {
+        Query q(&outra);
+        q.SQL().SetText(sql);
+        q.Open();
+        QStringList linhas;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList v;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                v << q.Fields(i).AsString();
+            linhas << v.join(u'|');
+        }
+        return linhas;
+    }
+    template <typename T> T *W(const char *nome) { return frm->findChild<T *>(QString::fromLatin1(nome)); }
+    // Chooses the branch and types the number, then leaves the field.
+    void Carrega(const QString &numero, const QString &codfil = u"001"_s)
+    {
+        auto *cb = W<QComboBox>("cbFilial");
+        cb->setCurrentIndex(cb->findData(codfil));
+        auto *e = W<QLineEdit>("edNumero");
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, numero);
+        Q_EMIT e->editingFinished();   // leaving the field
+        QCoreApplication::processEvents();
+    }
+    Query &Itens() { return *dm->quDin_ItensInventario; }
+    bool VaiParaItem(int numite)
+    {
+        Query &q = Itens();
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName(u"NUMITE"_s).AsInteger() == numite)
+                return true;
+        return false;
+    }
+    // Types into a cell of the current row: its editor, the text, Enter.
+    void DigitaCelula(const QString &campo, const QString &texto)
+    {
+        auto *g = W<DBGrid>("gdItens");
+        // the editor of an earlier cell is gone before this one opens
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QModelIndex i = g->model()->index(Itens().RecNo() - 1, g->ColumnIndex(campo));
+        g->setFocus();
+        g->setCurrentIndex(i);
+        g->edit(i);
+        QLineEdit *e = nullptr;
+        for (QLineEdit *l : g->findChildren<QLineEdit *>())
+            if (l->isVisible())
+                e = l;
+        ASSERT_NE(e, nullptr) << campo.toStdString();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void Conta(int numite, const QString &texto)
+    {
+        ASSERT_TRUE(VaiParaItem(numite)) << numite;
+        DigitaCelula(u"CONULT"_s, texto);
+    }
+    QString Diferenca(int numite)
+    {
+        EXPECT_TRUE(VaiParaItem(numite));
+        return QString::number(Itens().FieldByName(u"DIFERE"_s).AsFloat(), 'f', 2);
+    }
+    QStringList Lancamentos(const QString &numero)
+    {
+        return Le(u"SELECT codtam, qtdmov::float8, vlrmov::float8, tiplan, codmul, docume, filusu, codusu, tipmov, sitmov FROM tt_lan"
+                  " WHERE docume = '001/%1' ORDER BY codtam"_s.arg(numero));
+    }
+    void Ok() { QTest::keyClick(W<QLineEdit>("edTitulo"), Qt::Key_F12); }
+
+    Connection outra{u"OutraEstacaoInventario"_s};
+    ScriptedAnswerer respostas;
+    AcoesGravadas acoes;
+    std::unique_ptr<TdmInventario> dm;
+    std::unique_ptr<TfrmInventario> frm;
+    QString seq;
+    static inline int numero = 0;
+};
+
+TEST_F(InventarioTest, LoadsByTheNumberPaddedWithBlanksAndOnlyTheWorkBranchEdits)
+{
+    Cria(u"53"_s, {{11, u"7"_s, u""_s, u""_s}}, u"A"_s, u"001"_s, u"CINQUENTA E TRES"_s);
+    Cria(u"0053"_s, {{11, u"7"_s, u""_s, u""_s}}, u"A"_s, u"001"_s, u"ZERO ZERO"_s);
+    Cria(u"54"_s, {{11, u"7"_s, u""_s, u""_s}}, u"A"_s, u"002"_s, u"CAMPINAS"_s);
+    struct Caso {
+        QString numero, codfil, titulo, mensagem;
+        bool edicao;
+    };
+    const QList<Caso> casos = {
+        {u"53"_s, u"001"_s, u"CINQUENTA E TRES"_s, {}, true},          // eight blanks and 53
+        {u"0053"_s, u"001"_s, u"ZERO ZERO"_s, {}, true},               // another number
+        {u"99"_s, u"001"_s, {}, u"Código não existe!"_s, false},       // none
+        {u"54"_s, u"002"_s, u"CAMPINAS"_s,                             // another branch: read-only
+         u"Para editar esse inventário é preciso estar logado na respectiva filial"_s, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.numero.toStdString());
+        respostas.Clear();
+        Carrega(c.numero, c.codfil);
+        EXPECT_EQ(respostas.Texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(frm->EmEdicao(), c.edicao);
+        EXPECT_EQ(W<QLineEdit>("edTitulo")->text(), c.titulo);
+        if (c.edicao) {
+            EXPECT_EQ(W<QLineEdit>("edNumero")->text(), Seq(c.numero));
+            EXPECT_EQ(Itens().RecordCount(), 1);
+            EXPECT_EQ(W<QLineEdit>("edSituacao")->text(), u"Aberto"_s);
+            EXPECT_EQ(Itens().FieldByName(u"LOCALI"_s).AsString().size(), 40);
+            respostas.Queue(mb::IDYES);
+            EXPECT_TRUE(frm->btDesfazClick());
+        } else if (c.codfil == u"002"_s) {
+            EXPECT_FALSE(Itens().Active());
+            EXPECT_FALSE(W<QWidget>("gbCabecalho")->isEnabled());
+            EXPECT_FALSE(frm->AcaoMenu(0)->isEnabled());
+            W<QLineEdit>("edNumero")->clear();
+        } else {
+            EXPECT_TRUE(W<QLineEdit>("edNumero")->text().isEmpty());
+        }
+    }
+}
+
+TEST_F(InventarioTest, TheDifferenceFollowsTheTypedCountAndANegativeCountIsRefused)
+{
+    Cria(seq, {{11, u"7"_s, u"5"_s, u""_s}, {12, u"4"_s, u""_s, u""_s}});
+    Carrega(seq);
+    ASSERT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(Diferenca(1), u"-2.00"_s);   // the first count decides
+    EXPECT_EQ(Diferenca(2), u"-4.00"_s);   // no count at all: minus the stock
+    const QList<std::tuple<int, QString, QString, QStringList>> casos = {
+        {1, u"9"_s, u"2.00"_s, {}},
+        {1, u""_s, u"-2.00"_s, {}},   // cleared: the first count decides again
+        {2, u"4"_s, u"0.00"_s, {}},
+        {2, u""_s, u"0.00"_s, {}},    // no count left: 0 on the screen
+        {2, u"-3"_s, u"0.00"_s, {u"Valor inválido!"_s}},
+        {1, u"6,5"_s, u"-0.50"_s, {}},
+    };
+    for (const auto &[numite, texto, diferenca, mensagens] : casos) {
+        SCOPED_TRACE(texto.toStdString());
+        respostas.Clear();
+        Conta(numite, texto);
+        EXPECT_EQ(Diferenca(numite), diferenca);
+        EXPECT_EQ(respostas.Texts(), mensagens);
+    }
+    ASSERT_TRUE(VaiParaItem(2));
+    EXPECT_TRUE(Itens().FieldByName(u"CONULT"_s).IsNull());
+    W<DBGrid>("gdItens")->scrollToTop();
+    W<DBGrid>("gdItens")->horizontalScrollBar()->setValue(0);
+    SalvaTela(frm.get(), u"inventario"_s);
+    Ok();
+    EXPECT_FALSE(frm->EmEdicao());
+    EXPECT_EQ(Le(u"SELECT numite, conpri::float8, conult::float8 FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s
+                     .arg(Seq(seq))),
+              (QStringList{u"1|5|6.5"_s, u"2||"_s}));
+}
+
+TEST_F(InventarioTest, TheSaveListsEveryProblemInOneBoxAndWritesNothing)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}});
+    Carrega(seq);
+    ASSERT_TRUE(frm->EmEdicao());
+    auto *titulo = W<QLineEdit>("edTitulo");
+    titulo->selectAll();
+    QTest::keyClick(titulo, Qt::Key_Backspace);
+    Conta(1, u"3"_s);
+    // two rows added without a reference
+    frm->btIncluiItemClick();
+    frm->btIncluiItemClick();
+    respostas.Clear();
+    EXPECT_FALSE(frm->SalvaInventario());
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown()[0].caption, u"Erro"_s);
+    EXPECT_EQ(respostas.Shown()[0].text,
+              u"Título do Inventário deve ser informado!\n"
+              "Informe a referência para o último produto inserido!\n"
+              "Informe a referência para o último produto inserido!"_s);
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(Le(u"SELECT titinv, (SELECT count(*) FROM tt_iin i WHERE i.sequen = v.sequen), "
+                 "(SELECT conult::float8 FROM tt_iin i WHERE i.sequen = v.sequen AND numite = 1) FROM tt_inv v"
+                 " WHERE sequen = '%1'"_s.arg(Seq(seq))),
+              QStringList{u"JEANS|1|"_s});
+}
+
+TEST_F(InventarioTest, ApplyingPostsEachDifferenceAsAStockEntryAndClosesTheInventory)
+{
+    // stock of each item, its counts, and what applying writes with each answer and date mode
+    struct Caso {
+        int modo;
+        int resposta;
+        QStringList lancamentos;
+    };
+    const QList<Caso> casos = {
+        // No: the uncounted item (size 11, stock 7) stays out; equal count (12) writes nothing
+        {1, mb::IDNO, {u"13|-3|30|4|0|001/%1|001|     3|A|N"_s, u"100|2|20|1|0|001/%1|001|     3|A|N"_s}},
+        // Yes: the uncounted item is an exit of 7
+        {2, mb::IDYES,
+         {u"11|-7|70|4|0|001/%1|001|     3|A|N"_s, u"13|-3|30|4|0|001/%1|001|     3|A|N"_s,
+          u"100|2|20|1|0|001/%1|001|     3|A|N"_s}},
+    };
+    for (const Caso &c : casos) {
+        const QString n = QString::number(600 + c.modo);
+        SCOPED_TRACE(n.toStdString());
+        // uncounted, counted equal, a loss of 3 and a gain of 2 (the cap, counted first only)
+        Cria(n, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u"4"_s}, {13, u"5"_s, u""_s, u"2"_s},
+                 {100, u"1"_s, u"3"_s, u""_s, u"    3"_s, 100}});
+        const QStringList saldosAntes = Le(u"SELECT codtam, qtdest FROM tt_sal WHERE codfil = '001'"
+                                           " AND codmat IN ('    2', '    3') AND codmul = 0 ORDER BY codtam"_s);
+        Carrega(n);
+        ASSERT_TRUE(frm->EmEdicao());
+        respostas.Clear();
+        respostas.Queue(mb::IDYES);
+        respostas.Queue(c.resposta);
+        frm->AcaoMenu(c.modo - 1)->trigger();
+        EXPECT_EQ(respostas.Texts(), (QStringList{u"Deseja aplicar este Inventário?"_s,
+                                                  u"Considerar os produtos não contados como zero?"_s,
+                                                  u"Operação realizada com sucesso."_s}));
+        QStringList esperado;
+        for (const QString &l : c.lancamentos)
+            esperado << l.arg(n);
+        EXPECT_EQ(Lancamentos(n), esperado);
+        EXPECT_EQ(Le(u"SELECT flgest, filenc, codenc, (datenc IS NOT NULL)::text FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(n))),
+                  QStringList{u"E|001|     3|true"_s});
+        // the entry's date: the inventory's creation, or the server's now
+        const QStringList datas = Le(u"SELECT DISTINCT (datmov = timestamp '2026-03-10 14:25:36')::text,"
+                                     " (abs(extract(epoch FROM datmov - localtimestamp)) < 600)::text FROM tt_lan"
+                                     " WHERE docume = '001/%1'"_s.arg(n));
+        EXPECT_EQ(datas, QStringList{c.modo == 2 ? u"true|false"_s : u"false|true"_s});
+        // the database keeps the balances from the entries
+        const QStringList saldosDepois = Le(u"SELECT codtam, qtdest FROM tt_sal WHERE codfil = '001'"
+                                            " AND codmat IN ('    2', '    3') AND codmul = 0 ORDER BY codtam"_s);
+        for (int i = 0; i < saldosAntes.size(); ++i) {
+            const QStringList a = saldosAntes[i].split(u'|'), d = saldosDepois.value(i).split(u'|');
+            const QStringList l = Le(u"SELECT COALESCE(sum(qtdmov), 0) FROM tt_lan WHERE docume = '001/%1' AND codtam = %2"_s
+                                         .arg(n, a[0]));
+            EXPECT_DOUBLE_EQ(d.value(1).toDouble(), a[1].toDouble() + l.value(0).toDouble()) << a[0].toStdString();
+        }
+        EXPECT_FALSE(frm->EmEdicao());
+    }
+}
+
+TEST_F(InventarioTest, ACancelledInventoryIsNotAppliedAndAtivaOpensItAgain)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u"6"_s}});
+    Carrega(seq);
+    auto *cancela = W<QPushButton>("btCancela");
+    EXPECT_EQ(cancela->text(), u"&Cancela"_s);
+    cancela->click();
+    EXPECT_EQ(cancela->text(), u"&Ativa"_s);
+    EXPECT_FALSE(W<QToolButton>("btIncluiItem")->isEnabled());
+    respostas.Clear();
+    frm->AcaoMenu(0)->trigger();
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Não é permitido aplicar inventário cancelado."_s});
+    frm->AcaoMenu(2)->trigger();   // "Salva"
+    EXPECT_EQ(Le(u"SELECT flgest FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(seq))), QStringList{u"C"_s});
+    Carrega(seq);
+    EXPECT_EQ(cancela->text(), u"&Ativa"_s);
+    cancela->click();
+    Ok();
+    EXPECT_EQ(Le(u"SELECT flgest FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(seq))), QStringList{u"A"_s});
+    EXPECT_TRUE(Lancamentos(seq).isEmpty());
+}
+
+TEST_F(InventarioTest, AnItemIsAddedWithItsBalanceUnlessOneOfTheFourRefusalsHolds)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}});
+    Carrega(seq);
+    struct Caso {
+        QString referencia, mensagem;
+    };
+    const QList<Caso> casos = {
+        {u"CAL200-AZ-P"_s, u"Este produto já foi incluido neste inventário"_s},
+        {u"CAM100-PT-P"_s, u"Este produto está no inventário [001         1] que esta em aberto!"_s},
+        {u"MEI500-CX12"_s, u"Este produto possui controle de embalagem"_s},
+        {u"KIT400"_s, u"Este produto é um produto header de KIT e não pode ser inserido neste inventário!"_s},
+        {u"BON300"_s, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.referencia.toStdString());
+        respostas.Clear();
+        frm->btIncluiItemClick();
+        DigitaCelula(u"REFPRO"_s, c.referencia);
+        EXPECT_EQ(respostas.Texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(Itens().RecordCount(), c.mensagem.isEmpty() ? 2 : 1);
+    }
+    ASSERT_TRUE(VaiParaItem(2));
+    const QStringList saldo = Le(u"SELECT sum(qtdest) FROM tt_sal WHERE codfil = '001' AND codmat = '    3'"_s);   // every sub-stock
+    EXPECT_DOUBLE_EQ(Itens().FieldByName(u"QTDEST"_s).AsFloat(), saldo.value(0).toDouble());
+    Conta(2, u"1"_s);
+    Ok();
+    EXPECT_EQ(Le(u"SELECT numite, codmat, conult::float8 FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s.arg(Seq(seq))),
+              (QStringList{u"1|    2|"_s, u"2|    3|1"_s}));
+    // removing it again
+    Carrega(seq);
+    ASSERT_TRUE(VaiParaItem(2));
+    W<QToolButton>("btExcluiItem")->click();
+    Ok();
+    EXPECT_EQ(Le(u"SELECT numite FROM tt_iin WHERE sequen = '%1'"_s.arg(Seq(seq))), QStringList{u"1"_s});
+}
+
+TEST_F(InventarioTest, AnItemAddedWhileFiltraHidesHigherNumbersTakesTheNextFreeNumber)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u"5"_s}, {12, u"4"_s, u""_s, u"4"_s}, {13, u"5"_s, u""_s, u"5"_s}});
+    Carrega(seq);
+    W<QPushButton>("btFiltra")->click();
+    ASSERT_EQ(Itens().RecordCount(), 1);   // 2 and 3 have no difference
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, u"CAL200-AZ-XG"_s);
+    Ok();
+    EXPECT_EQ(Le(u"SELECT numite, codtam FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s.arg(Seq(seq))),
+              (QStringList{u"1|11"_s, u"2|12"_s, u"3|13"_s, u"4|15"_s}));
+}
+
+TEST_F(InventarioTest, TwoStationsCountingOneInventoryLoseNoCount)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u""_s}, {13, u"5"_s, u""_s, u""_s}});
+    // the other station: its own connection and data module, loaded before this one saves
+    TdmInventario b(nullptr, &outra);
+    ASSERT_TRUE(b.AbreCabecalho(u"001"_s, Seq(seq)));
+    b.quInventario->Edit();
+    b.AbreItens(u"001"_s, Seq(seq), 0, 0, false);
+    Carrega(seq);
+
+    // different items: both stored
+    Conta(1, u"6"_s);
+    Ok();
+    Query &bi = *b.quDin_ItensInventario;
+    ASSERT_TRUE(bi.Locate(u"NUMITE"_s, 2));
+    bi.Edit();
+    bi.FieldByName(u"CONULT"_s).SetValue(3);
+    bi.Post();
+    EXPECT_NO_THROW(b.Grava());
+    EXPECT_EQ(Le(u"SELECT numite, conult::float8 FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s.arg(Seq(seq))),
+              (QStringList{u"1|6"_s, u"2|3"_s, u"3|"_s}));
+
+    // one item at both: the later save writes nothing, names it and keeps its edits
+    b.quInventario->Edit();
+    b.AbreItens(u"001"_s, Seq(seq), 0, 0, false);
+    Carrega(seq);
+    Conta(3, u"5"_s);
+    Ok();
+    ASSERT_TRUE(bi.Locate(u"NUMITE"_s, 3));
+    bi.Edit();
+    bi.FieldByName(u"CONULT"_s).SetValue(9);
+    bi.Post();
+    ASSERT_TRUE(bi.Locate(u"NUMITE"_s, 2));
+    bi.Edit();
+    bi.FieldByName(u"CONULT"_s).SetValue(8);
+    bi.Post();
+    try {
+        b.Grava();
+        ADD_FAILURE() << "saved over another station's count";
+    } catch (const EInventarioRecusado &e) {
+        EXPECT_EQ(e.Message(), TdmInventario::kOutraEstacao.arg(u"3"_s));
+    }
+    EXPECT_TRUE(bi.UpdatesPending());
+    EXPECT_EQ(Le(u"SELECT numite, conult::float8 FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s.arg(Seq(seq))),
+              (QStringList{u"1|6"_s, u"2|3"_s, u"3|5"_s}));
+
+    // items added at both: both kept, with distinct numbers
+    b.quInventario->CancelUpdates();
+    bi.CancelUpdates();
+    b.quInventario->Edit();
+    b.AbreItens(u"001"_s, Seq(seq), 0, 0, false);
+    Carrega(seq);
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, u"CAL200-AZ-GG"_s);   // no balance row: stock and reserve 0
+    ASSERT_TRUE(VaiParaItem(4));
+    EXPECT_EQ(Itens().FieldByName(u"QTDEST"_s).AsFloat(), 0.0);
+    bi.Append();
+    for (const auto &[c, v] : QList<std::pair<QString, QVariant>>{
+             {u"CODFIL"_s, u"001"_s}, {u"SEQUEN"_s, Seq(seq)}, {u"NUMITE"_s, 4}, {u"FILMAT"_s, u"001"_s},
+             {u"CODMAT"_s, u"    5"_s}, {u"CODCOR"_s, 100}, {u"CODTAM"_s, 31}, {u"QTDEST"_s, 0}, {u"RESERV"_s, 0},
+             {u"REFPRO"_s, u"MEI500-UN"_s}})
+        bi.FieldByName(c).SetValueOverReadOnly(v);
+    bi.Post();
+    Ok();
+    EXPECT_NO_THROW(b.Grava());
+    EXPECT_EQ(Le(u"SELECT numite, codmat, codtam FROM tt_iin WHERE sequen = '%1' AND numite > 3 ORDER BY numite"_s
+                     .arg(Seq(seq))),
+              (QStringList{u"4|    2|14"_s, u"5|    5|31"_s}));
+}
+
+TEST_F(InventarioTest, AStaleScreenCannotReopenAnAppliedInventoryAndApplyingTwicePostsOnce)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u"5"_s}});
+    TdmInventario b(nullptr, &outra);
+    ASSERT_TRUE(b.AbreCabecalho(u"001"_s, Seq(seq)));
+    b.quInventario->Edit();
+    b.AbreItens(u"001"_s, Seq(seq), 0, 0, false);
+    Carrega(seq);
+
+    // this station applies inside a transaction it holds open; the other waits at the header
+    suite->Geral().StartTransaction();
+    ASSERT_TRUE(frm->AplicaInventario(1, false));
+    testdb::OutraSessao segunda(suite->Name(), [&](Connection &c) -> QString {
+        TdmInventario d(nullptr, &c);
+        d.AbreCabecalho(u"001"_s, Seq(seq));
+        d.quInventario->Edit();
+        d.AbreItens(u"001"_s, Seq(seq), 0, 0, false);
+        try {
+            d.Aplica(false, true, u"001"_s, u"     2"_s);
+            return u"aplicou"_s;
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+    });
+    EXPECT_TRUE(segunda.EsperaUmBloqueio(outra));
+    suite->Geral().Commit();
+    EXPECT_EQ(segunda.Resultado(), TdmInventario::kNaoAberto);
+    EXPECT_EQ(Lancamentos(seq), QStringList{u"11|-2|20|4|0|001/%1|001|     3|A|N"_s.arg(seq)});
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tt_lan WHERE docume = '001/%1'"_s.arg(seq)), QStringList{u"1"_s});
+
+    // a stale screen: cancelling and saving does not reopen it
+    b.quInventario->Edit();
+    b.quInventario->FieldByName(u"FLGEST"_s).SetValue(u"C"_s);
+    b.quInventario->Post();
+    EXPECT_THROW(b.Grava(), EInventarioRecusado);
+    EXPECT_EQ(Le(u"SELECT flgest FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(seq))), QStringList{u"E"_s});
+}
+
+TEST_F(InventarioTest, TheMenuChoiceStaysForTheNextInventoryAndSalvaEImprimeCallsItsSheet)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}});
+    Carrega(seq);
+    frm->AcaoMenu(3)->trigger();   // "Salva e Imprime Contagem"
+    EXPECT_EQ(acoes.chamadas, QStringList{u"Folha 1 001%1 \\INVCONTA"_s.arg(Seq(seq))});
+    EXPECT_EQ(TfrmInventario::EscolhaImpressao(), 1);
+    // the next inventory, in a new screen of the same session: OK prints the counting sheet again
+    frm.reset();
+    frm = std::make_unique<TfrmInventario>(nullptr, dm.get());
+    frm->setAttribute(Qt::WA_DeleteOnClose, false);
+    frm->SetAcoes(&acoes);
+    EXPECT_TRUE(frm->AcaoMenu(3)->isChecked());
+    Carrega(seq);
+    acoes.chamadas.clear();
+    Ok();
+    EXPECT_EQ(acoes.chamadas, QStringList{u"Folha 1 001%1 \\INVCONTA"_s.arg(Seq(seq))});
+    // the pieces that live elsewhere are called through their interface
+    Carrega(seq);
+    W<QPushButton>("btImporta")->click();
+    W<QPushButton>("btExporta")->click();
+    respostas.Queue(mb::IDYES);
+    frm->btDesfazClick();
+    W<QPushButton>("btNovo")->click();
+    W<QPushButton>("btBusca")->click();
+    EXPECT_EQ(acoes.chamadas.mid(1), (QStringList{u"Importa 001"_s + Seq(seq), u"Exporta 001"_s + Seq(seq),
+                                                  u"Novo"_s, u"Busca"_s}));
+}
+
+// The open-inventory check on a store of its own: the demo's open inventory of T-shirts, its
+// applied caps and cancelled socks, and inventories the cases add.
+class InventarioAbertoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        base = new DatabaseSuite(u"inventario_aberto"_s);
+        for (const char *arquivo :
+             {"db/demo/070_loja_demo.sql", "db/demo/120_usuarios_filiais.sql", "db/demo/211_estoque_inventarios.sql"})
+            base->Exec(LeArquivoProjeto(QString::fromLatin1(arquivo)));
+        // an open inventory of Campinas with a pair of jeans; a new one of 001 with two T-shirts
+        // and a pair of jeans
+        base->Exec(u"INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, flgest) VALUES"
+                   " ('002', '        77', 'CAMPINAS', '001', '     2', 'A'),"
+                   " ('001', '        88', 'NOVO', '001', '     2', 'A');"
+                   "INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest) VALUES"
+                   " ('002', '        77', 1, '001', '    2', 3, 11, 1),"
+                   " ('001', '        88', 1, '001', '    1', 1, 11, 1),"
+                   " ('001', '        88', 2, '001', '    1', 1, 12, 1),"
+                   " ('001', '        88', 3, '001', '    2', 3, 11, 1)"_s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete base;
+        base = nullptr;
+    }
+    void SetUp() override
+    {
+        InicializaSessao();
+        FilialTrabalho = u"001"_s;
+        DefineTipoBanco(1);   // the session is on PostgreSQL
+    }
+    void TearDown() override { SetModalRunner(nullptr); }
+    static QString Chave(const QString &codmat, int cor, int tam)
+    {
+        return u"SELECT '001' AS FILMAT,'%1' AS CODMAT,%2 AS CODCOR,%3 AS CODTAM FROM DUAL"_s.arg(codmat).arg(cor).arg(tam);
+    }
+    static inline DatabaseSuite *base = nullptr;
+    ScriptedAnswerer respostas;
+};
+
+TEST_F(InventarioAbertoTest, OnlyOpenInventoriesOfTheWorkBranchConflictAndTheMessageNamesTheFirst)
+{
+    struct Caso {
+        QString filial, condicao, mensagem;
+    };
+    const QList<Caso> casos = {
+        // the demo's open inventory 1, its number with the blanks of the padding
+        {u"001"_s, Chave(u"    1"_s, 1, 13), u"Este produto está no inventário [001         1] que esta em aberto!"_s},
+        // the first of two open inventories
+        {u"001"_s, Chave(u"    1"_s, 1, 11), u"Este produto está no inventário [001         1] que esta em aberto!"_s},
+        {u"001"_s, Chave(u"    3"_s, 100, 100), {}},   // only in the applied inventory
+        {u"001"_s, Chave(u"    5"_s, 100, 31), {}},    // only in the cancelled one
+        {u"001"_s, Chave(u"    2"_s, 3, 12), {}},      // in none
+        {u"002"_s, Chave(u"    2"_s, 3, 11), u"Este produto está no inventário [002        77] que esta em aberto!"_s},
+        {u"002"_s, Chave(u"    1"_s, 1, 13), {}},      // open in another branch only
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(QString(c.filial + c.condicao).toStdString());
+        FilialTrabalho = c.filial;
+        respostas.Clear();
+        EXPECT_EQ(VerificaInventarioAberto(c.condicao, false), c.mensagem.isEmpty());
+        EXPECT_EQ(respostas.Texts(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_EQ(respostas.Shown()[0].caption, u"Atenção"_s);
+        }
+    }
+}
+
+TEST_F(InventarioAbertoTest, TheConditionFormListsTheOtherOpenInventoriesOfTheItems)
+{
+    QStringList linhas;
+    SetModalRunner([&](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), u"Inventários Abertos"_s);
+        Query *q = d.findChild<DBGrid *>(u"gdInventarios"_s)->DataSet();
+        for (q->First(); !q->Eof(); q->Next())
+            linhas << q->FieldByName(u"INVENTARIO"_s).AsString() + u'|' + q->FieldByName(u"REFERENCIA"_s).AsString();
+        SalvaTela(&d, u"inventarios_abertos"_s);
+        return int(QDialog::Accepted);
+    });
+    const QString condicao = u"IIN.CODFIL = '001' AND IIN.SEQUEN = '        88'"_s;
+    EXPECT_FALSE(VerificaInventarioAberto(condicao, true));
+    linhas.sort();
+    // the jeans are open only in Campinas; the new inventory itself does not count
+    EXPECT_EQ(linhas, (QStringList{u"001         1|CAM100-PT-M"_s, u"001         1|CAM100-PT-P"_s}));
+    linhas.clear();
+    EXPECT_FALSE(VerificaInventarioAberto(condicao, true, 1));
+    EXPECT_EQ(linhas.size(), 1);
+    // Campinas' jeans against the open inventories of the work branch: the new one holds them
+    linhas.clear();
+    EXPECT_FALSE(VerificaInventarioAberto(u"IIN.CODFIL = '002' AND IIN.SEQUEN = '        77'"_s, true));
+    EXPECT_EQ(linhas, QStringList{u"001        88|CAL200-AZ-P"_s});
+    EXPECT_TRUE(VerificaInventarioAberto(u"IIN.CODFIL = '001' AND IIN.SEQUEN = '         2'"_s, true));
+}

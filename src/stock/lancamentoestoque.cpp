@@ -20,6 +20,7 @@
 using namespace Qt::StringLiterals;
 
 const QString TLancamentoEstoque::kAviso = u"Aviso"_s;
+const QString TLancamentoEstoque::kSemData = u"Informe a data do lançamento."_s;
 
 namespace {
 
@@ -272,6 +273,11 @@ bool TLancamentoEstoque::verificaLinha(bool &janelaVerificada, QString &hora)
                       TipoMensagem::Aviso);
         return false;
     }
+    if (!DataLancamento.isValid()) {
+        // An entry without a date would be written but never move any balance.
+        recusa(kSemData, QString(), false);
+        return false;
+    }
     if (hora.isNull())
         hora = composicaoData();
     if (sinal == u"*"_s && (vazio(f(u"CODMULPARA"_s)) || vazio(f(u"CODMUL"_s)))) {
@@ -478,6 +484,8 @@ bool TLancamentoEstoque::posta()
     for (l.First(); !l.Eof(); l.Next())
         if (!verificaLinha(janelaVerificada, hora))
             return false;
+    if (AoConcluirEtapa)
+        AoConcluirEtapa("verificacoes");
 
     // Stock sufficiency, and the override of a shortage.
     TValidacaoEstoqueRetorno retorno;
@@ -504,6 +512,8 @@ bool TLancamentoEstoque::posta()
                 return false;
         }
     }
+    if (AoConcluirEtapa)
+        AoConcluirEtapa("suficiencia");
 
     // Completion of each row and the mirrored rows of transfers, kept apart from the working
     // rows until the rows are written, so a refused or failed posting leaves them as they were.
@@ -567,6 +577,8 @@ bool TLancamentoEstoque::posta()
             insere.ExecSQL();
         }
         unidade.Commit();
+        if (AoConcluirEtapa)
+            AoConcluirEtapa("gravacao");
     } catch (const RecusaNaTransacao &r) {
         ExibeMensagem(r.mensagem, kAviso, TipoMensagem::Aviso);
         return false;

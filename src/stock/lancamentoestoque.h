@@ -44,6 +44,9 @@ public:
     // Where a refusal leaves the user: the row (1-based) and the column to edit (empty: only
     // the grid takes the focus).
     std::function<void(int linha, const QString &coluna)> FocaGrade;
+    // Told as each stage of a posting ends: "verificacoes" (the row checks), "suficiencia"
+    // (the stock check and its override), "gravacao" (the transaction committed). Timings only.
+    std::function<void(const char *etapa)> AoConcluirEtapa;
     // The print-out after "Salva e Imprime"; without one nothing is printed.
     ImpressaoLancamentos *Impressao = nullptr;
 
@@ -69,6 +72,8 @@ public:
 
     // The caption of the warnings.
     static const QString kAviso;
+    // The refusal of a posting without an entry date (no row is written then).
+    static const QString kSemData;
 
 private:
     struct Completa;

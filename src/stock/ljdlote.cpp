@@ -3,6 +3,7 @@
 #include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_texto.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -154,6 +155,11 @@ void TdmLote::criaConsultas()
     saldoLote_ = cria(u"qr_SaldoLote"_s, kSqlSaldoLote);
     matrizInc_ = cria(u"qr_MatrizInc"_s, kSqlMatrizInc);
     log_ = cria(u"qr_Log"_s, kSqlLog);
+    log_->AddCalculatedField(u"MSGLOG_TEXTO"_s, FieldType::String);
+    log_->OnCalcFields = [](Query &q) {
+        q.FieldByName(u"MSGLOG_TEXTO"_s)
+            .SetAsString(ConverteRTFTexto(q.FieldByName(u"MSGLOG"_s).AsString()).trimmed().replace(u"\r\n"_s, u" "_s));
+    };
 }
 
 bool TdmLote::ExisteLote(const QString &filfor, const QString &codfor, const QString &filmat, const QString &codmat,

@@ -22,7 +22,10 @@ public:
     Query &Lote() { return *lote_; }
     Query &qr_SaldoLote() { return *saldoLote_; }
     Query &qr_MatrizInc() { return *matrizInc_; }
+    // The change log; MSGLOG_TEXTO holds each change's rich text as plain text.
     Query &qr_Log() { return *log_; }
+    // The session connection the queries run on.
+    Connection &Conexao() { return db(); }
 
     // True when TT_LOT holds that supplier, grade item and number, in any branch and state.
     bool ExisteLote(const QString &filfor, const QString &codfor, const QString &filmat, const QString &codmat,

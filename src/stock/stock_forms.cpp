@@ -6,6 +6,7 @@
 #include "stock/ljdlote.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljfinven.h"
+#include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
 
 using namespace Qt::StringLiterals;
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 void RegisterStockForms()
 {
     RegistraObjeto(u"dmLote"_s, [](QObject *owner) { return new TdmLote(owner); });
+    RegistraFormulario(u"frmLotes"_s, [](QWidget *parent) { return new TfrmLotes(nullptr, parent); });
     RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
     RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });

@@ -1,4 +1,4 @@
-// Registers the data modules of the stock in the program's form factory.
+// Registers the data modules and dialogs of the stock in the program's form factory.
 #pragma once
 
 void RegisterStockForms();

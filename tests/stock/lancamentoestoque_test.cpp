@@ -291,6 +291,7 @@ TEST_F(LancamentoEstoqueTest, TheDayWindowAndTheEntryTime)
          hoje.addDays(-2).toString(u"yyyy-MM-dd"_s) + u" 10:20:30"_s},
         {"a time of day stays", QDateTime(hoje, QTime(9, 15)), hoje.toString(u"yyyy-MM-dd"_s) + u" 09:15:00"_s},
         {"three days back is refused", QDateTime(hoje.addDays(-3), QTime(9, 15)), {}},
+        {"an empty picker is refused: an undated entry would move no balance", QDateTime(), {}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
@@ -302,6 +303,8 @@ TEST_F(LancamentoEstoqueTest, TheDayWindowAndTheEntryTime)
         EXPECT_EQ(p->btOkClick(), !c.gravado.isEmpty());
         const QStringList datas = Le(u"SELECT to_char(datmov, 'YYYY-MM-DD HH24:MI:SS') FROM tt_lan WHERE codmat = '  902'"_s);
         EXPECT_EQ(datas, c.gravado.isEmpty() ? QStringList() : QStringList{c.gravado});
+        if (!c.picker.isValid())
+            EXPECT_EQ(respostas.Texts(), QStringList{TLancamentoEstoque::kSemData});
         Novo();
     }
 }

@@ -1,0 +1,211 @@
+// Posting manual stock entries on the large store of bench/gera_estoque.sql: 200 working rows
+// (100 entries into the main stock, 100 transfers from the main stock to the show-room) through
+// TLancamentoEstoque, timed by stage (the row checks, the stock sufficiency, the insert
+// transaction with the balance triggers), beside the same 300 rows (with the mirrored ones)
+// inserted into a copy of TT_LAN without triggers, and beside a plain select of one balance
+// row by its key, all in the same run. Counters are medians in milliseconds.
+//
+// Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
+// LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Lancamento
+#include "foundation/ljufnger_codigos.h"
+#include "loja_estoque.h"
+#include "mediana.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
+#include "shell/ljfprinc_sessao.h"
+#include "stock/lancamentoestoque.h"
+#include "support/answerer_script.h"
+#include "support/testdb.h"
+
+#include <QBitArray>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Item {
+    QString refpro, filmat, codmat;
+    int codcor = 0, codtam = 0;
+};
+
+// The 24 columns the posting writes, as the copy receives them.
+const QString kColunas = u"codfil, filmat, codmat, codcor, codtam, datmov, atu_em, qtdmov, vlrmov, codmul, tipmov, "
+                         "numext, sitmov, docume, tiplan, filusu, codusu, observ, filori, codori, fildes, coddes, "
+                         "fillot, seqlot"_s;
+
+struct LojaLancamentos {
+    QString banco;
+    Connection *geral = nullptr;    // the shared database, where the rows are written
+    Connection *sessao = nullptr;   // the session, where balances are read
+    std::vector<Item> itens;        // 100 items with stock in branch 001, main stock
+};
+
+LojaLancamentos &loja()
+{
+    static LojaLancamentos *l = nullptr;
+    if (l)
+        return *l;
+    l = new LojaLancamentos;
+    l->banco = BancoLojaEstoque();
+    l->geral = new Connection(u"LancamentoBenchGeral"_s);
+    l->geral->Open(testdb::params(l->banco));
+    l->sessao = new Connection(u"LancamentoBenchSessao"_s);
+    l->sessao->Open(testdb::params(l->banco));
+    // The user who posts, a transfer reason, and the copy of TT_LAN without triggers.
+    l->geral->ExecuteDirect(
+        u"INSERT INTO tt_usu (filusu, codusu, apeusu) SELECT '001', 'BENCH', 'BENCH'"
+        " WHERE NOT EXISTS (SELECT 1 FROM tt_usu WHERE apeusu = 'BENCH');"
+        "INSERT INTO td_lan (codtab, deslan, sinlan, lanati, lanedi, lanvlr) VALUES (9, 'TRANSFERÊNCIA', '*', 'T', 'T', 'G')"
+        " ON CONFLICT (codtab) DO NOTHING;"
+        "CREATE TABLE IF NOT EXISTS bench_lan (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES)"_s);
+    Query q(l->geral);
+    q.SQL().SetText(
+        u"SELECT gra.refpro, gra.filmat, gra.codmat, gra.codcor, gra.codtam"
+        "  FROM tt_gra gra"
+        " WHERE gra.sequen IN (SELECT (g * 7919) % (SELECT max(sequen) FROM tt_gra) + 1 FROM generate_series(1, 400) g)"
+        "   AND EXISTS (SELECT 1 FROM tt_sal sal WHERE sal.codfil = '001' AND sal.codmul = 0 AND sal.filmat = gra.filmat"
+        "                  AND sal.codmat = gra.codmat AND sal.codcor = gra.codcor AND sal.codtam = gra.codtam"
+        "                  AND sal.qtdest >= 1)"
+        " LIMIT 100"_s);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        l->itens.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                            q.Fields(3).AsInteger(), q.Fields(4).AsInteger()});
+    return *l;
+}
+
+void Sessao()
+{
+    FilialTrabalho = u"001"_s;
+    UsuarioFilial = u"001"_s;
+    UsuarioCodigo = u"BENCH"_s;
+    UsuarioApelido = u"BENCH"_s;
+    PermissoesSessao = QBitArray(1000, true);
+}
+
+// The 200 working rows of one posting, under one document per iteration.
+void Preenche(TLancamentoEstoque &p, const std::vector<Item> &itens, const QString &docume)
+{
+    Query &q = p.Lancamento();
+    for (int transf = 0; transf < 2; ++transf)
+        for (const Item &it : itens) {
+            q.Append();
+            auto f = [&](const char *n) -> Field & { return q.FieldByName(QString::fromLatin1(n)); };
+            f("CODFIL").SetAsString(u"001"_s);
+            f("REFERENCIA").SetAsString(it.refpro);
+            f("REFPRO").SetAsString(it.refpro);
+            f("FILMAT").SetAsString(it.filmat);
+            f("CODMAT").SetAsString(it.codmat);
+            f("CODCOR").SetAsInteger(it.codcor);
+            f("CODTAM").SetAsInteger(it.codtam);
+            f("TIPLAN").SetAsInteger(transf ? 9 : 1);
+            f("SINAL").SetAsString(transf ? u"*"_s : u"+"_s);
+            f("LANEDI").SetAsString(u"T"_s);
+            f("QTDDIG").SetAsFloat(1);
+            f("VLRUNT").SetAsFloat(10);
+            f("VLRDIG").SetAsFloat(10);
+            f("DOCUME").SetAsString(docume);
+            f("CODMUL").SetAsInteger(0);
+            if (transf)
+                f("CODMULPARA").SetAsInteger(1);
+            f("VALEST").SetAsString(u"T"_s);
+            q.Post();
+        }
+}
+
+void BM_LancamentoEstoque200Linhas(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    Sessao();
+    ScriptedAnswerer respostas;
+    if (l.itens.size() < 100) {
+        state.SkipWithError("a loja não tem 100 itens com estoque na filial 001");
+        return;
+    }
+    std::vector<qint64> verificacoes, suficiencia, gravacao, copia;
+    int n = 0;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        const QString docume = u"BENCH-%1-%2"_s.arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
+        TLancamentoEstoque p(*l.geral, *l.sessao);
+        p.DataLancamento = QDateTime(QDate::currentDate(), QTime(10, 0));
+        Preenche(p, l.itens, docume);
+        qint64 marca = 0;
+        p.AoConcluirEtapa = [&](const char *etapa) {
+            const qint64 agora = relogio.nsecsElapsed();
+            const QString e = QString::fromLatin1(etapa);
+            (e == u"verificacoes"_s ? verificacoes : e == u"suficiencia"_s ? suficiencia : gravacao).push_back(agora - marca);
+            marca = agora;
+        };
+        respostas.Clear();
+        relogio.start();
+        if (!p.SalvaClick()) {
+            state.SkipWithError(QString(u"posting refused: "_s + respostas.Texts().join(u" | "_s)).toStdString().c_str());
+            return;
+        }
+        // The same rows, as written, into the copy without triggers, in one transaction.
+        state.PauseTiming();
+        Query le(l.geral);
+        le.SQL().SetText(u"SELECT "_s + kColunas + u" FROM tt_lan WHERE docume = :D ORDER BY sequen"_s);
+        le.ParamByName(u"D"_s).SetAsString(docume);
+        le.Open();
+        state.ResumeTiming();
+        relogio.start();
+        {
+            UnitOfWork unidade(*l.geral);
+            QStringList params;
+            for (int i = 0; i < le.FieldCount(); ++i)
+                params << u":P%1"_s.arg(i);
+            Query ins(l.geral);
+            ins.SQL().SetText(u"INSERT INTO bench_lan ("_s + kColunas + u") VALUES ("_s + params.join(u", "_s) + u')');
+            for (le.First(); !le.Eof(); le.Next()) {
+                for (int i = 0; i < le.FieldCount(); ++i)
+                    ins.ParamByName(u"P%1"_s.arg(i)).SetValue(le.Fields(i).Value());
+                ins.ExecSQL();
+            }
+            unidade.Commit();
+        }
+        copia.push_back(relogio.nsecsElapsed());
+        if (le.RecordCount() != 300) {
+            state.SkipWithError("the posting did not write 300 rows");
+            return;
+        }
+    }
+    state.counters["verificacoes_ms"] = Mediana(verificacoes);
+    state.counters["suficiencia_ms"] = Mediana(suficiencia);
+    state.counters["transacao_ms"] = Mediana(gravacao);
+    state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
+}
+BENCHMARK(BM_LancamentoEstoque200Linhas)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A plain select of one balance row by its key, in the same run.
+void BM_LancamentoSelectIndexado(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    std::vector<qint64> tempos;
+    QElapsedTimer relogio;
+    size_t i = 0;
+    for (auto _ : state) {
+        const Item &it = l.itens[i++ % l.itens.size()];
+        relogio.start();
+        Query q(l.sessao);
+        q.SQL().SetText(u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND filmat = :F AND codmat = :M"
+                        " AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER) AND codmul = 0"_s);
+        q.ParamByName(u"F"_s).SetAsString(it.filmat);
+        q.ParamByName(u"M"_s).SetAsString(it.codmat);
+        q.ParamByName(u"C"_s).SetAsInteger(it.codcor);
+        q.ParamByName(u"T"_s).SetAsInteger(it.codtam);
+        q.Open();
+        benchmark::DoNotOptimize(q.Fields(0).AsFloat());
+        tempos.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+}
+BENCHMARK(BM_LancamentoSelectIndexado)->Unit(benchmark::kMillisecond);
+
+} // namespace

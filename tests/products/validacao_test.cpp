@@ -463,6 +463,17 @@ TEST_F(ValidacaoTest, WantedFieldsAreWarningsNotErrors)
                            u"O campo Referência de Venda não foi preenchido no item de grade TST70M - [1-12]"_s}));
 }
 
+TEST_F(ValidacaoTest, TheKitQuestionOfTheOtherHalfRaisesNamingItselfUntilItLands)
+{
+    TfrmProduto frame;
+    try {
+        frame.ItemEhKit(u"001"_s, u"    4"_s, u"100"_s, u"100"_s);
+        ADD_FAILURE() << "no exception";
+    } catch (const EOperacaoPendente &e) {
+        EXPECT_EQ(e.Operacao, u"ItemEhKit"_s);
+    }
+}
+
 TEST_F(ValidacaoTest, TheObservationLimitAppliesWithTheOracleDialectOnly)
 {
     Prepara();

@@ -46,7 +46,8 @@ DELETE FROM tt_ict WHERE filmat = '001' AND codmat = '   70';
 DELETE FROM tt_ctt WHERE codfil = '001' AND sequen IN ('70', '71');
 UPDATE tt_pro SET contra = 'F', tippro = '0' WHERE filmat = '001' AND codmat = '   70';
 UPDATE td_sub SET codsal = NULL WHERE codtab = 1;
-UPDATE tt_cfg SET pro_codlpc = NULL, ckgradepesavel = 'F', obriga_codean = 'F';
+DELETE FROM tt_imu WHERE filmat = '001' AND codmat = '   70';
+UPDATE tt_cfg SET pro_codlpc = NULL, ckgradepesavel = 'F', obriga_codean = 'F', patiporef = NULL;
 )";
 
 class TelaValidando : public TelaGravando {
@@ -193,7 +194,8 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
             u"Produto pesável (Usa Balança) está configurado para não receber produtos com grade."_s}),
          {}, {}},
         // D: silent corrections stay in the caches
-        {"blank document type, origin and creation date are filled", u"UPDATE tt_cfg SET pro_codlpc = NULL"_s,
+        {"blank document type, origin, creation date and municipal situation are filled",
+         u"INSERT INTO tt_imu (filmat, codmat, codcid) VALUES ('001', '   70', 3550308)"_s,
          [&] {
              P("TIPDOC").Clear();
              P("ORIPRO").Clear();
@@ -204,6 +206,8 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
              EXPECT_EQ(P("TIPDOC").AsString(), u"N"_s);
              EXPECT_EQ(P("ORIPRO").AsString(), u"0"_s);
              EXPECT_FALSE(P("DATCAD").IsNull());
+             dm->qrIMU->First();
+             EXPECT_EQ(C(dm->qrIMU, "SITTRI").AsString(), u"N"_s);
          }},
         // E, G: IPI situation against rate and legal framework, in that order
         {"exempt IPI with a rate and a framework outside 301-399", {},
@@ -293,12 +297,30 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
              Linha(dm->Grade, 1);
              Poe(dm->Grade, "VALCON", 0);
              Poe(dm->Grade, "QTDMUL", QVariant());
+             dm->Grade->Edit();
+             C(dm->Grade, "GRAATI").SetValueOverReadOnly(QVariant());
+             dm->Grade->Post();
          },
          {}, {}, [&] {
              Linha(dm->Grade, 1);
              EXPECT_EQ(C(dm->Grade, "VALCON").AsFloat(), 1);
              EXPECT_EQ(C(dm->Grade, "QTDMUL").AsFloat(), 0);
              EXPECT_FALSE(C(dm->Grade, "QTDMUL").IsNull());
+             EXPECT_EQ(C(dm->Grade, "GRAATI").AsString(), u"T"_s);
+         }},
+        {"reference mode 2: an item without reference gets its defaults and the items' tab",
+         u"UPDATE tt_cfg SET patiporef = '2'"_s,
+         [&] {
+             Linha(dm->Grade, 2);
+             Poe(dm->Grade, "REFPRO", QVariant());
+             Poe(dm->Grade, "PREPSI", QVariant());
+             Poe(dm->Grade, "ENVECO", QVariant());
+         },
+         {}, {u"&Grade"_s, u"&Itens"_s}, [&] {
+             Linha(dm->Grade, 2);
+             EXPECT_EQ(C(dm->Grade, "PREPSI").AsString(), u"T"_s);
+             EXPECT_EQ(C(dm->Grade, "ENVECO").AsString(), u"F"_s);
+             EXPECT_TRUE(C(dm->Grade, "VIRTUAL").IsNull());
          }},
         {"equal units: conversion 2 is refused and the walk stops there", {},
          [&] {

@@ -125,6 +125,21 @@ public:
     virtual void PadraoIMU();
     // Read-only flags of the municipal tax grid by the product type.
     virtual void AjustaEdicaoIMU();
+    // The grade item (FILITE, CODITE, CORITE, TAMITE) is the item of a kit product.
+    virtual bool ItemEhKit(const QString &filite, const QString &codite, const QString &corite, const QString &tamite);
+
+    // --- the checks before a save (ljfcdpro_validacao.cpp)
+    struct Validacao {
+        // each message follows line feed + carriage return
+        QString Erros, Avisos, ErrosFornecedor;
+        // the tab captions and the control brought to the front, and the grid's field
+        QStringList Aba;
+        QString Campo;
+    };
+    // Walks the product, its taxes, grade items and lists held in dmProduto, collecting the
+    // messages and correcting values in the caches; the supplier-tax messages end the errors.
+    // False only when the question about a product without grade items is not answered Yes.
+    bool ValidaProduto(Validacao &v);
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

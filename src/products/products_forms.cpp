@@ -1,5 +1,6 @@
 #include "products/products_forms.h"
 
+#include "products/ljdcdncm.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
 #include "products/ljfdupro.h"
@@ -21,4 +22,5 @@ void RegisterProductsForms()
         return form;
     });
     RegistraFormulariosDuplicacao();
+    RegistraObjeto(u"dmNCM"_s, [](QObject *owner) { return new TdmNCM(owner); });
 }

@@ -192,7 +192,7 @@ TdmNCM::Gravacao TdmNCM::Grava(const QString &posicao, bool exibirDesativados)
         qrNCM->CommitUpdates();
     } catch (const EDatabaseError &erro) {
         QString texto;
-        if (erro.Message() == "Falha na atualização"_L1)
+        if (erro.Message() == u"Falha na atualização"_s)
             texto = kNCMAlterado.arg(atualizacao->Lido);
         else if (erro.SqlState() == "23505"_L1)
             texto = u"Código NCM "_s + atualizacao->Digitado + u" já existente. Verifique!"_s;

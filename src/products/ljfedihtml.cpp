@@ -25,14 +25,6 @@ const QString kMensagemTamanho = u"A quantidade de caracteres deve ser inferior 
 const QString kTituloTamanho = u"Tamanho máximo excedido"_s;
 constexpr int kOpcoesHTML = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
 
-xmlNodePtr filhoChamado(xmlNodePtr pai, const char *nome)
-{
-    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && xmlStrcasecmp(n->name, BAD_CAST nome) == 0)
-            return n;
-    return nullptr;
-}
-
 }  // namespace
 
 TfrmEditorHTML::TfrmEditorHTML(QWidget *parent) : QDialog(parent), ui(new Ui::TfrmEditorHTML)
@@ -87,23 +79,18 @@ void TfrmEditorHTML::btCancelarClick() { reject(); }
 
 QString TfrmEditorHTML::DocumentoHTML(const QString &corpo)
 {
-    static const QByteArray branco = "<html><head></head><body></body></html>";
-    htmlDocPtr doc = htmlReadMemory(branco.constData(), int(branco.size()), nullptr, "UTF-8", kOpcoesHTML);
+    // The memo's lines as the text box of the desktop gives them, each ended by CR LF, inside
+    // the body of a blank document. Tags of a whole document typed in the memo (html, head,
+    // body) are misplaced there: the parser leaves them out and keeps what they hold.
+    const QByteArray texto = "<html><head></head><body>"
+                             + QString(corpo).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s).toUtf8()
+                             + "</body></html>";
+    htmlDocPtr doc = htmlReadMemory(texto.constData(), int(texto.size()), nullptr, "UTF-8", kOpcoesHTML);
     if (!doc)
         return QString();
-    xmlNodePtr raiz = xmlDocGetRootElement(doc);
-    xmlNodePtr body = filhoChamado(raiz, "body");
-    // The memo's lines as the text box of the desktop gives them, each ended by CR LF.
-    const QByteArray texto = QString(corpo).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s).toUtf8();
-    if (body && !texto.isEmpty()) {
-        xmlNodePtr lista = nullptr;
-        xmlParseInNodeContext(body, texto.constData(), int(texto.size()), kOpcoesHTML, &lista);
-        if (lista)
-            xmlAddChildList(body, lista);
-    }
     QByteArray serializado;
     if (xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr)) {
-        htmlNodeDumpFormatOutput(saida, doc, raiz, "UTF-8", 0);
+        htmlNodeDumpFormatOutput(saida, doc, xmlDocGetRootElement(doc), "UTF-8", 0);
         xmlOutputBufferFlush(saida);
         serializado = QByteArray(reinterpret_cast<const char *>(xmlOutputBufferGetContent(saida)),
                                  int(xmlOutputBufferGetSize(saida)));

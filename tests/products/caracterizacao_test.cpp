@@ -118,9 +118,11 @@ protected:
         ASSERT_NE(editor, nullptr) << qPrintable(tag);
         if (auto *d = qobject_cast<QDateEdit *>(editor)) {
             d->setFocus();
-            QTest::keyClick(d, Qt::Key_Home);
+            d->setSelectedSection(QDateTimeEdit::DaySection);
+            // the picker moves to the next part of the date once one is complete
             for (const QChar c : texto)
-                QTest::keyClick(d, c.toLatin1());
+                if (c.isDigit())
+                    QTest::keyClick(d, c.toLatin1());
         } else if (auto *c = qobject_cast<QComboBox *>(editor)) {
             c->setFocus();
             QTest::keyClicks(c, texto);
@@ -137,7 +139,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Leaves the current item with the arrow keys, as the user moves on.
-    void Sai(Qt::Key tecla = Qt::Key_Down) { QTest::keyClick(frame->Inspector(), tecla); }
+    void Sai(Qt::Key tecla = Qt::Key_Up) { QTest::keyClick(frame->Inspector(), tecla); }
 
     TfrmCaraterizacaoCadastro *frame = nullptr;
 };

@@ -186,7 +186,7 @@ TdmNCM::Gravacao TdmNCM::Grava(const QString &posicao, bool exibirDesativados)
         WaitCursor espera;
         {
             UnitOfWork unidade(db());
-            qrNCM->ApplyUpdates();
+            db().ApplyUpdates({qrNCM});
             unidade.Commit();
         }
         qrNCM->CommitUpdates();

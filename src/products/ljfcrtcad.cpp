@@ -272,7 +272,13 @@ TfrmCaraterizacaoCadastro::TfrmCaraterizacaoCadastro(QWidget *parent, Connection
     });
 }
 
-TfrmCaraterizacaoCadastro::~TfrmCaraterizacaoCadastro() { delete ui; }
+TfrmCaraterizacaoCadastro::~TfrmCaraterizacaoCadastro()
+{
+    // the focus moves while the widgets go: nothing is checked any more
+    validando_ = true;
+    disconnect(qApp, nullptr, this, nullptr);
+    delete ui;
+}
 
 QTreeWidget *TfrmCaraterizacaoCadastro::Inspector() const { return ui->Inspector; }
 QToolButton *TfrmCaraterizacaoCadastro::Expande() const { return ui->Expande; }
@@ -551,8 +557,10 @@ void TfrmCaraterizacaoCadastro::Grava()
         bool filtrado;
         ~Refiltra() { q->SetFiltered(filtrado); }
     } refiltra{atual_, filtrado};
+    // through the connection, so a rollback of the caller's transaction leaves the values to
+    // be written again
     if (atual_->UpdatesPending())
-        atual_->ApplyUpdates();
+        db().ApplyUpdates({atual_});
     unidade.Commit();
     if (!unidade.Nested())
         atual_->CommitUpdates();
@@ -566,7 +574,7 @@ bool TfrmCaraterizacaoCadastro::recusa(QTreeWidgetItem *item, const QString &tex
     if (atual_ && atual_->Active()
         && atual_->Locate(u"CODCRT"_s, item->data(0, kPapelTag).toString().mid(1).trimmed().toInt())) {
         atual_->Edit();
-        atual_->FieldByName(u"DESCRT"_s).SetAsString(QString());
+        atual_->FieldByName(u"DESCRT"_s).SetAsString(u""_s);   // an empty text, not NULL
         atual_->Post();
     }
     return false;

@@ -243,8 +243,8 @@ TEST_F(CaracterizacaoTest, MovingBetweenGradeItemsKeepsTheirValuesAndRunsNoState
     Sai();
 
     // the tree and the values are already there: switching items asks the server nothing
-    suite->Geral().ExecuteDirect(u"SELECT 'marca'"_s);
     const int pid = suite->Geral().BackendPid();
+    suite->Geral().ExecuteDirect(u"SELECT 'marca'"_s);
     frame->CarregaGrade(kFil, kCod, 1, 11);
     EXPECT_EQ(frame->TextoItem(Item(u"121"_s)), u"1,25"_s);
     EXPECT_EQ(frame->TextoItem(Item(u"120"_s)), QString());

@@ -2,6 +2,7 @@
 // the product's code, choosing a chapter or a complete code, the deactivated codes, the new
 // codes and their checks, the switch on and off, the rights, and a save refused because
 // another station changed a row since the search.
+#include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -86,6 +87,10 @@ public:
     QString Seleciona(const QString &codigo, const std::function<void()> &acao)
     {
         SetModalRunner([&](QDialog &d) {
+            if (auto *f = qobject_cast<TfrmMsgDBError *>(&d)) {
+                errosBanco << f->TextoExibido();
+                return int(QDialog::Accepted);
+            }
             d.setResult(QDialog::Rejected);
             d.show();
             acao();
@@ -153,6 +158,7 @@ public:
     void F12() { QTest::keyClick(form->grNCM(), Qt::Key_F12); }
 
     TfrmNCM *form = nullptr;
+    QStringList errosBanco;   // what the database-error form showed
 };
 
 TEST_F(NCMTest, TheProductsCodeChoosesTheMode)
@@ -333,6 +339,28 @@ TEST_F(NCMTest, ACodeAnotherStationChangedSinceTheSearchIsRefusedAndTheEditsKept
     EXPECT_EQ(respostas.Texts(), QStringList{TdmNCM::kNCMAlterado.arg(u"01012100"_s)});
     EXPECT_EQ(Texto(u"SELECT count(*) FROM tt_ncm WHERE codncm = '01019000'"_s), u"0"_s);
     EXPECT_EQ(Texto(u"SELECT COALESCE(codext, '<nulo>') FROM tt_ncm WHERE codncm = '01012100'"_s), u"<nulo>"_s);
+}
+
+TEST_F(NCMTest, AServerErrorOfTheSaveGoesThroughTheErrorFormInPortuguese)
+{
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    suite->Exec(u"ALTER TABLE tt_ncm ADD CONSTRAINT ck_ncm_teste CHECK (nomncm <> 'PROIBIDO')"_s);
+    ScriptedAnswerer respostas;
+    Seleciona(QString(), [&] {
+        Escolhe(form->cbPosicao(), u"0101 "_s);
+        Inclui(u"01019000"_s, u"PROIBIDO"_s);
+        F12();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(Codigos().contains(u"01019000"_s));
+        QTest::keyClick(form->grNCM(), Qt::Key_Escape);
+    });
+    suite->Exec(u"ALTER TABLE tt_ncm DROP CONSTRAINT ck_ncm_teste"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    ASSERT_EQ(errosBanco.size(), 1);
+    EXPECT_TRUE(errosBanco.first().startsWith(u"Erro ao realizar gravação: "_s)) << errosBanco.first().toStdString();
+    EXPECT_FALSE(errosBanco.first().contains(u"violates"_s)) << errosBanco.first().toStdString();
+    EXPECT_EQ(Texto(u"SELECT count(*) FROM tt_ncm WHERE codncm = '01019000'"_s), u"0"_s);
 }
 
 TEST_F(NCMTest, ColumnsOfTheSearch)

@@ -1,5 +1,6 @@
 #include "products/products_forms.h"
 
+#include "products/ljdcdncm.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
 #include "products/ljfdupro.h"
@@ -23,4 +24,5 @@ void RegisterProductsForms()
     });
     RegistraFormulariosDuplicacao();
     RegistraFormulariosReplicacao();
+    RegistraObjeto(u"dmNCM"_s, [](QObject *owner) { return new TdmNCM(owner); });
 }

@@ -1,0 +1,50 @@
+// The HTML text editor: the source typed in a memo, a preview of it, and on OK the text read
+// as the body of a blank document and given back as that whole document, serialised on one
+// line. Used for a product's e-commerce text.
+#pragma once
+#include <QDialog>
+
+namespace Ui {
+class TfrmEditorHTML;
+}
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTextBrowser;
+
+class TfrmEditorHTML : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEditorHTML(QWidget *parent = nullptr);
+    ~TfrmEditorHTML() override;
+
+    // Shows the text with that maximum length (negative: any length) and caption (empty keeps
+    // "Editor HTML"). OK writes the edited document into resultado and returns true; any other
+    // close leaves resultado as it was and returns false.
+    bool Edita(const QString &texto, int maximo, const QString &titulo, QString &resultado);
+
+    // OK: refuses a text over the maximum (the dialog stays), else closes accepting.
+    void btOKClick();
+    void btCancelarClick();
+
+    // The memo's text read as the inner HTML of a blank document's body: the outer HTML of the
+    // document's root, every carriage-return/line-feed pair removed.
+    static QString DocumentoHTML(const QString &corpo);
+
+    QTabWidget *pcEditor() const;
+    QPlainTextEdit *mmHTML() const;
+    QTextBrowser *wbVisualizacao() const;
+    QPushButton *btOK() const;
+    QPushButton *btCancelar() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void carregaVisualizacao();
+
+    Ui::TfrmEditorHTML *ui;
+    int maximo_ = -1;
+};

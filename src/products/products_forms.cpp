@@ -4,6 +4,7 @@
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
 #include "products/ljfdupro.h"
+#include "products/ljfedihtml.h"
 #include "products/ljfrepgra.h"
 #include "shell/ljfabricaformularios.h"
 
@@ -24,5 +25,6 @@ void RegisterProductsForms()
     });
     RegistraFormulariosDuplicacao();
     RegistraFormulariosReplicacao();
+    RegistraFormulario(u"frmEditorHTML"_s, [](QWidget *parent) { return new TfrmEditorHTML(parent); });
     RegistraObjeto(u"dmNCM"_s, [](QObject *owner) { return new TdmNCM(owner); });
 }

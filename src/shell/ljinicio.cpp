@@ -145,6 +145,7 @@ const QList<EntradaInicio> &TabelaInicio()
             {"TfrmAtualizaFinanc", 5}, {"TfrmMensagemConfirmacao", 6}, {"TdmGeral", 2},
             {"TfrmConexaoSemBde", 2}, {"TdmHistoricoOrcamento", 5}, {"TdmLote", 7}, {"TdmAchaLot", 3},
             {"TdmNCM", 9}, {"TdmAtualizaIFC", 8}, {"TfrmAtualizaIFC", 8}, {"TfrmVisualizaRomaneio", 6},
+            {"TfrmEditorHTML", 9},
         };
         const std::pair<const char *, int> lookups[] = {
             {"TfrmLocalizaVeiculo", 6}, {"Tfrmlccla", 3}, {"TFrmAchaSimilar", 3}, {"TfrmAchaGra", 3},

@@ -167,13 +167,13 @@ TEST(InstanciaUnica, UmaInstanciaPorUsuario)
 
 // ---------------------------------------------------------------- start-up objects
 
-TEST(TabelaInicio, SetentaEOitoObjetosEDezenoveLookupsEmOrdem)
+TEST(TabelaInicio, SetentaENoveObjetosEDezenoveLookupsEmOrdem)
 {
     const QList<EntradaInicio> &tabela = TabelaInicio();
-    ASSERT_EQ(tabela.size(), 97);
+    ASSERT_EQ(tabela.size(), 98);
     for (int i = 0; i < tabela.size(); ++i) {
         EXPECT_EQ(tabela.at(i).numero, i + 1);
-        EXPECT_EQ(tabela.at(i).lookup, i >= 78) << qPrintable(tabela.at(i).classe);
+        EXPECT_EQ(tabela.at(i).lookup, i >= 79) << qPrintable(tabela.at(i).classe);
     }
     // the fixed points of the order
     EXPECT_EQ(tabela.at(0).classe, u"TfrmMenu"_s);
@@ -184,8 +184,9 @@ TEST(TabelaInicio, SetentaEOitoObjetosEDezenoveLookupsEmOrdem)
     EXPECT_EQ(tabela.at(70).classe, u"TfrmConexaoSemBde"_s);
     EXPECT_EQ(tabela.at(76).classe, u"TfrmAtualizaIFC"_s);
     EXPECT_EQ(tabela.at(77).classe, u"TfrmVisualizaRomaneio"_s);
-    EXPECT_EQ(tabela.at(78).classe, u"TfrmLocalizaVeiculo"_s);
-    EXPECT_EQ(tabela.at(96).classe, u"TfrmAchaLot"_s);
+    EXPECT_EQ(tabela.at(78).classe, u"TfrmEditorHTML"_s);
+    EXPECT_EQ(tabela.at(79).classe, u"TfrmLocalizaVeiculo"_s);
+    EXPECT_EQ(tabela.at(97).classe, u"TfrmAchaLot"_s);
     EXPECT_EQ(InstanciaDaClasse(u"TDUMMY"_s), u"DUMMY"_s);
     EXPECT_EQ(InstanciaDaClasse(u"TFrmsugcom"_s), u"Frmsugcom"_s);
 }

@@ -162,6 +162,8 @@ TfrmLogisticaEntrega::~TfrmLogisticaEntrega()
     delete ui;
 }
 
+TdmLogisticaEntrega &TfrmLogisticaEntrega::Dados() const { return *dm_; }
+
 void TfrmLogisticaEntrega::ConfiguraGrades()
 {
     ui->gd_Cargas->SetDataSet(dm_->qr_Cargas);

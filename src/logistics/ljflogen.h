@@ -3,6 +3,7 @@
 // without load or those of the load chosen, narrowed by the logistics filter and the loads by
 // their last N days. The screen works on a session of its own (TdmLogisticaEntrega).
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,7 +26,7 @@ public:
     explicit TfrmLogisticaEntrega(QWidget *parent = nullptr);
     ~TfrmLogisticaEntrega() override;
 
-    TdmLogisticaEntrega &Dados() const { return *dm_; }
+    TdmLogisticaEntrega &Dados() const;
 
     // --- loading
     // The separation procedure (the full one when completa, on PostgreSQL) with its letter,
@@ -181,7 +182,8 @@ private:
     void MostraErroBanco(const QString &contexto, const Exception &erro);
 
     Ui::TfrmLogisticaEntrega *ui;
-    TdmLogisticaEntrega *dm_ = nullptr;
+    // the shared data module may be freed before this screen at the program's end
+    QPointer<TdmLogisticaEntrega> dm_;
     int reconstruindo_ = 0;
     bool modoSemCarga_ = false;
     bool filtroAtivo_ = false;

@@ -24,6 +24,8 @@
 #include "shell/ljsubstitutos.h"
 
 #include <QLocalServer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLocalSocket>
 #include <QSettings>
 #include <QTimer>
@@ -196,6 +198,10 @@ QObject *LocalizaObjetoAplicacao(const QString &nome)
 
 void LiberaObjetosAplicacao()
 {
+    // The open windows go first: their destructors still reach the data modules below.
+    if (frmMenu && frmMenu->AreaTrabalho())
+        for (QMdiSubWindow *janela : frmMenu->AreaTrabalho()->subWindowList())
+            delete janela;
     QList<QPointer<QObject>> &lista = objetos();
     while (!lista.isEmpty()) {
         QPointer<QObject> objeto = lista.takeLast();

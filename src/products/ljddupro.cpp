@@ -99,40 +99,47 @@ int TdmDuplicaProduto::ContaReferencias(const QString &tabela, const QString &co
     return q.Fields(0).AsInteger();
 }
 
-QList<VinculoDuplicacao> TdmDuplicaProduto::Vinculos(const QString &tabela)
+QList<VinculoDuplicacao> LeVinculos(Query &consulta, const QString &tabela)
 {
     QList<VinculoDuplicacao> vinculos;
-    qr_Vinculos->Close();
-    qr_Vinculos->SQL().SetText(SQLChavesEstrangeiras());
-    qr_Vinculos->ParamByName(u"TABLE_NAME"_s).SetAsString(tabela);
-    qr_Vinculos->Open();
+    consulta.Close();
+    consulta.SQL().SetText(SQLChavesEstrangeiras());
+    consulta.ParamByName(u"TABLE_NAME"_s).SetAsString(tabela);
+    consulta.Open();
     QString restricao;
-    for (qr_Vinculos->First(); !qr_Vinculos->Eof(); qr_Vinculos->Next()) {
-        const QString nome = qr_Vinculos->FieldByName(u"CONSTRAINT_NAME"_s).AsString();
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+        const QString nome = consulta.FieldByName(u"CONSTRAINT_NAME"_s).AsString();
         if (vinculos.isEmpty() || nome != restricao) {
-            vinculos.append({AjustaNomeBanco(qr_Vinculos->FieldByName(u"TABLE_NAME"_s).AsString().trimmed()), {}});
+            vinculos.append({AjustaNomeBanco(consulta.FieldByName(u"TABLE_NAME"_s).AsString().trimmed()), {}});
             restricao = nome;
         }
-        vinculos.last().colunas << AjustaNomeBanco(qr_Vinculos->FieldByName(u"COLUMN_NAME"_s).AsString().trimmed());
+        vinculos.last().colunas << AjustaNomeBanco(consulta.FieldByName(u"COLUMN_NAME"_s).AsString().trimmed());
     }
-    qr_Vinculos->Close();
+    consulta.Close();
     return vinculos;
 }
 
-QStringList TdmDuplicaProduto::Colunas(const QString &tabela, const QString &exclusao)
+QStringList LeColunas(Query &consulta, const QString &tabela, const QString &exclusao)
 {
     QStringList colunas;
-    qr_Colunas->Close();
-    qr_Colunas->ParamByName(u"TABELA"_s).SetAsString(tabela);
-    qr_Colunas->Open();
-    for (qr_Colunas->First(); !qr_Colunas->Eof(); qr_Colunas->Next()) {
-        const QString coluna = qr_Colunas->FieldByName(u"COLUNA"_s).AsString().trimmed();
+    consulta.Close();
+    consulta.ParamByName(u"TABELA"_s).SetAsString(tabela);
+    consulta.Open();
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+        const QString coluna = consulta.FieldByName(u"COLUNA"_s).AsString().trimmed();
         // containment in the exclusion text, not equality with one of its names
         if (!exclusao.contains(coluna.toUpper()))
             colunas << coluna;
     }
-    qr_Colunas->Close();
+    consulta.Close();
     return colunas;
+}
+
+QList<VinculoDuplicacao> TdmDuplicaProduto::Vinculos(const QString &tabela) { return LeVinculos(*qr_Vinculos, tabela); }
+
+QStringList TdmDuplicaProduto::Colunas(const QString &tabela, const QString &exclusao)
+{
+    return LeColunas(*qr_Colunas, tabela, exclusao);
 }
 
 QStringList TdmDuplicaProduto::MontaComandos(const QString &filmatOrigem, const QString &codmatOrigem,

@@ -18,6 +18,13 @@ struct VinculoDuplicacao {
     QStringList colunas;   // FILMAT, CODMAT[, CODCOR, CODTAM] of the referencing table
 };
 
+// The foreign keys to `tabela` read through `consulta` (the statement of SQLChavesEstrangeiras),
+// one entry per constraint, names as the database kind writes them.
+QList<VinculoDuplicacao> LeVinculos(Query &consulta, const QString &tabela);
+// The columns of `tabela` read through `consulta` (parameter TABELA), those whose name the
+// exclusion text contains left out.
+QStringList LeColunas(Query &consulta, const QString &tabela, const QString &exclusao);
+
 // A grade item of the source as the user left it in the grid.
 struct ItemDuplicacao {
     int codcor = 0;

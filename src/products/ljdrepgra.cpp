@@ -123,40 +123,11 @@ QStringList TdmReplicaGrade::Conflitos(const QString &referencias, const QString
     return linhas;
 }
 
-QList<TdmReplicaGrade::Vinculo> TdmReplicaGrade::vinculos()
-{
-    QList<Vinculo> lista;
-    qr_Vinculos->Close();
-    qr_Vinculos->SQL().SetText(SQLChavesEstrangeiras());
-    qr_Vinculos->ParamByName(u"TABLE_NAME"_s).SetAsString(u"TT_GRA"_s);
-    qr_Vinculos->Open();
-    QString restricao;
-    for (qr_Vinculos->First(); !qr_Vinculos->Eof(); qr_Vinculos->Next()) {
-        const QString nome = qr_Vinculos->FieldByName(u"CONSTRAINT_NAME"_s).AsString();
-        if (lista.isEmpty() || nome != restricao) {
-            lista.append({AjustaNomeBanco(qr_Vinculos->FieldByName(u"TABLE_NAME"_s).AsString().trimmed()), {}});
-            restricao = nome;
-        }
-        lista.last().colunas << AjustaNomeBanco(qr_Vinculos->FieldByName(u"COLUMN_NAME"_s).AsString().trimmed());
-    }
-    qr_Vinculos->Close();
-    return lista;
-}
+QList<TdmReplicaGrade::Vinculo> TdmReplicaGrade::vinculos() { return LeVinculos(*qr_Vinculos, u"TT_GRA"_s); }
 
 QStringList TdmReplicaGrade::colunas(const QString &tabela, const QString &exclusao)
 {
-    QStringList lista;
-    qr_Colunas->Close();
-    qr_Colunas->ParamByName(u"TABELA"_s).SetAsString(tabela);
-    qr_Colunas->Open();
-    for (qr_Colunas->First(); !qr_Colunas->Eof(); qr_Colunas->Next()) {
-        const QString coluna = qr_Colunas->FieldByName(u"COLUNA"_s).AsString().trimmed();
-        // containment in the exclusion text, not equality with one of its names
-        if (!exclusao.contains(coluna.toUpper()))
-            lista << coluna;
-    }
-    qr_Colunas->Close();
-    return lista;
+    return LeColunas(*qr_Colunas, tabela, exclusao);
 }
 
 QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &referencias, PrecoReplica preco)

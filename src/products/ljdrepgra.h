@@ -3,6 +3,8 @@
 // statements that give the targets the chosen items with everything the database's foreign
 // keys hang below a grade item, run as one unit of work on the shared database.
 #pragma once
+#include "products/ljddupro.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -65,10 +67,7 @@ public:
     void ExecutaComandos(const QStringList &comandos, const std::function<void(const QString &)> &registra);
 
 private:
-    struct Vinculo {
-        QString tabela;
-        QStringList colunas;
-    };
+    using Vinculo = VinculoDuplicacao;
     QList<Vinculo> vinculos();
     QStringList colunas(const QString &tabela, const QString &exclusao);
 

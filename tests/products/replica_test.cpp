@@ -316,7 +316,7 @@ TEST_F(ReplicaGradeTest, EachFilterNarrowsTheSearchAndTheSourceIsNeverListed)
         {"name starts with", [](ReplicaGradeTest &t) { t.Digita(t.form->edNomeInicia, u"camisa"_s); }, {u"POL600"_s}},
         {"name contains, with an apostrophe",
          [](ReplicaGradeTest &t) { t.Digita(t.form->edNomeContem, u"D'OURO"_s); }, {u"OUR'700"_s}},
-        {"name contains the specification",
+        {"name contains the technical details",
          [](ReplicaGradeTest &t) { t.Digita(t.form->edNomeContem, u"SLIM"_s); }, {u"CAL200"_s}},
         {"brand starts with", [](ReplicaGradeTest &t) { t.Digita(t.form->edMarcaInicia, u"ARAPU"_s); }, {u"POL600"_s}},
         {"brand contains, with an apostrophe",

@@ -82,8 +82,11 @@ int AplicaInstalador(const QString &banco, bool demo, QString *saida)
     QProcess p;
     QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
                      QString::number(testdb::cluster().port), banco};
-    if (demo)
+    std::unique_ptr<QLockFile> papeis;
+    if (demo) {
         args << QStringLiteral("demo");
+        papeis = testdb::lockClusterRoles();
+    }
     p.start(QStringLiteral("bash"), args);
     p.waitForFinished(600000);
     *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());

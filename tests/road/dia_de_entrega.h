@@ -65,8 +65,11 @@ protected:
         suite = new DatabaseSuite(QStringLiteral("dia_de_entrega"));
         const QStringList scripts =
             QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-        for (const QString &script : scripts)
-            suite->Exec(LeArquivoProjeto(QStringLiteral("db/demo/") + script));
+        {
+            const auto papeis = testdb::lockClusterRoles();
+            for (const QString &script : scripts)
+                suite->Exec(LeArquivoProjeto(QStringLiteral("db/demo/") + script));
+        }
         RegistraFormulariosShell();
         RegistraFormulariosLocalizadores();
         RegisterShippingForms();

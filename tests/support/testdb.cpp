@@ -176,6 +176,15 @@ ConnectionParams PrivateCluster::params() const
 
 void superuserExec(const QString &database, const QString &sql) { adminExec(database, sql); }
 
+std::unique_ptr<QLockFile> lockClusterRoles()
+{
+    auto trava = std::make_unique<QLockFile>(cluster().socketDir + QStringLiteral("/papeis.lock"));
+    trava->setStaleLockTime(0);
+    if (!trava->lock())
+        ADD_FAILURE() << "could not lock " << trava->fileName().toStdString();
+    return trava;
+}
+
 } // namespace testdb
 
 DatabaseSuite::DatabaseSuite(const QString &hint) : name_(testdb::createDatabase(hint))

@@ -3,7 +3,9 @@
 #pragma once
 #include "platform/data/connection.h"
 
+#include <QLockFile>
 #include <QString>
+#include <memory>
 
 namespace testdb {
 
@@ -53,6 +55,11 @@ private:
 
 // Runs SQL as the superuser on a database (for fixtures that need it).
 void superuserExec(const QString &database, const QString &sql);
+
+// Held while a suite installs the demo's people: login roles belong to the whole cluster, and
+// two sessions changing one role's password at once fail ("tuple concurrently updated"), so the
+// suites that install the demo on the shared cluster take turns.
+std::unique_ptr<QLockFile> lockClusterRoles();
 
 } // namespace testdb
 

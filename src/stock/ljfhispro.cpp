@@ -540,7 +540,7 @@ void TFrmhispro::showEvent(QShowEvent *event)
             PageControl1Change();
         }
         // 6.
-        ui->PageControl1->setEnabled(!ui->ComboCodRef->text().trimmed().isEmpty() && ui->btDesfaz->isEnabled());
+        ui->PageControl1->setEnabled(!ui->ComboCodRef->text().trimmed().isEmpty());
     } catch (const EDatabaseError &erro) {
         TfrmMsgDBError::TrataExcecaoAplicacao(erro);
     }
@@ -817,10 +817,7 @@ void TFrmhispro::MontaSaldo()
         codigos << e.first;
     numeroEstoques_ = int(codigos.size());
     // 5.
-    {
-        const QSignalBlocker bloqueio(dm_->qrDin_Saldo);
-        dm_->AbreSaldo(referencia, codigos, kit, ui->DtFinal->date(), fimPeriodo_.date());
-    }
+    dm_->AbreSaldo(referencia, codigos, kit, ui->DtFinal->date(), fimPeriodo_.date());
     // 6. the columns
     QStringList colunas{u"CODFIL\t3\t Filial \t\t"_s};
     for (int n = 1; n <= numeroEstoques_; ++n) {

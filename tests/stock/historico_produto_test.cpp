@@ -179,9 +179,9 @@ protected:
     void Abre()
     {
         tela = new TFrmhispro;
-        tela->resize(1180, 640);
         tela->show();
         QCoreApplication::processEvents();
+        tela->resize(1180, 640);
     }
     template <class T> T *W(const char *nome) { return tela->findChild<T *>(QString::fromLatin1(nome)); }
     // Sets the period, types the reference and presses the search button.
@@ -195,6 +195,12 @@ protected:
         box->clear();
         Digita(box, referencia);
         QTest::mouseClick(W<QPushButton>("btPesquisar"), Qt::LeftButton);
+    }
+    // Space on a check box, as the user toggles it from the keyboard.
+    static void Marca(QCheckBox *caixa)
+    {
+        caixa->setFocus();
+        QTest::keyClick(caixa, Qt::Key_Space);
     }
     void Pagina(int p) { W<QTabWidget>("PageControl1")->setCurrentIndex(p); }
     int ChamadasCustoMedio()
@@ -219,9 +225,18 @@ protected:
             q->SetRecNo(rec);
         return linhas;
     }
+    // A series of the four charts by its component name.
+    template <class T> T *Serie(const char *nome)
+    {
+        for (const char *grafico : {"DBChartBar", "DBChartLin", "DBChartGiroBar", "DBChartGiroLin"})
+            if (auto *v = qobject_cast<QChartView *>(tela->Grafico(QString::fromLatin1(grafico))))
+                if (T *s = v->chart()->findChild<T *>(QString::fromLatin1(nome)))
+                    return s;
+        return nullptr;
+    }
     QList<double> Barras(const char *nome)
     {
-        auto *set = tela->findChild<QBarSet *>(QString::fromLatin1(nome));
+        auto *set = Serie<QBarSet>(nome);
         QList<double> v;
         for (int i = 0; set && i < set->count(); ++i)
             v << set->at(i);
@@ -229,7 +244,7 @@ protected:
     }
     QList<double> Linha(const char *nome)
     {
-        auto *l = tela->findChild<QLineSeries *>(QString::fromLatin1(nome));
+        auto *l = Serie<QLineSeries>(nome);
         QList<double> v;
         for (const QPointF &p : l->points())
             v << p.y();
@@ -418,11 +433,11 @@ TEST_F(HistoricoProdutoTest, ChartsSumTheDaySummariesPerPeriod)
         SCOPED_TRACE(c.caso);
         Abre();
         if (!c.filial.isEmpty()) {
-            QTest::mouseClick(W<QCheckBox>("CheckFil"), Qt::LeftButton);
+            Marca(W<QCheckBox>("CheckFil"));
             DefineValorComboDominio(W<QComboBox>("ComboFil"), c.filial);
         }
         if (c.estoque >= 0) {
-            QTest::mouseClick(W<QCheckBox>("chkEstoque"), Qt::LeftButton);
+            Marca(W<QCheckBox>("chkEstoque"));
             DefineValorComboDominio(W<QComboBox>("ComboEstoque"), QString::number(c.estoque));
         }
         W<QComboBox>("cbApresentacao")->setCurrentIndex(c.apresentacao);
@@ -437,13 +452,13 @@ TEST_F(HistoricoProdutoTest, ChartsSumTheDaySummariesPerPeriod)
         EXPECT_EQ(Barras("BarCompras"), c.vlrcom);
         EXPECT_EQ(Barras("BarOutros_Pos"), c.vlroutPos);
         EXPECT_EQ(Barras("BarOutros_Neg"), c.vlroutNeg);
-        EXPECT_FALSE(tela->findChild<QLineSeries *>(u"LinesSaldo"_s)->isVisible());
+        EXPECT_FALSE(Serie<QLineSeries>("LinesSaldo")->isVisible());
         // quantities: the balance line shows
         QTest::mouseClick(W<QRadioButton>("rbQuantidades"), Qt::LeftButton);
         EXPECT_EQ(Barras("BarVendas"), c.qtdven);
         EXPECT_EQ(Barras("BarOutros_Neg"), c.qtdoutNeg);
         EXPECT_EQ(Linha("LinesSaldo"), c.saldo);
-        EXPECT_TRUE(tela->findChild<QLineSeries *>(u"LinesSaldo"_s)->isVisible());
+        EXPECT_TRUE(Serie<QLineSeries>("LinesSaldo")->isVisible());
         EXPECT_EQ(Linha("LinesVendas"), c.qtdven);
         // the turn: one row per period, as the server computes it for the period's days
         Query *giro = tela->Dados().qrDin_Giro;
@@ -473,6 +488,7 @@ TEST_F(HistoricoProdutoTest, BalancesPerBranchAndAverageCost)
 {
     ScriptedAnswerer respostas;
     Abre();
+    Marca(W<QCheckBox>("ckConsolidado"));   // the movements, not the summary
     Pesquisa();
     Pagina(2);
     ASSERT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();

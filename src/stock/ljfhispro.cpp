@@ -120,26 +120,30 @@ void LeColuna(Query *q, const QString &coluna, QList<double> &valores, QStringLi
         q->SetRecNo(rec);
 }
 
-// Replaces the chart's axes: the period labels below, the values on the left.
+// The period labels below, the values on the left; the axes are made once per chart and
+// every series stays attached to them.
 void EixosGrafico(QChart *c, const QStringList &titulos, bool giro)
 {
-    for (QAbstractAxis *e : c->axes())
-        c->removeAxis(e);
-    auto *x = new QBarCategoryAxis;
+    auto *x = qobject_cast<QBarCategoryAxis *>(c->axes(Qt::Horizontal).value(0));
+    auto *y = qobject_cast<QValueAxis *>(c->axes(Qt::Vertical).value(0));
+    if (!x || !y) {
+        x = new QBarCategoryAxis;
+        x->setLabelsAngle(-90);
+        y = new QValueAxis;
+        if (giro) {
+            y->setTickType(QValueAxis::TicksDynamic);
+            y->setTickAnchor(0);
+            y->setTickInterval(0.05);
+        }
+        c->addAxis(x, Qt::AlignBottom);
+        c->addAxis(y, Qt::AlignLeft);
+        for (QAbstractSeries *s : c->series()) {
+            s->attachAxis(x);
+            s->attachAxis(y);
+        }
+    }
+    x->clear();
     x->append(titulos);
-    x->setLabelsAngle(-90);
-    auto *y = new QValueAxis;
-    if (giro) {
-        y->setTickType(QValueAxis::TicksDynamic);
-        y->setTickAnchor(0);
-        y->setTickInterval(0.05);
-    }
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries *s : c->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
     double maximo = 0, minimo = 0;
     for (QAbstractSeries *s : c->series()) {
         if (auto *b = qobject_cast<QBarSeries *>(s))

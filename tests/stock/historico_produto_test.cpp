@@ -133,7 +133,11 @@ protected:
                     + Compra(u"002"_s, u"HP4"_s, u"77"_s, QString(), u"TIMESTAMP '2025-01-05 08:00'"_s, 5, 40)
                     + Compra(u"001"_s, u"HP2"_s, u"0"_s, u"1"_s, u"TIMESTAMP '2024-12-11 08:00'"_s, 3, 30)
                     + Compra(u"001"_s, u"HP3"_s, u"77"_s, u"2"_s, u"TIMESTAMP '2024-12-12 08:00'"_s, 0.0001, 5)
-                    + Compra(u"001"_s, u"HP5"_s, u"77"_s, u"1"_s, u"date_trunc('day', localtimestamp)"_s, 2, 30));
+                    + Compra(u"001"_s, u"HP5"_s, u"77"_s, u"1"_s, u"date_trunc('day', localtimestamp)"_s, 2, 30)
+                    // a second item of another product on the same note: the list shows the item once
+                    + u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov,"
+                      " vlrmov, sitmov) SELECT '001', '       HP1', 2, filmat, codmat, codcor, codtam, 0, 1, 10, 'N'"
+                      " FROM tt_gra WHERE codmat <> '  951' LIMIT 1;"_s);
         // the day summaries the charts read (set after the purchases, which rebuild them)
         suite->Exec(u"DELETE FROM tr_mov WHERE codmat = '  951';"_s
                     + Resumo(u"001"_s, 0, u"2024-12-10"_s, 0, 2, 50, 10, 100, 0, 0)

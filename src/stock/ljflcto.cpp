@@ -725,10 +725,13 @@ void TFrmLcto::btExcluiClick()
         ExibeMensagem(u"Não há nenhum registro a ser excluído!"_s, kErro, TipoMensagem::Informacao);
         return;
     }
-    if (l.Editing())
-        l.Cancel();
-    if (!l.IsEmpty())
+    if (l.State() == DataSetState::Insert) {
+        l.Cancel();   // a row not yet posted is simply dropped
+    } else {
+        if (l.Editing())
+            l.Cancel();
         l.Delete();
+    }
     AtualizaBotoes();
     AtualizaDescricao();
 }
@@ -1126,13 +1129,19 @@ bool TFrmLcto::LayoutClick(const QString &layout)
 
 void TFrmLcto::Imprime(Query &lancamentos, Query &, const QString &layout)
 {
-    TFormRelatorio *form = nullptr;
-    Query *l = &lancamentos;
-    TFRMRELATORIOS visualizador(
-        this, [l] { return static_cast<TFormRelatorio *>(new TfrmImpLan(l)); }, form, u"rpLanEst"_s,
-        u"dsLanEst"_s, layout, QString(), QString(), QString(), QString(), QString(), QString(), false, true,
-        u"-"_s);
-    ExecModal(visualizador);
+    // The rows are written by now: a print that fails is reported and the posting ends as a
+    // success, so the rows are not left on screen to be written a second time.
+    try {
+        TFormRelatorio *form = nullptr;
+        Query *l = &lancamentos;
+        TFRMRELATORIOS visualizador(
+            this, [l] { return static_cast<TFormRelatorio *>(new TfrmImpLan(l)); }, form, u"rpLanEst"_s,
+            u"dsLanEst"_s, layout, QString(), QString(), QString(), QString(), QString(), QString(), false, true,
+            u"-"_s);
+        ExecModal(visualizador);
+    } catch (const std::exception &e) {
+        TrataErro(e, u"Erro ao imprimir os lançamentos:\r\r\n"_s);
+    }
 }
 
 // ---------------------------------------------------------------- split
@@ -1208,8 +1217,8 @@ void TFrmLcto::ImportaItens(Query &itens)
     for (itens.First(); !itens.Eof(); itens.Next()) {
         NovaLinha();
         MotivoCloseUp();
-        Define(u"VLRDIG"_s, itens.FieldByName(u"VLRDIG"_s).Value());
-        Define(u"QTDDIG"_s, itens.FieldByName(u"QTDDIG"_s).Value());
+        Define(u"VLRDIG"_s, itens.FieldByName(u"VLRDIG"_s).AsFloat());
+        Define(u"QTDDIG"_s, itens.FieldByName(u"QTDDIG"_s).AsFloat());
         Define(u"REFERENCIA"_s, itens.FieldByName(u"REFPRO"_s).Value());
         Define(u"USALOT"_s, itens.FieldByName(u"USALOT"_s).Value());
         Define(u"REFPRO"_s, itens.FieldByName(u"REFPRO"_s).Value());

@@ -104,10 +104,7 @@ protected:
     }
     void TearDown() override
     {
-        if (tela) {
-            tela->Lancamento().Close();
-            tela.reset();
-        }
+        tela.reset();
         SetModalRunner(nullptr);
         LocalizadoresPrograma() = antes;
         outra.Close();
@@ -131,18 +128,20 @@ protected:
     // A product of one grade item of its own: reference "TST" + code, replacement cost and
     // purchase price 10, multiple qtdmul, 20 units in the main stock.
     static void Produto(const QString &codmat, double qtdmul = 0, const QString &usalot = u"F"_s,
-                        const QString &cusrep = u"10"_s)
+                        const QString &cusrep = u"10"_s, int estoque = 20)
     {
         const QString c = codmat.rightJustified(5);
         suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad, valest, usalot)"
                     " VALUES ('001', '%1', 'PRODUTO TELA %2', 'ESPEC', 'TB%2', 2, '0', 'UN', 'T', '%4');"
                     "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep, precom, qtdmul)"
                     " VALUES ('001', '%1', 100, 100, 'TST%2', %5, %5, %3);"
-                    "INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan,"
-                    " docume) VALUES ('001', '001', '%1', 100, 100, 0, localtimestamp(0), 20, 200, 3, 'INICIAL')"_s
-                        .arg(c, codmat)
+                    "%6"_s.arg(c, codmat)
                         .arg(qtdmul)
-                        .arg(usalot, cusrep));
+                        .arg(usalot, cusrep,
+                             estoque ? u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov,"
+                                       " qtdmov, vlrmov, tiplan, docume) VALUES ('001', '001', '%1', 100, 100, 0,"
+                                       " localtimestamp(0), %2, %2 * 10, 3, 'INICIAL')"_s.arg(c).arg(estoque)
+                                     : QString()));
     }
     QStringList Le(const QString &sql)
     {
@@ -396,7 +395,7 @@ TEST_F(TelaLancamentoTest, ReferencesAndUnitValues)
     EXPECT_EQ(tv->topLevelItem(0)->text(0), u"CAMISETA BÁSICA"_s);
 
     // A product without any value: each kind's text, in an error box, and no unit value.
-    Produto(u"903"_s, 0, u"F"_s, u"NULL"_s);
+    Produto(u"903"_s, 0, u"F"_s, u"NULL"_s, 0);
     const struct {
         QString motivo, tipo;
     } tipos[] = {{u"11"_s, u"Preço de Compra"_s},
@@ -571,7 +570,12 @@ TEST_F(TelaLancamentoTest, ABatchOfTheBalanceSizeServesAPackagingSize)
     Inclui();
     Escolhe(u"TIPLAN"_s, u"3"_s);
     Digita(u"REFERENCIA"_s, u"MEI500-CX12"_s);
+    EXPECT_EQ(F("CODTAM"), u"32"_s);
+    Digita(u"NUMLOT"_s, u"M-1"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(F("SEQLOT"), u"      9501"_s);
     EXPECT_EQ(tela->ContaLotes(u"M-1"_s, u"001"_s, u"    5"_s, 100, 32), 1);
+    EXPECT_EQ(tela->ContaLotes(u"M-1"_s, u"001"_s, u"    5"_s, 100, 31), 1);
     suite->Exec(u"UPDATE tt_pro SET usalot = 'F' WHERE codmat = '    5'"_s);
 }
 
@@ -641,10 +645,9 @@ TEST_F(TelaLancamentoTest, SplittingARow)
 TEST_F(TelaLancamentoTest, SaveAndPrintATransferAndAnExit)
 {
     Produto(u"941"_s);
-    suite->Exec(u"UPDATE tt_cfg SET nomemp = 'LOJA TELA LANCAMENTO'"_s);
-    Linha(u"2"_s, u"TST941"_s, u"5"_s, u"DOC-941"_s, u"2"_s);
+    Linha(u"2"_s, u"TST941"_s, u"5"_s, u"DOC'941"_s, u"2"_s);
     Escolhe(u"USUORI"_s, u"GERENTE"_s);
-    Linha(u"5"_s, u"TST941"_s, u"2"_s, u"DOC-941"_s);
+    Linha(u"5"_s, u"TST941"_s, u"2"_s, u"DOC'941"_s);
     SalvaTela(tela.get(), u"lancamento_estoque"_s);
     const QString pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(u"lancamentos_estoque.pdf"_s);
     QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
@@ -668,8 +671,8 @@ TEST_F(TelaLancamentoTest, SaveAndPrintATransferAndAnExit)
     padrao->trigger();
     SetModalRunner(nullptr);
     EXPECT_EQ(respostas.Texts(), QStringList{u"3 registro(s) incluso(s)"_s});
-    EXPECT_EQ(Lancamentos(u"DOC-941"_s), (QStringList{u"0|-5|-50|2"_s, u"0|-2|-20|5"_s, u"2|5|50|2"_s}));
-    EXPECT_EQ(Le(u"SELECT codori FROM tt_lan WHERE docume = 'DOC-941' AND codmul = 2"_s), QStringList{u"     2"_s});
+    EXPECT_EQ(Lancamentos(u"DOC'941"_s), (QStringList{u"0|-5|-50|2"_s, u"0|-2|-20|5"_s, u"2|5|50|2"_s}));
+    EXPECT_EQ(Le(u"SELECT codori FROM tt_lan WHERE docume = 'DOC''941' AND codmul = 2"_s), QStringList{u"     2"_s});
     EXPECT_EQ(L().RecordCount(), 0);
     EXPECT_FALSE(W<QToolButton>("btOk")->isEnabled());
     EXPECT_TRUE(tela->Imprime());
@@ -683,8 +686,7 @@ TEST_F(TelaLancamentoTest, SaveAndPrintATransferAndAnExit)
           u"-2"_s, u"-$50,00"_s, u"-$20,00"_s, u"Totais"_s, u"-7"_s, u"-$70,00"_s, u"ESTOQUE PRINCIPAL"_s,
           u"AVARIAS"_s, u"GERENTE"_s, u"Emitido em"_s, u"por"_s})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
-    EXPECT_FALSE(texto.contains(u"$50,00 "_s + u"DOC"_s));
-    EXPECT_EQ(texto.count(u"DOC-941"_s), 2) << texto.toStdString();   // the mirrored row is absent
+    EXPECT_EQ(texto.count(u"DOC'941"_s), 2) << texto.toStdString();   // the mirrored row is absent
 }
 
 // A refused posting and a failed one keep every row; the database's error reaches the error
@@ -912,4 +914,28 @@ TEST_F(TelaLancamentoTest, RowsFromASaleOrAPurchase)
     EXPECT_EQ(F("REFERENCIA"), u"TST971"_s);
     EXPECT_EQ(F("QTDDIG"), u"4"_s);
     EXPECT_EQ(F("CODFIL"), u"001"_s);
+}
+
+// A print that fails after the rows were written says so and still ends the posting: the rows
+// leave the screen, so nothing can be written twice.
+TEST_F(TelaLancamentoTest, APrintThatFailsAfterTheWriteLeavesNothingToWriteAgain)
+{
+    Produto(u"981"_s);
+    Linha(u"3"_s, u"TST981"_s, u"1"_s, u"DOC-981"_s);
+    const QString pasta = QDir::temp().filePath(u"lancamento_layout"_s);
+    QDir().mkpath(pasta);
+    const QString layout = QDir(pasta).filePath(u"QUEBRADO.RTM"_s);
+    QFile f(layout);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("isto nao e um modelo {{{");
+    f.close();
+    respostas.Clear();
+    tela->LayoutClick(layout);
+    ASSERT_EQ(respostas.Texts().size(), 2) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(respostas.Texts().at(0), u"1 registro(s) incluso(s)"_s);
+    EXPECT_TRUE(respostas.Texts().at(1).startsWith(u"Erro ao imprimir os lançamentos:"_s));
+    EXPECT_EQ(L().RecordCount(), 0);
+    EXPECT_FALSE(W<QToolButton>("btOk")->isEnabled());
+    F12();
+    EXPECT_EQ(Lancamentos(u"DOC-981"_s), QStringList{u"0|1|10|3"_s});
 }

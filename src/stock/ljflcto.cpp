@@ -118,7 +118,8 @@ QVariant Numero(const QVariant &valor)
     return v;
 }
 
-// The share i (0-based) of n of a value, rounded to the field's decimals; the last share takes
+// The share i (0-based) of n of a value, rounded to the decimals the entry stores (4 for a
+// quantity, 2 for a value); the last share takes
 // what the others left, so the shares add up exactly to the value.
 double Parte(double total, int n, int i, int decimais)
 {
@@ -682,6 +683,12 @@ void TFrmLcto::NovaLinha()
     }
     if (!UsuarioFilialAtiva.trimmed().isEmpty() && Vazio(u"CODFIL"_s))
         Define(u"CODFIL"_s, UsuarioFilialAtiva);
+    // The row joins the list at once, and stays in edit while the user is on it; left
+    // without any data it is dropped after its post.
+    removendo_ = true;
+    l.Post();
+    removendo_ = false;
+    l.Edit();
     AtualizaBotoes();
     AtualizaDescricao();
 }
@@ -1189,7 +1196,7 @@ void TFrmLcto::btParticionarClick()
             else
                 Define(u"REFERENCIA"_s, guardado[u"REFERENCIA"_s]);
             Define(u"VLRUNT"_s, guardado[u"VLRUNT"_s]);
-            Define(u"VLRDIG"_s, vazio(guardado[u"VLRDIG"_s]) ? QVariant() : QVariant(Parte(total, n, i, 4)));
+            Define(u"VLRDIG"_s, vazio(guardado[u"VLRDIG"_s]) ? QVariant() : QVariant(Parte(total, n, i, 2)));
             Define(u"QTDDIG"_s, vazio(guardado[u"QTDDIG"_s]) ? QVariant() : QVariant(Parte(quantidade, n, i, 4)));
             for (const QString &c : {u"DOCUME"_s, u"OBSERV"_s, u"NUMEXT"_s})
                 Define(c, guardado[c]);
@@ -1250,9 +1257,9 @@ void TFrmLcto::btBuscaVenClick()
             "  JOIN TV_IPR IPR ON IPR.FILMAT = IVE.FILMAT AND IPR.CODMAT = IVE.CODMAT"
             "                 AND IPR.CODCOR = IVE.CODCOR AND IPR.CODTAM = IVE.CODTAM"
             " WHERE VEN.CODFIL = CAST(:CODFIL AS CHAR(3))"
-            "   AND COALESCE(VEN.CODSER, '') = CAST(:CODSER AS CHAR(2))"
-            "   AND COALESCE(VEN.NUMECF, '') = CAST(:NUMECF AS CHAR(3))"
-            "   AND COALESCE(VEN.NUMNOT, '') = CAST(:NUMNOT AS CHAR(6))"
+            "   AND COALESCE(VEN.CODSER, '') = COALESCE(CAST(:CODSER AS CHAR(2)), '')"
+            "   AND COALESCE(VEN.NUMECF, '') = COALESCE(CAST(:NUMECF AS CHAR(3)), '')"
+            "   AND COALESCE(VEN.NUMNOT, '') = COALESCE(CAST(:NUMNOT AS CHAR(6)), '')"
             "   AND VEN.CNT_RO = CAST(:CNT_RO AS INTEGER)"
             " ORDER BY IVE.NUMITE"_s);
         q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
@@ -1286,7 +1293,7 @@ void TFrmLcto::btBuscaComClick()
             "                 AND IPR.CODCOR = ICO.CODCOR AND IPR.CODTAM = ICO.CODTAM"
             " WHERE COM.CODFIL = CAST(:CODFIL AS CHAR(3)) AND COM.SEQUEN = CAST(:SEQUEN AS CHAR(10))"
             "   AND COM.FILFOR = CAST(:FILFOR AS CHAR(3)) AND COM.CODFOR = CAST(:CODFOR AS CHAR(6))"
-            "   AND COALESCE(COM.CODSER, '') = CAST(:CODSER AS CHAR(2))"
+            "   AND COALESCE(COM.CODSER, '') = COALESCE(CAST(:CODSER AS CHAR(2)), '')"
             "   AND COM.NUMNOT = CAST(:NUMNOT AS CHAR(9))"_s;
         if (!subser.trimmed().isEmpty())
             sql += u" AND COM.SUBSER = CAST(:SUBSER AS CHAR(3))"_s;

@@ -183,6 +183,9 @@ TFrmLcto::TFrmLcto(QWidget *parent, Connection *geral, Connection *sessao)
 
     ConfiguraGrade();
     MontaMenuOk();
+    const int larguras[] = {260, 260, 140, 140, 60, 80};
+    for (int i = 0; i < 6; ++i)
+        ui->TvDados->setColumnWidth(i, larguras[i]);
 
     connect(ui->btInclui, &QToolButton::clicked, this, [this] { btIncluiClick(); });
     connect(ui->btExclui, &QToolButton::clicked, this, [this] { btExcluiClick(); });

@@ -26,10 +26,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDebug>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -176,9 +176,6 @@ protected:
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);
-        if (qEnvironmentVariableIsSet("LJ_DEBUG_GRADE"))
-            qWarning() << "celula" << campo << i.isValid() << i.row() << i.column() << g->model()->rowCount()
-                       << int(g->model()->flags(i)) << L().RecNo() << int(L().State()) << g->viewport()->children();
         QWidget *editor = nullptr;
         for (QWidget *w : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
@@ -652,6 +649,8 @@ TEST_F(TelaLancamentoTest, SaveAndPrintATransferAndAnExit)
     Linha(u"2"_s, u"TST941"_s, u"5"_s, u"DOC'941"_s, u"2"_s);
     Escolhe(u"USUORI"_s, u"GERENTE"_s);
     Linha(u"5"_s, u"TST941"_s, u"2"_s, u"DOC'941"_s);
+    Grade()->setCurrentIndex(Grade()->model()->index(0, Grade()->ColumnIndex(u"TIPLAN"_s)));
+    Grade()->horizontalScrollBar()->setValue(0);
     SalvaTela(tela.get(), u"lancamento_estoque"_s);
     const QString pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(u"lancamentos_estoque.pdf"_s);
     QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));

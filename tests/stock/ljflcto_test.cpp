@@ -14,9 +14,12 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
+#include "shell/ljfabricaformularios.h"
 #include "stock/ljflcto.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
+#include "stock/ljrimplan.h"
+#include "stock/stock_forms.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/print.h"
@@ -941,4 +944,20 @@ TEST_F(TelaLancamentoTest, APrintThatFailsAfterTheWriteLeavesNothingToWriteAgain
     EXPECT_FALSE(W<QToolButton>("btOk")->isEnabled());
     F12();
     EXPECT_EQ(Lancamentos(u"DOC-981"_s), QStringList{u"0|1|10|3"_s});
+}
+
+// The menu's opener and the start-up find the screen and its print by their names.
+TEST_F(TelaLancamentoTest, TheScreenAndItsPrintAreRegistered)
+{
+    RegisterStockForms();
+    std::unique_ptr<QWidget> aberta(CriaFormulario(u"frmLcto"_s));
+    ASSERT_NE(qobject_cast<TFrmLcto *>(aberta.get()), nullptr);
+    EXPECT_EQ(aberta->objectName(), u"FrmLcto"_s);
+    aberta.reset();
+    ASSERT_TRUE(ObjetoRegistrado(u"frmImpLan"_s));
+    std::unique_ptr<QObject> impressao(CriaObjeto(u"frmImpLan"_s));
+    auto *rel = qobject_cast<TfrmImpLan *>(impressao.get());
+    ASSERT_NE(rel, nullptr);
+    EXPECT_NE(rel->Relatorio(u"rpLanEst"_s), nullptr);
+    EXPECT_NE(rel->Designer(u"dsLanEst"_s), nullptr);
 }

@@ -811,6 +811,19 @@ TEST_F(TelaLancamentoTest, CloseAndUndoWithTheirThreeAnswers)
             EXPECT_EQ(L().RecordCount(), 0);
         }
     }
+    // Yes with a row the posting refuses: the refusal is shown and the screen stays with the row.
+    if (!tela->isVisible())
+        Abre();
+    Linha(u"3"_s, u"TST961"_s, u"1"_s, QString());
+    respostas.Clear();
+    respostas.Queue(6);
+    tela->close();
+    EXPECT_EQ(respostas.Texts(), (QStringList{u"Dados alterados. Salvar alterações antes de fechar?"_s,
+                                              u"Informar documento"_s}));
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(L().RecordCount(), 1);
+    EXPECT_EQ(F("REFERENCIA"), u"TST961"_s);
+    QTest::mouseClick(W<QToolButton>("btExclui"), Qt::LeftButton);
     // Deleting with no row.
     respostas.Clear();
     QTest::mouseClick(W<QToolButton>("btExclui"), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "stock/ljfhismov.h"
 #include "stock/ljfhispro.h"
 #include "stock/ljfinven.h"
+#include "stock/ljflcto.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
 
@@ -22,4 +23,5 @@ void RegisterStockForms()
     RegistraFormularioSaldoEstoque();
     RegistraFormularioHistoricoMovimentacao();
     RegistraFormularioHistoricoProduto();
+    RegistraFormularioLancamento();
 }

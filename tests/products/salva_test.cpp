@@ -49,7 +49,8 @@ UPDATE tt_gra SET markup = 10 WHERE filmat = '001' AND codmat = '   70';
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, markup, deside) VALUES
   ('001', 1, '001', '   70', 1, 11, 10, 20, 0), ('001', 1, '001', '   70', 1, 12, 10, 20, 0);
 INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, movest) VALUES
-  ('001', '001', '   70', 1, 11, 0, 'T'), ('001', '001', '   70', 1, 12, 0, 'T');
+  ('001', '001', '   70', 1, 11, 0, 'T'), ('001', '001', '   70', 1, 12, 0, 'T') ON CONFLICT DO NOTHING;
+UPDATE tt_sal SET movest = 'T', local1 = NULL WHERE filmat = '001' AND codmat = '   70';
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, pericm, peripi) VALUES
   ('001', '   70', 1, 11, '001', '   101', 'F', 1, 12, 0);
 INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor) VALUES
@@ -397,7 +398,8 @@ END $$)"_s);
     EXPECT_EQ(respostas.Texts().at(0), u"Erro ao executar a função AtualizaMov.\n\rsaldo recusado pelo teste"_s);
     // the call that failed is undone alone: the one before it and every other write stay
     EXPECT_EQ(B(u"SELECT string_agg(codtam::text, ',') FROM teste_chamadas"_s), u"11"_s);
-    EXPECT_EQ(B(u"SELECT string_agg(movest, '' ORDER BY codtam) FROM tt_sal WHERE filmat = '001' AND codmat = '   70'"_s),
+    EXPECT_EQ(B(u"SELECT string_agg(movest, '' ORDER BY codtam) FROM tt_sal WHERE filmat = '001' AND codmat = '   70' "
+                u"AND codfil = '001' AND codmul = 0"_s),
               u"FF"_s);
     EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), u"COM ESTOQUE"_s);
     EXPECT_FALSE(tela->Edicao());
@@ -457,6 +459,7 @@ TEST_F(SalvaTest, AFailingStepAfterTheCommitIsToldAsSuchAndTheProductStaysSaved)
                 u"ON CONFLICT DO NOTHING"_s);
     suite->Exec(u"CREATE TRIGGER tg_falha_ncm BEFORE UPDATE ON tt_ncm FOR EACH ROW EXECUTE FUNCTION teste_falha()"_s);
     const auto volta = qScopeGuard([] { suite->Exec(u"DROP TRIGGER tg_falha_ncm ON tt_ncm"_s); });
+    const QString modelo = B(u"SELECT COALESCE(codmat, '-') FROM tt_ncm WHERE codncm = '61091000'"_s);
     Prepara();
     Digita("edDESMAT", u"MODELO"_s);
     W<QCheckBox>("ck_ModeloParaNCM")->setChecked(true);
@@ -467,7 +470,7 @@ TEST_F(SalvaTest, AFailingStepAfterTheCommitIsToldAsSuchAndTheProductStaysSaved)
         << respostas.Texts().at(0).toStdString();
     EXPECT_TRUE(respostas.Texts().at(0).contains(u"gravação recusada pelo teste"_s));
     EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), u"MODELO"_s);
-    EXPECT_EQ(B(u"SELECT COALESCE(codmat, '-') FROM tt_ncm WHERE codncm = '61091000'"_s), u"-"_s);
+    EXPECT_EQ(B(u"SELECT COALESCE(codmat, '-') FROM tt_ncm WHERE codncm = '61091000'"_s), modelo);
     EXPECT_TRUE(tela->chamadas.contains(u"AplicaModeloNCM(1,61091000)"_s));
     EXPECT_FALSE(tela->Edicao());
     EXPECT_EQ(impostos, 1);

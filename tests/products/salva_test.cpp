@@ -476,9 +476,42 @@ TEST_F(SalvaTest, AFailingStepAfterTheCommitIsToldAsSuchAndTheProductStaysSaved)
     EXPECT_EQ(impostos, 1);
 }
 
-TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
+TEST_F(SalvaTest, NewRowsWithoutTheirValuesAreNotStoredAndANewTaxOfAReferenceCreatesItsSupplierRow)
 {
     Prepara();
+    // a nutrition row of an item with every value empty, a production index without quantity
+    dm->qr_Nut->Append();
+    for (auto [c, v] : {std::pair{"FILMAT", QVariant(u"001"_s)}, {"CODMAT", u"   70"_s}, {"CODCOR", 1}, {"CODTAM", 12}})
+        C(dm->qr_Nut, c).SetValue(v);
+    dm->qr_Nut->Post();
+    dm->qr_Itp->Append();
+    for (auto [c, v] : {std::pair{"CODFIL", QVariant(u"001"_s)}, {"FILMAT", u"001"_s}, {"CODMAT", u"   70"_s},
+                        {"CODCOR", 1}, {"CODTAM", 11}, {"FILINS", u"001"_s}, {"CODINS", u"   70"_s},
+                        {"CORINS", 1}, {"TAMINS", 12}})
+        C(dm->qr_Itp, c).SetValue(v);
+    dm->qr_Itp->Post();
+    // the reference of item 12 has no supplier row: its ICMS creates one of type 'F'
+    ASSERT_TRUE(Vai(dm->RefCompra, "REFFOR", u"R70M"_s));
+    Poe(dm->RefCompra, "PERICM", u"7,5"_s);
+    Clica("btOk");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_nut WHERE filmat = '001' AND codmat = '   70'"_s), u"0"_s);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_itp WHERE filmat = '001' AND codmat = '   70'"_s), u"0"_s);
+    EXPECT_EQ(B(u"SELECT tipfor || ' ' || peripi || ' ' || pericm FROM tt_pxf WHERE filmat = '001' "
+                u"AND codmat = '   70' AND codtam = 12"_s),
+              u"F 0.0000 7.5000"_s);
+    EXPECT_FALSE(tela->Edicao());
+}
+
+TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
+{
+    suite->Exec(u"INSERT INTO td_det (codtab, paidet, desdet, usodet, orddet) VALUES (902, NULL, 'MEDIDAS', 'P', 1) "
+                u"ON CONFLICT DO NOTHING;"
+                u"INSERT INTO td_crt (codtab, coddet, descrt, usodet, tipcrt, nn_crt, ordcrt) "
+                u"VALUES (902, 902, 'Largura', 'P', 'N', 'F', 1) ON CONFLICT DO NOTHING"_s);
+    const auto limpa = qScopeGuard([] { suite->Exec(u"DELETE FROM td_crt WHERE codtab = 902; DELETE FROM td_det WHERE codtab = 902"_s); });
+    Prepara();
+    tela->frmCaraterizacaoCadastro1->CarregaProduto(u"001"_s, u"   70"_s);
     auto *paginas = W<QTabWidget>("pcPersonalizado");
     auto *grade = W<QTabWidget>("pcGradeTP");
     EXPECT_EQ(tela->frmCaraterizacaoCadastro1->parentWidget(), W<QWidget>("tsCaracterizacaoProduto"));

@@ -384,3 +384,71 @@ TEST_F(AtualizaIFC, TheFormFactoryCreatesTheScreenAndItsDataModule)
     for (const char *nome : {"pn_ProgressBar", "ProgressBar", "pn_Geral", "pn_Mensagem", "im_Status", "mm_Mensagem", "mm_Log"})
         EXPECT_NE(atualiza->findChild<QWidget *>(QString::fromLatin1(nome)), nullptr) << nome;
 }
+
+// A row another station keeps locked longer than a station waits ends the run in state E with
+// the lock's message; the queue stays pending and nothing is written.
+TEST_F(AtualizaIFC, ALockHeldTooLongEndsTheRunInStateE)
+{
+    testdb::reopenWithStationLockWait(SessionConnection());
+    Enfileira({{u"PRO"_s, u"001    1"_s}});
+    const int pid = SessionConnection().BackendPid();
+    testdb::OutraSessao outra(suite->Name(), [pid](Connection &c) {
+        c.StartTransaction();
+        Query trava(&c);
+        trava.SQL().SetText(u"SELECT 1 FROM tt_ifc WHERE codmat = '    1' AND codcor = 1 AND codtam = 11 "
+                            u"AND filcmp = '001' FOR UPDATE"_s);
+        trava.Open();
+        Query espera(&c);
+        espera.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+        espera.ParamByName(u"p"_s).SetValue(pid);
+        auto esperando = [&espera] {
+            espera.Open();
+            const bool r = espera.Fields(0).AsInteger() > 0;
+            espera.Close();
+            return r;
+        };
+        // held until the run has waited and given up
+        while (!esperando()) {
+        }
+        while (esperando()) {
+        }
+        c.Rollback();
+        return u"ok"_s;
+    });
+    TfrmAtualizaIFC tela;
+    tela.ProcessaFila();
+    EXPECT_EQ(outra.Resultado(), u"ok"_s);
+    EXPECT_EQ(tela.Estado(), 'E');
+    const QString log = tela.findChild<QPlainTextEdit *>(u"mm_Log"_s)->toPlainText();
+    EXPECT_TRUE(log.startsWith(u"ProcessaListas: Erro ao processar registros de Impostos de Fornecedores Calculados."_s))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Tempo de espera esgotado: o registro está bloqueado por outra estação"_s))
+        << log.toStdString();
+    EXPECT_EQ(Calculadas(Geral()), QStringList{});
+    EXPECT_EQ(Fila(u"N"_s), 1);
+}
+
+// A calculation the engine refuses (the supplier's state left blank) stops the run with the
+// engine's messages; nothing is written.
+TEST_F(AtualizaIFC, ARefusedCalculationStopsTheRunWithTheEnginesMessages)
+{
+    suite->Exec(uR"(
+INSERT INTO tt_ifo (codfil, filmat, codmat, filfor, codfor, uf_ori, oripro, icmtip, flgsub, pericm_int_orig,
+                    pericm_int_dest, pericm_for_dest, redicm, flgred_icm_p_st, permva, peripi)
+VALUES ('001', '001', '    2', '001', '   102', '  ', '0', '0', 'F', 18, 18, 12, 0, 'F', 0, 0);
+INSERT INTO tt_ifc (filmat, codmat, codcor, codtam, filfor, codfor, uf_ori, filcmp)
+VALUES ('001', '    2', 3, 11, '001', '   102', '  ', '001');)"_s);
+    Enfileira({{u"IFC"_s, u"001    23    11   001   102  001"_s}, {u"GRA"_s, u"001    23    12   "_s}});
+    TfrmAtualizaIFC tela;
+    tela.ProcessaFila();
+    EXPECT_EQ(tela.Estado(), 'E');
+    EXPECT_EQ(tela.findChild<QPlainTextEdit *>(u"mm_Log"_s)->toPlainText(),
+              u"Erro ao processar registro. Erro: Erro ao calcular impostos: \n"
+              u"É obrigatório informar uma sigla para o Estado |TImpostosUF.SetSiglaUF|.\n"
+              u"É obrigatório informar um estado para a Filial |TImpostosFilial.Valida|.\n"
+              u"Houve erro na validação da Filial |FDocumento.Filial.Valida|.\n"
+              u"É obrigatório informar uma sigla para o Estado |TImpostosUF.Valida|.\n"
+              u"Houve erro na validação do Estado de Origem |FDocumento.UFOrigem.Valida|.\n"_s);
+    EXPECT_EQ(Calculadas(Geral()), QStringList{});
+    EXPECT_EQ(Fila(u"N"_s), 2);
+}

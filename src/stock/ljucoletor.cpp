@@ -127,6 +127,8 @@ QString quantidade(QString q, const LayoutColetor &l)
         static const QRegularExpression inteiro(u"^[0-9]+$"_s);
         if (!inteiro.match(q).hasMatch())
             return {};
+        while (q.size() > 1 && q.startsWith(u'0'))
+            q.remove(0, 1);
         q = q.rightJustified(l.qtddec + 1, u'0');
         q.insert(q.size() - l.qtddec, u'.');
     }

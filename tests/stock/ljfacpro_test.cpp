@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljlocalizadores.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
@@ -37,11 +38,11 @@ namespace {
 
 DatabaseSuite *suite = nullptr;
 
-// Fifty products of department 9 with one balance row each in sub-stock 2 (AVARIAS) of branch
-// 001: GER1 .. GER50 (stock i). 1 to 10 of class 8, the rest of class 9; 1 to 20 of producer
+// Fifty products of department 9 with stock i in sub-stock 2 (AVARIAS) of branch 001 (and, as
+// every grade item, an empty balance row in each other branch and sub-stock): GER1 .. GER50. 1 to 10 of class 8, the rest of class 9; 1 to 20 of producer
 // 201 whose brand line is "O'NEILL PRAIA", 21 to 50 of producer 202 ("PRAIA SUL"); 1 to 5
 // bought from supplier 203; GER49 an inactive grade item, GER50 a deactivated product. GER1 to
-// GER3 also have 100 in sub-stock 1; GER1 has a black item without any balance row. The demo's
+// GER3 also have 100 in sub-stock 1; GER51 has no balance row at all. The demo's
 // kit and its box of 12 socks get balance rows in sub-stock 2 too.
 const char kLoja[] = R"(
 INSERT INTO td_dep (codtab, desdep, depati) VALUES (9, 'GERAÇÃO', 'T') ON CONFLICT DO NOTHING;
@@ -59,16 +60,22 @@ SELECT '001', lpad((100 + i)::text, 5, ' '), 'ITEM ' || i, 2, '0', 9, CASE WHEN 
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, graati)
 SELECT '001', lpad((100 + i)::text, 5, ' '), 100, 100, 'GER' || i, CASE WHEN i = 49 THEN 'F' ELSE 'T' END
   FROM generate_series(1, 50) i;
-INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '  101', 1, 100, 'GER1-PT');
+INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, depart, class1, unidad, numite)
+  VALUES ('001', '  151', 'ITEM SEM SALDO', 2, '0', 9, 8, 'UN', 0);
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '  151', 100, 100, 'GER51');
 INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv)
-SELECT '001', '001', lpad((100 + i)::text, 5, ' '), 100, 100, 2, i, i % 2 FROM generate_series(1, 50) i;
+SELECT '001', '001', lpad((100 + i)::text, 5, ' '), 100, 100, 2, i, i % 2 FROM generate_series(1, 50) i
+ ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest, reserv = EXCLUDED.reserv;
 INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv)
-SELECT '001', '001', lpad((100 + i)::text, 5, ' '), 100, 100, 1, 100, 0 FROM generate_series(1, 3) i;
+SELECT '001', '001', lpad((100 + i)::text, 5, ' '), 100, 100, 1, 100, 0 FROM generate_series(1, 3) i
+ ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest, reserv = EXCLUDED.reserv;
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor)
 SELECT '001', lpad((100 + i)::text, 5, ' '), 100, 100, '001', '   203' FROM generate_series(1, 5) i;
 INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES
   ('001', '001', '    4', 100, 100, 2, 5, 0), ('001', '001', '    5', 100, 31, 2, 24, 0),
-  ('001', '001', '    5', 100, 32, 2, 2, 0) ON CONFLICT DO NOTHING;
+  ('001', '001', '    5', 100, 32, 2, 2, 0)
+ ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest, reserv = EXCLUDED.reserv;
+DELETE FROM tt_sal WHERE filmat = '001' AND codmat = '  151';
 INSERT INTO td_med (codtab, unimed) VALUES ('UN', 'UNIDADE'), ('KT', 'KIT') ON CONFLICT DO NOTHING;
 )";
 
@@ -96,6 +103,7 @@ protected:
         UsuarioFilial = u"001"_s;
         UsuarioCodigo = u"     3"_s;
         TfrmAcaoPro::EsqueceEscolhas();
+        DefineTipoBanco(1);   // the session's database is PostgreSQL
         // every inventory of an earlier case out of the way of the open-inventory check
         suite->Exec(u"UPDATE tt_inv SET flgest = 'C' WHERE flgest = 'A' AND titinv LIKE 'GER%'"_s);
         outra.Open(testdb::params(suite->Name()));
@@ -106,6 +114,7 @@ protected:
     {
         SetModalRunner(nullptr);
         LocalizadoresPrograma().LocalizaProduto = nullptr;
+        DefineTipoBanco(0);
         dm.reset();
         outra.Close();
     }
@@ -213,10 +222,10 @@ TEST_F(GeracaoInventarioTest, TheLimitTakesTheFirstItemsAndKitsPackagingSizesAnd
     // the header: title, creator, open, sub-stock, stamped by the server
     EXPECT_EQ(Le(u"SELECT titinv, filcri, codcri, flgest, codmul, datcri IS NOT NULL FROM tt_inv WHERE sequen = '%1'"_s
                      .arg(sequen)),
-              QStringList{u"GER|001|     3|A|2|true"_s});
+              QStringList{u"GER|001|     3|A|2|True"_s});
 
     // the whole sub-stock, no limit: every product there but the kit, the box of socks and the
-    // black item without a balance row
+    // item without a balance row
     suite->Exec(u"UPDATE tt_inv SET flgest = 'C' WHERE flgest = 'A' AND titinv LIKE 'GER%'"_s);
     s = Selecao();
     s.somenteAtivos = false;
@@ -226,7 +235,7 @@ TEST_F(GeracaoInventarioTest, TheLimitTakesTheFirstItemsAndKitsPackagingSizesAnd
     for (const QString &i : itens) {
         EXPECT_FALSE(i.contains(u"KIT400"_s)) << i.toStdString();
         EXPECT_FALSE(i.contains(u"MEI500-CX12"_s)) << i.toStdString();
-        EXPECT_FALSE(i.contains(u"GER1-PT"_s)) << i.toStdString();
+        EXPECT_FALSE(i.contains(u"GER51"_s)) << i.toStdString();
     }
     EXPECT_TRUE(itens.filter(u" MEI500-UN 24 "_s).size() == 1);
 }
@@ -257,10 +266,12 @@ TEST_F(GeracaoInventarioTest, AnItemOpenInTheSameSubStockStopsTheGenerationAndAn
     EXPECT_FALSE(suite->Geral().InTransaction());
     EXPECT_NE(Le(u"SELECT last_value FROM sqinv"_s).value(0), proximo);
 
-    // the same producer in sub-stock 1: GER1 .. GER3, no conflict with sub-stock 2
+    // the same producer in sub-stock 1: no conflict with sub-stock 2
     s.codmul = 1;
     ASSERT_EQ(Gera(s, sequen), TdmAcaoProd::Resultado::Gerado);
-    EXPECT_EQ(Itens(sequen), (QStringList{u"1 GER1 100 0"_s, u"2 GER2 100 0"_s, u"3 GER3 100 0"_s}));
+    const QStringList itens = Itens(sequen);
+    ASSERT_EQ(itens.size(), 20);
+    EXPECT_EQ(itens.mid(0, 4), (QStringList{u"1 GER1 100 0"_s, u"2 GER2 100 0"_s, u"3 GER3 100 0"_s, u"4 GER4 0 0"_s}));
 }
 
 TEST_F(GeracaoInventarioTest, AnEmptySelectionCreatesNothing)
@@ -338,7 +349,7 @@ TEST_F(GeracaoInventarioTest, AnAuditOfEverySubStockSumsAllTheBalanceRowsOfEachS
         QString sequen;
         ASSERT_EQ(Gera(s, sequen), TdmAcaoProd::Resultado::Gerado);
         EXPECT_EQ(Itens(sequen), QStringList{u"1 GER1 101 1"_s}) << semente;
-        EXPECT_EQ(Le(u"SELECT codmul IS NULL FROM tt_inv WHERE sequen = '%1'"_s.arg(sequen)), QStringList{u"true"_s});
+        EXPECT_EQ(Le(u"SELECT codmul IS NULL FROM tt_inv WHERE sequen = '%1'"_s.arg(sequen)), QStringList{u"True"_s});
     }
 }
 

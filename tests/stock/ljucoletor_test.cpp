@@ -175,15 +175,18 @@ TEST_F(FolhasInventarioTest, TheCountingSheetListsTheFilteredItemsWithoutStockAn
 {
     ASSERT_TRUE(frm->EmEdicao());
     const QDateTime criacao = dm->quInventario->FieldByName(u"DATCRI"_s).AsDateTime();
-    // "Filtra" down: the black M and G T-shirts are the items with a difference
+    // "Filtra" down: the small T-shirts, counted as many as in stock, have no difference
     frm->findChild<QPushButton *>(u"btFiltra"_s)->click();
     const QString contagem = Imprime(3, u"inventario_contagem"_s);
     EXPECT_EQ(relatorio, u"Contagem de Inventário"_s);
     for (const QString &esperado : {u"Contagem de Inventário"_s, u"CAMISETAS - ESTOQUE PRINCIPAL"_s,
-                                    u"CAM100-PT-M"_s, u"CAM100-PT-G"_s, u"Estoque"_s, u"Sub Divisão"_s,
-                                    criacao.toString(u"MM/dd/yyyy"_s)})
+                                    u"CAM100-PT-M"_s, u"CAM100-PT-G"_s, u"CAM100-BR-M"_s, u"Estoque"_s,
+                                    u"Sub Divisão"_s, criacao.toString(u"MM/dd/yyyy"_s)})
         EXPECT_TRUE(contagem.contains(esperado)) << esperado.toStdString() << "\n" << contagem.toStdString();
-    for (const QString &fora : {u"CAM100-PT-P"_s, u"CAM100-BR"_s, u",00"_s})
+    // in the screen's order ("Nome": white before black, large before medium)
+    EXPECT_LT(contagem.indexOf(u"CAM100-BR-G"_s), contagem.indexOf(u"CAM100-PT-M"_s));
+    EXPECT_LT(contagem.indexOf(u"CAM100-PT-G"_s), contagem.indexOf(u"CAM100-PT-M"_s));
+    for (const QString &fora : {u"CAM100-PT-P"_s, u"CAM100-BR-P"_s, u",00"_s})
         EXPECT_FALSE(contagem.contains(fora)) << fora.toStdString() << "\n" << contagem.toStdString();
     // not applied: one date only, the creation's
     static const QRegularExpression data(u"\\d\\d/\\d\\d/\\d\\d\\d\\d"_s);

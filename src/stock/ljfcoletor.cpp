@@ -65,7 +65,7 @@ TfrmColetor::TfrmColetor(Connection &db, QWidget *parent) : QDialog(parent)
 bool TfrmColetor::ConfirmaDados()
 {
     gdColetor->SetDataSet(qrColetor);
-    gdColetor->SetSelected({u"CODFIL\t3\tFilial\tT"_s, u"REFPRO\t20\tReferência\tT"_s, u"ACHOU\t4\tEncontrado\tT"_s,
+    gdColetor->SetSelected({u"CODFIL\t3\tFilial\tT"_s, u"REFPRO\t20\tReferência\tT"_s, u"ACHOU\t10\tEncontrado\tT"_s,
                             u"NOMPRO\t50\tProduto\tT"_s, u"CONULT\t10\tContagem\tT"_s});
     gdColetor->SetCheckBoxColumn(u"ACHOU"_s);
     const bool ok = ExecModal(*this) == QDialog::Accepted;

@@ -6,7 +6,9 @@
 #include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
 #include "stock/ljfhismov.h"
+#include "stock/ljfhispro.h"
 #include "stock/ljfinven.h"
+#include "stock/ljflcto.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
 
@@ -22,4 +24,6 @@ void RegisterStockForms()
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
     RegistraFormularioSaldoEstoque();
     RegistraFormularioHistoricoMovimentacao();
+    RegistraFormularioHistoricoProduto();
+    RegistraFormularioLancamento();
 }

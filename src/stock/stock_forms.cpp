@@ -1,6 +1,7 @@
 #include "stock/stock_forms.h"
 
 #include "shell/ljfabricaformularios.h"
+#include "stock/ljdacpro.h"
 #include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
@@ -18,6 +19,7 @@ void RegisterStockForms()
     RegistraObjeto(u"dmLote"_s, [](QObject *owner) { return new TdmLote(owner); });
     RegistraFormulario(u"frmLotes"_s, [](QWidget *parent) { return new TfrmLotes(nullptr, parent); });
     RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
+    RegistraObjeto(u"dmAcaoProd"_s, [](QObject *owner) { return new TdmAcaoProd(owner); });
     RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
     RegistraFormularioSaldoEstoque();

@@ -148,7 +148,8 @@ public:
     // Copies the NCM model's taxes to the other products of the NCM (modo 1).
     virtual void AplicaModeloNCM(int modo, const QString &codncm);
     // The supplier-tax recalculation for the product just saved: shows its screen only when
-    // there is work pending. The default runs the hook below (nothing while it is empty).
+    // there is work pending. The default runs the hook below (ExecutaAtualizacaoImpostosFornecedor
+    // unless replaced; nothing while it is empty).
     virtual void AtualizaImpostosFornecedor();
     static std::function<void(QWidget *dono)> AtualizacaoImpostosFornecedor;
 

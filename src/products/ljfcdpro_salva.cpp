@@ -22,6 +22,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/waitcursor.h"
 #include "products/ljdcdpro.h"
+#include "pricing/ljfatuifc.h"
 #include "products/ljfcrtcad.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -33,7 +34,7 @@
 
 using namespace Qt::StringLiterals;
 
-std::function<void(QWidget *)> TfrmProduto::AtualizacaoImpostosFornecedor;
+std::function<void(QWidget *)> TfrmProduto::AtualizacaoImpostosFornecedor = ExecutaAtualizacaoImpostosFornecedor;
 
 namespace {
 

@@ -122,11 +122,11 @@ protected:
         estacao = std::make_unique<Connection>(u"estacao_b"_s);
         estacao->SetParams(suite->Geral().Params());
         estacao->Open();
-        TfrmProduto::AtualizacaoImpostosFornecedor = [this](QWidget *) { impostos++; };
+        recalculo = std::exchange(TfrmProduto::AtualizacaoImpostosFornecedor, [this](QWidget *) { impostos++; });
     }
     void TearDown() override
     {
-        TfrmProduto::AtualizacaoImpostosFornecedor = nullptr;
+        TfrmProduto::AtualizacaoImpostosFornecedor = recalculo;
         TipoBancoLogin = tipoBanco;
         estacao.reset();
         TelaProduto::TearDown();
@@ -221,6 +221,7 @@ protected:
     TelaSalvando *ts = nullptr;
     std::unique_ptr<Connection> estacao;
     int impostos = 0;
+    std::function<void(QWidget *)> recalculo;
     quint8 tipoBanco = 0;
 };
 

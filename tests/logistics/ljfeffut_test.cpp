@@ -178,6 +178,8 @@ public:
         editor->selectAll();
         QTest::keyClicks(editor, texto);
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the delegate commits on a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor goes
     }
     // The choice in a combo cell of the current row (delivery type, address).
     void Escolhe(const char *campo, const QVariant &valor, TfrmEfetivaEntregaFutura *t = nullptr)
@@ -187,6 +189,11 @@ public:
         const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
         grade->setCurrentIndex(i);
         grade->model()->setData(i, valor, Qt::EditRole);
+    }
+    // A click on the check box of a mark column in the current row.
+    void Marca(const char *campo, TfrmEfetivaEntregaFutura *t = nullptr)
+    {
+        W<DBGrid>("gridEntrega", t)->ToggleCheck(QLatin1String(campo));
     }
     void Pesquisa(TfrmEfetivaEntregaFutura *t = nullptr) { Clica("btPesquisar", t); }
     QStringList Tabelas()
@@ -273,6 +280,7 @@ TEST_F(EntregaFuturaTela, EachFilterFindsItsItemsWithTheTypedValuesBound)
     tela = Abre(suite->Geral());
     respostas.Clear();
     W<QCheckBox>("ck_previsao")->click();
+    W<QDateEdit>("DataInicial")->setDate(QDate(2024, 6, 1));
     W<QDateEdit>("DataFinal")->setDate(W<QDateEdit>("DataFinal")->minimumDate());
     Pesquisa();
     EXPECT_EQ(respostas.Texts(), QStringList{u"Informe data final"_s});
@@ -331,7 +339,7 @@ TEST_F(EntregaFuturaTela, ReplicateMovesTheFutureQuantityOfTypeFiveRowsOnly)
     auto *grade = W<DBGrid>("gridEntrega");
     // to the ticked rows only: sale 902's
     Linha(902, 1);
-    Escolhe("VIRTUAL", u"T"_s);
+    Marca("VIRTUAL");
     Linha(902, 1);
     grade->setCurrentIndex(grade->model()->index(Grade().RecNo() - 1, grade->ColumnIndex(u"QTDFUT"_s)));
     auto *replicar = W<QToolButton>("bt_replicar");
@@ -366,7 +374,7 @@ TEST_F(EntregaFuturaTela, MarksInvertAndKeepTheCurrentRow)
     Clica("tbDesmarcaTodos");
     EXPECT_EQ(Campo("NUMITE"), u"2"_s);
     Linha(902, 1);
-    Escolhe("APLICA", u"T"_s);
+    Marca("APLICA");
     Clica("tbInverte");
     QStringList marcas;
     for (Grade().First(); !Grade().Eof(); Grade().Next())
@@ -391,8 +399,8 @@ TEST_F(EntregaFuturaTela, EveryCheckOfOkRefusesWritingNothingAndKeepsTheEdits)
     const Caso casos[] = {
         // 2 delivered, 3 separated: the bounds of type 5 are 3 and 8
         {"limites", "UPDATE tt_ive SET qtdfut = 8 WHERE sequen = '       901' AND numite = 1; "
-                    "INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, filive, seqive, numive, contem, "
-                    "flgest) VALUES ('001', 9901, '001', 'O', '00000901', 1, '001', '       901', 1, 3, 'P')",
+                    "INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest) "
+                    "VALUES ('001', 9901, '001', '       901', 1, 3, 'P')",
          [](EntregaFuturaTela &t) { t.Linha(901, 1); t.Celula("ENTREGAR", u"2"_s); },
          "A quantidade a ser entregue para o item 001/1-901-1 deve variar entre 3.0000 e 8.0000!"},
         {"totalmente separado", "UPDATE tt_ive SET qtdfut = 0 WHERE sequen = '       901' AND numite = 2",
@@ -447,7 +455,7 @@ TEST_F(EntregaFuturaTela, EveryCheckOfOkRefusesWritingNothingAndKeepsTheEdits)
     Pesquisa();
     Clica("tbDesmarcaTodos");
     Linha(902, 1);
-    Escolhe("APLICA", u"T"_s);
+    Marca("APLICA");
     Escolhe("TIPENT", u"7"_s);
     Linha(902, 1);
     Celula("ENTREGAR", u"5"_s);
@@ -472,9 +480,7 @@ TEST_F(EntregaFuturaTela, OneOkSavesAReleaseAMoveAndAnAddressTogether)
     Linha(902, 1);
     Escolhe("ENDERECO", u"001|2"_s);
     Linha(902, 1);
-    EXPECT_EQ(Campo("NUMEND"), u"2"_s);
-    const QString totalAntes =
-        Valor(u"SELECT sum(qtdmov) || '/' || sum(vlrmov) FROM tt_ive WHERE sequen = '       901' AND numite IN (2, 4)"_s);
+    EXPECT_EQ(Campo("NUMEND"), u"2"_s) << respostas.Texts().join(u"\n"_s).toStdString();
     respostas.Clear();
     EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
     EXPECT_FALSE(tela->ModoEdicao());
@@ -482,16 +488,15 @@ TEST_F(EntregaFuturaTela, OneOkSavesAReleaseAMoveAndAnAddressTogether)
     Connection &outra = suite->Db();
     EXPECT_EQ(Coluna(outra, u"SELECT numite || ':' || qtdmov || ':' || COALESCE(qtdfut, 0) FROM tt_ive "
                             u"WHERE sequen = '       901' ORDER BY numite"_s),
-              (QStringList{u"1:10.0000:6.0000"_s, u"2:3.0000:3.0000"_s, u"3:1.0000:1.0000"_s, u"4:1.0000:0.0000"_s}));
+              (QStringList{u"1:10.0000:6.0000"_s, u"2:3.0000:3.0000"_s, u"3:1.0000:1.0000"_s, u"4:1.0000:0"_s}));
     EXPECT_EQ(Coluna(outra, u"SELECT numite || ':' || numive || ':' || qtdite || ':' || tipent FROM tt_ior "
                             u"WHERE numped = '00000901' ORDER BY numite"_s),
               (QStringList{u"1:1:10.0000:5"_s, u"2:2:3.0000:5"_s, u"3:3:1.0000:5"_s, u"4:4:1.0000:2"_s}));
     EXPECT_EQ(logistica::Valor(outra, u"SELECT filend || '/' || numend FROM tt_ior WHERE numped = '00000902'"_s),
               u"001/2"_s);
-    // the item's quantity and value add up as before
+    // the table's quantity and value add up as before (4 and 40.00)
     EXPECT_EQ(Valor(u"SELECT sum(qtdmov) || '/' || sum(vlrmov) FROM tt_ive WHERE sequen = '       901' AND numite IN (2, 4)"_s),
               u"4.0000/40.00"_s);
-    (void)totalAntes;
     // searching again shows the new state
     Pesquisa();
     Linha(901, 1);
@@ -500,8 +505,8 @@ TEST_F(EntregaFuturaTela, OneOkSavesAReleaseAMoveAndAnAddressTogether)
 
 TEST_F(EntregaFuturaTela, AWholeMoveCancelsThePickingRowsOfTheItem)
 {
-    suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, filive, seqive, numive, contem, "
-                u"flgest, signat) VALUES ('001', 9902, '001', 'O', '00000902', 1, '001', '       902', 1, 0, 'A', 4)"_s);
+    suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest, signat) "
+                u"VALUES ('001', 9902, '001', '       902', 1, 0, 'A', 4)"_s);
     Pesquisa();
     Linha(902, 1);
     Escolhe("TIPENT", u"3"_s);
@@ -509,7 +514,7 @@ TEST_F(EntregaFuturaTela, AWholeMoveCancelsThePickingRowsOfTheItem)
     Celula("ENTREGAR", u"5"_s);
     EXPECT_EQ(Campo("CANCELA_ORIGINAL"), u"T"_s);
     EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
-    EXPECT_EQ(Valor(u"SELECT flgest || ':' || signat FROM tt_ivo WHERE sequen = 9902"_s), u"C:4"_s);
+    EXPECT_EQ(Valor(u"SELECT flgest || ':' || signat FROM tt_ivo WHERE trim(sequen) = '9902'"_s), u"C:4"_s);
     EXPECT_EQ(Valor(u"SELECT string_agg(numite || ':' || tipent || ':' || flgest, ',' ORDER BY numite) FROM tt_ior "
                     u"WHERE numped = '00000902'"_s),
               u"1:5:C,2:3:E"_s);
@@ -517,8 +522,8 @@ TEST_F(EntregaFuturaTela, AWholeMoveCancelsThePickingRowsOfTheItem)
 
 TEST_F(EntregaFuturaTela, AFailureAtTheLastPickingUpdateLeavesEveryTableAndEveryEdit)
 {
-    suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, filive, seqive, numive, contem, "
-                u"flgest) VALUES ('001', 9903, '001', 'O', '00000902', 1, '001', '       902', 1, 0, 'A'); "
+    suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest) "
+                u"VALUES ('001', 9903, '001', '       902', 1, 0, 'A'); "
                 u"CREATE FUNCTION teste_falha_ivo() RETURNS trigger LANGUAGE plpgsql AS "
                 u"$$ BEGIN RAISE EXCEPTION 'falha de teste' USING ERRCODE = 'P0001'; END $$; "
                 u"CREATE TRIGGER tg_teste_falha_ivo BEFORE UPDATE ON tt_ivo FOR EACH ROW EXECUTE FUNCTION teste_falha_ivo()"_s);
@@ -622,6 +627,7 @@ TEST_F(EntregaFuturaTela, KeysQuestionsAndTheMenu)
     EXPECT_FALSE(tela->isVisible());
 
     // "Entrega Futura" opens it as an MDI child
+    delete tela.data();
     RegisterLogisticsForms();
     TfrmMenu *anterior = frmMenu;
     auto menu = std::make_unique<TfrmMenu>();

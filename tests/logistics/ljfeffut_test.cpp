@@ -647,3 +647,51 @@ TEST_F(EntregaFuturaTela, KeysQuestionsAndTheMenu)
     menu.reset();
     frmMenu = anterior;
 }
+
+TEST_F(EntregaFuturaTela, InsideAnOpenTransactionTheSaveIsASavepointAndNothingShowsBeforeTheCommit)
+{
+    Pesquisa();
+    Linha(901, 1);
+    Celula("ENTREGAR", u"4"_s);
+    suite->Geral().StartTransaction();
+    EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    // still the caller's transaction: another station does not see it yet
+    EXPECT_TRUE(suite->Geral().InTransaction());
+    EXPECT_EQ(logistica::Valor(suite->Db(), u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s),
+              u"10.0000"_s);
+    suite->Geral().Commit();
+    EXPECT_EQ(logistica::Valor(suite->Db(), u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s),
+              u"6.0000"_s);
+}
+
+TEST_F(EntregaFuturaTela, ARowAnotherStationHoldsEndsTheWaitWithAMessageAndWritesNothing)
+{
+    Connection c(u"EstacaoC"_s);
+    c.Open(testdb::params(suite->Name()));
+    testdb::reopenWithStationLockWait(c);
+    TfrmEfetivaEntregaFutura *telaC = Abre(c);
+    Pesquisa(telaC);
+    Linha(901, 1, telaC);
+    Celula("ENTREGAR", u"4"_s, telaC);
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    // another station holds the sale item
+    suite->Db().StartTransaction();
+    suite->Db().ExecuteDirect(u"SELECT 1 FROM tt_ive WHERE sequen = '       901' AND numite = 1 FOR UPDATE"_s);
+    const QStringList antes = Tabelas();
+    respostas.Clear();
+    EXPECT_FALSE(telaC->btOkClick());
+    suite->Db().Rollback();
+    // the database-error form's text of a lock wait, then the save's
+    EXPECT_EQ(respostas.Texts(),
+              (QStringList{u"Tempo de espera esgotado: o registro está bloqueado por outra estação (tabela TT_IVE). "
+                           u"Tente a operação novamente em alguns instantes."_s,
+                           u"Não foi possível efetuar a gravação!"_s}));
+    EXPECT_EQ(Tabelas(), antes);
+    Linha(901, 1, telaC);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR", telaC), 4);
+    // once the other station lets go, the same save goes through
+    EXPECT_TRUE(telaC->btOkClick());
+    EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
+    delete telaC;
+}

@@ -70,7 +70,8 @@ void Prepara()
         return;
     suite = new DatabaseSuite(u"entrega_futura_bench"_s);
     suite->Exec(QString::fromUtf8(kLojaLogistica));
-    suite->Exec(QString::fromUtf8(kGera));
+    // the rows go in with the triggers off (their work is not what is measured here)
+    testdb::superuserExec(suite->Name(), u"SET session_replication_role = replica;\n"_s + QString::fromUtf8(kGera));
     respostas = new ScriptedAnswerer;
     tela = new TfrmEfetivaEntregaFutura;
     tela->UsaConexao(suite->Geral());

@@ -5,6 +5,7 @@
 #include "stock/ljdinven.h"
 #include "stock/ljdlote.h"
 #include "stock/ljfhismov.h"
+#include "stock/ljfhispro.h"
 #include "stock/ljfinven.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
@@ -20,4 +21,5 @@ void RegisterStockForms()
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
     RegistraFormularioSaldoEstoque();
     RegistraFormularioHistoricoMovimentacao();
+    RegistraFormularioHistoricoProduto();
 }

@@ -62,7 +62,8 @@ void TEnderecoLoteEntregaFutura::atribui(const QString &campo, const QVariant &v
 {
     if (!grade_.Editing())
         grade_.Edit();
-    grade_.FieldByName(campo).SetValue(valor);
+    // the screen leaves these fields read-only for the user; the program sets them
+    grade_.FieldByName(campo).SetValueOverReadOnly(valor);
 }
 
 // --- address
@@ -132,11 +133,11 @@ void TEnderecoLoteEntregaFutura::LimpaLote()
     for (const QString &c : campos)
         grade_.FieldByName(c).SetReadOnly(false);
     for (const QString &c : QStringList{u"FILLOT"_s, u"SEQLOT"_s} + campos)
-        grade_.FieldByName(c).Clear();
+        grade_.FieldByName(c).SetValueOverReadOnly(QVariant());
     for (const QString &c : campos)
         grade_.FieldByName(c).SetReadOnly(true);
-    grade_.FieldByName(u"NUMLOT"_s).Clear();
-    grade_.FieldByName(u"FLGPON"_s).Clear();
+    grade_.FieldByName(u"NUMLOT"_s).SetValueOverReadOnly(QVariant());
+    grade_.FieldByName(u"FLGPON"_s).SetValueOverReadOnly(QVariant());
 }
 
 void TEnderecoLoteEntregaFutura::db_NUMLOTCustomDlg(bool porBotao)
@@ -164,15 +165,15 @@ void TEnderecoLoteEntregaFutura::db_NUMLOTCustomDlg(bool porBotao)
         grade_.Edit();
     for (const QString &c : kCamposFornecedor)
         grade_.FieldByName(c).SetReadOnly(false);
-    grade_.FieldByName(u"FILLOT"_s).SetValue(fillot);
-    grade_.FieldByName(u"SEQLOT"_s).SetValue(seqlot);
+    grade_.FieldByName(u"FILLOT"_s).SetValueOverReadOnly(fillot);
+    grade_.FieldByName(u"SEQLOT"_s).SetValueOverReadOnly(seqlot);
     grade_.FieldByName(u"LOT_CODFOR"_s).SetValue(codfor);
     grade_.FieldByName(u"LOT_NOMFOR"_s).SetValue(nomfor);
     grade_.FieldByName(u"LOT_ULTNOM"_s).SetValue(ultnom);
     {
         Desligada desligada(LigaAlteracaoGrade);
-        grade_.FieldByName(u"NUMLOT"_s).SetValue(numlot);
-        grade_.FieldByName(u"FLGPON"_s).SetValue(flgpon);
+        grade_.FieldByName(u"NUMLOT"_s).SetValueOverReadOnly(numlot);
+        grade_.FieldByName(u"FLGPON"_s).SetValueOverReadOnly(flgpon);
     }
     for (const QString &c : kCamposFornecedor)
         grade_.FieldByName(c).SetReadOnly(true);

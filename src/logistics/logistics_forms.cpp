@@ -7,6 +7,7 @@
 #include "logistics/ljdlcvei.h"
 #include "logistics/ljdlogen.h"
 #include "logistics/ljfconca.h"
+#include "logistics/ljfeffut.h"
 #include "logistics/ljffilog.h"
 #include "logistics/ljfimpcar.h"
 #include "logistics/ljflcvei.h"
@@ -30,6 +31,8 @@ void RegisterLogisticsForms()
     RegistraObjeto(u"dmConteudoCarga"_s, [](QObject *owner) { return new TdmConteudoCarga(owner); });
     RegistraFormulario(u"frmConteudoCarga"_s, [](QWidget *parent) { return new TfrmConteudoCarga(parent); });
     RegistraObjeto(u"dmEfetivaEntregaFutura"_s, [](QObject *owner) { return new TdmEfetivaEntregaFutura(owner); });
+    RegistraFormulario(u"frmEfetivaEntregaFutura"_s,
+                       [](QWidget *parent) { return new TfrmEfetivaEntregaFutura(parent); });
     RegistraFormulario(u"frmVisualizaRomaneio"_s, [](QWidget *parent) { return new TfrmVisualizaRomaneio(parent); });
     RegistraFormulario(u"frmMensagemConfirmacao"_s,
                        [](QWidget *parent) { return new TfrmMensagemConfirmacao(parent); });

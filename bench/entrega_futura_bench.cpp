@@ -1,0 +1,243 @@
+// The future-delivery confirmation on a generated store: 20,000 sales of 5 items each (100,000
+// sale items and DAV items), one sale in two for future delivery (50,000 items listed when no
+// filter is set), 2,000 customers. The screen's search by document and by customer (with
+// QtdPendente and EnderecoCompleto per row) beside a plain indexed SELECT of the same sale
+// items, the search of every future item beside a plain SELECT of them, and the save of 100
+// marked rows each moving part of its quantity to another delivery type.
+// Run only these with: bench/run.sh --benchmark_filter=EntregaFutura
+#include "logistics/ljdeffut.h"
+#include "logistics/ljfeffut.h"
+#include "logistics/loja_logistica.h"
+#include "planos.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "support/answerer_script.h"
+#include "support/testdb.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char kGera[] = R"SQL(
+INSERT INTO td_ent (tipent, desent) VALUES ('0', 'RETIRA'), ('2', 'ENTREGA'), ('3', 'MONTAGEM'), ('5', 'FUTURA'), ('7', 'SEM LOTE');
+INSERT INTO td_mul (codtab, desmul, mulati) SELECT v.c, 'SUB ' || v.c, 'T' FROM (VALUES (0), (2), (3), (5), (7)) v(c)
+ WHERE NOT EXISTS (SELECT 1 FROM td_mul WHERE codtab = v.c);
+INSERT INTO td_nat (codtab, nature, natden, natfor) VALUES (5922, 'VENDA ENTREGA FUTURA', '5922', '6922');
+INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom)
+SELECT '001', lpad((10000 + g)::text, 6), 'CLIENTE ' || g, 'SOBRENOME' FROM generate_series(1, 2000) g;
+INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, bairro, nomcid, sigest)
+SELECT '001', lpad((10000 + g)::text, 6), '001', n, 'RUA ' || g || '-' || n, 'CENTRO', 'SAO PAULO', 'SP'
+  FROM generate_series(1, 2000) g, generate_series(1, 2) n;
+INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot)
+SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), 'E', '001', lpad((10000 + s % 2000 + 1)::text, 6), '001', 1,
+       TIMESTAMP '2025-01-01' + s * interval '20 minutes', TIMESTAMP '2025-02-01' + s * interval '20 minutes', 100
+  FROM generate_series(1, 20000) s;
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli, dathor, vlrnot, vlrliq,
+                    codnat, filven, codven)
+SELECT '001', lpad((100000 + s)::text, 10), '001', '1 ', lpad(s::text, 6), 0, 'Q', '001',
+       lpad((10000 + s % 2000 + 1)::text, 6), TIMESTAMP '2025-01-01' + s * interval '20 minutes', 100, 100, 5922,
+       '001', '     2'
+  FROM generate_series(1, 20000) s;
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
+                    vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes)
+SELECT '001', lpad((100000 + s)::text, 10), i, '001', CASE WHEN i % 2 = 0 THEN '  302' ELSE '  301' END, 1, 11, 0,
+       '2', 'N', 'R', 10, 100.00, 10, 10, 10, 10, 'F', 1, 0
+  FROM generate_series(1, 20000) s, generate_series(1, 5) i;
+INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, numend,
+                    codmul, qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive)
+SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), i, i, '001', CASE WHEN i % 2 = 0 THEN '  302' ELSE '  301' END,
+       1, 11, CASE WHEN s % 2 = 0 THEN '5' ELSE '2' END, '001', 1, 5, 10, 0, 10, 60.00, 100.00, 'E', '001',
+       lpad((100000 + s)::text, 10), i
+  FROM generate_series(1, 20000) s, generate_series(1, 5) i;
+ANALYZE;
+)SQL";
+
+DatabaseSuite *suite = nullptr;
+ScriptedAnswerer *respostas = nullptr;
+TfrmEfetivaEntregaFutura *tela = nullptr;
+
+void Prepara()
+{
+    if (suite)
+        return;
+    suite = new DatabaseSuite(u"entrega_futura_bench"_s);
+    suite->Exec(QString::fromUtf8(kLojaLogistica));
+    // the rows go in with the triggers off (their work is not what is measured here)
+    testdb::superuserExec(suite->Name(), u"SET session_replication_role = replica;\n"_s + QString::fromUtf8(kGera));
+    respostas = new ScriptedAnswerer;
+    tela = new TfrmEfetivaEntregaFutura;
+    tela->UsaConexao(suite->Geral());
+    tela->resize(1200, 600);
+    tela->show();
+}
+
+template <typename T>
+T *W(const char *nome)
+{
+    return tela->findChild<T *>(QString::fromLatin1(nome));
+}
+
+void Filtros(bool documento, bool parceiro, bool previsao)
+{
+    if (W<QCheckBox>("ckDocumento")->isChecked() != documento)
+        W<QCheckBox>("ckDocumento")->click();
+    if (W<QCheckBox>("CheckBoxPar")->isChecked() != parceiro)
+        W<QCheckBox>("CheckBoxPar")->click();
+    if (W<QCheckBox>("ck_previsao")->isChecked() != previsao)
+        W<QCheckBox>("ck_previsao")->click();
+}
+
+void Volta()
+{
+    respostas->Queue(6);
+    W<QAbstractButton>("btCancelar")->click();
+}
+
+// a future-delivery sale (even numbers)
+QString Nota(int i) { return QString::number(2 + (i * 7919) % 19998 / 2 * 2).rightJustified(6, u' '); }
+
+void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
+{
+    Prepara();
+    Filtros(true, false, false);
+    W<QLineEdit>("edCODSER")->setText(u"1 "_s);
+    W<QLineEdit>("edNUMECF")->setText(u"001"_s);
+    int i = 0;
+    for (auto _ : state) {
+        W<QLineEdit>("edNUMNOT")->setText(Nota(++i));
+        W<QAbstractButton>("btPesquisar")->click();
+        state.PauseTiming();
+        if (tela->Dados().qrDinNotas->RecordCount() != 5)
+            state.SkipWithError("a sale of 5 items expected");
+        Volta();
+        state.ResumeTiming();
+    }
+    ImprimePlano(&suite->Geral(), "pesquisa por documento", tela->TextoPesquisa()
+                                                             .replace(u":CODSER"_s, u"'1 '"_s)
+                                                             .replace(u":NUMECF"_s, u"'001'"_s)
+                                                             .replace(u":NUMNOT"_s, u"'   100'"_s)
+                                                             .replace(u":CODFIL"_s, u"'001'"_s));
+}
+BENCHMARK(BM_EntregaFuturaPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
+{
+    Prepara();
+    int i = 0;
+    for (auto _ : state) {
+        Query q(&suite->Geral());
+        q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
+                        u" WHERE VEN.CODFIL = :CODFIL AND VEN.NUMECF = :NUMECF AND VEN.CODSER = :CODSER AND VEN.NUMNOT = :NUMNOT"_s});
+        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
+        q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(++i));
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
+{
+    Prepara();
+    Filtros(false, true, false);
+    int i = 0;
+    for (auto _ : state) {
+        W<QLineEdit>("ComboDlgPar")->setText(QString::number(10000 + 1 + (++i * 7) % 2000).rightJustified(6, u' '));
+        W<QAbstractButton>("btPesquisar")->click();
+        state.PauseTiming();
+        Volta();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
+{
+    Prepara();
+    int i = 0;
+    for (auto _ : state) {
+        Query q(&suite->Geral());
+        q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
+                        u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s});
+        q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"CODCLI"_s).SetAsString(QString::number(10000 + 1 + (++i * 7) % 2000).rightJustified(6, u' '));
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_EntregaFuturaPesquisaTudo(benchmark::State &state)
+{
+    Prepara();
+    Filtros(false, false, false);
+    for (auto _ : state) {
+        W<QAbstractButton>("btPesquisar")->click();
+        state.PauseTiming();
+        benchmark::DoNotOptimize(tela->Dados().qrDinNotas->RecordCount());
+        Volta();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EntregaFuturaPesquisaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EntregaFuturaSelectSimplesTudo(benchmark::State &state)
+{
+    Prepara();
+    for (auto _ : state) {
+        Query q(&suite->Geral());
+        q.SQL().Assign({u"SELECT IVE.* FROM TT_IVE IVE JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN"_s,
+                        u" AND IOR.NUMIVE = IVE.NUMITE WHERE IOR.TIPENT = '5'"_s});
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_EntregaFuturaSelectSimplesTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 100 rows (20 sales of a forecast window) each moving 1 of its 10 to type 2; every iteration
+// on a window of its own.
+void BM_EntregaFuturaGrava100Movimentos(benchmark::State &state)
+{
+    Prepara();
+    Filtros(false, false, true);
+    int janela = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // 40 sales of 20 minutes each in a window of 800 minutes, 20 of them for future delivery
+        const QDateTime inicio = QDateTime(QDate(2025, 2, 1), QTime()).addSecs(qint64(++janela) * 800 * 60 * 2);
+        W<QDateEdit>("DataInicial")->setDate(inicio.date());
+        W<QDateEdit>("DataFinal")->setDate(inicio.date());
+        W<QAbstractButton>("btPesquisar")->click();
+        Query &q = *tela->Dados().qrDinNotas;
+        int marcadas = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            if (marcadas < 100) {
+                tela->DefineCampo(u"TIPENT"_s, u"2"_s);
+                tela->DefineCampo(u"ENTREGAR"_s, 1);
+                ++marcadas;
+            } else {
+                q.Edit();
+                q.FieldByName(u"APLICA"_s).SetValue(u"F"_s);
+                q.Post();
+            }
+        }
+        if (marcadas < 100)
+            state.SkipWithError("fewer than 100 rows found");
+        state.ResumeTiming();
+        if (!tela->btOkClick())
+            state.SkipWithError("the save was refused");
+    }
+}
+BENCHMARK(BM_EntregaFuturaGrava100Movimentos)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -1,0 +1,872 @@
+#include "logistics/ljfeffut.h"
+#include "ui_ljfeffut.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
+#include "foundation/ljufnger_geral.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljusqlad.h"
+#include "logistics/ljdeffut.h"
+#include "logistics/ljualtent.h"
+#include "logistics/ljuendlot.h"
+#include "lookups/ljflcpar.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+#include "platform/widgets/dbgrid.h"
+#include "platform/widgets/waitcursor.h"
+#include "foundation/ljcitemfiltrodata.h"
+#include "shell/ljddomin.h"
+#include "shell/ljfprinc_sessao.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+TfrmEfetivaEntregaFutura *frmEfetivaEntregaFutura = nullptr;
+
+namespace {
+
+const QString kAviso = u"Aviso"_s;
+constexpr int kListaFiliais = 31;
+constexpr int kListaTiposEntrega = 82;
+// the fields the user may change; every other field of a row is read-only
+const QStringList kEditaveis{u"APLICA"_s, u"VIRTUAL"_s, u"ENTREGAR"_s, u"TIPENT"_s, u"ENDERECO"_s, u"NUMLOT"_s};
+
+// The grid's columns: field, width, title ("~" between title lines), read-only, group.
+const QStringList kColunas{
+    u"VIRTUAL\t6\tReplicar\tF"_s,
+    u"APLICA\t6\tAplicar\tF"_s,
+    u"CODFIL\t4\tFilial\tT"_s,
+    u"DOCUME\t14\tDocumento\tT"_s,
+    u"NUMITE\t4\tItem\tT"_s,
+    u"NUMPED\t9\tOrçamento\tT"_s,
+    u"DATENT\t10\tPrevisão~Entrega\tT"_s,
+    u"VLRMOV\t11\tValor do Item\tT"_s,
+    u"QTDMOV\t10\tQuantidade~do Item\tT"_s,
+    u"QTDFUT\t10\tEntrega~Futura\tT"_s,
+    u"QTDJAENT\t10\tQuantidade~já Entregue\tT"_s,
+    u"QTDPEN\t10\tQuantidade~Pendente\tT"_s,
+    u"ENTREGAR\t10\tQuantidade~a Entregar\tF"_s,
+    u"QTDSEP\t10\tQuantidade~Separada\tT"_s,
+    u"TIPENT\t14\tTipo de~Entrega\tF"_s,
+    u"ENDERECO\t40\tEndereço\tF"_s,
+    u"FILCLI\t4\tFilial\tT\tCliente"_s,
+    u"CODCLI\t7\tCódigo\tT\tCliente"_s,
+    u"NOMCLI\t25\tNome/Razão Social\tT\tCliente"_s,
+    u"ULTNOM\t20\tSobrenome/Fantasia\tT\tCliente"_s,
+    u"DATHOR\t16\tData da Venda\tT"_s,
+    u"NATURE\t8\tNatureza\tT"_s,
+    u"APVEND\t12\tVendedor\tT"_s,
+    u"VLRNOT\t11\tValor da Nota\tT"_s,
+    u"VLRLIQ\t11\tValor Líquido\tT"_s,
+    u"REFPRO\t12\tReferência\tT\tProduto"_s,
+    u"DESMAT\t25\tDescrição\tT\tProduto"_s,
+    u"ESPMAT\t20\tEspecificação\tT\tProduto"_s,
+    u"ITEDIV\t10\tDivisão\tT\tProduto"_s,
+    u"ITESUB\t10\tSubdivisão\tT\tProduto"_s,
+    u"NUMLOT\t12\tLote\tF\tLote"_s,
+    u"LOT_CODFOR\t8\tCódigo Fornecedor\tT\tLote"_s,
+    u"LOT_NOMFOR\t20\tNome Fornecedor\tT\tLote"_s,
+    u"LOT_ULTNOM\t20\tÙltimo Nome Fornecedor\tT\tLote"_s,
+    u"LOT_QTDEST\t10\tSaldo Estoque\tT\tLote"_s,
+};
+
+const QString kPendente = u"COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0)"_s;
+
+// The joins from the sale to its DAV item and DAV, shared by the three statements.
+void JuntaVendaDav(TSqlAdd &sql)
+{
+    sql.Add(u"  FROM TT_VEN VEN"_s);
+    sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
+    sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
+    sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
+}
+
+void CondicoesFixas(TSqlAdd &sql, bool comTipoDav)
+{
+    sql.Add(u" WHERE 1=1"_s);
+    sql.Add(u"   AND VEN.FLGEST <> 'C'"_s);
+    sql.Add(u"   AND IOR.TIPENT = '5'"_s);
+    sql.AddIf(u"   AND ORC.TIPPED = 'O'"_s, comTipoDav);
+    sql.Add(u"   AND IVE.QTDPEN > 0"_s);
+    sql.Add(u"   AND IVE.FLGFUT <> 'E'"_s);
+    sql.Add(u"   AND IVE.SITMOV <> 'C'"_s);
+}
+
+double Numero(const QVariant &valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return 0;
+    if (valor.typeId() == QMetaType::QString) {
+        QString texto = valor.toString().trimmed();
+        if (texto.contains(u','))
+            texto.remove(u'.').replace(u',', u'.');
+        return texto.toDouble();
+    }
+    return valor.toDouble();
+}
+
+} // namespace
+
+TfrmEfetivaEntregaFutura::TfrmEfetivaEntregaFutura(QWidget *parent)
+    : QWidget(parent), ui(new Ui::TfrmEfetivaEntregaFutura)
+{
+    ui->setupUi(this);
+    setObjectName(u"frmEfetivaEntregaFutura"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    dm_ = dmEfetivaEntregaFutura ? dmEfetivaEntregaFutura : new TdmEfetivaEntregaFutura(this);
+    endlot_ = std::make_unique<TEnderecoLoteEntregaFutura>(*dm_->qrDinNotas, *dm_->qrDin_End);
+    endlot_->LigaAlteracaoGrade = [this](bool ligado) { regrasLigadas_ = ligado; };
+    ui->spFiltros->SetAlign(alLeft);
+    PreparaDataEmBranco(ui->DataInicial);
+    PreparaDataEmBranco(ui->DataFinal);
+
+    // the sale date filter: one row "Vendas", unticked
+    auto *de = new TljItemFiltroData(ui->FiltroData, u"VendasDesde"_s);
+    auto *ate = new TljItemFiltroData(ui->FiltroData, u"VendasAte"_s);
+    for (TljItemFiltroData *i : {de, ate}) {
+        i->SetExpressao(u"VEN.DATHOR"_s);
+        i->SetDisplayFormat(u"DD/MM/YYYY"_s);
+        i->SetAceitaNulo(true);
+        i->SetChecked(false);
+    }
+    ui->FiltroData->AddRow(u"Vendas"_s, de, ate);
+
+    const auto digitos = [this](int n) {
+        return new QRegularExpressionValidator(QRegularExpression(u"[0-9 ]{0,%1}"_s.arg(n)), this);
+    };
+    ui->edNUMECF->setValidator(digitos(3));
+    ui->edNUMNOT->setValidator(digitos(6));
+
+    // the delivery type list the grid's editor offers (its drop-down filtered, the whole list
+    // otherwise, so any stored code shows)
+    auto *cbTipEnt = new QComboBox(this);
+    cbTipEnt->setObjectName(u"cb_TipEnt"_s);
+    cbTipEnt->hide();
+    auto *cbEnd = new QComboBox(this);
+    cbEnd->setObjectName(u"cb_End"_s);
+    cbEnd->hide();
+
+    DBGrid *grade = ui->gridEntrega;
+    grade->SetDataSet(dm_->qrDinNotas);
+    grade->SetTitleLines(3);
+    grade->SetSelected(kColunas);
+    grade->SetCheckBoxColumn(AjustaNomeBanco(u"VIRTUAL"_s));
+    grade->SetCheckBoxColumn(AjustaNomeBanco(u"APLICA"_s));
+    grade->SetOnCellColor([](const GridCellInfo &info, GridCellColors &cores) {
+        const QString nome = info.fieldName.toUpper();
+        const QPalette paleta = QApplication::palette();
+        if (nome == u"ENTREGAR"_s || nome == u"TIPENT"_s)
+            cores.background = paleta.color(QPalette::ToolTipBase);
+        else if (nome == u"ENDERECO"_s || nome == u"NUMLOT"_s)
+            cores.background = paleta.color(QPalette::Base);
+        else
+            cores.background = paleta.color(QPalette::Button);
+        cores.foreground = Qt::black;
+    });
+    grade->OnComboDropDown = [this](const QString &campo) {
+        QList<QPair<QString, QVariant>> itens;
+        if (campo.toUpper() == u"TIPENT"_s) {
+            PreencheComboDominioFiltro(findChild<QComboBox *>(u"cb_TipEnt"_s), kListaTiposEntrega,
+                                       u" TIPENT IN ('0','2','3','5','7') "_s);
+            QComboBox *c = findChild<QComboBox *>(u"cb_TipEnt"_s);
+            for (int i = 0; i < c->count(); ++i)
+                itens.append({c->itemText(i), c->itemData(i)});
+        } else if (campo.toUpper() == u"ENDERECO"_s) {
+            endlot_->cb_EndBeforeDropDown();
+            Query &e = *dm_->qrDin_End;
+            for (e.First(); !e.Eof(); e.Next())
+                itens.append({e.FieldByName(u"ENDERECO"_s).AsString(),
+                              QVariant(e.FieldByName(u"CODFIL"_s).AsString() + u'|' +
+                                       e.FieldByName(u"NUMEND"_s).AsString())});
+            e.SetFiltered(false);
+        }
+        return itens;
+    };
+    grade->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        const QString nome = campo.toUpper();
+        if (nome == u"TIPENT"_s)
+            cb_TipEntCloseUp(valor.toString());
+        else if (nome == u"ENDERECO"_s)
+            EscolheEndereco(valor.toString());
+        else if (nome == u"ENTREGAR"_s)
+            DefineCampo(nome, valor.toString().trimmed().isEmpty() ? QVariant() : QVariant(Numero(valor)));
+        else if (nome == u"NUMLOT"_s)
+            DefineCampo(nome, valor);
+        else
+            return false;
+        return true;
+    };
+    grade->SetEditButton(u"NUMLOT"_s, [this] {
+        endlot_->db_NUMLOTCustomDlg(true);
+        if (dm_->qrDinNotas->Editing())
+            dm_->qrDinNotas->Post();
+    });
+    connect(grade->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { pm_ReplicarPopup(); });
+
+    pm_Replicar = new QMenu(this);
+    pm_Replicar->setObjectName(u"pm_Replicar"_s);
+    QAction *todos = pm_Replicar->addAction(u"Replicar para Todos"_s);
+    todos->setObjectName(u"ReplicaremTodos1"_s);
+    QAction *marcados = pm_Replicar->addAction(u"Replicar para marcados"_s);
+    marcados->setObjectName(u"Replicarparamarcados1"_s);
+    connect(todos, &QAction::triggered, this, [this] { ReplicaremTodos1Click(false); });
+    connect(marcados, &QAction::triggered, this, [this] { ReplicaremTodos1Click(true); });
+    ui->bt_replicar->setMenu(pm_Replicar);
+    ui->bt_replicar->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(ui->bt_replicar, &QToolButton::clicked, this, [this] { ReplicaremTodos1Click(false); });
+    connect(pm_Replicar, &QMenu::aboutToShow, this, [this] { pm_ReplicarPopup(); });
+
+    for (QCheckBox *c : {ui->CheckBoxPar, ui->ckDocumento, ui->ck_previsao})
+        connect(c, &QCheckBox::toggled, this, [this] { Marcacao(); });
+    connect(ui->btComboDlgPar, &QToolButton::clicked, this, [this] { BuscaParceiro(QString(), QString()); });
+    connect(ui->ComboDlgPar, &QLineEdit::editingFinished, this, [this] { ComboDlgParExit(); });
+    connect(ui->edNUMNOT, &QLineEdit::editingFinished, this, [this] { edNUMNOTExit(); });
+    connect(ui->edNUMECF, &QLineEdit::editingFinished, this, [this] { edNUMECFExit(); });
+    connect(ui->edCODSER, &QLineEdit::editingFinished, this, [this] { edCODSERExit(); });
+    connect(ui->btPesquisar, &QToolButton::clicked, this, [this] { btPesquisarClick(); });
+    connect(ui->btCancelar, &QToolButton::clicked, this, [this] { btCancelarClick(); });
+    connect(ui->btOk, &QToolButton::clicked, this, [this] { btOkClick(); });
+    connect(ui->tbInverte, &QToolButton::clicked, this, [this] { tbInverteClick(); });
+    connect(ui->tbMarcaTodos, &QToolButton::clicked, this, [this] { tbMarcaTodosClick(); });
+    connect(ui->tbDesmarcaTodos, &QToolButton::clicked, this, [this] { tbDesmarcaTodosClick(); });
+    connect(ui->tbConsultaNota, &QToolButton::clicked, this, [this] { tbConsultaNotaClick(); });
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    Marcacao();
+    AlternaModoEdicao(false);
+    if (!frmEfetivaEntregaFutura)
+        frmEfetivaEntregaFutura = this;
+}
+
+TfrmEfetivaEntregaFutura::~TfrmEfetivaEntregaFutura()
+{
+    FechaConsultas();
+    if (frmEfetivaEntregaFutura == this)
+        frmEfetivaEntregaFutura = nullptr;
+    delete ui;
+}
+
+void TfrmEfetivaEntregaFutura::UsaConexao(Connection &conexao)
+{
+    FechaConsultas();
+    if (dm_ == dmEfetivaEntregaFutura) {
+        // a screen of another station keeps its own data
+        dm_ = new TdmEfetivaEntregaFutura(this);
+        endlot_ = std::make_unique<TEnderecoLoteEntregaFutura>(*dm_->qrDinNotas, *dm_->qrDin_End);
+        endlot_->LigaAlteracaoGrade = [this](bool ligado) { regrasLigadas_ = ligado; };
+        ui->gridEntrega->SetDataSet(dm_->qrDinNotas);
+        ui->gridEntrega->SetSelected(kColunas);
+    }
+    dm_->UsaConexao(conexao);
+    conexao_ = &conexao;
+}
+
+QString TfrmEfetivaEntregaFutura::TextoPesquisa() const { return textoPesquisa_; }
+
+void TfrmEfetivaEntregaFutura::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!mostrada_) {
+        mostrada_ = true;
+        FormShow();
+    }
+}
+
+void TfrmEfetivaEntregaFutura::FormShow()
+{
+    PreencheComboDominio(ui->edParFil, kListaFiliais);
+    PreencheComboDominio(ui->edCODFIL, kListaFiliais);
+    PreencheComboDominio(findChild<QComboBox *>(u"cb_TipEnt"_s), kListaTiposEntrega);
+    ui->gridEntrega->SetComboColumn(u"TIPENT"_s, ItensListaDominio(kListaTiposEntrega));
+    ui->gridEntrega->SetComboColumn(u"ENDERECO"_s, {});
+    ui->ToolBar->setEnabled(false);
+    if (DataFinalPeriodo.isValid()) {
+        ui->DataInicial->setDate(DataFinalPeriodo);
+        ui->DataFinal->setDate(DataFinalPeriodo);
+    }
+    const RecursosTipoEntrega recursos = RecursosTipoEntrega::DoBanco();
+    SubsttFutAtivo = recursos.SubsttFutAtivo;
+    IcmsEfetAtivo = recursos.IcmsEfetAtivo;
+    AlternaModoEdicao(false);
+}
+
+// ---------------------------------------------------------------- filters
+
+void TfrmEfetivaEntregaFutura::Marcacao()
+{
+    const auto grupo = [](QCheckBox *caixa, const QList<QWidget *> &editores) {
+        for (QWidget *w : editores) {
+            w->setEnabled(caixa->isChecked());
+            PintaFundo(w, caixa->isChecked() ? QApplication::palette().color(QPalette::Base)
+                                             : QApplication::palette().color(QPalette::Button));
+        }
+    };
+    grupo(ui->CheckBoxPar, {ui->edParFil, ui->ComboDlgPar, ui->btComboDlgPar});
+    grupo(ui->ckDocumento, {ui->edCODFIL, ui->edCODSER, ui->edNUMECF, ui->edNUMNOT});
+    grupo(ui->ck_previsao, {ui->DataInicial, ui->DataFinal});
+}
+
+void TfrmEfetivaEntregaFutura::BuscaParceiro(const QString &filcli, const QString &codcli)
+{
+    QString fil = filcli, cod = codcli;
+    if (!frmAchaPar || !frmAchaPar->LocalizaParceiro(fil, cod))
+        return;
+    DefineValorComboDominio(ui->edParFil, fil);
+    ui->ComboDlgPar->setText(cod);
+    Query &p = *dm_->Parceiro;
+    p.Close();
+    p.ParamByName(u"FILCLI"_s).SetAsString(fil);
+    p.ParamByName(u"CODCLI"_s).SetAsString(cod);
+    p.Open();
+    ui->DBNOMPAR->setText(p.IsEmpty() ? QString() : p.FieldByName(u"NOMCLI"_s).AsString());
+    ui->DNULTNOM->setText(p.IsEmpty() ? QString() : p.FieldByName(u"ULTNOM"_s).AsString());
+}
+
+void TfrmEfetivaEntregaFutura::ComboDlgParExit()
+{
+    if (ui->ComboDlgPar->text().trimmed().isEmpty())
+        return;
+    // the code as stored, also when the lookup does not answer
+    const QString codigo = PreencheEsquerda(ui->ComboDlgPar->text().trimmed(), u' ', 6);
+    ui->ComboDlgPar->setText(codigo);
+    BuscaParceiro(ValorComboDominio(ui->edParFil), codigo);
+}
+
+void TfrmEfetivaEntregaFutura::edNUMNOTExit()
+{
+    if (!ui->edNUMNOT->text().trimmed().isEmpty())
+        ui->edNUMNOT->setText(PreencheEsquerda(ui->edNUMNOT->text().trimmed(), u' ', 6));
+}
+
+void TfrmEfetivaEntregaFutura::edNUMECFExit()
+{
+    if (!ui->edNUMECF->text().trimmed().isEmpty())
+        ui->edNUMECF->setText(PreencheEsquerda(ui->edNUMECF->text().trimmed(), u' ', 3));
+}
+
+void TfrmEfetivaEntregaFutura::edCODSERExit()
+{
+    if (!ui->edCODSER->text().trimmed().isEmpty())
+        ui->edCODSER->setText(PreencheDireita(ui->edCODSER->text().trimmed().toUpper(), u' ', 2));
+}
+
+// ---------------------------------------------------------------- search
+
+void TfrmEfetivaEntregaFutura::btPesquisarClick()
+{
+    if (!ui->btPesquisar->isEnabled())
+        return;
+    ConfirmaCelula();
+    if (ui->ck_previsao->isChecked()) {
+        if (DataEmBranco(ui->DataInicial)) {
+            ExibeMensagem(u"Informe data inicial"_s, kAviso, TipoMensagem::Erro);
+            ui->DataInicial->setFocus();
+            return;
+        }
+        if (DataEmBranco(ui->DataFinal)) {
+            ExibeMensagem(u"Informe data final"_s, kAviso, TipoMensagem::Erro);
+            ui->DataFinal->setFocus();
+            return;
+        }
+        if (ui->DataInicial->date() > ui->DataFinal->date()) {
+            ExibeMensagem(u"As datas devem estar em ordem cronológica"_s, kAviso, TipoMensagem::Erro);
+            ui->DataFinal->setFocus();
+            return;
+        }
+    }
+
+    // the typed values are bound, never pasted into the statement
+    QList<std::pair<QString, QString>> parametros;
+    QStringList opcionais;
+    if (ui->CheckBoxPar->isChecked() && !ValorComboDominio(ui->edParFil).trimmed().isEmpty() &&
+        !ui->ComboDlgPar->text().trimmed().isEmpty()) {
+        opcionais << u"   AND VEN.FILCLI = :FILCLI   "_s << u"   AND VEN.CODCLI = :CODCLI   "_s;
+        parametros.append({u"FILCLI"_s, ValorComboDominio(ui->edParFil)});
+        parametros.append({u"CODCLI"_s, ui->ComboDlgPar->text()});
+    }
+    if (ui->ckDocumento->isChecked()) {
+        if (!ValorComboDominio(ui->edCODFIL).isEmpty()) {
+            opcionais << u"   AND VEN.CODFIL = :CODFIL   "_s;
+            parametros.append({u"CODFIL"_s, ValorComboDominio(ui->edCODFIL)});
+        }
+        const std::pair<QLineEdit *, QString> campos[] = {
+            {ui->edCODSER, u"CODSER"_s}, {ui->edNUMECF, u"NUMECF"_s}, {ui->edNUMNOT, u"NUMNOT"_s}};
+        for (const auto &[edit, nome] : campos)
+            if (!edit->text().trimmed().isEmpty()) {
+                opcionais << u"   AND VEN.%1 = :%1   "_s.arg(nome);
+                parametros.append({nome, edit->text()});
+            }
+    }
+    QStringList datas;
+    try {
+        ui->FiltroData->MontaCondicoes(datas);
+    } catch (const Exception &e) {
+        ExibeMensagem(e.Message(), kAviso, TipoMensagem::Erro);
+        return;
+    }
+    QString linhaDatas;
+    for (const QString &c : datas)
+        linhaDatas += u" AND "_s + c + u'\n';
+    if (!linhaDatas.isEmpty())
+        opcionais << linhaDatas;
+    if (ui->ck_previsao->isChecked()) {
+        opcionais << u"   AND ORC.DATENT BETWEEN TO_DATE('%1 00:00:00','DD/MM/YYYY HH24:MI:SS')      "_s.arg(
+                         ui->DataInicial->date().toString(u"dd/MM/yyyy"_s))
+                  << u"                      AND TO_DATE('%1 23:59:59','DD/MM/YYYY HH24:MI:SS')      "_s.arg(
+                         ui->DataFinal->date().toString(u"dd/MM/yyyy"_s));
+    }
+    const auto vincula = [&parametros](Query &q) {
+        for (const auto &[nome, valor] : parametros)
+            q.ParamByName(nome).SetAsString(valor);
+    };
+
+    FechaConsultas();
+    Query &q = *dm_->qrDinNotas;
+    {
+        TSqlAdd sql(q);
+        QStringList nomes;
+        QStringList colunas{
+            u"CAST('F' AS CHAR(1)) AS VIRTUAL"_s,
+            u"CAST('T' AS CHAR(1)) AS APLICA"_s,
+            u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"IVE.NUMITE"_s,
+            u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"VEN.VLRNOT"_s, u"VEN.VLRLIQ"_s,
+            u"VEN.CODSER"_s, u"VEN.NUMECF"_s, u"VEN.NUMNOT"_s, u"VEN.DATHOR"_s,
+            u"CLI.NOMCLI"_s, u"CLI.ULTNOM"_s,
+            u"CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE"_s,
+            u"VDD.APEUSU AS APVEND"_s, u"GRA.REFPRO"_s, u"GRA.QTDMUL"_s,
+            u"PRO.DESMAT"_s, u"PRO.ESPMAT"_s, u"PRO.USALOT"_s, u"PRO.VALEST"_s,
+            u"DIV.NOMITE AS ITEDIV"_s, u"SUB.NOMITE AS ITESUB"_s,
+            u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s,
+            u"COALESCE(IVE.QTDFUT,0) AS QTDFUT"_s, u"COALESCE(IVE.QTDFUT,0) AS OLD_QTDFUT"_s,
+            kPendente + u" AS QTDPEN"_s, kPendente + u" AS ENTREGAR"_s,
+            u"COALESCE(IVE.QTDMOV,0) - COALESCE(IVE.QTDFUT,0) - "_s + kPendente + u" AS QTDJAENT"_s,
+            u"COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO"
+            u" WHERE IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"
+            u" AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP"_s,
+            u"ORC.NUMPED"_s, u"ORC.DATENT"_s,
+            u"IOR.CODFIL AS IOR_CODFIL"_s, u"IOR.TIPPED AS IOR_TIPPED"_s, u"IOR.NUMPED AS IOR_NUMPED"_s,
+            u"IOR.NUMITE AS IOR_NUMITE"_s,
+            u"IOR.FILRES"_s, u"IOR.CODMUL"_s, u"IOR.QTDITE"_s, u"IOR.VLRCUS"_s, u"IOR.VLRPGT"_s,
+            u"IOR.VLRITE AS IOR_VLRITE"_s,
+            u"IOR.TIPENT"_s, u"IOR.TIPENT AS OLD_TIPENT"_s,
+            u"IOR.FILEND"_s, u"IOR.NUMEND"_s, u"IOR.FILEND AS OLD_FILEND"_s, u"IOR.NUMEND AS OLD_NUMEND"_s,
+            u"CAST(EnderecoCompleto(EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+            u"IVE.FILMAT"_s, u"IVE.CODMAT"_s, u"IVE.CODCOR"_s, u"IVE.CODTAM"_s,
+            u"SUB_IOR.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
+            u"IVE.FILLOT"_s, u"IVE.SEQLOT"_s, u"IVE.FILLOT AS OLD_FILLOT"_s, u"IVE.SEQLOT AS OLD_SEQLOT"_s,
+            u"LOT.NUMLOT"_s, u"LOT.FLGPON"_s, u"SLT.QTDEST AS LOT_QTDEST"_s,
+            u"LOT.CODFOR AS LOT_CODFOR"_s, u"VFOR.NOMCLI AS LOT_NOMFOR"_s, u"VFOR.ULTNOM AS LOT_ULTNOM"_s,
+            u"MUL.DESMUL"_s,
+            // what the search read, compared by the save
+            u"IVE.QTDMOV AS OLD_QTDMOV"_s, u"IVE.QTDPEN AS OLD_QTDPEN"_s, u"IOR.QTDITE AS OLD_QTDITE"_s,
+        };
+        for (const QString &c : colunas)
+            nomes << c.section(u' ', -1).section(u'.', -1).toUpper();
+        const auto ativo = [this](RecursoOpcional r) {
+            return r == RecursoOpcional::Nenhum || (r == RecursoOpcional::SubsttFut && SubsttFutAtivo) ||
+                   (r == RecursoOpcional::IcmsEfet && IcmsEfetAtivo);
+        };
+        // every column the split divides: the sale item's as they are, the DAV item's under IOR_
+        for (const ColunaDividida &c : ColunasDivididasVenda())
+            if (ativo(c.recurso) && !nomes.contains(c.nome.toUpper())) {
+                colunas << u"IVE.%1"_s.arg(c.nome);
+                nomes << c.nome.toUpper();
+            }
+        for (const ColunaDividida &c : ColunasDivididasDav())
+            if (ativo(c.recurso) && !nomes.contains(u"IOR_"_s + c.nome.toUpper())) {
+                colunas << u"IOR.%1 AS IOR_%1"_s.arg(c.nome);
+                nomes << u"IOR_"_s + c.nome.toUpper();
+            }
+        if (SubsttFutAtivo && !nomes.contains(u"SUBSTT_FUT"_s))
+            colunas << u"IVE.SUBSTT_FUT"_s;
+        if (IcmsEfetAtivo)
+            for (const char *c : {"REDEFE", "PEREFE", "BASEFE", "VLREFE"})
+                if (!nomes.contains(QString::fromLatin1(c)))
+                    colunas << u"IVE."_s + QString::fromLatin1(c);
+        sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
+        sql.Add(u"  FROM TV_VEN VEN"_s);
+        sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
+        sql.Add(u"  JOIN TT_PRO PRO ON PRO.FILMAT = IVE.FILMAT AND PRO.CODMAT = IVE.CODMAT"_s);
+        sql.Add(u"  JOIN TT_GRA GRA ON GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"
+                u" AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s);
+        sql.Add(u"  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"_s);
+        sql.Add(u"  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"_s);
+        sql.Add(u"  JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s);
+        sql.Add(u"  JOIN TD_NAT NAT ON NAT.CODTAB = VEN.CODNAT"_s);
+        sql.Add(u"  JOIN TT_USU VDD ON VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN"_s);
+        sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
+        sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
+        sql.Add(u"  JOIN TT_SUB SUB_IOR ON IOR.CODTAM = SUB_IOR.CODITE"_s);
+        sql.Add(u"  JOIN TT_END ENT ON ORC.FILCLI = ENT.FILCLI AND ORC.CODCLI = ENT.CODCLI"
+                u" AND ORC.FILENT = ENT.CODFIL AND ORC.NUMENT = ENT.NUMEND"_s);
+        sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"
+                u" AND IOR.FILEND = EDE.CODFIL AND IOR.NUMEND = EDE.NUMEND"_s);
+        sql.Add(u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s);
+        sql.Add(u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s);
+        sql.Add(u"  LEFT JOIN TV_SLT SLT ON IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT"
+                u" AND IOR.FILRES = SLT.CODFIL AND IOR.CODMUL = SLT.CODMUL"_s);
+        sql.Add(u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = IOR.CODMUL"_s);
+        CondicoesFixas(sql, true);
+        for (const QString &c : opcionais)
+            sql.Add(c);
+        sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY ORC.DATENT, VEN.DOCUME, IVE.NUMITE "_s
+                                                     : u"   ORDER BY VEN.DATHOR, VEN.DOCUME, IVE.NUMITE "_s);
+    }
+    textoPesquisa_ = q.SQL().Text();
+    vincula(q);
+    {
+        const WaitCursor espera;
+        q.Open();
+    }
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        Field &f = q.Fields(i);
+        f.SetReadOnly(!kEditaveis.contains(f.FieldName(), Qt::CaseInsensitive));
+    }
+    for (const char *c : {"VLRNOT", "VLRLIQ", "VLRMOV"})
+        FormataCampoNumerico(q.FindField(QString::fromLatin1(c)), 12, 2, false, 2);
+    for (const char *c : {"OLD_QTDFUT", "QTDPEN", "ENTREGAR", "QTDJAENT", "QTDSEP", "QTDMOV", "QTDFUT", "QTDITE",
+                          "LOT_QTDEST"})
+        FormataCampoNumerico(q.FindField(QString::fromLatin1(c)), 12, 4, false, 4);
+    if (q.IsEmpty()) {
+        q.Close();
+        ExibeMensagem(u"Nenhuma venda satisfaz a condição"_s, kAviso, TipoMensagem::Informacao);
+        return;
+    }
+
+    Query &e = *dm_->qrDin_End;
+    {
+        TSqlAdd sql(e);
+        sql.Add(u"SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND,"_s);
+        sql.Add(u"       CAST(EnderecoCompleto(EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s);
+        JuntaVendaDav(sql);
+        sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"_s);
+        CondicoesFixas(sql, false);
+        for (const QString &c : opcionais)
+            sql.Add(c);
+        sql.Add(u"   ORDER BY EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND "_s);
+    }
+    vincula(e);
+    e.Open();
+
+    Query &v = *dm_->qrDin_Ivo;
+    {
+        TSqlAdd sql(v);
+        sql.Add(u"SELECT IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,"_s);
+        sql.Add(u"       CAST('F' AS CHAR(1)) AS ALTERADO, IVO.FLGEST"_s);
+        JuntaVendaDav(sql);
+        sql.Add(u"  JOIN TT_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"_s);
+        CondicoesFixas(sql, false);
+        for (const QString &c : opcionais)
+            sql.Add(c);
+        sql.Add(u"   ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE"_s);
+    }
+    vincula(v);
+    v.Open();
+
+    AlternaModoEdicao(true);
+    ui->gridEntrega->setEnabled(true);
+    ui->gridEntrega->setFocus();
+}
+
+// ---------------------------------------------------------------- states
+
+void TfrmEfetivaEntregaFutura::AlternaModoEdicao(bool ligado)
+{
+    modoEdicao_ = ligado;
+    for (QWidget *w : {static_cast<QWidget *>(ui->tbInverte), static_cast<QWidget *>(ui->tbMarcaTodos),
+                       static_cast<QWidget *>(ui->tbDesmarcaTodos), static_cast<QWidget *>(ui->btCancelar),
+                       static_cast<QWidget *>(ui->btOk), static_cast<QWidget *>(ui->ToolBar)})
+        w->setEnabled(ligado);
+    ui->btPesquisar->setEnabled(!ligado);
+    ui->lpFiltros->setEnabled(true);
+    for (QWidget *w : ui->lpFiltros->findChildren<QGroupBox *>())
+        w->setEnabled(!ligado);
+    ui->gridEntrega->setEnabled(ligado);
+    pm_ReplicarPopup();
+}
+
+void TfrmEfetivaEntregaFutura::FechaConsultas()
+{
+    for (Query *q : {dm_->qrDinNotas, dm_->qrDin_End, dm_->qrDin_Ivo}) {
+        q->SetFiltered(false);
+        if (q->Active() && q->Editing())
+            q->Cancel();
+        if (q->Active() && q->CachedUpdates())
+            q->CancelUpdates();
+        q->Close();
+    }
+}
+
+void TfrmEfetivaEntregaFutura::ConfirmaCelula()
+{
+    if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco) && foco != ui->gridEntrega &&
+                                                    ui->gridEntrega->isAncestorOf(foco))
+        ui->gridEntrega->setFocus();
+    Query &q = *dm_->qrDinNotas;
+    if (q.Active() && q.Editing())
+        q.Post();
+}
+
+bool TfrmEfetivaEntregaFutura::TemAlteracoes() const
+{
+    const Query &q = *dm_->qrDinNotas;
+    return q.Active() && (q.Editing() || q.UpdatesPending());
+}
+
+void TfrmEfetivaEntregaFutura::btCancelarClick()
+{
+    if (!ui->btCancelar->isEnabled())
+        return;
+    Query &q = *dm_->qrDinNotas;
+    if (q.Active() && (q.Editing() || q.UpdatesPending()) &&
+        ExibeMensagem(u"Dados alterados. Deseja abandonar alterações ?"_s, u"Abandono de Alteração"_s,
+                      TipoMensagem::Pergunta) != mb::IDYES)
+        return;
+    FechaConsultas();
+    AlternaModoEdicao(false);
+}
+
+void TfrmEfetivaEntregaFutura::closeEvent(QCloseEvent *event)
+{
+    if (TemAlteracoes()) {
+        const int r = ExibeMensagem(
+            u"Foram alterados dados da efetivação de entrega futura.  Deseja abandonar as alterações?"_s,
+            u"Abandono de alteração"_s, TipoMensagem::PerguntaCancelar);
+        if (r == mb::IDNO) {
+            btOkClick();
+            event->ignore();
+            return;
+        }
+        if (r != mb::IDYES) {
+            event->ignore();
+            return;
+        }
+    }
+    FechaConsultas();
+    event->accept();
+    QWidget::closeEvent(event);
+}
+
+bool TfrmEfetivaEntregaFutura::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != this && !isAncestorOf(w)))
+        return QWidget::eventFilter(watched, event);
+    const auto *tecla = static_cast<QKeyEvent *>(event);
+    switch (tecla->key()) {
+    case Qt::Key_F4:
+        if (ui->btPesquisar->isEnabled())
+            btPesquisarClick();
+        return true;
+    case Qt::Key_F12:
+        if (ui->btOk->isEnabled())
+            btOkClick();
+        return true;
+    case Qt::Key_Escape:
+        // a cell being edited takes Esc back
+        if (w != ui->gridEntrega && ui->gridEntrega->isAncestorOf(w))
+            return QWidget::eventFilter(watched, event);
+        if (ui->btCancelar->isEnabled())
+            btCancelarClick();
+        else if (QWidget *janela = parentWidget(); janela && janela->inherits("QMdiSubWindow"))
+            janela->close();
+        else
+            close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (w == ui->gridEntrega || ui->gridEntrega->isAncestorOf(w) || qobject_cast<QPlainTextEdit *>(w) ||
+            qobject_cast<QTextEdit *>(w))
+            break;
+        focusNextChild();
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- row rules
+
+void TfrmEfetivaEntregaFutura::DefineCampo(const QString &campo, const QVariant &valor)
+{
+    Query &q = *dm_->qrDinNotas;
+    const bool editando = q.Editing();
+    if (!editando)
+        q.Edit();
+    Field &f = q.FieldByName(campo);
+    // a negative quantity becomes 0 (the rules below say so; the field's bounds would refuse it)
+    if (f.IsNumeric() && valor.isValid() && !valor.isNull() && valor.toDouble() < 0)
+        f.SetValueOverReadOnly(0);
+    else
+        f.SetValueOverReadOnly(valor);
+    gridEntregaFieldChanged(campo);
+    if (!editando && q.Editing())
+        q.Post();
+    ui->gridEntrega->viewport()->update();
+}
+
+void TfrmEfetivaEntregaFutura::gridEntregaFieldChanged(const QString &campo)
+{
+    if (!regrasLigadas_)
+        return;
+    Query &q = *dm_->qrDinNotas;
+    const QString nome = campo.toUpper();
+    const auto num = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c)).AsFloat(); };
+    if (nome == u"ENTREGAR"_s) {
+        const double qtdmul = num("QTDMUL"), entregar = num("ENTREGAR");
+        if (qtdmul > 0 && entregar > 0) {
+            const qint64 a = qint64(ArredondaDecimais(entregar * 100, 0));
+            const qint64 b = qint64(ArredondaDecimais(qtdmul * 100, 0));
+            if (qtdmul > entregar || (b > 0 && a % b > 0)) {
+                ExibeMensagem(u"A quantidade inserida deve ser um número múltiplo do número: "_s +
+                                  QString::number(qtdmul, 'g', 15).replace(u'.', FormatSettings().DecimalSeparator) + u"."_s,
+                              kAviso, TipoMensagem::Aviso);
+                DefineCampo(u"ENTREGAR"_s, 0);
+                return;
+            }
+        }
+    }
+    if (nome == u"ENTREGAR"_s || nome == u"TIPENT"_s) {
+        Field &entregarCampo = q.FieldByName(u"ENTREGAR"_s);
+        if (entregarCampo.IsNull() || entregarCampo.AsFloat() < 0)
+            entregarCampo.SetValueOverReadOnly(0);
+        const double entregar = num("ENTREGAR"), qtdmov = num("QTDMOV"), jaent = num("QTDJAENT"),
+                     qtdsep = num("QTDSEP");
+        const bool futura = q.FieldByName(u"TIPENT"_s).AsString() == u"5"_s;
+        const double s = futura ? 0 : qtdsep, e = futura ? 0 : entregar;
+        const double qtdfut = ArredondaDecimais(qtdmov - jaent - s - entregar, 4);
+        const double qtdpen = ArredondaDecimais(qtdmov - qtdfut - jaent - e, 4);
+        q.FieldByName(u"QTDFUT"_s).SetValueOverReadOnly(qtdfut);
+        q.FieldByName(u"QTDPEN"_s).SetValueOverReadOnly(qtdpen);
+        const bool tudo = qtdfut == 0 && qtdpen == 0 && qtdsep == 0 && jaent == 0;
+        q.FieldByName(u"CANCELA_ORIGINAL"_s).SetValueOverReadOnly(tudo ? u"T"_s : u"F"_s);
+    }
+    if (nome == u"ENDERECO"_s && q.FieldByName(u"ENDERECO"_s).AsString().trimmed().isEmpty())
+        endlot_->EnderecoApagado();
+    if (nome == u"NUMLOT"_s)
+        endlot_->db_NUMLOTCustomDlg(false);
+}
+
+void TfrmEfetivaEntregaFutura::cb_TipEntCloseUp(const QString &codigo)
+{
+    QComboBox *combo = findChild<QComboBox *>(u"cb_TipEnt"_s);
+    if (!codigo.trimmed().isEmpty())
+        DefineCampo(u"TIPENT"_s, codigo);
+    // the whole list again, so any stored code shows
+    PreencheComboDominio(combo, kListaTiposEntrega);
+    if (dm_->qrDinNotas->FieldByName(u"TIPENT"_s).AsString() == u"7"_s) {
+        endlot_->LimpaLote();
+        if (dm_->qrDinNotas->Editing())
+            dm_->qrDinNotas->Post();
+    }
+}
+
+void TfrmEfetivaEntregaFutura::EscolheEndereco(const QString &valor)
+{
+    Query &q = *dm_->qrDinNotas;
+    if (valor.trimmed().isEmpty()) {
+        DefineCampo(u"ENDERECO"_s, QVariant());
+        return;
+    }
+    Query &e = *dm_->qrDin_End;
+    endlot_->cb_EndBeforeDropDown();
+    const bool achou = e.Locate(u"CODFIL;NUMEND"_s, {valor.section(u'|', 0, 0), valor.section(u'|', 1).toInt()});
+    const QString texto = achou ? e.FieldByName(u"ENDERECO"_s).AsString() : QString();
+    if (!achou) {
+        e.SetFiltered(false);
+        return;
+    }
+    if (!q.Editing())
+        q.Edit();
+    q.FieldByName(u"ENDERECO"_s).SetValue(texto);
+    endlot_->cb_EndCloseUp(texto);
+    if (q.Editing())
+        q.Post();
+}
+
+// ---------------------------------------------------------------- marks and replicate
+
+void TfrmEfetivaEntregaFutura::MarcaTodos(int modo)
+{
+    Query &q = *dm_->qrDinNotas;
+    if (!q.Active())
+        return;
+    ConfirmaCelula();
+    const int atual = q.RecNo();
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next()) {
+        Field &f = q.FieldByName(u"APLICA"_s);
+        const QString novo = modo == 0 ? (f.AsString() == u"T"_s ? u"F"_s : u"T"_s) : (modo == 1 ? u"T"_s : u"F"_s);
+        if (f.AsString() == novo)
+            continue;
+        q.Edit();
+        f.SetValue(novo);
+        q.Post();
+    }
+    q.SetRecNo(atual);
+    q.EnableControls();
+}
+
+void TfrmEfetivaEntregaFutura::tbInverteClick() { MarcaTodos(0); }
+void TfrmEfetivaEntregaFutura::tbMarcaTodosClick() { MarcaTodos(1); }
+void TfrmEfetivaEntregaFutura::tbDesmarcaTodosClick() { MarcaTodos(2); }
+
+void TfrmEfetivaEntregaFutura::pm_ReplicarPopup()
+{
+    Field *atual = ui->gridEntrega->SelectedField();
+    const bool futura = modoEdicao_ && atual && atual->FieldName().compare(u"QTDFUT"_s, Qt::CaseInsensitive) == 0;
+    if (futura) {
+        pm_Replicar->actions().at(0)->setText(u"Replicar Entrega Futura p/ Quantidade a Entregar (todos)"_s);
+        pm_Replicar->actions().at(1)->setText(u"Replicar Entrega Futura p/ Quantidade a Entregar (marcados)"_s);
+    }
+    ui->bt_replicar->setEnabled(futura);
+}
+
+void TfrmEfetivaEntregaFutura::ReplicaremTodos1Click(bool soMarcados)
+{
+    Query &q = *dm_->qrDinNotas;
+    if (!q.Active())
+        return;
+    ConfirmaCelula();
+    Field *atual = ui->gridEntrega->SelectedField();
+    const int linha = q.RecNo();
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (soMarcados && q.FieldByName(u"VIRTUAL"_s).AsString() != u"T"_s)
+            continue;
+        if (!atual || (atual->ReadOnly() && atual->FieldName().compare(u"QTDFUT"_s, Qt::CaseInsensitive) != 0))
+            continue;
+        if (q.FieldByName(u"TIPENT"_s).AsString() != u"5"_s)
+            continue;
+        const double soma = q.FieldByName(u"ENTREGAR"_s).AsFloat() + q.FieldByName(u"QTDFUT"_s).AsFloat();
+        DefineCampo(u"ENTREGAR"_s, ArredondaDecimais(soma, 4));
+    }
+    q.SetRecNo(linha);
+    q.EnableControls();
+    ui->gridEntrega->setFocus();
+}
+
+// ---------------------------------------------------------------- the sale document
+
+void TfrmEfetivaEntregaFutura::tbConsultaNotaClick()
+{
+    ConfirmaCelula();
+    if (!TemPermissao(38)) {
+        ExibeMensagem(u"Usuário sem permissão 038 - Consultar vendas"_s, kAviso, TipoMensagem::Informacao);
+        return;
+    }
+    ExibeMensagem(u"Não foi possível abrir a nota !"_s, u"Erro"_s, TipoMensagem::Erro);
+}

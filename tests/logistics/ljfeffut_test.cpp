@@ -1,0 +1,697 @@
+// The future-delivery confirmation screen against the real server: the filters (typed values
+// bound), the items the listing admits, the row rules as the user types, replicate and marks,
+// the checks of O&K, the saves of a release, moves and an address change in one unit of work,
+// a failure at the last write leaving every table and every edit as they were, and two stations
+// working the same items.
+#include "logistica_teste.h"
+
+#include "foundation/ljcitemfiltrodata.h"
+#include "foundation/ljfmsger.h"
+#include "logistics/ljdeffut.h"
+#include "logistics/ljfeffut.h"
+#include "logistics/logistics_forms.h"
+#include "platform/widgets/dbgrid.h"
+#include "shell/ljddomin.h"
+#include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc.h"
+#include "support/screenshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using namespace logistica;
+
+namespace {
+
+// Sales 901 (customer 101, series "1 ", 02/05/2024, forecast 10/06) with a sofa (item 1, 10 in
+// future delivery) and a table (item 2, 4), and item 3 already effected; sale 902 (customer 102,
+// series "2 ", 05/05/2024, forecast 01/06) with 5 sofas. Not listed: sale 903 whose DAV item is
+// of type 2, the cancelled sale 904, item 901-3 effected. The sales' nature keeps no remittance,
+// so nothing is pending beyond what is released here.
+const char kVendasFuturas[] = R"SQL(
+INSERT INTO td_ent (tipent, desent) SELECT v.t, v.d FROM (VALUES ('0', 'RETIRA'), ('2', 'ENTREGA'),
+  ('3', 'ENTREGA MONTADA'), ('5', 'ENTREGA FUTURA'), ('7', 'SEM LOTE')) v(t, d)
+ WHERE NOT EXISTS (SELECT 1 FROM td_ent WHERE tipent = v.t);
+INSERT INTO td_mul (codtab, desmul, mulati)
+SELECT v.c, 'SUB ' || v.c, 'T' FROM (VALUES (0), (2), (3), (5), (7)) v(c)
+ WHERE NOT EXISTS (SELECT 1 FROM td_mul WHERE codtab = v.c);
+UPDATE td_fil SET mul_tipent0 = 0, mul_tipent2 = 2, mul_tipent3 = 3, mul_tipent5 = 5, mul_tipent7 = 7 WHERE codfil = '001';
+INSERT INTO td_nat (codtab, nature, natden, natfor) SELECT 5922, 'VENDA ENTREGA FUTURA', '5922', '6922'
+ WHERE NOT EXISTS (SELECT 1 FROM td_nat WHERE codtab = 5922);
+INSERT INTO tt_end (filcli, codcli, codfil, numend, endere) SELECT '001', '   102', '001', 2, 'AV B2'
+ WHERE NOT EXISTS (SELECT 1 FROM tt_end WHERE filcli = '001' AND codcli = '   102' AND numend = 2);
+INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot) VALUES
+  ('001', 'O', '00000901', 'E', '001', '   101', '001', 1, TIMESTAMP '2024-05-02 10:00:00', TIMESTAMP '2024-06-10 00:00:00', 140),
+  ('001', 'O', '00000902', 'E', '001', '   102', '001', 1, TIMESTAMP '2024-05-05 10:00:00', TIMESTAMP '2024-06-01 00:00:00', 50),
+  ('001', 'O', '00000903', 'E', '001', '   101', '001', 1, TIMESTAMP '2024-05-03 10:00:00', TIMESTAMP '2024-06-02 00:00:00', 10),
+  ('001', 'O', '00000904', 'E', '001', '   101', '001', 1, TIMESTAMP '2024-05-03 10:00:00', TIMESTAMP '2024-06-02 00:00:00', 10);
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli, dathor, vlrnot, vlrliq, codnat,
+                    filven, codven) VALUES
+  ('001', '       901', '001', '1 ', '   901', 0, 'Q', '001', '   101', TIMESTAMP '2024-05-02 10:30:00', 140, 140, 5922, '001', '     2'),
+  ('001', '       902', '001', '2 ', '   902', 0, 'Q', '001', '   102', TIMESTAMP '2024-05-05 10:30:00', 50, 50, 5922, '001', '     2'),
+  ('001', '       903', '001', '1 ', '   903', 0, 'Q', '001', '   101', TIMESTAMP '2024-05-03 10:30:00', 10, 10, 5922, '001', '     2'),
+  ('001', '       904', '001', '1 ', '   904', 0, 'C', '001', '   101', TIMESTAMP '2024-05-03 11:30:00', 10, 10, 5922, '001', '     2');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
+                    vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes) VALUES
+  ('001', '       901', 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 10, 100.00, 10, 10, 10, 10, 'F', 7, 0),
+  ('001', '       901', 2, '001', '  302', 1, 11, 0, '2', 'N', 'R', 4, 40.00, 10, 4, 4, 4, 'F', 3, 0),
+  ('001', '       901', 3, '001', '  302', 1, 11, 0, '2', 'N', 'R', 1, 10.00, 10, 1, 1, 1, 'E', 1, 0),
+  ('001', '       902', 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 5, 50.00, 10, 5, 5, 5, 'F', 2, 0),
+  ('001', '       903', 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 1, 10.00, 10, 1, 1, 1, 'F', 1, 0),
+  ('001', '       904', 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 1, 10.00, 10, 1, 1, 1, 'F', 1, 0);
+INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, numend, codmul,
+                    qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive) VALUES
+  ('001', 'O', '00000901', 1, 1, '001', '  301', 1, 11, '5', '001', 1, 5, 10, 0, 10, 60.00, 100.00, 'E', '001', '       901', 1),
+  ('001', 'O', '00000901', 2, 2, '001', '  302', 1, 11, '5', '001', 1, 5, 4, 0, 10, 20.00, 40.00, 'E', '001', '       901', 2),
+  ('001', 'O', '00000901', 3, 3, '001', '  302', 1, 11, '5', '001', 1, 5, 1, 0, 10, 5.00, 10.00, 'E', '001', '       901', 3),
+  ('001', 'O', '00000902', 1, 1, '001', '  301', 1, 11, '5', '001', 1, 5, 5, 0, 10, 30.00, 50.00, 'E', '001', '       902', 1),
+  ('001', 'O', '00000903', 1, 1, '001', '  301', 1, 11, '2', '001', 1, 2, 1, 0, 10, 6.00, 10.00, 'E', '001', '       903', 1),
+  ('001', 'O', '00000904', 1, 1, '001', '  301', 1, 11, '5', '001', 1, 5, 1, 0, 10, 6.00, 10.00, 'E', '001', '       904', 1);
+)SQL";
+
+const QStringList kTabelas{u"tt_ive"_s, u"tt_ior"_s, u"tt_ivo"_s, u"tt_ivexipe"_s};
+
+class EntregaFuturaTela : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { suite = NovaLoja(u"entrega_futura_tela"_s); }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        suite->Exec(u"DELETE FROM tt_ivexipe; DELETE FROM tt_ivo WHERE seqive LIKE '       9%'; "
+                    u"DELETE FROM tt_ior WHERE numped LIKE '000009%'; DELETE FROM tt_ive WHERE sequen LIKE '       9%'; "
+                    u"DELETE FROM tt_ven WHERE sequen LIKE '       9%'; DELETE FROM tt_orc WHERE numped LIKE '000009%'; "
+                    u"UPDATE tt_gra SET qtdmul = 1; UPDATE tt_pro SET usalot = 'F'"_s);
+        suite->Exec(QString::fromUtf8(kVendasFuturas));
+        PermissoesSessao = QBitArray(500);
+        tela = Abre(suite->Geral());
+    }
+    void TearDown() override
+    {
+        for (const QPointer<TfrmEfetivaEntregaFutura> &t : telas_)
+            delete t.data();
+        telas_.clear();
+        SetModalRunner(nullptr);
+        PermissoesSessao = QBitArray();
+    }
+
+    TfrmEfetivaEntregaFutura *Abre(Connection &conexao)
+    {
+        auto *t = new TfrmEfetivaEntregaFutura;
+        t->setAttribute(Qt::WA_DeleteOnClose, false);
+        t->UsaConexao(conexao);
+        t->resize(1300, 620);
+        t->show();
+        telas_ << t;
+        return t;
+    }
+    template <typename T>
+    T *W(const char *nome, TfrmEfetivaEntregaFutura *t = nullptr) const
+    {
+        T *w = (t ? t : tela.data())->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    void Clica(const char *nome, TfrmEfetivaEntregaFutura *t = nullptr) { W<QAbstractButton>(nome, t)->click(); }
+    static void Digita(QLineEdit *edit, const QString &texto)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, texto);
+        Q_EMIT edit->editingFinished();
+    }
+    Query &Grade(TfrmEfetivaEntregaFutura *t = nullptr) const { return *(t ? t : tela.data())->Dados().qrDinNotas; }
+    QString Campo(const char *c, TfrmEfetivaEntregaFutura *t = nullptr) const
+    {
+        return Grade(t).FieldByName(QLatin1String(c)).AsString();
+    }
+    double Num(const char *c, TfrmEfetivaEntregaFutura *t = nullptr) const
+    {
+        return Grade(t).FieldByName(QLatin1String(c)).AsFloat();
+    }
+    // The rows of the grid as "document-item".
+    QStringList Linhas(TfrmEfetivaEntregaFutura *t = nullptr) const
+    {
+        QStringList out;
+        Query &q = Grade(t);
+        if (!q.Active())
+            return out;
+        const int atual = q.RecNo();
+        for (q.First(); !q.Eof(); q.Next())
+            out << q.FieldByName(u"DOCUME"_s).AsString().trimmed() + u'-' + q.FieldByName(u"NUMITE"_s).AsString();
+        q.SetRecNo(atual);
+        return out;
+    }
+    // Goes to the row of sale 9xx, item n.
+    void Linha(int venda, int item, TfrmEfetivaEntregaFutura *t = nullptr)
+    {
+        ASSERT_TRUE(Grade(t).Locate(u"SEQUEN;NUMITE"_s, {QString::number(venda).rightJustified(10, u' '), item}))
+            << venda << "-" << item;
+    }
+    // Types into a cell of the current row: the grid's editor, the text, Enter.
+    void Celula(const char *campo, const QString &texto, TfrmEfetivaEntregaFutura *t = nullptr)
+    {
+        auto *grade = W<DBGrid>("gridEntrega", t);
+        const int coluna = grade->ColumnIndex(QLatin1String(campo));
+        ASSERT_GE(coluna, 0) << campo;
+        const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
+        grade->setCurrentIndex(i);
+        grade->edit(i);
+        auto *editor = grade->viewport()->findChild<QLineEdit *>();
+        if (!editor) {
+            // a combo cell: the user's choice is what the grid hands on
+            grade->model()->setData(i, texto, Qt::EditRole);
+            return;
+        }
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the delegate commits on a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the closed editor goes
+    }
+    // The choice in a combo cell of the current row (delivery type, address).
+    void Escolhe(const char *campo, const QVariant &valor, TfrmEfetivaEntregaFutura *t = nullptr)
+    {
+        auto *grade = W<DBGrid>("gridEntrega", t);
+        const int coluna = grade->ColumnIndex(QLatin1String(campo));
+        const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
+        grade->setCurrentIndex(i);
+        grade->model()->setData(i, valor, Qt::EditRole);
+    }
+    // A click on the check box of a mark column in the current row.
+    void Marca(const char *campo, TfrmEfetivaEntregaFutura *t = nullptr)
+    {
+        W<DBGrid>("gridEntrega", t)->ToggleCheck(QLatin1String(campo));
+    }
+    void Pesquisa(TfrmEfetivaEntregaFutura *t = nullptr) { Clica("btPesquisar", t); }
+    QStringList Tabelas()
+    {
+        QStringList out;
+        for (const QString &t : kTabelas)
+            out << Coluna(suite->Geral(), u"SELECT x::text FROM %1 x ORDER BY 1"_s.arg(t));
+        return out;
+    }
+    QString Valor(const QString &sql) { return logistica::Valor(suite->Geral(), sql); }
+
+    static DatabaseSuite *suite;
+    Estacao estacao;
+    ScriptedAnswerer respostas;
+    QPointer<TfrmEfetivaEntregaFutura> tela;
+    QList<QPointer<TfrmEfetivaEntregaFutura>> telas_;
+};
+DatabaseSuite *EntregaFuturaTela::suite = nullptr;
+
+} // namespace
+
+TEST_F(EntregaFuturaTela, EachFilterFindsItsItemsWithTheTypedValuesBound)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(EntregaFuturaTela &)> filtra;
+        QStringList esperado;
+    };
+    const QStringList todos{u"001/1-901-1"_s, u"001/1-901-2"_s, u"001/2-902-1"_s};
+    const Caso casos[] = {
+        // only type 5 items of type 'O' DAVs of live sales, not effected, are listed
+        {"sem filtro", [](EntregaFuturaTela &) {}, todos},
+        {"parceiro", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("CheckBoxPar")->click();
+             DefineValorComboDominio(t.W<QComboBox>("edParFil"), u"001"_s);
+             Digita(t.W<QLineEdit>("ComboDlgPar"), u"102"_s);
+         }, {u"001/2-902-1"_s}},
+        // the series typed "1" is compared as stored, "1 "
+        {"série", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("ckDocumento")->click();
+             t.W<QComboBox>("edCODFIL")->setCurrentIndex(-1);
+             Digita(t.W<QLineEdit>("edCODSER"), u"1"_s);
+         }, {u"001/1-901-1"_s, u"001/1-901-2"_s}},
+        {"ecf e nota", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("ckDocumento")->click();
+             DefineValorComboDominio(t.W<QComboBox>("edCODFIL"), u"001"_s);
+             Digita(t.W<QLineEdit>("edNUMECF"), u"001"_s);
+             Digita(t.W<QLineEdit>("edNUMNOT"), u"902"_s);
+         }, {u"001/2-902-1"_s}},
+        {"data da venda", [](EntregaFuturaTela &t) {
+             auto *desde = t.tela->findChild<TljItemFiltroData *>(u"VendasDesde"_s);
+             desde->SetChecked(true);
+             desde->SetDateTime(QDateTime(QDate(2024, 5, 4), QTime()));
+         }, {u"001/2-902-1"_s}},
+        {"previsão", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("ck_previsao")->click();
+             t.W<QDateEdit>("DataInicial")->setDate(QDate(2024, 6, 1));
+             t.W<QDateEdit>("DataFinal")->setDate(QDate(2024, 6, 5));
+         }, {u"001/2-902-1"_s}},
+        {"ordem da previsão", [](EntregaFuturaTela &t) {
+             t.W<QComboBox>("cbOrdenacao")->setCurrentIndex(1);
+         }, {u"001/2-902-1"_s, u"001/1-901-1"_s, u"001/1-901-2"_s}},
+        // a quote typed breaks nothing: nothing is found
+        {"aspas", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("ckDocumento")->click();
+             Digita(t.W<QLineEdit>("edCODSER"), u"'"_s);
+         }, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        delete tela.data();
+        tela = Abre(suite->Geral());
+        respostas.Clear();
+        c.filtra(*this);
+        Pesquisa();
+        EXPECT_EQ(Linhas(), c.esperado);
+        EXPECT_EQ(tela->ModoEdicao(), !c.esperado.isEmpty());
+        EXPECT_EQ(respostas.Texts(), c.esperado.isEmpty() ? QStringList{u"Nenhuma venda satisfaz a condição"_s}
+                                                          : QStringList{});
+        EXPECT_FALSE(tela->TextoPesquisa().contains(u"'102'"_s) || tela->TextoPesquisa().contains(u"'1 '"_s));
+    }
+    // a forecast without its end date
+    delete tela.data();
+    tela = Abre(suite->Geral());
+    respostas.Clear();
+    W<QCheckBox>("ck_previsao")->click();
+    W<QDateEdit>("DataInicial")->setDate(QDate(2024, 6, 1));
+    W<QDateEdit>("DataFinal")->setDate(W<QDateEdit>("DataFinal")->minimumDate());
+    Pesquisa();
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Informe data final"_s});
+    EXPECT_FALSE(tela->ModoEdicao());
+}
+
+TEST_F(EntregaFuturaTela, TheRowRulesFollowWhatIsTyped)
+{
+    struct Caso {
+        const char *nome;
+        double qtdmul;
+        const char *tipent;   // chosen first, when set
+        const char *digitado;
+        double entregar, qtdfut, qtdpen;
+        const char *cancela;
+        const char *mensagem;
+    } casos[] = {
+        {"liberação", 1, nullptr, "4", 4, 6, 4, "F", nullptr},
+        {"múltiplo aceito", 0.25, nullptr, "0,5", 0.5, 9.5, 0.5, "F", nullptr},
+        {"múltiplo recusado", 0.25, nullptr, "0,6", 0, 10, 0, "F",
+         "A quantidade inserida deve ser um número múltiplo do número: 0,25."},
+        {"abaixo do múltiplo", 2, nullptr, "1", 0, 10, 0, "F",
+         "A quantidade inserida deve ser um número múltiplo do número: 2."},
+        {"negativo", 1, nullptr, "-3", 0, 10, 0, "F", nullptr},
+        // another type: what moves leaves the future quantity; all of it moves the whole item
+        {"move parte", 1, "2", "4", 4, 6, 0, "F", nullptr},
+        {"move tudo", 1, "2", "10", 10, 0, 0, "T", nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        suite->Exec(u"UPDATE tt_gra SET qtdmul = %1 WHERE codmat = '  301'"_s.arg(c.qtdmul));
+        delete tela.data();
+        tela = Abre(suite->Geral());
+        Pesquisa();
+        respostas.Clear();
+        Linha(901, 1);
+        if (c.tipent)
+            Escolhe("TIPENT", QString::fromLatin1(c.tipent));
+        Linha(901, 1);
+        Celula("ENTREGAR", QString::fromUtf8(c.digitado));
+        Linha(901, 1);
+        EXPECT_DOUBLE_EQ(Num("ENTREGAR"), c.entregar);
+        EXPECT_DOUBLE_EQ(Num("QTDFUT"), c.qtdfut);
+        EXPECT_DOUBLE_EQ(Num("QTDPEN"), c.qtdpen);
+        EXPECT_EQ(Campo("CANCELA_ORIGINAL"), QLatin1String(c.cancela));
+        EXPECT_EQ(respostas.Texts(), c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList{});
+    }
+}
+
+TEST_F(EntregaFuturaTela, ReplicateMovesTheFutureQuantityOfTypeFiveRowsOnly)
+{
+    Pesquisa();
+    // the table leaves for type 2: never touched
+    Linha(901, 2);
+    Escolhe("TIPENT", u"2"_s);
+    auto *grade = W<DBGrid>("gridEntrega");
+    // to the ticked rows only: sale 902's
+    Linha(902, 1);
+    Marca("VIRTUAL");
+    Linha(902, 1);
+    grade->setCurrentIndex(grade->model()->index(Grade().RecNo() - 1, grade->ColumnIndex(u"QTDFUT"_s)));
+    auto *replicar = W<QToolButton>("bt_replicar");
+    EXPECT_TRUE(replicar->isEnabled());
+    EXPECT_EQ(replicar->menu()->actions().at(1)->text(),
+              u"Replicar Entrega Futura p/ Quantidade a Entregar (marcados)"_s);
+    replicar->menu()->actions().at(1)->trigger();
+    Linha(902, 1);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 5);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT"), 0);
+    Linha(901, 1);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 0);
+    // the button itself: every row of type 5
+    Linha(902, 1);
+    grade->setCurrentIndex(grade->model()->index(Grade().RecNo() - 1, grade->ColumnIndex(u"QTDFUT"_s)));
+    replicar->click();
+    Linha(901, 1);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 10);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT"), 0);
+    Linha(901, 2);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 0);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT"), 4);
+    // on another column the button is off
+    grade->setCurrentIndex(grade->model()->index(0, grade->ColumnIndex(u"NUMITE"_s)));
+    EXPECT_FALSE(replicar->isEnabled());
+}
+
+TEST_F(EntregaFuturaTela, MarksInvertAndKeepTheCurrentRow)
+{
+    Pesquisa();
+    Linha(901, 2);
+    Clica("tbDesmarcaTodos");
+    EXPECT_EQ(Campo("NUMITE"), u"2"_s);
+    Linha(902, 1);
+    Marca("APLICA");
+    Clica("tbInverte");
+    QStringList marcas;
+    for (Grade().First(); !Grade().Eof(); Grade().Next())
+        marcas << Campo("APLICA");
+    EXPECT_EQ(marcas, (QStringList{u"T"_s, u"T"_s, u"F"_s}));
+    // none marked: the warning, the grid kept
+    Clica("tbDesmarcaTodos");
+    respostas.Clear();
+    Clica("btOk");
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Marque pelo menos uma nota para efetivação de entrega futura!"_s});
+    EXPECT_TRUE(tela->ModoEdicao());
+}
+
+TEST_F(EntregaFuturaTela, EveryCheckOfOkRefusesWritingNothingAndKeepsTheEdits)
+{
+    struct Caso {
+        const char *nome;
+        const char *preparo;   // SQL before the search
+        std::function<void(EntregaFuturaTela &)> edita;
+        const char *aviso;
+    };
+    const Caso casos[] = {
+        // 2 delivered, 3 separated: the bounds of type 5 are 3 and 8
+        {"limites", "UPDATE tt_ive SET qtdfut = 8 WHERE sequen = '       901' AND numite = 1; "
+                    "INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest) "
+                    "VALUES ('001', 9901, '001', '       901', 1, 3, 'P')",
+         [](EntregaFuturaTela &t) { t.Linha(901, 1); t.Celula("ENTREGAR", u"2"_s); },
+         "A quantidade a ser entregue para o item 001/1-901-1 deve variar entre 3.0000 e 8.0000!"},
+        {"totalmente separado", "UPDATE tt_ive SET qtdfut = 0 WHERE sequen = '       901' AND numite = 2",
+         [](EntregaFuturaTela &t) { t.Linha(901, 2); t.Escolhe("ENDERECO", u"001|1"_s); },
+         "É permitido apenas alterar o endereço do item 001/1-901-2 porque ele já foi totalmente separado!"},
+        {"endereço com entregue", "UPDATE tt_ive SET qtdfut = 3 WHERE sequen = '       902' AND numite = 1",
+         [](EntregaFuturaTela &t) { t.Linha(902, 1); t.Escolhe("ENDERECO", u"001|2"_s); },
+         "Para alterar o endereço de entrega do item 001/2-902-1 informe um novo tipo de entrega. Este item já foi "
+         "separado e possui nota de remessa!"},
+        {"lote", "UPDATE tt_pro SET usalot = 'T' WHERE codmat = '  302'",
+         [](EntregaFuturaTela &t) { t.Linha(901, 1); t.Celula("ENTREGAR", u"4"_s); },
+         "É obrigatório informar o número de lote, para produtos que usam lote 001/1-901-2!"},
+        // a valid first row and an invalid second
+        {"segunda inválida", "",
+         [](EntregaFuturaTela &t) {
+             t.Linha(901, 1);
+             t.Celula("ENTREGAR", u"4"_s);
+             t.Linha(901, 2);
+             t.Escolhe("TIPENT", u"2"_s);
+         },
+         "É necessário informar quantidade a entregar para o item 001/1-901-2 com o novo tipo de entrega!"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        if (*c.preparo)
+            suite->Exec(QString::fromUtf8(c.preparo));
+        const QStringList antes = Tabelas();
+        Pesquisa();
+        c.edita(*this);
+        const QStringList editados = [&] {
+            QStringList l;
+            for (Grade().First(); !Grade().Eof(); Grade().Next())
+                l << Campo("ENTREGAR") + u'/' + Campo("TIPENT") + u'/' + Campo("NUMEND");
+            return l;
+        }();
+        respostas.Clear();
+        QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+        EXPECT_EQ(respostas.Texts(), QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_EQ(Tabelas(), antes);
+        // every edit still on screen
+        EXPECT_TRUE(tela->ModoEdicao());
+        QStringList agora;
+        for (Grade().First(); !Grade().Eof(); Grade().Next())
+            agora << Campo("ENTREGAR") + u'/' + Campo("TIPENT") + u'/' + Campo("NUMEND");
+        EXPECT_EQ(agora, editados);
+        TearDown();
+    }
+    SetUp();
+    // type 7 never asks for a batch
+    suite->Exec(u"UPDATE tt_pro SET usalot = 'T'"_s);
+    Pesquisa();
+    Clica("tbDesmarcaTodos");
+    Linha(902, 1);
+    Marca("APLICA");
+    Escolhe("TIPENT", u"7"_s);
+    Linha(902, 1);
+    Celula("ENTREGAR", u"5"_s);
+    respostas.Clear();
+    EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Valor(u"SELECT string_agg(tipent || ':' || qtdite, ',' ORDER BY numite) FROM tt_ior WHERE numped = "
+                    u"'00000902' AND flgest <> 'C'"_s),
+              u"7:5.0000"_s);
+}
+
+TEST_F(EntregaFuturaTela, OneOkSavesAReleaseAMoveAndAnAddressTogether)
+{
+    Pesquisa();
+    SalvaTela(tela, u"frmEfetivaEntregaFutura"_s);
+    // release 4 sofas of 901; move 1 table of 901 to type 2; another address for 902
+    Linha(901, 1);
+    Celula("ENTREGAR", u"4"_s);
+    Linha(901, 2);
+    Escolhe("TIPENT", u"2"_s);
+    Linha(901, 2);
+    Celula("ENTREGAR", u"1"_s);
+    Linha(902, 1);
+    Escolhe("ENDERECO", u"001|2"_s);
+    Linha(902, 1);
+    EXPECT_EQ(Campo("NUMEND"), u"2"_s) << respostas.Texts().join(u"\n"_s).toStdString();
+    respostas.Clear();
+    EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_FALSE(tela->ModoEdicao());
+    // another station sees it all after the commit
+    Connection &outra = suite->Db();
+    EXPECT_EQ(Coluna(outra, u"SELECT numite || ':' || qtdmov || ':' || COALESCE(qtdfut, 0) FROM tt_ive "
+                            u"WHERE sequen = '       901' ORDER BY numite"_s),
+              (QStringList{u"1:10.0000:6.0000"_s, u"2:3.0000:3.0000"_s, u"3:1.0000:1.0000"_s, u"4:1.0000:0"_s}));
+    EXPECT_EQ(Coluna(outra, u"SELECT numite || ':' || numive || ':' || qtdite || ':' || tipent FROM tt_ior "
+                            u"WHERE numped = '00000901' ORDER BY numite"_s),
+              (QStringList{u"1:1:10.0000:5"_s, u"2:2:3.0000:5"_s, u"3:3:1.0000:5"_s, u"4:4:1.0000:2"_s}));
+    EXPECT_EQ(logistica::Valor(outra, u"SELECT filend || '/' || numend FROM tt_ior WHERE numped = '00000902'"_s),
+              u"001/2"_s);
+    // the table's quantity and value add up as before (4 and 40.00)
+    EXPECT_EQ(Valor(u"SELECT sum(qtdmov) || '/' || sum(vlrmov) FROM tt_ive WHERE sequen = '       901' AND numite IN (2, 4)"_s),
+              u"4.0000/40.00"_s);
+    // searching again shows the new state
+    Pesquisa();
+    Linha(901, 1);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT"), 6);
+}
+
+TEST_F(EntregaFuturaTela, AWholeMoveCancelsThePickingRowsOfTheItem)
+{
+    suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest, signat) "
+                u"VALUES ('001', 9902, '001', '       902', 1, 0, 'A', 4)"_s);
+    Pesquisa();
+    Linha(902, 1);
+    Escolhe("TIPENT", u"3"_s);
+    Linha(902, 1);
+    Celula("ENTREGAR", u"5"_s);
+    EXPECT_EQ(Campo("CANCELA_ORIGINAL"), u"T"_s);
+    EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Valor(u"SELECT flgest || ':' || signat FROM tt_ivo WHERE trim(sequen) = '9902'"_s), u"C:4"_s);
+    EXPECT_EQ(Valor(u"SELECT string_agg(numite || ':' || tipent || ':' || flgest, ',' ORDER BY numite) FROM tt_ior "
+                    u"WHERE numped = '00000902'"_s),
+              u"1:5:C,2:3:E"_s);
+}
+
+TEST_F(EntregaFuturaTela, AFailureAtTheLastPickingUpdateLeavesEveryTableAndEveryEdit)
+{
+    suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest) "
+                u"VALUES ('001', 9903, '001', '       902', 1, 0, 'A'); "
+                u"CREATE FUNCTION teste_falha_ivo() RETURNS trigger LANGUAGE plpgsql AS "
+                u"$$ BEGIN RAISE EXCEPTION 'falha de teste' USING ERRCODE = 'P0001'; END $$; "
+                u"CREATE TRIGGER tg_teste_falha_ivo BEFORE UPDATE ON tt_ivo FOR EACH ROW EXECUTE FUNCTION teste_falha_ivo()"_s);
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    QStringList mostrados;
+    SetModalRunner([&](QDialog &d) {
+        if (auto *f = qobject_cast<TfrmMsgDBError *>(&d))
+            mostrados << f->TextoExibido();
+        return int(QDialog::Accepted);
+    });
+    const QStringList antes = Tabelas();
+    Pesquisa();
+    Linha(901, 1);
+    Celula("ENTREGAR", u"4"_s);
+    Linha(902, 1);
+    Escolhe("TIPENT", u"2"_s);
+    Linha(902, 1);
+    Celula("ENTREGAR", u"2"_s);
+    respostas.Clear();
+    EXPECT_FALSE(tela->btOkClick());
+    suite->Exec(u"DROP TRIGGER tg_teste_falha_ivo ON tt_ivo; DROP FUNCTION teste_falha_ivo()"_s);
+    EXPECT_EQ(mostrados.size(), 1);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Não foi possível efetuar a gravação!"_s});
+    EXPECT_EQ(Tabelas(), antes);
+    EXPECT_TRUE(tela->ModoEdicao());
+    Linha(901, 1);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 4);
+    Linha(902, 1);
+    EXPECT_EQ(Campo("TIPENT"), u"2"_s);
+    // the retry writes each row once
+    EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
+    EXPECT_EQ(Valor(u"SELECT string_agg(numite || ':' || qtdmov, ',' ORDER BY numite) FROM tt_ive WHERE sequen = "
+                    u"'       902'"_s),
+              u"1:3.0000,2:2.0000"_s);
+}
+
+TEST_F(EntregaFuturaTela, TwoStationsOnTheSameItemsNeverCountAQuantityTwice)
+{
+    Connection b(u"EstacaoB"_s);
+    b.Open(testdb::params(suite->Name()));
+    TfrmEfetivaEntregaFutura *telaB = Abre(b);
+    Pesquisa();
+    Pesquisa(telaB);
+    EXPECT_EQ(Linhas(), Linhas(telaB));
+    Linha(901, 1);
+    Celula("ENTREGAR", u"4"_s);
+    Linha(901, 1, telaB);
+    Celula("ENTREGAR", u"3"_s, telaB);
+    ASSERT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    respostas.Clear();
+    const QStringList antes = Tabelas();
+    EXPECT_FALSE(telaB->btOkClick());
+    EXPECT_EQ(respostas.Texts(), QStringList{u"O item 001/1-901-1 foi alterado por outra estação depois da pesquisa. "
+                                             u"Nada foi gravado; pesquise novamente para ver os valores atuais."_s});
+    EXPECT_EQ(Tabelas(), antes);
+    Linha(901, 1, telaB);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR", telaB), 3);
+    // B abandons and searches again: A's result
+    respostas.Queue(mb::IDYES);
+    Clica("btCancelar", telaB);
+    Pesquisa(telaB);
+    Linha(901, 1, telaB);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT", telaB), 6);
+    EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
+    delete telaB;
+}
+
+TEST_F(EntregaFuturaTela, KeysQuestionsAndTheMenu)
+{
+    // F4 searches
+    QTest::keyClick(W<QComboBox>("cbOrdenacao"), Qt::Key_F4);
+    EXPECT_TRUE(tela->ModoEdicao());
+    // Esc with a changed row asks; No keeps the work
+    Linha(901, 1);
+    Celula("ENTREGAR", u"4"_s);
+    respostas.Clear();
+    respostas.Queue(mb::IDNO);
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_Escape);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Dados alterados. Deseja abandonar alterações ?"_s});
+    EXPECT_TRUE(tela->ModoEdicao());
+    // closing asks too; Cancel keeps the screen
+    respostas.Clear();
+    respostas.Queue(mb::IDCANCEL);
+    tela->close();
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"Foram alterados dados da efetivação de entrega futura.  Deseja abandonar as alterações?"_s});
+    EXPECT_TRUE(tela->isVisible());
+    respostas.Queue(mb::IDYES);
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_Escape);
+    EXPECT_FALSE(tela->ModoEdicao());
+    // the note: without permission 38, its text
+    respostas.Clear();
+    Pesquisa();
+    Clica("tbConsultaNota");
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Usuário sem permissão 038 - Consultar vendas"_s});
+    Clica("btCancelar");
+    // Esc without a search closes the screen
+    QTest::keyClick(W<QComboBox>("cbOrdenacao"), Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+
+    // "Entrega Futura" opens it as an MDI child
+    delete tela.data();
+    RegisterLogisticsForms();
+    TfrmMenu *anterior = frmMenu;
+    auto menu = std::make_unique<TfrmMenu>();
+    frmMenu = menu.get();
+    menu->DefineEncerramento([] {});
+    menu->resize(1000, 700);
+    menu->show();
+    TfrmEfetivaEntregaFutura *global = frmEfetivaEntregaFutura;
+    frmEfetivaEntregaFutura = nullptr;
+    menu->AbreTela(u"frmefetivaentregafutura"_s);
+    ASSERT_NE(frmEfetivaEntregaFutura, nullptr);
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(frmEfetivaEntregaFutura->parentWidget()), nullptr);
+    EXPECT_EQ(frmEfetivaEntregaFutura->windowTitle(), u"Efetivação de Entrega Futura"_s);
+    frmEfetivaEntregaFutura->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmEfetivaEntregaFutura = global;
+    menu.reset();
+    frmMenu = anterior;
+}
+
+TEST_F(EntregaFuturaTela, InsideAnOpenTransactionTheSaveIsASavepointAndNothingShowsBeforeTheCommit)
+{
+    Pesquisa();
+    Linha(901, 1);
+    Celula("ENTREGAR", u"4"_s);
+    suite->Geral().StartTransaction();
+    EXPECT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    // still the caller's transaction: another station does not see it yet
+    EXPECT_TRUE(suite->Geral().InTransaction());
+    EXPECT_EQ(logistica::Valor(suite->Db(), u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s),
+              u"10.0000"_s);
+    suite->Geral().Commit();
+    EXPECT_EQ(logistica::Valor(suite->Db(), u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s),
+              u"6.0000"_s);
+}
+
+TEST_F(EntregaFuturaTela, ARowAnotherStationHoldsEndsTheWaitWithAMessageAndWritesNothing)
+{
+    Connection c(u"EstacaoC"_s);
+    c.Open(testdb::params(suite->Name()));
+    testdb::reopenWithStationLockWait(c);
+    TfrmEfetivaEntregaFutura *telaC = Abre(c);
+    Pesquisa(telaC);
+    Linha(901, 1, telaC);
+    Celula("ENTREGAR", u"4"_s, telaC);
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    // another station holds the sale item
+    suite->Db().StartTransaction();
+    suite->Db().ExecuteDirect(u"SELECT 1 FROM tt_ive WHERE sequen = '       901' AND numite = 1 FOR UPDATE"_s);
+    const QStringList antes = Tabelas();
+    respostas.Clear();
+    EXPECT_FALSE(telaC->btOkClick());
+    suite->Db().Rollback();
+    // the database-error form's text of a lock wait, then the save's
+    EXPECT_EQ(respostas.Texts(),
+              (QStringList{u"Tempo de espera esgotado: o registro está bloqueado por outra estação (tabela TT_IVE). "
+                           u"Tente a operação novamente em alguns instantes."_s,
+                           u"Não foi possível efetuar a gravação!"_s}));
+    EXPECT_EQ(Tabelas(), antes);
+    Linha(901, 1, telaC);
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR", telaC), 4);
+    // once the other station lets go, the same save goes through
+    EXPECT_TRUE(telaC->btOkClick());
+    EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
+    delete telaC;
+}

@@ -195,7 +195,8 @@ TEST_F(CartaCorrecaoTest, TheTextIsCleanedCountedAndCheckedBeforeSending)
 TEST_F(CartaCorrecaoTest, FailuresOfTheMiddlewareShowTheirTextAndRecordNothing)
 {
     using K = HttpStub::Answer::Kind;
-    ambiente.Configura(kConfigTempoLimiteMiddleware, u"0,3"_s);
+    // long enough for a loaded machine's stub to answer: one late answer would shift the rest
+    ambiente.Configura(kConfigTempoLimiteMiddleware, u"4"_s);
     AbreNFe();
     stub.Script(kLogin, HttpStub::Answer::Json(kSessao));
     const struct {

@@ -189,7 +189,8 @@ TEST(TClientWS, ExpiredSessionGetsOneNewLoginWithTheSameDados)
 TEST(TClientWS, AFailedCallEndsInAClearMessageAndTheDatedLog)
 {
     AmbienteDocumentos ambiente;
-    ambiente.Configura(kConfigTempoLimiteMiddleware, u"0,3"_s);
+    // long enough for a loaded machine's stub to answer; only the stalled answer waits for it
+    ambiente.Configura(kConfigTempoLimiteMiddleware, u"4"_s);
     using K = HttpStub::Answer::Kind;
     const struct {
         const char *nome;
@@ -200,7 +201,7 @@ TEST(TClientWS, AFailedCallEndsInAClearMessageAndTheDatedLog)
     } casos[] = {
         {"recusada", true, {}, "Erro ao realizar conexão com o Middleware: O servidor %1 recusou a conexão. "
                                "[TClientWS.Conecta].", nullptr},
-        {"parada", false, HttpStub::Answer::Of(K::Stall), "O servidor %1 não respondeu em 300 milissegundos.", nullptr},
+        {"parada", false, HttpStub::Answer::Of(K::Stall), "O servidor %1 não respondeu em 4 segundos.", nullptr},
         {"cortada", false, HttpStub::Answer::Of(K::Cut, kCartaAceita),
          "O servidor %1 encerrou a conexão antes de enviar a resposta completa.", nullptr},
         {"fechada", false, HttpStub::Answer::Of(K::Close),

@@ -3,6 +3,8 @@
 #include "shell/ljfabricaformularios.h"
 #include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
+#include "stock/ljdlcinv.h"
+#include "stock/ljflcinv.h"
 #include "stock/ljdlote.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljfinven.h"
@@ -18,6 +20,8 @@ void RegisterStockForms()
     RegistraObjeto(u"dmInventario"_s, [](QObject *owner) { return new TdmInventario(owner); });
     RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
+    RegistraObjeto(u"dmAchaInv"_s, [](QObject *owner) { return new TdmAchaInv(owner); });
+    RegistraFormulario(u"frmAchaInv"_s, [](QWidget *parent) { return new TfrmAchaInv(parent); });
     RegistraFormularioSaldoEstoque();
     RegistraFormularioHistoricoMovimentacao();
 }

@@ -69,7 +69,11 @@ TfrmAchaInv::TfrmAchaInv(QWidget *parent, TdmAchaInv *dados)
     pagina->setObjectName(u"tsFiltros"_s);
     auto *l = new QVBoxLayout(pagina);
     l->setSpacing(4);
-    const auto campo = [](QGroupBox *g, QWidget *w) { static_cast<QGridLayout *>(g->layout())->addWidget(w, 0, 1); };
+    const auto campo = [](QGroupBox *g, QWidget *w) {
+        auto *grade = static_cast<QGridLayout *>(g->layout());
+        grade->addWidget(w, 0, 1);
+        grade->setColumnStretch(1, 1);
+    };
 
     QGroupBox *g = GrupoFiltro(pagina, u"gbFilial"_s, u"Filial de Pesquisa"_s, ckFilial_, u"ckFilial"_s, QString(), 0);
     cbFilial_ = Nomeado(new QComboBox(g), u"cbFilial"_s);

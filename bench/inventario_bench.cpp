@@ -31,18 +31,19 @@ namespace {
 const char kInventarios[] = R"(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 INSERT INTO td_med (codtab, unimed) VALUES ('UN', 'UNIDADE') ON CONFLICT DO NOTHING;
-INSERT INTO tt_usu (filusu, codusu, apeusu, nomusu) VALUES ('001', '    90', 'CONTADOR', 'CONTADOR DE ESTOQUE')
+-- the user who creates the inventories and applies them
+INSERT INTO tt_usu (filusu, codusu, apeusu, nomusu) VALUES ('001', '     2', 'CONTADOR', 'CONTADOR DE ESTOQUE')
   ON CONFLICT DO NOTHING;
 DELETE FROM tt_iin WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90002';
 DELETE FROM tt_inv WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90002';
 INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, flgest, codmul) VALUES
-  ('001', '     90001', 'DEPARTAMENTO 3', '001', '    90', timestamp '2025-12-01 08:00', 'A', 0),
-  ('001', '     90002', 'FILIAL INTEIRA', '001', '    90', timestamp '2025-12-02 08:00', 'A', 0);
+  ('001', '     90001', 'DEPARTAMENTO 3', '001', '     2', timestamp '2025-12-01 08:00', 'A', 0),
+  ('001', '     90002', 'FILIAL INTEIRA', '001', '     2', timestamp '2025-12-02 08:00', 'A', 0);
 -- a thousand earlier inventories of five items each, most of them applied
 INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, filenc, codenc, datenc, flgest, codmul)
-SELECT '001', lpad((80000 + i)::text, 10), 'CONTAGEM ' || i, '001', '    90',
+SELECT '001', lpad((80000 + i)::text, 10), 'CONTAGEM ' || i, '001', '     2',
        timestamp '2024-01-01 08:00' + i * interval '12 hours',
-       CASE WHEN i % 10 <> 0 THEN '001' END, CASE WHEN i % 10 <> 0 THEN '    90' END,
+       CASE WHEN i % 10 <> 0 THEN '001' END, CASE WHEN i % 10 <> 0 THEN '     2' END,
        CASE WHEN i % 10 <> 0 THEN timestamp '2024-01-01 18:00' + i * interval '12 hours' END,
        CASE WHEN i % 10 <> 0 THEN 'E' ELSE 'A' END, 0
   FROM generate_series(1, 1000) i;

@@ -6,6 +6,7 @@
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/report/report.h"
+#include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     RegisterDocumentsForms();
     RegisterStockForms();
     RegisterProductsForms();
+    RegisterPricingForms();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

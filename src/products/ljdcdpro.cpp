@@ -24,20 +24,26 @@ const QString kPorProduto = u" WHERE %1.FILMAT = :FILMAT AND %1.CODMAT = :CODMAT
 QStringList Linhas(const QString &texto) { return texto.split(u'\n'); }
 
 // The three statements of an update object: insert of the columns given, update of the
-// columns given by the key (old values), delete by its own key (old values).
+// columns given by the key (old values), delete by its own key (old values). The update and
+// the delete also match the updated columns' values as read, so a row another station changed
+// or removed since the load is not touched and the apply fails its one-row rule.
 struct Atualizacao {
     QString tabela;
     QStringList inserir;      // columns of the insert
     QStringList alterar;      // columns of the update
     QStringList chaveAltera;  // row of the update
     QStringList chaveApaga;   // row of the delete
+    QStringList naoCompara = {};   // updated columns the dataset does not read as stored
 };
 
-QString Condicao(const QStringList &chave)
+QString Condicao(const QStringList &chave, const QStringList &compara = {})
 {
     QStringList partes;
     for (const QString &c : chave)
         partes << c + u" = :OLD_"_s + c;
+    for (const QString &c : compara)
+        if (!chave.contains(c))
+            partes << c + u" IS NOT DISTINCT FROM :OLD_"_s + c;
     return u" WHERE "_s + partes.join(u"\n   AND "_s);
 }
 
@@ -51,9 +57,12 @@ void Monta(TLOJARAUpdateSQL &upd, const Atualizacao &a)
     QStringList atribui;
     for (const QString &c : a.alterar)
         atribui << c + u" = :"_s + c;
+    QStringList compara = a.alterar;
+    for (const QString &c : a.naoCompara)
+        compara.removeAll(c);
     upd.SetModifySQL({u"UPDATE "_s + a.tabela, u"   SET "_s + atribui.join(u",\n       "_s),
-                      Condicao(a.chaveAltera)});
-    upd.SetDeleteSQL({u"DELETE FROM "_s + a.tabela, Condicao(a.chaveApaga)});
+                      Condicao(a.chaveAltera, compara)});
+    upd.SetDeleteSQL({u"DELETE FROM "_s + a.tabela, Condicao(a.chaveApaga, compara)});
 }
 
 QStringList Colunas(const char *lista) { return QString::fromLatin1(lista).toUpper().split(u','); }
@@ -303,7 +312,7 @@ void TdmProduto::criaEditaveis()
                             AND GRA.CODCOR = NUT.CODCOR AND GRA.CODTAM = NUT.CODTAM
  WHERE NUT.FILMAT = :FILMAT AND NUT.CODMAT = :CODMAT)"_s));
     up_Nut = novaAtualizacao(u"up_Nut"_s, qr_Nut);
-    Monta(*up_Nut, {u"TT_NUT"_s, kNUT, kNUT, kItem, kItem});
+    Monta(*up_Nut, {u"TT_NUT"_s, kNUT, kNUT, kItem, kItem, {u"RECEIT"_s}});
 
     qr_Itp = novaConsulta(u"qr_Itp"_s, Linhas(uR"(SELECT ITP.*, IPR.REFPRO, IPR.DESMAT, IPR.NOMITDIV, IPR.NOMITSUB
   FROM TT_ITP ITP

@@ -108,6 +108,7 @@ const Ligacao kGrades[] = {
     {"gdRefVenda", "RefVenda", nullptr}, {"gdGradeTP", "GradeTP", nullptr},  {"gdIUF", "qrIUF", nullptr},
     {"gdIMU", "qrIMU", nullptr},        {"gdIFO", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
     {"gdSimilares", "Similares", nullptr}, {"gdCusto", "qrCusto", nullptr},
+    {"gdProdutoTP", "ProdutoTP", nullptr},
 };
 
 // The columns the frame's grids start with (the tabs lay out the rest).
@@ -138,6 +139,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
 {
     ui->setupUi(this);
     setObjectName(u"frmProduto"_s);
+    criaCaracterizacao();
     setAttribute(Qt::WA_DeleteOnClose);
     dm_ = dmProduto ? dmProduto : new TdmProduto(this);
     frmProduto = this;
@@ -638,7 +640,6 @@ void TfrmProduto::PreencheMargens(QComboBox *combo)
 void TfrmProduto::CarregaProduto(bool) { throw EOperacaoPendente(u"CarregaProduto"_s); }
 void TfrmProduto::PreencheOpcoesUnicas() { throw EOperacaoPendente(u"PreencheOpcoesUnicas"_s); }
 void TfrmProduto::TravaCabecalho(bool) { throw EOperacaoPendente(u"TravaCabecalho"_s); }
-bool TfrmProduto::Salva() { throw EOperacaoPendente(u"Salva"_s); }
 void TfrmProduto::LimpaNavegador() { throw EOperacaoPendente(u"LimpaNavegador"_s); }
 void TfrmProduto::cbMultiploEstoqueFiltraClick() { throw EOperacaoPendente(u"cbMultiploEstoqueFiltraClick"_s); }
 void TfrmProduto::Bloqueia(bool, int) { throw EOperacaoPendente(u"Bloqueia"_s); }
@@ -651,6 +652,11 @@ void TfrmProduto::ApagaPrecosItemGrade(const QString &, const QString &)
 QString TfrmProduto::ValidaITP() { throw EOperacaoPendente(u"ValidaITP"_s); }
 bool TfrmProduto::ClasseCombustivel() { throw EOperacaoPendente(u"ClasseCombustivel"_s); }
 bool TfrmProduto::EhModeloNCM(const QString &, const QString &) { throw EOperacaoPendente(u"EhModeloNCM"_s); }
+void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &, Query &, const QString &)
+{
+    throw EOperacaoPendente(u"PreencheUpdate"_s);
+}
+void TfrmProduto::AplicaModeloNCM(int, const QString &) { throw EOperacaoPendente(u"AplicaModeloNCM"_s); }
 QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
 {
     throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);

@@ -9,12 +9,16 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 namespace Ui {
 class TfrmProduto;
 }
 class QComboBox;
 class TdmProduto;
+class TfrmCaraterizacaoCadastro;
+class TLOJARAUpdateSQL;
+class Query;
 class TSequence;
 
 // A call of an operation of the screen whose body is not part of this program yet.
@@ -91,8 +95,19 @@ public:
     // With true the view look (main page control off, editable controls greyed); with false the
     // edit look.
     virtual void TravaCabecalho(bool trava);
-    // The product save (true when written); runs the checks and applies every cache in one unit.
+    // The product save (ljfcdpro_salva.cpp; true when written): the checks, then the price
+    // completion and every cache in one unit of work on the shared database, the product row
+    // locked first and every changed or removed row matched with its values as read; then the
+    // steps after the commit. A refused or failed save writes nothing and keeps every edit.
+    // A mandatory characterization left empty ends it by EAbort after its message.
     virtual bool Salva();
+    // The discounts numbered 1, 2, ... over the purchase references in their order.
+    void Renumera();
+    // The current discount row takes the counter's next number.
+    void Inicializa();
+    // The IPI and ICMS of the current purchase reference into its item's supplier row of
+    // TT_PXF (created with TIPFOR 'F' when missing), in the open transaction.
+    void SalvaIPIICM();
     // Loads an empty page into the e-commerce text browser.
     virtual void LimpaNavegador();
     // Applies or removes the sub-stock filter of the stock list by "Filtrar estoque".
@@ -127,6 +142,30 @@ public:
     virtual void AjustaEdicaoIMU();
     // The grade item (FILITE, CODITE, CORITE, TAMITE) is the item of a kit product.
     virtual bool ItemEhKit(const QString &filite, const QString &codite, const QString &corite, const QString &tamite);
+    // Rebuilds the statements of a custom-field update object (tabela "tp_pro" or "tp_gra")
+    // from the dataset's cached rows.
+    virtual void PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, const QString &tabela);
+    // Copies the NCM model's taxes to the other products of the NCM (modo 1).
+    virtual void AplicaModeloNCM(int modo, const QString &codncm);
+    // The supplier-tax recalculation for the product just saved: shows its screen only when
+    // there is work pending. The default runs the hook below (ExecutaAtualizacaoImpostosFornecedor
+    // unless replaced; nothing while it is empty).
+    virtual void AtualizaImpostosFornecedor();
+    static std::function<void(QWidget *dono)> AtualizacaoImpostosFornecedor;
+
+    // --- characterization: the product's (kind P) and the current grade item's (kind G)
+    // frames on their custom pages, and whether each is in use (TD_CRT has attributes of its
+    // kind); the save checks and writes a frame only while it is in use.
+    TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro1 = nullptr;
+    TfrmCaraterizacaoCadastro *frmCaraterizacaoCadastro2 = nullptr;
+    bool CaracterizacaoProdutoEmUso() const { return caracterizacaoProduto_; }
+    bool CaracterizacaoGradeEmUso() const { return caracterizacaoGrade_; }
+    // Sets the two flags and shows the characterization tab of each kind in use.
+    void DefineCaracterizacao(bool produto, bool grade);
+
+    // The product's e-commerce HTML text; on PostgreSQL the save writes it after the commit.
+    QString TextoHTML() const { return textoHTML_; }
+    void DefineTextoHTML(const QString &texto) { textoHTML_ = texto; }
 
     // --- the checks before a save (ljfcdpro_validacao.cpp)
     struct Validacao {
@@ -173,6 +212,15 @@ private:
     QStringList estadosFiliais_;
     TSequence *contadorDescontos_ = nullptr;
     bool fechando_ = false;
+    bool caracterizacaoProduto_ = false, caracterizacaoGrade_ = false;
+    QString textoHTML_;
+    // the save's steps (ljfcdpro_salva.cpp)
+    void completaPrecos();
+    void gravaNaTransacao();
+    void posGravacao(const QString &filmat, const QString &codmat, const QString &codncm);
+    void restauraAposFalha();
+    void mostraAbas(const QStringList &abas);
+    void criaCaracterizacao();
 };
 
 // The open screen, when there is one.

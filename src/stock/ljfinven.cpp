@@ -17,7 +17,11 @@
 #include "shell/ljfprinc_sessao.h"
 #include "shell/rbpopmen.h"
 #include "stock/ljdinven.h"
+#include "stock/ljfacpro.h"
+#include "stock/ljfcoletor.h"
 #include "stock/ljflcinv.h"
+#include "stock/ljfrinve.h"
+#include "stock/ljucoletor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,22 +89,34 @@ bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString(
 } // namespace
 
 // ---- what lives elsewhere: not available yet
-bool AcoesInventario::Novo(QString &, QString &)
+bool AcoesInventario::Novo(QString &codfil, QString &sequen)
 {
-    ExibeMensagem(kNaoDisponivel, kAviso, TipoMensagem::Aviso);
-    return false;
+    TfrmAcaoPro janela(QApplication::activeWindow());
+    if (!janela.DefineAcao(1) || janela.Numero().isEmpty())
+        return false;
+    // the items of deactivated products hide unless they were asked for
+    if (frmInventario)
+        frmInventario->SomenteAtivosNaProximaCarga = !janela.ckDesativados->isChecked();
+    codfil = FilialTrabalho;
+    sequen = janela.Numero();
+    return true;
 }
 void AcoesInventario::Importa(const QString &, const QString &)
 {
-    ExibeMensagem(kNaoDisponivel, kAviso, TipoMensagem::Aviso);
+    if (frmInventario)
+        ImportaColetor(*frmInventario);
 }
 void AcoesInventario::Exporta(const QString &, const QString &)
 {
-    ExibeMensagem(kNaoDisponivel, kAviso, TipoMensagem::Aviso);
+    // the reference list does not depend on the inventory loaded
+    ExportaReferenciasColetor(SharedDatabase());
 }
-void AcoesInventario::ImprimeFolha(int, const QString &, const QString &, const QString &, const QString &)
+void AcoesInventario::ImprimeFolha(int tipo, const QString &, const QString &, const QString &pasta,
+                                   const QString &layout)
 {
-    ExibeMensagem(kNaoDisponivel, kAviso, TipoMensagem::Aviso);
+    // what the screen has loaded, in its order and filter
+    if (frmInventario)
+        TfrmReportInventario::Imprime(frmInventario->Dados(), tipo, pasta, layout, frmInventario);
 }
 bool AcoesInventario::Busca(QString &codfil, QString &sequen)
 {

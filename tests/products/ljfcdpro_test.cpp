@@ -95,7 +95,7 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     }
     const QList<std::pair<QString, std::function<void()>>> casos{
         {u"CarregaProduto"_s, [&] { tela.CarregaProduto(false); }},
-        {u"Salva"_s, [&] { tela.Salva(); }},
+        {u"AplicaModeloNCM"_s, [&] { tela.AplicaModeloNCM(1, u"61091000"_s); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},

@@ -1,4 +1,5 @@
 #include "platform/data/query.h"
+#include "platform/data/pgoids.h"
 #include "platform/data/connection.h"
 #include "platform/data/filterexpr.h"
 #include "platform/data/sqlparams.h"
@@ -12,11 +13,7 @@
 
 namespace {
 
-// PostgreSQL type oids of the result columns.
-constexpr int kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23, kOidText = 25,
-              kOidFloat4 = 700, kOidFloat8 = 701, kOidBpchar = 1042, kOidVarchar = 1043,
-              kOidDate = 1082, kOidTime = 1083, kOidTimestamp = 1114, kOidTimestamptz = 1184,
-              kOidNumeric = 1700, kOidBool = 16;
+using namespace pgoid;
 
 FieldType typeOf(int typeOid, const QMetaType &metaType)
 {

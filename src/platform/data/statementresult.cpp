@@ -1,4 +1,5 @@
 #include "platform/data/statementresult.h"
+#include "platform/data/pgoids.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -8,11 +9,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kOidBool = 16, kOidBytea = 17, kOidInt8 = 20, kOidInt2 = 21, kOidRegproc = 24, kOidInt4 = 23,
-              kOidXid = 28, kOidCid = 29, kOidFloat4 = 700, kOidFloat8 = 701, kOidAbstime = 702,
-              kOidReltime = 703, kOidDate = 1082, kOidTime = 1083, kOidTimestamp = 1114,
-              kOidTimestamptz = 1184, kOidTimetz = 1266, kOidNumeric = 1700, kOidBit = 1560,
-              kOidVarbit = 1562, kOidVoid = 2278;
+using namespace pgoid;
 constexpr int kVarHeader = 4;
 
 QMetaType metaTypeOf(int oid)

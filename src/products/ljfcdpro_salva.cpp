@@ -1,0 +1,697 @@
+// The product save: the checks, then the price completion and every cache of dmProduto in one
+// unit of work on the shared database, in a fixed order, each list writing only the kinds of
+// change its step names; then the steps after the commit (the e-commerce text, the
+// characterization, the NCM model, the supplier taxes, the reload). A refused or failed save
+// writes nothing and leaves every edit in the caches, so it can be repeated as it stands.
+#include "products/ljfcdpro.h"
+#include "ui_ljfcdpro.h"
+
+#include "foundation/ljfmsger.h"
+#include "foundation/ljuclass.h"
+#include "foundation/ljufnger_codigos.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_encomendas.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljuupsql.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
+#include "platform/exception.h"
+#include "platform/sysutils.h"
+#include "platform/widgets/waitcursor.h"
+#include "products/ljdcdpro.h"
+#include "pricing/ljfatuifc.h"
+#include "products/ljfcrtcad.h"
+#include "shell/ljfprinc_sessao.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+std::function<void(QWidget *)> TfrmProduto::AtualizacaoImpostosFornecedor = ExecutaAtualizacaoImpostosFornecedor;
+
+namespace {
+
+const QString kSeparador = u"\n\r"_s;
+const QString kFalhaTransacao = u"Não foi possível completar a Transação. Erro: "_s;
+const QString kProdutoAlterado = u"O produto foi alterado ou excluído em outra estação depois de ser carregado nesta "
+                                 u"tela. Nada foi gravado e as alterações continuam na tela."_s;
+const QString kFalhaAtualizaMov = u"Erro ao executar a função AtualizaMov."_s;
+const QString kFalhaPosGravacao = u"O produto foi gravado, mas houve um erro ao concluir a gravação: "_s;
+const QString kAviso = u"Aviso"_s;
+const QString kErro = u"Erro"_s;
+
+// A row the save changes or removes was changed or removed by another station since the load.
+class EProdutoAlterado : public Exception {
+public:
+    EProdutoAlterado() : Exception(kProdutoAlterado) {}
+    QString ClassName() const override { return u"EProdutoAlterado"_s; }
+};
+
+Field &F(Query *q, const char *campo) { return q->FieldByName(QString::fromLatin1(campo)); }
+
+bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
+
+// The field's value differs from the one read (a row never read differs when it is set).
+bool Mudou(const Field &f)
+{
+    const QVariant antes = f.OldValue(), agora = f.Value();
+    const bool nuloAntes = !antes.isValid() || antes.isNull(), nuloAgora = !agora.isValid() || agora.isNull();
+    if (nuloAntes || nuloAgora)
+        return nuloAntes != nuloAgora;
+    return antes.toString() != agora.toString();
+}
+
+void Posta(Query *q)
+{
+    if (q->Active() && q->Editing())
+        q->Post();
+}
+
+// A walk over the cached rows of some kinds of a dataset, its display filter off and its
+// controls disabled; the dataset's settings come back when the walk ends, on every path.
+class Caminhada {
+public:
+    enum Filtro { Religa, MantemDesligado, NaoToca };
+    Caminhada(Query *q, bool inalterados, bool alterados, bool inseridos, bool apagados, Filtro filtro = Religa)
+        : q_(q), filtro_(filtro), filtrado_(q->Filtered())
+    {
+        Posta(q_);
+        q_->DisableControls();
+        if (filtro_ != NaoToca)
+            q_->SetFiltered(false);
+        q_->SetUpdateRecordTypes(inalterados, alterados, inseridos, apagados);
+        q_->First();
+    }
+    ~Caminhada()
+    {
+        try {
+            if (q_->Editing())
+                q_->Cancel();
+            q_->SetUpdateRecordTypes(true, true, true, false);
+            if (filtro_ == Religa)
+                q_->SetFiltered(filtrado_);
+        } catch (const std::exception &) {
+            // the settings stay as the walk left them; nothing else may escape a destructor
+        }
+        q_->EnableControls();
+    }
+
+private:
+    Q_DISABLE_COPY_MOVE(Caminhada)
+    Query *q_;
+    Filtro filtro_;
+    bool filtrado_;
+};
+
+// Writes through the dataset's update object the current row of the kind given; a change or
+// removal that touches no row means another station changed or removed it since the load.
+void Escreve(Query *q, UpdateKind tipo)
+{
+    try {
+        q->GetUpdateObject()->Apply(tipo);
+    } catch (const EDatabaseError &e) {
+        if (tipo != UpdateKind::Insert && e.SqlState().isEmpty() && e.Message() == u"Falha na atualização"_s)
+            throw EProdutoAlterado();
+        throw;
+    }
+}
+
+// Writes the rows of the kinds asked, in the cache's order; `aceita` may refuse a row.
+struct Tipos {
+    bool insere = false, altera = false, apaga = false;
+};
+void EscreveLinhas(Query *q, Tipos tipos, Caminhada::Filtro filtro = Caminhada::Religa,
+                   const std::function<bool(Query *, UpdateKind)> &aceita = {})
+{
+    if (!q->Active())
+        return;
+    Caminhada c(q, false, tipos.altera, tipos.insere, tipos.apaga, filtro);
+    for (; !q->Eof(); q->Next()) {
+        UpdateKind tipo;
+        switch (q->RowUpdateStatus()) {
+        case UpdateStatus::Inserted: tipo = UpdateKind::Insert; break;
+        case UpdateStatus::Modified: tipo = UpdateKind::Modify; break;
+        case UpdateStatus::Deleted: tipo = UpdateKind::Delete; break;
+        default: continue;
+        }
+        if (aceita && !aceita(q, tipo))
+            continue;
+        Escreve(q, tipo);
+    }
+}
+
+// Removes from the cache every row (of any kind still visible) the condition names.
+void ApagaDoCache(Query *q, const std::function<bool(Query *)> &condicao, Caminhada::Filtro filtro = Caminhada::Religa)
+{
+    if (!q->Active())
+        return;
+    Caminhada c(q, true, true, true, false, filtro);
+    while (!q->Eof()) {
+        if (condicao(q))
+            q->Delete();
+        else
+            q->Next();
+    }
+}
+
+// Applies the dataset's whole cache in the open transaction (settled when it ends).
+void AplicaCache(Query *q)
+{
+    if (!q->Active())
+        return;
+    Posta(q);
+    try {
+        q->GetConnection()->ApplyUpdates({q});
+    } catch (const EDatabaseError &e) {
+        if (e.SqlState().isEmpty() && e.Message() == u"Falha na atualização"_s)
+            throw EProdutoAlterado();
+        throw;
+    }
+}
+
+bool PrecoVazio(Query *q) { return Vazio(F(q, "PRECOV")) && Vazio(F(q, "CODMOE")); }
+
+// A number of a text field as the user typed it (empty or invalid: 0), written with the
+// shortest representation and a decimal point.
+QString NumeroSQL(const Field &f)
+{
+    QString t = f.AsString().trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return QString::number(ok ? v : 0.0, 'g', 15);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- characterization pages
+
+void TfrmProduto::criaCaracterizacao()
+{
+    frmCaraterizacaoCadastro1 = new TfrmCaraterizacaoCadastro(ui->tsCaracterizacaoProduto);
+    frmCaraterizacaoCadastro1->setObjectName(u"frmCaraterizacaoCadastro1"_s);
+    ui->vlCaracterizacaoProduto->addWidget(frmCaraterizacaoCadastro1);
+    frmCaraterizacaoCadastro2 = new TfrmCaraterizacaoCadastro(ui->tsCaracterizacaoGrade);
+    frmCaraterizacaoCadastro2->setObjectName(u"frmCaraterizacaoCadastro2"_s);
+    ui->vlCaracterizacaoGrade->addWidget(frmCaraterizacaoCadastro2);
+    DefineCaracterizacao(false, false);
+}
+
+void TfrmProduto::DefineCaracterizacao(bool produto, bool grade)
+{
+    caracterizacaoProduto_ = produto;
+    caracterizacaoGrade_ = grade;
+    ui->pcPersonalizado->setTabVisible(ui->pcPersonalizado->indexOf(ui->tsCaracterizacaoProduto), produto);
+    ui->pcGradeTP->setTabVisible(ui->pcGradeTP->indexOf(ui->tsCaracterizacaoGrade), grade);
+}
+
+void TfrmProduto::AtualizaImpostosFornecedor()
+{
+    if (AtualizacaoImpostosFornecedor)
+        AtualizacaoImpostosFornecedor(this);
+}
+
+void TfrmProduto::mostraAbas(const QStringList &abas)
+{
+    const auto limpa = [](QString t) { return t.remove(u'&'); };
+    for (const QString &aba : abas)
+        for (QTabWidget *tw : findChildren<QTabWidget *>())
+            for (int i = 0; i < tw->count(); ++i)
+                if (limpa(tw->tabText(i)) == limpa(aba))
+                    tw->setCurrentIndex(i);
+}
+
+// ---------------------------------------------------------------- discounts
+
+void TfrmProduto::Inicializa()
+{
+    Query *d = dm_->Descontos;
+    Field &numdes = F(d, "NUMDES");
+    const bool soLeitura = numdes.ReadOnly();
+    numdes.SetReadOnly(false);
+    const auto volta = qScopeGuard([&] { numdes.SetReadOnly(soLeitura); });
+    if (!d->Editing())
+        d->Edit();
+    numdes.SetAsInteger(contadorDescontos_->Next());
+    d->Post();
+}
+
+void TfrmProduto::Renumera()
+{
+    Query *d = dm_->Descontos;
+    Query *ref = dm_->RefCompra;
+    if (!d->Active() || !ref->Active())
+        return;
+    Posta(d);
+    const int posicao = d->RecNo();
+    const QString filtro = d->Filter();
+    const bool filtrado = d->Filtered();
+    auto antesDePostar = d->BeforePost;
+    d->BeforePost = nullptr;
+    d->DisableControls();
+    const int posicaoRef = ref->RecNo();
+    const auto volta = qScopeGuard([&] {
+        if (d->Editing())
+            d->Cancel();
+        d->SetFiltered(false);
+        d->SetFilter(filtro);
+        d->SetFiltered(filtrado);
+        if (posicao > 0)
+            d->SetRecNo(qMin(posicao, d->RecordCount()));
+        d->BeforePost = antesDePostar;
+        d->EnableControls();
+        if (posicaoRef > 0)
+            ref->SetRecNo(qMin(posicaoRef, ref->RecordCount()));
+    });
+    contadorDescontos_->SetValue(0);
+    for (ref->First(); !ref->Eof(); ref->Next()) {
+        QStringList partes;
+        for (const char *c : {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "FILFOR", "CODFOR"})
+            partes << QString::fromLatin1(c) + u" = "_s + QuotedStr(F(ref, c).AsString());
+        d->SetFiltered(false);
+        d->SetFilter(partes.join(u" AND "_s));
+        d->SetFiltered(true);
+        for (d->First(); !d->Eof(); d->Next())
+            Inicializa();
+    }
+}
+
+// ---------------------------------------------------------------- supplier taxes of a reference
+
+void TfrmProduto::SalvaIPIICM()
+{
+    Query *ref = dm_->RefCompra;
+    Query *q = dm_->qrDin_ExecIPIICM;
+    static const QStringList chave{u"FILFOR"_s, u"CODFOR"_s, u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s};
+    const QString condicao = u" WHERE FILFOR = :FILFOR AND CODFOR = :CODFOR AND FILMAT = :FILMAT"
+                             u"   AND CODMAT = :CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM"_s;
+    const auto liga = [&] {
+        for (const QString &c : chave)
+            if (Param *p = q->FindParam(c))
+                p->SetValue(ref->FieldByName(c).Value());
+    };
+    q->Close();
+    q->SQL().SetText(u"SELECT COUNT(*) AS QTD FROM TT_PXF"_s + condicao);
+    liga();
+    q->Open();
+    const bool existe = q->Fields(0).AsInteger() > 0;
+    q->Close();
+    const QString peripi = NumeroSQL(F(ref, "PERIPI")), pericm = NumeroSQL(F(ref, "PERICM"));
+    if (existe)
+        q->SQL().SetText(u" UPDATE TT_PXF SET PERIPI = CAST(:PERIPI AS NUMERIC), PERICM = CAST(:PERICM AS NUMERIC)"_s +
+                         condicao);
+    else
+        q->SQL().SetText(u" INSERT INTO TT_PXF (FILFOR, CODFOR, TIPFOR, FILMAT, CODMAT, CODCOR, CODTAM, PERIPI, PERICM)"
+                         u" VALUES (:FILFOR, :CODFOR, 'F', :FILMAT, :CODMAT, :CODCOR, :CODTAM,"
+                         u" CAST(:PERIPI AS NUMERIC), CAST(:PERICM AS NUMERIC))"_s);
+    liga();
+    q->ParamByName(u"PERIPI"_s).SetAsString(peripi);
+    q->ParamByName(u"PERICM"_s).SetAsString(pericm);
+    q->ExecSQL();
+}
+
+// ---------------------------------------------------------------- the save
+
+void TfrmProduto::completaPrecos()
+{
+    CriaPrecosFaltantes();
+    Query *g = dm_->Grade;
+    if (!g->Active())
+        return;
+    g->DisableControls();
+    const auto volta = qScopeGuard([g] {
+        g->First();
+        g->EnableControls();
+    });
+    for (g->First(); !g->Eof(); g->Next())
+        CompletaPrecosItemGrade();
+}
+
+void TfrmProduto::gravaNaTransacao()
+{
+    TdmProduto &d = *dm_;
+    Connection &db = SharedDatabase();
+
+    // The product's row is locked first: a second station saving the same product waits here
+    // (for the connection's lock time at most) and then finds the row changed.
+    {
+        Query trava(&db);
+        trava.SQL().SetText(u"SELECT 1 FROM TT_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT FOR UPDATE"_s);
+        trava.ParamByName(u"FILMAT"_s).SetValue(F(d.Produto, "FILMAT").Value());
+        trava.ParamByName(u"CODMAT"_s).SetValue(F(d.Produto, "CODMAT").Value());
+        trava.Open();
+        const bool gravado = !trava.IsEmpty();
+        const bool novo = d.Produto->RowUpdateStatus() == UpdateStatus::Inserted || d.Produto->State() == DataSetState::Insert;
+        if (!gravado && !novo)
+            throw EProdutoAlterado();
+    }
+
+    // price completion (inside the unit: a failed save leaves none of its rows)
+    completaPrecos();
+
+    const auto precos = [this, &d](const std::function<void()> &passo) {
+        Bloqueia(false, 4);
+        const auto trava = qScopeGuard([this] { Bloqueia(true, 4); });
+        Posta(d.Preco);
+        passo();
+    };
+    // 6.1 prices: empty rows leave the cache, changed ones get their moment, deletions written
+    precos([&] {
+        ApagaDoCache(d.Preco, PrecoVazio);
+        if (d.Preco->Active()) {
+            Caminhada c(d.Preco, false, true, true, false);
+            QDateTime agora;
+            for (; !d.Preco->Eof(); d.Preco->Next()) {
+                if (!Mudou(F(d.Preco, "PRECOV")) && !Mudou(F(d.Preco, "CODMOE")) && !Mudou(F(d.Preco, "FLGEST")))
+                    continue;
+                if (!agora.isValid())
+                    agora = DataHoraServidor();
+                d.Preco->Edit();
+                F(d.Preco, "ULTREA").SetValueOverReadOnly(agora);
+                d.Preco->Post();
+            }
+        }
+        EscreveLinhas(d.Preco, {.apaga = true});
+    });
+    // 6.2 to 6.5
+    const auto semEAN = [](Query *q) { return Vazio(F(q, "CODEAN")); };
+    ApagaDoCache(d.RefVenda, semEAN);
+    EscreveLinhas(d.RefVenda, {.apaga = true});
+    EscreveLinhas(d.Kit, {.apaga = true});
+    EscreveLinhas(d.qr_Nut, {.apaga = true});
+    EscreveLinhas(d.qr_Itp, {.apaga = true});
+    // 6.6 a removed grade item's prices go first
+    EscreveLinhas(d.Grade, {.apaga = true}, Caminhada::MantemDesligado, [this](Query *g, UpdateKind) {
+        ApagaPrecosItemGrade(F(g, "FILMAT").AsString(), F(g, "SEQUEN").AsString());
+        return true;
+    });
+    // 6.7 the product row
+    {
+        Query *p = d.Produto;
+        const bool editando = p->Editing();
+        if (!editando)
+            p->Edit();
+        if (editando) {
+            int itens = 0;
+            if (d.Kit->Active()) {
+                Caminhada c(d.Kit, true, true, true, false);
+                itens = d.Kit->RecordCount();
+            }
+            F(p, "NUMITE").SetValueOverReadOnly(itens);
+            AtualizaSIGNAT(true, F(p, "SIGNAT"));
+        }
+        F(p, "ATU_EM").SetValueOverReadOnly(DataHoraServidor());
+        for (const char *c : {"DESMAT", "ESPMAT", "DESECF"}) {
+            Field &f = F(p, c);
+            if (f.AsString().contains(u'\''))
+                f.SetValueOverReadOnly(f.AsString().replace(u'\'', u' '));
+        }
+        p->Post();
+        AplicaCache(p);
+    }
+    // 6.8 product custom fields
+    const auto personalizados = [this, &d](Query *tp, TLOJARAUpdateSQL *upd, const QString &tabela) {
+        if (!tp->Active() || tp->IsEmpty() || !(tp->UpdatesPending() || tp->Editing()))
+            return false;
+        Posta(tp);
+        for (const char *c : {"FILMAT", "CODMAT"})
+            if (Param *prm = tp->FindParam(QString::fromLatin1(c)))
+                prm->SetValue(F(d.Grade, c).Value());
+        PreencheUpdate(*upd, *tp, tabela);
+        return true;
+    };
+    if (personalizados(d.ProdutoTP, d.UpdateProdutoTP, u"tp_pro"_s))
+        AplicaCache(d.ProdutoTP);
+    // 6.9 to 6.11
+    EscreveLinhas(d.Grade, {.insere = true, .altera = true}, Caminhada::MantemDesligado);
+    EscreveLinhas(d.qrDin_SugVen, {.insere = true, .altera = true, .apaga = true});
+    EscreveLinhas(d.PxF, {.insere = true, .altera = true});
+    // 6.12 purchase references: changed taxes into TT_PXF, cleared references removed
+    if (d.RefCompra->Active()) {
+        {
+            Caminhada c(d.RefCompra, true, true, true, false);
+            for (; !d.RefCompra->Eof(); d.RefCompra->Next())
+                if (F(d.RefCompra, "PERIPI").AsString() != F(d.RefCompra, "ORGIPI").AsString()
+                    || F(d.RefCompra, "PERICM").AsString() != F(d.RefCompra, "ORGICM").AsString())
+                    SalvaIPIICM();
+        }
+        ApagaDoCache(d.RefCompra, [](Query *q) { return Vazio(F(q, "REFFOR")); });
+        EscreveLinhas(d.RefCompra, {.insere = true, .altera = true, .apaga = true});
+    }
+    // 6.13, 6.14
+    ApagaDoCache(d.RefVenda, semEAN);
+    EscreveLinhas(d.RefVenda, {.insere = true, .altera = true});
+    EscreveLinhas(d.Kit, {.insere = true, .altera = true});
+    // 6.15 nutrition: a new row only with its item and some value
+    EscreveLinhas(d.qr_Nut, {.insere = true, .altera = true}, Caminhada::Religa, [](Query *q, UpdateKind tipo) {
+        if (tipo != UpdateKind::Insert)
+            return true;
+        if (Vazio(F(q, "CODCOR")) || Vazio(F(q, "CODTAM")))
+            return false;
+        for (const char *c : {"RECEIT", "PORCAO", "VALCAL", "PERCAL", "VALCAR", "PERCAR", "VALPRO", "PERPRO",
+                              "VALGOR", "PERGOR", "VALSAT", "PERSAT", "VALCOL", "PERCOL", "VALFIB", "PERFIB",
+                              "VALCIO", "PERCIO", "VALFER", "PERFER", "VALSOD", "PERSOD", "FIGURA"})
+            if (!Vazio(F(q, c)))
+                return true;
+        return false;
+    });
+    // 6.16 production indexes: a new row only complete
+    EscreveLinhas(d.qr_Itp, {.insere = true, .altera = true}, Caminhada::Religa, [](Query *q, UpdateKind tipo) {
+        if (tipo != UpdateKind::Insert)
+            return true;
+        for (const char *c : {"CODFIL", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FILINS", "CODINS", "CORINS",
+                              "TAMINS", "QTDINS"})
+            if (Vazio(F(q, c)))
+                return false;
+        return true;
+    });
+    // 6.17 prices
+    precos([&] {
+        ApagaDoCache(d.Preco, PrecoVazio);
+        EscreveLinhas(d.Preco, {.insere = true, .altera = true});
+    });
+    // 6.18 stock rows: only updated (a row the update misses is inserted), ATUALIZAMOV on a
+    // changed moves-stock flag, each call on a savepoint of its own
+    if (d.qr_Estoque->Active()) {
+        Bloqueia(false, 5);
+        const auto trava = qScopeGuard([this] { Bloqueia(true, 5); });
+        Caminhada c(d.qr_Estoque, false, true, true, false);
+        Query *s = d.qr_Estoque;
+        for (; !s->Eof(); s->Next()) {
+            auto *upd = static_cast<TLOJARAUpdateSQL *>(s->GetUpdateObject());
+            if (s->RowUpdateStatus() == UpdateStatus::Inserted) {
+                upd->Apply(UpdateKind::Insert);
+            } else {
+                // matched with its values as read: a row another station changed is refused,
+                // a row no longer there is written anew
+                Query existe(&db);
+                existe.SQL().SetText(u"SELECT 1 FROM TT_SAL WHERE CODFIL = :CODFIL AND FILMAT = :FILMAT AND CODMAT = "
+                                     u":CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND CODMUL = :CODMUL"_s);
+                for (const char *c : {"CODFIL", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "CODMUL"})
+                    existe.ParamByName(QString::fromLatin1(c)).SetValue(F(s, c).OldValue());
+                existe.Open();
+                if (existe.IsEmpty())
+                    upd->Apply(UpdateKind::Insert);
+                else
+                    Escreve(s, UpdateKind::Modify);
+            }
+            if (F(s, "OLDMOVEST").AsString() != F(s, "MOVEST").AsString()) {
+                const QString chamada = u"ATUALIZAMOV(%1,%2,%3,%4,%5,%6)"_s.arg(
+                    QuotedStr(F(s, "CODFIL").AsString()), QuotedStr(F(s, "FILMAT").AsString()),
+                    QuotedStr(F(s, "CODMAT").AsString()), QString::number(F(s, "CODCOR").AsInteger()),
+                    QString::number(F(s, "CODTAM").AsInteger()), QString::number(F(s, "CODMUL").AsInteger()));
+                try {
+                    UnitOfWork passo(db);
+                    Query q(&db);
+                    q.SQL().SetText(SQLAvaliaExpressao(chamada));
+                    q.Open();
+                    passo.Commit();
+                } catch (const EProdutoAlterado &) {
+                    throw;
+                } catch (const EDatabaseError &e) {
+                    if (e.SqlState().startsWith(u"08"_s))
+                        throw;
+                    ExibeMensagem(kFalhaAtualizaMov + kSeparador + e.Message(), kErro, TipoMensagem::Erro);
+                }
+            }
+        }
+    }
+    // 6.19 grade custom fields (their deletions are not written)
+    if (personalizados(d.GradeTP, d.UpdateGradeTP, u"tp_gra"_s))
+        EscreveLinhas(d.GradeTP, {.insere = true, .altera = true});
+    // 6.20 discounts: deletions, then changes, then new rows
+    EscreveLinhas(d.Descontos, {.apaga = true});
+    EscreveLinhas(d.Descontos, {.altera = true});
+    EscreveLinhas(d.Descontos, {.insere = true});
+    // 6.21 to 6.25
+    EscreveLinhas(d.PxF, {.apaga = true});
+    EscreveLinhas(d.qrIUF, {.apaga = true}, Caminhada::NaoToca);
+    EscreveLinhas(d.qrIUF, {.insere = true, .altera = true}, Caminhada::NaoToca);
+    AplicaCache(d.qrIMU);
+    EscreveLinhas(d.qrIFO, {.apaga = true}, Caminhada::NaoToca);
+    EscreveLinhas(d.qrIFO, {.insere = true, .altera = true}, Caminhada::NaoToca);
+    if (d.Similares->Active() && (d.Similares->UpdatesPending() || d.Similares->Editing()))
+        AplicaCache(d.Similares);
+}
+
+void TfrmProduto::restauraAposFalha()
+{
+    TdmProduto &d = *dm_;
+    try {
+        Bloqueia(true, 4);
+    } catch (const std::exception &) {
+    }
+    Query *p = d.Produto;
+    if (p->Active() && !p->IsEmpty()) {
+        p->First();
+        if (!p->Editing())
+            p->Edit();
+    }
+}
+
+void TfrmProduto::posGravacao(const QString &filmat, const QString &codmat, const QString &codncm)
+{
+    TdmProduto &d = *dm_;
+    // Each step on its own: its failure is told as such, the product stays saved.
+    const auto passo = [this](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            ExibeMensagem(kFalhaPosGravacao + ExceptionText(e), kErro, TipoMensagem::Erro);
+        }
+    };
+    if (TipoBancoLogin == 1)
+        passo([&] {
+            Query *q = d.qrUsoGeral;
+            q->Close();
+            q->SQL().SetText(u"UPDATE TT_PRO SET DESDET = :DESDET WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+            q->ParamByName(u"DESDET"_s).SetAsString(textoHTML_);
+            q->ParamByName(u"FILMAT"_s).SetAsString(filmat);
+            q->ParamByName(u"CODMAT"_s).SetAsString(codmat);
+            q->ExecSQL();
+        });
+    if (caracterizacaoProduto_)
+        passo([&] { frmCaraterizacaoCadastro1->Grava(); });
+    if (caracterizacaoGrade_)
+        passo([&] { frmCaraterizacaoCadastro2->Grava(); });
+    if (ui->ck_ModeloParaNCM->isChecked()) {
+        try {
+            Connection &db = SharedDatabase();
+            UnitOfWork unidade(db);
+            Query q(&db);
+            if (EhModeloNCM(filmat, codmat)) {
+                q.SQL().SetText(u"UPDATE TT_NCM SET FILMAT = NULL, CODMAT = NULL WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+                q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+                q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+                q.ExecSQL();
+            }
+            q.SQL().SetText(u"UPDATE TT_NCM SET FILMAT = :FILMAT, CODMAT = :CODMAT WHERE CODNCM = :CODNCM"_s);
+            q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+            q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+            q.ParamByName(u"CODNCM"_s).SetAsString(codncm);
+            q.ExecSQL();
+            unidade.Commit();
+        } catch (const std::exception &e) {
+            ExibeMensagem(kFalhaPosGravacao + ExceptionText(e), kErro, TipoMensagem::Erro);
+        }
+    }
+    if (ui->ck_AplicarParaNCM->isChecked())
+        passo([&] { AplicaModeloNCM(1, codncm); });
+    passo([&] { AtualizaImpostosFornecedor(); });
+    ProdutoNovo = false;
+    passo([&] {
+        for (Query *q : {d.Produto, d.qr_CTA_VENEST})
+            if (q->Active()) {
+                q->Close();
+                q->Open();
+            }
+    });
+    DefineEdicao(false);
+}
+
+bool TfrmProduto::Salva()
+{
+    TdmProduto &d = *dm_;
+    // 1. preparation
+    mostraAbas({u"&Produto"_s});
+    for (Query *q : {d.Descontos, d.qrDin_SugVen, d.Similares, d.PxF, d.qr_Nut, d.qr_Itp})
+        Posta(q);
+    Renumera();
+
+    // 2. checks
+    Validacao v;
+    if (!ValidaProduto(v))
+        return false;
+
+    // 3. characterization: its message, then a silent abort
+    if (caracterizacaoProduto_) {
+        const QString falta = frmCaraterizacaoCadastro1->ValidaObrigatorios();
+        if (!falta.isEmpty()) {
+            mostraAbas({u"&Produto"_s, u"Pe&rsonalizado"_s, u"&2 - Caracterização"_s});
+            ExibeMensagem(falta, kAviso, TipoMensagem::Informacao);
+            throw EAbort();
+        }
+    }
+    if (caracterizacaoGrade_) {
+        const QString falta = frmCaraterizacaoCadastro2->ValidaObrigatorios();
+        if (!falta.isEmpty()) {
+            mostraAbas({u"&Grade"_s, u"Perso&nalizado"_s, u"&2 - Caracterização"_s});
+            ExibeMensagem(falta, kAviso, TipoMensagem::Informacao);
+            throw EAbort();
+        }
+    }
+
+    // 4. decision
+    QString erros = v.Erros;
+    if (erros.isEmpty() && !v.Avisos.isEmpty()) {
+        const QString pergunta = u"Os seguintes campos, apesar de não obrigatórios, são importantes:"_s + kSeparador +
+                                 v.Avisos + kSeparador + kSeparador + u"Confirma a gravação mesmo assim?"_s;
+        if (ExibeMensagem(pergunta, kAviso, TipoMensagem::Pergunta) != mb::IDYES)
+            erros = u"   Preencher campo desejável."_s;
+    }
+    if (!erros.isEmpty()) {
+        ExibeMensagem(erros.startsWith(kSeparador) ? erros.mid(2) : erros, kAviso, TipoMensagem::Informacao);
+        return false;
+    }
+
+    // 5. and 6. in one unit of work
+    const QString filmat = F(d.Produto, "FILMAT").AsString(), codmat = F(d.Produto, "CODMAT").AsString(),
+                  codncm = F(d.Produto, "CODNCM").AsString();
+    try {
+        WaitCursor espera;
+        Connection &db = SharedDatabase();
+        UnitOfWork unidade(db, UnitOfWork::WhenOpen::Savepoint);
+        gravaNaTransacao();
+        unidade.Commit();
+    } catch (const EAbort &) {
+        restauraAposFalha();
+        throw;
+    } catch (const std::exception &e) {
+        restauraAposFalha();
+        const auto *bd = dynamic_cast<const EDatabaseError *>(&e);
+        if (bd && !bd->SqlState().isEmpty() && !dynamic_cast<const ELockTimeout *>(bd)
+            && TfrmMsgDBError::Instancia())
+            TfrmMsgDBError::Instancia()->TrataExcecao(this, e, kFalhaTransacao);
+        else
+            ExibeMensagem(kFalhaTransacao + ExceptionText(e), kErro, TipoMensagem::Aviso);
+        return false;
+    }
+    // The rows walked by the save are written: their caches are settled (the datasets applied
+    // whole were settled by the commit).
+    for (Query *q : {d.Preco, d.RefVenda, d.Kit, d.qr_Nut, d.qr_Itp, d.Grade, d.qrDin_SugVen, d.PxF, d.RefCompra,
+                     d.qr_Estoque, d.GradeTP, d.Descontos, d.qrIUF, d.qrIFO})
+        if (q->Active())
+            q->CommitUpdates();
+
+    // 7. after the commit
+    posGravacao(filmat, codmat, codncm);
+    return true;
+}

@@ -1,0 +1,286 @@
+#include "stock/ljucoletor.h"
+
+#include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/widgets/waitcursor.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringConverter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kNaoDefinido = u"Formato de exportação não definido."_s;
+constexpr int kTamanho = 13;
+
+bool ErroBanco(const std::exception &e, const QString &contexto)
+{
+    if (dynamic_cast<const EDatabaseError *>(&e))
+        if (TfrmMsgDBError *f = TfrmMsgDBError::Instancia()) {
+            f->TrataExcecao(QApplication::activeWindow(), e, contexto);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+QString SQLExportacao(Connection &db, bool &definido)
+{
+    Query q(&db);
+    q.SQL().SetText(u"SELECT OUT.SQLOUT FROM TT_OUT OUT INNER JOIN TT_CFG CFG ON CFG.CODEXP_COLETOR = OUT.CODEXP"
+                    " WHERE OUT.CODTAB = 'REF'"_s);
+    q.Open();
+    const QString sql = q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    definido = !sql.trimmed().isEmpty();
+    return definido ? sql : kNaoDefinido;
+}
+
+ArquivoReferencias MontaArquivoReferencias(Connection &db, const QString &sql)
+{
+    Query q(&db);
+    q.SQL().SetText(sql);
+    q.Open();
+    ArquivoReferencias a;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QString v = q.Fields(0).AsString();
+        if (v.trimmed().size() != kTamanho) {
+            v = v.trimmed().rightJustified(kTamanho, u'0');
+            if (v.size() > kTamanho) {
+                v.truncate(kTamanho);
+                ++a.modificadas;
+            }
+        }
+        a.conteudo += v.toLatin1() + "\r\n";
+        ++a.linhas;
+    }
+    return a;
+}
+
+void ExportaReferenciasColetor(Connection &db)
+{
+    ArquivoReferencias a;
+    try {
+        bool definido = false;
+        const QString sql = SQLExportacao(db, definido);
+        if (!definido) {
+            ExibeMensagem(sql, u"Erro"_s, TipoMensagem::Erro);
+            return;
+        }
+        WaitCursor espera;
+        a = MontaArquivoReferencias(db, sql);
+    } catch (const std::exception &e) {
+        if (!ErroBanco(e, u"Erro durante a exportação. "_s))
+            ExibeMensagem(u"Erro durante a exportação. "_s + ExceptionText(e), u"Erro"_s, TipoMensagem::Erro);
+        return;
+    }
+    QFileDialog dialogo(QApplication::activeWindow(), u"Salvar exportação"_s);
+    dialogo.setObjectName(u"SaveDialog"_s);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setNameFilter(u"Arquivos de Texto (*.txt)"_s);
+    dialogo.setDefaultSuffix(u"txt"_s);
+    if (ExecModal(dialogo) != QDialog::Accepted || dialogo.selectedFiles().value(0).isEmpty())
+        return;
+    // written whole or not at all: the file another program reads is never half-written
+    QSaveFile arquivo(dialogo.selectedFiles().value(0));
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(a.conteudo) != a.conteudo.size() || !arquivo.commit()) {
+        ExibeMensagem(u"Erro durante a exportação. "_s + arquivo.errorString(), u"Erro"_s, TipoMensagem::Erro);
+        return;
+    }
+    if (a.modificadas > 0)
+        ExibeMensagem(u"Arquivo de exportação gerado, porém com %1 referências modificadas."_s.arg(a.modificadas),
+                      u"Aviso"_s, TipoMensagem::Aviso);
+    else
+        ExibeMensagem(u"Arquivo de exportação gerado com sucesso!"_s, u"Aviso"_s, TipoMensagem::Aviso);
+}
+
+// ---- the import
+
+namespace {
+const QString kFormato =
+    u"Formato incompatível com o tipo de coletor\r\nou dados do arquivo lido estão incorretos\r\n"_s;
+
+bool ligado(const QString &t) { return !t.isEmpty() && QStringLiteral("TtYy").contains(t.at(0)); }
+
+// The characters from position ini to fim (1-based, both included), as far as the line goes.
+QString faixa(const QString &linha, int ini, int fim)
+{
+    if (ini < 1 || fim < ini || ini > linha.size())
+        return {};
+    return linha.mid(ini - 1, fim - ini + 1);
+}
+
+// The quantity's text by the layout, as a decimal with a point; empty when it is not one.
+QString quantidade(QString q, const LayoutColetor &l)
+{
+    q = q.trimmed();
+    if (l.sepdec.isEmpty() && l.qtddec > 0) {
+        static const QRegularExpression inteiro(u"^[0-9]+$"_s);
+        if (!inteiro.match(q).hasMatch())
+            return {};
+        while (q.size() > 1 && q.startsWith(u'0'))
+            q.remove(0, 1);
+        q = q.rightJustified(l.qtddec + 1, u'0');
+        q.insert(q.size() - l.qtddec, u'.');
+    }
+    if (l.sepdec == u","_s || l.qtddec > 0 || (l.delimi < 0 && l.zeresq))
+        q.replace(u',', u'.');
+    static const QRegularExpression decimal(u"^[0-9]+(\\.[0-9]+)?$"_s);
+    return decimal.match(q).hasMatch() ? q : QString();
+}
+
+QString arrayTexto(const QStringList &valores)
+{
+    QStringList v;
+    for (QString s : valores) {
+        s.replace(u"\\"_s, u"\\\\"_s).replace(u"\""_s, u"\\\""_s);
+        v << u"\""_s + s + u"\""_s;
+    }
+    return u"{"_s + v.join(u',') + u"}"_s;
+}
+} // namespace
+
+QList<LayoutColetor> LayoutsColetor(Connection &db)
+{
+    Query q(&db);
+    q.SQL().SetText(u"SELECT * FROM TD_COL ORDER BY NOMCOL"_s);
+    q.Open();
+    QList<LayoutColetor> r;
+    for (q.First(); !q.Eof(); q.Next()) {
+        LayoutColetor l;
+        l.codtab = q.FieldByName(u"CODTAB"_s).AsInteger();
+        l.nomcol = q.FieldByName(u"NOMCOL"_s).AsString();
+        l.delimi = q.FieldByName(u"DELIMI"_s).IsNull() ? -1 : q.FieldByName(u"DELIMI"_s).AsInteger();
+        l.iniref = q.FieldByName(u"INIREF"_s).AsInteger();
+        l.fimref = q.FieldByName(u"FIMREF"_s).AsInteger();
+        l.iniqtd = q.FieldByName(u"INIQTD"_s).AsInteger();
+        l.fimqtd = q.FieldByName(u"FIMQTD"_s).AsInteger();
+        l.colref = q.FieldByName(u"COLREF"_s).AsInteger();
+        l.colqtd = q.FieldByName(u"COLQTD"_s).AsInteger();
+        l.header = ligado(q.FieldByName(u"HEADER"_s).AsString());
+        l.footer = ligado(q.FieldByName(u"FOOTER"_s).AsString());
+        l.sepdec = q.FieldByName(u"SEPDEC"_s).AsString();
+        l.qtddec = q.FieldByName(u"QTDDEC"_s).AsInteger();
+        l.zeresq = q.FieldByName(u"ZERESQ"_s).AsString() == u"T"_s;
+        r << l;
+    }
+    return r;
+}
+
+QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &l)
+{
+    QStringList linhas = QString::fromLatin1(conteudo).split(u'\n');
+    const bool completo = conteudo.endsWith('\n');
+    if (completo)
+        linhas.removeLast();
+    for (QString &linha : linhas)
+        if (linha.endsWith(u'\r'))
+            linha.chop(1);
+    const int n = int(linhas.size());
+    if (l.footer && (!completo || n < (l.header ? 2 : 1)))
+        throw EArquivoColetor(kFormato + u"O arquivo não termina com a linha de rodapé: ainda está sendo gravado?"_s);
+    QList<LeituraColetor> r;
+    for (int i = 1; i <= n; ++i) {
+        if ((l.header && i == 1) || (l.footer && i == n))
+            continue;
+        const QString &linha = linhas[i - 1];
+        QString codigo, qtd;
+        if (l.delimi < 0) {
+            codigo = faixa(linha, l.iniref, l.fimref).trimmed();
+            qtd = faixa(linha, l.iniqtd, l.fimqtd).trimmed();
+        } else {
+            const QStringList campos = linha.split(QChar(l.delimi));
+            codigo = campos.value(l.colref - 1).trimmed();
+            qtd = campos.value(l.colqtd - 1);
+        }
+        if (l.zeresq && codigo.startsWith(u"00000"_s))
+            codigo.remove(0, 5);
+        const QString q = quantidade(qtd, l);
+        if (q.isEmpty())
+            throw EArquivoColetor(kFormato + u"Linha %1: %2"_s.arg(i).arg(linha));
+        r << LeituraColetor{codigo, q};
+    }
+    return r;
+}
+
+QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout)
+{
+    QFileInfo antes(caminho);
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EArquivoColetor(kFormato + f.errorString());
+    const QByteArray conteudo = f.readAll();
+    f.close();
+    QFileInfo depois(caminho);
+    depois.refresh();
+    // a file another program is still writing is not read
+    if (antes.size() != depois.size() || antes.lastModified() != depois.lastModified()
+        || conteudo.size() != depois.size())
+        throw EArquivoColetor(kFormato + u"O arquivo ainda está sendo gravado. Aguarde o fim da gravação e importe novamente."_s);
+    return InterpretaColetor(conteudo, layout);
+}
+
+void PreparaLeituras(Connection &db, const QList<LeituraColetor> &leituras, bool zeresq, const QString &codfil)
+{
+    if (leituras.isEmpty())
+        return;
+    QStringList codigos, quantidades;
+    for (const LeituraColetor &l : leituras) {
+        codigos << l.codigo;
+        quantidades << l.quantidade;
+    }
+    Query q(&db);
+    q.SQL().SetText(
+        (zeresq ? u"INSERT INTO TW_IIN (USERID, REFPRO, CODFIL, CONULT, ZERESQ) SELECT USERENV('SESSIONID'), REFERENCIA(T.R),"_s
+                : u"INSERT INTO TW_IIN (USERID, REFPRO, CODFIL, CONULT, ZERESQ) SELECT USERENV('SESSIONID'), TRIM(T.R),"_s)
+        + u" CAST(:CODFIL AS TEXT), CAST(T.Q AS NUMERIC), '%1'"
+          " FROM UNNEST(CAST(:REFS AS TEXT[]), CAST(:QTDS AS TEXT[])) AS T(R, Q)"_s.arg(zeresq ? u"T"_s : u"F"_s));
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    q.ParamByName(u"REFS"_s).SetAsString(arrayTexto(codigos));
+    q.ParamByName(u"QTDS"_s).SetAsString(arrayTexto(quantidades));
+    q.ExecSQL();
+}
+
+void AbreRevisao(Query &q)
+{
+    q.Close();
+    q.SQL().SetText(uR"(SELECT WIIN.CODFIL, WIIN.REFPRO, CASE WHEN GRA.REFPRO IS NULL THEN 'F' ELSE 'T' END AS ACHOU,
+       TRIM(TRIM(COALESCE(PRO.DESECF, PRO.DESMAT))
+            || CASE WHEN GRA.CODCOR <> 0 THEN ' ' || TRIM(DIV.NOMITE) ELSE '' END
+            || CASE WHEN GRA.CODTAM <> 0 THEN ' ' || TRIM(SUB.NOMITE) ELSE '' END
+            || COALESCE(' ' || PRO.ESPMAT, '')) AS NOMPRO,
+       WIIN.CONULT
+  FROM TW_IIN WIIN
+  LEFT JOIN TT_GRA GRA ON GRA.REFPRO = WIIN.REFGRA
+  LEFT JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+  LEFT JOIN TT_DIV DIV ON DIV.CODITE = GRA.CODCOR
+  LEFT JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM
+ WHERE WIIN.USERID = USERENV('SESSIONID')
+ ORDER BY CASE WHEN GRA.REFPRO IS NULL THEN 0 ELSE 1 END, WIIN.REFPRO)"_s);
+    q.Open();
+}
+
+void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen)
+{
+    Query q(&db);
+    q.SQL().SetText(uR"(UPDATE TT_IIN IIN SET CONULT = (
+       SELECT SUM(WIIN.CONULT) FROM TW_IIN WIIN
+        INNER JOIN TT_GRA GRA ON GRA.REFPRO = WIIN.REFGRA
+        WHERE WIIN.USERID = USERENV('SESSIONID')
+          AND GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
+          AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM)
+ WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s);
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    q.ExecSQL();
+    db.ExecuteDirect(u"DELETE FROM TW_IIN WHERE USERID = USERENV('SESSIONID')"_s);
+}

@@ -1,0 +1,72 @@
+// The collectors' files: the reference list written for them (one code of 13 characters per
+// line, the query kept in TT_OUT) and, from the inventory screen, its export.
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include "platform/exception.h"
+
+class Connection;
+class Query;
+
+// The export query text of the collectors' group (TT_CFG.CODEXP_COLETOR, kind 'REF'), or the
+// message "Formato de exportação não definido." when none is configured (definido false).
+QString SQLExportacao(Connection &db, bool &definido);
+
+// The file of the reference list: each value of the query's first column as a line ended by
+// CR LF, in Latin-1. A value of 13 characters once trimmed stays as it is (blanks included);
+// any other is trimmed and padded on the left with "0" to 13, and cut to 13 (counted in
+// modificadas) when longer.
+struct ArquivoReferencias {
+    QByteArray conteudo;
+    int linhas = 0;
+    int modificadas = 0;
+};
+ArquivoReferencias MontaArquivoReferencias(Connection &db, const QString &sql);
+
+// "Exporta": the query, the save dialog "Salvar exportação", the file and the message.
+void ExportaReferenciasColetor(Connection &db);
+
+// A collector layout (TD_COL).
+struct LayoutColetor {
+    int codtab = 0;
+    QString nomcol;
+    int delimi = -1;   // the delimiter's character code; -1: fixed columns
+    int iniref = 0, fimref = 0, iniqtd = 0, fimqtd = 0, colref = 0, colqtd = 0;
+    bool header = false, footer = false;
+    QString sepdec;
+    int qtddec = 0;
+    bool zeresq = false;
+};
+// Every layout, by name.
+QList<LayoutColetor> LayoutsColetor(Connection &db);
+
+// One reading of a collector's file: the code and the quantity as a decimal with a point.
+struct LeituraColetor {
+    QString codigo;
+    QString quantidade;
+};
+
+// A collector's file that cannot be imported: the text says why (a line by its number).
+class EArquivoColetor : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EArquivoColetor"); }
+};
+
+// Reads the whole file by the layout, strictly: Latin-1, lines ended by CR LF or LF (a final
+// line end makes no further line), the header and footer lines skipped, each data line's code
+// (a leading "00000" removed once when codes are normalised) and quantity. A quantity empty,
+// not a number or negative, a file still growing while read or, with a footer, one that does
+// not end with a complete line raise EArquivoColetor; nothing is returned then.
+QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout);
+QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &layout);
+
+// Stages the readings in TW_IIN under the session's number (inside the caller's transaction).
+void PreparaLeituras(Connection &db, const QList<LeituraColetor> &leituras, bool zeresq, const QString &codfil);
+// The review of the staged readings (unknown codes first) into the query given.
+void AbreRevisao(Query &q);
+// The last counts of the inventory's items from the staged readings, and the staging removed.
+void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen);

@@ -1,0 +1,533 @@
+// The product save against the demo store: product 001/70 with two grade items and a row in
+// the lists the cases touch, its screen in edit mode with every combo showing its value. A
+// second station is a connection of its own on the same database. Each case asserts what the
+// database holds, read by that second station, and what the screen keeps.
+#include "tela_produto.h"
+
+#include "platform/data/unitofwork.h"
+#include "platform/widgets/dbcontrols.h"
+#include "products/ljfcrtcad.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+namespace produto {
+namespace {
+
+const char *const kProduto70 = R"(
+INSERT INTO td_icm (codtab, resicm) VALUES (901, '0,00'), (902, '18,00') ON CONFLICT DO NOTHING;
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart, class1, class2, class3,
+                    class4, unidad, unifor, valcon, codncm, oripro, valest, numite, datcad, sitipi, codenq, sitpis,
+                    sitcof, resipi, resirr, codfps, usalot, tipdoc, arrtru, codrgc, codctr, etique, clsxyz, clsabc,
+                    brinde, codsaz, montar, codimg, estche, balsim, decima, contra, contro, iiptpr, signat, atu_em)
+VALUES ('001', '   70', 'PRODUTO DE TESTE', 'TESTE', 'PRODUTO DE TESTE', 'TST70', 1, '0', 1, 1, 1, 1, 1, 'UN', 'UN', 1,
+        '61091000', '0', 'T', 0, localtimestamp(0), '99', '999', '01', '01', '0', '0', 4, 'F', 'N', 'A', 1, 1, 1, 1,
+        1, '0', 1, 'F', 1, 'T', 'F', 'F', 'F', 'F', 'P', 2, localtimestamp(0) - interval '1 day');
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, qtdmul, graati, unidad, unifor, valcon, markup) VALUES
+  ('001', '   70', 1, 11, 'TST70P', 1, 'T', 'UN', 'UN', 1, 10),
+  ('001', '   70', 1, 12, 'TST70M', 1, 'T', 'UN', 'UN', 1, 10);
+INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred) VALUES
+  ('001', '   70', 'SP', 0, 902, '0', 'F', 'N');
+)";
+
+// The lists' rows, laid again before each case.
+const char *const kListas = R"(
+DELETE FROM tt_sim WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_dxg WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_ref WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_pxf WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_ean WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_sal WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_pre WHERE filmat = '001' AND codmat = '   70';
+DELETE FROM tt_nut WHERE filmat = '001' AND codmat = '   70';
+UPDATE tt_pro SET desmat = 'PRODUTO DE TESTE', espmat = 'TESTE', desecf = 'PRODUTO DE TESTE', signat = 2,
+                  desdet = NULL, atu_em = localtimestamp(0) - interval '1 day'
+ WHERE filmat = '001' AND codmat = '   70';
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, qtdmul, graati, unidad, unifor, valcon, markup) VALUES
+  ('001', '   70', 1, 12, 'TST70M', 1, 'T', 'UN', 'UN', 1, 10) ON CONFLICT DO NOTHING;
+UPDATE tt_gra SET markup = 10 WHERE filmat = '001' AND codmat = '   70';
+INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, markup, deside) VALUES
+  ('001', 1, '001', '   70', 1, 11, 10, 20, 0), ('001', 1, '001', '   70', 1, 12, 10, 20, 0);
+INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, movest) VALUES
+  ('001', '001', '   70', 1, 11, 0, 'T'), ('001', '001', '   70', 1, 12, 0, 'T') ON CONFLICT DO NOTHING;
+UPDATE tt_sal SET movest = 'T', local1 = NULL WHERE filmat = '001' AND codmat = '   70';
+INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, pericm, peripi) VALUES
+  ('001', '   70', 1, 11, '001', '   101', 'F', 1, 12, 0);
+INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor) VALUES
+  ('001', '   70', 1, 11, '001', '   101', 'F', 'R70P'),
+  ('001', '   70', 1, 12, '001', '   102', 'F', 'R70M');
+INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean) VALUES
+  ('001', '7890000000701', '001', '   70', 1, 11, (SELECT MIN(codtab) FROM td_ean));
+INSERT INTO tt_dxg (codfil, filmat, codmat, codcor, codtam, filfor, codfor, numdes, descon, tipdes) VALUES
+  ('001', '001', '   70', 1, 12, '001', '   102', 8, 2, 'P'),
+  ('001', '001', '   70', 1, 11, '001', '   101', 5, 1, 'P'),
+  ('001', '001', '   70', 1, 11, '001', '   101', 7, 3, 'P'),
+  ('001', '001', '   70', 1, 11, '001', '   103', 9, 4, 'P');
+DROP TRIGGER IF EXISTS tg_falha ON tt_sim;
+DROP TRIGGER IF EXISTS tg_falha ON tt_gra;
+)";
+
+// A trigger that refuses every write of its table.
+const char *const kFuncaoFalha = R"(
+CREATE OR REPLACE FUNCTION teste_falha() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'gravação recusada pelo teste';
+END $$;
+)";
+
+class TelaSalvando : public TelaGravando {
+public:
+    using TelaGravando::TelaGravando;
+    bool Salva() override
+    {
+        chamadas << u"Salva"_s;
+        return TfrmProduto::Salva();
+    }
+    QString VerificaReferenciaEmUso(const QString &, const QString &) override { return {}; }
+    QString ValidaITP() override { return {}; }
+    bool ClasseCombustivel() override { return false; }
+    void FiltraSugestoesVenda() override {}
+    bool ItemEhKit(const QString &, const QString &, const QString &, const QString &) override { return false; }
+    void CriaPrecosFaltantes() override { chamadas << u"CriaPrecosFaltantes(%1)"_s.arg(SharedDatabase().InTransaction()); }
+    void CompletaPrecosItemGrade() override { chamadas << u"CompletaPrecosItemGrade"_s; }
+    // removes the item's prices, in the save's transaction
+    void ApagaPrecosItemGrade(const QString &filmat, const QString &sequen) override
+    {
+        chamadas << u"ApagaPrecosItemGrade"_s;
+        Query q(&SharedDatabase());
+        q.SQL().SetText(u"DELETE FROM tt_pre p USING tt_gra g WHERE g.filmat = :F AND g.sequen = CAST(:S AS INTEGER)"
+                        u" AND p.filmat = g.filmat AND p.codmat = g.codmat AND p.codcor = g.codcor"
+                        u" AND p.codtam = g.codtam"_s);
+        q.ParamByName(u"F"_s).SetAsString(filmat);
+        q.ParamByName(u"S"_s).SetAsString(sequen);
+        q.ExecSQL();
+    }
+    bool EhModeloNCM(const QString &, const QString &) override { return false; }
+    void AplicaModeloNCM(int modo, const QString &ncm) override { chamadas << u"AplicaModeloNCM(%1,%2)"_s.arg(modo).arg(ncm); }
+};
+
+class SalvaTest : public TelaProduto {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = NovaLoja(u"produto_salva"_s);
+        suite->Exec(QString::fromUtf8(kProduto70));
+        suite->Exec(QString::fromUtf8(kFuncaoFalha));
+    }
+    void SetUp() override
+    {
+        TelaProduto::SetUp();
+        DefineTipoBanco(1);
+        tipoBanco = std::exchange(TipoBancoLogin, quint8(1));
+        estacao = std::make_unique<Connection>(u"estacao_b"_s);
+        estacao->SetParams(suite->Geral().Params());
+        estacao->Open();
+        recalculo = std::exchange(TfrmProduto::AtualizacaoImpostosFornecedor, [this](QWidget *) { impostos++; });
+    }
+    void TearDown() override
+    {
+        TfrmProduto::AtualizacaoImpostosFornecedor = recalculo;
+        TipoBancoLogin = tipoBanco;
+        estacao.reset();
+        TelaProduto::TearDown();
+    }
+    // The screen with product 001/70 in edit mode, every combo showing its value.
+    void Prepara()
+    {
+        suite->Exec(QString::fromUtf8(kListas));
+        delete tela.data();
+        dm.reset();
+        dm = std::make_unique<TdmProduto>();
+        ts = new TelaSalvando;
+        tela = ts;
+        tela->setAttribute(Qt::WA_DeleteOnClose, false);
+        tela->resize(1100, 720);
+        tela->show();
+        tela->FormCreate();
+        Carrega(u"70"_s);
+        tela->chamadas.clear();
+        tela->EstadosFiliais() = {u"SP"_s};
+        dm->Produto->Edit();
+        const QMap<QString, QString> textos{{u"cbRESIPI"_s, u"0,00"_s}, {u"cbRESIRR"_s, u"0,00"_s},
+                                            {u"DBTIPDOC"_s, u"Não Informado"_s}};
+        for (const char *nome : {"cbTipo", "db_ARRTRU", "cbCTR", "cbDepto", "cbClasse1", "cbClasse2", "cbClasse3",
+                                 "cbClasse4", "cbEtique", "cbXYZ", "cbABC", "cbBrinde", "cbSaz", "cb_montar",
+                                 "cb_SITIPI", "cb_SITPIS", "cb_SITCOF", "cb_Finalidade", "cbRESIPI", "cbRESIRR",
+                                 "DBTIPDOC", "cb_Unidad", "cb_Unifor", "cb_origempro", "cb_CODENQ"}) {
+            auto *c = W<DBComboBox>(nome);
+            const QString valor = c->GetField()->AsString();
+            c->AddItem(textos.value(QString::fromLatin1(nome), valor), valor);
+        }
+        W<DBComboBox>("DBRESICM")->AddItem(u"18,00"_s, u"902"_s);
+        auto *st = W<DBComboBox>("DBSUBTRI");
+        st->AddItem(u"0 - Tributado"_s, u"0"_s);
+        W<QComboBox>("cbGrade")->addItem(u"COR E TAMANHO"_s, 1);
+        W<QComboBox>("cbGrade")->setCurrentIndex(0);
+        respostas.Clear();
+    }
+    // What the second station reads.
+    QString B(const QString &sql) { return Valor(*estacao, sql); }
+    static Field &C(Query *q, const char *campo) { return q->FieldByName(QString::fromLatin1(campo)); }
+    static void Poe(Query *q, const char *campo, const QVariant &valor)
+    {
+        if (!q->Editing())
+            q->Edit();
+        C(q, campo).SetValue(valor);
+        q->Post();
+    }
+    static bool Vai(Query *q, const char *campo, const QVariant &valor)
+    {
+        return q->Locate(QString::fromLatin1(campo), valor);
+    }
+    // Types the text into a bound edit as a user does, leaving it with Tab.
+    void Digita(const char *nome, const QString &texto)
+    {
+        auto *e = W<QLineEdit>(nome);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        for (const QChar ch : texto)
+            QTest::keyClick(e, ch.toLatin1());
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    // A change in every list the failure cases look at: the product's description typed, a
+    // price, a new similar item, a sales reference cleared, a stock row's location.
+    void MudaTudo()
+    {
+        Digita("edDESMAT", u"CAMISA D'AGUA"_s);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        Poe(dm->Preco, "PRECOV", 12.5);
+        dm->Similares->Append();
+        for (auto [c, v] : {std::pair{"CODFIL", QVariant(u"001"_s)}, {"FILMAT", u"001"_s}, {"CODMAT", u"   70"_s},
+                            {"CODCOR", 1}, {"CODTAM", 11}, {"FILSIM", u"001"_s}, {"CODSIM", u"   70"_s},
+                            {"CORSIM", 1}, {"TAMSIM", 12}})
+            C(dm->Similares, c).SetValue(v);
+        dm->Similares->Post();
+        dm->qr_Estoque->First();
+        Poe(dm->qr_Estoque, "LOCAL1", u"B7"_s);
+        dm->Grade->First();
+        Poe(dm->Grade, "MARKUP", 15);
+    }
+    // What the database holds of those changes, as the second station reads it.
+    QString Estado()
+    {
+        return B(u"SELECT p.desmat || '|' || (SELECT precov FROM tt_pre WHERE filmat = '001' AND codmat = '   70' "
+                 u"AND codtam = 11) || '|' || (SELECT count(*) FROM tt_sim WHERE filmat = '001' AND codmat = '   70')"
+                 u" || '|' || (SELECT COALESCE(max(local1), '-') FROM tt_sal WHERE filmat = '001' AND codmat = '   70')"
+                 u" || '|' || (SELECT max(markup) FROM tt_gra WHERE filmat = '001' AND codmat = '   70')"
+                 u"  FROM tt_pro p WHERE p.filmat = '001' AND p.codmat = '   70'"_s);
+    }
+
+    TelaSalvando *ts = nullptr;
+    std::unique_ptr<Connection> estacao;
+    int impostos = 0;
+    std::function<void(QWidget *)> recalculo;
+    quint8 tipoBanco = 0;
+};
+
+const QString kAntes = u"PRODUTO DE TESTE|10.0000|0|-|10.0000"_s;
+const QString kDepois = u"CAMISA D AGUA|12.5000|1|B7|15.0000"_s;
+
+TEST_F(SalvaTest, AChangeInEveryListIsWrittenInOneTransactionAndTheScreenGoesToViewMode)
+{
+    Prepara();
+    MudaTudo();
+    ASSERT_TRUE(dm->Preco->Locate(u"CODTAM"_s, 12));
+    Poe(dm->Preco, "PRECOV", QVariant());   // an empty price row: not stored, deleted
+    dm->RefVenda->First();
+    dm->RefVenda->Delete();   // a removed sales reference
+    ASSERT_TRUE(Vai(dm->RefCompra, "REFFOR", u"R70M"_s));
+    Poe(dm->RefCompra, "REFFOR", QVariant());   // a cleared purchase reference: deleted
+    ASSERT_TRUE(Vai(dm->RefCompra, "REFFOR", u"R70P"_s));
+    Poe(dm->RefCompra, "PERIPI", u"5"_s);      // its supplier row gets the IPI
+    tela->DefineTextoHTML(u"<p>it's</p>"_s);
+    const QString sigAntes = B(u"SELECT signat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s);
+
+    Clica("btOk");
+
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(Estado(), kDepois);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_pre WHERE filmat = '001' AND codmat = '   70'"_s), u"1"_s);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_ean WHERE filmat = '001' AND codmat = '   70'"_s), u"0"_s);
+    EXPECT_EQ(B(u"SELECT string_agg(reffor, ',') FROM tt_ref WHERE filmat = '001' AND codmat = '   70'"_s), u"R70P"_s);
+    EXPECT_EQ(B(u"SELECT peripi || ' ' || pericm FROM tt_pxf WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"5.0000 12.0000"_s);
+    EXPECT_EQ(B(u"SELECT desdet FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), u"<p>it's</p>"_s);
+    EXPECT_EQ(B(u"SELECT signat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s).toInt(), sigAntes.toInt() + 1);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_pro WHERE filmat = '001' AND codmat = '   70' "
+                u"AND atu_em > localtimestamp - interval '1 hour'"_s), u"1"_s);
+    // the discounts of the two purchase references numbered 1 to 3 in reference order, the one
+    // matching no reference keeping its number
+    EXPECT_EQ(B(u"SELECT string_agg(codfor || ':' || descon::int || '=' || numdes, ',' ORDER BY descon) FROM tt_dxg "
+                u"WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"   101:1=1,   102:2=3,   101:3=2,   103:4=9"_s);
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_EQ(impostos, 1);
+    EXPECT_TRUE(tela->chamadas.contains(u"CriaPrecosFaltantes(1)"_s)) << tela->chamadas.join(u","_s).toStdString();
+    EXPECT_FALSE(SharedDatabase().InTransaction());
+}
+
+TEST_F(SalvaTest, AFailureAtAnyStepLeavesNothingWrittenKeepsEveryEditAndTheRetryWritesEachRowOnce)
+{
+    struct Caso {
+        const char *passo;
+        const char *tabela;
+        const char *quando;
+    };
+    const Caso casos[] = {
+        {"the last write (similar items)", "tt_sim", "INSERT"},
+        {"the grade items", "tt_gra", "UPDATE"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.passo);
+        Prepara();
+        suite->Exec(u"CREATE TRIGGER tg_falha BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION teste_falha()"_s.arg(
+            QString::fromLatin1(c.quando), QString::fromLatin1(c.tabela)));
+        MudaTudo();
+        Clica("btOk");
+        ASSERT_EQ(respostas.Texts().size(), 1);
+        EXPECT_TRUE(respostas.Texts().at(0).startsWith(u"Não foi possível completar a Transação. Erro: "_s))
+            << respostas.Texts().at(0).toStdString();
+        EXPECT_EQ(Estado(), kAntes);
+        EXPECT_FALSE(SharedDatabase().InTransaction());
+        // every edit still on screen, the new similar item included, the product row in edit
+        EXPECT_TRUE(tela->Edicao());
+        EXPECT_EQ(dm->Produto->State(), DataSetState::Edit);
+        EXPECT_EQ(C(dm->Produto, "DESMAT").AsString(), u"CAMISA D AGUA"_s);
+        EXPECT_EQ(dm->Similares->RecordCount(), 1);
+        EXPECT_EQ(dm->Similares->RowUpdateStatus(), UpdateStatus::Inserted);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 12.5);
+        EXPECT_EQ(impostos, 0);
+
+        suite->Exec(u"DROP TRIGGER tg_falha ON %1"_s.arg(QString::fromLatin1(c.tabela)));
+        respostas.Clear();
+        Clica("btOk");
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(Estado(), kDepois);
+        EXPECT_FALSE(tela->Edicao());
+        EXPECT_EQ(impostos, 1);
+        impostos = 0;
+    }
+}
+
+TEST_F(SalvaTest, ARowAnotherStationChangedSinceTheLoadRefusesTheSaveWithNothingWrittenAndTheEditsKept)
+{
+    struct Caso {
+        const char *mudanca;
+        QString outraEstacao;
+        std::function<void()> edicao;
+    };
+    const Caso casos[] = {
+        {"the product saved by the other station",
+         u"UPDATE tt_pro SET desmat = 'DA OUTRA', atu_em = localtimestamp WHERE filmat = '001' AND codmat = '   70'"_s,
+         [] {}},
+        {"a price changed there and here",
+         u"UPDATE tt_pre SET precov = 11 WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s, [] {}},
+        {"a grade item removed there, changed here",
+         u"DELETE FROM tt_sal WHERE filmat = '001' AND codmat = '   70' AND codtam = 12;"
+         u"DELETE FROM tt_pre WHERE filmat = '001' AND codmat = '   70' AND codtam = 12;"
+         u"DELETE FROM tt_dxg WHERE filmat = '001' AND codmat = '   70' AND codtam = 12;"
+         u"DELETE FROM tt_ref WHERE filmat = '001' AND codmat = '   70' AND codtam = 12;"
+         u"DELETE FROM tt_gra WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s,
+         [this] {
+             ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+             Poe(dm->Grade, "MARKUP", 30);
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mudanca);
+        Prepara();
+        Digita("edDESMAT", u"DESTA ESTACAO"_s);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        Poe(dm->Preco, "PRECOV", 12.5);
+        c.edicao();
+        estacao->ExecuteDirect(c.outraEstacao);
+        const QString depoisDaOutra = Estado();
+
+        Clica("btOk");
+        ASSERT_EQ(respostas.Texts().size(), 1);
+        EXPECT_TRUE(respostas.Texts().at(0).contains(u"alterado ou excluído em outra estação"_s))
+            << respostas.Texts().at(0).toStdString();
+        EXPECT_EQ(Estado(), depoisDaOutra);
+        EXPECT_TRUE(tela->Edicao());
+        EXPECT_EQ(C(dm->Produto, "DESMAT").AsString(), u"DESTA ESTACAO"_s);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 12.5);
+    }
+}
+
+TEST_F(SalvaTest, ASaveWaitingForTheOtherStationsLockGivesUpAtTheLockTimeWithItsMessage)
+{
+    Prepara();
+    Digita("edDESMAT", u"DESTA ESTACAO"_s);
+    UnitOfWork outra(*estacao);
+    estacao->ExecuteDirect(u"SELECT 1 FROM tt_pro WHERE filmat = '001' AND codmat = '   70' FOR UPDATE"_s);
+    SharedDatabase().ExecuteDirect(u"SET lock_timeout = 200"_s);
+    const auto volta = qScopeGuard([] { SharedDatabase().ExecuteDirect(u"RESET lock_timeout"_s); });
+    Clica("btOk");
+    ASSERT_EQ(respostas.Texts().size(), 1);
+    EXPECT_TRUE(respostas.Texts().at(0).startsWith(u"Não foi possível completar a Transação. Erro: "_s));
+    EXPECT_FALSE(respostas.Texts().at(0).contains(u"lock"_s)) << respostas.Texts().at(0).toStdString();
+    EXPECT_TRUE(tela->Edicao());
+    EXPECT_EQ(C(dm->Produto, "DESMAT").AsString(), u"DESTA ESTACAO"_s);
+}
+
+TEST_F(SalvaTest, StockFlagsCallTheBalanceRoutineOnceEachAndItsFailureIsShownWhileTheRestIsSaved)
+{
+    suite->Exec(u"CREATE TABLE IF NOT EXISTS teste_chamadas (codtam integer)"_s);
+    suite->Exec(u"ALTER FUNCTION atualizamov(text, text, text, numeric, numeric, numeric) RENAME TO atualizamov_real"_s);
+    suite->Exec(uR"(CREATE FUNCTION atualizamov(p_codfil text, p_filmat text, p_codmat text, p_codcor numeric,
+                    p_codtam numeric, p_codmul numeric) RETURNS numeric LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO teste_chamadas VALUES (p_codtam);
+  IF p_codtam = 12 THEN RAISE EXCEPTION 'saldo recusado pelo teste'; END IF;
+  RETURN 0;
+END $$)"_s);
+    const auto volta = qScopeGuard([] {
+        suite->Exec(u"DROP FUNCTION atualizamov(text, text, text, numeric, numeric, numeric)"_s);
+        suite->Exec(u"ALTER FUNCTION atualizamov_real(text, text, text, numeric, numeric, numeric) RENAME TO atualizamov"_s);
+    });
+    Prepara();
+    Digita("edDESMAT", u"COM ESTOQUE"_s);
+    for (int tam : {11, 12}) {
+        ASSERT_TRUE(Vai(dm->qr_Estoque, "CODTAM", tam));
+        Poe(dm->qr_Estoque, "MOVEST", u"F"_s);
+    }
+    Clica("btOk");
+    ASSERT_EQ(respostas.Texts().size(), 1);
+    EXPECT_EQ(respostas.Texts().at(0), u"Erro ao executar a função AtualizaMov.\n\rsaldo recusado pelo teste"_s);
+    // the call that failed is undone alone: the one before it and every other write stay
+    EXPECT_EQ(B(u"SELECT string_agg(codtam::text, ',') FROM teste_chamadas"_s), u"11"_s);
+    EXPECT_EQ(B(u"SELECT string_agg(movest, '' ORDER BY codtam) FROM tt_sal WHERE filmat = '001' AND codmat = '   70' "
+                u"AND codfil = '001' AND codmul = 0"_s),
+              u"FF"_s);
+    EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), u"COM ESTOQUE"_s);
+    EXPECT_FALSE(tela->Edicao());
+}
+
+TEST_F(SalvaTest, EachRefusalBeforeTheWritesWritesNothingAndKeepsTheFormInEdit)
+{
+    suite->Exec(u"INSERT INTO td_det (codtab, paidet, desdet, usodet, orddet) VALUES (901, NULL, 'MEDIDAS', 'P', 1) "
+                u"ON CONFLICT DO NOTHING;"
+                u"INSERT INTO td_crt (codtab, coddet, descrt, usodet, tipcrt, nn_crt, ordcrt) "
+                u"VALUES (901, 901, 'Largura', 'P', 'N', 'T', 1) ON CONFLICT DO NOTHING"_s);
+    const auto limpa = qScopeGuard([] { suite->Exec(u"DELETE FROM td_crt WHERE codtab = 901; DELETE FROM td_det WHERE codtab = 901"_s); });
+    struct Caso {
+        const char *recusa;
+        std::function<void()> monta;
+        bool aborta;
+    };
+    const Caso casos[] = {
+        {"a check's error", [this] { Digita("edDESMAT", QString()); }, false},
+        {"the warnings answered No",
+         [this] {
+             suite->Exec(u"UPDATE tt_cfg SET obriga_codean = 'D'"_s);
+             respostas.Queue(mb::IDNO);
+         },
+         false},
+        {"an empty mandatory attribute",
+         [this] {
+             tela->frmCaraterizacaoCadastro1->CarregaProduto(u"001"_s, u"   70"_s);
+             tela->DefineCaracterizacao(true, false);
+         },
+         true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.recusa);
+        Prepara();
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        Poe(dm->Preco, "PRECOV", 12.5);
+        c.monta();
+        if (c.aborta)
+            EXPECT_THROW(tela->btOkClick(), EAbort);
+        else
+            Clica("btOk");
+        suite->Exec(u"UPDATE tt_cfg SET obriga_codean = 'F'"_s);
+        EXPECT_FALSE(respostas.Texts().isEmpty());
+        EXPECT_EQ(Estado(), kAntes);
+        EXPECT_TRUE(tela->Edicao());
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 12.5);
+        EXPECT_FALSE(tela->chamadas.join(u","_s).contains(u"CriaPrecosFaltantes"_s));
+        EXPECT_EQ(impostos, 0);
+    }
+}
+
+TEST_F(SalvaTest, AFailingStepAfterTheCommitIsToldAsSuchAndTheProductStaysSaved)
+{
+    suite->Exec(u"INSERT INTO tt_ncm (codncm, nomncm, nivncm, flgati) VALUES ('61091000', 'CAMISETAS', 8, 'T') "
+                u"ON CONFLICT DO NOTHING"_s);
+    suite->Exec(u"CREATE TRIGGER tg_falha_ncm BEFORE UPDATE ON tt_ncm FOR EACH ROW EXECUTE FUNCTION teste_falha()"_s);
+    const auto volta = qScopeGuard([] { suite->Exec(u"DROP TRIGGER tg_falha_ncm ON tt_ncm"_s); });
+    const QString modelo = B(u"SELECT COALESCE(codmat, '-') FROM tt_ncm WHERE codncm = '61091000'"_s);
+    Prepara();
+    Digita("edDESMAT", u"MODELO"_s);
+    W<QCheckBox>("ck_ModeloParaNCM")->setChecked(true);
+    W<QCheckBox>("ck_AplicarParaNCM")->setChecked(true);
+    Clica("btOk");
+    ASSERT_EQ(respostas.Texts().size(), 1);
+    EXPECT_TRUE(respostas.Texts().at(0).startsWith(u"O produto foi gravado, mas houve um erro"_s))
+        << respostas.Texts().at(0).toStdString();
+    EXPECT_TRUE(respostas.Texts().at(0).contains(u"gravação recusada pelo teste"_s));
+    EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), u"MODELO"_s);
+    EXPECT_EQ(B(u"SELECT COALESCE(codmat, '-') FROM tt_ncm WHERE codncm = '61091000'"_s), modelo);
+    EXPECT_TRUE(tela->chamadas.contains(u"AplicaModeloNCM(1,61091000)"_s));
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_EQ(impostos, 1);
+}
+
+TEST_F(SalvaTest, NewRowsWithoutTheirValuesAreNotStoredAndANewTaxOfAReferenceCreatesItsSupplierRow)
+{
+    Prepara();
+    // a nutrition row of an item with every value empty, a production index without quantity
+    dm->qr_Nut->Append();
+    for (auto [c, v] : {std::pair{"FILMAT", QVariant(u"001"_s)}, {"CODMAT", u"   70"_s}, {"CODCOR", 1}, {"CODTAM", 12}})
+        C(dm->qr_Nut, c).SetValue(v);
+    dm->qr_Nut->Post();
+    dm->qr_Itp->Append();
+    for (auto [c, v] : {std::pair{"CODFIL", QVariant(u"001"_s)}, {"FILMAT", u"001"_s}, {"CODMAT", u"   70"_s},
+                        {"CODCOR", 1}, {"CODTAM", 11}, {"FILINS", u"001"_s}, {"CODINS", u"   70"_s},
+                        {"CORINS", 1}, {"TAMINS", 12}})
+        C(dm->qr_Itp, c).SetValue(v);
+    dm->qr_Itp->Post();
+    // the reference of item 12 has no supplier row: its ICMS creates one of type 'F'
+    ASSERT_TRUE(Vai(dm->RefCompra, "REFFOR", u"R70M"_s));
+    Poe(dm->RefCompra, "PERICM", u"7,5"_s);
+    Clica("btOk");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_nut WHERE filmat = '001' AND codmat = '   70'"_s), u"0"_s);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_itp WHERE filmat = '001' AND codmat = '   70'"_s), u"0"_s);
+    EXPECT_EQ(B(u"SELECT tipfor || ' ' || peripi || ' ' || pericm FROM tt_pxf WHERE filmat = '001' "
+                u"AND codmat = '   70' AND codtam = 12"_s),
+              u"F 0.0000 7.5000"_s);
+    EXPECT_FALSE(tela->Edicao());
+}
+
+TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
+{
+    suite->Exec(u"INSERT INTO td_det (codtab, paidet, desdet, usodet, orddet) VALUES (902, NULL, 'MEDIDAS', 'P', 1) "
+                u"ON CONFLICT DO NOTHING;"
+                u"INSERT INTO td_crt (codtab, coddet, descrt, usodet, tipcrt, nn_crt, ordcrt) "
+                u"VALUES (902, 902, 'Largura', 'P', 'N', 'F', 1) ON CONFLICT DO NOTHING"_s);
+    const auto limpa = qScopeGuard([] { suite->Exec(u"DELETE FROM td_crt WHERE codtab = 902; DELETE FROM td_det WHERE codtab = 902"_s); });
+    Prepara();
+    tela->frmCaraterizacaoCadastro1->CarregaProduto(u"001"_s, u"   70"_s);
+    auto *paginas = W<QTabWidget>("pcPersonalizado");
+    auto *grade = W<QTabWidget>("pcGradeTP");
+    EXPECT_EQ(tela->frmCaraterizacaoCadastro1->parentWidget(), W<QWidget>("tsCaracterizacaoProduto"));
+    EXPECT_EQ(tela->frmCaraterizacaoCadastro2->parentWidget(), W<QWidget>("tsCaracterizacaoGrade"));
+    EXPECT_FALSE(paginas->isTabVisible(1));
+    EXPECT_FALSE(grade->isTabVisible(1));
+    tela->DefineCaracterizacao(true, true);
+    EXPECT_TRUE(tela->CaracterizacaoProdutoEmUso());
+    EXPECT_TRUE(tela->CaracterizacaoGradeEmUso());
+    EXPECT_TRUE(paginas->isTabVisible(1));
+    EXPECT_TRUE(grade->isTabVisible(1));
+    W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsPersonalizado"));
+    paginas->setCurrentIndex(1);
+    SalvaTela(tela, u"produto_personalizado"_s);
+}
+
+} // namespace
+} // namespace produto

@@ -2,6 +2,8 @@
 // of one department and of a whole branch in each order of the screen, applying each (in a
 // transaction rolled back, so every run applies the same counts), beside a plain select of the
 // inventory's TT_IIN rows by key; finding an inventory and an item by number.
+// The search dialog's statement over a thousand and two inventories (no filter, by title, by an
+// item they hold, by state and creator) beside a plain select of a header by key.
 // Run only these with: bench/run.sh --benchmark_filter=Inventario
 #include "loja_estoque.h"
 #include "planos.h"
@@ -9,9 +11,14 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "stock/ljdinven.h"
+#include "stock/ljdlcinv.h"
+#include "stock/ljflcinv.h"
 #include "support/testdb.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -24,10 +31,26 @@ namespace {
 const char kInventarios[] = R"(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 INSERT INTO td_med (codtab, unimed) VALUES ('UN', 'UNIDADE') ON CONFLICT DO NOTHING;
-DELETE FROM tt_iin WHERE codfil = '001' AND sequen IN ('     90001', '     90002');
-DELETE FROM tt_inv WHERE codfil = '001' AND sequen IN ('     90001', '     90002');
-INSERT INTO tt_inv (codfil, sequen, titinv, flgest, codmul) VALUES
-  ('001', '     90001', 'DEPARTAMENTO 3', 'A', 0), ('001', '     90002', 'FILIAL INTEIRA', 'A', 0);
+-- the user who creates the inventories and applies them
+INSERT INTO tt_usu (filusu, codusu, apeusu, nomusu) VALUES ('001', '     2', 'CONTADOR', 'CONTADOR DE ESTOQUE')
+  ON CONFLICT DO NOTHING;
+DELETE FROM tt_iin WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90002';
+DELETE FROM tt_inv WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90002';
+INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, flgest, codmul) VALUES
+  ('001', '     90001', 'DEPARTAMENTO 3', '001', '     2', timestamp '2025-12-01 08:00', 'A', 0),
+  ('001', '     90002', 'FILIAL INTEIRA', '001', '     2', timestamp '2025-12-02 08:00', 'A', 0);
+-- a thousand earlier inventories of five items each, most of them applied
+INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, filenc, codenc, datenc, flgest, codmul)
+SELECT '001', lpad((80000 + i)::text, 10), 'CONTAGEM ' || i, '001', '     2',
+       timestamp '2024-01-01 08:00' + i * interval '12 hours',
+       CASE WHEN i % 10 <> 0 THEN '001' END, CASE WHEN i % 10 <> 0 THEN '     2' END,
+       CASE WHEN i % 10 <> 0 THEN timestamp '2024-01-01 18:00' + i * interval '12 hours' END,
+       CASE WHEN i % 10 <> 0 THEN 'E' ELSE 'A' END, 0
+  FROM generate_series(1, 1000) i;
+INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv, conult)
+SELECT '001', lpad((80000 + i)::text, 10), k + 1, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 1, 0, 1
+  FROM generate_series(1, 1000) i CROSS JOIN generate_series(0, 4) k
+  JOIN tt_gra gra ON gra.sequen = 1 + (i * 97 + k * 7919) % (SELECT count(*) FROM tt_gra);
 INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv, conult)
 SELECT '001', '     90001', row_number() OVER (ORDER BY sal.filmat, sal.codmat, sal.codcor, sal.codtam),
        sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.qtdest, sal.reserv,
@@ -157,5 +180,83 @@ void BM_InventarioItemPorNumero(benchmark::State &state)
     }
 }
 BENCHMARK(BM_InventarioItemPorNumero)->Unit(benchmark::kMillisecond);
+
+// The search dialog's own statement, built from its filters and opened as "Pesquisar" opens it.
+void BM_InventarioPesquisa(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    TdmAchaInv dm(nullptr, a.geral);
+    TfrmAchaInv form(nullptr, &dm);
+    const auto caixa = [&](const char *nome) { form.findChild<QCheckBox *>(QString::fromLatin1(nome))->setChecked(true); };
+    switch (state.range(0)) {
+    case 1:
+        caixa("ckTitulo");
+        form.findChild<QLineEdit *>(u"edTitulo"_s)->setText(u"CONTAGEM 77"_s);
+        break;
+    case 2:
+        caixa("ckItem");
+        form.findChild<QLineEdit *>(u"edReferencia"_s)->setText(u"R30"_s);
+        break;
+    case 3: {
+        caixa("ckStatus");
+        form.findChild<QComboBox *>(u"cbStatus"_s)->setCurrentIndex(0);
+        caixa("ckCriador");
+        auto *c = form.findChild<QComboBox *>(u"cbCriador"_s);
+        c->addItem(u"CONTADOR"_s);
+        c->setCurrentIndex(0);
+        break;
+    }
+    default:
+        break;
+    }
+    TextoComValores sql;
+    form.MontaPesquisa(sql);
+    Query &q = *dm.dinBusca;
+    sql.Aplica(q);
+    for (auto _ : state) {
+        q.Close();
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+        }
+    }
+    state.counters["linhas"] = q.RecordCount();
+    static bool impresso[4] = {};
+    if (!impresso[state.range(0)]) {
+        impresso[state.range(0)] = true;
+        QString texto = sql.Linhas().join(u'\n');
+        texto.replace(u":TITINV"_s, u"'%CONTAGEM 77%'"_s).replace(u":REFPRO"_s, u"'R30'"_s)
+            .replace(u":USUCRI"_s, u"'CONTADOR'"_s);
+        ImprimePlano(a.geral, qPrintable(u"pesquisa de inventário %1"_s.arg(state.range(0))), texto);
+    }
+}
+BENCHMARK(BM_InventarioPesquisa)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A header by key without joins, and the dialog's check of a typed key.
+void BM_InventarioSelectINV(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    Query q(a.geral);
+    q.SQL().SetText(u"SELECT * FROM TT_INV WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN"_s);
+    int n = 0;
+    for (auto _ : state) {
+        q.Close();
+        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"SEQUEN"_s).SetAsString(QString::number(80001 + (n++ * 7) % 1000).rightJustified(10, u' '));
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_InventarioSelectINV)->Unit(benchmark::kMillisecond);
+
+void BM_InventarioConfirma(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    TdmAchaInv dm(nullptr, a.geral);
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            dm.ExisteInventario(u"001"_s, QString::number(80001 + (n++ * 7) % 1000).rightJustified(10, u' ')));
+}
+BENCHMARK(BM_InventarioConfirma)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,10 +13,13 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
+#include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/rbpopmen.h"
 #include "stock/ljdinven.h"
 #include "stock/ljfacpro.h"
 #include "stock/ljfcoletor.h"
+#include "stock/ljflcinv.h"
 #include "stock/ljfrinve.h"
 #include "stock/ljucoletor.h"
 
@@ -26,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -114,10 +118,18 @@ void AcoesInventario::ImprimeFolha(int tipo, const QString &, const QString &, c
     if (frmInventario)
         TfrmReportInventario::Imprime(frmInventario->Dados(), tipo, pasta, layout, frmInventario);
 }
-bool AcoesInventario::Busca(QString &, QString &)
+bool AcoesInventario::Busca(QString &codfil, QString &sequen)
 {
-    ExibeMensagem(kNaoDisponivel, kAviso, TipoMensagem::Aviso);
-    return false;
+    // the search dialog created at start-up, or one for this search only
+    std::unique_ptr<TfrmAchaInv> propria;
+    TfrmAchaInv *busca = frmAchaInv;
+    if (!busca) {
+        propria = std::make_unique<TfrmAchaInv>();
+        busca = propria.get();
+    }
+    codfil.clear();
+    sequen.clear();
+    return busca->LocalizaInventario(codfil, sequen);
 }
 
 int TfrmInventario::EscolhaImpressao() { return escolhaImpressao; }
@@ -143,10 +155,16 @@ TfrmInventario::TfrmInventario(QWidget *parent, TdmInventario *dados)
     ui->cbOrdem->setCurrentIndex(0);
     ui->btFiltra->setToolTip(u"Liga/desliga visualização de produtos sem diferenças"_s);
 
-    // the OK button's menu: its entry becomes what OK does
-    menuOK_ = new QMenu(this);
-    menuOK_->setObjectName(u"mnOK"_s);
-    menuOK_->setProperty("RBIniVar", u"Inventario"_s);
+    // the OK button's menu: its entry becomes what OK does; the two print entries list
+    // "Padrao"/"Padrão" and the layout files of their folders below the configured base folder
+    auto *menu = new TRBPopupMenu(this);
+    menuOK_ = menu;
+    menu->setObjectName(u"mnOK"_s);
+    menu->SetRBIniVar(u"Inventario"_s);
+    menu->RBList = {u"MenuItemContagem=\\INVCONTA"_s, u"MenuItemConferencia=\\INVCONFE"_s};
+    if (frmMenu)
+        menu->SetDataSource(&frmMenu->SrcConfiguracao());
+    menu->DataField = u"RBPATH"_s;
     const QStringList textos = {u"Aplica (Atualiza Saldo utilizando data atual)"_s,
                                 u"Aplica (Atualiza Saldo utilizando data do inventário)"_s, u"Salva"_s,
                                 u"Salva e Imprime Contagem"_s, u"Salva e Imprime Conferência"_s};
@@ -156,8 +174,27 @@ TfrmInventario::TfrmInventario(QWidget *parent, TdmInventario *dados)
         entradas_ << a;
         connect(a, &QAction::triggered, this, [this, i] { EscolheEntrada(i); });
     }
+    entradas_[3]->setObjectName(u"MenuItemContagem"_s);
+    entradas_[4]->setObjectName(u"MenuItemConferencia"_s);
     entradas_[3]->setProperty("Pasta", u"\\INVCONTA"_s);
     entradas_[4]->setProperty("Pasta", u"\\INVCONFE"_s);
+    for (int i : {3, 4}) {
+        auto *layouts = new QMenu(entradas_[i]->text(), menu);
+        layouts->setObjectName(entradas_[i]->objectName() + u"_itens"_s);
+        entradas_[i]->setMenu(layouts);
+        QAction *padrao = layouts->addAction(i == 3 ? u"Padrao"_s : u"Padrão"_s);
+        padrao->setObjectName(entradas_[i]->objectName() + u"Padrao"_s);
+        connect(padrao, &QAction::triggered, this, [this, i] {
+            LayoutEscolhido.clear();
+            EscolheEntrada(i);
+        });
+    }
+    menu->OnRBEventItem = [this, menu](TRBMenuItem *item) {
+        const QObject *lista = item ? item->parent() : nullptr;
+        const int i = lista && lista->objectName().startsWith(u"MenuItemConferencia"_s) ? 4 : 3;
+        LayoutEscolhido = menu->ArquivoSelecionado;
+        EscolheEntrada(i);
+    };
     ui->btOK->setMenu(menuOK_);
     entradas_[2 + escolhaImpressao]->setChecked(true);
 

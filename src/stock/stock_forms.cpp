@@ -4,6 +4,8 @@
 #include "stock/ljdacpro.h"
 #include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
+#include "stock/ljdlcinv.h"
+#include "stock/ljflcinv.h"
 #include "stock/ljdlote.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljfhispro.h"
@@ -22,6 +24,8 @@ void RegisterStockForms()
     RegistraObjeto(u"dmAcaoProd"_s, [](QObject *owner) { return new TdmAcaoProd(owner); });
     RegistraObjeto(u"dmInventarioAberto"_s, [](QObject *owner) { return new TdmInventarioAberto(owner); });
     RegistraFormulario(u"frmInventario"_s, [](QWidget *parent) { return new TfrmInventario(parent); });
+    RegistraObjeto(u"dmAchaInv"_s, [](QObject *owner) { return new TdmAchaInv(owner); });
+    RegistraFormulario(u"frmAchaInv"_s, [](QWidget *parent) { return new TfrmAchaInv(parent); });
     RegistraFormularioSaldoEstoque();
     RegistraFormularioHistoricoMovimentacao();
     RegistraFormularioHistoricoProduto();

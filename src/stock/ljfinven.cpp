@@ -43,7 +43,6 @@ constexpr int ListaFiliais = 31;
 constexpr int ListaSubEstoques = 68;
 const QString kAviso = u"Aviso"_s;
 const QString kErro = u"Erro"_s;
-const QString kNaoDisponivel = u"Esta função ainda não está disponível."_s;
 int escolhaImpressao = 0;   // kept for the whole session, across inventories
 
 const QStringList kColunas = {
@@ -88,7 +87,7 @@ bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString(
 
 } // namespace
 
-// ---- what lives elsewhere: not available yet
+// ---- what lives in other units
 bool AcoesInventario::Novo(QString &codfil, QString &sequen)
 {
     TfrmAcaoPro janela(QApplication::activeWindow());

@@ -13,7 +13,7 @@ class QMenu;
 class TdmInventario;
 
 // What the screen reaches of the inventory generation, the collector import, the reference
-// export and the sheets, which live elsewhere. Until they exist each says it is not available.
+// export, the sheets and the search, which live in their own units; tests replace them.
 class AcoesInventario {
 public:
     virtual ~AcoesInventario() = default;

@@ -123,6 +123,18 @@ void parametrosItem(Query *q, const ItemHistorico &item, const QString &prefixo 
     q->ParamByName(prefixo + u"CODTAM"_s).SetAsInteger(item.codtam);
 }
 
+// Reopens a page's query on the item, within the period when one is given.
+void reabreDoItem(Query *q, const ItemHistorico &item, const QDate *inicio = nullptr, const QDateTime &fim = {})
+{
+    q->Close();
+    parametrosItem(q, item);
+    if (inicio) {
+        q->ParamByName(u"DATINI"_s).SetAsDateTime(inicio->startOfDay());
+        q->ParamByName(u"DATFIM"_s).SetAsDateTime(fim);
+    }
+    q->Open();
+}
+
 } // namespace
 
 QString SQLTituloMensal(const QString &coluna)
@@ -196,37 +208,25 @@ ItemHistorico TDmhispro::Item() const
 void TDmhispro::AbreVenda(const ItemHistorico &item)
 {
     Conexao();
-    Venda->Close();
-    parametrosItem(Venda, item);
-    Venda->Open();
+    reabreDoItem(Venda, item);
 }
 
 void TDmhispro::AbreCompras(const ItemHistorico &item, const QDate &inicio, const QDateTime &fim)
 {
     Conexao();
-    Compras->Close();
-    parametrosItem(Compras, item);
-    Compras->ParamByName(u"DATINI"_s).SetAsDateTime(inicio.startOfDay());
-    Compras->ParamByName(u"DATFIM"_s).SetAsDateTime(fim);
-    Compras->Open();
+    reabreDoItem(Compras, item, &inicio, fim);
 }
 
 void TDmhispro::AbreConcor(const ItemHistorico &item)
 {
     Conexao();
-    Concor->Close();
-    parametrosItem(Concor, item);
-    Concor->Open();
+    reabreDoItem(Concor, item);
 }
 
 void TDmhispro::AbreTLPre(const ItemHistorico &item, const QDate &inicio, const QDateTime &fim)
 {
     Conexao();
-    TLPre->Close();
-    parametrosItem(TLPre, item);
-    TLPre->ParamByName(u"DATINI"_s).SetAsDateTime(inicio.startOfDay());
-    TLPre->ParamByName(u"DATFIM"_s).SetAsDateTime(fim);
-    TLPre->Open();
+    reabreDoItem(TLPre, item, &inicio, fim);
 }
 
 void TDmhispro::AbreTLProTLGra(const ItemHistorico &item, const QDate &inicio, const QDateTime &fim)

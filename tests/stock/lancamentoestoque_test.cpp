@@ -14,6 +14,7 @@
 #include "support/arquivos.h"
 #include "support/outrasessao.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -169,20 +170,7 @@ protected:
         q.Post();
     }
     // What another station reads: one line per row, fields joined by "|".
-    QStringList Le(const QString &sql)
-    {
-        Query q(&outra);
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(outra, sql); }
     // The product's entries other than the initial ones: "codmul|qtdmov".
     QStringList Lancamentos(const QString &codmat)
     {

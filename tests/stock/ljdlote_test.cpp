@@ -16,6 +16,7 @@
 #include "support/arquivos.h"
 #include "support/outrasessao.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <gtest/gtest.h>
 #include <future>
@@ -91,20 +92,7 @@ protected:
         ASSERT_FALSE(dm->Lote().IsEmpty());
         dm->AbreSaldos();
     }
-    QStringList Le(const QString &sql)
-    {
-        Query q(&outra);
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(outra, sql); }
     QStringList Lotes(const QString &codmat)
     {
         return Le(u"SELECT numlot, tonali, tamanh FROM tt_lot WHERE codmat = '%1' ORDER BY numlot"_s.arg(codmat.rightJustified(5)));

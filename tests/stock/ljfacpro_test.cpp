@@ -20,6 +20,7 @@
 #include "support/outrasessao.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,20 +120,7 @@ protected:
         outra.Close();
     }
 
-    QStringList Le(const QString &sql)
-    {
-        Query q(&outra);
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(outra, sql); }
     int Inventarios() { return Le(u"SELECT count(*) FROM tt_inv"_s).value(0).toInt(); }
     // The items of an inventory as "numite refpro qtdest".
     QStringList Itens(const QString &sequen)

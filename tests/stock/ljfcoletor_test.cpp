@@ -17,6 +17,7 @@
 #include "support/arquivos.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -215,20 +216,7 @@ protected:
         dm.reset();
         outra.Close();
     }
-    QStringList Le(const QString &sql)
-    {
-        Query q(&outra);
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(outra, sql); }
     QStringList Contagens()
     {
         return Le(u"SELECT numite || ':' || COALESCE(conult::float8::text, '-') FROM tt_iin"

@@ -20,6 +20,7 @@
 #include "support/outrasessao.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,20 +134,7 @@ protected:
                             .arg(i.qtdest, v(i.conpri), v(i.conult)));
         }
     }
-    QStringList Le(const QString &sql)
-    {
-        Query q(&outra);
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(outra, sql); }
     template <typename T> T *W(const char *nome) { return frm->findChild<T *>(QString::fromLatin1(nome)); }
     // Chooses the branch and types the number, then leaves the field.
     void Carrega(const QString &numero, const QString &codfil = u"001"_s)

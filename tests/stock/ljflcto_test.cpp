@@ -25,6 +25,7 @@
 #include "support/print.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -147,20 +148,7 @@ protected:
                                        " localtimestamp(0), %2, %2 * 10, 3, 'INICIAL')"_s.arg(c).arg(estoque)
                                      : QString()));
     }
-    QStringList Le(const QString &sql)
-    {
-        Query q(&outra);
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(outra, sql); }
     template <typename T> T *W(const char *nome)
     {
         T *w = tela->findChild<T *>(QString::fromLatin1(nome));

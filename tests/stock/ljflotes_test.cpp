@@ -21,6 +21,7 @@
 #include "support/arquivos.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
+#include "support/linhas_sql.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,20 +127,7 @@ protected:
                         .arg(seq, codmat.rightJustified(5), numlot, codfil)
                         .arg(codtam));
     }
-    QStringList Le(const QString &sql)
-    {
-        Query q(&suite->Geral());
-        q.SQL().SetText(sql);
-        q.Open();
-        QStringList linhas;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList v;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                v << q.Fields(i).AsString();
-            linhas << v.join(u'|');
-        }
-        return linhas;
-    }
+    QStringList Le(const QString &sql) { return LinhasSql(suite->Geral(), sql); }
     template <class T>
     T *W(const char *nome)
     {

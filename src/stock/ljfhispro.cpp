@@ -61,7 +61,7 @@ enum Pagina { PgGrafico, PgPrecos, PgSaldo, PgAlteracoes, PgCompras, PgConcor, P
 QString Secao() { return u"_frmHisPro"_s + UsuarioApelido; }
 
 // A colour given as a BGR number (the cost grid's rows and its legend).
-QColor CorDelphi(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor CorBGR(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 struct Serie {
     const char *nome;
@@ -234,7 +234,7 @@ TFrmhispro::TFrmhispro(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmhispro
                 cor = 13631229;
             else if (tipo == u"A"_s)
                 cor = 10935728;
-            cores.background = CorDelphi(cor);
+            cores.background = CorBGR(cor);
         }
         if (celula.selected)
             cores.foreground = QApplication::palette().color(QPalette::WindowText);
@@ -299,8 +299,8 @@ void TFrmhispro::CriaLegenda()
     auto *lay = new QHBoxLayout(ui->pnlLegenda);
     lay->setContentsMargins(0, 0, 0, 0);
     const std::pair<QColor, QString> itens[] = {
-        {CorDelphi(13631229), u"Saldo Inicial"_s}, {CorDelphi(14085098), u"Compras"_s},
-        {CorDelphi(15526869), u"Vendas"_s}, {CorDelphi(10935728), u"Ajuste"_s},
+        {CorBGR(13631229), u"Saldo Inicial"_s}, {CorBGR(14085098), u"Compras"_s},
+        {CorBGR(15526869), u"Vendas"_s}, {CorBGR(10935728), u"Ajuste"_s},
         {QColor(Qt::red), u"Estoque inválido por ter ficado negativo em data anterior"_s}};
     for (const auto &[cor, texto] : itens) {
         auto *amostra = new QLabel(ui->pnlLegenda);

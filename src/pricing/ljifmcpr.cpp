@@ -79,6 +79,7 @@ void TRelFmcPre::MontaLayout()
 
     // Group header: the purchase document with its supplier, dates and totals.
     Group &doc = rp.AddGroup(u"QRGroupDocumento"_s, u"DOCUME"_s, 5 * kLinha + 6, 0);
+    doc.keepTogether = true;   // a document's heading is never left alone at the foot of a page
     Band &g = *doc.header;
     g.name = u"bDocumento"_s;
     double y = 1;
@@ -117,7 +118,7 @@ void TRelFmcPre::MontaLayout()
         const Total *fim = linha == std::begin(linha1) ? std::end(linha1) : std::end(linha2);
         for (const Total *t = linha; t != fim; ++t) {
             rotulo(g, QString::fromLatin1(t->nome), t->x, y, t->larguraRotulo, QString::fromUtf8(t->rotulo), true);
-            numero(g, QString::fromLatin1(t->campo), t->x + t->larguraRotulo, y, 22);
+            numero(g, QString::fromLatin1(t->campo), t->x + t->larguraRotulo, y, 20);
         }
         y += kLinha;
     }
@@ -143,7 +144,7 @@ void TRelFmcPre::MontaLayout()
     campo(d, u"ESPMAT"_s, 120, 0.5, 80);
     rotulo(d, u"QRLabelDivisao"_s, 202, 0.5, 12, u"Divisão:"_s, true);
     campo(d, u"ITEDIV"_s, 214, 0.5, 22);
-    rotulo(d, u"QRLabelSubdivisao"_s, 238, 0.5, 16, u"Subdivisão:"_s, true);
+    rotulo(d, u"QRLabelSubdivisao"_s, 236, 0.5, 17, u"Subdivisão:"_s, true);
     campo(d, u"ITESUB"_s, 254, 0.5, 23);
     struct Linha {
         const char *rotulo, *campo;

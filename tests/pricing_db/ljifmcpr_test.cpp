@@ -86,7 +86,8 @@ TEST_F(ImpressaoFormacao, EachDocumentWithItsRowsAndTheCurrentProfitOrLoss)
     EXPECT_EQ(itens->RecNo(), 2);   // the list's cursor where it was
     PrintedPdf pdf(arquivo);
     ASSERT_TRUE(pdf.Valid());
-    const QString texto = pdf.Text();
+    // as a reader copies it: the font's ligatures ("fi") as their letters
+    const QString texto = pdf.Text().normalized(QString::NormalizationForm_KC);
     const auto vezes = [&](const QString &t) { return int(texto.count(t)); };
 
     for (const QString &t : {u"Preços de venda"_s, u"Nome da Empresa"_s, u"Página 1 de "_s})
@@ -115,6 +116,15 @@ TEST_F(ImpressaoFormacao, EachDocumentWithItsRowsAndTheCurrentProfitOrLoss)
         EXPECT_EQ(int(bloco.count(u"CAMISA PRECO"_s)), e.camisas);
         EXPECT_EQ(int(bloco.count(u"BERMUDA PRECO"_s)), e.bermudas);
         EXPECT_EQ(int(bloco.count(u"Entrega parcial"_s)), i == 0 ? 1 : 0);   // the observation
+    }
+
+    // a document's heading is printed on the page of its rows
+    for (int p = 0; p < pdf.PageCount(); ++p) {
+        const QString pagina = pdf.PageText(p);
+        if (pagina.contains(u"BERMUDA PRECO"_s))
+            EXPECT_TRUE(pagina.contains(u"NF 1/124"_s)) << pagina.toStdString();
+        if (pagina.contains(u"NF 1/124"_s))
+            EXPECT_TRUE(pagina.contains(u"BERMUDA PRECO"_s)) << pagina.toStdString();
     }
 
     // each row's four blocks

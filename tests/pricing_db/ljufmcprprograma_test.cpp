@@ -146,16 +146,20 @@ TEST_F(ProgramaPrecos, RefusedOrFailedRunsWriteNothingAndKeepTheList)
     });
     const QString antes = Gravado();
 
-    // the second of three with a zero price
+    // the second of three with a zero price (also zero at four decimals, or below zero)
     Marca(1, 110);
-    Marca(2, 0.00004);   // zero at four decimals
     Marca(3, 130);
-    itens->SetRecNo(2);
-    const QString lista = Lista();
-    EXPECT_FALSE(Programa());
-    EXPECT_EQ(respostas.Texts(), QStringList{u"Não é permitido programar preço zerado."_s});
-    EXPECT_EQ(Gravado(), antes);
-    EXPECT_EQ(Lista(), lista);
+    for (const double zero : {0.0, 0.00004, -1.0}) {
+        SCOPED_TRACE(zero);
+        Marca(2, zero);
+        itens->SetRecNo(2);
+        const QString lista = Lista();
+        respostas.Clear();
+        EXPECT_FALSE(Programa());
+        EXPECT_EQ(respostas.Texts(), QStringList{u"Não é permitido programar preço zerado."_s});
+        EXPECT_EQ(Gravado(), antes);
+        EXPECT_EQ(Lista(), lista);
+    }
 
     // a write the database refuses (a trigger of this fixture) at the last row
     suite->Exec(u"CREATE FUNCTION teste_recusa_pre() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
@@ -101,6 +102,10 @@ void Volta()
     W<QAbstractButton>("btCancelar")->click();
 }
 
+// a customer of future-delivery sales: sale s is of customer 10001 + s % 2000, for future
+// delivery when s is even, so each customer of an even remainder has 10 such sales
+QString Cliente(int i) { return QString::number(10000 + 1 + (i * 14) % 2000).rightJustified(6, u' '); }
+
 // a future-delivery sale (even numbers)
 QString Nota(int i) { return QString::number(2 + (i * 7919) % 19998 / 2 * 2).rightJustified(6, u' '); }
 
@@ -146,18 +151,27 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The partner's branch is chosen as the user does (the filter needs branch and code; without
+// the branch the search lists every future item).
 void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
 {
     Prepara();
     Filtros(false, true, false);
+    auto *filial = W<QComboBox>("edParFil");
+    filial->setCurrentIndex(filial->findData(u"001"_s));
     int i = 0;
     for (auto _ : state) {
-        W<QLineEdit>("ComboDlgPar")->setText(QString::number(10000 + 1 + (++i * 7) % 2000).rightJustified(6, u' '));
+        W<QLineEdit>("ComboDlgPar")->setText(Cliente(++i));
         W<QAbstractButton>("btPesquisar")->click();
         state.PauseTiming();
+        if (tela->Dados().qrDinNotas->RecordCount() != 50)
+            state.SkipWithError("the 10 future sales of 5 items of the customer expected");
         Volta();
         state.ResumeTiming();
     }
+    ImprimePlano(&suite->Geral(), "pesquisa por parceiro", tela->TextoPesquisa()
+                                                            .replace(u":FILCLI"_s, u"'001'"_s)
+                                                            .replace(u":CODCLI"_s, u"' 10101'"_s));
 }
 BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -170,7 +184,7 @@ void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
         q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
                         u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s});
         q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"CODCLI"_s).SetAsString(QString::number(10000 + 1 + (++i * 7) % 2000).rightJustified(6, u' '));
+        q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(++i));
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
     }

@@ -8,6 +8,7 @@
 #include "logistics/ljdeffut.h"
 #include "logistics/ljfeffut.h"
 #include "logistics/loja_logistica.h"
+#include "mediana.h"
 #include "planos.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
@@ -116,15 +118,20 @@ void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
     W<QLineEdit>("edCODSER")->setText(u"1 "_s);
     W<QLineEdit>("edNUMECF")->setText(u"001"_s);
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         W<QLineEdit>("edNUMNOT")->setText(Nota(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         W<QAbstractButton>("btPesquisar")->click();
+        tempos.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
         if (tela->Dados().qrDinNotas->RecordCount() != 5)
             state.SkipWithError("a sale of 5 items expected");
         Volta();
         state.ResumeTiming();
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
     ImprimePlano(&suite->Geral(), "pesquisa por documento", tela->TextoPesquisa()
                                                              .replace(u":CODSER"_s, u"'1 '"_s)
                                                              .replace(u":NUMECF"_s, u"'001'"_s)
@@ -137,6 +144,7 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
 {
     Prepara();
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         Query q(&suite->Geral());
         q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
@@ -145,9 +153,13 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
         q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
         q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
         q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         q.Open();
+        tempos.push_back(relogio.nsecsElapsed());
         benchmark::DoNotOptimize(q.RecordCount());
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -160,15 +172,20 @@ void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
     auto *filial = W<QComboBox>("edParFil");
     filial->setCurrentIndex(filial->findData(u"001"_s));
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         W<QLineEdit>("ComboDlgPar")->setText(Cliente(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         W<QAbstractButton>("btPesquisar")->click();
+        tempos.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
         if (tela->Dados().qrDinNotas->RecordCount() != 50)
             state.SkipWithError("the 10 future sales of 5 items of the customer expected");
         Volta();
         state.ResumeTiming();
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
     ImprimePlano(&suite->Geral(), "pesquisa por parceiro", tela->TextoPesquisa()
                                                             .replace(u":FILCLI"_s, u"'001'"_s)
                                                             .replace(u":CODCLI"_s, u"' 10101'"_s));
@@ -179,15 +196,20 @@ void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
 {
     Prepara();
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         Query q(&suite->Geral());
         q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
                         u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s});
         q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
         q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         q.Open();
+        tempos.push_back(relogio.nsecsElapsed());
         benchmark::DoNotOptimize(q.RecordCount());
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 

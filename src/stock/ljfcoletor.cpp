@@ -165,7 +165,8 @@ bool erro(const std::exception &e, const QString &contexto)
 }
 
 // The header and the items again, as stored, through the import's own item query; the order
-// chosen, the "Filtra" state and the columns hidden by the detail view stay.
+// chosen, the "Filtra" state and the columns hidden by the detail view stay, and the columns the
+// query lacks are hidden.
 void recarrega(TfrmInventario &tela, const QString &codfil, const QString &sequen)
 {
     TdmInventario &dm = tela.Dados();
@@ -200,10 +201,15 @@ void recarrega(TfrmInventario &tela, const QString &codfil, const QString &seque
             FormataCampoNumerico(q.FindField(c), 12, 2, true, 4);
         FormataCampoNumerico(q.FindField(u"EM_TRANSITO"_s), 12, 4, true, 4);
         q.SetFiltered(filtrada);
-        if (grade)
+        if (grade) {
             for (const QString &c : ocultas)
                 if (grade->ColumnIndex(c) >= 0)
                     grade->setColumnHidden(grade->ColumnIndex(c), true);
+            // the columns this query does not have are not shown
+            for (int i = 0; i < grade->model()->columnCount(); ++i)
+                if (!grade->ColumnField(i))
+                    grade->setColumnHidden(i, true);
+        }
     } catch (const std::exception &e) {
         erro(e, u"Erro ao carregar inventário:\r\n"_s);
     }

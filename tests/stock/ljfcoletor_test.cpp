@@ -427,6 +427,7 @@ TEST_F(ImportacaoColetorTest, AfterAnImportTheItemsShowTheImportsOwnDifferenceCo
         ordemVista << grade->model()->index(r, 0).data().toString().trimmed();
     for (q.First(); !q.Eof(); q.Next())
         diferencas << q.FieldByName(u"NUMITE"_s).AsString() + u":"_s + QString::number(q.FieldByName(u"DIFERE"_s).AsFloat());
+    SalvaTela(frm.get(), u"inventario_importado"_s);
     // by the grade items' own locations, not those of the balance rows shown
     EXPECT_EQ(ordemVista, (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
     EXPECT_EQ(diferencas, (QStringList{
@@ -437,14 +438,25 @@ TEST_F(ImportacaoColetorTest, AfterAnImportTheItemsShowTheImportsOwnDifferenceCo
                               u"2:-3"_s,                               // the first count does
                               u"1:0"_s,
                           }));
-    for (const QString &c : {u"REFBAS"_s, u"CLASS1"_s, u"CLASS2"_s, u"CLASS3"_s, u"CLASS4"_s, u"DESDEP"_s, u"DESMAR"_s})
+    const QStringList ausentes{u"REFBAS"_s, u"CLASS1"_s, u"CLASS2"_s, u"CLASS3"_s, u"CLASS4"_s, u"DESDEP"_s, u"DESMAR"_s};
+    for (const QString &c : ausentes) {
         EXPECT_EQ(q.FindField(c), nullptr) << c.toStdString();
+        EXPECT_TRUE(grade->isColumnHidden(grade->ColumnIndex(c))) << c.toStdString();
+    }
     EXPECT_TRUE(q.FieldByName(u"LOCALI"_s).AsString().startsWith(u"S"_s));
     // still the screen's editing rule and formats: the last count typed, the rest read-only
     EXPECT_TRUE(frm->EmEdicao());
     EXPECT_FALSE(q.FieldByName(u"CONULT"_s).ReadOnly());
     EXPECT_TRUE(q.FieldByName(u"DESMAT"_s).ReadOnly());
     EXPECT_TRUE(q.FieldByName(u"QTDEST"_s).ReadOnly());
+
+    // "Filtra" loads the screen's own query again: its columns come back
+    frm->findChild<QPushButton *>(u"btFiltra"_s)->click();
+    frm->findChild<QPushButton *>(u"btFiltra"_s)->click();
+    for (const QString &c : ausentes) {
+        EXPECT_NE(q.FindField(c), nullptr) << c.toStdString();
+        EXPECT_FALSE(grade->isColumnHidden(grade->ColumnIndex(c))) << c.toStdString();
+    }
 }
 
 // The review window is the one created at start-up (registered in the form factory), and each

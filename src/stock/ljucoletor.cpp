@@ -277,14 +277,20 @@ void AbreRevisao(Query &q)
 
 void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen)
 {
+    // Summed once for the whole inventory and joined by item number: a sum per item as a
+    // correlated subquery leaves the staging table's access to its statistics, and statistics
+    // taken while another station's staged rows were uncommitted ("no rows in many pages") turn
+    // it into a full read of the staging per item (minutes for a file of 20,000 lines).
     Query q(&db);
-    q.SQL().SetText(uR"(UPDATE TT_IIN IIN SET CONULT = (
-       SELECT SUM(WIIN.CONULT) FROM TW_IIN WIIN
-        INNER JOIN TT_GRA GRA ON GRA.REFPRO = WIIN.REFGRA
-        WHERE WIIN.USERID = USERENV('SESSIONID')
-          AND GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
-          AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM)
- WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s);
+    q.SQL().SetText(uR"(UPDATE TT_IIN IIN SET CONULT = S.SOMA
+  FROM (SELECT I.NUMITE, SUM(WIIN.CONULT) AS SOMA
+          FROM TT_IIN I
+          LEFT JOIN TT_GRA GRA ON GRA.FILMAT = I.FILMAT AND GRA.CODMAT = I.CODMAT
+                              AND GRA.CODCOR = I.CODCOR AND GRA.CODTAM = I.CODTAM
+          LEFT JOIN TW_IIN WIIN ON WIIN.REFGRA = GRA.REFPRO AND WIIN.USERID = USERENV('SESSIONID')
+         WHERE I.CODFIL = CAST(:CODFIL AS TEXT) AND I.SEQUEN = CAST(:SEQUEN AS TEXT)
+         GROUP BY I.NUMITE) S
+ WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT) AND IIN.NUMITE = S.NUMITE)"_s);
     q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
     q.ExecSQL();

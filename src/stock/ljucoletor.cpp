@@ -280,7 +280,8 @@ void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen
     // Summed once for the whole inventory and joined by item number: a sum per item as a
     // correlated subquery leaves the staging table's access to its statistics, and statistics
     // taken while another station's staged rows were uncommitted ("no rows in many pages") turn
-    // it into a full read of the staging per item (minutes for a file of 20,000 lines).
+    // it into a full read of the staging per item (minutes for a file of 20,000 lines). The keys
+    // are compared in the columns' own type, so the item index and its estimates serve.
     Query q(&db);
     q.SQL().SetText(uR"(UPDATE TT_IIN IIN SET CONULT = S.SOMA
   FROM (SELECT I.NUMITE, SUM(WIIN.CONULT) AS SOMA
@@ -288,9 +289,9 @@ void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen
           LEFT JOIN TT_GRA GRA ON GRA.FILMAT = I.FILMAT AND GRA.CODMAT = I.CODMAT
                               AND GRA.CODCOR = I.CODCOR AND GRA.CODTAM = I.CODTAM
           LEFT JOIN TW_IIN WIIN ON WIIN.REFGRA = GRA.REFPRO AND WIIN.USERID = USERENV('SESSIONID')
-         WHERE I.CODFIL = CAST(:CODFIL AS TEXT) AND I.SEQUEN = CAST(:SEQUEN AS TEXT)
+         WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)
          GROUP BY I.NUMITE) S
- WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT) AND IIN.NUMITE = S.NUMITE)"_s);
+ WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR) AND IIN.NUMITE = S.NUMITE)"_s);
     q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
     q.ExecSQL();

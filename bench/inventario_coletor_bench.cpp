@@ -42,6 +42,7 @@ ANALYZE tt_iin;
 )SQL";
 
 struct Ambiente {
+    QString banco;
     Connection *geral = nullptr;
     QTemporaryDir pasta;
     QString arquivo;
@@ -50,7 +51,7 @@ struct Ambiente {
 
     Ambiente()
     {
-        const QString banco = BancoLojaEstoque();
+        banco = BancoLojaEstoque();
         testdb::superuserExec(banco, QString::fromUtf8(kInventario));
         testdb::superuserExec(banco, u"VACUUM ANALYZE \"LOJARA\".tw_iin"_s);
         geral = new Connection(u"InventarioColetorBench"_s);
@@ -104,7 +105,7 @@ Ambiente &ambiente()
 }
 
 // The import, end to end.
-void BM_InventarioColetorImporta(benchmark::State &state)
+void importa(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     Connection &g = *a.geral;
@@ -158,7 +159,26 @@ void BM_InventarioColetorImporta(benchmark::State &state)
     state.counters["confirmacao_s"] = confirmacao / n;
     state.counters["recarga_s"] = recarga / n;
 }
+void BM_InventarioColetorImporta(benchmark::State &state) { importa(state); }
 BENCHMARK(BM_InventarioColetorImporta)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// The same after statistics of the staging table were taken while another session's staged
+// rows were not yet committed (the table then counts no rows in many pages).
+void BM_InventarioColetorImportaEstatisticaVazia(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    {
+        Connection outra(u"InventarioColetorBenchOutra"_s);
+        outra.Open(testdb::params(a.banco));
+        outra.StartTransaction();
+        PreparaLeituras(outra, a.leituras, false, u"001"_s);
+        testdb::superuserExec(a.banco, u"ANALYZE \"LOJARA\".tw_iin"_s);
+        outra.Rollback();
+    }
+    importa(state);
+    testdb::superuserExec(a.banco, u"VACUUM ANALYZE \"LOJARA\".tw_iin"_s);
+}
+BENCHMARK(BM_InventarioColetorImportaEstatisticaVazia)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The same readings in one multi-row insert into TW_IIN and read back by a plain select, in a
 // transaction rolled back.

@@ -1,6 +1,7 @@
 #include "stock/ljfcoletor.h"
 
 #include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -9,11 +10,13 @@
 #include "platform/data/unitofwork.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/waitcursor.h"
+#include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 #include "stock/ljdinven.h"
 #include "stock/ljfinven.h"
 #include "stock/ljucoletor.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -23,8 +26,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+
+TfrmColetor *frmColetor = nullptr;
+
+TfrmColetor::TfrmColetor(QWidget *parent) : TfrmColetor(SharedDatabase(), parent) {}
+
+TfrmColetor::~TfrmColetor()
+{
+    if (frmColetor == this)
+        frmColetor = nullptr;
+}
 
 TfrmColetor::TfrmColetor(Connection &db, QWidget *parent) : QDialog(parent)
 {
@@ -60,6 +74,8 @@ TfrmColetor::TfrmColetor(Connection &db, QWidget *parent) : QDialog(parent)
     installEventFilter(this);
     gdColetor->installEventFilter(this);
     resize(760, 480);
+    if (!frmColetor)
+        frmColetor = this;
 }
 
 bool TfrmColetor::ConfirmaDados()
@@ -148,7 +164,63 @@ bool erro(const std::exception &e, const QString &contexto)
     return false;
 }
 
+// The header and the items again, as stored, through the import's own item query; the order
+// chosen, the "Filtra" state and the columns hidden by the detail view stay, and the columns the
+// query lacks are hidden.
+void recarrega(TfrmInventario &tela, const QString &codfil, const QString &sequen)
+{
+    TdmInventario &dm = tela.Dados();
+    Query &q = *dm.quDin_ItensInventario;
+    auto *grade = tela.findChild<DBGrid *>(u"gdItens"_s);
+    auto *ordem = tela.findChild<QComboBox *>(u"cbOrdem"_s);
+    const bool filtrada = q.Filtered();
+    QStringList ocultas;
+    if (grade)
+        for (int i = 0; i < grade->model()->columnCount(); ++i)
+            if (grade->isColumnHidden(i))
+                if (Field *f = grade->ColumnField(i))
+                    ocultas << f->FieldName();
+    try {
+        WaitCursor espera;
+        if (!dm.AbreCabecalho(codfil, sequen))
+            return;
+        dm.quInventario->Edit();
+        q.Close();
+        q.SQL().SetText(SqlItensImportacao(ordem ? ordem->currentIndex() : 0));
+        q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+        q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+        q.Open();
+        // only the last count and the reference are typed; DIFERE is written by the screen
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            Field &f = q.Fields(i);
+            const QString n = f.FieldName().toUpper();
+            f.SetReadOnly(n != u"CONULT"_s && n != u"REFPRO"_s && n != u"DIFERE"_s);
+        }
+        for (const QString &c : {u"QTDEST"_s, u"RESERV"_s, u"CONPRI"_s, u"CONSEG"_s, u"CONTER"_s, u"CONQUA"_s,
+                                 u"CONULT"_s, u"DIFERE"_s})
+            FormataCampoNumerico(q.FindField(c), 12, 2, true, 4);
+        FormataCampoNumerico(q.FindField(u"EM_TRANSITO"_s), 12, 4, true, 4);
+        q.SetFiltered(filtrada);
+        if (grade) {
+            for (const QString &c : ocultas)
+                if (grade->ColumnIndex(c) >= 0)
+                    grade->setColumnHidden(grade->ColumnIndex(c), true);
+            // the columns this query does not have are not shown
+            for (int i = 0; i < grade->model()->columnCount(); ++i)
+                if (!grade->ColumnField(i))
+                    grade->setColumnHidden(i, true);
+        }
+    } catch (const std::exception &e) {
+        erro(e, u"Erro ao carregar inventário:\r\n"_s);
+    }
+}
+
 } // namespace
+
+void RegistraFormularioColetor()
+{
+    RegistraFormulario(u"frmColetor"_s, [](QWidget *parent) { return new TfrmColetor(parent); });
+}
 
 void ImportaColetor(TfrmInventario &tela)
 {
@@ -204,7 +276,15 @@ void ImportaColetor(TfrmInventario &tela)
     const QString codfil = h.FieldByName(u"CODFIL"_s).AsString();
     const QString sequen = h.FieldByName(u"SEQUEN"_s).AsString();
     QList<LeituraColetor> leituras;
-    TfrmColetor revisao(db, &tela);
+    // the review window created at start-up, or one for this import only
+    std::unique_ptr<TfrmColetor> propria;
+    TfrmColetor *revisao = frmColetor;
+    if (revisao)
+        revisao->qrColetor->SetConnection(&db);
+    else {
+        propria = std::make_unique<TfrmColetor>(db, &tela);
+        revisao = propria.get();
+    }
     try {
         WaitCursor espera;
         // the whole file first: a malformed line stages nothing
@@ -212,7 +292,7 @@ void ImportaColetor(TfrmInventario &tela)
         // staged and read for the review, then rolled back: no transaction waits on the user
         UnitOfWork unidade(db);
         PreparaLeituras(db, leituras, layout.zeresq, FilialTrabalho);
-        AbreRevisao(*revisao.qrColetor);
+        AbreRevisao(*revisao->qrColetor);
     } catch (const EArquivoColetor &e) {
         ExibeMensagem(e.Message(), u"Erro"_s, TipoMensagem::Erro);
         return;
@@ -220,7 +300,7 @@ void ImportaColetor(TfrmInventario &tela)
         erro(e, kFormato);
         return;
     }
-    if (!revisao.ConfirmaDados())
+    if (!revisao->ConfirmaDados())
         return;
 
     try {
@@ -246,5 +326,5 @@ void ImportaColetor(TfrmInventario &tela)
         erro(e, kFormato);
         return;
     }
-    tela.btFiltraClick();   // the header and the items again, as stored
+    recarrega(tela, codfil, sequen);
 }

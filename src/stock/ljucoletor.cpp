@@ -10,6 +10,8 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -212,19 +214,23 @@ QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const Layout
     return r;
 }
 
-QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout)
+QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
+                                       const std::function<void()> &aposLeitura)
 {
-    QFileInfo antes(caminho);
+    // taken now: QFileInfo reads the file's data only when first asked
+    const QFileInfo antes(caminho);
+    const qint64 tamanho = antes.size();
+    const QDateTime hora = antes.lastModified();
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw EArquivoColetor(kFormato + f.errorString());
     const QByteArray conteudo = f.readAll();
     f.close();
-    QFileInfo depois(caminho);
-    depois.refresh();
+    if (aposLeitura)
+        aposLeitura();
+    const QFileInfo depois(caminho);
     // a file another program is still writing is not read
-    if (antes.size() != depois.size() || antes.lastModified() != depois.lastModified()
-        || conteudo.size() != depois.size())
+    if (tamanho != depois.size() || hora != depois.lastModified() || conteudo.size() != depois.size())
         throw EArquivoColetor(kFormato + u"O arquivo ainda está sendo gravado. Aguarde o fim da gravação e importe novamente."_s);
     return InterpretaColetor(conteudo, layout);
 }
@@ -271,16 +277,53 @@ void AbreRevisao(Query &q)
 
 void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen)
 {
+    // Summed once for the whole inventory and joined by item number: a sum per item as a
+    // correlated subquery leaves the staging table's access to its statistics, and statistics
+    // taken while another station's staged rows were uncommitted ("no rows in many pages") turn
+    // it into a full read of the staging per item (minutes for a file of 20,000 lines). The keys
+    // are compared in the columns' own type, so the item index and its estimates serve.
     Query q(&db);
-    q.SQL().SetText(uR"(UPDATE TT_IIN IIN SET CONULT = (
-       SELECT SUM(WIIN.CONULT) FROM TW_IIN WIIN
-        INNER JOIN TT_GRA GRA ON GRA.REFPRO = WIIN.REFGRA
-        WHERE WIIN.USERID = USERENV('SESSIONID')
-          AND GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
-          AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM)
- WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s);
+    q.SQL().SetText(uR"(UPDATE TT_IIN IIN SET CONULT = S.SOMA
+  FROM (SELECT I.NUMITE, SUM(WIIN.CONULT) AS SOMA
+          FROM TT_IIN I
+          LEFT JOIN TT_GRA GRA ON GRA.FILMAT = I.FILMAT AND GRA.CODMAT = I.CODMAT
+                              AND GRA.CODCOR = I.CODCOR AND GRA.CODTAM = I.CODTAM
+          LEFT JOIN TW_IIN WIIN ON WIIN.REFGRA = GRA.REFPRO AND WIIN.USERID = USERENV('SESSIONID')
+         WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)
+         GROUP BY I.NUMITE) S
+ WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR) AND IIN.NUMITE = S.NUMITE)"_s);
     q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
     q.ExecSQL();
     db.ExecuteDirect(u"DELETE FROM TW_IIN WHERE USERID = USERENV('SESSIONID')"_s);
+}
+
+QString SqlItensImportacao(int ordem)
+{
+    static const QString kSql = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT,
+       DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB, DIV.NOMEXT AS NOMITDIV, SUB.NOMEXT AS NOMITSUB,
+       DDIV.NOMDIV, DSUB.NOMSUB, MED.UNIMED,
+       RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI,
+       COALESCE(IIN.CONULT, IIN.CONPRI, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE,
+       SALDOEMTRANSITO(IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, INV.CODMUL, IIN.CODFIL) AS EM_TRANSITO
+  FROM TT_IIN IIN
+ INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
+ INNER JOIN TT_GRA GRA ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
+                      AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
+ INNER JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+ INNER JOIN TT_DIV DIV ON DIV.CODITE = GRA.CODCOR
+ INNER JOIN TD_DIV DDIV ON DDIV.CODTAB = DIV.CODDIV
+ INNER JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM
+ INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB
+ INNER JOIN TD_MED MED ON MED.CODTAB = PRO.UNIDAD
+  LEFT JOIN TT_SAL SAL ON SAL.CODFIL = IIN.CODFIL AND SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT
+                      AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
+                      AND SAL.CODMUL = COALESCE(INV.CODMUL, 0)
+ WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s;
+    static const QStringList kOrdens = {
+        u"PRO.DESMAT, PRO.ESPMAT, DIV.NOMEXT, SUB.NOMEXT"_s,
+        u"GRA.REFPRO"_s,
+        u"GRA.LOCALI"_s,
+    };
+    return ordem >= 0 && ordem < kOrdens.size() ? kSql + u"\n ORDER BY "_s + kOrdens.at(ordem) : kSql;
 }

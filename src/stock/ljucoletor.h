@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "platform/exception.h"
 
@@ -60,8 +61,11 @@ public:
 // line end makes no further line), the header and footer lines skipped, each data line's code
 // (a leading "00000" removed once when codes are normalised) and quantity. A quantity empty,
 // not a number or negative, a file still growing while read or, with a footer, one that does
-// not end with a complete line raise EArquivoColetor; nothing is returned then.
-QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout);
+// not end with a complete line raise EArquivoColetor; nothing is returned then. The file's size
+// and time are taken before it is opened and compared once it has been read (aposLeitura runs
+// in between).
+QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
+                                       const std::function<void()> &aposLeitura = {});
 QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &layout);
 
 // Stages the readings in TW_IIN under the session's number (inside the caller's transaction).
@@ -70,3 +74,10 @@ void PreparaLeituras(Connection &db, const QList<LeituraColetor> &leituras, bool
 void AbreRevisao(Query &q);
 // The last counts of the inventory's items from the staged readings, and the staging removed.
 void AplicaLeituras(Connection &db, const QString &codfil, const QString &sequen);
+
+// The inventory's items as the screen shows them after an import: the columns of the screen's
+// item query but the base reference, the classification levels, the department and the brand;
+// the difference from the last count, or from the first one when there is no last count
+// (empty values as 0); ordered by name (0), grade reference (1) or the grade item's own
+// location (2), in no given order for any other entry of the order list.
+QString SqlItensImportacao(int ordem);

@@ -7,6 +7,7 @@
 #include "stock/ljdlcinv.h"
 #include "stock/ljflcinv.h"
 #include "stock/ljdlote.h"
+#include "stock/ljfcoletor.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljfhispro.h"
 #include "stock/ljfinven.h"
@@ -30,4 +31,5 @@ void RegisterStockForms()
     RegistraFormularioHistoricoMovimentacao();
     RegistraFormularioHistoricoProduto();
     RegistraFormularioLancamento();
+    RegistraFormularioColetor();
 }

@@ -115,6 +115,8 @@ protected:
     {
         SetModalRunner(nullptr);
         LocalizadoresPrograma().LocalizaProduto = nullptr;
+        LocalizadoresPrograma().LocalizaProdutor = nullptr;
+        LocalizadoresPrograma().LocalizaFornecedor = nullptr;
         DefineTipoBanco(0);
         dm.reset();
         outra.Close();
@@ -484,4 +486,90 @@ TEST_F(NovoInventarioTelaTest, MissingChoicesConflictsAndAnEmptySelectionEachSay
     EXPECT_EQ(Inventarios(), antes + 1);   // the other inventory only
     EXPECT_FALSE(frm->EmEdicao());
     EXPECT_TRUE(W<QLineEdit>(frm.get(), "edNumero")->text().isEmpty());
+}
+
+// The product, producer and supplier of the window: leaving a typed code finds it directly (the
+// code padded to 5 or 6) or opens the search with it, the button always opens the search, a
+// choice fills branch, code and name, and a cancelled search or an empty code clears the name.
+TEST_F(GeracaoInventarioTest, TheProductProducerAndSupplierAreFoundDirectlyOrThroughTheirSearches)
+{
+    suite->Exec(u"INSERT INTO tt_rel (filpar, codpar, tippar) VALUES ('001', '   201', 'M'), ('001', '   203', 'F')"
+                " ON CONFLICT DO NOTHING"_s);
+    enum Quem { Produto, Produtor, Fornecedor };
+    struct Caso {
+        const char *nome;
+        Quem quem;
+        QString digitado;
+        bool botao;           // the search button in place of leaving the field
+        QString escolha;      // what the search gives back ("fil/cod"), empty: cancelled
+        QString buscado;      // what the search was opened with, empty: not opened
+        QString codigo, nome_;
+        QString antes = {};   // typed and left first
+    };
+    const QList<Caso> casos = {
+        {"product, direct hit", Produto, u"107"_s, false, {}, {}, u"107"_s, u"ITEM 7"_s},
+        {"product unknown, chosen in the search", Produto, u"999"_s, false, u"001/  108"_s, u"001/  999"_s, u"108"_s,
+         u"ITEM 8"_s},
+        {"product unknown, search cancelled", Produto, u"999"_s, false, {}, u"001/  999"_s, u"999"_s, {}},
+        {"product button, even on a known code", Produto, u"107"_s, true, u"001/  109"_s, u"001/  107"_s, u"109"_s,
+         u"ITEM 9"_s},
+        {"product erased after a direct hit", Produto, {}, false, {}, {}, {}, {}, u"107"_s},
+        {"producer, direct hit", Produtor, u"201"_s, false, {}, {}, u"201"_s, u"PRODUTOR UM"_s},
+        {"producer unknown, chosen in the search", Produtor, u"777"_s, false, u"001/   201"_s, u"001/   777"_s,
+         u"201"_s, u"PRODUTOR UM"_s},
+        // a producer that is not one of the brand owners is no direct hit
+        {"a supplier typed as producer", Produtor, u"203"_s, false, {}, u"001/   203"_s, u"203"_s, {}},
+        {"producer button", Produtor, {}, true, u"001/   201"_s, u"001/"_s, u"201"_s, u"PRODUTOR UM"_s},
+        {"supplier, direct hit", Fornecedor, u"203"_s, false, {}, {}, u"203"_s, u"FORNECEDOR TRES"_s},
+        {"supplier unknown, search cancelled", Fornecedor, u"777"_s, false, {}, u"001/   777"_s, u"777"_s, {}},
+        {"supplier button", Fornecedor, u"777"_s, true, u"001/   203"_s, u"001/   777"_s, u"203"_s,
+         u"FORNECEDOR TRES"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString buscado;
+        const auto busca = [&](QString &fil, QString &cod) {
+            buscado = fil + u"/"_s + cod;
+            if (c.escolha.isEmpty())
+                return false;
+            fil = c.escolha.section(u'/', 0, 0);
+            cod = c.escolha.section(u'/', 1);
+            return true;
+        };
+        LocalizadoresPrograma().LocalizaProduto = [&](QString &f, QString &cod, bool, bool) { return busca(f, cod); };
+        LocalizadoresPrograma().LocalizaProdutor = busca;
+        LocalizadoresPrograma().LocalizaFornecedor = busca;
+        TfrmAcaoPro janela(nullptr, dm.get());
+        ASSERT_TRUE(janela.PreparaAcao(1));
+        janela.show();
+        janela.activateWindow();
+        QCoreApplication::processEvents();
+        QCheckBox *marca = c.quem == Produto ? janela.ckProduto : c.quem == Produtor ? janela.ckProdutor : janela.ckFornecedor;
+        QComboBox *filial = c.quem == Produto ? janela.cbFilialProduto
+                            : c.quem == Produtor ? janela.cbFilialProdutor : janela.cbFilialFornecedor;
+        QLineEdit *codigo = c.quem == Produto ? janela.edProduto : c.quem == Produtor ? janela.edProdutor : janela.edFornecedor;
+        QLabel *nome = c.quem == Produto ? janela.lbProduto : c.quem == Produtor ? janela.lbProdutor : janela.lbFornecedor;
+        QPushButton *botao = c.quem == Produto ? janela.btProduto : c.quem == Produtor ? janela.btProdutor : janela.btFornecedor;
+        marca->click();
+        DefineValorComboDominio(filial, u"001"_s);
+        codigo->setFocus();
+        if (!c.antes.isEmpty()) {
+            QTest::keyClicks(codigo, c.antes);
+            QTest::keyClick(codigo, Qt::Key_Return);
+            EXPECT_FALSE(nome->text().isEmpty());
+            codigo->setFocus();
+            codigo->selectAll();
+            QTest::keyClick(codigo, Qt::Key_Backspace);
+        }
+        nome->setText(u"ANTERIOR"_s);
+        QTest::keyClicks(codigo, c.digitado);
+        if (c.botao)
+            botao->click();
+        else
+            QTest::keyClick(codigo, Qt::Key_Return);
+        EXPECT_EQ(buscado, c.buscado);
+        EXPECT_EQ(ValorComboDominio(filial), u"001"_s);
+        EXPECT_EQ(codigo->text(), c.codigo);
+        EXPECT_EQ(nome->text(), c.nome_);
+    }
 }

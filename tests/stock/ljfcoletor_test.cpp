@@ -1,32 +1,40 @@
 // Collector files into the inventory's last counts: the reading of both layouts (a table of
 // lines, header and footer, normalised codes, implied decimals, CR LF and LF, Latin-1), a
-// malformed line named by number with nothing staged, a file without its footer refused; from
-// the inventory screen, the demo's two files summed per item, the review cancelled, and a
-// count another station saved meanwhile never replaced.
+// malformed line named by number with nothing staged, a file without its footer or changed
+// while read refused; from the inventory screen, the demo's two files summed per item, the
+// review cancelled, a count another station saved meanwhile never replaced, two stations
+// importing at once, the items shown again as an import shows them, and the review window
+// created at start-up.
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 #include "stock/ljdinven.h"
 #include "stock/ljfcoletor.h"
 #include "stock/ljfinven.h"
 #include "stock/ljucoletor.h"
+#include "stock/stock_forms.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
+#include "support/outrasessao.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <atomic>
 #include <QTest>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -147,6 +155,50 @@ TEST(LeituraColetorTest, AMalformedLineIsNamedByNumberAndAFileWithoutItsFooterIs
     EXPECT_THROW(InterpretaColetor("", rodape), EArquivoColetor);
 }
 
+// A file is read only when it did not change while it was read: its size and time are taken
+// before it is opened, so a writer that appends, or rewrites it in place, meanwhile is caught.
+TEST(LeituraColetorTest, AFileChangedWhileItIsReadIsRefusedAsStillBeingWritten)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(u"coletor.txt"_s);
+    const QByteArray inicio = "1;A;1\n2;B;2\n";
+    const QString gravando = u"Formato incompatível com o tipo de coletor\r\nou dados do arquivo lido estão incorretos\r\n"
+                             "O arquivo ainda está sendo gravado. Aguarde o fim da gravação e importe novamente."_s;
+    const auto escreve = [&](QIODevice::OpenMode modo, const QByteArray &bytes) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(modo));
+        f.write(bytes);
+    };
+    const auto adiantaHora = [&] {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(5),
+                                  QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char *nome;
+        std::function<void()> escritor;   // what the other program does while the file is read
+        QString esperado;                 // the readings, or the refusal
+    } casos[] = {
+        {"left alone", [] {}, u"A=1 B=2"_s},
+        {"a further line appended", [&] { escreve(QIODevice::Append, "3;C;3\n"); }, gravando},
+        // as long as before, only its time tells
+        {"rewritten in place", [&] { escreve(QIODevice::ReadWrite, "1;A;9\n2;B;9\n"); adiantaHora(); }, gravando},
+        {"touched", adiantaHora, gravando},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreve(QIODevice::WriteOnly | QIODevice::Truncate, inicio);
+        QString lido;
+        try {
+            lido = Texto(LeArquivoColetor(caminho, Delimitado(), c.escritor));
+        } catch (const EArquivoColetor &e) {
+            lido = e.Message();
+        }
+        EXPECT_EQ(lido, c.esperado);
+    }
+}
+
 class ImportacaoColetorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -192,6 +244,7 @@ protected:
                 return int(QDialog::Accepted);
             }
             if (auto *r = qobject_cast<TfrmColetor *>(&d)) {
+                janelas << r;
                 Query &q = *r->qrColetor;
                 for (q.First(); !q.Eof(); q.Next())
                     revisao << q.FieldByName(u"REFPRO"_s).AsString() + u" "_s + q.FieldByName(u"ACHOU"_s).AsString();
@@ -238,6 +291,7 @@ protected:
     QString arquivo, coletor;
     bool confirma = true;
     QStringList dialogos, revisao;
+    QList<TfrmColetor *> janelas;
 };
 
 TEST_F(ImportacaoColetorTest, TheReadingsOfEachDemoFileAreSummedPerItemIntoTheLastCount)
@@ -318,4 +372,169 @@ TEST_F(ImportacaoColetorTest, ACancelledReviewAMalformedLineOrACountSavedElsewhe
     Importa();
     EXPECT_TRUE(dialogos.isEmpty());
     EXPECT_EQ(respostas.Texts(), QStringList{u"Não é permitido importar inventário cancelado."_s});
+}
+
+// After an import the items come back through the import's own query: the difference from the
+// last count or else the first one, without the base reference, classes, department and brand,
+// and "Localização" ordered by the grade item's own location.
+TEST_F(ImportacaoColetorTest, AfterAnImportTheItemsShowTheImportsOwnDifferenceColumnsAndOrder)
+{
+    // the grade items' own locations run opposite to those of their balance rows
+    suite->Exec(u"CREATE TABLE gra_loc AS SELECT * FROM tt_gra WHERE filmat = '001' AND codmat = '    1';"
+                "CREATE TABLE sal_loc AS SELECT * FROM tt_sal WHERE codfil = '001' AND filmat = '001' AND codmat = '    1';"
+                "UPDATE tt_gra gra SET locali = 'G' || (7 - iin.numite) FROM tt_iin iin"
+                " WHERE iin.codfil = '001' AND iin.sequen = '         1' AND gra.filmat = iin.filmat"
+                "   AND gra.codmat = iin.codmat AND gra.codcor = iin.codcor AND gra.codtam = iin.codtam;"
+                "UPDATE tt_sal sal SET local1 = 'S' || iin.numite FROM tt_iin iin"
+                " WHERE iin.codfil = '001' AND iin.sequen = '         1' AND sal.codfil = '001' AND sal.codmul = 0"
+                "   AND sal.filmat = iin.filmat AND sal.codmat = iin.codmat AND sal.codcor = iin.codcor"
+                "   AND sal.codtam = iin.codtam;"
+                // item 2 counted 3 short first and 2 over later; item 3 only in a second count
+                "UPDATE tt_iin SET conpri = qtdest - 3, conseg = qtdest + 2"
+                " WHERE codfil = '001' AND sequen = '         1' AND numite = 2;"
+                "UPDATE tt_iin SET conseg = qtdest + 5 WHERE codfil = '001' AND sequen = '         1' AND numite = 3"_s);
+    struct Restaura {
+        ~Restaura()
+        {
+            suite->Exec(u"UPDATE tt_gra gra SET locali = l.locali FROM gra_loc l WHERE gra.filmat = l.filmat"
+                        " AND gra.codmat = l.codmat AND gra.codcor = l.codcor AND gra.codtam = l.codtam;"
+                        "UPDATE tt_sal sal SET local1 = l.local1 FROM sal_loc l WHERE sal.codfil = l.codfil"
+                        " AND sal.filmat = l.filmat AND sal.codmat = l.codmat AND sal.codcor = l.codcor"
+                        " AND sal.codtam = l.codtam AND sal.codmul = l.codmul;"
+                        "DROP TABLE gra_loc; DROP TABLE sal_loc"_s);
+        }
+    } restaura;
+    // "Ordenar por: Localização", chosen before the import
+    auto *ordem = frm->findChild<QComboBox *>(u"cbOrdem"_s);
+    ordem->setFocus();
+    QTest::keyClick(ordem, Qt::Key_Down);
+    QTest::keyClick(ordem, Qt::Key_Down);
+    ASSERT_EQ(ordem->currentText(), u"Localização"_s);
+
+    coletor = u"COLETOR CSV"_s;
+    Arquivo(u"210_coletor_delimitado.txt"_s);
+    Importa();
+    ASSERT_EQ(Contagens(), (QStringList{u"1:-"_s, u"2:-"_s, u"3:-"_s, u"4:20"_s, u"5:19"_s, u"6:19"_s}));
+
+    Query &q = *dm->quDin_ItensInventario;
+    const QStringList estoque = Le(u"SELECT numite || ':' || qtdest::float8 FROM tt_iin"
+                                   " WHERE codfil = '001' AND sequen = '         1' ORDER BY numite"_s);
+    ASSERT_EQ(estoque.size(), 6);
+    const auto qtdest = [&](int numite) { return estoque.at(numite - 1).section(u':', 1).toDouble(); };
+    QStringList ordemVista, diferencas;
+    auto *grade = frm->findChild<DBGrid *>(u"gdItens"_s);
+    for (int r = 0; r < grade->model()->rowCount(); ++r)
+        ordemVista << grade->model()->index(r, 0).data().toString().trimmed();
+    for (q.First(); !q.Eof(); q.Next())
+        diferencas << q.FieldByName(u"NUMITE"_s).AsString() + u":"_s + QString::number(q.FieldByName(u"DIFERE"_s).AsFloat());
+    SalvaTela(frm.get(), u"inventario_importado"_s);
+    // by the grade items' own locations, not those of the balance rows shown
+    EXPECT_EQ(ordemVista, (QStringList{u"6"_s, u"5"_s, u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
+    EXPECT_EQ(diferencas, (QStringList{
+                              u"6:"_s + QString::number(19 - qtdest(6)),
+                              u"5:"_s + QString::number(19 - qtdest(5)),
+                              u"4:"_s + QString::number(20 - qtdest(4)),
+                              u"3:"_s + QString::number(-qtdest(3)),   // the second count does not decide
+                              u"2:-3"_s,                               // the first count does
+                              u"1:0"_s,
+                          }));
+    const QStringList ausentes{u"REFBAS"_s, u"CLASS1"_s, u"CLASS2"_s, u"CLASS3"_s, u"CLASS4"_s, u"DESDEP"_s, u"DESMAR"_s};
+    for (const QString &c : ausentes) {
+        EXPECT_EQ(q.FindField(c), nullptr) << c.toStdString();
+        EXPECT_TRUE(grade->isColumnHidden(grade->ColumnIndex(c))) << c.toStdString();
+    }
+    EXPECT_TRUE(q.FieldByName(u"LOCALI"_s).AsString().startsWith(u"S"_s));
+    // still the screen's editing rule and formats: the last count typed, the rest read-only
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_FALSE(q.FieldByName(u"CONULT"_s).ReadOnly());
+    EXPECT_TRUE(q.FieldByName(u"DESMAT"_s).ReadOnly());
+    EXPECT_TRUE(q.FieldByName(u"QTDEST"_s).ReadOnly());
+
+    // "Filtra" loads the screen's own query again: its columns come back
+    frm->findChild<QPushButton *>(u"btFiltra"_s)->click();
+    frm->findChild<QPushButton *>(u"btFiltra"_s)->click();
+    for (const QString &c : ausentes) {
+        EXPECT_NE(q.FindField(c), nullptr) << c.toStdString();
+        EXPECT_FALSE(grade->isColumnHidden(grade->ColumnIndex(c))) << c.toStdString();
+    }
+}
+
+// The review window is the one created at start-up (registered in the form factory), and each
+// import reviews its readings in it.
+TEST_F(ImportacaoColetorTest, TheReviewWindowIsCreatedAtStartUpAndEachImportUsesIt)
+{
+    RegisterStockForms();
+    ASSERT_TRUE(ObjetoRegistrado(u"frmColetor"_s));
+    std::unique_ptr<QObject> inicio(CriaObjeto(u"frmColetor"_s));
+    auto *janela = qobject_cast<TfrmColetor *>(inicio.get());
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->objectName(), u"frmColetor"_s);
+    EXPECT_EQ(janela->windowTitle(), u"Dados do Coletor"_s);
+    EXPECT_EQ(frmColetor, janela);
+
+    coletor = u"COLETOR CSV"_s;
+    Arquivo(u"210_coletor_delimitado.txt"_s);
+    Importa();
+    coletor = u"COLETOR PADRÃO"_s;
+    Arquivo(u"210_coletor_posicoes.txt"_s);
+    Importa();
+    EXPECT_EQ(janelas, (QList<TfrmColetor *>{janela, janela}));
+    EXPECT_EQ(Contagens(), (QStringList{u"1:18"_s, u"2:14"_s, u"3:21"_s, u"4:-"_s, u"5:-"_s, u"6:-"_s}));
+    inicio.reset();
+    EXPECT_EQ(frmColetor, nullptr);
+}
+
+// Two stations importing into one inventory: the staging of each stays its own, and a
+// confirmation that meets another station's (waiting for it at the header's lock) is refused
+// instead of replacing its counts; every line is counted once.
+TEST_F(ImportacaoColetorTest, TwoStationsImportingAtOnceStageApartAndTheLaterConfirmationIsRefused)
+{
+    // the other station has its own readings staged, not yet confirmed
+    outra.StartTransaction();
+    PreparaLeituras(outra, {LeituraColetor{u"CAM100-BR-P"_s, u"99"_s}}, false, u"001"_s);
+    coletor = u"COLETOR CSV"_s;
+    Arquivo(u"210_coletor_delimitado.txt"_s);
+    Importa();
+    EXPECT_EQ(revisao.size(), 5);   // this file's lines only
+    const QStringList carregadas{u"1:-"_s, u"2:-"_s, u"3:-"_s, u"4:20"_s, u"5:19"_s, u"6:19"_s};
+    EXPECT_EQ(Contagens(), carregadas);
+    EXPECT_EQ(Le(u"SELECT count(*) || ' ' || sum(conult)::float8 FROM tw_iin"_s), QStringList{u"1 99"_s});
+    outra.Rollback();
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tw_iin"_s), QStringList{u"0"_s});
+
+    // the other station confirms its file (item 4 counted 5) and holds the header meanwhile;
+    // this station confirms the same file again after loading 20, 19 and 19
+    std::promise<void> travou;
+    std::future<void> travada = travou.get_future();
+    std::atomic<bool> terminou{false};
+    const int pid = suite->Geral().BackendPid();
+    testdb::OutraSessao estacao(suite->Name(), [&travou, &terminou, pid](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '         1' FOR UPDATE"_s);
+        PreparaLeituras(c, {LeituraColetor{u"CAM100-BR-P"_s, u"5"_s}}, false, u"001"_s);
+        AplicaLeituras(c, u"001"_s, u"         1"_s);
+        travou.set_value();
+        bool esperou = false;
+        while (!esperou && !terminou) {
+            Query q(&c);
+            q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+            q.ParamByName(u"p"_s).SetValue(pid);
+            q.Open();
+            esperou = q.Fields(0).AsInteger() > 0;
+        }
+        c.Commit();
+        return esperou ? u"esperou"_s : u"não esperou"_s;
+    });
+    travada.wait();
+    revisao.clear();
+    respostas.Clear();
+    Importa();
+    terminou = true;
+    EXPECT_EQ(estacao.Resultado(), u"esperou"_s);
+    EXPECT_EQ(revisao.size(), 5);
+    ASSERT_EQ(respostas.Texts().size(), 2);
+    EXPECT_EQ(respostas.Texts().at(1), TdmInventario::kOutraEstacao.arg(u"4, 5, 6"_s));
+    // the other station's single line, once; nothing of this station's file
+    EXPECT_EQ(Contagens(), (QStringList{u"1:-"_s, u"2:-"_s, u"3:-"_s, u"4:5"_s, u"5:-"_s, u"6:-"_s}));
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tw_iin"_s), QStringList{u"0"_s});
 }

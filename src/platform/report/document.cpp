@@ -100,7 +100,7 @@ void Document::PaintPage(QPainter &painter, int page, double dotsPerMm, QPointF 
             QFont f = it.font;
             f.setPointSizeF(f.pointSizeF() * fontScale);
             painter.setFont(f);
-            painter.setPen(Qt::black);
+            painter.setPen(it.color);
             painter.drawText(r, it.alignment | Qt::TextDontClip, it.text);
             break;
         }

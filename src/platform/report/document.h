@@ -3,6 +3,7 @@
 // the printer, PDF, page images, HTML, text and the spreadsheets. The engine's own page file
 // (".raf") stores them, so a saved report prints again without its data.
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QRectF>
@@ -22,6 +23,7 @@ struct Item {
     QRectF rect;                   // mm on the page; a line goes from topLeft to bottomRight
     QString text;                  // Text: the lines to print; Barcode: the data
     QFont font;
+    QColor color = Qt::black;      // Text (not kept in the page file)
     int alignment = 0;             // Qt::Alignment
     double penWidth = 0.25;        // mm
     double radius = 0;             // RoundRect

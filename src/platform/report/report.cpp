@@ -806,6 +806,7 @@ private:
             Item it;
             it.rect = r;
             it.font = e.font;
+            it.color = e.color;
             it.alignment = int(e.alignment);
             it.penWidth = e.penWidth;
             switch (e.kind) {

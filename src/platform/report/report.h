@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/report/pipeline.h"
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -47,6 +48,7 @@ public:
     ElementKind kind;
     QRectF bounds;                 // within the band
     QFont font = ReportFont(10);
+    QColor color = Qt::black;      // of a printed text (set at run time, not kept in templates)
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool stretch = false;          // Memo, RichText: the band grows with the text
     QString text;                  // Label, Memo: the text; Image: a picture file; Barcode: fixed data

@@ -28,7 +28,9 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QShortcut>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -121,29 +123,7 @@ TfrmFmcPre::TfrmFmcPre(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmFmcPre
     connect(ui->bt_AplicaSugestao, &QToolButton::clicked, this, [this] { AplicaSugestao(); });
 
     // The keys of the screen, wherever the focus is.
-    const auto tecla = [this](QKeySequence k, std::function<void()> acao) {
-        auto *s = new QShortcut(k, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, std::move(acao));
-    };
-    tecla(Qt::Key_F4, [this] {
-        if (ui->btPesquisar->isEnabled() && ui->pnFiltros->isEnabled())
-            btPesquisarClick();
-    });
-    tecla(Qt::Key_F12, [this] {
-        if (ui->btOk->isEnabled() && ui->pnDireita->isEnabled())
-            ProgramaPrecos(false, false);
-    });
-    tecla(Qt::Key_F8, [this] {
-        if (ui->btImprimir->isEnabled() && ui->pnDireita->isEnabled())
-            Imprime();
-    });
-    tecla(Qt::Key_Escape, [this] {
-        if (ui->btCancelar->isEnabled() && ui->pnDireita->isEnabled())
-            btCancelarClick();
-        else
-            close();
-    });
+    qApp->installEventFilter(this);
 
     // The state of a new screen: the purchase tab first, the list panel off.
     ui->pcDetalhe->setCurrentIndex(0);
@@ -170,6 +150,52 @@ TfrmFmcPre::~TfrmFmcPre()
 }
 
 Query &TfrmFmcPre::ItensCompra() const { return *dm_->qrDin_ItensCompra; }
+
+bool TfrmFmcPre::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != this && !isAncestorOf(w)))
+        return QWidget::eventFilter(watched, event);
+    const auto *tecla = static_cast<QKeyEvent *>(event);
+    // a cell being edited keeps its keys
+    const bool celula = w != ui->grdItens && ui->grdItens->isAncestorOf(w);
+    switch (tecla->key()) {
+    case Qt::Key_F4:
+        if (ui->btPesquisar->isEnabled() && ui->pnFiltros->isEnabled())
+            btPesquisarClick();
+        return true;
+    case Qt::Key_F8:
+        if (ui->btImprimir->isEnabled() && ui->pnDireita->isEnabled())
+            Imprime();
+        return true;
+    case Qt::Key_F12:
+        if (celula)
+            break;
+        if (ui->btOk->isEnabled() && ui->pnDireita->isEnabled())
+            ProgramaPrecos(false, false);
+        return true;
+    case Qt::Key_Escape:
+        if (celula)
+            break;
+        if (ui->btCancelar->isEnabled() && ui->pnDireita->isEnabled())
+            btCancelarClick();
+        else
+            close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter moves on, except in memos and in the grid
+        if (w == ui->grdItens || celula || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractButton *>(w))
+            break;
+        focusNextChild();
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------- show, close, cancel
 

@@ -128,6 +128,10 @@ TfrmFmcPre::TfrmFmcPre(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmFmcPre
     // The state of a new screen: the purchase tab first, the list panel off.
     ui->pcDetalhe->setCurrentIndex(0);
     ui->pnZoom->hide();
+    // the list takes the most of the height, the details the rest
+    ui->spItens->setStretchFactor(0, 3);
+    ui->spItens->setStretchFactor(1, 2);
+    ui->spItens->setSizes({440, 300});
     splitterInicial_ = ui->spItens->saveState();
     HabilitaLista(false);
     OrigemDadosClick();

@@ -156,7 +156,7 @@ void TfrmFmcPre::ConfiguraGrade()
         DefineCampo(campo, valor);
         return true;
     };
-    connect(dm_->qrDin_ItensCompra, &Query::scrolled, this, [this] { MostraLinha(); }, Qt::UniqueConnection);
+    connect(dm_->qrDin_ItensCompra, &Query::scrolled, this, [this] { MostraLinha(); });
 }
 
 void TfrmFmcPre::ConfiguraDetalhes()

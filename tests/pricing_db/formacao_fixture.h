@@ -3,6 +3,7 @@
 // (without one); a station logged in branch 001; helpers that drive the screen as a user does.
 #pragma once
 #include "foundation/ljufnger_dialeto.h"
+#include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -38,27 +39,32 @@ ON CONFLICT DO NOTHING;
 INSERT INTO tt_tpr (codfil, codpre, despre, fildes, varejo, signat) VALUES
   ('001', 91, 'TABELA VAREJO', NULL, 0, 2), ('001', 92, 'TABELA ATACADO', '002', 1, 2),
   ('001', 93, 'TABELA DESATIVADA', NULL, 0, -2), ('001', 94, 'TABELA LUCRO REAL', '003', 3, 2);
-INSERT INTO tt_pro (filmat, codmat, desmat, espmat, oripro)
-SELECT '001', lpad(n::text, 5), 'PRODUTO ' || n, 'ESPEC ' || n, '0' FROM generate_series(901, 909) n;
+INSERT INTO td_div (codtab, nomdiv) VALUES (91, 'COR FPV');
+INSERT INTO tt_div (codite, coddiv, nomite, orddiv) VALUES (9101, 91, 'AZUL', 1);
+INSERT INTO td_sub (codtab, nomsub) VALUES (91, 'TAMANHO FPV');
+INSERT INTO tt_sub (codite, codsub, nomite, ordsub) VALUES (9111, 91, 'M', 1);
+INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (91, 'GRADE FPV', 91, 91);
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, oripro, codgra)
+SELECT '001', lpad(n::text, 5), 'PRODUTO ' || n, 'ESPEC ' || n, '0', 91 FROM generate_series(901, 909) n;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, prepsi)
-SELECT '001', lpad(n::text, 5), 1, 1, 'REF' || n, CASE WHEN n = 906 THEN 'T' ELSE 'F' END
+SELECT '001', lpad(n::text, 5), 9101, 9111, 'REF' || n, CASE WHEN n = 906 THEN 'T' ELSE 'F' END
   FROM generate_series(901, 909) n;
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, multip)
-SELECT '001', 91, '001', lpad(n::text, 5), 1, 1, 10, CASE WHEN n IN (905, 906) THEN 1.1 END
+SELECT '001', 91, '001', lpad(n::text, 5), 9101, 9111, 10, CASE WHEN n IN (905, 906) THEN 1.1 END
   FROM generate_series(901, 909) n WHERE n <> 903;
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES
-  ('001', 94, '001', '  903', 1, 1, 10),
-  ('001', 92, '001', '  908', 1, 1, 10), ('001', 93, '001', '  908', 1, 1, 10);
+  ('001', 94, '001', '  903', 9101, 9111, 10),
+  ('001', 92, '001', '  908', 9101, 9111, 10), ('001', 93, '001', '  908', 9101, 9111, 10);
 INSERT INTO tw_fpv (codfil, sequen, codser, subser, numnot, numite, docume, filmat, codmat, codcor, codtam,
                     filfor, codfor, cusaqs, perluc, markup, vlrmrk, persoc, perire, perdif, atucus, datcmp)
-SELECT '001', '       100', '1 ', NULL, '      100', n - 900, 'NF 1/100', '001', lpad(n::text, 5), 1, 1,
+SELECT '001', '       100', '1 ', NULL, '      100', n - 900, 'NF 1/100', '001', lpad(n::text, 5), 9101, 9111,
        '001', '   901', CASE n WHEN 904 THEN 5 WHEN 905 THEN 50 ELSE 100 END, CASE WHEN n = 906 THEN 20 END, NULL,
        CASE n WHEN 901 THEN 100 WHEN 904 THEN 10 WHEN 905 THEN -10 END,
        CASE WHEN n = 903 THEN 9 END, CASE WHEN n = 903 THEN 15 END, 0, 'T', DATE '2026-03-10'
   FROM generate_series(901, 907) n;
 INSERT INTO tw_fpv (codfil, sequen, codser, subser, numnot, numite, docume, filmat, codmat, codcor, codtam,
                     filfor, codfor, cusaqs, atucus, datcmp) VALUES
-  ('001', '       200', '1 ', NULL, '      200', 1, 'NF 1/200', '001', '  907', 1, 1, '001', '   901', 100, 'T',
+  ('001', '       200', '1 ', NULL, '      200', 1, 'NF 1/200', '001', '  907', 9101, 9111, '001', '   901', 100, 'T',
    DATE '2026-03-10');
 )SQL";
 
@@ -68,15 +74,15 @@ INSERT INTO tw_fpv (codfil, sequen, codser, subser, numnot, numite, docume, film
 inline const char *const kCasosFiltro = R"SQL(
 INSERT INTO tw_fpv (codfil, sequen, codser, subser, numnot, numite, docume, filmat, codmat, codcor, codtam,
                     filfor, codfor, cusaqs, perdif, atucus, datcmp) VALUES
-  ('001', '       301', '1 ', NULL,  '      301', 1, 'V-6',  '001', '  908', 1, 1, '001', '   901', 50, -6, 'T', DATE '2026-01-05'),
-  ('001', '       302', '1 ', NULL,  '      302', 1, 'V-5',  '001', '  908', 1, 1, '001', '   901', 50, -5, 'T', DATE '2026-02-05'),
-  ('001', '       303', '1 ', NULL,  '      303', 1, 'V0',   '001', '  908', 1, 1, '001', '   901', 50, 0, 'T', DATE '2026-03-05'),
-  ('001', '       304', '1 ', '  A', '      303', 1, 'V10',  '001', '  908', 1, 1, '001', '   901', 50, 10, 'T', DATE '2026-04-05'),
-  ('002', '       305', '1 ', NULL,  '      305', 1, 'V11',  '001', '  908', 1, 1, '001', '   901', 50, 11, 'T', DATE '2026-05-05'),
-  ('001', '       306', '1 ', NULL,  '      306', 1, 'SEMCUSTO', '001', '  908', 1, 1, '001', '   901', 50, 0, 'F', DATE '2026-05-05'),
-  ('001', '       401', '1 ', NULL,  '      401', 1, 'ULTIMA', '001', '  909', 1, 1, '001', '   901', 70, 0, 'T', DATE '2026-05-06'),
-  ('001', '       402', '1 ', NULL,  '      402', 1, 'ANTERIOR', '001', '  909', 1, 1, '001', '   901', 60, 0, 'T', DATE '2026-04-06'),
-  (NULL,  NULL,         NULL, NULL,  NULL,        NULL, 'CADASTRO', '001', '  909', 1, 1, '001', '   901', 80, 0, 'T', NULL);
+  ('001', '       301', '1 ', NULL,  '      301', 1, 'V-6',  '001', '  908', 9101, 9111, '001', '   901', 50, -6, 'T', DATE '2026-01-05'),
+  ('001', '       302', '1 ', NULL,  '      302', 1, 'V-5',  '001', '  908', 9101, 9111, '001', '   901', 50, -5, 'T', DATE '2026-02-05'),
+  ('001', '       303', '1 ', NULL,  '      303', 1, 'V0',   '001', '  908', 9101, 9111, '001', '   901', 50, 0, 'T', DATE '2026-03-05'),
+  ('001', '       304', '1 ', '  A', '      303', 1, 'V10',  '001', '  908', 9101, 9111, '001', '   901', 50, 10, 'T', DATE '2026-04-05'),
+  ('002', '       305', '1 ', NULL,  '      305', 1, 'V11',  '001', '  908', 9101, 9111, '001', '   901', 50, 11, 'T', DATE '2026-05-05'),
+  ('001', '       306', '1 ', NULL,  '      306', 1, 'SEMCUSTO', '001', '  908', 9101, 9111, '001', '   901', 50, 0, 'F', DATE '2026-05-05'),
+  ('001', '       401', '1 ', NULL,  '      401', 1, 'ULTIMA', '001', '  909', 9101, 9111, '001', '   901', 70, 0, 'T', DATE '2026-05-06'),
+  ('001', '       402', '1 ', NULL,  '      402', 1, 'ANTERIOR', '001', '  909', 9101, 9111, '001', '   901', 60, 0, 'T', DATE '2026-04-06'),
+  (NULL,  NULL,         NULL, NULL,  NULL,        NULL, 'CADASTRO', '001', '  909', 9101, 9111, '001', '   901', 80, 0, 'T', NULL);
 UPDATE tt_gra SET filcom = '001', seqcom = '       401', itecom = 1, datfpv = TIMESTAMP '2025-06-01 00:00:00'
  WHERE filmat = '001' AND codmat = '  909';
 )SQL";
@@ -92,7 +98,11 @@ public:
         UsuarioFilial = QStringLiteral("001");
         UsuarioCodigo = QStringLiteral("     1");
     }
-    ~Estacao() { SetUserTemporaryFolder(QString()); }
+    ~Estacao()
+    {
+        SetModalRunner(nullptr);
+        SetUserTemporaryFolder(QString());
+    }
 
 private:
     QTemporaryDir pasta_;

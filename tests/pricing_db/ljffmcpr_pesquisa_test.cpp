@@ -264,15 +264,21 @@ TEST_F(FormacaoPrecoPesquisa, TheAverageCostOfEachItemAndBranchIsRefreshedOnceAn
     // and every other item bought in 001 with a variation of 0
     const QStringList chamadas = Chamadas();
     EXPECT_EQ(chamadas.size(), QSet<QString>(chamadas.begin(), chamadas.end()).size());
-    EXPECT_TRUE(chamadas.contains(u"001|001|  908|1|1"_s));
-    EXPECT_TRUE(chamadas.contains(u"001|001|  909|1|1"_s));
-    EXPECT_FALSE(chamadas.contains(u"002|001|  908|1|1"_s));
+    EXPECT_TRUE(chamadas.contains(u"001|001|  908|9101|9111"_s));
+    EXPECT_TRUE(chamadas.contains(u"001|001|  909|9101|9111"_s));
+    EXPECT_FALSE(chamadas.contains(u"002|001|  908|9101|9111"_s));
     EXPECT_EQ(chamadas.size(), 9);   // 901..909
     EXPECT_FALSE(SessionConnection().InTransaction());
 
     // an error undoes every call of the refresh and reaches the error form; nothing is listed
     TfrmMsgDBError erros;
     erros.FormCreate();
+    QStringList formularioErro;
+    SetModalRunner([&formularioErro](QDialog &d) {
+        if (auto *f = qobject_cast<TfrmMsgDBError *>(&d))
+            formularioErro << f->TextoExibido();
+        return 0;
+    });
     suite->Exec(u"DELETE FROM tt_chamadas_cm; INSERT INTO tt_chamadas_cm (args, falha) VALUES ('falha', true)"_s);
     respostas.Clear();
     Tela falha;
@@ -281,8 +287,8 @@ TEST_F(FormacaoPrecoPesquisa, TheAverageCostOfEachItemAndBranchIsRefreshedOnceAn
     falha.form->btPesquisarClick();
     EXPECT_FALSE(falha.Itens().Active());
     EXPECT_EQ(Chamadas(), QStringList{u"falha"_s});
-    EXPECT_TRUE(respostas.Texts().join(u'|').contains(u"custo medio indisponivel"_s))
-        << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(formularioErro.size(), 1);
+    EXPECT_TRUE(formularioErro.join(u'|').contains(u"custo medio indisponivel"_s)) << formularioErro.join(u'|').toStdString();
     EXPECT_FALSE(SessionConnection().InTransaction());
 
     // a transaction found open: the refresh is a savepoint of it, and the caller decides

@@ -3,6 +3,7 @@
 // its cell, the refusals with their texts, the marks and the suggested prices.
 #include "formacao_fixture.h"
 
+#include "foundation/ljufnger_ini.h"
 #include "pricing/ljdfmcpr.h"
 #include "pricing/ljucalculafpv.h"
 #include "support/screenshot.h"
@@ -292,4 +293,30 @@ TEST_F(FormacaoPrecoLista, OneDocumentPerItemAndTableIsAcceptedAndTheMarksFollow
     t->W<QToolButton>("btDesfazer")->click();
     EXPECT_DOUBLE_EQ(t->Num("EDPRECAL"), 100);
     EXPECT_EQ(t->Txt("ALTERADO").trimmed(), QString());
+}
+
+// Closing with accepted rows asks first; the filter page is kept in the settings file.
+TEST_F(FormacaoPrecoLista, ClosingWithAcceptedRowsAsksAndKeepsTheFilterPage)
+{
+    auto t = Pesquisa();
+    ASSERT_TRUE(t->Itens().Active());
+    ASSERT_TRUE(t->Linha(u"  901"_s));
+    t->Grade()->ToggleCheck(u"ALTERADO"_s);
+    t->form->LimpaTela();
+    EXPECT_FALSE(t->Itens().Active());
+    t = Pesquisa();
+    ASSERT_TRUE(t->Linha(u"  901"_s));
+    t->Grade()->ToggleCheck(u"ALTERADO"_s);
+    t->W<QTabWidget>("pgFiltros")->setCurrentIndex(3);
+    t->form->setAttribute(Qt::WA_DeleteOnClose, false);
+    respostas.Clear();
+    respostas.Queue(7);   // No: closes without programming
+    EXPECT_TRUE(t->form->close());
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Deseja salvar as alterações nos itens?"_s});
+    EXPECT_FALSE(t->Itens().Active());
+    EXPECT_EQ(IniFile(ArquivoIni()).ReadInteger(u"FORMACAO_PRECO"_s, u"ABAS_FILTRO"_s, -1), 3);
+    // a new screen opens on that page
+    Tela outra;
+    outra.form->show();
+    EXPECT_EQ(outra.W<QTabWidget>("pgFiltros")->currentIndex(), 3);
 }

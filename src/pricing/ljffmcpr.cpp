@@ -694,18 +694,14 @@ void TfrmFmcPre::btPesquisarClick()
                           kAviso, TipoMensagem::Aviso);
             return;
         }
-        q.DisableControls();
-        restaurando_ = true;
-        const auto libera = qScopeGuard([this, &q] {
-            restaurando_ = false;
-            q.EnableControls();
+        Congelado([&] {
+            for (q.First(); !q.Eof(); q.Next()) {
+                RestauraLinha();
+                if (q.Editing())
+                    q.Post();
+            }
+            q.First();
         });
-        for (q.First(); !q.Eof(); q.Next()) {
-            RestauraLinha();
-            if (q.Editing())
-                q.Post();
-        }
-        q.First();
     } catch (const std::exception &e) {
         q.Close();
         TfrmMsgDBError::TrataExcecaoAplicacao(e);

@@ -87,6 +87,9 @@ private:
     bool Recalcula(quint8 modo, quint8 saidas);
     FpvContext Contexto();
     void Percorre(const std::function<void(Query &)> &acao);
+    // Runs the action with the grid and the bound edits left alone (each catches up once at
+    // the end, on the current row): the rows' many writes would refresh every edit each time.
+    void Congelado(const std::function<void()> &acao);
     void ComboDlgParExit();
     void DBPARUFExit();
     void ComboCodRefExit();

@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalBlocker>
+#include <memory>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -383,6 +385,22 @@ void TfrmFmcPre::DesfazLinha()
     ui->grdItens->viewport()->update();
 }
 
+void TfrmFmcPre::Congelado(const std::function<void()> &acao)
+{
+    Query &q = ItensCompra();
+    q.DisableControls();
+    auto bloqueio = std::make_unique<QSignalBlocker>(&q);
+    restaurando_ = true;
+    const auto solta = qScopeGuard([this, &q, &bloqueio] {
+        restaurando_ = false;
+        bloqueio.reset();
+        q.EnableControls();
+        if (q.Active())
+            Q_EMIT q.scrolled();
+    });
+    acao();
+}
+
 // Runs the action on every row with the grid frozen, and returns to the row that was current.
 void TfrmFmcPre::Percorre(const std::function<void(Query &)> &acao)
 {
@@ -392,18 +410,18 @@ void TfrmFmcPre::Percorre(const std::function<void(Query &)> &acao)
     if (q.Editing())
         q.Post();
     const int atual = q.RecNo();
-    q.DisableControls();
-    const auto volta = qScopeGuard([&q, atual] {
-        if (q.Editing())
-            q.Post();
-        q.SetRecNo(atual);
-        q.EnableControls();
+    Congelado([&] {
+        const auto volta = qScopeGuard([&q, atual] {
+            if (q.Editing())
+                q.Post();
+            q.SetRecNo(atual);
+        });
+        for (q.First(); !q.Eof(); q.Next()) {
+            acao(q);
+            if (q.Editing())
+                q.Post();
+        }
     });
-    for (q.First(); !q.Eof(); q.Next()) {
-        acao(q);
-        if (q.Editing())
-            q.Post();
-    }
 }
 
 void TfrmFmcPre::DesmarcaOutrosDocumentos()
@@ -435,13 +453,10 @@ void TfrmFmcPre::Marca(const QString &coluna, Marcacao modo)
     if (!q.Active() || q.IsEmpty())
         return;
     const int atual = q.RecNo();
-    q.DisableControls();
-    const auto volta = qScopeGuard([&q, atual] {
-        q.SetRecNo(atual);
-        q.EnableControls();
-    });
     if (q.Editing())
         q.Post();
+    Congelado([&] {
+    const auto volta = qScopeGuard([&q, atual] { q.SetRecNo(atual); });
     if (coluna == u"ALTERADO"_s) {
         // the rows marked before, by grade item, table and document
         const auto chave = [](Query &r) {
@@ -487,6 +502,7 @@ void TfrmFmcPre::Marca(const QString &coluna, Marcacao modo)
             }
         }
     }
+    });
     ui->grdItens->viewport()->update();
 }
 

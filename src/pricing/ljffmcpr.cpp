@@ -59,7 +59,8 @@ TfrmFmcPre::TfrmFmcPre(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmFmcPre
     setAttribute(Qt::WA_DeleteOnClose);
     if (!frmFmcPre)
         frmFmcPre = this;
-    dm_ = dmFmcPre ? dmFmcPre : new TdmFmcPre(this);
+    // the start-up's data module, unless it belongs to another screen (whose end frees it)
+    dm_ = dmFmcPre && !qobject_cast<TfrmFmcPre *>(dmFmcPre->parent()) ? dmFmcPre : new TdmFmcPre(this);
 
     ui->cbOrigemPreco->addItem(u"Lucro"_s, u"L"_s);
     ui->cbOrigemPreco->addItem(u"Markup"_s, u"M"_s);

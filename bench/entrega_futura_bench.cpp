@@ -8,6 +8,7 @@
 #include "logistics/ljdeffut.h"
 #include "logistics/ljfeffut.h"
 #include "logistics/loja_logistica.h"
+#include "mediana.h"
 #include "planos.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -18,7 +19,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
@@ -101,6 +104,10 @@ void Volta()
     W<QAbstractButton>("btCancelar")->click();
 }
 
+// a customer of future-delivery sales: sale s is of customer 10001 + s % 2000, for future
+// delivery when s is even, so each customer of an even remainder has 10 such sales
+QString Cliente(int i) { return QString::number(10000 + 1 + (i * 14) % 2000).rightJustified(6, u' '); }
+
 // a future-delivery sale (even numbers)
 QString Nota(int i) { return QString::number(2 + (i * 7919) % 19998 / 2 * 2).rightJustified(6, u' '); }
 
@@ -111,15 +118,20 @@ void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
     W<QLineEdit>("edCODSER")->setText(u"1 "_s);
     W<QLineEdit>("edNUMECF")->setText(u"001"_s);
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         W<QLineEdit>("edNUMNOT")->setText(Nota(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         W<QAbstractButton>("btPesquisar")->click();
+        tempos.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
         if (tela->Dados().qrDinNotas->RecordCount() != 5)
             state.SkipWithError("a sale of 5 items expected");
         Volta();
         state.ResumeTiming();
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
     ImprimePlano(&suite->Geral(), "pesquisa por documento", tela->TextoPesquisa()
                                                              .replace(u":CODSER"_s, u"'1 '"_s)
                                                              .replace(u":NUMECF"_s, u"'001'"_s)
@@ -132,6 +144,7 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
 {
     Prepara();
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         Query q(&suite->Geral());
         q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
@@ -140,24 +153,42 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
         q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
         q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
         q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         q.Open();
+        tempos.push_back(relogio.nsecsElapsed());
         benchmark::DoNotOptimize(q.RecordCount());
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The partner's branch is chosen as the user does (the filter needs branch and code; without
+// the branch the search lists every future item).
 void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
 {
     Prepara();
     Filtros(false, true, false);
+    auto *filial = W<QComboBox>("edParFil");
+    filial->setCurrentIndex(filial->findData(u"001"_s));
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
-        W<QLineEdit>("ComboDlgPar")->setText(QString::number(10000 + 1 + (++i * 7) % 2000).rightJustified(6, u' '));
+        W<QLineEdit>("ComboDlgPar")->setText(Cliente(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         W<QAbstractButton>("btPesquisar")->click();
+        tempos.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
+        if (tela->Dados().qrDinNotas->RecordCount() != 50)
+            state.SkipWithError("the 10 future sales of 5 items of the customer expected");
         Volta();
         state.ResumeTiming();
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
+    ImprimePlano(&suite->Geral(), "pesquisa por parceiro", tela->TextoPesquisa()
+                                                            .replace(u":FILCLI"_s, u"'001'"_s)
+                                                            .replace(u":CODCLI"_s, u"' 10101'"_s));
 }
 BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 
@@ -165,15 +196,20 @@ void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
 {
     Prepara();
     int i = 0;
+    std::vector<qint64> tempos;
     for (auto _ : state) {
         Query q(&suite->Geral());
         q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
                         u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s});
         q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"CODCLI"_s).SetAsString(QString::number(10000 + 1 + (++i * 7) % 2000).rightJustified(6, u' '));
+        q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(++i));
+        QElapsedTimer relogio;
+        relogio.start();
         q.Open();
+        tempos.push_back(relogio.nsecsElapsed());
         benchmark::DoNotOptimize(q.RecordCount());
     }
+    state.counters["mediana_ms"] = Mediana(tempos);
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 

@@ -65,7 +65,8 @@ public:
     // issued-note search (several documents of that key: the search opens on them; none: it
     // opens empty; nothing taken: nothing changes), asks first when the document shown has
     // unsaved changes, and shows it; "Esta nota não existe!" when it fails the header's joins.
-    void EdnotaExit(QObject *sender = nullptr);
+    // Callable by name (another subsystem's screen opens a document through it).
+    Q_INVOKABLE void EdnotaExit(QObject *sender = nullptr);
     // "&Busca" (F4): clears the key fields and loads (the search then opens empty).
     void btBuscaClick();
     // "&Desfaz": asks when something changed, then resets the screen.

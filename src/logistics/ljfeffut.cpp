@@ -17,9 +17,11 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/maskedit.h"
 #include "platform/widgets/waitcursor.h"
 #include "foundation/ljcitemfiltrodata.h"
 #include "shell/ljddomin.h"
+#include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QApplication>
@@ -80,7 +82,22 @@ const QStringList kColunas{
     u"LOT_QTDEST\t10\tSaldo Estoque\tT\tLote"_s,
 };
 
-const QString kPendente = u"COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0)"_s;
+// The pending quantity, read once per row (three columns show it) after every join and
+// condition: the subquery with OFFSET 0 is not merged into the statement, so the function runs
+// for the listed rows only and once each.
+const QString kPendente = u"PEN.QTD"_s;
+const QString kJuntaPendente =
+    u"  CROSS JOIN LATERAL (SELECT COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) AS QTD"
+    u" OFFSET 0) PEN"_s;
+
+// Hands the built text to the query only when it differs from the query's own: a search with
+// the filters of the last one keeps the statement the server prepared for it (and its plan),
+// only the bound values change.
+void EntregaTexto(Query &q, const TSqlAdd &sql)
+{
+    if (q.SQL().Lines() != sql.Linhas())
+        q.SQL().Assign(sql.Linhas());
+}
 
 // The joins from the sale to its DAV item and DAV, shared by the three statements.
 void JuntaVendaDav(TSqlAdd &sql)
@@ -113,6 +130,48 @@ double Numero(const QVariant &valor)
         return texto.toDouble();
     }
     return valor.toDouble();
+}
+
+// The sale-document screen, when open in the main window.
+QWidget *TelaNotas()
+{
+    if (!frmMenu)
+        return nullptr;
+    for (QWidget *w : frmMenu->TelasAbertas())
+        if (w->objectName().compare(u"FrmConNot"_s, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+// Shows the sale document of the key in the sale-document screen, opened by its name through the
+// main window (created when not open, brought to the front otherwise): its key fields get the
+// document's branch, ECF, series and number and its load runs as when the user leaves the
+// number (asking first when the document it shows has unsaved changes). False when the screen
+// could not be opened or is not one that loads a document.
+bool AbreNota(const QString &filial, const QString &ecf, const QString &serie, const QString &numero)
+{
+    if (!frmMenu)
+        return false;
+    frmMenu->AbreTela(u"frmConNot"_s);
+    QWidget *tela = TelaNotas();
+    if (!tela)
+        return false;
+    auto *edFilial = tela->findChild<QComboBox *>(u"Edfilial"_s);
+    auto *cbSerie = tela->findChild<QComboBox *>(u"cb_Serie"_s);
+    auto *edEcf = tela->findChild<MaskEdit *>(u"EdECF"_s);
+    auto *edNota = tela->findChild<MaskEdit *>(u"Ednota"_s);
+    if (!edFilial || !cbSerie || !edEcf || !edNota ||
+        tela->metaObject()->indexOfMethod("EdnotaExit(QObject*)") < 0)
+        return false;
+    DefineValorComboDominio(edFilial, filial);
+    cbSerie->setCurrentText(serie);
+    edEcf->DefineTexto(ecf);
+    edNota->DefineTexto(numero);
+    if (!QMetaObject::invokeMethod(tela, "EdnotaExit", Qt::DirectConnection,
+                                   Q_ARG(QObject *, nullptr)))
+        return false;
+    tela->show();
+    return true;
 }
 
 } // namespace
@@ -432,8 +491,9 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
 
     FechaConsultas();
     Query &q = *dm_->qrDinNotas;
+    Query rascunho;
     {
-        TSqlAdd sql(q);
+        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
         QStringList nomes;
         QStringList colunas{
             u"CAST('F' AS CHAR(1)) AS VIRTUAL"_s,
@@ -516,11 +576,13 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         sql.Add(u"  LEFT JOIN TV_SLT SLT ON IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT"
                 u" AND IOR.FILRES = SLT.CODFIL AND IOR.CODMUL = SLT.CODMUL"_s);
         sql.Add(u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = IOR.CODMUL"_s);
+        sql.Add(kJuntaPendente);
         CondicoesFixas(sql, true);
         for (const QString &c : opcionais)
             sql.Add(c);
         sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY ORC.DATENT, VEN.DOCUME, IVE.NUMITE "_s
                                                      : u"   ORDER BY VEN.DATHOR, VEN.DOCUME, IVE.NUMITE "_s);
+        EntregaTexto(q, sql);
     }
     textoPesquisa_ = q.SQL().Text();
     vincula(q);
@@ -545,22 +607,26 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
 
     Query &e = *dm_->qrDin_End;
     {
-        TSqlAdd sql(e);
-        sql.Add(u"SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND,"_s);
-        sql.Add(u"       CAST(EnderecoCompleto(EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s);
+        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
+        // the text of each distinct address once (not of every item that reaches it)
+        sql.Add(u"SELECT E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND,"_s);
+        sql.Add(u"       CAST(EnderecoCompleto(E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s);
+        sql.Add(u"  FROM (SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s);
         JuntaVendaDav(sql);
         sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"_s);
         CondicoesFixas(sql, false);
         for (const QString &c : opcionais)
             sql.Add(c);
-        sql.Add(u"   ORDER BY EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND "_s);
+        sql.Add(u"       ) E"_s);
+        sql.Add(u"   ORDER BY E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND "_s);
+        EntregaTexto(e, sql);
     }
     vincula(e);
     e.Open();
 
     Query &v = *dm_->qrDin_Ivo;
     {
-        TSqlAdd sql(v);
+        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
         sql.Add(u"SELECT IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,"_s);
         sql.Add(u"       CAST('F' AS CHAR(1)) AS ALTERADO, IVO.FLGEST"_s);
         JuntaVendaDav(sql);
@@ -569,6 +635,7 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         for (const QString &c : opcionais)
             sql.Add(c);
         sql.Add(u"   ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE"_s);
+        EntregaTexto(v, sql);
     }
     vincula(v);
     v.Open();
@@ -868,5 +935,16 @@ void TfrmEfetivaEntregaFutura::tbConsultaNotaClick()
         ExibeMensagem(u"Usuário sem permissão 038 - Consultar vendas"_s, kAviso, TipoMensagem::Informacao);
         return;
     }
-    ExibeMensagem(u"Não foi possível abrir a nota !"_s, u"Erro"_s, TipoMensagem::Erro);
+    Query &q = *dm_->qrDinNotas;
+    bool aberta = false;
+    if (q.Active() && !q.IsEmpty()) {
+        try {
+            aberta = AbreNota(q.FieldByName(u"CODFIL"_s).AsString(), q.FieldByName(u"NUMECF"_s).AsString(),
+                              q.FieldByName(u"CODSER"_s).AsString(), q.FieldByName(u"NUMNOT"_s).AsString());
+        } catch (const std::exception &) {
+            aberta = false;
+        }
+    }
+    if (!aberta)
+        ExibeMensagem(u"Não foi possível abrir a nota !"_s, u"Erro"_s, TipoMensagem::Erro);
 }

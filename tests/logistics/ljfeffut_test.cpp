@@ -5,12 +5,18 @@
 // working the same items.
 #include "logistica_teste.h"
 
+#include "documents/documents_forms.h"
+#include "documents/ljdconnot.h"
+#include "documents/ljfconnot.h"
 #include "foundation/ljcitemfiltrodata.h"
 #include "foundation/ljfmsger.h"
 #include "logistics/ljdeffut.h"
 #include "logistics/ljfeffut.h"
 #include "logistics/logistics_forms.h"
+#include "lookups/ljdlcnot.h"
+#include "lookups/ljflcnot.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/maskedit.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
@@ -695,3 +701,69 @@ TEST_F(EntregaFuturaTela, ARowAnotherStationHoldsEndsTheWaitWithAMessageAndWrite
     EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
     delete telaC;
 }
+
+namespace {
+
+// What the sale-document screen reads of a sale besides it: the user who made it, the payment
+// plan, the series and the business unit.
+const char kNotasConsultaveis[] = R"SQL(
+INSERT INTO td_ser (codser, desser) SELECT v.s, 'SERIE ' || v.s FROM (VALUES ('1 '), ('2 ')) v(s)
+ WHERE NOT EXISTS (SELECT 1 FROM td_ser WHERE codser = v.s);
+INSERT INTO td_ctr (codtab, desctr) SELECT 1, 'LOJA' WHERE NOT EXISTS (SELECT 1 FROM td_ctr WHERE codtab = 1);
+UPDATE tt_ven SET filusu = '001', codusu = '     2', filpgt = '001', codpgt = '001', codctr = '1'
+ WHERE sequen IN ('       901', '       902');
+)SQL";
+
+TEST_F(EntregaFuturaTela, ConsultaNotaShowsTheRowsSaleDocumentInTheDocumentsScreen)
+{
+    suite->Exec(QString::fromUtf8(kNotasConsultaveis));
+    PermissoesSessao.setBit(38 - 1);
+    TdmLocalizaNF dmNotas(suite->Geral());
+    TfrmLocalizaNF localizaNotas;
+    TDmConsultaNota dmNota(suite->Geral(), nullptr);
+    RegisterDocumentsForms();
+    TfrmMenu *anterior = frmMenu;
+    auto menu = std::make_unique<TfrmMenu>();
+    frmMenu = menu.get();
+    menu->DefineEncerramento([] {});
+    menu->resize(1300, 800);
+    menu->show();
+    const auto documento = [] {
+        return FrmConNot->Dados().Venda->Active() ? FrmConNot->Dados().Venda->FieldByName(u"SEQUEN"_s).AsString().trimmed()
+                                                  : QString();
+    };
+
+    Pesquisa();
+    Linha(902, 1);
+    respostas.Clear();
+    Clica("tbConsultaNota");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    ASSERT_NE(FrmConNot, nullptr);
+    EXPECT_TRUE(FrmConNot->isVisible());
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(FrmConNot->parentWidget()), nullptr);
+    EXPECT_EQ(documento(), u"902"_s);
+    EXPECT_EQ(FrmConNot->findChild<QComboBox *>(u"cb_Serie"_s)->currentText(), u"2 "_s);
+    EXPECT_EQ(FrmConNot->findChild<MaskEdit *>(u"Ednota"_s)->Texto().trimmed(), u"902"_s);
+    EXPECT_EQ(FrmConNot->findChild<QLineEdit *>(u"NOMCLI"_s)->text(), u"JOAO"_s);
+    SalvaTela(menu.get(), u"frmEfetivaEntregaFutura_consultaNota"_s);
+
+    // the screen already open: the other row's document loads in it
+    Linha(901, 2);
+    Clica("tbConsultaNota");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(menu->AreaTrabalho()->subWindowList().size(), 1);
+    EXPECT_EQ(documento(), u"901"_s);
+    EXPECT_EQ(FrmConNot->findChild<QLineEdit *>(u"NOMCLI"_s)->text(), u"MARIA"_s);
+
+    // without the main window's opener nothing can open it: the text
+    frmMenu = nullptr;
+    Clica("tbConsultaNota");
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Não foi possível abrir a nota !"_s});
+
+    for (QMdiSubWindow *sub : menu->AreaTrabalho()->subWindowList())
+        delete sub;
+    menu.reset();
+    frmMenu = anterior;
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 // over two years, weekly and daily over one; the balances with the average-cost recalculation;
 // the cost page; the latest purchases — and the item found by its grade reference, each beside
 // a plain indexed SELECT of the item's day summaries (TR_MOV) in the same run. Medians in
-// milliseconds and the plans go to stderr.
+// milliseconds and the plans (the charts', the item look-up's) go to stderr.
 // Run only these with: bench/run.sh --benchmark_filter=BM_HistoricoProduto
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -13,6 +13,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/sysutils.h"
 #include "shell/ljfprinc_sessao.h"
 #include "stock/ljdhispro.h"
 #include "support/testdb.h"
@@ -153,6 +154,13 @@ BENCHMARK(BM_HistoricoProdutoUltimasCompras)->Unit(benchmark::kMillisecond)->Ite
 void BM_HistoricoProdutoItemPorReferencia(benchmark::State &state)
 {
     Mede(state, [](Ambiente &a, const ItemHistorico &it) { a.dm->AbreProduto(it.refpro); });
+    static bool impresso = false;
+    if (!impresso && !ambiente().itens.empty()) {
+        impresso = true;
+        Ambiente &a = ambiente();
+        ImprimePlano(a.conexoes.geral, "item por referência",
+                     a.dm->Produto->SQL().Text().replace(u":REFPRO"_s, QuotedStr(a.itens.front().refpro)));
+    }
 }
 BENCHMARK(BM_HistoricoProdutoItemPorReferencia)->Unit(benchmark::kMillisecond)->Iterations(4);
 

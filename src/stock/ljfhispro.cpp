@@ -21,6 +21,8 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 #include "stock/ljdhispro.h"
+#include "stock/ljfimpbar.h"
+#include "stock/ljfimplin.h"
 #include "stock/ljfreorigemreservas.h"
 #include "stock/ljfresaldonatureza.h"
 
@@ -475,8 +477,19 @@ void TFrmhispro::btimprimeClick()
                       u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    ExibeMensagem(u"A impressão dos gráficos ainda não está disponível nesta versão."_s, u"Aviso"_s,
-                  TipoMensagem::Aviso);
+    ImprimeGraficos();
+}
+
+void TFrmhispro::ImprimeGraficos()
+{
+    TDmhispro *dados = dm_;
+    const QString referencia = ui->ComboCodRef->text();
+    ClasseFormRelatorio classe;
+    if (ui->TipoGrafico->currentIndex() == 1)
+        classe = [dados, referencia] { return static_cast<TFormRelatorio *>(new TFrmimpLin(*dados, referencia)); };
+    else
+        classe = [dados, referencia] { return static_cast<TFormRelatorio *>(new TFrmimpBar(*dados, referencia)); };
+    TFrmimpGrafico::Imprime(classe, this);
 }
 
 void TFrmhispro::CriterioCombo(QCheckBox *check, QComboBox *combo)

@@ -46,7 +46,10 @@ public:
     void MontaGrafico();
     void TipoGraficoChange();
     void DefineSeries();
+    // F8 and "&Imprimir": without a default printer a warning; else ImprimeGraficos.
     void btimprimeClick();
+    // The chart page in bars or lines as TipoGrafico shows: the printer dialog, then N previews.
+    void ImprimeGraficos();
     void LeConfiguracao();
     void GravaConfiguracao();
 

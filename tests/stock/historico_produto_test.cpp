@@ -7,19 +7,27 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_ini.h"
+#include "foundation/ljufuncoesimpressora.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/report/document.h"
+#include "platform/report/output.h"
+#include "platform/report/pipeline.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
+#include "shell/ljfrelat.h"
 #include "stock/ljdhispro.h"
 #include "stock/ljfhispro.h"
+#include "stock/ljfimpbar.h"
+#include "stock/ljfimplin.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
+#include "support/print.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -28,16 +36,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -588,4 +602,192 @@ TEST_F(HistoricoProdutoTest, HandOverAndStoredWindowSettings)
         delete tela.data();
     }
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+}
+
+namespace {
+// Blue (Qt::blue) as drawn on a plot or a printed page, allowing for smoothing.
+bool Azul(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60 && qGreen(c) < 60; }
+bool Vermelho(QRgb c) { return qRed(c) > 200 && qBlue(c) < 60 && qGreen(c) < 60; }
+
+// The height above the plot's bottom (in pixels) of a blue series in each of n equal period
+// slots: the tallest blue column of the slot (bars), or the middle of the blue marker at the
+// slot's centre (lines).
+QList<double> AlturasAzuis(const QImage &plot, int periodos, bool linhas)
+{
+    QList<double> alturas;
+    const double faixa = double(plot.width()) / periodos;
+    for (int i = 0; i < periodos; ++i) {
+        double altura = 0;
+        if (linhas) {
+            const int x = int((i + 0.5) * faixa);
+            double soma = 0;
+            int n = 0;
+            for (int y = 0; y < plot.height(); ++y)
+                if (Azul(plot.pixel(x, y))) {
+                    soma += y;
+                    ++n;
+                }
+            altura = n ? plot.height() - soma / n : 0;
+        } else {
+            for (int x = int(i * faixa); x < int((i + 1) * faixa); ++x) {
+                int n = 0;
+                for (int y = 0; y < plot.height(); ++y)
+                    n += Azul(plot.pixel(x, y)) ? 1 : 0;
+                altura = std::max(altura, double(n));
+            }
+        }
+        alturas << altura;
+    }
+    return alturas;
+}
+} // namespace
+
+// The chart print-outs as a user reads the PDF: the item's header, the three chart titles with
+// their legends, period labels and every point's value as text; the plots drawn from the same
+// figures (December's sales five times January's, in bars and in lines) and printed in colour.
+TEST_F(HistoricoProdutoTest, ChartPrintOutsShowTheItemAndTheFiguresOfEachChart)
+{
+    ScriptedAnswerer respostas;
+    QList<report::Document> previas;
+    SetModalRunner([&previas](QDialog &d) {
+        if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
+            previas << v->Documento();
+            return int(QDialog::Accepted);
+        }
+        return qobject_cast<QPrintDialog *>(&d) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    auto restaura = qScopeGuard([] { SetModalRunner(nullptr); });
+    Abre();
+    Pesquisa();
+    ASSERT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    Query *p = tela->Dados().Produto;
+    Query *giro = tela->Dados().qrDin_Giro;
+    QStringList giros;
+    for (giro->First(); !giro->Eof(); giro->Next())
+        giros << report::FormatValue(giro->FieldByName(u"VLRGIR"_s).AsFloat(), u"#,##0.###"_s);
+    ASSERT_FALSE(giros.isEmpty());
+
+    const struct {
+        int tipo;   // TipoGrafico
+        const char *arquivo;
+        QString titulo;
+    } casos[] = {{0, "historico_produto_barras", TFrmimpBar::Caption},
+                 {1, "historico_produto_linhas", TFrmimpLin::Caption}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        W<QComboBox>("TipoGrafico")->setCurrentIndex(c.tipo);
+        previas.clear();
+        tela->ImprimeGraficos();
+        ASSERT_EQ(previas.size(), 1);
+        const report::Document &doc = previas.first();
+        EXPECT_EQ(doc.name, c.titulo);
+        ASSERT_EQ(doc.PageCount(), 1);
+        const QString pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(QString::fromLatin1(c.arquivo) + u".pdf"_s);
+        QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
+        report::WritePdf(doc, pdf);
+        PrintedPdf lido(pdf);
+        ASSERT_TRUE(lido.Valid());
+        // (ligatures such as "fi" read back as one character)
+        const QString texto = lido.Text().normalized(QString::NormalizationForm_KC);
+        QStringList esperados = {
+            u"Referência:"_s, u"HP951"_s, u"Data:"_s, QDate::currentDate().toString(u"dd/MM/yyyy"_s),
+            u"Descrição:"_s, u"CAMISA HISTÓRICO"_s, u"Especificação:"_s, u"MANGA LONGA"_s,
+            p->FieldByName(u"NOMDIV"_s).AsString().trimmed() + u":"_s, p->FieldByName(u"ITEDIV"_s).AsString(),
+            p->FieldByName(u"NOMSUB"_s).AsString().trimmed() + u":"_s,
+            u"Valores:"_s, u"Quantidades:"_s, u"Giro:"_s, u"Vendas"_s, u"Compras"_s, u"Giro de Estoque"_s,
+            u"DEZ/2024"_s, u"JAN/2025"_s};
+        for (const QString &e : esperados)
+            EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+        // each point's value: December's and January's sales and purchases in values, December's
+        // sales and purchases in quantities, the turn of each row
+        const QStringList palavras = texto.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        for (const QString &e : QStringList{u"125,00"_s, u"25,00"_s, u"140,00"_s, u"0,00"_s, u"5"_s, u"15"_s} + giros)
+            EXPECT_TRUE(palavras.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+
+        // no text is painted over by a picture drawn after it
+        const auto &itens = doc.pages.front().items;
+        for (size_t i = 0; i < itens.size(); ++i)
+            for (size_t j = i + 1; itens[i].kind == report::Item::Text && j < itens.size(); ++j)
+                EXPECT_FALSE(itens[j].kind == report::Item::Image && itens[j].rect.intersects(itens[i].rect))
+                    << itens[i].text.toStdString();
+        // the three plots, top to bottom; the values plot's blue series is December 125, January 25
+        QList<report::Item> plots;
+        for (const report::Item &it : doc.pages.front().items)
+            if (it.kind == report::Item::Image && it.rect.width() > 100)
+                plots << it;
+        ASSERT_EQ(plots.size(), 3);
+        std::sort(plots.begin(), plots.end(), [](const auto &a, const auto &b) { return a.rect.top() < b.rect.top(); });
+        const QList<double> alturas = AlturasAzuis(plots.first().image, 2, c.tipo == 1);
+        ASSERT_GT(alturas.at(1), 0);
+        EXPECT_NEAR(alturas.at(0) / alturas.at(1), 5.0, 0.25);
+        // printed in colour
+        const QImage pagina = lido.PageImage(0, 100);
+        int azuis = 0, vermelhos = 0;
+        for (int y = 0; y < pagina.height(); ++y)
+            for (int x = 0; x < pagina.width(); ++x) {
+                azuis += Azul(pagina.pixel(x, y)) ? 1 : 0;
+                vermelhos += Vermelho(pagina.pixel(x, y)) ? 1 : 0;
+            }
+        EXPECT_GT(azuis, 200);
+        EXPECT_GT(vermelhos, 100);
+    }
+}
+
+// The printer dialog decides: cancelled, no preview and nothing printed; confirmed with N
+// copies, N previews of one copy each, in bars or lines as the chart format shows. Without a
+// default printer F8 only warns.
+TEST_F(HistoricoProdutoTest, ChartPrintCopiesArePreviewsAndCancelPrintsNothing)
+{
+    ScriptedAnswerer respostas;
+    PrinterFolderFixture impressora;
+    int copias = 0;
+    bool confirma = true;
+    int dialogos = 0;
+    QStringList previas;
+    SetModalRunner([&](QDialog &d) {
+        ++dialogos;
+        if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
+            previas << v->Documento().name;
+            return int(QDialog::Accepted);
+        }
+        if (auto *pd = qobject_cast<QPrintDialog *>(&d)) {
+            pd->printer()->setCopyCount(copias);
+            return confirma ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    });
+    auto restaura = qScopeGuard([] { SetModalRunner(nullptr); });
+    Abre();
+    Pesquisa();
+    const struct {
+        const char *caso;
+        int tipo;
+        int copias;
+        bool confirma;
+        QStringList previas;
+    } casos[] = {
+        {"bars, 3 copies", 0, 3, true, {TFrmimpBar::Caption, TFrmimpBar::Caption, TFrmimpBar::Caption}},
+        {"lines, cancelled", 1, 2, false, {}},
+        {"lines, 1 copy", 1, 1, true, {TFrmimpLin::Caption}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        W<QComboBox>("TipoGrafico")->setCurrentIndex(c.tipo);
+        copias = c.copias;
+        confirma = c.confirma;
+        previas.clear();
+        tela->ImprimeGraficos();
+        EXPECT_EQ(previas, c.previas);
+    }
+    EXPECT_TRUE(impressora.Jobs().isEmpty());
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+
+    if (TFuncoesImpressora::ExisteImpressoraPadrao())
+        GTEST_SKIP() << "this machine has a default printer";
+    dialogos = 0;
+    QTest::keyClick(W<QWidget>("PageControl1"), Qt::Key_F8);
+    EXPECT_EQ(dialogos, 0);
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no "
+                          "Windows."_s});
 }

@@ -1,0 +1,9 @@
+#include "stock/ljfimplin.h"
+
+using namespace Qt::StringLiterals;
+
+TFrmimpLin::TFrmimpLin(TDmhispro &dados, const QString &referencia, QObject *parent)
+    : TFrmimpGrafico(dados, referencia, true, Caption, parent)
+{
+    setObjectName(u"FrmimpLin"_s);
+}

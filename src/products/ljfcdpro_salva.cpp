@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -569,6 +570,14 @@ void TfrmProduto::gravaNaTransacao()
         const auto trava = qScopeGuard([this] { Bloqueia(true, 5); });
         Caminhada c(d.qr_Estoque, false, true, true, false);
         Query *s = d.qr_Estoque;
+        // the product's stored stock rows, read once (the product row is locked by now)
+        const auto chaveSaldo = [](const QVariant &fil, const QVariant &filmat, const QVariant &codmat,
+                                   const QVariant &cor, const QVariant &tam, const QVariant &mul) -> QString {
+            return fil.toString() + u'|' + filmat.toString() + u'|' + codmat.toString() + u'|' +
+                   QString::number(cor.toLongLong()) + u'|' + QString::number(tam.toLongLong()) + u'|' +
+                   QString::number(mul.toLongLong());
+        };
+        std::optional<QSet<QString>> guardados;
         for (; !s->Eof(); s->Next()) {
             if (!removidos.Escreve(s, UpdateKind::Modify))
                 continue;
@@ -578,16 +587,25 @@ void TfrmProduto::gravaNaTransacao()
             } else {
                 // matched with its values as read: a row another station changed is refused,
                 // a row no longer there is written anew
-                Query existe(&db);
-                existe.SQL().SetText(u"SELECT 1 FROM TT_SAL WHERE CODFIL = :CODFIL AND FILMAT = :FILMAT AND CODMAT = "
-                                     u":CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND CODMUL = :CODMUL"_s);
-                for (const char *c : {"CODFIL", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "CODMUL"})
-                    existe.ParamByName(QString::fromLatin1(c)).SetValue(F(s, c).OldValue());
-                existe.Open();
-                if (existe.IsEmpty())
-                    upd->Apply(UpdateKind::Insert);
-                else
+                if (!guardados) {
+                    guardados.emplace();
+                    Query q(&db);
+                    q.SQL().SetText(u"SELECT CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL FROM TT_SAL"
+                                    u" WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+                    q.ParamByName(u"FILMAT"_s).SetValue(F(d.Produto, "FILMAT").Value());
+                    q.ParamByName(u"CODMAT"_s).SetValue(F(d.Produto, "CODMAT").Value());
+                    q.Open();
+                    for (; !q.Eof(); q.Next())
+                        guardados->insert(chaveSaldo(q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(),
+                                                     q.Fields(3).Value(), q.Fields(4).Value(), q.Fields(5).Value()));
+                }
+                const bool existe = guardados->contains(
+                    chaveSaldo(F(s, "CODFIL").OldValue(), F(s, "FILMAT").OldValue(), F(s, "CODMAT").OldValue(),
+                               F(s, "CODCOR").OldValue(), F(s, "CODTAM").OldValue(), F(s, "CODMUL").OldValue()));
+                if (existe)
                     Escreve(s, UpdateKind::Modify);
+                else
+                    upd->Apply(UpdateKind::Insert);
             }
             if (F(s, "OLDMOVEST").AsString() != F(s, "MOVEST").AsString()) {
                 const QString chamada = u"ATUALIZAMOV(%1,%2,%3,%4,%5,%6)"_s.arg(

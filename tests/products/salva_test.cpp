@@ -641,6 +641,39 @@ TEST_F(SalvaTest, TheSalesUnitHandlerIsDetachedWhileTheSaveWalksTheGradeRowsAndA
     }
 }
 
+// A stock row another station removed since the load is written anew with this station's
+// values; one it changed refuses the save, nothing written.
+TEST_F(SalvaTest, AStockRowRemovedElsewhereIsWrittenAnewAndOneChangedElsewhereRefusesTheSave)
+{
+    struct Caso {
+        const char *outraEstacao;
+        QString sql;
+        bool gravou;
+        const char *saldos;
+    };
+    const QString item11 = u" WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s;
+    const Caso casos[] = {
+        {"removed there", u"DELETE FROM tt_sal"_s + item11, true, "11:B7,12:-"},
+        {"changed there", u"UPDATE tt_sal SET local1 = 'X1'"_s + item11, false, "11:X1,12:-"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.outraEstacao);
+        Prepara();
+        Digita("edDESMAT", u"COM SALDO"_s);
+        ASSERT_TRUE(Vai(dm->qr_Estoque, "CODTAM", 11));
+        Poe(dm->qr_Estoque, "LOCAL1", u"B7"_s);
+        estacao->ExecuteDirect(c.sql);
+        Clica("btOk");
+        EXPECT_EQ(respostas.Texts().isEmpty(), c.gravou) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || COALESCE(local1, '-'), ',' ORDER BY codtam) FROM tt_sal "
+                    u"WHERE filmat = '001' AND codmat = '   70' AND codfil = '001' AND codmul = 0"_s),
+                  QString::fromLatin1(c.saldos));
+        EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s),
+                  c.gravou ? u"COM SALDO"_s : u"PRODUTO DE TESTE"_s);
+        EXPECT_EQ(tela->Edicao(), !c.gravou);
+    }
+}
+
 TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
 {
     suite->Exec(u"INSERT INTO td_det (codtab, paidet, desdet, usodet, orddet) VALUES (902, NULL, 'MEDIDAS', 'P', 1) "

@@ -147,6 +147,9 @@ public:
     virtual void PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, const QString &tabela);
     // Copies the NCM model's taxes to the other products of the NCM (modo 1).
     virtual void AplicaModeloNCM(int modo, const QString &codncm);
+    // The change of the sales-unit combo cb_Unidad (the grade item's unit of sale); nothing
+    // until the grade page's rule lands. The save detaches it while it walks the grade rows.
+    virtual void cb_UnidadChange();
     // The supplier-tax recalculation for the product just saved: shows its screen only when
     // there is work pending. The default runs the hook below (ExecutaAtualizacaoImpostosFornecedor
     // unless replaced; nothing while it is empty).
@@ -219,6 +222,9 @@ private:
     void gravaNaTransacao();
     void posGravacao(const QString &filmat, const QString &codmat, const QString &codncm);
     void restauraAposFalha();
+    // Attaches (or detaches) cb_UnidadChange to the combo's changes.
+    void ligaMudancaUnidade(bool liga);
+    QMetaObject::Connection mudancaUnidade_;
     void mostraAbas(const QStringList &abas);
     void criaCaracterizacao();
 };

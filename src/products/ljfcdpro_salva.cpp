@@ -29,8 +29,10 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +191,52 @@ QString NumeroSQL(const Field &f)
     return QString::number(ok ? v : 0.0, 'g', 15);
 }
 
+// The grade item a row of the product's lists belongs to.
+QString ItemDaLinha(Query *q)
+{
+    return F(q, "FILMAT").AsString() + u'|' + F(q, "CODMAT").AsString() + u'|' +
+           QString::number(F(q, "CODCOR").AsInteger()) + u'|' + QString::number(F(q, "CODTAM").AsInteger());
+}
+
+// The grade items the save removes. The deletions of their lists' rows are written before the
+// item's own row, which takes the rest of them with it; after it no row of theirs is written
+// again, nor a change to one (unless a new item of the same key took the removed one's place).
+struct ItensRemovidos {
+    QSet<QString> apagados;   // the removed grade rows' items
+    QSet<QString> semItem;    // of those, the items no remaining grade row has
+
+    explicit ItensRemovidos(Query *grade)
+    {
+        if (!grade->Active())
+            return;
+        {
+            Caminhada c(grade, false, false, false, true, Caminhada::MantemDesligado);
+            for (; !grade->Eof(); grade->Next())
+                apagados.insert(ItemDaLinha(grade));
+        }
+        if (apagados.isEmpty())
+            return;
+        semItem = apagados;
+        Caminhada c(grade, true, true, true, false, Caminhada::MantemDesligado);
+        for (; !grade->Eof(); grade->Next())
+            semItem.remove(ItemDaLinha(grade));
+    }
+    bool Algum() const { return !apagados.isEmpty(); }
+    // A deletion of a removed item's row (written with the item).
+    bool DoItem(Query *q, UpdateKind tipo) const
+    {
+        return tipo == UpdateKind::Delete && apagados.contains(ItemDaLinha(q));
+    }
+    // A row written by the steps after the grade deletions.
+    bool Escreve(Query *q, UpdateKind tipo) const
+    {
+        if (apagados.isEmpty())
+            return true;
+        const QString item = ItemDaLinha(q);
+        return tipo == UpdateKind::Delete ? !apagados.contains(item) : !semItem.contains(item);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- characterization pages
@@ -226,6 +274,19 @@ void TfrmProduto::mostraAbas(const QStringList &abas)
             for (int i = 0; i < tw->count(); ++i)
                 if (limpa(tw->tabText(i)) == limpa(aba))
                     tw->setCurrentIndex(i);
+}
+
+// ---------------------------------------------------------------- the sales-unit combo
+
+void TfrmProduto::cb_UnidadChange() {}
+
+void TfrmProduto::ligaMudancaUnidade(bool liga)
+{
+    if (mudancaUnidade_)
+        disconnect(mudancaUnidade_);
+    mudancaUnidade_ = {};
+    if (liga)
+        mudancaUnidade_ = connect(ui->cb_Unidad, &QComboBox::currentIndexChanged, this, [this] { cb_UnidadChange(); });
 }
 
 // ---------------------------------------------------------------- discounts
@@ -387,7 +448,27 @@ void TfrmProduto::gravaNaTransacao()
     EscreveLinhas(d.Kit, {.apaga = true});
     EscreveLinhas(d.qr_Nut, {.apaga = true});
     EscreveLinhas(d.qr_Itp, {.apaga = true});
-    // 6.6 a removed grade item's prices go first
+    // 6.6 removed grade items: first the deletions of their rows in the lists written after this
+    // step (a cleared purchase reference of theirs is one), then their prices, then their own row
+    const ItensRemovidos removidos(d.Grade);
+    const auto escreve = [&removidos](Query *q, UpdateKind tipo) { return removidos.Escreve(q, tipo); };
+    QSet<QString> similaresApagados;
+    if (removidos.Algum()) {
+        const auto doItem = [&removidos](Query *q, UpdateKind tipo) { return removidos.DoItem(q, tipo); };
+        if (d.RefCompra->Active())
+            ApagaDoCache(d.RefCompra, [&removidos](Query *q) {
+                return Vazio(F(q, "REFFOR")) && removidos.DoItem(q, UpdateKind::Delete);
+            });
+        for (Query *q : {d.qrDin_SugVen, d.RefCompra, d.Descontos, d.PxF})
+            EscreveLinhas(q, {.apaga = true}, Caminhada::Religa, doItem);
+        // the similar items are applied whole at the end, which passes over these
+        EscreveLinhas(d.Similares, {.apaga = true}, Caminhada::Religa, [&](Query *q, UpdateKind tipo) {
+            if (!removidos.DoItem(q, tipo))
+                return false;
+            similaresApagados.insert(F(q, "CODFIL").AsString() + u'|' + F(q, "SEQUEN").AsString());
+            return true;
+        });
+    }
     EscreveLinhas(d.Grade, {.apaga = true}, Caminhada::MantemDesligado, [this](Query *g, UpdateKind) {
         ApagaPrecosItemGrade(F(g, "FILMAT").AsString(), F(g, "SEQUEN").AsString());
         return true;
@@ -431,26 +512,29 @@ void TfrmProduto::gravaNaTransacao()
         AplicaCache(d.ProdutoTP);
     // 6.9 to 6.11
     EscreveLinhas(d.Grade, {.insere = true, .altera = true}, Caminhada::MantemDesligado);
-    EscreveLinhas(d.qrDin_SugVen, {.insere = true, .altera = true, .apaga = true});
-    EscreveLinhas(d.PxF, {.insere = true, .altera = true});
+    EscreveLinhas(d.qrDin_SugVen, {.insere = true, .altera = true, .apaga = true}, Caminhada::Religa, escreve);
+    EscreveLinhas(d.PxF, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
     // 6.12 purchase references: changed taxes into TT_PXF, cleared references removed
     if (d.RefCompra->Active()) {
         {
             Caminhada c(d.RefCompra, true, true, true, false);
             for (; !d.RefCompra->Eof(); d.RefCompra->Next())
-                if (F(d.RefCompra, "PERIPI").AsString() != F(d.RefCompra, "ORGIPI").AsString()
-                    || F(d.RefCompra, "PERICM").AsString() != F(d.RefCompra, "ORGICM").AsString())
+                if ((F(d.RefCompra, "PERIPI").AsString() != F(d.RefCompra, "ORGIPI").AsString()
+                     || F(d.RefCompra, "PERICM").AsString() != F(d.RefCompra, "ORGICM").AsString())
+                    && removidos.Escreve(d.RefCompra, UpdateKind::Modify))
                     SalvaIPIICM();
         }
         ApagaDoCache(d.RefCompra, [](Query *q) { return Vazio(F(q, "REFFOR")); });
-        EscreveLinhas(d.RefCompra, {.insere = true, .altera = true, .apaga = true});
+        EscreveLinhas(d.RefCompra, {.insere = true, .altera = true, .apaga = true}, Caminhada::Religa, escreve);
     }
     // 6.13, 6.14
     ApagaDoCache(d.RefVenda, semEAN);
-    EscreveLinhas(d.RefVenda, {.insere = true, .altera = true});
-    EscreveLinhas(d.Kit, {.insere = true, .altera = true});
+    EscreveLinhas(d.RefVenda, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
+    EscreveLinhas(d.Kit, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
     // 6.15 nutrition: a new row only with its item and some value
-    EscreveLinhas(d.qr_Nut, {.insere = true, .altera = true}, Caminhada::Religa, [](Query *q, UpdateKind tipo) {
+    EscreveLinhas(d.qr_Nut, {.insere = true, .altera = true}, Caminhada::Religa, [&](Query *q, UpdateKind tipo) {
+        if (!removidos.Escreve(q, tipo))
+            return false;
         if (tipo != UpdateKind::Insert)
             return true;
         if (Vazio(F(q, "CODCOR")) || Vazio(F(q, "CODTAM")))
@@ -463,7 +547,9 @@ void TfrmProduto::gravaNaTransacao()
         return false;
     });
     // 6.16 production indexes: a new row only complete
-    EscreveLinhas(d.qr_Itp, {.insere = true, .altera = true}, Caminhada::Religa, [](Query *q, UpdateKind tipo) {
+    EscreveLinhas(d.qr_Itp, {.insere = true, .altera = true}, Caminhada::Religa, [&](Query *q, UpdateKind tipo) {
+        if (!removidos.Escreve(q, tipo))
+            return false;
         if (tipo != UpdateKind::Insert)
             return true;
         for (const char *c : {"CODFIL", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "FILINS", "CODINS", "CORINS",
@@ -475,7 +561,7 @@ void TfrmProduto::gravaNaTransacao()
     // 6.17 prices
     precos([&] {
         ApagaDoCache(d.Preco, PrecoVazio);
-        EscreveLinhas(d.Preco, {.insere = true, .altera = true});
+        EscreveLinhas(d.Preco, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
     });
     // 6.18 stock rows: only updated (a row the update misses is inserted), ATUALIZAMOV on a
     // changed moves-stock flag, each call on a savepoint of its own
@@ -484,23 +570,42 @@ void TfrmProduto::gravaNaTransacao()
         const auto trava = qScopeGuard([this] { Bloqueia(true, 5); });
         Caminhada c(d.qr_Estoque, false, true, true, false);
         Query *s = d.qr_Estoque;
+        // the product's stored stock rows, read once (the product row is locked by now)
+        const auto chaveSaldo = [](const QVariant &fil, const QVariant &filmat, const QVariant &codmat,
+                                   const QVariant &cor, const QVariant &tam, const QVariant &mul) -> QString {
+            return fil.toString() + u'|' + filmat.toString() + u'|' + codmat.toString() + u'|' +
+                   QString::number(cor.toLongLong()) + u'|' + QString::number(tam.toLongLong()) + u'|' +
+                   QString::number(mul.toLongLong());
+        };
+        std::optional<QSet<QString>> guardados;
         for (; !s->Eof(); s->Next()) {
+            if (!removidos.Escreve(s, UpdateKind::Modify))
+                continue;
             auto *upd = static_cast<TLOJARAUpdateSQL *>(s->GetUpdateObject());
             if (s->RowUpdateStatus() == UpdateStatus::Inserted) {
                 upd->Apply(UpdateKind::Insert);
             } else {
                 // matched with its values as read: a row another station changed is refused,
                 // a row no longer there is written anew
-                Query existe(&db);
-                existe.SQL().SetText(u"SELECT 1 FROM TT_SAL WHERE CODFIL = :CODFIL AND FILMAT = :FILMAT AND CODMAT = "
-                                     u":CODMAT AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND CODMUL = :CODMUL"_s);
-                for (const char *c : {"CODFIL", "FILMAT", "CODMAT", "CODCOR", "CODTAM", "CODMUL"})
-                    existe.ParamByName(QString::fromLatin1(c)).SetValue(F(s, c).OldValue());
-                existe.Open();
-                if (existe.IsEmpty())
-                    upd->Apply(UpdateKind::Insert);
-                else
+                if (!guardados) {
+                    guardados.emplace();
+                    Query q(&db);
+                    q.SQL().SetText(u"SELECT CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL FROM TT_SAL"
+                                    u" WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+                    q.ParamByName(u"FILMAT"_s).SetValue(F(d.Produto, "FILMAT").Value());
+                    q.ParamByName(u"CODMAT"_s).SetValue(F(d.Produto, "CODMAT").Value());
+                    q.Open();
+                    for (; !q.Eof(); q.Next())
+                        guardados->insert(chaveSaldo(q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(),
+                                                     q.Fields(3).Value(), q.Fields(4).Value(), q.Fields(5).Value()));
+                }
+                const bool existe = guardados->contains(
+                    chaveSaldo(F(s, "CODFIL").OldValue(), F(s, "FILMAT").OldValue(), F(s, "CODMAT").OldValue(),
+                               F(s, "CODCOR").OldValue(), F(s, "CODTAM").OldValue(), F(s, "CODMUL").OldValue()));
+                if (existe)
                     Escreve(s, UpdateKind::Modify);
+                else
+                    upd->Apply(UpdateKind::Insert);
             }
             if (F(s, "OLDMOVEST").AsString() != F(s, "MOVEST").AsString()) {
                 const QString chamada = u"ATUALIZAMOV(%1,%2,%3,%4,%5,%6)"_s.arg(
@@ -525,20 +630,36 @@ void TfrmProduto::gravaNaTransacao()
     }
     // 6.19 grade custom fields (their deletions are not written)
     if (personalizados(d.GradeTP, d.UpdateGradeTP, u"tp_gra"_s))
-        EscreveLinhas(d.GradeTP, {.insere = true, .altera = true});
+        EscreveLinhas(d.GradeTP, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
     // 6.20 discounts: deletions, then changes, then new rows
-    EscreveLinhas(d.Descontos, {.apaga = true});
-    EscreveLinhas(d.Descontos, {.altera = true});
-    EscreveLinhas(d.Descontos, {.insere = true});
+    EscreveLinhas(d.Descontos, {.apaga = true}, Caminhada::Religa, escreve);
+    EscreveLinhas(d.Descontos, {.altera = true}, Caminhada::Religa, escreve);
+    EscreveLinhas(d.Descontos, {.insere = true}, Caminhada::Religa, escreve);
     // 6.21 to 6.25
-    EscreveLinhas(d.PxF, {.apaga = true});
+    EscreveLinhas(d.PxF, {.apaga = true}, Caminhada::Religa, escreve);
     EscreveLinhas(d.qrIUF, {.apaga = true}, Caminhada::NaoToca);
     EscreveLinhas(d.qrIUF, {.insere = true, .altera = true}, Caminhada::NaoToca);
     AplicaCache(d.qrIMU);
     EscreveLinhas(d.qrIFO, {.apaga = true}, Caminhada::NaoToca);
     EscreveLinhas(d.qrIFO, {.insere = true, .altera = true}, Caminhada::NaoToca);
-    if (d.Similares->Active() && (d.Similares->UpdatesPending() || d.Similares->Editing()))
-        AplicaCache(d.Similares);
+    if (d.Similares->Active() && (d.Similares->UpdatesPending() || d.Similares->Editing())) {
+        // the deletions written with their removed grade item touch no row now: passed over
+        Query *sim = d.Similares;
+        const auto antes = sim->OnUpdateError;
+        const auto volta = qScopeGuard([sim, antes] { sim->OnUpdateError = antes; });
+        if (!similaresApagados.isEmpty())
+            sim->OnUpdateError = [&](Query &q, const EDatabaseError &e, UpdateKind tipo, UpdateAction &acao) {
+                Query &apaga = d.UpdateSimilares->QueryOf(UpdateKind::Delete);
+                const QString linha = apaga.ParamByName(u"OLD_CODFIL"_s).AsString() + u'|' +
+                                      apaga.ParamByName(u"OLD_SEQUEN"_s).AsString();
+                if (tipo == UpdateKind::Delete && e.SqlState().isEmpty() && e.Message() == u"Falha na atualização"_s
+                    && similaresApagados.contains(linha))
+                    acao = UpdateAction::Skip;
+                else if (antes)
+                    antes(q, e, tipo, acao);
+            };
+        AplicaCache(sim);
+    }
 }
 
 void TfrmProduto::restauraAposFalha()
@@ -620,6 +741,11 @@ void TfrmProduto::posGravacao(const QString &filmat, const QString &codmat, cons
 bool TfrmProduto::Salva()
 {
     TdmProduto &d = *dm_;
+    // The grade rows are walked by the checks, the price completion and the writes: the unit
+    // combo's change handler stays detached until the save ends, whatever the outcome.
+    const bool unidadeLigada = bool(mudancaUnidade_);
+    ligaMudancaUnidade(false);
+    const auto religa = qScopeGuard([this, unidadeLigada] { ligaMudancaUnidade(unidadeLigada); });
     // 1. preparation
     mostraAbas({u"&Produto"_s});
     for (Query *q : {d.Descontos, d.qrDin_SugVen, d.Similares, d.PxF, d.qr_Nut, d.qr_Itp})

@@ -104,6 +104,8 @@ public:
     }
     bool EhModeloNCM(const QString &, const QString &) override { return false; }
     void AplicaModeloNCM(int modo, const QString &ncm) override { chamadas << u"AplicaModeloNCM(%1,%2)"_s.arg(modo).arg(ncm); }
+    int mudancasUnidade = 0;
+    void cb_UnidadChange() override { ++mudancasUnidade; }
 };
 
 class SalvaTest : public TelaProduto {
@@ -131,10 +133,13 @@ protected:
         estacao.reset();
         TelaProduto::TearDown();
     }
-    // The screen with product 001/70 in edit mode, every combo showing its value.
-    void Prepara()
+    // The screen with product 001/70 in edit mode, every combo showing its value; `dados` is
+    // laid over the lists' rows before the load.
+    void Prepara(const QString &dados = {})
     {
         suite->Exec(QString::fromUtf8(kListas));
+        if (!dados.isEmpty())
+            suite->Exec(dados);
         delete tela.data();
         dm.reset();
         dm = std::make_unique<TdmProduto>();
@@ -502,6 +507,171 @@ TEST_F(SalvaTest, NewRowsWithoutTheirValuesAreNotStoredAndANewTaxOfAReferenceCre
                 u"AND codmat = '   70' AND codtam = 12"_s),
               u"F 0.0000 7.5000"_s);
     EXPECT_FALSE(tela->Edicao());
+}
+
+// A removed grade item: the rows of its lists removed with it on the screen and its prices are
+// deleted before its own row (a trigger on the grade row counts what is left of them then), and
+// rows of its lists changed before the removal are not written after it. The other item keeps
+// its rows as any save leaves them.
+TEST_F(SalvaTest, ARemovedGradeItemLosesItsReferencesAndPricesBeforeItsOwnRowAndTheOtherItemKeepsItsRows)
+{
+    suite->Exec(uR"(CREATE TABLE IF NOT EXISTS teste_remocao (codtam integer, refs bigint, precos bigint, descontos bigint);
+CREATE OR REPLACE FUNCTION teste_remocao_gra() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO teste_remocao SELECT old.codtam,
+    (SELECT count(*) FROM tt_ref r WHERE r.filmat = old.filmat AND r.codmat = old.codmat AND r.codcor = old.codcor
+        AND r.codtam = old.codtam),
+    (SELECT count(*) FROM tt_pre p WHERE p.filmat = old.filmat AND p.codmat = old.codmat AND p.codcor = old.codcor
+        AND p.codtam = old.codtam),
+    (SELECT count(*) FROM tt_dxg d WHERE d.filmat = old.filmat AND d.codmat = old.codmat AND d.codcor = old.codcor
+        AND d.codtam = old.codtam);
+  RETURN old;
+END $$;
+CREATE TRIGGER tg_remocao BEFORE DELETE ON tt_gra FOR EACH ROW EXECUTE FUNCTION teste_remocao_gra();)"_s);
+    const auto limpa = qScopeGuard([] {
+        suite->Exec(u"DROP TRIGGER tg_remocao ON tt_gra; DROP TABLE teste_remocao;"
+                    u"INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, qtdmul, graati, unidad, unifor, valcon,"
+                    u" markup) VALUES ('001', '   70', 1, 12, 'TST70M', 1, 'T', 'UN', 'UN', 1, 10) ON CONFLICT DO NOTHING"_s);
+    });
+    const auto apagaDesconto = [this] {
+        Query *d = dm->Descontos;
+        const bool filtrado = d->Filtered();
+        d->SetFiltered(false);
+        ASSERT_TRUE(Vai(d, "CODTAM", 12));
+        d->Delete();
+        d->SetFiltered(filtrado);
+    };
+    struct Caso {
+        const char *remocao;
+        QString dados;
+        std::function<void()> antes;
+        const char *ordem;   // what was left of the item's rows when its grade row went
+    };
+    const Caso casos[] = {
+        {"its purchase reference cleared", {},
+         [this] {
+             ASSERT_TRUE(Vai(dm->RefCompra, "REFFOR", u"R70M"_s));
+             Poe(dm->RefCompra, "REFFOR", QVariant());
+         },
+         "12|0|0|1"},
+        {"its purchase reference, discount and similar item removed, its price changed",
+         u"INSERT INTO tt_sim (codfil, filmat, codmat, codcor, codtam, filsim, codsim, corsim, tamsim) "
+         u"VALUES ('001', '001', '   70', 1, 12, '001', '   70', 1, 11)"_s,
+         [&] {
+             ASSERT_TRUE(Vai(dm->RefCompra, "REFFOR", u"R70M"_s));
+             dm->RefCompra->Delete();
+             apagaDesconto();
+             ASSERT_TRUE(Vai(dm->Similares, "CODTAM", 12));
+             dm->Similares->Delete();
+             ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 12));
+             Poe(dm->Preco, "PRECOV", 11);
+         },
+         "12|0|0|0"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.remocao);
+        Prepara(c.dados);
+        suite->Exec(u"DELETE FROM teste_remocao"_s);
+        c.antes();
+        ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+        dm->Grade->Delete();
+
+        Clica("btOk");
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_FALSE(tela->Edicao());
+        EXPECT_EQ(B(u"SELECT string_agg(codtam || '|' || refs || '|' || precos || '|' || descontos, ',') "
+                    u"FROM teste_remocao"_s),
+                  QString::fromLatin1(c.ordem));
+        EXPECT_EQ(B(u"SELECT count(*) FROM tt_gra WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s), u"0"_s);
+        for (const char *tabela : {"tt_ref", "tt_pre", "tt_dxg", "tt_sal", "tt_sim"})
+            EXPECT_EQ(B(u"SELECT count(*) FROM %1 WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s.arg(
+                          QString::fromLatin1(tabela))),
+                      u"0"_s)
+                << tabela;
+        // the other item as any save leaves it: its discounts renumbered, nothing else changed
+        EXPECT_EQ(B(u"SELECT string_agg(refpro || ':' || markup, ',') FROM tt_gra WHERE filmat = '001' "
+                    u"AND codmat = '   70'"_s),
+                  u"TST70P:10.0000"_s);
+        EXPECT_EQ(B(u"SELECT string_agg(reffor, ',') FROM tt_ref WHERE filmat = '001' AND codmat = '   70'"_s), u"R70P"_s);
+        EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || precov, ',') FROM tt_pre WHERE filmat = '001' "
+                    u"AND codmat = '   70'"_s),
+                  u"11:10.0000"_s);
+        EXPECT_EQ(B(u"SELECT string_agg(codfor || ':' || descon::int || '=' || numdes, ',' ORDER BY descon) FROM tt_dxg "
+                    u"WHERE filmat = '001' AND codmat = '   70'"_s),
+                  u"   101:1=1,   101:3=2,   103:4=9"_s);
+        EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || movest, ',') FROM tt_sal WHERE filmat = '001' "
+                    u"AND codmat = '   70'"_s),
+                  u"11:T"_s);
+        EXPECT_EQ(B(u"SELECT count(*) FROM tt_pxf WHERE filmat = '001' AND codmat = '   70'"_s), u"1"_s);
+    }
+}
+
+// The sales-unit combo follows the current grade item here as the grid's unit editor does; the
+// save's walks over the grade rows (checks, price completion, writes, restore) never reach its
+// change handler, which is attached again once the save ends, saved or failed.
+TEST_F(SalvaTest, TheSalesUnitHandlerIsDetachedWhileTheSaveWalksTheGradeRowsAndAttachedAgainAfter)
+{
+    for (const bool falha : {false, true}) {
+        SCOPED_TRACE(falha ? "a failed save" : "a saved product");
+        Prepara();
+        auto *unidade = W<DBComboBox>("cb_Unidad");
+        unidade->AddItem(u"PC"_s, u"PC"_s);
+        ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+        Poe(dm->Grade, "UNIDAD", u"PC"_s);
+        dm->Grade->AfterScroll = [unidade](Query &g) {
+            unidade->setCurrentIndex(unidade->findData(g.FieldByName(u"UNIDAD"_s).AsString()));
+        };
+        const auto solta = qScopeGuard([this] { dm->Grade->AfterScroll = nullptr; });
+        if (falha)
+            suite->Exec(u"CREATE TRIGGER tg_falha BEFORE UPDATE ON tt_gra FOR EACH ROW EXECUTE FUNCTION teste_falha()"_s);
+        Digita("edDESMAT", u"COM UNIDADE"_s);
+        dm->Grade->First();
+        ts->mudancasUnidade = 0;
+
+        Clica("btOk");
+        EXPECT_EQ(respostas.Texts().size(), falha ? 1 : 0);
+        EXPECT_EQ(tela->Edicao(), falha);
+        EXPECT_EQ(ts->mudancasUnidade, 0);
+        // attached again: the next change of the combo reaches it
+        dm->Grade->AfterScroll = nullptr;
+        unidade->setCurrentIndex(unidade->currentIndex() == 0 ? 1 : 0);
+        EXPECT_EQ(ts->mudancasUnidade, 1);
+        if (falha)
+            suite->Exec(u"DROP TRIGGER tg_falha ON tt_gra"_s);
+    }
+}
+
+// A stock row another station removed since the load is written anew with this station's
+// values; one it changed refuses the save, nothing written.
+TEST_F(SalvaTest, AStockRowRemovedElsewhereIsWrittenAnewAndOneChangedElsewhereRefusesTheSave)
+{
+    struct Caso {
+        const char *outraEstacao;
+        QString sql;
+        bool gravou;
+        const char *saldos;
+    };
+    const QString item11 = u" WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s;
+    const Caso casos[] = {
+        {"removed there", u"DELETE FROM tt_sal"_s + item11, true, "11:B7,12:-"},
+        {"changed there", u"UPDATE tt_sal SET local1 = 'X1'"_s + item11, false, "11:X1,12:-"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.outraEstacao);
+        Prepara();
+        Digita("edDESMAT", u"COM SALDO"_s);
+        ASSERT_TRUE(Vai(dm->qr_Estoque, "CODTAM", 11));
+        Poe(dm->qr_Estoque, "LOCAL1", u"B7"_s);
+        estacao->ExecuteDirect(c.sql);
+        Clica("btOk");
+        EXPECT_EQ(respostas.Texts().isEmpty(), c.gravou) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || COALESCE(local1, '-'), ',' ORDER BY codtam) FROM tt_sal "
+                    u"WHERE filmat = '001' AND codmat = '   70' AND codfil = '001' AND codmul = 0"_s),
+                  QString::fromLatin1(c.saldos));
+        EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s),
+                  c.gravou ? u"COM SALDO"_s : u"PRODUTO DE TESTE"_s);
+        EXPECT_EQ(tela->Edicao(), !c.gravou);
+    }
 }
 
 TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)

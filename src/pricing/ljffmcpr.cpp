@@ -19,6 +19,9 @@
 #include "platform/widgets/waitcursor.h"
 #include "pricing/ljdfmcpr.h"
 #include "pricing/ljfatuifc.h"
+#include "pricing/ljifmcpr.h"
+#include "pricing/ljufmcprprograma.h"
+#include "shell/ljfprinc_sessao.h"
 #include "pricing/ljuhelperfpv.h"
 #include "pricing/ljumpbem.h"
 #include "shell/ljddomin.h"
@@ -726,14 +729,24 @@ void TfrmFmcPre::btPesquisarClick()
 
 bool TfrmFmcPre::ProgramaPrecos(bool AtualizaMarkup, bool AtualizaLucro)
 {
-    Q_UNUSED(AtualizaMarkup);
-    Q_UNUSED(AtualizaLucro);
-    // TODO(w65-prg)
-    ExibeMensagem(u"Programação ainda não disponível."_s, kAviso, TipoMensagem::Aviso);
-    return false;
+    // a cell still being typed in reaches the row before the rows are read
+    ui->btOk->setFocus();
+    Query &q = ItensCompra();
+    if (q.Active() && q.Editing())
+        q.Post();
+    bool programado = false;
+    Congelado([&] {
+        programado = ProgramaPrecosFPV(this, dm_->Db(), q, UsuarioFilial, UsuarioCodigo,
+                                       AtualizaMarkup, AtualizaLucro);
+    });
+    if (programado)
+        LimpaTela();
+    return programado;
 }
 
 void TfrmFmcPre::Imprime()
 {
-    // TODO(w65-prg)
+    if (QWidget *w = QApplication::focusWidget())
+        w->clearFocus();
+    ImprimeFormacaoPreco(this, ItensCompra());
 }

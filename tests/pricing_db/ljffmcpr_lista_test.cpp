@@ -4,6 +4,7 @@
 #include "formacao_fixture.h"
 
 #include "foundation/ljufnger_ini.h"
+#include "foundation/ljufuncoesimpressora.h"
 #include "pricing/ljdfmcpr.h"
 #include "pricing/ljucalculafpv.h"
 #include "support/screenshot.h"
@@ -319,4 +320,65 @@ TEST_F(FormacaoPrecoLista, ClosingWithAcceptedRowsAsksAndKeepsTheFilterPage)
     Tela outra;
     outra.form->show();
     EXPECT_EQ(outra.W<QTabWidget>("pgFiltros")->currentIndex(), 3);
+}
+
+// From the screen: F12 programs the accepted row at the price typed and clears the list; the
+// menu's "Programar (Markup)" also stores the markup typed; Yes at the close question programs;
+// F8 without a default printer only warns.
+TEST_F(FormacaoPrecoLista, TheProgrammingKeysAndMenuWriteTheAcceptedRowsAndClearTheList)
+{
+    suite->Exec(u"DELETE FROM tw_pre; UPDATE tt_gra SET datfpv = NULL WHERE codmat = '  901'"_s);
+    const auto programados = [] {
+        return Coluna(suite->Geral(), u"SELECT codpre || ' ' || trim(codmat) || ' ' || round(precov, 4) || ' ' "
+                                      u"|| filusu || '/' || trim(codusu) FROM tw_pre ORDER BY ultrea, codmat"_s);
+    };
+    {
+        auto t = Pesquisa();
+        ASSERT_TRUE(t->Linha(u"  901"_s));
+        t->Grade()->ToggleCheck(u"ALTERADO"_s);
+        t->DigitaCelula(u"EDPRECAL"_s, u"125"_s);
+        respostas.Clear();
+        QTest::keyClick(t->form, Qt::Key_F12);
+        EXPECT_EQ(programados(), QStringList{u"91 901 125.0000 001/1"_s}) << respostas.Texts().join(u'|').toStdString();
+        EXPECT_FALSE(t->Itens().Active());
+        EXPECT_EQ(Coluna(suite->Geral(), u"SELECT (datfpv = current_date)::text FROM tt_gra WHERE codmat = '  901'"_s),
+                  QStringList{u"true"_s});
+        EXPECT_EQ(Coluna(suite->Geral(), u"SELECT coalesce(markup::text, '-') FROM tt_pre "
+                                         u"WHERE codpre = 91 AND codmat = '  901'"_s),
+                  QStringList{u"-"_s});
+    }
+    {
+        auto t = Pesquisa();
+        ASSERT_TRUE(t->Linha(u"  901"_s));
+        t->Grade()->ToggleCheck(u"ALTERADO"_s);
+        t->DigitaCelula(u"MARKUPCAL"_s, u"25.5"_s);
+        QAction *markup = t->W<QToolButton>("btOk")->menu()->actions().at(1);
+        ASSERT_EQ(markup->text(), u"Programar (Markup)"_s);
+        markup->trigger();
+        EXPECT_EQ(programados().size(), 2);
+        EXPECT_EQ(Coluna(suite->Geral(), u"SELECT round(markup, 2) || ' ' || coalesce(perluc::text, '-') FROM tt_pre "
+                                         u"WHERE codpre = 91 AND codmat = '  901'"_s),
+                  QStringList{u"25.50 -"_s});
+        EXPECT_FALSE(t->Itens().Active());
+    }
+    {
+        auto t = Pesquisa();
+        ASSERT_TRUE(t->Linha(u"  902"_s));
+        t->Grade()->ToggleCheck(u"ALTERADO"_s);
+        t->DigitaCelula(u"EDPRECAL"_s, u"140"_s);
+        t->form->setAttribute(Qt::WA_DeleteOnClose, false);
+        respostas.Clear();
+        respostas.Queue(6);   // Yes: programs, then closes
+        EXPECT_TRUE(t->form->close());
+        EXPECT_EQ(respostas.Texts(), QStringList{u"Deseja salvar as alterações nos itens?"_s});
+        EXPECT_TRUE(programados().contains(u"91 902 140.0000 001/1"_s)) << programados().join(u'|').toStdString();
+    }
+    if (!TFuncoesImpressora::ExisteImpressoraPadrao()) {
+        auto t = Pesquisa();
+        respostas.Clear();
+        QTest::keyClick(t->form, Qt::Key_F8);
+        EXPECT_EQ(respostas.Texts(),
+                  QStringList{u"Não é possível utilizar esta opção de impressão sem uma impressora padrão configurada no "
+                              u"Windows."_s});
+    }
 }

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -140,7 +141,9 @@ void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
 }
 BENCHMARK(BM_EntregaFuturaPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
+// The plain select of the same TT_IVE rows a search lists, its parameters set by `liga` for
+// the iteration's number; the median of the opening times.
+void MedeSelectSimples(benchmark::State &state, const QString &condicao, const std::function<void(Query &, int)> &liga)
 {
     Prepara();
     int i = 0;
@@ -148,11 +151,8 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
     for (auto _ : state) {
         Query q(&suite->Geral());
         q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
-                        u" WHERE VEN.CODFIL = :CODFIL AND VEN.NUMECF = :NUMECF AND VEN.CODSER = :CODSER AND VEN.NUMNOT = :NUMNOT"_s});
-        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
-        q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(++i));
+                        condicao});
+        liga(q, ++i);
         QElapsedTimer relogio;
         relogio.start();
         q.Open();
@@ -160,6 +160,17 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
         benchmark::DoNotOptimize(q.RecordCount());
     }
     state.counters["mediana_ms"] = Mediana(tempos);
+}
+
+void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
+{
+    MedeSelectSimples(state, u" WHERE VEN.CODFIL = :CODFIL AND VEN.NUMECF = :NUMECF AND VEN.CODSER = :CODSER AND VEN.NUMNOT = :NUMNOT"_s,
+                      [](Query &q, int i) {
+                          q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+                          q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
+                          q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
+                          q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(i));
+                      });
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -194,22 +205,10 @@ BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->I
 
 void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
 {
-    Prepara();
-    int i = 0;
-    std::vector<qint64> tempos;
-    for (auto _ : state) {
-        Query q(&suite->Geral());
-        q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
-                        u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s});
+    MedeSelectSimples(state, u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s, [](Query &q, int i) {
         q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(++i));
-        QElapsedTimer relogio;
-        relogio.start();
-        q.Open();
-        tempos.push_back(relogio.nsecsElapsed());
-        benchmark::DoNotOptimize(q.RecordCount());
-    }
-    state.counters["mediana_ms"] = Mediana(tempos);
+        q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(i));
+    });
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 

@@ -1,5 +1,5 @@
 // The product history's chart print-outs: one A4 portrait page with the item (reference, date,
-// description, specification, division and subdivision) and three charts drawn from the
+// description, ESPMAT text, division and subdivision) and three charts drawn from the
 // history's period sums and stock turn: values and quantities of sales and purchases, and the
 // turn. TFrmimpBar draws bars, TFrmimpLin (ljfimplin) lines. The printed charts carry their
 // period labels, axis values and each point's value as text.

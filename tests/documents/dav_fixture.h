@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 inline void CarregaLojaDemo(DatabaseSuite &suite)
 {
     const QDir pasta(QStringLiteral(LJ_SOURCE_DIR "/db/demo"));
+    // the demo's logins belong to the whole cluster: other suites installing it take turns
+    const auto papeis = testdb::lockClusterRoles();
     for (const QString &arquivo : pasta.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
         suite.Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));
 }

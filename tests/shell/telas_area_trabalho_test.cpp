@@ -36,6 +36,7 @@ TEST(TelasNaAreaDeTrabalho, CadaTelaAbreComTituloEBotoesVisiveisEm1366x768)
 {
     DatabaseSuite suite(u"telas_area"_s);
     const QDir demo(QStringLiteral(LJ_SOURCE_DIR "/db/demo"));
+    const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
     for (const QString &arquivo : demo.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
         suite.Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));
     AmbienteShell ambiente;

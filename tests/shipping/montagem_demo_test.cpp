@@ -13,6 +13,7 @@ protected:
     {
         suite = new DatabaseSuite(u"montagem_demo"_s);
         const QDir demo(QStringLiteral(LJ_SOURCE_DIR "/db/demo"));
+        const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
         for (const QString &arquivo : demo.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
             suite->Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));
     }

@@ -3,7 +3,9 @@
 // before they are restored) beside a plain indexed SELECT of the same rows from the view; and
 // the whole search of about 20,000 purchase rows (five weeks of purchases, both price tables:
 // the average-cost refresh of every item and branch, the statement and every row restored from
-// its stored profit) beside a plain SELECT of them. Plans go to stderr.
+// its stored profit) beside a plain SELECT of them; and the floor under the supplier's search,
+// its work rows read from the table alone. primeira_ms: the first search of the session, its
+// catalogue still cold. Plans go to stderr.
 // Run only these with: bench/run.sh --benchmark_filter=BM_FormacaoPreco
 #include "conexoes_sessao.h"
 #include "foundation/ljcitemfiltrodata.h"
@@ -22,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -99,10 +102,15 @@ void BM_FormacaoPrecoListaPorDocumento(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     int i = 0;
+    QElapsedTimer relogio;
     for (auto _ : state) {
         const QStringList nota = a.notas.at(i++ % a.notas.size()).split(u'|');
+        if (i == 1)
+            relogio.start();
         a.dm->AbreItens(kVisaoCompra, false, PorDocumento(nota[0], nota[1]), kOrdem);
         benchmark::DoNotOptimize(a.dm->qrDin_ItensCompra->RecordCount());
+        if (i == 1)
+            state.counters["primeira_ms"] = double(relogio.nsecsElapsed()) / 1e6;
     }
     const QStringList nota = a.notas.first().split(u'|');
     ImprimePlano(a.conexoes.db, "lista por documento", TdmFmcPre::SqlItens(kVisaoCompra, false, PorDocumento(nota[0], nota[1]), kOrdem));
@@ -130,9 +138,14 @@ void BM_FormacaoPrecoListaPorFornecedor(benchmark::State &state)
     Ambiente &a = ambiente();
     int i = 0;
     qint64 linhas = 0;
+    QElapsedTimer relogio;
     for (auto _ : state) {
+        if (i == 0)
+            relogio.start();
         a.dm->AbreItens(kVisaoCompra, false, PorFornecedor(a.fornecedores.at(i++ % a.fornecedores.size())), kOrdem);
         linhas += a.dm->qrDin_ItensCompra->RecordCount();
+        if (i == 1)
+            state.counters["primeira_ms"] = double(relogio.nsecsElapsed()) / 1e6;
     }
     state.counters[u"linhas"_s.toStdString()] = double(linhas) / double(state.iterations());
     ImprimePlano(a.conexoes.db, "lista por fornecedor", TdmFmcPre::SqlItens(kVisaoCompra, false, PorFornecedor(a.fornecedores.first()), kOrdem));
@@ -152,6 +165,24 @@ void BM_FormacaoPrecoSelectSimplesPorFornecedor(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FormacaoPrecoSelectSimplesPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The floor under the supplier's search: the same supplier's work rows read from the table alone,
+// without the product, price table, colour, size and supplier the view adds to each.
+void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    int i = 0;
+    qint64 linhas = 0;
+    for (auto _ : state) {
+        Query q(a.conexoes.db);
+        q.SQL().SetText(u"SELECT * FROM TW_FPV WHERE FILFOR = '001' AND CODFOR = :CODFOR"_s);
+        q.ParamByName(u"CODFOR"_s).SetAsString(a.fornecedores.at(i++ % a.fornecedores.size()));
+        q.Open();
+        linhas += q.RecordCount();
+    }
+    state.counters["linhas"] = double(linhas) / double(state.iterations());
+}
+BENCHMARK(BM_FormacaoPrecoTabelaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The whole search as the user starts it: five weeks of purchase dates in "Compra", every table.
 void BM_FormacaoPrecoPesquisaCompleta(benchmark::State &state)

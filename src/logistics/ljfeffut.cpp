@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -90,6 +91,106 @@ const QString kJuntaPendente =
     u"  CROSS JOIN LATERAL (SELECT COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) AS QTD"
     u" OFFSET 0) PEN"_s;
 
+// The search's lookups. The statement joins only the sale, its items, their DAV items and DAVs;
+// every other table is read by key in a subquery of its own (a value per row, or a check that the
+// row exists), so the server plans four joins instead of twenty and a new screen's first search
+// does not spend its time planning. Each lookup finds at most one row (its key is the table's),
+// so a row and its values are those of a join: a row whose product, grade, colour, size,
+// customer, nature, seller, DAV size or delivery address is missing is not listed, a missing
+// batch, supplier, batch balance or sub-stock leaves its columns empty.
+const QString kCli = u"TT_CLI CLI WHERE CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s;
+const QString kNat = u"TD_NAT NAT WHERE NAT.CODTAB = VEN.CODNAT"_s;
+const QString kVendedor = u"TT_USU VDD WHERE VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN"_s;
+const QString kGra = u"TT_GRA GRA WHERE GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"
+                     u" AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s;
+const QString kPro = u"TT_PRO PRO WHERE PRO.FILMAT = IVE.FILMAT AND PRO.CODMAT = IVE.CODMAT"_s;
+const QString kDiv = u"TT_DIV DIV WHERE DIV.CODITE = IVE.CODCOR"_s;
+const QString kSub = u"TT_SUB SUB WHERE SUB.CODITE = IVE.CODTAM"_s;
+const QString kSubDav = u"TT_SUB SUB_IOR WHERE SUB_IOR.CODITE = IOR.CODTAM"_s;
+const QString kLot = u"TT_LOT LOT WHERE LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s;
+const QString kFornecedorLote =
+    u"TT_LOT LOT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"
+    u" WHERE LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s;
+const QString kSaldoLote = u"TV_SLT SLT WHERE IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT"
+                           u" AND IOR.FILRES = SLT.CODFIL AND IOR.CODMUL = SLT.CODMUL"_s;
+const QString kMul = u"TD_MUL MUL WHERE MUL.CODTAB = IOR.CODMUL"_s;
+// The lookups a listed row needs (OFFSET 0 keeps each a check of its own, run for the rows the
+// other conditions leave, instead of a join the planner would order with the others).
+const QStringList kCadastrosExigidos{
+    u"   AND EXISTS (SELECT 1 FROM TT_GRA GRA"
+    u" JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
+    u" JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"
+    u" JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"
+    u" WHERE GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT AND GRA.CODCOR = IVE.CODCOR"
+    u" AND GRA.CODTAM = IVE.CODTAM OFFSET 0)"_s,
+    u"   AND EXISTS (SELECT 1 FROM TT_CLI CLI, TD_NAT NAT, TT_USU VDD"
+    u" WHERE CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI AND NAT.CODTAB = VEN.CODNAT"
+    u" AND VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN OFFSET 0)"_s,
+    u"   AND EXISTS (SELECT 1 FROM TT_SUB SUB_IOR, TT_END ENT"
+    u" WHERE SUB_IOR.CODITE = IOR.CODTAM AND ENT.FILCLI = ORC.FILCLI AND ENT.CODCLI = ORC.CODCLI"
+    u" AND ENT.CODFIL = ORC.FILENT AND ENT.NUMEND = ORC.NUMENT OFFSET 0)"_s,
+};
+
+// A column read by key: "(SELECT coluna FROM tabela WHERE chave)".
+QString Consulta(const QString &coluna, const QString &tabelaChave)
+{
+    return u"(SELECT "_s + coluna + u" FROM "_s + tabelaChave + u')';
+}
+
+// The address list of the address editor: every address of the customers of the listed rows'
+// DAVs (a customer without one gives an empty row), the text of each distinct address once.
+const QStringList kEnderecosDasLinhas{
+    u"SELECT E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND,"_s,
+    u"       CAST(EnderecoCompleto(E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+    u"  FROM (SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s,
+    u"          FROM UNNEST(CAST(:ORC_CODFIL AS BPCHAR[]), CAST(:ORC_TIPPED AS BPCHAR[]),"_s,
+    u"                      CAST(:ORC_NUMPED AS BPCHAR[])) AS K(CODFIL, TIPPED, NUMPED)"_s,
+    u"          JOIN TT_ORC ORC ON ORC.CODFIL = K.CODFIL AND ORC.TIPPED = K.TIPPED AND ORC.NUMPED = K.NUMPED"_s,
+    u"          LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI) E"_s,
+    u" ORDER BY E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND"_s,
+};
+
+// The picking rows of the listed sale items.
+const QStringList kSeparacaoDasLinhas{
+    u"SELECT IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,"_s,
+    u"       CAST('F' AS CHAR(1)) AS ALTERADO, IVO.FLGEST"_s,
+    u"  FROM UNNEST(CAST(:CODFIL AS BPCHAR[]), CAST(:SEQUEN AS BPCHAR[]), CAST(:NUMITE AS INTEGER[]))"_s,
+    u"       AS K(CODFIL, SEQUEN, NUMITE)"_s,
+    u"  JOIN TT_IVO IVO ON IVO.FILIVE = K.CODFIL AND IVO.SEQIVE = K.SEQUEN AND IVO.NUMIVE = K.NUMITE"_s,
+    u" ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE"_s,
+};
+
+// A list of values as the text of a PostgreSQL array, each element quoted.
+QString ListaArray(const QStringList &valores)
+{
+    QStringList itens;
+    for (QString v : valores)
+        itens << u'"' + v.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s) + u'"';
+    return u'{' + itens.join(u',') + u'}';
+}
+
+// The distinct values of the fields over the rows of the query, in the order of their first
+// row: a list per field, the i-th values of the lists forming the i-th key.
+QList<QStringList> ChavesDistintas(const Query &q, const QStringList &campos)
+{
+    QList<int> indices;
+    for (const QString &c : campos)
+        indices << q.FieldByName(c).Index();
+    QList<QStringList> listas(campos.size());
+    QSet<QStringList> vistas;
+    for (int i = 0; i < q.RecordCount(); ++i) {
+        QStringList chave;
+        for (int j : indices)
+            chave << q.ValueAt(i, j).toString();
+        if (vistas.contains(chave))
+            continue;
+        vistas.insert(chave);
+        for (int k = 0; k < chave.size(); ++k)
+            listas[k] << chave[k];
+    }
+    return listas;
+}
+
 // Hands the built text to the query only when it differs from the query's own: a search with
 // the filters of the last one keeps the statement the server prepared for it (and its plan),
 // only the bound values change.
@@ -99,21 +200,12 @@ void EntregaTexto(Query &q, const TSqlAdd &sql)
         q.SQL().Assign(sql.Linhas());
 }
 
-// The joins from the sale to its DAV item and DAV, shared by the three statements.
-void JuntaVendaDav(TSqlAdd &sql)
-{
-    sql.Add(u"  FROM TT_VEN VEN"_s);
-    sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
-    sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
-    sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
-}
-
-void CondicoesFixas(TSqlAdd &sql, bool comTipoDav)
+void CondicoesFixas(TSqlAdd &sql)
 {
     sql.Add(u" WHERE 1=1"_s);
     sql.Add(u"   AND VEN.FLGEST <> 'C'"_s);
     sql.Add(u"   AND IOR.TIPENT = '5'"_s);
-    sql.AddIf(u"   AND ORC.TIPPED = 'O'"_s, comTipoDav);
+    sql.Add(u"   AND ORC.TIPPED = 'O'"_s);
     sql.Add(u"   AND IVE.QTDPEN > 0"_s);
     sql.Add(u"   AND IVE.FLGFUT <> 'E'"_s);
     sql.Add(u"   AND IVE.SITMOV <> 'C'"_s);
@@ -501,11 +593,13 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"IVE.NUMITE"_s,
             u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"VEN.VLRNOT"_s, u"VEN.VLRLIQ"_s,
             u"VEN.CODSER"_s, u"VEN.NUMECF"_s, u"VEN.NUMNOT"_s, u"VEN.DATHOR"_s,
-            u"CLI.NOMCLI"_s, u"CLI.ULTNOM"_s,
-            u"CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE"_s,
-            u"VDD.APEUSU AS APVEND"_s, u"GRA.REFPRO"_s, u"GRA.QTDMUL"_s,
-            u"PRO.DESMAT"_s, u"PRO.ESPMAT"_s, u"PRO.USALOT"_s, u"PRO.VALEST"_s,
-            u"DIV.NOMITE AS ITEDIV"_s, u"SUB.NOMITE AS ITESUB"_s,
+            Consulta(u"CLI.NOMCLI"_s, kCli) + u" AS NOMCLI"_s, Consulta(u"CLI.ULTNOM"_s, kCli) + u" AS ULTNOM"_s,
+            Consulta(u"CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END"_s, kNat) + u" AS NATURE"_s,
+            Consulta(u"VDD.APEUSU"_s, kVendedor) + u" AS APVEND"_s,
+            Consulta(u"GRA.REFPRO"_s, kGra) + u" AS REFPRO"_s, Consulta(u"GRA.QTDMUL"_s, kGra) + u" AS QTDMUL"_s,
+            Consulta(u"PRO.DESMAT"_s, kPro) + u" AS DESMAT"_s, Consulta(u"PRO.ESPMAT"_s, kPro) + u" AS ESPMAT"_s,
+            Consulta(u"PRO.USALOT"_s, kPro) + u" AS USALOT"_s, Consulta(u"PRO.VALEST"_s, kPro) + u" AS VALEST"_s,
+            Consulta(u"DIV.NOMITE"_s, kDiv) + u" AS ITEDIV"_s, Consulta(u"SUB.NOMITE"_s, kSub) + u" AS ITESUB"_s,
             u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s,
             u"COALESCE(IVE.QTDFUT,0) AS QTDFUT"_s, u"COALESCE(IVE.QTDFUT,0) AS OLD_QTDFUT"_s,
             kPendente + u" AS QTDPEN"_s, kPendente + u" AS ENTREGAR"_s,
@@ -520,13 +614,18 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             u"IOR.VLRITE AS IOR_VLRITE"_s,
             u"IOR.TIPENT"_s, u"IOR.TIPENT AS OLD_TIPENT"_s,
             u"IOR.FILEND"_s, u"IOR.NUMEND"_s, u"IOR.FILEND AS OLD_FILEND"_s, u"IOR.NUMEND AS OLD_NUMEND"_s,
-            u"CAST(EnderecoCompleto(EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+            // the customer's address the DAV item names (NULL when there is none, as the
+            // function answers for an unknown address)
+            u"CAST(EnderecoCompleto(ORC.FILCLI, ORC.CODCLI, IOR.FILEND, IOR.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
             u"IVE.FILMAT"_s, u"IVE.CODMAT"_s, u"IVE.CODCOR"_s, u"IVE.CODTAM"_s,
-            u"SUB_IOR.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
+            Consulta(u"SUB_IOR.FATCON"_s, kSubDav) + u" AS FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
             u"IVE.FILLOT"_s, u"IVE.SEQLOT"_s, u"IVE.FILLOT AS OLD_FILLOT"_s, u"IVE.SEQLOT AS OLD_SEQLOT"_s,
-            u"LOT.NUMLOT"_s, u"LOT.FLGPON"_s, u"SLT.QTDEST AS LOT_QTDEST"_s,
-            u"LOT.CODFOR AS LOT_CODFOR"_s, u"VFOR.NOMCLI AS LOT_NOMFOR"_s, u"VFOR.ULTNOM AS LOT_ULTNOM"_s,
-            u"MUL.DESMUL"_s,
+            Consulta(u"LOT.NUMLOT"_s, kLot) + u" AS NUMLOT"_s, Consulta(u"LOT.FLGPON"_s, kLot) + u" AS FLGPON"_s,
+            Consulta(u"SLT.QTDEST"_s, kSaldoLote) + u" AS LOT_QTDEST"_s,
+            Consulta(u"LOT.CODFOR"_s, kLot) + u" AS LOT_CODFOR"_s,
+            Consulta(u"VFOR.NOMCLI"_s, kFornecedorLote) + u" AS LOT_NOMFOR"_s,
+            Consulta(u"VFOR.ULTNOM"_s, kFornecedorLote) + u" AS LOT_ULTNOM"_s,
+            Consulta(u"MUL.DESMUL"_s, kMul) + u" AS DESMUL"_s,
             // what the search read, compared by the save
             u"IVE.QTDMOV AS OLD_QTDMOV"_s, u"IVE.QTDPEN AS OLD_QTDPEN"_s, u"IOR.QTDITE AS OLD_QTDITE"_s,
         };
@@ -556,28 +655,12 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
         sql.Add(u"  FROM TV_VEN VEN"_s);
         sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
-        sql.Add(u"  JOIN TT_PRO PRO ON PRO.FILMAT = IVE.FILMAT AND PRO.CODMAT = IVE.CODMAT"_s);
-        sql.Add(u"  JOIN TT_GRA GRA ON GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"
-                u" AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s);
-        sql.Add(u"  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"_s);
-        sql.Add(u"  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"_s);
-        sql.Add(u"  JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s);
-        sql.Add(u"  JOIN TD_NAT NAT ON NAT.CODTAB = VEN.CODNAT"_s);
-        sql.Add(u"  JOIN TT_USU VDD ON VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN"_s);
         sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
         sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
-        sql.Add(u"  JOIN TT_SUB SUB_IOR ON IOR.CODTAM = SUB_IOR.CODITE"_s);
-        sql.Add(u"  JOIN TT_END ENT ON ORC.FILCLI = ENT.FILCLI AND ORC.CODCLI = ENT.CODCLI"
-                u" AND ORC.FILENT = ENT.CODFIL AND ORC.NUMENT = ENT.NUMEND"_s);
-        sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"
-                u" AND IOR.FILEND = EDE.CODFIL AND IOR.NUMEND = EDE.NUMEND"_s);
-        sql.Add(u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s);
-        sql.Add(u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s);
-        sql.Add(u"  LEFT JOIN TV_SLT SLT ON IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT"
-                u" AND IOR.FILRES = SLT.CODFIL AND IOR.CODMUL = SLT.CODMUL"_s);
-        sql.Add(u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = IOR.CODMUL"_s);
         sql.Add(kJuntaPendente);
-        CondicoesFixas(sql, true);
+        CondicoesFixas(sql);
+        for (const QString &c : kCadastrosExigidos)
+            sql.Add(c);
         for (const QString &c : opcionais)
             sql.Add(c);
         sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY ORC.DATENT, VEN.DOCUME, IVE.NUMITE "_s
@@ -605,39 +688,26 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         return;
     }
 
+    // the address list and the picking rows of the listed rows, read by their keys: two
+    // statements of a fixed text, whatever the filters
+    const QList<QStringList> itens = ChavesDistintas(q, {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s});
+    const QList<QStringList> davs = ChavesDistintas(q, {u"IOR_CODFIL"_s, u"IOR_TIPPED"_s, u"IOR_NUMPED"_s});
+
     Query &e = *dm_->qrDin_End;
-    {
-        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        // the text of each distinct address once (not of every item that reaches it)
-        sql.Add(u"SELECT E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND,"_s);
-        sql.Add(u"       CAST(EnderecoCompleto(E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s);
-        sql.Add(u"  FROM (SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s);
-        JuntaVendaDav(sql);
-        sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"_s);
-        CondicoesFixas(sql, false);
-        for (const QString &c : opcionais)
-            sql.Add(c);
-        sql.Add(u"       ) E"_s);
-        sql.Add(u"   ORDER BY E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND "_s);
-        EntregaTexto(e, sql);
-    }
-    vincula(e);
+    // every address of the DAVs' customers, the text of each once
+    if (e.SQL().Lines() != kEnderecosDasLinhas)
+        e.SQL().Assign(kEnderecosDasLinhas);
+    e.ParamByName(u"ORC_CODFIL"_s).SetAsString(ListaArray(davs[0]));
+    e.ParamByName(u"ORC_TIPPED"_s).SetAsString(ListaArray(davs[1]));
+    e.ParamByName(u"ORC_NUMPED"_s).SetAsString(ListaArray(davs[2]));
     e.Open();
 
     Query &v = *dm_->qrDin_Ivo;
-    {
-        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        sql.Add(u"SELECT IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,"_s);
-        sql.Add(u"       CAST('F' AS CHAR(1)) AS ALTERADO, IVO.FLGEST"_s);
-        JuntaVendaDav(sql);
-        sql.Add(u"  JOIN TT_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"_s);
-        CondicoesFixas(sql, false);
-        for (const QString &c : opcionais)
-            sql.Add(c);
-        sql.Add(u"   ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE"_s);
-        EntregaTexto(v, sql);
-    }
-    vincula(v);
+    if (v.SQL().Lines() != kSeparacaoDasLinhas)
+        v.SQL().Assign(kSeparacaoDasLinhas);
+    v.ParamByName(u"CODFIL"_s).SetAsString(ListaArray(itens[0]));
+    v.ParamByName(u"SEQUEN"_s).SetAsString(ListaArray(itens[1]));
+    v.ParamByName(u"NUMITE"_s).SetAsString(ListaArray(itens[2]));
     v.Open();
 
     AlternaModoEdicao(true);

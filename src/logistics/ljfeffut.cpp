@@ -88,54 +88,54 @@ const QStringList kColunas{
 // for the listed rows only and once each.
 const QString kPendente = u"PEN.QTD"_s;
 const QString kJuntaPendente =
-    u"  CROSS JOIN LATERAL (SELECT COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) AS QTD"
+    u"  CROSS JOIN LATERAL (SELECT COALESCE(QtdPendente(K.CODFIL, K.SEQUEN, K.NUMITE, K.QTDMOV),0) AS QTD"
     u" OFFSET 0) PEN"_s;
 
-// The search's lookups. The statement joins only the sale, its items, their DAV items and DAVs;
-// every other table is read by key in a subquery of its own (a value per row, or a check that the
-// row exists), so the server plans four joins instead of twenty and a new screen's first search
-// does not spend its time planning. Each lookup finds at most one row (its key is the table's),
-// so a row and its values are those of a join: a row whose product, grade, colour, size,
-// customer, nature, seller, DAV size or delivery address is missing is not listed, a missing
-// batch, supplier, batch balance or sub-stock leaves its columns empty.
-const QString kCli = u"TT_CLI CLI WHERE CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s;
-const QString kNat = u"TD_NAT NAT WHERE NAT.CODTAB = VEN.CODNAT"_s;
-const QString kVendedor = u"TT_USU VDD WHERE VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN"_s;
-const QString kGra = u"TT_GRA GRA WHERE GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"
-                     u" AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s;
-const QString kPro = u"TT_PRO PRO WHERE PRO.FILMAT = IVE.FILMAT AND PRO.CODMAT = IVE.CODMAT"_s;
-const QString kDiv = u"TT_DIV DIV WHERE DIV.CODITE = IVE.CODCOR"_s;
-const QString kSub = u"TT_SUB SUB WHERE SUB.CODITE = IVE.CODTAM"_s;
-const QString kSubDav = u"TT_SUB SUB_IOR WHERE SUB_IOR.CODITE = IOR.CODTAM"_s;
-const QString kLot = u"TT_LOT LOT WHERE LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s;
-const QString kFornecedorLote =
-    u"TT_LOT LOT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"
-    u" WHERE LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s;
-const QString kSaldoLote = u"TV_SLT SLT WHERE IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT"
-                           u" AND IOR.FILRES = SLT.CODFIL AND IOR.CODMUL = SLT.CODMUL"_s;
-const QString kMul = u"TD_MUL MUL WHERE MUL.CODTAB = IOR.CODMUL"_s;
-// The lookups a listed row needs (OFFSET 0 keeps each a check of its own, run for the rows the
-// other conditions leave, instead of a join the planner would order with the others).
-const QStringList kCadastrosExigidos{
-    u"   AND EXISTS (SELECT 1 FROM TT_GRA GRA"
-    u" JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"
-    u" JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"
-    u" JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"
-    u" WHERE GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT AND GRA.CODCOR = IVE.CODCOR"
-    u" AND GRA.CODTAM = IVE.CODTAM OFFSET 0)"_s,
-    u"   AND EXISTS (SELECT 1 FROM TT_CLI CLI, TD_NAT NAT, TT_USU VDD"
-    u" WHERE CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI AND NAT.CODTAB = VEN.CODNAT"
-    u" AND VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN OFFSET 0)"_s,
-    u"   AND EXISTS (SELECT 1 FROM TT_SUB SUB_IOR, TT_END ENT"
-    u" WHERE SUB_IOR.CODITE = IOR.CODTAM AND ENT.FILCLI = ORC.FILCLI AND ENT.CODCLI = ORC.CODCLI"
-    u" AND ENT.CODFIL = ORC.FILENT AND ENT.NUMEND = ORC.NUMENT OFFSET 0)"_s,
+// The search in fenced steps. The rows are found by a statement of its own joining only the
+// sale, its items, their DAV items and DAVs, with every condition of the filters (K); each step
+// after it joins a few lookup tables to the rows of the step before. OFFSET 0 keeps each step a
+// subquery the server plans on its own, so it orders a handful of joins at a time instead of
+// twenty at once, and a new screen's first search does not spend its time planning. Every lookup
+// is by the table's key (at most one row), so rows and values are those of one statement joining
+// every table.
+// The columns of K besides those the grid shows (the keys of the lookups).
+const QStringList kChavesBusca{
+    u"VEN.UFLOJA"_s, u"VEN.CODNAT"_s, u"VEN.FILVEN"_s, u"VEN.CODVEN"_s,
+    u"ORC.FILCLI AS ORC_FILCLI"_s, u"ORC.CODCLI AS ORC_CODCLI"_s, u"ORC.FILENT AS ORC_FILENT"_s,
+    u"ORC.NUMENT AS ORC_NUMENT"_s,
+    u"IOR.CODTAM AS IOR_CODTAM"_s, u"IOR.FILLOT AS IOR_FILLOT"_s, u"IOR.SEQLOT AS IOR_SEQLOT"_s,
 };
-
-// A column read by key: "(SELECT coluna FROM tabela WHERE chave)".
-QString Consulta(const QString &coluna, const QString &tabelaChave)
-{
-    return u"(SELECT "_s + coluna + u" FROM "_s + tabelaChave + u')';
-}
+// The grade, product, colour and size of the item.
+const QString kPassoProduto =
+    u"SELECT K.*, GRA.REFPRO, GRA.QTDMUL, PRO.DESMAT, PRO.ESPMAT, PRO.USALOT, PRO.VALEST,"
+    u" DIV.NOMITE AS ITEDIV, SUB.NOMITE AS ITESUB"_s;
+const QStringList kJuntaProduto{
+    u"  JOIN TT_GRA GRA ON GRA.FILMAT = K.FILMAT AND GRA.CODMAT = K.CODMAT AND GRA.CODCOR = K.CODCOR"
+    u" AND GRA.CODTAM = K.CODTAM"_s,
+    u"  JOIN TT_PRO PRO ON PRO.FILMAT = K.FILMAT AND PRO.CODMAT = K.CODMAT"_s,
+    u"  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"_s,
+    u"  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"_s,
+};
+// The customer, nature and seller of the sale, the DAV item's size, the DAV's delivery address.
+const QString kPassoVenda =
+    u"SELECT K.*, CLI.NOMCLI, CLI.ULTNOM, CASE WHEN K.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE,"
+    u" VDD.APEUSU AS APVEND, SUB_IOR.FATCON"_s;
+const QStringList kJuntaVenda{
+    u"  JOIN TT_CLI CLI ON CLI.FILCLI = K.FILCLI AND CLI.CODCLI = K.CODCLI"_s,
+    u"  JOIN TD_NAT NAT ON NAT.CODTAB = K.CODNAT"_s,
+    u"  JOIN TT_USU VDD ON VDD.FILUSU = K.FILVEN AND VDD.CODUSU = K.CODVEN"_s,
+    u"  JOIN TT_SUB SUB_IOR ON K.IOR_CODTAM = SUB_IOR.CODITE"_s,
+    u"  JOIN TT_END ENT ON K.ORC_FILCLI = ENT.FILCLI AND K.ORC_CODCLI = ENT.CODCLI AND K.ORC_FILENT = ENT.CODFIL"
+    u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
+};
+// The batch and its supplier, the batch's balance, the sub-stock: none of them needed.
+const QStringList kJuntaLote{
+    u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = K.FILLOT AND LOT.SEQUEN = K.SEQLOT AND LOT.LOTATI = 'T'"_s,
+    u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s,
+    u"  LEFT JOIN TV_SLT SLT ON K.IOR_FILLOT = SLT.FILLOT AND K.IOR_SEQLOT = SLT.SEQLOT AND K.FILRES = SLT.CODFIL"
+    u" AND K.CODMUL = SLT.CODMUL"_s,
+    u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = K.CODMUL"_s,
+};
 
 // The address list of the address editor: every address of the customers of the listed rows'
 // DAVs (a customer without one gives an empty row), the text of each distinct address once.
@@ -586,85 +586,110 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     Query rascunho;
     {
         TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        QStringList nomes;
-        QStringList colunas{
-            u"CAST('F' AS CHAR(1)) AS VIRTUAL"_s,
-            u"CAST('T' AS CHAR(1)) AS APLICA"_s,
+        // the columns of K: of the four tables, as the grid shows them
+        QStringList base{
             u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"IVE.NUMITE"_s,
             u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"VEN.VLRNOT"_s, u"VEN.VLRLIQ"_s,
             u"VEN.CODSER"_s, u"VEN.NUMECF"_s, u"VEN.NUMNOT"_s, u"VEN.DATHOR"_s,
-            Consulta(u"CLI.NOMCLI"_s, kCli) + u" AS NOMCLI"_s, Consulta(u"CLI.ULTNOM"_s, kCli) + u" AS ULTNOM"_s,
-            Consulta(u"CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END"_s, kNat) + u" AS NATURE"_s,
-            Consulta(u"VDD.APEUSU"_s, kVendedor) + u" AS APVEND"_s,
-            Consulta(u"GRA.REFPRO"_s, kGra) + u" AS REFPRO"_s, Consulta(u"GRA.QTDMUL"_s, kGra) + u" AS QTDMUL"_s,
-            Consulta(u"PRO.DESMAT"_s, kPro) + u" AS DESMAT"_s, Consulta(u"PRO.ESPMAT"_s, kPro) + u" AS ESPMAT"_s,
-            Consulta(u"PRO.USALOT"_s, kPro) + u" AS USALOT"_s, Consulta(u"PRO.VALEST"_s, kPro) + u" AS VALEST"_s,
-            Consulta(u"DIV.NOMITE"_s, kDiv) + u" AS ITEDIV"_s, Consulta(u"SUB.NOMITE"_s, kSub) + u" AS ITESUB"_s,
-            u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s,
-            u"COALESCE(IVE.QTDFUT,0) AS QTDFUT"_s, u"COALESCE(IVE.QTDFUT,0) AS OLD_QTDFUT"_s,
-            kPendente + u" AS QTDPEN"_s, kPendente + u" AS ENTREGAR"_s,
-            u"COALESCE(IVE.QTDMOV,0) - COALESCE(IVE.QTDFUT,0) - "_s + kPendente + u" AS QTDJAENT"_s,
-            u"COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO"
-            u" WHERE IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"
-            u" AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP"_s,
+            u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s, u"IVE.QTDFUT"_s,
             u"ORC.NUMPED"_s, u"ORC.DATENT"_s,
             u"IOR.CODFIL AS IOR_CODFIL"_s, u"IOR.TIPPED AS IOR_TIPPED"_s, u"IOR.NUMPED AS IOR_NUMPED"_s,
             u"IOR.NUMITE AS IOR_NUMITE"_s,
             u"IOR.FILRES"_s, u"IOR.CODMUL"_s, u"IOR.QTDITE"_s, u"IOR.VLRCUS"_s, u"IOR.VLRPGT"_s,
-            u"IOR.VLRITE AS IOR_VLRITE"_s,
-            u"IOR.TIPENT"_s, u"IOR.TIPENT AS OLD_TIPENT"_s,
-            u"IOR.FILEND"_s, u"IOR.NUMEND"_s, u"IOR.FILEND AS OLD_FILEND"_s, u"IOR.NUMEND AS OLD_NUMEND"_s,
-            // the customer's address the DAV item names (NULL when there is none, as the
-            // function answers for an unknown address)
-            u"CAST(EnderecoCompleto(ORC.FILCLI, ORC.CODCLI, IOR.FILEND, IOR.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
-            u"IVE.FILMAT"_s, u"IVE.CODMAT"_s, u"IVE.CODCOR"_s, u"IVE.CODTAM"_s,
-            Consulta(u"SUB_IOR.FATCON"_s, kSubDav) + u" AS FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
-            u"IVE.FILLOT"_s, u"IVE.SEQLOT"_s, u"IVE.FILLOT AS OLD_FILLOT"_s, u"IVE.SEQLOT AS OLD_SEQLOT"_s,
-            Consulta(u"LOT.NUMLOT"_s, kLot) + u" AS NUMLOT"_s, Consulta(u"LOT.FLGPON"_s, kLot) + u" AS FLGPON"_s,
-            Consulta(u"SLT.QTDEST"_s, kSaldoLote) + u" AS LOT_QTDEST"_s,
-            Consulta(u"LOT.CODFOR"_s, kLot) + u" AS LOT_CODFOR"_s,
-            Consulta(u"VFOR.NOMCLI"_s, kFornecedorLote) + u" AS LOT_NOMFOR"_s,
-            Consulta(u"VFOR.ULTNOM"_s, kFornecedorLote) + u" AS LOT_ULTNOM"_s,
-            Consulta(u"MUL.DESMUL"_s, kMul) + u" AS DESMUL"_s,
-            // what the search read, compared by the save
-            u"IVE.QTDMOV AS OLD_QTDMOV"_s, u"IVE.QTDPEN AS OLD_QTDPEN"_s, u"IOR.QTDITE AS OLD_QTDITE"_s,
+            u"IOR.VLRITE AS IOR_VLRITE"_s, u"IOR.TIPENT"_s, u"IOR.FILEND"_s, u"IOR.NUMEND"_s,
+            u"IVE.FILMAT"_s, u"IVE.CODMAT"_s, u"IVE.CODCOR"_s, u"IVE.CODTAM"_s, u"IVE.FILLOT"_s, u"IVE.SEQLOT"_s,
+            u"IVE.QTDPEN AS OLD_QTDPEN"_s,
         };
+        // the grid's columns, read from K and the steps' lookups
+        QStringList colunas{
+            u"CAST('F' AS CHAR(1)) AS VIRTUAL"_s,
+            u"CAST('T' AS CHAR(1)) AS APLICA"_s,
+            u"K.CODFIL"_s, u"K.SEQUEN"_s, u"K.NUMITE"_s,
+            u"K.DOCUME"_s, u"K.FILCLI"_s, u"K.CODCLI"_s, u"K.VLRNOT"_s, u"K.VLRLIQ"_s,
+            u"K.CODSER"_s, u"K.NUMECF"_s, u"K.NUMNOT"_s, u"K.DATHOR"_s,
+            u"K.NOMCLI"_s, u"K.ULTNOM"_s, u"K.NATURE"_s, u"K.APVEND"_s, u"K.REFPRO"_s, u"K.QTDMUL"_s,
+            u"K.DESMAT"_s, u"K.ESPMAT"_s, u"K.USALOT"_s, u"K.VALEST"_s, u"K.ITEDIV"_s, u"K.ITESUB"_s,
+            u"K.VLRMOV"_s, u"K.QTDMOV"_s, u"K.VLRDES"_s, u"K.SIGNAT"_s,
+            u"COALESCE(K.QTDFUT,0) AS QTDFUT"_s, u"COALESCE(K.QTDFUT,0) AS OLD_QTDFUT"_s,
+            kPendente + u" AS QTDPEN"_s, kPendente + u" AS ENTREGAR"_s,
+            u"COALESCE(K.QTDMOV,0) - COALESCE(K.QTDFUT,0) - "_s + kPendente + u" AS QTDJAENT"_s,
+            u"COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO"
+            u" WHERE IVO.FILIVE = K.CODFIL AND IVO.SEQIVE = K.SEQUEN AND IVO.NUMIVE = K.NUMITE"
+            u" AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP"_s,
+            u"K.NUMPED"_s, u"K.DATENT"_s,
+            u"K.IOR_CODFIL"_s, u"K.IOR_TIPPED"_s, u"K.IOR_NUMPED"_s, u"K.IOR_NUMITE"_s,
+            u"K.FILRES"_s, u"K.CODMUL"_s, u"K.QTDITE"_s, u"K.VLRCUS"_s, u"K.VLRPGT"_s, u"K.IOR_VLRITE"_s,
+            u"K.TIPENT"_s, u"K.TIPENT AS OLD_TIPENT"_s,
+            u"K.FILEND"_s, u"K.NUMEND"_s, u"K.FILEND AS OLD_FILEND"_s, u"K.NUMEND AS OLD_NUMEND"_s,
+            // the customer's address the DAV item names (NULL when the customer has no such
+            // address, as the function answers for an unknown one)
+            u"CAST(EnderecoCompleto(K.ORC_FILCLI, K.ORC_CODCLI, K.FILEND, K.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+            u"K.FILMAT"_s, u"K.CODMAT"_s, u"K.CODCOR"_s, u"K.CODTAM"_s,
+            u"K.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
+            u"K.FILLOT"_s, u"K.SEQLOT"_s, u"K.FILLOT AS OLD_FILLOT"_s, u"K.SEQLOT AS OLD_SEQLOT"_s,
+            u"LOT.NUMLOT"_s, u"LOT.FLGPON"_s, u"SLT.QTDEST AS LOT_QTDEST"_s,
+            u"LOT.CODFOR AS LOT_CODFOR"_s, u"VFOR.NOMCLI AS LOT_NOMFOR"_s, u"VFOR.ULTNOM AS LOT_ULTNOM"_s,
+            u"MUL.DESMUL"_s,
+            // what the search read, compared by the save
+            u"K.QTDMOV AS OLD_QTDMOV"_s, u"K.OLD_QTDPEN"_s, u"K.QTDITE AS OLD_QTDITE"_s,
+        };
+        const auto nome = [](const QString &c) { return c.section(u' ', -1).section(u'.', -1).toUpper(); };
+        QStringList nomes, nomesBase;
         for (const QString &c : colunas)
-            nomes << c.section(u' ', -1).section(u'.', -1).toUpper();
+            nomes << nome(c);
+        for (const QString &c : base + kChavesBusca)
+            nomesBase << nome(c);
+        // a column of the four tables the grid shows besides the fixed ones: read by K as well
+        const auto acrescenta = [&](const QString &expressao) {
+            const QString n = nome(expressao);
+            if (nomes.contains(n))
+                return;
+            if (!nomesBase.contains(n)) {
+                base << expressao;
+                nomesBase << n;
+            }
+            colunas << u"K."_s + n;
+            nomes << n;
+        };
         const auto ativo = [this](RecursoOpcional r) {
             return r == RecursoOpcional::Nenhum || (r == RecursoOpcional::SubsttFut && SubsttFutAtivo) ||
                    (r == RecursoOpcional::IcmsEfet && IcmsEfetAtivo);
         };
         // every column the split divides: the sale item's as they are, the DAV item's under IOR_
         for (const ColunaDividida &c : ColunasDivididasVenda())
-            if (ativo(c.recurso) && !nomes.contains(c.nome.toUpper())) {
-                colunas << u"IVE.%1"_s.arg(c.nome);
-                nomes << c.nome.toUpper();
-            }
+            if (ativo(c.recurso))
+                acrescenta(u"IVE.%1"_s.arg(c.nome));
         for (const ColunaDividida &c : ColunasDivididasDav())
-            if (ativo(c.recurso) && !nomes.contains(u"IOR_"_s + c.nome.toUpper())) {
-                colunas << u"IOR.%1 AS IOR_%1"_s.arg(c.nome);
-                nomes << u"IOR_"_s + c.nome.toUpper();
-            }
-        if (SubsttFutAtivo && !nomes.contains(u"SUBSTT_FUT"_s))
-            colunas << u"IVE.SUBSTT_FUT"_s;
+            if (ativo(c.recurso))
+                acrescenta(u"IOR.%1 AS IOR_%1"_s.arg(c.nome));
+        if (SubsttFutAtivo)
+            acrescenta(u"IVE.SUBSTT_FUT"_s);
         if (IcmsEfetAtivo)
             for (const char *c : {"REDEFE", "PEREFE", "BASEFE", "VLREFE"})
-                if (!nomes.contains(QString::fromLatin1(c)))
-                    colunas << u"IVE."_s + QString::fromLatin1(c);
+                acrescenta(u"IVE."_s + QString::fromLatin1(c));
         sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
+        sql.Add(u"  FROM ("_s + kPassoVenda);
+        sql.Add(u"  FROM ("_s + kPassoProduto);
+        sql.Add(u"  FROM (SELECT "_s + (base + kChavesBusca).join(u",\n       "_s));
         sql.Add(u"  FROM TV_VEN VEN"_s);
         sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
         sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
         sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
-        sql.Add(kJuntaPendente);
         CondicoesFixas(sql);
-        for (const QString &c : kCadastrosExigidos)
-            sql.Add(c);
         for (const QString &c : opcionais)
             sql.Add(c);
-        sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY ORC.DATENT, VEN.DOCUME, IVE.NUMITE "_s
-                                                     : u"   ORDER BY VEN.DATHOR, VEN.DOCUME, IVE.NUMITE "_s);
+        sql.Add(u"  OFFSET 0) K"_s);
+        for (const QString &c : kJuntaProduto)
+            sql.Add(c);
+        sql.Add(u"  OFFSET 0) K"_s);
+        for (const QString &c : kJuntaVenda)
+            sql.Add(c);
+        sql.Add(u"  OFFSET 0) K"_s);
+        for (const QString &c : kJuntaLote)
+            sql.Add(c);
+        sql.Add(kJuntaPendente);
+        sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY K.DATENT, K.DOCUME, K.NUMITE "_s
+                                                     : u"   ORDER BY K.DATHOR, K.DOCUME, K.NUMITE "_s);
         EntregaTexto(q, sql);
     }
     textoPesquisa_ = q.SQL().Text();

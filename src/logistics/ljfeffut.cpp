@@ -97,7 +97,8 @@ const QString kJuntaPendente =
 // subquery the server plans on its own, so it orders a handful of joins at a time instead of
 // twenty at once, and a new screen's first search does not spend its time planning. Every lookup
 // is by the table's key (at most one row), so rows and values are those of one statement joining
-// every table.
+// every table. The steps carry only the columns they need; the many columns of the sale item and
+// the DAV item the split divides are read at the end, from the two rows joined again by key.
 // The columns of K besides those the grid shows (the keys of the lookups).
 const QStringList kChavesBusca{
     u"VEN.UFLOJA"_s, u"VEN.CODNAT"_s, u"VEN.FILVEN"_s, u"VEN.CODVEN"_s,
@@ -129,6 +130,9 @@ const QStringList kJuntaVenda{
     u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
 };
 // The batch and its supplier, the batch's balance, the sub-stock: none of them needed.
+const QString kPassoLote =
+    u"SELECT K.*, LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST, LOT.CODFOR AS LOT_CODFOR,"
+    u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL"_s;
 const QStringList kJuntaLote{
     u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = K.FILLOT AND LOT.SEQUEN = K.SEQLOT AND LOT.LOTATI = 'T'"_s,
     u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s,
@@ -627,9 +631,9 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             u"K.FILMAT"_s, u"K.CODMAT"_s, u"K.CODCOR"_s, u"K.CODTAM"_s,
             u"K.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
             u"K.FILLOT"_s, u"K.SEQLOT"_s, u"K.FILLOT AS OLD_FILLOT"_s, u"K.SEQLOT AS OLD_SEQLOT"_s,
-            u"LOT.NUMLOT"_s, u"LOT.FLGPON"_s, u"SLT.QTDEST AS LOT_QTDEST"_s,
-            u"LOT.CODFOR AS LOT_CODFOR"_s, u"VFOR.NOMCLI AS LOT_NOMFOR"_s, u"VFOR.ULTNOM AS LOT_ULTNOM"_s,
-            u"MUL.DESMUL"_s,
+            u"K.NUMLOT"_s, u"K.FLGPON"_s, u"K.LOT_QTDEST"_s,
+            u"K.LOT_CODFOR"_s, u"K.LOT_NOMFOR"_s, u"K.LOT_ULTNOM"_s,
+            u"K.DESMUL"_s,
             // what the search read, compared by the save
             u"K.QTDMOV AS OLD_QTDMOV"_s, u"K.OLD_QTDPEN"_s, u"K.QTDITE AS OLD_QTDITE"_s,
         };
@@ -639,16 +643,13 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             nomes << nome(c);
         for (const QString &c : base + kChavesBusca)
             nomesBase << nome(c);
-        // a column of the four tables the grid shows besides the fixed ones: read by K as well
+        // a column of the sale item or the DAV item the grid holds besides the fixed ones: read
+        // from the row itself, joined again by its key after the steps (K stays narrow)
         const auto acrescenta = [&](const QString &expressao) {
             const QString n = nome(expressao);
             if (nomes.contains(n))
                 return;
-            if (!nomesBase.contains(n)) {
-                base << expressao;
-                nomesBase << n;
-            }
-            colunas << u"K."_s + n;
+            colunas << (nomesBase.contains(n) ? u"K."_s + n : expressao);
             nomes << n;
         };
         const auto ativo = [this](RecursoOpcional r) {
@@ -668,6 +669,7 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             for (const char *c : {"REDEFE", "PEREFE", "BASEFE", "VLREFE"})
                 acrescenta(u"IVE."_s + QString::fromLatin1(c));
         sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
+        sql.Add(u"  FROM ("_s + kPassoLote);
         sql.Add(u"  FROM ("_s + kPassoVenda);
         sql.Add(u"  FROM ("_s + kPassoProduto);
         sql.Add(u"  FROM (SELECT "_s + (base + kChavesBusca).join(u",\n       "_s));
@@ -687,6 +689,10 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         sql.Add(u"  OFFSET 0) K"_s);
         for (const QString &c : kJuntaLote)
             sql.Add(c);
+        sql.Add(u"  OFFSET 0) K"_s);
+        sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = K.CODFIL AND IVE.SEQUEN = K.SEQUEN AND IVE.NUMITE = K.NUMITE"_s);
+        sql.Add(u"  JOIN TT_IOR IOR ON IOR.CODFIL = K.IOR_CODFIL AND IOR.TIPPED = K.IOR_TIPPED"
+                u" AND IOR.NUMPED = K.IOR_NUMPED AND IOR.NUMITE = K.IOR_NUMITE"_s);
         sql.Add(kJuntaPendente);
         sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY K.DATENT, K.DOCUME, K.NUMITE "_s
                                                      : u"   ORDER BY K.DATHOR, K.DOCUME, K.NUMITE "_s);

@@ -83,13 +83,9 @@ const QStringList kColunas{
     u"LOT_QTDEST\t10\tSaldo Estoque\tT\tLote"_s,
 };
 
-// The pending quantity, read once per row (three columns show it) after every join and
-// condition: the subquery with OFFSET 0 is not merged into the statement, so the function runs
-// for the listed rows only and once each.
-const QString kPendente = u"PEN.QTD"_s;
-const QString kJuntaPendente =
-    u"  CROSS JOIN LATERAL (SELECT COALESCE(QtdPendente(K.CODFIL, K.SEQUEN, K.NUMITE, K.QTDMOV),0) AS QTD"
-    u" OFFSET 0) PEN"_s;
+// The pending quantity, read once per row (three columns show it) by the last step, after every
+// join that may leave a row out: the function runs for the listed rows only and once each.
+const QString kPendente = u"K.PENDENTE"_s;
 
 // The search in fenced steps. The rows are found by a statement of its own joining only the
 // sale, its items, their DAV items and DAVs, with every condition of the filters (K); each step
@@ -129,10 +125,12 @@ const QStringList kJuntaVenda{
     u"  JOIN TT_END ENT ON K.ORC_FILCLI = ENT.FILCLI AND K.ORC_CODCLI = ENT.CODCLI AND K.ORC_FILENT = ENT.CODFIL"
     u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
 };
-// The batch and its supplier, the batch's balance, the sub-stock: none of them needed.
+// The batch and its supplier, the batch's balance, the sub-stock (none of them needed), and the
+// pending quantity.
 const QString kPassoLote =
     u"SELECT K.*, LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST, LOT.CODFOR AS LOT_CODFOR,"
-    u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL"_s;
+    u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL,"
+    u" COALESCE(QtdPendente(K.CODFIL, K.SEQUEN, K.NUMITE, K.QTDMOV),0) AS PENDENTE"_s;
 const QStringList kJuntaLote{
     u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = K.FILLOT AND LOT.SEQUEN = K.SEQLOT AND LOT.LOTATI = 'T'"_s,
     u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s,
@@ -693,7 +691,6 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = K.CODFIL AND IVE.SEQUEN = K.SEQUEN AND IVE.NUMITE = K.NUMITE"_s);
         sql.Add(u"  JOIN TT_IOR IOR ON IOR.CODFIL = K.IOR_CODFIL AND IOR.TIPPED = K.IOR_TIPPED"
                 u" AND IOR.NUMPED = K.IOR_NUMPED AND IOR.NUMITE = K.IOR_NUMITE"_s);
-        sql.Add(kJuntaPendente);
         sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY K.DATENT, K.DOCUME, K.NUMITE "_s
                                                      : u"   ORDER BY K.DATHOR, K.DOCUME, K.NUMITE "_s);
         EntregaTexto(q, sql);

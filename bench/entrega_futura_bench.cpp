@@ -4,6 +4,10 @@
 // QtdPendente and EnderecoCompleto per row) beside a plain indexed SELECT of the same sale
 // items, the search of every future item beside a plain SELECT of them, and the save of 100
 // marked rows each moving part of its quantity to another delivery type.
+// A search is measured twice: the first one of a newly opened screen (its statements new to the
+// server, planned for their values: a user typically searches once per set of filters) and
+// the same screen searching again and again (from the sixth time the server keeps a plan). The
+// plain select likewise: a new statement each time, and one statement opened again.
 // Run only these with: bench/run.sh --benchmark_filter=EntregaFutura
 #include "logistics/ljdeffut.h"
 #include "logistics/ljfeffut.h"
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -112,27 +117,64 @@ QString Cliente(int i) { return QString::number(10000 + 1 + (i * 14) % 2000).rig
 // a future-delivery sale (even numbers)
 QString Nota(int i) { return QString::number(2 + (i * 7919) % 19998 / 2 * 2).rightJustified(6, u' '); }
 
-void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
+// The search of `tela` (a new screen for every sample when `novaTela`) with the filters `filtra`
+// sets for the sample's number; the median of the clicks on "Pesquisar", each expected to list
+// `linhas` rows.
+void MedePesquisa(benchmark::State &state, bool novaTela, const std::function<void(int)> &filtra, int linhas,
+                  const char *erro)
 {
     Prepara();
-    Filtros(true, false, false);
-    W<QLineEdit>("edCODSER")->setText(u"1 "_s);
-    W<QLineEdit>("edNUMECF")->setText(u"001"_s);
     int i = 0;
     std::vector<qint64> tempos;
+    TfrmEfetivaEntregaFutura *principal = tela;
     for (auto _ : state) {
-        W<QLineEdit>("edNUMNOT")->setText(Nota(++i));
+        state.PauseTiming();
+        if (novaTela) {
+            tela = new TfrmEfetivaEntregaFutura;
+            tela->UsaConexao(suite->Geral());
+            tela->resize(1200, 600);
+            tela->show();
+        }
+        filtra(++i);
+        state.ResumeTiming();
         QElapsedTimer relogio;
         relogio.start();
         W<QAbstractButton>("btPesquisar")->click();
         tempos.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
-        if (tela->Dados().qrDinNotas->RecordCount() != 5)
-            state.SkipWithError("a sale of 5 items expected");
+        if (tela->Dados().qrDinNotas->RecordCount() != linhas)
+            state.SkipWithError(erro);
         Volta();
+        if (novaTela) {
+            delete tela;
+            tela = principal;
+        }
         state.ResumeTiming();
     }
     state.counters["mediana_ms"] = Mediana(tempos);
+}
+
+void FiltraDocumento(int i)
+{
+    Filtros(true, false, false);
+    W<QLineEdit>("edCODSER")->setText(u"1 "_s);
+    W<QLineEdit>("edNUMECF")->setText(u"001"_s);
+    W<QLineEdit>("edNUMNOT")->setText(Nota(i));
+}
+
+// The partner's branch is chosen as the user does (the filter needs branch and code; without
+// the branch the search lists every future item).
+void FiltraParceiro(int i)
+{
+    Filtros(false, true, false);
+    auto *filial = W<QComboBox>("edParFil");
+    filial->setCurrentIndex(filial->findData(u"001"_s));
+    W<QLineEdit>("ComboDlgPar")->setText(Cliente(i));
+}
+
+void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
+{
+    MedePesquisa(state, false, FiltraDocumento, 5, "a sale of 5 items expected");
     ImprimePlano(&suite->Geral(), "pesquisa por documento", tela->TextoPesquisa()
                                                              .replace(u":CODSER"_s, u"'1 '"_s)
                                                              .replace(u":NUMECF"_s, u"'001'"_s)
@@ -141,76 +183,94 @@ void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
 }
 BENCHMARK(BM_EntregaFuturaPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+void BM_EntregaFuturaPrimeiraPesquisaPorDocumento(benchmark::State &state)
+{
+    MedePesquisa(state, true, FiltraDocumento, 5, "a sale of 5 items expected");
+}
+BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 // The plain select of the same TT_IVE rows a search lists, its parameters set by `liga` for
-// the iteration's number; the median of the opening times.
-void MedeSelectSimples(benchmark::State &state, const QString &condicao, const std::function<void(Query &, int)> &liga)
+// the iteration's number; the median of the opening times. `novaConsulta`: a new statement
+// every time (as a new screen's first search); otherwise one statement opened again.
+void MedeSelectSimples(benchmark::State &state, bool novaConsulta, const QString &condicao,
+                       const std::function<void(Query &, int)> &liga)
 {
     Prepara();
     int i = 0;
     std::vector<qint64> tempos;
+    std::unique_ptr<Query> q;
     for (auto _ : state) {
-        Query q(&suite->Geral());
-        q.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
-                        condicao});
-        liga(q, ++i);
+        if (!q || novaConsulta) {
+            q = std::make_unique<Query>(&suite->Geral());
+            q->SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
+                             condicao});
+        }
+        q->Close();
+        liga(*q, ++i);
         QElapsedTimer relogio;
         relogio.start();
-        q.Open();
+        q->Open();
         tempos.push_back(relogio.nsecsElapsed());
-        benchmark::DoNotOptimize(q.RecordCount());
+        benchmark::DoNotOptimize(q->RecordCount());
     }
     state.counters["mediana_ms"] = Mediana(tempos);
+}
+
+const QString kPorDocumento =
+    u" WHERE VEN.CODFIL = :CODFIL AND VEN.NUMECF = :NUMECF AND VEN.CODSER = :CODSER AND VEN.NUMNOT = :NUMNOT"_s;
+void LigaDocumento(Query &q, int i)
+{
+    q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+    q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
+    q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
+    q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(i));
 }
 
 void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
 {
-    MedeSelectSimples(state, u" WHERE VEN.CODFIL = :CODFIL AND VEN.NUMECF = :NUMECF AND VEN.CODSER = :CODSER AND VEN.NUMNOT = :NUMNOT"_s,
-                      [](Query &q, int i) {
-                          q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
-                          q.ParamByName(u"NUMECF"_s).SetAsString(u"001"_s);
-                          q.ParamByName(u"CODSER"_s).SetAsString(u"1 "_s);
-                          q.ParamByName(u"NUMNOT"_s).SetAsString(Nota(i));
-                      });
+    MedeSelectSimples(state, true, kPorDocumento, LigaDocumento);
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The partner's branch is chosen as the user does (the filter needs branch and code; without
-// the branch the search lists every future item).
+void BM_EntregaFuturaSelectSimplesRepetidoPorDocumento(benchmark::State &state)
+{
+    MedeSelectSimples(state, false, kPorDocumento, LigaDocumento);
+}
+BENCHMARK(BM_EntregaFuturaSelectSimplesRepetidoPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+
 void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
 {
-    Prepara();
-    Filtros(false, true, false);
-    auto *filial = W<QComboBox>("edParFil");
-    filial->setCurrentIndex(filial->findData(u"001"_s));
-    int i = 0;
-    std::vector<qint64> tempos;
-    for (auto _ : state) {
-        W<QLineEdit>("ComboDlgPar")->setText(Cliente(++i));
-        QElapsedTimer relogio;
-        relogio.start();
-        W<QAbstractButton>("btPesquisar")->click();
-        tempos.push_back(relogio.nsecsElapsed());
-        state.PauseTiming();
-        if (tela->Dados().qrDinNotas->RecordCount() != 50)
-            state.SkipWithError("the 10 future sales of 5 items of the customer expected");
-        Volta();
-        state.ResumeTiming();
-    }
-    state.counters["mediana_ms"] = Mediana(tempos);
+    MedePesquisa(state, false, FiltraParceiro, 50, "the 10 future sales of 5 items of the customer expected");
     ImprimePlano(&suite->Geral(), "pesquisa por parceiro", tela->TextoPesquisa()
                                                             .replace(u":FILCLI"_s, u"'001'"_s)
                                                             .replace(u":CODCLI"_s, u"' 10101'"_s));
 }
 BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+void BM_EntregaFuturaPrimeiraPesquisaPorParceiro(benchmark::State &state)
+{
+    MedePesquisa(state, true, FiltraParceiro, 50, "the 10 future sales of 5 items of the customer expected");
+}
+BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+const QString kPorParceiro = u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s;
+void LigaParceiro(Query &q, int i)
+{
+    q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
+    q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(i));
+}
+
 void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
 {
-    MedeSelectSimples(state, u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s, [](Query &q, int i) {
-        q.ParamByName(u"FILCLI"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"CODCLI"_s).SetAsString(Cliente(i));
-    });
+    MedeSelectSimples(state, true, kPorParceiro, LigaParceiro);
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_EntregaFuturaSelectSimplesRepetidoPorParceiro(benchmark::State &state)
+{
+    MedeSelectSimples(state, false, kPorParceiro, LigaParceiro);
+}
+BENCHMARK(BM_EntregaFuturaSelectSimplesRepetidoPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_EntregaFuturaPesquisaTudo(benchmark::State &state)
 {

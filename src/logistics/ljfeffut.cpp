@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -82,13 +83,115 @@ const QStringList kColunas{
     u"LOT_QTDEST\t10\tSaldo Estoque\tT\tLote"_s,
 };
 
-// The pending quantity, read once per row (three columns show it) after every join and
-// condition: the subquery with OFFSET 0 is not merged into the statement, so the function runs
-// for the listed rows only and once each.
-const QString kPendente = u"PEN.QTD"_s;
-const QString kJuntaPendente =
-    u"  CROSS JOIN LATERAL (SELECT COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) AS QTD"
-    u" OFFSET 0) PEN"_s;
+// The pending quantity, read once per row (three columns show it) by the last step, after every
+// join that may leave a row out: the function runs for the listed rows only and once each.
+const QString kPendente = u"K.PENDENTE"_s;
+
+// The search in fenced steps. The rows are found by a statement of its own joining only the
+// sale, its items, their DAV items and DAVs, with every condition of the filters (K); each step
+// after it joins a few lookup tables to the rows of the step before. OFFSET 0 keeps each step a
+// subquery the server plans on its own, so it orders a handful of joins at a time instead of
+// twenty at once, and a new screen's first search does not spend its time planning. Every lookup
+// is by the table's key (at most one row), so rows and values are those of one statement joining
+// every table. The steps carry only the columns they need; the many columns of the sale item and
+// the DAV item the split divides are read at the end, from the two rows joined again by key.
+// The columns of K besides those the grid shows (the keys of the lookups).
+const QStringList kChavesBusca{
+    u"VEN.UFLOJA"_s, u"VEN.CODNAT"_s, u"VEN.FILVEN"_s, u"VEN.CODVEN"_s,
+    u"ORC.FILCLI AS ORC_FILCLI"_s, u"ORC.CODCLI AS ORC_CODCLI"_s, u"ORC.FILENT AS ORC_FILENT"_s,
+    u"ORC.NUMENT AS ORC_NUMENT"_s,
+    u"IOR.CODTAM AS IOR_CODTAM"_s, u"IOR.FILLOT AS IOR_FILLOT"_s, u"IOR.SEQLOT AS IOR_SEQLOT"_s,
+};
+// The grade, product, colour and size of the item.
+const QString kPassoProduto =
+    u"SELECT K.*, GRA.REFPRO, GRA.QTDMUL, PRO.DESMAT, PRO.ESPMAT, PRO.USALOT, PRO.VALEST,"
+    u" DIV.NOMITE AS ITEDIV, SUB.NOMITE AS ITESUB"_s;
+const QStringList kJuntaProduto{
+    u"  JOIN TT_GRA GRA ON GRA.FILMAT = K.FILMAT AND GRA.CODMAT = K.CODMAT AND GRA.CODCOR = K.CODCOR"
+    u" AND GRA.CODTAM = K.CODTAM"_s,
+    u"  JOIN TT_PRO PRO ON PRO.FILMAT = K.FILMAT AND PRO.CODMAT = K.CODMAT"_s,
+    u"  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"_s,
+    u"  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"_s,
+};
+// The customer, nature and seller of the sale, the DAV item's size, the DAV's delivery address.
+const QString kPassoVenda =
+    u"SELECT K.*, CLI.NOMCLI, CLI.ULTNOM, CASE WHEN K.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE,"
+    u" VDD.APEUSU AS APVEND, SUB_IOR.FATCON"_s;
+const QStringList kJuntaVenda{
+    u"  JOIN TT_CLI CLI ON CLI.FILCLI = K.FILCLI AND CLI.CODCLI = K.CODCLI"_s,
+    u"  JOIN TD_NAT NAT ON NAT.CODTAB = K.CODNAT"_s,
+    u"  JOIN TT_USU VDD ON VDD.FILUSU = K.FILVEN AND VDD.CODUSU = K.CODVEN"_s,
+    u"  JOIN TT_SUB SUB_IOR ON K.IOR_CODTAM = SUB_IOR.CODITE"_s,
+    u"  JOIN TT_END ENT ON K.ORC_FILCLI = ENT.FILCLI AND K.ORC_CODCLI = ENT.CODCLI AND K.ORC_FILENT = ENT.CODFIL"
+    u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
+};
+// The batch and its supplier, the batch's balance, the sub-stock (none of them needed), and the
+// pending quantity.
+const QString kPassoLote =
+    u"SELECT K.*, LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST, LOT.CODFOR AS LOT_CODFOR,"
+    u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL,"
+    u" COALESCE(QtdPendente(K.CODFIL, K.SEQUEN, K.NUMITE, K.QTDMOV),0) AS PENDENTE"_s;
+const QStringList kJuntaLote{
+    u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = K.FILLOT AND LOT.SEQUEN = K.SEQLOT AND LOT.LOTATI = 'T'"_s,
+    u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s,
+    u"  LEFT JOIN TV_SLT SLT ON K.IOR_FILLOT = SLT.FILLOT AND K.IOR_SEQLOT = SLT.SEQLOT AND K.FILRES = SLT.CODFIL"
+    u" AND K.CODMUL = SLT.CODMUL"_s,
+    u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = K.CODMUL"_s,
+};
+
+// The address list of the address editor: every address of the customers of the listed rows'
+// DAVs (a customer without one gives an empty row), the text of each distinct address once.
+const QStringList kEnderecosDasLinhas{
+    u"SELECT E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND,"_s,
+    u"       CAST(EnderecoCompleto(E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+    u"  FROM (SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s,
+    u"          FROM UNNEST(CAST(:ORC_CODFIL AS BPCHAR[]), CAST(:ORC_TIPPED AS BPCHAR[]),"_s,
+    u"                      CAST(:ORC_NUMPED AS BPCHAR[])) AS K(CODFIL, TIPPED, NUMPED)"_s,
+    u"          JOIN TT_ORC ORC ON ORC.CODFIL = K.CODFIL AND ORC.TIPPED = K.TIPPED AND ORC.NUMPED = K.NUMPED"_s,
+    u"          LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI) E"_s,
+    u" ORDER BY E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND"_s,
+};
+
+// The picking rows of the listed sale items.
+const QStringList kSeparacaoDasLinhas{
+    u"SELECT IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,"_s,
+    u"       CAST('F' AS CHAR(1)) AS ALTERADO, IVO.FLGEST"_s,
+    u"  FROM UNNEST(CAST(:CODFIL AS BPCHAR[]), CAST(:SEQUEN AS BPCHAR[]), CAST(:NUMITE AS INTEGER[]))"_s,
+    u"       AS K(CODFIL, SEQUEN, NUMITE)"_s,
+    u"  JOIN TT_IVO IVO ON IVO.FILIVE = K.CODFIL AND IVO.SEQIVE = K.SEQUEN AND IVO.NUMIVE = K.NUMITE"_s,
+    u" ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE"_s,
+};
+
+// A list of values as the text of a PostgreSQL array, each element quoted.
+QString ListaArray(const QStringList &valores)
+{
+    QStringList itens;
+    for (QString v : valores)
+        itens << u'"' + v.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s) + u'"';
+    return u'{' + itens.join(u',') + u'}';
+}
+
+// The distinct values of the fields over the rows of the query, in the order of their first
+// row: a list per field, the i-th values of the lists forming the i-th key.
+QList<QStringList> ChavesDistintas(const Query &q, const QStringList &campos)
+{
+    QList<int> indices;
+    for (const QString &c : campos)
+        indices << q.FieldByName(c).Index();
+    QList<QStringList> listas(campos.size());
+    QSet<QStringList> vistas;
+    for (int i = 0; i < q.RecordCount(); ++i) {
+        QStringList chave;
+        for (int j : indices)
+            chave << q.ValueAt(i, j).toString();
+        if (vistas.contains(chave))
+            continue;
+        vistas.insert(chave);
+        for (int k = 0; k < chave.size(); ++k)
+            listas[k] << chave[k];
+    }
+    return listas;
+}
 
 // Hands the built text to the query only when it differs from the query's own: a search with
 // the filters of the last one keeps the statement the server prepared for it (and its plan),
@@ -99,21 +202,12 @@ void EntregaTexto(Query &q, const TSqlAdd &sql)
         q.SQL().Assign(sql.Linhas());
 }
 
-// The joins from the sale to its DAV item and DAV, shared by the three statements.
-void JuntaVendaDav(TSqlAdd &sql)
-{
-    sql.Add(u"  FROM TT_VEN VEN"_s);
-    sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
-    sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
-    sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
-}
-
-void CondicoesFixas(TSqlAdd &sql, bool comTipoDav)
+void CondicoesFixas(TSqlAdd &sql)
 {
     sql.Add(u" WHERE 1=1"_s);
     sql.Add(u"   AND VEN.FLGEST <> 'C'"_s);
     sql.Add(u"   AND IOR.TIPENT = '5'"_s);
-    sql.AddIf(u"   AND ORC.TIPPED = 'O'"_s, comTipoDav);
+    sql.Add(u"   AND ORC.TIPPED = 'O'"_s);
     sql.Add(u"   AND IVE.QTDPEN > 0"_s);
     sql.Add(u"   AND IVE.FLGFUT <> 'E'"_s);
     sql.Add(u"   AND IVE.SITMOV <> 'C'"_s);
@@ -494,94 +588,111 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     Query rascunho;
     {
         TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        QStringList nomes;
-        QStringList colunas{
-            u"CAST('F' AS CHAR(1)) AS VIRTUAL"_s,
-            u"CAST('T' AS CHAR(1)) AS APLICA"_s,
+        // the columns of K: of the four tables, as the grid shows them
+        QStringList base{
             u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"IVE.NUMITE"_s,
             u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"VEN.VLRNOT"_s, u"VEN.VLRLIQ"_s,
             u"VEN.CODSER"_s, u"VEN.NUMECF"_s, u"VEN.NUMNOT"_s, u"VEN.DATHOR"_s,
-            u"CLI.NOMCLI"_s, u"CLI.ULTNOM"_s,
-            u"CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE"_s,
-            u"VDD.APEUSU AS APVEND"_s, u"GRA.REFPRO"_s, u"GRA.QTDMUL"_s,
-            u"PRO.DESMAT"_s, u"PRO.ESPMAT"_s, u"PRO.USALOT"_s, u"PRO.VALEST"_s,
-            u"DIV.NOMITE AS ITEDIV"_s, u"SUB.NOMITE AS ITESUB"_s,
-            u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s,
-            u"COALESCE(IVE.QTDFUT,0) AS QTDFUT"_s, u"COALESCE(IVE.QTDFUT,0) AS OLD_QTDFUT"_s,
-            kPendente + u" AS QTDPEN"_s, kPendente + u" AS ENTREGAR"_s,
-            u"COALESCE(IVE.QTDMOV,0) - COALESCE(IVE.QTDFUT,0) - "_s + kPendente + u" AS QTDJAENT"_s,
-            u"COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO"
-            u" WHERE IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"
-            u" AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP"_s,
+            u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s, u"IVE.QTDFUT"_s,
             u"ORC.NUMPED"_s, u"ORC.DATENT"_s,
             u"IOR.CODFIL AS IOR_CODFIL"_s, u"IOR.TIPPED AS IOR_TIPPED"_s, u"IOR.NUMPED AS IOR_NUMPED"_s,
             u"IOR.NUMITE AS IOR_NUMITE"_s,
             u"IOR.FILRES"_s, u"IOR.CODMUL"_s, u"IOR.QTDITE"_s, u"IOR.VLRCUS"_s, u"IOR.VLRPGT"_s,
-            u"IOR.VLRITE AS IOR_VLRITE"_s,
-            u"IOR.TIPENT"_s, u"IOR.TIPENT AS OLD_TIPENT"_s,
-            u"IOR.FILEND"_s, u"IOR.NUMEND"_s, u"IOR.FILEND AS OLD_FILEND"_s, u"IOR.NUMEND AS OLD_NUMEND"_s,
-            u"CAST(EnderecoCompleto(EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
-            u"IVE.FILMAT"_s, u"IVE.CODMAT"_s, u"IVE.CODCOR"_s, u"IVE.CODTAM"_s,
-            u"SUB_IOR.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
-            u"IVE.FILLOT"_s, u"IVE.SEQLOT"_s, u"IVE.FILLOT AS OLD_FILLOT"_s, u"IVE.SEQLOT AS OLD_SEQLOT"_s,
-            u"LOT.NUMLOT"_s, u"LOT.FLGPON"_s, u"SLT.QTDEST AS LOT_QTDEST"_s,
-            u"LOT.CODFOR AS LOT_CODFOR"_s, u"VFOR.NOMCLI AS LOT_NOMFOR"_s, u"VFOR.ULTNOM AS LOT_ULTNOM"_s,
-            u"MUL.DESMUL"_s,
-            // what the search read, compared by the save
-            u"IVE.QTDMOV AS OLD_QTDMOV"_s, u"IVE.QTDPEN AS OLD_QTDPEN"_s, u"IOR.QTDITE AS OLD_QTDITE"_s,
+            u"IOR.VLRITE AS IOR_VLRITE"_s, u"IOR.TIPENT"_s, u"IOR.FILEND"_s, u"IOR.NUMEND"_s,
+            u"IVE.FILMAT"_s, u"IVE.CODMAT"_s, u"IVE.CODCOR"_s, u"IVE.CODTAM"_s, u"IVE.FILLOT"_s, u"IVE.SEQLOT"_s,
+            u"IVE.QTDPEN AS OLD_QTDPEN"_s,
         };
+        // the grid's columns, read from K and the steps' lookups
+        QStringList colunas{
+            u"CAST('F' AS CHAR(1)) AS VIRTUAL"_s,
+            u"CAST('T' AS CHAR(1)) AS APLICA"_s,
+            u"K.CODFIL"_s, u"K.SEQUEN"_s, u"K.NUMITE"_s,
+            u"K.DOCUME"_s, u"K.FILCLI"_s, u"K.CODCLI"_s, u"K.VLRNOT"_s, u"K.VLRLIQ"_s,
+            u"K.CODSER"_s, u"K.NUMECF"_s, u"K.NUMNOT"_s, u"K.DATHOR"_s,
+            u"K.NOMCLI"_s, u"K.ULTNOM"_s, u"K.NATURE"_s, u"K.APVEND"_s, u"K.REFPRO"_s, u"K.QTDMUL"_s,
+            u"K.DESMAT"_s, u"K.ESPMAT"_s, u"K.USALOT"_s, u"K.VALEST"_s, u"K.ITEDIV"_s, u"K.ITESUB"_s,
+            u"K.VLRMOV"_s, u"K.QTDMOV"_s, u"K.VLRDES"_s, u"K.SIGNAT"_s,
+            u"COALESCE(K.QTDFUT,0) AS QTDFUT"_s, u"COALESCE(K.QTDFUT,0) AS OLD_QTDFUT"_s,
+            kPendente + u" AS QTDPEN"_s, kPendente + u" AS ENTREGAR"_s,
+            u"COALESCE(K.QTDMOV,0) - COALESCE(K.QTDFUT,0) - "_s + kPendente + u" AS QTDJAENT"_s,
+            u"COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO"
+            u" WHERE IVO.FILIVE = K.CODFIL AND IVO.SEQIVE = K.SEQUEN AND IVO.NUMIVE = K.NUMITE"
+            u" AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP"_s,
+            u"K.NUMPED"_s, u"K.DATENT"_s,
+            u"K.IOR_CODFIL"_s, u"K.IOR_TIPPED"_s, u"K.IOR_NUMPED"_s, u"K.IOR_NUMITE"_s,
+            u"K.FILRES"_s, u"K.CODMUL"_s, u"K.QTDITE"_s, u"K.VLRCUS"_s, u"K.VLRPGT"_s, u"K.IOR_VLRITE"_s,
+            u"K.TIPENT"_s, u"K.TIPENT AS OLD_TIPENT"_s,
+            u"K.FILEND"_s, u"K.NUMEND"_s, u"K.FILEND AS OLD_FILEND"_s, u"K.NUMEND AS OLD_NUMEND"_s,
+            // the customer's address the DAV item names (NULL when the customer has no such
+            // address, as the function answers for an unknown one)
+            u"CAST(EnderecoCompleto(K.ORC_FILCLI, K.ORC_CODCLI, K.FILEND, K.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+            u"K.FILMAT"_s, u"K.CODMAT"_s, u"K.CODCOR"_s, u"K.CODTAM"_s,
+            u"K.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
+            u"K.FILLOT"_s, u"K.SEQLOT"_s, u"K.FILLOT AS OLD_FILLOT"_s, u"K.SEQLOT AS OLD_SEQLOT"_s,
+            u"K.NUMLOT"_s, u"K.FLGPON"_s, u"K.LOT_QTDEST"_s,
+            u"K.LOT_CODFOR"_s, u"K.LOT_NOMFOR"_s, u"K.LOT_ULTNOM"_s,
+            u"K.DESMUL"_s,
+            // what the search read, compared by the save
+            u"K.QTDMOV AS OLD_QTDMOV"_s, u"K.OLD_QTDPEN"_s, u"K.QTDITE AS OLD_QTDITE"_s,
+        };
+        const auto nome = [](const QString &c) { return c.section(u' ', -1).section(u'.', -1).toUpper(); };
+        QStringList nomes, nomesBase;
         for (const QString &c : colunas)
-            nomes << c.section(u' ', -1).section(u'.', -1).toUpper();
+            nomes << nome(c);
+        for (const QString &c : base + kChavesBusca)
+            nomesBase << nome(c);
+        // a column of the sale item or the DAV item the grid holds besides the fixed ones: read
+        // from the row itself, joined again by its key after the steps (K stays narrow)
+        const auto acrescenta = [&](const QString &expressao) {
+            const QString n = nome(expressao);
+            if (nomes.contains(n))
+                return;
+            colunas << (nomesBase.contains(n) ? u"K."_s + n : expressao);
+            nomes << n;
+        };
         const auto ativo = [this](RecursoOpcional r) {
             return r == RecursoOpcional::Nenhum || (r == RecursoOpcional::SubsttFut && SubsttFutAtivo) ||
                    (r == RecursoOpcional::IcmsEfet && IcmsEfetAtivo);
         };
         // every column the split divides: the sale item's as they are, the DAV item's under IOR_
         for (const ColunaDividida &c : ColunasDivididasVenda())
-            if (ativo(c.recurso) && !nomes.contains(c.nome.toUpper())) {
-                colunas << u"IVE.%1"_s.arg(c.nome);
-                nomes << c.nome.toUpper();
-            }
+            if (ativo(c.recurso))
+                acrescenta(u"IVE.%1"_s.arg(c.nome));
         for (const ColunaDividida &c : ColunasDivididasDav())
-            if (ativo(c.recurso) && !nomes.contains(u"IOR_"_s + c.nome.toUpper())) {
-                colunas << u"IOR.%1 AS IOR_%1"_s.arg(c.nome);
-                nomes << u"IOR_"_s + c.nome.toUpper();
-            }
-        if (SubsttFutAtivo && !nomes.contains(u"SUBSTT_FUT"_s))
-            colunas << u"IVE.SUBSTT_FUT"_s;
+            if (ativo(c.recurso))
+                acrescenta(u"IOR.%1 AS IOR_%1"_s.arg(c.nome));
+        if (SubsttFutAtivo)
+            acrescenta(u"IVE.SUBSTT_FUT"_s);
         if (IcmsEfetAtivo)
             for (const char *c : {"REDEFE", "PEREFE", "BASEFE", "VLREFE"})
-                if (!nomes.contains(QString::fromLatin1(c)))
-                    colunas << u"IVE."_s + QString::fromLatin1(c);
+                acrescenta(u"IVE."_s + QString::fromLatin1(c));
         sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
+        sql.Add(u"  FROM ("_s + kPassoLote);
+        sql.Add(u"  FROM ("_s + kPassoVenda);
+        sql.Add(u"  FROM ("_s + kPassoProduto);
+        sql.Add(u"  FROM (SELECT "_s + (base + kChavesBusca).join(u",\n       "_s));
         sql.Add(u"  FROM TV_VEN VEN"_s);
         sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
-        sql.Add(u"  JOIN TT_PRO PRO ON PRO.FILMAT = IVE.FILMAT AND PRO.CODMAT = IVE.CODMAT"_s);
-        sql.Add(u"  JOIN TT_GRA GRA ON GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT"
-                u" AND GRA.CODCOR = IVE.CODCOR AND GRA.CODTAM = IVE.CODTAM"_s);
-        sql.Add(u"  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"_s);
-        sql.Add(u"  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"_s);
-        sql.Add(u"  JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s);
-        sql.Add(u"  JOIN TD_NAT NAT ON NAT.CODTAB = VEN.CODNAT"_s);
-        sql.Add(u"  JOIN TT_USU VDD ON VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN"_s);
         sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
         sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
-        sql.Add(u"  JOIN TT_SUB SUB_IOR ON IOR.CODTAM = SUB_IOR.CODITE"_s);
-        sql.Add(u"  JOIN TT_END ENT ON ORC.FILCLI = ENT.FILCLI AND ORC.CODCLI = ENT.CODCLI"
-                u" AND ORC.FILENT = ENT.CODFIL AND ORC.NUMENT = ENT.NUMEND"_s);
-        sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"
-                u" AND IOR.FILEND = EDE.CODFIL AND IOR.NUMEND = EDE.NUMEND"_s);
-        sql.Add(u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'"_s);
-        sql.Add(u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s);
-        sql.Add(u"  LEFT JOIN TV_SLT SLT ON IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT"
-                u" AND IOR.FILRES = SLT.CODFIL AND IOR.CODMUL = SLT.CODMUL"_s);
-        sql.Add(u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = IOR.CODMUL"_s);
-        sql.Add(kJuntaPendente);
-        CondicoesFixas(sql, true);
+        CondicoesFixas(sql);
         for (const QString &c : opcionais)
             sql.Add(c);
-        sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY ORC.DATENT, VEN.DOCUME, IVE.NUMITE "_s
-                                                     : u"   ORDER BY VEN.DATHOR, VEN.DOCUME, IVE.NUMITE "_s);
+        sql.Add(u"  OFFSET 0) K"_s);
+        for (const QString &c : kJuntaProduto)
+            sql.Add(c);
+        sql.Add(u"  OFFSET 0) K"_s);
+        for (const QString &c : kJuntaVenda)
+            sql.Add(c);
+        sql.Add(u"  OFFSET 0) K"_s);
+        for (const QString &c : kJuntaLote)
+            sql.Add(c);
+        sql.Add(u"  OFFSET 0) K"_s);
+        sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = K.CODFIL AND IVE.SEQUEN = K.SEQUEN AND IVE.NUMITE = K.NUMITE"_s);
+        sql.Add(u"  JOIN TT_IOR IOR ON IOR.CODFIL = K.IOR_CODFIL AND IOR.TIPPED = K.IOR_TIPPED"
+                u" AND IOR.NUMPED = K.IOR_NUMPED AND IOR.NUMITE = K.IOR_NUMITE"_s);
+        sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY K.DATENT, K.DOCUME, K.NUMITE "_s
+                                                     : u"   ORDER BY K.DATHOR, K.DOCUME, K.NUMITE "_s);
         EntregaTexto(q, sql);
     }
     textoPesquisa_ = q.SQL().Text();
@@ -605,39 +716,26 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         return;
     }
 
+    // the address list and the picking rows of the listed rows, read by their keys: two
+    // statements of a fixed text, whatever the filters
+    const QList<QStringList> itens = ChavesDistintas(q, {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s});
+    const QList<QStringList> davs = ChavesDistintas(q, {u"IOR_CODFIL"_s, u"IOR_TIPPED"_s, u"IOR_NUMPED"_s});
+
     Query &e = *dm_->qrDin_End;
-    {
-        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        // the text of each distinct address once (not of every item that reaches it)
-        sql.Add(u"SELECT E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND,"_s);
-        sql.Add(u"       CAST(EnderecoCompleto(E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s);
-        sql.Add(u"  FROM (SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s);
-        JuntaVendaDav(sql);
-        sql.Add(u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"_s);
-        CondicoesFixas(sql, false);
-        for (const QString &c : opcionais)
-            sql.Add(c);
-        sql.Add(u"       ) E"_s);
-        sql.Add(u"   ORDER BY E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND "_s);
-        EntregaTexto(e, sql);
-    }
-    vincula(e);
+    // every address of the DAVs' customers, the text of each once
+    if (e.SQL().Lines() != kEnderecosDasLinhas)
+        e.SQL().Assign(kEnderecosDasLinhas);
+    e.ParamByName(u"ORC_CODFIL"_s).SetAsString(ListaArray(davs[0]));
+    e.ParamByName(u"ORC_TIPPED"_s).SetAsString(ListaArray(davs[1]));
+    e.ParamByName(u"ORC_NUMPED"_s).SetAsString(ListaArray(davs[2]));
     e.Open();
 
     Query &v = *dm_->qrDin_Ivo;
-    {
-        TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        sql.Add(u"SELECT IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE,"_s);
-        sql.Add(u"       CAST('F' AS CHAR(1)) AS ALTERADO, IVO.FLGEST"_s);
-        JuntaVendaDav(sql);
-        sql.Add(u"  JOIN TT_IVO IVO ON IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE"_s);
-        CondicoesFixas(sql, false);
-        for (const QString &c : opcionais)
-            sql.Add(c);
-        sql.Add(u"   ORDER BY IVO.FILIVE, IVO.SEQIVE, IVO.NUMIVE"_s);
-        EntregaTexto(v, sql);
-    }
-    vincula(v);
+    if (v.SQL().Lines() != kSeparacaoDasLinhas)
+        v.SQL().Assign(kSeparacaoDasLinhas);
+    v.ParamByName(u"CODFIL"_s).SetAsString(ListaArray(itens[0]));
+    v.ParamByName(u"SEQUEN"_s).SetAsString(ListaArray(itens[1]));
+    v.ParamByName(u"NUMITE"_s).SetAsString(ListaArray(itens[2]));
     v.Open();
 
     AlternaModoEdicao(true);

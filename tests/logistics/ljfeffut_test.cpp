@@ -84,6 +84,86 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codc
   ('001', 'O', '00000904', 1, 1, '001', '  301', 1, 11, '5', '001', 1, 5, 1, 0, 10, 6.00, 10.00, 'E', '001', '       904', 1);
 )SQL";
 
+// Beside the sales above, sales whose lookups vary: 905 (customer 101, 06/05/2024) with an
+// active batch of supplier 102, the batch's balance in sub-stock 9 (a sub-stock with no name),
+// its DAV item pointing at an address the customer does not have; 908 (07/05/2024) with an
+// inactive batch; 906 whose seller and 907 whose DAV's delivery address do not exist.
+const char kVendasComCadastros[] = R"SQL(
+INSERT INTO tt_rel (filpar, codpar, tippar) VALUES ('001', '   102', 'F');
+INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, filfor, codfor, numlot, flgpon, lotati) VALUES
+  ('001', '9905', '001', '  301', 1, 11, '001', '   102', 'L905', 'T', 'T'),
+  ('001', '9908', '001', '  301', 1, 11, '001', '   102', 'L908', 'F', 'F');
+INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot)
+SELECT '001', 'O', '00000' || n, 'E', '001', '   101', '001', CASE WHEN n = 907 THEN 9 ELSE 1 END,
+       TIMESTAMP '2024-05-01 10:00:00' + (n - 900) * interval '1 day', TIMESTAMP '2024-06-20 00:00:00', 10
+  FROM generate_series(905, 908) n;
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli, dathor, vlrnot, vlrliq, codnat,
+                    filven, codven)
+SELECT '001', lpad(n::text, 10), '001', '1 ', lpad(n::text, 6), 0, 'Q', '001', '   101',
+       TIMESTAMP '2024-05-01 10:30:00' + (n - 900) * interval '1 day', 10, 10, 5922, '001',
+       CASE WHEN n = 906 THEN '     9' ELSE '     2' END
+  FROM generate_series(905, 908) n;
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
+                    vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes, fillot, seqlot)
+SELECT '001', lpad(n::text, 10), 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 1, 10.00, 10, 1, 1, 1, 'F', 1, 0,
+       CASE WHEN n IN (905, 908) THEN '001' END, CASE WHEN n IN (905, 908) THEN '9' || n END
+  FROM generate_series(905, 908) n;
+INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, numend, codmul,
+                    qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive, filres, fillot, seqlot)
+SELECT '001', 'O', '00000' || n, 1, 1, '001', '  301', 1, 11, '5', '001', CASE WHEN n = 905 THEN 9 ELSE 1 END,
+       CASE WHEN n = 905 THEN 9 ELSE 5 END, 1, 0, 10, 6.00, 10.00, 'E', '001', lpad(n::text, 10), 1, '001',
+       CASE WHEN n = 905 THEN '001' END, CASE WHEN n = 905 THEN '9905' END
+  FROM generate_series(905, 908) n;
+INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest) VALUES ('001', 9, '001', '9905', 7)
+ON CONFLICT (codfil, codmul, fillot, seqlot) DO UPDATE SET qtdest = 7;
+INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest) VALUES
+  ('001', 9905, '001', '       905', 1, 1, 'P'), ('001', 9906, '001', '       906', 1, 1, 'P');
+)SQL";
+
+// The rows and values of the search written as one statement joining every table (what the
+// screen lists, read another way); %1 the conditions of the filters, %2 the order.
+const char kPesquisaJuntando[] = R"SQL(
+SELECT IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, VEN.DOCUME, VEN.FILCLI, VEN.CODCLI, VEN.VLRNOT, VEN.VLRLIQ, VEN.CODSER,
+       VEN.NUMECF, VEN.NUMNOT, VEN.DATHOR, CLI.NOMCLI, CLI.ULTNOM,
+       CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE, VDD.APEUSU AS APVEND,
+       GRA.REFPRO, GRA.QTDMUL, PRO.DESMAT, PRO.ESPMAT, PRO.USALOT, PRO.VALEST, DIV.NOMITE AS ITEDIV,
+       SUB.NOMITE AS ITESUB, IVE.VLRMOV, IVE.QTDMOV, IVE.VLRDES, IVE.SIGNAT, COALESCE(IVE.QTDFUT,0) AS QTDFUT,
+       COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) AS QTDPEN,
+       COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO
+                  WHERE IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE
+                    AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP,
+       ORC.NUMPED, ORC.DATENT, IOR.CODFIL AS IOR_CODFIL, IOR.TIPPED AS IOR_TIPPED, IOR.NUMPED AS IOR_NUMPED,
+       IOR.NUMITE AS IOR_NUMITE, IOR.FILRES, IOR.CODMUL, IOR.QTDITE, IOR.TIPENT, IOR.FILEND, IOR.NUMEND,
+       CAST(EnderecoCompleto(EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND) AS VARCHAR(255)) AS ENDERECO,
+       SUB_IOR.FATCON, IVE.FILLOT, IVE.SEQLOT, LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST,
+       LOT.CODFOR AS LOT_CODFOR, VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL
+  FROM TV_VEN VEN
+  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN
+  JOIN TT_PRO PRO ON PRO.FILMAT = IVE.FILMAT AND PRO.CODMAT = IVE.CODMAT
+  JOIN TT_GRA GRA ON GRA.FILMAT = IVE.FILMAT AND GRA.CODMAT = IVE.CODMAT AND GRA.CODCOR = IVE.CODCOR
+   AND GRA.CODTAM = IVE.CODTAM
+  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE
+  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE
+  JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI
+  JOIN TD_NAT NAT ON NAT.CODTAB = VEN.CODNAT
+  JOIN TT_USU VDD ON VDD.FILUSU = VEN.FILVEN AND VDD.CODUSU = VEN.CODVEN
+  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE
+  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED
+  JOIN TT_SUB SUB_IOR ON IOR.CODTAM = SUB_IOR.CODITE
+  JOIN TT_END ENT ON ORC.FILCLI = ENT.FILCLI AND ORC.CODCLI = ENT.CODCLI AND ORC.FILENT = ENT.CODFIL
+   AND ORC.NUMENT = ENT.NUMEND
+  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI AND IOR.FILEND = EDE.CODFIL
+   AND IOR.NUMEND = EDE.NUMEND
+  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = IVE.FILLOT AND LOT.SEQUEN = IVE.SEQLOT AND LOT.LOTATI = 'T'
+  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR
+  LEFT JOIN TV_SLT SLT ON IOR.FILLOT = SLT.FILLOT AND IOR.SEQLOT = SLT.SEQLOT AND IOR.FILRES = SLT.CODFIL
+   AND IOR.CODMUL = SLT.CODMUL
+  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = IOR.CODMUL
+ WHERE VEN.FLGEST <> 'C' AND IOR.TIPENT = '5' AND ORC.TIPPED = 'O' AND IVE.QTDPEN > 0 AND IVE.FLGFUT <> 'E'
+   AND IVE.SITMOV <> 'C' %1
+ ORDER BY %2, VEN.DOCUME, IVE.NUMITE
+)SQL";
+
 const QStringList kTabelas{u"tt_ive"_s, u"tt_ior"_s, u"tt_ivo"_s, u"tt_ivexipe"_s};
 
 class EntregaFuturaTela : public ::testing::Test {
@@ -99,7 +179,9 @@ public:
         suite->Exec(u"DELETE FROM tt_ivexipe; DELETE FROM tt_ivo WHERE seqive LIKE '       9%'; "
                     u"DELETE FROM tt_ior WHERE numped LIKE '000009%'; DELETE FROM tt_ive WHERE sequen LIKE '       9%'; "
                     u"DELETE FROM tt_ven WHERE sequen LIKE '       9%'; DELETE FROM tt_orc WHERE numped LIKE '000009%'; "
-                    u"UPDATE tt_gra SET qtdmul = 1; UPDATE tt_pro SET usalot = 'F'"_s);
+                    u"UPDATE tt_gra SET qtdmul = 1; UPDATE tt_pro SET usalot = 'F'; "
+                    u"DELETE FROM tt_slt WHERE seqlot LIKE '99%'; DELETE FROM tt_lot WHERE sequen LIKE '99%'; "
+                    u"DELETE FROM tt_rel WHERE codpar = '   102' AND tippar = 'F'"_s);
         suite->Exec(QString::fromUtf8(kVendasFuturas));
         PermissoesSessao = QBitArray(500);
         tela = Abre(suite->Geral());
@@ -290,6 +372,93 @@ TEST_F(EntregaFuturaTela, EachFilterFindsItsItemsWithTheTypedValuesBound)
     W<QDateEdit>("DataFinal")->setDate(W<QDateEdit>("DataFinal")->minimumDate());
     Pesquisa();
     EXPECT_EQ(respostas.Texts(), QStringList{u"Informe data final"_s});
+    EXPECT_FALSE(tela->ModoEdicao());
+}
+
+TEST_F(EntregaFuturaTela, TheSearchListsTheRowsAndValuesOfEveryJoinedTable)
+{
+    suite->Exec(QString::fromUtf8(kVendasComCadastros));
+    struct Caso {
+        const char *nome;
+        std::function<void(EntregaFuturaTela &)> filtra;
+        const char *condicao;
+        const char *ordem;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"sem filtro", [](EntregaFuturaTela &) {}, "", "VEN.DATHOR",
+         {u"001/1-901-1"_s, u"001/1-901-2"_s, u"001/2-902-1"_s, u"001/1-905-1"_s, u"001/1-908-1"_s}},
+        {"parceiro", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("CheckBoxPar")->click();
+             DefineValorComboDominio(t.W<QComboBox>("edParFil"), u"001"_s);
+             Digita(t.W<QLineEdit>("ComboDlgPar"), u"101"_s);
+         }, "AND VEN.FILCLI = '001' AND VEN.CODCLI = '   101'", "VEN.DATHOR",
+         {u"001/1-901-1"_s, u"001/1-901-2"_s, u"001/1-905-1"_s, u"001/1-908-1"_s}},
+        {"documento", [](EntregaFuturaTela &t) {
+             t.W<QCheckBox>("ckDocumento")->click();
+             DefineValorComboDominio(t.W<QComboBox>("edCODFIL"), u"001"_s);
+             Digita(t.W<QLineEdit>("edCODSER"), u"1"_s);
+             Digita(t.W<QLineEdit>("edNUMNOT"), u"905"_s);
+         }, "AND VEN.CODFIL = '001' AND VEN.CODSER = '1 ' AND VEN.NUMNOT = '   905'", "VEN.DATHOR",
+         {u"001/1-905-1"_s}},
+        {"ordem da previsão", [](EntregaFuturaTela &t) { t.W<QComboBox>("cbOrdenacao")->setCurrentIndex(1); },
+         "", "ORC.DATENT",
+         {u"001/2-902-1"_s, u"001/1-901-1"_s, u"001/1-901-2"_s, u"001/1-905-1"_s, u"001/1-908-1"_s}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        delete tela.data();
+        tela = Abre(suite->Geral());
+        respostas.Clear();
+        c.filtra(*this);
+        Pesquisa();
+        EXPECT_EQ(Linhas(), c.esperado);
+        Query juntando(&suite->Geral());
+        juntando.SQL().SetText(QString::fromUtf8(kPesquisaJuntando).arg(QLatin1String(c.condicao), QLatin1String(c.ordem)));
+        juntando.Open();
+        ASSERT_EQ(Grade().RecordCount(), juntando.RecordCount());
+        Query &q = Grade();
+        for (q.First(), juntando.First(); !juntando.Eof(); q.Next(), juntando.Next())
+            for (int i = 0; i < juntando.FieldCount(); ++i) {
+                const Field &f = juntando.Fields(i);
+                EXPECT_EQ(q.FieldByName(f.FieldName()).Value(), f.Value())
+                    << f.FieldName().toStdString() << " " << Campo("DOCUME").toStdString();
+            }
+    }
+    // what the lookups gave the rows of sales 905 and 908 (the last search lists both)
+    Linha(905, 1);
+    EXPECT_EQ(Campo("NUMLOT") + u'/' + Campo("FLGPON") + u'/' + Campo("LOT_NOMFOR") + u'/' + Campo("LOT_QTDEST"),
+              u"L905/T/JOAO/7.0000"_s);
+    EXPECT_TRUE(Grade().FieldByName(u"ENDERECO"_s).IsNull());
+    EXPECT_TRUE(Grade().FieldByName(u"DESMUL"_s).IsNull());
+    Linha(908, 1);
+    EXPECT_TRUE(Grade().FieldByName(u"NUMLOT"_s).IsNull());
+    EXPECT_TRUE(Grade().FieldByName(u"LOT_NOMFOR"_s).IsNull());
+    // the address editor offers every address of the DAVs' customers, each with its text; the
+    // picking rows read are those of the listed items
+    QStringList enderecos;
+    Query &e = *tela->Dados().qrDin_End;
+    for (e.First(); !e.Eof(); e.Next())
+        enderecos << e.FieldByName(u"CODCLI"_s).AsString().trimmed() + u'/' + e.FieldByName(u"NUMEND"_s).AsString() +
+                         u'/' + e.FieldByName(u"ENDERECO"_s).AsString();
+    EXPECT_EQ(enderecos, (QStringList{u"101/1/RUA A, 10 - SE - SAO PAULO/SP - CEP 01001"_s,
+                                      u"102/1/AV B, 200 - AP 3 - CENTRO - SANTA BARBARA D'OESTE/SP - CEP 13450-000"_s,
+                                      u"102/2/AV B2"_s}));
+    QStringList separacao;
+    Query &v = *tela->Dados().qrDin_Ivo;
+    for (v.First(); !v.Eof(); v.Next())
+        separacao << v.FieldByName(u"SEQIVE"_s).AsString().trimmed() + u'-' + v.FieldByName(u"NUMIVE"_s).AsString();
+    EXPECT_EQ(separacao, QStringList{u"905-1"_s});
+
+    // a quote typed in the partner's code finds nothing and breaks nothing
+    delete tela.data();
+    tela = Abre(suite->Geral());
+    respostas.Clear();
+    W<QCheckBox>("CheckBoxPar")->click();
+    DefineValorComboDominio(W<QComboBox>("edParFil"), u"001"_s);
+    Digita(W<QLineEdit>("ComboDlgPar"), u"1'1"_s);
+    Pesquisa();
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhuma venda satisfaz a condição"_s});
     EXPECT_FALSE(tela->ModoEdicao());
 }
 

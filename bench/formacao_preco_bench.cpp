@@ -3,7 +3,8 @@
 // before they are restored) beside a plain indexed SELECT of the same rows from the view; and
 // the whole search of about 20,000 purchase rows (five weeks of purchases, both price tables:
 // the average-cost refresh of every item and branch, the statement and every row restored from
-// its stored profit) beside a plain SELECT of them. Plans go to stderr.
+// its stored profit) beside a plain SELECT of them; and the floor under the supplier's search,
+// its work rows read from the table alone. Plans go to stderr.
 // Run only these with: bench/run.sh --benchmark_filter=BM_FormacaoPreco
 #include "conexoes_sessao.h"
 #include "foundation/ljcitemfiltrodata.h"
@@ -22,8 +23,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +78,23 @@ Ambiente &ambiente()
     return *a;
 }
 
+// Each search timed apart: the first (on the session's first use, its catalogue still cold) and
+// the median, which a slow turn of a shared machine does not move as it moves the mean.
+struct Voltas {
+    std::vector<double> ms;
+    QElapsedTimer relogio;
+    void Inicia() { relogio.start(); }
+    void Termina() { ms.push_back(double(relogio.nsecsElapsed()) / 1e6); }
+    void Conta(benchmark::State &state)
+    {
+        if (ms.empty())
+            return;
+        state.counters["primeira_ms"] = ms.front();
+        std::sort(ms.begin(), ms.end());
+        state.counters["mediana_ms"] = ms[ms.size() / 2];
+    }
+};
+
 // The conditions the screen writes for a purchase document (series 1, no sub-series) and for a
 // supplier, with the active tables.
 QStringList PorDocumento(const QString &codfil, const QString &numnot)
@@ -99,11 +120,15 @@ void BM_FormacaoPrecoListaPorDocumento(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     int i = 0;
+    Voltas voltas;
     for (auto _ : state) {
         const QStringList nota = a.notas.at(i++ % a.notas.size()).split(u'|');
+        voltas.Inicia();
         a.dm->AbreItens(kVisaoCompra, false, PorDocumento(nota[0], nota[1]), kOrdem);
         benchmark::DoNotOptimize(a.dm->qrDin_ItensCompra->RecordCount());
+        voltas.Termina();
     }
+    voltas.Conta(state);
     const QStringList nota = a.notas.first().split(u'|');
     ImprimePlano(a.conexoes.db, "lista por documento", TdmFmcPre::SqlItens(kVisaoCompra, false, PorDocumento(nota[0], nota[1]), kOrdem));
 }
@@ -113,15 +138,19 @@ void BM_FormacaoPrecoSelectSimplesPorDocumento(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     int i = 0;
+    Voltas voltas;
     for (auto _ : state) {
         const QStringList nota = a.notas.at(i++ % a.notas.size()).split(u'|');
+        voltas.Inicia();
         Query q(a.conexoes.db);
         q.SQL().SetText(u"SELECT * FROM TV_FPV WHERE CODFIL = :CODFIL AND NUMNOT = :NUMNOT"_s);
         q.ParamByName(u"CODFIL"_s).SetAsString(nota[0]);
         q.ParamByName(u"NUMNOT"_s).SetAsString(nota[1]);
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
+        voltas.Termina();
     }
+    voltas.Conta(state);
 }
 BENCHMARK(BM_FormacaoPrecoSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -130,10 +159,14 @@ void BM_FormacaoPrecoListaPorFornecedor(benchmark::State &state)
     Ambiente &a = ambiente();
     int i = 0;
     qint64 linhas = 0;
+    Voltas voltas;
     for (auto _ : state) {
+        voltas.Inicia();
         a.dm->AbreItens(kVisaoCompra, false, PorFornecedor(a.fornecedores.at(i++ % a.fornecedores.size())), kOrdem);
         linhas += a.dm->qrDin_ItensCompra->RecordCount();
+        voltas.Termina();
     }
+    voltas.Conta(state);
     state.counters[u"linhas"_s.toStdString()] = double(linhas) / double(state.iterations());
     ImprimePlano(a.conexoes.db, "lista por fornecedor", TdmFmcPre::SqlItens(kVisaoCompra, false, PorFornecedor(a.fornecedores.first()), kOrdem));
 }
@@ -143,15 +176,41 @@ void BM_FormacaoPrecoSelectSimplesPorFornecedor(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     int i = 0;
+    Voltas voltas;
     for (auto _ : state) {
+        voltas.Inicia();
         Query q(a.conexoes.db);
         q.SQL().SetText(u"SELECT * FROM TV_FPV WHERE FILFOR = '001' AND CODFOR = :CODFOR"_s);
         q.ParamByName(u"CODFOR"_s).SetAsString(a.fornecedores.at(i++ % a.fornecedores.size()));
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
+        voltas.Termina();
     }
+    voltas.Conta(state);
 }
 BENCHMARK(BM_FormacaoPrecoSelectSimplesPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The floor under the supplier's search: the same supplier's work rows read from the table alone,
+// without the product, price table, colour, size and supplier the view adds to each.
+void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    int i = 0;
+    qint64 linhas = 0;
+    Voltas voltas;
+    for (auto _ : state) {
+        voltas.Inicia();
+        Query q(a.conexoes.db);
+        q.SQL().SetText(u"SELECT * FROM TW_FPV WHERE FILFOR = '001' AND CODFOR = :CODFOR"_s);
+        q.ParamByName(u"CODFOR"_s).SetAsString(a.fornecedores.at(i++ % a.fornecedores.size()));
+        q.Open();
+        linhas += q.RecordCount();
+        voltas.Termina();
+    }
+    voltas.Conta(state);
+    state.counters["linhas"] = double(linhas) / double(state.iterations());
+}
+BENCHMARK(BM_FormacaoPrecoTabelaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The whole search as the user starts it: five weeks of purchase dates in "Compra", every table.
 void BM_FormacaoPrecoPesquisaCompleta(benchmark::State &state)

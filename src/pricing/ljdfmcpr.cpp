@@ -87,6 +87,57 @@ QString ColunasCalculadas(bool porMarkup)
     return c.join(u",\n"_s);
 }
 
+
+// The conditions with each quoted value in place of a parameter (":V1", ":V2", ... in order),
+// the values in `valores`. The statement's text then stays the same when only the values the
+// user typed or picked change, and the server keeps what it parsed and planned for it instead
+// of doing it again on every search. A doubled quote inside a value stands for one quote.
+QStringList CondicoesComParametros(const QStringList &condicoes, QStringList &valores)
+{
+    QStringList saida;
+    for (const QString &condicao : condicoes) {
+        QString texto;
+        texto.reserve(condicao.size());
+        for (int i = 0; i < condicao.size(); ++i) {
+            if (condicao.at(i) != u'\'') {
+                texto += condicao.at(i);
+                continue;
+            }
+            QString valor;
+            int j = i + 1;
+            for (; j < condicao.size(); ++j) {
+                if (condicao.at(j) == u'\'') {
+                    if (j + 1 < condicao.size() && condicao.at(j + 1) == u'\'') {
+                        valor += u'\'';
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                valor += condicao.at(j);
+            }
+            if (j >= condicao.size()) {   // an unclosed quote: left to the server as it is
+                texto += QStringView(condicao).mid(i);
+                break;
+            }
+            valores << valor;
+            texto += u" :V%1 "_s.arg(valores.size());
+            i = j;
+        }
+        saida << texto;
+    }
+    return saida;
+}
+
+// Hands the text and the values to the query; the text only when it changed, so the statement
+// the server prepared for it is kept.
+void EntregaTexto(Query &q, const QString &texto, const QStringList &valores)
+{
+    if (q.SQL().Text() != texto)
+        q.SQL().SetText(texto);
+    for (int i = 0; i < valores.size(); ++i)
+        q.ParamByName(u"V%1"_s.arg(i + 1)).SetAsString(valores.at(i));
+}
 } // namespace
 
 TdmFmcPre::TdmFmcPre(QObject *owner, Connection *db) : QObject(owner), db_(db ? db : &SessionConnection())
@@ -190,7 +241,8 @@ QString TdmFmcPre::SqlItensCusto(const QString &visao, const QStringList &condic
 int TdmFmcPre::AtualizaCustoMedio(const QString &visao, const QStringList &condicoes)
 {
     UsoGeral2->Close();
-    UsoGeral2->SQL().SetText(SqlItensCusto(visao, condicoes));
+    QStringList valores;
+    EntregaTexto(*UsoGeral2, SqlItensCusto(visao, CondicoesComParametros(condicoes, valores)), valores);
     const auto fecha = qScopeGuard([this] { UsoGeral2->Close(); });
     UsoGeral2->Open();
     int itens = 0;
@@ -239,7 +291,8 @@ void TdmFmcPre::AbreItens(const QString &visao, bool porMarkup, const QStringLis
 {
     Query &q = *qrDin_ItensCompra;
     q.Close();
-    q.SQL().SetText(SqlItens(visao, porMarkup, condicoes, ordem));
+    QStringList valores;
+    EntregaTexto(q, SqlItens(visao, porMarkup, CondicoesComParametros(condicoes, valores), ordem), valores);
     q.Open();
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(false);

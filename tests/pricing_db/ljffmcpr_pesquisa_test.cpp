@@ -171,6 +171,41 @@ TEST_F(FormacaoPrecoPesquisa, EachFilterNarrowsTheListAsItsConditionSays)
     EXPECT_EQ(respostas.Texts().last(), u"Nenhuma compra satisfaz a condição!"_s);
 }
 
+TEST_F(FormacaoPrecoPesquisa, SearchesOnOneScreenFollowTheValuesTypedEachTime)
+{
+    // the same filters with other values, the list left with Esc in between: the list follows
+    // what was typed last, and the server keeps the one statement it prepared for the list
+    // instead of a new one per search
+    Tela t;
+    t.form->show();
+    EscolheDado(t.W<QComboBox>("cmbSelecionaTabela"), u"S"_s);
+    t.W<QComboBox>("cmbTabelaPrecos")->setCurrentIndex(t.W<QComboBox>("cmbTabelaPrecos")->findText(u"TABELA VAREJO"_s));
+    t.W<QCheckBox>("chkDocumento")->setChecked(true);
+    t.Digita("edCODFIL", u"001"_s);
+    t.Digita("edCODSER", u"1"_s);
+    const struct {
+        QString numero;
+        QStringList esperadas;
+    } buscas[] = {
+        {u"301"_s, {u"V-6 908 91"_s}},
+        {u"303"_s, {u"V0 908 91"_s}},
+        {u"3'03"_s, {}},
+        {u"302"_s, {u"V-5 908 91"_s}},
+    };
+    for (const auto &b : buscas) {
+        SCOPED_TRACE(b.numero.toStdString());
+        respostas.Clear();
+        if (t.Itens().Active())   // back to the filters: Esc on the list, and Yes
+            QTest::keyClick(t.Grade(), Qt::Key_Escape);
+        t.Digita("edNUMNOT", b.numero);
+        t.form->btPesquisarClick();
+        EXPECT_EQ(t.Itens().Active() ? Filtradas(t) : QStringList(), b.esperadas)
+            << respostas.Texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(Coluna(suite->Db(), u"SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%TT_CLI CLI%'"_s),
+              QStringList{u"1"_s});
+}
+
 TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
 {
     struct Caso {

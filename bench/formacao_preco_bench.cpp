@@ -172,27 +172,8 @@ void BM_FormacaoPrecoListaPorFornecedor(benchmark::State &state)
 }
 BENCHMARK(BM_FormacaoPrecoListaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-void BM_FormacaoPrecoSelectSimplesPorFornecedor(benchmark::State &state)
-{
-    Ambiente &a = ambiente();
-    int i = 0;
-    Voltas voltas;
-    for (auto _ : state) {
-        voltas.Inicia();
-        Query q(a.conexoes.db);
-        q.SQL().SetText(u"SELECT * FROM TV_FPV WHERE FILFOR = '001' AND CODFOR = :CODFOR"_s);
-        q.ParamByName(u"CODFOR"_s).SetAsString(a.fornecedores.at(i++ % a.fornecedores.size()));
-        q.Open();
-        benchmark::DoNotOptimize(q.RecordCount());
-        voltas.Termina();
-    }
-    voltas.Conta(state);
-}
-BENCHMARK(BM_FormacaoPrecoSelectSimplesPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
-
-// The floor under the supplier's search: the same supplier's work rows read from the table alone,
-// without the product, price table, colour, size and supplier the view adds to each.
-void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state)
+// A plain SELECT of one supplier's rows at a time from `origem`, the rows counted.
+void SelectSimplesPorFornecedor(benchmark::State &state, const QString &origem)
 {
     Ambiente &a = ambiente();
     int i = 0;
@@ -201,7 +182,7 @@ void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state)
     for (auto _ : state) {
         voltas.Inicia();
         Query q(a.conexoes.db);
-        q.SQL().SetText(u"SELECT * FROM TW_FPV WHERE FILFOR = '001' AND CODFOR = :CODFOR"_s);
+        q.SQL().SetText(u"SELECT * FROM %1 WHERE FILFOR = '001' AND CODFOR = :CODFOR"_s.arg(origem));
         q.ParamByName(u"CODFOR"_s).SetAsString(a.fornecedores.at(i++ % a.fornecedores.size()));
         q.Open();
         linhas += q.RecordCount();
@@ -210,6 +191,13 @@ void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state)
     voltas.Conta(state);
     state.counters["linhas"] = double(linhas) / double(state.iterations());
 }
+
+void BM_FormacaoPrecoSelectSimplesPorFornecedor(benchmark::State &state) { SelectSimplesPorFornecedor(state, u"TV_FPV"_s); }
+BENCHMARK(BM_FormacaoPrecoSelectSimplesPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The floor under the supplier's search: the same supplier's work rows read from the table alone,
+// without the product, price table, colour, size and supplier the view adds to each.
+void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state) { SelectSimplesPorFornecedor(state, u"TW_FPV"_s); }
 BENCHMARK(BM_FormacaoPrecoTabelaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The whole search as the user starts it: five weeks of purchase dates in "Compra", every table.

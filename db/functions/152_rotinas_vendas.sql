@@ -63,38 +63,43 @@ BEGIN
   RETURN '+';
 END $$;
 
--- EnderecoCompleto(filcli, codcli, codfil, numend) -> text of at most 255 characters; NULL
--- when the partner has no such address (tt_end).
+-- The one-line text of an address (tt_end), at most 255 characters, from its columns.
 -- A national address (flgnac other than 'F') is written
 --   <endere>, <numero> - <comple> - <bairro> - <nomcid>/<sigest> - CEP <codcep>-<codlog>
 -- each part trimmed; an empty part is left out with the separator before it ("/<sigest>"
 -- without a city becomes "<sigest>"; "CEP" with only one part of the code shows that part);
--- a foreign address (flgnac 'F') is its text estran, trimmed.
+-- a foreign address (flgnac 'F') is its text estran, trimmed. All columns NULL (no address)
+-- give NULL. A plain expression: a query that joins tt_end gets the text without a function
+-- call per row.
+CREATE OR REPLACE FUNCTION endereco_texto(p_flgnac bpchar, p_estran text, p_endere text, p_numero text,
+                                          p_comple text, p_bairro text, p_nomcid text, p_sigest text,
+                                          p_codcep text, p_codlog text)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_flgnac = 'F' THEN left(NULLIF(btrim(p_estran), ''), 255)
+              ELSE left(NULLIF(concat_ws(' - ',
+                                         NULLIF(concat_ws(', ', NULLIF(btrim(p_endere), ''),
+                                                          NULLIF(btrim(p_numero), '')), ''),
+                                         NULLIF(btrim(p_comple), ''),
+                                         NULLIF(btrim(p_bairro), ''),
+                                         NULLIF(concat_ws('/', NULLIF(btrim(p_nomcid), ''),
+                                                          NULLIF(btrim(p_sigest), '')), ''),
+                                         'CEP ' || NULLIF(concat_ws('-', NULLIF(btrim(p_codcep), ''),
+                                                                    NULLIF(btrim(p_codlog), '')), '')),
+                               ''), 255)
+         END
+$$;
+
+-- EnderecoCompleto(filcli, codcli, codfil, numend) -> the text of the partner's address;
+-- NULL when the partner has no such address.
 CREATE OR REPLACE FUNCTION enderecocompleto(p_filcli bpchar, p_codcli bpchar, p_codfil bpchar, p_numend integer)
 RETURNS text
-LANGUAGE plpgsql STABLE AS $$
-DECLARE
-  e       tt_end%ROWTYPE;
-  v_texto text;
-  v_cid   text;
-  v_cep   text;
-BEGIN
-  SELECT * INTO e
-    FROM tt_end
-   WHERE filcli = p_filcli AND codcli = p_codcli AND codfil = p_codfil AND numend = p_numend;
-  IF NOT FOUND THEN
-    RETURN NULL;
-  END IF;
-  IF e.flgnac = 'F' THEN
-    RETURN left(NULLIF(btrim(e.estran), ''), 255);
-  END IF;
-  v_cid := concat_ws('/', NULLIF(btrim(e.nomcid), ''), NULLIF(btrim(e.sigest), ''));
-  v_cep := concat_ws('-', NULLIF(btrim(e.codcep), ''), NULLIF(btrim(e.codlog), ''));
-  v_texto := concat_ws(', ', NULLIF(btrim(e.endere), ''), NULLIF(btrim(e.numero), ''));
-  v_texto := concat_ws(' - ', NULLIF(v_texto, ''), NULLIF(btrim(e.comple), ''), NULLIF(btrim(e.bairro), ''),
-                       NULLIF(v_cid, ''), 'CEP ' || NULLIF(v_cep, ''));
-  RETURN left(NULLIF(v_texto, ''), 255);
-END $$;
+LANGUAGE sql STABLE AS $$
+  SELECT endereco_texto(e.flgnac, e.estran, e.endere, e.numero, e.comple, e.bairro, e.nomcid, e.sigest,
+                        e.codcep, e.codlog)
+    FROM tt_end e
+   WHERE e.filcli = p_filcli AND e.codcli = p_codcli AND e.codfil = p_codfil AND e.numend = p_numend
+$$;
 
 -- The quantities of the sale item moved by its live remittances and returns, read in one pass
 -- over the lines that point back to it: entregue the sum of their positive qtdmov, devolvida

@@ -83,8 +83,8 @@ const QStringList kColunas{
     u"LOT_QTDEST\t10\tSaldo Estoque\tT\tLote"_s,
 };
 
-// The pending quantity, read once per row (three columns show it) by the last step, after every
-// join that may leave a row out: the function runs for the listed rows only and once each.
+// The pending quantity, worked out once per row (three columns show it) by the last step, after
+// every join that may leave a row out: only the listed rows' remittances are read.
 const QString kPendente = u"K.PENDENTE"_s;
 
 // The search in fenced steps. The rows are found by a statement of its own joining only the
@@ -93,8 +93,8 @@ const QString kPendente = u"K.PENDENTE"_s;
 // subquery the server plans on its own, so it orders a handful of joins at a time instead of
 // twenty at once, and a new screen's first search does not spend its time planning. Every lookup
 // is by the table's key (at most one row), so rows and values are those of one statement joining
-// every table. The steps carry only the columns they need; the many columns of the sale item and
-// the DAV item the split divides are read at the end, from the two rows joined again by key.
+// every table. The value columns the split divides are not read here: the save reads them from
+// the rows it locks.
 // The columns of K besides those the grid shows (the keys of the lookups).
 const QStringList kChavesBusca{
     u"VEN.UFLOJA"_s, u"VEN.CODNAT"_s, u"VEN.FILVEN"_s, u"VEN.CODVEN"_s,
@@ -116,7 +116,7 @@ const QStringList kJuntaProduto{
 // The customer, nature and seller of the sale, the DAV item's size, the DAV's delivery address.
 const QString kPassoVenda =
     u"SELECT K.*, CLI.NOMCLI, CLI.ULTNOM, CASE WHEN K.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE,"
-    u" VDD.APEUSU AS APVEND, SUB_IOR.FATCON"_s;
+    u" VDD.APEUSU AS APVEND, SUB_IOR.FATCON, NAT.NATFUD"_s;
 const QStringList kJuntaVenda{
     u"  JOIN TT_CLI CLI ON CLI.FILCLI = K.FILCLI AND CLI.CODCLI = K.CODCLI"_s,
     u"  JOIN TD_NAT NAT ON NAT.CODTAB = K.CODNAT"_s,
@@ -125,13 +125,24 @@ const QStringList kJuntaVenda{
     u"  JOIN TT_END ENT ON K.ORC_FILCLI = ENT.FILCLI AND K.ORC_CODCLI = ENT.CODCLI AND K.ORC_FILENT = ENT.CODFIL"
     u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
 };
-// The batch and its supplier, the batch's balance, the sub-stock (none of them needed), and the
-// pending quantity.
+// The batch and its supplier, the batch's balance, the sub-stock (none of them needed), the
+// text of the DAV item's address (NULL when the customer has no such address) and the pending
+// quantity. Both are what EnderecoCompleto and QtdPendente answer, written as expressions over
+// joined rows so the server reads them with the rest instead of calling a function per row:
+// the pending quantity of a listed item (neither it nor its sale cancelled) is its quantity
+// less what its live remittances sent and its returns brought back, never below 0, and only
+// a sale whose nature names a remittance nature (NATFUD) has one.
 const QString kPassoLote =
     u"SELECT K.*, LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST, LOT.CODFOR AS LOT_CODFOR,"
     u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL,"
-    u" COALESCE(QtdPendente(K.CODFIL, K.SEQUEN, K.NUMITE, K.QTDMOV),0) AS PENDENTE"_s;
+    u" endereco_texto(EDE.FLGNAC, EDE.ESTRAN, EDE.ENDERE, EDE.NUMERO, EDE.COMPLE, EDE.BAIRRO, EDE.NOMCID,"
+    u" EDE.SIGEST, EDE.CODCEP, EDE.CODLOG) AS TEXTO_ENDERECO,"
+    u" CASE WHEN K.QTDMOV > 0 AND K.NATFUD IS NOT NULL"
+    u" THEN GREATEST(K.QTDMOV - LIG.ENTREGUE - LIG.DEVOLVIDA, 0) ELSE 0 END AS PENDENTE"_s;
 const QStringList kJuntaLote{
+    u"  CROSS JOIN LATERAL qtd_ligadas(K.CODFIL, K.SEQUEN, K.NUMITE) LIG"_s,
+    u"  LEFT JOIN TT_END EDE ON EDE.FILCLI = K.ORC_FILCLI AND EDE.CODCLI = K.ORC_CODCLI AND EDE.CODFIL = K.FILEND"
+    u" AND EDE.NUMEND = K.NUMEND"_s,
     u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = K.FILLOT AND LOT.SEQUEN = K.SEQLOT AND LOT.LOTATI = 'T'"_s,
     u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s,
     u"  LEFT JOIN TV_SLT SLT ON K.IOR_FILLOT = SLT.FILLOT AND K.IOR_SEQLOT = SLT.SEQLOT AND K.FILRES = SLT.CODFIL"
@@ -623,9 +634,8 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             u"K.FILRES"_s, u"K.CODMUL"_s, u"K.QTDITE"_s, u"K.VLRCUS"_s, u"K.VLRPGT"_s, u"K.IOR_VLRITE"_s,
             u"K.TIPENT"_s, u"K.TIPENT AS OLD_TIPENT"_s,
             u"K.FILEND"_s, u"K.NUMEND"_s, u"K.FILEND AS OLD_FILEND"_s, u"K.NUMEND AS OLD_NUMEND"_s,
-            // the customer's address the DAV item names (NULL when the customer has no such
-            // address, as the function answers for an unknown one)
-            u"CAST(EnderecoCompleto(K.ORC_FILCLI, K.ORC_CODCLI, K.FILEND, K.NUMEND) AS VARCHAR(255)) AS ENDERECO"_s,
+            // the customer's address the DAV item names
+            u"CAST(K.TEXTO_ENDERECO AS VARCHAR(255)) AS ENDERECO"_s,
             u"K.FILMAT"_s, u"K.CODMAT"_s, u"K.CODCOR"_s, u"K.CODTAM"_s,
             u"K.FATCON"_s, u"CAST('F' AS CHAR(1)) AS CANCELA_ORIGINAL"_s,
             u"K.FILLOT"_s, u"K.SEQLOT"_s, u"K.FILLOT AS OLD_FILLOT"_s, u"K.SEQLOT AS OLD_SEQLOT"_s,
@@ -635,37 +645,6 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             // what the search read, compared by the save
             u"K.QTDMOV AS OLD_QTDMOV"_s, u"K.OLD_QTDPEN"_s, u"K.QTDITE AS OLD_QTDITE"_s,
         };
-        const auto nome = [](const QString &c) { return c.section(u' ', -1).section(u'.', -1).toUpper(); };
-        QStringList nomes, nomesBase;
-        for (const QString &c : colunas)
-            nomes << nome(c);
-        for (const QString &c : base + kChavesBusca)
-            nomesBase << nome(c);
-        // a column of the sale item or the DAV item the grid holds besides the fixed ones: read
-        // from the row itself, joined again by its key after the steps (K stays narrow)
-        const auto acrescenta = [&](const QString &expressao) {
-            const QString n = nome(expressao);
-            if (nomes.contains(n))
-                return;
-            colunas << (nomesBase.contains(n) ? u"K."_s + n : expressao);
-            nomes << n;
-        };
-        const auto ativo = [this](RecursoOpcional r) {
-            return r == RecursoOpcional::Nenhum || (r == RecursoOpcional::SubsttFut && SubsttFutAtivo) ||
-                   (r == RecursoOpcional::IcmsEfet && IcmsEfetAtivo);
-        };
-        // every column the split divides: the sale item's as they are, the DAV item's under IOR_
-        for (const ColunaDividida &c : ColunasDivididasVenda())
-            if (ativo(c.recurso))
-                acrescenta(u"IVE.%1"_s.arg(c.nome));
-        for (const ColunaDividida &c : ColunasDivididasDav())
-            if (ativo(c.recurso))
-                acrescenta(u"IOR.%1 AS IOR_%1"_s.arg(c.nome));
-        if (SubsttFutAtivo)
-            acrescenta(u"IVE.SUBSTT_FUT"_s);
-        if (IcmsEfetAtivo)
-            for (const char *c : {"REDEFE", "PEREFE", "BASEFE", "VLREFE"})
-                acrescenta(u"IVE."_s + QString::fromLatin1(c));
         sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
         sql.Add(u"  FROM ("_s + kPassoLote);
         sql.Add(u"  FROM ("_s + kPassoVenda);
@@ -688,9 +667,6 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         for (const QString &c : kJuntaLote)
             sql.Add(c);
         sql.Add(u"  OFFSET 0) K"_s);
-        sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = K.CODFIL AND IVE.SEQUEN = K.SEQUEN AND IVE.NUMITE = K.NUMITE"_s);
-        sql.Add(u"  JOIN TT_IOR IOR ON IOR.CODFIL = K.IOR_CODFIL AND IOR.TIPPED = K.IOR_TIPPED"
-                u" AND IOR.NUMPED = K.IOR_NUMPED AND IOR.NUMITE = K.IOR_NUMITE"_s);
         sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY K.DATENT, K.DOCUME, K.NUMITE "_s
                                                      : u"   ORDER BY K.DATHOR, K.DOCUME, K.NUMITE "_s);
         EntregaTexto(q, sql);

@@ -293,8 +293,11 @@ void TfrmEfetivaEntregaFutura::Grava()
     for (int i : alteradas) {
         q.SetRecNo(i);
         if (q.FieldByName(u"TIPENT"_s).AsString() != q.FieldByName(u"OLD_TIPENT"_s).AsString()) {
+            // the values divided are those of the locked rows, whatever the search read
+            LinhaTipoEntrega linha = LinhaTipoEntrega::DaGrade(q);
+            LeColunasDivididas(conexao, linha, recursos);
             try {
-                AlteraTipoEntrega(conexao, LinhaTipoEntrega::DaGrade(q), recursos);
+                AlteraTipoEntrega(conexao, linha, recursos);
             } catch (const Exception &e) {
                 throw EJaMostrado(e.Message());
             }

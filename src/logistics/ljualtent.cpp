@@ -535,6 +535,45 @@ ResultadoTipoEntrega move(Connection &c, const LinhaTipoEntrega &l, const Recurs
 
 } // namespace
 
+void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const RecursosTipoEntrega &recursos)
+{
+    QStringList venda, dav;
+    for (const ColunaDividida &col : ColunasDivididasVenda())
+        if (ativa(col, recursos))
+            venda << col.nome;
+    for (const ColunaDividida &col : ColunasDivididasDav())
+        if (ativa(col, recursos))
+            dav << col.nome + u" AS IOR_"_s + col.nome;
+    const QString item = linha.Texto(u"CODFIL"_s) + u"/"_s + linha.Texto(u"SEQUEN"_s) + u"-"_s +
+                         linha.Texto(u"NUMITE"_s);
+
+    Query ive(&conexao);
+    ive.SQL().Assign({u"SELECT "_s + venda.join(u", "_s),
+                      u"  FROM TT_IVE WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND NUMITE = :NUMITE"_s});
+    ive.ParamByName(u"CODFIL"_s).SetAsString(linha.Texto(u"CODFIL"_s));
+    ive.ParamByName(u"SEQUEN"_s).SetAsString(linha.Texto(u"SEQUEN"_s));
+    ive.ParamByName(u"NUMITE"_s).SetAsInteger(linha.Valor(u"NUMITE"_s).toInt());
+    ive.Open();
+    if (ive.IsEmpty())
+        throw Exception(u"O item %1 da venda não existe mais."_s.arg(item));
+    for (int i = 0; i < ive.FieldCount(); ++i)
+        linha.Define(ive.Fields(i).FieldName(), ive.Fields(i).Value());
+
+    Query ior(&conexao);
+    ior.SQL().Assign({u"SELECT "_s + dav.join(u", "_s),
+                      u"  FROM TT_IOR WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
+                      u" AND NUMITE = :NUMITE"_s});
+    ior.ParamByName(u"CODFIL"_s).SetAsString(linha.Texto(u"IOR_CODFIL"_s));
+    ior.ParamByName(u"TIPPED"_s).SetAsString(linha.Texto(u"IOR_TIPPED"_s));
+    ior.ParamByName(u"NUMPED"_s).SetAsString(linha.Texto(u"IOR_NUMPED"_s));
+    ior.ParamByName(u"NUMITE"_s).SetAsInteger(linha.Valor(u"IOR_NUMITE"_s).toInt());
+    ior.Open();
+    if (ior.IsEmpty())
+        throw Exception(u"O item do DAV do item %1 da venda não existe mais."_s.arg(item));
+    for (int i = 0; i < ior.FieldCount(); ++i)
+        linha.Define(ior.Fields(i).FieldName(), ior.Fields(i).Value());
+}
+
 ResultadoTipoEntrega AlteraTipoEntrega(Connection &conexao, const LinhaTipoEntrega &linha,
                                        const RecursosTipoEntrega &recursos)
 {

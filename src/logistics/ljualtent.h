@@ -83,6 +83,12 @@ struct ResultadoTipoEntrega {
     int ordemItemDav = 0;
 };
 
+// Reads into the row the columns the split divides (those of the active features), from the
+// sale item and the DAV item the row names, on the connection: the caller reads them from the
+// rows it holds locked, so the move divides what the items hold now, not what a search read.
+// Raises when either item is gone.
+void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const RecursosTipoEntrega &recursos);
+
 // Moves the row's ENTREGAR to the row's new TIPENT, on the connection inside its open
 // transaction (a savepoint of it; a transaction of its own when none is open). The sale
 // (TT_VEN) and the DAV (TT_ORC) are locked first, so two stations never take the same new item

@@ -181,7 +181,7 @@ public:
                     u"DELETE FROM tt_ven WHERE sequen LIKE '       9%'; DELETE FROM tt_orc WHERE numped LIKE '000009%'; "
                     u"UPDATE tt_gra SET qtdmul = 1; UPDATE tt_pro SET usalot = 'F'; "
                     u"DELETE FROM tt_slt WHERE seqlot LIKE '99%'; DELETE FROM tt_lot WHERE sequen LIKE '99%'; "
-                    u"DELETE FROM tt_rel WHERE codpar = '   102' AND tippar = 'F'"_s);
+                    u"DELETE FROM tt_rel WHERE codpar = '   102' AND tippar = 'F'; DELETE FROM tt_end WHERE numend = 3"_s);
         suite->Exec(QString::fromUtf8(kVendasFuturas));
         PermissoesSessao = QBitArray(500);
         tela = Abre(suite->Geral());
@@ -462,6 +462,58 @@ TEST_F(EntregaFuturaTela, TheSearchListsTheRowsAndValuesOfEveryJoinedTable)
     EXPECT_FALSE(tela->ModoEdicao());
 }
 
+// What the search works out per row without calling a function per row, the pending quantity
+// and the address text, is what QtdPendente and EnderecoCompleto answer: remittances, a return,
+// lines that do not count, more sent than sold; a foreign address and one with parts missing.
+TEST_F(EntregaFuturaTela, ThePendingQuantityAndTheAddressTextAreThoseOfTheFunctions)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO td_nat (codtab, nature, natden, natfor, natfud) SELECT 5117, 'VENDA FUTURA', '5117', '6117', 5922
+ WHERE NOT EXISTS (SELECT 1 FROM td_nat WHERE codtab = 5117);
+UPDATE tt_ven SET codnat = 5117 WHERE sequen IN ('       901', '       902');
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli, dathor, vlrnot, vlrliq, codnat,
+                    filven, codven) VALUES
+  ('001', '       990', '001', '1 ', '   990', 0, 'Q', '001', '   101', TIMESTAMP '2024-05-20 10:00:00', 0, 0, 5922, '001', '     2'),
+  ('001', '       991', '001', '1 ', '   991', 0, 'C', '001', '   101', TIMESTAMP '2024-05-21 10:00:00', 0, 0, 5922, '001', '     2');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
+                    vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes, filori, numori, iteori) VALUES
+  ('001', '       990', 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 3, 30, 10, 0, 0, 3, 'F', 1, 0, '001', '       901', 1),
+  ('001', '       990', 2, '001', '  301', 1, 11, 0, '2', 'N', 'R', -1, -10, 10, 0, 0, -1, 'F', 1, 0, '001', '       901', 1),
+  ('001', '       990', 3, '001', '  301', 1, 11, 0, '2', 'C', 'R', 2, 20, 10, 0, 0, 2, 'F', 1, 0, '001', '       901', 1),
+  ('001', '       990', 4, '001', '  301', 1, 11, 0, '2', 'N', 'R', 7, 70, 10, 0, 0, 7, 'F', 1, 0, '001', '       902', 1),
+  ('001', '       991', 1, '001', '  301', 1, 11, 0, '2', 'N', 'R', 4, 40, 10, 0, 0, 4, 'F', 1, 0, '001', '       901', 1);
+INSERT INTO tt_end (filcli, codcli, codfil, numend, flgnac, estran, endere, sigest) VALUES
+  ('001', '   101', '001', 3, 'F', '  10 DOWNING ST, LONDON ', 'NAO USADA', 'SP'),
+  ('001', '   102', '001', 3, 'T', NULL, ' RUA C ', 'RJ');
+UPDATE tt_end SET codlog = '123' WHERE codcli = '   102' AND numend = 3;
+UPDATE tt_ior SET numend = 3 WHERE (numped = '00000901' AND numite = 1) OR numped = '00000902';
+)SQL"_s);
+    Pesquisa();
+    struct Caso {
+        int venda, item;
+        double pendente;
+        const char *endereco;
+    };
+    const Caso casos[] = {
+        {901, 1, 6, "10 DOWNING ST, LONDON"},
+        {901, 2, 4, "RUA A, 10 - SE - SAO PAULO/SP - CEP 01001"},
+        {902, 1, 0, "RUA C - RJ - CEP 123"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.venda * 10 + c.item);
+        Linha(c.venda, c.item);
+        const QString chave = u"'001', '%1', %2"_s.arg(QString::number(c.venda).rightJustified(10, u' ')).arg(c.item);
+        EXPECT_DOUBLE_EQ(Num("QTDPEN"), c.pendente);
+        EXPECT_DOUBLE_EQ(Num("QTDPEN"), Valor(u"SELECT QtdPendente(%1, qtdmov) FROM tt_ive WHERE (codfil, sequen, numite) = (%1)"_s
+                                                  .arg(chave)).toDouble());
+        EXPECT_EQ(Campo("ENDERECO"), QString::fromUtf8(c.endereco));
+        EXPECT_EQ(Campo("ENDERECO"),
+                  Valor(u"SELECT EnderecoCompleto(orc.filcli, orc.codcli, ior.filend, ior.numend) FROM tt_ior ior "
+                        u"JOIN tt_orc orc USING (codfil, tipped, numped) WHERE (ior.filive, ior.seqive, ior.numive) = (%1)"_s
+                            .arg(chave)));
+    }
+}
+
 TEST_F(EntregaFuturaTela, TheRowRulesFollowWhatIsTyped)
 {
     struct Caso {
@@ -693,6 +745,26 @@ TEST_F(EntregaFuturaTela, AWholeMoveCancelsThePickingRowsOfTheItem)
     EXPECT_EQ(Valor(u"SELECT string_agg(numite || ':' || tipent || ':' || flgest, ',' ORDER BY numite) FROM tt_ior "
                     u"WHERE numped = '00000902'"_s),
               u"1:5:C,2:3:E"_s);
+}
+
+// The split divides what the items hold when the save locks them: a value another station
+// corrected after the search (the compared quantities untouched) is divided as it stands now.
+TEST_F(EntregaFuturaTela, AMoveSplitsTheValuesTheLockedItemsHoldWhenSaved)
+{
+    Pesquisa();
+    suite->Exec(u"UPDATE tt_ive SET vlrmov = 48.00, vlricm = 8.00 WHERE sequen = '       901' AND numite = 2; "
+                u"UPDATE tt_ior SET vlrcus = 24.00, vlricm = 4.00 WHERE numped = '00000901' AND numite = 2"_s);
+    Linha(901, 2);
+    Escolhe("TIPENT", u"2"_s);
+    Linha(901, 2);
+    Celula("ENTREGAR", u"1"_s);
+    ASSERT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || qtdmov || ':' || vlrmov || ':' || vlricm FROM tt_ive "
+                                     u"WHERE sequen = '       901' AND numite IN (2, 4) ORDER BY numite"_s),
+              (QStringList{u"2:3.0000:36.00:6.00"_s, u"4:1.0000:12.00:2.00"_s}));
+    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || qtdite || ':' || vlrcus || ':' || vlricm FROM tt_ior "
+                                     u"WHERE numped = '00000901' AND numite IN (2, 4) ORDER BY numite"_s),
+              (QStringList{u"2:3.0000:18.00:3.00"_s, u"4:1.0000:6.00:1.00"_s}));
 }
 
 TEST_F(EntregaFuturaTela, AFailureAtTheLastPickingUpdateLeavesEveryTableAndEveryEdit)

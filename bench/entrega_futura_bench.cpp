@@ -1,6 +1,6 @@
 // The future-delivery confirmation on a generated store: 20,000 sales of 5 items each (100,000
-// sale items and DAV items), one sale in two for future delivery (50,000 items listed when no
-// filter is set), 2,000 customers. The screen's search by document and by customer (with
+// sale items and DAV items) of 2,000 products (50 items each), one sale in two for future
+// delivery (50,000 items listed when no filter is set), 2,000 customers. The screen's search by document and by customer (with
 // QtdPendente and EnderecoCompleto per row) beside a plain indexed SELECT of the same sale
 // items, the search of every future item beside a plain SELECT of them, and the save of 100
 // marked rows each moving part of its quantity to another delivery type.
@@ -45,6 +45,10 @@ SELECT '001', lpad((10000 + g)::text, 6), 'CLIENTE ' || g, 'SOBRENOME' FROM gene
 INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, bairro, nomcid, sigest)
 SELECT '001', lpad((10000 + g)::text, 6), '001', n, 'RUA ' || g || '-' || n, 'CENTRO', 'SAO PAULO', 'SP'
   FROM generate_series(1, 2000) g, generate_series(1, 2) n;
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, depart, decima)
+SELECT '001', lpad(p::text, 5), 'PRODUTO ' || p, 'MODELO ' || p, 'P' || p, 1, 1, 'F' FROM generate_series(1000, 2999) p;
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, pesbru, volume, qtdmul, unidad)
+SELECT '001', lpad(p::text, 5), 1, 11, 'REF' || p, 10, 1, 1, 'UN' FROM generate_series(1000, 2999) p;
 INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot)
 SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), 'E', '001', lpad((10000 + s % 2000 + 1)::text, 6), '001', 1,
        TIMESTAMP '2025-01-01' + s * interval '20 minutes', TIMESTAMP '2025-02-01' + s * interval '20 minutes', 100
@@ -57,12 +61,12 @@ SELECT '001', lpad((100000 + s)::text, 10), '001', '1 ', lpad(s::text, 6), 0, 'Q
   FROM generate_series(1, 20000) s;
 INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
                     vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes)
-SELECT '001', lpad((100000 + s)::text, 10), i, '001', CASE WHEN i % 2 = 0 THEN '  302' ELSE '  301' END, 1, 11, 0,
+SELECT '001', lpad((100000 + s)::text, 10), i, '001', lpad((1000 + (s * 5 + i) % 2000)::text, 5), 1, 11, 0,
        '2', 'N', 'R', 10, 100.00, 10, 10, 10, 10, 'F', 1, 0
   FROM generate_series(1, 20000) s, generate_series(1, 5) i;
 INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, numend,
                     codmul, qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive)
-SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), i, i, '001', CASE WHEN i % 2 = 0 THEN '  302' ELSE '  301' END,
+SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), i, i, '001', lpad((1000 + (s * 5 + i) % 2000)::text, 5),
        1, 11, CASE WHEN s % 2 = 0 THEN '5' ELSE '2' END, '001', 1, 5, 10, 0, 10, 60.00, 100.00, 'E', '001',
        lpad((100000 + s)::text, 10), i
   FROM generate_series(1, 20000) s, generate_series(1, 5) i;

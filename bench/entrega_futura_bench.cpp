@@ -1,9 +1,10 @@
 // The future-delivery confirmation on a generated store: 20,000 sales of 5 items each (100,000
 // sale items and DAV items) of 2,000 products (50 items each), one sale in two for future
-// delivery (50,000 items listed when no filter is set), 2,000 customers. The screen's search by document and by customer (with
-// QtdPendente and EnderecoCompleto per row) beside a plain indexed SELECT of the same sale
-// items, the search of every future item beside a plain SELECT of them, and the save of 100
-// marked rows each moving part of its quantity to another delivery type.
+// delivery (50,000 items listed when no filter is set), 2,000 customers. The screen's search
+// by document and by customer (with the pending quantity and the address text per row) beside
+// a plain indexed SELECT of the same sale items, the search of every future item beside a
+// plain SELECT of them, and the save of 100 marked rows each moving part of its quantity to
+// another delivery type.
 // A search is measured twice: the first one of a newly opened screen (its statements new to the
 // server, planned for their values: a user typically searches once per set of filters) and
 // the same screen searching again and again (from the sixth time the server keeps a plan). The

@@ -547,31 +547,31 @@ void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const Recu
     const QString item = linha.Texto(u"CODFIL"_s) + u"/"_s + linha.Texto(u"SEQUEN"_s) + u"-"_s +
                          linha.Texto(u"NUMITE"_s);
 
-    Query ive(&conexao);
-    ive.SQL().Assign({u"SELECT "_s + venda.join(u", "_s),
-                      u"  FROM TT_IVE WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND NUMITE = :NUMITE"_s});
-    ive.ParamByName(u"CODFIL"_s).SetAsString(linha.Texto(u"CODFIL"_s));
-    ive.ParamByName(u"SEQUEN"_s).SetAsString(linha.Texto(u"SEQUEN"_s));
-    ive.ParamByName(u"NUMITE"_s).SetAsInteger(linha.Valor(u"NUMITE"_s).toInt());
-    ive.Open();
-    if (ive.IsEmpty())
-        throw Exception(u"O item %1 da venda não existe mais."_s.arg(item));
-    for (int i = 0; i < ive.FieldCount(); ++i)
-        linha.Define(ive.Fields(i).FieldName(), ive.Fields(i).Value());
-
-    Query ior(&conexao);
-    ior.SQL().Assign({u"SELECT "_s + dav.join(u", "_s),
-                      u"  FROM TT_IOR WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED"
-                      u" AND NUMITE = :NUMITE"_s});
-    ior.ParamByName(u"CODFIL"_s).SetAsString(linha.Texto(u"IOR_CODFIL"_s));
-    ior.ParamByName(u"TIPPED"_s).SetAsString(linha.Texto(u"IOR_TIPPED"_s));
-    ior.ParamByName(u"NUMPED"_s).SetAsString(linha.Texto(u"IOR_NUMPED"_s));
-    ior.ParamByName(u"NUMITE"_s).SetAsInteger(linha.Valor(u"IOR_NUMITE"_s).toInt());
-    ior.Open();
-    if (ior.IsEmpty())
-        throw Exception(u"O item do DAV do item %1 da venda não existe mais."_s.arg(item));
-    for (int i = 0; i < ior.FieldCount(); ++i)
-        linha.Define(ior.Fields(i).FieldName(), ior.Fields(i).Value());
+    // the columns of the one row of the table with that key, into the row's values
+    const auto le = [&](const QStringList &colunas, const QString &tabela,
+                        const QList<std::pair<QString, QVariant>> &chave, const QString &sumiu) {
+        QStringList condicoes;
+        for (const auto &[nome, valor] : chave)
+            condicoes << nome + u" = :"_s + nome;
+        Query q(&conexao);
+        q.SQL().Assign({u"SELECT "_s + colunas.join(u", "_s),
+                        u"  FROM "_s + tabela + u" WHERE "_s + condicoes.join(u" AND "_s)});
+        for (const auto &[nome, valor] : chave)
+            q.ParamByName(nome).SetValue(valor);
+        q.Open();
+        if (q.IsEmpty())
+            throw Exception(sumiu);
+        for (int i = 0; i < q.FieldCount(); ++i)
+            linha.Define(q.Fields(i).FieldName(), q.Fields(i).Value());
+    };
+    le(venda, u"TT_IVE"_s,
+       {{u"CODFIL"_s, linha.Texto(u"CODFIL"_s)}, {u"SEQUEN"_s, linha.Texto(u"SEQUEN"_s)},
+        {u"NUMITE"_s, linha.Valor(u"NUMITE"_s).toInt()}},
+       u"O item %1 da venda não existe mais."_s.arg(item));
+    le(dav, u"TT_IOR"_s,
+       {{u"CODFIL"_s, linha.Texto(u"IOR_CODFIL"_s)}, {u"TIPPED"_s, linha.Texto(u"IOR_TIPPED"_s)},
+        {u"NUMPED"_s, linha.Texto(u"IOR_NUMPED"_s)}, {u"NUMITE"_s, linha.Valor(u"IOR_NUMITE"_s).toInt()}},
+       u"O item do DAV do item %1 da venda não existe mais."_s.arg(item));
 }
 
 ResultadoTipoEntrega AlteraTipoEntrega(Connection &conexao, const LinhaTipoEntrega &linha,

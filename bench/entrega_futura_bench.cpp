@@ -1,14 +1,15 @@
-// The future-delivery confirmation on a generated store: 20,000 sales of 5 items each (100,000
-// sale items and DAV items) of 2,000 products (50 items each), one sale in two for future
-// delivery (50,000 items listed when no filter is set), 2,000 customers. The screen's search
-// by document and by customer (with the pending quantity and the address text per row) beside
-// a plain indexed SELECT of the same sale items, the search of every future item beside a
-// plain SELECT of them, and the save of 100 marked rows each moving part of its quantity to
-// another delivery type.
-// A search is measured twice: the first one of a newly opened screen (its statements new to the
-// server, planned for their values: a user typically searches once per set of filters) and
-// the same screen searching again and again (from the sixth time the server keeps a plan). The
-// plain select likewise: a new statement each time, and one statement opened again.
+// The future-delivery confirmation on a generated store: a catalogue of 99,000 products,
+// 20,000 sales of 5 items each (100,000 sale items and DAV items) of 2,000 of them (50 items
+// each), one sale in two for future delivery (50,000 items listed when no filter is set),
+// 2,000 customers. The screen's search by document and by customer (with the pending
+// quantity and the address text per row) beside a plain indexed SELECT of the same sale
+// items, the search of every future item beside a plain SELECT of them, and the save of 100
+// marked rows each moving part of its quantity to another delivery type.
+// A search is measured twice: the first one of a newly opened screen (its datasets new, their
+// statements those the session prepared for an earlier screen: a user typically searches once
+// per set of filters) and the same screen searching again and again (from the sixth time the
+// server keeps a plan). The plain select likewise: a new dataset each time, and one dataset
+// opened again.
 // Run only these with: bench/run.sh --benchmark_filter=EntregaFutura
 #include "logistics/ljdeffut.h"
 #include "logistics/ljfeffut.h"
@@ -47,9 +48,9 @@ INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, bairro, nomcid, sige
 SELECT '001', lpad((10000 + g)::text, 6), '001', n, 'RUA ' || g || '-' || n, 'CENTRO', 'SAO PAULO', 'SP'
   FROM generate_series(1, 2000) g, generate_series(1, 2) n;
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, depart, decima)
-SELECT '001', lpad(p::text, 5), 'PRODUTO ' || p, 'MODELO ' || p, 'P' || p, 1, 1, 'F' FROM generate_series(1000, 2999) p;
+SELECT '001', lpad(p::text, 5), 'PRODUTO ' || p, 'MODELO ' || p, 'P' || p, 1, 1, 'F' FROM generate_series(1000, 99999) p;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, pesbru, volume, qtdmul, unidad)
-SELECT '001', lpad(p::text, 5), 1, 11, 'REF' || p, 10, 1, 1, 'UN' FROM generate_series(1000, 2999) p;
+SELECT '001', lpad(p::text, 5), 1, 11, 'REF' || p, 10, 1, 1, 'UN' FROM generate_series(1000, 99999) p;
 INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot)
 SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), 'E', '001', lpad((10000 + s % 2000 + 1)::text, 6), '001', 1,
        TIMESTAMP '2025-01-01' + s * interval '20 minutes', TIMESTAMP '2025-02-01' + s * interval '20 minutes', 100
@@ -195,8 +196,8 @@ void BM_EntregaFuturaPrimeiraPesquisaPorDocumento(benchmark::State &state)
 BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The plain select of the same TT_IVE rows a search lists, its parameters set by `liga` for
-// the iteration's number; the median of the opening times. `novaConsulta`: a new statement
-// every time (as a new screen's first search); otherwise one statement opened again.
+// the iteration's number; the median of the opening times. `novaConsulta`: a new dataset
+// every time (as a new screen's first search); otherwise one dataset opened again.
 void MedeSelectSimples(benchmark::State &state, bool novaConsulta, const QString &condicao,
                        const std::function<void(Query &, int)> &liga)
 {

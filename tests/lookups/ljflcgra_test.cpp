@@ -647,6 +647,7 @@ TEST_F(AchaGraTest, LeftAndRightScrollTheResultByOneColumn)
 TEST_F(AchaGraTest, SearchesOfOneShapeRunOnePreparedStatement)
 {
     QStringList achados;
+    const testdb::PreparedRuns preparadas(suite->Db());
     AoMostrar([&](QDialog &) {
         for (const char *nome : {"CAM", "CAL", "BON"}) {
             Tecla("edGradeInicia", nome);
@@ -657,11 +658,11 @@ TEST_F(AchaGraTest, SearchesOfOneShapeRunOnePreparedStatement)
     QString ref;
     form->LocalizaGrade(ref);
     EXPECT_EQ(achados, (QStringList{u"6"_s, u"3"_s, u"1"_s}));
+    const testdb::PreparedRuns::Use uso = preparadas.Since(u"%CHAVES%"_s);
+    EXPECT_EQ(uso.statements, 1);
+    EXPECT_EQ(uso.runs, 3);
     Query q(&suite->Db());
-    q.SQL() << u"SELECT count(*) AS N, max(generic_plans + custom_plans) AS VEZES, bool_or(statement LIKE '%''CAM%') AS VALOR"
-               "  FROM pg_prepared_statements WHERE statement LIKE '%CHAVES%'"_s;
+    q.SQL() << u"SELECT count(*) AS N FROM pg_prepared_statements WHERE statement LIKE '%CHAVES%' AND statement LIKE '%''CAM%'"_s;
     q.Open();
-    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 1);
-    EXPECT_EQ(q.FieldByName(u"VEZES"_s).AsInteger(), 3);
-    EXPECT_FALSE(q.FieldByName(u"VALOR"_s).AsBoolean());
+    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 0);   // the typed value is bound, never part of the text
 }

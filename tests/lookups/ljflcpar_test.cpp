@@ -249,6 +249,7 @@ TEST_F(AchaParTest, LeftAndRightScrollTheResultByOneColumn)
 TEST_F(AchaParTest, SearchesOfOneShapeRunOnePreparedStatement)
 {
     QList<int> achados;
+    const testdb::PreparedRuns preparadas(suite->Db());
     AoMostrar([&](QDialog &) {
         for (const QString &nome : {u"JOSE"_s, u"JOANA D'AV"_s, u"CARLOS"_s}) {
             auto *e = W<QLineEdit>("edNomeInicia");
@@ -263,13 +264,13 @@ TEST_F(AchaParTest, SearchesOfOneShapeRunOnePreparedStatement)
     form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
     form->MostraPesquisa();
     EXPECT_EQ(achados, (QList<int>{2, 1, 1}));
+    const testdb::PreparedRuns::Use uso = preparadas.Since(u"%TV_PES%"_s);
+    EXPECT_EQ(uso.statements, 1);
+    EXPECT_EQ(uso.runs, 3);
     Query q(&suite->Db());
-    q.SQL() << u"SELECT count(*) AS N, max(generic_plans + custom_plans) AS VEZES, bool_or(statement LIKE '%''JO%') AS VALOR"
-               "  FROM pg_prepared_statements WHERE statement LIKE '%TV_PES%'"_s;
+    q.SQL() << u"SELECT count(*) AS N FROM pg_prepared_statements WHERE statement LIKE '%TV_PES%' AND statement LIKE '%''JO%'"_s;
     q.Open();
-    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 1);
-    EXPECT_EQ(q.FieldByName(u"VEZES"_s).AsInteger(), 3);
-    EXPECT_FALSE(q.FieldByName(u"VALOR"_s).AsBoolean());
+    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 0);   // the typed value is bound, never part of the text
 }
 
 TEST_F(AchaParTest, EachFilterNarrowsTheSearch)

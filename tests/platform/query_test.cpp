@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 class QueryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -72,6 +74,64 @@ TEST_F(QueryTest, EachRequestToTheServerIsOneRoundTrip)
     c.ExecuteDirect(QStringLiteral("SET LOCAL lock_timeout = 1000"));
     c.Rollback();
     EXPECT_EQ(c.RoundTrips() - antes, 6u);
+}
+
+// The datasets of a session share the prepared statement of one text: a screen opened again
+// runs its search without preparing it again, a table whose columns changed is answered with
+// its new columns, and only the last 32 statements no dataset uses stay prepared.
+TEST_F(QueryTest, DatasetsWithOneTextShareItsPreparedStatement)
+{
+    Connection &c = suite->Geral();
+    c.ExecuteDirect(QStringLiteral("CREATE TABLE tq_share (id integer PRIMARY KEY, nome text);"
+                                   "INSERT INTO tq_share VALUES (1, 'um'), (2, 'dois')"));
+    const QString texto = QStringLiteral("SELECT * FROM tq_share WHERE id = :id");
+    auto conta = [&](const QString &like) {
+        Query n(&c);
+        n.SQL().SetText(u"SELECT count(*) AS n FROM pg_prepared_statements WHERE statement LIKE '%1'"_s.arg(like));
+        n.Open();
+        return n.FieldByName(QStringLiteral("n")).AsInteger();
+    };
+    auto abre = [&](Query &q, int id) {
+        q.SQL().SetText(texto);
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        q.Open();
+    };
+    const quint64 antes = c.RoundTrips();
+    {
+        Query a(&c), b(&c);
+        abre(a, 1);
+        abre(b, 2);
+        EXPECT_EQ(c.RoundTrips() - antes, 3u);   // one prepare, two runs
+        EXPECT_EQ(a.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("um"));
+        EXPECT_EQ(b.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("dois"));
+        a.SQL().SetText(QStringLiteral("SELECT * FROM tq_share WHERE id = :id ORDER BY 1"));
+        EXPECT_EQ(conta(u"%tq_share WHERE id = $1"_s), 1);   // still b's
+    }
+    EXPECT_EQ(conta(u"%tq_share WHERE id = $1"_s), 1);   // kept for the next screen
+    {
+        Query d(&c);
+        const quint64 agora = c.RoundTrips();
+        abre(d, 1);
+        EXPECT_EQ(c.RoundTrips() - agora, 1u);
+    }
+    c.ExecuteDirect(QStringLiteral("ALTER TABLE tq_share ADD COLUMN extra integer DEFAULT 7"));
+    {
+        Query e(&c);
+        abre(e, 2);
+        EXPECT_EQ(e.FieldByName(QStringLiteral("extra")).AsInteger(), 7);
+        EXPECT_EQ(e.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("dois"));
+    }
+    EXPECT_EQ(conta(u"%tq_share WHERE id = $1"_s), 1);
+    for (int i = 0; i < 40; ++i) {
+        Query f(&c);
+        f.SQL().SetText(u"SELECT id AS t%1 FROM tq_share WHERE id = :id"_s.arg(i));
+        f.ParamByName(QStringLiteral("id")).SetAsInteger(1);
+        f.Open();
+    }
+    EXPECT_EQ(conta(u"%AS t_ FROM tq_share%"_s) + conta(u"%AS t__ FROM tq_share%"_s), 32);
+    EXPECT_EQ(conta(u"%AS t39 FROM%"_s), 1);
+    EXPECT_EQ(conta(u"%AS t0 FROM%"_s), 0);
+    c.ExecuteDirect(QStringLiteral("DROP TABLE tq_share"));
 }
 
 TEST_F(QueryTest, TypedTextNeverChangesTheStatement)

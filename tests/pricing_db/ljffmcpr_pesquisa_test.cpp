@@ -192,6 +192,7 @@ TEST_F(FormacaoPrecoPesquisa, SearchesOnOneScreenFollowTheValuesTypedEachTime)
         {u"3'03"_s, {}},
         {u"302"_s, {u"V-5 908 91"_s}},
     };
+    const testdb::PreparedRuns preparadas(suite->Db());
     for (const auto &b : buscas) {
         SCOPED_TRACE(b.numero.toStdString());
         respostas.Clear();
@@ -202,8 +203,7 @@ TEST_F(FormacaoPrecoPesquisa, SearchesOnOneScreenFollowTheValuesTypedEachTime)
         EXPECT_EQ(t.Itens().Active() ? Filtradas(t) : QStringList(), b.esperadas)
             << respostas.Texts().join(u'|').toStdString();
     }
-    EXPECT_EQ(Coluna(suite->Db(), u"SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%TT_CLI CLI%'"_s),
-              QStringList{u"1"_s});
+    EXPECT_EQ(preparadas.Since(u"%TT_CLI CLI%"_s).statements, 1);
 }
 
 TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)

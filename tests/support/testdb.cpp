@@ -1,4 +1,5 @@
 #include "support/testdb.h"
+#include "platform/data/query.h"
 #include "platform/exception.h"
 
 #include <QDir>
@@ -175,6 +176,33 @@ ConnectionParams PrivateCluster::params() const
 }
 
 void superuserExec(const QString &database, const QString &sql) { adminExec(database, sql); }
+
+PreparedRuns::PreparedRuns(Connection &connection) : connection_(connection)
+{
+    Query q(&connection_);
+    q.SQL().SetText(QStringLiteral("SELECT name, generic_plans + custom_plans AS runs FROM pg_prepared_statements"));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        before_.insert(q.FieldByName(QStringLiteral("name")).AsString(), q.FieldByName(QStringLiteral("runs")).AsInteger());
+}
+
+PreparedRuns::Use PreparedRuns::Since(const QString &like) const
+{
+    Query q(&connection_);
+    q.SQL().SetText(QStringLiteral("SELECT name, generic_plans + custom_plans AS runs FROM pg_prepared_statements"
+                                   " WHERE statement LIKE '%1'").arg(QString(like).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    q.Open();
+    Use use;
+    for (; !q.Eof(); q.Next()) {
+        const int runs = q.FieldByName(QStringLiteral("runs")).AsInteger()
+                         - before_.value(q.FieldByName(QStringLiteral("name")).AsString(), 0);
+        if (runs > 0) {
+            ++use.statements;
+            use.runs += runs;
+        }
+    }
+    return use;
+}
 
 std::unique_ptr<QLockFile> lockClusterRoles()
 {

@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/data/connection.h"
 
+#include <QHash>
 #include <QLockFile>
 #include <QString>
 #include <memory>
@@ -60,6 +61,24 @@ void superuserExec(const QString &database, const QString &sql);
 // two sessions changing one role's password at once fail ("tuple concurrently updated"), so the
 // suites that install the demo on the shared cluster take turns.
 std::unique_ptr<QLockFile> lockClusterRoles();
+
+// The prepared statements a session ran from now on, among those whose text matches a LIKE
+// pattern: how many statements and how many runs. The session's datasets share a statement
+// per text and keep it after they close, so statements prepared before are counted only
+// when they run again.
+class PreparedRuns {
+public:
+    explicit PreparedRuns(Connection &connection);
+    struct Use {
+        int statements = 0;
+        int runs = 0;
+    };
+    Use Since(const QString &like) const;
+
+private:
+    Connection &connection_;
+    QHash<QString, int> before_;   // runs of each statement by name
+};
 
 } // namespace testdb
 

@@ -691,6 +691,69 @@ void Connection::deallocate(const QString &name) noexcept
     }
 }
 
+void Connection::acquireStatement(const QString &sql)
+{
+    if (statementsSession_ != sessionId_) {
+        statements_.clear();   // they went with the earlier session
+        statementsSession_ = sessionId_;
+    }
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        const QString name = newStatementName();
+        prepare(name, sql);
+        if (statementsSession_ != sessionId_) {   // prepared on a session connected meanwhile
+            statements_.clear();
+            statementsSession_ = sessionId_;
+        }
+        it = statements_.insert(sql, SharedStatement{name, 0, 0});
+    }
+    ++it->users;
+    it->lastUse = ++statementUses_;
+}
+
+void Connection::releaseStatement(const QString &sql) noexcept
+{
+    if (statementsSession_ != sessionId_)
+        return;
+    const auto it = statements_.find(sql);
+    if (it == statements_.end() || it->users <= 0 || --it->users > 0)
+        return;
+    it->lastUse = ++statementUses_;
+    int idle = 0;
+    auto oldest = statements_.end();
+    for (auto i = statements_.begin(); i != statements_.end(); ++i) {
+        if (i->users > 0)
+            continue;
+        ++idle;
+        if (oldest == statements_.end() || i->lastUse < oldest->lastUse)
+            oldest = i;
+    }
+    if (idle > kIdleStatements) {
+        deallocate(oldest->name);
+        statements_.erase(oldest);
+    }
+}
+
+StatementResult Connection::execStatement(const QString &sql, const std::vector<std::optional<QByteArray>> &values)
+{
+    const auto it = statements_.constFind(sql);
+    if (statementsSession_ != sessionId_ || it == statements_.constEnd())
+        throw EDatabaseError(u"Instrução preparada desconhecida nesta sessão"_s);
+    const QString name = it->name;
+    try {
+        return execPrepared(name, values);
+    } catch (const EDatabaseError &e) {
+        if (e.SqlState() != "0A000"_L1 || inTransaction_ || lost_)
+            throw;
+    }
+    // under a new name, so a failed prepare leaves the old statement for the next try
+    const QString fresh = newStatementName();
+    prepare(fresh, sql);
+    deallocate(name);
+    statements_[sql].name = fresh;
+    return execPrepared(fresh, values);
+}
+
 QString Connection::newStatementName() { return u"lj_%1"_s.arg(++statementCounter_); }
 
 void Connection::ApplyUpdates(const QList<Query *> &datasets)

@@ -2,6 +2,7 @@
 // transaction. The program keeps several at once: the shared database "Geral", the session
 // connection "Db" and private ones, each a distinct server session.
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -220,6 +221,18 @@ private:
     StatementResult execPrepared(const QString &name, const std::vector<std::optional<QByteArray>> &values);
     // Drops a prepared statement of the current session; never raises.
     void deallocate(const QString &name) noexcept;
+    // The datasets of a session share its prepared statements by text: a text is prepared
+    // once and stays prepared while a dataset uses it, and the kIdleStatements used last of
+    // those no dataset uses any more stay prepared too (a screen opened again runs its search
+    // without planning it again); older ones are dropped.
+    // Takes a use of the statement of the text, preparing it when the session has none.
+    void acquireStatement(const QString &sql);
+    // Gives back a use taken on the current session; never raises.
+    void releaseStatement(const QString &sql) noexcept;
+    // Runs the statement of a text the caller took a use of. A statement the server refuses
+    // because a table it reads changed its columns since it was prepared (SQLSTATE 0A000) is
+    // prepared again and run once more, outside a transaction (the refused run did nothing).
+    StatementResult execStatement(const QString &sql, const std::vector<std::optional<QByteArray>> &values);
     QString newStatementName();
     pg_conn *handle() const;
     // Sends a request through libpq under the statement limit: past it the request is
@@ -283,6 +296,15 @@ private:
     std::optional<InDoubt> inDoubt_;
     quint64 sessionId_ = 0;
     quint64 statementCounter_ = 0;
+    struct SharedStatement {
+        QString name;
+        int users = 0;
+        quint64 lastUse = 0;
+    };
+    static constexpr int kIdleStatements = 32;
+    QHash<QString, SharedStatement> statements_;   // by text, of the session below
+    quint64 statementsSession_ = 0;
+    quint64 statementUses_ = 0;
     quint64 roundTrips_ = 0;
     bool inTransaction_ = false;
     quint64 transactionId_ = 0;

@@ -197,9 +197,9 @@ Query::~Query()
 
 void Query::dropStatement(bool onServer)
 {
-    if (onServer && connection_ && !statementName_.isEmpty() && statementSession_ == connection_->sessionId())
-        connection_->deallocate(statementName_);
-    statementName_.clear();
+    if (onServer && connection_ && !statementText_.isNull() && statementSession_ == connection_->sessionId())
+        connection_->releaseStatement(statementText_);
+    statementText_ = QString();
     statementSession_ = 0;
 }
 
@@ -279,7 +279,8 @@ StatementResult Query::runStatement(bool wantRows)
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Consulta sem texto SQL"));
     // The text reaches the server as written: without parameters as it is, with parameters
-    // prepared once per session with "$n" in place of each ":NAME" and the values bound apart.
+    // prepared once per session with "$n" in place of each ":NAME" and the values bound apart
+    // (datasets with the same text share the statement).
     StatementResult result;
     if (params_.empty()) {
         result = connection_->exec(text);
@@ -289,13 +290,12 @@ StatementResult Query::runStatement(bool wantRows)
         for (const auto &p : params_)
             values.push_back(bindText(p->Value()));
         connection_->ensureSession();
-        if (statementName_.isEmpty() || statementSession_ != connection_->sessionId()) {
-            const QString name = connection_->newStatementName();
-            connection_->prepare(name, positionalSql_);
-            statementName_ = name;
+        if (statementText_.isNull() || statementSession_ != connection_->sessionId()) {
+            connection_->acquireStatement(positionalSql_);
+            statementText_ = positionalSql_;
             statementSession_ = connection_->sessionId();
         }
-        result = connection_->execPrepared(statementName_, values);
+        result = connection_->execStatement(statementText_, values);
     }
     rowsAffected_ = result.RowsAffected();
     if (wantRows && !result.ReturnsRows())

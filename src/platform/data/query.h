@@ -302,7 +302,7 @@ private:
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<QString> paramOrder_;   // names in the order of $1, $2, ...
     QString positionalSql_;
-    QString statementName_;        // the prepared statement of the text, on the session below
+    QString statementText_;        // the text whose prepared statement is in use, on the session below
     quint64 statementSession_ = 0;
     int rowsAffected_ = -1;
 

@@ -512,6 +512,18 @@ UPDATE tt_ior SET numend = 3 WHERE (numped = '00000901' AND numite = 1) OR numpe
                         u"JOIN tt_orc orc USING (codfil, tipped, numped) WHERE (ior.filive, ior.seqive, ior.numive) = (%1)"_s
                             .arg(chave)));
     }
+    // the address editor's list formats its addresses as the function does
+    Query &e = *tela->Dados().qrDin_End;
+    ASSERT_GT(e.RecordCount(), 0);
+    for (e.First(); !e.Eof(); e.Next()) {
+        if (e.FieldByName(u"NUMEND"_s).IsNull()) {   // a customer without an address
+            EXPECT_TRUE(e.FieldByName(u"ENDERECO"_s).IsNull());
+            continue;
+        }
+        const QString chave = u"'%1', '%2', '%3', %4"_s.arg(e.FieldByName(u"FILCLI"_s).AsString(), e.FieldByName(u"CODCLI"_s).AsString(),
+                                                          e.FieldByName(u"CODFIL"_s).AsString(), e.FieldByName(u"NUMEND"_s).AsString());
+        EXPECT_EQ(e.FieldByName(u"ENDERECO"_s).AsString(), Valor(u"SELECT EnderecoCompleto(%1)"_s.arg(chave))) << chave.toStdString();
+    }
 }
 
 TEST_F(EntregaFuturaTela, TheRowRulesFollowWhatIsTyped)

@@ -3,6 +3,7 @@
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/localtime.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseSystemTimeZoneFile();   // as the program does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     prepare();

@@ -5,6 +5,7 @@
 #include "foundation/ljufnger_texto.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
+#include "platform/localtime.h"
 #include "platform/report/report.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char **argv)
 {
+    UseSystemTimeZoneFile();
     TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lojara"));
     RegistraFormulariosShell();

@@ -1,0 +1,13 @@
+#include "platform/localtime.h"
+
+#include <QFileInfo>
+#include <QtGlobal>
+#include <ctime>
+
+void UseSystemTimeZoneFile()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}

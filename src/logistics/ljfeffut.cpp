@@ -154,18 +154,14 @@ const QStringList kJuntaLote{
 // DAVs (a customer without one gives an empty row), the text of each distinct address once.
 // The text is EnderecoCompleto's, formatted from the joined row (no lookup per address).
 const QStringList kEnderecosDasLinhas{
-    u"SELECT E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND,"_s,
-    u"       CAST(CASE WHEN EDE.NUMEND IS NOT NULL THEN endereco_texto(EDE.FLGNAC, EDE.ESTRAN, EDE.ENDERE,"_s,
-    u"            EDE.NUMERO, EDE.COMPLE, EDE.BAIRRO, EDE.NOMCID, EDE.SIGEST, EDE.CODCEP, EDE.CODLOG) END"_s,
-    u"            AS VARCHAR(255)) AS ENDERECO"_s,
-    u"  FROM (SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s,
-    u"          FROM UNNEST(CAST(:ORC_CODFIL AS BPCHAR[]), CAST(:ORC_TIPPED AS BPCHAR[]),"_s,
-    u"                      CAST(:ORC_NUMPED AS BPCHAR[])) AS K(CODFIL, TIPPED, NUMPED)"_s,
-    u"          JOIN TT_ORC ORC ON ORC.CODFIL = K.CODFIL AND ORC.TIPPED = K.TIPPED AND ORC.NUMPED = K.NUMPED"_s,
-    u"          LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI) E"_s,
-    u"  LEFT JOIN TT_END EDE ON EDE.FILCLI = E.FILCLI AND EDE.CODCLI = E.CODCLI AND EDE.CODFIL = E.CODFIL"_s,
-    u"                      AND EDE.NUMEND = E.NUMEND"_s,
-    u" ORDER BY E.FILCLI, E.CODCLI, E.CODFIL, E.NUMEND"_s,
+    u"SELECT DISTINCT EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND,"_s,
+    u"       CAST(endereco_texto(EDE.FLGNAC, EDE.ESTRAN, EDE.ENDERE, EDE.NUMERO, EDE.COMPLE, EDE.BAIRRO,"_s,
+    u"                           EDE.NOMCID, EDE.SIGEST, EDE.CODCEP, EDE.CODLOG) AS VARCHAR(255)) AS ENDERECO"_s,
+    u"  FROM UNNEST(CAST(:ORC_CODFIL AS BPCHAR[]), CAST(:ORC_TIPPED AS BPCHAR[]),"_s,
+    u"              CAST(:ORC_NUMPED AS BPCHAR[])) AS K(CODFIL, TIPPED, NUMPED)"_s,
+    u"  JOIN TT_ORC ORC ON ORC.CODFIL = K.CODFIL AND ORC.TIPPED = K.TIPPED AND ORC.NUMPED = K.NUMPED"_s,
+    u"  LEFT JOIN TT_END EDE ON ORC.FILCLI = EDE.FILCLI AND ORC.CODCLI = EDE.CODCLI"_s,
+    u" ORDER BY EDE.FILCLI, EDE.CODCLI, EDE.CODFIL, EDE.NUMEND"_s,
 };
 
 // The picking rows of the listed sale items.

@@ -1,10 +1,11 @@
 // The future-delivery confirmation on a generated store: a catalogue of 99,000 products,
 // 20,000 sales of 5 items each (100,000 sale items and DAV items) of 2,000 of them (50 items
-// each), one sale in two for future delivery (50,000 items listed when no filter is set),
-// 2,000 customers. The screen's search by document and by customer (with the pending
-// quantity and the address text per row) beside a plain indexed SELECT of the same sale
-// items, the search of every future item beside a plain SELECT of them, and the save of 100
-// marked rows each moving part of its quantity to another delivery type.
+// each), one sale in two for future delivery (50,000 items listed when no filter is set), the
+// items of the others delivered (a picking row each), 2,000 customers. The screen's search by
+// document and by customer (with the pending quantity and the address text per row) beside a
+// plain indexed SELECT of the same sale items, the search of every future item beside a plain
+// SELECT of them, and the save of 100 marked rows each moving part of its quantity to another
+// delivery type.
 // A search is measured twice: the first one of a newly opened screen (its datasets new, their
 // statements those the session prepared for an earlier screen: a user typically searches once
 // per set of filters) and the same screen searching again and again (from the sixth time the
@@ -72,7 +73,10 @@ SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), i, i, '001', lpad((1000 + (
        1, 11, CASE WHEN s % 2 = 0 THEN '5' ELSE '2' END, '001', 1, 5, 10, 0, 10, 60.00, 100.00, 'E', '001',
        lpad((100000 + s)::text, 10), i
   FROM generate_series(1, 20000) s, generate_series(1, 5) i;
-ANALYZE;
+INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, qtdfal, flgest, signat)
+SELECT '001', lpad((s * 5 + i)::text, 10), '001', lpad((100000 + s)::text, 10), i, 10, 0, 'F', 1
+  FROM generate_series(1, 20000) s, generate_series(1, 5) i
+ WHERE s % 2 = 1;
 )SQL";
 
 DatabaseSuite *suite = nullptr;
@@ -87,6 +91,8 @@ void Prepara()
     suite->Exec(QString::fromUtf8(kLojaLogistica));
     // the rows go in with the triggers off (their work is not what is measured here)
     testdb::superuserExec(suite->Name(), u"SET session_replication_role = replica;\n"_s + QString::fromUtf8(kGera));
+    // as a store's tables are once autovacuum has been by: rows marked committed, statistics read
+    testdb::superuserExec(suite->Name(), u"VACUUM (ANALYZE)"_s);
     respostas = new ScriptedAnswerer;
     tela = new TfrmEfetivaEntregaFutura;
     tela->UsaConexao(suite->Geral());
@@ -130,6 +136,13 @@ void MedePesquisa(benchmark::State &state, bool novaTela, const std::function<vo
                   const char *erro)
 {
     Prepara();
+    // a pass over the same rows first, untimed: the rows a store searches are in the server's
+    // cache, and the plain select measured beside the search reads them warm too
+    for (int i = 1; i <= state.max_iterations; ++i) {
+        filtra(i);
+        W<QAbstractButton>("btPesquisar")->click();
+        Volta();
+    }
     int i = 0;
     std::vector<qint64> tempos;
     TfrmEfetivaEntregaFutura *principal = tela;
@@ -202,6 +215,13 @@ void MedeSelectSimples(benchmark::State &state, bool novaConsulta, const QString
                        const std::function<void(Query &, int)> &liga)
 {
     Prepara();
+    for (int i = 1; i <= state.max_iterations; ++i) {
+        Query aquece(&suite->Geral());
+        aquece.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
+                             condicao});
+        liga(aquece, i);
+        aquece.Open();
+    }
     int i = 0;
     std::vector<qint64> tempos;
     std::unique_ptr<Query> q;

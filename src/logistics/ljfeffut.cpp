@@ -88,13 +88,13 @@ const QStringList kColunas{
 const QString kPendente = u"K.PENDENTE"_s;
 
 // The search in fenced steps. The rows are found by a statement of its own joining only the
-// sale, its items, their DAV items and DAVs, with every condition of the filters (K); each step
-// after it joins a few lookup tables to the rows of the step before. OFFSET 0 keeps each step a
-// subquery the server plans on its own, so it orders a handful of joins at a time instead of
-// twenty at once, and a new screen's first search does not spend its time planning. Every lookup
-// is by the table's key (at most one row), so rows and values are those of one statement joining
-// every table. The value columns the split divides are not read here: the save reads them from
-// the rows it locks.
+// sale and its customer (read once for a customer's sales), its items, their DAV items and
+// DAVs, with every condition of the filters (K); each step after it joins a few lookup tables
+// to the rows of the step before. OFFSET 0 keeps each step a subquery the server plans on its
+// own, so it orders a handful of joins at a time instead of twenty at once, and a new screen's
+// first search does not spend its time planning. Every lookup is by the table's key (at most
+// one row), so rows and values are those of one statement joining every table. The value
+// columns the split divides are not read here: the save reads them from the rows it locks.
 // The columns of K besides those the grid shows (the keys of the lookups).
 const QStringList kChavesBusca{
     u"VEN.UFLOJA"_s, u"VEN.CODNAT"_s, u"VEN.FILVEN"_s, u"VEN.CODVEN"_s,
@@ -102,52 +102,53 @@ const QStringList kChavesBusca{
     u"ORC.NUMENT AS ORC_NUMENT"_s,
     u"IOR.CODTAM AS IOR_CODTAM"_s, u"IOR.FILLOT AS IOR_FILLOT"_s, u"IOR.SEQLOT AS IOR_SEQLOT"_s,
 };
-// The grade, product, colour and size of the item.
+// The grade, product, colour and size of the item, the seller, the DAV item's size, the batch
+// and its supplier, the batch's balance and the sub-stock (none of the last four needed). The
+// small tables are read here, on the rows of the first step, so the server reads each once for
+// the search (kept in memory or hashed) instead of scanning it again for every row.
 const QString kPassoProduto =
     u"SELECT K.*, GRA.REFPRO, GRA.QTDMUL, PRO.DESMAT, PRO.ESPMAT, PRO.USALOT, PRO.VALEST,"
-    u" DIV.NOMITE AS ITEDIV, SUB.NOMITE AS ITESUB"_s;
+    u" DIV.NOMITE AS ITEDIV, SUB.NOMITE AS ITESUB, VDD.APEUSU AS APVEND, SUB_IOR.FATCON,"
+    u" LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST, LOT.CODFOR AS LOT_CODFOR,"
+    u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL"_s;
 const QStringList kJuntaProduto{
     u"  JOIN TT_GRA GRA ON GRA.FILMAT = K.FILMAT AND GRA.CODMAT = K.CODMAT AND GRA.CODCOR = K.CODCOR"
     u" AND GRA.CODTAM = K.CODTAM"_s,
     u"  JOIN TT_PRO PRO ON PRO.FILMAT = K.FILMAT AND PRO.CODMAT = K.CODMAT"_s,
     u"  JOIN TT_DIV DIV ON GRA.CODCOR = DIV.CODITE"_s,
     u"  JOIN TT_SUB SUB ON GRA.CODTAM = SUB.CODITE"_s,
-};
-// The customer, nature and seller of the sale, the DAV item's size, the DAV's delivery address.
-const QString kPassoVenda =
-    u"SELECT K.*, CLI.NOMCLI, CLI.ULTNOM, CASE WHEN K.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE,"
-    u" VDD.APEUSU AS APVEND, SUB_IOR.FATCON, NAT.NATFUD"_s;
-const QStringList kJuntaVenda{
-    u"  JOIN TT_CLI CLI ON CLI.FILCLI = K.FILCLI AND CLI.CODCLI = K.CODCLI"_s,
-    u"  JOIN TD_NAT NAT ON NAT.CODTAB = K.CODNAT"_s,
     u"  JOIN TT_USU VDD ON VDD.FILUSU = K.FILVEN AND VDD.CODUSU = K.CODVEN"_s,
     u"  JOIN TT_SUB SUB_IOR ON K.IOR_CODTAM = SUB_IOR.CODITE"_s,
-    u"  JOIN TT_END ENT ON K.ORC_FILCLI = ENT.FILCLI AND K.ORC_CODCLI = ENT.CODCLI AND K.ORC_FILENT = ENT.CODFIL"
-    u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
-};
-// The batch and its supplier, the batch's balance, the sub-stock (none of them needed), the
-// text of the DAV item's address (NULL when the customer has no such address) and the pending
-// quantity. Both are what EnderecoCompleto and QtdPendente answer, written as expressions over
-// joined rows so the server reads them with the rest instead of calling a function per row:
-// the pending quantity of a listed item (neither it nor its sale cancelled) is its quantity
-// less what its live remittances sent and its returns brought back, never below 0, and only
-// a sale whose nature names a remittance nature (NATFUD) has one.
-const QString kPassoLote =
-    u"SELECT K.*, LOT.NUMLOT, LOT.FLGPON, SLT.QTDEST AS LOT_QTDEST, LOT.CODFOR AS LOT_CODFOR,"
-    u" VFOR.NOMCLI AS LOT_NOMFOR, VFOR.ULTNOM AS LOT_ULTNOM, MUL.DESMUL,"
-    u" endereco_texto(EDE.FLGNAC, EDE.ESTRAN, EDE.ENDERE, EDE.NUMERO, EDE.COMPLE, EDE.BAIRRO, EDE.NOMCID,"
-    u" EDE.SIGEST, EDE.CODCEP, EDE.CODLOG) AS TEXTO_ENDERECO,"
-    u" CASE WHEN K.QTDMOV > 0 AND K.NATFUD IS NOT NULL"
-    u" THEN GREATEST(K.QTDMOV - LIG.ENTREGUE - LIG.DEVOLVIDA, 0) ELSE 0 END AS PENDENTE"_s;
-const QStringList kJuntaLote{
-    u"  CROSS JOIN LATERAL qtd_ligadas(K.CODFIL, K.SEQUEN, K.NUMITE) LIG"_s,
-    u"  LEFT JOIN TT_END EDE ON EDE.FILCLI = K.ORC_FILCLI AND EDE.CODCLI = K.ORC_CODCLI AND EDE.CODFIL = K.FILEND"
-    u" AND EDE.NUMEND = K.NUMEND"_s,
     u"  LEFT JOIN TT_LOT LOT ON LOT.CODFIL = K.FILLOT AND LOT.SEQUEN = K.SEQLOT AND LOT.LOTATI = 'T'"_s,
     u"  LEFT JOIN TV_FOR VFOR ON VFOR.FILCLI = LOT.FILFOR AND VFOR.CODCLI = LOT.CODFOR"_s,
     u"  LEFT JOIN TV_SLT SLT ON K.IOR_FILLOT = SLT.FILLOT AND K.IOR_SEQLOT = SLT.SEQLOT AND K.FILRES = SLT.CODFIL"
     u" AND K.CODMUL = SLT.CODMUL"_s,
     u"  LEFT JOIN TD_MUL MUL ON MUL.CODTAB = K.CODMUL"_s,
+};
+// The nature of the sale, the DAV's delivery address.
+const QString kPassoVenda =
+    u"SELECT K.*, CASE WHEN K.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE, NAT.NATFUD"_s;
+const QStringList kJuntaVenda{
+    u"  JOIN TD_NAT NAT ON NAT.CODTAB = K.CODNAT"_s,
+    u"  JOIN TT_END ENT ON K.ORC_FILCLI = ENT.FILCLI AND K.ORC_CODCLI = ENT.CODCLI AND K.ORC_FILENT = ENT.CODFIL"
+    u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
+};
+// The text of the DAV item's address (NULL when the customer has no such address) and the
+// pending quantity. Both are what EnderecoCompleto and QtdPendente answer, written as
+// expressions over joined rows so the server reads them with the rest instead of calling a
+// function per row: the pending quantity of a listed item (neither it nor its sale cancelled)
+// is its quantity less what its live remittances sent and its returns brought back, never
+// below 0, and only a sale whose nature names a remittance nature (NATFUD) has one.
+const QString kPassoPendente =
+    u"SELECT K.*,"
+    u" endereco_texto(EDE.FLGNAC, EDE.ESTRAN, EDE.ENDERE, EDE.NUMERO, EDE.COMPLE, EDE.BAIRRO, EDE.NOMCID,"
+    u" EDE.SIGEST, EDE.CODCEP, EDE.CODLOG) AS TEXTO_ENDERECO,"
+    u" CASE WHEN K.QTDMOV > 0 AND K.NATFUD IS NOT NULL"
+    u" THEN GREATEST(K.QTDMOV - LIG.ENTREGUE - LIG.DEVOLVIDA, 0) ELSE 0 END AS PENDENTE"_s;
+const QStringList kJuntaPendente{
+    u"  CROSS JOIN LATERAL qtd_ligadas(K.CODFIL, K.SEQUEN, K.NUMITE) LIG"_s,
+    u"  LEFT JOIN TT_END EDE ON EDE.FILCLI = K.ORC_FILCLI AND EDE.CODCLI = K.ORC_CODCLI AND EDE.CODFIL = K.FILEND"
+    u" AND EDE.NUMEND = K.NUMEND"_s,
 };
 
 // The address list of the address editor: every address of the customers of the listed rows'
@@ -603,7 +604,8 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         // the columns of K: of the four tables, as the grid shows them
         QStringList base{
             u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"IVE.NUMITE"_s,
-            u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"VEN.VLRNOT"_s, u"VEN.VLRLIQ"_s,
+            u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"CLI.NOMCLI"_s, u"CLI.ULTNOM"_s,
+            u"VEN.VLRNOT"_s, u"VEN.VLRLIQ"_s,
             u"VEN.CODSER"_s, u"VEN.NUMECF"_s, u"VEN.NUMNOT"_s, u"VEN.DATHOR"_s,
             u"IVE.VLRMOV"_s, u"IVE.QTDMOV"_s, u"IVE.VLRDES"_s, u"IVE.SIGNAT"_s, u"IVE.QTDFUT"_s,
             u"ORC.NUMPED"_s, u"ORC.DATENT"_s,
@@ -647,11 +649,12 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
             u"K.QTDMOV AS OLD_QTDMOV"_s, u"K.OLD_QTDPEN"_s, u"K.QTDITE AS OLD_QTDITE"_s,
         };
         sql.Add(u"SELECT "_s + colunas.join(u",\n       "_s));
-        sql.Add(u"  FROM ("_s + kPassoLote);
+        sql.Add(u"  FROM ("_s + kPassoPendente);
         sql.Add(u"  FROM ("_s + kPassoVenda);
         sql.Add(u"  FROM ("_s + kPassoProduto);
         sql.Add(u"  FROM (SELECT "_s + (base + kChavesBusca).join(u",\n       "_s));
         sql.Add(u"  FROM TV_VEN VEN"_s);
+        sql.Add(u"  JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s);
         sql.Add(u"  JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s);
         sql.Add(u"  JOIN TT_IOR IOR ON IOR.FILIVE = IVE.CODFIL AND IOR.SEQIVE = IVE.SEQUEN AND IOR.NUMIVE = IVE.NUMITE"_s);
         sql.Add(u"  JOIN TT_ORC ORC ON ORC.CODFIL = IOR.CODFIL AND ORC.NUMPED = IOR.NUMPED AND ORC.TIPPED = IOR.TIPPED"_s);
@@ -665,7 +668,7 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         for (const QString &c : kJuntaVenda)
             sql.Add(c);
         sql.Add(u"  OFFSET 0) K"_s);
-        for (const QString &c : kJuntaLote)
+        for (const QString &c : kJuntaPendente)
             sql.Add(c);
         sql.Add(u"  OFFSET 0) K"_s);
         sql.Add(ui->cbOrdenacao->currentIndex() == 1 ? u"   ORDER BY K.DATENT, K.DOCUME, K.NUMITE "_s

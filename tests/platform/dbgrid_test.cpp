@@ -380,6 +380,38 @@ TEST_F(DBGridTest, TheScreenOffersTheDropDownTakesTheChoiceAndRunsTheSearchButto
     EXPECT_EQ(buscas, 2);
 }
 
+// The grid sizes its title row as Qt would for the titles shown: the title with the most lines
+// sets it, whichever lines the columns have from one list to the next and with the sort arrow.
+TEST_F(DBGridTest, TheTitleRowFitsTheTitleWithTheMostLines)
+{
+    QHeaderView qt(Qt::Horizontal);
+    qt.setModel(grid->model());
+    qt.setFont(grid->horizontalHeader()->font());
+    const auto alturas = [&] {
+        QCoreApplication::processEvents();
+        return std::make_pair(grid->horizontalHeader()->sizeHint().height(), qt.sizeHint().height());
+    };
+    const auto [duasLinhas, qtDuas] = alturas();
+    EXPECT_EQ(duasLinhas, qtDuas);
+    EXPECT_EQ(grid->horizontalHeader()->height(), duasLinhas);
+
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tQuantidade~a Entregar\tF\tItem")});
+    const auto [tresLinhas, qtTres] = alturas();
+    EXPECT_EQ(tresLinhas, qtTres);
+    EXPECT_GT(tresLinhas, duasLinhas);
+    EXPECT_EQ(grid->horizontalHeader()->height(), tresLinhas);
+
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF")});
+    const auto [umaLinha, qtUma] = alturas();
+    EXPECT_EQ(umaLinha, qtUma);
+    EXPECT_LT(umaLinha, duasLinhas);
+
+    clickTitle(col("NOME"));
+    qt.setSortIndicatorShown(true);
+    const auto [comSeta, qtSeta] = alturas();
+    EXPECT_EQ(comSeta, qtSeta);
+}
+
 TEST_F(DBGridTest, ArrangementIsSavedAndRestored)
 {
     grid->horizontalHeader()->moveSection(col("VALOR"), 0);

@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QAction>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHeaderView>
+#include <QMap>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -169,6 +171,48 @@ protected:
 
 private:
     DBGrid *grid_;
+};
+
+// The column titles. The table sizes the title row by the header's size hint, which Qt works
+// out by laying out the text of every title again whenever the columns or rows change; here
+// only the height is of use, and a title's height depends only on its number of lines (a
+// title holds no icon), so the hint is that of the first title with the most lines, kept per
+// number of lines until the font or the style changes.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QSize sizeHint() const override
+    {
+        int section = -1;
+        int lines = 0;
+        for (int i = 0; i < count(); ++i) {
+            if (isSectionHidden(i))
+                continue;
+            const int n = int(model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().count(QLatin1Char('\n'))) + 1;
+            if (n > lines) {
+                lines = n;
+                section = i;
+            }
+        }
+        if (section < 0)
+            return QHeaderView::sizeHint();
+        const auto key = std::make_pair(lines, isSortIndicatorShown());
+        if (!hints_.contains(key))
+            hints_.insert(key, sectionSizeFromContents(section));
+        return hints_.value(key);
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            hints_.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QMap<std::pair<int, bool>, QSize> hints_;
 };
 } // namespace
 
@@ -334,6 +378,7 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
 
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new DataGridModel(this))
 {
+    setHorizontalHeader(new GridHeader(this));
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);

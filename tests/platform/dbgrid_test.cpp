@@ -394,6 +394,7 @@ TEST_F(DBGridTest, TheTitleRowFitsTheTitleWithTheMostLines)
     const auto [duasLinhas, qtDuas] = alturas();
     EXPECT_EQ(duasLinhas, qtDuas);
     EXPECT_EQ(grid->horizontalHeader()->height(), duasLinhas);
+    EXPECT_EQ(grid->verticalHeader()->width(), 12);
 
     grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tQuantidade~a Entregar\tF\tItem")});
     const auto [tresLinhas, qtTres] = alturas();

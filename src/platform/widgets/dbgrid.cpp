@@ -214,6 +214,20 @@ protected:
 private:
     mutable QMap<std::pair<int, bool>, QSize> hints_;
 };
+
+// The row marks: the table asks their size hint for the column's width, which Qt works out
+// from every row's mark; a column of a fixed width needs none of that.
+class GridRowHeader : public QHeaderView {
+public:
+    explicit GridRowHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override
+    {
+        if (minimumWidth() == maximumWidth())
+            return QSize(maximumWidth(), length());
+        return QHeaderView::sizeHint();
+    }
+};
 } // namespace
 
 void SetWidgetErrorHandler(WidgetErrorHandler handler) { errorHandler() = std::move(handler); }
@@ -379,6 +393,7 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
 DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new DataGridModel(this))
 {
     setHorizontalHeader(new GridHeader(this));
+    setVerticalHeader(new GridRowHeader(this));
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -208,6 +208,9 @@ void BM_EntregaFuturaPrimeiraPesquisaPorDocumento(benchmark::State &state)
 }
 BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+const QString kSelectSimples =
+    u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s;
+
 // The plain select of the same TT_IVE rows a search lists, its parameters set by `liga` for
 // the iteration's number; the median of the opening times. `novaConsulta`: a new dataset
 // every time (as a new screen's first search); otherwise one dataset opened again.
@@ -217,8 +220,7 @@ void MedeSelectSimples(benchmark::State &state, bool novaConsulta, const QString
     Prepara();
     for (int i = 1; i <= state.max_iterations; ++i) {
         Query aquece(&suite->Geral());
-        aquece.SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
-                             condicao});
+        aquece.SQL().Assign({kSelectSimples, condicao});
         liga(aquece, i);
         aquece.Open();
     }
@@ -228,8 +230,7 @@ void MedeSelectSimples(benchmark::State &state, bool novaConsulta, const QString
     for (auto _ : state) {
         if (!q || novaConsulta) {
             q = std::make_unique<Query>(&suite->Geral());
-            q->SQL().Assign({u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s,
-                             condicao});
+            q->SQL().Assign({kSelectSimples, condicao});
         }
         q->Close();
         liga(*q, ++i);

@@ -601,7 +601,7 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     Query rascunho;
     {
         TSqlAdd sql = TSqlAdd::CreateUni(rascunho, true);
-        // the columns of K: of the four tables, as the grid shows them
+        // the columns of K: of the sale, its customer and the item tables, as the grid shows them
         QStringList base{
             u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"IVE.NUMITE"_s,
             u"VEN.DOCUME"_s, u"VEN.FILCLI"_s, u"VEN.CODCLI"_s, u"CLI.NOMCLI"_s, u"CLI.ULTNOM"_s,

@@ -697,7 +697,7 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     }
 
     // the address list and the picking rows of the listed rows, read by their keys: two
-    // statements of a fixed text, whatever the filters
+    // statements of a fixed text, whatever the filters, sent together
     const QList<QStringList> itens = ChavesDistintas(q, {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s});
     const QList<QStringList> davs = ChavesDistintas(q, {u"IOR_CODFIL"_s, u"IOR_TIPPED"_s, u"IOR_NUMPED"_s});
 
@@ -708,7 +708,6 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     e.ParamByName(u"ORC_CODFIL"_s).SetAsString(ListaArray(davs[0]));
     e.ParamByName(u"ORC_TIPPED"_s).SetAsString(ListaArray(davs[1]));
     e.ParamByName(u"ORC_NUMPED"_s).SetAsString(ListaArray(davs[2]));
-    e.Open();
 
     Query &v = *dm_->qrDin_Ivo;
     if (v.SQL().Lines() != kSeparacaoDasLinhas)
@@ -716,7 +715,7 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     v.ParamByName(u"CODFIL"_s).SetAsString(ListaArray(itens[0]));
     v.ParamByName(u"SEQUEN"_s).SetAsString(ListaArray(itens[1]));
     v.ParamByName(u"NUMITE"_s).SetAsString(ListaArray(itens[2]));
-    v.Open();
+    Query::OpenTogether({&e, &v});
 
     AlternaModoEdicao(true);
     ui->gridEntrega->setEnabled(true);

@@ -670,6 +670,38 @@ TEST_F(ConnectionFaultTest, AStatementNeverWaitsWithoutEndOnASilentServer)
     EXPECT_EQ(count(station, u"SELECT qtd FROM tf_saldo WHERE id = 1"_s), 10);
 }
 
+// Queries sent together to a server that answers nothing: the session is given up with the
+// lost-connection message, neither query opens, and once the server answers both open.
+TEST_F(ConnectionFaultTest, QueriesSentTogetherToASilentServerEndWithTheLostMessage)
+{
+    using Mode = testdb::LoopbackProxy::Mode;
+    testdb::LoopbackProxy proxy(testdb::cluster().port);
+    ConnectionParams p = proxy.Params(testdb::params(suite->Name()));
+    p.statementTimeoutMs = 300;
+    Connection station(u"EstacaoLote"_s);
+    station.Open(p);
+    Query a(&station), b(&station);
+    a.SQL().Add(u"SELECT qtd FROM tf_saldo WHERE id = :ID"_s);
+    b.SQL().Add(u"SELECT count(*) AS n FROM tf_item WHERE id > :ID"_s);
+    auto abre = [&] {
+        a.Close();
+        b.Close();
+        a.ParamByName(u"ID"_s).SetAsInteger(1);
+        b.ParamByName(u"ID"_s).SetAsInteger(0);
+        Query::OpenTogether({&a, &b});
+    };
+    abre();
+    proxy.SetMode(Mode::Freeze);
+    EXPECT_EQ(messageOf(abre), kLost);
+    EXPECT_FALSE(station.Connected());
+    EXPECT_FALSE(a.Active());
+    EXPECT_FALSE(b.Active());
+    proxy.SetMode(Mode::Forward);
+    abre();
+    EXPECT_EQ(a.FieldByName(u"qtd"_s).AsInteger(), 10);
+    EXPECT_EQ(b.FieldByName(u"n"_s).AsInteger(), 0);
+}
+
 // A session lost inside a unit of work, or closed there: whatever the caller does next (Open,
 // more writes, Close and Open again), nothing of the unit reaches the server outside it.
 TEST_F(ConnectionFaultTest, NothingOfAUnitIsWrittenOutsideItOnceItsSessionIsGone)

@@ -134,6 +134,85 @@ TEST_F(QueryTest, DatasetsWithOneTextShareItsPreparedStatement)
     c.ExecuteDirect(QStringLiteral("DROP TABLE tq_share"));
 }
 
+// Queries opened together share one request: each gets the rows it would read alone; a
+// statement the server refuses raises its error once every answer is in, leaves the queries
+// closed and the session ready for the next statement; a table whose columns changed is read
+// with its new columns.
+TEST_F(QueryTest, QueriesOpenedTogetherShareOneRoundTrip)
+{
+    Connection &c = suite->Geral();
+    Query a(&c), b(&c), semParametro(&c);
+    a.SQL().SetText(QStringLiteral("SELECT codmat, desmat FROM tq_pro WHERE filmat = :f ORDER BY codmat"));
+    b.SQL().SetText(QStringLiteral("SELECT id, valor FROM tq_num WHERE id = :id::int"));
+    auto liga = [&](const QString &filial, const QString &id) {
+        a.Close();
+        b.Close();
+        a.ParamByName(QStringLiteral("f")).SetAsString(filial);
+        b.ParamByName(QStringLiteral("id")).SetAsString(id);
+    };
+    liga(QStringLiteral("001"), QStringLiteral("1"));
+    quint64 antes = c.RoundTrips();
+    Query::OpenTogether({&a, &b});
+    EXPECT_EQ(c.RoundTrips() - antes, 3u);   // two prepares, one request
+    ASSERT_EQ(a.RecordCount(), 2);
+    EXPECT_EQ(a.FieldByName(QStringLiteral("desmat")).AsString(), QStringLiteral("CAMISA POLO"));
+    EXPECT_EQ(b.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("10.00"));
+
+    liga(QStringLiteral("002"), QStringLiteral("1"));
+    antes = c.RoundTrips();
+    Query::OpenTogether({&a, &b});
+    EXPECT_EQ(c.RoundTrips() - antes, 1u);
+    EXPECT_EQ(a.FieldByName(QStringLiteral("desmat")).AsString(), QStringLiteral("Camiseta"));
+    EXPECT_EQ(b.RecordCount(), 1);
+
+    // the first refused, or the second: neither opens, and the next requests go through
+    for (const bool primeira : {true, false}) {
+        SCOPED_TRACE(primeira ? "first refused" : "second refused");
+        a.SQL().SetText(primeira ? QStringLiteral("SELECT :f::int AS n")
+                                 : QStringLiteral("SELECT codmat, desmat FROM tq_pro WHERE filmat = :f ORDER BY codmat"));
+        liga(primeira ? QStringLiteral("x") : QStringLiteral("001"), primeira ? QStringLiteral("1") : QStringLiteral("y"));
+        QString sqlState;
+        try {
+            Query::OpenTogether({&a, &b});
+        } catch (const EDatabaseError &e) {
+            sqlState = e.SqlState();
+        }
+        EXPECT_EQ(sqlState, u"22P02"_s);
+        EXPECT_FALSE(a.Active());
+        EXPECT_FALSE(b.Active());
+        liga(primeira ? QStringLiteral("5") : QStringLiteral("001"), QStringLiteral("1"));
+        Query::OpenTogether({&a, &b});
+        EXPECT_EQ(a.RecordCount(), primeira ? 1 : 2);
+        EXPECT_EQ(b.RecordCount(), 1);
+        semParametro.Close();
+        semParametro.SQL().SetText(QStringLiteral("SELECT count(*) AS n FROM tq_pro"));
+        semParametro.Open();
+        EXPECT_EQ(semParametro.FieldByName(QStringLiteral("n")).AsInteger(), 3);
+    }
+
+    // a query without parameters opens alone, the others still open
+    a.SQL().SetText(QStringLiteral("SELECT codmat, desmat FROM tq_pro WHERE filmat = :f ORDER BY codmat"));
+    liga(QStringLiteral("001"), QStringLiteral("1"));
+    semParametro.Close();
+    Query::OpenTogether({&a, &semParametro, &b});
+    EXPECT_EQ(a.RecordCount(), 2);
+    EXPECT_EQ(semParametro.FieldByName(QStringLiteral("n")).AsInteger(), 3);
+    EXPECT_EQ(b.RecordCount(), 1);
+
+    // a column added after both were prepared
+    c.ExecuteDirect(QStringLiteral("ALTER TABLE tq_num ADD COLUMN extra integer DEFAULT 7"));
+    b.SQL().SetText(QStringLiteral("SELECT * FROM tq_num WHERE id = :id::int"));
+    liga(QStringLiteral("001"), QStringLiteral("1"));
+    Query::OpenTogether({&a, &b});
+    EXPECT_EQ(a.RecordCount(), 2);
+    c.ExecuteDirect(QStringLiteral("ALTER TABLE tq_num ADD COLUMN mais integer DEFAULT 8"));
+    liga(QStringLiteral("001"), QStringLiteral("1"));
+    Query::OpenTogether({&a, &b});
+    EXPECT_EQ(b.FieldByName(QStringLiteral("mais")).AsInteger(), 8);
+    EXPECT_EQ(a.RecordCount(), 2);
+    c.ExecuteDirect(QStringLiteral("ALTER TABLE tq_num DROP COLUMN extra, DROP COLUMN mais"));
+}
+
 TEST_F(QueryTest, TypedTextNeverChangesTheStatement)
 {
     Query q(&suite->Geral());

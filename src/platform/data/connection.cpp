@@ -754,6 +754,91 @@ StatementResult Connection::execStatement(const QString &sql, const std::vector<
     return execPrepared(fresh, values);
 }
 
+std::vector<StatementResult> Connection::execStatements(const std::vector<BoundStatement> &batch)
+{
+    std::vector<StatementResult> results;
+    if (batch.size() < 2) {
+        for (const BoundStatement &s : batch)
+            results.push_back(execStatement(s.sql, s.values));
+        return results;
+    }
+    std::vector<QByteArray> names;
+    for (const BoundStatement &s : batch) {
+        const auto it = statements_.constFind(s.sql);
+        if (statementsSession_ != sessionId_ || it == statements_.constEnd())
+            throw EDatabaseError(u"Instrução preparada desconhecida nesta sessão"_s);
+        names.push_back(it->name.toUtf8());
+    }
+    ensureSession();
+    ++roundTrips_;
+    using Answer = std::unique_ptr<pg_result, decltype(&PQclear)>;
+    std::vector<Answer> answers;
+    bool settled = false;   // every answer read and the session out of the pipeline again
+    PQclear(guarded([&](PGconn *conn) -> PGresult * {
+        if (PQenterPipelineMode(conn) != 1)
+            return nullptr;
+        bool sent = true;
+        for (size_t i = 0; i < batch.size() && sent; ++i) {
+            std::vector<const char *> pointers;
+            for (const std::optional<QByteArray> &v : batch[i].values)
+                pointers.push_back(v ? v->constData() : nullptr);
+            sent = PQsendQueryPrepared(conn, names[i].constData(), int(pointers.size()), pointers.data(), nullptr,
+                                       nullptr, 0) == 1;
+        }
+        if (!sent || PQpipelineSync(conn) != 1)
+            return nullptr;
+        // Each statement answers with its result, then a null; the synchronisation point
+        // comes last. A session that breaks answers nothing more.
+        for (size_t i = 0; i < batch.size() && PQstatus(conn) != CONNECTION_BAD; ++i) {
+            PGresult *answer = PQgetResult(conn);
+            if (!answer)
+                break;
+            answers.emplace_back(answer, &PQclear);
+            while (PGresult *more = PQgetResult(conn))
+                PQclear(more);
+        }
+        for (int nulls = 0; PQstatus(conn) != CONNECTION_BAD && nulls < 2;) {
+            PGresult *rest = PQgetResult(conn);
+            if (!rest) {
+                ++nulls;
+                continue;
+            }
+            const bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+            PQclear(rest);
+            if (synced)
+                break;
+        }
+        settled = PQexitPipelineMode(conn) == 1 && PQstatus(conn) != CONNECTION_BAD;
+        return nullptr;
+    }));
+    if (!settled) {
+        // a session left halfway through the batch cannot be trusted with another statement
+        if (PGconn *conn = handle(); conn && PQstatus(conn) != CONNECTION_BAD)
+            sessionLost(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+        pg_result *answer = i < answers.size() ? answers[i].release() : nullptr;
+        const ExecStatusType status = answer ? PQresultStatus(answer) : PGRES_FATAL_ERROR;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
+            results.emplace_back(answer);
+            continue;
+        }
+        answers.clear();
+        const bool changedTable = answer && !inTransaction_ && !lost_ &&
+                                  QLatin1StringView(PQresultErrorField(answer, PG_DIAG_SQLSTATE)) == "0A000"_L1;
+        if (!changedTable)
+            raiseError(answer);
+        PQclear(answer);
+        // A table read changed its columns since a statement was prepared; outside a
+        // transaction the refused batch did nothing: each statement runs alone, prepared again.
+        results.clear();
+        for (const BoundStatement &s : batch)
+            results.push_back(execStatement(s.sql, s.values));
+        return results;
+    }
+    return results;
+}
+
 QString Connection::newStatementName() { return u"lj_%1"_s.arg(++statementCounter_); }
 
 void Connection::ApplyUpdates(const QList<Query *> &datasets)

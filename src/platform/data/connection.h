@@ -19,6 +19,12 @@ class StatementResult;
 struct pg_conn;
 struct pg_result;
 
+// A prepared statement's text and the values to run it with (a null QByteArray is NULL).
+struct BoundStatement {
+    QString sql;
+    std::vector<std::optional<QByteArray>> values;
+};
+
 struct ConnectionParams {
     QString host;          // host name, address or socket folder
     int port = 5432;
@@ -233,6 +239,12 @@ private:
     // because a table it reads changed its columns since it was prepared (SQLSTATE 0A000) is
     // prepared again and run once more, outside a transaction (the refused run did nothing).
     StatementResult execStatement(const QString &sql, const std::vector<std::optional<QByteArray>> &values);
+    // Runs the statements with one round trip: sent together (libpq's pipeline) and answered
+    // in order, their results in the same order. A statement the server refuses stops the
+    // ones after it, and once every answer is in the error is raised as execStatement raises
+    // it; one refused as in execStatement (0A000) has the batch run again statement by
+    // statement.
+    std::vector<StatementResult> execStatements(const std::vector<BoundStatement> &batch);
     QString newStatementName();
     pg_conn *handle() const;
     // Sends a request through libpq under the statement limit: past it the request is

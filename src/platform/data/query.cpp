@@ -285,22 +285,33 @@ StatementResult Query::runStatement(bool wantRows)
     if (params_.empty()) {
         result = connection_->exec(text);
     } else {
-        std::vector<std::optional<QByteArray>> values;
-        values.reserve(params_.size());
-        for (const auto &p : params_)
-            values.push_back(bindText(p->Value()));
-        connection_->ensureSession();
-        if (statementText_.isNull() || statementSession_ != connection_->sessionId()) {
-            connection_->acquireStatement(positionalSql_);
-            statementText_ = positionalSql_;
-            statementSession_ = connection_->sessionId();
-        }
-        result = connection_->execStatement(statementText_, values);
+        auto [sql, values] = takeStatement();
+        result = connection_->execStatement(sql, values);
     }
+    checkResult(result, wantRows);
+    return result;
+}
+
+BoundStatement Query::takeStatement()
+{
+    std::vector<std::optional<QByteArray>> values;
+    values.reserve(params_.size());
+    for (const auto &p : params_)
+        values.push_back(bindText(p->Value()));
+    connection_->ensureSession();
+    if (statementText_.isNull() || statementSession_ != connection_->sessionId()) {
+        connection_->acquireStatement(positionalSql_);
+        statementText_ = positionalSql_;
+        statementSession_ = connection_->sessionId();
+    }
+    return {statementText_, std::move(values)};
+}
+
+void Query::checkResult(const StatementResult &result, bool wantRows)
+{
     rowsAffected_ = result.RowsAffected();
     if (wantRows && !result.ReturnsRows())
         throw EDatabaseError(QStringLiteral("A instrução não devolveu linhas"));
-    return result;
 }
 
 void Query::loadRows(const StatementResult &result)
@@ -369,7 +380,43 @@ void Query::Open()
         return;
     if (BeforeOpen)
         BeforeOpen(*this);
-    loadRows(runStatement(true));
+    finishOpen(runStatement(true));
+}
+
+void Query::OpenTogether(const QList<Query *> &queries)
+{
+    QList<Query *> closed;
+    for (Query *q : queries)
+        if (q && !q->Active() && !closed.contains(q))
+            closed << q;
+    for (Query *q : closed)
+        if (q->BeforeOpen)
+            q->BeforeOpen(*q);
+    // Only prepared statements of one session go together; any other query opens alone.
+    Connection *connection = closed.isEmpty() ? nullptr : closed.first()->connection_;
+    const bool together = closed.size() > 1 && std::all_of(closed.begin(), closed.end(), [&](const Query *q) {
+        return connection && q->connection_ == connection && !q->params_.empty() &&
+               !q->sql_.Text().trimmed().isEmpty();
+    });
+    if (!together) {
+        for (Query *q : closed)
+            if (!q->Active())
+                q->finishOpen(q->runStatement(true));
+        return;
+    }
+    std::vector<BoundStatement> batch;
+    for (Query *q : closed)
+        batch.push_back(q->takeStatement());
+    std::vector<StatementResult> results = connection->execStatements(batch);
+    for (qsizetype i = 0; i < closed.size(); ++i)
+        closed[i]->checkResult(results[size_t(i)], true);
+    for (qsizetype i = 0; i < closed.size(); ++i)
+        closed[i]->finishOpen(results[size_t(i)]);
+}
+
+void Query::finishOpen(const StatementResult &result)
+{
+    loadRows(result);
     state_ = DataSetState::Browse;
     rebuildView(-1);
     cursor_ = 0;

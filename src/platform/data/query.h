@@ -17,6 +17,7 @@
 class Connection;
 class Query;
 class StatementResult;
+struct BoundStatement;
 class FilterExpression;
 class EDatabaseError;
 
@@ -119,6 +120,11 @@ public:
 
     // --- running
     void Open();
+    // Opens the queries (those not open yet) with one request to the server when they are
+    // statements with parameters on one connection, each with the rows Open would read;
+    // otherwise one after the other. A refused statement raises its error and leaves every
+    // query of the request closed.
+    static void OpenTogether(const QList<Query *> &queries);
     void ExecSQL();
     void Close();
     bool Active() const { return state_ != DataSetState::Inactive; }
@@ -275,6 +281,12 @@ private:
     void sqlChanged();
     void parseParams();
     StatementResult runStatement(bool wantRows);
+    // The bound values and the session's statement of the text, taken for this query.
+    BoundStatement takeStatement();
+    // Notes the rows a statement touched; raises when rows were wanted and none came.
+    void checkResult(const StatementResult &result, bool wantRows);
+    // Loads the rows of the statement run to open the query and shows them.
+    void finishOpen(const StatementResult &result);
     void loadRows(const StatementResult &result);
     // Forgets the statement prepared for the text (dropping it from the server when its
     // session is still the current one).

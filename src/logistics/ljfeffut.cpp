@@ -192,16 +192,19 @@ QList<QStringList> ChavesDistintas(const Query &q, const QStringList &campos)
     for (const QString &c : campos)
         indices << q.FieldByName(c).Index();
     QList<QStringList> listas(campos.size());
-    QSet<QStringList> vistas;
+    QSet<QString> vistas;
+    QStringList valores(campos.size());
     for (int i = 0; i < q.RecordCount(); ++i) {
-        QStringList chave;
-        for (int j : indices)
-            chave << q.ValueAt(i, j).toString();
+        QString chave;
+        for (int k = 0; k < indices.size(); ++k) {
+            valores[k] = q.ValueAt(i, indices[k]).toString();
+            chave += valores[k] + QChar(0x1f);
+        }
         if (vistas.contains(chave))
             continue;
         vistas.insert(chave);
-        for (int k = 0; k < chave.size(); ++k)
-            listas[k] << chave[k];
+        for (int k = 0; k < valores.size(); ++k)
+            listas[k] << valores[k];
     }
     return listas;
 }
@@ -733,7 +736,9 @@ void TfrmEfetivaEntregaFutura::AlternaModoEdicao(bool ligado)
         w->setEnabled(ligado);
     ui->btPesquisar->setEnabled(!ligado);
     ui->lpFiltros->setEnabled(true);
-    for (QWidget *w : ui->lpFiltros->findChildren<QGroupBox *>())
+    if (gruposFiltro_.isEmpty())
+        gruposFiltro_ = ui->lpFiltros->findChildren<QGroupBox *>();
+    for (QWidget *w : gruposFiltro_)
         w->setEnabled(!ligado);
     ui->gridEntrega->setEnabled(ligado);
     pm_ReplicarPopup();

@@ -10,6 +10,7 @@
 
 class Connection;
 class Query;
+class QGroupBox;
 class QMenu;
 class TdmEfetivaEntregaFutura;
 class TEnderecoLoteEntregaFutura;
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<TEnderecoLoteEntregaFutura> endlot_;
     QMenu *pm_Replicar = nullptr;
     bool modoEdicao_ = false;
+    QList<QGroupBox *> gruposFiltro_;   // the filter panels, disabled while the rows are edited
     bool mostrada_ = false;
     bool regrasLigadas_ = true;
     QString textoPesquisa_;

@@ -489,7 +489,9 @@ TEST_F(ConnectionFaultTest, ValuesReadAsTheDriverReadsThem)
         " 1.5::float8 AS f, 2.25::float4 AS g, true AS h, DATE '2024-02-29' AS i, TIME '23:59:58.5' AS j,"
         " TIMESTAMP '2024-05-31 23:59:59.123' AS k, TIMESTAMPTZ '2024-05-31 23:59:59+00' AS l, '\\x00ff41'::bytea AS m,"
         " 'Calça'::text AS n, 'ab'::char(5) AS o, 'x'::varchar(10) AS p, NULL::int AS q, NULL::text AS r,"
-        " to_date('01/02/2024 10:11:12','DD/MM/YYYY HH24:MI:SS') AS s, 'NaN'::float8 AS t, '{1,2}'::int[] AS u"_s;
+        " to_date('01/02/2024 10:11:12','DD/MM/YYYY HH24:MI:SS') AS s, 'NaN'::float8 AS t, '{1,2}'::int[] AS u,"
+        " TIMESTAMP '2025-02-01 10:20:00' AS v, TIMESTAMP '2018-11-04 00:30:00' AS w, TIMESTAMP '0001-01-01 00:00:00' AS x,"
+        " DATE '0044-03-15 BC' AS y, TIMESTAMP '12345-01-01 00:00:00' AS z, DATE '2024-12-31' AS aa"_s;
     QSqlRecord rec;
     QVariantList values;
     {

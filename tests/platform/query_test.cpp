@@ -407,6 +407,43 @@ TEST_F(QueryTest, FilterExpressions)
     EXPECT_THROW(q.SetFilter(QStringLiteral("(QTD = 1")), EDatabaseError);
 }
 
+// Rows that repeat a column's text read the same value, and each keeps its own: an edit of one
+// row leaves the others as read; a NULL, a longer text or an empty one in between is its own.
+TEST_F(QueryTest, RowsRepeatingATextKeepTheirOwnValues)
+{
+    Query q(&suite->Geral());
+    q.SQL().Add(QStringLiteral("SELECT * FROM (VALUES (1, 'ab'::varchar, 1.50::numeric(12,2), TIMESTAMP '2025-02-01 10:20:00'),"
+                               " (2, 'ab', 1.50, TIMESTAMP '2025-02-01 10:20:00'), (3, NULL, NULL, NULL),"
+                               " (4, 'ab', 1.50, TIMESTAMP '2025-02-01 10:20:00'), (5, 'abc', 1.5, TIMESTAMP '2025-02-01 10:20:01'),"
+                               " (6, '', 1.50, TIMESTAMP '2025-02-01 10:20:00')) AS t(n, texto, valor, quando) ORDER BY n"));
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("texto")).SetAsString(QStringLiteral("xy"));
+    q.FieldByName(QStringLiteral("valor")).SetAsString(QStringLiteral("2.25"));
+    q.Post();
+    const QDateTime quando(QDate(2025, 2, 1), QTime(10, 20));
+    const struct {
+        const char *texto;
+        const char *valor;
+        QDateTime quando;
+    } esperado[] = {{"xy", "2.25", quando},          {"ab", "1.50", quando}, {nullptr, nullptr, QDateTime()},
+                    {"ab", "1.50", quando},       {"abc", "1.5", quando.addSecs(1)}, {"", "1.50", quando}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i + 1);
+        q.SetRecNo(i + 1);
+        const auto &e = esperado[i];
+        EXPECT_EQ(q.FieldByName(QStringLiteral("texto")).IsNull(), e.texto == nullptr);
+        if (e.texto) {
+            EXPECT_EQ(q.FieldByName(QStringLiteral("texto")).AsString(), QString::fromUtf8(e.texto));
+        }
+        EXPECT_EQ(q.FieldByName(QStringLiteral("valor")).IsNull(), e.valor == nullptr);
+        if (e.valor) {
+            EXPECT_EQ(q.FieldByName(QStringLiteral("valor")).AsString(), QString::fromUtf8(e.valor));
+        }
+        EXPECT_EQ(q.FieldByName(QStringLiteral("quando")).AsDateTime(), e.quando);
+    }
+}
+
 TEST_F(QueryTest, LocalEditsInsertsAndDeletesMoveTheCursor)
 {
     Query q(&suite->Geral());

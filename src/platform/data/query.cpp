@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <charconv>
 #include <optional>
 
@@ -360,11 +361,35 @@ void Query::loadRows(const StatementResult &result)
     rows_.clear();
     const int rowCount = result.RowCount();
     rows_.reserve(rowCount);
+    // A column's value read last: a row with the same text shares it (many rows repeat their
+    // sale's or customer's columns), so the text is read once.
+    struct Read {
+        const char *text = nullptr;
+        int length = -1;
+        QVariant value;
+    };
+    std::vector<Read> lastRead(static_cast<size_t>(dataCount));
     for (int row = 0; row < rowCount; ++row) {
         Row r;
         r.cur.resize(total);
-        for (int i = 0; i < dataCount; ++i)
-            r.cur[i] = normalize(result.Value(row, i));
+        for (int i = 0; i < dataCount; ++i) {
+            if (result.IsNull(row, i))
+                continue;   // stays an empty QVariant, the dataset's NULL
+            const char *text = result.Text(row, i);
+            const int length = result.TextLength(row, i);
+            Read &last = lastRead[size_t(i)];
+            if (last.text && last.length == length && std::memcmp(last.text, text, size_t(length)) == 0) {
+                r.cur[i] = last.value;
+                continue;
+            }
+            QVariant v = result.Value(row, i);
+            if (v.isNull())
+                v = QVariant();
+            else if (v.typeId() == QMetaType::ULongLong)
+                v = QVariant(qlonglong(v.toULongLong()));
+            last = Read{text, length, v};
+            r.cur[i] = std::move(v);
+        }
         r.touched.resize(total);
         r.id = nextRowId_++;
         rows_.push_back(std::move(r));

@@ -15,17 +15,47 @@ constexpr int kVarHeader = 4;
 QMetaType metaTypeOf(int oid)
 {
     switch (oid) {
-    case kOidBool: return QMetaType(QMetaType::Bool);
-    case kOidInt8: return QMetaType(QMetaType::LongLong);
+    case kOidBool: return QMetaType::fromType<bool>();
+    case kOidInt8: return QMetaType::fromType<qlonglong>();
     case kOidInt2: case kOidInt4: case kOidVoid: case kOidRegproc: case kOidXid: case kOidCid:
-        return QMetaType(QMetaType::Int);
-    case kOidNumeric: case kOidFloat4: case kOidFloat8: return QMetaType(QMetaType::Double);
-    case kOidAbstime: case kOidReltime: case kOidDate: return QMetaType(QMetaType::QDate);
-    case kOidTime: case kOidTimetz: return QMetaType(QMetaType::QTime);
-    case kOidTimestamp: case kOidTimestamptz: return QMetaType(QMetaType::QDateTime);
-    case kOidBytea: return QMetaType(QMetaType::QByteArray);
-    default: return QMetaType(QMetaType::QString);
+        return QMetaType::fromType<int>();
+    case kOidNumeric: case kOidFloat4: case kOidFloat8: return QMetaType::fromType<double>();
+    case kOidAbstime: case kOidReltime: case kOidDate: return QMetaType::fromType<QDate>();
+    case kOidTime: case kOidTimetz: return QMetaType::fromType<QTime>();
+    case kOidTimestamp: case kOidTimestamptz: return QMetaType::fromType<QDateTime>();
+    case kOidBytea: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
     }
+}
+
+// The number written by `count` digits at `text` (-1 when one is not a digit).
+int digits(const char *text, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// The date of the server's plain "YYYY-MM-DD" text; an invalid date for any other text.
+QDate plainDate(const char *text, size_t length)
+{
+    if (length != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int y = digits(text, 4), m = digits(text + 5, 2), d = digits(text + 8, 2);
+    return y < 1 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+// The time of the server's plain "HH:MM:SS" text; an invalid time for any other text.
+QTime plainTime(const char *text, size_t length)
+{
+    if (length != 8 || text[2] != ':' || text[5] != ':')
+        return {};
+    const int h = digits(text, 2), m = digits(text + 3, 2), s = digits(text + 6, 2);
+    return h < 0 || m < 0 || s < 0 ? QTime() : QTime(h, m, s);
 }
 } // namespace
 
@@ -75,6 +105,9 @@ int StatementResult::ColumnLength(int column) const
 int StatementResult::RowCount() const { return ReturnsRows() ? PQntuples(result_.get()) : 0; }
 bool StatementResult::IsNull(int row, int column) const { return PQgetisnull(result_.get(), row, column); }
 
+const char *StatementResult::Text(int row, int column) const { return PQgetvalue(result_.get(), row, column); }
+int StatementResult::TextLength(int row, int column) const { return PQgetlength(result_.get(), row, column); }
+
 QVariant StatementResult::Value(int row, int column) const
 {
     const int oid = ColumnTypeOid(column);
@@ -112,11 +145,21 @@ QVariant StatementResult::Value(int row, int column) const
         }
         return d;
     }
+    // The server's plain texts are read directly; any other (a fraction of a second, an
+    // offset, a year beyond 9999 or before Christ, 24:00) goes to Qt's ISO reading.
     case QMetaType::QDate:
+        if (const QDate d = plainDate(val, size_t(raw.size())); d.isValid())
+            return d;
         return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
     case QMetaType::QTime:
         return QTime::fromString(QString::fromLatin1(raw), Qt::ISODate);
     case QMetaType::QDateTime:
+        if (oid == kOidTimestamp && raw.size() == 19 && val[10] == ' ') {
+            const QDate d = plainDate(val, 10);
+            const QTime t = plainTime(val + 11, 8);
+            if (d.isValid() && t.isValid())
+                return QDateTime(d, t);
+        }
         return QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate);
     case QMetaType::QByteArray: {
         size_t len = 0;

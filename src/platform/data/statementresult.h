@@ -30,6 +30,9 @@ public:
     int RowCount() const;
     bool IsNull(int row, int column) const;
     QVariant Value(int row, int column) const;
+    // The text the server sent for a value that is not NULL, and its length in bytes.
+    const char *Text(int row, int column) const;
+    int TextLength(int row, int column) const;
 
 private:
     struct Deleter {

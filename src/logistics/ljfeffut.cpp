@@ -14,6 +14,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/statementresult.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
@@ -184,20 +185,26 @@ QString ListaArray(const QStringList &valores)
     return u'{' + itens.join(u',') + u'}';
 }
 
-// The distinct values of the fields over the rows of the query, in the order of their first
-// row: a list per field, the i-th values of the lists forming the i-th key.
-QList<QStringList> ChavesDistintas(const Query &q, const QStringList &campos)
+// The distinct values of the columns over the rows of a result, in the order of their first
+// row: a list per column, the i-th values of the lists forming the i-th key.
+QList<QStringList> ChavesDistintas(const StatementResult &r, const QStringList &colunas)
 {
     QList<int> indices;
-    for (const QString &c : campos)
-        indices << q.FieldByName(c).Index();
-    QList<QStringList> listas(campos.size());
+    for (const QString &c : colunas)
+        for (int i = 0; i < r.ColumnCount(); ++i)
+            if (r.ColumnName(i).compare(c, Qt::CaseInsensitive) == 0) {
+                indices << i;
+                break;
+            }
+    if (indices.size() != colunas.size())
+        throw EDatabaseError(u"A pesquisa não trouxe as colunas %1"_s.arg(colunas.join(u", "_s)));
+    QList<QStringList> listas(colunas.size());
     QSet<QString> vistas;
-    QStringList valores(campos.size());
-    for (int i = 0; i < q.RecordCount(); ++i) {
+    QStringList valores(colunas.size());
+    for (int linha = 0; linha < r.RowCount(); ++linha) {
         QString chave;
         for (int k = 0; k < indices.size(); ++k) {
-            valores[k] = q.ValueAt(i, indices[k]).toString();
+            valores[k] = r.IsNull(linha, indices[k]) ? QString() : r.Value(linha, indices[k]).toString();
             chave += valores[k] + QChar(0x1f);
         }
         if (vistas.contains(chave))
@@ -680,9 +687,35 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
     }
     textoPesquisa_ = q.SQL().Text();
     vincula(q);
-    {
+    // The address list and the picking rows of the listed rows, read by their keys: two
+    // statements of a fixed text, whatever the filters, sent together while the rows found
+    // are loaded.
+    Query &e = *dm_->qrDin_End;
+    Query &v = *dm_->qrDin_Ivo;
+    const auto listas = [&](const StatementResult &r) -> QList<Query *> {
+        if (r.RowCount() == 0)
+            return {};
+        const QList<QStringList> itens = ChavesDistintas(r, {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s});
+        const QList<QStringList> davs = ChavesDistintas(r, {u"IOR_CODFIL"_s, u"IOR_TIPPED"_s, u"IOR_NUMPED"_s});
+        // every address of the DAVs' customers, the text of each once
+        if (e.SQL().Lines() != kEnderecosDasLinhas)
+            e.SQL().Assign(kEnderecosDasLinhas);
+        e.ParamByName(u"ORC_CODFIL"_s).SetAsString(ListaArray(davs[0]));
+        e.ParamByName(u"ORC_TIPPED"_s).SetAsString(ListaArray(davs[1]));
+        e.ParamByName(u"ORC_NUMPED"_s).SetAsString(ListaArray(davs[2]));
+        if (v.SQL().Lines() != kSeparacaoDasLinhas)
+            v.SQL().Assign(kSeparacaoDasLinhas);
+        v.ParamByName(u"CODFIL"_s).SetAsString(ListaArray(itens[0]));
+        v.ParamByName(u"SEQUEN"_s).SetAsString(ListaArray(itens[1]));
+        v.ParamByName(u"NUMITE"_s).SetAsString(ListaArray(itens[2]));
+        return {&e, &v};
+    };
+    try {
         const WaitCursor espera;
-        q.Open();
+        q.OpenThen(listas);
+    } catch (...) {
+        FechaConsultas();   // no rows without their lists: the screen stays ready to search
+        throw;
     }
     for (int i = 0; i < q.FieldCount(); ++i) {
         Field &f = q.Fields(i);
@@ -698,27 +731,6 @@ void TfrmEfetivaEntregaFutura::btPesquisarClick()
         ExibeMensagem(u"Nenhuma venda satisfaz a condição"_s, kAviso, TipoMensagem::Informacao);
         return;
     }
-
-    // the address list and the picking rows of the listed rows, read by their keys: two
-    // statements of a fixed text, whatever the filters, sent together
-    const QList<QStringList> itens = ChavesDistintas(q, {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s});
-    const QList<QStringList> davs = ChavesDistintas(q, {u"IOR_CODFIL"_s, u"IOR_TIPPED"_s, u"IOR_NUMPED"_s});
-
-    Query &e = *dm_->qrDin_End;
-    // every address of the DAVs' customers, the text of each once
-    if (e.SQL().Lines() != kEnderecosDasLinhas)
-        e.SQL().Assign(kEnderecosDasLinhas);
-    e.ParamByName(u"ORC_CODFIL"_s).SetAsString(ListaArray(davs[0]));
-    e.ParamByName(u"ORC_TIPPED"_s).SetAsString(ListaArray(davs[1]));
-    e.ParamByName(u"ORC_NUMPED"_s).SetAsString(ListaArray(davs[2]));
-
-    Query &v = *dm_->qrDin_Ivo;
-    if (v.SQL().Lines() != kSeparacaoDasLinhas)
-        v.SQL().Assign(kSeparacaoDasLinhas);
-    v.ParamByName(u"CODFIL"_s).SetAsString(ListaArray(itens[0]));
-    v.ParamByName(u"SEQUEN"_s).SetAsString(ListaArray(itens[1]));
-    v.ParamByName(u"NUMITE"_s).SetAsString(ListaArray(itens[2]));
-    Query::OpenTogether({&e, &v});
 
     AlternaModoEdicao(true);
     ui->gridEntrega->setEnabled(true);

@@ -2,6 +2,7 @@
 // the separation of the session's connections.
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/statementresult.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "support/testdb.h"
@@ -211,6 +212,66 @@ TEST_F(QueryTest, QueriesOpenedTogetherShareOneRoundTrip)
     EXPECT_EQ(b.FieldByName(QStringLiteral("mais")).AsInteger(), 8);
     EXPECT_EQ(a.RecordCount(), 2);
     c.ExecuteDirect(QStringLiteral("ALTER TABLE tq_num DROP COLUMN extra, DROP COLUMN mais"));
+}
+
+// A query whose rows name what two others read: those go in one request sent before its rows
+// are loaded; the rows of all three are as if each were opened alone. One of them refused:
+// the first query is open, the others closed, the error raised, and the session goes on.
+TEST_F(QueryTest, QueriesReadiedFromARowsAnswerGoInOneRequest)
+{
+    Connection &c = suite->Geral();
+    Query produtos(&c), filial(&c), numero(&c);
+    produtos.SQL().SetText(QStringLiteral("SELECT filmat, codmat, qtd FROM tq_pro WHERE filmat = :f ORDER BY codmat"));
+    filial.SQL().SetText(QStringLiteral("SELECT count(*) AS n FROM tq_pro WHERE filmat = ANY(CAST(:f AS bpchar[]))"));
+    numero.SQL().SetText(QStringLiteral("SELECT valor FROM tq_num WHERE id = :id::int"));
+    auto seguintes = [&](const QString &id) {
+        return [&, id](const StatementResult &r) -> QList<Query *> {
+            if (r.RowCount() == 0)
+                return {};
+            filial.ParamByName(QStringLiteral("f")).SetAsString(u"{%1}"_s.arg(r.Value(0, 0).toString()));
+            numero.ParamByName(QStringLiteral("id")).SetAsString(id);
+            return {&filial, &numero};
+        };
+    };
+    auto fecha = [&] {
+        for (Query *q : {&produtos, &filial, &numero})
+            q->Close();
+    };
+    produtos.ParamByName(QStringLiteral("f")).SetAsString(QStringLiteral("001"));
+    produtos.OpenThen(seguintes(QStringLiteral("1")));
+    fecha();
+    quint64 antes = c.RoundTrips();
+    produtos.OpenThen(seguintes(QStringLiteral("1")));
+    EXPECT_EQ(c.RoundTrips() - antes, 2u);
+    ASSERT_EQ(produtos.RecordCount(), 2);
+    EXPECT_EQ(produtos.FieldByName(QStringLiteral("qtd")).AsInteger(), 10);
+    EXPECT_EQ(filial.FieldByName(QStringLiteral("n")).AsInteger(), 2);
+    EXPECT_EQ(numero.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("10.00"));
+
+    // nothing readied: only the first opens
+    fecha();
+    produtos.ParamByName(QStringLiteral("f")).SetAsString(QStringLiteral("009"));
+    produtos.OpenThen(seguintes(QStringLiteral("1")));
+    EXPECT_TRUE(produtos.Active());
+    EXPECT_TRUE(produtos.IsEmpty());
+    EXPECT_FALSE(filial.Active());
+
+    fecha();
+    produtos.ParamByName(QStringLiteral("f")).SetAsString(QStringLiteral("002"));
+    QString sqlState;
+    try {
+        produtos.OpenThen(seguintes(QStringLiteral("x")));
+    } catch (const EDatabaseError &e) {
+        sqlState = e.SqlState();
+    }
+    EXPECT_EQ(sqlState, u"22P02"_s);
+    EXPECT_EQ(produtos.FieldByName(QStringLiteral("codmat")).AsString(), QStringLiteral("    1"));
+    EXPECT_FALSE(filial.Active());
+    EXPECT_FALSE(numero.Active());
+    fecha();
+    produtos.OpenThen(seguintes(QStringLiteral("1")));
+    EXPECT_EQ(filial.FieldByName(QStringLiteral("n")).AsInteger(), 1);
+    EXPECT_EQ(numero.RecordCount(), 1);
 }
 
 TEST_F(QueryTest, TypedTextNeverChangesTheStatement)

@@ -756,12 +756,20 @@ StatementResult Connection::execStatement(const QString &sql, const std::vector<
 
 std::vector<StatementResult> Connection::execStatements(const std::vector<BoundStatement> &batch)
 {
-    std::vector<StatementResult> results;
     if (batch.size() < 2) {
+        std::vector<StatementResult> results;
         for (const BoundStatement &s : batch)
             results.push_back(execStatement(s.sql, s.values));
         return results;
     }
+    sendStatements(batch);
+    return receiveStatements();
+}
+
+void Connection::sendStatements(const std::vector<BoundStatement> &batch)
+{
+    if (sentBatch_)
+        throw EDatabaseError(u"Há instruções enviadas ao servidor ainda sem resposta nesta conexão"_s);
     std::vector<QByteArray> names;
     for (const BoundStatement &s : batch) {
         const auto it = statements_.constFind(s.sql);
@@ -771,25 +779,36 @@ std::vector<StatementResult> Connection::execStatements(const std::vector<BoundS
     }
     ensureSession();
     ++roundTrips_;
+    PGconn *conn = handle();
+    bool sent = PQenterPipelineMode(conn) == 1;
+    for (size_t i = 0; i < batch.size() && sent; ++i) {
+        std::vector<const char *> pointers;
+        for (const std::optional<QByteArray> &v : batch[i].values)
+            pointers.push_back(v ? v->constData() : nullptr);
+        sent = PQsendQueryPrepared(conn, names[i].constData(), int(pointers.size()), pointers.data(), nullptr, nullptr,
+                                   0) == 1;
+    }
+    // the synchronisation point also sends the batch on its way
+    sent = sent && PQpipelineSync(conn) == 1;
+    sentBatch_ = SentBatch{batch, sent};
+}
+
+std::vector<StatementResult> Connection::receiveStatements()
+{
+    if (!sentBatch_)
+        throw EDatabaseError(u"Nenhuma instrução foi enviada ao servidor nesta conexão"_s);
+    const SentBatch batch = std::move(*sentBatch_);
+    sentBatch_.reset();
+    const size_t count = batch.statements.size();
     using Answer = std::unique_ptr<pg_result, decltype(&PQclear)>;
     std::vector<Answer> answers;
     bool settled = false;   // every answer read and the session out of the pipeline again
     PQclear(guarded([&](PGconn *conn) -> PGresult * {
-        if (PQenterPipelineMode(conn) != 1)
-            return nullptr;
-        bool sent = true;
-        for (size_t i = 0; i < batch.size() && sent; ++i) {
-            std::vector<const char *> pointers;
-            for (const std::optional<QByteArray> &v : batch[i].values)
-                pointers.push_back(v ? v->constData() : nullptr);
-            sent = PQsendQueryPrepared(conn, names[i].constData(), int(pointers.size()), pointers.data(), nullptr,
-                                       nullptr, 0) == 1;
-        }
-        if (!sent || PQpipelineSync(conn) != 1)
+        if (!batch.sent)
             return nullptr;
         // Each statement answers with its result, then a null; the synchronisation point
         // comes last. A session that breaks answers nothing more.
-        for (size_t i = 0; i < batch.size() && PQstatus(conn) != CONNECTION_BAD; ++i) {
+        for (size_t i = 0; i < count && PQstatus(conn) != CONNECTION_BAD; ++i) {
             PGresult *answer = PQgetResult(conn);
             if (!answer)
                 break;
@@ -816,7 +835,8 @@ std::vector<StatementResult> Connection::execStatements(const std::vector<BoundS
         if (PGconn *conn = handle(); conn && PQstatus(conn) != CONNECTION_BAD)
             sessionLost(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
     }
-    for (size_t i = 0; i < batch.size(); ++i) {
+    std::vector<StatementResult> results;
+    for (size_t i = 0; i < count; ++i) {
         pg_result *answer = i < answers.size() ? answers[i].release() : nullptr;
         const ExecStatusType status = answer ? PQresultStatus(answer) : PGRES_FATAL_ERROR;
         if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY) {
@@ -832,7 +852,7 @@ std::vector<StatementResult> Connection::execStatements(const std::vector<BoundS
         // A table read changed its columns since a statement was prepared; outside a
         // transaction the refused batch did nothing: each statement runs alone, prepared again.
         results.clear();
-        for (const BoundStatement &s : batch)
+        for (const BoundStatement &s : batch.statements)
             results.push_back(execStatement(s.sql, s.values));
         return results;
     }

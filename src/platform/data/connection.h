@@ -245,6 +245,11 @@ private:
     // it; one refused as in execStatement (0A000) has the batch run again statement by
     // statement.
     std::vector<StatementResult> execStatements(const std::vector<BoundStatement> &batch);
+    // The two halves of execStatements, for a caller with other work to do while the server
+    // runs the batch: nothing may use the connection between them but receiveStatements,
+    // which every sendStatements must be followed by.
+    void sendStatements(const std::vector<BoundStatement> &batch);
+    std::vector<StatementResult> receiveStatements();
     QString newStatementName();
     pg_conn *handle() const;
     // Sends a request through libpq under the statement limit: past it the request is
@@ -318,6 +323,13 @@ private:
     quint64 statementsSession_ = 0;
     quint64 statementUses_ = 0;
     quint64 roundTrips_ = 0;
+    // A batch sent and not received yet: its statements, and whether all of them and the
+    // synchronisation point went out.
+    struct SentBatch {
+        std::vector<BoundStatement> statements;
+        bool sent = false;
+    };
+    std::optional<SentBatch> sentBatch_;
     bool inTransaction_ = false;
     quint64 transactionId_ = 0;
     quint64 lastSavepointId_ = 0;

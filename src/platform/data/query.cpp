@@ -439,9 +439,75 @@ void Query::OpenTogether(const QList<Query *> &queries)
         closed[i]->finishOpen(results[size_t(i)]);
 }
 
+void Query::OpenThen(const std::function<QList<Query *>(const StatementResult &)> &following)
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(*this);
+    const StatementResult result = runStatement(true);
+    QList<Query *> next;
+    try {
+        for (Query *q : following(result))
+            if (q && q != this && !q->Active() && !next.contains(q))
+                next << q;
+    } catch (...) {
+        finishOpen(result);
+        throw;
+    }
+    const bool together = !next.isEmpty() && std::all_of(next.begin(), next.end(), [&](const Query *q) {
+        return q->connection_ == connection_ && !q->params_.empty() && !q->sql_.Text().trimmed().isEmpty();
+    });
+    if (!together) {
+        finishOpen(result);
+        OpenTogether(next);
+        return;
+    }
+    std::vector<BoundStatement> batch;
+    try {
+        for (Query *q : next)
+            if (q->BeforeOpen)
+                q->BeforeOpen(*q);
+        for (Query *q : next)
+            batch.push_back(q->takeStatement());
+        connection_->sendStatements(batch);
+    } catch (...) {
+        finishOpen(result);
+        throw;
+    }
+    // The server runs the batch while this query's rows are read.
+    try {
+        loadRows(result);
+    } catch (...) {
+        try {
+            connection_->receiveStatements();
+        } catch (...) {
+            // the failure that matters is the one being raised
+        }
+        throw;
+    }
+    std::vector<StatementResult> results;
+    try {
+        results = connection_->receiveStatements();
+        for (qsizetype i = 0; i < next.size(); ++i)
+            next[i]->checkResult(results[size_t(i)], true);
+    } catch (...) {
+        showRows();   // this query's rows are in; the following queries stay closed
+        throw;
+    }
+    showRows();
+    for (qsizetype i = 0; i < next.size(); ++i)
+        next[i]->finishOpen(results[size_t(i)]);
+}
+
 void Query::finishOpen(const StatementResult &result)
 {
     loadRows(result);
+    showRows();
+}
+
+void Query::showRows()
+{
     state_ = DataSetState::Browse;
     rebuildView(-1);
     cursor_ = 0;

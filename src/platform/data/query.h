@@ -125,6 +125,12 @@ public:
     // otherwise one after the other. A refused statement raises its error and leaves every
     // query of the request closed.
     static void OpenTogether(const QList<Query *> &queries);
+    // Opens the query, then the queries `following` readies from the rows the server sent
+    // for it (it sets their parameters; none: nothing more is opened). Those go together (as
+    // OpenTogether) and are sent before this query's rows are loaded, so the server runs them
+    // meanwhile. When one of them fails this query is open all the same, they stay closed,
+    // and the error is raised.
+    void OpenThen(const std::function<QList<Query *>(const StatementResult &)> &following);
     void ExecSQL();
     void Close();
     bool Active() const { return state_ != DataSetState::Inactive; }
@@ -287,6 +293,8 @@ private:
     void checkResult(const StatementResult &result, bool wantRows);
     // Loads the rows of the statement run to open the query and shows them.
     void finishOpen(const StatementResult &result);
+    // The loaded rows become the open query's: the cursor on the first, the views told.
+    void showRows();
     void loadRows(const StatementResult &result);
     // Forgets the statement prepared for the text (dropping it from the server when its
     // session is still the current one).

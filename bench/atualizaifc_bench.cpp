@@ -4,6 +4,7 @@
 // any per-row rewrite. The store: the demo with its T-shirt (six grade items, one supplier)
 // copied to enough products for LJ_BENCH_IFC rows (20,000 by default).
 // Run only this with: bench/run.sh --benchmark_filter=BM_AtualizaIFC
+#include "support/paths.h"
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "platform/data/connection.h"
@@ -74,7 +75,7 @@ void BM_AtualizaIFC_CFG(benchmark::State &state)
         {
             const auto papeis = testdb::lockClusterRoles();
             for (const QString &a :
-                 QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
+                 QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
                 conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + a));
         }
         const int copias = (pedidas + 5) / 6;

@@ -1,26 +1,24 @@
 #include "loja_estoque.h"
+#include "support/paths.h"
 #include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 double RodaScriptBench(const QString &banco, const QString &script, const QStringList &variaveis)
 {
-    // this file's name as the compiler saw it: absolute, or relative to the build folder
-    QFileInfo fonte(QStringLiteral(__FILE__));
-    if (fonte.isRelative())
-        fonte = QFileInfo(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(QStringLiteral(__FILE__)));
     const auto &c = testdb::cluster();
     QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), c.socketDir,
                      QStringLiteral("-p"), QString::number(c.port), QStringLiteral("-U"), QStringLiteral("postgres"),
                      QStringLiteral("-d"), banco};
     for (const QString &v : variaveis)
         args << QStringLiteral("-v") << v;
-    args << QStringLiteral("-f") << fonte.absoluteDir().absoluteFilePath(script);
+    args << QStringLiteral("-f") << testpaths::SourceDir() + u"/bench/"_s + script;
     QProcess psql;
     psql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     psql.setStandardOutputFile(QProcess::nullDevice());

@@ -10,6 +10,7 @@
 // an index (a list whose plan scans its own table whole is flagged, and its plan shown again
 // with sequential scans off, to tell a small table from a missing index).
 // Run only this one with: bench/run.sh --benchmark_filter=Produto_Abertura
+#include "support/paths.h"
 #include "conexoes_sessao.h"
 #include "mediana.h"
 #include "planos.h"
@@ -157,7 +158,7 @@ struct Ambiente {
         conexoes.db->Close();
         conexoes.db->Open(testdb::params(banco));
         const QStringList demo =
-            QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+            QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
         for (const QString &arquivo : demo)
             conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
         const int outros = qEnvironmentVariableIsSet("LJ_BENCH_PRODUTOS") ? qEnvironmentVariableIntValue("LJ_BENCH_PRODUTOS")

@@ -7,6 +7,7 @@
 // same rows are written by plain prepared UPDATEs by key in one transaction on the same
 // connection. The medians of both are printed side by side, with the save's statements per row.
 // Run only this one with: bench/run.sh --benchmark_filter=Produto_Salva
+#include "support/paths.h"
 #include "conexoes_sessao.h"
 #include "mediana.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -140,7 +141,7 @@ struct Ambiente {
         conexoes.db->Close();
         conexoes.db->Open(testdb::params(banco));
         const QStringList demo =
-            QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+            QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
         for (const QString &arquivo : demo)
             conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
         testdb::superuserExec(banco, QString::fromUtf8(kLoja));

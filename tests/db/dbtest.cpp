@@ -1,3 +1,4 @@
+#include "support/paths.h"
 #include "dbtest.h"
 
 #include "platform/data/field.h"
@@ -66,7 +67,7 @@ QString Texto(Connection &c, const QString &expr)
 
 QString RaizDoProjeto()
 {
-    return QStringLiteral(LJ_SOURCE_DIR);
+    return testpaths::SourceDir();
 }
 
 QString LerArquivo(const QString &relativo)

@@ -3,6 +3,7 @@
 // additional services under an item, a zero-priced item, an item without a price in the DAV's
 // table, two linked sale documents and a box sale; DAV 001-S/00000901 holding only a service.
 #pragma once
+#include "support/paths.h"
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 // Every file of the demo store, in the installer's order.
 inline void CarregaLojaDemo(DatabaseSuite &suite)
 {
-    const QDir pasta(QStringLiteral(LJ_SOURCE_DIR "/db/demo"));
+    const QDir pasta(testpaths::SourceDir() + QStringLiteral("/db/demo"));
     // the demo's logins belong to the whole cluster: other suites installing it take turns
     const auto papeis = testdb::lockClusterRoles();
     for (const QString &arquivo : pasta.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))

@@ -1,6 +1,7 @@
 // The recalculation of the suppliers' taxes of the purchase simulation against the demo store:
 // which TT_IFC rows each queued change reaches, the engine's figures written back, the claim of
 // the queue by the session, the failure that rolls everything back, and the screen's states.
+#include "support/paths.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -38,7 +39,7 @@ DatabaseSuite *NovaLoja(const QString &nome)
     {
         const auto papeis = testdb::lockClusterRoles();
         const QStringList arquivos =
-            QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+            QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
         for (const QString &a : arquivos)
             suite->Exec(LeArquivoProjeto(u"db/demo/"_s + a));
     }

@@ -1,6 +1,7 @@
 // The price formation print-out read back as a user's tools read it: the PDF of the preview with
 // each document's heading and totals, each row's four blocks, the current profit or loss label
 // (the loss in red on the page), and the warning without a default printer.
+#include "support/paths.h"
 #include "platform/answerer.h"
 #include "platform/report/output.h"
 #include "pricing/ljifmcpr.h"
@@ -42,8 +43,8 @@ protected:
         QString pdf;
         SetModalRunner([&](QDialog &d) {
             if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
-                QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
-                pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(nome + u".pdf"_s);
+                QDir().mkpath(testpaths::PrintsDir());
+                pdf = QDir(testpaths::PrintsDir()).filePath(nome + u".pdf"_s);
                 report::WritePdf(v->Documento(), pdf);
             }
             return int(QDialog::Accepted);

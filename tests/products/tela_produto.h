@@ -2,6 +2,7 @@
 // data module, and the screen with the seam of its other half replaced by recording versions
 // (the load opens each dataset for the product named in the header, as the other half does).
 #pragma once
+#include "support/paths.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
@@ -95,7 +96,7 @@ inline DatabaseSuite *NovaLoja(const QString &nome)
 {
     auto *suite = new DatabaseSuite(nome);
     const QStringList arquivos =
-        QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+        QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
     for (const QString &a : arquivos)
         suite->Exec(LeArquivoProjeto(u"db/demo/"_s + a));
     return suite;

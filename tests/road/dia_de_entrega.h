@@ -5,6 +5,7 @@
 // after each step. Every print goes through the report viewer to the printer folder and is read
 // back from its PDF.
 #pragma once
+#include "support/paths.h"
 #include "shell/ambiente_shell.h"
 
 #include "documents/documents_forms.h"
@@ -64,7 +65,7 @@ protected:
     {
         suite = new DatabaseSuite(QStringLiteral("dia_de_entrega"));
         const QStringList scripts =
-            QDir(QStringLiteral(LJ_SOURCE_DIR "/db/demo")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+            QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
         {
             const auto papeis = testdb::lockClusterRoles();
             for (const QString &script : scripts)

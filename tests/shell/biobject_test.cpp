@@ -9,6 +9,7 @@
 #include "support/answerer_script.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -94,10 +95,11 @@ protected:
         qputenv("LOJARA_CONFIG", pasta_.filePath(u"lojara.conf"_s).toLocal8Bit());
         raiz_ = pasta_.filePath(u"consultas"_s);
         QDir().mkpath(raiz_);
-        UsaBiblioteca(QStringLiteral(LJ_FAKEBI_PATH));
+        const QString biblioteca = QCoreApplication::applicationDirPath() + u"/libLojaraBIFake.so"_s;
+        UsaBiblioteca(biblioteca);
 
         // The tests hold the stand-in loaded on their own, to set it up and read its calls.
-        motor_ = dlopen(LJ_FAKEBI_PATH, RTLD_NOW);
+        motor_ = dlopen(QFile::encodeName(biblioteca).constData(), RTLD_NOW);
         ASSERT_TRUE(motor_) << dlerror();
         reinicia_ = reinterpret_cast<void (*)(int, int)>(dlsym(motor_, "fakebi_reinicia"));
         registro_ = reinterpret_cast<const char *(*)()>(dlsym(motor_, "fakebi_registro"));

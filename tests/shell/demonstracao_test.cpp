@@ -2,6 +2,7 @@
 // own: a quiet start that prints progress lines only, every user of the README's table logging
 // in with the README's password straight to the main window (no forced password change), and
 // the shipped layouts installed where the program looks for them.
+#include "support/paths.h"
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_ini.h"
 #include "platform/answerer.h"
@@ -89,7 +90,7 @@ protected:
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(u"LOJARA_CONFIG"_s, Configuracao());
         demo.setProcessEnvironment(ambiente);
-        demo.start(u"bash"_s, {QStringLiteral(LJ_SOURCE_DIR "/scripts/demo.sh"), Dados(), QString::number(porta)});
+        demo.start(u"bash"_s, {testpaths::SourceDir() + QStringLiteral("/scripts/demo.sh"), Dados(), QString::number(porta)});
         demo.waitForFinished(-1);
         saida = QString::fromUtf8(demo.readAllStandardOutput());
         erros = QString::fromUtf8(demo.readAllStandardError());
@@ -97,7 +98,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        QProcess::execute(u"bash"_s, {QStringLiteral(LJ_SOURCE_DIR "/scripts/pgcluster.sh"), u"stop"_s,
+        QProcess::execute(u"bash"_s, {testpaths::SourceDir() + QStringLiteral("/scripts/pgcluster.sh"), u"stop"_s,
                                       Dados() + u"/pgdata"_s});
         delete pasta;
         pasta = nullptr;
@@ -126,7 +127,7 @@ TEST_F(Demonstracao, APrimeiraPartidaMostraSoOsPassos)
     }
 
     // the shipped layouts are where the demo's report folder is, each as shipped
-    const QString fonte = QStringLiteral(LJ_SOURCE_DIR "/reports");
+    const QString fonte = testpaths::SourceDir() + QStringLiteral("/reports");
     int modelos = 0;
     for (QDirIterator it(fonte, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString arquivo = it.next();

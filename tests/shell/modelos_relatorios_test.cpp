@@ -1,6 +1,7 @@
 // The layout files shipped in reports/ (installed by the run command into the demo's report
 // folder, one folder per family as the program looks for them): each loads into the report
 // form of its family, prints rows, and the print reads back with its texts and its barcodes.
+#include "support/paths.h"
 #include "documents/ljdconnot.h"
 #include "documents/ljrconnot.h"
 #include "documents/ljrhiorc.h"
@@ -33,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Modelo(const QString &relativo) { return QStringLiteral(LJ_SOURCE_DIR "/reports/") + relativo; }
+QString Modelo(const QString &relativo) { return testpaths::SourceDir() + QStringLiteral("/reports/") + relativo; }
 
 // Every field a layout names (elements, group breaks, sub-report links), in upper case.
 QStringList CamposDoModelo(const QString &texto)

@@ -2,6 +2,7 @@
 // its title bar in sight and every button it shows (its OK, its Cancel...) within the work
 // area, whatever the screen's own size; the screens of the program's start-up for real,
 // on the whole demo store, as the manager of the head office.
+#include "support/paths.h"
 #include "ambiente_shell.h"
 
 #include "documents/documents_forms.h"
@@ -35,7 +36,7 @@ using namespace Qt::StringLiterals;
 TEST(TelasNaAreaDeTrabalho, CadaTelaAbreComTituloEBotoesVisiveisEm1366x768)
 {
     DatabaseSuite suite(u"telas_area"_s);
-    const QDir demo(QStringLiteral(LJ_SOURCE_DIR "/db/demo"));
+    const QDir demo(testpaths::SourceDir() + QStringLiteral("/db/demo"));
     const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
     for (const QString &arquivo : demo.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
         suite.Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));

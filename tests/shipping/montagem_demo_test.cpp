@@ -1,6 +1,7 @@
 // The demo store has something to assemble: "Controle de Montagem" on the whole demo store (as
 // the run command installs it) finds the week's sales of furniture marked for assembly and
 // makes their assembly orders for the demo's assembler.
+#include "support/paths.h"
 #include "shipping/montagem_tela.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"montagem_demo"_s);
-        const QDir demo(QStringLiteral(LJ_SOURCE_DIR "/db/demo"));
+        const QDir demo(testpaths::SourceDir() + QStringLiteral("/db/demo"));
         const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
         for (const QString &arquivo : demo.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
             suite->Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));

@@ -3,6 +3,7 @@
 // one before the earliest movement listed, so the last balance is the period's closing one
 // whatever the order), the search checks with their texts, a period without movement, the
 // criteria that close the result, the period written back at close, and the print read back.
+#include "support/paths.h"
 #include "foundation/ljuversao.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
@@ -301,8 +302,8 @@ TEST_F(HistoricoMovimentacaoTest, PrintShowsHeaderRowsAndFooter)
     ASSERT_TRUE(Resultado().Active());
     TrelHisMov rel(tela->Dados(), hoje.addDays(-9), hoje.addDays(-1));
     const report::Document doc = rel.QuickRep1.Run();
-    const QString pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(u"historico_movimentacao.pdf"_s);
-    QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
+    const QString pdf = QDir(testpaths::PrintsDir()).filePath(u"historico_movimentacao.pdf"_s);
+    QDir().mkpath(testpaths::PrintsDir());
     report::WritePdf(doc, pdf);
     PrintedPdf lido(pdf);
     ASSERT_TRUE(lido.Valid());

@@ -4,6 +4,7 @@
 // deactivated table, competitors' prices (one of them zero), change logs with and without the
 // station's details. Each page reads its data once per search; the average cost is recalculated
 // once per branch per search, all or nothing; the charts' figures are the hand sums of the rows.
+#include "support/paths.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_ini.h"
@@ -682,8 +683,8 @@ TEST_F(HistoricoProdutoTest, ChartPrintOutsShowTheItemAndTheFiguresOfEachChart)
         const report::Document &doc = previas.first();
         EXPECT_EQ(doc.name, c.titulo);
         ASSERT_EQ(doc.PageCount(), 1);
-        const QString pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(QString::fromLatin1(c.arquivo) + u".pdf"_s);
-        QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
+        const QString pdf = QDir(testpaths::PrintsDir()).filePath(QString::fromLatin1(c.arquivo) + u".pdf"_s);
+        QDir().mkpath(testpaths::PrintsDir());
         report::WritePdf(doc, pdf);
         PrintedPdf lido(pdf);
         ASSERT_TRUE(lido.Valid());

@@ -5,6 +5,7 @@
 // review cancelled, a count another station saved meanwhile never replaced, two stations
 // importing at once, the items shown again as an import shows them, and the review window
 // created at start-up.
+#include "support/paths.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -280,7 +281,7 @@ protected:
     {
         arquivo = pasta.filePath(demo);
         QFile::remove(arquivo);
-        QFile::copy(QStringLiteral(LJ_SOURCE_DIR "/db/demo/") + demo, arquivo);
+        QFile::copy(testpaths::SourceDir() + QStringLiteral("/db/demo/") + demo, arquivo);
     }
 
     Connection outra{u"OutraEstacaoColetor"_s};

@@ -3,6 +3,7 @@
 // unit value and total with the quantity multiple, the batch of a row, splitting a row, rows
 // from an issued sale or a purchase invoice, posting with F12 (a refused or failed posting
 // keeps every row, a database error reaches the error form) and the print-out read back.
+#include "support/paths.h"
 #include "foundation/ljfmsger.h"
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
@@ -643,8 +644,8 @@ TEST_F(TelaLancamentoTest, SaveAndPrintATransferAndAnExit)
     Grade()->setCurrentIndex(Grade()->model()->index(0, Grade()->ColumnIndex(u"TIPLAN"_s)));
     Grade()->horizontalScrollBar()->setValue(0);
     SalvaTela(tela.get(), u"lancamento_estoque"_s);
-    const QString pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(u"lancamentos_estoque.pdf"_s);
-    QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
+    const QString pdf = QDir(testpaths::PrintsDir()).filePath(u"lancamentos_estoque.pdf"_s);
+    QDir().mkpath(testpaths::PrintsDir());
     QFile::remove(pdf);
     int impressoes = 0;
     SetModalRunner([&](QDialog &d) {

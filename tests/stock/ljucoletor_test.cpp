@@ -2,6 +2,7 @@
 // checking sheets printed after the save: the file byte for
 // byte (padding, a value cut and counted, 13 characters with blanks kept, Latin-1, CR LF), the
 // save dialog cancelled, and no query configured.
+#include "support/paths.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -154,8 +155,8 @@ protected:
         SetModalRunner([&](QDialog &d) {
             dialogos << d.windowTitle();
             if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
-                QDir().mkpath(QString::fromLatin1(LJ_PRINTS_DIR));
-                pdf = QDir(QString::fromLatin1(LJ_PRINTS_DIR)).filePath(nome + u".pdf"_s);
+                QDir().mkpath(testpaths::PrintsDir());
+                pdf = QDir(testpaths::PrintsDir()).filePath(nome + u".pdf"_s);
                 report::WritePdf(v->Documento(), pdf);
                 relatorio = v->Relatorio() ? v->Relatorio()->documentName : QString();
             }

@@ -1,12 +1,13 @@
 // Files of the project folder read by tests (db scripts, layouts), by their path relative to it.
 #pragma once
+#include "support/paths.h"
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 
 inline QString LeArquivoProjeto(const QString &relativo)
 {
-    QFile f(QStringLiteral(LJ_SOURCE_DIR "/") + relativo);
+    QFile f(testpaths::SourceDir() + QStringLiteral("/") + relativo);
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "sem " << relativo.toStdString();
     return QString::fromUtf8(f.readAll());

@@ -1,3 +1,4 @@
+#include "support/paths.h"
 #include "support/print.h"
 
 #include "platform/report/output.h"
@@ -118,7 +119,7 @@ QString PrinterFolderFixture::LastJob() const
 
 QString KeepPrint(const QString &file, const QString &name)
 {
-    const QString dir = QStringLiteral(LJ_PRINTS_DIR);
+    const QString dir = testpaths::PrintsDir();
     QDir().mkpath(dir);
     const QString suffix = QFileInfo(file).suffix();
     const QString target = QDir(dir).filePath(name + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("pdf") : suffix));

@@ -1,3 +1,4 @@
+#include "support/paths.h"
 #include "support/screenshot.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@
 
 QString SalvaTela(QWidget *widget, const QString &nome)
 {
-    const QString pasta = QStringLiteral(LJ_SCREENSHOT_DIR);
+    const QString pasta = testpaths::ScreenshotDir();
     QDir().mkpath(pasta);
     widget->ensurePolished();
     QApplication::processEvents();

@@ -19,6 +19,8 @@
 #include "support/testdb.h"
 
 #include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <utility>

@@ -7,6 +7,7 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QString>
 #include <benchmark/benchmark.h>
 
 namespace {

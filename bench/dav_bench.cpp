@@ -17,7 +17,10 @@
 #include "shell/ljfprinc_sessao.h"
 #include "support/testdb.h"
 
+#include <QDateTime>
+#include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>

@@ -14,6 +14,7 @@
 #include "support/testdb.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 

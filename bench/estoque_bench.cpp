@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 #include <vector>
+#include <QDate>
+#include <QString>
 
 namespace {
 

@@ -11,6 +11,11 @@
 #include "support/testdb.h"
 
 #include <benchmark/benchmark.h>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

@@ -20,8 +20,13 @@
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QFile>
+#include <QIODevice>
+#include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace report;

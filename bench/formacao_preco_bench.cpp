@@ -23,8 +23,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTime>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <vector>

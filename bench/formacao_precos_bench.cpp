@@ -11,6 +11,13 @@
 #include "support/answerer_script.h"
 
 #include <benchmark/benchmark.h>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

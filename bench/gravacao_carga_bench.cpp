@@ -16,6 +16,10 @@
 #include "support/testdb.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>

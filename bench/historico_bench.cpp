@@ -17,7 +17,9 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QDate>
 #include <QElapsedTimer>
+#include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -18,7 +18,12 @@
 #include "stock/ljdhispro.h"
 #include "support/testdb.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QTime>
 #include <benchmark/benchmark.h>
 #include <vector>
 

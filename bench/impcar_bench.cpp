@@ -22,6 +22,7 @@
 #include "support/answerer_script.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>

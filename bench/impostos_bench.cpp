@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <random>
 #include <vector>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 

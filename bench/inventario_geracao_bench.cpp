@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -20,7 +20,12 @@
 #include "support/testdb.h"
 
 #include <QBitArray>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <QTime>
 #include <benchmark/benchmark.h>
 #include <vector>
 

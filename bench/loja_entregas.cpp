@@ -3,6 +3,8 @@
 #include "support/testdb.h"
 
 #include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <tuple>
 

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 #include <cstdio>
 

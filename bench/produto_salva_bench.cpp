@@ -29,12 +29,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIODevice>
+#include <QMap>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <vector>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

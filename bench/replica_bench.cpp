@@ -18,9 +18,11 @@
 #include "support/testdb.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -9,8 +9,13 @@
 #include "platform/report/report.h"
 #include "support/testdb.h"
 
+#include <QFont>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointF>
+#include <QString>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 

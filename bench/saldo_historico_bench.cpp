@@ -18,7 +18,9 @@
 #include "stock/ljdsalest.h"
 #include "support/testdb.h"
 
+#include <QDate>
 #include <QElapsedTimer>
+#include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>

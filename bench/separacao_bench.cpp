@@ -25,16 +25,23 @@
 #include <postgresql/libpq-fe.h>
 
 #include <QApplication>
+#include <QBitArray>
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QSqlDriver>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <thread>
 #include <vector>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>

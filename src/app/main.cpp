@@ -12,6 +12,8 @@
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 #include "stock/stock_forms.h"
+#include <QApplication>
+#include <QString>
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QObject>
+#include <QString>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;

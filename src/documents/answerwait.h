@@ -7,6 +7,7 @@
 #include "foundation/ljulojaraexception.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 

@@ -1,4 +1,7 @@
 #include "documents/datasource.h"
+#include <QList>
+#include <QObject>
+#include <QString>
 
 TDataSource::TDataSource(const QString &name, Query *dataSet, QObject *module) : QObject(module), dataSet_(dataSet)
 {

@@ -5,6 +5,8 @@
 #include "documents/ljfhiorc.h"
 #include "documents/ljfimpaut.h"
 #include "shell/ljfabricaformularios.h"
+#include <QObject>
+#include <QString>
 
 void RegisterDocumentsForms()
 {

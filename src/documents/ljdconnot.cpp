@@ -9,6 +9,10 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <cmath>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

@@ -7,11 +7,12 @@
 // change log, authorisations, card operations, salespeople, billed sales, correction letters);
 // the checks and the one transaction of the save; the data of the second copy's print.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <QVariant>
+#include <QVector>
 
 class Connection;
 class Query;

@@ -8,6 +8,10 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

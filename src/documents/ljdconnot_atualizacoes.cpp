@@ -1,5 +1,8 @@
 #include "documents/ljdconnot_atualizacoes.h"
 #include "foundation/ljuupsql.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -9,6 +9,7 @@
 #pragma once
 #include "foundation/ljulojaraexception.h"
 
+#include <QObject>
 #include <QString>
 
 class QObject;

@@ -3,6 +3,8 @@
 #include "documents/ljdconnot.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,9 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;

@@ -14,7 +14,11 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QList>
+#include <QObject>
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,9 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QObject>
 #include <QRegularExpression>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

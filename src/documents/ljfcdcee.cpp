@@ -14,8 +14,22 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QColor>
+#include <QDialog>
 #include <QHash>
 #include <QKeyEvent>
+#include <QList>
+#include <QPair>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QTextCursor>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,10 @@
 // the user may give the wait up ("Desistir da espera" or Esc): nothing is then recorded.
 #pragma once
 #include <QDialog>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 

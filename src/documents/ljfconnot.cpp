@@ -20,12 +20,32 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFont>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

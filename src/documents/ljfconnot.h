@@ -4,7 +4,14 @@
 // user's permissions and the document let change. The screen opens empty; loading a document
 // again while it has unsaved changes asks first.
 #pragma once
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>

@@ -21,9 +21,18 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

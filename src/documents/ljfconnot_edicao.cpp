@@ -24,8 +24,12 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

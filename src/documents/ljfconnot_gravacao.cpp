@@ -21,9 +21,12 @@
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -26,12 +26,29 @@
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPair>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
+#include <QString>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,13 @@
 // the DAV for the items ticked. While a result shows the filters are locked; Cancel (Esc)
 // unlocks them.
 #pragma once
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 

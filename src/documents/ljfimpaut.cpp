@@ -15,12 +15,25 @@
 #include "shell/ljfdummy.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,17 @@
 #pragma once
 #include "documents/ljuimpaut.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
+#include <QObject>
 #include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 

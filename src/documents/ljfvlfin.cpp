@@ -9,6 +9,12 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
+#include <QDialog>
+#include <QFont>
+#include <QLabel>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

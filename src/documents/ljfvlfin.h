@@ -5,6 +5,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <QWidget>
 
 namespace Ui {
 class TfrmVisualisaLctosFinanceiros;

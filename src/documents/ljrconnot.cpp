@@ -3,6 +3,11 @@
 #include "documents/ljdconnot.h"
 #include "platform/sysutils.h"
 #include "shell/ljfdummy.h"
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace report;

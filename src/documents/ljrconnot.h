@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include <QObject>
+#include <QString>
 
 class TDmConsultaNota;
 namespace report {

@@ -7,7 +7,11 @@
 #include "shell/ljfdummy.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QObject>
+#include <QString>
 #include <QThread>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 using namespace report;

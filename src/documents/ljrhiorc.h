@@ -4,6 +4,9 @@
 // well as a window does (only a window's report form gets the layout designer dsGraficoDAV).
 #pragma once
 #include "shell/ljfrelat.h"
+#include <QObject>
+#include <QString>
+#include <QVariant>
 
 class TDataPipeline;
 class TdmHistoricoOrcamento;

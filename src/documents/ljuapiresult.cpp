@@ -2,6 +2,9 @@
 #include "documents/ljujsonutil.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

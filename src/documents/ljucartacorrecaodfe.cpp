@@ -14,6 +14,11 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -10,10 +10,17 @@
 #include "foundation/ljuversao.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
+#include <QJsonValue>
 #include <QSettings>
+#include <QString>
 #include <QUrl>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

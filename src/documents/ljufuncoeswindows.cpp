@@ -1,5 +1,6 @@
 #include "documents/ljufuncoeswindows.h"
 #include "foundation/ljufnger_texto.h"
+#include <QString>
 
 namespace {
 QString cutAtNul(const QString &text)

@@ -12,12 +12,19 @@
 #include "platform/report/output.h"
 #include "platform/report/template.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QList>
 #include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
 #include <QSet>
+#include <QString>
 #include <QTextStream>
+#include <QThread>
 #include <memory>
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,14 @@
 #include "documents/ljujsonutil.h"
 #include "platform/sysutils.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
+#include <QString>
+#include <QTime>
 #include <array>
 #include <cmath>
 

@@ -6,12 +6,18 @@
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljulojaraexception.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
 #include <QSaveFile>
+#include <QString>
 #include <QStringDecoder>
 #include <QTimer>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -3,10 +3,23 @@
 #include "foundation/ljcitemfiltrodata.h"
 #include "platform/exception.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QObject>
+#include <QPalette>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QWidget>
 
 namespace {
 

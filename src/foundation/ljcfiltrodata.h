@@ -2,8 +2,13 @@
 // the end bound (TljItemFiltroData editors). The row shows a summary of the chosen bounds, and
 // MontaCondicoes turns the ticked bounds into SQL conditions.
 #pragma once
+#include <QEvent>
+#include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QWidget>
 
 class TljItemFiltroData;
 

@@ -4,10 +4,21 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QObject>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QTime>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,12 @@
 // One bound of a date filter row: a check box (the bound is in use) and a date picker.
 #pragma once
+#include <QCheckBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QFrame>
+#include <QResizeEvent>
+#include <QString>
+#include <QWidget>
 
 class QCheckBox;
 class QDateTimeEdit;

@@ -6,12 +6,17 @@
 #include "platform/widgets/dbcontrols.h"
 
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QList>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <climits>
 
 using namespace Qt::StringLiterals;

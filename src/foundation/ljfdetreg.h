@@ -2,8 +2,11 @@
 // fields, laid out as the user chooses ("Apresentação:"), with an optional navigator over the
 // dataset's rows. Any screen shows a detail row through ExibeDetalheRegistro.
 #pragma once
+#include <QButtonGroup>
 #include <QDialog>
 #include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class Query;
 class QButtonGroup;

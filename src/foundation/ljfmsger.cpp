@@ -8,12 +8,19 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QObject>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
 
 namespace {
 

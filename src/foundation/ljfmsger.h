@@ -5,6 +5,13 @@
 // modal form that can switch to the server's own text.
 #pragma once
 #include <QDialog>
+#include <QKeyEvent>
+#include <QObject>
+#include <QString>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
 #include <memory>
 
 class Query;

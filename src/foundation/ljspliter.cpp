@@ -1,10 +1,26 @@
 #include "foundation/ljspliter.h"
 
+#include <QEvent>
+#include <QFont>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QResizeEvent>
+#include <QSize>
+#include <QSizePolicy>
+#include <QString>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QToolButton>
+#include <QWidget>
 
 namespace {
 

@@ -2,7 +2,15 @@
 // splitter's aligned side (collapse) and shows it again (restore). The bar itself is a thin
 // control among its siblings; dragging it resizes that neighbour.
 #pragma once
+#include <QEvent>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPoint>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QSize>
+#include <QString>
 #include <QToolButton>
 #include <QWidget>
 

@@ -1,8 +1,13 @@
 #include "foundation/ljucaminhos.h"
 
+#include <QList>
 #include <QMutex>
+#include <QMutexLocker>
+#include <QPair>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QSettings>
+#include <QString>
 #include <map>
 
 using namespace Qt::StringLiterals;

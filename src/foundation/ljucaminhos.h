@@ -4,6 +4,7 @@
 #pragma once
 #include <QList>
 #include <QPair>
+#include <QSettings>
 #include <QString>
 
 class QSettings;

@@ -2,6 +2,8 @@
 #include "platform/exception.h"
 
 #include <openssl/evp.h>
+#include <QByteArray>
+#include <QString>
 
 namespace {
 // Characters of Windows-1252 at 0x80..0x9F (0 where the code page has none).

@@ -1,5 +1,6 @@
 #include "foundation/ljuenumeradores.h"
 
+#include <QString>
 #include <QStringList>
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 #include "foundation/ljulojaraexception.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // A stored code with no meaning in its enumeration.

@@ -3,6 +3,7 @@
 #include "platform/data/connection.h"
 
 #include <atomic>
+#include <QString>
 
 Connection *TFabricaConexaoUni::CriaConexao(const QString &server, const QString &database, const QString &pServerType,
                                             const QString &user, const QString &password)

@@ -9,7 +9,9 @@
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 
+#include <QDateTime>
 #include <QLocale>
+#include <QString>
 #include <memory>
 
 namespace {

@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QStringList>
 
 const QString VersaoPostgreSQLSuportada = QStringLiteral("15");
 

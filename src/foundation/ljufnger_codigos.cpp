@@ -12,9 +12,13 @@
 #include "platform/exception.h"
 #include "platform/folders.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRandomGenerator>
+#include <QString>
 #include <memory>
 #include <optional>
 

@@ -1,5 +1,6 @@
 // Codes of new records, keys, the server's clock, month arithmetic and scratch files.
 #pragma once
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/folders.h"
+#include <QString>
 
 bool SistemaEmManutencao()
 {

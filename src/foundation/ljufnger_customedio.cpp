@@ -3,6 +3,8 @@
 #include "foundation/ljusqlad.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include <QDate>
+#include <QString>
 
 QString SQLMovimentoCustoMedio(const QString &codfil, const QString &filmat, const QString &codmat,
                                int codcor, int codtam, const QDate &dataInicial,

@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 
 #include <atomic>
+#include <QString>
 
 namespace {
 std::atomic<quint8> g_tipoBanco{0};

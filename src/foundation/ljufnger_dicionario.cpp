@@ -7,7 +7,10 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
 
+#include <QMap>
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

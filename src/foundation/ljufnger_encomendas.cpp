@@ -7,6 +7,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include <QString>
+#include <QStringList>
 
 namespace {
 

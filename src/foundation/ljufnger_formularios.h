@@ -4,7 +4,11 @@
 #pragma once
 #include <QColor>
 #include <QDate>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QObject>
 #include <QString>
+#include <QWidget>
 
 class QDateEdit;
 class QObject;

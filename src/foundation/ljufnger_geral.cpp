@@ -6,10 +6,16 @@
 #include "platform/sysutils.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTextStream>
 #include <QWidget>
 #include <algorithm>

@@ -2,8 +2,9 @@
 // to N decimals, integer conversions, the day-range SQL condition, folders, the dated log
 // and the display format of numeric fields.
 #pragma once
-#include <QString>
 #include <QDate>
+#include <QObject>
+#include <QString>
 
 class Field;
 class QObject;

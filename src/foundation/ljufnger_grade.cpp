@@ -12,6 +12,8 @@
 #include "platform/widgets/imagelist.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QByteArray>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
@@ -19,15 +21,27 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
+#include <QIODevice>
+#include <QIcon>
 #include <QLabel>
+#include <QList>
 #include <QMenu>
+#include <QObject>
+#include <QPair>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QString>
+#include <QStringConverter>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
 
 namespace {
 

@@ -3,7 +3,14 @@
 // file (ArquivoIni) in sections per user, columns added and removed at run time, the column
 // menu, and shared pictures.
 #pragma once
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 class DBGrid;

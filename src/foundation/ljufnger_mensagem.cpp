@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QIODevice>
+#include <QString>
 #include <QTextStream>
 
 namespace {

@@ -12,6 +12,13 @@
 #include "platform/sysutils.h"
 
 #include <memory>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
 
 namespace {
 

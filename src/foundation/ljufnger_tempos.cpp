@@ -2,6 +2,7 @@
 #include "foundation/ljufnger_ini.h"
 
 #include <QSettings>
+#include <QString>
 #include <limits>
 
 namespace {

@@ -6,6 +6,8 @@
 // 0 waits without limit; a missing, negative or unreadable value keeps the default.
 #pragma once
 #include "platform/data/connection.h"
+#include <QSettings>
+#include <QString>
 
 class IniFile;
 class QSettings;

@@ -9,12 +9,21 @@
 #include "platform/sysutils.h"
 
 #include <QBuffer>
+#include <QByteArray>
+#include <QColor>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImage>
+#include <QList>
 #include <QPainter>
+#include <QPen>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QSysInfo>
 #include <QUrl>
+#include <QWidget>
 #include <pwd.h>
 #include <unistd.h>
 

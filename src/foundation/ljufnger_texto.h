@@ -5,10 +5,11 @@
 #pragma once
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QList>
+#include <QWidget>
 
 class Connection;
 class QWidget;

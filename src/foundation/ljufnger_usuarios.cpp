@@ -8,9 +8,18 @@
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 
+#include <QAction>
+#include <QBitArray>
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QMenu>
+#include <QObject>
+#include <QString>
+#include <QTime>
 #include <QToolBar>
+#include <QWidget>
 #include <cmath>
 
 namespace {

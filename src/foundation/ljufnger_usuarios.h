@@ -5,7 +5,10 @@
 // typed texts.
 #pragma once
 #include <QBitArray>
+#include <QMenu>
 #include <QString>
+#include <QToolBar>
+#include <QWidget>
 
 class QWidget;
 class QMenu;

@@ -1,5 +1,6 @@
 #include "foundation/ljufuncoesunidac.h"
 #include "platform/data/query.h"
+#include <QObject>
 
 Query *TFuncoesUniDAC::CriaQuery(QObject *owner, Connection *connection)
 {

@@ -1,5 +1,6 @@
 // Work queries on a given connection (a private connection or the session's own).
 #pragma once
+#include <QObject>
 
 class QObject;
 class Connection;

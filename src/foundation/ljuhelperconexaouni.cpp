@@ -2,6 +2,7 @@
 #include "foundation/ljulojaraexception.h"
 #include "platform/data/connection.h"
 #include "platform/exception.h"
+#include <QString>
 
 namespace {
 // Texts of the client library for a server that cannot be reached at all.

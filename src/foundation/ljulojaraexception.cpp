@@ -1,4 +1,5 @@
 #include "foundation/ljulojaraexception.h"
+#include <QString>
 
 TLojaraException TLojaraException::CreateOrigem(const QString &mensagem, const Exception &origem)
 {

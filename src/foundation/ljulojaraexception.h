@@ -1,6 +1,7 @@
 // The program's base exception of the domain model.
 #pragma once
 #include "platform/exception.h"
+#include <QString>
 
 class TLojaraException : public Exception {
 public:

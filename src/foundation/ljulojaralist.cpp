@@ -1,4 +1,8 @@
 #include "foundation/ljulojaralist.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "foundation/ljulojaraobject.h"
 #include "platform/exception.h"
 
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <map>
 #include <memory>

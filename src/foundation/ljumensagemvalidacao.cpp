@@ -1,4 +1,5 @@
 #include "foundation/ljumensagemvalidacao.h"
+#include <QString>
 
 QString TMensagemValidacao::TipoTexto() const
 {

@@ -3,6 +3,7 @@
 #include "foundation/ljulojaraobject.h"
 
 #include <QDateTime>
+#include <QString>
 
 class TMensagemValidacao : public TLojaraObject {
 public:

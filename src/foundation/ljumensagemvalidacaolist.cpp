@@ -1,4 +1,7 @@
 #include "foundation/ljumensagemvalidacaolist.h"
+#include <QDateTime>
+#include <QString>
+#include <memory>
 
 std::unique_ptr<TMensagemValidacao> TMensagemValidacaoList::CriaMensagem(quint8 tipo, const QString &origem,
                                                                          const QString &mensagem) const

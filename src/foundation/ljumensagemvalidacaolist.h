@@ -5,6 +5,7 @@
 #include "foundation/ljumensagemvalidacao.h"
 
 #include <memory>
+#include <QString>
 
 class TMensagemValidacaoList : public TLojaraList {
 public:

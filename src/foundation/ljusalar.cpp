@@ -6,11 +6,15 @@
 #include "platform/data/field.h"
 #include "platform/exception.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QString>
 
 #include <unistd.h>
 

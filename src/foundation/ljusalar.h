@@ -3,6 +3,7 @@
 // and optionally packed into an archive (TCompactFile). An existing file is never replaced:
 // a colliding name gets a number ("Relatorio.pdf" -> "Relatorio1.pdf", "Relatorio2.pdf"...).
 #pragma once
+#include <QCoreApplication>
 #include <QDate>
 #include <QString>
 

@@ -2,7 +2,9 @@
 #include "foundation/ljusegurdll.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QString>
 
 namespace {
 QString &connectionId()

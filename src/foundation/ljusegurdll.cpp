@@ -1,8 +1,11 @@
 #include "foundation/ljusegurdll.h"
 #include "foundation/ljucrmd5.h"
 
+#include <QByteArray>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QString>
+#include <QStringList>
 #include <openssl/evp.h>
 
 #include <memory>

@@ -9,6 +9,7 @@
 #pragma once
 #include "platform/exception.h"
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <array>

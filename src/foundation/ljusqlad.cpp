@@ -1,6 +1,8 @@
 #include "foundation/ljusqlad.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include <QString>
+#include <QVariant>
 
 TSqlAdd::TSqlAdd(Query &query) : TSqlAdd(query, false) {}
 

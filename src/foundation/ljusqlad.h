@@ -1,6 +1,8 @@
 // TSqlAdd: writes SQL text line by line into a query.
 #pragma once
+#include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <memory>
 

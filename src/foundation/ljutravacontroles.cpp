@@ -5,13 +5,18 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QByteArray>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDebug>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QString>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>

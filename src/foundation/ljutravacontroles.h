@@ -2,6 +2,7 @@
 // it disabled: controls that were already disabled when the container was locked stay so.
 #pragma once
 #include <QString>
+#include <QWidget>
 
 class QWidget;
 

@@ -1,6 +1,11 @@
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
 #include "platform/exception.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
 
 TLOJARAUpdateSQL::TLOJARAUpdateSQL(QObject *owner) : QObject(owner) {}
 

@@ -6,6 +6,7 @@
 #include "platform/data/query.h"
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <array>
 #include <memory>

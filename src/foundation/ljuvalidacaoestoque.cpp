@@ -1,4 +1,5 @@
 #include "foundation/ljuvalidacaoestoque.h"
+#include <QString>
 
 int TValidacaoEstoqueList::Adiciona(TValidacaoEstoque *validacao, const QString &chave)
 {

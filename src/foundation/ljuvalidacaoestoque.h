@@ -2,6 +2,7 @@
 // requested summed over its rows and the balance available; and the result of the check.
 #pragma once
 #include "foundation/ljulojaralist.h"
+#include <QString>
 
 class TValidacaoEstoque : public TLojaraObject {
 public:

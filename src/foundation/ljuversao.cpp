@@ -3,6 +3,7 @@
 #include "platform/sysutils.h"
 
 #include <QDesktopServices>
+#include <QString>
 #include <QUrl>
 
 namespace {

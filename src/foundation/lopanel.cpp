@@ -4,9 +4,23 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QRect>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace {
 

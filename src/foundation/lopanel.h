@@ -6,9 +6,18 @@
 #pragma once
 #include "platform/exception.h"
 
+#include <QChildEvent>
+#include <QEvent>
 #include <QFrame>
+#include <QList>
+#include <QObject>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QString>
+#include <QVariant>
 #include <QVariantList>
+#include <QWidget>
 #include <array>
 #include <memory>
 #include <vector>

@@ -2,12 +2,22 @@
 #include "foundation/ljucrmd5.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIODevice>
+#include <QObject>
 #include <QProgressBar>
 #include <QScreen>
+#include <QString>
+#include <QStringList>
+#include <QTime>
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,10 @@
 #pragma once
 #include "platform/exception.h"
 
+#include <QDialog>
 #include <QObject>
+#include <QProgressBar>
+#include <QString>
 #include <QStringList>
 #include <functional>
 

@@ -1,4 +1,6 @@
 #include "foundation/ulvariant.h"
+#include <QString>
+#include <QVariant>
 
 int AdicionaLinhaArrayVariant(QVariant &matriz, const QVariantList &valores)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include <QObject>
 
 using namespace Qt::StringLiterals;
 

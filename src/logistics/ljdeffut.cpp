@@ -3,6 +3,7 @@
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include <QObject>
 
 using namespace Qt::StringLiterals;
 

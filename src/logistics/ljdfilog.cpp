@@ -3,6 +3,9 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,7 @@
 // read on the session's shared database.
 #pragma once
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 class Query;

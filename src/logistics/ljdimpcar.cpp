@@ -14,7 +14,12 @@
 #include "platform/sysutils.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QDate>
+#include <QObject>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

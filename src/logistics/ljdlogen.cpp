@@ -10,8 +10,13 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QObject>
 #include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -11,6 +11,12 @@
 #include "platform/sysutils.h"
 
 #include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

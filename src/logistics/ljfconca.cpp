@@ -6,6 +6,8 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

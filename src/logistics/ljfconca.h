@@ -1,6 +1,8 @@
 // "Conteúda de Carga": a load-content screen reached only by its name; it shows an empty print
 // list and none of its filters or buttons does anything.
 #pragma once
+#include <QCloseEvent>
+#include <QShowEvent>
 #include <QWidget>
 
 namespace Ui {

@@ -25,13 +25,35 @@
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
 #include <QMenu>
+#include <QMetaType>
+#include <QObject>
+#include <QPair>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSet>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,15 @@
 // at once by O&K in one unit of work on the shared database. A save finds every row it writes
 // as the search read it (another station's change refuses it, nothing written, edits kept).
 #pragma once
+#include <QCloseEvent>
+#include <QEvent>
+#include <QGroupBox>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <memory>
 

@@ -20,6 +20,10 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <cmath>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

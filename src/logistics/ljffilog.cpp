@@ -14,9 +14,23 @@
 #include "shell/ljddomin.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QShowEvent>
+#include <QString>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace filtro_logistica;

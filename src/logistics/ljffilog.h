@@ -3,8 +3,15 @@
 // (delivery items; loads; documents) and a summary in words, each followed by ";". It reads
 // nothing for the filter itself and keeps its entries from one call to the next.
 #pragma once
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 
 namespace Ui {
 class TfrmFiltroLogistica;

@@ -10,11 +10,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QString>
 #include <QToolButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

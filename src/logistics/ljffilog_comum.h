@@ -3,11 +3,15 @@
 // switched by the document kind and normalised on leaving them the same way. Only for those
 // two screens; the templates take either screen's generated Ui.
 #pragma once
+#include <QCheckBox>
 #include <QComboBox>
-#include <QList>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QToolButton>
+#include <QWidget>
 #include <initializer_list>
 
 class Query;

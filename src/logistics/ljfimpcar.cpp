@@ -25,9 +25,26 @@
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace filtro_logistica;

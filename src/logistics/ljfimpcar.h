@@ -3,6 +3,13 @@
 // the check list of what they carry or the closing of delivered loads. While a result shows the
 // filters are locked; Cancel (Esc) unlocks them.
 #pragma once
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 

@@ -4,7 +4,16 @@
 #pragma once
 #include "lookups/ljflocalizador.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QString>
 #include <QStringList>
+#include <QToolButton>
+#include <QWidget>
 #include <optional>
 
 class QCheckBox;

@@ -21,8 +21,21 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <cmath>
-#include <QToolButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QShowEvent>
 #include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -3,9 +3,17 @@
 // without load or those of the load chosen, narrowed by the logistics filter and the loads by
 // their last N days. The screen works on a session of its own (TdmLogisticaEntrega).
 #pragma once
+#include <QCloseEvent>
+#include <QEvent>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPair>
 #include <QPointer>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>

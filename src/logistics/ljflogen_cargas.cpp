@@ -21,6 +21,12 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QComboBox>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 using namespace logen;

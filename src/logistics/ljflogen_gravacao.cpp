@@ -23,6 +23,13 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QCloseEvent>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
 
 using namespace Qt::StringLiterals;

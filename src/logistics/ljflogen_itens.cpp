@@ -19,9 +19,20 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
 
+#include <QAction>
+#include <QByteArray>
 #include <QComboBox>
+#include <QHash>
+#include <QList>
 #include <QMenu>
+#include <QMetaType>
+#include <QModelIndex>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace logen;

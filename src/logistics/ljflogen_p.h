@@ -7,6 +7,8 @@
 
 #include <QList>
 #include <QPair>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Query;

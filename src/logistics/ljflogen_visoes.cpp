@@ -15,8 +15,17 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QDate>
 #include <QHash>
+#include <QPalette>
 #include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QTableWidgetItem>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace logen;

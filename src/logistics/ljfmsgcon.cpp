@@ -6,6 +6,11 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include <QDialog>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,7 @@
 // whether to go on; the answer is the modal result, 6 "&Sim" or 7 "&Não".
 #pragma once
 #include <QDialog>
+#include <QWidget>
 
 namespace Ui {
 class TfrmMensagemConfirmacao;

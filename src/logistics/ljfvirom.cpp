@@ -6,6 +6,10 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,10 @@
 // and quantity) in a grid, closed by "O&K". Nothing in the program opens it; the load is set by
 // MostraCarga.
 #pragma once
+#include <QCloseEvent>
 #include <QDialog>
+#include <QString>
+#include <QWidget>
 
 namespace Ui {
 class TfrmVisualizaRomaneio;

@@ -2,6 +2,9 @@
 
 #include "foundation/ljufnger_texto.h"
 #include "logistics/ljdimpcar.h"
+#include <QFont>
+#include <QObject>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 using namespace report;

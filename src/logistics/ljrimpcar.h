@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/report/pipeline.h"
 #include "shell/ljfrelat.h"
+#include <QObject>
 
 class TdmIMPCAR;
 

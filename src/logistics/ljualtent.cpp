@@ -11,8 +11,15 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QList>
 #include <QLocale>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

@@ -10,6 +10,10 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,7 @@
 // and address list and are callable without the screen.
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class Connection;

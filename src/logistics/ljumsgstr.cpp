@@ -1,4 +1,5 @@
 #include "logistics/ljumsgstr.h"
+#include <QString>
 
 TMsgStrings *MsgStrings = nullptr;
 

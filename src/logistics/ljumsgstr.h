@@ -2,6 +2,7 @@
 // eight parallel lists (entry i of every list is row i), handed from the save of the load
 // distribution to the dialog through the global MsgStrings while a confirmation is under way.
 #pragma once
+#include <QString>
 #include <QStringList>
 
 class TMsgStrings {

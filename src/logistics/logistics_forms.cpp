@@ -15,6 +15,8 @@
 #include "logistics/ljfmsgcon.h"
 #include "logistics/ljfvirom.h"
 #include "shell/ljfabricaformularios.h"
+#include <QObject>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

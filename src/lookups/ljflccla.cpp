@@ -10,14 +10,24 @@
 #include "shell/ljddomin.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPalette>
 #include <QPushButton>
+#include <QString>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

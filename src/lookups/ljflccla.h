@@ -2,6 +2,13 @@
 // classification by description or external code and returns its branch and sequence.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QWidget>
 
 class QComboBox;
 class QLineEdit;

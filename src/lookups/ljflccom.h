@@ -4,6 +4,14 @@
 // is closed when the dialog closes; the period chosen becomes the session's period.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;

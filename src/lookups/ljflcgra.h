@@ -8,7 +8,19 @@
 #pragma once
 #include "lookups/ljflocalizador.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
+#include <QObject>
+#include <QPushButton>
+#include <QSplitter>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <utility>
 
 class QCheckBox;

@@ -5,6 +5,13 @@
 // whose size subdivision names a balance size are those kept on that size.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class DBGrid;
 class MaskEdit;

@@ -5,6 +5,15 @@
 // only those. While a result shows the filters are locked; Cancel (Esc) unlocks them.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class MaskEdit;
 class QCheckBox;

@@ -6,6 +6,17 @@
 // search with a beep, so DAVs reaching that state appear.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
 
 class DBGrid;
 class QCheckBox;

@@ -6,6 +6,20 @@
 // stands on the partner's row (NOMCLI, ULTNOM).
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;

@@ -6,6 +6,16 @@
 // is closed with the dialog: callers get the key through the arguments only.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;

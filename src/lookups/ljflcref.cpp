@@ -10,13 +10,24 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPair>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -8,6 +8,13 @@
 #include "lookups/ljflocalizador.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
 
 class QLabel;
 class QLineEdit;

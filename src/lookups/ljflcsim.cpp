@@ -5,7 +5,10 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QDialog>
 #include <QPushButton>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,8 @@
 // item and returns the reference of the one the user picks.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QString>
+#include <QWidget>
 
 class TdmAchaSimilar;
 

@@ -5,9 +5,22 @@
 // modal show that a lookup must never re-enter. Each dialog gives its search, its key and its
 // texts.
 #pragma once
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPushButton>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <functional>
 #include <utility>
 

@@ -9,9 +9,12 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QString>
 #include <QVBoxLayout>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,8 @@
 // The lot frame: the active lots of one grade item with their total balance, and the balance
 // of the current lot by branch and sub-stock. The grade-item lookup shows it in its lot panel.
 #pragma once
+#include <QCheckBox>
+#include <QString>
 #include <QWidget>
 
 class Connection;

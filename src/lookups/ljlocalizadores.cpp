@@ -1,6 +1,7 @@
 #include "lookups/ljlocalizadores.h"
 
 #include "foundation/ljufnger_mensagem.h"
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

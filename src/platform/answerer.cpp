@@ -1,12 +1,16 @@
 #include "platform/answerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QVBoxLayout>
+#include <vector>
 
 namespace {
 Answerer *g_answerer = nullptr;

@@ -2,6 +2,7 @@
 // read what was shown and answer in place of the user. The desktop answers with real
 // windows. Flags are a button set plus an icon, answers the button pressed (the codes below).
 #pragma once
+#include <QDialog>
 #include <QString>
 #include <functional>
 

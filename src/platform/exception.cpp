@@ -1,4 +1,5 @@
 #include "platform/exception.h"
+#include <QString>
 
 Exception::Exception(const QString &message) { SetMessage(message); }
 

@@ -1,6 +1,7 @@
 #include "platform/localtime.h"
 
 #include <QFileInfo>
+#include <QString>
 #include <QtGlobal>
 #include <ctime>
 

@@ -1,12 +1,16 @@
 #include "platform/synchttp.h"
 
+#include <QByteArray>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QObject>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVariant>
 #include <memory>
 
 using namespace Qt::StringLiterals;

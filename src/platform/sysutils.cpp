@@ -1,7 +1,12 @@
 #include "platform/sysutils.h"
 #include "platform/exception.h"
 
+#include <QByteArray>
 #include <QLocale>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

@@ -4,6 +4,7 @@
 // search runs first; the supplier, the variation range, the price tables and the configuration.
 #pragma once
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 class Connection;

@@ -19,10 +19,19 @@
 #include "pricing/ljuimpostosproduto.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFont>
 #include <QKeyEvent>
+#include <QPalette>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QWidget>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,18 @@
 // screen that works off the change queue TM_IFC in one transaction, simulating with the tax
 // engine the supplier's sale of one unit to the buying branch, and shows how it went.
 #pragma once
+#include <QCloseEvent>
+#include <QColor>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QShowEvent>
+#include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
 #include <memory>
 
 class QLabel;

@@ -4,8 +4,16 @@
 // recalculated by the price calculator), accepts rows and takes suggested prices; the accepted
 // rows are then programmed, and the list can be printed.
 #pragma once
+#include <QByteArray>
+#include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
+#include <QEvent>
+#include <QMenu>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>

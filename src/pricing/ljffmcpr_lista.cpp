@@ -27,7 +27,15 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <memory>
+#include <QAction>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

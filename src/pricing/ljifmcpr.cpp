@@ -8,7 +8,12 @@
 #include "platform/report/report.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QString>
 #include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace report;

@@ -5,6 +5,8 @@
 #include "foundation/ljulojaraexception.h"
 #include "pricing/ljuimpostosproduto.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,7 @@
 #include "pricing/ljuimpostosproduto.h"
 
 #include <cmath>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

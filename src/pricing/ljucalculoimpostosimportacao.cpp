@@ -3,6 +3,7 @@
 #include "pricing/ljuimpostosvalidacao.h"
 
 #include <vector>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

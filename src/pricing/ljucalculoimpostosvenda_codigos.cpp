@@ -3,6 +3,8 @@
 #include "foundation/ljufnger_geral.h"
 #include "pricing/ljucalculoimpostosvenda.h"
 #include "pricing/ljuimpostosproduto.h"
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

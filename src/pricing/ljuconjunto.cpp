@@ -2,6 +2,7 @@
 #include "pricing/ljuhardware.h"
 #include "pricing/ljuitemfiscal.h"
 
+#include <QString>
 #include <QStringList>
 
 TConjunto::TConjunto(std::initializer_list<const THardware *> pecas)

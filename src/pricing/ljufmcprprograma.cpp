@@ -11,6 +11,10 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <QLocale>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;

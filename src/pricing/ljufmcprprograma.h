@@ -3,6 +3,7 @@
 // when asked, its price row (TT_PRE) the markup or profit used; all of a run or nothing.
 #pragma once
 #include <QString>
+#include <QWidget>
 
 class Connection;
 class Query;

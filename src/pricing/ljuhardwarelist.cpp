@@ -1,4 +1,5 @@
 #include "pricing/ljuhardwarelist.h"
+#include <memory>
 
 void THardwareList::OrdenaPorValor()
 {

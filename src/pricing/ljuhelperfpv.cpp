@@ -5,9 +5,13 @@
 #include "platform/data/query.h"
 
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <optional>
 #include <utility>
 #include <vector>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,7 @@
 #include "pricing/ljucalculafpv.h"
 
 #include <QDateTime>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>

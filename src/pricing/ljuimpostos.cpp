@@ -3,6 +3,7 @@
 #include "pricing/ljucalculoimpostosimportacao.h"
 #include "pricing/ljucalculoimpostosvenda.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <memory>
 
 TImpostos::TImpostos()
     : Configuracoes(std::make_unique<TImpostosConfiguracoes>()), Documento(std::make_unique<TImpostosDocumento>())

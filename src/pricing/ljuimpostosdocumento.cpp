@@ -1,6 +1,8 @@
 #include "pricing/ljuimpostosdocumento.h"
 #include "pricing/ljuimpostosproduto.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <QString>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

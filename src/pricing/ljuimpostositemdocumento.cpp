@@ -1,5 +1,6 @@
 #include "pricing/ljuimpostositemdocumento.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

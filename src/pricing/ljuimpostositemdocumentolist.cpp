@@ -1,4 +1,5 @@
 #include "pricing/ljuimpostositemdocumentolist.h"
+#include <memory>
 
 TImpostosItemDocumento *TImpostosItemDocumentoList::Add(std::unique_ptr<TImpostosItemDocumento> item)
 {

@@ -1,5 +1,6 @@
 #include "pricing/ljuimpostosprodutoservico.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,6 @@
 #include "pricing/ljuimpostosuf.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

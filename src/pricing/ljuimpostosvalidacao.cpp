@@ -1,4 +1,6 @@
 #include "pricing/ljuimpostosvalidacao.h"
+#include <QString>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

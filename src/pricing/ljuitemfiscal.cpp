@@ -1,4 +1,6 @@
 #include "pricing/ljuitemfiscal.h"
+#include <QDateTime>
+#include <QString>
 
 TItemFiscal::TItemFiscal(int NCM, const QString &Item, double Valor, int Quantidade, const QDateTime &Data,
                          quint8 TipoMPB, bool PPB)

@@ -16,6 +16,12 @@
 
 #include <algorithm>
 #include <vector>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,8 @@
 #include "pricing/ljdfmcpr.h"
 #include "pricing/ljffmcpr.h"
 #include "shell/ljfabricaformularios.h"
+#include <QObject>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -10,7 +10,10 @@
 #include "platform/exception.h"
 #include "platform/widgets/waitcursor.h"
 
+#include <QObject>
 #include <QSet>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -7,6 +7,10 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

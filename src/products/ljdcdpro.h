@@ -3,6 +3,7 @@
 // object only when the screen saves; the lookups the screen's controls are bound to; and the
 // defaults and guards new rows get. One instance, dmProduto, lives as long as the program.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>

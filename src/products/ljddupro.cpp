@@ -8,6 +8,11 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/sysutils.h"
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -18,12 +18,22 @@
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QList>
+#include <QObject>
+#include <QPair>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 #include <QTextEdit>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

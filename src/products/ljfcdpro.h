@@ -7,6 +7,11 @@
 #pragma once
 #include "platform/exception.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>

@@ -27,12 +27,18 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QScopeGuard>
 #include <QSet>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 #include <optional>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -19,8 +19,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 #include <set>
 

@@ -10,15 +10,30 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
+#include <QFont>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QList>
 #include <QLocale>
+#include <QModelIndex>
+#include <QObject>
+#include <QPair>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QString>
+#include <QStringList>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QWidget>
 #include <cmath>
 #include <optional>
 

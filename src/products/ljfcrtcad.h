@@ -5,6 +5,10 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 namespace Ui {

@@ -16,12 +16,23 @@
 #include "shell/ljinicio.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

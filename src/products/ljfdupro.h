@@ -3,6 +3,16 @@
 // everything below it in one unit of work; Duplica returns the new code, or 0.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
 
 class DBGrid;
 class QLineEdit;

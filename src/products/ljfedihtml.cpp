@@ -5,12 +5,21 @@
 #include "platform/answerer.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QDialog>
+#include <QEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QScreen>
+#include <QShowEvent>
+#include <QString>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QWidget>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>

@@ -3,6 +3,16 @@
 // line. Used for a product's e-commerce text.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QHideEvent>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QWidget>
 
 namespace Ui {
 class TfrmEditorHTML;

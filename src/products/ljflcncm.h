@@ -2,7 +2,16 @@
 // under a heading, and lets staff with the right register codes, correct their external code
 // and switch them on and off; OK saves those changes before choosing.
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 namespace Ui {
 class TfrmNCM;

@@ -3,8 +3,25 @@
 // chosen grade items of the source, with every row below them, are copied to each ticked
 // product in one unit of work, or nothing is when one of them already holds such an item.
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QString>
 #include <QStringList>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
 
 class DBGrid;
 class QCheckBox;

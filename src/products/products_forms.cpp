@@ -7,6 +7,8 @@
 #include "products/ljfedihtml.h"
 #include "products/ljfrepgra.h"
 #include "shell/ljfabricaformularios.h"
+#include <QObject>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

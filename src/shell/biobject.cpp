@@ -12,8 +12,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QList>
 #include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -19,6 +19,7 @@
 //   void AbrirConfiguracoes(void)
 //   void SobreLojaraBI(void)
 #pragma once
+#include <QAction>
 #include <QFlags>
 #include <QMenu>
 #include <QMetaObject>

@@ -4,6 +4,10 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "shell/ljfabricaformularios.h"
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

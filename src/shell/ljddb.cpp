@@ -6,7 +6,11 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QObject>
 #include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -7,6 +7,10 @@
 #include "platform/exception.h"
 
 #include <QComboBox>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,7 @@
 // names a list by its number (0 to 165) and gets one entry per row: the description, marked
 // " --> Desativado" when the row is not active, carrying the row's code as its value.
 #pragma once
+#include <QComboBox>
 #include <QList>
 #include <QPair>
 #include <QString>

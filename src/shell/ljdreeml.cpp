@@ -6,6 +6,9 @@
 #include "platform/data/connection.h"
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

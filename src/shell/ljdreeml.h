@@ -5,6 +5,8 @@
 #include "platform/data/query.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 class TLOJARAUpdateSQL;
 

@@ -1,6 +1,9 @@
 #include "shell/ljfabricaformularios.h"
 
 #include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace {

@@ -2,8 +2,10 @@
 // the start-up and the form opener create by name, so the shell never includes a business
 // header. Names compare without regard to case.
 #pragma once
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 class QObject;

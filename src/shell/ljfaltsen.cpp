@@ -15,7 +15,19 @@
 #include "shell/ljdaltsen.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QTime>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

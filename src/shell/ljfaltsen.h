@@ -4,7 +4,11 @@
 // digests is led to the dialog so that it gets the current digest.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 namespace Ui {

@@ -14,8 +14,16 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QObject>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,11 @@
 // user without a permission test. One instance, created at start-up, serves every call.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 namespace Ui {

@@ -6,8 +6,14 @@
 
 #include <QDir>
 #include <QHash>
-#include <QStandardPaths>
+#include <QIcon>
 #include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QRgb>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

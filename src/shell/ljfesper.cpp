@@ -2,11 +2,17 @@
 
 #include "foundation/ljuversao.h"
 
+#include <QColor>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
+#include <QRect>
 #include <QScreen>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

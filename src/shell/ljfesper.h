@@ -1,6 +1,7 @@
 // The wait form shown while the program builds its windows at start-up: the product picture
 // with the module's title and the version.
 #pragma once
+#include <QLabel>
 #include <QWidget>
 
 class QLabel;

@@ -1,8 +1,14 @@
 // The folder chooser "Localiza Diretório": a drive list, the folders of the chosen one and
 // the label that follows the choice. Used by the report viewer's picture exports.
 #pragma once
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QListWidgetItem>
 #include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class QComboBox;
 class QLabel;

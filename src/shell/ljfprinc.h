@@ -4,9 +4,19 @@
 // open window, and the life of the session: the login loop, the user's windows reopened at
 // each login, the user's state saved at each switch and at the close.
 #pragma once
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
 #include <QList>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QObject>
+#include <QShowEvent>
+#include <QStatusBar>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 

@@ -2,11 +2,22 @@
 // the tree layout (banner panel and the sliding tree menu), the light and dark colour schemes,
 // the background picture of the work area, and the session's permissions applied to all of it.
 #pragma once
+#include <QAction>
+#include <QEvent>
+#include <QFrame>
 #include <QHash>
+#include <QLabel>
 #include <QList>
+#include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QWidget>
 #include <functional>
 
 class QAction;

@@ -5,8 +5,13 @@
 #include "platform/folders.h"
 #include "shell/ljfprinc.h"
 
+#include <QBitArray>
+#include <QDate>
 #include <QLocale>
 #include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

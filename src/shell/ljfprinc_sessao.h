@@ -8,6 +8,7 @@
 
 #include <QBitArray>
 #include <QDate>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <memory>

@@ -4,8 +4,15 @@
 // outside program.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWidget>
 
 class DBGrid;
 class QLineEdit;

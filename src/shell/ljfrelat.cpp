@@ -11,22 +11,38 @@
 #include "shell/ljfdummy.h"
 #include "shell/ljflcdir.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRect>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSize>
+#include <QSizeF>
 #include <QSpinBox>
+#include <QString>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

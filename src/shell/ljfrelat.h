@@ -10,8 +10,18 @@
 #include "platform/report/report.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QObject>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QString>
+#include <QToolButton>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>

@@ -17,7 +17,15 @@
 #include "platform/exception.h"
 #include "shell/ljddb.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QObject>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,11 @@
 // to TD_FIL, so the next login connects without asking.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 #include <memory>
 
 namespace Ui {

@@ -33,14 +33,31 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QBitArray>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QObject>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,17 @@
 #pragma once
 #include "platform/data/connection.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 #include <memory>
 

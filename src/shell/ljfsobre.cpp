@@ -3,13 +3,24 @@
 #include "foundation/ljuversao.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QColor>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QEvent>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QObject>
 #include <QPainter>
+#include <QPixmap>
+#include <QRect>
 #include <QSettings>
+#include <QShowEvent>
+#include <QString>
 #include <QUrl>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

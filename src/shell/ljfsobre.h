@@ -2,6 +2,14 @@
 // address (a setting of the program's configuration, group "Sobre").
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QObject>
+#include <QShowEvent>
+#include <QString>
+#include <QWidget>
+#include <functional>
 
 class QLabel;
 

@@ -23,14 +23,25 @@
 #include "shell/ljfreeml.h"
 #include "shell/ljsubstitutos.h"
 
+#include <QApplication>
+#include <QByteArray>
+#include <QEvent>
+#include <QList>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLocalSocket>
+#include <QObject>
+#include <QPointer>
 #include <QSettings>
+#include <QString>
 #include <QTimer>
+#include <QWidget>
 
 #include <unistd.h>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,11 @@
 // reaches the event loop.
 #pragma once
 #include <QApplication>
+#include <QEvent>
 #include <QList>
+#include <QLocalServer>
 #include <QLockFile>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>

@@ -3,10 +3,17 @@
 #include "foundation/ljufnger_formularios.h"
 #include "shell/ljfabricaformularios.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QList>
+#include <QObject>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QString>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

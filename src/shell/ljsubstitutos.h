@@ -4,7 +4,10 @@
 // is not available yet and records the hand-over values it found when shown.
 #pragma once
 #include <QDialog>
+#include <QLabel>
+#include <QList>
 #include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 

@@ -7,11 +7,24 @@
 #include "platform/folders.h"
 #include "platform/widgets/imagelist.h"
 
+#include <QAction>
+#include <QColor>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFont>
+#include <QIcon>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QObject>
 #include <QPainter>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;

@@ -4,10 +4,14 @@
 // section "RBPopupMenu" of the user's own settings file.
 #pragma once
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
+#include <QWidget>
 #include <functional>
 
 class Query;

@@ -7,6 +7,11 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;

@@ -6,6 +6,12 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

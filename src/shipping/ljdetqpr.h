@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariant>
 #include <QVariantMap>
 #include <array>
 

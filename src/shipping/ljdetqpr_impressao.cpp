@@ -13,11 +13,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,11 @@
 #include "foundation/ljufnger_codigos.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

@@ -4,6 +4,11 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;

@@ -9,6 +9,12 @@
 
 #include <cmath>
 #include "shell/ljfprinc_sessao.h"
+#include <QDateTime>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

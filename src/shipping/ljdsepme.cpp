@@ -8,6 +8,10 @@
 #include "shipping/ljdsepme_interno.h"
 
 #include <QMap>
+#include <QObject>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -6,6 +6,7 @@
 #include "shipping/ljdsepme_interno.h"
 
 #include <algorithm>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 using namespace separacao_interno;

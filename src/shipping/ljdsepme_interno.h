@@ -7,6 +7,7 @@
 #include "shipping/ljdsepme.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 

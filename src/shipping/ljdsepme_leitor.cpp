@@ -12,6 +12,10 @@
 #include "shipping/ljdsepme_interno.h"
 
 #include <cmath>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace separacao_interno;

@@ -10,7 +10,17 @@
 #include "platform/data/unitofwork.h"
 #include "shell/ljfabricaformularios.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
 #include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 #include <vector>
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,11 @@
 #include "platform/answerer.h"
 #include "shell/ljddomin.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

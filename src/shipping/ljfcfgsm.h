@@ -3,6 +3,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <QWidget>
 
 namespace Ui {
 class TfrmCfgSeparacaoMer;

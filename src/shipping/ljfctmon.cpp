@@ -24,10 +24,34 @@
 #include "shell/rbpopmen.h"
 #include "shipping/ljdctmon.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QModelIndex>
+#include <QObject>
+#include <QPair>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

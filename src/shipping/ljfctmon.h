@@ -7,7 +7,15 @@
 // saves every change in one transaction, optionally printing the orders. The screen is either
 // searching (the filters active) or editing (the grid and its buttons active).
 #pragma once
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QMenu>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace Ui {

@@ -25,16 +25,30 @@
 #include "shipping/ljflcven.h"
 #include "shipping/ljrctmon.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QIcon>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

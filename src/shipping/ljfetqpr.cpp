@@ -21,12 +21,37 @@
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfsepme.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QTime>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

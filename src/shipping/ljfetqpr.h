@@ -4,6 +4,15 @@
 // searches, and corrects the list by hand before printing. Nothing of the list is ever written
 // to the database.
 #pragma once
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QShowEvent>
+#include <QString>
 #include <QWidget>
 
 namespace Ui {

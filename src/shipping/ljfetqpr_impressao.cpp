@@ -17,6 +17,7 @@
 
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -16,9 +16,27 @@
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdgrpnf.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

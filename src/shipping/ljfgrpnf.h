@@ -3,8 +3,14 @@
 // manifest and confirms. While a result shows, the filters are locked; "Cancelar" drops the
 // result and unlocks them. Filters and the last result stay between uses.
 #pragma once
+#include <QCheckBox>
 #include <QDialog>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 namespace Ui {

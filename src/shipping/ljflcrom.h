@@ -5,6 +5,17 @@
 // locked; Cancel (Esc) unlocks them. The filters stay as they were between uses.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QList>
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class MaskEdit;
 class QCheckBox;

@@ -5,6 +5,16 @@
 // keep their values between uses; a search refused by its checks lists every reason at once.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;

@@ -2,6 +2,13 @@
 
 #include "platform/data/query.h"
 #include "platform/report/report.h"
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 using namespace report;

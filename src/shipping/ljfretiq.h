@@ -7,7 +7,10 @@
 #include "shell/ljfrelat.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
+#include <QString>
+#include <QVariant>
 
 class Query;
 

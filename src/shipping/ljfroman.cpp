@@ -21,10 +21,25 @@
 #include "shipping/ljflcrom.h"
 #include "shipping/ljfroman_comum.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QString>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

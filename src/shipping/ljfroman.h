@@ -8,8 +8,15 @@
 // dialog; cancelled and reactivated, marked delivered. The save writes header and notes in one
 // transaction and may print the driver's sheet after it.
 #pragma once
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
 #include <QModelIndex>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 

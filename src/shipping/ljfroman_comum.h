@@ -6,6 +6,7 @@
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include <QString>
 
 namespace romaneio {
 

@@ -22,9 +22,15 @@
 #include "shipping/ljfroman_comum.h"
 #include "shipping/ljrroman.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QSet>
+#include <QList>
+#include <QMenu>
 #include <QScopedValueRollback>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 using namespace romaneio;

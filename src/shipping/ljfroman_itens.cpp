@@ -16,8 +16,17 @@
 #include "shipping/ljfroman_comum.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QItemSelectionModel>
+#include <QModelIndex>
 #include <QScopedValueRollback>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace romaneio;

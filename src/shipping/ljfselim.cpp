@@ -4,8 +4,19 @@
 #include "platform/answerer.h"
 #include "platform/report/output.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QObject>
+#include <QPalette>
 #include <QPrinterInfo>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,13 @@
 // later print of the program uses; the system's default printer is not changed.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QListWidgetItem>
+#include <QObject>
+#include <QShowEvent>
+#include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <functional>
 
 namespace Ui {

@@ -3,6 +3,13 @@
 
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljfsepme.h"
+#include <QColor>
+#include <QDialog>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

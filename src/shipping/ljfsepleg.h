@@ -2,6 +2,8 @@
 // for picking and one for goods checking. One instance serves the whole program.
 #pragma once
 #include <QDialog>
+#include <QShowEvent>
+#include <QWidget>
 
 namespace Ui {
 class TfrmSepLeg;

@@ -12,9 +12,24 @@
 #include "shell/ljfprinc_sessao.h"
 #include "shipping/ljfsepleg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QPalette>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,15 @@
 #pragma once
 #include "shipping/ljdsepme.h"
 
+#include <QCloseEvent>
 #include <QColor>
+#include <QEvent>
+#include <QObject>
+#include <QPair>
 #include <QSet>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 #include <functional>

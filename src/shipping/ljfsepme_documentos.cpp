@@ -8,6 +8,8 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
+#include <QPair>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -20,9 +20,18 @@
 #include "shell/rbpopmen.h"
 #include "shipping/ljrsepme.h"
 
+#include <QAction>
 #include <QFile>
+#include <QList>
+#include <QMenu>
+#include <QObject>
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

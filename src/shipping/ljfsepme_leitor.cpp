@@ -14,7 +14,16 @@
 #include "shipping/ljfselim.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QPair>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

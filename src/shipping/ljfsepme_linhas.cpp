@@ -18,11 +18,17 @@
 #include "shipping/ljfcfgsm.h"
 #include "shipping/ljfsepleg.h"
 
+#include <QColor>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QSettings>
+#include <QString>
 #include <QUrl>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -13,12 +13,27 @@
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdvolum.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QColor>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QObject>
+#include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QString>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

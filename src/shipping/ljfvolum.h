@@ -4,6 +4,10 @@
 // out, and the supervisor's code and password, after which the assembly is written at once
 // (or a former one undone) and the box labels may be printed.
 #pragma once
+#include <QAction>
+#include <QEvent>
+#include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>

@@ -8,6 +8,7 @@
 #include "shell/ljfrelat.h"
 
 #include <memory>
+#include <QObject>
 
 class Query;
 

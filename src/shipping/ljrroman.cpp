@@ -4,6 +4,10 @@
 #include "foundation/ljuversao.h"
 #include "platform/sysutils.h"
 #include "shipping/ljdroman.h"
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace report;

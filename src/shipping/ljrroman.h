@@ -7,6 +7,7 @@
 #include "shell/ljfrelat.h"
 
 #include <memory>
+#include <QObject>
 
 class TdmRomaneio;
 

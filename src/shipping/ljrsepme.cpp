@@ -1,6 +1,9 @@
 #include "shipping/ljrsepme.h"
 
 #include "platform/report/report.h"
+#include <QFont>
+#include <QObject>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 using namespace report;

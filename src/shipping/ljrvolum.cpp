@@ -8,7 +8,11 @@
 #include "shipping/ljdvolum.h"
 #include "shipping/ljfvolum.h"
 
+#include <QFont>
+#include <QList>
+#include <QObject>
 #include <QScopeGuard>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 using namespace report;

@@ -4,6 +4,8 @@
 #pragma once
 #include "platform/report/pipeline.h"
 #include "shell/ljfrelat.h"
+#include <QObject>
+#include <QString>
 
 class Query;
 class TdmVolume;

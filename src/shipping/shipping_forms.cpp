@@ -11,6 +11,8 @@
 #include "shipping/ljfvolum.h"
 #include "shipping/ljfsepme.h"
 #include "shipping/ljrvolum.h"
+#include <QObject>
+#include <QString>
 
 void RegisterShippingForms()
 {

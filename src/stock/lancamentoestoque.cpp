@@ -12,10 +12,17 @@
 #include "shell/ljfckaut.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 #include <map>
 #include <set>
 #include <tuple>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,10 @@
 #include "foundation/ljuvalidacaoestoque.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 #include <functional>
 #include <memory>
 

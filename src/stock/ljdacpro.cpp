@@ -10,6 +10,11 @@
 #include "stock/ljdinven.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <algorithm>
 #include <random>
 

@@ -2,6 +2,7 @@
 // and supplier names, and the generation of a new inventory from a selection of products or
 // from an audit sample of balance rows.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,10 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;

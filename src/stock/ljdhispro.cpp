@@ -9,6 +9,13 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/sysutils.h"
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

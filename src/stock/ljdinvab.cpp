@@ -4,6 +4,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include <QObject>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

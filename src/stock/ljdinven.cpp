@@ -10,6 +10,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

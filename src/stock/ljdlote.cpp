@@ -10,8 +10,14 @@
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 
+#include <QList>
 #include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

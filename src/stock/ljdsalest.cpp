@@ -6,6 +6,11 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/sysutils.h"
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

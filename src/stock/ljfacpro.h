@@ -2,8 +2,20 @@
 // department, classes, supplier and brand texts) and, for action 1, the generation of a new
 // inventory of the work branch from it, optionally an audit sample and a limited quantity.
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QString>
+#include <QTabWidget>
+#include <QWidget>
 
 #include "stock/ljdacpro.h"
 

@@ -16,15 +16,24 @@
 #include "stock/ljfinven.h"
 #include "stock/ljucoletor.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QList>
 #include <QListWidget>
+#include <QObject>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
 #include <memory>
 

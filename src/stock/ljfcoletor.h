@@ -3,6 +3,9 @@
 // import of a collector's file into the inventory loaded on the inventory screen.
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
 
 class Connection;
 class DBGrid;

@@ -19,8 +19,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

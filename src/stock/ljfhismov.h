@@ -3,6 +3,10 @@
 // reads. While a result shows the criteria are locked; Cancel (Esc) unlocks them, and any
 // change of a criterion closes the result.
 #pragma once
+#include <QCloseEvent>
+#include <QEvent>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 

@@ -26,6 +26,8 @@
 #include "stock/ljfreorigemreservas.h"
 #include "stock/ljfresaldonatureza.h"
 
+#include <QAbstractSeries>
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -34,18 +36,41 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLegend>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QList>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPainter>
+#include <QPair>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointF>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QValueAxis>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,15 @@
 // sub-stock; the change log of the product; the latest purchases; the competitors' prices; the
 // average-cost movement. Each page reads its data the first time it is shown after a search.
 #pragma once
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 #include <array>

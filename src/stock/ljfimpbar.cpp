@@ -7,12 +7,26 @@
 #include "stock/ljdhispro.h"
 
 #include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QDialog>
+#include <QFont>
 #include <QFontMetricsF>
+#include <QIODevice>
 #include <QImage>
+#include <QList>
+#include <QObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QPointF>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

@@ -8,9 +8,13 @@
 #include "shell/ljfrelat.h"
 
 #include <QColor>
+#include <QImage>
 #include <QList>
+#include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 class TDmhispro;
 class QWidget;

@@ -1,4 +1,6 @@
 #include "stock/ljfimplin.h"
+#include <QObject>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,8 @@
 // with each series as a line through its periods.
 #pragma once
 #include "stock/ljfimpbar.h"
+#include <QObject>
+#include <QString>
 
 class TFrmimpLin : public TFrmimpGrafico {
     Q_OBJECT

@@ -8,9 +8,12 @@
 #include "shell/ljfprinc_sessao.h"
 #include "stock/ljdinvab.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QString>
 #include <QVBoxLayout>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <QWidget>
 
 class Query;
 

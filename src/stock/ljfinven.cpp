@@ -26,9 +26,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMetaType>
+#include <QObject>
 #include <QPalette>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <memory>
 
 using namespace Qt::StringLiterals;

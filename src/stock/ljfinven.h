@@ -2,7 +2,14 @@
 // items, adds or removes items, cancels or reactivates it, saves it (optionally printing its
 // counting or checking sheet) and finally applies it, posting each difference as a stock entry.
 #pragma once
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QList>
+#include <QMenu>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 namespace Ui {

@@ -3,6 +3,14 @@
 // are listed. The chosen key is the branch and the number as stored.
 #pragma once
 #include "lookups/ljflocalizador.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
 
 class QCheckBox;
 class QComboBox;

@@ -26,20 +26,45 @@
 #include "stock/ljfsalest.h"
 #include "stock/ljrimplan.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMetaType>
+#include <QModelIndex>
+#include <QObject>
+#include <QPair>
+#include <QPalette>
 #include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,16 @@
 #pragma once
 #include "stock/lancamentoestoque.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QMenu>
+#include <QObject>
 #include <QPointer>
+#include <QShowEvent>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>

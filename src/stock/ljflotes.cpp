@@ -14,11 +14,30 @@
 #include "shell/ljddomin.h"
 #include "stock/ljdlote.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
+#include <QObject>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,11 @@
 // it for a batch number it does not know; a new batch exists only on screen until "O&K".
 #pragma once
 #include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
+#include <QWidget>
 
 namespace Ui {
 class TfrmLotes;

@@ -6,6 +6,8 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

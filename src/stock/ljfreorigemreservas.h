@@ -1,6 +1,7 @@
 // Frame listing the documents that hold a reservation of one grade item: reserving DAV
 // items and sale items still pending, after the configured cut-off day. Only reads.
 #pragma once
+#include <QString>
 #include <QWidget>
 
 namespace Ui {

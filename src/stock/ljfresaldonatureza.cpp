@@ -6,6 +6,10 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include <QAbstractItemView>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

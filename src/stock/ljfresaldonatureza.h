@@ -1,6 +1,8 @@
 // Frame "Saldos": per branch and sales nature, the quantity of one grade item committed to
 // future deliveries in each active sub-stock, with its quantity in transit. Only reads.
 #pragma once
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace Ui {

@@ -10,6 +10,10 @@
 #include "platform/report/report.h"
 #include "shell/ljfdummy.h"
 #include "stock/ljdinven.h"
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace report;

@@ -4,6 +4,9 @@
 #pragma once
 #include "platform/report/pipeline.h"
 #include "shell/ljfrelat.h"
+#include <QObject>
+#include <QString>
+#include <QWidget>
 
 class TdmInventario;
 class QWidget;

@@ -23,10 +23,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

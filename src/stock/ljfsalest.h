@@ -5,6 +5,11 @@
 // arrive. A past day shows that day's closing balances. A supervisor with permission 150 can
 // have the database rebuild the item's balances.
 #pragma once
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QWidget>
 

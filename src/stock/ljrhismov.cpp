@@ -10,8 +10,14 @@
 #include "platform/report/report.h"
 #include "stock/ljdhismov.h"
 
+#include <QDate>
+#include <QDialog>
+#include <QFont>
+#include <QObject>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QString>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace report;

@@ -5,6 +5,9 @@
 #include "shell/ljfrelat.h"
 
 #include <QDate>
+#include <QObject>
+#include <QString>
+#include <QWidget>
 
 class TDmHisMov;
 class QWidget;

@@ -6,6 +6,10 @@
 #include "platform/report/report.h"
 #include "shell/ljfdummy.h"
 #include "shell/ljfprinc_sessao.h"
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace report;

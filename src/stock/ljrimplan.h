@@ -6,6 +6,8 @@
 #include "shell/ljfrelat.h"
 
 #include <memory>
+#include <QObject>
+#include <QString>
 
 class Query;
 

@@ -10,13 +10,20 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QList>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QString>
 #include <QStringConverter>
+#include <QStringList>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

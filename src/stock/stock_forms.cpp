@@ -14,6 +14,8 @@
 #include "stock/ljflcto.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
+#include <QObject>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -6,9 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QLockFile>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace dbtest {
 

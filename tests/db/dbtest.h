@@ -4,6 +4,7 @@
 #include "support/testdb.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <utility>
 #include <vector>

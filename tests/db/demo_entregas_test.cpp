@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 using namespace Qt::StringLiterals;

@@ -10,6 +10,9 @@
 #include "support/arquivos.h"
 
 #include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cmath>
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 

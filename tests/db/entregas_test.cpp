@@ -6,6 +6,8 @@
 #include "platform/exception.h"
 
 #include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <functional>

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
 
 using namespace dbtest;
 using namespace Qt::StringLiterals;

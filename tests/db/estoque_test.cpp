@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <chrono>
 #include <cmath>
 #include <functional>

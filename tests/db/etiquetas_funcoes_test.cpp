@@ -3,6 +3,9 @@
 #include "dbtest.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace dbtest;
 

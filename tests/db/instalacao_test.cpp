@@ -2,6 +2,9 @@
 #include "dbtest.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QString>
+#include <QVariant>
 
 using namespace dbtest;
 

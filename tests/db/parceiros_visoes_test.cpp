@@ -2,6 +2,8 @@
 #include "dbtest.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 

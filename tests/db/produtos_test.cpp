@@ -5,6 +5,8 @@
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 

@@ -13,6 +13,8 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 using testdb::OutraSessao;

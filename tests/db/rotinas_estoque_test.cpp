@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace dbtest;
 

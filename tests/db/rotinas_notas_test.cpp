@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 

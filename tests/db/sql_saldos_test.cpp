@@ -6,6 +6,8 @@
 #include "platform/data/query.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
 
 using namespace dbtest;
 

@@ -9,10 +9,15 @@
 #include "platform/exception.h"
 #include "platform/folders.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QIODevice>
+#include <QList>
+#include <QPair>
 #include <QSettings>
+#include <QString>
 #include <QTemporaryDir>
 
 // The message of the call's exception, or empty when it returns.

@@ -3,6 +3,7 @@
 #pragma once
 #include "support/arquivos.h"
 #include "support/testdb.h"
+#include <QString>
 
 inline void CarregaDemoNotas(DatabaseSuite &suite)
 {

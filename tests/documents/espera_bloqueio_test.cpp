@@ -7,6 +7,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

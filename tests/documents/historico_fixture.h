@@ -17,6 +17,7 @@
 // Unit weight and volume: shirt 0,25 / 0,002; jeans 0,8 / 0,005; cap 0,15 / 0,001.
 #pragma once
 #include "dav_fixture.h"
+#include <QString>
 
 inline const QString kHistoricoFixture = uR"SQL(
 UPDATE tt_gra SET pesbru = 0.25, volume = 0.002 WHERE filmat = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12;

@@ -14,9 +14,16 @@
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QObject>
 #include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -13,7 +13,12 @@
 #include "support/testdb.h"
 
 #include <QBitArray>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -10,6 +10,8 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
 
 namespace {
 

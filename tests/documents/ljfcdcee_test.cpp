@@ -19,11 +19,21 @@
 #include <QTimer>
 
 #include <QApplication>
+#include <QByteArray>
+#include <QColor>
+#include <QDialog>
 #include <QFile>
+#include <QIODevice>
 #include <QLabel>
-#include <QRadioButton>
+#include <QObject>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -13,9 +13,17 @@
 #include "platform/widgets/dbgrid.h"
 #include "support/screenshot.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
 #include <QTest>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -19,15 +19,26 @@
 #include "support/screenshot.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <atomic>
 #include <future>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -12,8 +12,24 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/rbpopmen.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QLineEdit>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
 
 class AcoesHistoricoTest : public TelaHistoricoTest {
 protected:

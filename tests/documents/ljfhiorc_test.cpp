@@ -7,7 +7,23 @@
 #include "historico_tela.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
 #include <QDateTimeEdit>
+#include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <vector>
 
 namespace {
 

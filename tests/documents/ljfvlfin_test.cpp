@@ -11,9 +11,16 @@
 #include "platform/widgets/dbgrid.h"
 #include "support/screenshot.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

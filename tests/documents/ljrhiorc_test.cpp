@@ -15,7 +15,9 @@
 #include "support/testdb.h"
 
 #include <QRegularExpression>
+#include <QString>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace report;
 

@@ -10,10 +10,17 @@
 #include "support/httpstub.h"
 #include "support/testdb.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QString>
+#include <QTime>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -11,8 +11,15 @@
 #include "foundation/ljuversao.h"
 #include "support/httpstub.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QRegularExpression>
+#include <QString>
+#include <QTime>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,13 @@
 // numbers), the characters texts keep, and the readers' tolerance of the key's case and type.
 #include "documents/ljujsonutil.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QTime>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -6,8 +6,11 @@
 #include "foundation/ljulojaraexception.h"
 #include "programanfe.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QString>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

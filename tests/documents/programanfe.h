@@ -5,7 +5,9 @@
 #pragma once
 #include "documents/ljuretornonfe.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QMap>
 #include <QPair>
 #include <QString>

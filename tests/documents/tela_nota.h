@@ -27,7 +27,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <functional>
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <QString>
 
 namespace {
 QString server() { return QStringLiteral("127.0.0.1:%1").arg(testdb::cluster().port); }

@@ -6,6 +6,10 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace {
 struct DialectGuard {

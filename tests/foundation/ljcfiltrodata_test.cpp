@@ -6,14 +6,26 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <QList>
+#include <QPair>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTest>
+#include <QTime>
+#include <QTreeWidgetItem>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -11,9 +11,15 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -14,11 +14,17 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QFile>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 

@@ -1,9 +1,15 @@
 #include "foundation/ljspliter.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <QTableWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "foundation/ljucaminhos.h"
 
 #include <QSettings>
+#include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "foundation/ljucrmd5.h"
 
 #include <gtest/gtest.h>
+#include <QByteArray>
+#include <QString>
 
 TEST(MD5Texto, MatchesTheReferenceDigestsInUpperCaseHex)
 {

@@ -1,6 +1,7 @@
 #include "foundation/ljuenumeradores.h"
 
 #include <gtest/gtest.h>
+#include <QString>
 
 namespace {
 

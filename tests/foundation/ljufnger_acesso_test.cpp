@@ -11,7 +11,11 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -13,6 +13,9 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -10,13 +10,18 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QString>
 #include <QTemporaryDir>
+#include <QTime>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <memory>
 
 class CodigosTest : public ::testing::Test {
 protected:

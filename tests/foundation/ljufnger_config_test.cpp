@@ -10,6 +10,7 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QString>
 
 class ConfigTest : public ::testing::Test {
 protected:

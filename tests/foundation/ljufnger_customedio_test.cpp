@@ -6,6 +6,9 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QString>
+#include <QStringList>
 
 namespace {
 

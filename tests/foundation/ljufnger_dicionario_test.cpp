@@ -8,7 +8,12 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QObject>
 #include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

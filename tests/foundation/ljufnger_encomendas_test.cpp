@@ -9,6 +9,13 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <memory>
 
 namespace {
 

@@ -6,17 +6,25 @@
 #include "platform/widgets/dbcontrols.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QObject>
+#include <QPalette>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 

@@ -5,9 +5,18 @@
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <unistd.h>
 
 namespace {

@@ -15,15 +15,23 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QByteArray>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QIODevice>
 #include <QMenu>
+#include <QSize>
+#include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
 
 namespace {
 

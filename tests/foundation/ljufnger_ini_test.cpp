@@ -8,7 +8,11 @@
 #include "platform/folders.h"
 #include "support/testdb.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

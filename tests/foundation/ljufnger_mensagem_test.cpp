@@ -3,7 +3,12 @@
 #include "support/answerer_script.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace {

@@ -12,6 +12,10 @@
 
 #include "platform/widgets/dbgrid.h"
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace {

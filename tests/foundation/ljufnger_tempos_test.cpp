@@ -3,7 +3,9 @@
 #include "foundation/ljufnger_tempos.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QSettings>
+#include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

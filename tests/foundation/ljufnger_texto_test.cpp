@@ -9,8 +9,15 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QSysInfo>
 #include <gtest/gtest.h>
 

@@ -10,8 +10,11 @@
 #include "platform/exception.h"
 #include "support/testdb.h"
 
+#include <QAction>
+#include <QBitArray>
 #include <QMenu>
 #include <QMenuBar>
+#include <QString>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUuid>

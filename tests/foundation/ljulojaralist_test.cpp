@@ -3,6 +3,11 @@
 #include "foundation/ljumensagemvalidacaolist.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
 
 namespace {
 

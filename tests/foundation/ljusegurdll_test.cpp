@@ -2,8 +2,13 @@
 #include "foundation/ljusegurdll.h"
 #include "foundation/ljucrmd5.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QString>
 #include <QTemporaryDir>
+#include <QTime>
 #include <gtest/gtest.h>
 
 namespace {

@@ -5,6 +5,10 @@
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
 
 TEST(TSqlAdd, LinesAndConditions)
 {

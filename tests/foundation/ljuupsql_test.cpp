@@ -6,6 +6,9 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 class UpdateSqlTest : public ::testing::Test {
 protected:

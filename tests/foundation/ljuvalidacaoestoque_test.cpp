@@ -4,6 +4,8 @@
 #include "foundation/ljuvalidacaoestoque.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <vector>
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
+#include <QString>
 
 namespace {
 

@@ -6,7 +6,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,8 @@
 #include "ucompact_decoder.h"
 
 #include <vector>
+#include <QByteArray>
+#include <QString>
 
 namespace {
 struct Reader {

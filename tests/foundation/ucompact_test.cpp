@@ -1,11 +1,25 @@
 #include "foundation/ucompact.h"
 #include "ucompact_decoder.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTime>
 #include <gtest/gtest.h>
 
 namespace {

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QString>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace logistica {

@@ -6,6 +6,7 @@
 #include "platform/data/connection.h"
 
 #include <QAbstractButton>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

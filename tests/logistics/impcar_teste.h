@@ -5,6 +5,8 @@
 #include "loja_impcar.h"
 
 #include "logistics/ljdimpcar.h"
+#include <QString>
+#include <QStringList>
 
 namespace impcar {
 

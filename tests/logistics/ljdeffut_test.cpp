@@ -10,9 +10,16 @@
 #include "platform/exception.h"
 #include "support/screenshot.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QVariant>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

@@ -4,7 +4,12 @@
 // loads, and the report data of both kinds with the hand-worked figures.
 #include "impcar_teste.h"
 
+#include <QDate>
+#include <QList>
 #include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <functional>
 
 using namespace Qt::StringLiterals;

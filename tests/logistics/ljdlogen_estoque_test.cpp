@@ -4,6 +4,8 @@
 #include "logistica_teste.h"
 
 #include "logistics/ljdlogen.h"
+#include <QString>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

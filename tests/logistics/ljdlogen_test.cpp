@@ -9,6 +9,9 @@
 #include "platform/exception.h"
 #include "support/outrasessao.h"
 
+#include <QMap>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 #include <cmath>
 #include <future>

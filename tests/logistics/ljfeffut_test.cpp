@@ -24,14 +24,29 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBitArray>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiSubWindow>
+#include <QModelIndex>
+#include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
+#include <QVariant>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

@@ -13,11 +13,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QWidget>
 #include <functional>
 
 using namespace Qt::StringLiterals;

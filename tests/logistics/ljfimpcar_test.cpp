@@ -27,18 +27,31 @@
 #include "support/print.h"
 #include "support/screenshot.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
+#include <QWidget>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace impcar;

@@ -14,9 +14,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QModelIndex>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

@@ -10,6 +10,12 @@
 #include "support/screenshot.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

@@ -17,9 +17,16 @@
 #include "logistics/ljumsgstr.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
-#include <QSpinBox>
+#include <QObject>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

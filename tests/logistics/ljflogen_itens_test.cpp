@@ -8,9 +8,15 @@
 #include "shell/ljfprinc.h"
 #include "support/screenshot.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

@@ -18,13 +18,21 @@
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QObject>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QString>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTest>
+#include <QWidget>
 #include <functional>
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,11 @@
 #include "logistics/ljumsgstr.h"
 #include "support/screenshot.h"
 
+#include <QDialog>
+#include <QList>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

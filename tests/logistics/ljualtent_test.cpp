@@ -12,6 +12,14 @@
 #include "support/outrasessao.h"
 
 #include <cmath>
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace logistica;

@@ -15,7 +15,14 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
+#include <QBitArray>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QVariant>
 #include <memory>
 
 namespace logistica {

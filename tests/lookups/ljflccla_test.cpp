@@ -15,10 +15,14 @@
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -18,18 +18,27 @@
 #include "support/testdb.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QStyleOptionViewItem>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

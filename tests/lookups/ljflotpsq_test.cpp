@@ -11,6 +11,8 @@
 #include "support/testdb.h"
 
 #include <QCheckBox>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 

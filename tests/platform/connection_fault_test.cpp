@@ -15,14 +15,25 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QFileDevice>
+#include <QMetaType>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

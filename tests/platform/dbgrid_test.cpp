@@ -8,12 +8,28 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPair>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 

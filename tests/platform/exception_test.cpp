@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,13 @@
 #include "platform/data/filterexpr.h"
 #include "platform/exception.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

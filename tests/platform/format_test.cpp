@@ -2,6 +2,9 @@
 #include "platform/sysutils.h"
 
 #include <gtest/gtest.h>
+#include <QList>
+#include <QString>
+#include <QVariant>
 
 TEST(Format, DirectivesAndRegionalSeparators)
 {

@@ -1,9 +1,13 @@
 // The local time zone named once: the same local times as the system's default zone.
 #include "platform/localtime.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QList>
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <ctime>
 

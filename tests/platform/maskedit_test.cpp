@@ -2,6 +2,9 @@
 // does, and text put in and read back with literals shown but never in the text.
 #include "platform/widgets/maskedit.h"
 
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -15,11 +15,31 @@
 #include "support/testdb.h"
 
 #include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QIODevice>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
 #include <QPrintDialog>
+#include <QRegularExpression>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QThread>
+#include <QVariant>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace report;
 

@@ -1,6 +1,8 @@
 #include "platform/data/sqlparams.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <vector>
 
 TEST(SqlParams, FindsNamesOutsideQuotesCommentsAndCasts)
 {

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,7 @@
 // however the scope ends.
 #include "platform/widgets/waitcursor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <gtest/gtest.h>
 #include <stdexcept>

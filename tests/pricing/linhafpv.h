@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/data/query.h"
 
+#include <QString>
 #include <QVariant>
 #include <initializer_list>
 #include <memory>

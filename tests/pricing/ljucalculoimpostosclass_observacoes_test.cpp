@@ -4,8 +4,11 @@
 #include "pricing/ljucalculoimpostosclass.h"
 
 #include <QLocale>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <clocale>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
+#include <QStringList>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

@@ -4,6 +4,8 @@
 #include "foundation/ljulojaraexception.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

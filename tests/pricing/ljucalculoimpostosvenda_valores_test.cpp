@@ -4,6 +4,9 @@
 #include "foundation/ljufnger_geral.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <functional>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

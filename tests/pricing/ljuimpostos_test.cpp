@@ -6,6 +6,8 @@
 #include "pricing/ljucalculoimpostosvenda.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

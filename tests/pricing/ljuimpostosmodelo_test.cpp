@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <random>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

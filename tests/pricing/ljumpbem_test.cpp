@@ -6,6 +6,11 @@
 #include <map>
 #include <optional>
 #include <vector>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <memory>
 
 namespace {
 

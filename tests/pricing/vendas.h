@@ -5,6 +5,7 @@
 #include "pricing/ljucalculoimpostosvenda.h"
 
 #include <memory>
+#include <QString>
 
 namespace pricingtest {
 

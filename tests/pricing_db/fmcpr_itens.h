@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 namespace fmcpr {

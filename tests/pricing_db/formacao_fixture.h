@@ -16,9 +16,16 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace formacao {

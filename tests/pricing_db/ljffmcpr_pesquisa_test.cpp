@@ -11,8 +11,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QObject>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace formacao;

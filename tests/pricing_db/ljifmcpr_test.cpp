@@ -11,10 +11,16 @@
 #include "support/testdb.h"
 #include "fmcpr_itens.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QObject>
 #include <QPrinterInfo>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace fmcpr;

@@ -10,10 +10,14 @@
 #include "fmcpr_itens.h"
 
 #include <QDialog>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <atomic>
 #include <future>
 #include <thread>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace fmcpr;

@@ -7,6 +7,9 @@
 #include "support/testdb.h"
 
 #include <QLocale>
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 using namespace linhafpv;

@@ -6,8 +6,12 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QHostAddress>
+#include <QString>
 #include <QTcpServer>
+#include <QTime>
 #include <gtest/gtest.h>
 #include <memory>
 

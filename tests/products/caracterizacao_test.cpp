@@ -17,11 +17,20 @@
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QEvent>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -17,12 +17,19 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QList>
+#include <QModelIndex>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
+#include <QString>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

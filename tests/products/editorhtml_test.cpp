@@ -8,8 +8,11 @@
 #include "support/qt_print.h"
 #include "support/screenshot.h"
 
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSize>
+#include <QString>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>

@@ -7,7 +7,18 @@
 #include "foundation/ljuupsql.h"
 #include "platform/exception.h"
 
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTest>
+#include <QTime>
+#include <QVariant>
+#include <QWidget>
 
 namespace produto {
 namespace {

@@ -9,9 +9,23 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QList>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace produto {
 namespace {

@@ -14,9 +14,17 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QBitArray>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <future>

@@ -17,11 +17,19 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QBitArray>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>

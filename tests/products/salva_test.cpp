@@ -9,7 +9,17 @@
 #include "products/ljfcrtcad.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QScopeGuard>
+#include <QString>
 #include <QTabWidget>
+#include <QTest>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace produto {
 namespace {

@@ -9,8 +9,15 @@
 #include "platform/widgets/dbcontrols.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QMap>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QVariant>
+#include <functional>
+#include <memory>
 
 namespace produto {
 namespace {

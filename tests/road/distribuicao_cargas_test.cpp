@@ -21,9 +21,18 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace road;

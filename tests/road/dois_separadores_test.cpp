@@ -11,7 +11,16 @@
 #include "shipping/ljfsepme.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
+#include <QBitArray>
 #include <QLabel>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace road;

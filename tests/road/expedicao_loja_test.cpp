@@ -25,15 +25,29 @@
 #include "shipping/ljfvolum.h"
 #include "support/screenshot.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
 #include <QGroupBox>
+#include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QWidget>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace road;

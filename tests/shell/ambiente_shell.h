@@ -5,7 +5,9 @@
 #include "platform/answerer.h"
 #include "platform/folders.h"
 
+#include <QByteArray>
 #include <QSettings>
+#include <QString>
 #include <QTemporaryDir>
 
 class AmbienteShell {

@@ -19,16 +19,30 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <QByteArray>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QIODevice>
 #include <QLineEdit>
+#include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

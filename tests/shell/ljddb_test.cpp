@@ -8,6 +8,8 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,12 @@
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QList>
+#include <QPair>
 #include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

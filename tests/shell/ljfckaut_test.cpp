@@ -11,9 +11,14 @@
 #include "support/screenshot.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 

@@ -15,9 +15,17 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
+#include <QObject>
+#include <QPixmap>
+#include <QRgb>
+#include <QString>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

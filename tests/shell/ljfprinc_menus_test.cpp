@@ -19,24 +19,41 @@
 #include "support/answerer_script.h"
 #include "support/screenshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QObject>
+#include <QPalette>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QRgb>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <QUrl>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -916,3 +933,4 @@ TEST_F(Menus, Screenshots)
 }
 
 #include "ljfprinc_menus_test.moc"
+#include <functional>

@@ -10,9 +10,13 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QLabel>
+#include <QList>
 #include <QStatusBar>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

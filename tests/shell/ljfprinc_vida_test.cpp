@@ -18,21 +18,33 @@
 #include "shell/ljsubstitutos.h"
 #include "support/screenshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
+#include <QIODevice>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPoint>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSize>
 #include <QSplitter>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace login_fixture;

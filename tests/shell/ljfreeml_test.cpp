@@ -17,19 +17,29 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QDate>
-#include <QDirIterator>
-#include <QFileInfo>
+#include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QLineEdit>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -18,24 +18,35 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QByteArray>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIODevice>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QSpinBox>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <QApplication>
 #include <QTest>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace report;

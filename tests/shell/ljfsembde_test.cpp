@@ -11,9 +11,13 @@
 #include "platform/exception.h"
 #include "shell/ljfsembde.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace login_fixture;

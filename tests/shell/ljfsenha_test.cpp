@@ -18,10 +18,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QLineEdit>
+#include <QObject>
+#include <QPoint>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 

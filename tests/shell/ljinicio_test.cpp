@@ -24,14 +24,23 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QList>
 #include <QMdiArea>
+#include <QObject>
+#include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -12,7 +12,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
 #include <QUuid>
+#include <QVariant>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

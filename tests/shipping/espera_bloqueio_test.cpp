@@ -2,6 +2,7 @@
 // tests): a scan that meets lines another station holds waits that long, tells the picker and
 // counts nothing; the same scan counts once the lines are free.
 #include "separacao_posto.h"
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 using namespace separacao;

@@ -13,6 +13,14 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

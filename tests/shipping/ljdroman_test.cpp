@@ -11,6 +11,13 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

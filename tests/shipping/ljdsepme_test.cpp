@@ -11,6 +11,8 @@
 #include "shipping/ljdsepme.h"
 #include "support/outrasessao.h"
 
+#include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <future>
 #include <gtest/gtest.h>

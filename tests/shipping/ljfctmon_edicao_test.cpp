@@ -12,10 +12,25 @@
 #include "support/print.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+#include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

@@ -8,9 +8,22 @@
 #include "shipping/montagem_tela.h"
 #include "support/screenshot.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -5,6 +5,17 @@
 #include "shipping/romaneio_tela.h"
 
 #include "support/screenshot.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -17,12 +17,25 @@
 #include "support/print.h"
 #include "support/screenshot.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
+#include <QWidget>
 #include <future>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

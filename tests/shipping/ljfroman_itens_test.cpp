@@ -7,7 +7,16 @@
 #include "foundation/ljufnger_formularios.h"
 #include "support/screenshot.h"
 
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTest>
+#include <QTime>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

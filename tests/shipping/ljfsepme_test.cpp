@@ -26,19 +26,31 @@
 #include "support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QBitArray>
+#include <QColor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QObject>
+#include <QPalette>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -14,7 +14,12 @@
 #include "support/testdb.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <memory>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

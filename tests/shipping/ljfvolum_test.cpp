@@ -17,12 +17,18 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QColor>
 #include <QLabel>
-#include <QPushButton>
+#include <QLineEdit>
+#include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

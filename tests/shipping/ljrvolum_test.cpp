@@ -18,11 +18,17 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QObject>
 #include <QPrintDialog>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QRegularExpression>
 #include <QToolButton>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

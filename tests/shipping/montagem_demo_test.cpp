@@ -4,7 +4,12 @@
 #include "support/paths.h"
 #include "shipping/montagem_tela.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTime>
 
 using namespace Qt::StringLiterals;
 

@@ -27,11 +27,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
+#include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 

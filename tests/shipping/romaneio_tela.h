@@ -21,11 +21,19 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QBitArray>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QModelIndex>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>

@@ -6,6 +6,9 @@
 
 #include "shipping/ljdvolum.h"
 #include "shipping/ljfvolum.h"
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace separacao;

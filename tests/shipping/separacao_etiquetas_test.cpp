@@ -10,6 +10,8 @@
 
 #include <QDialog>
 #include <QPrintDialog>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 using namespace separacao;

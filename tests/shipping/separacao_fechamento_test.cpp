@@ -16,12 +16,18 @@
 #include "support/print.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QLineEdit>
 #include <QMenu>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;

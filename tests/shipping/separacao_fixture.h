@@ -9,7 +9,9 @@
 #include "shipping/ljfsepme.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QWidget>
 
 namespace separacao {
 

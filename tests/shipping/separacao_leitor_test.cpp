@@ -14,7 +14,14 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <future>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace separacao;

@@ -19,7 +19,11 @@
 #include <QBitArray>
 #include <QGroupBox>
 #include <QLabel>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace separacao {

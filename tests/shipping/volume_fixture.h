@@ -6,7 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 class Connection;

@@ -16,6 +16,8 @@
 #include "support/testdb.h"
 
 #include <QLineEdit>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -28,13 +28,20 @@
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -16,12 +16,22 @@
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
 
+#include <QBitArray>
+#include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
+#include <QVariant>
 #include <gtest/gtest.h>
 #include <future>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -20,6 +20,12 @@
 
 #include <gtest/gtest.h>
 #include <future>
+#include <QDialog>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -34,9 +34,19 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <atomic>
+#include <QByteArray>
+#include <QDialog>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <future>
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -22,17 +22,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArrayView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QLineEdit>
 #include <QMenu>
+#include <QModelIndex>
+#include <QObject>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
+#include <QWidget>
 #include <functional>
 
 using namespace Qt::StringLiterals;

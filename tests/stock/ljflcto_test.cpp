@@ -28,17 +28,34 @@
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QBitArray>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QIODevice>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
+#include <QModelIndex>
+#include <QObject>
 #include <QScrollBar>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -19,17 +19,25 @@
 #include "support/print.h"
 #include "support/testdb.h"
 
+#include <QByteArray>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIODevice>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
+#include <QObject>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -25,16 +25,25 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

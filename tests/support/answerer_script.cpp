@@ -1,4 +1,5 @@
 #include "support/answerer_script.h"
+#include <QStringList>
 
 ScriptedAnswerer::ScriptedAnswerer() { SetAnswerer(this); }
 ScriptedAnswerer::~ScriptedAnswerer() { SetAnswerer(nullptr); }

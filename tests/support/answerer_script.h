@@ -3,6 +3,7 @@
 #include "platform/answerer.h"
 
 #include <QList>
+#include <QStringList>
 #include <deque>
 
 class ScriptedAnswerer : public Answerer {

@@ -2,6 +2,7 @@
 #pragma once
 #include "support/paths.h"
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <gtest/gtest.h>
 

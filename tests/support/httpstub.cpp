@@ -1,6 +1,10 @@
 #include "support/httpstub.h"
 
+#include <QAbstractSocket>
+#include <QByteArray>
 #include <QHostAddress>
+#include <QList>
+#include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 class QTcpServer;
 class QTcpSocket;

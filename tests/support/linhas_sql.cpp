@@ -2,6 +2,8 @@
 
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include <QString>
+#include <QStringList>
 
 QStringList LinhasSql(Connection &conexao, const QString &sql)
 {

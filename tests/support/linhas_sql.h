@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/data/connection.h"
 
+#include <QString>
 #include <QStringList>
 
 // Each row as its columns' text joined by '|', in the statement's order.

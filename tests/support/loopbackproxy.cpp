@@ -1,6 +1,7 @@
 #include "support/loopbackproxy.h"
 
 #include <QByteArray>
+#include <QString>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <memory>
 
 namespace testdb {
 

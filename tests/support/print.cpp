@@ -3,13 +3,21 @@
 
 #include "platform/report/output.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <poppler-qt6.h>
 #include <zbar.h>
+#include <memory>
+#include <vector>
 
 using namespace zbar;
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 QString SalvaTela(QWidget *widget, const QString &nome)

@@ -2,6 +2,7 @@
 // the run. An artifact only: nothing asserts on its pixels.
 #pragma once
 #include <QString>
+#include <QWidget>
 
 class QWidget;
 

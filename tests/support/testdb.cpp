@@ -2,20 +2,27 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QIODevice>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTcpServer>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <unistd.h>
+#include <memory>
 
 namespace testdb {
 

@@ -2,12 +2,14 @@
 // transaction. The program keeps several at once: the shared database "Geral", the session
 // connection "Db" and private ones, each a distinct server session.
 #pragma once
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
-#include <QList>
 #include <optional>
 #include <vector>
 

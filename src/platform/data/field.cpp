@@ -3,7 +3,13 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QMetaType>
 #include <QScopeGuard>
+#include <QString>
+#include <QTime>
+#include <QVariant>
 
 #include <cfloat>
 #include <cmath>

@@ -1,9 +1,10 @@
 // A column of a Query: its name, type and display properties, and the value of the
 // query's current row (or of the row being edited).
 #pragma once
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
-#include <QDateTime>
 
 class Query;
 

@@ -1,9 +1,16 @@
 #include "platform/data/filterexpr.h"
 #include "platform/exception.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QTime>
+#include <QVariant>
 #include <cmath>
 #include <vector>
+#include <functional>
+#include <memory>
 
 struct FilterExpression::Node {
     enum Kind { And, Or, Not, Compare, IsNull, IsNotNull } kind;

@@ -6,11 +6,25 @@
 #include "platform/data/statementresult.h"
 #include "platform/exception.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QLocale>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 #include <algorithm>
 #include <cstring>
 #include <charconv>
 #include <optional>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 

@@ -5,11 +5,15 @@
 #pragma once
 #include "platform/data/field.h"
 
+#include <QBitArray>
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QBitArray>
-#include <QHash>
 #include <functional>
 #include <memory>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "platform/data/sqlparams.h"
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,13 @@
 #include "platform/data/statementresult.h"
 #include "platform/data/pgoids.h"
 
+#include <QByteArray>
+#include <QDate>
 #include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QTime>
+#include <QVariant>
 #include <cmath>
 #include <cstdlib>
 #include <libpq-fe.h>

@@ -6,10 +6,16 @@
 #pragma once
 #include "platform/report/report.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QLabel>
+#include <QList>
+#include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QScrollArea>
 #include <QString>
+#include <QWidget>
 
 class QAction;
 class QLabel;

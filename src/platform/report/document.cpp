@@ -2,12 +2,24 @@
 
 #include "platform/exception.h"
 
+#include <QByteArray>
 #include <QDataStream>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QIODevice>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <zint.h>
+#include <vector>
 
 namespace report {
 

@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>

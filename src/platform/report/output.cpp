@@ -7,23 +7,39 @@
 
 #include <QAtomicInt>
 #include <QBuffer>
+#include <QByteArray>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QImage>
+#include <QMarginsF>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QPageLayout>
+#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointF>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringConverter>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace report {
 

@@ -4,7 +4,13 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 
 namespace report {
 

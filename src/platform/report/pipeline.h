@@ -2,6 +2,7 @@
 // held in memory. Reports and templates name their pipelines; a report form registers them
 // under those names. Field names are matched without regard to letter case.
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -4,12 +4,28 @@
 #include "platform/report/document.h"
 #include "platform/sysutils.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
+#include <QPair>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace report {
 

@@ -10,8 +10,11 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>

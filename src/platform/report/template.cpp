@@ -5,8 +5,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QIODevice>
+#include <QList>
+#include <QRectF>
 #include <QSaveFile>
+#include <QString>
+#include <QStringList>
 #include <QTextStream>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace report {
 

@@ -6,13 +6,21 @@
 // carry a text per column. Clicking a title sorts the rows by that column. The current row
 // of the grid is the query's current row. Edits are written to the query's row at once.
 #pragma once
-#include <QColor>
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPair>
 #include <QPixmap>
 #include <QRect>
+#include <QResizeEvent>
+#include <QString>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
+#include <QWidget>
 #include <functional>
 
 class Query;

@@ -1,7 +1,11 @@
 #include "platform/widgets/imagelist.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QPainter>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
 
 namespace SharedImages {
 

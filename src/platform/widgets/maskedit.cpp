@@ -2,7 +2,12 @@
 #include "platform/sysutils.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QWidget>
 
 namespace {
 

@@ -9,8 +9,11 @@
 // A key that types a carriage return or a line feed without being Return or Enter (the end of
 // a barcode scanner's code, as some scanners and the X server deliver it) acts as Return.
 #pragma once
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QString>
+#include <QWidget>
 
 class MaskEdit : public QLineEdit {
 public:

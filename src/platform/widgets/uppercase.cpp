@@ -1,6 +1,9 @@
 #include "platform/widgets/uppercase.h"
 
 #include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QValidator>
 
 QValidator::State UpperCaseValidator::validate(QString &input, int &) const
 {

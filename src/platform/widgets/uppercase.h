@@ -2,6 +2,8 @@
 // a validator that turns everything that goes into the edit upper case (pasted text and text
 // the program sets too), and a hook that turns only what the user types or pastes.
 #pragma once
+#include <QLineEdit>
+#include <QString>
 #include <QValidator>
 
 class QLineEdit;

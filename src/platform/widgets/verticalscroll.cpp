@@ -1,8 +1,10 @@
 #include "platform/widgets/verticalscroll.h"
 
+#include <QFrame>
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QString>
 #include <QWidget>
 
 QScrollArea *ScrollVertically(QWidget *widget)

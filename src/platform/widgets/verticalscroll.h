@@ -2,6 +2,8 @@
 // and down on its own, so the window can be as short as the work area and its buttons stay in
 // sight.
 #pragma once
+#include <QScrollArea>
+#include <QWidget>
 
 class QScrollArea;
 class QWidget;

@@ -1,0 +1,8 @@
+// Precompiled header of the test programs: the program's own set, GoogleTest and its printers of
+// Qt values (so a failure shows readable text), which every test source thereby sees.
+#pragma once
+#ifdef __cplusplus
+#include "platform/pch.h"
+#include <gtest/gtest.h>
+#include "support/qt_print.h"
+#endif

@@ -47,6 +47,8 @@ PeriodosVendas PeriodosVendas::DoMes(const QDateTime &dataServidor)
 
 // ---------------------------------------------------------------- module
 
+TdmPedCompra *dmPedCompra = nullptr;
+
 TdmPedCompra::TdmPedCompra(QObject *parent) : QObject(parent)
 {
     db_ = Connection::Find(kSharedDatabaseName);
@@ -63,6 +65,8 @@ TdmPedCompra::~TdmPedCompra()
     // the datasets let go of their update objects before either is destroyed
     for (Query *q : consultas())
         q->SetUpdateObject(nullptr);
+    if (dmPedCompra == this)
+        dmPedCompra = nullptr;
 }
 
 Connection &TdmPedCompra::db()
@@ -87,6 +91,8 @@ QList<Query *> TdmPedCompra::consultas() const
 void TdmPedCompra::criaConsultas()
 {
     setObjectName(u"dmPedCompra"_s);
+    if (!dmPedCompra)
+        dmPedCompra = this;
     auto consulta = [this](const QString &nome, const QString &texto) {
         auto *q = new Query(db_, this);
         q->setObjectName(nome);

@@ -5,9 +5,11 @@
 // every query runs on the shared database (DBGeral).
 #pragma once
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 #include <functional>
 
@@ -135,6 +137,9 @@ private:
         QVariant icms, ipi;
     } vistos_;
 };
+
+// The program's instance (the first created; null once it is gone).
+extern TdmPedCompra *dmPedCompra;
 
 // The titles of the six monthly sales columns (VENDA1 .. VENDA6): the months before the
 // server's month, the most recent first, as "mmm/yyyy" in upper case with the Brazilian short

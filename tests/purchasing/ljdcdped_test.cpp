@@ -624,8 +624,15 @@ TEST_F(PedidoCompraTest, TheItemDetailReadsValueSalesStockAndLastPurchase)
     }
 }
 
-TEST(RegistroPedidoCompra, TheDataModuleIsRegisteredForTheStartUp)
+TEST_F(PedidoCompraTest, TheStartUpCreatesTheModuleOnTheSharedDatabase)
 {
     RegisterPurchasingForms();
-    EXPECT_TRUE(ObjetoRegistrado(u"dmPedCompra"_s));
+    ASSERT_TRUE(ObjetoRegistrado(u"dmPedCompra"_s));
+    std::unique_ptr<QObject> objeto(CriaObjeto(u"dmPedCompra"_s));
+    auto *modulo = qobject_cast<TdmPedCompra *>(objeto.get());
+    ASSERT_NE(modulo, nullptr);
+    EXPECT_EQ(modulo->objectName(), u"dmPedCompra"_s);
+    EXPECT_EQ(&modulo->Conexao(), &SharedDatabase());
+    modulo->AbrePedido(u"001"_s, u"12"_s);
+    EXPECT_EQ(modulo->Pedido->RecordCount(), 1);
 }

@@ -12,10 +12,9 @@
 -- versao: the header's row version, raised by the database at every update of the row
 -- (tg_ped_versao); the order screen's update compares the version it read, so a header saved
 -- by another station since touches no row and the save fails.
-ALTER TABLE tt_ped
-  ADD COLUMN versao integer NOT NULL DEFAULT 1,
-  ADD CONSTRAINT ck_ped_flgest CHECK (flgest IN ('A', 'C', 'E', '2', '0', 'Y')),
-  ADD CONSTRAINT ck_ped_freori CHECK (freori IN ('P', 'E'));
+-- (The states stay unchecked: the replenishment orders other programs write here have states
+-- of their own.)
+ALTER TABLE tt_ped ADD COLUMN versao integer NOT NULL DEFAULT 1;
 
 -- qtdite = qtdped x valcon, valcon with 4 decimals: the stock quantity keeps them.
 ALTER TABLE tt_ipe

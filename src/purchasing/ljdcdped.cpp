@@ -186,12 +186,16 @@ void TdmPedCompra::ligaEventos()
             ExibeMensagem(mensagem, u"Erro"_s, 0);
             throw EAbort();
         }
-        q.FieldByName(u"CODFIL"_s).SetValue(Item->FieldByName(u"CODFIL"_s).Value());
-        q.FieldByName(u"SEQIPE"_s).SetValue(Item->FieldByName(u"SEQUEN"_s).Value());
+        if (Item->Active() && !Item->IsEmpty()) {
+            q.FieldByName(u"CODFIL"_s).SetValue(Item->FieldByName(u"CODFIL"_s).Value());
+            q.FieldByName(u"SEQIPE"_s).SetValue(Item->FieldByName(u"SEQUEN"_s).Value());
+        }
     };
 
     // An order discount belongs to the order; no second empty line.
     qr_DescPed->OnNewRecord = [this](Query &q) {
+        if (!Pedido->Active() || Pedido->IsEmpty())
+            return;
         q.FieldByName(u"CODFIL"_s).SetValue(Pedido->FieldByName(u"CODFIL"_s).Value());
         q.FieldByName(u"NUMPED"_s).SetValue(Pedido->FieldByName(u"NUMPED"_s).Value());
     };

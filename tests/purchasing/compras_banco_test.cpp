@@ -223,6 +223,7 @@ TEST_F(ComprasBancoTest, ThePurchaseValueWithASupplierIsItsOwnPriceElseTheItems)
 
 TEST_F(ComprasBancoTest, ABarcodeWithoutBranchAndAnItemIdentifierComeFromTheDatabase)
 {
+    DefineTipoBanco(1);   // the session's dialect: PostgreSQL
     suite->Exec(u"INSERT INTO tt_ean (codean, filmat, codmat, codcor, codtam, usoean) VALUES ('CAM-ANTIGA', '001', '  700', 1, 11, NULL)"_s);
     EXPECT_EQ(valor(u"SELECT codfil FROM tt_ean WHERE codean = 'CAM-ANTIGA'"_s).toString(),
               valor(u"SELECT codloj FROM tt_idf"_s).toString());

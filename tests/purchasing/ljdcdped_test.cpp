@@ -393,8 +393,9 @@ TEST_F(PedidoCompraTest, EachSmallUpdateObjectInsertsChangesAndDeletesOneRowByIt
         const QString depois = valor(linhas).toString();
         EXPECT_EQ(depois.section(u'|', 0, 0), inserida.first().section(u'|', 0, 0));
         EXPECT_DOUBLE_EQ(depois.section(u'|', 1).toDouble(), c.alterado.toDouble()) << depois.toStdString();
-        if (c.alterado.typeId() == QMetaType::QString)
+        if (c.alterado.typeId() == QMetaType::QString) {
             EXPECT_EQ(depois.section(u'|', 1), c.alterado.toString());
+        }
         c.q->Delete();
         suite->Geral().ApplyUpdates({c.q});
         EXPECT_FALSE(valor(linhas).isValid()) << "a row is left";

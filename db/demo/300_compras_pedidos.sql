@@ -9,7 +9,7 @@ UPDATE tt_usu SET przpag_min = 0, przpag_max = 90, limcom = 30000
  WHERE filusu = '001' AND codusu = '     2';
 
 INSERT INTO td_des (codtab, tipdes) VALUES
-  (1, 'COMERCIAL'), (2, 'PROMOCIONAL'), (3, 'PONTUALIDADE')
+  (11, 'COMERCIAL'), (12, 'PROMOCIONAL'), (13, 'PONTUALIDADE')
 ON CONFLICT (codtab) DO NOTHING;
 INSERT INTO td_dop (codtab, desdop) VALUES
   (1, 'BOLETO BANCÁRIO'), (2, 'DUPLICATA'), (3, 'DEPÓSITO EM CONTA')
@@ -29,7 +29,7 @@ INSERT INTO tt_frp (codfre, codreg, codpes, vlrfre) VALUES
 
 UPDATE tt_cli SET codfre = 1, codfre_enc = 2, pedele = 'F', descon = 3
  WHERE filcli = '001' AND codcli = '   102';
-UPDATE tt_rel SET preent = 15, tipdes = '1',
+UPDATE tt_rel SET preent = 15, tipdes = '11',
        obsfor = 'Pedidos acima de R$ 3.000,00 sem frete. Entregas às terças e quintas.'
  WHERE filpar = '001' AND codpar = '   102' AND tippar = 'F';
 INSERT INTO tt_end (filcli, codcli, codfil, numend, tipend, endere, numero, bairro, nomcid, sigest, codcep,
@@ -54,7 +54,7 @@ UPDATE tt_ipe SET sequen = lpad(nextval('sqipe')::text, 10, ' '), codbus = 'CAL2
 INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES
   ('001', '      15', ' 1', date_trunc('day', localtimestamp) + interval '30 days', 438.48),
   ('001', '      15', ' 2', date_trunc('day', localtimestamp) + interval '60 days', 438.48);
-INSERT INTO tt_pedxddes (codfil, numdes, numped, tipdes, descon) VALUES ('001', 1, '      15', 1, 3);
+INSERT INTO tt_pedxddes (codfil, numdes, numped, tipdes, descon) VALUES ('001', 1, '      15', 11, 3);
 
 -- Order 16 (authorised by the manager) and order 17 (cancelled).
 INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, filapr, codapr, codmoe,

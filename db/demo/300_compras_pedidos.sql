@@ -1,16 +1,13 @@
 -- Purchasing in the demo store: the jeans supplier TÊXTIL SERRA AZUL with its addresses (one
--- deactivated), delivery term, default discount, a standard and a special-order freight policy
--- with weight bands for the centre; discount kinds and payment document types; the open order
--- 15 completed with the supplier's number, instalments and a discount; an authorised order 16
+-- deactivated), delivery term, a standard and a special-order freight policy
+-- with weight bands for the centre; payment document types; the open order 15 completed with
+-- the supplier's number and instalments; an authorised order 16
 -- and a cancelled order 17; the payments of its last purchase; a receipt of its next invoice.
 
 UPDATE td_fil SET limcom = 50000 WHERE codfil = '001';
 UPDATE tt_usu SET przpag_min = 0, przpag_max = 90, limcom = 30000
  WHERE filusu = '001' AND codusu = '     2';
 
-INSERT INTO td_des (codtab, tipdes) VALUES
-  (11, 'COMERCIAL'), (12, 'PROMOCIONAL'), (13, 'PONTUALIDADE')
-ON CONFLICT (codtab) DO NOTHING;
 INSERT INTO td_dop (codtab, desdop) VALUES
   (1, 'BOLETO BANCÁRIO'), (2, 'DUPLICATA'), (3, 'DEPÓSITO EM CONTA')
 ON CONFLICT (codtab) DO NOTHING;
@@ -29,7 +26,7 @@ INSERT INTO tt_frp (codfre, codreg, codpes, vlrfre) VALUES
 
 UPDATE tt_cli SET codfre = 1, codfre_enc = 2, pedele = 'F', descon = 3
  WHERE filcli = '001' AND codcli = '   102';
-UPDATE tt_rel SET preent = 15, tipdes = '11',
+UPDATE tt_rel SET preent = 15,
        obsfor = 'Pedidos acima de R$ 3.000,00 sem frete. Entregas às terças e quintas.'
  WHERE filpar = '001' AND codpar = '   102' AND tippar = 'F';
 INSERT INTO tt_end (filcli, codcli, codfil, numend, tipend, endere, numero, bairro, nomcid, sigest, codcep,
@@ -41,7 +38,7 @@ INSERT INTO tt_end (filcli, codcli, codfil, numend, tipend, endere, numero, bair
 UPDATE tt_pxf SET basicm = 100, presim = 64.90, dacsim = -3
  WHERE filfor = '001' AND codfor = '   102';
 
--- Order 15 (open): the supplier's number, its address, two instalments and a discount.
+-- Order 15 (open): the supplier's number, its address and two instalments.
 UPDATE tt_ped SET pedfor = 'SA-55871', filend = '001', numend = 1, codmoe = 0, tipfor = 'F', freori = 'P',
                   filusu = '001', codusu = '     2', coddop = 2, atuped = 'F', venent = 'F', signat = 2,
                   qtdtot = 14, vlrtot = 868.00, descon = -26.04, outtax = 0, vlrbon = 0, vlrfre = 35,
@@ -54,7 +51,6 @@ UPDATE tt_ipe SET sequen = lpad(nextval('sqipe')::text, 10, ' '), codbus = 'CAL2
 INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES
   ('001', '      15', ' 1', date_trunc('day', localtimestamp) + interval '30 days', 438.48),
   ('001', '      15', ' 2', date_trunc('day', localtimestamp) + interval '60 days', 438.48);
-INSERT INTO tt_pedxddes (codfil, numdes, numped, tipdes, descon) VALUES ('001', 1, '      15', 11, 3);
 
 -- Order 16 (authorised by the manager) and order 17 (cancelled).
 INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, filapr, codapr, codmoe,

@@ -262,5 +262,8 @@ BEGIN
   END LOOP;
 END $$;
 
+-- Purchasing: suppliers, their items, orders in every state, receipts, payments (a file of its own).
+\ir gera_compras.sql
+
 RESET session_replication_role;
 ANALYZE;

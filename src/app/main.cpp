@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
+#include "purchasing/purchasing_forms.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 #include "stock/stock_forms.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     RegisterStockForms();
     RegisterProductsForms();
     RegisterPricingForms();
+    RegisterPurchasingForms();
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

@@ -205,7 +205,7 @@ TEST_F(DemoEstoquePrecos, PriceFormationRowsAndQueuedSupplierTaxes)
     EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_ifc"_s),
               Numero(G(), u"SELECT count(*) FROM tt_gra WHERE codmat IN ('    1', '    2')"_s));
     EXPECT_EQ(Coluna(G(), u"SELECT DISTINCT origem FROM tm_ifc WHERE flgest = 'N' ORDER BY 1"_s),
-              (QStringList{u"CFG"_s, u"CLI"_s, u"DFIL"_s, u"DRGC"_s, u"GRA"_s, u"IFO"_s, u"PRO"_s, u"PXF"_s}));
+              (QStringList{u"CFG"_s, u"CLI"_s, u"DFIL"_s, u"DFRE"_s, u"DRGC"_s, u"GRA"_s, u"IFO"_s, u"PRO"_s, u"PXF"_s}));
 }
 
 TEST_F(DemoEstoquePrecos, NcmCharacteristicsSuggestionsAndProductLists)

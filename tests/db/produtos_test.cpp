@@ -119,7 +119,7 @@ TEST_F(Produtos, ChildTablesDeclareTheirForeignKeysToProductAndGradeItem)
         "WHERE c.contype = 'f' AND c.confrelid = :tabela::text::regclass");
     EXPECT_EQ(Valor(G(), sql, {{QStringLiteral("tabela"), QStringLiteral("tt_gra")}}).toString(),
               QStringLiteral("tp_gra,tr_mov,tt_crtxgra,tt_ctt,tt_cxg,tt_dxg,tt_ean,tt_ico,tt_ict,tt_ifc,tt_iin,tt_ior,tt_ipe,"
-                             "tt_itp,tt_ive,tt_kit,tt_lan,tt_lot,tt_nut,tt_pre,tt_pxf,tt_ref,tt_sal,tt_sim"));
+                             "tt_irc,tt_itp,tt_ive,tt_kit,tt_lan,tt_lot,tt_nut,tt_pre,tt_pxf,tt_ref,tt_sal,tt_sim"));
     EXPECT_EQ(Valor(G(), sql, {{QStringLiteral("tabela"), QStringLiteral("tt_pro")}}).toString(),
               QStringLiteral("tp_pro,tt_cfg,tt_crtxpro,tt_cxg,tt_gra,tt_ifo,tt_imu,tt_iuf,tt_ncm"));
     // the pairs of columns of one of them, as the duplication reads them

@@ -127,7 +127,7 @@ TEST_F(SaldosBuilders, CurrentBalancesOfEachStockTablePerActiveBranch)
     EXPECT_EQ(Linhas(sql, {"REFPRO", "CODFIL", "QTD1", "RES1", "SLD1", "QTD2", "RES2", "SLD2", "VLRUNI", "VLRREP",
                            "TOTCOM", "QTDPED", "CUSTOMEDIO1", "CUSTOMEDIO3", "CUSTOMEDIO5"}),
               (QStringList{"REFPRO=CAM-PT-M;CODFIL=001;QTD1=5.0000;RES1=1.0000;SLD1=4.0000;QTD2=3.0000;RES2=0.0000;"
-                           "SLD2=3.0000;VLRUNI=10.0000;VLRREP=11.0000;TOTCOM=80.00000000;QTDPED=8.00;"
+                           "SLD2=3.0000;VLRUNI=10.0000;VLRREP=11.0000;TOTCOM=80.00000000;QTDPED=8.0000;"
                            "CUSTOMEDIO1=8.0000;CUSTOMEDIO3=10.0000;CUSTOMEDIO5=9.0000",
                            "REFPRO=CAM-PT-M;CODFIL=002;QTD1=1500.0000;RES1=0.0000;SLD1=1500.0000;QTD2=0.0000;RES2=0.0000;"
                            "SLD2=0.0000;VLRUNI=12.0000;VLRREP=13.0000;TOTCOM=18000.00000000;QTDPED=0;"
@@ -197,7 +197,7 @@ TEST_F(SaldosBuilders, StockGridByReferenceBaseReferenceOrBarcode)
                            "QTD2\t10\tSaldo\tF\tMOSTRUARIO", "RES2\t10\tReserva~Atual\tF\tMOSTRUARIO",
                            "SLD2\t10\tSaldo~Real\tF\tMOSTRUARIO", QString::fromUtf8("LOC2\t30\tLocalizações\tF\tMOSTRUARIO"),
                            "QTDPED\t10\tPedido~Pendente\t\t", "DESMUL\t30\tEstoque\t\t"}));
-    const QStringList esperado{"REFPRO=CAM-PT-M;CODFIL=001;QTD1=5.0000;RES1=1.0000;SLD1=4.0000;LOC1=R1;QTD2=3.0000;LOC2=A1;QTDPED=8.00",
+    const QStringList esperado{"REFPRO=CAM-PT-M;CODFIL=001;QTD1=5.0000;RES1=1.0000;SLD1=4.0000;LOC1=R1;QTD2=3.0000;LOC2=A1;QTDPED=8.0000",
                                "REFPRO=CAM-PT-M;CODFIL=002;QTD1=1500.0000;RES1=0.0000;SLD1=1500.0000;LOC1=A1;QTD2=0.0000;LOC2=A1;QTDPED=0"};
     const QStringList colunas{"REFPRO", "CODFIL", "QTD1", "RES1", "SLD1", "LOC1", "QTD2", "LOC2", "QTDPED"};
     EXPECT_EQ(Linhas(q, colunas), esperado);

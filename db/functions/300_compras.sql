@@ -1,0 +1,152 @@
+-- Purchasing routines: the order header's row version and state, the receipt numbers, the
+-- quantity sold in a period, an item's purchase value with a supplier, and the price-formation
+-- data an order item leaves on its grade item.
+--
+-- Key parameters arrive as text and numeric (the callers' types) and are compared in the
+-- columns' own types so that the keys' indexes serve.
+
+-- ---------------------------------------------------------------- order header
+
+-- Every update of an order header raises its row version (versao), which the order screen's
+-- update compares with the version it read: a header saved by another station meanwhile
+-- updates no row.
+-- A save of the order writes the state 'Y' after its items, inside its transaction; the header
+-- keeps the state the save wrote just before ("A" open, "C" cancelled...): 'Y' is never stored
+-- over another state.
+CREATE OR REPLACE FUNCTION tg_ped_versao() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.flgest = 'Y' AND OLD.flgest IS DISTINCT FROM 'Y' THEN
+    NEW.flgest := OLD.flgest;
+  END IF;
+  NEW.versao := COALESCE(OLD.versao, 0) + 1;
+  RETURN NEW;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_ped_versao ON tt_ped;
+CREATE TRIGGER tg_ped_versao BEFORE UPDATE ON tt_ped
+  FOR EACH ROW EXECUTE FUNCTION tg_ped_versao();
+
+-- ---------------------------------------------------------------- goods receipts
+
+-- A receipt inserted without a number gets the next of sq_rcp, right-aligned in 10
+-- characters (distinct in every branch however many stations insert at once); a subseries of
+-- blanks only is stored NULL (a receipt without subseries is found by SUBSER IS NULL); a
+-- receipt inserted without a state is open ('A').
+CREATE OR REPLACE FUNCTION tg_rcp_numera() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'INSERT' AND (NEW.sequen IS NULL OR trim(NEW.sequen) = '') THEN
+    NEW.sequen := lpad(nextval('sq_rcp')::text, 10, ' ');
+  END IF;
+  IF trim(NEW.subser) = '' THEN
+    NEW.subser := NULL;
+  END IF;
+  IF NEW.flgest IS NULL OR trim(NEW.flgest) = '' THEN
+    NEW.flgest := 'A';
+  END IF;
+  RETURN NEW;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_rcp_numera ON tt_rcp;
+CREATE TRIGGER tg_rcp_numera BEFORE INSERT OR UPDATE ON tt_rcp
+  FOR EACH ROW EXECUTE FUNCTION tg_rcp_numera();
+
+-- ---------------------------------------------------------------- sales of a period
+
+-- TOTALVENDA: the quantity of a grade item sold from the first to the last day of the period
+-- (whole days; the time of day of both ends is ignored), in one branch or, with the branch
+-- NULL, in every branch: what left through sale documents less what came back through them
+-- (qtdven + venfis of the daily summaries tr_mov), the same quantity GIROESTOQUE divides by the
+-- average balance. 0 when nothing was sold.
+CREATE OR REPLACE FUNCTION totalvenda(p_inicio timestamp, p_fim timestamp, p_filmat text,
+                                      p_codmat text, p_codcor numeric, p_codtam numeric,
+                                      p_codfil text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT (SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0)
+            FROM tr_mov mov
+           WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+             AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+             AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+             AND mov.datmov >= date_trunc('day', p_inicio)
+             AND mov.datmov < date_trunc('day', p_fim) + interval '1 day')
+$$;
+
+-- ---------------------------------------------------------------- purchase value
+
+-- VALORESPRODUTO with a supplier: the value of a grade item for a purchase from that supplier
+-- (filfor, codfor), by the configuration's kind of purchase value:
+--   'C' the supplier's last purchase price of the item (tt_pxf.precom) when above 0, else the
+--       grade item's last purchase price (tt_gra.precom);
+--   'S' the supplier's simulated price with its discount or increase,
+--       presim x (1 + dacsim / 100), 4 decimals (NULL when the supplier has none);
+--   any other kind as VALORESPRODUTO without a supplier.
+CREATE OR REPLACE FUNCTION valoresproduto(p_tipo text, p_filmat text, p_codmat text,
+                                          p_codcor numeric, p_codtam numeric, p_codfil text,
+                                          p_filfor text, p_codfor text)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE upper(trim(p_tipo))
+           WHEN 'C' THEN COALESCE(
+             (SELECT NULLIF(pxf.precom, 0) FROM tt_pxf pxf
+               WHERE pxf.filmat = p_filmat::bpchar AND pxf.codmat = p_codmat::bpchar
+                 AND pxf.codcor = p_codcor::integer AND pxf.codtam = p_codtam::integer
+                 AND pxf.filfor = p_filfor::bpchar AND pxf.codfor = p_codfor::bpchar),
+             valoresproduto('C', p_filmat, p_codmat, p_codcor, p_codtam, p_codfil))
+           WHEN 'S' THEN
+             (SELECT round(pxf.presim * (1 + COALESCE(pxf.dacsim, 0) / 100), 4) FROM tt_pxf pxf
+               WHERE pxf.filmat = p_filmat::bpchar AND pxf.codmat = p_codmat::bpchar
+                 AND pxf.codcor = p_codcor::integer AND pxf.codtam = p_codtam::integer
+                 AND pxf.filfor = p_filfor::bpchar AND pxf.codfor = p_codfor::bpchar)
+           ELSE valoresproduto(p_tipo, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil)
+         END
+$$;
+
+-- ---------------------------------------------------------------- price formation
+
+-- UPDGRAIPE (branch, order number, item number): the order item becomes the cost origin of its
+-- grade item ("P", purchase order), as the product screen reads it: tt_gra.oricus 'P' with
+-- filped, numped, iteped naming the item, and its costs from the item:
+--   precom  the unit value in the stock unit before discounts (vlruni / valcon; valcon taken
+--           as 1 when not above 0), 4 decimals;
+--   daccus  the item's discount (negative) or increase as a percentage of its value before
+--           discounts (vlrdes x 100 / (vlrite - vlrdes)), 0 without one;
+--   ipicus, icmcus  the item's IPI and ICMS percentages (0 when empty);
+--   perfre  the item's freight as a percentage of its value (0 without freight or value);
+--   atu_em  now.
+-- The order number may come as stored or trimmed. An order item that does not exist raises
+-- (no_data_found): the save that calls it fails rather than leaving the grade item as it was.
+CREATE OR REPLACE FUNCTION updgraipe(p_codfil text, p_numped text, p_numite numeric)
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v record;
+BEGIN
+  SELECT ipe.codfil, ipe.numped, ipe.numite, ipe.filmat, ipe.codmat, ipe.codcor, ipe.codtam,
+         ipe.vlruni, ipe.valcon, ipe.vlrite, ipe.vlrdes, ipe.vlrfre, ipe.ipiite, ipe.icmite
+    INTO v
+    FROM tt_ipe ipe
+   WHERE ipe.codfil = p_codfil::bpchar AND ipe.numped = lpad(trim(p_numped), 8, ' ')::bpchar
+     AND ipe.numite = p_numite::integer;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Item % do pedido %/% não encontrado.', p_numite, p_codfil, trim(p_numped)
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  UPDATE tt_gra gra
+     SET oricus = 'P', filped = v.codfil, numped = v.numped, iteped = v.numite,
+         precom = round(COALESCE(v.vlruni, 0) / CASE WHEN v.valcon > 0 THEN v.valcon ELSE 1 END, 4),
+         daccus = CASE WHEN COALESCE(v.vlrdes, 0) <> 0 AND COALESCE(v.vlrite, 0) - v.vlrdes <> 0
+                       THEN round(v.vlrdes * 100 / (COALESCE(v.vlrite, 0) - v.vlrdes), 4)
+                       ELSE 0 END,
+         ipicus = COALESCE(v.ipiite, 0), icmcus = COALESCE(v.icmite, 0),
+         perfre = CASE WHEN COALESCE(v.vlrite, 0) <> 0
+                       THEN round(COALESCE(v.vlrfre, 0) * 100 / v.vlrite, 4) ELSE 0 END,
+         atu_em = localtimestamp(0)
+   WHERE gra.filmat = v.filmat AND gra.codmat = v.codmat AND gra.codcor = v.codcor
+     AND gra.codtam = v.codtam;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Item de grade %/%/%/% do pedido %/% não encontrado.', v.filmat, v.codmat,
+      v.codcor, v.codtam, p_codfil, trim(p_numped) USING ERRCODE = 'no_data_found';
+  END IF;
+END $$;

@@ -1,0 +1,153 @@
+// TdmPedCompra: the purchase order's data. The open order's header, items, instalments and
+// discounts as cached changes with their update objects, the supplier, its addresses and
+// product relations, the price tables, freight policies and bands, and the detail of one grade
+// item with six months of sales. One instance ("dmPedCompra") lives for the whole program;
+// every query runs on the shared database (DBGeral).
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+
+class Connection;
+class Query;
+class TLOJARAUpdateSQL;
+
+// The six calendar months before the server's month, the most recent first: month k runs from
+// the first day of the k-th month before to its last day, the server's time of day kept in
+// both ends.
+struct PeriodosVendas {
+    std::array<QDateTime, 6> inicio;
+    std::array<QDateTime, 6> fim;
+    static PeriodosVendas DoMes(const QDateTime &dataServidor);
+};
+
+// What the order screen gives to open the items of an order.
+struct ParametrosItens {
+    QString codfil;        // the order's branch
+    QString numped;        // the order number (right-aligned to 8 here)
+    QString filpre;        // the price table chosen
+    int codpre = 0;
+    QString filfor;        // the supplier
+    QString codfor;
+    QString filial;        // the branch whose sales and turnover the items show
+    bool busca = false;    // "Busca Estatísticas": false reads 0 without computing them
+    PeriodosVendas periodos;
+};
+
+// What the item loader gives to open the detail of one grade item.
+struct ParametrosDetalhe {
+    QString filmat, codmat;
+    int codcor = 0, codtam = 0;
+    QString codfil;        // the work branch: stock and last purchase
+    QString tipped = QStringLiteral("C");   // the kind of order ("C" purchase)
+    QString filialPedido;  // the branch of the order's supplier: sales and turnover
+    QString filfor, codfor;                  // the supplier (kind "C")
+    QString filpre;        // the price table current in qr_TabPre
+    int codpre = 0;
+    PeriodosVendas periodos;
+};
+
+class TdmPedCompra : public QObject {
+    Q_OBJECT
+public:
+    // On the shared database (resolved when first used, as the start-up creates the module
+    // before the login opens it), or on the connection given.
+    explicit TdmPedCompra(QObject *parent = nullptr);
+    explicit TdmPedCompra(Connection &connection, QObject *parent = nullptr);
+    ~TdmPedCompra() override;
+
+    // The connection the queries run on.
+    Connection &Conexao();
+
+    // Cached, each with its update object.
+    Query *Pedido;            // the order header with its user, currency, supplier, address, document type
+    Query *Item;              // the order's items of sub-stock 0 with product, stock, last purchase, sales
+    Query *Condicoes;         // the instalments with the days from the order and from the delivery
+    Query *qr_DescPed;        // the order's discounts and increases
+    Query *quDescon;          // the item discounts of the order's items (filtered per item by the screen)
+    Query *qrDin_DescXGrade;  // product-supplier discounts the save appends (opens empty)
+    Query *TT_PXF;            // product-supplier relations the save appends (opens empty)
+    // Read only.
+    Query *Fornecedor;        // the supplier with its product relations
+    Query *qrEnd;             // the supplier's addresses
+    Query *qr_TabPre;         // the active price tables
+    Query *DDOP;              // the payment document types
+    Query *Detalhe;           // one grade item with six months of sales, stock and last purchase
+    Query *Simulado;          // the simulated taxes of a grade item with a supplier
+    Query *qrDFRE;            // a freight policy
+    Query *qrFRP;             // the freight bands of a region, policy and weight
+    // Work queries whose text the screen and the save compose.
+    Query *qrDin_ProdXFor;
+    Query *qrDin_ExecIPIICM;
+    Query *qr_UsoGeral;
+
+    TLOJARAUpdateSQL *updPed;
+    TLOJARAUpdateSQL *UpdateItem;
+    TLOJARAUpdateSQL *UpdateCond;
+    TLOJARAUpdateSQL *up_DescPed;
+    TLOJARAUpdateSQL *UpdateDescon;
+    TLOJARAUpdateSQL *updDescxGrade;
+    TLOJARAUpdateSQL *UPDPXF;
+
+    // The last ICMS and IPI percentages typed in an item (0 at creation); a new item starts
+    // with them (ICMS only while the order screen says ICMS is not compulsory).
+    double UltimoICMS = 0;
+    double UltimoIPI = 0;
+    // Set by the order screen while it exists: whether ICMS is compulsory in the items. Unset,
+    // a new item gets no ICMS default.
+    std::function<bool()> IcmsObrigatorio;
+
+    // An order number as stored: trimmed and right-aligned with blanks to 8 characters.
+    static QString NumeroPedido(const QString &numero);
+
+    // --- opening (each closes the query, binds its parameters and opens it)
+    void AbrePedido(const QString &codfil, const QString &numped);
+    void AbreItens(const ParametrosItens &p);
+    void AbreCondicoes(const QString &codfil, const QString &numped);
+    void AbreDescontosPedido(const QString &codfil, const QString &numped);
+    void AbreDescontosItens(const QString &codfil, const QString &numped);
+    void AbreFornecedor(const QString &filfor, const QString &codfor);
+    void AbreEnderecos(const QString &filcli, const QString &codcli);
+    void AbreTabelasPreco();
+    void AbreTiposDocumento();
+    void AbreDetalheItem(const ParametrosDetalhe &p);
+    void AbreSimulado(const QString &filmat, const QString &codmat, int codcor, int codtam,
+                      const QString &filfor, const QString &codfor, const QString &filcmp,
+                      const QString &ufOrigem);
+    void AbrePoliticaFrete(int codtab);
+    void AbreFaixasFrete(int regiao, int codfre, double peso);
+    // The two templates of the save, opened empty.
+    void AbreModelosGravacao();
+
+private:
+    void criaConsultas();
+    void ligaEventos();
+    Connection &db();
+    QList<Query *> consultas() const;
+
+    Connection *db_ = nullptr;
+    // The ICMS and IPI of the item row last seen, to tell which of them a change touched.
+    struct ImpostosVistos {
+        int linha = -1;
+        QVariant icms, ipi;
+    } vistos_;
+};
+
+// The program's instance (the first created; null once it is gone).
+extern TdmPedCompra *dmPedCompra;
+
+// The titles of the six monthly sales columns (VENDA1 .. VENDA6): the months before the
+// server's month, the most recent first, as "mmm/yyyy" in upper case with the Brazilian short
+// month names ("DEZ/2024").
+QStringList TitulosMesesVendas(const QDateTime &dataServidor);
+// The titles set as the display labels of VENDA1 .. VENDA6 of the dataset (those it has).
+void TitulosMesesVendas(Query &item, const QDateTime &dataServidor);
+
+// The display formats of the item columns (digits, decimals; negatives not allowed) applied to
+// the fields of the dataset that has them.
+void FormataCamposItem(Query &item);

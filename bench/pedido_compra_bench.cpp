@@ -16,6 +16,9 @@
 #include "support/testdb.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
 #include <QTime>
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -11,8 +11,13 @@
 #include "purchasing/ljdcdped_sql.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

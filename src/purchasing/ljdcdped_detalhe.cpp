@@ -6,6 +6,9 @@
 #include "platform/data/query.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

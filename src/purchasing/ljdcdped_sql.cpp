@@ -1,4 +1,6 @@
 #include "purchasing/ljdcdped_sql.h"
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -2,6 +2,7 @@
 
 #include "purchasing/ljdcdped.h"
 #include "shell/ljfabricaformularios.h"
+#include <QObject>
 
 using namespace Qt::StringLiterals;
 

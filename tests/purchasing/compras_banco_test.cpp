@@ -13,7 +13,9 @@
 #include "platform/exception.h"
 #include "support/testdb.h"
 
+#include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <gtest/gtest.h>
 #include <cmath>
 

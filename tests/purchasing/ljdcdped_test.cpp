@@ -20,11 +20,19 @@
 #include "support/testdb.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTime>
+#include <QVariant>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
 #include <variant>
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 

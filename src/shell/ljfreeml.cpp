@@ -18,20 +18,32 @@
 #include "shell/ljfrelat.h"
 #include "shell/ljinicio.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -304,9 +316,9 @@ bool TfrmRelacaoEmails::GravaEmail()
             dm->qrAnexos->FieldByName(u"ANEXO"_s).SetAsString(anexo);
             dm->qrAnexos->Post();
         }
-        dm->qrAnexos->ApplyUpdates();
+        // through the unit's connection: its commit settles the rows, a failure leaves them
+        banco.ApplyUpdates({dm->qrAnexos});
         trabalho.Commit();
-        dm->qrAnexos->CommitUpdates();
         dm->qrAnexos->Close();
         return true;
     } catch (const std::exception &erro) {

@@ -8,21 +8,33 @@
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSqlError>
+#include <QSql>
+#include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QString>
+#include <QStringList>
 #include <QThread>
+#include <QVariant>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <memory>
+#include <vector>
 
 
 using namespace Qt::StringLiterals;
@@ -871,7 +883,7 @@ void Connection::ApplyUpdates(const QList<Query *> &datasets)
     for (Query *ds : datasets) {
         // The dataset's writes are settled when the transaction ends.
         applied_.push_back({ds, ds->writeMark()});
-        ds->ApplyUpdates();
+        ds->writeCachedUpdates();
     }
     if (unit)
         unit->Commit();

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 #include <cstdio>
 
@@ -43,6 +44,23 @@ inline void ImprimePlano(Connection *db, const char *nome, const QString &sql)
         return;
     Query q(db);
     q.SQL().SetText(QStringLiteral("EXPLAIN ") + sql);
+    q.Open();
+    std::fprintf(stderr, "  plano de %s:\n", nome);
+    QStringList plano;
+    for (q.First(); !q.Eof(); q.Next())
+        plano << q.Fields(0).AsString();
+    ImprimeVarredurasDoPlano(plano);
+}
+
+// The plan of a query's own statement with the values bound to its parameters, planned as the
+// program's run of it is (the values' types inferred from the statement, not from literals).
+inline void ImprimePlano(const char *nome, const Query &consulta)
+{
+    Query q(consulta.GetConnection());
+    q.SQL().SetText(QStringLiteral("EXPLAIN ") + consulta.SQL().Text());
+    for (Param *p : consulta.Params())
+        if (Param *e = q.FindParam(p->Name()))
+            e->SetValue(p->Value());
     q.Open();
     std::fprintf(stderr, "  plano de %s:\n", nome);
     QStringList plano;

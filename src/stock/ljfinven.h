@@ -2,7 +2,14 @@
 // items, adds or removes items, cancels or reactivates it, saves it (optionally printing its
 // counting or checking sheet) and finally applies it, posting each difference as a stock entry.
 #pragma once
+#include <QAction>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QList>
+#include <QMenu>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 namespace Ui {
@@ -62,6 +69,9 @@ public:
 
     // Leaving the number field loads the inventory.
     void edNumeroExit();
+    // The item fields just opened: the screen's display formats, and the grid's titles as their
+    // labels (the messages about a field name it so).
+    void PreparaCamposItens();
 
     bool EmEdicao() const { return emEdicao_; }
     // The print choice of the session: 0 none, 1 counting sheet, 2 checking sheet.

@@ -1,7 +1,10 @@
 // Inventories on the large store of bench/gera_estoque.sql: loading the items of an inventory
-// of one department and of a whole branch in each order of the screen, applying each (in a
-// transaction rolled back, so every run applies the same counts), beside a plain select of the
-// inventory's TT_IIN rows by key; finding an inventory and an item by number.
+// of five items, of ten thousand, of one department and of a whole branch (each order of the
+// screen for the department), each beside a plain select of the inventory's TT_IIN rows by key
+// in the same run; applying the department's and the branch's (in a transaction rolled back, so
+// every run applies the same counts); an item by number as the save reads the items it changed,
+// beside a plain select of one item by key; finding an inventory by number. The plans printed
+// are those of the program's own statements with the values bound as the program binds them.
 // The search dialog's statement over a thousand and two inventories (no filter, by title, by an
 // item they hold, by state and creator) beside a plain select of a header by key.
 // Run only these with: bench/run.sh --benchmark_filter=Inventario
@@ -35,11 +38,12 @@ INSERT INTO td_med (codtab, unimed) VALUES ('UN', 'UNIDADE') ON CONFLICT DO NOTH
 -- the user who creates the inventories and applies them
 INSERT INTO tt_usu (filusu, codusu, apeusu, nomusu) VALUES ('001', '     2', 'CONTADOR', 'CONTADOR DE ESTOQUE')
   ON CONFLICT DO NOTHING;
-DELETE FROM tt_iin WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90002';
-DELETE FROM tt_inv WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90002';
+DELETE FROM tt_iin WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90003';
+DELETE FROM tt_inv WHERE codfil = '001' AND sequen BETWEEN '     80001' AND '     90003';
 INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, flgest, codmul) VALUES
   ('001', '     90001', 'DEPARTAMENTO 3', '001', '     2', timestamp '2025-12-01 08:00', 'A', 0),
-  ('001', '     90002', 'FILIAL INTEIRA', '001', '     2', timestamp '2025-12-02 08:00', 'A', 0);
+  ('001', '     90002', 'FILIAL INTEIRA', '001', '     2', timestamp '2025-12-02 08:00', 'A', 0),
+  ('001', '     90003', 'DEZ MIL ITENS', '001', '     2', timestamp '2025-12-03 08:00', 'A', 0);
 -- a thousand earlier inventories of five items each, most of them applied
 INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, filenc, codenc, datenc, flgest, codmul)
 SELECT '001', lpad((80000 + i)::text, 10), 'CONTAGEM ' || i, '001', '     2',
@@ -63,12 +67,18 @@ SELECT '001', '     90002', row_number() OVER (ORDER BY sal.filmat, sal.codmat, 
        sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.qtdest, sal.reserv,
        CASE WHEN sal.sequen % 3 <> 0 THEN sal.qtdest + sal.sequen % 3 - 1 END
   FROM tt_sal sal WHERE sal.codfil = '001' AND sal.codmul = 0;
+INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv, conult)
+SELECT '001', '     90003', row_number() OVER (ORDER BY sal.sequen), sal.filmat, sal.codmat, sal.codcor, sal.codtam,
+       sal.qtdest, sal.reserv, CASE WHEN sal.sequen % 3 <> 0 THEN sal.qtdest + sal.sequen % 3 - 1 END
+  FROM (SELECT * FROM tt_sal WHERE codfil = '001' AND codmul = 0 ORDER BY sequen LIMIT 10000) sal;
 ANALYZE tt_inv;
 ANALYZE tt_iin;
 )";
 
 const QString kDepartamento = u"     90001"_s;
 const QString kFilial = u"     90002"_s;
+const QString kDezMil = u"     90003"_s;
+const QString kCinco = u"     80001"_s;
 
 struct Ambiente {
     QString banco;
@@ -82,10 +92,23 @@ struct Ambiente {
         std::fprintf(stderr, "inventários: %.1f s\n", relogio.elapsed() / 1000.0);
         geral = new Connection(u"InventarioBench"_s);
         geral->Open(testdb::params(banco));
-        ImprimePlano(geral, "itens do inventário (Nome)",
-                     TdmInventario::SqlItens(0, false)
-                         .replace(u"CAST(:CODFIL AS TEXT)"_s, u"'001'"_s)
-                         .replace(u"CAST(:SEQUEN AS TEXT)"_s, u"'     90001'"_s));
+        TdmInventario dm(nullptr, geral);
+        dm.AbreItens(u"001"_s, kDezMil, 0, 0, false);
+        ImprimePlano("itens do inventário (Nome)", *dm.quDin_ItensInventario);
+        Query item(geral);
+        ItemPorNumero(item, 1);
+        ImprimePlano("item por número", item);
+    }
+    // The program's statement of the items the save changed, for one number.
+    static void ItemPorNumero(Query &q, int numite)
+    {
+        if (q.SQL().Count() == 0)
+            q.SQL().SetText(TdmInventario::SqlItensPorNumero());
+        q.Close();
+        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"SEQUEN"_s).SetAsString(kDezMil);
+        q.ParamByName(u"NUMITES"_s).SetAsString(u"{%1}"_s.arg(numite));
+        q.Open();
     }
 };
 
@@ -95,7 +118,12 @@ Ambiente &ambiente()
     return *a;
 }
 
-QString numero(int64_t qual) { return qual == 0 ? kDepartamento : kFilial; }
+// 0 the department, 1 the whole branch, 2 ten thousand items, 3 five items.
+QString numero(int64_t qual)
+{
+    static const QString numeros[] = {kDepartamento, kFilial, kDezMil, kCinco};
+    return numeros[qual];
+}
 
 void BM_InventarioCarga(benchmark::State &state)
 {
@@ -108,19 +136,13 @@ void BM_InventarioCarga(benchmark::State &state)
     }
     state.counters["itens"] = dm.quDin_ItensInventario->RecordCount();
 }
-BENCHMARK(BM_InventarioCarga)
-    ->ArgsProduct({{0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
-    ->Args({1, 0})
-    ->Args({1, 2})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 // The same rows by key, without joins: what the load adds to reading them.
 void BM_InventarioSelectIIN(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     Query q(a.geral);
-    q.SQL().SetText(u"SELECT * FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
+    q.SQL().SetText(u"SELECT * FROM TT_IIN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN"_s);
     for (auto _ : state) {
         q.Close();
         q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
@@ -130,7 +152,19 @@ void BM_InventarioSelectIIN(benchmark::State &state)
     }
     state.counters["itens"] = q.RecordCount();
 }
-BENCHMARK(BM_InventarioSelectIIN)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each load beside the plain select of its rows, in this order.
+BENCHMARK(BM_InventarioCarga)->Args({3, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioSelectIIN)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioCarga)->Args({2, 0})->Args({2, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioSelectIIN)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioCarga)
+    ->ArgsProduct({{0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioSelectIIN)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioCarga)->Args({1, 0})->Args({1, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Applying: the header locked, the entries of every counted item written in one statement, the
 // header closed; rolled back at the end of each run.
@@ -164,23 +198,36 @@ void BM_InventarioPorNumero(benchmark::State &state)
 }
 BENCHMARK(BM_InventarioPorNumero)->Unit(benchmark::kMillisecond);
 
+// An item of the ten thousand by number, by the program's statement (the save's read of the
+// items it changed), beside a plain select of one item by key.
 void BM_InventarioItemPorNumero(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     Query q(a.geral);
-    q.SQL().SetText(u"SELECT * FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"
-                    " AND NUMITE = CAST(:NUMITE AS INTEGER)"_s);
     int n = 0;
     for (auto _ : state) {
-        q.Close();
-        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
-        q.ParamByName(u"SEQUEN"_s).SetAsString(kFilial);
-        q.ParamByName(u"NUMITE"_s).SetAsInteger(1 + (n++ * 7919) % 1000);
-        q.Open();
+        Ambiente::ItemPorNumero(q, 1 + (n++ * 7919) % 10000);
         benchmark::DoNotOptimize(q.RecordCount());
     }
 }
 BENCHMARK(BM_InventarioItemPorNumero)->Unit(benchmark::kMillisecond);
+
+void BM_InventarioSelectItem(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    Query q(a.geral);
+    q.SQL().SetText(u"SELECT NUMITE, CONULT FROM TT_IIN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND NUMITE = :NUMITE"_s);
+    int n = 0;
+    for (auto _ : state) {
+        q.Close();
+        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"SEQUEN"_s).SetAsString(kDezMil);
+        q.ParamByName(u"NUMITE"_s).SetAsInteger(1 + (n++ * 7919) % 10000);
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+BENCHMARK(BM_InventarioSelectItem)->Unit(benchmark::kMillisecond);
 
 // The search dialog's own statement, built from its filters and opened as "Pesquisar" opens it.
 void BM_InventarioPesquisa(benchmark::State &state)

@@ -52,6 +52,23 @@ inline void ImprimePlano(Connection *db, const char *nome, const QString &sql)
     ImprimeVarredurasDoPlano(plano);
 }
 
+// The plan of a query's own statement with the values bound to its parameters, planned as the
+// program's run of it is (the values' types inferred from the statement, not from literals).
+inline void ImprimePlano(const char *nome, const Query &consulta)
+{
+    Query q(consulta.GetConnection());
+    q.SQL().SetText(QStringLiteral("EXPLAIN ") + consulta.SQL().Text());
+    for (Param *p : consulta.Params())
+        if (Param *e = q.FindParam(p->Name()))
+            e->SetValue(p->Value());
+    q.Open();
+    std::fprintf(stderr, "  plano de %s:\n", nome);
+    QStringList plano;
+    for (q.First(); !q.Eof(); q.Next())
+        plano << q.Fields(0).AsString();
+    ImprimeVarredurasDoPlano(plano);
+}
+
 // The plans of the statements a call of a server routine runs, inside the routine too, that
 // take at least minimoMs: the server's auto_explain logs them to a session of psql (as the
 // superuser, in a transaction rolled back). Each statement's duration and first line, then its

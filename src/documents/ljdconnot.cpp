@@ -501,8 +501,9 @@ void TDmConsultaNota::Grava(bool reabreComissoes)
         q->Post();
         if (q == qrLanca)
             q->SetFiltered(false);
+        // through the connection: a failed commit leaves every change to be written again
         if (q->UpdatesPending())
-            q->ApplyUpdates();
+            conexao_->ApplyUpdates({q});
         if (q == qrLanca)
             q->SetFiltered(true);
     }

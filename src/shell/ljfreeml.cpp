@@ -316,9 +316,9 @@ bool TfrmRelacaoEmails::GravaEmail()
             dm->qrAnexos->FieldByName(u"ANEXO"_s).SetAsString(anexo);
             dm->qrAnexos->Post();
         }
-        dm->qrAnexos->ApplyUpdates();
+        // through the unit's connection: its commit settles the rows, a failure leaves them
+        banco.ApplyUpdates({dm->qrAnexos});
         trabalho.Commit();
-        dm->qrAnexos->CommitUpdates();
         dm->qrAnexos->Close();
         return true;
     } catch (const std::exception &erro) {

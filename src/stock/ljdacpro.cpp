@@ -30,7 +30,7 @@ bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString(
 // its balance rows summed, numbered in key order.
 const QString kSqlItens = uR"(INSERT INTO TT_IIN (NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDEST, RESERV, CODFIL, SEQUEN)
 SELECT ROW_NUMBER() OVER (ORDER BY X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM), X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM,
-       X.QTDEST, X.RESERV, CAST(:CODFIL AS TEXT), CAST(:SEQUEN AS TEXT)
+       X.QTDEST, X.RESERV, CAST(:CODFIL AS BPCHAR), CAST(:SEQUEN AS BPCHAR)
   FROM (SELECT SLE.FILMAT, SLE.CODMAT, SLE.CODCOR, SLE.CODTAM, SUM(SLE.QTDEST) AS QTDEST,
                SUM(COALESCE(SLE.RESERV, 0)) AS RESERV
           FROM TT_SAL SLE
@@ -39,14 +39,14 @@ SELECT ROW_NUMBER() OVER (ORDER BY X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM), X.FI
          INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB
          INNER JOIN TT_GRA GRA ON GRA.FILMAT = SLE.FILMAT AND GRA.CODMAT = SLE.CODMAT
                               AND GRA.CODCOR = SLE.CODCOR AND GRA.CODTAM = SLE.CODTAM%1
-         WHERE SLE.CODFIL = CAST(:CODFIL AS TEXT)
+         WHERE SLE.CODFIL = CAST(:CODFIL AS BPCHAR)
            AND COALESCE(DSUB.CODSAL, SLE.CODTAM) = SLE.CODTAM%2
          GROUP BY SLE.FILMAT, SLE.CODMAT, SLE.CODCOR, SLE.CODTAM) X
  ORDER BY X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM)"_s;
 
 const QString kSqlFornecedor =
     u"EXISTS (SELECT 1 FROM TT_PXF PXF WHERE PXF.FILMAT = %1.FILMAT AND PXF.CODMAT = %1.CODMAT"
-    " AND PXF.FILFOR = CAST(:FILFOR AS TEXT) AND PXF.CODFOR = CAST(:CODFOR AS TEXT))"_s;
+    " AND PXF.FILFOR = CAST(:FILFOR AS BPCHAR) AND PXF.CODFOR = CAST(:CODFOR AS BPCHAR))"_s;
 
 // The filters of a selection without audit, on the columns of the alias given (TT_SAL with
 // TT_PRO as PRO, or TV_SLE, which carries the product's columns).
@@ -54,10 +54,10 @@ QString filtrosGrupo(const SelecaoInventario &s, const QString &sal, const QStri
 {
     QString w;
     if (s.ProdutoUnico()) {
-        w += u"\n   AND %1.FILMAT = CAST(:FILMAT AS TEXT) AND %1.CODMAT = CAST(:CODMAT AS TEXT)"_s.arg(sal);
+        w += u"\n   AND %1.FILMAT = CAST(:FILMAT AS BPCHAR) AND %1.CODMAT = CAST(:CODMAT AS BPCHAR)"_s.arg(sal);
     } else {
         if (!s.filmar.trimmed().isEmpty() && !s.codmar.trimmed().isEmpty())
-            w += u"\n   AND %1.FILMAR = CAST(:FILMAR AS TEXT) AND %1.CODMAR = CAST(:CODMAR AS TEXT)"_s.arg(pro);
+            w += u"\n   AND %1.FILMAR = CAST(:FILMAR AS BPCHAR) AND %1.CODMAR = CAST(:CODMAR AS BPCHAR)"_s.arg(pro);
         if (!vazio(s.depart))
             w += u"\n   AND %1.DEPART = CAST(:DEPART AS INTEGER)"_s.arg(pro);
         for (int i = 0; i < 4; ++i)
@@ -111,10 +111,10 @@ TdmAcaoProd::TdmAcaoProd(QObject *owner, Connection *db) : QObject(owner), db_(d
     qr_MultEst->SQL().SetText(u"SELECT CODTAB, DESMUL FROM TD_MUL WHERE MULATI = 'T' ORDER BY DESMUL"_s);
     cria(Marca, "Marca");
     Marca->SQL().SetText(
-        u"SELECT NOMCLI FROM TV_MAR WHERE FILCLI = CAST(:FILCLI AS TEXT) AND CODCLI = CAST(:CODCLI AS TEXT)"_s);
+        u"SELECT NOMCLI FROM TV_MAR WHERE FILCLI = CAST(:FILCLI AS BPCHAR) AND CODCLI = CAST(:CODCLI AS BPCHAR)"_s);
     cria(Fornecedor, "Fornecedor");
     Fornecedor->SQL().SetText(
-        u"SELECT NOMCLI FROM TV_FOR WHERE FILCLI = CAST(:FILCLI AS TEXT) AND CODCLI = CAST(:CODCLI AS TEXT)"_s);
+        u"SELECT NOMCLI FROM TV_FOR WHERE FILCLI = CAST(:FILCLI AS BPCHAR) AND CODCLI = CAST(:CODCLI AS BPCHAR)"_s);
     cria(qrDin_Produto, "qrDin_Produto");
     cria(qrDin_UsoGeral, "qrDin_UsoGeral");
     auto *conflitos = new TdmInventarioAberto(this, db_);
@@ -163,7 +163,7 @@ QString TdmAcaoProd::NomeProduto(const QString &filmat, const QString &codmat)
     Query &q = *qrDin_Produto;
     q.Close();
     q.SQL().SetText(
-        u"SELECT DESMAT FROM TT_PRO WHERE FILMAT = CAST(:FILCLI AS TEXT) AND CODMAT = CAST(:CODCLI AS TEXT)"_s);
+        u"SELECT DESMAT FROM TT_PRO WHERE FILMAT = CAST(:FILCLI AS BPCHAR) AND CODMAT = CAST(:CODCLI AS BPCHAR)"_s);
     return nome(q, filmat, codmat, u"DESMAT"_s);
 }
 
@@ -171,7 +171,7 @@ QList<qint64> TdmAcaoProd::SorteiaItensAuditoria(const SelecaoInventario &s, con
 {
     Query &q = *qrDin_UsoGeral;
     q.Close();
-    QString sql = u"SELECT DISTINCT SLE.SEQUEN FROM TV_SLE SLE WHERE SLE.CODFIL = CAST(:CODFIL AS TEXT)"_s;
+    QString sql = u"SELECT DISTINCT SLE.SEQUEN FROM TV_SLE SLE WHERE SLE.CODFIL = CAST(:CODFIL AS BPCHAR)"_s;
     if (!s.todosSubEstoques && !vazio(s.codmul))
         sql += u"\n   AND SLE.CODMUL = CAST(:CODMUL AS INTEGER)"_s;
     sql += filtrosGrupo(s, u"SLE"_s, u"SLE"_s, false);
@@ -285,8 +285,9 @@ TdmAcaoProd::Resultado TdmAcaoProd::GeraInventario(const SelecaoInventario &s, c
 
     // the open-inventory check, read inside the unit; the list is shown after the rollback
     QString condicao = u"IIN.CODFIL= "_s + QuotedStr(codfil) + u" and IIN.SEQUEN="_s + QuotedStr(numero);
+    // an open inventory of every sub-stock (no CODMUL) holds the items of each of them
     if (!vazio(s.codmul))
-        condicao += u" AND aINV.CODMUL="_s + QuotedStr(QString::number(s.codmul.toInt()));
+        condicao += u" AND (aINV.CODMUL="_s + QuotedStr(QString::number(s.codmul.toInt())) + u" OR aINV.CODMUL IS NULL)"_s;
     auto *conflitos = qobject_cast<TdmInventarioAberto *>(qrConflitos->parent());
     conflitos->AbreConflitos(condicao, codfil);
     if (!qrConflitos->IsEmpty())

@@ -15,7 +15,9 @@ public:
     ~TdmInventarioAberto() override;
 
     Query *qrDinamica;     // the caller's one-row query of a grade key
-    Query *qrInventario;   // the conflicts: INVENTARIO, PRODUTO, REFERENCIA
+    // the conflicts: INVENTARIO, PRODUTO, REFERENCIA (and, for a condition over the items
+    // checked, NUMITE: the number of the item checked)
+    Query *qrInventario;
 
     // Opens qrInventario on the conflicts of the condition (see VerificaInventarioAberto) in
     // the branch; limite > 0 keeps that many rows.

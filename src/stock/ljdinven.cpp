@@ -10,7 +10,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +33,9 @@ const QString TdmInventario::kOutraEstacao =
     "Nada foi gravado: carregue o inventário novamente para ver as contagens gravadas."_s;
 const QString TdmInventario::kNaoAberto =
     u"Este inventário não está mais aberto: outra estação o aplicou ou cancelou. Nada foi gravado."_s;
+const QString TdmInventario::kItensEmOutroInventario =
+    u"Os itens abaixo já estão em outro inventário em aberto desta filial. Nada foi gravado: exclua-os "
+    "deste inventário e grave novamente.\n%1"_s;
 
 namespace {
 
@@ -38,7 +44,7 @@ const QString kSqlCabecalho = uR"(SELECT INV.*, CRI.APEUSU AS CRIADOR, ENC.APEUS
   LEFT JOIN TT_USU CRI ON CRI.FILUSU = INV.FILCRI AND CRI.CODUSU = INV.CODCRI
   LEFT JOIN TT_USU ENC ON ENC.FILUSU = INV.FILENC AND ENC.CODUSU = INV.CODENC
   LEFT JOIN TD_MUL MUL ON MUL.CODTAB = INV.CODMUL
- WHERE INV.CODFIL = CAST(:CODFIL AS TEXT) AND INV.SEQUEN = CAST(:SEQUEN AS TEXT))"_s;
+ WHERE INV.CODFIL = CAST(:CODFIL AS BPCHAR) AND INV.SEQUEN = CAST(:SEQUEN AS BPCHAR))"_s;
 
 // The deciding count: the most recent one present.
 const QString kContagem = u"COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI)"_s;
@@ -69,7 +75,7 @@ const QString kSqlItens = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, 
   LEFT JOIN TT_SAL SAL ON SAL.CODFIL = IIN.CODFIL AND SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT
                       AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
                       AND SAL.CODMUL = COALESCE(INV.CODMUL, 0)
- WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s;
+ WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR))"_s;
 
 const QStringList kOrdensSql = {
     u"PRO.DESMAT, PRO.ESPMAT, DIV.NOMEXT, SUB.NOMEXT"_s,
@@ -108,7 +114,7 @@ const QStringList kExcluiItem = {
 const QString kSqlDadosItem = uR"(SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, GRA.CUSREP,
        DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB, DDIV.NOMDIV, DSUB.NOMSUB,
        DIV.NOMEXT AS NOMITDIV, SUB.NOMEXT AS NOMITSUB, MED.UNIMED,
-       CAST(:CODFIL AS TEXT) AS CODFIL, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,
+       CAST(:CODFIL AS BPCHAR) AS CODFIL, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,
        COALESCE(SLE.QTDEST, 0) AS QTDEST, COALESCE(SLE.RESERV, 0) AS RESERV,
        COALESCE(SLE.EM_TRANSITO, 0) AS EM_TRANSITO,
        RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI
@@ -122,16 +128,16 @@ const QString kSqlDadosItem = uR"(SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, GRA
   LEFT JOIN (SELECT S.FILMAT, S.CODMAT, S.CODCOR, S.TAMORI, SUM(S.QTDEST) AS QTDEST, SUM(S.RESERV) AS RESERV,
                     SUM(SALDOEMTRANSITO(S.FILMAT, S.CODMAT, S.CODCOR, S.TAMORI, S.CODMUL, S.CODFIL)) AS EM_TRANSITO
                FROM TV_SLE S
-              WHERE S.CODFIL = CAST(:CODFIL AS TEXT) AND S.FILMAT = CAST(:FILMAT AS TEXT)
-                AND S.CODMAT = CAST(:CODMAT AS TEXT) AND S.CODCOR = CAST(:CODCOR AS INTEGER)
+              WHERE S.CODFIL = CAST(:CODFIL AS BPCHAR) AND S.FILMAT = CAST(:FILMAT AS BPCHAR)
+                AND S.CODMAT = CAST(:CODMAT AS BPCHAR) AND S.CODCOR = CAST(:CODCOR AS INTEGER)
                 AND S.TAMORI = CAST(:CODTAM AS INTEGER)
                 AND (CAST(:CODMUL AS INTEGER) IS NULL OR S.CODMUL = CAST(:CODMUL AS INTEGER))
               GROUP BY S.FILMAT, S.CODMAT, S.CODCOR, S.TAMORI) SLE
          ON SLE.FILMAT = GRA.FILMAT AND SLE.CODMAT = GRA.CODMAT AND SLE.CODCOR = GRA.CODCOR AND SLE.TAMORI = GRA.CODTAM
-  LEFT JOIN TT_SAL SAL ON SAL.CODFIL = CAST(:CODFIL AS TEXT) AND SAL.FILMAT = GRA.FILMAT AND SAL.CODMAT = GRA.CODMAT
+  LEFT JOIN TT_SAL SAL ON SAL.CODFIL = CAST(:CODFIL AS BPCHAR) AND SAL.FILMAT = GRA.FILMAT AND SAL.CODMAT = GRA.CODMAT
                       AND SAL.CODCOR = GRA.CODCOR AND SAL.CODTAM = GRA.CODTAM
                       AND SAL.CODMUL = COALESCE(CAST(:CODMUL AS INTEGER), 0)
- WHERE GRA.FILMAT = CAST(:FILMAT AS TEXT) AND GRA.CODMAT = CAST(:CODMAT AS TEXT)
+ WHERE GRA.FILMAT = CAST(:FILMAT AS BPCHAR) AND GRA.CODMAT = CAST(:CODMAT AS BPCHAR)
    AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = CAST(:CODTAM AS INTEGER))"_s;
 
 bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
@@ -190,7 +196,7 @@ TdmInventario::TdmInventario(QObject *owner, Connection *db)
     qr_AddItensInventario->SQL().SetText(kSqlDadosItem);
     qrProdutoKIT = new Query(db_, this);
     qrProdutoKIT->setObjectName(u"qrProdutoKIT"_s);
-    qrProdutoKIT->SQL().SetText(u"SELECT * FROM TT_KIT WHERE FILMAT = CAST(:FILMAT AS TEXT) AND CODMAT = CAST(:CODMAT AS TEXT)"_s);
+    qrProdutoKIT->SQL().SetText(u"SELECT * FROM TT_KIT WHERE FILMAT = CAST(:FILMAT AS BPCHAR) AND CODMAT = CAST(:CODMAT AS BPCHAR)"_s);
     if (!dmInventario)
         dmInventario = this;
 }
@@ -304,7 +310,7 @@ int TdmInventario::ProximoNumeroItem()
             q.SetRecNo(rec);
     }
     Query s(db_);
-    s.SQL().SetText(u"SELECT COALESCE(MAX(NUMITE), 0) FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
+    s.SQL().SetText(u"SELECT COALESCE(MAX(NUMITE), 0) FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS BPCHAR) AND SEQUEN = CAST(:SEQUEN AS BPCHAR)"_s);
     s.ParamByName(u"CODFIL"_s).SetAsString(quInventario->FieldByName(u"CODFIL"_s).AsString());
     s.ParamByName(u"SEQUEN"_s).SetAsString(quInventario->FieldByName(u"SEQUEN"_s).AsString());
     s.Open();
@@ -334,7 +340,7 @@ bool TdmInventario::PossuiControleEmbalagem(const QString &filmat, const QString
   FROM TV_IPR_FAST GRA
  INNER JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM
  INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB
- WHERE GRA.FILMAT = CAST(:FILMAT AS TEXT) AND GRA.CODMAT = CAST(:CODMAT AS TEXT)
+ WHERE GRA.FILMAT = CAST(:FILMAT AS BPCHAR) AND GRA.CODMAT = CAST(:CODMAT AS BPCHAR)
    AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = CAST(:CODTAM AS INTEGER)
    AND COALESCE(DSUB.CODSAL, GRA.CODTAM) <> GRA.CODTAM)"_s);
     q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
@@ -403,78 +409,128 @@ void TdmInventario::AbreDadosItem(const QString &codfil, int codmul, const QStri
     q.Open();
 }
 
-void TdmInventario::travaCabecalho(const QString &codfil, const QString &sequen)
+QString TdmInventario::TravaCabecalho(const QString &codfil, const QString &sequen)
 {
     Query t(db_);
-    t.SQL().SetText(u"SELECT FLGEST FROM TT_INV WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT) FOR UPDATE"_s);
+    t.SQL().SetText(u"SELECT FLGEST FROM TT_INV WHERE CODFIL = CAST(:CODFIL AS BPCHAR) AND SEQUEN = CAST(:SEQUEN AS BPCHAR) FOR UPDATE"_s);
     t.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     t.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
     t.Open();
     if (t.IsEmpty() || t.Fields(0).AsString() != quInventario->FieldByName(u"FLGEST"_s).OldValue().toString())
         throw EInventarioRecusado(kNaoAberto);
+    return t.Fields(0).AsString();
+}
+
+QString TdmInventario::SqlItensPorNumero()
+{
+    return u"SELECT NUMITE, CONULT FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS BPCHAR)"
+           " AND SEQUEN = CAST(:SEQUEN AS BPCHAR) AND NUMITE = ANY (CAST(:NUMITES AS INTEGER[]))"_s;
 }
 
 QStringList TdmInventario::itensAlterados(const QString &codfil, const QString &sequen)
 {
-    Query s(db_);
-    s.SQL().SetText(u"SELECT NUMITE, CONULT FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
-    s.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-    s.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
-    s.Open();
-    QHash<int, QVariant> gravados;
-    for (s.First(); !s.Eof(); s.Next())
-        gravados.insert(s.Fields(0).AsInteger(), s.Fields(1).Value());
-    QStringList alterados;
+    // the count each changed or removed item held when it was read, by number
     Query &q = *quDin_ItensInventario;
+    QList<int> numeros;
+    QHash<int, QVariant> lidos;
     percorreTodas(q, true, [&] {
         const UpdateStatus st = q.RowUpdateStatus();
         if (st != UpdateStatus::Modified && st != UpdateStatus::Deleted)
             return;
         const int numite = q.FieldByName(u"NUMITE"_s).OldValue().toInt();
-        const auto g = gravados.constFind(numite);
-        if (g == gravados.cend() || !mesmoNumero(*g, q.FieldByName(u"CONULT"_s).OldValue()))
-            alterados << QString::number(numite);
+        numeros << numite;
+        lidos.insert(numite, q.FieldByName(u"CONULT"_s).OldValue());
     });
+    if (numeros.isEmpty())
+        return {};
+    QStringList lista;
+    for (int n : numeros)
+        lista << QString::number(n);
+    Query s(db_);
+    s.SQL().SetText(SqlItensPorNumero());
+    s.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    s.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    s.ParamByName(u"NUMITES"_s).SetAsString(u"{"_s + lista.join(u',') + u"}"_s);
+    s.Open();
+    QHash<int, QVariant> gravados;
+    for (s.First(); !s.Eof(); s.Next())
+        gravados.insert(s.Fields(0).AsInteger(), s.Fields(1).Value());
+    QStringList alterados;
+    for (int n : numeros) {
+        const auto g = gravados.constFind(n);
+        if (g == gravados.cend() || !mesmoNumero(*g, lidos.value(n)))
+            alterados << QString::number(n);
+    }
     return alterados;
 }
 
-void TdmInventario::numeraNovos(const QString &codfil, const QString &sequen)
+QList<int> TdmInventario::numeraNovos(const QString &codfil, const QString &sequen)
 {
     Query s(db_);
-    s.SQL().SetText(u"SELECT COALESCE(MAX(NUMITE), 0) FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT) AND SEQUEN = CAST(:SEQUEN AS TEXT)"_s);
+    s.SQL().SetText(u"SELECT COALESCE(MAX(NUMITE), 0) FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS BPCHAR) AND SEQUEN = CAST(:SEQUEN AS BPCHAR)"_s);
     s.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     s.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
     s.Open();
     int proximo = s.Fields(0).AsInteger();
     Query &q = *quDin_ItensInventario;
-    // above the stored ones and the rows loaded, so a new number never meets an old one
+    // above the stored ones and the rows loaded or already written, so a new number never meets
+    // an old one; a row whose insert the open transaction already holds keeps its number
     percorreTodas(q, true, [&] {
-        if (q.RowUpdateStatus() != UpdateStatus::Inserted)
-            proximo = std::max(proximo, q.FieldByName(u"NUMITE"_s).OldValue().toInt());
+        const QVariant lido = q.FieldByName(u"NUMITE"_s).OldValue();
+        if (!vazio(lido))
+            proximo = std::max(proximo, lido.toInt());
     });
+    QList<int> novos;
     percorreTodas(q, false, [&] {
-        if (q.RowUpdateStatus() != UpdateStatus::Inserted)
+        if (q.RowUpdateStatus() != UpdateStatus::Inserted || !vazio(q.FieldByName(u"NUMITE"_s).OldValue()))
             return;
         q.Edit();
         q.FieldByName(u"NUMITE"_s).SetValueOverReadOnly(++proximo);
         q.Post();
+        novos << proximo;
     });
+    return novos;
 }
 
-void TdmInventario::aplicaItens()
+void TdmInventario::gravaItens(const QString &codfil, const QString &sequen)
 {
     Query &q = *quDin_ItensInventario;
     if (q.Editing())
         q.Post();
+    const QList<int> novos = numeraNovos(codfil, sequen);
+    if (!novos.isEmpty()) {
+        // one after the other with the generations of the branch, so that each sees the other's
+        // items: those inserted here are checked again once the lock is held
+        Query trava(db_);
+        trava.SQL().SetText(u"SELECT PG_ADVISORY_XACT_LOCK(HASHTEXT('TT_INV ' || CAST(:CODFIL AS TEXT)))"_s);
+        trava.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+        trava.Open();
+    }
     const bool filtrada = q.Filtered();
     q.SetFiltered(false);
-    try {
-        q.ApplyUpdates();
-    } catch (...) {
-        q.SetFiltered(filtrada);
-        throw;
-    }
-    q.SetFiltered(filtrada);
+    const auto refiltra = qScopeGuard([&] { q.SetFiltered(filtrada); });
+    db_->ApplyUpdates({&q});
+    if (novos.isEmpty())
+        return;
+    QStringList numeros;
+    for (int n : novos)
+        numeros << QString::number(n);
+    TdmInventarioAberto abertos(nullptr, db_);
+    abertos.AbreConflitos(u"IIN.CODFIL = "_s + QuotedStr(codfil) + u" AND IIN.SEQUEN = "_s + QuotedStr(sequen)
+                              + u" AND IIN.NUMITE IN ("_s + numeros.join(u", "_s) + u")"_s,
+                          codfil);
+    Query &c = *abertos.qrInventario;
+    QMap<int, QStringList> porItem;
+    for (c.First(); !c.Eof(); c.Next())
+        porItem[c.FieldByName(u"NUMITE"_s).AsInteger()]
+            << u"Item nº %1 (%2): inventário [%3]"_s.arg(c.FieldByName(u"NUMITE"_s).AsString(),
+                                                       c.FieldByName(u"REFERENCIA"_s).AsString().trimmed(),
+                                                       c.FieldByName(u"INVENTARIO"_s).AsString());
+    QStringList linhas;
+    for (const QStringList &l : porItem)
+        linhas << l;
+    if (!linhas.isEmpty())
+        throw EInventarioRecusado(kItensEmOutroInventario.arg(linhas.join(u"\n"_s)));
 }
 
 void TdmInventario::Grava()
@@ -487,22 +543,24 @@ void TdmInventario::Grava()
         q.Post();
     const QString codfil = h.FieldByName(u"CODFIL"_s).AsString();
     const QString sequen = h.FieldByName(u"SEQUEN"_s).AsString();
+    // Written through the connection: the caches settle when the outermost unit commits, and a
+    // rollback up to then (this unit's, or that of a caller's unit this one is part of) leaves
+    // every change to be written again.
     UnitOfWork unidade(*db_);
-    travaCabecalho(codfil, sequen);
+    const QString estado = TravaCabecalho(codfil, sequen);
     if (q.Active()) {
         const QStringList alterados = itensAlterados(codfil, sequen);
         if (!alterados.isEmpty())
             throw EInventarioRecusado(kOutraEstacao.arg(alterados.join(u", "_s)));
+        // items are written only while the inventory is open in the database (or opened again
+        // by this save)
+        if (q.UpdatesPending() && estado != u"A"_s && h.FieldByName(u"FLGEST"_s).AsString() != u"A"_s)
+            throw EInventarioRecusado(kNaoAberto);
     }
-    h.ApplyUpdates();
-    if (q.Active()) {
-        numeraNovos(codfil, sequen);
-        aplicaItens();
-    }
-    unidade.Commit();
-    h.CommitUpdates();
+    db_->ApplyUpdates({&h});
     if (q.Active())
-        q.CommitUpdates();
+        gravaItens(codfil, sequen);
+    unidade.Commit();
 }
 
 void TdmInventario::Aplica(bool dataInventario, bool todos, const QString &filusu, const QString &codusu)
@@ -522,14 +580,12 @@ void TdmInventario::Aplica(bool dataInventario, bool todos, const QString &filus
     try {
         UnitOfWork unidade(*db_);
         // the header, locked, must still be open in the database
-        travaCabecalho(codfil, sequen);
-        if (h.FieldByName(u"FLGEST"_s).OldValue().toString() != u"A"_s)
+        if (TravaCabecalho(codfil, sequen) != u"A"_s)
             throw EInventarioRecusado(kNaoAberto);
         const QStringList alterados = itensAlterados(codfil, sequen);
         if (!alterados.isEmpty())
             throw EInventarioRecusado(kOutraEstacao.arg(alterados.join(u", "_s)));
-        numeraNovos(codfil, sequen);
-        aplicaItens();
+        gravaItens(codfil, sequen);
 
         Query lan(db_);
         QString sql = uR"(INSERT INTO TT_LAN (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, DATMOV, ATU_EM, QTDMOV, VLRMOV,
@@ -543,7 +599,7 @@ SELECT IIN.CODFIL, IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, %1, AGORA(), 
  INNER JOIN TT_GRA GRA ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
                       AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
  CROSS JOIN LATERAL (SELECT COALESCE(%2, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE) D
- WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT)
+ WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR)
    AND D.DIFERE <> 0)"_s;
         const QString data = dataInventario
                                  ? u"CAST(TO_TIMESTAMP(CAST(:DATCRI AS TEXT), 'DD/MM/YYYY HH24:MI:SS') AS TIMESTAMP(0))"_s
@@ -568,7 +624,7 @@ SELECT IIN.CODFIL, IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, %1, AGORA(), 
         // the station's clock, as the closing moment
         h.FieldByName(u"DATENC"_s).SetValue(QDateTime::currentDateTime());
         h.Post();
-        h.ApplyUpdates();
+        db_->ApplyUpdates({&h});
         unidade.Commit();
     } catch (...) {
         // the header back as it was before the application, every cached change kept
@@ -578,6 +634,4 @@ SELECT IIN.CODFIL, IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, %1, AGORA(), 
         h.Post();
         throw;
     }
-    h.CommitUpdates();
-    q.CommitUpdates();
 }

@@ -3,6 +3,7 @@
 // stock entry and the inventory closed), both under the header's row lock so that two stations
 // counting one inventory never lose a count and an inventory is applied once.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,9 @@ public:
     // The item query of the loaded header: the branch's rows of that number, in the order of the
     // list entry; with somenteAtivos the items of deactivated products are left out.
     static QString SqlItens(int ordem, bool somenteAtivos);
+    // The items of an inventory by number (:CODFIL, :SEQUEN, the numbers as :NUMITES, an integer
+    // array): what the save reads of the items it changes.
+    static QString SqlItensPorNumero();
     void AbreItens(const QString &codfil, const QString &sequen, int codmul, int ordem, bool somenteAtivos);
 
     // The deciding count of the current item row (null when it has none).
@@ -72,10 +76,12 @@ public:
     void AbreDadosItem(const QString &codfil, int codmul, const QString &filmat, const QString &codmat,
                        int codcor, int codtam);
 
-    // Writes the header's and the items' cached changes in one transaction under the header's
-    // row lock. An item another station changed or removed since it was read, or a header whose
-    // state changed, refuses the save (EInventarioRecusado naming them); new items are numbered
-    // above the highest stored. On any failure nothing is written and every change stays.
+    // Writes the header's and the items' cached changes in one unit of work under the header's
+    // row lock. An item another station changed or removed since it was read, a header whose
+    // state changed, item changes of an inventory not open in the database, or an item added
+    // that another open inventory of the branch holds by now refuse the save
+    // (EInventarioRecusado naming them); new items are numbered above the highest stored. On any
+    // failure, up to the outermost commit, nothing is written and every change stays.
     void Grava();
 
     // Applies the loaded inventory: closes the header (it must still be open in the database),
@@ -86,14 +92,23 @@ public:
 
     static const QString kOutraEstacao;
     static const QString kNaoAberto;
+    // Items being added that another open inventory of the branch holds by now: one line each.
+    static const QString kItensEmOutroInventario;
+
+    // Locks the loaded header row inside the caller's transaction and returns its stored state;
+    // raises when it is gone or its state is no longer the one read (or written).
+    QString TravaCabecalho(const QString &codfil, const QString &sequen);
 
 private:
-    // Locks the loaded header row; raises when it is gone or its state is no longer the one read.
-    void travaCabecalho(const QString &codfil, const QString &sequen);
-    // Items changed or removed by another station since they were read (their numbers).
+    // Items changed or removed by another station since they were read (their numbers), read
+    // by number.
     QStringList itensAlterados(const QString &codfil, const QString &sequen);
-    void numeraNovos(const QString &codfil, const QString &sequen);
-    void aplicaItens();
+    // Numbers the rows being added above the highest stored and loaded; their numbers.
+    QList<int> numeraNovos(const QString &codfil, const QString &sequen);
+    // Writes the items' cached changes; the items inserted are checked, under the branch's
+    // generation lock, against the other open inventories of the branch (EInventarioRecusado
+    // naming them).
+    void gravaItens(const QString &codfil, const QString &sequen);
 
     Connection *db_;
 };

@@ -134,8 +134,8 @@ bool mesmo(const QVariant &a, const QVariant &b)
 QStringList contagensAlteradas(TdmInventario &dm, const QString &codfil, const QString &sequen)
 {
     Query s(&dm.db());
-    s.SQL().SetText(u"SELECT NUMITE, CONULT FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS TEXT)"
-                    " AND SEQUEN = CAST(:SEQUEN AS TEXT) ORDER BY NUMITE"_s);
+    s.SQL().SetText(u"SELECT NUMITE, CONULT FROM TT_IIN WHERE CODFIL = CAST(:CODFIL AS BPCHAR)"
+                    " AND SEQUEN = CAST(:SEQUEN AS BPCHAR) ORDER BY NUMITE"_s);
     s.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     s.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
     s.Open();
@@ -205,10 +205,7 @@ void recarrega(TfrmInventario &tela, const QString &codfil, const QString &seque
             const QString n = f.FieldName().toUpper();
             f.SetReadOnly(n != u"CONULT"_s && n != u"REFPRO"_s && n != u"DIFERE"_s);
         }
-        for (const QString &c : {u"QTDEST"_s, u"RESERV"_s, u"CONPRI"_s, u"CONSEG"_s, u"CONTER"_s, u"CONQUA"_s,
-                                 u"CONULT"_s, u"DIFERE"_s})
-            FormataCampoNumerico(q.FindField(c), 12, 2, true, 4);
-        FormataCampoNumerico(q.FindField(u"EM_TRANSITO"_s), 12, 4, true, 4);
+        tela.PreparaCamposItens();
         q.SetFiltered(filtrada);
         if (grade) {
             for (const QString &c : ocultas)
@@ -314,21 +311,19 @@ void ImportaColetor(TfrmInventario &tela)
 
     try {
         WaitCursor espera;
+        // The screen's own changes are written by its save, a part of this unit: they settle
+        // with the import's commit, and stay on the screen when anything up to it fails.
         UnitOfWork unidade(db);
         // the header locked: a save of another station waits for this one, and the counts read
-        Query trava(&db);
-        trava.SQL().SetText(u"SELECT FLGEST FROM TT_INV WHERE CODFIL = CAST(:CODFIL AS TEXT)"
-                            " AND SEQUEN = CAST(:SEQUEN AS TEXT) FOR UPDATE"_s);
-        trava.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-        trava.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
-        trava.Open();
-        if (trava.IsEmpty() || trava.Fields(0).AsString() != h.FieldByName(u"FLGEST"_s).OldValue().toString())
-            throw EInventarioRecusado(TdmInventario::kNaoAberto);
+        dm.TravaCabecalho(codfil, sequen);
         const QStringList alterados = contagensAlteradas(dm, codfil, sequen);
         if (!alterados.isEmpty())
             throw EInventarioRecusado(TdmInventario::kOutraEstacao.arg(alterados.join(u", "_s)));
         PreparaLeituras(db, leituras, layout.zeresq, FilialTrabalho);
         dm.Grava();
+        // counts are written only while the inventory is open in the database
+        if (dm.TravaCabecalho(codfil, sequen) != u"A"_s)
+            throw EInventarioRecusado(TdmInventario::kNaoAberto);
         AplicaLeituras(db, codfil, sequen);
         unidade.Commit();
     } catch (const std::exception &e) {

@@ -44,6 +44,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
@@ -147,6 +148,18 @@ void LeColuna(Query *q, const QString &coluna, QList<double> &valores, QStringLi
         q->SetRecNo(rec);
 }
 
+// One category per row, as the print has one place per row: a title that repeats (the week
+// across the year's end, the turn of branches whose days differ) is told apart by zero-width
+// marks, which show nothing, so every bar, point and label stays on its row.
+QStringList CategoriasPorLinha(const QStringList &titulos)
+{
+    QStringList categorias;
+    QHash<QString, int> vistos;
+    for (const QString &t : titulos)
+        categorias << t + QString(vistos[t]++, QChar(0x200B));
+    return categorias;
+}
+
 // The period labels below, the values on the left; the axes are made once per chart and
 // every series stays attached to them.
 void EixosGrafico(QChart *c, const QStringList &titulos, bool giro)
@@ -157,10 +170,14 @@ void EixosGrafico(QChart *c, const QStringList &titulos, bool giro)
         x = new QBarCategoryAxis;
         x->setLabelsAngle(-90);
         y = new QValueAxis;
+        // every label whole: the axes take the room their labels need
+        x->setTruncateLabels(false);
+        y->setTruncateLabels(false);
         if (giro) {
             y->setTickType(QValueAxis::TicksDynamic);
             y->setTickAnchor(0);
             y->setTickInterval(0.05);
+            y->setLabelFormat(u"%.2f"_s);
         }
         c->addAxis(x, Qt::AlignBottom);
         c->addAxis(y, Qt::AlignLeft);
@@ -170,7 +187,7 @@ void EixosGrafico(QChart *c, const QStringList &titulos, bool giro)
         }
     }
     x->clear();
-    x->append(titulos);
+    x->append(CategoriasPorLinha(titulos));
     double maximo = 0, minimo = 0;
     for (QAbstractSeries *s : c->series()) {
         if (auto *b = qobject_cast<QBarSeries *>(s))

@@ -34,6 +34,7 @@
 #include <QObject>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
@@ -301,8 +302,10 @@ bool TfrmInventario::CelulaEscrita(const QString &campo, const QVariant &valor)
             QString texto = v.toString().trimmed();
             if (v.typeId() == QMetaType::QString)
                 texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-            bool ok = false;
-            const double d2 = texto.toDouble(&ok);
+            // digits with an optional decimal part: no sign, no exponent ("1e3")
+            static const QRegularExpression decimal(u"^([0-9]+([.][0-9]*)?|[.][0-9]+)$"_s);
+            bool ok = decimal.match(texto).hasMatch();
+            const double d2 = ok ? texto.toDouble(&ok) : 0;
             if (!ok || d2 < 0) {
                 q.FieldByName(u"CONULT"_s).Clear();
                 dm_->RecalculaDiferenca();
@@ -375,6 +378,8 @@ void TfrmInventario::AplicaEstado()
     ui->cbOrdem->setEnabled(emEdicao_ && flgest != u"E"_s);
     ui->gdItens->SetReadOnly(!aberto);
     ui->btCancela->setText(flgest == u"C"_s ? u"&Ativa"_s : u"&Cancela"_s);
+    // an applied inventory takes no counts, typed or imported
+    ui->btImporta->setEnabled(emEdicao_ && flgest != u"E"_s);
     entradas_[0]->setEnabled(emEdicao_ && flgest != u"E"_s);
     entradas_[1]->setEnabled(emEdicao_ && flgest != u"E"_s);
     if (flgest == u"E"_s) {
@@ -430,10 +435,7 @@ void TfrmInventario::CarregaInventario(const QString &codfil, const QString &num
                        SomenteAtivosNaProximaCarga);
         SomenteAtivosNaProximaCarga = false;
         Query &q = *dm_->quDin_ItensInventario;
-        for (const QString &c : {u"QTDEST"_s, u"RESERV"_s, u"CONPRI"_s, u"CONSEG"_s, u"CONTER"_s, u"CONQUA"_s,
-                                 u"CONULT"_s, u"DIFERE"_s})
-            FormataCampoNumerico(q.FindField(c), 12, 2, true, 4);
-        FormataCampoNumerico(q.FindField(u"EM_TRANSITO"_s), 12, 4, true, 4);
+        PreparaCamposItens();
         ui->gdItens->SetDataSet(&q);
         ui->gdItens->SetSelected(kColunas);
         if (detalhado_)
@@ -444,6 +446,21 @@ void TfrmInventario::CarregaInventario(const QString &codfil, const QString &num
         MostraDetalhe();
     } catch (const std::exception &e) {
         TrataErro(e, u"Erro ao carregar inventário:\r\n"_s);
+    }
+}
+
+void TfrmInventario::PreparaCamposItens()
+{
+    Query &q = *dm_->quDin_ItensInventario;
+    for (const QString &c : {u"QTDEST"_s, u"RESERV"_s, u"CONPRI"_s, u"CONSEG"_s, u"CONTER"_s, u"CONQUA"_s,
+                             u"CONULT"_s, u"DIFERE"_s})
+        FormataCampoNumerico(q.FindField(c), 12, 2, true, 4);
+    FormataCampoNumerico(q.FindField(u"EM_TRANSITO"_s), 12, 4, true, 4);
+    // a message about a field names it as the grid titles it
+    for (const QString &coluna : kColunas) {
+        const QStringList partes = coluna.split(u'\t');
+        if (Field *f = q.FindField(partes.value(0)))
+            f->SetDisplayLabel(QString(partes.value(2)).replace(u'~', u' '));
     }
 }
 
@@ -811,7 +828,10 @@ void TfrmInventario::closeEvent(QCloseEvent *event)
 {
     Query &h = *dm_->quInventario;
     Query &q = *dm_->quDin_ItensInventario;
-    const bool alterado = emEdicao_ && ((h.Editing() && h.Modified()) || (q.Active() && q.Editing() && q.Modified()));
+    // as "Desfaz" sees it: a change being typed, or changes held in either dataset
+    const bool alterado = emEdicao_
+                          && ((h.Editing() && h.Modified()) || (h.Active() && h.UpdatesPending())
+                              || (q.Active() && ((q.Editing() && q.Modified()) || q.UpdatesPending())));
     if (alterado) {
         const int r = ExibeMensagem(
             u"Foram alterados dados do Inventário. Deseja gravar as alterações antes de sair da tela?"_s, kAviso,

@@ -69,6 +69,9 @@ public:
 
     // Leaving the number field loads the inventory.
     void edNumeroExit();
+    // The item fields just opened: the screen's display formats, and the grid's titles as their
+    // labels (the messages about a field name it so).
+    void PreparaCamposItens();
 
     bool EmEdicao() const { return emEdicao_; }
     // The print choice of the session: 0 none, 1 counting sheet, 2 checking sheet.

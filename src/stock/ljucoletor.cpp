@@ -197,6 +197,9 @@ QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const Layout
     const int n = int(linhas.size());
     if (l.footer && (!completo || n < (l.header ? 2 : 1)))
         throw EArquivoColetor(kFormato + u"O arquivo não termina com a linha de rodapé: ainda está sendo gravado?"_s);
+    // the other lines end with a line end: a last one without it was cut while being written
+    if (!completo && n > 1)
+        throw EArquivoColetor(kFormato + u"A última linha do arquivo está incompleta: ainda está sendo gravado?"_s);
     QList<LeituraColetor> r;
     for (int i = 1; i <= n; ++i) {
         if ((l.header && i == 1) || (l.footer && i == n))
@@ -326,7 +329,7 @@ QString SqlItensImportacao(int ordem)
   LEFT JOIN TT_SAL SAL ON SAL.CODFIL = IIN.CODFIL AND SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT
                       AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
                       AND SAL.CODMUL = COALESCE(INV.CODMUL, 0)
- WHERE IIN.CODFIL = CAST(:CODFIL AS TEXT) AND IIN.SEQUEN = CAST(:SEQUEN AS TEXT))"_s;
+ WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR))"_s;
     static const QStringList kOrdens = {
         u"PRO.DESMAT, PRO.ESPMAT, DIV.NOMEXT, SUB.NOMEXT"_s,
         u"GRA.REFPRO"_s,

@@ -60,8 +60,9 @@ public:
 // Reads the whole file by the layout, strictly: Latin-1, lines ended by CR LF or LF (a final
 // line end makes no further line), the header and footer lines skipped, each data line's code
 // (a leading "00000" removed once when codes are normalised) and quantity. A quantity empty,
-// not a number or negative, a file still growing while read or, with a footer, one that does
-// not end with a complete line raise EArquivoColetor; nothing is returned then. The file's size
+// not a number or negative, a file still growing while read, a last line without the line end
+// the others have or, with a footer, a file that does not end with a complete line raise
+// EArquivoColetor; nothing is returned then. The file's size
 // and time are taken before it is opened and compared once it has been read (aposLeitura runs
 // in between).
 QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,

@@ -163,6 +163,18 @@ protected:
         ite.Append();
         setRow(ite, {u"numdoc"_s, u"numite"_s, u"qtd"_s}, {secondItemDoc, 2, secondItemQtd});
     }
+    // The log of the document of editDocument saved once, its second item's quantity 3.
+    static QStringList documentWritten()
+    {
+        return {
+            uR"(UPDATE tw_cab {"numdoc":10,"cliente":"BETO SILVA"})"_s,
+            uR"(DELETE tw_cab {"numdoc":11,"cliente":"CAIO"})"_s,
+            uR"(INSERT tw_cab {"numdoc":1,"cliente":"ANA"})"_s,
+            uR"(UPDATE tw_ite {"numdoc":10,"numite":1,"qtd":6.00})"_s,
+            uR"(INSERT tw_ite {"numdoc":1,"numite":1,"qtd":2.00})"_s,
+            uR"(INSERT tw_ite {"numdoc":1,"numite":2,"qtd":3.00})"_s,
+        };
+    }
     // The save of a document, as a screen writes it: the header, then the items, one unit.
     void save()
     {
@@ -317,14 +329,7 @@ TEST_F(UnitOfWorkTest, AFailedSaveKeepsEveryDatasetsEditsAndTheRetryWritesEachRo
         ite.Edit();
         setRow(ite, {u"numdoc"_s, u"qtd"_s}, {1, u"3"_s});
         save();
-        EXPECT_EQ(writeLog(), QStringList({
-                                  uR"(UPDATE tw_cab {"numdoc":10,"cliente":"BETO SILVA"})"_s,
-                                  uR"(DELETE tw_cab {"numdoc":11,"cliente":"CAIO"})"_s,
-                                  uR"(INSERT tw_cab {"numdoc":1,"cliente":"ANA"})"_s,
-                                  uR"(UPDATE tw_ite {"numdoc":10,"numite":1,"qtd":6.00})"_s,
-                                  uR"(INSERT tw_ite {"numdoc":1,"numite":1,"qtd":2.00})"_s,
-                                  uR"(INSERT tw_ite {"numdoc":1,"numite":2,"qtd":3.00})"_s,
-                              }));
+        EXPECT_EQ(writeLog(), documentWritten());
         EXPECT_FALSE(cab.UpdatesPending());
         EXPECT_FALSE(ite.UpdatesPending());
         EXPECT_FALSE(geral().InTransaction());
@@ -423,4 +428,75 @@ TEST_F(UnitOfWorkTest, ApplyingAgainInTheSameTransactionWritesOnlyWhatChangedSin
         EXPECT_FALSE(cab.UpdatesPending());
         EXPECT_FALSE(geral().InTransaction());
     }
+}
+
+// A save that writes a dataset by calling its own ApplyUpdates, inside a unit or a savepoint of
+// one, rather than through the connection: a rollback anywhere up to the outermost commit puts
+// every change back to be written, and the retry writes each change once.
+TEST_F(UnitOfWorkTest, ADatasetAppliedByItselfIsPendingAgainAfterAnyRollbackUntilTheOutermostCommit)
+{
+    enum class Fails { Commit, OuterAfterInner, Statement };
+    const struct {
+        const char *what;
+        Fails fails;
+        bool forgets;   // the inner save forgets its datasets' changes after its Commit()
+    } cases[] = {
+        {"the commit fails (deferred foreign key)", Fails::Commit, false},
+        {"the inner save commits, the outer unit is rolled back", Fails::OuterAfterInner, false},
+        {"the same, the inner save forgetting its changes after its Commit()", Fails::OuterAfterInner, true},
+        {"a later statement of the unit fails", Fails::Statement, false},
+        {"the same, the inner save forgetting its changes", Fails::Statement, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        editDocument(c.fails == Fails::Commit ? 99 : 1, u"3"_s);
+        try {
+            UnitOfWork outer(geral());
+            {
+                UnitOfWork inner(geral());
+                cab.ApplyUpdates();
+                ite.ApplyUpdates();
+                inner.Commit();
+                if (c.forgets) {
+                    cab.CommitUpdates();
+                    ite.CommitUpdates();
+                }
+            }
+            if (c.fails == Fails::Statement)
+                insert(10, u"repetido"_s);   // primary key
+            if (c.fails == Fails::OuterAfterInner)
+                throw EDatabaseError(u"desiste"_s);
+            outer.Commit();
+            ADD_FAILURE() << "the save should fail";
+        } catch (const EDatabaseError &) {
+        }
+        EXPECT_FALSE(geral().InTransaction());
+        EXPECT_EQ(writeLog(), QStringList());
+        EXPECT_EQ(shown(cab), QStringList({u"10|BETO SILVA|M"_s, u"1|ANA|I"_s}));
+        if (c.fails == Fails::Commit) {
+            ASSERT_TRUE(ite.Locate(u"numite"_s, 2));
+            ite.Edit();
+            setRow(ite, {u"numdoc"_s}, {1});
+        }
+        // saved again the same way, each change is written once and the caches settle
+        {
+            UnitOfWork unit(geral());
+            cab.ApplyUpdates();
+            ite.ApplyUpdates();
+            unit.Commit();
+        }
+        EXPECT_EQ(writeLog(), documentWritten());
+        EXPECT_FALSE(cab.UpdatesPending());
+        EXPECT_FALSE(ite.UpdatesPending());
+    }
+    // outside any transaction the dataset's apply is a unit of its own: committed, settled
+    reset();
+    ASSERT_TRUE(cab.Locate(u"numdoc"_s, 11));
+    cab.Edit();
+    setRow(cab, {u"cliente"_s}, {u"CAIO LIMA"_s});
+    cab.ApplyUpdates();
+    EXPECT_FALSE(geral().InTransaction());
+    EXPECT_FALSE(cab.UpdatesPending());
+    EXPECT_EQ(writeLog(), QStringList{uR"(UPDATE tw_cab {"numdoc":11,"cliente":"CAIO LIMA"})"_s});
 }

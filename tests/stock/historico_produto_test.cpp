@@ -32,6 +32,7 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChartView>
 #include <QCheckBox>
@@ -58,6 +59,7 @@
 #include <QRegularExpression>
 #include <QRgb>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSize>
 #include <QStackedWidget>
 #include <QString>
@@ -514,6 +516,67 @@ TEST_F(HistoricoProdutoTest, ChartsSumTheDaySummariesPerPeriod)
     QTest::mouseClick(W<QRadioButton>("rbGiros"), Qt::LeftButton);
     EXPECT_EQ(W<QStackedWidget>("NotebookGra")->currentWidget()->objectName(), u"GiroLin"_s);
     SalvaTela(tela, u"historico_produto_grafico_giro"_s);
+}
+
+// The charts on screen keep one category per row, as the print does, also when a period's title
+// repeats (the week across the year's end, split by year; the turn of two branches whose days in
+// a month differ): every bar, point and label stays on its row. The pictures, at the 1366x768 of
+// a store's station, show every label whole and the legend entries apart.
+TEST_F(HistoricoProdutoTest, ChartsKeepOneCategoryPerRowWhenAPeriodTitleRepeats)
+{
+    ScriptedAnswerer respostas;
+    // sales on both sides of the year's end, in the week of 29/12/2024 to 04/01/2025
+    suite->Exec(Resumo(u"001"_s, 0, u"2024-12-30"_s, 8, 1, 25, 0, 0, 0, 0)
+                + Resumo(u"001"_s, 0, u"2025-01-02"_s, 7, 2, 50, 0, 0, 0, 0));
+    const auto limpa = qScopeGuard([] {
+        suite->Exec(u"DELETE FROM tr_mov WHERE codmat = '  951' AND datmov IN"
+                    " (TIMESTAMP '2024-12-30', TIMESTAMP '2025-01-02')"_s);
+    });
+    // what a chart shows along its bottom: its categories as a user reads them
+    const auto rotulos = [this](const char *grafico) {
+        auto *v = qobject_cast<QChartView *>(tela->Grafico(QString::fromLatin1(grafico)));
+        auto *eixo = qobject_cast<QBarCategoryAxis *>(v->chart()->axes(Qt::Horizontal).value(0));
+        QStringList r;
+        for (QString c : eixo ? eixo->categories() : QStringList())
+            r << c.remove(QChar(0x200B));
+        return r;
+    };
+    const auto titulos = [](Query *q) {
+        QStringList r;
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->FieldByName(u"TITULO"_s).AsString();
+        return r;
+    };
+    Abre();
+    tela->resize(1366, 768);
+    W<QComboBox>("cbApresentacao")->setCurrentIndex(1);   // weekly
+    Pesquisa();
+    ASSERT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    const QStringList semanas = titulos(tela->Dados().qrDin_Grafico);
+    ASSERT_EQ(semanas.count(u"29/12 à 04/01/2025"_s), 2);
+    EXPECT_EQ(rotulos("DBChartBar"), semanas);
+    EXPECT_EQ(rotulos("DBChartLin"), semanas);
+    EXPECT_EQ(Barras("BarVendas").size(), semanas.size());
+    QTest::mouseClick(W<QRadioButton>("rbQuantidades"), Qt::LeftButton);
+    EXPECT_EQ(Linha("LinesSaldo").size(), semanas.size());
+    // the two weeks of the year's end keep their own sales: 1 then 2
+    const int fimDeAno = int(semanas.indexOf(u"29/12 à 04/01/2025"_s));
+    EXPECT_EQ(Barras("BarVendas").mid(fimDeAno, 2), (QList<double>{1, 2}));
+    SalvaTela(tela, u"historico_produto_grafico_semanas"_s);
+
+    // the turn: a row per branch and month, each with its bar and point
+    W<QComboBox>("cbApresentacao")->setCurrentIndex(0);
+    Pesquisa();
+    const QStringList giros = titulos(tela->Dados().qrDin_Giro);
+    ASSERT_GT(giros.size(), QSet<QString>(giros.begin(), giros.end()).size());   // a month repeats
+    QTest::mouseClick(W<QRadioButton>("rbGiros"), Qt::LeftButton);
+    EXPECT_EQ(rotulos("DBChartGiroBar"), giros);
+    EXPECT_EQ(rotulos("DBChartGiroLin"), giros);
+    EXPECT_EQ(Barras("BarGiro").size(), giros.size());
+    EXPECT_EQ(Linha("LinesGiro").size(), giros.size());
+    SalvaTela(tela, u"historico_produto_grafico_giro_barras"_s);
+    W<QComboBox>("TipoGrafico")->setCurrentIndex(1);
+    SalvaTela(tela, u"historico_produto_grafico_giro_linhas"_s);
 }
 
 // The balances per branch: three columns for every sub-stock of TD_MUL, active or not, the

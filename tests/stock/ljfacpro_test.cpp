@@ -496,6 +496,30 @@ TEST_F(NovoInventarioTelaTest, MissingChoicesConflictsAndAnEmptySelectionEachSay
     EXPECT_TRUE(W<QLineEdit>(frm.get(), "edNumero")->text().isEmpty());
 }
 
+// An open inventory of every sub-stock holds each of them: a new one of sub-stock 2 with its
+// items is refused with the list of conflicts, as against an open one of sub-stock 2.
+TEST_F(NovoInventarioTelaTest, AnOpenInventoryOfEverySubStockConflictsWithANewOneOfAnySubStock)
+{
+    suite->Exec(u"INSERT INTO tt_inv (codfil, sequen, titinv, flgest, codmul) VALUES ('001', '     99903', 'GER TODOS', 'A', NULL);"
+                "INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv)"
+                " SELECT '001', '     99903', 1, filmat, codmat, codcor, codtam, 0, 0 FROM tt_gra WHERE refpro = 'GER7'"_s);
+    const int antes = Inventarios();
+    AoAbrir([&](QDialog &d) {
+        Digita(W<QLineEdit>(&d, "edTitulo"), u"GER SETE"_s);
+        Escolhe(W<QComboBox>(&d, "cbSubEstoque"), u"2"_s);
+        W<QCheckBox>(&d, "ckProduto")->click();
+        Escolhe(W<QComboBox>(&d, "cbFilialProduto"), u"001"_s);
+        Digita(W<QLineEdit>(&d, "edProduto"), u"107"_s);
+        QTest::keyClick(W<QLineEdit>(&d, "edProduto"), Qt::Key_Return);
+        QTest::keyClick(W<QLineEdit>(&d, "edTitulo"), Qt::Key_F12);
+        EXPECT_EQ(listas, QStringList{u"Inventários Abertos"_s});
+        QTest::keyClick(W<QLineEdit>(&d, "edTitulo"), Qt::Key_Escape);
+    });
+    W<QPushButton>(frm.get(), "btNovo")->click();
+    EXPECT_EQ(Inventarios(), antes);
+    EXPECT_FALSE(frm->EmEdicao());
+}
+
 // The product, producer and supplier of the window: leaving a typed code finds it directly (the
 // code padded to 5 or 6) or opens the search with it, the button always opens the search, a
 // choice fills branch, code and name, and a cancelled search or an empty code clears the name.

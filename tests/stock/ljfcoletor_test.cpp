@@ -24,6 +24,7 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
+#include "importacao_dialogos.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -120,7 +121,9 @@ TEST(LeituraColetorTest, BothLayoutsReadTheirFieldsLinesAndQuantitiesAsTheLayout
         {"delimited, header and footer", delCabRod, cincoDel, u"B2=2 C3=3 D4=4"_s},
         {"delimited, footer", delRod, cincoDel, u"A1=1 B2=2 C3=3 D4=4"_s},
         {"delimited, header", delCab, cincoDel, u"B2=2 C3=3 D4=4 E5=5"_s},
-        {"LF alike, no final line end", Fixo(), "ABC123000150\nXYZ789000200", u"ABC123=1.50 XYZ789=2.00"_s},
+        {"LF alike", Fixo(), "ABC123000150\nXYZ789000200\n", u"ABC123=1.50 XYZ789=2.00"_s},
+        // no other line to tell the line end by
+        {"a single line without a line end", Fixo(), "ABC123000150", u"ABC123=1.50"_s},
         {"normalised: five zeros off once", normaliza, "00000123007\r\n0000123 008\r\n",
          u"123=007 0000123=008"_s},
         // one byte per character: an accented letter moves no position
@@ -137,7 +140,7 @@ TEST(LeituraColetorTest, BothLayoutsReadTheirFieldsLinesAndQuantitiesAsTheLayout
     }
 }
 
-TEST(LeituraColetorTest, AMalformedLineIsNamedByNumberAndAFileWithoutItsFooterIsRefused)
+TEST(LeituraColetorTest, AMalformedLineIsNamedByNumberAndACutOrFooterlessFileIsRefused)
 {
     const QString formato = u"Formato incompatível com o tipo de coletor\r\nou dados do arquivo lido estão incorretos\r\n"_s;
     const struct {
@@ -161,9 +164,11 @@ TEST(LeituraColetorTest, AMalformedLineIsNamedByNumberAndAFileWithoutItsFooterIs
     LayoutColetor rodape = Delimitado();
     rodape.footer = true;
     EXPECT_EQ(Texto(InterpretaColetor("1;A;1\n2;B;2\nFIM\n", rodape)), u"A=1 B=2"_s);
-    // cut while being written: the last line has no end yet
+    // cut while being written: the last line has no end yet, with a footer or without one
     EXPECT_THROW(InterpretaColetor("1;A;1\n2;B;2\nFI", rodape), EArquivoColetor);
     EXPECT_THROW(InterpretaColetor("", rodape), EArquivoColetor);
+    EXPECT_THROW(InterpretaColetor("ABC123000150\r\nXYZ7890012", Fixo()), EArquivoColetor);
+    EXPECT_THROW(InterpretaColetor("1;A;1\n2;B;2\r", Delimitado()), EArquivoColetor);
 }
 
 // A file is read only when it did not change while it was read: its size and time are taken
@@ -243,28 +248,16 @@ protected:
         frm->show();
         SetModalRunner([this](QDialog &d) {
             dialogos << d.windowTitle();
-            if (auto *lista = d.findChild<QListWidget *>(u"lbColetores"_s)) {
-                const auto achados = lista->findItems(coletor, Qt::MatchStartsWith);
-                if (achados.isEmpty())
-                    return int(QDialog::Rejected);
-                lista->setCurrentItem(achados.first());
-                return int(QDialog::Accepted);
-            }
-            if (auto *f = qobject_cast<QFileDialog *>(&d)) {
-                f->selectFile(arquivo);
-                return int(QDialog::Accepted);
-            }
-            if (auto *r = qobject_cast<TfrmColetor *>(&d)) {
-                janelas << r;
-                Query &q = *r->qrColetor;
+            return RespondeImportacao(d, coletor, arquivo, [this](TfrmColetor &r) {
+                janelas << &r;
+                Query &q = *r.qrColetor;
                 for (q.First(); !q.Eof(); q.Next())
                     revisao << q.FieldByName(u"REFPRO"_s).AsString() + u" "_s + q.FieldByName(u"ACHOU"_s).AsString();
-                r->show();
-                SalvaTela(r, u"dados_coletor"_s);
-                QTest::keyClick(r->gdColetor, confirma ? Qt::Key_F12 : Qt::Key_Escape);
-                return r->result();
-            }
-            return int(QDialog::Rejected);
+                r.show();
+                SalvaTela(&r, u"dados_coletor"_s);
+                QTest::keyClick(r.gdColetor, confirma ? Qt::Key_F12 : Qt::Key_Escape);
+                return r.result();
+            });
         });
         auto *cb = frm->findChild<QComboBox *>(u"cbFilial"_s);
         cb->setCurrentIndex(cb->findData(u"001"_s));

@@ -11,8 +11,10 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljlocalizadores.h"
 #include "shell/ljfprinc_sessao.h"
+#include "stock/ljdacpro.h"
 #include "stock/ljdinvab.h"
 #include "stock/ljdinven.h"
+#include "stock/ljfcoletor.h"
 #include "stock/ljfinvab.h"
 #include "stock/ljfinven.h"
 #include "support/answerer_script.h"
@@ -21,20 +23,26 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
+#include "importacao_dialogos.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArray>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
+#include <QIODevice>
 #include <QLineEdit>
 #include <QList>
 #include <QModelIndex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVariant>
@@ -82,6 +90,22 @@ protected:
                     " (14, 1, 'GG', 'EXTRA GRANDE', 4, 1), (15, 1, 'XG', 'XG', 5, 1);"
                     "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep) VALUES"
                     " ('001', '    2', 3, 14, 'CAL200-AZ-GG', 10), ('001', '    2', 3, 15, 'CAL200-AZ-XG', 10)"_s);
+        // where a case makes the server refuse the work (a row of tw_falha names the place): at
+        // the COMMIT of anything that wrote items, or at the header's closing by an application
+        suite->Exec(uR"(
+            CREATE TABLE tw_falha (onde text);
+            CREATE FUNCTION tw_falha_forcada() RETURNS trigger LANGUAGE plpgsql AS $$
+            BEGIN
+              IF EXISTS (SELECT 1 FROM tw_falha WHERE onde = TG_ARGV[0]) THEN
+                RAISE EXCEPTION 'falha forçada (%)', TG_ARGV[0];
+              END IF;
+              RETURN NULL;
+            END $$;
+            CREATE CONSTRAINT TRIGGER tg_falha_commit AFTER INSERT OR UPDATE OR DELETE ON tt_iin
+              DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION tw_falha_forcada('commit');
+            CREATE TRIGGER tg_falha_encerra AFTER UPDATE ON tt_inv FOR EACH ROW WHEN (NEW.flgest = 'E')
+              EXECUTE FUNCTION tw_falha_forcada('encerra');
+        )"_s);
     }
     static void TearDownTestSuite()
     {
@@ -110,10 +134,64 @@ protected:
     }
     void TearDown() override
     {
+        SetModalRunner(nullptr);
         frm.reset();
         dm.reset();
         LocalizadoresPrograma().LocalizaGrade = nullptr;
         outra.Close();
+        Falha(QString());
+    }
+
+    // The screen created again, on the test's data module.
+    void NovaTela()
+    {
+        frm.reset();
+        frm = std::make_unique<TfrmInventario>(nullptr, dm.get());
+        frm->setAttribute(Qt::WA_DeleteOnClose, false);
+        frm->SetAcoes(&acoes);
+        frm->resize(1200, 600);
+        frm->show();
+        frm->activateWindow();
+    }
+    // The place where the server refuses the next saves ("commit", "encerra"); empty: nowhere.
+    static void Falha(const QString &onde)
+    {
+        suite->Exec(onde.isEmpty() ? u"DELETE FROM tw_falha"_s : u"INSERT INTO tw_falha VALUES ('%1')"_s.arg(onde));
+    }
+    // A size of the jeans of its own, in no inventory and without stock: its reference.
+    static QString TamanhoNovo()
+    {
+        static int tamanho = 40;
+        ++tamanho;
+        suite->Exec(u"INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon) VALUES (%1, 1, 'T%1', 'T%1', %1, 1);"
+                    "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep) VALUES"
+                    " ('001', '    2', 3, %1, 'CAL200-AZ-T%1', 10)"_s.arg(tamanho));
+        return u"CAL200-AZ-T%1"_s.arg(tamanho);
+    }
+    // Answers the import's dialogs: the collector chosen by the start of its name, the file, and
+    // the review confirmed.
+    void ImportaraDe(const QString &coletor, const QString &arquivo)
+    {
+        SetModalRunner([coletor, arquivo](QDialog &d) {
+            return RespondeImportacao(d, coletor, arquivo, [](TfrmColetor &r) {
+                r.show();
+                QTest::keyClick(r.gdColetor, Qt::Key_F12);
+                return r.result();
+            });
+        });
+    }
+    QString Arquivo(const QString &nome, const QByteArray &conteudo)
+    {
+        const QString caminho = pasta.filePath(nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+        return caminho;
+    }
+    QStringList Itens(const QString &numero)
+    {
+        return Le(u"SELECT numite || '|' || codtam || '|' || COALESCE(conult::float8::text, '') FROM tt_iin"
+                  " WHERE codfil = '001' AND sequen = '%1' ORDER BY numite"_s.arg(Seq(numero)));
     }
 
     // An inventory of branch 001 (or another) with items of the jeans: each item's stock and
@@ -210,6 +288,7 @@ protected:
     std::unique_ptr<TdmInventario> dm;
     std::unique_ptr<TfrmInventario> frm;
     QString seq;
+    QTemporaryDir pasta;
     static inline int numero = 0;
 };
 
@@ -579,6 +658,317 @@ TEST_F(InventarioTest, TheMenuChoiceStaysForTheNextInventoryAndSalvaEImprimeCall
     W<QPushButton>("btBusca")->click();
     EXPECT_EQ(acoes.chamadas.mid(1), (QStringList{u"Importa 001"_s + Seq(seq), u"Exporta 001"_s + Seq(seq),
                                                   u"Novo"_s, u"Busca"_s}));
+}
+
+// Work the server refuses at its very end (a save at its COMMIT, an application at the
+// header's closing) leaves every change on the screen: the next try writes each change once,
+// with no false refusal naming another station.
+TEST_F(InventarioTest, WorkRefusedAtItsLastWriteKeepsEveryChangeAndTheRetryWritesEachOnce)
+{
+    const struct {
+        const char *caso;
+        QString onde;
+        bool conta, aplica;
+        QStringList itens, lancamentos;
+    } casos[] = {
+        {"a save refused at its COMMIT: an item added, another removed", u"commit"_s, false, false,
+         {u"1|11|"_s, u"3|13|"_s, u"4|%1|"_s}, {}},
+        {"the same with a typed count", u"commit"_s, true, false, {u"1|11|6"_s, u"3|13|"_s, u"4|%1|"_s}, {}},
+        {"an application refused at the header's closing", u"encerra"_s, true, true,
+         {u"1|11|6"_s, u"3|13|"_s, u"4|%1|"_s}, {u"11|-1"_s}},
+    };
+    int n = 700;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString numero = QString::number(++n);
+        Cria(numero, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u""_s}, {13, u"5"_s, u""_s, u""_s}});
+        const QString novo = TamanhoNovo();
+        Carrega(numero);
+        ASSERT_TRUE(frm->EmEdicao());
+        if (c.conta)
+            Conta(1, u"6"_s);
+        ASSERT_TRUE(VaiParaItem(2));
+        W<QToolButton>("btExcluiItem")->click();
+        frm->btIncluiItemClick();
+        DigitaCelula(u"REFPRO"_s, novo);
+        const auto trabalha = [&] {
+            respostas.Clear();
+            if (c.aplica) {
+                respostas.Queue(mb::IDYES);
+                respostas.Queue(mb::IDNO);   // uncounted items left out
+                frm->AcaoMenu(0)->trigger();
+            } else {
+                Ok();
+            }
+        };
+        const QStringList antes = Itens(numero);
+        Falha(c.onde);
+        trabalha();
+        Falha(QString());
+        ASSERT_FALSE(respostas.Texts().isEmpty());
+        EXPECT_TRUE(respostas.Texts().last().contains(u"falha forçada"_s)) << respostas.Texts().last().toStdString();
+        EXPECT_TRUE(frm->EmEdicao());
+        EXPECT_EQ(Itens(numero), antes);
+        EXPECT_EQ(Itens().RecordCount(), 3);
+
+        trabalha();
+        EXPECT_EQ(respostas.Texts(), c.aplica ? (QStringList{u"Deseja aplicar este Inventário?"_s,
+                                                             u"Considerar os produtos não contados como zero?"_s,
+                                                             u"Operação realizada com sucesso."_s})
+                                              : QStringList());
+        EXPECT_FALSE(frm->EmEdicao());
+        QStringList itens;
+        for (const QString &i : c.itens)
+            itens << (i.contains(u"%1"_s) ? i.arg(novo.mid(11)) : i);
+        EXPECT_EQ(Itens(numero), itens);
+        EXPECT_EQ(Le(u"SELECT codtam || '|' || qtdmov::float8 FROM tt_lan WHERE docume = '001/%1' ORDER BY codtam"_s
+                         .arg(numero)),
+                  c.lancamentos);
+        EXPECT_EQ(Le(u"SELECT flgest FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(numero))),
+                  QStringList{c.aplica ? u"E"_s : u"A"_s});
+    }
+}
+
+// An import the server refuses at its COMMIT leaves the screen's own pending changes (the title,
+// a typed count, an added item) to the next save, which writes each of them once.
+TEST_F(InventarioTest, AFailedImportKeepsTheScreensPendingChangesForTheNextSave)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u""_s}});
+    const QString novo = TamanhoNovo();
+    frm->SetAcoes(nullptr);   // "Importa" imports
+    Carrega(seq);
+    auto *titulo = W<QLineEdit>("edTitulo");
+    titulo->setFocus();
+    titulo->selectAll();
+    QTest::keyClicks(titulo, u"JEANS RECONTADOS"_s);
+    Conta(2, u"3"_s);
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, novo);
+    ImportaraDe(u"COLETOR CSV"_s, Arquivo(u"leituras.txt"_s, "REFERENCIA;QUANTIDADE\r\nCAL200-AZ-P;9\r\n"));
+    Falha(u"commit"_s);
+    respostas.Clear();
+    W<QPushButton>("btImporta")->click();
+    Falha(QString());
+    ASSERT_EQ(respostas.Texts().size(), 2);   // the question, the refusal
+    EXPECT_TRUE(respostas.Texts().at(1).contains(u"falha forçada"_s)) << respostas.Texts().at(1).toStdString();
+    EXPECT_EQ(Itens(seq), (QStringList{u"1|11|"_s, u"2|12|"_s}));
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(titulo->text(), u"JEANS RECONTADOS"_s);
+    EXPECT_EQ(Itens().RecordCount(), 3);
+
+    respostas.Clear();
+    Ok();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(frm->EmEdicao());
+    EXPECT_EQ(Itens(seq), (QStringList{u"1|11|"_s, u"2|12|3"_s, u"3|%1|"_s.arg(novo.mid(11))}));
+    EXPECT_EQ(Le(u"SELECT titinv FROM tt_inv WHERE sequen = '%1'"_s.arg(Seq(seq))), QStringList{u"JEANS RECONTADOS"_s});
+}
+
+// An applied inventory takes no import: "Importa" is disabled, and the import, reached anyway,
+// writes no count: the items are written only while the inventory is open in the database.
+TEST_F(InventarioTest, AnImportNeverRewritesTheCountsOfAnAppliedInventory)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u"4"_s}, {12, u"4"_s, u""_s, u"5"_s}}, u"E"_s);
+    frm->SetAcoes(nullptr);
+    Carrega(seq);
+    ASSERT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(W<QLineEdit>("edSituacao")->text(), u"Encerrado"_s);
+    EXPECT_FALSE(W<QPushButton>("btImporta")->isEnabled());
+    ImportaraDe(u"COLETOR CSV"_s, Arquivo(u"leituras.txt"_s, "REFERENCIA;QUANTIDADE\r\nCAL200-AZ-P;99\r\n"));
+    respostas.Clear();
+    ImportaColetor(*frm);
+    ASSERT_FALSE(respostas.Texts().isEmpty());
+    EXPECT_EQ(respostas.Texts().last(), TdmInventario::kNaoAberto);
+    EXPECT_EQ(Itens(seq), (QStringList{u"1|11|4"_s, u"2|12|5"_s}));
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tw_iin"_s), QStringList{u"0"_s});
+}
+
+// A collector's file whose last line lacks the line end the other lines have is still being
+// written ("0012" of "001200" would be read as 0.12): refused, also for a layout without a
+// footer; the file once complete is imported.
+TEST_F(InventarioTest, ACollectorFileCutInItsLastLineIsRefusedAsStillBeingWritten)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u""_s}});
+    frm->SetAcoes(nullptr);
+    Carrega(seq);
+    const QString arquivo = Arquivo(u"coletor.txt"_s, "CAL200-AZ-P  000500\r\nCAL200-AZ-M  0012");
+    ImportaraDe(u"COLETOR PADR"_s, arquivo);
+    respostas.Clear();
+    W<QPushButton>("btImporta")->click();
+    ASSERT_EQ(respostas.Texts().size(), 2);
+    EXPECT_TRUE(respostas.Texts().at(1).contains(u"ainda está sendo gravado"_s)) << respostas.Texts().at(1).toStdString();
+    EXPECT_EQ(Itens(seq), (QStringList{u"1|11|"_s, u"2|12|"_s}));
+
+    Arquivo(u"coletor.txt"_s, "CAL200-AZ-P  000500\r\nCAL200-AZ-M  001200\r\n");
+    respostas.Clear();
+    W<QPushButton>("btImporta")->click();
+    EXPECT_EQ(respostas.Texts().size(), 1);   // the question only
+    EXPECT_EQ(Itens(seq), (QStringList{u"1|11|5"_s, u"2|12|12"_s}));
+}
+
+// Closing the screen while either dataset holds cached changes (a count typed and left) asks
+// whether to save them, as "Desfaz" asks: Cancel stays, No closes unsaved, Yes saves and closes.
+TEST_F(InventarioTest, ClosingTheScreenWithTypedCountsAsksWhetherToSaveThem)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u""_s}});
+    const struct {
+        const char *caso;
+        int resposta;
+        bool aberta;
+        QString gravado;
+    } casos[] = {
+        {"Cancel", mb::IDCANCEL, true, u""_s},
+        {"No", mb::IDNO, false, u""_s},
+        {"Yes", mb::IDYES, false, u"6"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        NovaTela();
+        Carrega(seq);
+        Conta(1, u"6"_s);
+        ASSERT_FALSE(Itens().Editing());
+        respostas.Clear();
+        respostas.Queue(c.resposta);
+        frm->close();
+        EXPECT_EQ(respostas.Texts(),
+                  QStringList{u"Foram alterados dados do Inventário. Deseja gravar as alterações antes de sair da tela?"_s});
+        EXPECT_EQ(frm->isVisible(), c.aberta);
+        EXPECT_EQ(Itens(seq).value(0), u"1|11|"_s + c.gravado);
+    }
+}
+
+// A grade item added on the screen while another station generates an inventory holding it:
+// the save checks the items it inserts again under the branch's generation lock and refuses
+// naming them (the edits kept); a generation that comes while the save holds the lock waits
+// for it and then sees the item.
+TEST_F(InventarioTest, AnItemAddedOnTheScreenAndGeneratedElsewhereIsNeverOpenInTwoInventories)
+{
+    suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, depart, class1, unidad, numite) VALUES"
+                " ('001', '  961', 'CALÇA CONTADA', 2, '0', 1, 1, 'UN', 0), ('001', '  962', 'CALÇA RECONTADA', 2, '0', 1, 1, 'UN', 0);"
+                "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep) VALUES"
+                " ('001', '  961', 100, 100, 'INV961', 10), ('001', '  962', 100, 100, 'INV962', 10);"
+                "INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv) VALUES"
+                " ('001', '001', '  961', 100, 100, 0, 3, 0), ('001', '001', '  962', 100, 100, 0, 2, 0)"
+                " ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET qtdest = EXCLUDED.qtdest"_s);
+    DefineTipoBanco(1);
+    const auto volta = qScopeGuard([] { DefineTipoBanco(0); });
+    const auto geracao = [](const QString &codmat) {
+        SelecaoInventario s;
+        s.titulo = u"CALCAS"_s;
+        s.filmat = u"001"_s;
+        s.codmat = codmat;
+        s.codmul = 0;
+        return s;
+    };
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}});
+
+    // generated and committed elsewhere after the item was added here
+    Carrega(seq);
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, u"INV961"_s);
+    ASSERT_EQ(Itens().RecordCount(), 2);
+    TdmAcaoProd outraGeracao(nullptr, &outra);
+    QString gerado;
+    ASSERT_EQ(outraGeracao.GeraInventario(geracao(u"  961"_s), u"001"_s, u"001"_s, u"     2"_s, gerado),
+              TdmAcaoProd::Resultado::Gerado);
+    respostas.Clear();
+    Ok();
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{TdmInventario::kItensEmOutroInventario.arg(u"Item nº 2 (INV961): inventário [001"_s + gerado + u"]"_s)});
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_TRUE(Itens().UpdatesPending());
+    EXPECT_EQ(Itens(seq), QStringList{u"1|11|"_s});
+    // the item removed, the save goes through
+    ASSERT_TRUE(VaiParaItem(2));
+    W<QToolButton>("btExcluiItem")->click();
+    Ok();
+    EXPECT_FALSE(frm->EmEdicao());
+
+    // this station's save holds the branch's lock (inside a transaction kept open here): the
+    // generation waits for it, then finds the item in this inventory
+    Carrega(seq);
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, u"INV962"_s);
+    suite->Geral().StartTransaction();
+    Ok();
+    EXPECT_FALSE(frm->EmEdicao());
+    testdb::OutraSessao estacao(suite->Name(), [&geracao](Connection &c) {
+        TdmAcaoProd propria(nullptr, &c);
+        QString sequen;
+        const auto r = propria.GeraInventario(geracao(u"  962"_s), u"001"_s, u"001"_s, u"     2"_s, sequen);
+        return r == TdmAcaoProd::Resultado::Conflito ? u"conflito"_s
+               : r == TdmAcaoProd::Resultado::Gerado ? u"gerado "_s + sequen
+                                                      : u"outro"_s;
+    });
+    EXPECT_TRUE(estacao.EsperaUmBloqueio(outra));
+    suite->Geral().Commit();
+    EXPECT_EQ(estacao.Resultado(), u"conflito"_s);
+    EXPECT_EQ(Itens(seq), (QStringList{u"1|11|"_s, u"2|100|"_s}));
+}
+
+// Every statement of the inventory finds its rows by the keys' indexes: with sequential scans
+// priced out, loading, adding an item, saving, importing and applying read TT_INV and TT_IIN
+// only through indexes (a key bound as text against the char columns could use none).
+TEST_F(InventarioTest, TheInventorysStatementsFindItsRowsThroughTheKeyIndexes)
+{
+    Cria(seq, {{11, u"7"_s, u""_s, u""_s}, {12, u"4"_s, u""_s, u""_s}});
+    const QString novo = TamanhoNovo();
+    Connection estacao(u"EstacaoChaves"_s);
+    estacao.Open(testdb::params(suite->Name()));
+    estacao.ExecuteDirect(u"SET enable_seqscan = off"_s);
+    // the screen and the test's data module on that station, gone before it
+    frm.reset();
+    dm = std::make_unique<TdmInventario>(nullptr, &estacao);
+    NovaTela();
+    const auto fecha = qScopeGuard([this] {
+        frm.reset();
+        dm.reset();
+    });
+    frm->SetAcoes(nullptr);
+    estacao.StartTransaction();
+    Carrega(seq);
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, novo);
+    Conta(1, u"6"_s);
+    Ok();
+    Carrega(seq);
+    ImportaraDe(u"COLETOR CSV"_s, Arquivo(u"leituras.txt"_s, "REFERENCIA;QUANTIDADE\r\nCAL200-AZ-M;3\r\n"));
+    W<QPushButton>("btImporta")->click();
+    respostas.Clear();
+    respostas.Queue(mb::IDYES);
+    respostas.Queue(mb::IDNO);
+    frm->AcaoMenu(0)->trigger();
+    EXPECT_EQ(respostas.Texts().value(2), u"Operação realizada com sucesso."_s);
+    Query varreduras(&estacao);
+    varreduras.SQL().SetText(u"SELECT relname || '|' || seq_scan FROM pg_stat_xact_user_tables"
+                             " WHERE relname IN ('tt_inv', 'tt_iin') ORDER BY relname"_s);
+    varreduras.Open();
+    QStringList vistas;
+    for (; !varreduras.Eof(); varreduras.Next())
+        vistas << varreduras.Fields(0).AsString();
+    EXPECT_EQ(vistas, (QStringList{u"tt_iin|0"_s, u"tt_inv|0"_s}));
+    estacao.Rollback();
+}
+
+// A count is a plain decimal number: "1e3" is refused like any other text that is not one, and
+// a count beyond the column's range is refused naming the column as the grid titles it.
+TEST_F(InventarioTest, ACountWithAnExponentIsRefusedAndTheRangeMessageNamesTheColumnAsTitled)
+{
+    Cria(seq, {{11, u"7"_s, u"5"_s, u""_s}});
+    Carrega(seq);
+    respostas.Clear();
+    Conta(1, u"1e3"_s);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Valor inválido!"_s});
+    ASSERT_TRUE(VaiParaItem(1));
+    EXPECT_TRUE(Itens().FieldByName(u"CONULT"_s).IsNull());
+    EXPECT_EQ(Diferenca(1), u"-2.00"_s);
+    respostas.Clear();
+    Conta(1, u"99999999999"_s);
+    ASSERT_EQ(respostas.Texts().size(), 1);
+    EXPECT_TRUE(respostas.Texts().at(0).contains(u"'Última Contagem'"_s)) << respostas.Texts().at(0).toStdString();
+    EXPECT_FALSE(respostas.Texts().at(0).contains(u"conult"_s, Qt::CaseInsensitive));
+    ASSERT_TRUE(VaiParaItem(1));
+    EXPECT_TRUE(Itens().FieldByName(u"CONULT"_s).IsNull());
 }
 
 // The open-inventory check on a store of its own: the demo's open inventory of T-shirts, its

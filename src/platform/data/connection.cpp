@@ -883,7 +883,7 @@ void Connection::ApplyUpdates(const QList<Query *> &datasets)
     for (Query *ds : datasets) {
         // The dataset's writes are settled when the transaction ends.
         applied_.push_back({ds, ds->writeMark()});
-        ds->ApplyUpdates();
+        ds->writeCachedUpdates();
     }
     if (unit)
         unit->Commit();

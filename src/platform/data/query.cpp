@@ -1279,6 +1279,18 @@ void Query::ApplyUpdates()
     checkBrowse();
     if (!UpdatesPending())
         return;
+    if (connection_) {
+        connection_->ApplyUpdates({this});
+        return;
+    }
+    writeCachedUpdates();
+}
+
+void Query::writeCachedUpdates()
+{
+    checkBrowse();
+    if (!UpdatesPending())
+        return;
     if (!updateObject_)
         throw EDatabaseError(QStringLiteral("Conjunto de dados sem objeto de atualização"));
     for (int i = 0; i < int(rows_.size()); ++i) {
@@ -1303,12 +1315,20 @@ void Query::ApplyUpdates()
 
 void Query::CommitUpdates()
 {
+    // A change the open transaction holds is left to its end: settled by the outermost commit,
+    // pending again after a rollback. A save that forgets its changes after an inner unit's
+    // Commit() (a savepoint released) so loses none of them when the enclosing work fails.
+    const bool held = connection_ && connection_->InTransaction() && !writeLog_.empty();
     const int keep = currentRowIndex();
     int kept = keep;
     std::vector<Row> remaining;
     remaining.reserve(rows_.size());
     for (int i = 0; i < int(rows_.size()); ++i) {
         Row &r = rows_[i];
+        if (held && r.written != UpdateStatus::Unmodified) {
+            remaining.push_back(std::move(r));
+            continue;
+        }
         if (r.status == UpdateStatus::Deleted) {
             if (i < keep)
                 --kept;
@@ -1322,7 +1342,8 @@ void Query::CommitUpdates()
         remaining.push_back(std::move(r));
     }
     rows_ = std::move(remaining);
-    writeLog_.clear();
+    if (!held)
+        writeLog_.clear();
     if (Active())
         rebuildView(kept);
 }

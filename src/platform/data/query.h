@@ -193,9 +193,12 @@ public:
     UpdateStatus RowUpdateStatus() const;      // of the current row
     // Which cached rows the cursor shows (deleted rows are hidden by default).
     void SetUpdateRecordTypes(bool unmodified, bool modified, bool inserted, bool deleted);
-    // Writes every cached change through the update object, in row order; see Connection::ApplyUpdates.
-    // A change already written in the connection's open transaction is not written again: a row
-    // changed since is written as a change from the values written.
+    // Writes every cached change through the update object, in row order, as
+    // Connection::ApplyUpdates({this}) does: inside the connection's open transaction the changes
+    // are written in it and held until it commits (a rollback of it, or of a savepoint taken
+    // before, makes every one of them pending again); outside one the apply is a unit of its own.
+    // A change already written in the open transaction is not written again: a row changed
+    // since is written as a change from the values written.
     void ApplyUpdates();
     void CommitUpdates();   // forgets the cached changes, applied or not
     // Undoes the cached changes; a change already written in the open transaction stays.
@@ -279,6 +282,8 @@ private:
         QVector<QVariant> writtenValues;
     };
 
+    // For Connection: writes the cached changes not yet written in the open transaction.
+    void writeCachedUpdates();
     // For Connection, when the transaction that holds the applied changes ends.
     quint64 writeMark() const { return nextWriteSeq_; }
     // Commit: the written changes become the rows' values read; changes made after the last

@@ -2,6 +2,11 @@
 // leaving the scope any other way, by an early return or an exception, rolls the writes back.
 // Inside a transaction that is already open the unit is a savepoint of it, so a failed inner
 // save undoes only its own writes and the outer work goes on.
+// The cached changes the unit's datasets apply (Connection::ApplyUpdates, Query::ApplyUpdates)
+// are held until the outermost unit commits: only then are the caches settled. A rollback
+// before that, of this unit or of any unit it is part of, leaves every change pending, and the
+// next save writes each of them once. A save therefore never clears its datasets' caches
+// itself after Commit(): an inner unit's Commit() is not yet the save's end.
 #pragma once
 #include <QtGlobal>
 

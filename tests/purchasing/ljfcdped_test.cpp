@@ -1,0 +1,558 @@
+// The purchase order screen on the demo store, worked as a buyer works it: the menu opening one
+// screen, the supplier-tax queue worked off before it shows, new numbers at two stations,
+// orders loaded by their typed number (and those the screen must not show), the supplier chosen
+// with its address, delivery date and standing discount, the enabled controls and colours of
+// each mode and state, cancelling and reactivating, undo and closing, the limits with their
+// questions and authorisations, and the operations other units build saying they are not
+// available yet.
+#include "fixture_tela_pedidos.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_formularios.h"
+#include "foundation/ljufnger_geral.h"
+#include "lookups/ljflcpar.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+#include "pricing/ljfatuifc.h"
+#include "purchasing/ljdcdped.h"
+#include "purchasing/ljfcdped.h"
+#include "purchasing/purchasing_forms.h"
+#include "shell/ambiente_shell.h"
+#include "shell/ljfabricaformularios.h"
+#include "shell/ljfckaut.h"
+#include "shell/ljfprinc.h"
+#include "shell/ljfprinc_menus.h"
+#include "shell/ljfprinc_sessao.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/linhas_sql.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DatabaseSuite *suite = nullptr;
+std::unique_ptr<QLockFile> papeis;
+
+// The demo store, every file in the order the installer runs them.
+const char *const kDemo[] = {
+    "070_loja_demo.sql", "071_compra_sem_entrada.sql", "105_etiquetas.sql", "120_parceiros.sql",
+    "120_usuarios_filiais.sql", "121_compras.sql", "122_classificacoes_similares_lotes.sql",
+    "135_referencias_grade.sql", "140_davs_notas_lotes.sql", "150_entregas_cadastros.sql",
+    "151_entregas_usuarios.sql", "152_entregas_documentos.sql", "153_entregas_montador.sql",
+    "190_manutencao_notas.sql", "191_manutencao_notas_abas.sql", "196_documentos_valores_nomes.sql",
+    "200_senhas_demo.sql", "201_montagem_demo.sql", "210_entrega_futura.sql", "211_estoque_inventarios.sql",
+    "212_precos_produtos.sql", "300_compras_pedidos.sql",
+};
+
+const QString kNaoExiste = u"Código do pedido de compra não existe!"_s;
+const QStringList kDescontoPedido = {u"NUMDES"_s, u"DIGITAVEL"_s, u"DESCON"_s, u"TIPO"_s};
+
+// The operations of other units as the screen calls them, recorded.
+class AcoesGravadas : public AcoesPedCompra {
+public:
+    TRetorno PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &) override
+    {
+        chamadas << u"PreencheItem "_s + refpro + u" "_s + textoBusca;
+        TRetorno r;
+        r.Sucesso = true;
+        return r;
+    }
+    void ProtegeCamposItem(bool travar) override { chamadas << u"ProtegeCamposItem %1"_s.arg(travar); }
+    void CalculaFooter() override { chamadas << u"CalculaFooter"_s; }
+    bool SalvaPedido() override
+    {
+        chamadas << u"SalvaPedido"_s;
+        return salva;
+    }
+    bool LocalizaPedido(QString &codfil, QString &numped) override
+    {
+        chamadas << u"LocalizaPedido"_s;
+        if (escolhido.isEmpty())
+            return false;
+        codfil = u"001"_s;
+        numped = escolhido;
+        return true;
+    }
+    void CopiaPedido() override { chamadas << u"CopiaPedido"_s; }
+    void CalculaDescontoPedido() override { chamadas << u"CalculaDescontoPedido"_s; }
+    void ZeraFretePedido() override { chamadas << u"ZeraFretePedido"_s; }
+    void CarregaPoliticasFreteFornecedor() override { chamadas << u"CarregaPoliticasFreteFornecedor"_s; }
+    void RecalculaItensUF() override { chamadas << u"RecalculaItensUF"_s; }
+    void Sugestao() override { chamadas << u"Sugestao"_s; }
+
+    QStringList chamadas;
+    bool salva = false;
+    QString escolhido;   // the order the search returns (empty: none)
+};
+
+QString Ped(int numero) { return QString::number(numero).rightJustified(8, u' '); }
+
+// The rows of a dataset as the screen holds them: the fields' values joined by '|', numbers
+// written plainly ("-3", "5.5").
+QStringList linhas(Query &q, const QStringList &campos)
+{
+    QStringList resultado;
+    const int linha = q.RecNo();
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList valores;
+        for (const QString &campo : campos) {
+            const Field &f = q.FieldByName(campo);
+            valores << (f.IsNumeric() && !f.IsNull() ? QString::number(f.AsFloat()) : f.AsString());
+        }
+        resultado << valores.join(u'|');
+    }
+    if (linha > 0)
+        q.SetRecNo(linha);
+    return resultado;
+}
+
+bool algumaContem(const QList<MessageRequest> &mostradas, const QString &trecho)
+{
+    return std::any_of(mostradas.begin(), mostradas.end(),
+                       [&](const MessageRequest &m) { return m.text.contains(trecho); });
+}
+
+// What a person does in the authorisation dialog.
+using AcaoAutorizacao = std::function<void(QDialog &)>;
+
+AcaoAutorizacao nomeESenha(const QString &nome, const QString &senha)
+{
+    return [=](QDialog &d) {
+        for (auto [campo, texto] : {std::pair{"edNome", nome}, std::pair{"edSenha", senha}}) {
+            auto *e = d.findChild<QLineEdit *>(QLatin1String(campo));
+            e->setFocus();
+            QTest::keyClicks(e, texto);
+        }
+        QTest::keyClick(d.findChild<QLineEdit *>(u"edSenha"_s), Qt::Key_Return);
+    };
+}
+AcaoAutorizacao sai()
+{
+    return [](QDialog &d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); };
+}
+
+} // namespace
+
+class TelaPedidoCompra : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
+        suite = new DatabaseSuite(u"tela_pedido_compra"_s);
+        for (const char *arquivo : kDemo)
+            suite->Exec(LeArquivoProjeto(u"db/demo/"_s + QString::fromLatin1(arquivo)));
+        suite->Exec(QString::fromUtf8(kFixtureTelaPedidos));
+        // the demo's queued supplier-tax changes are worked off once
+        TfrmAtualizaIFC fila;
+        fila.ProcessaFila();
+        ASSERT_EQ(fila.Estado(), 'S');
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+        papeis.reset();
+    }
+    void SetUp() override
+    {
+        InicializaSessao();
+        DefineTipoBanco(1);
+        TipoBancoLogin = 1;
+        FilialTrabalho = UsuarioFilial = u"001"_s;
+        UsuarioCodigo = u"     2"_s;
+        UsuarioApelido = u"GERENTE"_s;
+        PermissoesSessao.fill(true, NumeroPermissoes);
+        achaPar = std::make_unique<TfrmAchaPar>();
+        autoriza = std::make_unique<TfrmAutoriza>();
+        SetModalRunner([this](QDialog &d) {
+            dialogos << d.objectName();
+            if (auto *fila = qobject_cast<TfrmAtualizaIFC *>(&d)) {
+                // what the automatic screen does once shown
+                fila->ProcessaFila();
+                return fila->Estado() == 'S' ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            }
+            if (d.objectName() == u"frmAutoriza"_s && acaoAutorizacao) {
+                d.show();
+                QApplication::setActiveWindow(&d);
+                acaoAutorizacao(d);
+                const int r = d.result();
+                d.hide();
+                return r;
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        dm.reset();
+        SetModalRunner(nullptr);
+        autoriza.reset();
+        achaPar.reset();
+        if (suite->Geral().InTransaction())
+            suite->Geral().Rollback();
+    }
+
+    // The screen of this station, shown, its other units recorded.
+    void cria()
+    {
+        dm = std::make_unique<TdmPedCompra>(suite->Geral());
+        frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
+        frm->setAttribute(Qt::WA_DeleteOnClose, false);
+        frm->SetAcoes(&acoes);
+        frm->resize(1010, 600);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QApplication::processEvents();
+    }
+    template <typename T = QWidget> T *W(const char *nome) const
+    {
+        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    // A key pressed where the focus is.
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget *foco = QApplication::focusWidget();
+        QTest::keyClick(foco && frm->isAncestorOf(foco) ? foco : frm.get(), k, m);
+        QApplication::processEvents();
+    }
+    // Types into the field as a user does: the field gets the focus, its text selected.
+    void digita(const char *campo, const QString &texto)
+    {
+        auto *e = W<QLineEdit>(campo);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    }
+    // Chooses the branch, types the number and leaves the field with Enter.
+    void carrega(const QString &numero, const QString &filial = u"001"_s)
+    {
+        auto *cb = W<QComboBox>("EditFilial");
+        cb->setCurrentIndex(cb->findData(filial));
+        auto *e = W<QLineEdit>("EditCodigo");
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, numero);
+        tecla(Qt::Key_Return);
+    }
+    // The supplier's branch chosen and its code typed, then the field left with Enter.
+    void fornecedor(const QString &filial, const QString &codigo)
+    {
+        auto *cb = W<DBComboBox>("DBComboFILFOR");
+        const int i = cb->findData(filial);
+        cb->setCurrentIndex(i);
+        Q_EMIT cb->activated(i);
+        digita("DBCODFOR", codigo);
+        tecla(Qt::Key_Return);
+    }
+    QStringList Le(const QString &sql) { return LinhasSql(suite->Geral(), sql); }
+    QString valor(const char *campo) { return dm->Pedido->FieldByName(QString::fromLatin1(campo)).AsString(); }
+    // The texts shown since the last call, and forgets them.
+    QStringList mensagens()
+    {
+        const QStringList t = respostas.Texts();
+        respostas.Clear();
+        return t;
+    }
+
+    std::unique_ptr<TfrmAchaPar> achaPar;
+    std::unique_ptr<TfrmAutoriza> autoriza;
+    std::unique_ptr<TdmPedCompra> dm;
+    std::unique_ptr<TfrmPedCompra> frm;
+    AcoesGravadas acoes;
+    ScriptedAnswerer respostas;
+    QStringList dialogos;
+    AcaoAutorizacao acaoAutorizacao;
+};
+
+// ---------------------------------------------------------------- opening
+
+// "Registro de Pedidos" opens one screen in the work area; opened again it comes to the front;
+// a user without permission 72 has the item switched off and opens nothing.
+TEST_F(TelaPedidoCompra, MenuOpensOneScreenRaisesItAndNeedsPermission72)
+{
+    AmbienteShell ambiente;
+    LoginPendente = false;
+    RegisterPurchasingForms();
+    TfrmMenu janela;
+    janela.DefineEncerramento([] {});
+    janela.resize(1366, 768);
+    janela.show();
+    QApplication::processEvents();
+    janela.Menus()->AplicaLayout();
+    janela.Menus()->AplicaPermissoes();
+    QAction *item = janela.findChild<QAction *>(u"MenuRegistroDePedidos"_s);
+    ASSERT_NE(item, nullptr);
+    const auto telas = [&janela] {
+        QList<QWidget *> lista;
+        for (QMdiSubWindow *s : janela.AreaTrabalho()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == u"frmPedCompra"_s)
+                lista << s->widget();
+        return lista;
+    };
+
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(telas().size(), 1);
+    QWidget *tela = telas().first();
+    EXPECT_TRUE(qobject_cast<TfrmPedCompra *>(tela));
+    EXPECT_EQ(tela->windowTitle(), u"Pedidos de Compras"_s);
+    // another window in front, then the item again: the same screen comes back
+    QMdiSubWindow *outra = janela.AreaTrabalho()->addSubWindow(new QWidget);
+    outra->show();
+    janela.AreaTrabalho()->setActiveSubWindow(outra);
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(telas().size(), 1);
+    EXPECT_EQ(telas().first(), tela);
+    EXPECT_EQ(janela.AreaTrabalho()->activeSubWindow()->widget(), tela);
+    EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join(u", "_s).toStdString();
+
+    janela.AreaTrabalho()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PermissoesSessao.clearBit(72 - 1);
+    janela.Menus()->AplicaPermissoes();
+    EXPECT_FALSE(item->isEnabled());
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(telas().isEmpty());
+}
+
+// Supplier-tax changes queued since the last run are recalculated before the screen is used;
+// with nothing queued no window shows.
+TEST_F(TelaPedidoCompra, QueuedSupplierTaxChangesAreRecalculatedBeforeTheScreenShows)
+{
+    suite->Exec(u"UPDATE tt_pxf SET presim = 66.90 WHERE filfor = '001' AND codfor = '   102'"_s);
+    ASSERT_GT(Le(u"SELECT count(*) FROM tm_ifc WHERE flgest = 'N'"_s).value(0).toInt(), 0);
+    cria();
+    EXPECT_EQ(dialogos, QStringList{u"frmAtualizaIFC"_s});
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tm_ifc"_s), QStringList{u"0"_s});
+    frm.reset();
+
+    dialogos.clear();
+    cria();
+    EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join(u", "_s).toStdString();
+}
+
+// ---------------------------------------------------------------- numbers and loading
+
+// F10 draws the next number of the work branch in a transaction of its own: two stations, two
+// numbers, each screen with a new order of its number. No number drawn (the station inside a
+// transaction), nothing more happens.
+TEST_F(TelaPedidoCompra, NewAtTwoStationsDrawsTwoNumbers)
+{
+    Connection conexaoB(u"estacaoB"_s);
+    conexaoB.Open(testdb::params(suite->Name()));
+    cria();
+    TdmPedCompra dmB(conexaoB);
+    TfrmPedCompra frmB(nullptr, &dmB);
+    frmB.SetAcoes(&acoes);
+    frmB.show();
+
+    tecla(Qt::Key_F10);
+    const QString primeiro = W<QLineEdit>("EditCodigo")->text();
+    QTest::keyClick(&frmB, Qt::Key_F10);
+    const QString segundo = frmB.findChild<QLineEdit *>(u"EditCodigo"_s)->text();
+    ASSERT_EQ(primeiro.size(), 8);
+    EXPECT_TRUE(primeiro.startsWith(u' '));
+    EXPECT_EQ(segundo.trimmed().toInt(), primeiro.trimmed().toInt() + 1);
+    EXPECT_EQ(Le(u"SELECT ultcod FROM tt_cod WHERE filcod = '001' AND codtab = 'PED'"_s),
+              QStringList{segundo.trimmed()});
+    // a new order: its number, open, and the defaults of the header
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_EQ(frm->EstadoEdicao, u"I"_s);
+    EXPECT_EQ(valor("NUMPED"), primeiro);
+    EXPECT_EQ(valor("CODFIL"), u"001"_s);
+    EXPECT_EQ(valor("FLGEST"), u"A"_s);
+    EXPECT_EQ(valor("CODMOE"), u"0"_s);
+    EXPECT_EQ(valor("VENENT"), u"F"_s);
+    EXPECT_EQ(valor("SIGNAT"), u"2"_s);
+    EXPECT_EQ(valor("ATUPED"), Le(u"SELECT atuped FROM tt_cfg"_s).value(0));
+    EXPECT_EQ(dm->Pedido->FieldByName(u"DATPED"_s).AsDate(), QDate::currentDate());
+    EXPECT_TRUE(W<QLabel>("imgCadeadoAberto")->isHidden());
+    EXPECT_TRUE(W<QLabel>("imgCadeadoFechado")->isHidden());
+    EXPECT_TRUE(W<QPlainTextEdit>("DBOBSERV")->toPlainText().isEmpty());
+    // nothing stored yet, and Esc on an order nobody typed in asks nothing
+    EXPECT_TRUE(Le(u"SELECT numped FROM tt_ped WHERE numped = '"_s + primeiro + u"'"_s).isEmpty());
+    respostas.Clear();
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_TRUE(mensagens().isEmpty());
+
+    // no number: the screen stays as it was
+    suite->Geral().StartTransaction();
+    tecla(Qt::Key_F10);
+    suite->Geral().Rollback();
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_TRUE(W<QPushButton>("btNovo")->isEnabled());
+}
+
+// The number typed is right-aligned in 8 and loaded; an unknown number and an order to a branch
+// of the same company (a replenishment, not this screen's) answer that the order does not
+// exist, and the field is emptied with nothing of that order on screen.
+TEST_F(TelaPedidoCompra, TypedNumberLoadsTheOrderOrAnswersItDoesNotExist)
+{
+    cria();
+    struct Caso {
+        const char *digitado;
+        const char *numero;        // the key the screen shows ("" when refused)
+        const char *fornecedor;    // the supplier's name shown
+    };
+    const Caso casos[] = {
+        {"15", "      15", "TÊXTIL SERRA AZUL S.A."},
+        {" 16", "      16", "TÊXTIL SERRA AZUL S.A."},
+        {"999", "", ""},
+        {"501", "", ""},   // to the branch's own partner ("     0"): a replenishment
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        respostas.Clear();
+        carrega(QString::fromLatin1(c.digitado));
+        EXPECT_EQ(W<QLineEdit>("EditCodigo")->text(), QString::fromLatin1(c.numero));
+        EXPECT_EQ(W<QLineEdit>("DBNOMCLI")->text(), QString::fromUtf8(c.fornecedor));
+        if (QByteArray(c.numero).isEmpty()) {
+            ASSERT_EQ(respostas.Shown().size(), 1);
+            EXPECT_EQ(respostas.Shown().at(0).text, kNaoExiste);
+            EXPECT_EQ(respostas.Shown().at(0).caption, u"Aviso"_s);
+            EXPECT_EQ(respostas.Shown().at(0).flags, mb::OK + mb::ICONINFORMATION);
+            EXPECT_FALSE(frm->EmEdicao);
+            EXPECT_TRUE(W<QLineEdit>("EditCodigo")->hasFocus());
+            EXPECT_TRUE(W<QLineEdit>("DBCODFOR")->text().isEmpty());
+            EXPECT_TRUE(W<QLineEdit>("DBPEDFOR")->text().isEmpty());
+        } else {
+            EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+            EXPECT_TRUE(frm->EmEdicao);
+            EXPECT_EQ(frm->EstadoEdicao, u"E"_s);
+            EXPECT_EQ(valor("NUMPED"), QString::fromLatin1(c.numero));
+            EXPECT_EQ(W<QLineEdit>("DBCODFOR")->text(), u"   102"_s);
+            EXPECT_FALSE(W<QComboBox>("luEnd")->currentText().isEmpty());
+            tecla(Qt::Key_Escape);
+            EXPECT_FALSE(frm->EmEdicao);
+        }
+    }
+    // the search: its choice is loaded; no choice leaves the screen as it was
+    acoes.escolhido = Ped(17);
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(W<QLineEdit>("EditCodigo")->text(), Ped(17));
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_TRUE(acoes.chamadas.contains(u"LocalizaPedido"_s));
+}
+
+// ---------------------------------------------------------------- the supplier
+
+// A branch of the company is refused as supplier; another company's branch is taken, also one
+// whose document begins with the same characters; the jeans supplier brings its first address,
+// the delivery date of its lead time, its notice and its standing increase, the other supplier
+// its standing discount; the recalculation question comes only when an order with items changes
+// supplier.
+TEST_F(TelaPedidoCompra, ChoosingTheSupplier)
+{
+    cria();
+    tecla(Qt::Key_F10);
+    ASSERT_TRUE(frm->EmEdicao);
+    const QDateTime criacao = dm->Pedido->FieldByName(u"DATPED"_s).AsDateTime();
+
+    // the company's own branch
+    respostas.Clear();
+    fornecedor(u"002"_s, u"0"_s);
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown().at(0).text, u"Não é permitido registrar pedido de compra para uma filial."_s);
+    EXPECT_EQ(respostas.Shown().at(0).caption, u"Aviso"_s);
+    EXPECT_EQ(respostas.Shown().at(0).flags, mb::OK + mb::ICONERROR);
+    EXPECT_TRUE(dm->Pedido->FieldByName(u"CODFOR"_s).IsNull());
+    EXPECT_TRUE(W<QLineEdit>("DBCODFOR")->hasFocus());
+
+    // branches of other companies ("12.345.699/..." begins like the company's "12.345.678/...")
+    for (const QString &filial : {u"003"_s, u"004"_s}) {
+        SCOPED_TRACE(filial.toStdString());
+        respostas.Clear();
+        fornecedor(filial, u"0"_s);
+        EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(valor("FILFOR"), filial);
+        EXPECT_EQ(valor("CODFOR"), u"     0"_s);
+        EXPECT_EQ(valor("TIPFOR"), u"F"_s);
+        EXPECT_FALSE(W<QComboBox>("luEnd")->isEnabled());   // no address
+    }
+
+    // the jeans supplier
+    respostas.Clear();
+    acoes.chamadas.clear();
+    fornecedor(u"001"_s, u"102"_s);
+    EXPECT_EQ(W<QLineEdit>("DBNOMCLI")->text(), u"TÊXTIL SERRA AZUL S.A."_s);
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"Pedidos acima de R$ 3.000,00 sem frete. Entregas às terças e quintas.\r\n"_s});
+    EXPECT_EQ(respostas.Shown().value(0).flags, mb::OK + mb::ICONINFORMATION);
+    EXPECT_EQ(valor("FILEND"), u"001"_s);
+    EXPECT_EQ(valor("NUMEND"), u"1"_s);
+    EXPECT_TRUE(W<QComboBox>("luEnd")->isEnabled());
+    EXPECT_TRUE(W<QComboBox>("luEnd")->currentText().startsWith(u"SÃO PAULO/"_s));
+    EXPECT_EQ(dm->Pedido->FieldByName(u"DATENT"_s).AsDateTime(), QDateTime(criacao.date().addDays(15), QTime(0, 0)));
+    EXPECT_EQ(W<QDateEdit>("DBDATENT")->date(), criacao.date().addDays(15));
+    // a positive standing discount of the supplier is an increase
+    EXPECT_EQ(linhas(*dm->qr_DescPed, kDescontoPedido), QStringList{u"1|3|-3|Acréscimo"_s});
+    EXPECT_EQ(acoes.chamadas, (QStringList{u"CalculaDescontoPedido"_s, u"ZeraFretePedido"_s,
+                                           u"CarregaPoliticasFreteFornecedor"_s}));
+
+    // another supplier: its discount in place of the other's; still no items, no question
+    respostas.Clear();
+    fornecedor(u"001"_s, u"101"_s);
+    EXPECT_EQ(linhas(*dm->qr_DescPed, kDescontoPedido), QStringList{u"1|5|5|Desconto"_s});
+    EXPECT_EQ(dm->qr_DescPed->FieldByName(u"TIPDES"_s).AsString(), u"1"_s);
+    EXPECT_FALSE(algumaContem(respostas.Shown(), u"recalcular"_s));
+    // the delivery date the first supplier gave stays
+    EXPECT_EQ(dm->Pedido->FieldByName(u"DATENT"_s).AsDateTime(), QDateTime(criacao.date().addDays(15), QTime(0, 0)));
+    respostas.Queue(mb::IDYES);   // abandon the new order
+    tecla(Qt::Key_Escape);
+    ASSERT_FALSE(frm->EmEdicao);
+
+    // an order with items: the same supplier again asks nothing, another one asks
+    carrega(u"15"_s);
+    acoes.chamadas.clear();
+    respostas.Clear();
+    fornecedor(u"001"_s, u"102"_s);
+    EXPECT_FALSE(algumaContem(respostas.Shown(), u"recalcular"_s));
+    EXPECT_FALSE(acoes.chamadas.contains(u"CalculaDescontoPedido"_s));
+    respostas.Clear();
+    respostas.Queue(mb::IDYES);   // recalculate
+    fornecedor(u"001"_s, u"101"_s);
+    const QStringList textos = respostas.Texts();
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_EQ(textos.last(), u"Dados do fornecedor foram modificados.Deseja recalcular os valores e impostos dos itens?"_s);
+    EXPECT_EQ(respostas.Shown().last().caption, u"Atenção"_s);
+    EXPECT_EQ(respostas.Shown().last().flags, mb::YESNO + mb::ICONQUESTION);
+    EXPECT_TRUE(acoes.chamadas.contains(u"RecalculaItensUF"_s));
+    // the delivery date the order had stays
+    EXPECT_EQ(dm->Pedido->FieldByName(u"DATENT"_s).AsDate(),
+              QDate::fromString(Le(u"SELECT to_char(datent, 'YYYY-MM-DD') FROM tt_ped WHERE numped = '      15'"_s).value(0),
+                                u"yyyy-MM-dd"_s));
+}

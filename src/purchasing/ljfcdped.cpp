@@ -119,28 +119,19 @@ const QStringList kColunasDescontos = {
 
 // ---------------------------------------------------------------- a user's action
 
-// Opened by each action of the user: what the action met that is not available yet is told
-// once, when the outermost action ends.
-class TfrmPedCompra::Acao {
-public:
-    explicit Acao(TfrmPedCompra &tela) : tela_(tela) { ++tela_.acoesAbertas_; }
-    ~Acao()
-    {
-        if (--tela_.acoesAbertas_ > 0 || tela_.indisponiveis_.isEmpty())
-            return;
-        QStringList lista;
-        lista.swap(tela_.indisponiveis_);
-        try {
-            ExibeMensagem(TextoIndisponivel(lista), kAviso, TipoMensagem::Aviso);
-        } catch (...) {
-        }
-    }
-    Acao(const Acao &) = delete;
-    Acao &operator=(const Acao &) = delete;
+TfrmPedCompra::Acao::Acao(TfrmPedCompra &tela) : tela_(tela) { ++tela_.acoesAbertas_; }
 
-private:
-    TfrmPedCompra &tela_;
-};
+TfrmPedCompra::Acao::~Acao()
+{
+    if (--tela_.acoesAbertas_ > 0 || tela_.indisponiveis_.isEmpty())
+        return;
+    QStringList lista;
+    lista.swap(tela_.indisponiveis_);
+    try {
+        ExibeMensagem(TextoIndisponivel(lista), kAviso, TipoMensagem::Aviso);
+    } catch (...) {
+    }
+}
 
 void TfrmPedCompra::AvisaIndisponivel(const QString &descricao)
 {
@@ -286,7 +277,7 @@ void TfrmPedCompra::ligaControles()
         if (mostrandoCabecalho_)
             return;
         Query &q = *dm_->Pedido;
-        if (!q.Active() || q.IsEmpty() && !q.Editing())
+        if (!q.Active() || (q.IsEmpty() && !q.Editing()))
             return;
         observacaoAlterada_ = true;
         if (!q.Editing())

@@ -182,7 +182,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class Acao;
+    // Opened by each action of the user: what the action met that is not available yet is
+    // told once, when the outermost action ends.
+    class Acao {
+    public:
+        explicit Acao(TfrmPedCompra &tela);
+        ~Acao();
+        Acao(const Acao &) = delete;
+        Acao &operator=(const Acao &) = delete;
+
+    private:
+        TfrmPedCompra &tela_;
+    };
     friend class Acao;
 
     void ligaControles();

@@ -213,8 +213,9 @@ void TfrmPedCompra::carregaPedido(bool novo)
     ui->cbFiltroFilial->setEnabled(true);
     ui->ckFiltroFilial->setChecked(false);
 
-    // 6, 7. the state
+    // 6, 7. the state; the edit colours, then those of what the state leaves read-only
     const bool editavel = mostraEstado(texto(p, "FLGEST"));
+    DefineCoresCabecalho(false);
     aplicaEdicaoPedido(editavel, texto(p, "FLGEST") == u"C"_s);
 
     // 8.

@@ -556,3 +556,357 @@ TEST_F(TelaPedidoCompra, ChoosingTheSupplier)
               QDate::fromString(Le(u"SELECT to_char(datent, 'YYYY-MM-DD') FROM tt_ped WHERE numped = '      15'"_s).value(0),
                                 u"yyyy-MM-dd"_s));
 }
+
+// ---------------------------------------------------------------- modes, states and colours
+
+// Which controls work, and their background, in consult mode, in a new order and in stored
+// orders of each state: the key bar only in consult mode; in an order the supplier while it may
+// change (not in a cancelled, delivered or authorised one), the dates and the instalments while
+// the order may change, "&Cancela" and "Có&pia" not in a delivered or authorised one.
+TEST_F(TelaPedidoCompra, EnabledControlsAndColoursPerModeAndState)
+{
+    cria();
+    const QColor b = CorHabilitado(), g = CorDesabilitado(), h = CorObrigatorio();
+    enum Modo { Consulta, Novo, Ativo, Cancelado, Entregue, Autorizado, NModos };
+    struct Linha {
+        const char *controle;
+        bool habilitado[NModos];
+        QColor fundo[NModos];   // invalid: not checked
+    };
+    const QColor x;
+    const Linha linhas[] = {
+        {"EditCodigo", {1, 0, 0, 0, 0, 0}, {b, g, g, g, g, g}},
+        {"cb_TabPre", {1, 0, 0, 0, 0, 0}, {b, g, g, g, g, g}},
+        {"btBusca", {1, 0, 0, 0, 0, 0}, {x, x, x, x, x, x}},
+        {"btNovo", {1, 0, 0, 0, 0, 0}, {x, x, x, x, x, x}},
+        {"btDesfaz", {0, 1, 1, 1, 1, 1}, {x, x, x, x, x, x}},
+        {"btOk", {0, 1, 1, 1, 1, 1}, {x, x, x, x, x, x}},
+        {"btCancela", {0, 1, 1, 1, 0, 0}, {x, x, x, x, x, x}},
+        {"btCopia", {0, 1, 1, 1, 0, 0}, {x, x, x, x, x, x}},
+        {"btSugestao", {0, 1, 1, 1, 0, 0}, {x, x, x, x, x, x}},
+        {"DBCODFOR", {0, 1, 1, 0, 0, 0}, {g, h, h, g, g, g}},
+        {"DBComboFILFOR", {0, 1, 1, 0, 0, 0}, {g, h, h, g, g, g}},
+        {"btIncluiItem", {0, 1, 1, 0, 0, 0}, {x, x, x, x, x, x}},
+        {"DBDATENT", {0, 1, 1, 1, 0, 0}, {g, b, b, b, g, g}},
+        {"DBPEDFOR", {0, 1, 1, 1, 0, 0}, {g, b, b, b, g, g}},
+        {"DBOUTTAX", {0, 1, 1, 1, 1, 1}, {g, b, b, b, b, b}},
+        {"ED_CONVEN", {0, 1, 1, 1, 1, 1}, {g, h, h, h, h, h}},
+        {"btIncluiCondicao", {0, 1, 1, 1, 0, 0}, {x, x, x, x, x, x}},
+        {"DBGridCondicoes", {0, 1, 1, 1, 1, 1}, {g, b, b, b, g, g}},
+        {"DBOBSERV", {0, 1, 1, 1, 1, 1}, {g, b, b, b, g, g}},
+    };
+    const char *const nomes[] = {"consulta", "novo", "ativo", "cancelado", "entregue", "autorizado"};
+    const int pedidos[] = {0, 0, 15, 17, 18, 16};
+    for (int modo = Consulta; modo < NModos; ++modo) {
+        SCOPED_TRACE(nomes[modo]);
+        if (modo == Novo)
+            tecla(Qt::Key_F10);
+        else if (modo != Consulta)
+            carrega(QString::number(pedidos[modo]));
+        ASSERT_EQ(frm->EmEdicao, modo != Consulta);
+        for (const Linha &l : linhas) {
+            QWidget *w = W(l.controle);
+            EXPECT_EQ(w->isEnabled(), l.habilitado[modo]) << l.controle;
+            if (l.fundo[modo].isValid())
+                EXPECT_EQ(w->palette().color(QPalette::Base), l.fundo[modo]) << l.controle;
+        }
+        // a delivered or authorised order's observation and instalments are read only
+        EXPECT_EQ(W<QPlainTextEdit>("DBOBSERV")->isReadOnly(), modo == Consulta || modo >= Entregue);
+        if (modo != Consulta) {
+            respostas.Queue(mb::IDYES);
+            tecla(Qt::Key_Escape);
+            ASSERT_FALSE(frm->EmEdicao);
+        }
+    }
+}
+
+// Each state shows its picture, hints and "&Cancela" button; a rejected order opens as active
+// with a warning (stored as it was until the save); an unknown state changes nothing of the
+// display and stays editable.
+TEST_F(TelaPedidoCompra, StateDisplayByState)
+{
+    cria();
+    struct Caso {
+        int pedido;
+        int figura;             // -1: the picture of the order shown before
+        const char *botao;
+        const char *dicaBotao;
+        bool botaoHabilitado;
+        const char *dica;
+        bool editavel;
+        const char *aviso;      // "" none
+        const char *flgest;     // FLGEST in the edit buffer
+    };
+    const Caso casos[] = {
+        {15, 24, "&Cancela", "Cancela o pedido. Via teclado use F6", true, "Este pedido está ativo.", true, "", "A"},
+        {17, 9, "&Ativa", "Ativa o pedido. Via teclado use F6", true, "Este pedido foi cancelado.", true, "", "C"},
+        {18, 50, "&Cancela", "Cancela o pedido. Via teclado use F6", false, "Este pedido já foi entregue.", false, "", "E"},
+        {16, 29, "&Cancela", "Cancela o pedido. Via teclado use F6", false, "Este pedido foi autorizado.", false, "", "2"},
+        {19, 24, "&Cancela", "Cancela o pedido. Via teclado use F6", true, "Este pedido está ativo.", true,
+         "Este pedido estava reprovado e foi reaberto.", "A"},
+        {23, 24, "&Cancela", "Cancela o pedido. Via teclado use F6", true, "Este pedido está ativo.", true, "", "X"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.pedido);
+        respostas.Clear();
+        carrega(QString::number(c.pedido));
+        ASSERT_TRUE(frm->EmEdicao);
+        auto *estado = W<QLabel>("imgEstado");
+        EXPECT_EQ(estado->pixmap().toImage(), SharedImages::Picture(c.figura, 24).toImage());
+        EXPECT_EQ(estado->toolTip(), QString::fromUtf8(c.dica));
+        auto *cancela = W<QPushButton>("btCancela");
+        EXPECT_EQ(cancela->text(), QString::fromUtf8(c.botao));
+        EXPECT_EQ(cancela->toolTip(), QString::fromUtf8(c.dicaBotao));
+        EXPECT_EQ(cancela->isEnabled(), c.botaoHabilitado);
+        EXPECT_EQ(W<QPushButton>("btCopia")->isEnabled(), c.botaoHabilitado);
+        EXPECT_EQ(W("DBDATENT")->isEnabled(), c.editavel);
+        EXPECT_EQ(W("ckFiltroFilial")->isEnabled(), c.editavel);
+        EXPECT_EQ(valor("FLGEST"), QString::fromLatin1(c.flgest));
+        if (*c.aviso) {
+            ASSERT_EQ(respostas.Shown().size(), 1);
+            EXPECT_EQ(respostas.Shown().at(0).text, QString::fromUtf8(c.aviso));
+            EXPECT_EQ(respostas.Shown().at(0).caption, u"Aviso"_s);
+            EXPECT_EQ(respostas.Shown().at(0).flags, mb::OK + mb::ICONWARNING);
+        } else {
+            EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        }
+        respostas.Queue(mb::IDYES);
+        tecla(Qt::Key_Escape);
+        ASSERT_FALSE(frm->EmEdicao);
+    }
+    EXPECT_EQ(Le(u"SELECT flgest FROM tt_ped WHERE codfil = '001' AND numped = '      19'"_s), QStringList{u"0"_s});
+}
+
+// A transmitted order shows its mark and the closed padlock and stays editable; an order the
+// supplier exchanged electronically (its mark in TI_DES) keeps its supplier; without the mark
+// the supplier may change.
+TEST_F(TelaPedidoCompra, TransmittedAndElectronicOrders)
+{
+    cria();
+    struct Caso {
+        int pedido;
+        bool transmitido;
+        bool fornecedorLivre;
+    };
+    for (const Caso c : {Caso{20, true, true}, Caso{21, false, false}, Caso{22, false, true}, Caso{15, false, true}}) {
+        SCOPED_TRACE(c.pedido);
+        carrega(QString::number(c.pedido));
+        ASSERT_TRUE(frm->EmEdicao);
+        EXPECT_EQ(W<QCheckBox>("ckTransmitido")->isChecked(), c.transmitido);
+        EXPECT_EQ(W("imgCadeadoFechado")->isVisible(), c.transmitido);
+        EXPECT_EQ(W("imgCadeadoAberto")->isVisible(), !c.transmitido);
+        EXPECT_EQ(W("DBCODFOR")->isEnabled(), c.fornecedorLivre);
+        EXPECT_EQ(W("DBComboFILFOR")->isEnabled(), c.fornecedorLivre);
+        EXPECT_EQ(W("DBCODFOR")->palette().color(QPalette::Base),
+                  c.fornecedorLivre ? CorObrigatorio() : CorDesabilitado());
+        EXPECT_TRUE(W("DBDATENT")->isEnabled());
+        EXPECT_TRUE(W("btIncluiItem")->isEnabled());
+        tecla(Qt::Key_Escape);
+        ASSERT_FALSE(frm->EmEdicao);
+        EXPECT_FALSE(W<QCheckBox>("ckTransmitido")->isChecked());
+    }
+}
+
+// ---------------------------------------------------------------- cancel, undo, close
+
+// F6 cancels the order and its open items in the edit buffer; F6 again reactivates it and the
+// items a receipt did not take; one a receipt took stays cancelled. Nothing is stored before OK.
+TEST_F(TelaPedidoCompra, CancelAndReactivateKeepReceiptLinkedItemsCancelled)
+{
+    cria();
+    carrega(u"40"_s);
+    ASSERT_TRUE(frm->EmEdicao);
+    const QStringList campos = {u"NUMITE"_s, u"FLGEST"_s, u"QTDCAN"_s};
+    ASSERT_EQ(linhas(*dm->Item, campos), (QStringList{u"1|A|0"_s, u"2|A|0"_s, u"3|C|1"_s, u"4|C|1"_s}));
+
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(valor("FLGEST"), u"C"_s);
+    EXPECT_EQ(linhas(*dm->Item, campos), (QStringList{u"1|C|0"_s, u"2|C|0"_s, u"3|C|1"_s, u"4|C|1"_s}));
+    EXPECT_EQ(W<QPushButton>("btCancela")->text(), u"&Ativa"_s);
+    EXPECT_EQ(W<QLabel>("imgEstado")->toolTip(), u"Este pedido foi cancelado."_s);
+    EXPECT_EQ(W<QLabel>("imgEstado")->pixmap().toImage(), SharedImages::Picture(9, 24).toImage());
+    EXPECT_FALSE(W("btIncluiItem")->isEnabled());
+    EXPECT_FALSE(W("btExcluiItem")->isEnabled());
+
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(valor("FLGEST"), u"A"_s);
+    // item 2, taken by a receipt, stays cancelled; item 4, cancelled before, is open again
+    EXPECT_EQ(linhas(*dm->Item, campos), (QStringList{u"1|A|0"_s, u"2|C|0"_s, u"3|C|1"_s, u"4|A|0"_s}));
+    EXPECT_EQ(W<QPushButton>("btCancela")->text(), u"&Cancela"_s);
+    EXPECT_EQ(W<QLabel>("imgEstado")->toolTip(), u"Este pedido está ativo."_s);
+    EXPECT_TRUE(W("btIncluiItem")->isEnabled());
+    EXPECT_EQ(Le(u"SELECT string_agg(numite || flgest, ',' ORDER BY numite) FROM tt_ipe "
+                 "WHERE codfil = '001' AND numped = '      40'"_s),
+              QStringList{u"1A,2A,3C,4C"_s});
+}
+
+// Esc asks before dropping changes (No keeps editing), asks nothing without changes or in a
+// delivered order, and closes the screen when there is nothing to undo. The observation read
+// from rich text and left untouched is no change.
+TEST_F(TelaPedidoCompra, UndoAsksOnlyWithChangesPending)
+{
+    cria();
+    const QString pergunta = u"Foram alterados dados do pedido. Deseja abandonar as alterações?"_s;
+    carrega(u"40"_s);
+    EXPECT_EQ(W<QPlainTextEdit>("DBOBSERV")->toPlainText().trimmed(), u"Entregar na doca 2\nLigar antes"_s);
+    respostas.Clear();
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_FALSE(frm->EmEdicao);
+
+    // a change: No keeps editing, Yes leaves
+    carrega(u"40"_s);
+    digita("DBPEDFOR", u"PF-9"_s);
+    respostas.Queue(mb::IDNO);
+    tecla(Qt::Key_Escape);
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown().at(0).text, pergunta);
+    EXPECT_EQ(respostas.Shown().at(0).caption, u"Abandono de alteração"_s);
+    EXPECT_EQ(respostas.Shown().at(0).flags, mb::YESNO + mb::ICONQUESTION);
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_EQ(valor("PEDFOR"), u"PF-9"_s);
+    respostas.Clear();
+    respostas.Queue(mb::IDYES);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(respostas.Texts(), QStringList{pergunta});
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(Le(u"SELECT coalesce(pedfor, '') FROM tt_ped WHERE codfil = '001' AND numped = '      40'"_s),
+              QStringList{QString()});
+
+    // a delivered order asks nothing
+    carrega(u"18"_s);
+    respostas.Clear();
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+    EXPECT_FALSE(frm->EmEdicao);
+
+    // nothing to undo: Esc closes the screen
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+}
+
+// Closing with changes asks whether to save: Cancel stays, Yes saves and stays when the save
+// does not complete, Yes with a save that completes and No close.
+TEST_F(TelaPedidoCompra, ClosingQuestionAnswers)
+{
+    struct Caso {
+        const char *nome;
+        int resposta;
+        bool salva;
+        bool fecha;
+        bool chamouSalva;
+    };
+    const Caso casos[] = {
+        {"cancelar", mb::IDCANCEL, false, false, false},
+        {"sim, a gravação não completa", mb::IDYES, false, false, true},
+        {"sim, gravado", mb::IDYES, true, true, true},
+        {"não", mb::IDNO, false, true, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        cria();
+        carrega(u"40"_s);
+        W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+        tecla(Qt::Key_F6);
+        acoes.chamadas.clear();
+        acoes.salva = c.salva;
+        respostas.Clear();
+        respostas.Queue(c.resposta);
+        frm->close();
+        ASSERT_EQ(respostas.Shown().size(), 1);
+        EXPECT_EQ(respostas.Shown().at(0).text,
+                  u"Foram alterados dados do pedido. Deseja gravar as alterações antes de sair da tela?"_s);
+        EXPECT_EQ(respostas.Shown().at(0).caption, u"Aviso"_s);
+        EXPECT_EQ(respostas.Shown().at(0).flags, mb::YESNOCANCEL + mb::ICONQUESTION);
+        EXPECT_EQ(frm->isVisible(), !c.fecha);
+        EXPECT_EQ(acoes.chamadas.contains(u"SalvaPedido"_s), c.chamouSalva);
+        frm.reset();
+        dm.reset();
+    }
+    // nothing changed: no question
+    cria();
+    carrega(u"40"_s);
+    respostas.Clear();
+    frm->close();
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+    EXPECT_FALSE(frm->isVisible());
+}
+
+// Entering the items needs a supplier and a currency.
+TEST_F(TelaPedidoCompra, ItemsTabNeedsSupplierAndCurrency)
+{
+    cria();
+    tecla(Qt::Key_F10);
+    auto *abas = W<QTabWidget>("pcPedido");
+    respostas.Clear();
+    abas->setCurrentIndex(1);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Defina primeiro o fornecedor para poder prosseguir!"_s});
+    EXPECT_EQ(respostas.Shown().value(0).caption, u"Erro"_s);
+    EXPECT_EQ(abas->currentIndex(), 0);
+    fornecedor(u"001"_s, u"102"_s);
+    dm->Pedido->FieldByName(u"CODMOE"_s).Clear();
+    respostas.Clear();
+    abas->setCurrentIndex(1);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Defina primeiro a moeda para poder prosseguir!"_s});
+    EXPECT_EQ(abas->currentIndex(), 0);
+    dm->Pedido->FieldByName(u"CODMOE"_s).SetValue(0);
+    respostas.Clear();
+    abas->setCurrentIndex(1);
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(abas->currentIndex(), 1);
+}
+
+// A full value selected in a numeric field is typed over: the digits the selection held do
+// not count against the field's width.
+TEST_F(TelaPedidoCompra, TypingOverASelectedFullValue)
+{
+    cria();
+    carrega(u"15"_s);
+    digita("DBOUTTAX", u"1234567,89"_s);
+    QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), 1234567.89);
+    digita("DBOUTTAX", u"25"_s);   // the whole value selected
+    QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), 25);
+}
+
+// ---------------------------------------------------------------- lines
+
+// A new item line takes the order's key, the next order and item numbers (never one a stored
+// item holds), its identifier from the sequence at once, and zeros where it was empty; its ICMS
+// stays empty when the configuration makes it compulsory. Instalments are numbered in order.
+TEST_F(TelaPedidoCompra, CompletingLines)
+{
+    for (const bool obrigatorio : {false, true}) {
+        SCOPED_TRACE(obrigatorio);
+        suite->Exec(u"UPDATE tt_cfg SET obrig_icms_ped = '%1'"_s.arg(obrigatorio ? u"T"_s : u"F"_s));
+        cria();
+        EXPECT_EQ(frm->IcmsObrigatorio, obrigatorio);
+        carrega(u"40"_s);
+        Query &itens = *dm->Item;
+        const int ultimo = Le(u"SELECT last_value FROM sqipe"_s).value(0).toInt();
+        itens.Append();
+        frm->CompletaLinha(0);
+        EXPECT_EQ(itens.FieldByName(u"CODFIL"_s).AsString(), u"001"_s);
+        EXPECT_EQ(itens.FieldByName(u"NUMPED"_s).AsString(), Ped(40));
+        EXPECT_EQ(itens.FieldByName(u"NUMITE"_s).AsInteger(), 5);
+        EXPECT_EQ(itens.FieldByName(u"ORDITE"_s).AsInteger(), 5);
+        EXPECT_EQ(itens.FieldByName(u"SEQUEN"_s).AsString(), QString::number(ultimo + 1).rightJustified(10, u' '));
+        for (const char *campo : {"IPIITE", "BASICM", "VLRICM", "OUTICM", "ISEICM", "QTDCAN", "QTDENT", "VLRVEN"})
+            EXPECT_EQ(itens.FieldByName(QString::fromLatin1(campo)).AsString(), u"0"_s) << campo;
+        EXPECT_EQ(itens.FieldByName(u"ICMITE"_s).IsNull(), obrigatorio);
+        itens.Cancel();
+        respostas.Queue(mb::IDYES);
+        tecla(Qt::Key_Escape);
+        frm.reset();
+        dm.reset();
+    }
+    suite->Exec(u"UPDATE tt_cfg SET obrig_icms_ped = NULL"_s);
+
+    // the demo's order 15 has two instalments: " 1", " 2" and their total
+    cria();
+    carrega(u"15"_s);
+    EXPECT_EQ(linhas(*dm->Condicoes, {u"NUMPAR"_s}), (QStringList{u" 1"_s, u" 2"_s}));
+    EXPECT_DOUBLE_EQ(frm->TotalParcelas, 876.96);
+    EXPECT_EQ(frm->SequenciaParcela.Value(), 2);
+}

@@ -164,6 +164,7 @@ void TfrmPedCompra::carregaPedido(bool novo)
             ui->imgCadeadoAberto->hide();
             ui->imgCadeadoFechado->hide();
             d.AbrePedido(codfil, QString());
+            d.AbreFornecedor(QString(), QString());
             mostraDatas();
             mostraObservacao();
             mostraCondicao();
@@ -303,8 +304,9 @@ void TfrmPedCompra::DBCODFOREnter()
 
 void TfrmPedCompra::DBCODFORExit()
 {
+    // a field switched off while it had the focus was not left by the user
     const Query &p = *dm_->Pedido;
-    if (!EmEdicao || !p.Active() || !p.Editing())
+    if (!EmEdicao || !ui->DBCODFOR->isEnabled() || !p.Active() || !p.Editing())
         return;
     SelecionaFornecedor(ValorComboDominio(ui->DBComboFILFOR), PreencheEsquerda(ui->DBCODFOR->text(), u' ', 6));
 }

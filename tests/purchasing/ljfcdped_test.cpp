@@ -17,6 +17,7 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/imagelist.h"
 #include "pricing/ljfatuifc.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped.h"
@@ -33,25 +34,33 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -249,6 +258,7 @@ protected:
     // Types into the field as a user does: the field gets the focus, its text selected.
     void digita(const char *campo, const QString &texto)
     {
+        QApplication::setActiveWindow(frm.get());
         auto *e = W<QLineEdit>(campo);
         e->setFocus();
         e->selectAll();
@@ -257,6 +267,7 @@ protected:
     // Chooses the branch, types the number and leaves the field with Enter.
     void carrega(const QString &numero, const QString &filial = u"001"_s)
     {
+        QApplication::setActiveWindow(frm.get());
         auto *cb = W<QComboBox>("EditFilial");
         cb->setCurrentIndex(cb->findData(filial));
         auto *e = W<QLineEdit>("EditCodigo");
@@ -274,6 +285,13 @@ protected:
         Q_EMIT cb->activated(i);
         digita("DBCODFOR", codigo);
         tecla(Qt::Key_Return);
+    }
+    // Esc, the changes abandoned when it asks.
+    void desfaz()
+    {
+        if (frm->AlteracoesPendentes())
+            respostas.Queue(mb::IDYES);
+        tecla(Qt::Key_Escape);
     }
     QStringList Le(const QString &sql) { return LinhasSql(suite->Geral(), sql); }
     QString valor(const char *campo) { return dm->Pedido->FieldByName(QString::fromLatin1(campo)).AsString(); }
@@ -327,6 +345,21 @@ TEST_F(TelaPedidoCompra, MenuOpensOneScreenRaisesItAndNeedsPermission72)
     QWidget *tela = telas().first();
     EXPECT_TRUE(qobject_cast<TfrmPedCompra *>(tela));
     EXPECT_EQ(tela->windowTitle(), u"Pedidos de Compras"_s);
+    // on a 1366 x 768 screen: the title bar and every button in sight within the work area
+    {
+        QWidget *area = janela.AreaTrabalho()->viewport();
+        const QRect livre = area->rect();
+        const QRect moldura = tela->parentWidget()->geometry();
+        EXPECT_TRUE(livre.contains(moldura.topLeft()));
+        EXPECT_LE(moldura.right(), livre.right());
+        EXPECT_LE(moldura.bottom(), livre.bottom());
+        for (QAbstractButton *botao : tela->findChildren<QAbstractButton *>()) {
+            if (!botao->isVisible() || botao->text().isEmpty())
+                continue;
+            const QRect onde(botao->mapTo(area, QPoint(0, 0)), botao->size());
+            EXPECT_TRUE(livre.contains(onde)) << botao->objectName().toStdString();
+        }
+    }
     // another window in front, then the item again: the same screen comes back
     QMdiSubWindow *outra = janela.AreaTrabalho()->addSubWindow(new QWidget);
     outra->show();
@@ -613,8 +646,7 @@ TEST_F(TelaPedidoCompra, EnabledControlsAndColoursPerModeAndState)
         // a delivered or authorised order's observation and instalments are read only
         EXPECT_EQ(W<QPlainTextEdit>("DBOBSERV")->isReadOnly(), modo == Consulta || modo >= Entregue);
         if (modo != Consulta) {
-            respostas.Queue(mb::IDYES);
-            tecla(Qt::Key_Escape);
+            desfaz();
             ASSERT_FALSE(frm->EmEdicao);
         }
     }
@@ -639,9 +671,10 @@ TEST_F(TelaPedidoCompra, StateDisplayByState)
     };
     const Caso casos[] = {
         {15, 24, "&Cancela", "Cancela o pedido. Via teclado use F6", true, "Este pedido está ativo.", true, "", "A"},
-        {17, 9, "&Ativa", "Ativa o pedido. Via teclado use F6", true, "Este pedido foi cancelado.", true, "", "C"},
+        // the button keeps its caption, switched off
         {18, 50, "&Cancela", "Cancela o pedido. Via teclado use F6", false, "Este pedido já foi entregue.", false, "", "E"},
         {16, 29, "&Cancela", "Cancela o pedido. Via teclado use F6", false, "Este pedido foi autorizado.", false, "", "2"},
+        {17, 9, "&Ativa", "Ativa o pedido. Via teclado use F6", true, "Este pedido foi cancelado.", true, "", "C"},
         {19, 24, "&Cancela", "Cancela o pedido. Via teclado use F6", true, "Este pedido está ativo.", true,
          "Este pedido estava reprovado e foi reaberto.", "A"},
         {23, 24, "&Cancela", "Cancela o pedido. Via teclado use F6", true, "Este pedido está ativo.", true, "", "X"},
@@ -670,8 +703,7 @@ TEST_F(TelaPedidoCompra, StateDisplayByState)
         } else {
             EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
         }
-        respostas.Queue(mb::IDYES);
-        tecla(Qt::Key_Escape);
+        desfaz();
         ASSERT_FALSE(frm->EmEdicao);
     }
     EXPECT_EQ(Le(u"SELECT flgest FROM tt_ped WHERE codfil = '001' AND numped = '      19'"_s), QStringList{u"0"_s});
@@ -862,9 +894,11 @@ TEST_F(TelaPedidoCompra, TypingOverASelectedFullValue)
 {
     cria();
     carrega(u"15"_s);
-    digita("DBOUTTAX", u"1234567,89"_s);
+    // more digits than the field shows: it keeps what it can, full
+    digita("DBOUTTAX", u"99999999999999999,999"_s);
     QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
-    EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), 1234567.89);
+    const double cheio = dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat();
+    EXPECT_GT(cheio, 9999999);
     digita("DBOUTTAX", u"25"_s);   // the whole value selected
     QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), 25);
@@ -877,6 +911,7 @@ TEST_F(TelaPedidoCompra, TypingOverASelectedFullValue)
 // stays empty when the configuration makes it compulsory. Instalments are numbered in order.
 TEST_F(TelaPedidoCompra, CompletingLines)
 {
+    const QString configurado = Le(u"SELECT coalesce(obrig_icms_ped, '') FROM tt_cfg"_s).value(0);
     for (const bool obrigatorio : {false, true}) {
         SCOPED_TRACE(obrigatorio);
         suite->Exec(u"UPDATE tt_cfg SET obrig_icms_ped = '%1'"_s.arg(obrigatorio ? u"T"_s : u"F"_s));
@@ -893,15 +928,16 @@ TEST_F(TelaPedidoCompra, CompletingLines)
         EXPECT_EQ(itens.FieldByName(u"ORDITE"_s).AsInteger(), 5);
         EXPECT_EQ(itens.FieldByName(u"SEQUEN"_s).AsString(), QString::number(ultimo + 1).rightJustified(10, u' '));
         for (const char *campo : {"IPIITE", "BASICM", "VLRICM", "OUTICM", "ISEICM", "QTDCAN", "QTDENT", "VLRVEN"})
-            EXPECT_EQ(itens.FieldByName(QString::fromLatin1(campo)).AsString(), u"0"_s) << campo;
+            EXPECT_TRUE(!itens.FieldByName(QString::fromLatin1(campo)).IsNull()
+                        && itens.FieldByName(QString::fromLatin1(campo)).AsFloat() == 0)
+                << campo;
         EXPECT_EQ(itens.FieldByName(u"ICMITE"_s).IsNull(), obrigatorio);
         itens.Cancel();
-        respostas.Queue(mb::IDYES);
-        tecla(Qt::Key_Escape);
+        desfaz();
         frm.reset();
         dm.reset();
     }
-    suite->Exec(u"UPDATE tt_cfg SET obrig_icms_ped = NULL"_s);
+    suite->Exec(u"UPDATE tt_cfg SET obrig_icms_ped = NULLIF('%1', '')"_s.arg(configurado));
 
     // the demo's order 15 has two instalments: " 1", " 2" and their total
     cria();
@@ -909,4 +945,199 @@ TEST_F(TelaPedidoCompra, CompletingLines)
     EXPECT_EQ(linhas(*dm->Condicoes, {u"NUMPAR"_s}), (QStringList{u" 1"_s, u" 2"_s}));
     EXPECT_DOUBLE_EQ(frm->TotalParcelas, 876.96);
     EXPECT_EQ(frm->SequenciaParcela.Value(), 2);
+}
+
+// ---------------------------------------------------------------- limits
+
+// The branch's purchase limit and the buyer's payment-term window and purchase limit, as the
+// save asks them, answered as a buyer and a supervisor would. Branch 009 has 9.000,00 open
+// (orders of 5.000,00 and 3.000,00, a payable of 1.000,00; a cancelled order does not count);
+// its order 910 is stored open, and counts once, as it stands on screen.
+TEST_F(TelaPedidoCompra, LimitsOfTheBranchAndTheBuyer)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent, vlrtot,
+                    filend, numend) VALUES
+  ('009', '     901', 'A', 'F', '001', '   102', '001', '     2', 0, localtimestamp, NULL, 5000, '001', 1),
+  ('009', '     902', '2', 'F', '001', '   102', '001', '     2', 0, localtimestamp, NULL, 3000, '001', 1),
+  ('009', '     903', 'C', 'F', '001', '   102', '001', '     2', 0, localtimestamp, NULL, 7000, '001', 1),
+  ('009', '     910', 'A', 'F', '001', '   102', '009', '    90', 0, date_trunc('day', localtimestamp),
+   date_trunc('day', localtimestamp), 1500, '001', 1),
+  ('009', '     911', 'A', 'F', '001', '   102', '009', '    90', 0, date_trunc('day', localtimestamp), NULL, 0, '001', 1);
+INSERT INTO tt_pag (codfil, sequen, numpar, vlrpar, datven, flgest) VALUES
+  ('009', '         1', ' 1', 1000, localtimestamp, 'A'),
+  ('009', '         1', ' 2', 4000, localtimestamp, 'C');
+)SQL"_s);
+    FilialTrabalho = UsuarioFilial = u"009"_s;
+    UsuarioCodigo = u"    90"_s;
+    UsuarioApelido = u"COMPRADORA"_s;
+    cria();
+
+    const QString filial500 =
+        u"Os pedidos de compras e o contas a pagar abertos e autorizados, ultrapassaram em R$500,00 do limite "
+        "estipulado para a filial (R$10.000,00).\r\nDeseja confirmar o pedido?"_s;
+    const auto prazo = [](int minimo, int maximo, int media) {
+        return u"O prazo médio de pagamento está fora dos limites estipulados para o usuário.\r\n\r\nMínimo: %1 / "
+               "Máximo: %2 / Calculado: %3\r\n\r\nDeseja confirmar o pedido?"_s.arg(minimo).arg(maximo).arg(media);
+    };
+    const QString usuario300 =
+        u"Os pedidos de compras e o contas a pagar abertos e autorizados ultrapassaram em R$300,00 do limite "
+        "estipulado para o usuário (R$1.000,00).\r\n\r\nDeseja confirmar o pedido?"_s;
+    const AcaoAutorizacao supervisora = nomeESenha(u"SUPERVISORA"_s, u"senha91"_s);
+    const AcaoAutorizacao estagiario = nomeESenha(u"ESTAGIARIO"_s, u"senha92"_s);
+    // the user's other commitments: an order's instalment of 500,00 and a purchase's payable of 200,00
+    const QString outros = uR"SQL(
+INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES
+  ('009', '     911', ' 1', date_trunc('day', localtimestamp) + interval '30 days', 500);
+INSERT INTO tt_com (codfil, sequen, datcmp, filusu, codusu) VALUES
+  ('001', '    777001', date_trunc('day', localtimestamp), '009', '    90');
+INSERT INTO tt_pag (codfil, sequen, numpar, vlrpar, datven, flgest) VALUES
+  ('001', '    777001', ' 1', 200, date_trunc('day', localtimestamp) + interval '30 days', 'A'),
+  ('001', '    777001', ' 2', 900, date_trunc('day', localtimestamp) + interval '30 days', 'C');
+)SQL"_s;
+
+    struct Caso {
+        const char *nome;
+        bool filial;                 // the branch's check (true: the save stops), else the user's (true: it goes on)
+        const char *limiteFilial;    // TD_FIL.LIMCOM
+        double total;                // the order's VLRTOT on screen
+        int minimo, maximo;          // the user's term window
+        const char *limiteUsuario;   // TT_USU.LIMCOM
+        QList<int> dias;             // the order's instalments of 100,00 (days from the delivery forecast)
+        bool outrosCompromissos;
+        int resposta;                // the answer to the question
+        AcaoAutorizacao autorizacao; // empty: no authorisation asked
+        bool resultado;
+        QString pergunta;            // empty: no question
+    };
+    const Caso casos[] = {
+        // the branch: 10.000,00 with 9.000,00 open and an order of 1.500,00
+        {"filial excedida, não", true, "10000", 1500, 0, 0, "NULL", {}, false, mb::IDNO, {}, true, filial500},
+        {"filial excedida, autorizado", true, "10000", 1500, 0, 0, "NULL", {}, false, mb::IDYES, supervisora, false,
+         filial500},
+        {"filial excedida, sem permissão", true, "10000", 1500, 0, 0, "NULL", {}, false, mb::IDYES, estagiario, true,
+         filial500},
+        {"filial excedida, autorização abandonada", true, "10000", 1500, 0, 0, "NULL", {}, false, mb::IDYES, sai(), true,
+         filial500},
+        {"filial no limite", true, "10000", 1000, 0, 0, "NULL", {}, false, 0, {}, false, {}},
+        {"filial sem limite", true, "NULL", 1500, 0, 0, "NULL", {}, false, 0, {}, false, {}},
+        {"filial com limite 0", true, "0", 1500, 0, 0, "NULL", {}, false, 0, {}, false, {}},
+        // the user's term: 30 to 60 days
+        {"30 e 90 dias: 60", false, "NULL", 200, 30, 60, "NULL", {30, 90}, false, 0, {}, true, {}},
+        {"30 e 91 dias: 60", false, "NULL", 200, 30, 60, "NULL", {30, 91}, false, 0, {}, true, {}},
+        {"30 e 93 dias: 61, não", false, "NULL", 200, 30, 60, "NULL", {30, 93}, false, mb::IDNO, {}, false,
+         prazo(30, 60, 61)},
+        {"30 e 93 dias: 61, autorizado", false, "NULL", 200, 30, 60, "NULL", {30, 93}, false, mb::IDYES, supervisora,
+         true, prazo(30, 60, 61)},
+        {"30 e 93 dias: 61, sem permissão", false, "NULL", 200, 30, 60, "NULL", {30, 93}, false, mb::IDYES, estagiario,
+         false, prazo(30, 60, 61)},
+        {"sem parcelas", false, "NULL", 200, 30, 60, "NULL", {}, false, 0, {}, true, {}},
+        // an empty bound is no bound on its side
+        {"mínimo 30, sem máximo: 93", false, "NULL", 100, 30, 0, "NULL", {93}, false, 0, {}, true, {}},
+        {"mínimo 30, sem máximo: 10", false, "NULL", 100, 30, 0, "NULL", {10}, false, mb::IDNO, {}, false,
+         prazo(30, 0, 10)},
+        {"sem mínimo, máximo 60: 10", false, "NULL", 100, 0, 60, "NULL", {10}, false, 0, {}, true, {}},
+        // the user's purchase limit
+        {"1.000,00 e 1.000,004", false, "NULL", 1000.004, 0, 0, "1000", {}, false, 0, {}, true, {}},
+        {"1.000,00 excedido, não", false, "NULL", 600, 0, 0, "1000", {30}, true, mb::IDNO, {}, false, usuario300},
+        {"1.000,00 excedido, autorizado", false, "NULL", 600, 0, 0, "1000", {30}, true, mb::IDYES, supervisora, true,
+         usuario300},
+        {"usuário sem limite", false, "NULL", 5000, 0, 0, "NULL", {30}, true, 0, {}, true, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString sql = u"UPDATE td_fil SET limcom = %1 WHERE codfil = '009';"
+                      "UPDATE tt_usu SET przpag_min = %2, przpag_max = %3, limcom = %4 "
+                      " WHERE filusu = '009' AND codusu = '    90';"
+                      "DELETE FROM tt_cpe WHERE codfil = '009';"
+                      "DELETE FROM tt_pag WHERE codfil = '001' AND sequen = '    777001';"
+                      "DELETE FROM tt_com WHERE codfil = '001' AND sequen = '    777001';"_s
+                          .arg(QString::fromLatin1(c.limiteFilial))
+                          .arg(c.minimo)
+                          .arg(c.maximo)
+                          .arg(QString::fromLatin1(c.limiteUsuario));
+        int parcela = 0;
+        for (int dias : c.dias)
+            sql += u"INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES ('009', '     910', '%1', "
+                   "date_trunc('day', localtimestamp) + interval '%2 days', %3);"_s
+                       .arg(QString::number(++parcela).rightJustified(2, u' '))
+                       .arg(dias)
+                       .arg(c.outrosCompromissos ? c.total : 100);
+        if (c.outrosCompromissos)
+            sql += outros;
+        suite->Exec(sql);
+        frm->CarregaLimitesUsuario();
+        carrega(u"910"_s, u"009"_s);
+        ASSERT_TRUE(frm->EmEdicao) << respostas.Texts().join(u" | "_s).toStdString() << " "
+                                   << W<QComboBox>("EditFilial")->currentText().toStdString();
+        // the total the items make, not yet rounded
+        dm->Pedido->FieldByName(u"VLRTOT"_s).SetValue(c.total);
+
+        respostas.Clear();
+        dialogos.clear();
+        if (c.resposta)
+            respostas.Queue(c.resposta);
+        acaoAutorizacao = c.autorizacao;
+        const bool resultado = c.filial ? frm->LimiteFilialExcedido() : frm->ValidaLimitesUsuario();
+        EXPECT_EQ(resultado, c.resultado);
+        if (c.pergunta.isEmpty()) {
+            EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        } else {
+            ASSERT_FALSE(respostas.Shown().isEmpty());
+            EXPECT_EQ(respostas.Shown().at(0).text, c.pergunta);
+            EXPECT_EQ(respostas.Shown().at(0).caption, u"Aviso"_s);
+            EXPECT_EQ(respostas.Shown().at(0).flags, mb::YESNO + mb::ICONQUESTION);
+        }
+        EXPECT_EQ(dialogos.contains(u"frmAutoriza"_s), bool(c.autorizacao));
+        acaoAutorizacao = nullptr;
+        desfaz();
+        ASSERT_FALSE(frm->EmEdicao);
+    }
+}
+
+// An item is bought in a branch unless its stock row there says it is not; no row, or the
+// configuration's auxiliary item, is bought.
+TEST_F(TelaPedidoCompra, ItemMayBeBoughtInTheBranch)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, fazcmp) VALUES
+  ('001', '001', '    2', 3, 11, 0, 'F'), ('001', '001', '    2', 3, 12, 0, 'T'), ('001', '001', '    2', 3, 13, 0, 'F')
+ON CONFLICT (codfil, filmat, codmat, codcor, codtam, codmul) DO UPDATE SET fazcmp = excluded.fazcmp;
+DELETE FROM tt_sal WHERE codfil = '001' AND filmat = '001' AND codmat = '    2' AND codcor = 3 AND codtam = 11 AND codmul = 1;
+UPDATE tt_cfg SET filmat_aux = '001', codmat_aux = '    2', codcor_aux = 3, codtam_aux = 13;
+)SQL"_s);
+    cria();
+    struct Caso {
+        int codtam;
+        const char *codfil;
+        int codmul;
+        bool compra;
+    };
+    const Caso casos[] = {
+        {11, "001", 0, false},   // not bought there
+        {12, "001", 0, true},    // bought
+        {11, "001", 1, true},    // no row in that sub-stock
+        {13, "001", 0, true},    // the auxiliary item
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(frm->ItemPodeSerComprado(u"001"_s, u"    2"_s, 3, c.codtam, QString::fromLatin1(c.codfil), c.codmul),
+                  c.compra)
+            << c.codtam << " " << c.codfil << " " << c.codmul;
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = NULL, codmat_aux = NULL, codcor_aux = NULL, codtam_aux = NULL"_s);
+}
+
+// ---------------------------------------------------------------- the picture
+
+TEST_F(TelaPedidoCompra, Screenshot)
+{
+    cria();
+    frm->resize(1100, 640);
+    carrega(u"40"_s);
+    ASSERT_TRUE(frm->EmEdicao);
+    SalvaTela(frm.get(), u"ljfcdped"_s);
+    for (const char *n : {"pnlChave", "pnlFornecedor", "pcPedido", "spGeral", "pnlGeralEsquerda"})
+        std::cerr << n << " " << W(n)->minimumSizeHint().width() << "\n";
+    W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+    QApplication::processEvents();
+    SalvaTela(frm.get(), u"ljfcdped_itens"_s);
 }

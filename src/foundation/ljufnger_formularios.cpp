@@ -4,20 +4,32 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 
-#include <QApplication>
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
-#include <QScrollArea>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QObject>
+#include <QPalette>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QString>
+#include <QWidget>
 #include <algorithm>
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/data/query.h"
 #include "purchasing/ljdcdped_sql.h"
 
+#include <QPair>
+#include <QString>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;

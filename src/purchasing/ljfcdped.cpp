@@ -25,26 +25,39 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
+#include <QDateTime>
+#include <QEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTime>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace pedcompra;

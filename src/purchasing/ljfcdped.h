@@ -8,8 +8,14 @@
 #include "foundation/ljuretorno.h"
 #include "purchasing/ljdcdped.h"
 
+#include <QCloseEvent>
+#include <QColor>
+#include <QDate>
 #include <QDateTime>
+#include <QEvent>
 #include <QList>
+#include <QObject>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -6,6 +6,7 @@
 #include "purchasing/ljfcdped_comum.h"
 
 #include <QDateTime>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

@@ -26,12 +26,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QPair>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QTime>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace pedcompra;

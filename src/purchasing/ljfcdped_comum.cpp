@@ -6,6 +6,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 

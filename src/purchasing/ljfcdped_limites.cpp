@@ -20,7 +20,10 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPair>
 #include <QSignalBlocker>
+#include <QString>
+#include <QWidget>
 #include <cmath>
 
 using namespace Qt::StringLiterals;

@@ -7,17 +7,25 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QObject>
+#include <QPalette>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 

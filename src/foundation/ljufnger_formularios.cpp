@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -90,6 +91,22 @@ bool ehNumerico(const Field *f)
     default:
         return false;
     }
+}
+
+// What the edit holds besides the selected text, which the typed key replaces. In an edit
+// with an input mask only the length counts: the selection's blanks were never typed.
+QString textoAposTecla(const QLineEdit *edit)
+{
+    QString texto = edit->text();
+    if (!edit->hasSelectedText())
+        return texto;
+    if (edit->inputMask().isEmpty())
+        return texto.remove(edit->selectionStart(), edit->selectionLength());
+    const QString mascara = edit->inputMask();
+    const int ultimo = mascara.lastIndexOf(QLatin1Char(';'));
+    const QChar branco = ultimo >= 0 && ultimo + 1 < mascara.size() ? mascara.at(ultimo + 1) : QLatin1Char(' ');
+    const qsizetype digitados = edit->selectedText().size() - edit->selectedText().count(branco);
+    return texto.left(std::max<qsizetype>(0, texto.size() - digitados));
 }
 
 // Drops the digits the limiter refuses.
@@ -215,19 +232,20 @@ void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
         if (!ehNumerico(f))
             return;
         formato = f->DisplayFormat();
-        texto = edit->text();
+        texto = textoAposTecla(edit);
     } else if (auto *grade = qobject_cast<DBGrid *>(sender)) {
         Field *f = grade->SelectedField();
         if (!ehNumerico(f))
             return;
         formato = f->DisplayFormat();
+        // without an editor open, the key opens one in place of the cell's text
         auto *editor = grade->focusWidget() ? qobject_cast<QLineEdit *>(grade->focusWidget()) : nullptr;
-        texto = editor && grade->isAncestorOf(editor) ? editor->text() : f->AsString();
+        texto = editor && grade->isAncestorOf(editor) ? textoAposTecla(editor) : QString();
     } else if (auto *mascara = qobject_cast<QLineEdit *>(sender)) {
         if (mascara->inputMask().isEmpty())
             return;
         formato = mascara->inputMask().section(QLatin1Char(';'), 0, 0);
-        texto = mascara->text();
+        texto = textoAposTecla(mascara);
     } else {
         return;
     }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -50,6 +51,40 @@ struct ParametrosDetalhe {
     QString filpre;        // the price table current in qr_TabPre
     int codpre = 0;
     PeriodosVendas periodos;
+};
+
+// What the order screen reads of the configuration row (TT_CFG).
+struct ConfiguracaoPedido {
+    bool icmsObrigatorio = false;     // OBRIG_ICMS_PED 'T': an item's ICMS is never left empty
+    QString atuped;                   // ATUPED: a new order's "Atualiza dados para a formação de preço"
+    bool exigeDataEntrega = false;    // PRAZO_ENT_PEDIDO 'T'
+    bool exigeParcelamento = false;   // PARC_PEDIDO 'T'
+    QString valorAquisicao;           // VALOR_AQUISICAO ("S": values by the supplier's state)
+    QString filialCompra;             // FILCMP
+    QString filpre, codpre;           // FILPRE, CODPRE: the default price table
+    QString filBasf, codBasf;         // FIL_BASF, COD_BASF: no payment-condition controls for it
+};
+
+// A user's payment-term window in days and purchase limit; 0 (or nothing stored): none.
+struct LimitesUsuario {
+    int prazoMinimo = 0;
+    int prazoMaximo = 0;
+    double limiteCompra = 0;
+};
+
+// A branch's purchase limit and what is open against it (the order on screen left out).
+struct LimiteFilial {
+    bool temLimite = false;   // false: no positive limit, nothing to check
+    double limite = 0;
+    double aberto = 0;
+};
+
+// What a user has committed in other orders and in payables: the sum of value x days, the sum
+// of values and the open value.
+struct CompromissosUsuario {
+    double diasXValor = 0;
+    double valor = 0;
+    double valorAberto = 0;
 };
 
 class TdmPedCompra : public QObject {
@@ -123,6 +158,25 @@ public:
     void AbreFaixasFrete(int regiao, int codfre, double peso);
     // The two templates of the save, opened empty.
     void AbreModelosGravacao();
+
+    // --- single reads of the order screen's rules; database errors reach the caller
+    ConfiguracaoPedido LeConfiguracao();
+    LimitesUsuario LeLimitesUsuario(const QString &filusu, const QString &codusu);
+    // The branch's limit; the order (pedfil, numped) is left out of what is open.
+    LimiteFilial LeLimiteFilial(const QString &codfil, const QString &pedfil, const QString &numped);
+    // The user's commitments; the order (pedfil, numped) is left out.
+    CompromissosUsuario LeCompromissosUsuario(const QString &filusu, const QString &codusu,
+                                              const QString &pedfil, const QString &numped);
+    // False only when the grade item's stock row in the branch and sub-stock says it is not
+    // bought there (FAZCMP 'F'); no row, or the configuration's auxiliary item: true.
+    bool ItemCompravel(const QString &filmat, const QString &codmat, int codcor, int codtam,
+                       const QString &codfil, int codmul);
+    // The roots of the CNPJ of the two branches' own partner rows (empty for a branch without one).
+    QPair<QString, QString> RaizesDocumento(const QString &filialA, const QString &filialB);
+    // The supplier's order with that external number was exchanged electronically (TI_DES).
+    bool PedidoEletronico(const QString &filfor, const QString &codfor, const QString &pedext);
+    // The name of the price table when it is active; empty otherwise.
+    QString DescricaoTabelaPreco(const QString &codfil, const QString &codpre);
 
 private:
     void criaConsultas();

@@ -315,6 +315,106 @@ SELECT FRP.CODFRE, FRP.CODREG, FRP.CODPES, FRP.VLRFRE, DFRE.DESFRE, REG.REGIAO, 
  ORDER BY PES.PESINI, FRP.CODPES
 )SQL"_s;
 
+// ---------------------------------------------------------------- the order screen's rules
+
+// The configuration row's order settings.
+const QString Configuracao = uR"SQL(
+SELECT CFG.OBRIG_ICMS_PED, CFG.ATUPED, CFG.PRAZO_ENT_PEDIDO, CFG.PARC_PEDIDO, CFG.VALOR_AQUISICAO,
+       CFG.FILCMP, CFG.FILPRE, CFG.CODPRE, CFG.FIL_BASF, CFG.COD_BASF
+  FROM TT_CFG CFG
+)SQL"_s;
+
+// A user's payment-term window and purchase limit.
+const QString LimitesUsuario = uR"SQL(
+SELECT USU.PRZPAG_MIN, USU.PRZPAG_MAX, USU.LIMCOM
+  FROM TT_USU USU
+ WHERE USU.FILUSU = CAST(:FILUSU AS BPCHAR) AND USU.CODUSU = CAST(:CODUSU AS VARCHAR)
+)SQL"_s;
+
+// A branch's purchase limit, when it has one, and what is open against it: the totals of its
+// open and authorised orders ("A", "2") but the order on screen (:PEDFIL, :NUMPED), which the
+// caller adds as it stands, and its open and authorised payables.
+const QString LimiteFilial = uR"SQL(
+SELECT FIL.LIMCOM,
+       COALESCE((SELECT SUM(PED.VLRTOT) FROM TT_PED PED
+                  WHERE PED.CODFIL = FIL.CODFIL AND PED.FLGEST IN ('2', 'A')
+                    AND (PED.CODFIL, PED.NUMPED)
+                        IS DISTINCT FROM (CAST(:PEDFIL AS BPCHAR), CAST(:NUMPED AS BPCHAR))), 0)
+       + COALESCE((SELECT SUM(PAG.VLRPAR) FROM TT_PAG PAG
+                    WHERE PAG.CODFIL = FIL.CODFIL AND PAG.FLGEST IN ('2', 'A')), 0) AS LITIME_ULTRAPASSADO
+  FROM TD_FIL FIL
+ WHERE FIL.CODFIL = CAST(:CODFIL AS BPCHAR) AND COALESCE(FIL.LIMCOM, 0) > 0
+)SQL"_s;
+
+// What a user has committed: the instalments of the open and authorised orders the user
+// registered (the order on screen left out), counted in whole days from the delivery forecast
+// (the order date without one) to the due date, and the open and authorised payables of the
+// purchases the user registered, in whole days from the purchase date. Every instalment
+// counts, two of the same value and term too.
+const QString CompromissosUsuario = uR"SQL(
+SELECT COALESCE(SUM(X.VALOR * X.DIAS), 0) AS DIAS_X_VALOR, COALESCE(SUM(X.VALOR), 0) AS VALOR,
+       COALESCE(SUM(X.VALOR_ABERTO), 0) AS VALOR_ABERTO
+  FROM (SELECT CPE.VLRPAR AS VALOR,
+               CAST(CPE.DATVEN AS pg_catalog.date)
+               - CAST(COALESCE(PED.DATENT, PED.DATPED) AS pg_catalog.date) AS DIAS,
+               CPE.VLRPAR AS VALOR_ABERTO
+          FROM TT_PED PED
+          JOIN TT_CPE CPE ON CPE.CODFIL = PED.CODFIL AND CPE.NUMPED = PED.NUMPED
+         WHERE PED.FLGEST IN ('2', 'A')
+           AND PED.FILUSU = CAST(:FILUSU AS BPCHAR) AND PED.CODUSU = CAST(:CODUSU AS VARCHAR)
+           AND (PED.CODFIL, PED.NUMPED)
+               IS DISTINCT FROM (CAST(:PEDFIL AS BPCHAR), CAST(:NUMPED AS BPCHAR))
+        UNION ALL
+        SELECT PAG.VLRPAR,
+               CAST(PAG.DATVEN AS pg_catalog.date) - CAST(COM.DATCMP AS pg_catalog.date),
+               PAG.VLRPAR
+          FROM TT_COM COM
+          JOIN TT_PAG PAG ON PAG.CODFIL = COM.CODFIL AND PAG.SEQUEN = COM.SEQUEN
+         WHERE PAG.FLGEST IN ('2', 'A')
+           AND COM.FILUSU = CAST(:FILUSU AS BPCHAR) AND COM.CODUSU = CAST(:CODUSU AS VARCHAR)) X
+)SQL"_s;
+
+// Whether a grade item is bought in a branch and sub-stock: its stock row's FAZCMP, the
+// configuration's auxiliary item left out (no row: bought).
+const QString FazCompra = uR"SQL(
+SELECT SAL.FAZCMP
+  FROM TT_SAL SAL
+  LEFT JOIN (SELECT COALESCE(CFG.FILMAT_AUX, '000') AS FILMAT, CFG.CODMAT_AUX AS CODMAT,
+                    CFG.CODCOR_AUX AS CODCOR, CFG.CODTAM_AUX AS CODTAM
+               FROM TT_CFG CFG LIMIT 1) AUX ON TRUE
+ WHERE SAL.FILMAT = CAST(:FILMAT AS BPCHAR) AND SAL.CODMAT = CAST(:CODMAT AS BPCHAR)
+   AND SAL.CODCOR = CAST(:CODCOR AS INTEGER) AND SAL.CODTAM = CAST(:CODTAM AS INTEGER)
+   AND SAL.CODFIL = CAST(:CODFIL AS BPCHAR) AND SAL.CODMUL = CAST(:CODMUL AS INTEGER)
+   AND (SAL.FILMAT, SAL.CODMAT, SAL.CODCOR, SAL.CODTAM)
+       IS DISTINCT FROM (AUX.FILMAT, AUX.CODMAT, AUX.CODCOR, AUX.CODTAM)
+)SQL"_s;
+
+// The roots of the CNPJ of two branches (the first eight digits of NUMDOC of each branch's own
+// partner row, code "     0"), NULL for a branch without that row. Punctuation is not part of
+// the root: a document stored as "12.345.678/0001-90" has the root 12345678.
+const QString RaizesDocumento = uR"SQL(
+SELECT (SELECT SUBSTR(REGEXP_REPLACE(COALESCE(CLI.NUMDOC, ''), '[^0-9]', '', 'g'), 1, 8) FROM TT_CLI CLI
+         WHERE CLI.FILCLI = CAST(:FILIALA AS BPCHAR) AND CLI.CODCLI = '     0') AS RAIZA,
+       (SELECT SUBSTR(REGEXP_REPLACE(COALESCE(CLI.NUMDOC, ''), '[^0-9]', '', 'g'), 1, 8) FROM TT_CLI CLI
+         WHERE CLI.FILCLI = CAST(:FILIALB AS BPCHAR) AND CLI.CODCLI = '     0') AS RAIZB
+)SQL"_s;
+
+// An order exchanged electronically: the supplier (its branch and trimmed code) and the
+// order's external number zero-filled to 12.
+const QString PedidoEletronico = uR"SQL(
+SELECT COUNT(*) AS EXISTE
+  FROM TI_DES DES
+ WHERE DES.CODFOR = CAST(:CODFOR AS VARCHAR) AND DES.NUMPED = CAST(:NUMPED AS VARCHAR)
+)SQL"_s;
+
+// The name of an active price table.
+const QString DescricaoTabelaPreco = uR"SQL(
+SELECT TPR.DESPRE
+  FROM TT_TPR TPR
+ WHERE TPR.CODFIL = CAST(:CODFIL AS BPCHAR) AND TPR.CODPRE = CAST(:CODPRE AS INTEGER)
+   AND COALESCE(TPR.SIGNAT, 0) >= 0
+)SQL"_s;
+
 // ---------------------------------------------------------------- update objects
 
 namespace {

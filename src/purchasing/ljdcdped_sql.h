@@ -25,6 +25,17 @@ extern const QString Simulado;
 extern const QString PoliticaFrete;
 extern const QString FaixasFrete;
 
+// What the order screen reads of the configuration, the user's and the branch's limits, and
+// the small checks of an order (each described where it is defined).
+extern const QString Configuracao;
+extern const QString LimitesUsuario;
+extern const QString LimiteFilial;
+extern const QString CompromissosUsuario;
+extern const QString FazCompra;
+extern const QString RaizesDocumento;
+extern const QString PedidoEletronico;
+extern const QString DescricaoTabelaPreco;
+
 // Modify, insert and delete of each update object.
 struct Atualizacao {
     QStringList modifica, insere, apaga;

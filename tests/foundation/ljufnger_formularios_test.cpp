@@ -4,6 +4,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -183,18 +184,35 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
         const char *texto;
         char tecla;
         int resultado;
+        int inicioSelecao = -1;   // the characters selected (the key replaces them)
+        int tamanhoSelecao = 0;
     };
     const Caso casos[] = {
         {&valor, "123", '4', '4'},   {&valor, "1234", '5', 7},     {&valor, "1234,5", '6', '6'},
         {&valor, "1234,56", '7', 0}, {&valor, "1234", ',', ','},   {&nome, "12345", '6', '6'},
         {&mascara, "12", '3', '3'},  {&mascara, "123", '4', 0},    {&livre, "123456789", '1', '1'},
+        // a full value selected whole, or in part, is typed over
+        {&valor, "1234", '5', '5', 0, 4},
+        {&valor, "1234,56", '7', '7', 0, 7},
+        {&valor, "1234,56", '7', '7', 5, 2},
+        {&valor, "1234,56", '7', 7, 3, 3},     // the comma goes with the selection: "1236" is full
+        {&valor, "1234", '5', 7, 0, 0},        // the cursor moved, nothing selected
+        {&mascara, "123", '4', '4', 0, 3},
+        {&mascara, "123", '4', '4', 2, 1},
     };
     for (const Caso &c : casos) {
-        if (auto *e = qobject_cast<QLineEdit *>(c.controle))
+        auto *e = qobject_cast<QLineEdit *>(c.controle);
+        if (e) {
             e->setText(QString::fromLatin1(c.texto));
+            if (c.inicioSelecao >= 0)
+                e->setSelection(c.inicioSelecao, c.tamanhoSelecao);
+        }
         QChar tecla = QLatin1Char(c.tecla);
         LimitaDigitosNumericos(tecla, c.controle);
-        EXPECT_EQ(tecla.unicode(), c.resultado) << c.controle->metaObject()->className() << " " << c.texto << " " << c.tecla;
+        EXPECT_EQ(tecla.unicode(), c.resultado) << c.controle->metaObject()->className() << " " << c.texto << " " << c.tecla
+                                                << " seleção " << c.inicioSelecao << "+" << c.tamanhoSelecao;
+        if (e)
+            e->deselect();
     }
 
     // Typed: the digits beyond the format are not inserted.
@@ -205,10 +223,30 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
     QTest::keyClicks(&valor, ",567");
     EXPECT_EQ(valor.text(), QStringLiteral("1234,56"));
     EXPECT_EQ(memoria.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234.56"));
+    // the full value selected and typed over
+    valor.selectAll();
+    QTest::keyClicks(&valor, "98");
+    EXPECT_EQ(valor.text(), QStringLiteral("98"));
+    EXPECT_EQ(memoria.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("98"));
     InstalaLimiteDigitos(&mascara);
     mascara.clear();
     QTest::keyClicks(&mascara, "98765");
     EXPECT_EQ(mascara.text(), QStringLiteral("987"));
+    mascara.selectAll();
+    QTest::keyClicks(&mascara, "5");
+    EXPECT_EQ(mascara.text(), QStringLiteral("5"));
+
+    // A grid cell whose editor is not open: the key opens it in place of the full value.
+    memoria.FieldByName(QStringLiteral("VALOR")).SetValue(1234.56);
+    memoria.Post();
+    DBGrid grade;
+    grade.SetDataSet(&memoria);
+    grade.SetSelected({QStringLiteral("VALOR\t10\tValor\tF")});
+    grade.setCurrentIndex(grade.model()->index(0, grade.ColumnIndex(QStringLiteral("VALOR"))));
+    ASSERT_NE(grade.SelectedField(), nullptr);
+    QChar tecla = QLatin1Char('7');
+    LimitaDigitosNumericos(tecla, &grade);
+    EXPECT_EQ(tecla, QLatin1Char('7'));
 }
 
 TEST(JanelasDoForm, SplittersCloseCommandAndOpenMdiChildren)

@@ -1,0 +1,243 @@
+// "Pedidos de Compras": a buyer draws a new order number or finds an order, chooses the
+// supplier with its address and terms, enters dates, currency, items, instalments, discounts
+// and observations, cancels or reactivates the order and saves it. The branch's purchase
+// limit and the buyer's payment-term window and purchase limit hold the save unless a
+// supervisor authorises it.
+#pragma once
+#include "foundation/ljuclass.h"
+#include "foundation/ljuretorno.h"
+#include "purchasing/ljdcdped.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfrmPedCompra;
+}
+class QCloseEvent;
+class QColor;
+class QShowEvent;
+class Query;
+class TfrmPedCompra;
+
+// The order screen's operations that units of their own build: the item services, the save
+// with its OK menu, the order search, the order copy, the order discounts, the freight, the
+// reaction to the supplier's state and the purchase suggestion. The screen calls them through
+// this object. Until a body is filled in, it tells the user it is not available yet and does
+// nothing; a result then says that nothing was done. Tests replace them.
+class AcoesPedCompra {
+public:
+    virtual ~AcoesPedCompra() = default;
+    // The screen the operations work on (set by TfrmPedCompra::SetAcoes).
+    TfrmPedCompra *Tela = nullptr;
+
+    // --- items
+    // Fills the current item row (in edit or insert state) for the grade item of the grade
+    // reference: the key, CODBUS (the search text, or the reference when it is empty), the
+    // supplier's taxes and standing discount, the simulated taxes, the product's detail, the
+    // cost and QTDITE. Success, or a failure whose message is the product's DESMAT, a blank and
+    // ESPMAT when the product is deactivated.
+    virtual TRetorno PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &dataHora);
+    // true: the informational and computed item columns read-only and the others editable;
+    // false: every item column editable, so that code can write them.
+    virtual void ProtegeCamposItem(bool travar);
+    // The total volume of the items (the sum of TOTMTC) shown in the TOTMTC footer.
+    virtual void CalculaFooter();
+
+    // --- save, search and copy
+    // The save of the order (also the OK button's and the closing question's): true when the
+    // order was saved or needed no saving, false when a check or the user stopped it.
+    virtual bool SalvaPedido();
+    // The order lookup dialog: true with the chosen order's branch and number.
+    virtual bool LocalizaPedido(QString &codfil, QString &numped);
+    // "Có&pia": copies an earlier order's header, discounts and open items into this one.
+    virtual void CopiaPedido();
+
+    // --- discounts, freight, the supplier's state, the suggestion
+    // Applies the order's discount lines to the order's gross value: DESCON and VLRLIQ.
+    virtual void CalculaDescontoPedido();
+    // Every freight value of the order back to 0.
+    virtual void ZeraFretePedido();
+    // The supplier's two freight policies and the one the order uses.
+    virtual void CarregaPoliticasFreteFornecedor();
+    // Every item reloaded after a change of the supplier or of its state.
+    virtual void RecalculaItensUF();
+    // "&Sugestão": the purchase suggestion for the order's supplier, its items revisited.
+    virtual void Sugestao();
+
+protected:
+    // Tells that the operation (its description, "a gravação do pedido") is not available.
+    void Indisponivel(const QString &descricao);
+};
+
+class TfrmPedCompra : public QWidget {
+    Q_OBJECT
+public:
+    // On the program's order data module (dmPedCompra) or the one given.
+    explicit TfrmPedCompra(QWidget *parent = nullptr, TdmPedCompra *dados = nullptr);
+    ~TfrmPedCompra() override;
+
+    TdmPedCompra &Dados() const { return *dm_; }
+    // The operations of other units (null: the unavailable ones).
+    void SetAcoes(AcoesPedCompra *acoes);
+    AcoesPedCompra &Acoes() const { return *acoes_; }
+
+    // --- state of the screen
+    bool EmEdicao = false;                // an order is open
+    QString EstadoEdicao;                 // "I" a new order being entered, "E" a stored one open
+    bool IcmsObrigatorio = false;         // TT_CFG.OBRIG_ICMS_PED 'T', read at creation
+    bool ExigeDataEntrega = false;        // TT_CFG.PRAZO_ENT_PEDIDO 'T', read at show
+    bool ExigeParcelamento = false;       // TT_CFG.PARC_PEDIDO 'T', read at show
+    bool FornecedorAlterado = false;      // the supplier chosen differs from the one entered with
+    QString FilialFornecedorAnterior;     // FILFOR and CODFOR when the supplier code was entered
+    QString CodigoFornecedorAnterior;
+    static bool ImprimeAoSalvar;          // print after saving; kept for the session
+    TSequence SequenciaItem{1};           // NUMITE of new items
+    TSequence SequenciaOrdem{1};          // ORDITE, renumbered in grid order
+    TSequence SequenciaParcela{1};        // NUMPAR of instalments
+    bool DigitacaoAtacado = false;        // the work branch enters items by colour and size
+    QString ValorAquisicao;               // TT_CFG.VALOR_AQUISICAO, read at show
+    QString FilialCompra;                 // TT_CFG.FILCMP, read with it
+    QString UFEnderecoAnterior;           // the supplier address's state when its list opened
+    int PrazoMinimoUsuario = 0;           // the user's limits (0: none), read at creation
+    int PrazoMaximoUsuario = 0;
+    double LimiteCompraUsuario = 0;
+    double TotalParcelas = 0;             // the sum of the instalments (RenumeraLinhas (1))
+
+    // --- the frame
+    // Consult colours (true): key bar white, the order's fields grey; edit colours the reverse.
+    void DefineCoresCabecalho(bool consulta);
+    // Edit mode (true) or consult mode: which of the key bar, the supplier header, the tabs and
+    // the toolbar work.
+    void HabilitaEdicao(bool editar);
+    // The item, instalment and discount toolbars, the grids and the observation.
+    void HabilitaItens(bool editar);
+    // Loads the order of the key bar (novo: creates it with the number there).
+    void CarregaPedido(bool novo);
+    // Applies a supplier (empty keys: the lookup dialog); true when one was accepted.
+    bool SelecionaFornecedor(const QString &filfor, const QString &codfor);
+    // Resolves a typed code to a grade item and fills the current item from it.
+    void IncluiItemPorCodigo(const QString &codigo, const QString &textoBusca, TRetorno &resultado);
+    // Renumbers the items (0), instalments (1) or order discounts (2) in grid order.
+    void RenumeraLinhas(int lista);
+    // Stamps the current item (0) or instalment (1) with the order's key and defaults.
+    void CompletaLinha(int lista);
+    // Any of header, items, instalments or order discounts changed since the order was loaded.
+    bool AlteracoesPendentes() const;
+    // The item query's parameters: the order, the price table, the supplier, the key bar's
+    // branch, "Busca Estatísticas" and the six months before the server's month.
+    ParametrosItens DefineParametrosItens();
+
+    // --- limits and checks
+    void CarregaLimitesUsuario();
+    // True when the branch's purchase limit is exceeded and the user did not get through.
+    bool LimiteFilialExcedido();
+    // True when the order may be saved as far as the user's term and limit go.
+    bool ValidaLimitesUsuario();
+    bool ValidaPrazoMedio(const CompromissosUsuario &compromissos);
+    bool ValidaLimiteUsuario(const CompromissosUsuario &compromissos);
+    // False only when the grade item is marked as not bought in the branch and sub-stock.
+    bool ItemPodeSerComprado(const QString &filmat, const QString &codmat, int codcor, int codtam,
+                             const QString &codfil, int codmul);
+    // The two branches belong to one company (the same root of the CNPJ).
+    bool MesmaEmpresa(const QString &filialA, const QString &filialB);
+
+    // --- configuration and supplier rules
+    void CarregaTabelaPrecoPadrao();
+    QString DescricaoTabelaPreco(const QString &codfil, const QString &codpre);
+    void CarregaValorAquisicao();
+    void CarregaOpcoesPedido();
+    // The payment-condition controls of suppliers that take electronic orders.
+    void AjustaPainelCondicao(bool pedidoEletronico);
+    // Entering the supplier code: the supplier it held is remembered.
+    void DBCODFOREnter();
+
+    // --- the user's actions
+    void btBuscaClick();      // F4
+    void btNovoClick();       // F10
+    bool btDesfazClick();     // Esc; false when the user kept editing
+    void btCancelaClick();    // F6
+    void btOkClick();         // F12
+    void btCopiaClick();      // F2
+    void btSugestaoClick();   // Alt+S
+    void EditCodigoExit();    // leaving the order number
+    void DBCODFORExit();      // leaving the supplier code
+    void btBuscaFornecedorClick();
+
+    // The messages of the state display.
+    static const QString kPedidoNaoExiste;
+
+    // Called by AcoesPedCompra's unavailable operations: collected while a user's action runs
+    // and told once at its end, else told at once.
+    void AvisaIndisponivel(const QString &descricao);
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Opened by each action of the user: what the action met that is not available yet is
+    // told once, when the outermost action ends.
+    class Acao {
+    public:
+        explicit Acao(TfrmPedCompra &tela);
+        ~Acao();
+        Acao(const Acao &) = delete;
+        Acao &operator=(const Acao &) = delete;
+
+    private:
+        TfrmPedCompra &tela_;
+    };
+    friend class Acao;
+
+    void ligaControles();
+    void configuraGrades();
+    void abreConjuntos();
+    void carregaPedido(bool novo);
+    bool selecionaFornecedor(const QString &filfor, const QString &codfor);
+    bool mostraEstado(const QString &flgest);
+    void aplicaEdicaoPedido(bool editavel, bool cancelado);
+    quint8 autoriza(int permissao);
+    QString proximoSequen();
+    void pintaFornecedor();
+    void mostraDatas();
+    void escreveData(const QString &campo, const QDate &data);
+    void mostraObservacao();
+    void mostraEnderecos();
+    void mostraCondicao();
+    void mostraFornecedor();
+    void posicionaEndereco();
+    void aplicaRegrasEndereco();
+    void fechaEnderecos();
+    void lembraCabecalho();
+    void mudaAba(int indice);
+    void linhaDescontoFornecedor();
+    QString numeroChave() const;
+    QString filialChave() const;
+    bool tratarErro(const std::exception &e);
+
+    std::unique_ptr<Ui::TfrmPedCompra> ui;
+    TdmPedCompra *dm_ = nullptr;
+    AcoesPedCompra *acoes_ = nullptr;
+    AcoesPedCompra semAcoes_;
+    bool mostrada_ = false;
+    bool mostrandoCabecalho_ = false;
+    bool observacaoAlterada_ = false;
+    bool fornecedorTravado_ = false;
+    QVariantList cabecalhoLido_;          // the header's values once loaded
+    int acoesAbertas_ = 0;                // user's actions running (nested)
+    QStringList indisponiveis_;           // what they met that is not available yet
+};
+extern TfrmPedCompra *frmPedCompra;

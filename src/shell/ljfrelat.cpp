@@ -11,22 +11,38 @@
 #include "shell/ljfdummy.h"
 #include "shell/ljflcdir.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRect>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSize>
+#include <QSizeF>
 #include <QSpinBox>
+#include <QString>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -432,11 +448,15 @@ bool TFRMRELATORIOS::Pagina(int tecla)
 bool TFRMRELATORIOS::eventFilter(QObject *watched, QEvent *event)
 {
     // PgUp, PgDn, Home and End page the report wherever the focus is (the page field and the
-    // preview's scroll area would take them for themselves).
+    // preview's scroll area would take them for themselves), except Home and End in the page
+    // field, which move its cursor.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
         const auto *tecla = static_cast<QKeyEvent *>(event);
-        if (tecla->modifiers() == Qt::NoModifier && Pagina(tecla->key()))
+        auto *w = static_cast<QWidget *>(watched);
+        const bool noCampo = w == edPaginaAtual_ || edPaginaAtual_->isAncestorOf(w);
+        const bool cursor = tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End;
+        if (tecla->modifiers() == Qt::NoModifier && !(noCampo && cursor) && Pagina(tecla->key()))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -11,7 +11,16 @@
 #include "shipping/ljfsepme.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
+#include <QBitArray>
 #include <QLabel>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace road;
@@ -158,7 +167,7 @@ TEST_F(DoisSeparadores, TwoPickersOnOneDavNeitherLoseNorDoubleACountAndItsItemsA
     conexaoAjuda->Open(testdb::params(suite->Name()));
     dadosAjuda = std::make_unique<TdmSeparacaoMer>(*conexaoAjuda);
     dmSeparacaoMer = dadosAjuda.get();
-    Entra(kConferente);
+    EntraNaEstacao(kConferente);
     janelaAjuda.reset(CriaFormulario(u"frmSeparacaoMer"_s));
     ajuda.tela = qobject_cast<TfrmSeparacaoMer *>(janelaAjuda.get());
     ASSERT_NE(ajuda.tela, nullptr);

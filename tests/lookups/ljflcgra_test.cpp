@@ -279,7 +279,7 @@ TEST_F(AchaGraTest, FiltersNarrowAndTypedQuotesAreSearchedAsText)
         {"division and subdivision", [&] { Digita("edDivisao", u"BR"_s); Digita("edSubdivisao", u"G"_s); },
          {u"CAM100-BR-G"_s}},
         {"brand contains", [&] { Digita("edMarCon", u"JEANS"_s); },
-         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}, 1},
         {"basic reference pattern", [&] { Marca("ckREFBAS"); Digita("edREFBAS", u"CA%"_s); },
          QStringList{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s} + camisetas},
         {"sale reference", [&] { Marca("ckREFEAN"); Digita("edREFEAN", u"7891000007008"_s); }, {u"COP'700"_s}},
@@ -551,7 +551,8 @@ TEST_F(AchaGraTest, FoldingTakesAccentsAndCaseAwayAndNothingElse)
 }
 
 // The words of each grade item follow the tables they come from at once: a product, brand,
-// colour or size renamed, an item added, moved to another colour or removed.
+// colour or size renamed, an item added, moved to another colour or removed. A rename writes
+// its own row and nothing else (no copy of the words per item).
 TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
 {
     struct Caso {
@@ -559,6 +560,7 @@ TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
         QString alteracao;
         QString palavras;
         QStringList itens;
+        int escritas = -1;   // the rows the change writes, when checked
     };
     const Caso casos[] = {
         {"product renamed", u"UPDATE tt_pro SET desmat = 'REGATA BÁSICA' WHERE codmat = '    1'"_s, u"regata grande"_s,
@@ -572,9 +574,9 @@ TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
         {"brand line removed", u"DELETE FROM tt_mar WHERE (filmar, codmar, itemar) = ('001', '   102', 1)"_s,
          u"zepelim"_s, {}},
         {"colour renamed", u"UPDATE tt_div SET nomext = 'GRAFITE' WHERE codite = 1"_s, u"grafite regata"_s,
-         {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+         {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}, 1},
         {"size renamed", u"UPDATE tt_sub SET nomext = 'GIGANTE' WHERE codite = 13"_s, u"gigante regata"_s,
-         {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+         {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}, 1},
         {"item added", u"INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '    2', 1, 13, 'CAL200-PT-G')"_s,
          u"punho grafite"_s, {u"CAL200-PT-G"_s}},
         {"item moved to another colour",
@@ -586,9 +588,19 @@ TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
     };
     Connection &db = suite->Db();
     db.StartTransaction();   // the suite's items as they were for the other tests
+    // the rows this transaction wrote so far
+    const auto escritas = [&db] {
+        Query q(&db);
+        q.SQL() << u"SELECT COALESCE(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) FROM pg_stat_xact_user_tables"_s;
+        q.Open();
+        return q.Fields(0).AsString().toLongLong();
+    };
     for (const Caso &c : casos) {
+        const qint64 antes = escritas();
         if (!c.alteracao.isEmpty())
             db.ExecuteDirect(c.alteracao);
+        if (c.escritas >= 0)
+            EXPECT_EQ(escritas() - antes, c.escritas) << c.nota;
         EXPECT_EQ(ItensDasPalavras(db, c.palavras), c.itens) << c.nota;
     }
     db.Rollback();
@@ -799,38 +811,4 @@ TEST_F(AchaGraTest, EscStopsARunningSearch)
     EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
     EXPECT_EQ(depois, (QStringList{u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s, u"CAM100-PT-G"_s,
                                    u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}));
-}
-
-// Renaming a colour, a size or a brand writes its own row and nothing else, and the words
-// follow it at once.
-TEST_F(AchaGraTest, ARenameWritesOneRowAndTheWordsFollowIt)
-{
-    struct Caso {
-        const char *nota;
-        QString alteracao;
-        QString palavras;
-        QStringList itens;
-    };
-    const Caso casos[] = {
-        {"colour", u"UPDATE tt_div SET nomite = 'LISTRADA' WHERE codite = 1"_s, u"listrada camiseta"_s,
-         {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
-        {"size", u"UPDATE tt_sub SET nomext = 'ENORME' WHERE codite = 13"_s, u"enorme listrada"_s, {u"CAM100-PT-G"_s}},
-        {"brand", u"UPDATE tt_mar SET desmar = 'ZEPELIM' WHERE (filmar, codmar, itemar) = ('001', '   102', 1)"_s,
-         u"zepelim azul"_s, {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
-    };
-    Connection &db = suite->Db();
-    db.StartTransaction();
-    for (const Caso &c : casos) {
-        Query antes(&db);
-        antes.SQL() << u"SELECT COALESCE(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) FROM pg_stat_xact_user_tables"_s;
-        antes.Open();
-        const qint64 escritas = antes.Fields(0).AsString().toLongLong();
-        db.ExecuteDirect(c.alteracao);
-        Query depois(&db);
-        depois.SQL() << u"SELECT COALESCE(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) FROM pg_stat_xact_user_tables"_s;
-        depois.Open();
-        EXPECT_EQ(depois.Fields(0).AsString().toLongLong() - escritas, 1) << c.nota;
-        EXPECT_EQ(ItensDasPalavras(db, c.palavras), c.itens) << c.nota;
-    }
-    db.Rollback();
 }

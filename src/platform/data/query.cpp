@@ -322,41 +322,59 @@ StatementResult Query::runStatement(bool wantRows)
     if (params_.empty()) {
         result = connection_->exec(text);
     } else {
-        auto [sql, values] = takeStatement();
         Connection &c = *connection_;
-        if (stoppable::Enabled(this) && !c.inTransaction_ && !c.sentBatch_ && stoppable::OnWindowThread()) {
-            // the user may stop it (StoppableRuns): the window goes on while the server works
+        if (!stoppable::Enabled(this) || c.inTransaction_ || c.sentBatch_ || !stoppable::OnWindowThread()) {
+            auto [sql, values] = takeStatement();
+            result = c.execStatement(sql, values);
+        } else {
+            // the user may stop it (StoppableRuns): the window goes on while the server prepares
+            // and runs it; the result is returned unchecked, with its SQLSTATE when it failed
+            QLatin1StringView state;
+            const auto await = [&](const std::function<int(PGconn *)> &send) {
+                ++c.roundTrips_;
+                const stoppable::Answer a = stoppable::Await(&c, c.handle(), c.statementLimitMs_, send);
+                state = a.result && PQresultStatus(a.result) == PGRES_FATAL_ERROR
+                            ? QLatin1StringView(PQresultErrorField(a.result, PG_DIAG_SQLSTATE))
+                            : QLatin1StringView();
+                if (a.unanswered) {
+                    PQclear(a.result);
+                    c.sessionLost(QStringLiteral("O servidor não respondeu dentro do tempo limite de %1 ms.").arg(c.statementLimitMs_));
+                }
+                if (a.stopped && state == QLatin1StringView("57014")) {
+                    PQclear(a.result);
+                    throw EStatementStopped();
+                }
+                return a.result;
+            };
+            c.ensureSession();
+            if (c.statementsSession_ != c.sessionId_) {
+                c.statements_.clear();   // they went with the earlier session
+                c.statementsSession_ = c.sessionId_;
+            }
+            if (!c.statements_.contains(positionalSql_)) {
+                // prepared here (preparing waits for the locks of its tables), then taken as usual
+                Connection::CheckText(positionalSql_);
+                const QString name = c.newStatementName();
+                const QByteArray statementName = name.toUtf8(), text = positionalSql_.toUtf8();
+                c.check(await([&](PGconn *conn) { return PQsendPrepare(conn, statementName.constData(), text.constData(), 0, nullptr); }));
+                c.statements_.insert(positionalSql_, Connection::SharedStatement{name, 0, 0});
+            }
+            auto [sql, values] = takeStatement();
             const QByteArray name = c.statements_.value(sql).name.toUtf8();
             std::vector<const char *> pointers;
             pointers.reserve(values.size());
             for (const std::optional<QByteArray> &v : values)
                 pointers.push_back(v ? v->constData() : nullptr);
-            ++c.roundTrips_;
-            stoppable::Answer a = stoppable::Await(&c, c.handle(), c.statementLimitMs_, [&](PGconn *conn) {
+            PGresult *answer = await([&](PGconn *conn) {
                 return PQsendQueryPrepared(conn, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
             });
-            const auto state = [&a] {
-                return a.result && PQresultStatus(a.result) == PGRES_FATAL_ERROR
-                           ? QLatin1StringView(PQresultErrorField(a.result, PG_DIAG_SQLSTATE))
-                           : QLatin1StringView();
-            };
-            if (a.unanswered) {
-                PQclear(a.result);
-                c.sessionLost(QStringLiteral("O servidor não respondeu dentro do tempo limite de %1 ms.").arg(c.statementLimitMs_));
-            }
-            if (a.stopped && state() == QLatin1StringView("57014")) {
-                PQclear(a.result);
-                throw EStatementStopped();
-            }
-            if (state() == QLatin1StringView("0A000") && !c.inTransaction_) {
+            if (state == QLatin1StringView("0A000") && !c.inTransaction_) {
                 // a table it reads changed its columns since it was prepared: prepared again
-                PQclear(a.result);
+                PQclear(answer);
                 result = c.execStatement(sql, values);
             } else {
-                result = c.check(a.result);   // a broken session is told as lost
+                result = c.check(answer);   // a broken session is told as lost
             }
-        } else {
-            result = c.execStatement(sql, values);
         }
     }
     checkResult(result, wantRows);

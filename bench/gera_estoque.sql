@@ -7,8 +7,8 @@
 -- exits, one in ten purchase items, one purchase in fifty still in transit), purchase orders,
 -- and what the stock routines keep from them: every balance row (tt_sal) and the daily
 -- summaries (tr_mov); a thousand suppliers, prices in two tables and the price-formation work
--- rows (tw_fpv) of the purchases and of the registration; and the words of every grade item
--- (tt_gra_nomes). The routines' triggers would rebuild one item at a time; here the same
+-- rows (tw_fpv) of the purchases and of the registration. The routines' triggers would
+-- rebuild one item at a time; here the same
 -- figures are computed in bulk with the triggers off (needs a superuser for that), and the
 -- indexes of the big tables are dropped during the load and built again after it.
 \set ON_ERROR_STOP on
@@ -45,8 +45,7 @@ BEGIN
     SELECT c.conrelid::regclass AS tab, c.conname, pg_get_constraintdef(c.oid) AS def
       FROM pg_constraint c
      WHERE c.conrelid IN ('tt_lan'::regclass, 'tr_mov'::regclass, 'tt_sal'::regclass,
-                          'tt_ean'::regclass, 'tt_ico'::regclass, 'tt_ipe'::regclass,
-                          'tt_gra_nomes'::regclass)
+                          'tt_ean'::regclass, 'tt_ico'::regclass, 'tt_ipe'::regclass)
        AND c.contype IN ('p', 'u')
        AND NOT EXISTS (SELECT 1 FROM pg_constraint f WHERE f.contype = 'f' AND f.conindid = c.conindid)
   LOOP
@@ -57,8 +56,7 @@ BEGIN
     SELECT i.indexrelid::regclass AS idx, pg_get_indexdef(i.indexrelid) AS def
       FROM pg_index i
      WHERE i.indrelid IN ('tt_lan'::regclass, 'tr_mov'::regclass, 'tt_sal'::regclass,
-                          'tt_ean'::regclass, 'tt_ico'::regclass, 'tt_ipe'::regclass,
-                          'tt_gra_nomes'::regclass)
+                          'tt_ean'::regclass, 'tt_ico'::regclass, 'tt_ipe'::regclass)
        AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid)
   LOOP
     INSERT INTO gera_indices (refaz) VALUES (r.def);
@@ -94,11 +92,6 @@ SELECT '001', n + 1, (7890000000000 + n)::text, to_char(1 + (n / 10) / 90000, 'F
        lpad(((n / 10) % 90000 + 1)::text, 5), (n % 10) / 2 + 1, 11 + n % 2
   FROM generate_series(0, :itens - 1) n;
 SELECT setval('sq_ean', :itens);
-
--- The words of the grade items, as the word search's triggers would keep them.
-INSERT INTO tt_gra_nomes (filmat, codmat, codcor, codtam, texto, dobrado)
-SELECT v.filmat, v.codmat, v.codcor, v.codtam, v.texto, produtos_nomes_dobra(v.texto)
-  FROM tv_gra_nomes v;
 
 -- The movements are drawn first into work tables keyed by numbers (branch 1..3, item n),
 -- then written to the documents and summed from there.

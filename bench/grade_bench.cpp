@@ -9,16 +9,21 @@
 // statement over the lean view TV_IPR_BUSCA joined as the search's text joins its view.
 // Everything runs twice: after a fresh ANALYZE, and after 10% more grade items were added
 // without one (searching values of the new items); the added items are removed at the end.
-// The plans' scans and indexes are printed with the figures.
+// The plans' scans and indexes are printed with the figures. Then a word put in 200,000 items by
+// renaming one colour of the five (the rename timed, beside the same statement with the
+// triggers off), searched through the dialog: the time to its first page of rows and to the
+// next page, beside plain selects of the same items by the colour (a page of them, and all).
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
 // Run only these with: bench/run.sh --benchmark_filter=Grade
 #include "conexoes_sessao.h"
 #include "mediana.h"
+#include "pagina_bench.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "loja_estoque.h"
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljflcgra.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -28,6 +33,7 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -36,6 +42,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <vector>
@@ -85,14 +92,9 @@ INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, flge
 SELECT '001', 1, gra.filmat, gra.codmat, gra.codcor, gra.codtam, 10 + gra.sequen % 90, 'T'
   FROM tt_gra gra WHERE gra.sequen > %1 AND gra.refpro LIKE 'R%';
 RESET session_replication_role;
-INSERT INTO tt_gra_nomes (filmat, codmat, codcor, codtam, texto, dobrado)
-SELECT v.filmat, v.codmat, v.codcor, v.codtam, v.texto, produtos_nomes_dobra(v.texto)
-  FROM tv_gra_nomes v JOIN tt_gra g USING (filmat, codmat, codcor, codtam)
- WHERE g.sequen > %1 AND g.refpro LIKE 'R%'
-ON CONFLICT DO NOTHING;
 )SQL";
 
-// The items added by kMaisItens, removed with their words.
+// The items added by kMaisItens, removed.
 const char *const kMenosItens = R"SQL(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 CREATE TEMP TABLE produtos_bench AS
@@ -103,7 +105,6 @@ ANALYZE produtos_bench;
 SET session_replication_role = replica;
 DELETE FROM tt_pre t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
 DELETE FROM tt_ean t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
-DELETE FROM tt_gra_nomes t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
 DELETE FROM tt_gra t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
 DELETE FROM tt_pro t USING produtos_bench n WHERE t.filmat = n.filmat AND t.codmat = n.codmat;
 RESET session_replication_role;
@@ -275,10 +276,9 @@ void MedeModo(benchmark::State &state, int fase, int modo)
     Medida &r = g_medidas[fase][modo];
     std::vector<qint64> tempos;
     auto *form = new TfrmAchaGra;
+    QString nada;
     for (auto _ : state) {
-        SetModalRunner([&](QDialog &d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
+        NoDialogo([&] { form->LocalizaGrade(nada); }, [&] {
             if (m.caixa)
                 form->findChild<QCheckBox *>(QString::fromLatin1(m.caixa))->setChecked(true);
             auto *edicao = form->findChild<QLineEdit *>(QString::fromLatin1(m.edit));
@@ -304,12 +304,7 @@ void MedeModo(benchmark::State &state, int fase, int modo)
                 if (chaves.isEmpty())
                     std::fprintf(stderr, "  %s: '%s' não achou itens\n", m.nome, qPrintable(m.texto(n)));
             }
-            d.hide();
-            return d.result();
         });
-        QString nada;
-        form->LocalizaGrade(nada);
-        SetModalRunner(nullptr);
     }
     delete form;
     r.pesquisa = Mediana(tempos);
@@ -376,7 +371,7 @@ void BM_GradeAnalyze(benchmark::State &state)
 {
     Ambiente &a = amb();
     for (auto _ : state) {
-        for (const char *t : {"tt_gra", "tt_pro", "tt_ean", "tt_pre", "tt_gra_nomes", "tt_div", "tt_sub", "tt_mar"})
+        for (const char *t : {"tt_gra", "tt_pro", "tt_ean", "tt_pre", "tt_div", "tt_sub", "tt_mar"})
             testdb::superuserExec(a.banco, u"VACUUM ANALYZE \"LOJARA\".%1"_s.arg(QString::fromLatin1(t)));
     }
 }
@@ -397,10 +392,108 @@ BENCHMARK(BM_GradeMais10PorCento)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK(BM_GradePesquisa)->ArgsProduct({{1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---- a word in 200,000 items, and the rename that puts it there
+
+// Colour 3 of the store's five (200,000 grade items) renamed, as a product screen renames it (one
+// statement, every trigger on), and back, several times; beside it the same statement with the
+// triggers off.
+const char *const kRenomeia = "UPDATE \"LOJARA\".tt_div SET nomite = '%1' WHERE codite = 3";
+struct Renomeacao {
+    double comGatilhos = 0, semGatilhos = 0;   // medians, ms
+} g_renomeacao;
+
+void BM_GradeRenomeiaCor(benchmark::State &state)
+{
+    Ambiente &a = amb();
+    std::vector<qint64> com, sem;
+    Connection dono(u"BenchRenomeia"_s);
+    dono.Open(testdb::params(a.banco));
+    for (auto _ : state) {
+        for (int vez = 0; vez < 5; ++vez) {
+            const QString nome = vez % 2 ? u"COR 3"_s : u"LISTRADA"_s;
+            QElapsedTimer relogio;
+            relogio.start();
+            dono.ExecuteDirect(QString::fromUtf8(kRenomeia).arg(nome));
+            com.push_back(relogio.nsecsElapsed());
+            dono.ExecuteDirect(u"SET session_replication_role = replica"_s);
+            relogio.restart();
+            dono.ExecuteDirect(QString::fromUtf8(kRenomeia).arg(nome));
+            sem.push_back(relogio.nsecsElapsed());
+            dono.ExecuteDirect(u"RESET session_replication_role"_s);
+        }
+    }
+    // the word is in the colour's items from here on
+    dono.ExecuteDirect(QString::fromUtf8(kRenomeia).arg(u"LISTRADA"_s));
+    dono.Close();
+    g_renomeacao = {Mediana(com), Mediana(sem)};
+    state.counters["com_gatilhos_ms"] = g_renomeacao.comGatilhos;
+    state.counters["sem_gatilhos_ms"] = g_renomeacao.semGatilhos;
+}
+BENCHMARK(BM_GradeRenomeiaCor)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "listrada" typed in "Palavras associadas ao produto", Pesquisar: the time until the dialog
+// shows its first page, and until the grid read the next page; beside them, in the same run,
+// plain selects of the same items from TT_GRA by the colour: the first 300 by key, and all of
+// them.
+PrimeiraPagina g_comum;
+QString g_textoComum;
+QList<std::pair<QString, QString>> g_parametrosComum;
+
+void BM_GradePalavraComum(benchmark::State &state)
+{
+    Ambiente &a = amb();
+    PrimeiraPagina &r = g_comum;
+    auto *form = new TfrmAchaGra;
+    QString nada;
+    for (auto _ : state) {
+        NoDialogo([&] { form->LocalizaGrade(nada); }, [&] {
+            auto *edicao = form->findChild<QLineEdit *>(u"edFonetica"_s);
+            for (int vez = 0; vez < kValores; ++vez) {
+                edicao->setText(vez % 2 ? u"LISTRADA"_s : u"listrada"_s);
+                a.respostas->Clear();
+                QElapsedTimer relogio;
+                relogio.start();
+                form->Pesquisar();
+                r.primeira.push_back(relogio.nsecsElapsed());
+                Query &q = a.dm->qrDin_Grade();
+                r.linhas = q.Active() ? q.RecordCount() : 0;
+                g_textoComum = form->TextoPesquisa();
+                g_parametrosComum = Parametros(q);
+                // the grid at its last row: the next page
+                relogio.restart();
+                QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
+                QApplication::processEvents();
+                r.seguinte.push_back(relogio.nsecsElapsed());
+            }
+        });
+        Query todos(a.db), pagina(a.db);
+        todos.SQL().SetText(u"SELECT GRA.* FROM TT_GRA GRA WHERE GRA.CODCOR = :C"_s);
+        pagina.SQL().SetText(u"SELECT GRA.* FROM TT_GRA GRA WHERE GRA.CODCOR = :C"
+                             " ORDER BY GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM LIMIT 300"_s);
+        for (int vez = 0; vez < 3; ++vez) {
+            r.simplesPagina.push_back(Roda(pagina, {{u"C"_s, u"3"_s}}));
+            r.simplesTodos.push_back(Roda(todos, {{u"C"_s, u"3"_s}}));
+            r.todos = todos.RecordCount();
+        }
+    }
+    delete form;
+    r.Conta(state);
+}
+BENCHMARK(BM_GradePalavraComum)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_GradeRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
     }
+    std::fprintf(stderr,
+                 "\nrenomear a cor de 200000 itens: %.2f ms (mesmo comando sem gatilhos %.2f ms)\n"
+                 "palavra em %d itens: primeira página (%d linhas) %.2f ms, página seguinte %.2f ms; "
+                 "select simples de 300 itens da cor %.2f ms, de todos %.2f ms\n",
+                 g_renomeacao.comGatilhos, g_renomeacao.semGatilhos, g_comum.todos, g_comum.linhas,
+                 Mediana(g_comum.primeira), Mediana(g_comum.seguinte), Mediana(g_comum.simplesPagina),
+                 Mediana(g_comum.simplesTodos));
+    if (!g_parametrosComum.isEmpty())
+        Plano("palavra comum", g_textoComum, g_parametrosComum);
     Relata(0);
     Relata(1);
     delete ambiente;

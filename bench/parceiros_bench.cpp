@@ -7,10 +7,12 @@
 // twice: after a fresh ANALYZE, and after 10% more partners were added without one (with first
 // names the first ones never had, searching names of the new partners). The partners are
 // generated in SQL, LJ_BENCH_PARCEIROS of them (1000000 unless told). The plans' scans and
-// indexes are printed with the figures.
+// indexes are printed with the figures. Last, a first name of 50,000 partners: the time to the
+// dialog's first page of rows, beside plain selects of those partners.
 // Run only these with: bench/run.sh --benchmark_filter=Parceiros
 #include "conexoes_sessao.h"
 #include "mediana.h"
+#include "pagina_bench.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "lookups/ljdlcpar.h"
@@ -179,9 +181,7 @@ void MedeModo(benchmark::State &state, int fase, int modo)
     auto *form = new TfrmAchaPar;
     form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
     for (auto _ : state) {
-        SetModalRunner([&](QDialog &d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
+        NoDialogo([form] { form->MostraPesquisa(); }, [&] {
             auto *edicao = form->findChild<QLineEdit *>(QString::fromLatin1(m.edit));
             for (const qint64 g : Parceiros(fase)) {
                 QString texto = a.Nome(g);
@@ -210,11 +210,7 @@ void MedeModo(benchmark::State &state, int fase, int modo)
                 r.parametros << valores;
                 r.texto = form->TextoPesquisa();
             }
-            d.hide();
-            return d.result();
         });
-        form->MostraPesquisa();
-        SetModalRunner(nullptr);
     }
     delete form;
     Query q(a.db);
@@ -308,11 +304,64 @@ BENCHMARK(BM_ParceirosMais10PorCento)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A first name of one partner in twenty (50,000 of a million) typed in "Inicia com": the time
+// until the dialog shows its first page of rows; beside it, in the same run, a plain select of
+// the same partners by the indexed upper-cased name: the first 300, and all of them.
+PrimeiraPagina g_comum;
+
+void BM_ParceirosNomeComum(benchmark::State &state)
+{
+    Ambiente &a = amb();
+    PrimeiraPagina &r = g_comum;
+    auto *form = new TfrmAchaPar;
+    form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
+    for (auto _ : state) {
+        NoDialogo([form] { form->MostraPesquisa(); }, [&] {
+            auto *edicao = form->findChild<QLineEdit *>(u"edNomeInicia"_s);
+            for (int vez = 0; vez < kValores; ++vez) {
+                edicao->setText(u"HELENA"_s);
+                a.respostas->Clear();
+                QElapsedTimer relogio;
+                relogio.start();
+                form->Pesquisar();
+                r.primeira.push_back(relogio.nsecsElapsed());
+                r.linhas = a.dm->qrDin_Parceiro().Active() ? a.dm->qrDin_Parceiro().RecordCount() : 0;
+            }
+        });
+    }
+    delete form;
+    Query pagina(a.db), todos(a.db);
+    pagina.SQL().SetText(u"SELECT CLI.FILCLI,CLI.CODCLI,CLI.SIGNAT,CLI.NOMCLI,CLI.ULTNOM,CLI.NOMTRA,CLI.NUMDOC,CLI.DATNAS"
+                         " FROM TT_CLI CLI WHERE UPPER(CLI.NOMCLI) LIKE :N ORDER BY UPPER(CLI.NOMCLI) LIMIT 300"_s);
+    todos.SQL().SetText(u"SELECT CLI.FILCLI,CLI.CODCLI,CLI.SIGNAT,CLI.NOMCLI,CLI.ULTNOM,CLI.NOMTRA,CLI.NUMDOC,CLI.DATNAS"
+                        " FROM TT_CLI CLI WHERE UPPER(CLI.NOMCLI) LIKE :N"_s);
+    for (int vez = 0; vez < 3; ++vez) {
+        for (auto [q, tempos] : {std::pair{&pagina, &r.simplesPagina}, std::pair{&todos, &r.simplesTodos}}) {
+            q->Close();
+            q->ParamByName(u"N"_s).SetAsString(u"HELENA%"_s);
+            QElapsedTimer relogio;
+            relogio.start();
+            q->Open();
+            for (q->First(); !q->Eof(); q->Next()) {
+            }
+            tempos->push_back(relogio.nsecsElapsed());
+        }
+        r.todos = todos.RecordCount();
+    }
+    r.Conta(state);
+}
+BENCHMARK(BM_ParceirosNomeComum)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Prints the figures, the ratios and the plans, and puts the process's connections back.
 void BM_ParceirosRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
     }
+    std::fprintf(stderr,
+                 "\n\"Inicia com\" HELENA (%d parceiros): primeira página (%d linhas) %.2f ms; select simples"
+                 " dos 300 primeiros %.2f ms, de todos %.2f ms\n",
+                 g_comum.todos, g_comum.linhas, Mediana(g_comum.primeira), Mediana(g_comum.simplesPagina),
+                 Mediana(g_comum.simplesTodos));
     Relata(0);
     Relata(1);
     delete ambiente;

@@ -9,19 +9,22 @@
 --   The item's words are the product's description (DESMAT) and especificação (ESPMAT), the
 --   brand (TT_MAR.DESMAR of the product's producer and brand item), and the names of the
 --   division item and the subdivision item of the grade (short and long names of TT_DIV and
---   TT_SUB).
+--   TT_SUB); each is read where it is kept (db/functions/136_nomes_grade.sql).
 --   Returns one row per matching grade item: FILMAT, CODMAT, CODCOR, CODTAM. Deactivated
 --   items and the configured auxiliary item are returned too; the callers filter them.
 --   "%", "_", "\" and quotes in the words are plain characters.
 --
--- How: the item's words are kept, as written and folded, in TT_GRA_NOMES (one row per grade
--- item, kept current by the triggers of db/functions/136_nomes_grade.sql) with a trigram
--- index on the folded text. The index condition takes the words that the column's sample
--- (pg_stats, as the last ANALYZE left it) shows to be rare; the other words are checked on
--- the rows the index found. Without a sample, or when every word is common, every word of
--- three letters or more goes to the index condition (shorter ones carry no trigram). The
--- typed words are folded by produtos_nomes_dobra, the rule the stored texts were folded by
--- (db/functions/136_nomes_grade.sql).
+-- How: the word expected in the fewest items leads (produtos_nomes_itens_palavra): its items
+-- are found from each source that holds it (the products through their trigram index, the
+-- grade items of the brands, colours and sizes); each of them is then checked for every word
+-- (produtos_nomes_item).
+--
+-- produtos_nomes_estimativa(ignora_grafia, palavras): how many grade items the words are
+-- expected to select, from the statistics the last ANALYZE left (NULL when there are none yet):
+-- for each word, the share of the sampled product texts that hold it plus the items of the
+-- brands, colours and sizes that hold it; the fewest of the words.
+-- produtos_nomes_comuns(ignora_grafia, palavras, linhas): whether a search walking the items in
+-- its order fills a page of that many rows sooner than one reading every matching item first.
 
 -- A word as a LIKE pattern that finds it anywhere: "%", "_" and "\" lose their meaning.
 CREATE OR REPLACE FUNCTION produtos_nomes_padrao(palavra text) RETURNS text
@@ -29,69 +32,180 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
   SELECT '%' || replace(replace(replace(palavra, '\', '\\'), '%', '\%'), '_', '\_') || '%'
 $$;
 
--- The share (0 to 1) of the sampled folded texts of TT_GRA_NOMES that hold each word, or NULL
--- when the table has no sample yet.
-CREATE OR REPLACE FUNCTION produtos_nomes_frequencias(palavras text[]) RETURNS TABLE (palavra text, frequencia float8)
-LANGUAGE sql STABLE AS $$
-  WITH amostra AS (
-    SELECT t.texto
-      FROM pg_stats s
-     CROSS JOIN LATERAL (SELECT unnest(s.histogram_bounds::text::text[]) AS texto
-                         UNION ALL
-                         SELECT unnest(s.most_common_vals::text::text[])) t
-     WHERE s.schemaname = current_schema() AND s.tablename = 'tt_gra_nomes' AND s.attname = 'dobrado'
-  ), total AS (SELECT count(*) AS n FROM amostra)
-  SELECT p, CASE WHEN total.n = 0 THEN NULL
-                 ELSE (SELECT count(*) FROM amostra WHERE strpos(amostra.texto, p) > 0)::float8 / total.n END
-    FROM unnest(palavras) p CROSS JOIN total
+DROP FUNCTION IF EXISTS produtos_nomes_frequencias(text[]);
+
+-- The words typed, each once, as typed and folded (the same position in both lists).
+CREATE OR REPLACE FUNCTION produtos_nomes_lista(palavras text, OUT lista text[], OUT dobradas text[])
+LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  lista := ARRAY(SELECT DISTINCT p FROM unnest(regexp_split_to_array(btrim(coalesce(palavras, '')), '\s+')) p
+                  WHERE p <> '' ORDER BY p);
+  dobradas := ARRAY(SELECT produtos_nomes_dobra(p) FROM unnest(lista) WITH ORDINALITY AS l(p, n) ORDER BY n);
+END
+$$;
+
+-- The share of the grade items whose column (codcor or codtam) holds one of the values, by the
+-- column's statistics (a value not among the most common takes an even share of the rest).
+-- It reads the statistics as the owner of the tables.
+CREATE OR REPLACE FUNCTION produtos_nomes_parte(coluna text, valores integer[]) RETURNS float8
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE
+  s record;
+  total float8 := 0;
+  comuns float8;
+  outros float8;
+  i integer;
+BEGIN
+  IF cardinality(valores) = 0 THEN
+    RETURN 0;
+  END IF;
+  SELECT st.most_common_vals::text::integer[] AS vals, st.most_common_freqs AS freqs, st.n_distinct
+    INTO s
+    FROM pg_stats st
+   WHERE st.schemaname = current_schema() AND st.tablename = 'tt_gra' AND st.attname = coluna;
+  IF NOT FOUND THEN
+    RETURN NULL;
+  END IF;
+  SELECT coalesce(sum(f), 0) INTO comuns FROM unnest(s.freqs) f;
+  outros := CASE WHEN s.n_distinct <= coalesce(cardinality(s.vals), 0) THEN 0
+                 ELSE (1 - comuns) / (s.n_distinct - coalesce(cardinality(s.vals), 0)) END;
+  FOR j IN 1 .. cardinality(valores) LOOP
+    i := array_position(s.vals, valores[j]);
+    total := total + CASE WHEN i IS NULL THEN outros ELSE s.freqs[i] END;
+  END LOOP;
+  RETURN least(total, 1);
+END
+$$;
+
+-- The grade items expected to hold the word (folded), from the statistics; NULL without them.
+-- It reads the statistics as the owner of the tables (the index's are not shown to the users).
+CREATE OR REPLACE FUNCTION produtos_nomes_itens_palavra(dobrada text) RETURNS float8
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE
+  itens float8;
+  produtos float8;
+  padrao text := produtos_nomes_padrao(dobrada);
+  marcas float8;
+BEGIN
+  SELECT greatest(c.reltuples, 0) INTO itens FROM pg_class c WHERE c.oid = 'tt_gra'::regclass;
+  -- the products' texts as the index's sample holds them
+  SELECT count(*) FILTER (WHERE t LIKE padrao)::float8 / nullif(count(*), 0) INTO produtos
+    FROM pg_stats s
+   CROSS JOIN LATERAL (SELECT unnest(s.histogram_bounds::text::text[]) AS t
+                       UNION ALL
+                       SELECT unnest(s.most_common_vals::text::text[])) v
+   WHERE s.schemaname = current_schema() AND s.tablename = 'ix_pro_palavras';
+  IF itens IS NULL OR itens = 0 OR produtos IS NULL THEN
+    RETURN NULL;
+  END IF;
+  -- the brands' share of the products
+  SELECT CASE WHEN count(*) = 0 THEN 0
+              ELSE cardinality(produtos_nomes_marcas(padrao, dobrada, true))::float8 / count(*) END
+    INTO marcas FROM tt_mar;
+  RETURN least(itens, itens * (produtos + marcas
+                               + coalesce(produtos_nomes_parte('codcor', produtos_nomes_cores(padrao, dobrada, true)), 0)
+                               + coalesce(produtos_nomes_parte('codtam', produtos_nomes_tamanhos(padrao, dobrada, true)), 0)));
+END
+$$;
+
+CREATE OR REPLACE FUNCTION produtos_nomes_estimativa(ignora_grafia integer, palavras text) RETURNS float8
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  l record;
+  menor float8;
+  p text;
+  e float8;
+BEGIN
+  l := produtos_nomes_lista(palavras);
+  IF cardinality(l.lista) = 0 THEN
+    RETURN 0;
+  END IF;
+  FOREACH p IN ARRAY l.dobradas LOOP
+    e := produtos_nomes_itens_palavra(p);
+    IF e IS NULL THEN
+      RETURN NULL;
+    END IF;
+    menor := least(coalesce(menor, e), e);
+  END LOOP;
+  RETURN menor;
+END
+$$;
+
+-- True when the words are expected in so many grade items that walking the items in a search's
+-- order fills a page of linhas rows sooner than reading every matching item first (the
+-- expected items above the square root of the page's rows times all the items). False without
+-- statistics.
+CREATE OR REPLACE FUNCTION produtos_nomes_comuns(ignora_grafia integer, palavras text, linhas integer)
+RETURNS boolean
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  esperados float8 := produtos_nomes_estimativa(ignora_grafia, palavras);
+  itens float8;
+BEGIN
+  SELECT greatest(c.reltuples, 0) INTO itens FROM pg_class c WHERE c.oid = 'tt_gra'::regclass;
+  RETURN coalesce(esperados > 0 AND esperados >= sqrt(greatest(linhas, 1) * itens), false);
+END
 $$;
 
 CREATE OR REPLACE FUNCTION produtos_nomes(ignora_grafia integer, palavras text)
 RETURNS TABLE (filmat char(3), codmat char(5), codcor integer, codtam integer)
 LANGUAGE plpgsql STABLE ROWS 100 AS $$
 DECLARE
-  -- a word found in at most this share of the sample goes to the index condition
-  raro constant float8 := 0.02;
   dobra boolean := coalesce(ignora_grafia, 0) = 1;
-  lista text[];        -- the words as typed
-  dobradas text[];     -- the same words folded
-  indice text[] := '{}';
-  resto text[] := '{}';
-  minimo float8;
-  r record;
+  l record;
+  guia integer := 1;     -- the word that leads
+  menor float8;
+  e float8;
+  padroes text[];
+  cores text[];          -- per word, its colours, sizes and brands as array literals
+  tamanhos text[];
+  marcas text[];
   sql text;
 BEGIN
-  lista := ARRAY(SELECT DISTINCT p FROM unnest(regexp_split_to_array(btrim(coalesce(palavras, '')), '\s+')) p
-                  WHERE p <> '');
-  IF cardinality(lista) = 0 THEN
+  l := produtos_nomes_lista(palavras);
+  IF cardinality(l.lista) = 0 THEN
     RETURN;
   END IF;
-  dobradas := ARRAY(SELECT DISTINCT produtos_nomes_dobra(p) FROM unnest(lista) p);
-
-  -- the words with trigrams, the rarest first
-  SELECT min(f.frequencia) INTO minimo
-    FROM produtos_nomes_frequencias(dobradas) f WHERE length(f.palavra) >= 3;
-  FOR r IN SELECT f.palavra, f.frequencia FROM produtos_nomes_frequencias(dobradas) f LOOP
-    IF length(r.palavra) >= 3 AND (minimo IS NULL OR minimo > raro OR r.frequencia <= raro) THEN
-      indice := indice || r.palavra;
-    ELSE
-      resto := resto || r.palavra;
+  FOR i IN 1 .. cardinality(l.dobradas) LOOP
+    padroes[i] := produtos_nomes_padrao(l.dobradas[i]);
+    cores[i] := produtos_nomes_cores(padroes[i], l.lista[i], dobra)::text;
+    tamanhos[i] := produtos_nomes_tamanhos(padroes[i], l.lista[i], dobra)::text;
+    marcas[i] := produtos_nomes_marcas(padroes[i], l.lista[i], dobra)::text;
+    e := produtos_nomes_itens_palavra(l.dobradas[i]);
+    -- without statistics the longest word leads
+    e := coalesce(e, 1e12 - length(l.dobradas[i]));
+    IF menor IS NULL OR e < menor THEN
+      menor := e;
+      guia := i;
     END IF;
   END LOOP;
 
-  sql := 'SELECT n.filmat, n.codmat, n.codcor, n.codtam FROM tt_gra_nomes n WHERE true';
-  FOR i IN 1 .. cardinality(indice) LOOP
-    sql := sql || format(' AND n.dobrado LIKE produtos_nomes_padrao($1[%s])', i);
-  END LOOP;
-  FOR i IN 1 .. cardinality(resto) LOOP
-    sql := sql || format(' AND strpos(n.dobrado, $2[%s]) > 0', i);
-  END LOOP;
-  IF NOT dobra THEN
-    -- as written: the folded words found the candidates, the words as typed decide
-    FOR i IN 1 .. cardinality(lista) LOOP
-      sql := sql || format(' AND strpos(n.texto, $3[%s]) > 0', i);
-    END LOOP;
+  -- the leading word's items from each source that holds it, then every word checked on them
+  sql := format($q$SELECT g.filmat, g.codmat, g.codcor, g.codtam
+                     FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
+                    WHERE produtos_nomes_produto(p.desmat, p.espmat) LIKE $1[%1$s]$q$, guia);
+  IF cardinality(marcas[guia]::text[]) > 0 THEN
+    sql := sql || format($q$
+                   UNION
+                   SELECT g.filmat, g.codmat, g.codcor, g.codtam
+                     FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
+                    WHERE produtos_nomes_chave_marca(p.filmar, p.codmar, p.itemar) = ANY ($6[%1$s]::text[])$q$, guia);
   END IF;
-  RETURN QUERY EXECUTE sql USING indice, resto, lista;
+  IF cardinality(cores[guia]::integer[]) + cardinality(tamanhos[guia]::integer[]) > 0 THEN
+    sql := sql || format($q$
+                   UNION
+                   SELECT g.filmat, g.codmat, g.codcor, g.codtam FROM tt_gra g
+                    WHERE g.codcor = ANY ($4[%1$s]::integer[]) OR g.codtam = ANY ($5[%1$s]::integer[])$q$, guia);
+  END IF;
+  sql := $q$SELECT c.filmat, c.codmat, c.codcor, c.codtam
+              FROM ($q$ || sql || $q$) c
+              JOIN tt_pro p ON p.filmat = c.filmat AND p.codmat = c.codmat
+             WHERE true$q$;
+  FOR i IN 1 .. cardinality(l.lista) LOOP
+    sql := sql || format($q$
+               AND produtos_nomes_item($1[%1$s], $2[%1$s], $3, p.desmat, p.espmat, p.filmar, p.codmar, p.itemar,
+                                       c.codcor, c.codtam, $4[%1$s]::integer[], $5[%1$s]::integer[], $6[%1$s]::text[])$q$, i);
+  END LOOP;
+  RETURN QUERY EXECUTE sql USING padroes, l.lista, dobra, cores, tamanhos, marcas;
 END
 $$;

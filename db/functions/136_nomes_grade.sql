@@ -1,21 +1,41 @@
--- The words of each grade item in tt_gra_nomes, kept current: the folding rule, the view of
--- the words as written, the triggers on every table they come from, and the rebuild of the
--- whole table, run at the end of this file (so a change of the folding rule, which changes
--- this file, folds every stored text again when the file is applied).
+-- The words of the grade items as the word search reads them: each from the table that keeps
+-- it, so that no copy of them is kept per item and renaming a colour, a size or a brand, or
+-- changing a product's texts, changes no other row.
 --
--- Contract of tt_gra_nomes: one row per grade item of tt_gra; texto holds, separated by
--- blanks, the product's desmat and espmat, the brand's desmar (tt_mar of the product's
--- filmar, codmar, itemar), the division item's nomite and nomext and the subdivision item's
--- nomite and nomext, each left out when null; dobrado is produtos_nomes_dobra(texto).
--- Inserts and deletes of grade items, a change of an item's key, of a product's description,
--- especificação or brand, of a brand's name (or the brand row appearing or going) and of a
--- division or subdivision item's names are followed in the same statement. Bulk loads that
--- switch triggers off (session_replication_role = replica) call recompoe_nomes_grade().
+-- Contract: a grade item's words are its product's desmat and espmat, the brand's desmar (tt_mar
+-- of the product's filmar, codmar, itemar), the division item's nomite and nomext and the
+-- subdivision item's nomite and nomext, each left out when null. A typed word (which holds no
+-- blank) is in the item's words when one of those texts holds it (produtos_nomes_item). The
+-- products' two texts are found through the trigram index ix_pro_palavras on
+-- produtos_nomes_produto(desmat, espmat); the brands, colours and sizes are few and read as
+-- they are.
+--
+-- This file replaces the per-item copy of the words (tt_gra_nomes, dropped by
+-- db/schema/275_pesquisas_grandes.sql) and the triggers that kept it.
 
--- The folding of the spelling-blind comparison, the one rule the stored texts and the typed
--- words go through: each accented Latin letter becomes its plain capital, a..z become A..Z,
--- every other character stays as it is. It does not depend on the database's collation, so
--- the texts folded and stored once stay comparable with the words folded at each search.
+DROP TRIGGER IF EXISTS tg_gra_nomes_insere ON tt_gra;
+DROP TRIGGER IF EXISTS tg_gra_nomes_exclui ON tt_gra;
+DROP TRIGGER IF EXISTS tg_gra_nomes_chave ON tt_gra;
+DROP TRIGGER IF EXISTS tg_pro_nomes ON tt_pro;
+DROP TRIGGER IF EXISTS tg_mar_nomes_insere ON tt_mar;
+DROP TRIGGER IF EXISTS tg_mar_nomes_altera ON tt_mar;
+DROP TRIGGER IF EXISTS tg_mar_nomes_exclui ON tt_mar;
+DROP TRIGGER IF EXISTS tg_div_nomes ON tt_div;
+DROP TRIGGER IF EXISTS tg_sub_nomes ON tt_sub;
+DROP FUNCTION IF EXISTS recompoe_nomes_grade();
+DROP FUNCTION IF EXISTS nomes_grade_gra_insere();
+DROP FUNCTION IF EXISTS nomes_grade_gra_exclui();
+DROP FUNCTION IF EXISTS nomes_grade_gra_chave();
+DROP FUNCTION IF EXISTS nomes_grade_pro();
+DROP FUNCTION IF EXISTS nomes_grade_mar();
+DROP FUNCTION IF EXISTS nomes_grade_div();
+DROP FUNCTION IF EXISTS nomes_grade_sub();
+DROP FUNCTION IF EXISTS grava_nomes_grade(char(3)[], char(5)[], integer[], integer[]);
+DROP VIEW IF EXISTS tv_gra_nomes;
+
+-- The folding of the spelling-blind comparison, the one rule the texts and the typed words go
+-- through: each accented Latin letter becomes its plain capital, a..z become A..Z, every other
+-- character stays as it is. It does not depend on the database's collation.
 CREATE OR REPLACE FUNCTION produtos_nomes_dobra(texto text) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
   SELECT translate(texto,
@@ -23,166 +43,62 @@ LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
     'ABCDEFGHIJKLMNOPQRSTUVWXYZAAAAAAEEEEIIIIOOOOOOUUUUCNYYAAAAAAEEEEIIIIOOOOOOUUUUCNYY')
 $$;
 
--- The words of each grade item as written.
-CREATE OR REPLACE VIEW tv_gra_nomes AS
-SELECT gra.filmat, gra.codmat, gra.codcor, gra.codtam, pro.filmar, pro.codmar, pro.itemar,
-       concat_ws(' ', pro.desmat, pro.espmat, mar.desmar, div.nomite, div.nomext, sub.nomite, sub.nomext) AS texto
-  FROM tt_gra gra
-  JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat
-  LEFT JOIN tt_mar mar ON mar.filmar = pro.filmar AND mar.codmar = pro.codmar AND mar.itemar = pro.itemar
-  LEFT JOIN tt_div div ON div.codite = gra.codcor
-  LEFT JOIN tt_sub sub ON sub.codite = gra.codtam;
-
--- Writes the words of the grade items named by the four arrays (one item per position); an
--- item's row is rewritten only when its words changed.
-CREATE OR REPLACE FUNCTION grava_nomes_grade(filmats char(3)[], codmats char(5)[], codcors integer[], codtams integer[])
-RETURNS void
-LANGUAGE sql AS $$
-  INSERT INTO tt_gra_nomes (filmat, codmat, codcor, codtam, texto, dobrado)
-  SELECT v.filmat, v.codmat, v.codcor, v.codtam, v.texto, produtos_nomes_dobra(v.texto)
-    FROM (SELECT DISTINCT * FROM unnest(filmats, codmats, codcors, codtams) AS k (filmat, codmat, codcor, codtam)) k
-    JOIN tv_gra_nomes v ON v.filmat = k.filmat AND v.codmat = k.codmat AND v.codcor = k.codcor AND v.codtam = k.codtam
-  ON CONFLICT (filmat, codmat, codcor, codtam) DO UPDATE
-     SET texto = EXCLUDED.texto, dobrado = EXCLUDED.dobrado
-   WHERE (tt_gra_nomes.texto, tt_gra_nomes.dobrado) IS DISTINCT FROM (EXCLUDED.texto, EXCLUDED.dobrado)
+-- A product's description and especificação as one folded text (what its trigram index holds).
+-- It calls only built-in functions: an index expression is evaluated under any search path.
+CREATE OR REPLACE FUNCTION produtos_nomes_produto(desmat text, espmat text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT translate(coalesce(desmat, '') || ' ' || coalesce(espmat, ''),
+    'abcdefghijklmnopqrstuvwxyzáàâãäåéèêëíìîïóòôõöøúùûüçñýÿÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖØÚÙÛÜÇÑÝŸ',
+    'ABCDEFGHIJKLMNOPQRSTUVWXYZAAAAAAEEEEIIIIOOOOOOUUUUCNYYAAAAAAEEEEIIIIOOOOOOUUUUCNYY')
 $$;
 
--- Grade items inserted: their words.
-CREATE OR REPLACE FUNCTION nomes_grade_gra_insere() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM grava_nomes_grade(array_agg(filmat), array_agg(codmat), array_agg(codcor), array_agg(codtam))
-     FROM novos;
-  RETURN NULL;
-END
+-- The index of the products' texts, built again whenever this file (and so the folding) changes.
+DROP INDEX IF EXISTS ix_pro_palavras;
+CREATE INDEX ix_pro_palavras ON tt_pro USING gin (produtos_nomes_produto(desmat, espmat) public.gin_trgm_ops);
+ANALYZE tt_pro;
+
+-- The word's sources that are not the product's own texts: the division items (colours), the
+-- subdivision items (sizes) and the brands whose names hold it. padrao: the folded word as a
+-- LIKE pattern (produtos_nomes_padrao); palavra: the word as typed, which must also be there as
+-- written unless dobra. A search reads each once (a subquery of its own) for all its items.
+CREATE OR REPLACE FUNCTION produtos_nomes_cores(padrao text, palavra text, dobra boolean) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+  SELECT ARRAY(SELECT d.codite FROM tt_div d
+                WHERE produtos_nomes_dobra(concat_ws(' ', d.nomite, d.nomext)) LIKE padrao
+                  AND (dobra OR strpos(concat_ws(' ', d.nomite, d.nomext), palavra) > 0))
 $$;
 
--- Grade items deleted: their words go.
-CREATE OR REPLACE FUNCTION nomes_grade_gra_exclui() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  DELETE FROM tt_gra_nomes n
-   USING velhos o
-   WHERE n.filmat = o.filmat AND n.codmat = o.codmat AND n.codcor = o.codcor AND n.codtam = o.codtam;
-  RETURN NULL;
-END
+CREATE OR REPLACE FUNCTION produtos_nomes_tamanhos(padrao text, palavra text, dobra boolean) RETURNS integer[]
+LANGUAGE sql STABLE AS $$
+  SELECT ARRAY(SELECT s.codite FROM tt_sub s
+                WHERE produtos_nomes_dobra(concat_ws(' ', s.nomite, s.nomext)) LIKE padrao
+                  AND (dobra OR strpos(concat_ws(' ', s.nomite, s.nomext), palavra) > 0))
 $$;
 
--- A grade item's key changed (its colour or size, or its product): the words of the old key
--- go, those of the new key are written.
-CREATE OR REPLACE FUNCTION nomes_grade_gra_chave() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  DELETE FROM tt_gra_nomes n
-   WHERE n.filmat = OLD.filmat AND n.codmat = OLD.codmat AND n.codcor = OLD.codcor AND n.codtam = OLD.codtam;
-  PERFORM grava_nomes_grade(ARRAY[NEW.filmat], ARRAY[NEW.codmat], ARRAY[NEW.codcor], ARRAY[NEW.codtam]);
-  RETURN NULL;
-END
+-- A brand's key as one text (how the brands holding a word are listed).
+CREATE OR REPLACE FUNCTION produtos_nomes_chave_marca(filmar text, codmar text, itemar integer) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT filmar || '|' || codmar || '|' || itemar
 $$;
 
--- Products whose description, especificação or brand changed: the words of their items.
-CREATE OR REPLACE FUNCTION nomes_grade_pro() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM grava_nomes_grade(array_agg(g.filmat), array_agg(g.codmat), array_agg(g.codcor), array_agg(g.codtam))
-     FROM novos n
-     JOIN velhos o ON o.filmat = n.filmat AND o.codmat = n.codmat
-     JOIN tt_gra g ON g.filmat = n.filmat AND g.codmat = n.codmat
-    WHERE (n.desmat, n.espmat, n.filmar, n.codmar, n.itemar)
-          IS DISTINCT FROM (o.desmat, o.espmat, o.filmar, o.codmar, o.itemar)
-   HAVING count(*) > 0;
-  RETURN NULL;
-END
+CREATE OR REPLACE FUNCTION produtos_nomes_marcas(padrao text, palavra text, dobra boolean) RETURNS text[]
+LANGUAGE sql STABLE AS $$
+  SELECT ARRAY(SELECT produtos_nomes_chave_marca(m.filmar, m.codmar, m.itemar) FROM tt_mar m
+                WHERE produtos_nomes_dobra(coalesce(m.desmar, '')) LIKE padrao
+                  AND (dobra OR strpos(coalesce(m.desmar, ''), palavra) > 0))
 $$;
 
--- Brand lines inserted, renamed or deleted: the words of the items of their products.
-CREATE OR REPLACE FUNCTION nomes_grade_mar() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  IF TG_OP = 'INSERT' THEN
-    PERFORM grava_nomes_grade(array_agg(g.filmat), array_agg(g.codmat), array_agg(g.codcor), array_agg(g.codtam))
-       FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
-      WHERE (p.filmar, p.codmar, p.itemar) IN (SELECT filmar, codmar, itemar FROM novos)
-     HAVING count(*) > 0;
-  ELSIF TG_OP = 'DELETE' THEN
-    PERFORM grava_nomes_grade(array_agg(g.filmat), array_agg(g.codmat), array_agg(g.codcor), array_agg(g.codtam))
-       FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
-      WHERE (p.filmar, p.codmar, p.itemar) IN (SELECT filmar, codmar, itemar FROM velhos)
-     HAVING count(*) > 0;
-  ELSE
-    PERFORM grava_nomes_grade(array_agg(g.filmat), array_agg(g.codmat), array_agg(g.codcor), array_agg(g.codtam))
-       FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
-      WHERE (p.filmar, p.codmar, p.itemar) IN (SELECT filmar, codmar, itemar FROM novos
-                                               UNION SELECT filmar, codmar, itemar FROM velhos)
-     HAVING count(*) > 0;
-  END IF;
-  RETURN NULL;
-END
+-- Whether the word is in a grade item's words: in its product's description and especificação
+-- (desmat, espmat), or its colour, size or brand is among those whose names hold it (cores,
+-- tamanhos, marcas as the three functions above list them). Expanded into the statement that
+-- calls it, so an item walked costs no further read.
+CREATE OR REPLACE FUNCTION produtos_nomes_item(padrao text, palavra text, dobra boolean, desmat text, espmat text,
+                                               filmar text, codmar text, itemar integer, codcor integer,
+                                               codtam integer, cores integer[], tamanhos integer[], marcas text[])
+RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT codcor = ANY (cores) OR codtam = ANY (tamanhos)
+      OR (produtos_nomes_produto(desmat, espmat) LIKE padrao
+          AND (dobra OR strpos(coalesce(desmat, '') || ' ' || coalesce(espmat, ''), palavra) > 0))
+      OR produtos_nomes_chave_marca(filmar, codmar, itemar) = ANY (marcas)
 $$;
-
--- Division items (colours) renamed: the words of their grade items.
-CREATE OR REPLACE FUNCTION nomes_grade_div() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM grava_nomes_grade(array_agg(g.filmat), array_agg(g.codmat), array_agg(g.codcor), array_agg(g.codtam))
-     FROM tt_gra g
-    WHERE g.codcor IN (SELECT n.codite FROM novos n JOIN velhos o ON o.codite = n.codite
-                        WHERE (n.nomite, n.nomext) IS DISTINCT FROM (o.nomite, o.nomext))
-   HAVING count(*) > 0;
-  RETURN NULL;
-END
-$$;
-
--- Subdivision items (sizes) renamed: the words of their grade items.
-CREATE OR REPLACE FUNCTION nomes_grade_sub() RETURNS trigger
-LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM grava_nomes_grade(array_agg(g.filmat), array_agg(g.codmat), array_agg(g.codcor), array_agg(g.codtam))
-     FROM tt_gra g
-    WHERE g.codtam IN (SELECT n.codite FROM novos n JOIN velhos o ON o.codite = n.codite
-                        WHERE (n.nomite, n.nomext) IS DISTINCT FROM (o.nomite, o.nomext))
-   HAVING count(*) > 0;
-  RETURN NULL;
-END
-$$;
-
-CREATE OR REPLACE TRIGGER tg_gra_nomes_insere AFTER INSERT ON tt_gra
-  REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_gra_insere();
-CREATE OR REPLACE TRIGGER tg_gra_nomes_exclui AFTER DELETE ON tt_gra
-  REFERENCING OLD TABLE AS velhos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_gra_exclui();
-CREATE OR REPLACE TRIGGER tg_gra_nomes_chave AFTER UPDATE OF filmat, codmat, codcor, codtam ON tt_gra
-  FOR EACH ROW WHEN ((OLD.filmat, OLD.codmat, OLD.codcor, OLD.codtam) IS DISTINCT FROM (NEW.filmat, NEW.codmat, NEW.codcor, NEW.codtam))
-  EXECUTE FUNCTION nomes_grade_gra_chave();
-CREATE OR REPLACE TRIGGER tg_pro_nomes AFTER UPDATE ON tt_pro
-  REFERENCING OLD TABLE AS velhos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_pro();
-CREATE OR REPLACE TRIGGER tg_mar_nomes_insere AFTER INSERT ON tt_mar
-  REFERENCING NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_mar();
-CREATE OR REPLACE TRIGGER tg_mar_nomes_altera AFTER UPDATE ON tt_mar
-  REFERENCING OLD TABLE AS velhos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_mar();
-CREATE OR REPLACE TRIGGER tg_mar_nomes_exclui AFTER DELETE ON tt_mar
-  REFERENCING OLD TABLE AS velhos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_mar();
-CREATE OR REPLACE TRIGGER tg_div_nomes AFTER UPDATE ON tt_div
-  REFERENCING OLD TABLE AS velhos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_div();
-CREATE OR REPLACE TRIGGER tg_sub_nomes AFTER UPDATE ON tt_sub
-  REFERENCING OLD TABLE AS velhos NEW TABLE AS novos FOR EACH STATEMENT EXECUTE FUNCTION nomes_grade_sub();
-
--- The whole table written again from the items (after a bulk load with the triggers off, or
--- a change of the folding rule): rows that changed are rewritten, rows of items that are gone
--- deleted; then the sample the word search reads is taken again.
-CREATE OR REPLACE FUNCTION recompoe_nomes_grade() RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  INSERT INTO tt_gra_nomes (filmat, codmat, codcor, codtam, texto, dobrado)
-  SELECT v.filmat, v.codmat, v.codcor, v.codtam, v.texto, produtos_nomes_dobra(v.texto)
-    FROM tv_gra_nomes v
-  ON CONFLICT (filmat, codmat, codcor, codtam) DO UPDATE
-     SET texto = EXCLUDED.texto, dobrado = EXCLUDED.dobrado
-   WHERE (tt_gra_nomes.texto, tt_gra_nomes.dobrado) IS DISTINCT FROM (EXCLUDED.texto, EXCLUDED.dobrado);
-  DELETE FROM tt_gra_nomes n
-   WHERE NOT EXISTS (SELECT 1 FROM tt_gra g
-                      WHERE g.filmat = n.filmat AND g.codmat = n.codmat AND g.codcor = n.codcor AND g.codtam = n.codtam);
-  ANALYZE tt_gra_nomes;
-END
-$$;
-
-SELECT recompoe_nomes_grade();

@@ -101,7 +101,35 @@ QString Comparacao(const QString &padrao)
     return u"="_s;
 }
 
+bool SoDigitos(const QString &codigo)
+{
+    static const QRegularExpression digitos(u"^[0-9]+$"_s);
+    return digitos.match(codigo).hasMatch();
+}
+
+// The words typed, each once, in the order typed.
+QStringList Palavras(const QString &texto)
+{
+    static const QRegularExpression branco(u"\\s+"_s);
+    QStringList palavras = texto.split(branco, Qt::SkipEmptyParts);
+    palavras.removeDuplicates();
+    return palavras;
+}
+
 }  // namespace
+
+// The server's guess whether the words are in so many items that walking the items in the
+// search's order fills a page sooner than reading every matching item first.
+bool TfrmAchaGra::PalavrasComuns(const QString &grafia, const QString &palavras)
+{
+    Query q(&dm_->Conexao());
+    q.SQL().SetText(u"SELECT produtos_nomes_comuns(CAST(:GRAFIA AS INTEGER), :PALAVRAS, CAST(:LINHAS AS INTEGER)) AS COMUNS"_s);
+    q.ParamByName(u"GRAFIA"_s).SetAsString(grafia);
+    q.ParamByName(u"PALAVRAS"_s).SetAsString(palavras);
+    q.ParamByName(u"LINHAS"_s).SetAsInteger(kLinhasPorPagina);
+    q.Open();
+    return !q.IsEmpty() && q.Fields(0).AsBoolean();
+}
 
 TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTitulo, parent), dm_(dmAchaGra)
 {
@@ -531,6 +559,11 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
         sql.Add(colunas + u"1 AS ORIGEM"_s);
         sql.Add(u"FROM TT_GRA GRA"_s);
         sql.Add(u"WHERE GRA.REFPRO = :CODIGO"_s);
+        // a grade reference typed in small letters: the item's reference as stored
+        sql.Add(u"UNION ALL"_s);
+        sql.Add(colunas + u"4 AS ORIGEM"_s);
+        sql.Add(u"FROM TT_GRA GRA"_s);
+        sql.Add(u"WHERE GRA.REFPRO = UPPER(:CODIGO) AND GRA.REFPRO <> :CODIGO"_s);
         if (uniao) {
             sql.Add(u"UNION ALL"_s);
             sql.Add(colunas + u"2 AS ORIGEM"_s);
@@ -542,13 +575,21 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
             sql.Add(u"FROM TT_GRA GRA INNER JOIN TT_EAN EAN ON EAN.FILMAT = GRA.FILMAT"_s);
             sql.Add(u"AND EAN.CODMAT = GRA.CODMAT AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM"_s);
             sql.Add(u"WHERE EAN.CODEAN %1 :CODIGO"_s.arg(Comparacao(referencia)));
+            if (SoDigitos(referencia)) {
+                // a barcode typed without its leading zeros, or as a GTIN-14
+                sql.Add(u"UNION ALL"_s);
+                sql.Add(colunas + u"3 AS ORIGEM"_s);
+                sql.Add(u"FROM TT_GRA GRA INNER JOIN TT_EAN EAN ON EAN.FILMAT = GRA.FILMAT"_s);
+                sql.Add(u"AND EAN.CODMAT = GRA.CODMAT AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM"_s);
+                sql.Add(u"WHERE LTRIM(EAN.CODEAN, '0') = LTRIM(:CODIGO, '0') AND EAN.CODEAN <> :CODIGO"_s);
+            }
         }
         q.ParamByName(u"CODIGO"_s).SetAsString(referencia);
         q.Open();
         if (!q.IsEmpty()) {
             // the distinct items found, and how the code matched
             QSet<QString> itens;
-            bool basica = false, venda = false;
+            bool basica = false, venda = false, maiusculas = false;
             QString refpro;
             for (q.First(); !q.Eof(); q.Next()) {
                 itens.insert(q.FieldByName(u"FILMAT"_s).AsString() + q.FieldByName(u"CODMAT"_s).AsString() + u'|'
@@ -557,11 +598,13 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
                 const int origem = q.FieldByName(u"ORIGEM"_s).AsInteger();
                 basica = basica || origem == int(Origem::Basica);
                 venda = venda || origem == int(Origem::Barras);
+                maiusculas = maiusculas || origem == int(Origem::Maiusculas);
             }
             q.Close();
             if (itens.size() == 1) {
-                // a grade reference stays as typed; a basic reference or a barcode gives the item's
-                if (basica || venda)
+                // a grade reference stays as typed; a basic reference, a barcode or a reference
+                // in small letters gives the item's
+                if (basica || venda || maiusculas)
                     referencia = refpro;
                 return true;
             }
@@ -633,7 +676,9 @@ bool TfrmAchaGra::ObtemChaveGrade(const QString &referencia, QString &filmat, QS
     TSqlAdd sql(q);
     sql.Add(u"SELECT FILMAT,CODMAT,CODCOR,CODTAM "_s);
     sql.Add(u"FROM TT_GRA "_s);
-    sql.Add(u"WHERE REFPRO = :REFPRO"_s);
+    // as stored, else typed in small letters
+    sql.Add(u"WHERE REFPRO IN (:REFPRO, UPPER(:REFPRO))"_s);
+    sql.Add(u"ORDER BY REFPRO <> :REFPRO"_s);
     q.ParamByName(u"REFPRO"_s).SetAsString(referencia);
     q.Open();
     const bool achou = !q.IsEmpty();
@@ -955,13 +1000,31 @@ void TfrmAchaGra::ExecutaPesquisa()
         sql.Add(u"AND PRO.SEQCLA = "_s + sql.Valor(u"SEQCLA"_s, seqCla));
     }
     if (preenchido(edFonetica_)) {
-        const QString grafia = sql.Valor(u"GRAFIA"_s, ckGrafia_->isChecked() ? u"1"_s : u"0"_s);
-        const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));
-        sql.Add(u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s);
-        if (TipoBanco() == 1)
-            sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(grafia, palavras));
-        else
-            sql.Add(u"(select filmat,codmat,codcor,codtam from table (produtos_nomes(%1,%2)))"_s.arg(grafia, palavras));
+        const QString grafia = ckGrafia_->isChecked() ? u"1"_s : u"0"_s;
+        if (TipoBanco() == 1 && PalavrasComuns(grafia, texto(edFonetica_))) {
+            // Words in a great many items: each word checked on the items as they are walked
+            // in the search's order, until a page is full.
+            const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
+            int n = 0;
+            for (const QString &palavra : Palavras(texto(edFonetica_))) {
+                const QString valor = sql.Valor(u"PALAVRA%1"_s.arg(++n), palavra);
+                // the word's pattern, the word, the spelling; its colours, sizes and brands read once
+                const QString argumentos = u"produtos_nomes_padrao(produtos_nomes_dobra(%1)), %1, CAST(%2 AS INTEGER) = 1"_s
+                                               .arg(valor, valorGrafia);
+                sql.Add(u"AND produtos_nomes_item(%1,"_s.arg(argumentos));
+                sql.Add(u"    IPR.DESMAT, IPR.ESPMAT, IPR.FILMAR, IPR.CODMAR, IPR.ITEMAR, IPR.CODCOR, IPR.CODTAM,"_s);
+                sql.Add(u"    (SELECT produtos_nomes_cores(%1)), (SELECT produtos_nomes_tamanhos(%1)),"_s.arg(argumentos));
+                sql.Add(u"    (SELECT produtos_nomes_marcas(%1)))"_s.arg(argumentos));
+            }
+        } else {
+            const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
+            const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));
+            sql.Add(u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s);
+            if (TipoBanco() == 1)
+                sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(valorGrafia, palavras));
+            else
+                sql.Add(u"(select filmat,codmat,codcor,codtam from table (produtos_nomes(%1,%2)))"_s.arg(valorGrafia, palavras));
+        }
     }
     sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARINICIA"_s, texto(edMarIni_) + u'%'), preenchido(edMarIni_));
     sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARCONTEM"_s, u'%' + texto(edMarCon_) + u'%'), preenchido(edMarCon_));
@@ -971,6 +1034,10 @@ void TfrmAchaGra::ExecutaPesquisa()
         sql.Add(u"AND PRE.PRECOV BETWEEN "_s + sql.Valor(u"PRECODE"_s, QString::number(de, 'f', 2)) + u" AND "_s
                 + sql.Valor(u"PRECOATE"_s, QString::number(ate, 'f', 2)));
     }
+    // one page of the items, in the order chosen (made total by the key)
+    const QString ordem = dbOrdenar_->currentData().toString() + u", IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM"_s;
+    sql.Add(u"ORDER BY %1"_s.arg(ordem));
+    sql.Add(LimitePagina());
     sql.Add(u")"_s);
     sql.Add(u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO,"_s);
     sql.Add(u"(SELECT MAR.DESMAR FROM TT_MAR MAR"_s);
@@ -990,7 +1057,7 @@ void TfrmAchaGra::ExecutaPesquisa()
     sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, (SELECT CFG.ARREDONDAM FROM TT_CFG CFG) AS ARREDONDAM"_s);
     sql.Add(u"FROM CHAVES CHA INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = CHA.FILMAT AND IPR.CODMAT = CHA.CODMAT"_s);
     sql.Add(u"AND IPR.CODCOR = CHA.CODCOR AND IPR.CODTAM = CHA.CODTAM"_s);
-    sql.Add(u"ORDER BY %1 "_s.arg(dbOrdenar_->currentData().toString()));
+    sql.Add(u"ORDER BY %1 "_s.arg(ordem));
     sql.Aplica(q);
 
     // the result
@@ -1004,9 +1071,10 @@ void TfrmAchaGra::ExecutaPesquisa()
     Grade()->SetSelected(colunas);
     ConfiguraColunas();
     Grade()->setEnabled(false);
-    {
-        const WaitCursor espera;
-        q.Open();
+    // the first page at once; the others as the grid reaches them; Esc stops the search
+    if (!AbrePaginas(q)) {
+        ResultadoFechado();
+        return;
     }
     for (int i = 0; i < q.FieldCount(); ++i)
         q.Fields(i).SetReadOnly(!MultiSelecao() || q.Fields(i).FieldName().compare(u"VIRTUAL"_s, Qt::CaseInsensitive) != 0);

@@ -76,7 +76,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
-    enum class Origem { Grade = 1, Basica = 2, Barras = 3 };
+    enum class Origem { Grade = 1, Basica = 2, Barras = 3, Maiusculas = 4 };
     // The filters as they are when made (ticks, texts, combo choices, the names shown beside
     // the producer and supplier), put back as they were when it goes.
     class FiltrosGuardados {
@@ -94,6 +94,7 @@ private:
     };
 
     bool PreparaFiltros();
+    bool PalavrasComuns(const QString &grafia, const QString &palavras);
     void AoMostrar();
     void AoFechar();
     int Mostra();

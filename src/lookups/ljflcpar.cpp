@@ -652,13 +652,15 @@ void TfrmAchaPar::ExecutaPesquisa()
         const int codigo = ValorComboDominio(cb_categ_[n]).toInt(&numero);
         sql.AddIf(u"   AND TAB.CATEG%1 = %2"_s.arg(n + 1).arg(codigo), ck_categ_[n]->isChecked() && numero);
     }
-    sql.Add(u" ORDER BY NOMCLI,ULTNOM,NUMDOC"_s);
+    // the order made total by the key, read a page at a time
+    sql.Add(u" ORDER BY NOMCLI,ULTNOM,NUMDOC,FILCLI,CODCLI"_s);
+    sql.Add(LimitePagina());
     sql.Aplica(q);
 
     // 9. open
     AjustaColunasResultado();
-    // 10. the result
-    AbreResultado(q, textoSemResultado_);
+    // 10. the result: the first page at once, the others as the grid reaches them
+    AbreResultadoPaginado(q, textoSemResultado_);
 }
 
 bool TfrmAchaPar::eventFilter(QObject *objeto, QEvent *evento)

@@ -6,6 +6,7 @@
 #include "foundation/ljufnger_mensagem.h"
 #include "foundation/ljusqlad.h"
 #include "platform/answerer.h"
+#include "platform/data/stoppable.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
@@ -124,6 +125,11 @@ TfrmLocalizador::TfrmLocalizador(const QString &nome, const QString &titulo, QWi
             AlternaMarca();
     });
     grade_->installEventFilter(this);
+    // a search read page by page reads its next page when the grid reaches its last row
+    connect(grade_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
+        if (maisPaginas_ && valor >= grade_->verticalScrollBar()->maximum())
+            PedePaginaSeguinte();
+    });
 }
 
 void TfrmLocalizador::LigaTeclas()
@@ -175,6 +181,98 @@ void TfrmLocalizador::AbreResultado(Query &resultado, const QString &textoSemRes
     ResultadoAberto();
 }
 
+QString TfrmLocalizador::LimitePagina() { return u"LIMIT :LINHAS_PAGINA OFFSET :INICIO_PAGINA"_s; }
+
+bool TfrmLocalizador::AbrePaginas(Query &resultado)
+{
+    paginada_ = &resultado;
+    lidas_ = 0;
+    maisPaginas_ = false;
+    resultado.ParamByName(u"LINHAS_PAGINA"_s).SetAsInteger(kLinhasPorPagina);
+    resultado.ParamByName(u"INICIO_PAGINA"_s).SetAsInteger(0);
+    try {
+        const WaitCursor espera;
+        const StoppableRuns paravel(resultado);
+        resultado.Open();
+    } catch (const EStatementStopped &) {
+        resultado.Close();
+        return false;
+    }
+    lidas_ = resultado.RecordCount();
+    maisPaginas_ = lidas_ >= kLinhasPorPagina;
+    return true;
+}
+
+bool TfrmLocalizador::AbreResultadoPaginado(Query &resultado, const QString &textoSemResultado)
+{
+    const bool aberta = AbrePaginas(resultado);
+    LimpaEscolha();
+    if (!aberta)
+        return false;
+    if (resultado.IsEmpty()) {
+        resultado.Close();
+        ExibeMensagem(textoSemResultado, QStringLiteral("Erro"), TipoMensagem::Erro);
+        return false;
+    }
+    ResultadoAberto();
+    return true;
+}
+
+bool TfrmLocalizador::LePaginaSeguinte()
+{
+    Query *q = paginada_;
+    if (!maisPaginas_ || lendoPagina_ || !q || q != Resultado() || !q->Active())
+        return true;
+    lendoPagina_ = true;
+    // the grid stays where the user scrolled it
+    const int rolagem = grade_->verticalScrollBar()->value();
+    bool continua = true;
+    try {
+        q->ParamByName(u"INICIO_PAGINA"_s).SetAsInteger(lidas_);
+        int novas = 0;
+        {
+            const WaitCursor espera;
+            const StoppableRuns paravel(*q);
+            novas = OpenMore(*q);
+        }
+        lidas_ += novas;
+        maisPaginas_ = novas >= kLinhasPorPagina;
+    } catch (const EStatementStopped &) {
+        continua = false;   // the next move to the end asks again
+    } catch (const Exception &erro) {
+        maisPaginas_ = false;
+        lendoPagina_ = false;
+        ExibeMensagem(erro.Message(), u"Erro"_s, TipoMensagem::Erro);
+        return false;
+    }
+    grade_->verticalScrollBar()->setValue(rolagem);
+    lendoPagina_ = false;
+    return continua;
+}
+
+void TfrmLocalizador::PedePaginaSeguinte()
+{
+    if (paginaPedida_)
+        return;
+    paginaPedida_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            paginaPedida_ = false;
+            if (isVisible())
+                LePaginaSeguinte();
+        },
+        Qt::QueuedConnection);
+}
+
+bool TfrmLocalizador::LeTodasAsPaginas()
+{
+    while (maisPaginas_ && paginada_ && paginada_ == Resultado() && paginada_->Active())
+        if (!LePaginaSeguinte() || lendoPagina_)
+            return false;
+    return true;
+}
+
 void TfrmLocalizador::ResultadoAberto()
 {
     Query *q = Resultado();
@@ -209,6 +307,9 @@ void TfrmLocalizador::LigaResultado(Query *resultado)
     connect(resultado, &Query::scrolled, this, [this, resultado] {
         if (grade_->isEnabled() && resultado->Active() && !resultado->IsEmpty())
             TomaEscolha();
+        // moved down to the last row read: the next page of the search
+        if (maisPaginas_ && resultado == paginada_ && resultado->Active() && resultado->RecNo() == resultado->RecordCount())
+            PedePaginaSeguinte();
     });
 }
 
@@ -260,6 +361,9 @@ void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> 
 
 void TfrmLocalizador::MarcaTodos()
 {
+    // every row of the search, those of the pages not read yet too
+    if (!LeTodasAsPaginas())
+        return;
     MarcaLinhas([](const QString &) { return kMarcado; });
 }
 
@@ -270,6 +374,8 @@ void TfrmLocalizador::DesmarcaTodos()
 
 void TfrmLocalizador::InverteSelecao()
 {
+    if (!LeTodasAsPaginas())
+        return;
     MarcaLinhas([](const QString &atual) { return atual == kMarcado ? kDesmarcado : kMarcado; });
 }
 

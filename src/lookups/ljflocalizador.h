@@ -154,6 +154,20 @@ protected:
     // The last step of a search: opens the result under the wait cursor and clears the choice;
     // an empty result is closed and textoSemResultado shown as an error, else ResultadoAberto.
     void AbreResultado(Query &resultado, const QString &textoSemResultado);
+    // A search read page by page: its statement ends with its ORDER BY (an order made total by
+    // the key columns last) and LimitePagina(); the first page is read at once, each further
+    // page when the grid reaches the last row read (scrolling or moving down). Each page is
+    // planned with its values and the user may stop it with Esc. As AbreResultado otherwise;
+    // false when nothing was opened (the user stopped it, or no row came).
+    bool AbreResultadoPaginado(Query &resultado, const QString &textoSemResultado);
+    // Opens the first page of such a search (the caller shows the result): false when the
+    // user stopped it, the query closed.
+    bool AbrePaginas(Query &resultado);
+    // Reads every page still unread (before every row is marked); false when the user stopped it.
+    bool LeTodasAsPaginas();
+    // The rows of one page, and the line that limits the statement to a page.
+    static constexpr int kLinhasPorPagina = 300;
+    static QString LimitePagina();
     // Before a search or when the result is closed: grid disabled, choice cleared.
     void ResultadoFechado();
     // The tick column and the status picture column of the grid.
@@ -193,6 +207,11 @@ protected:
 private:
     // Walks the result writing the tick of each row.
     void MarcaLinhas(const std::function<QString(const QString &)> &novo);
+    // The next page of a search read page by page, when there is one; false when the user
+    // stopped it.
+    bool LePaginaSeguinte();
+    // Asks for the next page once the events of the grid's move are done.
+    void PedePaginaSeguinte();
     bool TrataTecla(QObject *objeto, int tecla);
 
     QPushButton *btPesquisar_;
@@ -209,4 +228,10 @@ private:
     bool enterEscolhe_ = true;
     bool setasRolam_ = false;
     QStringList marcados_;
+    // The search read page by page: its query, the rows read, whether more may come.
+    Query *paginada_ = nullptr;
+    int lidas_ = 0;
+    bool maisPaginas_ = false;
+    bool lendoPagina_ = false;
+    bool paginaPedida_ = false;
 };

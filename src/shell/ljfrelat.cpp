@@ -448,11 +448,15 @@ bool TFRMRELATORIOS::Pagina(int tecla)
 bool TFRMRELATORIOS::eventFilter(QObject *watched, QEvent *event)
 {
     // PgUp, PgDn, Home and End page the report wherever the focus is (the page field and the
-    // preview's scroll area would take them for themselves).
+    // preview's scroll area would take them for themselves), except Home and End in the page
+    // field, which move its cursor.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this) {
         const auto *tecla = static_cast<QKeyEvent *>(event);
-        if (tecla->modifiers() == Qt::NoModifier && Pagina(tecla->key()))
+        auto *w = static_cast<QWidget *>(watched);
+        const bool noCampo = w == edPaginaAtual_ || edPaginaAtual_->isAncestorOf(w);
+        const bool cursor = tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End;
+        if (tecla->modifiers() == Qt::NoModifier && !(noCampo && cursor) && Pagina(tecla->key()))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QString>
@@ -543,14 +544,27 @@ bool TfrmSenha::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         // Once the branch list is offered, the first click anywhere on the combo opens it (the
         // text part of an editable combo would only place the cursor); Alt+Down opens it too.
+        // The list opens when the button is released: opened at the press, the release that
+        // follows would reach the list and close it again.
         const auto *clique = static_cast<QMouseEvent *>(event);
         if (naFilial && clique->button() == Qt::LeftButton && autoDropDown_ && filial->count() > 0
             && !filial->view()->isVisible()) {
             filial->setFocus(Qt::MouseFocusReason);
-            filial->showPopup();
+            abreNoSoltar_ = true;
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *clique = static_cast<QMouseEvent *>(event);
+        if (abreNoSoltar_ && clique->button() == Qt::LeftButton) {
+            abreNoSoltar_ = false;
+            if (naFilial && !filial->view()->isVisible())
+                filial->showPopup();
             return true;
         }
         break;

@@ -114,6 +114,7 @@ private:
     bool loginAutomatico_ = false;
     bool botaoFilial_ = false;
     bool autoDropDown_ = false;
+    bool abreNoSoltar_ = false;   // a click on the offered branch list: it opens at the release
     bool emOK_ = false;
     Credenciais lembradas_;
     // What the checks read, kept for the branch choice's later OK and the version line.

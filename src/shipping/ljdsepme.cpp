@@ -180,11 +180,20 @@ const QString kSqlEstadoPedido =
 const QString kSqlNota = uR"(SELECT SEQUEN FROM TT_VEN
  WHERE CODFIL = :CODFIL AND NUMECF = :NUMECF AND CODSER = :CODSER AND NUMNOT = :NUMNOT
  ORDER BY SEQUEN)"_s;
+// A DAV item invoiced into a sale item that has delivery items: its goods were picked under the
+// note and get no second delivery item (%1 the DAV item's alias).
+QString PicadoNaNota(const QString &item)
+{
+    return uR"(EXISTS (SELECT 1 FROM TT_IVO IVN
+                WHERE IVN.FILIVE = %1.FILIVE AND IVN.SEQIVE = %1.SEQIVE AND IVN.NUMIVE = %1.NUMIVE))"_s.arg(item);
+}
+
 const QString kSqlItensPedidoSemEntrega = uR"(SELECT COUNT(*) AS QTD
   FROM TT_IOR IOR
  WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
    AND IOR.NUMITE NOT IN (SELECT IVO.NUMITE FROM TT_IVO IVO
-                           WHERE IVO.FILPED = :CODFIL AND IVO.TIPPED = :TIPPED AND IVO.NUMPED = :NUMPED))"_s;
+                           WHERE IVO.FILPED = :CODFIL AND IVO.TIPPED = :TIPPED AND IVO.NUMPED = :NUMPED)
+   AND NOT )"_s + PicadoNaNota(u"IOR"_s);
 
 // ---------------------------------------------------------------- creating delivery items
 
@@ -194,8 +203,6 @@ const QString kSqlTravaPedido =
 const QString kSqlTravaNota = uR"(SELECT 1 FROM TT_VEN WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN FOR UPDATE)"_s;
 const QString kSqlTravaReposicao = uR"(SELECT 1 FROM TT_PED WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED FOR UPDATE)"_s;
 
-const QString kSqlExcluiItensPedido =
-    uR"(DELETE FROM TT_IVO WHERE FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)"_s;
 const QString kSqlExcluiItensSumidosPedido = uR"(DELETE FROM TT_IVO
  WHERE FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED
    AND NUMITE NOT IN (SELECT IOR.NUMITE FROM TT_IOR IOR
@@ -211,7 +218,8 @@ SELECT CAST(:FILVOL AS CHAR(3)), IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE,
    AND NOT EXISTS (SELECT 1 FROM TT_IVO IVO
                     WHERE IVO.FILPED = IOR.CODFIL AND IVO.TIPPED = IOR.TIPPED
                       AND IVO.NUMPED = IOR.NUMPED AND IVO.NUMITE = IOR.NUMITE)
- ORDER BY IOR.NUMITE)"_s;
+   AND NOT %1
+ ORDER BY IOR.NUMITE)"_s.arg(PicadoNaNota(u"IOR"_s));
 
 // Delivery items of a note's or restock order's goods items (what its line query shows).
 const QString kSqlLinhasExistentesNota = uR"(SELECT COUNT(*) AS QTD
@@ -249,13 +257,24 @@ const QString kSqlPedidoDaNota = uR"(SELECT IOR.CODFIL, IOR.TIPPED, IOR.NUMPED
  ORDER BY IOR.CODFIL, IOR.TIPPED, IOR.NUMPED
  LIMIT 1)"_s;
 
-// The first load and the first volume the delivery items of a note or a restock order are on
-// (%1 their condition), their rows locked when %2 says FOR UPDATE.
+// The first note (branch, series, ECF, number) that picked goods of the DAV: a sale item of one
+// of its items that has delivery items.
+const QString kSqlNotaDoPedido = uR"(SELECT VEN.CODFIL, VEN.CODSER, VEN.NUMECF, VEN.NUMNOT
+  FROM TT_IOR IOR
+ INNER JOIN TT_VEN VEN ON VEN.CODFIL = IOR.FILIVE AND VEN.SEQUEN = IOR.SEQIVE
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED
+   AND )"_s + PicadoNaNota(u"IOR"_s) + uR"(
+ ORDER BY IOR.NUMITE
+ LIMIT 1)"_s;
+
+// The first load and the first volume the delivery items of a document are on (%1 their
+// condition), their rows locked when %2 says FOR UPDATE.
 const QString kSqlVinculos = uR"(SELECT FILROM, SEQROM, FILVOL, SEQVOL
   FROM TT_IVO
  WHERE %1
  ORDER BY FILVOL, SEQUEN
  %2)"_s;
+const QString kCondicaoPedido = uR"(FILPED = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED)"_s;
 const QString kCondicaoNota = uR"(FILIVE = :CODFIL AND SEQIVE = :SEQUEN)"_s;
 const QString kCondicaoReposicao = uR"(FILIPE = :CODFIL AND NUMIPE = :NUMPED)"_s;
 
@@ -302,9 +321,10 @@ const QString kSqlFechaForaReposicao = uR"(UPDATE TT_IVO IVO SET FLGEST = 'E'
 
 }  // namespace
 
-EDocumentoVinculado::EDocumentoVinculado(const VinculoDocumento &v)
-    : Exception(v.carga.isEmpty() ? u"O documento está no volume %1: a separação não pode ser refeita."_s.arg(v.volume)
-                                  : u"O documento está na carga %1: a separação não pode ser refeita."_s.arg(v.carga)),
+EDocumentoVinculado::EDocumentoVinculado(const VinculoDocumento &v, bool cancelamento)
+    : Exception((v.carga.isEmpty() ? u"O documento está no volume %1: a separação não pode ser %2."_s.arg(v.volume)
+                                   : u"O documento está na carga %1: a separação não pode ser %2."_s.arg(v.carga))
+                    .arg(cancelamento ? u"cancelada"_s : u"refeita"_s)),
       vinculo(v)
 {
 }
@@ -663,19 +683,54 @@ int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QStri
                      Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
 
-VinculoDocumento TdmSeparacaoMer::Vinculos(TipoDocumento tipo, const ChaveNota &nota, const ChaveReposicao &reposicao)
+namespace {
+
+// The condition on a document's delivery items and its values.
+std::pair<QString, ValoresChave> CondicaoDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                                                   const ChaveReposicao &reposicao)
 {
     switch (tipo) {
-    case TipoDocumento::Nota:
-        return LeVinculos(Conexao(), kSqlVinculos.arg(kCondicaoNota, QString()),
-                          {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
+    case TipoDocumento::Pedido: return {kCondicaoPedido, Valores(pedido)};
+    case TipoDocumento::Nota: return {kCondicaoNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}}};
     case TipoDocumento::Reposicao:
-        return LeVinculos(Conexao(), kSqlVinculos.arg(kCondicaoReposicao, QString()),
-                          {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
-    case TipoDocumento::Pedido:
+        return {kCondicaoReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}}};
     case TipoDocumento::Nenhum: break;
     }
     return {};
+}
+
+// Every delivery item of the document deleted in a unit of its own, after its rows were locked
+// and found on no load and in no volume.
+void ExcluiItens(Connection &c, const QString &condicao, const ValoresChave &chave)
+{
+    UnitOfWork unidade(c);
+    const VinculoDocumento v = LeVinculos(c, kSqlVinculos.arg(condicao, u"FOR UPDATE"_s), chave);
+    if (!v.Vazio())
+        throw EDocumentoVinculado(v, true);   // the unit rolls back: nothing deleted
+    Executa(c, u"DELETE FROM TT_IVO WHERE "_s + condicao, chave);
+    unidade.Commit();
+}
+
+}  // namespace
+
+VinculoDocumento TdmSeparacaoMer::Vinculos(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                                           const ChaveReposicao &reposicao)
+{
+    const auto [condicao, chave] = CondicaoDocumento(tipo, pedido, nota, reposicao);
+    if (condicao.isEmpty())
+        return {};
+    return LeVinculos(Conexao(), kSqlVinculos.arg(condicao, QString()), chave);
+}
+
+QString TdmSeparacaoMer::NotaDoPedido(const ChavePedido &chave)
+{
+    Query q(&Conexao());
+    q.SQL().SetText(kSqlNotaDoPedido);
+    Reabre(&q, Valores(chave));
+    if (q.IsEmpty())
+        return QString();
+    return u"%1 %2/%3-%4"_s.arg(q.FieldByName(u"CODFIL"_s).AsString(), q.FieldByName(u"CODSER"_s).AsString().trimmed(),
+                                 q.FieldByName(u"NUMECF"_s).AsString(), q.FieldByName(u"NUMNOT"_s).AsString().trimmed());
 }
 
 QString TdmSeparacaoMer::PedidoDaNota(const ChaveNota &chave)
@@ -706,23 +761,17 @@ void TdmSeparacaoMer::FechaItensForaDaSeparacao(TipoDocumento tipo, const ChaveP
 
 void TdmSeparacaoMer::ExcluiItensPedido(const ChavePedido &chave)
 {
-    UnitOfWork unidade(Conexao());
-    Executa(Conexao(), kSqlExcluiItensPedido, Valores(chave));
-    unidade.Commit();
+    ExcluiItens(Conexao(), kCondicaoPedido, Valores(chave));
 }
 
 void TdmSeparacaoMer::ExcluiItensNota(const ChaveNota &chave)
 {
-    UnitOfWork unidade(Conexao());
-    Executa(Conexao(), kSqlExcluiItensNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}});
-    unidade.Commit();
+    ExcluiItens(Conexao(), kCondicaoNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}});
 }
 
 void TdmSeparacaoMer::ExcluiItensReposicao(const ChaveReposicao &chave)
 {
-    UnitOfWork unidade(Conexao());
-    Executa(Conexao(), kSqlExcluiItensReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}});
-    unidade.Commit();
+    ExcluiItens(Conexao(), kCondicaoReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}});
 }
 
 void TdmSeparacaoMer::TravaDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,

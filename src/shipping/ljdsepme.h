@@ -46,11 +46,12 @@ struct VinculoDocumento {
     bool Vazio() const { return carga.isEmpty() && volume.isEmpty(); }
 };
 
-// The re-creation of a note's or a restock order's delivery items refused: a row is on a load
-// or in a volume, and deleting it would lose that link. Nothing was changed.
+// The re-creation of a note's or a restock order's delivery items, or the cancellation of a
+// document's picking, refused: a row is on a load or in a volume, and deleting it would lose
+// that link. Nothing was changed.
 class EDocumentoVinculado : public Exception {
 public:
-    explicit EDocumentoVinculado(const VinculoDocumento &v);
+    explicit EDocumentoVinculado(const VinculoDocumento &v, bool cancelamento = false);
     QString ClassName() const override { return QStringLiteral("EDocumentoVinculado"); }
     VinculoDocumento vinculo;
 };
@@ -157,7 +158,8 @@ public:
     bool ExisteItemPedido(const ChavePedido &chave);
     bool ExisteItemNota(const ChaveNota &chave);
     bool ExisteItemReposicao(const ChaveReposicao &chave);
-    // The number of the DAV's items that have no delivery item.
+    // The number of the DAV's items that have no delivery item and are to get one (an item
+    // invoiced into a sale item that has delivery items was picked under the note).
     int ItensPedidoSemEntrega(const ChavePedido &chave);
     // The name of the DAV's client: NOMCLI and ULTNOM joined by a blank for a person
     // (FLGTIP 0), NOMCLI alone otherwise; empty when the DAV has no client.
@@ -174,7 +176,9 @@ public:
     // or a savepoint of the one open), rows of the work branch and the user given, state "A".
     // The document's header row is locked first, so two stations opening one document at once
     // create its items once. A DAV: the delivery items of items no longer in the DAV are
-    // deleted and each item found in TV_IPR without one gets one; the others are kept. A note
+    // deleted and each item found in TV_IPR without one gets one, except an item invoiced into
+    // a sale item that has delivery items (its goods were picked under the note); the others
+    // are kept. A note
     // or a restock order: every row is deleted and one is created per item found in TV_IPR
     // (a note's item by its packaging size when it has one), except a note's item invoiced from
     // a DAV item that has delivery items (its goods were picked under the DAV); a re-creation
@@ -188,12 +192,16 @@ public:
     int CriaItensReposicao(const ChaveReposicao &chave, const QString &filialTrabalho, const QString &filialUsuario,
                            const QString &codigoUsuario, Recriacao recriacao = Recriacao::SeNaoHouver);
 
-    // The first load and volume the delivery items of a note or a restock order are on (every
-    // row of the document, those no picking line shows too); a DAV's are never re-created.
-    VinculoDocumento Vinculos(TipoDocumento tipo, const ChaveNota &nota, const ChaveReposicao &reposicao);
+    // The first load and volume the delivery items of a document are on (every row of the
+    // document, those no picking line shows too).
+    VinculoDocumento Vinculos(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+                              const ChaveReposicao &reposicao);
     // The DAV ("001 O/00000125") whose delivery items hold goods of the note: a DAV item invoiced
     // into one of the note's items has delivery items. Empty when none.
     QString PedidoDaNota(const ChaveNota &chave);
+    // The note ("001 1/001-2002") whose delivery items hold goods of the DAV: a DAV item invoiced
+    // into a sale item that has delivery items. Empty when none.
+    QString NotaDoPedido(const ChavePedido &chave);
 
     // The state of the document whose lines are open: a DAV is "Faturado" when its state is
     // "E"; then any line with a volume makes it "Encaixotado"; a DAV with a delivery item in
@@ -228,7 +236,9 @@ public:
     void LeContagens(std::vector<LinhaContagem> &linhas, bool conferencia);
 
     // ---- closing a picking
-    // Every delivery item of the document deleted, in a transaction of its own.
+    // Every delivery item of the document deleted, in a transaction of its own; the rows are
+    // locked first, and when one is on a load or in a volume nothing is deleted and
+    // EDocumentoVinculado (a cancellation) is raised.
     void ExcluiItensPedido(const ChavePedido &chave);
     void ExcluiItensNota(const ChaveNota &chave);
     void ExcluiItensReposicao(const ChaveReposicao &chave);

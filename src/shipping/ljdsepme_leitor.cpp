@@ -32,8 +32,9 @@ SELECT FILUSU, CODUSU, PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS
   FROM TT_USU
  WHERE CODEXT = :CODEXT AND CSENHA = :CSENHA)"_s;
 
-// The grade reference of a code: a barcode first, then a grade reference, then a basic
-// reference, of grade items that own a barcode.
+// The grade reference of a code: a barcode first (as stored, then the digits of one typed
+// without its leading zeros or as a GTIN-14), then a grade reference, then a basic reference,
+// of grade items that own a barcode.
 const QString kSqlReferencia = uR"(SELECT REFPRO FROM (
 SELECT 1 AS ORDEM, GRA.REFPRO
   FROM TT_EAN EAN
@@ -42,12 +43,18 @@ SELECT 1 AS ORDEM, GRA.REFPRO
  WHERE EAN.CODEAN = :CODIGO
 UNION ALL
 SELECT 2, GRA.REFPRO
+  FROM TT_EAN EAN
+ INNER JOIN TT_GRA GRA ON GRA.FILMAT = EAN.FILMAT AND GRA.CODMAT = EAN.CODMAT
+                      AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM
+ WHERE LTRIM(EAN.CODEAN, '0') = LTRIM(:CODIGO, '0') AND LTRIM(:CODIGO, '0') ~ '^[0-9]+$'
+UNION ALL
+SELECT 3, GRA.REFPRO
   FROM TT_GRA GRA
  WHERE GRA.REFPRO = :CODIGO
    AND EXISTS (SELECT 1 FROM TT_EAN EAN WHERE EAN.FILMAT = GRA.FILMAT AND EAN.CODMAT = GRA.CODMAT
                                          AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM)
 UNION ALL
-SELECT 3, GRA.REFPRO
+SELECT 4, GRA.REFPRO
   FROM TT_PRO PRO
  INNER JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
  WHERE PRO.REFBAS = :CODIGO

@@ -254,11 +254,15 @@ private:
     void Recusa(const QString &texto, const QString &detalhe = QString());
     // The redo question of a picked document: an alert, and the document loads with it pending.
     void PerguntaRefazer(const QString &texto);
+    // A first opening that left the document without lines is refused: its goods were picked
+    // under the other document (a note's DAV, a DAV's note, named), or the creation's error was
+    // told. True when refused.
+    bool RecusaSemLinhas(TipoDocumento tipo, bool criados);
     // A note or restock order on a load or in a volume is not picked again (its redo would lose
     // the link): refused, the load named. True when refused.
     bool RecusaRefazerVinculado();
-    // The refusal's text and detail for the loaded kind.
-    QPair<QString, QString> TextoVinculo(const VinculoDocumento &vinculo) const;
+    // The refusal's text and detail for the loaded kind: of a redo, or of a cancellation.
+    QPair<QString, QString> TextoVinculo(const VinculoDocumento &vinculo, bool cancelamento = false) const;
     // The header's label and key.
     void MostraCabecalho(const QString &rotulo, const QString &chave, const QString &cliente = QString());
     void EsqueceSeparador();

@@ -142,18 +142,8 @@ void TfrmSeparacaoMer::CarregaNota()
         }
         const bool criados = CriaItensNota();
         ItensCriados = true;
-        if (Dados().TotalLinhas(TipoDocumento::Nota) == 0) {
-            // goods invoiced from a DAV that has delivery items travel under the DAV
-            const QString pedido = criados ? Dados().PedidoDaNota(chaveNota_) : QString();
-            if (!pedido.isEmpty()) {
-                Recusa(u"Esta NF já foi separada no Pedido %1!"_s.arg(pedido), u"Não pode ser separada de novo."_s);
-                return;
-            }
-            if (!criados) {
-                Recusa(QString());   // the error was told
-                return;
-            }
-        }
+        if (RecusaSemLinhas(TipoDocumento::Nota, criados))
+            return;
     }
 
     switch (SituacaoDocumento()) {
@@ -194,10 +184,8 @@ void TfrmSeparacaoMer::CarregaPedido()
         const bool criados = CriaItensPedido();
         ItensCriados = true;
         VisibilidadeContagem();
-        if (!criados && Dados().TotalLinhas(TipoDocumento::Pedido) == 0) {
-            Recusa(QString());   // the error was told
+        if (RecusaSemLinhas(TipoDocumento::Pedido, criados))
             return;
-        }
     }
 
     switch (SituacaoDocumento()) {
@@ -263,25 +251,51 @@ void TfrmSeparacaoMer::CarregaReposicao()
     PreparaTela();
 }
 
+bool TfrmSeparacaoMer::RecusaSemLinhas(TipoDocumento tipo, bool criados)
+{
+    if (Dados().TotalLinhas(tipo) > 0)
+        return false;
+    // goods that travel under the other document (a note's DAV, a DAV's note) are picked there
+    const bool nota = tipo == TipoDocumento::Nota;
+    const QString outro = !criados ? QString() : nota ? Dados().PedidoDaNota(chaveNota_) : Dados().NotaDoPedido(chavePedido_);
+    if (!outro.isEmpty()) {
+        if (nota)
+            Recusa(u"Esta NF já foi separada no Pedido %1!"_s.arg(outro), u"Não pode ser separada de novo."_s);
+        else
+            Recusa(u"Este Pedido já foi separado na NF %1!"_s.arg(outro), u"Não pode ser separado de novo."_s);
+        return true;
+    }
+    if (!criados) {
+        Recusa(QString());   // the error was told
+        return true;
+    }
+    return false;
+}
+
 SituacaoDoc TfrmSeparacaoMer::SituacaoDocumento()
 {
     return Dados().SituacaoDocumento(documento_, chavePedido_);
 }
 
-QPair<QString, QString> TfrmSeparacaoMer::TextoVinculo(const VinculoDocumento &vinculo) const
+QPair<QString, QString> TfrmSeparacaoMer::TextoVinculo(const VinculoDocumento &vinculo, bool cancelamento) const
 {
-    const bool nota = documento_ == TipoDocumento::Nota;
-    if (vinculo.carga.isEmpty())
-        return {nota ? u"Esta NF já foi encaixotada!"_s : u"Este Pedido de Reposição já foi encaixotado!"_s, QString()};
-    return {(nota ? u"Esta NF já está na carga %1!"_s : u"Este Pedido de Reposição já está na carga %1!"_s)
-                .arg(vinculo.carga),
-            u"A separação não pode ser refeita."_s};
+    const QString detalhe = cancelamento ? u"A separação não pode ser cancelada."_s : u"A separação não pode ser refeita."_s;
+    if (vinculo.carga.isEmpty()) {
+        const QString texto = documento_ == TipoDocumento::Nota     ? u"Esta NF já foi encaixotada!"_s
+                              : documento_ == TipoDocumento::Pedido ? u"Este pedido já foi encaixotado!"_s
+                                                                    : u"Este Pedido de Reposição já foi encaixotado!"_s;
+        return {texto, cancelamento ? detalhe : QString()};
+    }
+    const QString texto = documento_ == TipoDocumento::Nota     ? u"Esta NF já está na carga %1!"_s
+                          : documento_ == TipoDocumento::Pedido ? u"Este Pedido já está na carga %1!"_s
+                                                                : u"Este Pedido de Reposição já está na carga %1!"_s;
+    return {texto.arg(vinculo.carga), detalhe};
 }
 
 bool TfrmSeparacaoMer::RecusaRefazerVinculado()
 {
     // the redo of a note or a restock order deletes its delivery items and creates them again
-    const VinculoDocumento vinculo = Dados().Vinculos(documento_, chaveNota_, chaveReposicao_);
+    const VinculoDocumento vinculo = Dados().Vinculos(documento_, chavePedido_, chaveNota_, chaveReposicao_);
     if (vinculo.Vazio())
         return false;
     const auto [texto, detalhe] = TextoVinculo(vinculo);

@@ -353,6 +353,13 @@ void TfrmSeparacaoMer::CancelaSeparacao()
         case TipoDocumento::Reposicao: Dados().ExcluiItensReposicao(chaveReposicao_); break;
         case TipoDocumento::Nenhum: break;
         }
+    } catch (const EDocumentoVinculado &recusa) {
+        // put on a load or into a volume since the cancellation was asked for: the delivery
+        // items stay, the request is withdrawn and the document stays loaded
+        SolicitaCancelamento();
+        const auto [texto, detalhe] = TextoVinculo(recusa.vinculo, true);
+        ExibeAviso(texto, detalhe, true);
+        return;
     } catch (const Exception &erro) {
         ExibeMensagem(kErroTransacao + erro.Message(), u"Erro"_s, TipoMensagem::Aviso);
     }
@@ -504,6 +511,14 @@ void TfrmSeparacaoMer::SolicitaCancelamento()
         ui->btReconta->setEnabled(true);
         Pendencia = 0;
         AtualizaPainelProduto();
+        return;
+    }
+    // deleting delivery items on a load or in a volume would lose that link
+    if (const VinculoDocumento vinculo = Dados().Vinculos(documento_, chavePedido_, chaveNota_, chaveReposicao_);
+        !vinculo.Vazio()) {
+        ui->btCancela->setChecked(false);
+        const auto [texto, detalhe] = TextoVinculo(vinculo, true);
+        ExibeAviso(texto, detalhe, true);
         return;
     }
     ui->btCancela->setChecked(true);

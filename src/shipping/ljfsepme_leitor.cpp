@@ -47,6 +47,8 @@ struct Leitura {
     QString codigo;
     double quantidade = 1;
     bool falta = false;
+    bool separada = false;   // a quantity stood before the separator
+    bool legivel = true;     // ... and it read as a whole number
 };
 
 // What may stand before the separator: an optional "F", an optional sign, digits.
@@ -74,13 +76,17 @@ Leitura LeLeitura(const QString &texto, bool separacaoParcial)
         return l;
     QString quantidade = texto.left(separador);
     l.codigo = texto.mid(separador + 1);
+    l.separada = true;
     if (separacaoParcial && quantidade.startsWith(u'F')) {
         l.falta = true;
         quantidade.remove(0, 1);
     }
+    // A quantity that does not read as a number (too long, or "F" without the partial right)
+    // is refused, never taken as 0: with a recount pending, 0 clears the product's counts.
     bool inteiro = false;
     const int n = quantidade.toInt(&inteiro);
-    l.quantidade = inteiro ? n : 0;   // a quantity that is no integer counts as 0
+    l.legivel = inteiro;
+    l.quantidade = inteiro ? n : 0;
     return l;
 }
 
@@ -345,14 +351,22 @@ void TfrmSeparacaoMer::ProcessaLeitura(const QString &texto)
     if (Pendencia == 3)
         Pendencia = 0;
     referenciaLida_.reset();
-    const Leitura leitura = LeLeitura(texto, SeparacaoParcial);
+    Leitura leitura = LeLeitura(texto, SeparacaoParcial);
     Query *q = LinhasAtuais();
-    if (leitura.quantidade == 0 && !q->IsEmpty())
-        q->First();
-
-    const bool achou = LocalizaLinhaAberta(leitura.codigo) || q->Locate(u"REFPRO"_s, leitura.codigo, {true, false})
-                       || (!ReferenciaLida(leitura.codigo).isEmpty()
-                           && q->Locate(u"REFPRO"_s, ReferenciaLida(leitura.codigo), {true, false}));
+    const auto localiza = [this, q](const Leitura &l) {
+        if (l.quantidade == 0 && !q->IsEmpty())
+            q->First();
+        return LocalizaLinhaAberta(l.codigo) || q->Locate(u"REFPRO"_s, l.codigo, {true, false})
+               || (!ReferenciaLida(l.codigo).isEmpty() && q->Locate(u"REFPRO"_s, ReferenciaLida(l.codigo), {true, false}));
+    };
+    bool achou = localiza(leitura);
+    if (!achou && leitura.separada) {
+        // a reference that starts with digits and an X ("150X200") is a code of its own
+        Leitura inteira;
+        inteira.codigo = texto;
+        if ((achou = localiza(inteira)))
+            leitura = inteira;
+    }
     if (!achou) {
         ExibeAviso(kProdutoNaoConsta, QString(), true);
         ExibeMensagem(kProdutoNaoConsta, u"Aviso"_s, TipoMensagem::Aviso);
@@ -361,7 +375,7 @@ void TfrmSeparacaoMer::ProcessaLeitura(const QString &texto)
     const QString referencia = q->FieldByName(u"REFPRO"_s).AsString();
 
     if (leitura.quantidade == 0) {
-        if (!Recontagem) {
+        if (!Recontagem || !leitura.legivel) {
             ExibeAviso(u"Quantidade inválida!"_s, QString(), true);
             return;
         }

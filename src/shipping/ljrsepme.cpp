@@ -1,6 +1,7 @@
 #include "shipping/ljrsepme.h"
 
 #include "platform/report/report.h"
+#include "platform/sysutils.h"
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@ using namespace report;
 namespace {
 
 const QString kFormatoQuantidade = u"#,0.00;-#,0.00"_s;
+// Values in the currency of the settings: "R$ 79,80", "(R$ 79,80)" when negative.
 const QString kFormatoValor = u"$#,0.00;($#,0.00)"_s;
 
 // The columns of the lines: title, field, left and width (mm), display format.
@@ -88,14 +90,15 @@ TfrmReportSeparacao::TfrmReportSeparacao(Query *linhas, QObject *parent)
     for (const Coluna &c : kColunas) {
         const QString campo = QString::fromLatin1(c.campo);
         const bool numero = !c.formato.isEmpty() || campo == u"QTDEST"_s;
+        const QString formato = QString(c.formato).replace(u"$"_s, FormatSettings().CurrencyString + u' ');
         const Qt::Alignment alinhamento = (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         Ajusta(cabecalho.Add(MakeLabel(u"lbCol"_s + campo, {c.esquerda, 16, c.largura, 5}, QString::fromUtf8(c.titulo))),
                coluna, alinhamento);
-        Ajusta(detalhe.Add(MakeField(u"db"_s + campo, {c.esquerda, 0, c.largura, 4.5}, pipeline, campo, c.formato)),
+        Ajusta(detalhe.Add(MakeField(u"db"_s + campo, {c.esquerda, 0, c.largura, 4.5}, pipeline, campo, formato)),
                linha, alinhamento);
         if (c.soma)
             Ajusta(resumo.Add(MakeVariable(u"vr"_s + campo, {c.esquerda, 1.5, c.largura, 5}, pipeline, campo,
-                                           CalcKind::Sum, ResetKind::Report, QString(), c.formato)),
+                                           CalcKind::Sum, ResetKind::Report, QString(), formato)),
                    rotulo, alinhamento);
     }
     AdicionaDesigner(u"dsSeparacao"_s, rp);

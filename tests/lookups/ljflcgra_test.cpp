@@ -10,6 +10,7 @@
 #include "lookups/ljlocalizadores.h"
 #include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
@@ -20,17 +21,21 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QList>
+#include <QObject>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <functional>
@@ -55,6 +60,22 @@ QStringList Referencias(Query &q)
 QStringList Ordenadas(Query &q)
 {
     QStringList r = Referencias(q);
+    r.sort();
+    return r;
+}
+
+// The grade references of the items produtos_nomes finds for the words, spelling ignored, sorted.
+QStringList ItensDasPalavras(Connection &db, const QString &palavras)
+{
+    Query q(&db);
+    q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(1, :P) p"
+               " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
+               " AND gra.codcor = p.codcor AND gra.codtam = p.codtam"_s;
+    q.ParamByName(u"P"_s).SetAsString(palavras);
+    q.Open();
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next())
+        r << q.Fields(0).AsString();
     r.sort();
     return r;
 }
@@ -129,7 +150,15 @@ TEST_F(AchaGraTest, DirectHitsGiveTheItemsGradeReferenceWithoutAWindow)
         {"barcode without the union flag", u"7891000006001"_s, false, false, u"7891000006001"_s},
         {"quote and statement in the code", u"X'; DELETE FROM TT_GRA; --"_s, true, false,
          u"X'; DELETE FROM TT_GRA; --"_s},
+        // codes as people type them
+        {"grade reference in small letters", u"cam100-pt-p"_s, false, true, u"CAM100-PT-P"_s},
+        {"barcode as a GTIN-14", u"07891000006001"_s, true, true, u"TEN600-U"_s},
+        {"barcode without its leading zeros", u"78912346"_s, true, true, u"COP'700"_s},
     };
+    Connection &db = suite->Db();
+    db.StartTransaction();   // a barcode kept with leading zeros, for this test only
+    db.ExecuteDirect(u"INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean)"
+                     " SELECT '001', '0000078912346', filmat, codmat, codcor, codtam, 1 FROM tt_gra WHERE refpro = 'COP''700'"_s);
     for (const Caso &c : casos) {
         mostrado = 0;
         QString ref = c.codigo;
@@ -137,6 +166,7 @@ TEST_F(AchaGraTest, DirectHitsGiveTheItemsGradeReferenceWithoutAWindow)
         EXPECT_EQ(ref, c.devolvido) << c.nota;
         EXPECT_EQ(mostrado, c.achou ? 0 : 1) << c.nota;
     }
+    db.Rollback();
     // the hook screens call
     QString ref = u"TEN600"_s;
     EXPECT_TRUE(LocalizaGrade(ref, true));
@@ -150,6 +180,8 @@ TEST_F(AchaGraTest, DirectHitsGiveTheItemsGradeReferenceWithoutAWindow)
     EXPECT_EQ(tam, 13);
     EXPECT_TRUE(form->ObtemChaveGrade(u"COP'700"_s, filmat, codmat, cor, tam));
     EXPECT_EQ(codmat, u"    7"_s);
+    EXPECT_TRUE(form->ObtemChaveGrade(u"cam100-br-g"_s, filmat, codmat, cor, tam));   // typed in small letters
+    EXPECT_EQ(tam, 13);
     EXPECT_FALSE(form->ObtemChaveGrade(u"  "_s, filmat, codmat, cor, tam));
     EXPECT_FALSE(form->ObtemChaveGrade(u"NADA"_s, filmat, codmat, cor, tam));
 }
@@ -477,11 +509,11 @@ TEST_F(AchaGraTest, ProdutosNomesMatchesEveryWord)
         {"blank words", u"1, '   '"_s, {}},
         {"null words", u"1, NULL"_s, {}},
     };
-    // the words found through the trigram index alone, then with the sample ANALYZE takes (which
-    // sends only the rare words to the index and checks the others on the rows found)
+    // the words found with the statistics as they are, then with those ANALYZE takes (which
+    // choose the word that leads)
     for (const bool amostra : {false, true}) {
         if (amostra)
-            suite->Exec(u"ANALYZE tt_gra_nomes"_s);
+            suite->Exec(u"ANALYZE tt_pro; ANALYZE tt_gra; ANALYZE tt_div; ANALYZE tt_sub"_s);
         for (const Caso &c : casos) {
             Query q(&suite->Db());
             q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(%1) p"
@@ -518,8 +550,9 @@ TEST_F(AchaGraTest, FoldingTakesAccentsAndCaseAwayAndNothingElse)
     }
 }
 
-// The words of each grade item follow the tables they come from, in the same statement: a
-// product, brand, colour or size renamed, an item added, moved to another colour or removed.
+// The words of each grade item follow the tables they come from at once: a product, brand,
+// colour or size renamed, an item added, moved to another colour or removed. A rename writes
+// its own row and nothing else (no copy of the words per item).
 TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
 {
     struct Caso {
@@ -527,6 +560,7 @@ TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
         QString alteracao;
         QString palavras;
         QStringList itens;
+        int escritas = -1;   // the rows the change writes, when checked
     };
     const Caso casos[] = {
         {"product renamed", u"UPDATE tt_pro SET desmat = 'REGATA BÁSICA' WHERE codmat = '    1'"_s, u"regata grande"_s,
@@ -536,13 +570,13 @@ TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
          {u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
         {"brand renamed", u"UPDATE tt_mar SET desmar = 'ZEPELIM' WHERE (filmar, codmar, itemar) = ('001', '   102', 1)"_s,
          u"zepelim"_s,
-         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}},
+         {u"BER800-BR-M"_s, u"BER800-PT-M"_s, u"BER800-PT-P"_s, u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s}, 1},
         {"brand line removed", u"DELETE FROM tt_mar WHERE (filmar, codmar, itemar) = ('001', '   102', 1)"_s,
          u"zepelim"_s, {}},
         {"colour renamed", u"UPDATE tt_div SET nomext = 'GRAFITE' WHERE codite = 1"_s, u"grafite regata"_s,
-         {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}},
+         {u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}, 1},
         {"size renamed", u"UPDATE tt_sub SET nomext = 'GIGANTE' WHERE codite = 13"_s, u"gigante regata"_s,
-         {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}},
+         {u"CAM100-BR-G"_s, u"CAM100-PT-G"_s}, 1},
         {"item added", u"INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '    2', 1, 13, 'CAL200-PT-G')"_s,
          u"punho grafite"_s, {u"CAL200-PT-G"_s}},
         {"item moved to another colour",
@@ -554,20 +588,20 @@ TEST_F(AchaGraTest, WordsFollowTheTablesTheyComeFrom)
     };
     Connection &db = suite->Db();
     db.StartTransaction();   // the suite's items as they were for the other tests
+    // the rows this transaction wrote so far
+    const auto escritas = [&db] {
+        Query q(&db);
+        q.SQL() << u"SELECT COALESCE(sum(n_tup_ins + n_tup_upd + n_tup_del), 0) FROM pg_stat_xact_user_tables"_s;
+        q.Open();
+        return q.Fields(0).AsString().toLongLong();
+    };
     for (const Caso &c : casos) {
+        const qint64 antes = escritas();
         if (!c.alteracao.isEmpty())
             db.ExecuteDirect(c.alteracao);
-        Query q(&db);
-        q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(1, :P) p"
-                   " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
-                   " AND gra.codcor = p.codcor AND gra.codtam = p.codtam"_s;
-        q.ParamByName(u"P"_s).SetAsString(c.palavras);
-        q.Open();
-        QStringList r;
-        for (q.First(); !q.Eof(); q.Next())
-            r << q.Fields(0).AsString();
-        r.sort();
-        EXPECT_EQ(r, c.itens) << c.nota;
+        if (c.escritas >= 0)
+            EXPECT_EQ(escritas() - antes, c.escritas) << c.nota;
+        EXPECT_EQ(ItensDasPalavras(db, c.palavras), c.itens) << c.nota;
     }
     db.Rollback();
 }
@@ -670,4 +704,111 @@ TEST_F(AchaGraTest, SearchesOfOneShapeRunOnePreparedStatement)
     q.SQL() << u"SELECT count(*) AS N FROM pg_prepared_statements WHERE statement LIKE '%CHAVES%' AND statement LIKE '%''CAM%'"_s;
     q.Open();
     EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 0);   // the typed value is bound, never part of the text
+}
+
+namespace {
+
+// 651 items of a new colour "LISTRADA" (217 products, 3 sizes each), priced in the configured
+// table: a word in most of the store's items.
+const QString kSqlListradas = uR"SQL(
+INSERT INTO tt_div (codite, coddiv, nomite, nomext, orddiv) VALUES (90, 1, 'LISTRADA', 'LISTRADA AZUL E BRANCA', 90);
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad)
+SELECT '002', lpad(p::text, 5), 'BLUSA ' || lpad(p::text, 3, '0'), 'MALHA', 'BLU' || p, 1, '0', 'UN'
+  FROM generate_series(1, 217) p;
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro)
+SELECT '002', lpad(p::text, 5), 90, t, 'BLU' || p || '-LI-' || t FROM generate_series(1, 217) p, (VALUES (11), (12), (13)) s(t);
+INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
+SELECT '001', 1, filmat, codmat, codcor, codtam, 29.90, 'R', 'T' FROM tt_gra WHERE codcor = 90;
+ANALYZE tt_gra;
+ANALYZE tt_pro;
+)SQL"_s;
+
+// The references of the striped items in the search's order (name, especificação, colour name,
+// size name, key).
+const QString kSqlOrdemListradas = uR"SQL(
+SELECT gra.refpro FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat
+  JOIN tt_sub sub ON sub.codite = gra.codtam
+ WHERE gra.codcor = 90
+ ORDER BY pro.desmat, pro.espmat, sub.nomite, gra.filmat, gra.codmat, gra.codcor, gra.codtam
+)SQL"_s;
+
+}  // namespace
+
+// A word in hundreds of items: the first page of rows comes at once, in the search's order, and
+// each further page when the grid reaches the last row read.
+TEST_F(AchaGraTest, AWordInManyItemsShowsItsFirstPageAtOnceAndTheRestAsTheGridReachesIt)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();   // the suite's items as they were for the other tests
+    db.ExecuteDirect(kSqlListradas);
+    QStringList esperadas;
+    {
+        Query q(&db);
+        q.SQL() << kSqlOrdemListradas;
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            esperadas << q.Fields(0).AsString();
+    }
+    ASSERT_EQ(esperadas.size(), 651);
+    QList<int> lidas;
+    QStringList vistas;
+    AoMostrar([&](QDialog &) {
+        Tecla("edFonetica", "listrada");
+        QTest::keyClick(W<QLineEdit>("edFonetica"), Qt::Key_F4);
+        lidas = LinhasAoRolar(dm->qrDin_Grade(), 3);
+        vistas = Referencias(dm->qrDin_Grade());
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+    db.Rollback();
+    EXPECT_EQ(lidas, (QList<int>{300, 600, 651, 651}));
+    EXPECT_EQ(vistas, esperadas);
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+}
+
+// Esc stops a search that is still running: the dialog stays, with no result and no message,
+// and the next search runs.
+TEST_F(AchaGraTest, EscStopsARunningSearch)
+{
+    Connection outra(u"OutraSessaoEsc"_s);
+    outra.Open(testdb::params(suite->Name()));
+    Connection vigia(u"VigiaEsc"_s);
+    vigia.Open(testdb::params(suite->Name()));
+    const int pid = suite->Db().BackendPid();
+    bool esperando = false, visivel = false, aberta = true;
+    QStringList depois;
+    AoMostrar([&](QDialog &d) {
+        // another station holds the colours while it renames them
+        outra.StartTransaction();
+        outra.ExecuteDirect(u"LOCK TABLE tt_div IN ACCESS EXCLUSIVE MODE"_s);
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            Query q(&vigia);
+            q.SQL() << u"SELECT count(*) FROM pg_locks WHERE pid = :P AND NOT granted"_s;
+            q.ParamByName(u"P"_s).SetAsInteger(pid);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0) {
+                esperando = true;
+                relogio.stop();
+                QTest::keyClick(form->focusWidget() ? form->focusWidget() : &d, Qt::Key_Escape);
+            }
+        });
+        relogio.start(10);
+        Tecla("edGradeInicia", "CAM");
+        QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
+        relogio.stop();
+        visivel = d.isVisible();
+        aberta = dm->qrDin_Grade().Active();
+        outra.Rollback();
+        QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
+        depois = Ordenadas(dm->qrDin_Grade());
+    });
+    QString ref;
+    form->LocalizaGrade(ref);
+    EXPECT_TRUE(esperando);
+    EXPECT_TRUE(visivel);
+    EXPECT_FALSE(aberta);
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(depois, (QStringList{u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s, u"CAM100-PT-G"_s,
+                                   u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}));
 }

@@ -8,6 +8,7 @@
 #include "lookups/ljlocalizadores.h"
 #include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
@@ -18,6 +19,7 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -611,4 +613,34 @@ TEST_F(AchaParTest, FiltersThatCannotBePreparedStopTheCallWithoutAWindow)
     EXPECT_FALSE(achou);
     EXPECT_EQ(mostrado, 0);
     EXPECT_EQ(respostas.Texts(), QStringList{u"Não foi possível preparar os filtros"_s});
+}
+
+// A name of hundreds of partners: the first page of rows comes at once, in the search's order,
+// and the rest when the grid reaches the last row read.
+TEST_F(AchaParTest, ANameOfManyPartnersShowsItsFirstPageAtOnceAndTheRestAsTheGridReachesIt)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();   // the suite's partners as they were for the other tests
+    db.ExecuteDirect(u"INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, signat, pp_flg)"
+                     " SELECT '009', lpad(n::text, 6), 'HELENA ' || lpad(n::text, 3, '0'), 'SILVA', 2, 'F'"
+                     " FROM generate_series(1, 350) n"_s);
+    QStringList esperadas;
+    for (int n = 1; n <= 350; ++n)
+        esperadas << u"009"_s + QString::number(n).rightJustified(6, u' ');
+    QList<int> lidas;
+    QStringList vistas;
+    AoMostrar([&](QDialog &) {
+        auto *e = W<QLineEdit>("edNomeInicia");
+        e->setFocus();
+        QTest::keyClicks(e, u"HELENA"_s);
+        QTest::keyClick(e, Qt::Key_F4);
+        lidas = LinhasAoRolar(dm->qrDin_Parceiro(), 2);
+        vistas = Chaves(dm->qrDin_Parceiro());
+    });
+    form->PreparaPesquisa(QString(), QString(), u"TV_PAR"_s);
+    form->MostraPesquisa();
+    db.Rollback();
+    EXPECT_EQ(lidas, (QList<int>{300, 350, 350}));
+    EXPECT_EQ(vistas, esperadas);
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
 }

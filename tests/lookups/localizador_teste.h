@@ -2,10 +2,15 @@
 // the dialog under test, its children by name and the answer to its modal show.
 #pragma once
 #include "platform/answerer.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QList>
+#include <QTest>
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,6 +60,21 @@ protected:
     void AoMostrar(std::function<void()> acao)
     {
         AoMostrar([acao](QDialog &) { acao(); });
+    }
+
+    // The rows the result holds after its search, then after each of vezes Ctrl+End on the grid
+    // (the grid at the last row read asks for the next page).
+    QList<int> LinhasAoRolar(Query &resultado, int vezes)
+    {
+        QList<int> lidas{resultado.RecordCount()};
+        DBGrid *grade = form->Grade();
+        grade->setFocus();
+        for (int vez = 0; vez < vezes; ++vez) {
+            QTest::keyClick(grade, Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+            lidas << resultado.RecordCount();
+        }
+        return lidas;
     }
 
     static inline DatabaseSuite *suite = nullptr;

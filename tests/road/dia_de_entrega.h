@@ -21,6 +21,7 @@
 #include "platform/widgets/maskedit.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_menus.h"
+#include "shell/ljddb.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
 #include "shell/ljinicio.h"
@@ -30,14 +31,17 @@
 #include "support/print.h"
 #include "support/testdb.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QBitArray>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
@@ -64,7 +68,7 @@ inline const Pessoa kConferente{QStringLiteral("CONFERENTE"), QStringLiteral("00
 inline const Pessoa kEmbalador{QStringLiteral("EMBALADOR"), QStringLiteral("0000001003"), QStringLiteral("630485")};
 inline const Pessoa kSupervisor{QStringLiteral("SUPERVISOR"), QStringLiteral("0000001004"), QStringLiteral("741596")};
 inline const Pessoa kExpedidor{QStringLiteral("EXPEDIDOR"), QStringLiteral("0000001005"), QStringLiteral("852607")};
-inline const Pessoa kGerente{QStringLiteral("GERENTE"), QString(), QStringLiteral("gerente")};
+inline const Pessoa kGerente{QStringLiteral("GERENTE"), QString(), QStringLiteral("gestor2024")};
 
 class DiaDeEntrega : public ::testing::Test {
 protected:
@@ -103,6 +107,8 @@ protected:
         // the report folders of the layout menus
         suite->Exec(QStringLiteral("UPDATE tt_cfg SET rbpath = '%1'").arg(ambiente.Pasta() + QStringLiteral("RB")));
         SetModalRunner([this](QDialog &d) { return Dialogo(d); });
+        // the station's alias of the store's database, as the run command writes it
+        GravaAlias(QStringLiteral("LOJARA_POSTGRESQL"), {QStringLiteral("127.0.0.1"), testdb::cluster().port, suite->Name()});
         // the station's record-signing pass phrases (test values), read as the start-up does
         for (int tipo = 0; tipo < SigningPassPhrases::kKeyTypes; ++tipo)
             ambiente.Configura(QStringLiteral("Assinatura/Chave%1").arg(tipo), QStringLiteral("frase de teste %1").arg(tipo));
@@ -130,9 +136,49 @@ protected:
 
     // ---- the station
 
-    // The person logs in at the station: the session takes the user's branch, code and the
-    // permissions the database gives, and the menus follow them.
+    // The person logs in at the station as the demo's README tells: "Logon" on the toolbar, the
+    // user, the database password and the system password typed into the login form, the
+    // branch 001, F12. The session then holds the user, the branch and the permissions the
+    // database gives, and the menus follow them.
     void Entra(const Pessoa &pessoa)
+    {
+        auto *logon = frmMenu->findChild<QAbstractButton *>(QStringLiteral("btLogon"));
+        ASSERT_NE(logon, nullptr);
+        bool mostrado = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            ASSERT_EQ(d.objectName().toLower(), QStringLiteral("frmsenha"));
+            mostrado = true;
+            QApplication::setActiveWindow(&d);
+            QApplication::processEvents();
+            for (const auto &[campo, texto] : {std::pair{"edtUsuario", pessoa.apelido}, std::pair{"edtSenha", pessoa.senha},
+                                               std::pair{"edtLojara", pessoa.senha}}) {
+                auto *e = d.findChild<QLineEdit *>(QLatin1String(campo));
+                ASSERT_NE(e, nullptr) << campo;
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                QTest::keyClicks(e, texto);
+            }
+            auto *filial = d.findChild<QComboBox *>(QStringLiteral("EditFilial"));
+            ASSERT_NE(filial, nullptr);
+            filial->setFocus();
+            filial->lineEdit()->selectAll();
+            QTest::keyClick(filial->lineEdit(), Qt::Key_Delete);
+            QTest::keyClicks(filial->lineEdit(), QStringLiteral("001"));
+            QTest::keyClick(&d, Qt::Key_F12);
+        };
+        logon->click();
+        aoAbrirDialogo = nullptr;
+        QApplication::processEvents();
+        ASSERT_TRUE(mostrado);
+        ASSERT_TRUE(SessaoAberta) << respostas.Texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(UsuarioApelido, pessoa.apelido);
+        EXPECT_EQ(FilialTrabalho, QStringLiteral("001"));
+        respostas.Clear();
+    }
+    // At a second station of the walk (a program of its own, which this process stands for with
+    // the same session variables): the person's user, branch, code and permissions.
+    void EntraNaEstacao(const Pessoa &pessoa)
     {
         Query q(&outra);
         q.SQL().SetText(QStringLiteral("SELECT filusu, codusu, permissoesusuario(filusu, codusu) FROM tt_usu"

@@ -167,7 +167,7 @@ TEST_F(DoisSeparadores, TwoPickersOnOneDavNeitherLoseNorDoubleACountAndItsItemsA
     conexaoAjuda->Open(testdb::params(suite->Name()));
     dadosAjuda = std::make_unique<TdmSeparacaoMer>(*conexaoAjuda);
     dmSeparacaoMer = dadosAjuda.get();
-    Entra(kConferente);
+    EntraNaEstacao(kConferente);
     janelaAjuda.reset(CriaFormulario(u"frmSeparacaoMer"_s));
     ajuda.tela = qobject_cast<TfrmSeparacaoMer *>(janelaAjuda.get());
     ASSERT_NE(ajuda.tela, nullptr);

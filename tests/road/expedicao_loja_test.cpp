@@ -1,5 +1,6 @@
 // The store's shipping on the demo's delivery day, one story through the real screens: DAV
-// 001-O/123 picked at "Separação" and checked at "Conferência de Mercadorias", packed at
+// 001-O/123 picked at "Separação" (one T-shirt short at first: its item split, then picked)
+// and checked at "Conferência de Mercadorias", packed at
 // "Montagem de Volumes" in two volumes with their box labels, invoiced into note 2003 (by the
 // other program that invoices: a step of the fixture), put with note 2001 on a new manifest at
 // "Romaneio de Cargas", delivered (the fixture again), its load's closing printed at "Impressão
@@ -63,6 +64,11 @@ const QString kSqlEntregas =
     " || COALESCE(to_char(conferido, 'FM9990.####'), '') || ':' || COALESCE(trim(seqvol), '')"
     " FROM tt_ivo WHERE filped = '001' AND tipped = 'O' AND numped = '00000123' ORDER BY numite, seqvol"_s;
 
+// The T-shirts of DAV 123, whichever items they are split into: quantity, cost and payment.
+const QString kSqlValoresCamisetas =
+    u"SELECT sum(qtdite) || '|' || sum(vlrcus) || '|' || sum(vlrpgt) FROM tt_ior WHERE codfil = '001' AND tipped = 'O'"
+    " AND numped = '00000123' AND codmat = '    1'"_s;
+
 // The other program invoices DAV 123 into note 2003 (series 1, ECF 001): the note and its items,
 // the DAV's items linked to them and the DAV invoiced.
 const QString kSqlFaturaDav = uR"SQL(
@@ -120,19 +126,42 @@ protected:
         AbreDavNoLeitor(kSeparador);
         ASSERT_TRUE(separacao->TemDocumento()) << MensagemSeparacao().toStdString();
         EXPECT_EQ(separacao->LinhasAtuais()->RecordCount(), 2);   // the goods; the hem is a service
+        // the T-shirts' item as sold: quantity, cost and payment
+        const QString vendido = Valor(kSqlValoresCamisetas).toString();
+        ASSERT_EQ(vendido, u"2.0000|39.80|99.80"_s);
 
         // each count is stored as it is read: the other station sees it before the close
-        LeSeparacao(u"2X"_s + Barras(u"CAM100-PT-M"_s));
-        EXPECT_EQ(Linhas(kSqlEntregas).value(0), u"1:A:2::"_s);
+        LeSeparacao(u"1X"_s + Barras(u"CAM100-PT-M"_s));
+        EXPECT_EQ(Linhas(kSqlEntregas).value(0), u"1:A:1::"_s);
         LeSeparacao(Barras(u"CAL200-AZ-G"_s));
         EXPECT_EQ(Linhas(kSqlEntregas).value(1), u"2:A:1::"_s);
         EXPECT_EQ(separacao->PendenciaAtual(), 0);
         SalvaTela(separacao, u"road_separacao"_s);
 
-        // closed complete: every item picked, the service's too, and the export file gone
+        // one T-shirt is short on the shelf: closed in part (not closed with the difference), its
+        // item split in two whose quantities, costs and payments add up to what was sold, the
+        // one not picked open to pick
+        respostas.Queue(mb::IDNO);
+        LeSeparacao(u"C"_s);
+        EXPECT_EQ(respostas.Texts(),
+                  QStringList{u"As quantidades não conferem, deseja encerrar a NF/Pedido mesmo assim?"_s});
+        respostas.Clear();
+        ASSERT_TRUE(separacao->TemDocumento());
+        EXPECT_EQ(MensagemSeparacao(), u"As quantidades não conferem"_s);
+        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:P:1::"_s, u"2:P:1::"_s, u"3:A:::"_s, u"4:A:::"_s}));
+        EXPECT_EQ(Linhas(u"SELECT numite || ':' || qtdite::float8 || ':' || COALESCE(iteori::text, '') FROM tt_ior"
+                         " WHERE codfil = '001' AND tipped = 'O' AND numped = '00000123' ORDER BY numite"_s),
+                  (QStringList{u"1:1:"_s, u"2:1:"_s, u"3:1:"_s, u"4:1:1"_s}));
+        EXPECT_EQ(Valor(kSqlValoresCamisetas).toString(), vendido);
+        EXPECT_EQ(separacao->LinhasAtuais()->RecordCount(), 3);
+
+        // the other T-shirt found: closed complete, every item picked, the service's too, and
+        // the export file gone
+        LeSeparacao(Barras(u"CAM100-PT-M"_s));
+        EXPECT_EQ(Linhas(kSqlEntregas).value(3), u"4:A:1::"_s);
         LeSeparacao(u"C"_s);
         EXPECT_FALSE(separacao->TemDocumento()) << MensagemSeparacao().toStdString();
-        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2::"_s, u"2:E:1::"_s, u"3:E:::"_s}));
+        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:1::"_s, u"2:E:1::"_s, u"3:E:::"_s, u"4:E:1::"_s}));
         EXPECT_EQ(Valor(u"SELECT string_agg(DISTINCT codusu, ',') FROM tt_ivo WHERE numped = '00000123'"_s).toString(),
                   u"     8"_s);
         EXPECT_FALSE(QFile::exists(exportado));
@@ -149,7 +178,7 @@ protected:
         AbreDavNoLeitor(kConferente);
         ASSERT_TRUE(separacao->TemDocumento()) << MensagemSeparacao().toStdString();
         LeSeparacao(u"1X"_s + Barras(u"CAM100-PT-M"_s));
-        EXPECT_EQ(Linhas(kSqlEntregas).value(0), u"1:E:2:1:"_s);
+        EXPECT_EQ(Linhas(kSqlEntregas).value(0), u"1:E:1:1:"_s);
         LeSeparacao(u"1X"_s + Barras(u"CAM100-PT-M"_s));
         LeSeparacao(Barras(u"CAL200-AZ-G"_s));
         QTest::keyClick(EntradaSeparacao(), Qt::Key_F5);
@@ -157,7 +186,7 @@ protected:
         LeSeparacao(u"C"_s);
         EXPECT_FALSE(separacao->TemDocumento());
         // checking writes its counts only
-        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2:2:"_s, u"2:E:1:1:"_s, u"3:E:::"_s}));
+        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:1:1:"_s, u"2:E:1:1:"_s, u"3:E:::"_s, u"4:E:1:1:"_s}));
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
         Fecha(u"frmSeparacaoMer"_s);
     }
@@ -179,7 +208,7 @@ protected:
         for (const QString &e : {u"CAM100-PT-M"_s, u"CAM100-PT-M"_s, u"G"_s, u"CAL200-AZ-G"_s})
             Le(entrada, e);
         // nothing is written before the supervisor confirms
-        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2:2:"_s, u"2:E:1:1:"_s, u"3:E:::"_s}));
+        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:1:1:"_s, u"2:E:1:1:"_s, u"3:E:::"_s, u"4:E:1:1:"_s}));
         SalvaTela(volume, u"road_montagem"_s);
         // the supervisor's code and password, "Q": confirmed with the box labels
         for (const QString &e : QStringList{u"U"_s + kSupervisor.codigo, u"S"_s + kSupervisor.senha, u"Q"_s})
@@ -187,7 +216,11 @@ protected:
         EXPECT_FALSE(volume->DocumentoAberto()) << volume->findChild<QLabel *>(u"lb_DESMAT"_s)->text().toStdString();
 
         const QString v1 = QString::number(ultimo + 1), v2 = QString::number(ultimo + 2);
-        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:2:2:"_s + v1, u"2:E:1:1:"_s + v2}));
+        EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:1:1:"_s + v1, u"2:E:1:1:"_s + v2, u"4:E:1:1:"_s + v1}));
+        // the packing recorded on the delivery items who confirmed it: the supervisor
+        EXPECT_EQ(Linhas(u"SELECT DISTINCT filusu || ':' || trim(codusu) FROM tt_ivo WHERE filped = '001'"
+                         " AND tipped = 'O' AND numped = '00000123'"_s),
+                  QStringList{u"001:"_s + Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'SUPERVISOR'"_s).toString()});
         EXPECT_EQ(Linhas(u"SELECT trim(sequen) || ':' || filusu || trim(codusu) FROM tt_vol WHERE filvol = '001'"
                          " AND sequen IN (lpad('%1', 10), lpad('%2', 10)) ORDER BY sequen"_s.arg(v1, v2)),
                   (QStringList{v1 + u":00111"_s, v2 + u":00111"_s}));
@@ -214,7 +247,7 @@ protected:
     void OutroProgramaFaturaODav()
     {
         suite->Exec(kSqlFaturaDav);
-        EXPECT_EQ(Valor(u"SELECT count(*) FROM tt_ior WHERE numped = '00000123' AND seqive = '      2003'"_s).toInt(), 3);
+        EXPECT_EQ(Valor(u"SELECT count(*) FROM tt_ior WHERE numped = '00000123' AND seqive = '      2003'"_s).toInt(), 4);
     }
 
     // ---- the manifest
@@ -397,12 +430,12 @@ protected:
             return s;
         };
         EXPECT_EQ(coluna(dm.qrOrcamento, u"NUMPED"_s), QStringList{kDav});
-        EXPECT_EQ(coluna(dm.qrItensOrcamento, u"NUMNOT"_s), (QStringList{u"2003"_s, u"2003"_s, u"2003"_s}));
+        EXPECT_EQ(coluna(dm.qrItensOrcamento, u"NUMNOT"_s), (QStringList{u"2003"_s, u"2003"_s, u"2003"_s, u"2003"_s}));
         EXPECT_EQ(coluna(dm.qrNotas, u"NUMNOT"_s), QStringList{u"2003"_s});
         EXPECT_EQ(coluna(dm.qrRomaneios, u"SEQUEN"_s), QStringList{manifesto.trimmed()});
         EXPECT_EQ(coluna(dm.qrRomaneios, u"FLGEST"_s), QStringList{u"Entregue"_s});
         historico->findChild<QTabWidget *>(u"pgDetalhes"_s)->setCurrentWidget(historico->findChild<QWidget *>(u"tsSeparacoes"_s));
-        EXPECT_EQ(coluna(dm.qr_Ivo, u"FLGEST"_s).size(), 2);
+        EXPECT_EQ(coluna(dm.qr_Ivo, u"FLGEST"_s).size(), 3);
         SalvaTela(historico, u"road_movimentacao_dav"_s);
 
         // "Consulta nota": the sale document of note 2003 in its maintenance

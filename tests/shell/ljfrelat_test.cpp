@@ -41,6 +41,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
+#include <QAction>
+#include <QByteArray>
+#include <QDialog>
+#include <QIODevice>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
@@ -235,24 +244,39 @@ TEST_F(RelatoriosTest, TeclasDePaginaENumeroAlemDoFimVaiParaAUltima)
     QApplication::setActiveWindow(v.get());
     const int total = v->TotalPaginas();
     ASSERT_GT(total, 2);
-    // PgDn, PgUp, End and Home page the report, in the page field as in the preview
+    // PgDn, PgUp, End and Home page the report in the preview; in the page field PgDn and PgUp
+    // page it and Home and End move the field's cursor
+    struct Tecla {
+        Qt::Key tecla;
+        int pagina;
+    };
+    const Tecla naVisualizacao[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageUp, 2},
+                                    {Qt::Key_End, total},  {Qt::Key_PageDown, total}, {Qt::Key_Home, 1},
+                                    {Qt::Key_PageUp, 1}};
+    const Tecla noCampo[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageUp, 2},
+                             {Qt::Key_End, 2},      {Qt::Key_Home, 2},     {Qt::Key_PageUp, 1}};
     for (QWidget *foco : {static_cast<QWidget *>(v->edPaginaAtual()), static_cast<QWidget *>(v->ppViewer())}) {
         SCOPED_TRACE(foco->objectName().toStdString());
         v->VaiParaPagina(1);
         foco->setFocus();
-        struct Tecla {
-            Qt::Key tecla;
-            int pagina;
-        };
-        const Tecla teclas[] = {{Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_PageUp, 2},
-                                {Qt::Key_End, total},  {Qt::Key_PageDown, total}, {Qt::Key_Home, 1},
-                                {Qt::Key_PageUp, 1}};
-        for (const Tecla &t : teclas) {
+        const bool campo = foco == v->edPaginaAtual();
+        for (const Tecla &t : campo ? std::vector<Tecla>(std::begin(noCampo), std::end(noCampo))
+                                    : std::vector<Tecla>(std::begin(naVisualizacao), std::end(naVisualizacao))) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : foco, t.tecla);
             EXPECT_EQ(v->PaginaAtual(), t.pagina) << t.tecla;
             EXPECT_EQ(v->edPaginaAtual()->value(), t.pagina) << t.tecla;
         }
     }
+    // the field's cursor: Home before the number, End after it
+    v->VaiParaPagina(total);
+    v->edPaginaAtual()->setFocus();
+    auto *texto = v->edPaginaAtual()->findChild<QLineEdit *>();
+    ASSERT_NE(texto, nullptr);
+    QTest::keyClick(texto, Qt::Key_Home);
+    EXPECT_EQ(texto->cursorPosition(), 0);
+    QTest::keyClick(texto, Qt::Key_End);
+    EXPECT_EQ(texto->cursorPosition(), int(QString::number(total).size()));
+    EXPECT_EQ(v->PaginaAtual(), total);
     // a page typed past the last one goes to the last one
     v->edPaginaAtual()->setFocus();
     v->edPaginaAtual()->selectAll();

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -362,14 +363,22 @@ TEST_F(Login, TheOfferedBranchListOpensAtTheFirstClickOrAltDown)
     QAbstractItemView *lista = filial->view();
     SalvaTela(&tela.form, u"login_filiais"_s);
 
+    // Clicks as a pointer gives them: press and release reach the window, which hands each to
+    // the widget under the pointer, or to the list once it is open.
+    QWindow *janela = tela.form.windowHandle();
+    ASSERT_NE(janela, nullptr);
+    const auto clica = [&](QWidget *alvo, QPoint ponto) {
+        QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier, alvo->mapTo(&tela.form, ponto));
+        QApplication::processEvents();
+    };
     // a click on the combo's text part
     if (lista->isVisible())
         filial->hidePopup();
-    QTest::mouseClick(filial->lineEdit(), Qt::LeftButton, Qt::NoModifier, filial->lineEdit()->rect().center());
+    clica(filial->lineEdit(), filial->lineEdit()->rect().center());
     EXPECT_TRUE(lista->isVisible());
     filial->hidePopup();
     // a click on its arrow
-    QTest::mouseClick(filial, Qt::LeftButton, Qt::NoModifier, QPoint(filial->width() - 5, filial->height() / 2));
+    clica(filial, QPoint(filial->width() - 5, filial->height() / 2));
     EXPECT_TRUE(lista->isVisible());
     filial->hidePopup();
     // Alt+Down with the focus in the combo

@@ -447,8 +447,9 @@ TEST_F(FechamentoSeparacaoTest, ThePickingReportPrintsEveryLineWithItsTotals)
           u"Emissão:"_s, u"Referência"_s, u"Descrição"_s, u"Especificação"_s, u"Quantidade"_s, u"Contém"_s,
           u"Em Falta"_s, u"Separado"_s, u"Vlr. Total"_s, u"Saldo"_s, u"CAM100-PT-P"_s, u"CAL200-AZ-M"_s, u"BON300"_s,
           u"CAMISETA BÁSICA"_s, u"Total:"_s,
-          // quantities 2 + 3 + 1, picked 2 + 1, missing 1; values picked 79,80 + 62,00 and in all 79,80 + 186,00 + 15,00
-          u"6,00"_s, u"3,00"_s, u"1,00"_s, u"$141,80"_s, u"$280,80"_s})
+          // quantities 2 + 3 + 1, picked 2 + 1, missing 1; values picked 79,80 + 62,00 and in all 79,80 + 186,00 + 15,00,
+          // in the currency of the settings
+          u"6,00"_s, u"3,00"_s, u"1,00"_s, u"R$ 79,80"_s, u"R$ 141,80"_s, u"R$ 280,80"_s})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
 
     // a layout of the report folder's "SEPARACAO" chosen in the menu prints with it
@@ -654,4 +655,76 @@ TEST_F(FechamentoSeparacaoTest, ASaveAfterAnotherStationSavedThePickingWritesNot
     EXPECT_EQ(Linhas(sqlItens), itens);
     EXPECT_EQ(Entregas(u"92900001"_s), (QStringList{u"1:P:1:"_s, u"2:A::"_s}));
     EXPECT_EQ(Mensagem(), u"As quantidades não conferem"_s);
+}
+
+TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrInAVolume)
+{
+    // DAV 92000041 as the demo's DAV 127: its shirt picked on load 001/57, its jeans open; note
+    // 9801 picked in part, on that load; restock order 9802 open, on no load and in no volume
+    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen) VALUES ('001', '        57');"
+                "INSERT INTO tt_vol (filvol, sequen) VALUES ('001', '        80');"
+                "INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, dathor, flgest, filcli, codcli)"
+                " VALUES ('001', '      9801', '001', '1 ', '  9801', localtimestamp(0), 'A', '001', '   201');"
+                "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov)"
+                " SELECT '001', '      9801', 1, filmat, codmat, codcor, codtam, 2, 39.90 FROM tt_gra WHERE refpro = 'CAM100-PT-P';"
+                "INSERT INTO tt_ivo (filvol, filive, seqive, numive, contem, flgest, filrom, seqrom, filusu, codusu)"
+                " VALUES ('001', '001', '      9801', 1, 1, 'P', '001', '        57', '001', '    12');"
+                "INSERT INTO tt_ped (codfil, numped, flgest, filfor, codfor, datped)"
+                " VALUES ('001', '    9802', 'A', '001', '     0', localtimestamp(0));"
+                "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, vlruni)"
+                " SELECT '001', '    9802', 1, filmat, codmat, codcor, codtam, 'A', 2, 10 FROM tt_gra WHERE refpro = 'CAM100-PT-P';"
+                "INSERT INTO tt_ivo (filvol, filipe, numipe, iteipe, flgest, filusu, codusu)"
+                " VALUES ('001', '001', '    9802', 1, 'A', '001', '     1')"_s);
+    Pedido(u"92000041"_s, {{u"CAM100-PT-P"_s, 1, 49.90}, {u"CAL200-AZ-M"_s, 2, 159.90}});
+    suite->Exec(u"INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, contem, flgest, filrom, seqrom, filusu, codusu)"
+                " VALUES ('001', '001', 'O', '92000041', 1, 1, 'P', '001', '        57', '001', '    12'),"
+                "        ('001', '001', 'O', '92000041', 2, NULL, 'A', NULL, NULL, '001', '    12')"_s);
+    const QString linhas = u"SELECT string_agg(sequen || ':' || flgest || ':' || COALESCE(contem::text, '') || ':'"
+                           " || COALESCE(trim(seqrom), '') || ':' || COALESCE(trim(seqvol), ''), ',' ORDER BY sequen)"
+                           " FROM tt_ivo WHERE numped = '92000041' OR seqive = '      9801' OR numipe = '    9802'"_s;
+    struct Caso {
+        const char *descricao;
+        Qt::Key tipo;
+        QString chave;
+        QString vincula;   // what the other station does once the cancellation is asked for
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"a DAV with an item on a load", Qt::Key_F8, u"001O92000041"_s, QString(), u"Este Pedido já está na carga 001/57!"_s},
+        {"a note with an item on a load", Qt::Key_F7, u"0011 0019801"_s, QString(), u"Esta NF já está na carga 001/57!"_s},
+        {"a restock order packed meanwhile", Qt::Key_F9, u"0019802"_s,
+         u"UPDATE tt_ivo SET seqvol = '        80' WHERE numipe = '    9802'"_s,
+         u"Este Pedido de Reposição já foi encaixotado!"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Abre();
+        QTest::keyClick(Entrada(), c.tipo);
+        Le(c.chave);
+        Le(u"U"_s + kSeparador);
+        Senha(kSenhaSeparador);
+        ASSERT_TRUE(tela->TemDocumento()) << Mensagem().toStdString();
+        ASSERT_TRUE(W<QAbstractButton>("btCancela")->isEnabled());
+        if (!c.vincula.isEmpty()) {
+            // asked for before the link is made, confirmed after it
+            Le(u"A"_s);
+            EXPECT_EQ(Mensagem(), u"Confirma cancelar esta separação?"_s);
+            outra.ExecuteDirect(c.vincula);
+        }
+        const QString antes = Valor(outra, linhas).toString();
+        Le(c.vincula.isEmpty() ? u"A"_s : u"C"_s);
+        EXPECT_EQ(Mensagem(), c.mensagem);
+        EXPECT_EQ(Detalhe(), u"A separação não pode ser cancelada."_s);
+        EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
+        EXPECT_EQ(Valor(outra, linhas).toString(), antes);
+        EXPECT_TRUE(tela->TemDocumento());   // still loaded, nothing pending
+        EXPECT_EQ(tela->PendenciaAtual(), 0);
+        EXPECT_FALSE(W<QAbstractButton>("btCancela")->isChecked());
+        EXPECT_FALSE(suite->Geral().InTransaction());
+        EXPECT_TRUE(respostas.Shown().isEmpty());
+    }
+    // every delivery item is still there, with its load and volume
+    EXPECT_EQ(Linhas(u"SELECT count(*), count(seqrom), count(seqvol) FROM tt_ivo"
+                     " WHERE numped = '92000041' OR seqive = '      9801' OR numipe = '    9802'"_s),
+              QStringList{u"4|2|1"_s});
 }

@@ -577,3 +577,115 @@ TEST_F(LeitorSeparacaoTest, TheScannersEndOfCodeIsTheEnterOfEveryEntry)
         EXPECT_EQ(Valor(outra, c.consulta).toString(), c.estado);
     }
 }
+
+TEST_F(LeitorSeparacaoTest, AQuantityThatDoesNotReadAsANumberIsRefusedNeverTakenAsZero)
+{
+    // 4 of 5 shirts counted, then "R": an entry whose quantity is no number must not clear them
+    struct Caso {
+        const char *descricao;
+        bool direito;       // the partial-picking right
+        QString numero;     // the DAV
+        QString entrada;
+    };
+    const Caso casos[] = {
+        {"a quantity too long for a number", true, u"91000021"_s, u"99999999999XCAM100-PT-P"_s},
+        {"a missing declaration without the partial-picking right", false, u"91000022"_s, u"F2XCAM100-PT-P"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Pedido(c.numero, {{u"CAM100-PT-P"_s, 5, 39.90}});
+        Permissoes(c.direito);
+        Abre();
+        AbrePedido(c.numero);
+        ASSERT_TRUE(tela->TemDocumento());
+        Le(u"4XCAM100-PT-P"_s);
+        ASSERT_EQ(Entregas(c.numero), QStringList{u"1:A:4:"_s});
+        Le(u"R"_s);
+        ASSERT_TRUE(tela->RecontagemLigada());
+        Le(c.entrada);
+        EXPECT_EQ(Mensagem(), u"Quantidade inválida!"_s);
+        EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
+        EXPECT_EQ(Entregas(c.numero), QStringList{u"1:A:4:"_s});   // the stored count stays
+        EXPECT_EQ(tela->LinhasAtuais()->FieldByName(u"CONTEM"_s).AsFloat(), 4);
+        // the recount still waits for a scan that reads
+        EXPECT_TRUE(tela->RecontagemLigada());
+        Le(u"1XCAM100-PT-P"_s);
+        EXPECT_EQ(Entregas(c.numero), QStringList{u"1:A:1:"_s});
+    }
+}
+
+TEST_F(LeitorSeparacaoTest, CodesAsPeopleTypeThem)
+{
+    // a towel whose reference starts with digits and an X, with a barcode stored with leading zeros
+    suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad)"
+                " VALUES ('001', '   71', 'TOALHA DE BANHO', '150 X 200 CM', 'TOA150', 2, '0', 'UN');"
+                "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '   71', 100, 100, '150X200');"
+                "INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean)"
+                " VALUES ('001', '0000078912346', '001', '   71', 100, 100, 1)"_s);
+    Pedido(u"91000023"_s, {{u"CAM100-PT-P"_s, 5, 39.90}, {u"150X200"_s, 5, 89.90}});
+    Abre();
+    AbrePedido(u"91000023"_s);
+    ASSERT_TRUE(tela->TemDocumento());
+    const QString barras = Barras(u"CAM100-PT-P"_s);
+    ASSERT_EQ(barras.size(), 13);
+    struct Caso {
+        const char *descricao;
+        QString entrada;
+        QStringList guardado;
+    };
+    const Caso casos[] = {
+        {"a reference that starts with digits and an X", u"150X200"_s, {u"1:A::"_s, u"2:A:1:"_s}},
+        {"... with a quantity before it", u"2X150X200"_s, {u"1:A::"_s, u"2:A:3:"_s}},
+        {"a barcode without its leading zeros", u"78912346"_s, {u"1:A::"_s, u"2:A:4:"_s}},
+        {"a barcode as a GTIN-14", u"0"_s + barras, {u"1:A:1:"_s, u"2:A:4:"_s}},
+        {"... with a quantity", u"2X0"_s + barras, {u"1:A:3:"_s, u"2:A:4:"_s}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.descricao);
+        Le(c.entrada);
+        EXPECT_NE(Titulo(), u"Mensagem de Alerta"_s) << Mensagem().toStdString();
+        EXPECT_EQ(Entregas(u"91000023"_s), c.guardado);
+    }
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+}
+
+TEST_F(LeitorSeparacaoTest, ADavItemPickedUnderItsNoteGetsNoDeliveryItemOfItsOwn)
+{
+    // notes 9701 and 9702 picked: the shirts of DAVs 91000024 and 91000025 were invoiced into them
+    suite->Exec(u"INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, dathor, flgest, filcli, codcli) VALUES"
+                " ('001', '      9701', '001', '1 ', '  9701', localtimestamp(0), 'A', '001', '   201'),"
+                " ('001', '      9702', '001', '1 ', '  9702', localtimestamp(0), 'A', '001', '   201');"
+                "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov)"
+                " SELECT '001', s, 1, filmat, codmat, codcor, codtam, 2, 39.90 FROM tt_gra,"
+                " (VALUES ('      9701'), ('      9702')) v(s) WHERE refpro = 'CAM100-PT-P';"
+                "INSERT INTO tt_ivo (filvol, filive, seqive, numive, contem, flgest, filusu, codusu) VALUES"
+                " ('001', '001', '      9701', 1, 2, 'E', '001', '     1'), ('001', '001', '      9702', 1, 2, 'E', '001', '     1')"_s);
+    Pedido(u"91000024"_s, {{u"CAM100-PT-P"_s, 2, 39.90}, {u"CAL200-AZ-M"_s, 1, 62.00}});
+    Pedido(u"91000025"_s, {{u"CAM100-PT-P"_s, 2, 39.90}});
+    suite->Exec(u"UPDATE tt_ior SET filive = '001', seqive = '      9701', numive = 1 WHERE numped = '91000024' AND numite = 1;"
+                "UPDATE tt_ior SET filive = '001', seqive = '      9702', numive = 1 WHERE numped = '91000025' AND numite = 1"_s);
+
+    // the jeans wait to be picked, the shirts do not
+    Abre();
+    AbrePedido(u"91000024"_s);
+    ASSERT_TRUE(tela->TemDocumento()) << Mensagem().toStdString();
+    EXPECT_EQ(tela->LinhasAtuais()->RecordCount(), 1);
+    EXPECT_EQ(tela->LinhasAtuais()->FieldByName(u"REFPRO"_s).AsString(), u"CAL200-AZ-M"_s);
+    EXPECT_EQ(Entregas(u"91000024"_s), QStringList{u"2:A::"_s});
+    Le(u"CAM100-PT-P"_s);
+    EXPECT_EQ(Mensagem(), u"Produto não consta na NF/Pedido!"_s);
+    tela->close();
+
+    // a DAV with nothing left to pick is refused, the note named
+    Abre();
+    AbrePedido(u"91000025"_s);
+    EXPECT_FALSE(tela->TemDocumento());
+    EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
+    EXPECT_EQ(Mensagem(), u"Este Pedido já foi separado na NF 001 1/001-9702!"_s);
+    EXPECT_EQ(Detalhe(), u"Não pode ser separado de novo."_s);
+    EXPECT_TRUE(Entregas(u"91000025"_s).isEmpty());
+    // opened again, the same
+    AbrePedido(u"91000025"_s);
+    EXPECT_EQ(Mensagem(), u"Este Pedido já foi separado na NF 001 1/001-9702!"_s);
+    EXPECT_TRUE(Entregas(u"91000025"_s).isEmpty());
+}

@@ -1,4 +1,5 @@
 #include "platform/data/connection.h"
+#include "platform/data/stoppable.h"
 #include "platform/data/query.h"
 #include "platform/data/statementresult.h"
 #include "platform/data/unitofwork.h"
@@ -561,6 +562,8 @@ pg_conn *Connection::handle() const
 
 void Connection::ensureSession()
 {
+    if (stoppable::Awaiting(this))
+        throw EDatabaseError(u"A conexão está ocupada com uma pesquisa em andamento."_s);
     if (inDoubt_ && !resolving_)
         resolveInDoubt();
     if (lostTransaction_ != 0 && (lost_ || !Database().isOpen()))

@@ -4,6 +4,7 @@
 #include "platform/data/filterexpr.h"
 #include "platform/data/sqlparams.h"
 #include "platform/data/statementresult.h"
+#include "platform/data/stoppable.h"
 #include "platform/exception.h"
 
 #include <QByteArray>
@@ -14,10 +15,12 @@
 #include <QLocale>
 #include <QMetaType>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <libpq-fe.h>
 #include <algorithm>
 #include <cstring>
 #include <charconv>
@@ -25,6 +28,25 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace {
+// The queries inside OpenMore, with the rows their run added.
+QHash<const Query *, int> &extendedQueries()
+{
+    static QHash<const Query *, int> queries;
+    return queries;
+}
+}  // namespace
+
+int OpenMore(Query &query)
+{
+    if (!query.Active())
+        throw EDatabaseError(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+    extendedQueries().insert(&query, 0);
+    const auto done = qScopeGuard([&query] { extendedQueries().remove(&query); });
+    query.Refresh();
+    return extendedQueries().value(&query);
+}
 
 namespace {
 
@@ -300,8 +322,60 @@ StatementResult Query::runStatement(bool wantRows)
     if (params_.empty()) {
         result = connection_->exec(text);
     } else {
-        auto [sql, values] = takeStatement();
-        result = connection_->execStatement(sql, values);
+        Connection &c = *connection_;
+        if (!stoppable::Enabled(this) || c.inTransaction_ || c.sentBatch_ || !stoppable::OnWindowThread()) {
+            auto [sql, values] = takeStatement();
+            result = c.execStatement(sql, values);
+        } else {
+            // the user may stop it (StoppableRuns): the window goes on while the server prepares
+            // and runs it; the result is returned unchecked, with its SQLSTATE when it failed
+            QLatin1StringView state;
+            const auto await = [&](const std::function<int(PGconn *)> &send) {
+                ++c.roundTrips_;
+                const stoppable::Answer a = stoppable::Await(&c, c.handle(), c.statementLimitMs_, send);
+                state = a.result && PQresultStatus(a.result) == PGRES_FATAL_ERROR
+                            ? QLatin1StringView(PQresultErrorField(a.result, PG_DIAG_SQLSTATE))
+                            : QLatin1StringView();
+                if (a.unanswered) {
+                    PQclear(a.result);
+                    c.sessionLost(QStringLiteral("O servidor não respondeu dentro do tempo limite de %1 ms.").arg(c.statementLimitMs_));
+                }
+                if (a.stopped && state == QLatin1StringView("57014")) {
+                    PQclear(a.result);
+                    throw EStatementStopped();
+                }
+                return a.result;
+            };
+            c.ensureSession();
+            if (c.statementsSession_ != c.sessionId_) {
+                c.statements_.clear();   // they went with the earlier session
+                c.statementsSession_ = c.sessionId_;
+            }
+            if (!c.statements_.contains(positionalSql_)) {
+                // prepared here (preparing waits for the locks of its tables), then taken as usual
+                Connection::CheckText(positionalSql_);
+                const QString name = c.newStatementName();
+                const QByteArray statementName = name.toUtf8(), text = positionalSql_.toUtf8();
+                c.check(await([&](PGconn *conn) { return PQsendPrepare(conn, statementName.constData(), text.constData(), 0, nullptr); }));
+                c.statements_.insert(positionalSql_, Connection::SharedStatement{name, 0, 0});
+            }
+            auto [sql, values] = takeStatement();
+            const QByteArray name = c.statements_.value(sql).name.toUtf8();
+            std::vector<const char *> pointers;
+            pointers.reserve(values.size());
+            for (const std::optional<QByteArray> &v : values)
+                pointers.push_back(v ? v->constData() : nullptr);
+            PGresult *answer = await([&](PGconn *conn) {
+                return PQsendQueryPrepared(conn, name.constData(), int(pointers.size()), pointers.data(), nullptr, nullptr, 0);
+            });
+            if (state == QLatin1StringView("0A000") && !c.inTransaction_) {
+                // a table it reads changed its columns since it was prepared: prepared again
+                PQclear(answer);
+                result = c.execStatement(sql, values);
+            } else {
+                result = c.check(answer);   // a broken session is told as lost
+            }
+        }
     }
     checkResult(result, wantRows);
     return result;
@@ -331,50 +405,63 @@ void Query::checkResult(const StatementResult &result, bool wantRows)
 
 void Query::loadRows(const StatementResult &result)
 {
-    QHash<QString, Field *> previous;
-    std::vector<std::unique_ptr<Field>> oldFields = std::move(fields_);
-    for (auto &f : oldFields)
-        previous.insert(f->FieldName().toLower(), f.get());
-    fields_.clear();
-    fieldIndex_.clear();
-    // A name the result already used (two tables' "*" both bringing FILCLI) gets the first free
-    // suffix "_1", "_2", ... so every column stays reachable: FILCLI, then FILCLI_1.
-    auto uniqueName = [&](const QString &name) {
-        QString unique = name;
-        for (int n = 1; fieldIndex_.contains(unique.toLower()); ++n)
-            unique = name + QLatin1Char('_') + QString::number(n);
-        return unique;
-    };
-    auto addField = [&](const QString &serverName, FieldType type, int size, bool calculated) {
-        const QString name = uniqueName(serverName);
-        auto f = std::make_unique<Field>(this, int(fields_.size()), name, type, size, calculated);
-        if (Field *old = previous.value(name.toLower())) {
-            f->SetDisplayLabel(old->DisplayLabel() == old->FieldName() ? QString() : old->DisplayLabel());
-            f->SetDisplayWidth(old->DisplayWidth());
-            f->SetVisible(old->Visible());
-            f->SetReadOnly(old->ReadOnly());
-            f->SetRequired(old->Required());
-            f->SetDisplayFormat(old->DisplayFormat());
-            f->SetEditMask(old->EditMask());
-            f->SetMinValue(old->MinValue());
-            f->SetMaxValue(old->MaxValue());
+    // A run that extends the open query (OpenMore) keeps its fields and rows: its rows are added
+    // after those held.
+    const bool adding = extendedQueries().contains(this);
+    if (adding) {
+        int dataFields = 0;
+        for (const auto &f : fields_)
+            dataFields += f->Calculated() ? 0 : 1;
+        if (result.ColumnCount() != dataFields)
+            throw EDatabaseError(QStringLiteral("As linhas lidas não têm as colunas da consulta aberta"));
+    } else {
+        QHash<QString, Field *> previous;
+        std::vector<std::unique_ptr<Field>> oldFields = std::move(fields_);
+        for (auto &f : oldFields)
+            previous.insert(f->FieldName().toLower(), f.get());
+        fields_.clear();
+        fieldIndex_.clear();
+        // A name the result already used (two tables' "*" both bringing FILCLI) gets the first free
+        // suffix "_1", "_2", ... so every column stays reachable: FILCLI, then FILCLI_1.
+        auto uniqueName = [&](const QString &name) {
+            QString unique = name;
+            for (int n = 1; fieldIndex_.contains(unique.toLower()); ++n)
+                unique = name + QLatin1Char('_') + QString::number(n);
+            return unique;
+        };
+        auto addField = [&](const QString &serverName, FieldType type, int size, bool calculated) {
+            const QString name = uniqueName(serverName);
+            auto f = std::make_unique<Field>(this, int(fields_.size()), name, type, size, calculated);
+            if (Field *old = previous.value(name.toLower())) {
+                f->SetDisplayLabel(old->DisplayLabel() == old->FieldName() ? QString() : old->DisplayLabel());
+                f->SetDisplayWidth(old->DisplayWidth());
+                f->SetVisible(old->Visible());
+                f->SetReadOnly(old->ReadOnly());
+                f->SetRequired(old->Required());
+                f->SetDisplayFormat(old->DisplayFormat());
+                f->SetEditMask(old->EditMask());
+                f->SetMinValue(old->MinValue());
+                f->SetMaxValue(old->MaxValue());
+            }
+            fieldIndex_.insert(name.toLower(), int(fields_.size()));
+            fields_.push_back(std::move(f));
+        };
+        for (int i = 0; i < result.ColumnCount(); ++i) {
+            const int length = result.ColumnLength(i);
+            addField(result.ColumnName(i), typeOf(result.ColumnTypeOid(i), result.ColumnMetaType(i)),
+                     length > 0 ? length : 0, false);
         }
-        fieldIndex_.insert(name.toLower(), int(fields_.size()));
-        fields_.push_back(std::move(f));
-    };
-    for (int i = 0; i < result.ColumnCount(); ++i) {
-        const int length = result.ColumnLength(i);
-        addField(result.ColumnName(i), typeOf(result.ColumnTypeOid(i), result.ColumnMetaType(i)),
-                 length > 0 ? length : 0, false);
+        for (const auto &c : calcDefs_)
+            addField(c->FieldName(), c->DataType(), c->Size(), true);
     }
-    for (const auto &c : calcDefs_)
-        addField(c->FieldName(), c->DataType(), c->Size(), true);
 
     const int dataCount = result.ColumnCount();
     const int total = int(fields_.size());
-    rows_.clear();
+    if (!adding)
+        rows_.clear();
+    const size_t first = rows_.size();
     const int rowCount = result.RowCount();
-    rows_.reserve(rowCount);
+    rows_.reserve(first + size_t(rowCount));
     // A column's value read last: a row with the same text shares it (many rows repeat their
     // sale's or customer's columns), so the text is read once.
     struct Read {
@@ -409,8 +496,8 @@ void Query::loadRows(const StatementResult &result)
         rows_.push_back(std::move(r));
     }
     if (!calcDefs_.empty() && OnCalcFields)
-        for (Row &r : rows_)
-            calculate(r);
+        for (size_t i = first; i < rows_.size(); ++i)
+            calculate(rows_[i]);
 }
 
 void Query::Open()
@@ -565,6 +652,16 @@ void Query::Close()
 
 void Query::Refresh()
 {
+    if (auto it = extendedQueries().find(this); it != extendedQueries().end()) {
+        // inside OpenMore: the rows of this run after those held, the cursor on its row
+        checkBrowse();
+        const int keep = currentRowIndex();
+        const size_t before = rows_.size();
+        loadRows(runStatement(true));
+        extendedQueries()[this] = int(rows_.size() - before);
+        rebuildView(keep);
+        return;
+    }
     const int recNo = RecNo();
     Close();
     Open();

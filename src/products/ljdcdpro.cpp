@@ -6,7 +6,10 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/sysutils.h"
 #include "shell/ljfprinc_sessao.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -25,8 +28,9 @@ QStringList Linhas(const QString &texto) { return texto.split(u'\n'); }
 
 // The three statements of an update object: insert of the columns given, update of the
 // columns given by the key (old values), delete by its own key (old values). The update and
-// the delete also match the updated columns' values as read, so a row another station changed
-// or removed since the load is not touched and the apply fails its one-row rule.
+// the delete also match the updated columns' values as read, null-safely (a column read empty
+// matches a column still empty), so a row another station changed or removed since the load
+// is not touched and the apply fails its one-row rule. The key columns are never null.
 struct Atualizacao {
     QString tabela;
     QStringList inserir;      // columns of the insert
@@ -49,6 +53,8 @@ QString Condicao(const QStringList &chave, const QStringList &compara = {})
 
 void Monta(TLOJARAUpdateSQL &upd, const Atualizacao &a)
 {
+    if (Query *q = upd.DataSet())
+        q->setProperty("Tabela", a.tabela);
     QStringList valores;
     for (const QString &c : a.inserir)
         valores << u":"_s + c;
@@ -119,6 +125,9 @@ const QStringList kNUT = Colunas(
 const QStringList kITP = Colunas("codfil,sequen,filmat,codmat,codcor,codtam,filins,codins,corins,tamins,qtdins");
 
 const QString kSequen = u"SEQUEN"_s;
+// Filled by the database on insert (their defaults): a new row leaves them out, as it leaves
+// out its number.
+const QStringList kDoBanco{kSequen, u"ATU_EM"_s, u"SIGNAT"_s};
 
 } // namespace
 
@@ -128,6 +137,9 @@ TdmProduto::TdmProduto(QObject *owner) : QObject(owner)
     criaEditaveis();
     criaLeitura();
     instalaEventos();
+    for (Query *q : Editaveis())
+        if (!q->property("Tabela").toString().isEmpty())
+            connect(q, &Query::opened, this, [this, q] { LimitaNumeros(*q); });
     if (!dmProduto)
         dmProduto = this;
 }
@@ -183,7 +195,8 @@ void TdmProduto::criaEditaveis()
  WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT
  ORDER BY DIV.ORDDIV, SUB.ORDSUB)"_s));
     UpdateGrade = novaAtualizacao(u"UpdateGrade"_s, Grade);
-    Monta(*UpdateGrade, {u"TT_GRA"_s, Sem(kGRA, {kSequen}), Sem(kGRA, {kSequen}), {u"REFPRO"_s},
+    // a grade item is found by its number (its reference may be empty)
+    Monta(*UpdateGrade, {u"TT_GRA"_s, Sem(kGRA, kDoBanco), Sem(kGRA, {kSequen}), {u"FILMAT"_s, kSequen},
                          {u"FILMAT"_s, kSequen}});
 
     PxF = novaConsulta(u"PxF"_s, Linhas(uR"(SELECT PXF.*, CLI.NOMCLI, CLI.ULTNOM
@@ -192,7 +205,7 @@ void TdmProduto::criaEditaveis()
  WHERE PXF.FILMAT = :FILMAT AND PXF.CODMAT = :CODMAT
  ORDER BY CLI.NOMCLI, CLI.ULTNOM)"_s));
     UpdatePxF = novaAtualizacao(u"UpdatePxF"_s, PxF);
-    Monta(*UpdatePxF, {u"TT_PXF"_s, kPXF, kPXF, kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s},
+    Monta(*UpdatePxF, {u"TT_PXF"_s, Sem(kPXF, kDoBanco), kPXF, kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s},
                        kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s}});
 
     Kit = novaConsulta(u"Kit"_s, Linhas(uR"(SELECT KIT.*, IPR.REFPRO, IPR.DESMAT, IPR.NOMITDIV, IPR.NOMITSUB
@@ -225,7 +238,7 @@ void TdmProduto::criaEditaveis()
  WHERE PRE.FILMAT = :FILMAT AND PRE.CODMAT = :CODMAT
  ORDER BY TPR.DESPRE)"_s));
     UpdatePreco = novaAtualizacao(u"UpdatePreco"_s, Preco);
-    Monta(*UpdatePreco, {u"TT_PRE"_s, Sem(kPRE, {kSequen}), Sem(kPRE, {kSequen}), {u"FILPRE"_s, kSequen},
+    Monta(*UpdatePreco, {u"TT_PRE"_s, Sem(kPRE, kDoBanco), Sem(kPRE, {kSequen}), {u"FILPRE"_s, kSequen},
                          {u"FILPRE"_s, kSequen}});
 
     RefVenda = novaConsulta(u"RefVenda"_s, Linhas(uR"(SELECT EAN.*, DEAN.DESEAN,
@@ -436,6 +449,41 @@ void TdmProduto::AbreParaProduto(Query &dataSet, const QString &filmat, const QS
     dataSet.ParamByName(u"FILMAT"_s).SetAsString(filmat);
     dataSet.ParamByName(u"CODMAT"_s).SetAsString(codmat);
     dataSet.Open();
+}
+
+void TdmProduto::LimitaNumeros(Query &dataSet)
+{
+    const QString tabela = dataSet.property("Tabela").toString().toLower();
+    if (tabela.isEmpty())
+        return;
+    if (!precisoes_) {
+        // read once, for every table the screen writes
+        QStringList tabelas;
+        for (Query *q : Editaveis())
+            if (const QString t = q->property("Tabela").toString().toLower(); !t.isEmpty())
+                tabelas << QuotedStr(t);
+        Query c(dataSet.GetConnection());
+        c.SQL().SetText(u"SELECT LOWER(TABLE_NAME) AS TABELA, UPPER(COLUMN_NAME) AS COLUNA, DATA_PRECISION, DATA_SCALE"
+                        u"  FROM ALL_TAB_COLUMNS"
+                        u" WHERE LOWER(TABLE_NAME) IN ("_s + tabelas.join(u", "_s) +
+                        u")   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)"
+                        u"   AND DATA_TYPE = 'numeric' AND DATA_PRECISION IS NOT NULL"_s);
+        c.Open();
+        precisoes_.emplace();
+        for (; !c.Eof(); c.Next())
+            (*precisoes_)[c.Fields(0).AsString()][c.Fields(1).AsString()] = {c.Fields(2).AsInteger(),
+                                                                             c.Fields(3).AsInteger()};
+    }
+    const auto colunas = precisoes_->value(tabela);
+    for (auto it = colunas.begin(); it != colunas.end(); ++it) {
+        Field *f = dataSet.FindField(it.key());
+        if (!f || !f->IsNumeric() || f->MinValue() != 0 || f->MaxValue() != 0)
+            continue;
+        const auto [precisao, escala] = it.value();
+        const double maximo = std::pow(10.0, precisao - escala) - std::pow(10.0, -escala);
+        f->SetMaxValue(maximo);
+        f->SetMinValue(-maximo);
+    }
 }
 
 const QStringList &TdmProduto::AbasDaGrade()

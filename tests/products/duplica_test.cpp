@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -211,6 +212,33 @@ TEST_F(DuplicaProdutoTest, EveryItemCopiesEachTableUnderTheNewKeyWithTypedQuotes
     EXPECT_EQ(Texto(u"SELECT anotac FROM tt_loja_extra WHERE codmat = '"_s + nova + u"' AND codcor = 1 AND codtam = 11"_s),
               u"nota CAM100-PT-P"_s);
     EXPECT_TRUE(form->mmLog->toPlainText().contains(u"INSERT INTO tt_loja_extra"_s));
+}
+
+// A store's own table below the grade item whose rows the database numbers (a serial key and
+// an identity column): the copies get numbers of their own and every row arrives.
+TEST_F(DuplicaProdutoTest, AStoresTableNumberedByTheDatabaseIsCopiedWithNumbersOfItsOwn)
+{
+    suite->Exec(u"CREATE TABLE tt_loja_serial (numero serial PRIMARY KEY, ordem integer GENERATED ALWAYS AS IDENTITY,"
+                u"  filmat char(3) NOT NULL, codmat char(5) NOT NULL, codcor integer NOT NULL, codtam integer NOT NULL,"
+                u"  anotac varchar(30),"
+                u"  CONSTRAINT fk_loja_serial_gra FOREIGN KEY (filmat, codmat, codcor, codtam)"
+                u"    REFERENCES tt_gra (filmat, codmat, codcor, codtam));"
+                u"INSERT INTO tt_loja_serial (filmat, codmat, codcor, codtam, anotac)"
+                u"  SELECT filmat, codmat, codcor, codtam, 'serial ' || refpro FROM tt_gra"
+                u"   WHERE filmat = '001' AND codmat = '    1'"_s);
+    const auto limpa = qScopeGuard([] { suite->Exec(u"DROP TABLE tt_loja_serial"_s); });
+    const int codigo = Duplica([&] {
+        Digita(form->edNovRef, u"SERIAL1"_s);
+        PreencheEConfirma(u"SER-"_s);
+    });
+    ASSERT_GT(codigo, 0) << respostas.Texts().join(u" | "_s).toStdString();
+    const QString nova = Chave(codigo);
+    const int origem = Linhas(u"tt_loja_serial"_s, kCod);
+    EXPECT_EQ(origem, 6);
+    EXPECT_EQ(Linhas(u"tt_loja_serial"_s, nova), origem);
+    EXPECT_EQ(Conta(u"SELECT count(DISTINCT numero) + count(DISTINCT ordem) FROM tt_loja_serial"_s), 4 * origem);
+    EXPECT_EQ(Texto(u"SELECT anotac FROM tt_loja_serial WHERE codmat = '"_s + nova + u"' AND codcor = 1 AND codtam = 11"_s),
+              u"serial CAM100-PT-P"_s);
 }
 
 TEST_F(DuplicaProdutoTest, AnItemLeftOutTakesNoneOfItsRowsAndTheProductSuggestionComesOnce)

@@ -249,6 +249,39 @@ TEST_F(ReplicaGradeTest, ChosenItemsReachEveryTargetOneStatementPerTableWithSixP
     EXPECT_FALSE(tabelas.contains(u"INSERT INTO tt_sal"_s));
 }
 
+// A target is taken by its key: a product without basic reference gets the items too, and a
+// store's own table whose rows the database numbers (a serial key, an identity column) is
+// copied with numbers of its own.
+TEST_F(ReplicaGradeTest, ATargetWithoutBasicReferenceAndAStoresNumberedTableGetTheirRows)
+{
+    suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad, signat)"
+                u"  VALUES ('001', '    9', 'SEM REFERENCIA', 'LISA', NULL, 1, '0', 'UN', 2);"
+                u"CREATE TABLE tt_loja_serial (numero serial PRIMARY KEY, ordem integer GENERATED ALWAYS AS IDENTITY,"
+                u"  filmat char(3) NOT NULL, codmat char(5) NOT NULL, codcor integer NOT NULL, codtam integer NOT NULL,"
+                u"  anotac varchar(30),"
+                u"  CONSTRAINT fk_loja_serial_gra FOREIGN KEY (filmat, codmat, codcor, codtam)"
+                u"    REFERENCES tt_gra (filmat, codmat, codcor, codtam));"
+                u"INSERT INTO tt_loja_serial (filmat, codmat, codcor, codtam, anotac)"
+                u"  SELECT filmat, codmat, codcor, codtam, 'serial ' || refpro FROM tt_gra"
+                u"   WHERE filmat = '001' AND codmat = '    1'"_s);
+    const bool ok = Replica([&] {
+        Digita(form->edNomeInicia, u"SEM"_s);
+        Pesquisa();
+        EXPECT_EQ(Achados(), QStringList{QString()});
+        Marca({QString()});
+        QTest::keyClick(form->grPro, Qt::Key_F12);
+    });
+    ASSERT_TRUE(ok) << respostas.Texts().join(u" | "_s).toStdString();
+    const QString itens = u"((codcor = 1 AND codtam = 11) OR (codcor = 2 AND codtam = 12))"_s;
+    EXPECT_EQ(Linhas(u"tt_gra"_s, u"    9"_s), 2);
+    EXPECT_EQ(Linhas(u"tt_pre"_s, u"    9"_s, itens), Linhas(u"tt_pre"_s, u"    1"_s, itens));
+    EXPECT_EQ(Linhas(u"tt_loja_serial"_s, u"    9"_s), 2);
+    EXPECT_EQ(Conta(u"SELECT count(DISTINCT numero) + count(DISTINCT ordem) FROM tt_loja_serial"_s),
+              2 * Conta(u"SELECT count(*) FROM tt_loja_serial"_s));
+    EXPECT_EQ(Texto(u"SELECT anotac FROM tt_loja_serial WHERE codmat = '    9' AND codcor = 2 AND codtam = 12"_s),
+              u"serial CAM100-BR-M"_s);
+}
+
 TEST_F(ReplicaGradeTest, PriceOptionsSetTheTargetsPriceAndReplacementCost)
 {
     struct Caso {

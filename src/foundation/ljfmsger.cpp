@@ -470,16 +470,11 @@ QString TfrmMsgDBError::tituloTabela(const QString &tabela)
 {
     if (tabela.isEmpty())
         return QString();
-    DicionarioTbl->Close();
-    DicionarioTbl->SetConnection(&conexaoDicionario());
-    DicionarioTbl->SQL().Clear();
-    DicionarioTbl->SQL().Add(QStringLiteral("SELECT NOMTAB FROM TT_ARQ WHERE UPPER(PATH) = UPPER(CAST(:NOME AS TEXT))"));
-    DicionarioTbl->ParamByName(QStringLiteral("NOME")).SetAsString(tabela);
-    DicionarioTbl->Open();
-    const QString titulo =
-        DicionarioTbl->IsEmpty() ? QString() : DicionarioTbl->FieldByName(QStringLiteral("NOMTAB")).AsString().trimmed();
-    DicionarioTbl->Close();
-    return titulo;
+    Query q(&conexaoDicionario());
+    q.SQL().SetText(QStringLiteral("SELECT NOMTAB FROM TT_ARQ WHERE UPPER(PATH) = UPPER(CAST(:NOME AS TEXT))"));
+    q.ParamByName(QStringLiteral("NOME")).SetAsString(tabela);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
 }
 
 QString TfrmMsgDBError::nomesColunas(const QString &tabela, const QStringList &colunas)

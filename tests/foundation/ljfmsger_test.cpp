@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/widgets/dbcontrols.h"
 #include "support/answerer_script.h"
+#include "support/screenshot.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,11 @@ TEST_F(MsgDBErrorTest, ConstraintsOfAnyNameAreToldFromTheCatalogue)
         EXPECT_TRUE(exibidas[0].detalhe.contains(QLatin1String(c.servidor))) << exibidas[0].detalhe.toStdString();
         EXPECT_TRUE(respostas.Shown().isEmpty()) << c.sql;
     }
+    // the form as the user sees the last one
+    form->FormActivate();
+    form->show();
+    SalvaTela(form.get(), QStringLiteral("erro_banco_catalogo"));
+    form->hide();
 }
 
 // A value its column cannot hold: written by an update object, the table and the column are

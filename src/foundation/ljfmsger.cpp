@@ -9,13 +9,20 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QKeyEvent>
+#include <QObject>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
 
 namespace {
 
@@ -304,7 +311,15 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
     const QRegularExpressionMatch rm = restricao.match(mensagem);
     bool catalogo = false;
     if (estado == QStringLiteral("23502") && nn.hasMatch()) {
-        nome = aplicaFamilia(QStringLiteral("NN_%1_%2").arg(nn.captured(2), nn.captured(1)).toUpper());
+        // the table and the column by their own names: the dictionary's titles when it has them
+        TmsgDBErro r;
+        r.Tipo = 3;
+        r.Tabela1 = nn.captured(2).toUpper();
+        r.Nome2 = nn.captured(1).toUpper();
+        r.UsuarioTabela1 = tituloTabela(r.Tabela1);
+        r.Usuario2 = usuarioColuna(r.Tabela1, r.Nome2).trimmed();
+        traduzida = MontaMensagem(r);
+        return true;
     } else if (estado.startsWith(QStringLiteral("23")) && rm.hasMatch()) {
         // A name of the dictionary's own kind starts with its prefix ("pk_gra", "uq_pro_ean");
         // any other ("tt_ivo_qtdcon_check", "ux_gra_refpro", "tt_loja_pkey") is looked up in the
@@ -331,6 +346,17 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
         return true;
     if ((estado == QStringLiteral("22001") || estado == QStringLiteral("22003")) && traduzValor(erro, traduzida))
         return true;
+    if (TipoBanco() == 1 && estado.startsWith(QStringLiteral("23"))) {
+        // a rule of the data neither the dictionary nor the catalogue describes (a constraint
+        // trigger, an exclusion of another kind): what happened, the table when named
+        static const QRegularExpression relacao(QStringLiteral("(?:relation|table) \"([^\"]+)\""));
+        TmsgDBErro r;
+        r.Tipo = 9;
+        r.Tabela1 = relacao.match(mensagem).captured(1).toUpper();
+        r.UsuarioTabela1 = tituloTabela(r.Tabela1);
+        traduzida = MontaMensagem(r);
+        return true;
+    }
 
     // Errors raised by the database's code with a number of 20001 or more (Oracle's text).
     static const QRegularExpression oracle(QStringLiteral("ORA-(\\d{5})"));
@@ -590,6 +616,10 @@ QString TfrmMsgDBError::MontaMensagem(const TmsgDBErro &r)
                                      : QString(QStringLiteral(" (até ") + r.Limite + QStringLiteral(" dígitos antes da vírgula)")))
                + QStringLiteral(". Informe um valor menor e tente outra vez.");
     }
+    if (r.Tipo == 9)
+        return (r.Tabela1.isEmpty() ? QStringLiteral("O banco de dados") : QString(a + QStringLiteral(", o banco de dados")))
+               + QStringLiteral(" recusou a gravação por uma regra de integridade dos dados. Verifique os valores "
+                                "informados e tente novamente.");
     if ((r.Tipo == 2 || r.Tipo == 5) && r.Nome2.isEmpty())
         // a rule or uniqueness of the whole row, no column named
         return r.Tipo == 2 ? a + QStringLiteral(", tentou-se gravar um valor que não é válido. Verifique os valores permitidos e "

@@ -5,6 +5,14 @@
 // modal form that can switch to the server's own text.
 #pragma once
 #include <QDialog>
+#include <QKeyEvent>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
 #include <memory>
 
 class Query;
@@ -20,7 +28,8 @@ enum class UpdateAction;
 struct TmsgDBErro {
     int Tipo = 6;                // 0 primary key, 1 foreign key, 2 check, 3 not null,
                                  // 4 alternate key, 5 unique, 6 not translated,
-                                 // 7 text longer than its column, 8 number beyond its column
+                                 // 7 text longer than its column, 8 number beyond its column,
+                                 // 9 another rule of the data
     QString Tabela1;             // first table's physical name (empty: not known)
     QString Nome2;               // second table's physical name, or the column's name (empty:
                                  // not known)

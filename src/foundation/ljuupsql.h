@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <array>
 #include <memory>

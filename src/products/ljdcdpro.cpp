@@ -10,6 +10,10 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <cmath>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -462,12 +466,14 @@ void TdmProduto::LimitaNumeros(Query &dataSet)
         for (Query *q : Editaveis())
             if (const QString t = q->property("Tabela").toString().toLower(); !t.isEmpty())
                 tabelas << QuotedStr(t);
+        // the catalogue itself: its dictionary views cost several times as much to read
         Query c(dataSet.GetConnection());
-        c.SQL().SetText(u"SELECT LOWER(TABLE_NAME) AS TABELA, UPPER(COLUMN_NAME) AS COLUNA, DATA_PRECISION, DATA_SCALE"
-                        u"  FROM ALL_TAB_COLUMNS"
-                        u" WHERE LOWER(TABLE_NAME) IN ("_s + tabelas.join(u", "_s) +
-                        u")   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)"
-                        u"   AND DATA_TYPE = 'numeric' AND DATA_PRECISION IS NOT NULL"_s);
+        c.SQL().SetText(u"SELECT CAST(C.RELNAME AS TEXT) AS TABELA, UPPER(CAST(A.ATTNAME AS TEXT)) AS COLUNA,"
+                        u"       ((A.ATTTYPMOD - 4) >> 16) & 65535 AS PRECISAO, (A.ATTTYPMOD - 4) & 65535 AS ESCALA"
+                        u"  FROM PG_ATTRIBUTE A JOIN PG_CLASS C ON C.OID = A.ATTRELID"
+                        u" WHERE C.RELNAME IN ("_s + tabelas.join(u", "_s) +
+                        u")   AND PG_TABLE_IS_VISIBLE(C.OID) AND A.ATTTYPID = CAST('numeric' AS REGTYPE)"
+                        u"   AND A.ATTTYPMOD > 0 AND A.ATTNUM > 0 AND NOT A.ATTISDROPPED"_s);
         c.Open();
         precisoes_.emplace();
         for (; !c.Eof(); c.Next())

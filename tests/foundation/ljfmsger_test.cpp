@@ -15,11 +15,17 @@
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QFile>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -190,7 +196,13 @@ TEST_F(MsgDBErrorTest, ConstraintsOfAnyNameAreToldFromTheCatalogue)
         "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XIV','QTDCON','Quantidade Separada','QTDCON'),"
         " ('XIV','REFITE','Referência do Item','REFITE');"
         "INSERT INTO tt_xiv (filvol, qtdcon, refite) VALUES ('001', 1, 'A1');"
-        "INSERT INTO tt_xsd (nota) VALUES ('um')"));
+        "INSERT INTO tt_xsd (nota) VALUES ('um');"
+        "CREATE TABLE loja_nota (numero integer, texto varchar(10) NOT NULL);"
+        "CREATE SCHEMA loja_extra;"
+        "CREATE TABLE loja_extra.tt_xext (codigo integer CHECK (codigo > 0));"
+        "CREATE TABLE tt_xnn (codigo integer, obrigatorio varchar(10) NOT NULL, titulado varchar(10) NOT NULL);"
+        "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XNN','TT_XNN','Notas');"
+        "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XNN','TITULADO','Título','TITULADO')"));
     struct Caso {
         const char *sql;
         QString frase;
@@ -218,6 +230,22 @@ TEST_F(MsgDBErrorTest, ConstraintsOfAnyNameAreToldFromTheCatalogue)
          QStringLiteral("Na tabela TT_XSD, tentou-se gravar um valor em NOTA que não é válido."
                         " Verifique os valores permitidos e tente novamente."),
          "tt_xsd_nota_check"},
+        // a required column of a table of no family of the dictionary's, and of a table it
+        // describes but not the column
+        {"INSERT INTO loja_nota (numero) VALUES (1)",
+         QStringLiteral("Na tabela LOJA_NOTA, faltou definir um valor para TEXTO. Informe qual o valor e tente outra vez."),
+         "not-null"},
+        {"INSERT INTO tt_xnn (codigo, titulado) VALUES (1, 'a')",
+         QStringLiteral("Em \"Notas\", faltou definir um valor para OBRIGATORIO. Informe qual o valor e tente outra vez."),
+         "obrigatorio"},
+        {"INSERT INTO tt_xnn (codigo, obrigatorio) VALUES (1, 'a')",
+         QStringLiteral("Em \"Notas\", faltou definir um valor para \"Título\". Informe qual o valor e tente outra vez."),
+         "titulado"},
+        // a rule the catalogue does not show this session (a table of another schema)
+        {"INSERT INTO loja_extra.tt_xext VALUES (-1)",
+         QStringLiteral("Na tabela TT_XEXT, o banco de dados recusou a gravação por uma regra de integridade dos dados."
+                        " Verifique os valores informados e tente novamente."),
+         "tt_xext_codigo_check"},
     };
     for (const Caso &c : casos) {
         exibidas.clear();

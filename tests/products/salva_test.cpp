@@ -10,10 +10,25 @@
 #include "platform/widgets/dbgrid.h"
 #include "products/ljfcrtcad.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
+#include <QMap>
+#include <QModelIndex>
+#include <QObject>
+#include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTest>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace produto {
 namespace {

@@ -1,6 +1,7 @@
 #include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljuupsql.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QObject>
 #include <QRegularExpression>
@@ -306,10 +308,32 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
     static const QRegularExpression naoNulo(QStringLiteral("null value in column \"([^\"]+)\" of relation \"([^\"]+)\""));
     static const QRegularExpression restricao(QStringLiteral("constraint \"([^\"]+)\""));
     const QRegularExpressionMatch nn = naoNulo.match(mensagem);
+    const QRegularExpressionMatch rm = restricao.match(mensagem);
+    bool catalogo = false;
     if (estado == QStringLiteral("23502") && nn.hasMatch()) {
-        nome = aplicaFamilia(QStringLiteral("NN_%1_%2").arg(nn.captured(2), nn.captured(1)).toUpper());
-    } else if (estado.startsWith(QStringLiteral("23")) && restricao.match(mensagem).hasMatch()) {
-        nome = NomeRestricao(restricao.match(mensagem).captured(1));
+        // the table and the column by their own names: the dictionary's titles when it has them
+        TmsgDBErro r;
+        r.Tipo = 3;
+        r.Tabela1 = nn.captured(2).toUpper();
+        r.Nome2 = nn.captured(1).toUpper();
+        r.UsuarioTabela1 = tituloTabela(r.Tabela1);
+        r.Usuario2 = usuarioColuna(r.Tabela1, r.Nome2).trimmed();
+        traduzida = MontaMensagem(r);
+        return true;
+    } else if (estado.startsWith(QStringLiteral("23")) && rm.hasMatch()) {
+        // A name of the dictionary's own kind starts with its prefix ("pk_gra", "uq_pro_ean");
+        // any other ("tt_ivo_qtdcon_check", "ux_gra_refpro", "tt_loja_pkey") is looked up in the
+        // catalogue.
+        const QString restricaoNome = rm.captured(1).toUpper();
+        static const QStringList prefixos{QStringLiteral("PK"), QStringLiteral("FK_"), QStringLiteral("CK_"),
+                                          QStringLiteral("NN_"), QStringLiteral("AK"), QStringLiteral("UQ"),
+                                          QStringLiteral("I_UQ_")};
+        catalogo = true;
+        for (const QString &prefixo : prefixos)
+            if (restricaoNome.startsWith(prefixo))
+                catalogo = false;
+        if (!catalogo)
+            nome = NomeRestricao(rm.captured(1));
     } else if (TipoBanco() != 1) {
         // Oracle's texts carry the constraint name somewhere in the message.
         nome = NomeRestricao(mensagem);
@@ -317,6 +341,22 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
     // PostgreSQL's other errors name no constraint: a column "pkx" in a syntax error is not one.
     if (!nome.isEmpty() && traduzRestricao(nome, traduzida))
         return true;
+    // a name of any other kind, or one of the dictionary's kind it does not know
+    if ((catalogo || !nome.isEmpty()) && rm.hasMatch() && traduzCatalogo(mensagem, traduzida))
+        return true;
+    if ((estado == QStringLiteral("22001") || estado == QStringLiteral("22003")) && traduzValor(erro, traduzida))
+        return true;
+    if (TipoBanco() == 1 && estado.startsWith(QStringLiteral("23"))) {
+        // a rule of the data neither the dictionary nor the catalogue describes (a constraint
+        // trigger, an exclusion of another kind): what happened, the table when named
+        static const QRegularExpression relacao(QStringLiteral("(?:relation|table) \"([^\"]+)\""));
+        TmsgDBErro r;
+        r.Tipo = 9;
+        r.Tabela1 = relacao.match(mensagem).captured(1).toUpper();
+        r.UsuarioTabela1 = tituloTabela(r.Tabela1);
+        traduzida = MontaMensagem(r);
+        return true;
+    }
 
     // Errors raised by the database's code with a number of 20001 or more (Oracle's text).
     static const QRegularExpression oracle(QStringLiteral("ORA-(\\d{5})"));
@@ -367,6 +407,114 @@ bool TfrmMsgDBError::traduzRestricao(const QString &nomeRestricao, QString &trad
     r.Usuario2 = r.Usuario2.trimmed();
     traduzida = MontaMensagem(r);
     return true;
+}
+
+bool TfrmMsgDBError::traduzCatalogo(const QString &mensagem, QString &traduzida)
+{
+    static const QRegularExpression restricao(QStringLiteral("constraint \"([^\"]+)\""));
+    static const QRegularExpression relacao(QStringLiteral("(?:relation|table) \"([^\"]+)\""));
+    const QString nome = restricao.match(mensagem).captured(1);
+    if (nome.isEmpty())
+        return false;
+    // The constraint of that name on the table the message names (constraint names repeat
+    // from table to table), or the unique index of that name.
+    Query q(&conexaoDicionario());
+    q.SQL().SetText(QStringLiteral(
+        "SELECT CAST(c.relname AS TEXT) AS TABELA, CAST(k.contype AS TEXT) AS TIPO, CAST(f.relname AS TEXT) AS REFERIDA,\n"
+        "       (SELECT string_agg(CAST(a.attname AS TEXT), ',' ORDER BY x.n)\n"
+        "          FROM unnest(k.conkey) WITH ORDINALITY AS x(att, n)\n"
+        "          JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = x.att) AS COLUNAS\n"
+        "  FROM pg_constraint k\n"
+        "  JOIN pg_class c ON c.oid = k.conrelid\n"
+        "  LEFT JOIN pg_class f ON f.oid = k.confrelid\n"
+        " WHERE k.conname = CAST(:NOME AS TEXT) AND pg_table_is_visible(c.oid)\n"
+        "   AND (COALESCE(CAST(:TABELA AS TEXT), '') = '' OR c.relname = CAST(:TABELA AS TEXT)\n"
+        "        OR f.relname = CAST(:TABELA AS TEXT))\n"
+        "UNION ALL\n"
+        "SELECT CAST(c.relname AS TEXT), CASE WHEN x.indisprimary THEN 'p' ELSE 'u' END, NULL,\n"
+        "       (SELECT string_agg(CAST(a.attname AS TEXT), ',' ORDER BY o.n)\n"
+        "          FROM unnest(CAST(x.indkey AS SMALLINT[])) WITH ORDINALITY AS o(att, n)\n"
+        "          JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = o.att)\n"
+        "  FROM pg_index x\n"
+        "  JOIN pg_class i ON i.oid = x.indexrelid\n"
+        "  JOIN pg_class c ON c.oid = x.indrelid\n"
+        " WHERE i.relname = CAST(:NOME AS TEXT) AND x.indisunique AND pg_table_is_visible(i.oid)\n"
+        "   AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid AND k.conrelid = x.indrelid)"));
+    q.ParamByName(QStringLiteral("NOME")).SetAsString(nome);
+    q.ParamByName(QStringLiteral("TABELA")).SetAsString(relacao.match(mensagem).captured(1));
+    q.Open();
+    if (q.IsEmpty())
+        return false;
+    const QString tipo = q.FieldByName(QStringLiteral("TIPO")).AsString();
+    TmsgDBErro r;
+    static const QHash<QString, int> tipos{{QStringLiteral("p"), 0}, {QStringLiteral("f"), 1}, {QStringLiteral("c"), 2},
+                                           {QStringLiteral("u"), 5}, {QStringLiteral("x"), 5}};
+    r.Tipo = tipos.value(tipo, 6);
+    if (r.Tipo == 6)
+        return false;
+    r.Tabela1 = q.FieldByName(QStringLiteral("TABELA")).AsString().toUpper();
+    const QStringList colunas = q.FieldByName(QStringLiteral("COLUNAS")).AsString().toUpper().split(
+        QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString referida = q.FieldByName(QStringLiteral("REFERIDA")).AsString().toUpper();
+    q.Close();
+    r.UsuarioTabela1 = tituloTabela(r.Tabela1);
+    if (r.Tipo == 1) {
+        r.Nome2 = referida;
+        r.Usuario2 = tituloTabela(referida);
+    } else if (r.Tipo != 0) {
+        r.Nome2 = colunas.join(QStringLiteral(", "));
+        r.Usuario2 = nomesColunas(r.Tabela1, colunas);
+    }
+    traduzida = MontaMensagem(r);
+    return true;
+}
+
+bool TfrmMsgDBError::traduzValor(const EDatabaseError &erro, QString &traduzida)
+{
+    TmsgDBErro r;
+    r.Tipo = erro.SqlState() == QStringLiteral("22001") ? 7 : 8;
+    if (const auto *valor = dynamic_cast<const EValorForaDaColuna *>(&erro)) {
+        r.Tabela1 = valor->Tabela.toUpper();
+        r.Nome2 = valor->Coluna.toUpper();
+        r.UsuarioTabela1 = tituloTabela(r.Tabela1);
+        r.Usuario2 = nomesColunas(r.Tabela1, {r.Nome2});
+    }
+    // "value too long for type character varying(60)"; "A field with precision 15, scale 4
+    // must round to an absolute value less than 10^11."
+    static const QRegularExpression tamanho(QStringLiteral("\\((\\d+)\\)"));
+    static const QRegularExpression digitos(QStringLiteral("precision (\\d+), scale (\\d+)"));
+    if (r.Tipo == 7) {
+        r.Limite = tamanho.match(erro.Message()).captured(1);
+    } else if (const QRegularExpressionMatch m = digitos.match(erro.FullText()); m.hasMatch()) {
+        r.Limite = QString::number(m.captured(1).toInt() - m.captured(2).toInt());
+    }
+    traduzida = MontaMensagem(r);
+    return true;
+}
+
+QString TfrmMsgDBError::tituloTabela(const QString &tabela)
+{
+    if (tabela.isEmpty())
+        return QString();
+    Query q(&conexaoDicionario());
+    q.SQL().SetText(QStringLiteral("SELECT NOMTAB FROM TT_ARQ WHERE UPPER(PATH) = UPPER(CAST(:NOME AS TEXT))"));
+    q.ParamByName(QStringLiteral("NOME")).SetAsString(tabela);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
+}
+
+QString TfrmMsgDBError::nomesColunas(const QString &tabela, const QStringList &colunas)
+{
+    // the dictionary's names when it has one for every column; else none (the columns' own
+    // names are shown)
+    QStringList nomes;
+    for (const QString &coluna : colunas) {
+        const QString nome = usuarioColuna(tabela, coluna).trimmed();
+        if (nome.isEmpty())
+            return QString();
+        nomes << nome;
+    }
+    return nomes.join(QStringLiteral(", "));
 }
 
 Connection &TfrmMsgDBError::conexaoDicionario()
@@ -453,6 +601,30 @@ QString TfrmMsgDBError::MontaMensagem(const TmsgDBErro &r)
     const QString aspas = QStringLiteral("\"");
     const QString a = sem1 ? QString(QStringLiteral("Na tabela ") + r.Tabela1) : QString(QStringLiteral("Em ") + aspas + r.UsuarioTabela1 + aspas);
     const QString b = sem2 ? r.Nome2 : QString(aspas + r.Usuario2 + aspas);
+    if (r.Tipo == 7 || r.Tipo == 8) {
+        // a value beyond its column: "Em "Produtos", o valor informado em "Descrição" ..."; the
+        // table and the column only when known
+        QString texto = r.Tabela1.isEmpty() ? QStringLiteral("O valor informado") : QString(a + QStringLiteral(", o valor informado"));
+        if (!r.Nome2.isEmpty())
+            texto += QStringLiteral(" em ") + b;
+        if (r.Tipo == 7)
+            return texto + QStringLiteral(" tem mais caracteres do que o campo aceita")
+                   + (r.Limite.isEmpty() ? QString() : QString(QStringLiteral(" (até ") + r.Limite + QLatin1Char(')')))
+                   + QStringLiteral(". Diminua o texto e tente outra vez.");
+        return texto + QStringLiteral(" é maior do que o campo aceita")
+               + (r.Limite.isEmpty() ? QString()
+                                     : QString(QStringLiteral(" (até ") + r.Limite + QStringLiteral(" dígitos antes da vírgula)")))
+               + QStringLiteral(". Informe um valor menor e tente outra vez.");
+    }
+    if (r.Tipo == 9)
+        return (r.Tabela1.isEmpty() ? QStringLiteral("O banco de dados") : QString(a + QStringLiteral(", o banco de dados")))
+               + QStringLiteral(" recusou a gravação por uma regra de integridade dos dados. Verifique os valores "
+                                "informados e tente novamente.");
+    if ((r.Tipo == 2 || r.Tipo == 5) && r.Nome2.isEmpty())
+        // a rule or uniqueness of the whole row, no column named
+        return r.Tipo == 2 ? a + QStringLiteral(", tentou-se gravar um valor que não é válido. Verifique os valores permitidos e "
+                                                "tente novamente.")
+                           : a + QStringLiteral(", tentou-se gravar um registro que já existe.");
     const QString c = sem2 ? QString(QStringLiteral("na tabela ") + r.Nome2) : QString(QStringLiteral("em ") + aspas + r.Usuario2 + aspas);
     const QString d = sem1 ? r.Tabela1 : QString(aspas + r.UsuarioTabela1 + aspas);
     switch (r.Tipo) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,11 +27,15 @@ enum class UpdateAction;
 // Work record of one translation.
 struct TmsgDBErro {
     int Tipo = 6;                // 0 primary key, 1 foreign key, 2 check, 3 not null,
-                                 // 4 alternate key, 5 unique, 6 not translated
-    QString Tabela1;             // first table's physical name
-    QString Nome2;               // second table's physical name, or the column's name
+                                 // 4 alternate key, 5 unique, 6 not translated,
+                                 // 7 text longer than its column, 8 number beyond its column,
+                                 // 9 another rule of the data
+    QString Tabela1;             // first table's physical name (empty: not known)
+    QString Nome2;               // second table's physical name, or the column's name (empty:
+                                 // not known)
     QString UsuarioTabela1;      // first table's user name
     QString Usuario2;            // second table's or column's user name
+    QString Limite;              // 7: the column's characters; 8: its digits before the comma
 };
 
 class TfrmMsgDBError : public QDialog {
@@ -81,6 +86,14 @@ protected:
 
 private:
     bool traduzRestricao(const QString &nome, QString &traduzida);
+    // A constraint or unique index named in a PostgreSQL message, found in the catalogue: the
+    // table and columns it guards named by the dictionary (else by their own names).
+    bool traduzCatalogo(const QString &mensagem, QString &traduzida);
+    // A value too long (22001) or too large (22003) for its column.
+    bool traduzValor(const EDatabaseError &erro, QString &traduzida);
+    // The dictionary's names of a table (TT_ARQ by its physical name) and of its columns.
+    QString tituloTabela(const QString &tabela);
+    QString nomesColunas(const QString &tabela, const QStringList &colunas);
     bool localizaTabela(const QString &codigo, const QString &restoNome, QString &fisico, QString &usuario);
     QString usuarioColuna(const QString &tabela, const QString &coluna);
     Connection &conexaoDicionario();

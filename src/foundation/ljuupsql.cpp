@@ -1,11 +1,63 @@
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
+#include "platform/data/field.h"
 #include "platform/exception.h"
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+// The table and the column of the value a statement of an update object wrote that its column
+// cannot hold, from the server's text and the values bound; false when none is found.
+bool ColunaForaDoLimite(Query &comando, Query *dados, const EDatabaseError &erro, QString &tabela, QString &coluna)
+{
+    static const QRegularExpression alvo(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+([A-Za-z0-9_.\"]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    tabela = alvo.match(comando.SQL().Text()).captured(1).remove(QLatin1Char('"'));
+    if (tabela.contains(QLatin1Char('.')))
+        tabela = tabela.section(QLatin1Char('.'), -1);
+    // "value too long for type character varying(60)"
+    static const QRegularExpression tamanho(QStringLiteral("\\((\\d+)\\)"));
+    // "A field with precision 15, scale 4 must round to an absolute value less than 10^11."
+    static const QRegularExpression precisao(QStringLiteral("precision (\\d+), scale (\\d+)"));
+    // "value "99999999999" is out of range for type integer"
+    static const QRegularExpression inteiro(QStringLiteral("out of range for type (smallint|integer|bigint)"));
+    const bool texto = erro.SqlState() == QLatin1String("22001");
+    const int caracteres = tamanho.match(erro.Message()).captured(1).toInt();
+    double limite = 0;
+    if (const QRegularExpressionMatch m = precisao.match(erro.FullText()); m.hasMatch())
+        limite = std::pow(10.0, m.captured(1).toInt() - m.captured(2).toInt());
+    else if (const QRegularExpressionMatch i = inteiro.match(erro.Message()); i.hasMatch())
+        limite = i.captured(1) == QLatin1String("smallint") ? 32768.0       // one past the largest
+                 : i.captured(1) == QLatin1String("integer") ? 2147483648.0
+                                                             : 9223372036854775808.0;
+    if (tabela.isEmpty() || (texto ? caracteres <= 0 : limite <= 0))
+        return false;
+    // the first value written that the column cannot hold (of a field of the kind refused:
+    // a number travels as text too)
+    for (Param *p : comando.Params()) {
+        const QVariant v = p->Value();
+        if (p->Name().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) || !v.isValid() || v.isNull())
+            continue;
+        if (const Field *f = dados ? dados->FindField(p->Name()) : nullptr; f && f->IsNumeric() == texto)
+            continue;
+        bool numero = true;
+        const double d = texto ? 0 : v.toString().trimmed().toDouble(&numero);
+        if (texto ? v.toString().size() > caracteres : numero && std::fabs(d) >= limite) {
+            coluna = p->Name();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 TLOJARAUpdateSQL::TLOJARAUpdateSQL(QObject *owner) : QObject(owner) {}
 
@@ -77,7 +129,16 @@ void TLOJARAUpdateSQL::SetParams(UpdateKind kind, bool memoComoTexto)
 void TLOJARAUpdateSQL::ExecSQL(UpdateKind kind)
 {
     Query &q = QueryOf(kind);
-    q.ExecSQL();
+    try {
+        q.ExecSQL();
+    } catch (const EDatabaseError &erro) {
+        if (erro.SqlState() == QLatin1String("22001") || erro.SqlState() == QLatin1String("22003")) {
+            QString tabela, coluna;
+            if (ColunaForaDoLimite(q, dataSet_, erro, tabela, coluna))
+                throw EValorForaDaColuna(erro, tabela, coluna);
+        }
+        throw;
+    }
     if (q.RowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("Falha na atualização"));
 }

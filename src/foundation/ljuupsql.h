@@ -4,12 +4,26 @@
 // "Falha na atualização".
 #pragma once
 #include "platform/data/query.h"
+#include "platform/exception.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <memory>
+
+// A value its column cannot hold (a text longer than the column, a number beyond its
+// precision), refused by the server (SQLSTATE 22001 or 22003); the update object that wrote
+// it names the table and the column, which the server's text does not.
+class EValorForaDaColuna : public EDatabaseError {
+public:
+    EValorForaDaColuna(const EDatabaseError &erro, const QString &tabela, const QString &coluna)
+        : EDatabaseError(erro.Message(), erro.SqlState(), erro.FullText()), Tabela(tabela), Coluna(coluna)
+    {
+    }
+    QString ClassName() const override { return QStringLiteral("EValorForaDaColuna"); }
+    QString Tabela, Coluna;
+};
 
 class TLOJARAUpdateSQL : public QObject, public UpdateObject {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <QObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,13 @@ const QStringList kAltera = {
 const QString kExiste = u"SELECT CODNCM FROM TT_NCM WHERE CODNCM = CAST(:NCM AS TEXT) "_s;
 
 bool vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
+
+// A chapter, heading, subheading or complete code: 2, 4, 6 or 8 digits and nothing else.
+bool CodigoNCMValido(const QString &codigo)
+{
+    static const QRegularExpression valido(u"^([0-9][0-9]){1,4}$"_s);
+    return valido.match(codigo).hasMatch();
+}
 
 // upNCM keeps the code of the row it writes, so a refusal can name it.
 class AtualizacaoNCM : public TLOJARAUpdateSQL {
@@ -152,7 +160,9 @@ TdmNCM::Gravacao TdmNCM::Grava(const QString &posicao, bool exibirDesativados)
         if (qrNCM->FieldByName(u"NOVO_NCM"_s).AsString() == "T"_L1) {
             qrNCM->Edit();
             const QString ncm = codigo.AsString();
-            if (!ncm.trimmed().isEmpty()) {
+            if (!ncm.trimmed().isEmpty() && !CodigoNCMValido(ncm)) {
+                mensagem += u"\r\nCódigo NCM "_s + ncm + u" inválido: informe 2, 4, 6 ou 8 dígitos. Verifique!"_s;
+            } else if (!ncm.trimmed().isEmpty()) {
                 qrNCM->FieldByName(u"NIVNCM"_s).SetAsInteger(int(ncm.size()));
                 qrUsoGeral->Close();
                 qrUsoGeral->SQL().SetText(kExiste);

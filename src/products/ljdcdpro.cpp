@@ -6,7 +6,14 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/sysutils.h"
 #include "shell/ljfprinc_sessao.h"
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -29,8 +36,9 @@ QStringList Linhas(const QString &texto) { return texto.split(u'\n'); }
 
 // The three statements of an update object: insert of the columns given, update of the
 // columns given by the key (old values), delete by its own key (old values). The update and
-// the delete also match the updated columns' values as read, so a row another station changed
-// or removed since the load is not touched and the apply fails its one-row rule.
+// the delete also match the updated columns' values as read, null-safely (a column read empty
+// matches a column still empty), so a row another station changed or removed since the load
+// is not touched and the apply fails its one-row rule. The key columns are never null.
 struct Atualizacao {
     QString tabela;
     QStringList inserir;      // columns of the insert
@@ -53,6 +61,8 @@ QString Condicao(const QStringList &chave, const QStringList &compara = {})
 
 void Monta(TLOJARAUpdateSQL &upd, const Atualizacao &a)
 {
+    if (Query *q = upd.DataSet())
+        q->setProperty("Tabela", a.tabela);
     QStringList valores;
     for (const QString &c : a.inserir)
         valores << u":"_s + c;
@@ -123,6 +133,9 @@ const QStringList kNUT = Colunas(
 const QStringList kITP = Colunas("codfil,sequen,filmat,codmat,codcor,codtam,filins,codins,corins,tamins,qtdins");
 
 const QString kSequen = u"SEQUEN"_s;
+// Filled by the database on insert (their defaults): a new row leaves them out, as it leaves
+// out its number.
+const QStringList kDoBanco{kSequen, u"ATU_EM"_s, u"SIGNAT"_s};
 
 } // namespace
 
@@ -132,6 +145,9 @@ TdmProduto::TdmProduto(QObject *owner) : QObject(owner)
     criaEditaveis();
     criaLeitura();
     instalaEventos();
+    for (Query *q : Editaveis())
+        if (!q->property("Tabela").toString().isEmpty())
+            connect(q, &Query::opened, this, [this, q] { LimitaNumeros(*q); });
     if (!dmProduto)
         dmProduto = this;
 }
@@ -187,7 +203,8 @@ void TdmProduto::criaEditaveis()
  WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT
  ORDER BY DIV.ORDDIV, SUB.ORDSUB)"_s));
     UpdateGrade = novaAtualizacao(u"UpdateGrade"_s, Grade);
-    Monta(*UpdateGrade, {u"TT_GRA"_s, Sem(kGRA, {kSequen}), Sem(kGRA, {kSequen}), {u"REFPRO"_s},
+    // a grade item is found by its number (its reference may be empty)
+    Monta(*UpdateGrade, {u"TT_GRA"_s, Sem(kGRA, kDoBanco), Sem(kGRA, {kSequen}), {u"FILMAT"_s, kSequen},
                          {u"FILMAT"_s, kSequen}});
 
     PxF = novaConsulta(u"PxF"_s, Linhas(uR"(SELECT PXF.*, CLI.NOMCLI, CLI.ULTNOM
@@ -196,7 +213,7 @@ void TdmProduto::criaEditaveis()
  WHERE PXF.FILMAT = :FILMAT AND PXF.CODMAT = :CODMAT
  ORDER BY CLI.NOMCLI, CLI.ULTNOM)"_s));
     UpdatePxF = novaAtualizacao(u"UpdatePxF"_s, PxF);
-    Monta(*UpdatePxF, {u"TT_PXF"_s, kPXF, kPXF, kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s},
+    Monta(*UpdatePxF, {u"TT_PXF"_s, Sem(kPXF, kDoBanco), kPXF, kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s},
                        kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s}});
 
     Kit = novaConsulta(u"Kit"_s, Linhas(uR"(SELECT KIT.*, IPR.REFPRO, IPR.DESMAT, IPR.NOMITDIV, IPR.NOMITSUB
@@ -229,7 +246,7 @@ void TdmProduto::criaEditaveis()
  WHERE PRE.FILMAT = :FILMAT AND PRE.CODMAT = :CODMAT
  ORDER BY TPR.DESPRE)"_s));
     UpdatePreco = novaAtualizacao(u"UpdatePreco"_s, Preco);
-    Monta(*UpdatePreco, {u"TT_PRE"_s, Sem(kPRE, {kSequen}), Sem(kPRE, {kSequen}), {u"FILPRE"_s, kSequen},
+    Monta(*UpdatePreco, {u"TT_PRE"_s, Sem(kPRE, kDoBanco), Sem(kPRE, {kSequen}), {u"FILPRE"_s, kSequen},
                          {u"FILPRE"_s, kSequen}});
 
     RefVenda = novaConsulta(u"RefVenda"_s, Linhas(uR"(SELECT EAN.*, DEAN.DESEAN,
@@ -440,6 +457,43 @@ void TdmProduto::AbreParaProduto(Query &dataSet, const QString &filmat, const QS
     dataSet.ParamByName(u"FILMAT"_s).SetAsString(filmat);
     dataSet.ParamByName(u"CODMAT"_s).SetAsString(codmat);
     dataSet.Open();
+}
+
+void TdmProduto::LimitaNumeros(Query &dataSet)
+{
+    const QString tabela = dataSet.property("Tabela").toString().toLower();
+    if (tabela.isEmpty())
+        return;
+    if (!precisoes_) {
+        // read once, for every table the screen writes
+        QStringList tabelas;
+        for (Query *q : Editaveis())
+            if (const QString t = q->property("Tabela").toString().toLower(); !t.isEmpty())
+                tabelas << QuotedStr(t);
+        // the catalogue itself: its dictionary views cost several times as much to read
+        Query c(dataSet.GetConnection());
+        c.SQL().SetText(u"SELECT CAST(C.RELNAME AS TEXT) AS TABELA, UPPER(CAST(A.ATTNAME AS TEXT)) AS COLUNA,"
+                        u"       ((A.ATTTYPMOD - 4) >> 16) & 65535 AS PRECISAO, (A.ATTTYPMOD - 4) & 65535 AS ESCALA"
+                        u"  FROM PG_ATTRIBUTE A JOIN PG_CLASS C ON C.OID = A.ATTRELID"
+                        u" WHERE C.RELNAME IN ("_s + tabelas.join(u", "_s) +
+                        u")   AND PG_TABLE_IS_VISIBLE(C.OID) AND A.ATTTYPID = CAST('numeric' AS REGTYPE)"
+                        u"   AND A.ATTTYPMOD > 0 AND A.ATTNUM > 0 AND NOT A.ATTISDROPPED"_s);
+        c.Open();
+        precisoes_.emplace();
+        for (; !c.Eof(); c.Next())
+            (*precisoes_)[c.Fields(0).AsString()][c.Fields(1).AsString()] = {c.Fields(2).AsInteger(),
+                                                                             c.Fields(3).AsInteger()};
+    }
+    const auto colunas = precisoes_->value(tabela);
+    for (auto it = colunas.begin(); it != colunas.end(); ++it) {
+        Field *f = dataSet.FindField(it.key());
+        if (!f || !f->IsNumeric() || f->MinValue() != 0 || f->MaxValue() != 0)
+            continue;
+        const auto [precisao, escala] = it.value();
+        const double maximo = std::pow(10.0, precisao - escala) - std::pow(10.0, -escala);
+        f->SetMaxValue(maximo);
+        f->SetMinValue(-maximo);
+    }
 }
 
 const QStringList &TdmProduto::AbasDaGrade()

@@ -3,11 +3,14 @@
 // object only when the screen saves; the lookups the screen's controls are bound to; and the
 // defaults and guards new rows get. One instance, dmProduto, lives as long as the program.
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Connection;
 class Query;
@@ -64,6 +67,11 @@ public:
     void GradeAfterInsert();
     void PxFAfterInsert();
 
+    // Gives the numeric fields of an editable dataset the limits of their columns (precision
+    // and scale of the table it writes), so a number beyond its column is refused as it is
+    // typed; a field that already has limits keeps them. Runs whenever one of them opens.
+    void LimitaNumeros(Query &dataSet);
+
 private:
     void criaEditaveis();
     void criaLeitura();
@@ -72,6 +80,8 @@ private:
     TLOJARAUpdateSQL *novaAtualizacao(const QString &nome, Query *dataSet);
     // The item guard of Kit, GradeTP and RefVenda: a message and an abort without a usable item.
     void ExigeItemGrade();
+    // table -> column -> (precision, scale) of the numeric columns, read at the first open
+    std::optional<QHash<QString, QHash<QString, QPair<int, int>>>> precisoes_;
 };
 
 // The program's instance (created at start-up through the form factory).

@@ -50,11 +50,20 @@ TdmDuplicaProduto::TdmDuplicaProduto(Connection &conexao, QObject *parent) : QOb
     qr_Prox->SQL().SetText(u"SELECT * FROM TT_PRO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
     qr_Vinculos = new Query(&conexao_, this);
     qr_Colunas = new Query(&conexao_, this);
-    qr_Colunas->SQL().SetText(u"SELECT SUBSTR(COLUMN_NAME, 1, 30) AS COLUNA\r\n"
-                              u"  FROM ALL_TAB_COLUMNS\r\n"
-                              u" WHERE TABLE_NAME = CapsLock(:TABELA)\r\n"
-                              u"   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)\r\n"
-                              u" ORDER BY COLUMN_NAME"_s);
+    qr_Colunas->SQL().SetText(SQLColunasCopiaveis());
+}
+
+QString SQLColunasCopiaveis()
+{
+    return u"SELECT SUBSTR(COLUMN_NAME, 1, 30) AS COLUNA\r\n"
+           u"  FROM ALL_TAB_COLUMNS\r\n"
+           u" WHERE TABLE_NAME = CapsLock(:TABELA)\r\n"
+           u"   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)\r\n"
+           // numbered or computed by the database: a copy gets its own value
+           u"   AND UPPER(COALESCE(DATA_DEFAULT, ' ')) NOT LIKE '%NEXTVAL%'\r\n"
+           u"   AND COALESCE(IDENTITY_COLUMN, 'NO') = 'NO'\r\n"
+           u"   AND COALESCE(VIRTUAL_COLUMN, 'NO') = 'NO'\r\n"
+           u" ORDER BY COLUMN_NAME"_s;
 }
 
 TdmDuplicaProduto::~TdmDuplicaProduto() = default;

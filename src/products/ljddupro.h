@@ -24,6 +24,10 @@ QList<VinculoDuplicacao> LeVinculos(Query &consulta, const QString &tabela);
 // The columns of `tabela` read through `consulta` (parameter TABELA), those whose name the
 // exclusion text contains left out.
 QStringList LeColunas(Query &consulta, const QString &tabela, const QString &exclusao);
+// The statement of the columns a copy writes (parameter TABELA): the table's columns in the
+// schema owner's dictionary, less those the database fills itself (numbered by a sequence or
+// as an identity, or computed).
+QString SQLColunasCopiaveis();
 
 // A grade item of the source as the user left it in the grid.
 struct ItemDuplicacao {

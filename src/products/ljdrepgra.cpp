@@ -33,11 +33,7 @@ TdmReplicaGrade::TdmReplicaGrade(Connection &conexao, QObject *parent) : QObject
     qr_Pro = new Query(&conexao_, this);
     qr_Vinculos = new Query(&conexao_, this);
     qr_Colunas = new Query(&conexao_, this);
-    qr_Colunas->SQL().SetText(u"SELECT SUBSTR(COLUMN_NAME, 1, 30) AS COLUNA\r\n"
-                              u"  FROM ALL_TAB_COLUMNS\r\n"
-                              u" WHERE TABLE_NAME = CapsLock(:TABELA)\r\n"
-                              u"   AND OWNER = (SELECT UPPER(IDF.USUADM) FROM TT_IDF IDF)\r\n"
-                              u" ORDER BY COLUMN_NAME"_s);
+    qr_Colunas->SQL().SetText(SQLColunasCopiaveis());
 }
 
 TdmReplicaGrade::~TdmReplicaGrade() = default;
@@ -107,7 +103,7 @@ QString TdmReplicaGrade::NomeClassificacao()
     return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
 }
 
-QStringList TdmReplicaGrade::Conflitos(const QString &referencias, const QString &pares)
+QStringList TdmReplicaGrade::Conflitos(const QString &destinos, const QString &pares)
 {
     Query q(&conexao_);
     q.SQL().SetText(u"SELECT PRO.REFBAS, PRO.DESMAT, D.NOMITE AS NOMDIV, S.NOMITE AS NOMSUB\r\n"
@@ -115,8 +111,8 @@ QStringList TdmReplicaGrade::Conflitos(const QString &referencias, const QString
                     u"  JOIN TT_PRO PRO ON PRO.FILMAT = G.FILMAT AND PRO.CODMAT = G.CODMAT\r\n"
                     u"  JOIN TT_DIV D ON D.CODITE = G.CODCOR\r\n"
                     u"  JOIN TT_SUB S ON S.CODITE = G.CODTAM\r\n"
-                    u" WHERE (G.FILMAT, G.CODMAT) IN (SELECT P.FILMAT, P.CODMAT FROM TT_PRO P WHERE P.REFBAS IN ("_s
-                    + referencias + u"))\r\n   AND (G.CODCOR, G.CODTAM) IN ("_s + pares
+                    u" WHERE (G.FILMAT, G.CODMAT) IN ("_s
+                    + destinos + u")\r\n   AND (G.CODCOR, G.CODTAM) IN ("_s + pares
                     + u")\r\n ORDER BY PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS"_s);
     q.Open();
     QStringList linhas;
@@ -135,7 +131,7 @@ QStringList TdmReplicaGrade::colunas(const QString &tabela, const QString &exclu
     return LeColunas(*qr_Colunas, tabela, exclusao);
 }
 
-QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &referencias, PrecoReplica preco)
+QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &chaves, PrecoReplica preco)
 {
     struct Item {
         QString filmat, codmat, codcor, codtam;
@@ -151,12 +147,15 @@ QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &
             origens.append({q.Fields(0).AsString(), q.Fields(1).AsString(), QString::number(q.Fields(2).AsInteger()),
                             QString::number(q.Fields(3).AsInteger())});
         q.Close();
-        q.SQL().SetText(u"SELECT FILMAT, CODMAT FROM TT_PRO WHERE REFBAS IN ("_s + referencias
+        q.SQL().SetText(u"SELECT FILMAT, CODMAT FROM TT_PRO WHERE (FILMAT, CODMAT) IN ("_s + chaves
                         + u")\r\n ORDER BY FILMAT, CODMAT"_s);
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             destinos.append({q.Fields(0).AsString(), q.Fields(1).AsString(), {}, {}});
     }
+    // never a replication that copies nothing: the chosen items or the targets are gone
+    if (origens.isEmpty() || destinos.isEmpty())
+        return {};
 
     const QString tGra = AjustaNomeBanco(u"TT_GRA"_s), tPre = AjustaNomeBanco(u"TT_PRE"_s);
     const QString cCor = AjustaNomeBanco(u"CODCOR"_s);

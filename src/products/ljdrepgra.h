@@ -54,13 +54,14 @@ public:
     // TT_CFG.NOME_CLASSIFICACAO in initial capitals.
     QString NomeClassificacao();
 
-    // The targets (their basic references, as quoted values joined by commas) that already
-    // hold one of the pairs: one line per item, "REFBAS - DESMAT - (NOMDIV-NOMSUB)".
-    QStringList Conflitos(const QString &referencias, const QString &pares);
+    // The targets (their keys, each "('FILMAT','CODMAT')", joined by commas) that already hold
+    // one of the pairs: one line per item, "REFBAS - DESMAT - (NOMDIV-NOMSUB)".
+    QStringList Conflitos(const QString &destinos, const QString &pares);
 
     // The statements of one replication: per copied table one INSERT of UNION ALL parts, a
-    // part per source item and target.
-    QStringList MontaComandos(const QString &tupla, const QString &referencias, PrecoReplica preco);
+    // part per source item and target (keys as for Conflitos). None when no source item or no
+    // target is found any more.
+    QStringList MontaComandos(const QString &tupla, const QString &destinos, PrecoReplica preco);
     // Runs the statements in one unit of work (a savepoint when a transaction is open),
     // appending each with ";" and two line breaks to the log. Raises on the first failure,
     // with everything undone.

@@ -1,6 +1,7 @@
 #include "products/ljfcdpro.h"
 #include "ui_ljfcdpro.h"
 
+#include "foundation/ljfmsger.h"
 #include "foundation/ljuclass.h"
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_formularios.h"
@@ -13,6 +14,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbcontrols.h"
 #include "products/ljdcdpro.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
@@ -23,8 +25,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -32,6 +36,7 @@
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -185,9 +190,15 @@ void TfrmProduto::ligaControles()
         QWidget *w = findChild<QWidget *>(QString::fromLatin1(l.controle));
         Query *q = dataSet(l.dataSet);
         const QString campo = QString::fromLatin1(l.campo);
-        if (auto *e = qobject_cast<DBEdit *>(w))
+        if (auto *e = qobject_cast<DBEdit *>(w)) {
             e->SetDataField(q, campo);
-        else if (auto *c = qobject_cast<DBComboBox *>(w))
+            // as many characters as the column holds
+            connect(q, &Query::opened, e, [e, q, campo] {
+                const Field *f = q->FindField(campo);
+                const bool texto = f && (f->DataType() == FieldType::String || f->DataType() == FieldType::FixedChar);
+                e->setMaxLength(texto && f->Size() > 0 ? f->Size() : 32767);
+            });
+        } else if (auto *c = qobject_cast<DBComboBox *>(w))
             c->SetDataField(q, campo);
         else if (auto *k = qobject_cast<DBCheckBox *>(w)) {
             k->SetValues(u"T"_s, u"F"_s);
@@ -361,7 +372,7 @@ void TfrmProduto::btNovoClick()
     ProdutoNovo = true;
     ui->pcGeral->setCurrentWidget(ui->tsProduto);
     setUpdatesEnabled(false);
-    const auto sempre = qScopeGuard([this] {
+    const auto sempre = LimpezaMostrando([this] {
         saidaCodigoLigada_ = true;
         setUpdatesEnabled(true);
         AvisoUnidade = true;
@@ -454,10 +465,8 @@ void TfrmProduto::btDesfazClick()
 
 bool TfrmProduto::FormCloseQuery()
 {
-    bool pendente = false;
-    for (Query *q : {dm_->Produto, dm_->Grade, dm_->Kit, dm_->qr_Nut, dm_->qr_Itp, dm_->PxF})
-        pendente = pendente || (q->Active() && q->UpdatesPending());
-    if (!pendente || !ui->btOk->isEnabled())
+    // a value typed and left with Tab is still in the row being edited, as Undo counts it
+    if (!alteracoesPendentes() || !ui->btOk->isEnabled())
         return true;
     switch (ExibeMensagem(kPerguntaFecha, u"Aviso"_s, TipoMensagem::PerguntaCancelar)) {
     case mb::IDYES:
@@ -557,7 +566,7 @@ void TfrmProduto::CarregaDescricaoClassificacao(const QString &filial, const QSt
 
 void TfrmProduto::AjustaImpostosMunicipais()
 {
-    const auto protege = qScopeGuard([this] { AjustaEdicaoIMU(); });
+    const auto protege = LimpezaMostrando([this] { AjustaEdicaoIMU(); });
     Query &produto = *dm_->Produto;
     if (!produto.Active() || produto.FieldByName(u"TIPPRO"_s).AsInteger() != 0
         || produto.FieldByName(u"TIPPRO"_s).IsNull())
@@ -643,6 +652,23 @@ void TfrmProduto::PreencheMargens(QComboBox *combo)
             db->AddItem(texto, codmar);
         else
             combo->addItem(texto, codmar);
+    }
+}
+
+void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
+{
+    if (!falha)
+        return;
+    try {
+        try {
+            std::rethrow_exception(falha);
+        } catch (const std::exception &e) {
+            TfrmMsgDBError::TrataExcecaoAplicacao(e);
+        } catch (...) {
+            TfrmMsgDBError::TrataExcecaoAplicacao(Exception(u"Erro desconhecido."_s));
+        }
+    } catch (...) {
+        // the error box itself failed: nothing more can be told
     }
 }
 

@@ -11,10 +11,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace Ui {
 class TfrmProduto;
@@ -205,6 +209,34 @@ private:
     // The tabs "&Produto" and "&Itens" to the front when their page controls are enabled.
     void abasIniciais();
     bool alteracoesPendentes() const;
+    // The clean-up of a scope that calls the other half (a lock of fields, the header's look):
+    // it runs when the scope ends on any path, and its failure never leaves the guard's
+    // destructor but is kept in `falha` (the first one only), for the scope's owner to raise or
+    // show once the scope has ended; a failure of the scope itself goes on first.
+    static auto Limpeza(std::exception_ptr &falha, std::function<void()> passo)
+    {
+        return qScopeGuard([&falha, passo = std::move(passo)] {
+            try {
+                passo();
+            } catch (...) {
+                if (!falha)
+                    falha = std::current_exception();
+            }
+        });
+    }
+    // The same for a command's clean-up: its failure is shown through the program's error
+    // handler when the scope ends.
+    static auto LimpezaMostrando(std::function<void()> passo)
+    {
+        return qScopeGuard([passo = std::move(passo)] {
+            try {
+                passo();
+            } catch (...) {
+                MostraFalha(std::current_exception());
+            }
+        });
+    }
+    static void MostraFalha(const std::exception_ptr &falha) noexcept;
 
     TdmProduto *dm_ = nullptr;
     bool edicao_ = false;
@@ -222,6 +254,8 @@ private:
     bool fechando_ = false;
     bool caracterizacaoProduto_ = false, caracterizacaoGrade_ = false;
     QString textoHTML_;
+    // SIGNAT of the product row before the save advanced it (set while a save runs)
+    std::optional<QVariant> signatAntes_;
     // the save's steps (ljfcdpro_salva.cpp)
     void completaPrecos();
     void gravaNaTransacao();

@@ -425,9 +425,14 @@ void TfrmProduto::gravaNaTransacao()
 
     const auto precos = [this, &d](const std::function<void()> &passo) {
         Bloqueia(false, 4);
-        const auto trava = qScopeGuard([this] { Bloqueia(true, 4); });
-        Posta(d.Preco);
-        passo();
+        std::exception_ptr falha;
+        {
+            const auto trava = Limpeza(falha, [this] { Bloqueia(true, 4); });
+            Posta(d.Preco);
+            passo();
+        }
+        if (falha)
+            std::rethrow_exception(falha);
     };
     // 6.1 prices: empty rows leave the cache, changed ones get their moment, deletions written
     precos([&] {
@@ -492,6 +497,8 @@ void TfrmProduto::gravaNaTransacao()
                 itens = d.Kit->RecordCount();
             }
             F(p, "NUMITE").SetValueOverReadOnly(itens);
+            // a retry after a failure advances it from the same value again
+            signatAntes_ = F(p, "SIGNAT").Value();
             AtualizaSIGNAT(true, F(p, "SIGNAT"));
         }
         F(p, "ATU_EM").SetValueOverReadOnly(DataHoraServidor());
@@ -571,9 +578,10 @@ void TfrmProduto::gravaNaTransacao()
     });
     // 6.18 stock rows: only updated (a row the update misses is inserted), ATUALIZAMOV on a
     // changed moves-stock flag, each call on a savepoint of its own
+    std::exception_ptr falhaEstoque;
     if (d.qr_Estoque->Active()) {
         Bloqueia(false, 5);
-        const auto trava = qScopeGuard([this] { Bloqueia(true, 5); });
+        const auto trava = Limpeza(falhaEstoque, [this] { Bloqueia(true, 5); });
         Caminhada c(d.qr_Estoque, false, true, true, false);
         Query *s = d.qr_Estoque;
         // the product's stored stock rows, read once (the product row is locked by now)
@@ -634,6 +642,8 @@ void TfrmProduto::gravaNaTransacao()
             }
         }
     }
+    if (falhaEstoque)
+        std::rethrow_exception(falhaEstoque);
     // 6.19 grade custom fields (their deletions are not written)
     if (personalizados(d.GradeTP, d.UpdateGradeTP, u"tp_gra"_s))
         EscreveLinhas(d.GradeTP, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
@@ -680,6 +690,10 @@ void TfrmProduto::restauraAposFalha()
         p->First();
         if (!p->Editing())
             p->Edit();
+        if (signatAntes_) {
+            F(p, "SIGNAT").SetValueOverReadOnly(*signatAntes_);
+            signatAntes_.reset();
+        }
     }
 }
 
@@ -797,6 +811,7 @@ bool TfrmProduto::Salva()
     // 5. and 6. in one unit of work
     const QString filmat = F(d.Produto, "FILMAT").AsString(), codmat = F(d.Produto, "CODMAT").AsString(),
                   codncm = F(d.Produto, "CODNCM").AsString();
+    signatAntes_.reset();
     try {
         WaitCursor espera;
         Connection &db = SharedDatabase();

@@ -585,6 +585,10 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
                 }
                 if (F(g, "VALCON").AsFloat() != 1)
                     return pare(u"O valor de conversão deve ser 1 quando as unidades de compra e venda forem iguais."_s);
+            } else if (F(g, "VALCON").AsFloat() <= 0) {
+                // the quantities of one unit are divided by it to give the other's
+                return pare(u"O valor de conversão deve ser maior que zero quando as unidades de compra e venda forem "
+                            u"diferentes."_s);
             }
             if (!tipval.isEmpty() && tipval != u"0"_s && F(g, "VALIDA").IsNull())
                 return pare(u"Informe a garantia/validade para a grade."_s);

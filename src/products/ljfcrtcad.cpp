@@ -124,8 +124,8 @@ QString sqlArvore()
 
 bool vazio(const QString &s) { return s.trimmed().isEmpty(); }
 
-// A number as users type it: decimal comma, thousands points, an exponent, negative with a
-// minus sign or in parentheses.
+// A number as users type it: decimal comma with thousands points, or a decimal point when
+// there is no comma; an exponent; negative with a minus sign or in parentheses.
 std::optional<double> numero(QString texto)
 {
     texto = texto.trimmed();
@@ -135,11 +135,18 @@ std::optional<double> numero(QString texto)
         texto = texto.mid(1, texto.size() - 2).trimmed();
     }
     bool ok = false;
-    double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &ok);
-    if (!ok) {
-        QString simples = texto;
-        simples.remove(u'.').replace(u',', u'.');
-        v = QLocale::c().toDouble(simples, &ok);
+    double v = 0;
+    if (texto.contains(u',')) {
+        // the comma is the decimal separator, points group the thousands
+        v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &ok);
+        if (!ok) {
+            QString simples = texto;
+            simples.remove(u'.').replace(u',', u'.');
+            v = QLocale::c().toDouble(simples, &ok);
+        }
+    } else {
+        // without a comma a point is the decimal separator ("2.5" is two and a half)
+        v = QLocale::c().toDouble(texto, &ok);
     }
     if (!ok || !std::isfinite(v))
         return std::nullopt;

@@ -32,7 +32,10 @@ namespace {
 
 const QString kMensagemTamanho = u"A quantidade de caracteres deve ser inferior a "_s;
 const QString kTituloTamanho = u"Tamanho máximo excedido"_s;
-constexpr int kOpcoesHTML = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+const QString kMensagemIlegivel = u"Não foi possível ler o texto HTML por inteiro (marcações aninhadas em excesso ou "
+                                  u"conteúdo inválido). Nada foi alterado: corrija o texto e confirme outra vez."_s;
+// Without the "huge" option libxml2 stops at 256 nested tags and drops the rest of the text.
+constexpr int kOpcoesHTML = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
 
 }  // namespace
 
@@ -71,7 +74,7 @@ bool TfrmEditorHTML::Edita(const QString &texto, int maximo, const QString &titu
     setResult(QDialog::Rejected);
     if (ExecModal(*this) != QDialog::Accepted)
         return false;
-    resultado = DocumentoHTML(ui->mmHTML->toPlainText());
+    resultado = documento_;
     return true;
 }
 
@@ -81,6 +84,10 @@ void TfrmEditorHTML::btOKClick()
         ExibeMensagem(kMensagemTamanho + QString::number(maximo_), kTituloTamanho, TipoMensagem::Informacao);
         return;
     }
+    if (!LeDocumentoHTML(ui->mmHTML->toPlainText(), documento_)) {
+        ExibeMensagem(kMensagemIlegivel, windowTitle(), TipoMensagem::Erro);
+        return;
+    }
     accept();
 }
 
@@ -88,15 +95,32 @@ void TfrmEditorHTML::btCancelarClick() { reject(); }
 
 QString TfrmEditorHTML::DocumentoHTML(const QString &corpo)
 {
+    QString documento;
+    return LeDocumentoHTML(corpo, documento) ? documento : QString();
+}
+
+bool TfrmEditorHTML::LeDocumentoHTML(const QString &corpo, QString &documento)
+{
     // The memo's lines as the text box of the desktop gives them, each ended by CR LF, inside
     // the body of a blank document. Tags of a whole document typed in the memo (html, head,
     // body) are misplaced there: the parser leaves them out and keeps what they hold.
     const QByteArray texto = "<html><head></head><body>"
                              + QString(corpo).replace(u"\r\n"_s, u"\n"_s).replace(u'\n', u"\r\n"_s).toUtf8()
                              + "</body></html>";
-    htmlDocPtr doc = htmlReadMemory(texto.constData(), int(texto.size()), nullptr, "UTF-8", kOpcoesHTML);
-    if (!doc)
-        return QString();
+    htmlParserCtxtPtr contexto = htmlNewParserCtxt();
+    if (!contexto)
+        return false;
+    htmlDocPtr doc = htmlCtxtReadMemory(contexto, texto.constData(), int(texto.size()), nullptr, "UTF-8", kOpcoesHTML);
+    // Misplaced or unknown tags are ordinary errors the parser mends; a fatal one stopped it
+    // before the end of the text, and what was left unread would be lost.
+    const xmlError *erro = xmlCtxtGetLastError(contexto);
+    const bool parou = erro && erro->level == XML_ERR_FATAL;
+    htmlFreeParserCtxt(contexto);
+    if (!doc || parou) {
+        if (doc)
+            xmlFreeDoc(doc);
+        return false;
+    }
     QByteArray serializado;
     if (xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr)) {
         htmlNodeDumpFormatOutput(saida, doc, xmlDocGetRootElement(doc), "UTF-8", 0);
@@ -106,7 +130,8 @@ QString TfrmEditorHTML::DocumentoHTML(const QString &corpo)
         xmlOutputBufferClose(saida);
     }
     xmlFreeDoc(doc);
-    return QString::fromUtf8(serializado).remove(u"\r\n"_s);
+    documento = QString::fromUtf8(serializado).remove(u"\r\n"_s);
+    return true;
 }
 
 void TfrmEditorHTML::carregaVisualizacao() { ui->wbVisualizacao->setHtml(ui->mmHTML->toPlainText()); }

@@ -38,8 +38,11 @@ public:
     void btCancelarClick();
 
     // The memo's text read as the inner HTML of a blank document's body: the outer HTML of the
-    // document's root, every carriage-return/line-feed pair removed.
+    // document's root, every carriage-return/line-feed pair removed. However deep the tags
+    // nest, no text is left out: a text the parser cannot read to its end gives false (and an
+    // empty text from the first form).
     static QString DocumentoHTML(const QString &corpo);
+    static bool LeDocumentoHTML(const QString &corpo, QString &documento);
 
     QTabWidget *pcEditor() const;
     QPlainTextEdit *mmHTML() const;
@@ -57,4 +60,5 @@ private:
 
     Ui::TfrmEditorHTML *ui;
     int maximo_ = -1;
+    QString documento_;   // read by OK
 };

@@ -219,11 +219,20 @@ void TfrmNCM::btAtivaDesativaClick()
 
 void TfrmNCM::btOkClick()
 {
-    if (dm_->qrNCM->Active()) {
+    Query *q = dm_->qrNCM;
+    if (q->Active()) {
+        // the row OK was pressed on is the one chosen, also when the search of its heading
+        // no longer lists it once saved (a code of another heading typed here)
+        if (q->Editing())
+            q->Post();
+        linhaAtual();
+        const QString escolhido = codigo_;
+        const bool escolhidoAtivo = ativo_;
         if (dm_->Grava(ValorComboDominio(ui->cbPosicao).left(4), ui->ckDesativados->isChecked())
             == TdmNCM::Gravacao::Recusado)
             return;
-        linhaAtual();
+        codigo_ = escolhido;
+        ativo_ = escolhidoAtivo;
     }
     if (ModoGenero()) {
         const QString texto = ui->cbGenero->currentText();

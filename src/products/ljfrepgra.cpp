@@ -489,18 +489,20 @@ bool TfrmReplicaGrade::Confirma()
     Query *pro = dm_->qr_Pro;
     if (!pro->Active())
         return false;
-    QStringList referencias;
+    // the ticked products by their key: a product without basic reference is a target too
+    QStringList destinos;
     if (pro->Editing())
         pro->Post();
     const int atual = pro->RecNo();
     for (pro->First(); !pro->Eof(); pro->Next())
         if (pro->FieldByName(u"VIRTUAL"_s).AsString() == u"T"_s)
-            referencias << QuotedStr(pro->FieldByName(u"REFBAS"_s).AsString());
+            destinos << u"("_s + QuotedStr(pro->FieldByName(u"FILMAT"_s).AsString()) + u","_s
+                            + QuotedStr(pro->FieldByName(u"CODMAT"_s).AsString()) + u")"_s;
     if (atual > 0)
         pro->SetRecNo(atual);
-    if (referencias.isEmpty())
+    if (destinos.isEmpty())
         return aviso(u"Nenhum produto foi selecionado!"_s, grPro);
-    const QString lista = referencias.join(u","_s);
+    const QString lista = destinos.join(u","_s);
 
     try {
         QStringList conflitos;
@@ -518,6 +520,12 @@ bool TfrmReplicaGrade::Confirma()
         WaitCursor espera;
         const QStringList comandos =
             dm_->MontaComandos(tupla_, lista, static_cast<PrecoReplica>(qBound(0, cbPreco->currentIndex(), 2)));
+        if (comandos.isEmpty()) {
+            ExibeMensagem(u"Nenhuma grade foi replicada: os itens escolhidos ou os produtos marcados não foram "
+                          u"encontrados. Pesquise outra vez."_s,
+                          kAviso, TipoMensagem::Aviso);
+            return false;
+        }
         mmLog->clear();
         dm_->ExecutaComandos(comandos, [this](const QString &texto) { mmLog->insertPlainText(texto); });
     } catch (const std::exception &erro) {

@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/widgets/dbcontrols.h"
 #include "support/answerer_script.h"
+#include "support/screenshot.h"
 #include "support/testdb.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,139 @@ TEST_F(MsgDBErrorTest, ServerErrorsBecomeSentencesWithTheDictionaryNames)
     EXPECT_EQ(registro.count(QStringLiteral("-ERRO-Aviso de Erro Geral")), int(std::size(casos)));
     EXPECT_TRUE(registro.contains(QStringLiteral("duplicate key value violates unique constraint \"pk_xpr\"")));
     EXPECT_TRUE(registro.contains(QStringLiteral("Pedido bloqueado")));
+}
+
+// Constraints of any other name (the server's own names, unique indexes, a serial key) are
+// told in Portuguese too, found in the catalogue: the table by the dictionary's title, else by
+// its own name, and the columns likewise.
+TEST_F(MsgDBErrorTest, ConstraintsOfAnyNameAreToldFromTheCatalogue)
+{
+    suite->Exec(QStringLiteral(
+        "CREATE TABLE tt_xiv (sequen serial PRIMARY KEY, filvol char(3) NOT NULL,"
+        " qtdcon numeric(12,4) CHECK (qtdcon >= 0), codpro char(5) REFERENCES tt_xpr (codpro), refite varchar(20));"
+        "CREATE UNIQUE INDEX ux_xiv_refite ON tt_xiv (refite);"
+        "CREATE TABLE tt_xsd (numero serial PRIMARY KEY, nota varchar(10) CHECK (nota <> 'X'));"
+        "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XIV','TT_XIV','Itens de Entrega');"
+        "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XIV','QTDCON','Quantidade Separada','QTDCON'),"
+        " ('XIV','REFITE','Referência do Item','REFITE');"
+        "INSERT INTO tt_xiv (filvol, qtdcon, refite) VALUES ('001', 1, 'A1');"
+        "INSERT INTO tt_xsd (nota) VALUES ('um');"
+        "CREATE TABLE loja_nota (numero integer, texto varchar(10) NOT NULL);"
+        "CREATE SCHEMA loja_extra;"
+        "CREATE TABLE loja_extra.tt_xext (codigo integer CHECK (codigo > 0));"
+        "CREATE TABLE tt_xnn (codigo integer, obrigatorio varchar(10) NOT NULL, titulado varchar(10) NOT NULL);"
+        "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XNN','TT_XNN','Notas');"
+        "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XNN','TITULADO','Título','TITULADO')"));
+    struct Caso {
+        const char *sql;
+        QString frase;
+        const char *servidor;
+    };
+    const Caso casos[] = {
+        {"INSERT INTO tt_xiv (filvol, qtdcon) VALUES ('001', -1)",
+         QStringLiteral("Em \"Itens de Entrega\", tentou-se gravar um valor em \"Quantidade Separada\" que não é válido."
+                        " Verifique os valores permitidos e tente novamente."),
+         "tt_xiv_qtdcon_check"},
+        {"INSERT INTO tt_xiv (filvol, qtdcon, refite) VALUES ('001', 2, 'A1')",
+         QStringLiteral("Em \"Itens de Entrega\", tentou-se gravar um valor em \"Referência do Item\" que já é utilizado."),
+         "ux_xiv_refite"},
+        {"INSERT INTO tt_xiv (filvol, qtdcon, codpro) VALUES ('001', 1, '    9')",
+         QStringLiteral("Ocorreu uma das situações abaixo:\n"
+                        "1) Em \"Itens de Entrega\", tentou-se gravar um código que precisar existir em \"Produtos\"."
+                        " Entre com um código existente e tente mais uma vez.\n"
+                        "2) Antes de eliminar um código em \"Produtos\", é preciso eliminá-lo em \"Itens de Entrega\"."),
+         "tt_xiv_codpro_fkey"},
+        // a table the dictionary does not describe: its own name
+        {"INSERT INTO tt_xsd (numero, nota) VALUES (1, 'dois')",
+         QStringLiteral("Na tabela TT_XSD, já existe um item com este código. Defina um código exclusivo e tente novamente."),
+         "tt_xsd_pkey"},
+        {"INSERT INTO tt_xsd (nota) VALUES ('X')",
+         QStringLiteral("Na tabela TT_XSD, tentou-se gravar um valor em NOTA que não é válido."
+                        " Verifique os valores permitidos e tente novamente."),
+         "tt_xsd_nota_check"},
+        // a required column of a table of no family of the dictionary's, and of a table it
+        // describes but not the column
+        {"INSERT INTO loja_nota (numero) VALUES (1)",
+         QStringLiteral("Na tabela LOJA_NOTA, faltou definir um valor para TEXTO. Informe qual o valor e tente outra vez."),
+         "not-null"},
+        {"INSERT INTO tt_xnn (codigo, titulado) VALUES (1, 'a')",
+         QStringLiteral("Em \"Notas\", faltou definir um valor para OBRIGATORIO. Informe qual o valor e tente outra vez."),
+         "obrigatorio"},
+        {"INSERT INTO tt_xnn (codigo, obrigatorio) VALUES (1, 'a')",
+         QStringLiteral("Em \"Notas\", faltou definir um valor para \"Título\". Informe qual o valor e tente outra vez."),
+         "titulado"},
+        // a rule the catalogue does not show this session (a table of another schema)
+        {"INSERT INTO loja_extra.tt_xext VALUES (-1)",
+         QStringLiteral("Na tabela TT_XEXT, o banco de dados recusou a gravação por uma regra de integridade dos dados."
+                        " Verifique os valores informados e tente novamente."),
+         "tt_xext_codigo_check"},
+    };
+    for (const Caso &c : casos) {
+        exibidas.clear();
+        respostas.Clear();
+        falha(QString::fromUtf8(c.sql));
+        ASSERT_EQ(exibidas.size(), 1) << c.sql << " " << respostas.Texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(exibidas[0].texto, c.frase) << c.sql;
+        EXPECT_TRUE(exibidas[0].detalhe.contains(QLatin1String(c.servidor))) << exibidas[0].detalhe.toStdString();
+        EXPECT_TRUE(respostas.Shown().isEmpty()) << c.sql;
+    }
+    // the form as the user sees the last one
+    form->FormActivate();
+    form->show();
+    SalvaTela(form.get(), QStringLiteral("erro_banco_catalogo"));
+    form->hide();
+}
+
+// A value its column cannot hold: written by an update object, the table and the column are
+// named; by a plain statement, the sentence says what happened without them.
+TEST_F(MsgDBErrorTest, AValueTooLongOrTooLargeForItsColumnIsToldNamingTheField)
+{
+    suite->Exec(QStringLiteral(
+        "CREATE TABLE tt_xvn (codxvn integer PRIMARY KEY, descri varchar(10), valor numeric(6,2));"
+        "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XVN','TT_XVN','Valores');"
+        "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XVN','DESCRI','Descrição Curta','DESCRI'),"
+        " ('XVN','VALOR','Valor Unitário','VALOR');"
+        "INSERT INTO tt_xvn VALUES (1, 'curta', 1)"));
+    struct Caso {
+        const char *campo;
+        QString valor;
+        QString frase;
+        const char *servidor;
+    };
+    const Caso casos[] = {
+        {"DESCRI", QStringLiteral("texto comprido demais"),
+         QStringLiteral("Em \"Valores\", o valor informado em \"Descrição Curta\" tem mais caracteres do que o campo aceita"
+                        " (até 10). Diminua o texto e tente outra vez."),
+         "value too long"},
+        {"VALOR", QStringLiteral("12345.5"),
+         QStringLiteral("Em \"Valores\", o valor informado em \"Valor Unitário\" é maior do que o campo aceita"
+                        " (até 4 dígitos antes da vírgula). Informe um valor menor e tente outra vez."),
+         "numeric field overflow"},
+    };
+    for (const Caso &c : casos) {
+        exibidas.clear();
+        TLOJARAUpdateSQL upd;
+        upd.SetModifySQL({QStringLiteral("UPDATE TT_XVN SET DESCRI = :DESCRI, VALOR = :VALOR WHERE CODXVN = :OLD_CODXVN")});
+        Query valores(&suite->Geral());
+        valores.SQL().Add(QStringLiteral("SELECT codxvn, descri, valor FROM tt_xvn"));
+        valores.SetCachedUpdates(true);
+        valores.SetUpdateObject(&upd);
+        form->LigaDataSet(valores, true);
+        valores.Open();
+        valores.Edit();
+        valores.FieldByName(QString::fromLatin1(c.campo)).SetAsString(c.valor);
+        valores.Post();
+        EXPECT_THROW(suite->Geral().ApplyUpdates({&valores}), EAbort) << c.campo;
+        ASSERT_EQ(exibidas.size(), 1) << c.campo;
+        EXPECT_EQ(exibidas[0].texto, c.frase) << c.campo;
+        EXPECT_TRUE(exibidas[0].detalhe.contains(QLatin1String(c.servidor))) << exibidas[0].detalhe.toStdString();
+    }
+    exibidas.clear();
+    falha(QStringLiteral("INSERT INTO tt_xvn VALUES (2, 'texto comprido demais', 1)"));
+    ASSERT_EQ(exibidas.size(), 1);
+    EXPECT_EQ(exibidas[0].texto, QStringLiteral("O valor informado tem mais caracteres do que o campo aceita (até 10)."
+                                                 " Diminua o texto e tente outra vez."));
+    EXPECT_TRUE(respostas.Shown().isEmpty());
 }
 
 TEST_F(MsgDBErrorTest, ErrorInsideATransactionIsStillTranslated)

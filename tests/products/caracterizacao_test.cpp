@@ -201,6 +201,9 @@ TEST_F(CaracterizacaoTest, TypedValuesAreCheckedByTypeAndLimits)
         {"decimals cut before an exponent", u"17"_s, u"2,25E-2"_s,
          {u"A precisão deste valor esta maior que a definida em cadastro. O valor será truncado."_s}, u"2,2E-2"_s},
         {"thousands separators", u"17"_s, u"-1.234,5"_s, {}, u"-1.234,5"_s},
+        // without a comma the point separates the decimals
+        {"a decimal point", u"11"_s, u"2.5"_s, {}, u"2.5"_s},
+        {"points that are no decimal point", u"17"_s, u"1.2.3"_s, {u"'1.2.3' não é um número válido."_s}, QString()},
         {"not a number", u"17"_s, u"1,2,3"_s, {u"'1,2,3' não é um número válido."_s}, QString()},
         {"a date before the lower limit", u"13"_s, u"31/12/2019"_s,
          {u"O Valor digitado para o campo Lancamento deve estar entre: 01/01/2020 e 31/12/2030 ."_s}, QString()},

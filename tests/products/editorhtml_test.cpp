@@ -78,6 +78,25 @@ TEST_F(EditorHTMLTest, OkReturnsTheTypedFragmentAsAWholeDocumentOnOneLine)
     EXPECT_TRUE(respostas.Shown().isEmpty());
 }
 
+// Text nested more deeply than the parser's default limit (256 tags) is kept whole; the
+// source arrives pasted, as such a text does.
+TEST_F(EditorHTMLTest, TextNestedHundredsOfTagsDeepIsKept)
+{
+    const QString fonte = QString(u"<div>"_s).repeated(300) + u"no fundo"_s + QString(u"</div>"_s).repeated(300);
+    ScriptedAnswerer respostas;
+    TfrmEditorHTML editor;
+    QString resultado = u"anterior"_s;
+    const bool ok = Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
+        e.mmHTML()->setFocus();
+        e.mmHTML()->insertPlainText(fonte);
+        QTest::keyClick(e.mmHTML(), Qt::Key_F12);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(resultado.contains(u"no fundo"_s)) << resultado.left(120).toStdString();
+    EXPECT_EQ(resultado.count(u"<div>"_s), 300);
+}
+
 TEST_F(EditorHTMLTest, DocumentOfTheBodyText)
 {
     const struct {

@@ -194,9 +194,15 @@ TEST_F(DadosProdutoTest, EachUpdateObjectWritesItsRowByItsKeyOrFailsWhenItVanish
     aplica(*dm->Similares);
     EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM tt_sim WHERE codsim = '    2' AND sequen IS NOT NULL"_s),
               u"1"_s);
-    // the grade item is found by its old reference for an update, by branch and number to delete
-    EXPECT_TRUE(dm->UpdateGrade->ModifySQL().join(u" "_s).contains(u"WHERE REFPRO = :OLD_REFPRO"_s));
+    // the grade item is found by branch and number (its reference may be empty), the reference
+    // compared null-safely; a new item leaves its number, stamp and signature to the database
+    const QString alteraGrade = dm->UpdateGrade->ModifySQL().join(u" "_s);
+    EXPECT_TRUE(alteraGrade.contains(u"WHERE FILMAT = :OLD_FILMAT\n   AND SEQUEN = :OLD_SEQUEN"_s)) << alteraGrade.toStdString();
+    EXPECT_TRUE(alteraGrade.contains(u"REFPRO IS NOT DISTINCT FROM :OLD_REFPRO"_s));
     EXPECT_TRUE(dm->UpdateGrade->DeleteSQL().join(u" "_s).contains(u"WHERE FILMAT = :OLD_FILMAT"_s));
+    const QString insereGrade = dm->UpdateGrade->InsertSQL().join(u" "_s);
+    for (const char *c : {"SEQUEN", "ATU_EM", "SIGNAT"})
+        EXPECT_FALSE(insereGrade.contains(QString::fromLatin1(c))) << c;
     suite->Exec(u"UPDATE tt_pro SET desmat = 'CAMISETA BÁSICA' WHERE filmat = '001' AND codmat = '    1'"_s);
 }
 

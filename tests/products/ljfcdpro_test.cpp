@@ -228,6 +228,21 @@ TEST_F(TelaProdutoTest, NewDrawsACodeOfItsOwnAndLoadsItOnceAsANewProduct)
     outra.Close();
 }
 
+// The header's look is an operation of the other half, run when New ends whatever happened:
+// its failure is told and the new product stays on screen for editing.
+TEST_F(TelaProdutoTest, NewWhoseHeaderLookRaisesTellsItAndKeepsTheNewProduct)
+{
+    Abre();
+    tela->falhaTravaCabecalho = true;
+    Clica("btNovo");
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"A operação TravaCabecalho do cadastro de produtos ainda não está disponível."_s});
+    EXPECT_EQ(tela->chamadas, (QStringList{u"CarregaProduto(1)"_s, u"PreencheOpcoesUnicas"_s, u"TravaCabecalho(0)"_s}));
+    EXPECT_TRUE(tela->Edicao());
+    EXPECT_TRUE(TfrmProduto::ProdutoNovo);
+    EXPECT_TRUE(tela->updatesEnabled());
+}
+
 TEST_F(TelaProdutoTest, NewInsideAnOpenTransactionGetsNoCodeAndLeavesTheScreen)
 {
     Abre();

@@ -254,6 +254,13 @@ TEST_F(NCMTest, NewCodesAreCheckedAndNothingIsSavedWhileAMessageIsPending)
          u"Existem registros sem o Nome do NCM. Verifique!"_s},
         {"a blank code", [](NCMTest &t) { t.Inclui(QString(), u"Sem codigo"_s); },
          u"Existem registros sem o Código NCM. Verifique!"_s},
+        // an NCM code has 2, 4, 6 or 8 digits and nothing else
+        {"letters in the code", [](NCMTest &t) { t.Inclui(u"0101ABCD"_s, u"Letras"_s); },
+         u"\r\nCódigo NCM 0101ABCD inválido: informe 2, 4, 6 ou 8 dígitos. Verifique!"_s},
+        {"an odd number of digits", [](NCMTest &t) { t.Inclui(u"010"_s, u"Tres digitos"_s); },
+         u"\r\nCódigo NCM 010 inválido: informe 2, 4, 6 ou 8 dígitos. Verifique!"_s},
+        {"nine digits", [](NCMTest &t) { t.Inclui(u"010190001"_s, u"Nove digitos"_s); },
+         u"\r\nCódigo NCM 010190001 inválido: informe 2, 4, 6 ou 8 dígitos. Verifique!"_s},
     };
     for (const auto &c : casos) {
         suite->Exec(kCodigos);
@@ -306,6 +313,21 @@ TEST_F(NCMTest, OkSavesTheChangesForEveryStationAndChoosesTheNewCode)
     EXPECT_EQ(Texto(u"SELECT flgati FROM tt_ncm WHERE codncm = '01013000'"_s), u"F"_s);
     EXPECT_EQ(Texto(u"SELECT codext FROM tt_ncm WHERE codncm = '01012100'"_s), u"EXT-9"_s);
     EXPECT_EQ(Texto(u"SELECT count(*) FROM tt_ncm WHERE codncm = '01019100'"_s), u"0"_s);
+}
+
+// The code OK returns is the row OK was pressed on, also a new code of another heading that
+// the search of the chosen heading no longer lists once saved.
+TEST_F(NCMTest, ACodeOfAnotherHeadingTypedHereIsTheOneChosen)
+{
+    ScriptedAnswerer respostas;
+    const QString r = Seleciona(QString(), [&] {
+        Escolhe(form->cbPosicao(), u"0101 "_s);
+        Inclui(u"01029000"_s, u"Outros bovinos"_s);
+        F12();
+    });
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(r, u"01029000"_s);
+    EXPECT_EQ(Texto(u"SELECT nomncm FROM tt_ncm WHERE codncm = '01029000'"_s), u"Outros bovinos"_s);
 }
 
 TEST_F(NCMTest, WithoutTheRightNothingCanBeRegisteredOrSwitched)

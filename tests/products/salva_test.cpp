@@ -4,16 +4,25 @@
 // database holds, read by that second station, and what the screen keeps.
 #include "tela_produto.h"
 
+#include "foundation/ljfmsger.h"
 #include "platform/data/unitofwork.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
 #include "products/ljfcrtcad.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMap>
+#include <QModelIndex>
+#include <QObject>
 #include <QScopeGuard>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <QVariant>
@@ -116,6 +125,14 @@ public:
     void AplicaModeloNCM(int modo, const QString &ncm) override { chamadas << u"AplicaModeloNCM(%1,%2)"_s.arg(modo).arg(ncm); }
     int mudancasUnidade = 0;
     void cb_UnidadChange() override { ++mudancasUnidade; }
+    // the group whose relock raises, as the other half's operations do until they land
+    int falhaAoTravar = -1;
+    void Bloqueia(bool trava, int grupo) override
+    {
+        TelaGravando::Bloqueia(trava, grupo);
+        if (trava && grupo == falhaAoTravar)
+            throw EOperacaoPendente(u"Bloqueia"_s);
+    }
 };
 
 class SalvaTest : public TelaProduto {
@@ -138,6 +155,7 @@ protected:
     }
     void TearDown() override
     {
+        erros.reset();
         TfrmProduto::AtualizacaoImpostosFornecedor = recalculo;
         TipoBancoLogin = tipoBanco;
         estacao.reset();
@@ -182,6 +200,39 @@ protected:
     }
     // What the second station reads.
     QString B(const QString &sql) { return Valor(*estacao, sql); }
+    // Types into the cell of a grid's column on the dataset's current row, then Enter.
+    void Celula(const char *grade, const char *campo, const QString &texto)
+    {
+        auto *g = W<DBGrid>(grade);
+        // the tabs that hold the grid to the front
+        for (QWidget *p = g; p && p != tela; p = p->parentWidget())
+            for (QWidget *acima = p->parentWidget(); acima && acima != tela; acima = acima->parentWidget())
+                if (auto *abas = qobject_cast<QTabWidget *>(acima); abas && abas->indexOf(p) >= 0)
+                    abas->setCurrentWidget(p);
+        const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(QString::fromLatin1(campo)));
+        ASSERT_TRUE(i.isValid()) << grade << " " << campo;
+        g->setFocus();
+        g->setCurrentIndex(i);
+        g->edit(i);
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr) << grade << " " << campo;
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();   // the delegate commits on a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The database-error form as the program installs it at start-up; what it shows is kept.
+    void FormularioErros()
+    {
+        erros = std::make_unique<TfrmMsgDBError>();
+        erros->FormCreate();
+        SetModalRunner([this](QDialog &d) {
+            if (auto *f = qobject_cast<TfrmMsgDBError *>(&d))
+                errosBanco << f->TextoExibido();
+            return int(QDialog::Accepted);
+        });
+    }
     static Field &C(Query *q, const char *campo) { return q->FieldByName(QString::fromLatin1(campo)); }
     static void Poe(Query *q, const char *campo, const QVariant &valor)
     {
@@ -235,6 +286,8 @@ protected:
 
     TelaSalvando *ts = nullptr;
     std::unique_ptr<Connection> estacao;
+    std::unique_ptr<TfrmMsgDBError> erros;
+    QStringList errosBanco;   // what the database-error form showed
     int impostos = 0;
     std::function<void(QWidget *)> recalculo;
     quint8 tipoBanco = 0;
@@ -322,6 +375,8 @@ TEST_F(SalvaTest, AFailureAtAnyStepLeavesNothingWrittenKeepsEveryEditAndTheRetry
         EXPECT_EQ(Estado(), kDepois);
         EXPECT_FALSE(tela->Edicao());
         EXPECT_EQ(impostos, 1);
+        // the retry writes what a first save writes: the signature advanced once
+        EXPECT_EQ(B(u"SELECT signat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), u"3"_s);
         impostos = 0;
     }
 }
@@ -432,9 +487,19 @@ TEST_F(SalvaTest, EachRefusalBeforeTheWritesWritesNothingAndKeepsTheFormInEdit)
         const char *recusa;
         std::function<void()> monta;
         bool aborta;
+        QString mensagem = {};   // part of what the user is told (empty: any message)
     };
     const Caso casos[] = {
         {"a check's error", [this] { Digita("edDESMAT", QString()); }, false},
+        // a later conversion divides by it
+        {"a conversion factor of 0 between different units",
+         [this] {
+             ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 11));
+             Poe(dm->Grade, "UNIFOR", u"CX"_s);
+             Poe(dm->Grade, "VALCON", 0);
+         },
+         false,
+         u"O valor de conversão deve ser maior que zero quando as unidades de compra e venda forem diferentes."_s},
         {"the warnings answered No",
          [this] {
              suite->Exec(u"UPDATE tt_cfg SET obriga_codean = 'D'"_s);
@@ -460,6 +525,9 @@ TEST_F(SalvaTest, EachRefusalBeforeTheWritesWritesNothingAndKeepsTheFormInEdit)
             Clica("btOk");
         suite->Exec(u"UPDATE tt_cfg SET obriga_codean = 'F'"_s);
         EXPECT_FALSE(respostas.Texts().isEmpty());
+        if (!c.mensagem.isEmpty()) {
+            EXPECT_TRUE(respostas.Texts().join(u" | "_s).contains(c.mensagem)) << respostas.Texts().join(u" | "_s).toStdString();
+        }
         EXPECT_EQ(Estado(), kAntes);
         EXPECT_TRUE(tela->Edicao());
         ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
@@ -707,6 +775,207 @@ TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
     W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsPersonalizado"));
     paginas->setCurrentIndex(1);
     SalvaTela(tela, u"produto_personalizado"_s);
+}
+
+// A new product as New gives it, completed as the screen's other half fills it, with two grade
+// items: every row reaches the database with the number, stamp and signature the database
+// gives a new row, as the second station reads them.
+TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStation)
+{
+    Prepara();
+    QVariantMap valores;
+    for (const QString &n : dm->Produto->FieldNames())
+        valores[n] = C(dm->Produto, n.toLatin1().constData()).Value();
+    respostas.Queue(mb::IDYES);   // abandon the changes of the product on screen
+    Clica("btDesfaz");
+    ASSERT_FALSE(tela->Edicao());
+    Clica("btNovo");
+    ASSERT_TRUE(tela->Edicao());
+    const QString codmat = W<QLineEdit>("EditCodigo")->text().trimmed().rightJustified(5, u' ');
+    dm->Produto->Insert();
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        C(dm->Produto, it.key().toLatin1().constData()).SetValue(it.value());
+    C(dm->Produto, "CODMAT").SetValue(codmat);
+    C(dm->Produto, "REFBAS").SetValue(QString(u"NOVO"_s + codmat.trimmed()));
+    Digita("edDESMAT", u"CAMISA NOVA"_s);
+    for (const int tam : {11, 12}) {
+        dm->Grade->Append();
+        for (auto [c, v] : {std::pair{"FILMAT", QVariant(u"001"_s)}, {"CODMAT", codmat}, {"CODCOR", 1}, {"CODTAM", tam},
+                            {"REFPRO", u"NOVO%1-%2"_s.arg(codmat.trimmed()).arg(tam)}, {"QTDMUL", 1}, {"GRAATI", u"T"_s},
+                            {"UNIDAD", u"UN"_s}, {"UNIFOR", u"UN"_s}, {"VALCON", 1}, {"MARKUP", 10}})
+            C(dm->Grade, c).SetValue(v);
+        dm->Grade->Post();
+    }
+    respostas.Clear();
+
+    Clica("btOk");
+
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    const QString chave = u" WHERE filmat = '001' AND codmat = '%1'"_s.arg(codmat);
+    EXPECT_EQ(B(u"SELECT desmat FROM tt_pro"_s + chave), u"CAMISA NOVA"_s);
+    // two items, each with its number, its stamp and the signature of a new row
+    EXPECT_EQ(B(u"SELECT count(*) || '|' || count(DISTINCT sequen) || '|' || count(atu_em) || '|' || "
+                u"string_agg(refpro || ':' || signat, ',' ORDER BY codtam) FROM tt_gra"_s + chave),
+              u"2|2|2|NOVO%1-11:2,NOVO%1-12:2"_s.arg(codmat.trimmed()));
+    EXPECT_FALSE(tela->Edicao());
+}
+
+// In reference modes 2 and 3 an item may have no reference: the product is saved again and
+// again, the item found by its number.
+TEST_F(SalvaTest, AnItemWithoutReferenceDoesNotStopTheNextSavesInReferenceModesTwoAndThree)
+{
+    const QString modo = B(u"SELECT COALESCE(patiporef, '0') FROM tt_cfg"_s);
+    const auto volta = qScopeGuard([modo] {
+        suite->Exec(u"UPDATE tt_cfg SET patiporef = '%1';"
+                    u"UPDATE tt_gra SET refpro = 'TST70M' WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s
+                        .arg(modo));
+    });
+    for (const int m : {2, 3}) {
+        SCOPED_TRACE(m);
+        suite->Exec(u"UPDATE tt_cfg SET patiporef = '%1'"_s.arg(m));
+        Prepara(u"UPDATE tt_gra SET refpro = NULL WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s);
+        ASSERT_EQ(tela->ModoReferencia(), m);
+        Digita("edDESMAT", u"SO A DESCRICAO %1"_s.arg(m));
+        Clica("btOk");
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s),
+                  u"SO A DESCRICAO %1"_s.arg(m));
+        EXPECT_EQ(B(u"SELECT COALESCE(refpro, '-') FROM tt_gra WHERE filmat = '001' AND codmat = '   70' "
+                    u"AND codtam = 12"_s),
+                  u"-"_s);
+        EXPECT_FALSE(tela->Edicao());
+    }
+}
+
+// A description typed and left with Tab is a change: closing asks, Yes saves it, Cancel keeps
+// the screen with the text.
+TEST_F(SalvaTest, ADescriptionTypedAndLeftWithTabIsAskedForAtClose)
+{
+    struct Caso {
+        int resposta;
+        bool fecha;
+        QString guardada;
+    };
+    const Caso casos[] = {
+        {mb::IDCANCEL, false, u"PRODUTO DE TESTE"_s},
+        {mb::IDYES, true, u"DIGITADA E TAB"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.resposta);
+        Prepara();
+        dm->Produto->Cancel();   // as loaded: nothing in edit until the user types
+        Digita("edDESMAT", u"DIGITADA E TAB"_s);
+        respostas.Queue(c.resposta);
+        EXPECT_EQ(tela->close(), c.fecha);
+        EXPECT_EQ(respostas.Texts().value(0),
+                  u"Foram alterados dados do produto. Deseja gravar as alterações antes de sair da tela?"_s);
+        EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s), c.guardada);
+        if (!c.fecha) {
+            EXPECT_EQ(W<QLineEdit>("edDESMAT")->text(), u"DIGITADA E TAB"_s);
+        }
+    }
+}
+
+// An operation of the screen's other half that raises while the save relocks its fields (the
+// prices', the stock's) ends the save with its message: nothing written, every edit kept, and
+// the retry saves once the operation works.
+TEST_F(SalvaTest, AnOperationOfTheOtherHalfRaisingInsideTheSaveIsToldAndEveryEditKept)
+{
+    for (const int grupo : {4, 5}) {
+        SCOPED_TRACE(grupo);
+        Prepara();
+        ts->falhaAoTravar = grupo;
+        MudaTudo();
+        Clica("btOk");
+        ASSERT_EQ(respostas.Texts().size(), 1);
+        EXPECT_EQ(respostas.Texts().at(0), u"Não foi possível completar a Transação. Erro: A operação Bloqueia do "
+                                           u"cadastro de produtos ainda não está disponível."_s);
+        EXPECT_EQ(Estado(), kAntes);
+        EXPECT_FALSE(SharedDatabase().InTransaction());
+        EXPECT_TRUE(tela->Edicao());
+        // as typed (the save blanks its apostrophe from the product row's step on)
+        EXPECT_EQ(C(dm->Produto, "DESMAT").AsString().replace(u'\'', u' '), u"CAMISA D AGUA"_s);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 12.5);
+
+        ts->falhaAoTravar = -1;
+        respostas.Clear();
+        Clica("btOk");
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(Estado(), kDepois);
+    }
+}
+
+// What the database refuses reaches the user in Portuguese through the error form, naming the
+// table and the field: a reference the second station gave another item meanwhile, a
+// reference longer than its column typed in the grade grid. Nothing is written and the edits
+// stay.
+TEST_F(SalvaTest, AReferenceTakenMeanwhileOrTooLongIsRefusedInPortugueseNamingTheField)
+{
+    const QString lida = B(u"SELECT refpro FROM tt_gra WHERE filmat = '001' AND codmat = '    1' AND codcor = 1 "
+                           u"AND codtam = 11"_s);
+    const auto volta = qScopeGuard([this, lida] {
+        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = '%1' WHERE filmat = '001' AND codmat = '    1' "
+                               u"AND codcor = 1 AND codtam = 11"_s.arg(lida));
+    });
+    struct Caso {
+        const char *recusa;
+        QString referencia;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"taken by the other station", u"TST70X"_s,
+         u"Em \"Itens de Grade\", tentou-se gravar um valor em \"Referência\" que já é utilizado."_s},
+        {"longer than its column", u"TST70-REFERENCIA-LONGA"_s,
+         u"Em \"Itens de Grade\", o valor informado em \"Referência\" tem mais caracteres do que o campo aceita "
+         u"(até 20). Diminua o texto e tente outra vez."_s},
+    };
+    FormularioErros();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.recusa);
+        Prepara();
+        errosBanco.clear();
+        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = 'TST70X' WHERE filmat = '001' AND codmat = '    1' "
+                               u"AND codcor = 1 AND codtam = 11"_s);
+        ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+        Celula("gdGrade", "REFPRO", c.referencia);
+        ASSERT_EQ(C(dm->Grade, "REFPRO").AsString(), c.referencia);
+        Clica("btOk");
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        ASSERT_EQ(errosBanco.size(), 1);
+        EXPECT_EQ(errosBanco.at(0), u"Não foi possível completar a Transação. Erro: "_s + c.mensagem);
+        EXPECT_EQ(B(u"SELECT refpro FROM tt_gra WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s),
+                  u"TST70M"_s);
+        EXPECT_TRUE(tela->Edicao());
+        ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+        EXPECT_EQ(C(dm->Grade, "REFPRO").AsString(), c.referencia);
+    }
+}
+
+// The description edit takes no more characters than its column holds, and a price beyond its
+// column is refused as it is typed, in Portuguese: the save then writes what the screen holds.
+TEST_F(SalvaTest, TheEditsTakeWhatTheirColumnsHoldAndAPriceBeyondItsColumnIsRefusedAsTyped)
+{
+    FormularioErros();
+    Prepara();
+    Digita("edDESMAT", QString(90, u'D'));
+    EXPECT_EQ(W<QLineEdit>("edDESMAT")->text(), QString(60, u'D'));
+    ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+    Celula("gdPreco", "PRECOV", u"1000000000000"_s);
+    ASSERT_EQ(respostas.Texts().size(), 1);
+    EXPECT_EQ(respostas.Shown().at(0).caption, u"Erro!"_s);
+    EXPECT_TRUE(respostas.Texts().at(0).contains(u"não é um valor válido para o campo"_s))
+        << respostas.Texts().at(0).toStdString();
+    ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+    EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 10);
+
+    respostas.Clear();
+    Clica("btOk");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(errosBanco.isEmpty()) << errosBanco.join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT desmat || '|' || (SELECT precov FROM tt_pre WHERE filmat = '001' AND codmat = '   70' "
+                u"AND codtam = 11) FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s),
+              QString(60, u'D') + u"|10.0000"_s);
 }
 
 } // namespace

@@ -71,7 +71,14 @@ public:
         DefineEdicao(true);
     }
     void PreencheOpcoesUnicas() override { chamadas << u"PreencheOpcoesUnicas"_s; }
-    void TravaCabecalho(bool trava) override { chamadas << u"TravaCabecalho(%1)"_s.arg(int(trava)); }
+    // raises as the other half's operations do until they land
+    bool falhaTravaCabecalho = false;
+    void TravaCabecalho(bool trava) override
+    {
+        chamadas << u"TravaCabecalho(%1)"_s.arg(int(trava));
+        if (falhaTravaCabecalho)
+            throw EOperacaoPendente(u"TravaCabecalho"_s);
+    }
     bool Salva() override
     {
         chamadas << u"Salva(%1)"_s.arg(int(Salvando()));

@@ -76,42 +76,6 @@ void expectShares(const std::vector<double> &actual, const std::vector<double> &
         EXPECT_EQ(Centavos(actual[i]), Centavos(expected[i])) << name << ", item " << i + 1 << ": " << actual[i];
 }
 
-TEST(Rateio, SharesAndWhereTheRemainderGoes)
-{
-    struct Case {
-        const char *name;
-        std::vector<Item> items;
-        Amount amount;
-        double value;
-        std::vector<double> expected;
-    };
-    const Case cases[] = {
-        {"discount over three equal items: the cent to the first",
-         {{10, false}, {10, false}, {10, false}}, Amount::DescontoAcrescimo, -10, {-3.34, -3.33, -3.33}},
-        {"discount skips promotion items; the cent to the first item not on promotion",
-         {{10, true}, {10, false}, {10, false}, {10, false}}, Amount::DescontoAcrescimo, -10, {0, -3.34, -3.33, -3.33}},
-        {"increase reaches promotion items; the cent still to the first not on promotion",
-         {{10, true}, {10, false}, {10, false}}, Amount::DescontoAcrescimo, 10, {3.33, 3.34, 3.33}},
-        {"increase on a document all on promotion: the cent to the first item",
-         {{10, true}, {10, true}, {10, true}}, Amount::DescontoAcrescimo, 10, {3.34, 3.33, 3.33}},
-        {"discount in proportion to the prices",
-         {{25, false}, {75, false}}, Amount::DescontoAcrescimo, -10, {-2.5, -7.5}},
-        {"other expenses", {{1, false}, {1, false}, {1, false}}, Amount::OutrasDespesas, 1, {0.34, 0.33, 0.33}},
-        {"freight: shares rounded up, the first item gives the cent back",
-         {{1, false}, {1, false}, {1, false}}, Amount::Frete, 2, {0.66, 0.67, 0.67}},
-        {"insurance", {{10, false}, {10, false}, {10, false}}, Amount::Seguro, 20, {6.66, 6.67, 6.67}},
-        {"fixed value", {{10, false}, {10, false}, {10, false}}, Amount::ValorFixo, 10, {3.34, 3.33, 3.33}},
-    };
-    for (const Case &c : cases) {
-        auto impostos = document(c.items, c.amount, c.value);
-        auto calc = calculator(*impostos);
-        LimpaMensagens();
-        calc->Rateia();
-        expectShares(shares(*impostos->Documento, c.amount), c.expected, c.name);
-        EXPECT_TRUE(Mensagens().isEmpty()) << c.name;
-    }
-}
-
 // The exact share of each item (PrecoVenda x amount / base, as the sharing divides).
 std::vector<double> exactShares(const TImpostosDocumento &doc, Amount amount, double value)
 {
@@ -158,11 +122,12 @@ std::vector<double> runs(std::initializer_list<std::pair<double, int>> pieces)
     return result;
 }
 
-// The cents the roundings leave over go one per item to the items whose rounding fell
-// furthest short (largest remainder), never all to one item: 150 items of 0.50 with a
-// discount of 1.00 round to -0.01 each, and the 50 cents over become 50 items without
-// discount, not one item with an increase of 0.49.
-TEST(Rateio, LeftoverCentsGoOnePerItemByLargestRemainder)
+// Where the cents the roundings leave over go: one per item to the items whose rounding fell
+// furthest short (largest remainder), ties to the first item (not on promotion for a discount
+// or increase), never all to one item: 150 items of 0.50 with a discount of 1.00 round to
+// -0.01 each, and the 50 cents over become 50 items without discount, not one item with an
+// increase of 0.49.
+TEST(Rateio, SharesAndWhereTheRemainderGoes)
 {
     struct Case {
         const char *name;
@@ -172,6 +137,21 @@ TEST(Rateio, LeftoverCentsGoOnePerItemByLargestRemainder)
         std::vector<double> expected;
     };
     const Case cases[] = {
+        {"discount over three equal items: the cent to the first",
+         {{10, false}, {10, false}, {10, false}}, Amount::DescontoAcrescimo, -10, {-3.34, -3.33, -3.33}},
+        {"discount skips promotion items; the cent to the first item not on promotion",
+         {{10, true}, {10, false}, {10, false}, {10, false}}, Amount::DescontoAcrescimo, -10, {0, -3.34, -3.33, -3.33}},
+        {"increase reaches promotion items; the cent still to the first not on promotion",
+         {{10, true}, {10, false}, {10, false}}, Amount::DescontoAcrescimo, 10, {3.33, 3.34, 3.33}},
+        {"increase on a document all on promotion: the cent to the first item",
+         {{10, true}, {10, true}, {10, true}}, Amount::DescontoAcrescimo, 10, {3.34, 3.33, 3.33}},
+        {"discount in proportion to the prices",
+         {{25, false}, {75, false}}, Amount::DescontoAcrescimo, -10, {-2.5, -7.5}},
+        {"other expenses", {{1, false}, {1, false}, {1, false}}, Amount::OutrasDespesas, 1, {0.34, 0.33, 0.33}},
+        {"freight: shares rounded up, the first item gives the cent back",
+         {{1, false}, {1, false}, {1, false}}, Amount::Frete, 2, {0.66, 0.67, 0.67}},
+        {"insurance", {{10, false}, {10, false}, {10, false}}, Amount::Seguro, 20, {6.66, 6.67, 6.67}},
+        {"fixed value", {{10, false}, {10, false}, {10, false}}, Amount::ValorFixo, 10, {3.34, 3.33, 3.33}},
         {"thirds: expenses of 1.00, the tie to the first item", equalItems(3, 1), Amount::OutrasDespesas, 1,
          {0.34, 0.33, 0.33}},
         {"thirds: a discount of 10.00", equalItems(3, 10), Amount::DescontoAcrescimo, -10, {-3.34, -3.33, -3.33}},
@@ -195,8 +175,9 @@ TEST(Rateio, LeftoverCentsGoOnePerItemByLargestRemainder)
     };
     for (const Case &c : cases) {
         auto impostos = document(c.items, c.amount, c.value);
+        auto calc = calculator(*impostos);
         LimpaMensagens();
-        calculator(*impostos)->Rateia();
+        calc->Rateia();
         expectShares(shares(*impostos->Documento, c.amount), c.expected, c.name);
         expectSharesKeepTheirExactShares(*impostos->Documento, c.amount, c.value, c.name);
         EXPECT_TRUE(Mensagens().isEmpty()) << c.name;

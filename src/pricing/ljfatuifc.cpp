@@ -19,10 +19,21 @@
 #include "pricing/ljuimpostosproduto.h"
 
 #include <QCloseEvent>
+#include <QColor>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFont>
 #include <QKeyEvent>
+#include <QList>
+#include <QPalette>
+#include <QShowEvent>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -835,11 +846,10 @@ QString arrayTexto(const QStringList &valores)
 }
 
 // The keys' columns as array texts, bound to the statement's parameters of the same names.
-void ligaChaves(Query &q, const QList<ChaveIFC> &chaves, qsizetype de, qsizetype ate)
+void ligaChaves(Query &q, const QList<ChaveIFC> &chaves)
 {
     QStringList colunas[8];
-    for (qsizetype i = de; i < ate; ++i) {
-        const ChaveIFC &k = chaves.at(i);
+    for (const ChaveIFC &k : chaves) {
         colunas[0] << k.FILMAT;
         colunas[1] << k.CODMAT;
         colunas[2] << QString::number(k.CODCOR);
@@ -867,7 +877,7 @@ void TfrmAtualizaIFC::ProcessaListas()
         if (!Insercoes.isEmpty()) {
             Query insere(&db);
             insere.SQL().SetText(QString::fromUtf8(kSqlInsereIFC));
-            ligaChaves(insere, Insercoes, 0, Insercoes.size());
+            ligaChaves(insere, Insercoes);
             insere.ExecSQL();
             // the inserted rows read in one go and calculated (their figures join Atualizacoes)
             Query *ifc = dm_->qr_IFC;
@@ -875,7 +885,7 @@ void TfrmAtualizaIFC::ProcessaListas()
             QStringList texto{QString::fromUtf8(kSqlIFCSelecao), QString::fromUtf8(kSqlLinhasInseridas)};
             if (ifc->SQL().Lines() != texto)
                 ifc->SQL().Assign(texto);
-            ligaChaves(*ifc, Insercoes, 0, Insercoes.size());
+            ligaChaves(*ifc, Insercoes);
             ifc->Open();
             estendeProgresso(ifc->RecordCount());
             ProcessaIFC(ModoIFC::Recalcula);
@@ -895,7 +905,7 @@ void TfrmAtualizaIFC::ProcessaListas()
                 for (int c = 0; c < 14; ++c)
                     valores[c] << valorSql(v[c]);
             }
-            ligaChaves(atualiza, chaves, 0, chaves.size());
+            ligaChaves(atualiza, chaves);
             static const char *const nomes[] = {"OUTTAX", "VLRFRE", "VLRSEG", "BASIPI", "VLRIPI", "VLRIPIFRE", "REDICM",
                                                 "BASICM", "PERICM", "VLRICM", "BAS_ST", "VLR_ST", "DESRAT", "LUCMVA"};
             for (int c = 0; c < 14; ++c)

@@ -2,6 +2,8 @@
 
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include <QObject>
+#include <QString>
 
 using namespace Qt::StringLiterals;
 

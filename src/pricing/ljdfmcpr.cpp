@@ -8,7 +8,10 @@
 #include "platform/sysutils.h"
 #include "pricing/ljuhelperfpv.h"
 
+#include <QObject>
 #include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -2,11 +2,22 @@
 // screen that works off the change queue TM_IFC in one transaction, simulating with the tax
 // engine the supplier's sale of one unit to the buying branch, and shows how it went.
 #pragma once
+#include <QCloseEvent>
+#include <QColor>
 #include <QDialog>
 #include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QList>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSet>
+#include <QShowEvent>
+#include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
 #include <memory>
 
 class QLabel;

@@ -28,12 +28,30 @@
 #include "stock/ljdacpro.h"
 #include "stock/ljdhispro.h"
 
-#include <QCloseEvent>
-#include <QMenu>
-#include <QScopeGuard>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QObject>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

@@ -28,8 +28,17 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <memory>
+#include <QAction>
+#include <QFrame>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

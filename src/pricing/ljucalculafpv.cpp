@@ -2,7 +2,9 @@
 #include "foundation/ljufnger_geral.h"
 #include "pricing/ljumpbem.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
+#include <QString>
 #include <cmath>
 #include <memory>
 

@@ -5,6 +5,8 @@
 #include "foundation/ljufnger_geral.h"
 #include "pricing/ljuimpostosproduto.h"
 #include "pricing/ljuimpostosvalidacao.h"
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

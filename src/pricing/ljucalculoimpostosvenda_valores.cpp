@@ -7,6 +7,8 @@
 #include "pricing/ljuimpostosproduto.h"
 
 #include <algorithm>
+#include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 

@@ -12,6 +12,10 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <QLocale>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 #include <cmath>
 #include <set>

@@ -3,6 +3,7 @@
 #include "pricing/ljucalculafpv.h"
 
 #include <QLocale>
+#include <QString>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>

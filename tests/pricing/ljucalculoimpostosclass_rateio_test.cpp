@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <QStringList>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

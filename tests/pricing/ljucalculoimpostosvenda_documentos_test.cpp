@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <functional>
+#include <QString>
+#include <QStringList>
+#include <memory>
 
 using namespace pricingtest;
 using namespace Qt::StringLiterals;

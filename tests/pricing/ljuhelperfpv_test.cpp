@@ -8,6 +8,14 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <QDate>
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <memory>
+#include <vector>
 
 using namespace linhafpv;
 

@@ -16,15 +16,23 @@
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QList>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 

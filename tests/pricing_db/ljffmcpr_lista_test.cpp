@@ -13,11 +13,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QString>
+#include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QWidget>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace formacao;

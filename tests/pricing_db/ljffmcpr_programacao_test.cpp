@@ -10,10 +10,16 @@
 #include "support/screenshot.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QToolButton>
+#include <QWidget>
 #include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace formacao;

@@ -6,16 +6,43 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/imagelist.h"
 
-#include <QComboBox>
-#include <QLineEdit>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QAction>
+#include <QColor>
+#include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QList>
 #include <QMap>
+#include <QMargins>
+#include <QMetaType>
+#include <QModelIndex>
+#include <QObject>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPair>
+#include <QPalette>
+#include <QPixmap>
+#include <QRect>
+#include <QResizeEvent>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
 
 // ---------------------------------------------------------------- column list entries
 

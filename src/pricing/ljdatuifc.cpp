@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 
 // Every column CalculaLinha reads: the row's key and stored figures, the supplier's taxes of the
 // product in that state, the buying branch (its regime folded into DFIL_REGTRILUC), the product,
-// the grade item, the supplier and the product's tax-regime class.
+// the grade item, the supplier and the product's tax-regime class; and the simulated supplier
+// price of the grade item (TT_PXF of kind 'F', at most one per row: PXF_EXISTE 'T' when there
+// is one), so a run reads it with the rows instead of once per row.
 const char *const kSqlIFCSelecao = R"(SELECT IFC.FILMAT, IFC.CODMAT, IFC.CODCOR, IFC.CODTAM, IFC.OUTTAX, IFC.VLRFRE,
        IFC.VLRSEG, IFC.BASIPI, IFC.VLRIPI, IFC.VLRIPIFRE, IFC.BASICM, IFC.VLRICM, IFC.BAS_ST,
        IFC.VLR_ST, IFC.FILCMP, IFC.PERICM, IFC.LUCMVA, IFC.DESRAT,
@@ -27,7 +29,9 @@ const char *const kSqlIFCSelecao = R"(SELECT IFC.FILMAT, IFC.CODMAT, IFC.CODCOR,
        PRO.DESFRE AS PRO_DESFRE, PRO.DESMAT AS PRO_DESMAT, PRO.SIGNAT AS PRO_SIGNAT,
        GRA.PESBRU AS GRA_PESBRU, CLI.DESCON AS FOR_DESCON, CLI.CODFRE AS CLI_CODFRE,
        CLI.CODFRE_ENC AS CLI_CODFRE_ENC, CLI.NOMCLI AS CLI_NOMCLI, CLI.ULTNOM AS CLI_ULTNOM,
-       DRGC.FLGENC AS DRGC_FLGENC
+       DRGC.FLGENC AS DRGC_FLGENC,
+       CASE WHEN PXF.FILMAT IS NULL THEN 'F' ELSE 'T' END AS PXF_EXISTE, PXF.PRESIM AS PXF_PRESIM,
+       PXF.DACSIM AS PXF_DACSIM, PXF.FRESIM AS PXF_FRESIM
   FROM TT_IFC IFC
  INNER JOIN TT_IFO IFO ON IFO.FILMAT = IFC.FILMAT AND IFO.CODMAT = IFC.CODMAT
                       AND IFO.FILFOR = IFC.FILFOR AND IFO.CODFOR = IFC.CODFOR
@@ -37,7 +41,10 @@ const char *const kSqlIFCSelecao = R"(SELECT IFC.FILMAT, IFC.CODMAT, IFC.CODCOR,
                       AND GRA.CODCOR = IFC.CODCOR AND GRA.CODTAM = IFC.CODTAM
  INNER JOIN TT_PRO PRO ON PRO.FILMAT = IFO.FILMAT AND PRO.CODMAT = IFO.CODMAT
  INNER JOIN TD_RGC DRGC ON DRGC.CODTAB = PRO.CODRGC
- INNER JOIN TD_FIL DFIL ON DFIL.CODFIL = IFC.FILCMP)";
+ INNER JOIN TD_FIL DFIL ON DFIL.CODFIL = IFC.FILCMP
+  LEFT JOIN TT_PXF PXF ON PXF.FILMAT = IFC.FILMAT AND PXF.CODMAT = IFC.CODMAT
+                      AND PXF.CODCOR = IFC.CODCOR AND PXF.CODTAM = IFC.CODTAM
+                      AND PXF.FILFOR = IFC.FILFOR AND PXF.CODFOR = IFC.CODFOR AND PXF.TIPFOR = 'F')";
 
 namespace {
 const char *const kSqlMIFC = R"(SELECT DISTINCT ORIGEM, REGIST

@@ -15,7 +15,8 @@ public:
     Query *qr_IFC;        // TT_IFC rows with their supplier taxes, branch, product and supplier
     Query *qr_MIFC;       // queue groups (ORIGEM, REGIST)
     Query *qr_Auxiliar;   // look-ups and statements
-    Query *qr_PXF;        // simulated supplier price of a grade item and supplier
+    Query *qr_PXF;        // simulated supplier price of a grade item and supplier (the row query
+                          // carries it as PXF_*: a run does not ask it row by row)
     Query *qr_DFRE;       // a freight table (CODTAB)
 };
 

@@ -61,6 +61,8 @@ QString ColunasCalculadas(bool porMarkup)
     c << u"       CAST(' ' AS VARCHAR(1)) AS ALTERADO"_s
       << u"       CAST('F' AS VARCHAR(1)) AS ACASUG"_s
       << u"       CAST('F' AS VARCHAR(1)) AS ISEMPB"_s
+      // 'T' while the row's last recalculation was refused: such a row is not programmed
+      << u"       CAST('F' AS VARCHAR(1)) AS CALCULO_RECUSADO"_s
       << u"       CAST(NULL AS VARCHAR(256)) AS TEXTO_MPDOBEM"_s
       << u"       CAST(CASE WHEN FPV.ORIPRO = '4' THEN 'T' ELSE 'F' END AS VARCHAR(1)) AS PPB"_s
       << u"       CAST(CASE FPV.TIPMPB WHEN 'C' THEN 'Conjunto CPU Teclado e Mouse' WHEN 'T' THEN 'Tablets' END"

@@ -24,11 +24,13 @@
 #include <QDialog>
 #include <QFont>
 #include <QKeyEvent>
+#include <QList>
 #include <QPalette>
 #include <QShowEvent>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -75,11 +77,6 @@ QString textoErro(const std::exception &erro)
 QString campo(const Query *q, const char *nome)
 {
     return q->FieldByName(QString::fromLatin1(nome)).AsString();
-}
-
-double numero(const Query *q, const char *nome)
-{
-    return q->FieldByName(QString::fromLatin1(nome)).AsFloat();
 }
 
 // A number written the way SQL text reads it, whatever the locale.
@@ -231,6 +228,7 @@ void TfrmAtualizaIFC::liberaListas()
     Insercoes.clear();
     Exclusoes.clear();
     ChavesInseridas.clear();
+    atualizada_.clear();
     excluiuTudo_ = false;
 }
 
@@ -258,6 +256,18 @@ int TfrmAtualizaIFC::ContaAtualizacoesPendentes()
     }
 }
 
+void TfrmAtualizaIFC::estendeProgresso(int linhas)
+{
+    if (linhas > 0)
+        ui->ProgressBar->setMaximum(ui->ProgressBar->maximum() + linhas);
+}
+
+void TfrmAtualizaIFC::avancaProgresso()
+{
+    // the bar repaints itself when the step shows
+    ui->ProgressBar->setValue(ui->ProgressBar->value() + 1);
+}
+
 void TfrmAtualizaIFC::ProcessaFila()
 {
     tmFechamento_->stop();
@@ -283,6 +293,7 @@ void TfrmAtualizaIFC::ProcessaFila()
         return;
     }
     ui->mm_Mensagem->appendPlainText(QString::number(n) + u" lançamento(s)"_s);
+    // one unit per entry group, grown by the rows a group reaches
     ui->ProgressBar->setRange(0, n);
     ui->ProgressBar->setValue(0);
 
@@ -291,11 +302,14 @@ void TfrmAtualizaIFC::ProcessaFila()
         UnitOfWork unidade(db);
         Query *aux = dm_->qr_Auxiliar;
         // The entries pending now become this session's; only those are read, processed and
-        // deleted, so an entry queued meanwhile waits for the next run.
+        // deleted, so an entry queued meanwhile waits for the next run. Entries another
+        // station's run holds are skipped, not waited for: each station works off its own.
         aux->Close();
         aux->SQL().SetText(u"UPDATE TM_IFC SET FLGEST = 'P',"
                            u"                  USERID = USERENV('SESSIONID')"
-                           u" WHERE FLGEST = 'N'"_s);
+                           u" WHERE ctid = ANY (ARRAY(SELECT ctid FROM TM_IFC"
+                           u"                          WHERE FLGEST = 'N'"
+                           u"                            FOR UPDATE SKIP LOCKED))"_s);
         aux->ExecSQL();
         Query *mifc = dm_->qr_MIFC;
         try {
@@ -305,14 +319,9 @@ void TfrmAtualizaIFC::ProcessaFila()
             relanca(kErroContagem, erro);
         }
         liberaListas();
-        if (mifc->RecordCount() > ui->ProgressBar->maximum())
-            ui->ProgressBar->setMaximum(mifc->RecordCount());
-        for (mifc->First(); !mifc->Eof(); mifc->Next()) {
+        estendeProgresso(mifc->RecordCount() - ui->ProgressBar->maximum());
+        for (mifc->First(); !mifc->Eof(); mifc->Next())
             ProcessaRegistro(campo(mifc, "ORIGEM"), campo(mifc, "REGIST"));
-            ui->ProgressBar->setValue(ui->ProgressBar->value() + 1);
-            if (isVisible())
-                ui->ProgressBar->repaint();
-        }
         DefineEstado('P');
         ProcessaListas();
         aux->Close();
@@ -327,98 +336,133 @@ void TfrmAtualizaIFC::ProcessaFila()
         registraErro(erro);
         return;
     }
+    ui->ProgressBar->setValue(ui->ProgressBar->maximum());
     DefineEstado('S');
     if (Automatico)
         close();
 }
 
+void TfrmAtualizaIFC::abreLinhas(const QStringList &condicao, const QList<std::pair<QString, QVariant>> &valores)
+{
+    Query *ifc = dm_->qr_IFC;
+    ifc->Close();
+    QStringList texto{QString::fromUtf8(kSqlIFCSelecao)};
+    texto << condicao;
+    // the same text for every entry of a kind: the statement prepared once serves them all
+    if (ifc->SQL().Lines() != texto)
+        ifc->SQL().Assign(texto);
+    for (const auto &[nome, valor] : valores)
+        ifc->ParamByName(nome).SetValue(valor);
+    ifc->Open();
+}
+
 void TfrmAtualizaIFC::ProcessaRegistro(const QString &origem, const QString &regist)
 {
-    if (regist.trimmed().isEmpty())
+    if (regist.trimmed().isEmpty()) {
+        avancaProgresso();
         return;
+    }
     try {
         // REGIST positions counted from 1
         auto parte = [&regist](int inicio, int tamanho) { return regist.mid(inicio - 1, tamanho); };
         QStringList condicao;
+        QList<std::pair<QString, QVariant>> valores;
+        const auto igual = [&](const QString &coluna, const QString &nome, const QVariant &valor) {
+            condicao << (condicao.isEmpty() ? u"WHERE "_s : u"  AND "_s) + coluna + u" = :"_s + nome;
+            valores.append({nome, valor});
+        };
+        const auto inteiroIgual = [&](const QString &coluna, const QString &nome, int valor) {
+            condicao << (condicao.isEmpty() ? u"WHERE "_s : u"  AND "_s) + coluna + u" = CAST(:"_s + nome
+                            + u" AS INTEGER)"_s;
+            valores.append({nome, valor});
+        };
         QString filcmpIfo, filmat, codmat, filfor, codfor, uf;
         bool achouIfo = false;
+        bool conhecida = true;
         if (origem == u"DFIL"_s) {
-            condicao << u"WHERE IFC.FILCMP = %1 "_s.arg(QuotedStr(parte(1, 3)));
+            igual(u"IFC.FILCMP"_s, u"FILCMP"_s, parte(1, 3));
         } else if (origem == u"IFO"_s) {
             QString sequen;
-            if (!inteiro(parte(4, 10), sequen))
-                return;
-            Query *aux = dm_->qr_Auxiliar;
-            aux->Close();
-            aux->SQL().Clear();
-            aux->SQL().Add(u"SELECT IFO.FILMAT, IFO.CODMAT, IFO.FILFOR, IFO.CODFOR, IFO.UF_ORI, "_s);
-            aux->SQL().Add(u"       COALESCE(CFG.FILCMP, IDF.CODLOJ) AS FILCMP, PRO.SIGNAT AS PRO_SIGNAT "_s);
-            aux->SQL().Add(u"  FROM TT_IFO IFO "_s);
-            aux->SQL().Add(u" INNER JOIN TT_PRO PRO ON PRO.FILMAT = IFO.FILMAT AND PRO.CODMAT = IFO.CODMAT "_s);
-            aux->SQL().Add(u" CROSS JOIN TT_CFG CFG "_s);
-            aux->SQL().Add(u" CROSS JOIN TT_IDF IDF "_s);
-            aux->SQL().Add(u" WHERE IFO.CODFIL = :CODFIL "_s);
-            aux->SQL().Add(u"   AND IFO.SEQUEN = :SEQUEN::int "_s);
-            aux->ParamByName(u"CODFIL"_s).SetValue(parte(1, 3));
-            aux->ParamByName(u"SEQUEN"_s).SetValue(sequen.toInt());
-            aux->Open();
-            if (aux->IsEmpty())
-                return;
-            achouIfo = true;
-            filmat = campo(aux, "FILMAT");
-            codmat = campo(aux, "CODMAT");
-            filfor = campo(aux, "FILFOR");
-            codfor = campo(aux, "CODFOR");
-            uf = campo(aux, "UF_ORI");
-            filcmpIfo = campo(aux, "FILCMP");
-            aux->Close();
-            condicao << u"WHERE IFC.FILMAT = %1 "_s.arg(QuotedStr(filmat))
-                     << u"  AND IFC.CODMAT = %1 "_s.arg(QuotedStr(codmat))
-                     << u"  AND IFC.FILFOR = %1 "_s.arg(QuotedStr(filfor))
-                     << u"  AND IFC.CODFOR = %1 "_s.arg(QuotedStr(codfor))
-                     << u"  AND IFC.UF_ORI = %1 "_s.arg(QuotedStr(uf));
+            conhecida = inteiro(parte(4, 10), sequen);
+            if (conhecida) {
+                Query *aux = dm_->qr_Auxiliar;
+                aux->Close();
+                const QStringList busca{
+                    u"SELECT IFO.FILMAT, IFO.CODMAT, IFO.FILFOR, IFO.CODFOR, IFO.UF_ORI, "_s,
+                    u"       COALESCE(CFG.FILCMP, IDF.CODLOJ) AS FILCMP, PRO.SIGNAT AS PRO_SIGNAT "_s,
+                    u"  FROM TT_IFO IFO "_s,
+                    u" INNER JOIN TT_PRO PRO ON PRO.FILMAT = IFO.FILMAT AND PRO.CODMAT = IFO.CODMAT "_s,
+                    u" CROSS JOIN TT_CFG CFG "_s,
+                    u" CROSS JOIN TT_IDF IDF "_s,
+                    u" WHERE IFO.CODFIL = :CODFIL "_s,
+                    u"   AND IFO.SEQUEN = :SEQUEN::int "_s,
+                };
+                aux->SQL().Assign(busca);
+                aux->ParamByName(u"CODFIL"_s).SetValue(parte(1, 3));
+                aux->ParamByName(u"SEQUEN"_s).SetValue(sequen.toInt());
+                aux->Open();
+                conhecida = !aux->IsEmpty();
+                if (conhecida) {
+                    achouIfo = true;
+                    filmat = campo(aux, "FILMAT");
+                    codmat = campo(aux, "CODMAT");
+                    filfor = campo(aux, "FILFOR");
+                    codfor = campo(aux, "CODFOR");
+                    uf = campo(aux, "UF_ORI");
+                    filcmpIfo = campo(aux, "FILCMP");
+                }
+                aux->Close();
+                igual(u"IFC.FILMAT"_s, u"FILMAT"_s, filmat);
+                igual(u"IFC.CODMAT"_s, u"CODMAT"_s, codmat);
+                igual(u"IFC.FILFOR"_s, u"FILFOR"_s, filfor);
+                igual(u"IFC.CODFOR"_s, u"CODFOR"_s, codfor);
+                igual(u"IFC.UF_ORI"_s, u"UF_ORI"_s, uf);
+            }
         } else if (origem == u"PRO"_s) {
-            condicao << u"WHERE IFC.FILMAT = %1 "_s.arg(QuotedStr(parte(1, 3)))
-                     << u"  AND IFC.CODMAT = %1 "_s.arg(QuotedStr(parte(4, 5)));
+            igual(u"IFC.FILMAT"_s, u"FILMAT"_s, parte(1, 3));
+            igual(u"IFC.CODMAT"_s, u"CODMAT"_s, parte(4, 5));
         } else if (origem == u"PXF"_s || origem == u"IFC"_s || origem == u"GRA"_s) {
             QString codcor, codtam;
-            if (!inteiro(parte(9, 5), codcor) || !inteiro(parte(14, 5), codtam))
-                return;
-            condicao << u"WHERE IFC.FILMAT = %1 "_s.arg(QuotedStr(parte(1, 3)))
-                     << u"  AND IFC.CODMAT = %1 "_s.arg(QuotedStr(parte(4, 5)))
-                     << u"  AND IFC.CODCOR = %1 "_s.arg(codcor)
-                     << u"  AND IFC.CODTAM = %1 "_s.arg(codtam);
-            if (origem != u"GRA"_s)
-                condicao << u"  AND IFC.FILFOR = %1 "_s.arg(QuotedStr(parte(19, 3)))
-                         << u"  AND IFC.CODFOR = %1 "_s.arg(QuotedStr(parte(22, 6)));
-            if (origem == u"IFC"_s)
-                condicao << u"  AND IFC.UF_ORI = %1 "_s.arg(QuotedStr(parte(28, 2)))
-                         << u"  AND IFC.FILCMP = %1 "_s.arg(QuotedStr(parte(30, 3)));
+            conhecida = inteiro(parte(9, 5), codcor) && inteiro(parte(14, 5), codtam);
+            igual(u"IFC.FILMAT"_s, u"FILMAT"_s, parte(1, 3));
+            igual(u"IFC.CODMAT"_s, u"CODMAT"_s, parte(4, 5));
+            inteiroIgual(u"IFC.CODCOR"_s, u"CODCOR"_s, codcor.toInt());
+            inteiroIgual(u"IFC.CODTAM"_s, u"CODTAM"_s, codtam.toInt());
+            if (origem != u"GRA"_s) {
+                igual(u"IFC.FILFOR"_s, u"FILFOR"_s, parte(19, 3));
+                igual(u"IFC.CODFOR"_s, u"CODFOR"_s, parte(22, 6));
+            }
+            if (origem == u"IFC"_s) {
+                igual(u"IFC.UF_ORI"_s, u"UF_ORI"_s, parte(28, 2));
+                igual(u"IFC.FILCMP"_s, u"FILCMP"_s, parte(30, 3));
+            }
         } else if (origem == u"CLI"_s) {
-            condicao << u"WHERE IFC.FILFOR = %1 "_s.arg(QuotedStr(parte(1, 3)))
-                     << u"  AND IFC.CODFOR = %1 "_s.arg(QuotedStr(parte(4, 6)));
+            igual(u"IFC.FILFOR"_s, u"FILFOR"_s, parte(1, 3));
+            igual(u"IFC.CODFOR"_s, u"CODFOR"_s, parte(4, 6));
         } else if (origem == u"CFG"_s) {
             // every row
         } else if (origem == u"DFRE"_s) {
             QString codigo;
-            if (!inteiro(regist, codigo))
-                return;
-            condicao << u"WHERE CLI.CODFRE = %1 OR CLI.CODFRE_ENC = %1"_s.arg(codigo);
+            conhecida = inteiro(regist, codigo);
+            condicao << u"WHERE CLI.CODFRE = CAST(:CODIGO AS INTEGER) OR CLI.CODFRE_ENC = CAST(:CODIGO AS INTEGER)"_s;
+            valores.append({u"CODIGO"_s, codigo.toInt()});
         } else if (origem == u"DRGC"_s) {
             QString codigo;
-            if (!inteiro(regist, codigo))
-                return;
-            condicao << u"WHERE PRO.CODRGC = %1 "_s.arg(codigo);
+            conhecida = inteiro(regist, codigo);
+            condicao << u"WHERE PRO.CODRGC = CAST(:CODIGO AS INTEGER)"_s;
+            valores.append({u"CODIGO"_s, codigo.toInt()});
         } else {
+            conhecida = false;
+        }
+        if (!conhecida) {
+            avancaProgresso();
             return;
         }
 
+        abreLinhas(condicao, valores);
         Query *ifc = dm_->qr_IFC;
-        ifc->Close();
-        ifc->SQL().SetText(QString::fromUtf8(kSqlIFCSelecao));
-        for (const QString &linha : std::as_const(condicao))
-            ifc->SQL().Add(linha);
-        ifc->Open();
+        // the entry's unit of the gauge becomes one per row it reaches
+        estendeProgresso(ifc->RecordCount() - 1);
         if (!ifc->IsEmpty()) {
             if (origem != u"CFG"_s) {
                 ProcessaIFC(ModoIFC::Recalcula);
@@ -431,13 +475,71 @@ void TfrmAtualizaIFC::ProcessaRegistro(const QString &origem, const QString &reg
                 aux->Close();
                 if (!filcmp.trimmed().isEmpty())
                     ProcessaIFC(ModoIFC::Insere, filcmp);
+                else
+                    ui->ProgressBar->setValue(ui->ProgressBar->value() + ifc->RecordCount());
             }
-        } else if (achouIfo && !filcmpIfo.trimmed().isEmpty()) {
-            AdicionaInsercoes(filmat, codmat, u"IFO"_s, filcmpIfo, uf, codfor, filfor, QString(), QString());
+        } else {
+            avancaProgresso();
+            if (achouIfo && !filcmpIfo.trimmed().isEmpty())
+                AdicionaInsercoes(filmat, codmat, u"IFO"_s, filcmpIfo, uf, codfor, filfor, QString(), QString());
         }
     } catch (const std::exception &erro) {
         relanca(u"Erro ao processar registro. Erro: "_s, erro);
     }
+}
+
+namespace {
+
+// The positions of the row query's columns, found once per read.
+struct ColunasIFC {
+    explicit ColunasIFC(const Query &q)
+    {
+        const auto i = [&q](const char *nome) { return q.FieldByName(QString::fromLatin1(nome)).Index(); };
+        FILMAT = i("FILMAT"); CODMAT = i("CODMAT"); CODCOR = i("CODCOR"); CODTAM = i("CODTAM");
+        FILFOR = i("FILFOR"); CODFOR = i("CODFOR"); UF_ORI = i("UF_ORI"); FILCMP = i("FILCMP");
+        FLGSUB = i("FLGSUB"); ICMTIP = i("ICMTIP"); FLGRED_ICM_P_ST = i("FLGRED_ICM_P_ST"); ORIPRO = i("ORIPRO");
+        PERIPI = i("PERIPI"); PERICM_INT_ORIG = i("PERICM_INT_ORIG"); PERICM_INT_DEST = i("PERICM_INT_DEST");
+        PERICM_FOR_DEST = i("PERICM_FOR_DEST"); REDICM = i("REDICM"); PERMVA = i("PERMVA");
+        DFIL_IE_FIL = i("DFIL_IE_FIL"); DFIL_UFLOJA = i("DFIL_UFLOJA"); DFIL_DESIPI = i("DFIL_DESIPI");
+        DFIL_REGTRILUC = i("DFIL_REGTRILUC"); CHAVE_FIL = i("CHAVE_FIL"); PRO_DESMAT = i("PRO_DESMAT");
+        CLI_NOMCLI = i("CLI_NOMCLI"); CLI_ULTNOM = i("CLI_ULTNOM"); PRO_SIGNAT = i("PRO_SIGNAT");
+        PXF_EXISTE = i("PXF_EXISTE"); PXF_PRESIM = i("PXF_PRESIM"); PXF_DACSIM = i("PXF_DACSIM");
+        PXF_FRESIM = i("PXF_FRESIM");
+    }
+    ChaveIFC Chave(const Query &q) const
+    {
+        const auto t = [&q](int c) { return q.Fields(c).AsString(); };
+        return {t(FILMAT), t(CODMAT), q.Fields(CODCOR).AsInteger(), q.Fields(CODTAM).AsInteger(),
+                t(FILFOR), t(CODFOR), t(UF_ORI), t(FILCMP)};
+    }
+    LinhaIFC Linha(const Query &q) const
+    {
+        const auto t = [&q](int c) { return q.Fields(c).AsString(); };
+        const auto n = [&q](int c) { return q.Fields(c).AsFloat(); };
+        LinhaIFC l;
+        l.Chave = Chave(q);
+        l.FLGSUB = t(FLGSUB); l.ICMTIP = t(ICMTIP); l.FLGRED_ICM_P_ST = t(FLGRED_ICM_P_ST); l.ORIPRO = t(ORIPRO);
+        l.PERIPI = n(PERIPI); l.PERICM_INT_ORIG = n(PERICM_INT_ORIG); l.PERICM_INT_DEST = n(PERICM_INT_DEST);
+        l.PERICM_FOR_DEST = n(PERICM_FOR_DEST); l.REDICM = n(REDICM); l.PERMVA = n(PERMVA);
+        l.DFIL_IE_FIL = t(DFIL_IE_FIL); l.DFIL_UFLOJA = t(DFIL_UFLOJA); l.DFIL_DESIPI = t(DFIL_DESIPI);
+        l.DFIL_REGTRILUC = t(DFIL_REGTRILUC); l.CHAVE_FIL = t(CHAVE_FIL); l.PRO_DESMAT = t(PRO_DESMAT);
+        l.CLI_NOMCLI = t(CLI_NOMCLI); l.CLI_ULTNOM = t(CLI_ULTNOM); l.PRO_SIGNAT = q.Fields(PRO_SIGNAT).AsInteger();
+        l.TemPXF = t(PXF_EXISTE) == u"T"_s;
+        l.PRESIM = n(PXF_PRESIM); l.DACSIM = n(PXF_DACSIM); l.FRESIM = n(PXF_FRESIM);
+        return l;
+    }
+    int FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP;
+    int FLGSUB, ICMTIP, FLGRED_ICM_P_ST, ORIPRO, PERIPI, PERICM_INT_ORIG, PERICM_INT_DEST, PERICM_FOR_DEST;
+    int REDICM, PERMVA, DFIL_IE_FIL, DFIL_UFLOJA, DFIL_DESIPI, DFIL_REGTRILUC, CHAVE_FIL, PRO_DESMAT;
+    int CLI_NOMCLI, CLI_ULTNOM, PRO_SIGNAT, PXF_EXISTE, PXF_PRESIM, PXF_DACSIM, PXF_FRESIM;
+};
+
+} // namespace
+
+QString ChaveIFC::Texto() const
+{
+    return FILMAT + CODMAT + PreencheDireita(QString::number(CODCOR), u' ', 5)
+           + PreencheDireita(QString::number(CODTAM), u' ', 5) + FILFOR + CODFOR + UF_ORI + FILCMP;
 }
 
 void TfrmAtualizaIFC::ProcessaIFC(ModoIFC modo, const QString &filcmp)
@@ -447,25 +549,24 @@ void TfrmAtualizaIFC::ProcessaIFC(ModoIFC modo, const QString &filcmp)
         Exclusoes << u"DELETE FROM TT_IFC"_s;
         excluiuTudo_ = true;
     }
+    if (ifc->IsEmpty())
+        return;
+    const ColunasIFC colunas(*ifc);
     for (ifc->First(); !ifc->Eof(); ifc->Next()) {
         if (modo == ModoIFC::Insere) {
-            AdicionaInsercoes(campo(ifc, "FILMAT"), campo(ifc, "CODMAT"), u"CFG"_s, filcmp, campo(ifc, "UF_ORI"),
-                              campo(ifc, "CODFOR"), campo(ifc, "FILFOR"), campo(ifc, "CODTAM"), campo(ifc, "CODCOR"));
-            continue;
+            // the row's own grade item (the row query joins it): no look-up of it
+            ChaveIFC nova = colunas.Chave(*ifc);
+            nova.FILCMP = filcmp;
+            if (!ChavesInseridas.contains(nova.Texto())) {
+                ChavesInseridas.insert(nova.Texto());
+                Insercoes << nova;
+            }
+        } else {
+            const LinhaIFC linha = colunas.Linha(*ifc);
+            if (linha.TemPXF && linha.PRESIM > 0)
+                CalculaLinha(linha);
         }
-        Query *pxf = dm_->qr_PXF;
-        pxf->Close();
-        pxf->ParamByName(u"FILMAT"_s).SetValue(campo(ifc, "FILMAT"));
-        pxf->ParamByName(u"CODMAT"_s).SetValue(campo(ifc, "CODMAT"));
-        pxf->ParamByName(u"CODCOR"_s).SetValue(ifc->FieldByName(u"CODCOR"_s).AsInteger());
-        pxf->ParamByName(u"CODTAM"_s).SetValue(ifc->FieldByName(u"CODTAM"_s).AsInteger());
-        pxf->ParamByName(u"FILFOR"_s).SetValue(campo(ifc, "FILFOR"));
-        pxf->ParamByName(u"CODFOR"_s).SetValue(campo(ifc, "CODFOR"));
-        pxf->ParamByName(u"TIPFOR"_s).SetValue(u"F"_s);
-        pxf->Open();
-        if (!pxf->IsEmpty() && numero(pxf, "PRESIM") > 0)
-            CalculaLinha();
-        pxf->Close();
+        avancaProgresso();
     }
 }
 
@@ -476,16 +577,12 @@ void TfrmAtualizaIFC::AdicionaInsercoes(const QString &filmat, const QString &co
     try {
         Query *aux = dm_->qr_Auxiliar;
         aux->Close();
-        aux->SQL().Clear();
-        aux->SQL().Add(u"SELECT GRA.FILMAT,GRA.CODMAT,GRA.CODCOR,GRA.CODTAM "_s);
-        aux->SQL().Add(u"  FROM TT_GRA GRA          "_s);
-        aux->SQL().Add(u"WHERE GRA.FILMAT = :FILMAT "_s);
-        aux->SQL().Add(u"  AND GRA.CODMAT = :CODMAT "_s);
-        if (origem != u"IFO"_s) {
-            aux->SQL().Add(u"  AND GRA.CODCOR = :CODCOR::int "_s);
-            aux->SQL().Add(u"  AND GRA.CODTAM = :CODTAM::int "_s);
-        }
-        aux->SQL().Add(u" ORDER BY GRA.CODCOR, GRA.CODTAM"_s);
+        QStringList texto{u"SELECT GRA.FILMAT,GRA.CODMAT,GRA.CODCOR,GRA.CODTAM "_s, u"  FROM TT_GRA GRA          "_s,
+                          u"WHERE GRA.FILMAT = :FILMAT "_s, u"  AND GRA.CODMAT = :CODMAT "_s};
+        if (origem != u"IFO"_s)
+            texto << u"  AND GRA.CODCOR = :CODCOR::int "_s << u"  AND GRA.CODTAM = :CODTAM::int "_s;
+        texto << u" ORDER BY GRA.CODCOR, GRA.CODTAM"_s;
+        aux->SQL().Assign(texto);
         aux->ParamByName(u"FILMAT"_s).SetValue(filmat);
         aux->ParamByName(u"CODMAT"_s).SetValue(codmat);
         if (origem != u"IFO"_s) {
@@ -494,31 +591,13 @@ void TfrmAtualizaIFC::AdicionaInsercoes(const QString &filmat, const QString &co
         }
         aux->Open();
         for (aux->First(); !aux->Eof(); aux->Next()) {
-            const QString fm = campo(aux, "FILMAT");
-            const QString cm = campo(aux, "CODMAT");
-            const QString cor = QString::number(aux->FieldByName(u"CODCOR"_s).AsInteger());
-            const QString tam = QString::number(aux->FieldByName(u"CODTAM"_s).AsInteger());
-            const QString chave = fm + cm + PreencheDireita(cor, u' ', 5) + PreencheDireita(tam, u' ', 5) + filfor
-                                  + codfor + uf + filcmp;
+            const ChaveIFC nova{campo(aux, "FILMAT"), campo(aux, "CODMAT"), aux->FieldByName(u"CODCOR"_s).AsInteger(),
+                                aux->FieldByName(u"CODTAM"_s).AsInteger(), filfor, codfor, uf, filcmp};
             // rows of several old buying branches give one new row, inserted and calculated once
-            if (ChavesInseridas.contains(chave))
+            if (ChavesInseridas.contains(nova.Texto()))
                 continue;
-            Insercoes << u"INSERT INTO TT_IFC  (FILMAT,   CODMAT,   CODCOR,   CODTAM,   FILFOR,   CODFOR,   UF_ORI,   "
-                         u"FILCMP)  SELECT "_s
-                             + QuotedStr(fm) + u", "_s + u"        "_s + QuotedStr(cm) + u", "_s + u"        "_s + cor
-                             + u", "_s + u"        "_s + tam + u", "_s + u"        "_s + QuotedStr(filfor) + u", "_s
-                             + u"        "_s + QuotedStr(codfor) + u", "_s + u"        "_s + QuotedStr(uf) + u", "_s
-                             + u"        "_s + QuotedStr(filcmp) + u"   FROM DUAL "_s
-                             + u"  WHERE NOT EXISTS (SELECT 1 AS OK "_s + u"                      FROM TT_IFC SUB "_s
-                             + u"                     WHERE SUB.FILMAT = "_s + QuotedStr(fm)
-                             + u"                       AND SUB.CODMAT = "_s + QuotedStr(cm)
-                             + u"                       AND SUB.CODCOR = "_s + cor
-                             + u"                       AND SUB.CODTAM = "_s + tam
-                             + u"                       AND SUB.FILFOR = "_s + QuotedStr(filfor)
-                             + u"                       AND SUB.CODFOR = "_s + QuotedStr(codfor)
-                             + u"                       AND SUB.UF_ORI = "_s + QuotedStr(uf)
-                             + u"                       AND SUB.FILCMP = "_s + QuotedStr(filcmp) + u")"_s;
-            ChavesInseridas << chave;
+            ChavesInseridas.insert(nova.Texto());
+            Insercoes << nova;
         }
         aux->Close();
     } catch (const std::exception &erro) {
@@ -526,27 +605,24 @@ void TfrmAtualizaIFC::AdicionaInsercoes(const QString &filmat, const QString &co
     }
 }
 
-void TfrmAtualizaIFC::CalculaLinha()
+void TfrmAtualizaIFC::CalculaLinha(const LinhaIFC &linha)
 {
-    const Query *ifc = dm_->qr_IFC;
-    const Query *pxf = dm_->qr_PXF;
-    if (ifc->FieldByName(u"PRO_SIGNAT"_s).AsInteger() < 0)
+    if (linha.PRO_SIGNAT < 0)
         return;   // deactivated product
 
-    const QString filmat = campo(ifc, "FILMAT"), codmat = campo(ifc, "CODMAT");
-    const QString codcor = QString::number(ifc->FieldByName(u"CODCOR"_s).AsInteger());
-    const QString codtam = QString::number(ifc->FieldByName(u"CODTAM"_s).AsInteger());
-    const QString uf = campo(ifc, "UF_ORI"), ufLoja = campo(ifc, "DFIL_UFLOJA");
-    const QString icmtip = campo(ifc, "ICMTIP").trimmed();
-    const QString regime = campo(ifc, "DFIL_REGTRILUC");
-    const double intOrig = numero(ifc, "PERICM_INT_ORIG"), intDest = numero(ifc, "PERICM_INT_DEST"),
-                 forDest = numero(ifc, "PERICM_FOR_DEST"), redicm = numero(ifc, "REDICM");
-    const double presim = numero(pxf, "PRESIM"), dacsim = numero(pxf, "DACSIM"), fresim = numero(pxf, "FRESIM");
+    const ChaveIFC &k = linha.Chave;
+    const QString &filmat = k.FILMAT, &codmat = k.CODMAT;
+    const QString codcor = QString::number(k.CODCOR), codtam = QString::number(k.CODTAM);
+    const QString &uf = k.UF_ORI, &ufLoja = linha.DFIL_UFLOJA;
+    const QString icmtip = linha.ICMTIP.trimmed();
+    const QString &regime = linha.DFIL_REGTRILUC;
+    const double intOrig = linha.PERICM_INT_ORIG, intDest = linha.PERICM_INT_DEST, forDest = linha.PERICM_FOR_DEST,
+                 redicm = linha.REDICM;
+    const double presim = linha.PRESIM, dacsim = linha.DACSIM, fresim = linha.FRESIM;
 
     const QString guia = u"Guia Impostos de Fornecedores do Cadastro de Produtos."_s;
     const QString descricao = u"Produto %1/%2 %3. UF %4. Fornecedor %5/%6 %7 %8."_s.arg(
-        filmat, codmat, campo(ifc, "PRO_DESMAT"), uf, campo(ifc, "FILFOR"), campo(ifc, "CODFOR"),
-        campo(ifc, "CLI_NOMCLI"), campo(ifc, "CLI_ULTNOM"));
+        filmat, codmat, linha.PRO_DESMAT, uf, k.FILFOR, k.CODFOR, linha.CLI_NOMCLI, linha.CLI_ULTNOM);
 
     // the rates the supplier's operation needs
     const TTipoICMS tipo = TEnum::TipoICMS(icmtip);
@@ -579,15 +655,15 @@ void TfrmAtualizaIFC::CalculaLinha()
     filial.UF = uf;
     filial.MajoraBaseTransferencia = false;
     filial.ReducaoEspecial = true;
-    filial.Substituto = flag(campo(ifc, "FLGSUB"));
+    filial.Substituto = flag(linha.FLGSUB);
     filial.Regime = regime == u"S"_s ? 0 : regime == u"E"_s ? 3 : regime == u"R"_s ? 2 : 1;
-    filial.DestacaIPI = flag(campo(ifc, "DFIL_DESIPI"));
+    filial.DestacaIPI = flag(linha.DFIL_DESIPI);
 
     TImpostosParceiro &parceiro = *doc.Parceiro;
     parceiro.OptanteSimples = regime == u"S"_s;
     parceiro.NaoContribuinte = false;
-    parceiro.InscricaoEstadual = campo(ifc, "DFIL_IE_FIL");
-    parceiro.SetChaveParceiro(campo(ifc, "CHAVE_FIL"));
+    parceiro.InscricaoEstadual = linha.DFIL_IE_FIL;
+    parceiro.SetChaveParceiro(linha.CHAVE_FIL);
     parceiro.TipoPessoa = 1;
     parceiro.Tipo = 1;
 
@@ -622,15 +698,15 @@ void TfrmAtualizaIFC::CalculaLinha()
     item->ValorFrete = fresim;
     item->SetPrecoUnitarioSemVariacoes(presim);
     auto produto = std::make_unique<TImpostosProduto>();
-    produto->Origem = quint8(TEnum::OrigemProduto(campo(ifc, "ORIPRO").trimmed().toInt()));
+    produto->Origem = quint8(TEnum::OrigemProduto(linha.ORIPRO.trimmed().toInt()));
     produto->BaseSTRetido = 0;
     produto->ValorSTRetido = 0;
     produto->CustoAdicional1 = 0;
     produto->CustoAdicional2 = 0;
 
     const quint8 tipoICMS = quint8(tipo);
-    const bool substituicao = TEnum::FlagSubstituicao(campo(ifc, "FLGSUB"));
-    const double mva = numero(ifc, "PERMVA");
+    const bool substituicao = TEnum::FlagSubstituicao(linha.FLGSUB);
+    const double mva = linha.PERMVA;
     TImpostosEstaduais &origem = *produto->EstaduaisOrigem;
     origem.Aliquota = interna ? intOrig : forDest;
     origem.TipoICMS = tipoICMS;
@@ -660,11 +736,11 @@ void TfrmAtualizaIFC::CalculaLinha()
     destino.PercentualReducao12 = redicm;
     destino.PercentualMVASimples = redicm;
     destino.PercentualReducaoST = redicm;
-    destino.ICMSProprioReduzidoNoST = flag(campo(ifc, "FLGRED_ICM_P_ST"));
+    destino.ICMSProprioReduzidoNoST = flag(linha.FLGRED_ICM_P_ST);
     destino.AliquotaAlternativa = 0;
     destino.AliquotaEspecialContribuinte = false;
 
-    produto->Federais->AliquotaIPI = numero(ifc, "PERIPI");
+    produto->Federais->AliquotaIPI = linha.PERIPI;
     item->Produto = std::move(produto);
 
     try {
@@ -673,39 +749,124 @@ void TfrmAtualizaIFC::CalculaLinha()
         FImpostos.reset();
         throw TLojaraException(u"Erro ao calcular impostos: \r\n"_s + erro.Message());
     }
-    AdicionaAtualizacao(chave);
+    AdicionaAtualizacao(chave, k);
     FImpostos.reset();
 }
 
-void TfrmAtualizaIFC::AdicionaAtualizacao(const QString &chave)
+void TfrmAtualizaIFC::AdicionaAtualizacao(const QString &chave, const ChaveIFC &linha)
 {
     const TImpostosItemDocumento *item = FImpostos ? FImpostos->Documento->ItemPorChave(chave) : nullptr;
     if (!item)
         return;
-    const Query *ifc = dm_->qr_IFC;
-    Atualizacoes << u"UPDATE TT_IFC    SET OUTTAX = "_s + valorSql(item->ValorOutrasDespesas) + u", "_s
-                        + u"       VLRFRE = "_s + valorSql(item->ValorFrete) + u", "_s
-                        + u"       VLRSEG = "_s + valorSql(item->ValorSeguro) + u", "_s
-                        + u"       BASIPI = "_s + valorSql(item->BaseIPI) + u", "_s
-                        + u"       VLRIPI = "_s + valorSql(item->ValorIPI) + u", "_s
-                        + u"       VLRIPIFRE = "_s + valorSql(item->ValorIPIFrete) + u", "_s
-                        + u"       REDICM = "_s + valorSql(item->PercentualReducao) + u", "_s
-                        + u"       BASICM = "_s + valorSql(item->BaseICMS) + u", "_s
-                        + u"       PERICM = "_s + valorSql(item->AliquotaICMS) + u", "_s
-                        + u"       VLRICM = "_s + valorSql(item->ValorICMS) + u", "_s
-                        + u"       BAS_ST = "_s + valorSql(item->BaseST) + u", "_s
-                        + u"       VLR_ST = "_s + valorSql(item->ValorST) + u", "_s
-                        + u"       DESRAT = "_s + valorSql(item->ValorDescontoAcrescimo) + u", "_s
-                        + u"       LUCMVA = "_s + valorSql(item->PercentualMVA) + u" "_s
-                        + u" WHERE FILMAT = "_s + QuotedStr(campo(ifc, "FILMAT"))
-                        + u"   AND CODMAT = "_s + QuotedStr(campo(ifc, "CODMAT"))
-                        + u"   AND CODCOR = "_s + QString::number(ifc->FieldByName(u"CODCOR"_s).AsInteger())
-                        + u"   AND CODTAM = "_s + QString::number(ifc->FieldByName(u"CODTAM"_s).AsInteger())
-                        + u"   AND FILFOR = "_s + QuotedStr(campo(ifc, "FILFOR"))
-                        + u"   AND CODFOR = "_s + QuotedStr(campo(ifc, "CODFOR"))
-                        + u"   AND UF_ORI = "_s + QuotedStr(campo(ifc, "UF_ORI"))
-                        + u"   AND FILCMP = "_s + QuotedStr(campo(ifc, "FILCMP"));
+    AtualizacaoIFC a;
+    a.Chave = linha;
+    a.OUTTAX = item->ValorOutrasDespesas;
+    a.VLRFRE = item->ValorFrete;
+    a.VLRSEG = item->ValorSeguro;
+    a.BASIPI = item->BaseIPI;
+    a.VLRIPI = item->ValorIPI;
+    a.VLRIPIFRE = item->ValorIPIFrete;
+    a.REDICM = item->PercentualReducao;
+    a.BASICM = item->BaseICMS;
+    a.PERICM = item->AliquotaICMS;
+    a.VLRICM = item->ValorICMS;
+    a.BAS_ST = item->BaseST;
+    a.VLR_ST = item->ValorST;
+    a.DESRAT = item->ValorDescontoAcrescimo;
+    a.LUCMVA = item->PercentualMVA;
+    // a row reached twice in a run is written once, with its last calculation
+    const QString texto = linha.Texto();
+    const auto feita = atualizada_.constFind(texto);
+    if (feita != atualizada_.constEnd()) {
+        Atualizacoes[*feita] = a;
+        return;
+    }
+    atualizada_.insert(texto, int(Atualizacoes.size()));
+    Atualizacoes << a;
 }
+
+namespace {
+
+// The inserted rows, each once; a row already there stays as it is.
+const char *const kSqlInsereIFC = R"(INSERT INTO TT_IFC (FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP)
+SELECT K.FILMAT, K.CODMAT, K.CODCOR, K.CODTAM, K.FILFOR, K.CODFOR, K.UF_ORI, K.FILCMP
+  FROM UNNEST(CAST(:FILMAT AS BPCHAR[]), CAST(:CODMAT AS BPCHAR[]), CAST(:CODCOR AS INTEGER[]),
+              CAST(:CODTAM AS INTEGER[]), CAST(:FILFOR AS BPCHAR[]), CAST(:CODFOR AS BPCHAR[]),
+              CAST(:UF_ORI AS BPCHAR[]), CAST(:FILCMP AS BPCHAR[]))
+       AS K(FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP)
+ WHERE NOT EXISTS (SELECT 1 FROM TT_IFC SUB
+                    WHERE SUB.FILMAT = K.FILMAT AND SUB.CODMAT = K.CODMAT AND SUB.CODCOR = K.CODCOR
+                      AND SUB.CODTAM = K.CODTAM AND SUB.FILFOR = K.FILFOR AND SUB.CODFOR = K.CODFOR
+                      AND SUB.UF_ORI = K.UF_ORI AND SUB.FILCMP = K.FILCMP))";
+
+// The condition of the row query that reads the inserted rows.
+const char *const kSqlLinhasInseridas = R"(WHERE (IFC.FILMAT, IFC.CODMAT, IFC.CODCOR, IFC.CODTAM, IFC.FILFOR, IFC.CODFOR,
+        IFC.UF_ORI, IFC.FILCMP) IN
+       (SELECT * FROM UNNEST(CAST(:FILMAT AS BPCHAR[]), CAST(:CODMAT AS BPCHAR[]), CAST(:CODCOR AS INTEGER[]),
+                             CAST(:CODTAM AS INTEGER[]), CAST(:FILFOR AS BPCHAR[]), CAST(:CODFOR AS BPCHAR[]),
+                             CAST(:UF_ORI AS BPCHAR[]), CAST(:FILCMP AS BPCHAR[]))))";
+
+// The figures of a batch of calculated rows, one statement.
+const char *const kSqlAtualizaIFC = R"(UPDATE TT_IFC IFC
+   SET OUTTAX = V.OUTTAX, VLRFRE = V.VLRFRE, VLRSEG = V.VLRSEG, BASIPI = V.BASIPI, VLRIPI = V.VLRIPI,
+       VLRIPIFRE = V.VLRIPIFRE, REDICM = V.REDICM, BASICM = V.BASICM, PERICM = V.PERICM, VLRICM = V.VLRICM,
+       BAS_ST = V.BAS_ST, VLR_ST = V.VLR_ST, DESRAT = V.DESRAT, LUCMVA = V.LUCMVA
+  FROM UNNEST(CAST(:FILMAT AS BPCHAR[]), CAST(:CODMAT AS BPCHAR[]), CAST(:CODCOR AS INTEGER[]),
+              CAST(:CODTAM AS INTEGER[]), CAST(:FILFOR AS BPCHAR[]), CAST(:CODFOR AS BPCHAR[]),
+              CAST(:UF_ORI AS BPCHAR[]), CAST(:FILCMP AS BPCHAR[]),
+              CAST(:OUTTAX AS NUMERIC[]), CAST(:VLRFRE AS NUMERIC[]), CAST(:VLRSEG AS NUMERIC[]),
+              CAST(:BASIPI AS NUMERIC[]), CAST(:VLRIPI AS NUMERIC[]), CAST(:VLRIPIFRE AS NUMERIC[]),
+              CAST(:REDICM AS NUMERIC[]), CAST(:BASICM AS NUMERIC[]), CAST(:PERICM AS NUMERIC[]),
+              CAST(:VLRICM AS NUMERIC[]), CAST(:BAS_ST AS NUMERIC[]), CAST(:VLR_ST AS NUMERIC[]),
+              CAST(:DESRAT AS NUMERIC[]), CAST(:LUCMVA AS NUMERIC[]))
+       AS V(FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, UF_ORI, FILCMP, OUTTAX, VLRFRE, VLRSEG, BASIPI,
+            VLRIPI, VLRIPIFRE, REDICM, BASICM, PERICM, VLRICM, BAS_ST, VLR_ST, DESRAT, LUCMVA)
+ WHERE IFC.FILMAT = V.FILMAT AND IFC.CODMAT = V.CODMAT AND IFC.CODCOR = V.CODCOR AND IFC.CODTAM = V.CODTAM
+   AND IFC.FILFOR = V.FILFOR AND IFC.CODFOR = V.CODFOR AND IFC.UF_ORI = V.UF_ORI AND IFC.FILCMP = V.FILCMP)";
+
+// The text of a PostgreSQL array of the values, each one quoted.
+QString arrayTexto(const QStringList &valores)
+{
+    QString t;
+    t.reserve(int(valores.size()) * 12 + 2);
+    t += u'{';
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        if (i)
+            t += u',';
+        t += u'"';
+        for (QChar c : valores.at(i)) {
+            if (c == u'"' || c == u'\\')
+                t += u'\\';
+            t += c;
+        }
+        t += u'"';
+    }
+    t += u'}';
+    return t;
+}
+
+// The keys' columns as array texts, bound to the statement's parameters of the same names.
+void ligaChaves(Query &q, const QList<ChaveIFC> &chaves)
+{
+    QStringList colunas[8];
+    for (const ChaveIFC &k : chaves) {
+        colunas[0] << k.FILMAT;
+        colunas[1] << k.CODMAT;
+        colunas[2] << QString::number(k.CODCOR);
+        colunas[3] << QString::number(k.CODTAM);
+        colunas[4] << k.FILFOR;
+        colunas[5] << k.CODFOR;
+        colunas[6] << k.UF_ORI;
+        colunas[7] << k.FILCMP;
+    }
+    static const char *const nomes[] = {"FILMAT", "CODMAT", "CODCOR", "CODTAM", "FILFOR", "CODFOR", "UF_ORI", "FILCMP"};
+    for (int c = 0; c < 8; ++c)
+        q.ParamByName(QString::fromLatin1(nomes[c])).SetValue(arrayTexto(colunas[c]));
+}
+
+} // namespace
+
+int TfrmAtualizaIFC::LinhasPorLote = 5000;
 
 void TfrmAtualizaIFC::ProcessaListas()
 {
@@ -713,13 +874,44 @@ void TfrmAtualizaIFC::ProcessaListas()
     try {
         for (const QString &sql : std::as_const(Exclusoes))
             db.ExecuteDirect(sql);
-        // the recalculation of each new row adds to Atualizacoes, run after them all
-        for (qsizetype i = 0; i < Insercoes.size(); ++i) {
-            db.ExecuteDirect(Insercoes.at(i));
-            ProcessaRegistro(u"IFC"_s, ChavesInseridas.at(i));
+        if (!Insercoes.isEmpty()) {
+            Query insere(&db);
+            insere.SQL().SetText(QString::fromUtf8(kSqlInsereIFC));
+            ligaChaves(insere, Insercoes);
+            insere.ExecSQL();
+            // the inserted rows read in one go and calculated (their figures join Atualizacoes)
+            Query *ifc = dm_->qr_IFC;
+            ifc->Close();
+            QStringList texto{QString::fromUtf8(kSqlIFCSelecao), QString::fromUtf8(kSqlLinhasInseridas)};
+            if (ifc->SQL().Lines() != texto)
+                ifc->SQL().Assign(texto);
+            ligaChaves(*ifc, Insercoes);
+            ifc->Open();
+            estendeProgresso(ifc->RecordCount());
+            ProcessaIFC(ModoIFC::Recalcula);
+            ifc->Close();
         }
-        for (const QString &sql : std::as_const(Atualizacoes))
-            db.ExecuteDirect(sql);
+        Query atualiza(&db);
+        atualiza.SQL().SetText(QString::fromUtf8(kSqlAtualizaIFC));
+        for (qsizetype de = 0; de < Atualizacoes.size(); de += LinhasPorLote) {
+            const qsizetype ate = std::min(Atualizacoes.size(), de + qsizetype(LinhasPorLote));
+            QList<ChaveIFC> chaves;
+            QStringList valores[14];
+            for (qsizetype i = de; i < ate; ++i) {
+                const AtualizacaoIFC &a = Atualizacoes.at(i);
+                chaves << a.Chave;
+                const double v[14] = {a.OUTTAX, a.VLRFRE, a.VLRSEG, a.BASIPI, a.VLRIPI, a.VLRIPIFRE, a.REDICM,
+                                      a.BASICM, a.PERICM, a.VLRICM, a.BAS_ST, a.VLR_ST, a.DESRAT, a.LUCMVA};
+                for (int c = 0; c < 14; ++c)
+                    valores[c] << valorSql(v[c]);
+            }
+            ligaChaves(atualiza, chaves);
+            static const char *const nomes[] = {"OUTTAX", "VLRFRE", "VLRSEG", "BASIPI", "VLRIPI", "VLRIPIFRE", "REDICM",
+                                                "BASICM", "PERICM", "VLRICM", "BAS_ST", "VLR_ST", "DESRAT", "LUCMVA"};
+            for (int c = 0; c < 14; ++c)
+                atualiza.ParamByName(QString::fromLatin1(nomes[c])).SetValue(arrayTexto(valores[c]));
+            atualiza.ExecSQL();
+        }
     } catch (const std::exception &erro) {
         relanca(u"ProcessaListas: Erro ao processar registros de Impostos de Fornecedores Calculados.\r\n"_s, erro);
     }

@@ -150,11 +150,16 @@ TfrmFmcPre::TfrmFmcPre(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmFmcPre
     // The state of a new screen: the purchase tab first, the list panel off.
     ui->pcDetalhe->setCurrentIndex(0);
     ui->pnZoom->hide();
-    // the list takes the most of the height, the details the rest
-    ui->spItens->setStretchFactor(0, 3);
-    ui->spItens->setStretchFactor(1, 2);
-    ui->spItens->setSizes({440, 300});
+    // the list takes the most of the height, the details (each tab scrolls) the rest
+    ui->spItens->setStretchFactor(0, 7);
+    ui->spItens->setStretchFactor(1, 3);
+    ui->spItens->setSizes({560, 240});
     splitterInicial_ = ui->spItens->saveState();
+    // while rows are listed the filters (disabled then) give their width to the list
+    ui->spFiltros->setStretchFactor(0, 0);
+    ui->spFiltros->setStretchFactor(1, 1);
+    ui->spFiltros->setCollapsible(0, true);
+    ui->spFiltros->setCollapsible(1, false);
     HabilitaLista(false);
     OrigemDadosClick();
 
@@ -309,6 +314,12 @@ void TfrmFmcPre::HabilitaLista(bool habilita)
 {
     ui->pnFiltros->setEnabled(!habilita);
     ui->pnDireita->setEnabled(habilita);
+    QList<int> larguras = ui->spFiltros->sizes();
+    const int total = larguras.value(0) + larguras.value(1);
+    if (habilita)
+        ui->spFiltros->setSizes({0, total});
+    else if (larguras.value(0) == 0)
+        ui->spFiltros->setSizes({ui->pnFiltros->maximumWidth(), qMax(0, total - ui->pnFiltros->maximumWidth())});
     for (QWidget *w : {static_cast<QWidget *>(ui->grdItens), static_cast<QWidget *>(ui->btZoom),
                        static_cast<QWidget *>(ui->btDesfazer), static_cast<QWidget *>(ui->btOk),
                        static_cast<QWidget *>(ui->bt_Inverter), static_cast<QWidget *>(ui->bt_Marcar),

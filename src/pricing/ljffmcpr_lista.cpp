@@ -23,11 +23,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalBlocker>
 #include <memory>
 #include <QAction>
+#include <QFrame>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -35,6 +37,7 @@
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -56,7 +59,7 @@ const Coluna kColunas[] = {
     {"ALTERADO", 7, "Aceitar~Preço", true, ""},
     {"FILMAT", 4, "Filial", false, ""},
     {"CODMAT", 6, "Código", false, ""},
-    {"REFPRO", 14, "Referência", false, ""},
+    {"REFPRO", 13, "Referência", false, ""},
     {"DESPRE", 14, "Tabela", false, ""},
     {"EDPERLUC", 9, "%~Lucro", true, ""},
     {"EDPRECAL", 11, "Preço", true, ""},
@@ -66,8 +69,8 @@ const Coluna kColunas[] = {
     {"PRESUG", 10, "Preço", false, "Sugestão"},
     {"MARKUPCAL", 9, "Markup~Calculado", true, ""},
     {"MARKUP", 9, "Markup~Cadastrado", false, ""},
-    {"DOCUME", 18, "Documento/~Fornecedor", false, ""},
-    {"DESMAT", 24, "Descrição", false, ""},
+    {"DOCUME", 12, "Documento/~Fornecedor", false, ""},
+    {"DESMAT", 20, "Descrição", false, ""},
     {"ESPMAT", 18, "Especificação", false, ""},
     {"ITEDIV", 8, "Divisão", false, ""},
     {"ITESUB", 8, "Subdivisão", false, ""},
@@ -169,11 +172,32 @@ void TfrmFmcPre::ConfiguraGrade()
     connect(dm_->qrDin_ItensCompra, &Query::scrolled, this, [this] { MostraLinha(); });
 }
 
+namespace {
+
+// The fields of a detail tab sit in a scrolled area: the tabs take the height they are
+// given, the list the rest.
+QGridLayout *GradeRolada(QWidget *aba)
+{
+    if (auto *rolagem = aba->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+        return qobject_cast<QGridLayout *>(rolagem->widget()->layout());
+    auto *rolagem = new QScrollArea(aba);
+    rolagem->setObjectName(u"sc"_s + aba->objectName());
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    auto *conteudo = new QWidget(rolagem);
+    auto *grade = new QGridLayout(conteudo);
+    rolagem->setWidget(conteudo);
+    aba->layout()->addWidget(rolagem);
+    return grade;
+}
+
+} // namespace
+
 void TfrmFmcPre::ConfiguraDetalhes()
 {
     Query *q = dm_->qrDin_ItensCompra;
     const auto monta = [q](QWidget *aba, const Detalhe *linhas, int n) {
-        auto *grade = qobject_cast<QGridLayout *>(aba->layout());
+        QGridLayout *grade = GradeRolada(aba);
         for (int i = 0; i < n; ++i) {
             grade->addWidget(new QLabel(QString::fromUtf8(linhas[i].rotulo), aba), i, 0);
             for (int j = 0; j < 3 && linhas[i].campos[j]; ++j) {
@@ -194,7 +218,7 @@ void TfrmFmcPre::ConfiguraDetalhes()
     monta(ui->tsCustoVenda, kCustoVenda, int(std::size(kCustoVenda)));
     monta(ui->tsValoresFinais, kValoresFinais, int(std::size(kValoresFinais)));
     // the signs of the ICMS and the discounts
-    auto *aquisicao = qobject_cast<QGridLayout *>(ui->tsCustoAquisicao->layout());
+    QGridLayout *aquisicao = GradeRolada(ui->tsCustoAquisicao);
     const int linhas[] = {4, 1, 2};
     for (int i = 0; i < 3; ++i) {
         auto *sinal = new QLabel(ui->tsCustoAquisicao);
@@ -277,8 +301,60 @@ bool TfrmFmcPre::Recalcula(quint8 modo, quint8 saidas)
     const auto religa = qScopeGuard([g, &handler] { g->OnCellWrite = std::move(handler); });
     if (!dm_->qr_cfg->Active())
         dm_->qr_cfg->Open();
-    return THelperFPV::Recalcula(Contexto(), modo, saidas);
+    const bool calculou = THelperFPV::Recalcula(Contexto(), modo, saidas);
+    // the row remembers a refused recalculation until one is accepted: it is not programmed
+    Query &q = ItensCompra();
+    if (Field *recusado = q.FindField(u"CALCULO_RECUSADO"_s)) {
+        const QString valor = calculou ? u"F"_s : u"T"_s;
+        if (recusado->AsString() != valor) {
+            const bool editava = q.Editing();
+            if (!editava)
+                q.Edit();
+            recusado->SetAsString(valor);
+            if (!editava)
+                q.Post();
+        }
+    }
+    return calculou;
 }
+
+namespace {
+
+// The editable numbers and the limit of the column each one is kept in (numeric(p, 4)):
+// the price and the multiplied price go to the programmed price, the profit and the markup
+// to the price row's.
+struct LimiteCelula {
+    const char *campo;
+    const char *titulo;
+    int precisao;
+};
+const LimiteCelula kLimitesCelula[] = {
+    {"EDPRECAL", "Preço", 15},
+    {"EDPREMUL", "Preço com Multiplicador", 15},
+    {"EDPERLUC", "% Lucro", 9},
+    {"MARKUPCAL", "Markup Calculado", 9},
+};
+
+// The refusal of a typed number beyond its column (empty when it fits).
+QString ForaDoLimite(const QString &campo, const QVariant &valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return QString();
+    for (const LimiteCelula &l : kLimitesCelula) {
+        if (campo.compare(QLatin1String(l.campo), Qt::CaseInsensitive) != 0)
+            continue;
+        const double limite = std::pow(10.0, l.precisao - 4);
+        const double v = valor.toDouble();
+        if (std::isfinite(v) && std::fabs(R4(v)) < limite)
+            return QString();
+        const QString maximo = FormatFloat(u"#,##0.0000"_s, limite - 0.0001);
+        return u"O valor informado em \"%1\" está fora do limite permitido (de -%2 a %2)."_s.arg(
+            QString::fromUtf8(l.titulo), maximo);
+    }
+    return QString();
+}
+
+} // namespace
 
 void TfrmFmcPre::DefineCampo(const QString &campo, const QVariant &valor)
 {
@@ -286,8 +362,6 @@ void TfrmFmcPre::DefineCampo(const QString &campo, const QVariant &valor)
     if (!q.Active() || q.IsEmpty())
         return;
     try {
-        if (!q.Editing())
-            q.Edit();
         Field &f = q.FieldByName(campo);
         QVariant guardado = valor;
         if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
@@ -295,6 +369,14 @@ void TfrmFmcPre::DefineCampo(const QString &campo, const QVariant &valor)
             texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
             guardado = texto.isEmpty() ? QVariant() : QVariant(texto.toDouble());
         }
+        // a number its column cannot keep is refused as typed: the cell keeps its value
+        if (const QString recusa = ForaDoLimite(campo, guardado); !recusa.isEmpty()) {
+            ExibeMensagem(recusa, kAviso, TipoMensagem::Aviso);
+            ui->grdItens->viewport()->update();
+            return;
+        }
+        if (!q.Editing())
+            q.Edit();
         f.SetValue(guardado);
         grdItensFieldChanged(campo);
         if (q.Editing())
@@ -317,16 +399,21 @@ void TfrmFmcPre::grdItensFieldChanged(const QString &campo)
         if (preco.AsFloat() < 0)
             preco.SetAsFloat(0);
         if (R4(preco.AsFloat()) > 0) {
-            Recalcula(0, 6);
+            if (!Recalcula(0, 6))
+                RestauraLinha();
         } else {
             ExibeMensagem(u"Informe preço maior que zero."_s, kAviso, TipoMensagem::Aviso);
             RestauraLinha();
         }
     } else if (nome == u"EDPERLUC"_s) {
-        if (Recalcula(1, 5) && !(R4(preco.AsFloat()) > 0)) {
-            ExibeMensagem(u"Não é possível calcular preço com essa margem de lucro.\r\n"
-                          u"As alterações neste registro serão desfeitas."_s,
-                          kAviso, TipoMensagem::Aviso);
+        // A profit refused (the calculator's message shown) or giving no price never stays
+        // beside the old price: the stored profit comes back, recalculated.
+        const bool calculou = Recalcula(1, 5);
+        if (!calculou || !(R4(preco.AsFloat()) > 0)) {
+            if (calculou)
+                ExibeMensagem(u"Não é possível calcular preço com essa margem de lucro.\r\n"
+                              u"As alterações neste registro serão desfeitas."_s,
+                              kAviso, TipoMensagem::Aviso);
             q.FieldByName(u"EDPERLUC"_s).SetValue(q.FieldByName(u"PERLUC"_s).Value());
             Recalcula(1, 5);
         }
@@ -335,10 +422,7 @@ void TfrmFmcPre::grdItensFieldChanged(const QString &campo)
             ExibeMensagem(u"Não foi possível calcular preço para esse markup."_s, kAviso, TipoMensagem::Aviso);
             RestauraLinha();
         } else if (!Recalcula(2, 3)) {
-            // the calculator refused (its message was shown): no price for this markup
-            RestauraLinha();
-        } else if (!(R4(preco.AsFloat()) > 0)) {
-            ExibeMensagem(u"Esse markup gerou preço menor ou igual a zero."_s, kAviso, TipoMensagem::Aviso);
+            // the calculator refused with its message (a price not above zero: kMsgMarkupPrecoZero)
             RestauraLinha();
         }
     } else if (nome == u"ACASUG"_s) {

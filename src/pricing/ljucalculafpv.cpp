@@ -185,6 +185,9 @@ void TCalculadorFPV::CalculaPrecoPeloMarkup()
     if (MARKUPCAL >= 100)
         throw ECalculoFPV(kMsgMarkupInvalido);
     EDPRECAL = R4(VLRMRK / (1 - MARKUPCAL / 100));
+    // A base of zero or below gives no price to take a profit from.
+    if (!(EDPRECAL > 0))
+        throw ECalculoFPV(kMsgMarkupPrecoZero);
 }
 
 void TCalculadorFPV::CalculaMarkupPeloPreco()

@@ -28,6 +28,7 @@ inline const QString kMsgDenominadorNulo = QStringLiteral(
     "Não é possível calcular preço com essa margem de lucro: os percentuais de impostos, despesas e lucro somam "
     "100% do preço.");
 inline const QString kMsgPrecoZero = QStringLiteral("Não é possível calcular o lucro de um preço igual a zero.");
+inline const QString kMsgMarkupPrecoZero = QStringLiteral("Esse markup gerou preço menor ou igual a zero.");
 inline const QString kMsgCalculoInvalido = QStringLiteral(
     "Não foi possível calcular o preço deste item com os valores informados.");
 // The note of a zero-rated IT-goods item.
@@ -103,9 +104,9 @@ public:
     double OutputMarkup = 0;
 
     // ---- the calculation and its steps
-    // Raises ECalculoFPV when no price can be calculated (a markup of 100 or more, a pricing
-    // denominator of zero, a price of zero to take the profit from) and never leaves a value
-    // infinite or not a number.
+    // Raises ECalculoFPV when no price can be calculated (a markup of 100 or more, a markup
+    // giving a price not above zero, a pricing denominator of zero, a price of zero to take
+    // the profit from) and never leaves a value infinite or not a number.
     void Calcula();
     void CalculaPorModo();
     void CalculaPrecoPeloLucro();

@@ -1,10 +1,16 @@
 // Sharing the document's discount or increase, other expenses, freight, insurance and fixed
 // value over its items. Every share is PrecoVenda x amount / base rounded to cents by
-// ArredondaDecimais; the rounding left over goes to one item, so the shares add up to the
-// document amount.
+// ArredondaDecimais; the cents the roundings leave over are handed out one per item, to the
+// items whose rounding moved furthest from their exact share (largest remainder), so the
+// shares add up to the document amount and none moves past zero to the other sign.
 #include "foundation/ljufnger_geral.h"
 #include "pricing/ljucalculoimpostosclass.h"
 #include "pricing/ljuimpostosvalidacao.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -15,20 +21,65 @@ double round2(double value)
     return ArredondaDecimais(value, 2);
 }
 
-// Shares the amount over every item by PrecoVenda / total into the item's field; the
-// remainder goes to the first item.
+// One item's part in a sharing: its exact share, whether it takes part, and whether it is
+// preferred for a cent when remainders tie.
+struct Parte {
+    double exata = 0;
+    bool participa = true;
+    bool preferida = false;
+};
+
+// The shares in cents of `total` over the parts: each exact share rounded; then the cents
+// the roundings left over (total less their sum), one per part, to the parts whose rounding
+// moved furthest the other way from their exact share, ties to the preferred parts and then
+// in list order. A part's share so ends within a cent of its exact share, on its side of
+// zero; parts that do not take part get 0.
+std::vector<double> reparte(const std::vector<Parte> &partes, double total)
+{
+    std::vector<double> cotas(partes.size(), 0.0);
+    double soma = 0;
+    std::vector<size_t> participantes;
+    for (size_t i = 0; i < partes.size(); ++i) {
+        if (!partes[i].participa)
+            continue;
+        cotas[i] = round2(partes[i].exata);
+        soma += cotas[i];
+        participantes.push_back(i);
+    }
+    const qint64 centavos = std::llround(round2(total - soma) * 100);
+    if (centavos == 0 || participantes.empty())
+        return cotas;
+    const double passo = centavos > 0 ? 0.01 : -0.01;
+    // How far each rounding fell short in the direction the cents go, in 1e-8 units so
+    // equal remainders tie exactly.
+    std::vector<qint64> falta(partes.size(), 0);
+    for (size_t i : participantes)
+        falta[i] = std::llround((partes[i].exata - cotas[i]) / passo * 1e6);
+    std::stable_sort(participantes.begin(), participantes.end(), [&](size_t a, size_t b) {
+        if (falta[a] != falta[b])
+            return falta[a] > falta[b];
+        return partes[a].preferida && !partes[b].preferida;
+    });
+    // More cents than parts only when the exact shares do not add up to the total: the sum
+    // still comes out exact.
+    for (qint64 n = 0; n < std::llabs(centavos); ++n) {
+        const size_t i = participantes[size_t(n) % participantes.size()];
+        cotas[i] = round2(cotas[i] + passo);
+    }
+    return cotas;
+}
+
+// Shares the amount over every item by PrecoVenda / total into the item's field.
 void shareByPrice(TImpostosItemDocumentoList &items, double amount, double total,
                   double TImpostosItemDocumento::*field)
 {
-    double sum = 0;
-    for (const auto &item : items) {
-        const double share = round2(item->PrecoVenda() * amount / total);
-        (*item).*field = share;
-        sum += share;
-    }
-    const double remainder = round2(amount - sum);
-    if (remainder != 0 && items.Count() > 0)
-        (*items.Items(0)).*field += remainder;
+    std::vector<Parte> partes;
+    for (const auto &item : items)
+        partes.push_back({item->PrecoVenda() * amount / total});
+    const std::vector<double> cotas = reparte(partes, amount);
+    size_t i = 0;
+    for (const auto &item : items)
+        (*item).*field = cotas[i++];
 }
 
 } // namespace
@@ -55,25 +106,14 @@ void TCalculoImpostosClass::RateiaDescontoAcrescimo()
             item->ValorDescontoAcrescimo = 0;
         return;
     }
-    double sum = 0;
-    for (const auto &item : items) {
-        item->ValorDescontoAcrescimo = (discount && item->EmPromocao) ? 0 : round2(amount * item->PrecoVenda() / base);
-        sum += item->ValorDescontoAcrescimo;
-    }
-    double remainder = round2(std::abs(amount) - std::abs(sum));
-    if (discount)
-        remainder = -remainder;
-    if (remainder == 0)
-        return;
-    // The first item not on promotion takes the remainder, for an increase too; when every
-    // item is on promotion (only an increase gets here) the first item does.
-    TImpostosItemDocumento *target = items.Items(0);
+    // The cent a tie leaves goes to the first item not on promotion, for an increase too.
+    std::vector<Parte> partes;
     for (const auto &item : items)
-        if (!item->EmPromocao) {
-            target = item.get();
-            break;
-        }
-    target->ValorDescontoAcrescimo += remainder;
+        partes.push_back({amount * item->PrecoVenda() / base, !(discount && item->EmPromocao), !item->EmPromocao});
+    const std::vector<double> cotas = reparte(partes, amount);
+    size_t i = 0;
+    for (const auto &item : items)
+        item->ValorDescontoAcrescimo = cotas[i++];
 }
 
 void TCalculoImpostosClass::RateiaOutrasDespesas()
@@ -107,12 +147,11 @@ void TCalculoImpostosClass::RateiaValorFixo()
         return;
     TImpostosDocumento &doc = *FDocumento;
     TImpostosItemDocumentoList &items = *doc.Itens;
-    Fixed4 sum;
-    for (const auto &item : items) {
-        item->ValorFixo = Fixed4::FromDouble(round2(item->PrecoVenda() * doc.ValorFixo / doc.TotalPrecoVenda));
-        sum += item->ValorFixo;
-    }
-    const double remainder = round2(doc.ValorFixo - sum.ToDouble());
-    if (remainder != 0 && items.Count() > 0)
-        items.Items(0)->ValorFixo += Fixed4::FromDouble(remainder);
+    std::vector<Parte> partes;
+    for (const auto &item : items)
+        partes.push_back({item->PrecoVenda() * doc.ValorFixo / doc.TotalPrecoVenda});
+    const std::vector<double> cotas = reparte(partes, doc.ValorFixo);
+    size_t i = 0;
+    for (const auto &item : items)
+        item->ValorFixo = Fixed4::FromDouble(cotas[i++]);
 }

@@ -52,6 +52,8 @@ bool TCalculoImpostosVenda::transferBetweenSubstitutes() const
 void TCalculoImpostosVenda::Calcular()
 {
     TCalculoImpostosClass::Calcular();
+    for (const auto &item : *FDocumento->Itens)
+        LimpaResultados(*item);
     DefineCSTICMS();
     DefineCSTIPI();
     DefineCSTPIS();
@@ -66,6 +68,27 @@ void TCalculoImpostosVenda::Calcular()
     CalculaRetencoes();
     Totaliza();
     GeraObservacoes();
+}
+
+void TCalculoImpostosVenda::LimpaResultados(TImpostosItemDocumento &item)
+{
+    item.AliquotaIPI = item.BaseIPI = item.ValorIPI = item.ValorIPIFrete = 0;
+    item.CodigoEnquadramentoIPI = 0;
+    item.PercentualBaseIPI = Fixed4();
+    item.AliquotaIPIInformativo = item.BaseIPIInformativo = item.ValorIPIInformativo = 0;
+    item.PercentualFCPDestino = item.PercentualPartilha = item.AliquotaInternaDestino = 0;
+    item.AliquotaInterestadualDIFAL = item.ValorDIFALOrigem = item.BaseDIFAL = item.ValorDIFALDestino = 0;
+    item.BaseFCPDestino = item.ValorFCPDestino = 0;
+    item.BaseICMSCheia = item.BaseICMS = item.ValorICMSBaseCheia = item.ValorICMS = 0;
+    item.ValorCreditoSimples = item.ValorICMSNaoContribuinte = 0;
+    item.PercentualFCP = item.BaseFCP = item.ValorFCP = item.AliquotaSTTotal = 0;
+    item.BaseST = item.ValorST = item.BaseSTRetido = item.ValorSTRetido = 0;
+    item.PercentualFCPST = item.BaseFCPST = item.ValorFCPST = 0;
+    item.ReducaoSTRetido = item.AliquotaSTRetido = item.BaseSTRetidoFixo = item.ValorSTRetidoFixo = Fixed4();
+    item.BasePIS = item.AliquotaPIS = item.ValorPIS = item.BaseCOFINS = item.AliquotaCOFINS = item.ValorCOFINS = 0;
+    item.ValorPISProprio = item.AliquotaPISProprio = item.ValorCOFINSProprio = item.AliquotaCOFINSProprio = 0;
+    item.ValorComissao = item.ValorComissaoValor = item.ValorDespesas = item.ValorDespesasAdm = 0;
+    item.ValorLucro = item.PercentualLucro = item.ValorIR = item.ValorCSLL = 0;
 }
 
 // ---- the document ----

@@ -21,7 +21,7 @@ public:
     using TCalculoImpostosClass::TCalculoImpostosClass;
 
     // The base calculation (validation, sharing, DefineDocumento, DefineItens, error on
-    // messages), then DefineCSTICMS, DefineCSTIPI, DefineCSTPIS, DefineCSTCOFINS, CalculaIPI,
+    // messages), then every item's tax results cleared (LimpaResultados), then DefineCSTICMS, DefineCSTIPI, DefineCSTPIS, DefineCSTCOFINS, CalculaIPI,
     // CalculaDIFAL, CalculaICMS, CalculaICMSST, DefineCFOP, CalculaISS, CalculaPISCOFINS,
     // CalculaRetencoes, Totaliza and GeraObservacoes, in this order. CalculaISS and
     // CalculaRetencoes keep the base behaviour: they touch only service items, and no
@@ -146,6 +146,12 @@ public:
     // The IPI base of a product item (and, for transfers of the special kind, its
     // PercentualBaseIPI), worked out in fixed point.
     double BaseIPI(TImpostosItemDocumento &item) const;
+
+    // Clears every figure the tax steps give an item (IPI, DIFAL and destination FCP, own
+    // ICMS, Simples credit, own FCP, ST and FCP-ST, retained ST, PIS/COFINS, commission,
+    // expenses, profit, IR, CSLL), so a step that does not apply to the item leaves no figure
+    // of an earlier calculation of the document.
+    static void LimpaResultados(TImpostosItemDocumento &item);
 
 private:
     // Whether the steps can run: the header records, the items and every product with its

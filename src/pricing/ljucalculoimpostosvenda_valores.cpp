@@ -320,15 +320,17 @@ void TCalculoImpostosVenda::CalculaICMSST()
                 if (doc.DeduzICMSProprioNoST)
                     deducted = product.EstaduaisOrigem->ICMSProprioReduzidoNoST ? item.ValorICMS
                                                                                  : item.ValorICMSBaseCheia;
-                item.ValorST = round2(Fixed4::MulDiv(fixed(item.AliquotaST), fixed(item.BaseST), hundred)
-                                      - fixed(deducted))
-                                   .ToDouble();
+                // The own ICMS deducted may exceed the ST ICMS: then no ST is due, never a
+                // negative one.
+                item.ValorST = std::max(0.0, round2(Fixed4::MulDiv(fixed(item.AliquotaST), fixed(item.BaseST), hundred)
+                                                    - fixed(deducted))
+                                                 .ToDouble());
                 if (alternativeCode)
                     item.BaseST = 0;
                 item.PercentualFCPST = doc.Interna ? item.PercentualFCP : item.PercentualFCPDestino;
                 if (item.PercentualFCPST > 0) {
                     item.BaseFCPST = item.BaseST;
-                    item.ValorFCPST = round2(item.PercentualFCPST / 100 * item.BaseFCPST) - item.ValorFCP;
+                    item.ValorFCPST = std::max(0.0, round2(item.PercentualFCPST / 100 * item.BaseFCPST) - item.ValorFCP);
                 }
             } else {
                 LimpaValores(&item, true, true, true);

@@ -8,6 +8,7 @@
 #include "platform/data/query.h"
 #include "platform/data/unitofwork.h"
 #include "platform/exception.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/waitcursor.h"
 
 #include <QLocale>
@@ -16,6 +17,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+#include <cmath>
+#include <set>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,19 @@ const QString kAlteradoOutraEstacao =
     u"O %1 do item %2 na tabela %3 foi alterado em outra estação depois da pesquisa.\r\n"
     "Nenhum preço foi programado: pesquise novamente para ver os valores atuais."_s;
 
+// A row whose last recalculation the calculator refused holds figures that do not belong
+// together (a typed profit beside the price of another).
+const QString kCalculoRecusado =
+    u"O preço do item %1 na tabela %2 não pode ser programado: o último cálculo da linha foi recusado.\r\n"
+    "Informe um preço, um % Lucro ou um markup que o cálculo aceite. Nenhum preço foi programado."_s;
+// A figure beyond the column that keeps it.
+const QString kForaDoLimite =
+    u"O valor de \"%1\" do item %2 na tabela %3 está fora do limite que pode ser gravado (%4).\r\n"
+    "Nenhum preço foi programado."_s;
+
+// The moment of programming is the server's clock to the second, and never at or before an
+// earlier programming of the item in the table: the later of two runs in the same second is
+// the latest programming (one second after the other), and the labels find one price.
 const QStringList kInsereProgramado = {
     u"INSERT INTO TW_PRE"_s,
     u"(FILPRE, CODPRE, FILMAT,"_s,
@@ -42,9 +59,24 @@ const QStringList kInsereProgramado = {
     u"(:FILPRE, CAST(:CODPRE AS INTEGER), :FILMAT,"_s,
     u" :CODMAT, CAST(:CODCOR AS INTEGER), CAST(:CODTAM AS INTEGER),"_s,
     u" :FILUSU, :CODUSU, :CODMOE,"_s,
-    u" CAST(:NEWPRE AS NUMERIC), AGORA(), CAST(:CUSREP AS NUMERIC),"_s,
+    u" CAST(:NEWPRE AS NUMERIC),"_s,
+    u" GREATEST(AGORA(), (SELECT MAX(ULT.ULTREA) + INTERVAL '1 second' FROM TW_PRE ULT"_s,
+    u"                     WHERE ULT.FILMAT = :FILMAT AND ULT.CODMAT = :CODMAT"_s,
+    u"                       AND ULT.CODCOR = CAST(:CODCOR AS INTEGER) AND ULT.CODTAM = CAST(:CODTAM AS INTEGER)"_s,
+    u"                       AND ULT.FILPRE = :FILPRE AND ULT.CODPRE = CAST(:CODPRE AS INTEGER))),"_s,
+    u" CAST(:CUSREP AS NUMERIC),"_s,
     u" CAST(:CUSVEN AS NUMERIC), CAST(:DESFIX AS NUMERIC), CAST(:LUCPRJ AS NUMERIC),"_s,
     u" CAST(:PEROPEFIX AS NUMERIC), CAST(:PERLUCPRJ AS NUMERIC) )"_s,
+};
+
+// The price row of the item in the table, held until the run ends: a second station's run
+// of the same item waits for this one and is the later one.
+const QStringList kTravaPreco = {
+    u"SELECT 1 FROM TT_PRE"_s,
+    u" WHERE FILPRE=:FILPRE AND CODPRE=CAST(:CODPRE AS INTEGER)"_s,
+    u"   AND FILMAT=:FILMAT AND CODMAT=:CODMAT"_s,
+    u"   AND CODCOR=CAST(:CODCOR AS INTEGER) AND CODTAM=CAST(:CODTAM AS INTEGER)"_s,
+    u"   FOR UPDATE"_s,
 };
 
 const QStringList kAtualizaGrade = {
@@ -133,6 +165,68 @@ void ChaveDaTabela(Query &cmd, const Query &itens)
     cmd.ParamByName(u"CODPRE"_s).SetValue(itens.FieldByName(u"CODPRE"_s).AsInteger());
 }
 
+// The limit of a column numeric(precisao, 4): below 10^(precisao - 4) in absolute value.
+struct Limite {
+    const char *campo;
+    const char *nome;     // as the list's titles name it
+    int precisao;         // of the column it is written to
+    bool markup, lucro;   // written only by "Programar (Markup)" / "(% Lucro)"
+};
+const Limite kLimites[] = {
+    {"EDPREMUL", "Preço com Multiplicador", 15, false, false},
+    {"CUSAQS", "Custo de aquisição", 15, false, false},
+    {"TOTVEN", "Total", 15, false, false},
+    {"VLROPEFIX", "Desp. fixa", 15, false, false},
+    {"VLRLUC", "Lucro projetado", 15, false, false},
+    {"PEROPEFIX", "% Desp. fixa", 15, false, false},
+    {"EDPERLUC", "% Lucro", 15, false, false},
+    {"MARKUPCAL", "Markup Calculado", 9, true, false},
+    {"EDPERLUC", "% Lucro", 9, false, true},
+};
+
+// The limit's text in the station's number format ("-99.999,9999 a 99.999,9999").
+QString TextoLimite(int precisao)
+{
+    const double maximo = std::pow(10.0, precisao - 4) - 0.0001;
+    const QString texto = FormatFloat(u"#,##0.0000"_s, maximo);
+    return u"de -"_s + texto + u" a "_s + texto;
+}
+
+bool ForaDoLimite(double valor, int precisao)
+{
+    return !std::isfinite(valor) || std::fabs(ArredondaDecimais(valor, 4)) >= std::pow(10.0, precisao - 4);
+}
+
+// Why a marked row cannot be programmed (empty: it can).
+QString Recusa(const Query &itens, bool atualizaMarkup, bool atualizaLucro)
+{
+    if (ArredondaDecimais(itens.FieldByName(u"EDPREMUL"_s).AsFloat(), 4) <= 0)
+        return kPrecoZerado;
+    const Field *recusado = itens.FindField(u"CALCULO_RECUSADO"_s);
+    if (recusado && recusado->AsString() == u"T"_s)
+        return kCalculoRecusado.arg(NomeItem(itens), NomeTabela(itens));
+    for (const Limite &l : kLimites) {
+        if ((l.markup && !atualizaMarkup) || (l.lucro && !atualizaLucro))
+            continue;
+        const Field &f = itens.FieldByName(QLatin1String(l.campo));
+        if (!f.IsNull() && ForaDoLimite(f.AsFloat(), l.precisao))
+            return kForaDoLimite.arg(QString::fromUtf8(l.nome), NomeItem(itens), NomeTabela(itens),
+                                     TextoLimite(l.precisao));
+    }
+    return QString();
+}
+
+// The key of a row's price row, in an order every station sorts alike.
+struct ChavePreco {
+    QString filpre, filmat, codmat;
+    int codpre = 0, codcor = 0, codtam = 0;
+    bool operator<(const ChavePreco &o) const
+    {
+        return std::tie(filpre, codpre, filmat, codmat, codcor, codtam)
+               < std::tie(o.filpre, o.codpre, o.filmat, o.codmat, o.codcor, o.codtam);
+    }
+};
+
 } // namespace
 
 bool ProgramaPrecosFPV(QWidget *parent, Connection &cn, Query &itens, const QString &filUsu,
@@ -161,7 +255,22 @@ bool ProgramaPrecosFPV(QWidget *parent, Connection &cn, Query &itens, const QStr
         }
     } libera{itens, linha};
 
+    // Every marked row is checked before anything is written or held.
     QString recusa;
+    std::set<ChavePreco> precos;
+    for (itens.First(); !itens.Eof() && recusa.isEmpty(); itens.Next()) {
+        if (Texto(itens, "ALTERADO") != u"A"_s)
+            continue;
+        recusa = Recusa(itens, atualizaMarkup, atualizaLucro);
+        precos.insert({Texto(itens, "FILPRE"), Texto(itens, "FILMAT"), Texto(itens, "CODMAT"),
+                       itens.FieldByName(u"CODPRE"_s).AsInteger(), itens.FieldByName(u"CODCOR"_s).AsInteger(),
+                       itens.FieldByName(u"CODTAM"_s).AsInteger()});
+    }
+    if (!recusa.isEmpty()) {
+        ExibeMensagem(recusa, u"Aviso"_s, TipoMensagem::Aviso);
+        return false;
+    }
+
     try {
         WaitCursor espera;
         UnitOfWork unidade(cn);
@@ -173,13 +282,25 @@ bool ProgramaPrecosFPV(QWidget *parent, Connection &cn, Query &itens, const QStr
         if (atualizaMarkup || atualizaLucro)
             preco.SQL().Assign(AtualizaPreco(atualizaMarkup, atualizaLucro));
 
+        // The price rows of the run held first, in key order (two runs never hold one each
+        // and wait for the other's).
+        Query trava(&cn);
+        trava.SQL().Assign(kTravaPreco);
+        for (const ChavePreco &k : precos) {
+            trava.Close();
+            trava.ParamByName(u"FILPRE"_s).SetValue(k.filpre);
+            trava.ParamByName(u"CODPRE"_s).SetValue(k.codpre);
+            trava.ParamByName(u"FILMAT"_s).SetValue(k.filmat);
+            trava.ParamByName(u"CODMAT"_s).SetValue(k.codmat);
+            trava.ParamByName(u"CODCOR"_s).SetValue(k.codcor);
+            trava.ParamByName(u"CODTAM"_s).SetValue(k.codtam);
+            trava.Open();
+        }
+        trava.Close();
+
         for (itens.First(); !itens.Eof(); itens.Next()) {
             if (Texto(itens, "ALTERADO") != u"A"_s)
                 continue;
-            if (ArredondaDecimais(itens.FieldByName(u"EDPREMUL"_s).AsFloat(), 4) <= 0) {
-                recusa = kPrecoZerado;
-                break;
-            }
 
             ChaveDaTabela(insere, itens);
             ChaveDoItem(insere, itens);

@@ -19,12 +19,16 @@
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
+#include <QPainter>
 #include <QPair>
 #include <QPixmap>
 #include <QPoint>
+#include <QProxyStyle>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QStyleOption>
+#include <QStyleOptionHeader>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -427,6 +431,48 @@ TEST_F(DBGridTest, TheTitleRowFitsTheTitleWithTheMostLines)
     qt.setSortIndicatorShown(true);
     const auto [comSeta, qtSeta] = alturas();
     EXPECT_EQ(comSeta, qtSeta);
+}
+
+// The titles as the header paints them: the text and the place of every title drawn.
+class TitleRecorder : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_Header)
+            if (const auto *h = qstyleoption_cast<const QStyleOptionHeader *>(option))
+                drawn.append({h->text, h->rect});
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QList<std::pair<QString, QRect>> drawn;
+};
+
+// A group's title is drawn once across its neighbouring columns, above their own titles,
+// never repeated and cut within each column's width; columns of another group or of none
+// keep their title alone.
+TEST_F(DBGridTest, AGroupTitleSpansItsColumnsOnce)
+{
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tPreço\tF\tSugestão"),
+                       QStringLiteral("ATIVO\t3\t% Lucro\tF\tSugestão"), QStringLiteral("VALOR\t10\tValor\tF\tTotais")});
+    QHeaderView *h = grid->horizontalHeader();
+    TitleRecorder style;
+    h->setStyle(&style);
+    h->grab();
+    h->setStyle(nullptr);
+
+    const int left = h->sectionViewportPosition(col("NOME"));
+    const int width = h->sectionSize(col("NOME")) + h->sectionSize(col("ATIVO"));
+    QStringList texts;
+    for (const auto &[text, rect] : std::as_const(style.drawn)) {
+        texts << text;
+        if (text == QStringLiteral("Sugestão")) {
+            EXPECT_EQ(rect.left(), left);
+            EXPECT_EQ(rect.width(), width);
+        }
+    }
+    EXPECT_FALSE(texts.filter(QStringLiteral("Sugestão\n")).size()) << texts.join(u'|').toStdString();
+    for (const char *title : {"Código", "Preço", "% Lucro", "Valor", "Totais", "Sugestão"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title << ": " << texts.join(u'|').toStdString();
 }
 
 TEST_F(DBGridTest, ArrangementIsSavedAndRestored)

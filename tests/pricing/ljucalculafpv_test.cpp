@@ -280,14 +280,31 @@ TEST(CalculadorFPV, CalculationsWithoutAPriceAreRefused)
              c.Saidas = 5;
          },
          kMsgDenominadorNulo},
-        {"markup over a base of 0 gives the price 0, from which no profit comes",
+        {"markup over a base of 0 gives the price 0",
          [](TCalculadorFPV &c) {
              custo100(c);
              c.MARKUPCAL = 30;
              c.Modo = TCalculadorFPV::kPrecoPeloMarkup;
              c.Saidas = 3;
          },
-         kMsgPrecoZero},
+         kMsgMarkupPrecoZero},
+        {"a negative markup over a base of 0",
+         [](TCalculadorFPV &c) {
+             custo100(c);
+             c.MARKUPCAL = -50;
+             c.Modo = TCalculadorFPV::kPrecoPeloMarkup;
+             c.Saidas = 3;
+         },
+         kMsgMarkupPrecoZero},
+        {"a markup over a negative base gives a negative price",
+         [](TCalculadorFPV &c) {
+             custo100(c);
+             c.VLRMRK = -10;
+             c.MARKUPCAL = 50;
+             c.Modo = TCalculadorFPV::kPrecoPeloMarkup;
+             c.Saidas = 3;
+         },
+         kMsgMarkupPrecoZero},
         {"profit from the price 0",
          [](TCalculadorFPV &c) {
              custo100(c);

@@ -4,7 +4,9 @@
 #include "pricing/ljucalculoimpostosclass.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 #include <QStringList>
 #include <memory>
@@ -76,6 +78,57 @@ void expectShares(const std::vector<double> &actual, const std::vector<double> &
         EXPECT_EQ(Centavos(actual[i]), Centavos(expected[i])) << name << ", item " << i + 1 << ": " << actual[i];
 }
 
+// The exact share of each item (PrecoVenda x amount / base, as the sharing divides).
+std::vector<double> exactShares(const TImpostosDocumento &doc, Amount amount, double value)
+{
+    double base = doc.TotalPrecoVenda;
+    if (amount == Amount::DescontoAcrescimo && value < 0)
+        base -= doc.TotalPromocao;
+    std::vector<double> result;
+    for (const auto &item : *doc.Itens)
+        result.push_back(amount == Amount::DescontoAcrescimo && value < 0 && item->EmPromocao
+                             ? 0
+                             : item->PrecoVenda() * value / base);
+    return result;
+}
+
+// What every sharing keeps: the shares add up to the amount to the cent, and each share lies
+// within a cent of its exact share, on its side of zero (a discount share is never an
+// increase, a freight share never negative).
+void expectSharesKeepTheirExactShares(const TImpostosDocumento &doc, Amount amount, double value,
+                                      const std::string &name)
+{
+    const std::vector<double> actual = shares(doc, amount);
+    const std::vector<double> exact = exactShares(doc, amount, value);
+    double sum = 0;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        sum += actual[i];
+        EXPECT_LT(std::abs(actual[i] - exact[i]), 0.01 - 1e-9) << name << ", item " << i + 1 << ": " << actual[i]
+                                                                << " for " << exact[i];
+        EXPECT_GE(actual[i] * value, 0) << name << ", item " << i + 1 << ": " << actual[i] << " of " << value;
+    }
+    EXPECT_EQ(Centavos(sum), Centavos(value)) << name;
+}
+
+std::vector<Item> equalItems(int count, double price)
+{
+    return std::vector<Item>(size_t(count), Item{price, false});
+}
+
+// Runs of equal shares, in list order: {share, how many items}.
+std::vector<double> runs(std::initializer_list<std::pair<double, int>> pieces)
+{
+    std::vector<double> result;
+    for (const auto &[share, count] : pieces)
+        result.insert(result.end(), size_t(count), share);
+    return result;
+}
+
+// Where the cents the roundings leave over go: one per item to the items whose rounding fell
+// furthest short (largest remainder), ties to the first item (not on promotion for a discount
+// or increase), never all to one item: 150 items of 0.50 with a discount of 1.00 round to
+// -0.01 each, and the 50 cents over become 50 items without discount, not one item with an
+// increase of 0.49.
 TEST(Rateio, SharesAndWhereTheRemainderGoes)
 {
     struct Case {
@@ -101,6 +154,26 @@ TEST(Rateio, SharesAndWhereTheRemainderGoes)
          {{1, false}, {1, false}, {1, false}}, Amount::Frete, 2, {0.66, 0.67, 0.67}},
         {"insurance", {{10, false}, {10, false}, {10, false}}, Amount::Seguro, 20, {6.66, 6.67, 6.67}},
         {"fixed value", {{10, false}, {10, false}, {10, false}}, Amount::ValorFixo, 10, {3.34, 3.33, 3.33}},
+        {"thirds: expenses of 1.00, the tie to the first item", equalItems(3, 1), Amount::OutrasDespesas, 1,
+         {0.34, 0.33, 0.33}},
+        {"thirds: a discount of 10.00", equalItems(3, 10), Amount::DescontoAcrescimo, -10, {-3.34, -3.33, -3.33}},
+        {"sevenths: 1.00 over prices 1, 1, 5 (0.1429, 0.1429, 0.7143): the cent to the largest remainder",
+         {{1, false}, {1, false}, {5, false}}, Amount::Frete, 1, {0.14, 0.14, 0.72}},
+        {"sevenths: an increase of 10.00 over seven equal items", equalItems(7, 3), Amount::DescontoAcrescimo, 10,
+         runs({{1.42, 1}, {1.43, 6}})},
+        {"one cent over 100 items", equalItems(100, 1), Amount::OutrasDespesas, 0.01, runs({{0.01, 1}, {0, 99}})},
+        {"150 items of 0.50, a discount of 1.00", equalItems(150, 0.5), Amount::DescontoAcrescimo, -1,
+         runs({{0, 50}, {-0.01, 100}})},
+        {"150 items of 0.50, an increase of 1.00", equalItems(150, 0.5), Amount::DescontoAcrescimo, 1,
+         runs({{0, 50}, {0.01, 100}})},
+        {"150 items of 0.50, freight of 1.00", equalItems(150, 0.5), Amount::Frete, 1, runs({{0, 50}, {0.01, 100}})},
+        {"150 items of 0.50, insurance of 1.00", equalItems(150, 0.5), Amount::Seguro, 1, runs({{0, 50}, {0.01, 100}})},
+        {"300 items of 0.50, a discount of 1.00", equalItems(300, 0.5), Amount::DescontoAcrescimo, -1,
+         runs({{-0.01, 100}, {0, 200}})},
+        {"300 items of 0.50, expenses of 1.00", equalItems(300, 0.5), Amount::OutrasDespesas, 1,
+         runs({{0.01, 100}, {0, 200}})},
+        {"300 items of 0.50, a fixed value of 1.00", equalItems(300, 0.5), Amount::ValorFixo, 1,
+         runs({{0.01, 100}, {0, 200}})},
     };
     for (const Case &c : cases) {
         auto impostos = document(c.items, c.amount, c.value);
@@ -108,6 +181,7 @@ TEST(Rateio, SharesAndWhereTheRemainderGoes)
         LimpaMensagens();
         calc->Rateia();
         expectShares(shares(*impostos->Documento, c.amount), c.expected, c.name);
+        expectSharesKeepTheirExactShares(*impostos->Documento, c.amount, c.value, c.name);
         EXPECT_TRUE(Mensagens().isEmpty()) << c.name;
     }
 }
@@ -186,7 +260,8 @@ TEST(Rateio, WithoutRateiaTheDocumentAmountsAreTheItemsSums)
 }
 
 // Over many generated documents every set of shares adds up to its document amount to the
-// cent (the fixed value to the 1/10000), whatever the prices, promotions and amounts.
+// cent (the fixed value to the 1/10000), each share within a cent of its exact share and on
+// its side of zero, whatever the prices, promotions and amounts.
 TEST(Rateio, SharesAlwaysAddUpToTheDocumentAmount)
 {
     std::mt19937 random(20240611);
@@ -216,14 +291,13 @@ TEST(Rateio, SharesAlwaysAddUpToTheDocumentAmount)
                 EXPECT_EQ(sum, Fixed4::FromDouble(value)) << "run " << run;
                 continue;
             }
-            double sum = 0;
             for (const auto &item : *doc.Itens) {
-                sum += share(*item, amount);
                 if (value < 0 && item->EmPromocao) {
                     EXPECT_EQ(item->ValorDescontoAcrescimo, 0) << "run " << run;
                 }
             }
-            EXPECT_EQ(Centavos(sum), Centavos(value)) << "run " << run << ", amount " << int(amount);
+            expectSharesKeepTheirExactShares(doc, amount, value,
+                                             "run " + std::to_string(run) + ", amount " + std::to_string(int(amount)));
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -46,6 +47,10 @@ QStringList figures(const TImpostosDocumento &doc)
     for (const auto &i : *doc.Itens) {
         out << i->CSTICMS + u' ' + i->CSTIPI + u' ' + i->CSTPIS + u' ' + i->CSTCOFINS + u' ' + i->CFOP;
         for (double v : {i->BaseIPI, i->ValorIPI, i->AliquotaIPI, i->ValorIPIFrete, i->ValorIPIInformativo,
+                         i->BaseIPIInformativo, double(i->CodigoEnquadramentoIPI), i->BaseFCP, i->PercentualFCP,
+                         i->BaseFCPDestino, i->PercentualFCPST, i->BaseFCPST, i->AliquotaSTTotal,
+                         i->ValorICMSNaoContribuinte, i->ReducaoSTRetido.ToDouble(), i->BaseSTRetidoFixo.ToDouble(),
+                         i->AliquotaSTRetido.ToDouble(), i->ValorDespesasAdm, i->ValorComissaoValor,
                          i->BaseICMSCheia, i->BaseICMS, i->ValorICMS, i->ValorICMSBaseCheia, i->AliquotaICMS,
                          i->PercentualReducao, i->BaseST, i->ValorST, i->AliquotaST, i->PercentualMVA,
                          i->ValorCreditoSimples, i->BaseDIFAL, i->ValorDIFALOrigem, i->ValorDIFALDestino,
@@ -553,6 +558,138 @@ TEST(VendaDocumentos, ASecondCalculationGivesTheSameResult)
     EXPECT_EQ(b->CFOP, u"540500"_s);
     impostos->Calcular();
     EXPECT_EQ(b->CFOP, u"540500"_s);
+}
+
+// A document calculated again after its items or its parties changed gives the figures a
+// fresh calculation of the changed document gives: a step that no longer applies to an item
+// leaves none of the earlier calculation's figures (an item at 18 % made exempt keeps no ICMS
+// of 18.00 beside its CST 041), and calculating once more changes nothing.
+TEST(VendaDocumentos, ARecalculationKeepsNoFigureOfTheEarlierOne)
+{
+    using Change = std::function<void(TImpostosDocumento &)>;
+    const auto isento = [](TImpostosDocumento &doc) {
+        for (const auto &i : *doc.Itens) {
+            i->Produto->EstaduaisOrigem->TipoICMS = 2;
+            i->Produto->EstaduaisDestino->TipoICMS = 2;
+        }
+    };
+    const auto st = [](TImpostosDocumento &doc) {
+        TImpostosProdutoServico &p = *doc.Itens->Items(0)->Produto;
+        p.EstaduaisOrigem->TipoICMS = 4;
+        p.EstaduaisDestino->TipoICMS = 4;
+        p.EstaduaisDestino->PercentualMVA = 40;
+    };
+    struct Case {
+        const char *name;
+        Change before;   // the document as first calculated
+        Change after;    // what changes before it is calculated again
+    };
+    const Case cases[] = {
+        {"taxed at 18 %, made exempt", [](TImpostosDocumento &) {}, isento},
+        {"own FCP, made exempt", [](TImpostosDocumento &doc) { doc.UFOrigem->PercentualFCP = 2; }, isento},
+        {"Simples credit, made exempt",
+         [](TImpostosDocumento &doc) {
+             doc.Filial->Regime = 0;
+             doc.Filial->PermiteCreditoSimples = true;
+             doc.Filial->AliquotaCreditoSimples = Fixed4::FromDouble(2.56);
+             ReceptorContribuinte(doc);
+         },
+         isento},
+        {"IPI charged, then only informed",
+         [](TImpostosDocumento &doc) {
+             TImpostosFederais &f = *doc.Itens->Items(0)->Produto->Federais;
+             f.AliquotaIPI = 10;
+             f.CSTIPI = u"50"_s;
+             f.CodigoEnquadramentoIPI = 999;
+         },
+         [](TImpostosDocumento &doc) { doc.Filial->DestacaIPI = false; }},
+        {"DIFAL with the destination's FCP, then sold to a contributor",
+         [](TImpostosDocumento &doc) {
+             ReceptorConsumidor(doc);
+             Destino(doc, "BA", 18, 7);
+             doc.UFDestino->PercentualFCP = 2;
+         },
+         [](TImpostosDocumento &doc) { ReceptorContribuinte(doc); }},
+        {"ST with its FCP, then no MVA",
+         [st](TImpostosDocumento &doc) {
+             st(doc);
+             doc.UFOrigem->PercentualFCP = 2;
+             ReceptorContribuinte(doc);
+         },
+         [](TImpostosDocumento &doc) { doc.Itens->Items(0)->Produto->EstaduaisDestino->PercentualMVA = 0; }},
+        {"ST retained before, sold to a consumer, then to a contributor",
+         [st](TImpostosDocumento &doc) {
+             st(doc);
+             ReceptorConsumidor(doc);
+         },
+         [](TImpostosDocumento &doc) { ReceptorContribuinte(doc); }},
+    };
+    const auto documento = [](const Case &c, bool recalculado) {
+        auto impostos = venda();
+        TImpostosDocumento &doc = *impostos->Documento;
+        item(doc, 100, 18)->ValorCusto = 40;
+        item(doc, 50, 18);
+        c.before(doc);
+        if (recalculado) {
+            impostos->Calcular();
+            EXPECT_TRUE(impostos->Calculado) << c.name;
+        }
+        c.after(doc);
+        impostos->Calcular();
+        EXPECT_TRUE(impostos->Calculado) << c.name;
+        return impostos;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recalculado = documento(c, true);
+        const auto fresco = documento(c, false);
+        const QStringList esperado = figures(*fresco->Documento);
+        EXPECT_EQ(figures(*recalculado->Documento), esperado);
+        recalculado->Calcular();
+        EXPECT_EQ(figures(*recalculado->Documento), esperado);
+    }
+
+    // The case as a user meets it: CST 041, and no ICMS in the item nor in the total.
+    auto impostos = documento(cases[0], true);
+    const TImpostosDocumento &doc = *impostos->Documento;
+    EXPECT_EQ(doc.Itens->Items(0)->CSTICMS, u"041"_s);
+    EXPECT_EQ(doc.Itens->Items(0)->ValorICMS, 0);
+    EXPECT_EQ(doc.Itens->Items(0)->BaseICMS, 0);
+    EXPECT_EQ(doc.TotalICMS, 0);
+}
+
+// A reduced ST base whose ST ICMS is below the own ICMS deducted owes no ST: a sale inside SP,
+// ST retained now, to a contributor with a reduction of 50 % and an MVA of 10 %, 18 % both:
+//   own ICMS on the full base 100 = 18.00 (deducted: the origin does not reduce it for ST)
+//   ST base (100 - 50 %) + 10 % = 55.00; 18 % = 9.90; 9.90 - 18.00 < 0 -> no ST, 0.00
+//   FCP-ST 2 % of 55 = 1.10 less the own FCP 2 % of 100 = 2.00 < 0   -> no FCP-ST, 0.00
+TEST(VendaDocumentos, AnSTBelowTheOwnICMSDeductedIsNone)
+{
+    auto impostos = venda();
+    TImpostosDocumento &doc = *impostos->Documento;
+    ReceptorContribuinte(doc);
+    doc.UFOrigem->PercentualFCP = 2;
+    TImpostosItemDocumento *i = item(doc, 100, 18);
+    TImpostosProdutoServico &p = *i->Produto;
+    p.EstaduaisOrigem->TipoICMS = 4;
+    p.EstaduaisDestino->TipoICMS = 4;
+    for (TImpostosEstaduais *e : {p.EstaduaisOrigem.get(), p.EstaduaisDestino.get()}) {
+        e->Substituicao = false;   // the supplier retains ST now
+        e->PercentualMVA = 10;
+        e->TipoReducao = 2;
+        e->AbrangenciaReducaoST = 3;
+        e->PercentualReducao = 50;
+        e->PercentualReducaoST = 50;
+    }
+    impostos->Calcular();
+    ASSERT_TRUE(impostos->Calculado);
+    EXPECT_EQ(i->ModoST, 2);
+    EXPECT_DOUBLE_EQ(i->ValorICMSBaseCheia, 18);
+    EXPECT_DOUBLE_EQ(i->BaseST, 55);
+    EXPECT_EQ(i->ValorST, 0);
+    EXPECT_DOUBLE_EQ(i->BaseFCPST, 55);
+    EXPECT_EQ(i->ValorFCPST, 0);
+    EXPECT_EQ(doc.TotalST, 0);
 }
 
 } // namespace

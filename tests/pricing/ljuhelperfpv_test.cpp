@@ -262,7 +262,7 @@ TEST(HelperFPV, RefusedCalculationsLeaveTheRowAsItWas)
          {{"CUSAQS", 100}, {"PERIVE", 18}, {"PERCOM", 2}, {"EDPERLUC", 80}, {"EDPRECAL", 80}}, 1, 5,
          kMsgDenominadorNulo},
         {"a markup over a base of 0 gives the price 0", {{"CUSAQS", 100}, {"MARKUPCAL", 30}, {"EDPRECAL", 80}}, 2, 3,
-         kMsgPrecoZero},
+         kMsgMarkupPrecoZero},
         {"the multiplied price rounds to 0: the first calculation's results are undone too",
          {{"CUSAQS", 0.00005}, {"EDPRECAL", 0.0001}, {"MULTIP", 0.4}}, 0, 6, kMsgPrecoZero},
     };

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -460,4 +461,95 @@ VALUES ('001', '    2', 3, 11, '001', '   102', '  ', '001');)"_s);
               u"Houve erro na validação do Estado de Origem |FDocumento.UFOrigem.Valida|.\n"_s);
     EXPECT_EQ(Calculadas(Geral()), QStringList{});
     EXPECT_EQ(Fila(u"N"_s), 2);
+}
+
+// The supplier's sale inside SP of a product under ST with a reduction of 50 % and an MVA of
+// 10 %, 18 % both (the buying branch a contributor under presumed profit, no IPI):
+//   own ICMS: base 100 - 50 % = 50                              -> BASICM 50, VLRICM 9
+//   ST base: (100 - 50 %) + 10 %                                = 55 -> BAS_ST 55
+//   ST: 18 % of 55 = 9.90, less the own ICMS on the full base 18.00 < 0 -> VLR_ST 0, never -8.10
+TEST_F(AtualizaIFC, AnSTBelowTheOwnICMSDeductedIsStoredAsNone)
+{
+    suite->Exec(uR"(
+UPDATE tt_ifo SET icmtip = '3', flgsub = 'F', pericm_int_orig = 18, pericm_int_dest = 18, pericm_for_dest = 12,
+                  redicm = 50, permva = 10, peripi = 0, flgred_icm_p_st = 'F'
+ WHERE filmat = '001' AND codmat = '    1';
+UPDATE tt_pxf SET presim = 100, dacsim = 0, fresim = 0 WHERE codmat = '    1' AND codcor = 1 AND codtam = 11;
+UPDATE td_fil SET regtri = 'N', tipluc = NULL, trisim = NULL, desipi = 'F' WHERE codfil = '001';)"_s);
+    Enfileira({{u"IFC"_s, u"001    11    11   001   101SP001"_s}});
+    TfrmAtualizaIFC tela;
+    tela.ProcessaFila();
+    ASSERT_EQ(tela.Estado(), 'S');
+    EXPECT_EQ(Consulta(Geral(), u"SELECT round(basicm, 2) || ' ' || round(vlricm, 2) || ' ' || round(bas_st, 2) || ' '"
+                                u" || round(vlr_st, 2) || ' ' || round(redicm, 2) || ' ' || round(lucmva, 2) FROM tt_ifc"
+                                u" WHERE codmat = '    1' AND codcor = 1 AND codtam = 11 AND filcmp = '001'"_s),
+              QStringList{u"50.00 9.00 55.00 0.00 50.00 10.00"_s});
+}
+
+// Another station's run holds its entries (claimed, its transaction open: the server shows
+// the rows locked by it): this station's run neither waits for them nor takes them. It works
+// off its own entry at once and leaves the other's to that station.
+TEST_F(AtualizaIFC, AnotherStationsRunHoldsOnlyItsOwnEntries)
+{
+    testdb::reopenWithStationLockWait(SessionConnection());
+    Enfileira({{u"PRO"_s, u"001    1"_s}});
+    std::promise<void> reivindicou;
+    std::promise<void> terminou;
+    std::shared_future<void> fim = terminou.get_future().share();
+    const int pid = SessionConnection().BackendPid();
+    testdb::OutraSessao outra(suite->Name(), [&reivindicou, fim](Connection &c) {
+        c.StartTransaction();
+        Query reivindica(&c);
+        reivindica.SQL().SetText(u"UPDATE tm_ifc SET flgest = 'P', userid = pg_backend_pid() WHERE flgest = 'N'"_s);
+        reivindica.ExecSQL();
+        reivindicou.set_value();
+        fim.wait();
+        c.Rollback();
+        return u"ok"_s;
+    });
+    reivindicou.get_future().wait();
+    // the other station's open claim, as the server shows it
+    EXPECT_EQ(Valor(Geral(), u"SELECT count(*) FROM pg_locks l JOIN pg_class t ON t.oid = l.relation"
+                             u" WHERE t.relname = 'tm_ifc' AND l.mode = 'RowExclusiveLock' AND l.granted"
+                             u" AND l.pid <> "_s + QString::number(pid)),
+              u"1"_s);
+    // this station saves a grade item: its own entry
+    suite->Exec(u"INSERT INTO tm_ifc (origem, regist, flgest) VALUES ('GRA', '001    23    12   ', 'N')"_s);
+    TfrmAtualizaIFC tela;
+    tela.ProcessaFila();
+    terminou.set_value();
+    EXPECT_EQ(outra.Resultado(), u"ok"_s);
+    EXPECT_EQ(tela.Estado(), 'S') << tela.findChild<QPlainTextEdit *>(u"mm_Log"_s)->toPlainText().toStdString();
+    EXPECT_EQ(Calculadas(Geral()), Calcas({12}));
+    EXPECT_EQ(Consulta(Geral(), u"SELECT origem || '|' || flgest FROM tm_ifc"_s), QStringList{u"PRO|N"_s});
+}
+
+// A long group steps the gauge once per row it reaches, not once for the whole group: a
+// change of the buying branch over the store's rows, each old row and each new one a step.
+TEST_F(AtualizaIFC, TheGaugeStepsOncePerRow)
+{
+    suite->Exec(u"UPDATE tt_cfg SET filcmp = '002'"_s);
+    Enfileira({{u"CFG"_s, u"CFG"_s}});
+    const int antigas = Valor(Geral(), u"SELECT count(*) FROM tt_ifc"_s).toInt();
+    TfrmAtualizaIFC tela;
+    tela.show();
+    auto *barra = tela.findChild<QProgressBar *>(u"ProgressBar"_s);
+    QList<int> passos;
+    bool fotografou = false;
+    QObject::connect(barra, &QProgressBar::valueChanged, &tela, [&](int valor) {
+        passos << valor;
+        if (!fotografou && valor >= 8) {
+            fotografou = true;
+            SalvaTela(&tela, u"atualizaifc_progresso"_s);
+        }
+    });
+    tela.ProcessaFila();
+    ASSERT_EQ(tela.Estado(), 'S');
+    const int novas = Valor(Geral(), u"SELECT count(*) FROM tt_ifc"_s).toInt();
+    EXPECT_EQ(novas, 9);
+    EXPECT_EQ(barra->maximum(), antigas + novas);
+    EXPECT_EQ(passos.size(), antigas + novas);
+    for (int i = 0; i < passos.size(); ++i)
+        EXPECT_EQ(passos.at(i), i + 1);
+    EXPECT_TRUE(fotografou);
 }

@@ -192,11 +192,12 @@ TEST_F(FormacaoPrecoLista, RefusalsShowTheirTextAndRestoreTheRow)
         {"a negative price becomes zero", "  902", "EDPRECAL", "-3", u"Informe preço maior que zero."_s, 100, 0},
         {"a markup giving a negative price", "  905", "MARKUPCAL", "50",
          u"Esse markup gerou preço menor ou igual a zero."_s, 50, 0},
-        // the calculator's refusals: a markup on a zero base gives a price of zero to take the
-        // profit from (the row restored); the percentages and the profit adding up to 100 %
-        // (the row keeps its figures and the profit as typed)
-        {"a markup on a zero markup base", "  902", "MARKUPCAL", "50", kMsgPrecoZero, 100, 0},
-        {"a zero pricing denominator", "  902", "EDPERLUC", "100", kMsgDenominadorNulo, 100, 100},
+        // the calculator's refusals, each with the row restored: a markup on a zero base gives
+        // no price; the percentages and the profit adding up to 100 % give none either (the
+        // stored profit comes back, never the refused one beside the old price)
+        {"a markup on a zero markup base", "  902", "MARKUPCAL", "-50",
+         u"Esse markup gerou preço menor ou igual a zero."_s, 100, 0},
+        {"a zero pricing denominator", "  902", "EDPERLUC", "100", kMsgDenominadorNulo, 100, 0},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);

@@ -36,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -238,7 +239,53 @@ protected:
         QHeaderView::changeEvent(event);
     }
 
+    // A column of a group: its title below, and above it the group's title once over the
+    // run of neighbouring columns of that group (each column paints its slice of it).
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const QString group = groupOf(logicalIndex);
+        if (group.isEmpty()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        const int band = fontMetrics().height() + 4;
+        QStyleOptionHeader option;
+        initStyleOptionForIndex(&option, logicalIndex);
+        option.rect = rect.adjusted(0, band, 0, 0);
+        QString title = static_cast<const DBGrid *>(parentWidget())->Columns().at(logicalIndex).title;
+        option.text = title.replace(QLatin1Char('~'), QLatin1Char('\n'));
+        option.textAlignment = Qt::AlignCenter;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+
+        int first = visualIndex(logicalIndex), last = first;
+        const auto sameGroup = [&](int visual) {
+            const int logical = this->logicalIndex(visual);
+            return logical >= 0 && (isSectionHidden(logical) || groupOf(logical) == group);
+        };
+        while (first > 0 && sameGroup(first - 1))
+            --first;
+        while (last < count() - 1 && sameGroup(last + 1))
+            ++last;
+        const int left = sectionViewportPosition(this->logicalIndex(first));
+        const int right = sectionViewportPosition(this->logicalIndex(last)) + sectionSize(this->logicalIndex(last));
+        QStyleOptionHeader span = option;
+        span.rect = QRect(left, rect.top(), right - left, band);
+        span.text = group;
+        span.position = QStyleOptionHeader::OnlyOneSection;
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), band), Qt::IntersectClip);
+        style()->drawControl(QStyle::CE_Header, &span, painter, this);
+        painter->restore();
+    }
+
 private:
+    QString groupOf(int logicalIndex) const
+    {
+        const auto *grid = static_cast<const DBGrid *>(parentWidget());
+        return logicalIndex >= 0 && logicalIndex < grid->Columns().size() ? grid->Columns().at(logicalIndex).group
+                                                                           : QString();
+    }
+
     mutable QMap<std::pair<int, bool>, QSize> hints_;
 };
 

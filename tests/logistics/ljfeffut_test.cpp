@@ -1093,8 +1093,8 @@ TEST_F(EntregaFuturaTela, PickingRowsOfItemsGivenUpAfterAFailedSaveStayAsTheyWer
         Celula("ENTREGAR", u"1"_s);
         EXPECT_EQ(Campo("CANCELA_ORIGINAL"), u"T"_s) << item;
     }
-    logistica::Valor(suite->Db(), u"UPDATE tt_ive SET signat = signat + 1 WHERE sequen = '       930' AND numite = 3 "
-                                  u"RETURNING numite"_s);
+    // another station changes a table meanwhile
+    suite->Db().ExecuteDirect(u"UPDATE tt_ive SET signat = signat + 1 WHERE sequen = '       930' AND numite = 3"_s);
     const QStringList antes = Tabelas();
     respostas.Clear();
     QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);

@@ -11,7 +11,16 @@
 #include "platform/exception.h"
 #include "support/outrasessao.h"
 
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -352,6 +361,35 @@ TEST_F(AlteraTipoEntregaTest, TheCostAndPaidValueOfAMovedPartAddUpToTheCent)
     }
     geral().Rollback();
     EXPECT_EQ(diferentes, QStringList{});
+}
+
+// The statements of a move that read and release a sale item's purchase links find them by the
+// sale item through an index, not by reading every link of the store (sequential reads
+// discouraged so the plan shows whether an index serves the sale item's key).
+TEST_F(AlteraTipoEntregaTest, ASaleItemsPurchaseLinksAreFoundByAnIndex)
+{
+    const QString buscas[] = {
+        u"UPDATE TT_IVEXIPE SET FLGEST = 'C' WHERE FILIVE = '001' AND SEQIVE = '       901' AND NUMIVE = 1"_s,
+        u"SELECT IXI.CODFIL, IXI.SEQUEN FROM TT_IOR IOR "
+        u"INNER JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE "
+        u"INNER JOIN TT_IVEXIPE IXI ON IXI.FILIVE = IVE.CODFIL AND IXI.SEQIVE = IVE.SEQUEN AND IXI.NUMIVE = IVE.NUMITE "
+        u"WHERE IOR.CODFIL = '001' AND IOR.TIPPED = 'O' AND IOR.NUMPED = '00000901' AND IOR.NUMITE = 1 "
+        u"AND IXI.QTDENC > 0 AND IXI.FLGEST IN ('A','E') ORDER BY IXI.FLGEST, IXI.CODFIL, IXI.SEQUEN FOR UPDATE OF IXI"_s,
+    };
+    geral().StartTransaction();
+    geral().ExecuteDirect(u"SET LOCAL enable_seqscan = off"_s);
+    for (const QString &busca : buscas) {
+        // the line under the links' scan: its index condition (or the recheck of a bitmap read
+        // by the index), not a filter over every row
+        const QStringList plano = Coluna(geral(), u"EXPLAIN "_s + busca);
+        qsizetype no = 0;
+        while (no < plano.size() && !plano[no].contains(QRegularExpression(u"Scan .*on tt_ivexipe"_s)))
+            ++no;
+        ASSERT_LT(no + 1, plano.size()) << plano.join(u'\n').toStdString();
+        EXPECT_TRUE(plano[no + 1].contains(QRegularExpression(u"(Index|Recheck) Cond: \\(+(ixi\\.)?filive ="_s)))
+            << plano.join(u'\n').toStdString();
+    }
+    geral().Rollback();
 }
 
 TEST_F(AlteraTipoEntregaTest, AWholeMoveCancelsTheItemsAndEveryLink)

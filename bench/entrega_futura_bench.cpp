@@ -1,11 +1,12 @@
 // The future-delivery confirmation on a generated store: a catalogue of 99,000 products,
 // 20,000 sales of 5 items each (100,000 sale items and DAV items) of 2,000 of them (50 items
 // each), one sale in two for future delivery (50,000 items listed when no filter is set), the
-// items of the others delivered (a picking row each), 2,000 customers. The screen's search by
-// document and by customer (with the pending quantity and the address text per row) beside a
-// plain indexed SELECT of the same sale items, the search of every future item beside a plain
-// SELECT of them, and the save of 100 marked rows each moving part of its quantity to another
-// delivery type.
+// items of the others delivered (a picking row each), 2,000 customers, 300,000 purchase links
+// (3 per sale item: received, ordered, still to order). The screen's search by document and by
+// customer (with the pending quantity and the address text per row) beside a plain indexed
+// SELECT of the same sale items, the search of every future item beside a plain SELECT of
+// them, and the save of 100 marked rows each moving part of its quantity to another delivery
+// type (its purchase links released) beside a plain SELECT of those rows' items and links.
 // A search is measured twice: the first one of a newly opened screen (its datasets new, their
 // statements those the session prepared for an earlier screen: a user typically searches once
 // per set of filters) and the same screen searching again and again (from the sixth time the
@@ -82,6 +83,11 @@ INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, qtdfal, flge
 SELECT '001', lpad((s * 5 + i)::text, 10), '001', lpad((100000 + s)::text, 10), i, 10, 0, 'F', 1
   FROM generate_series(1, 20000) s, generate_series(1, 5) i
  WHERE s % 2 = 1;
+INSERT INTO tt_ivexipe (codfil, sequen, filive, seqive, numive, filmat, codmat, codcor, codtam, qtdenc, flgest)
+SELECT '001', (s * 5 + i) * 3 + k, '001', lpad((100000 + s)::text, 10), i, '001',
+       lpad((1000 + (s * 5 + i) % 2000)::text, 5), 1, 11, CASE k WHEN 0 THEN 4 ELSE 3 END, (ARRAY['R', 'E', 'A'])[k + 1]
+  FROM generate_series(1, 20000) s, generate_series(1, 5) i, generate_series(0, 2) k;
+SELECT setval('sq_ivexipe', 400000);
 )SQL";
 
 DatabaseSuite *suite = nullptr;
@@ -331,8 +337,15 @@ void BM_EntregaFuturaSelectSimplesTudo(benchmark::State &state)
 }
 BENCHMARK(BM_EntregaFuturaSelectSimplesTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 100 rows (20 sales of a forecast window) each moving 1 of its 10 to type 2; every iteration
-// on a window of its own.
+// The forecast day of the save's i-th window: 40 sales of 20 minutes each in a window of 800
+// minutes, 20 of them for future delivery.
+QDate DiaJanela(int janela)
+{
+    return QDateTime(QDate(2025, 2, 1), QTime()).addSecs(qint64(janela) * 800 * 60 * 2).date();
+}
+
+// 100 rows (20 sales of a forecast window) each moving 1 of its 10 to type 2, the first of its
+// purchase links (still to order, 3) reduced by it; every iteration on a window of its own.
 void BM_EntregaFuturaGrava100Movimentos(benchmark::State &state)
 {
     Prepara();
@@ -340,10 +353,9 @@ void BM_EntregaFuturaGrava100Movimentos(benchmark::State &state)
     int janela = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // 40 sales of 20 minutes each in a window of 800 minutes, 20 of them for future delivery
-        const QDateTime inicio = QDateTime(QDate(2025, 2, 1), QTime()).addSecs(qint64(++janela) * 800 * 60 * 2);
-        W<QDateEdit>("DataInicial")->setDate(inicio.date());
-        W<QDateEdit>("DataFinal")->setDate(inicio.date());
+        const QDate dia = DiaJanela(++janela);
+        W<QDateEdit>("DataInicial")->setDate(dia);
+        W<QDateEdit>("DataFinal")->setDate(dia);
         W<QAbstractButton>("btPesquisar")->click();
         Query &q = *tela->Dados().qrDinNotas;
         int marcadas = 0;
@@ -366,5 +378,35 @@ void BM_EntregaFuturaGrava100Movimentos(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EntregaFuturaGrava100Movimentos)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Beside the save: one SELECT of 100 sale items of a window as the save moves them, their DAV
+// items and their purchase links, by their keys (windows of their own, after those of the save).
+void BM_EntregaFuturaSelectSimples100ItensComVinculos(benchmark::State &state)
+{
+    Prepara();
+    int janela = 100;
+    std::vector<qint64> tempos;
+    for (auto _ : state) {
+        Query q(&suite->Geral());
+        q.SQL().Assign({u"SELECT IVE.*, IOR.*, IXI.*"_s,
+                        u"  FROM (SELECT IOR.* FROM TT_ORC ORC"_s,
+                        u"          JOIN TT_IOR IOR ON IOR.CODFIL = ORC.CODFIL AND IOR.TIPPED = ORC.TIPPED AND IOR.NUMPED = ORC.NUMPED"_s,
+                        u"         WHERE ORC.DATENT BETWEEN :DE AND :ATE AND IOR.TIPENT = '5'"_s,
+                        u"         ORDER BY ORC.DATENT, IOR.NUMITE LIMIT 100) IOR"_s,
+                        u"  JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE"_s,
+                        u"  JOIN TT_IVEXIPE IXI ON IXI.FILIVE = IVE.CODFIL AND IXI.SEQIVE = IVE.SEQUEN AND IXI.NUMIVE = IVE.NUMITE"_s});
+        const QDate dia = DiaJanela(++janela);
+        q.ParamByName(u"DE"_s).SetAsDateTime(QDateTime(dia, QTime()));
+        q.ParamByName(u"ATE"_s).SetAsDateTime(QDateTime(dia, QTime(23, 59, 59)));
+        QElapsedTimer relogio;
+        relogio.start();
+        q.Open();
+        tempos.push_back(relogio.nsecsElapsed());
+        if (q.RecordCount() != 300)
+            state.SkipWithError("the 100 items of a window with 3 links each expected");
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+}
+BENCHMARK(BM_EntregaFuturaSelectSimples100ItensComVinculos)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

@@ -157,17 +157,19 @@ const QStringList kJuntaVenda{
     u" AND K.ORC_NUMENT = ENT.NUMEND"_s,
 };
 // The text of the DAV item's address (NULL when the customer has no such address) and the
-// pending quantity. Both are what EnderecoCompleto and QtdPendente answer, written as
-// expressions over joined rows so the server reads them with the rest instead of calling a
-// function per row: the pending quantity of a listed item (neither it nor its sale cancelled)
-// is its quantity less what its live remittances sent and its returns brought back, never
-// below 0, and only a sale whose nature names a remittance nature (NATFUD) has one.
+// pending quantity, written as expressions over joined rows so the server reads them with the
+// rest instead of calling a function per row. The text is what EnderecoCompleto answers. The
+// pending quantity of a listed item (neither it nor its sale cancelled) is what was released
+// from the future quantity and not delivered yet: its quantity less its future quantity, what
+// its live remittances sent and its returns brought back, never below 0; only a sale whose
+// nature names a remittance nature (NATFUD) has one. (QtdPendente, what is not delivered yet,
+// counts the future quantity in.)
 const QString kPassoPendente =
     u"SELECT K.*,"
     u" endereco_texto(EDE.FLGNAC, EDE.ESTRAN, EDE.ENDERE, EDE.NUMERO, EDE.COMPLE, EDE.BAIRRO, EDE.NOMCID,"
     u" EDE.SIGEST, EDE.CODCEP, EDE.CODLOG) AS TEXTO_ENDERECO,"
     u" CASE WHEN K.QTDMOV > 0 AND K.NATFUD IS NOT NULL"
-    u" THEN GREATEST(K.QTDMOV - LIG.ENTREGUE - LIG.DEVOLVIDA, 0) ELSE 0 END AS PENDENTE"_s;
+    u" THEN GREATEST(K.QTDMOV - COALESCE(K.QTDFUT,0) - LIG.ENTREGUE - LIG.DEVOLVIDA, 0) ELSE 0 END AS PENDENTE"_s;
 const QStringList kJuntaPendente{
     u"  CROSS JOIN LATERAL qtd_ligadas(K.CODFIL, K.SEQUEN, K.NUMITE) LIG"_s,
     u"  LEFT JOIN TT_END EDE ON EDE.FILCLI = K.ORC_FILCLI AND EDE.CODCLI = K.ORC_CODCLI AND EDE.CODFIL = K.FILEND"
@@ -258,17 +260,39 @@ void CondicoesFixas(TSqlAdd &sql)
     sql.Add(u"   AND IVE.SITMOV <> 'C'"_s);
 }
 
-double Numero(const QVariant &valor)
+// A number typed with the decimal comma (a point then separates thousands); ok false, and 0,
+// when the text is not one.
+double Numero(const QVariant &valor, bool *ok = nullptr)
 {
+    if (ok)
+        *ok = true;
     if (!valor.isValid() || valor.isNull())
         return 0;
+    bool lido = true;
+    double numero = 0;
     if (valor.typeId() == QMetaType::QString) {
         QString texto = valor.toString().trimmed();
         if (texto.contains(u','))
             texto.remove(u'.').replace(u',', u'.');
-        return texto.toDouble();
+        numero = texto.toDouble(&lido);
+    } else {
+        numero = valor.toDouble(&lido);
     }
-    return valor.toDouble();
+    if (!lido || !std::isfinite(numero)) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    return numero;
+}
+
+// The title of a grid column in one line.
+QString TituloColuna(const QString &campo)
+{
+    for (const QString &coluna : kColunas)
+        if (coluna.section(u'\t', 0, 0) == campo)
+            return coluna.section(u'\t', 2, 2).replace(u'~', u' ');
+    return campo;
 }
 
 // The sale-document screen, when open in the main window.
@@ -397,7 +421,7 @@ TfrmEfetivaEntregaFutura::TfrmEfetivaEntregaFutura(QWidget *parent)
         else if (nome == u"ENDERECO"_s)
             EscolheEndereco(valor.toString());
         else if (nome == u"ENTREGAR"_s)
-            DefineCampo(nome, valor.toString().trimmed().isEmpty() ? QVariant() : QVariant(Numero(valor)));
+            DigitaEntregar(valor.toString());
         else if (nome == u"NUMLOT"_s)
             DefineCampo(nome, valor);
         else
@@ -775,6 +799,16 @@ void TfrmEfetivaEntregaFutura::AlternaModoEdicao(bool ligado)
     for (QWidget *w : gruposFiltro_)
         w->setEnabled(!ligado);
     ui->gridEntrega->setEnabled(ligado);
+    // While the rows are worked the filter panel starts collapsed, so the grid has the width of
+    // the screen and its columns to type into show (its splitter's button shows the panel,
+    // F12 and Esc save and abandon); back to the search, it shows again.
+    if (ligado && !ui->spFiltros->Recolhido()) {
+        ui->spFiltros->Recolhe();
+        filtrosRecolhidos_ = ui->spFiltros->Recolhido();
+    } else if (!ligado && filtrosRecolhidos_) {
+        ui->spFiltros->Restaura();
+        filtrosRecolhidos_ = false;
+    }
     pm_ReplicarPopup();
 }
 
@@ -899,6 +933,32 @@ void TfrmEfetivaEntregaFutura::DefineCampo(const QString &campo, const QVariant 
     if (!editando && q.Editing())
         q.Post();
     ui->gridEntrega->viewport()->update();
+}
+
+// What the user typed into "Quantidade a Entregar": nothing, or a number the column holds; any
+// other text is refused naming the column, the row keeping its quantity.
+void TfrmEfetivaEntregaFutura::DigitaEntregar(const QString &texto)
+{
+    if (texto.trimmed().isEmpty()) {
+        DefineCampo(u"ENTREGAR"_s, QVariant());
+        return;
+    }
+    bool ok = false;
+    const double quantidade = Numero(texto, &ok);
+    const QString coluna = TituloColuna(u"ENTREGAR"_s);
+    if (!ok) {
+        ExibeMensagem(u"\"%1\" não é uma quantidade válida para a coluna \"%2\"."_s.arg(texto.trimmed(), coluna), kAviso,
+                      TipoMensagem::Aviso);
+        return;
+    }
+    const double maximo = dm_->qrDinNotas->FieldByName(u"ENTREGAR"_s).MaxValue();
+    if (maximo > 0 && quantidade > maximo) {
+        ExibeMensagem(u"A coluna \"%1\" aceita no máximo %2."_s.arg(
+                          coluna, QString::number(maximo, 'f', 4).replace(u'.', FormatSettings().DecimalSeparator)),
+                      kAviso, TipoMensagem::Aviso);
+        return;
+    }
+    DefineCampo(u"ENTREGAR"_s, quantidade);
 }
 
 void TfrmEfetivaEntregaFutura::gridEntregaFieldChanged(const QString &campo)

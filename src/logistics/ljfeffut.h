@@ -77,6 +77,7 @@ private:
     void edCODSERExit();
     void cb_TipEntCloseUp(const QString &codigo);
     void EscolheEndereco(const QString &valor);
+    void DigitaEntregar(const QString &texto);
     void MarcaTodos(int modo);   // 0 invert, 1 mark, 2 unmark
     void FechaConsultas();
     void ConfirmaCelula();
@@ -93,6 +94,7 @@ private:
     bool modoEdicao_ = false;
     QList<QGroupBox *> gruposFiltro_;   // the filter panels, disabled while the rows are edited
     bool mostrada_ = false;
+    bool filtrosRecolhidos_ = false;   // the search collapsed the filter panel
     bool regrasLigadas_ = true;
     QString textoPesquisa_;
 };

@@ -19,6 +19,8 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/waitcursor.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 #include <QList>
 #include <QString>
@@ -274,7 +276,12 @@ void TfrmEfetivaEntregaFutura::Grava()
         if (q.FieldByName(u"APLICA"_s).AsString() == u"T"_s && LinhaAlterada(q))
             alteradas << i;
     }
-    // the picking rows of every changed item; cancelled when the whole item moves
+    // The picking rows of every item written now are marked (cancelled when the whole item
+    // moves) inside the save, and the marks last only as long as it: a save that does not
+    // commit drops them, so an item the user then gives up keeps its picking rows as they are.
+    auto desmarca = qScopeGuard([&v] { v.CancelUpdates(); });
+    UnitOfWork unidade(conexao);
+    ConfereLinhas(conexao);
     for (int i : alteradas) {
         q.SetRecNo(i);
         const bool cancela = q.FieldByName(u"CANCELA_ORIGINAL"_s).AsString() == u"T"_s;
@@ -290,9 +297,6 @@ void TfrmEfetivaEntregaFutura::Grava()
             v.Post();
         }
     }
-
-    UnitOfWork unidade(conexao);
-    ConfereLinhas(conexao);
     const RecursosTipoEntrega recursos{SubsttFutAtivo, IcmsEfetAtivo};
     for (int i : alteradas) {
         q.SetRecNo(i);
@@ -322,4 +326,5 @@ void TfrmEfetivaEntregaFutura::Grava()
     unidade.Commit();
     q.CommitUpdates();
     v.CommitUpdates();
+    desmarca.dismiss();
 }

@@ -193,12 +193,12 @@ const std::vector<ColunaDividida> &ColunasDivididasDav()
         junta(t, colunas({u"PERMCO"_s}, 7, 4, d));
         for (const QString &n : {u"VLRCUS"_s, u"VLRPGT"_s}) {
             ColunaDividida c{n, 10, 2, d};
-            c.novaSemArredondar = true;
+            c.novaPorParametro = true;
             t.push_back(c);
         }
         for (const QString &n : {u"QTDENT"_s, u"QTDITE"_s}) {
             ColunaDividida c{n, 10, 4, BaseDivisao::QuantidadeDav};
-            c.novaSemArredondar = true;
+            c.novaPorParametro = true;
             t.push_back(c);
         }
         return t;
@@ -501,7 +501,7 @@ ResultadoTipoEntrega move(Connection &c, const LinhaTipoEntrega &l, const Recurs
                 << (comLote ? u"CAST(:SEQLOT AS VARCHAR)"_s : u"null"_s);
         for (const ColunaDividida &col : ColunasDivididasDav()) {
             nomes << col.nome;
-            valores << (col.novaSemArredondar ? u"CAST(:%1 AS DOUBLE PRECISION)"_s.arg(col.nome) : literalDav(col));
+            valores << (col.novaPorParametro ? u"CAST(:%1 AS NUMERIC)"_s.arg(col.nome) : literalDav(col));
         }
         nomes += ColunasCopiadasDav();
         valores += ColunasCopiadasDav();
@@ -532,9 +532,11 @@ ResultadoTipoEntrega move(Connection &c, const LinhaTipoEntrega &l, const Recurs
             ins.ParamByName(u"FILLOT"_s).SetAsString(l.Texto(u"FILLOT"_s));
             ins.ParamByName(u"SEQLOT"_s).SetAsString(l.Texto(u"SEQLOT"_s));
         }
+        // the share as the exact text the existing item loses, so the pair adds up to the cent
+        // (a float would reach the server as 15 digits and could round the other way)
         for (const ColunaDividida &col : ColunasDivididasDav())
-            if (col.novaSemArredondar)
-                ins.ParamByName(col.nome).SetAsFloat(double(parteDav.value(col.nome)));
+            if (col.novaPorParametro)
+                ins.ParamByName(col.nome).SetAsString(literalDav(col));
         ins.ExecSQL();
     }
     return r;

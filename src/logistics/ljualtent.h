@@ -38,7 +38,7 @@ struct ColunaDividida {
     BaseDivisao base = BaseDivisao::Venda;
     RecursoOpcional recurso = RecursoOpcional::Nenhum;
     bool trunca = false;            // the literal is wrapped in TRUNC() (whole units only)
-    bool novaSemArredondar = false; // the new row takes the unrounded share as a parameter
+    bool novaPorParametro = false;  // the new row takes its share as a bound parameter
 };
 
 // The sale item's split columns, the DAV item's split columns, the columns the new sale item and

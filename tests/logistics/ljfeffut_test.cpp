@@ -20,7 +20,9 @@
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
+#include "support/arquivos.h"
 #include "support/screenshot.h"
+#include "support/testdb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QList>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QModelIndex>
 #include <QObject>
@@ -143,7 +146,8 @@ SELECT IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, VEN.DOCUME, VEN.FILCLI, VEN.CODCLI, V
        CASE WHEN VEN.UFLOJA = 'T' THEN NAT.NATDEN ELSE NAT.NATFOR END AS NATURE, VDD.APEUSU AS APVEND,
        GRA.REFPRO, GRA.QTDMUL, PRO.DESMAT, PRO.ESPMAT, PRO.USALOT, PRO.VALEST, DIV.NOMITE AS ITEDIV,
        SUB.NOMITE AS ITESUB, IVE.VLRMOV, IVE.QTDMOV, IVE.VLRDES, IVE.SIGNAT, COALESCE(IVE.QTDFUT,0) AS QTDFUT,
-       COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) AS QTDPEN,
+       GREATEST(COALESCE(QtdPendente(IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE, IVE.QTDMOV),0) - COALESCE(IVE.QTDFUT,0), 0)
+         AS QTDPEN,
        COALESCE((SELECT SUM(COALESCE(IVO.CONTEM,0) + COALESCE(IVO.QTDFAL,0)) FROM TT_IVO IVO
                   WHERE IVO.FILIVE = IVE.CODFIL AND IVO.SEQIVE = IVE.SEQUEN AND IVO.NUMIVE = IVE.NUMITE
                     AND IVO.FLGEST IN ('P','E','O','D') AND IVO.FILIMP IS NULL),0) AS QTDSEP,
@@ -477,9 +481,11 @@ TEST_F(EntregaFuturaTela, TheSearchListsTheRowsAndValuesOfEveryJoinedTable)
     EXPECT_FALSE(tela->ModoEdicao());
 }
 
-// What the search works out per row without calling a function per row, the pending quantity
-// and the address text, is what QtdPendente and EnderecoCompleto answer: remittances, a return,
-// lines that do not count, more sent than sold; a foreign address and one with parts missing.
+// What the search works out per row without calling a function per row: the pending quantity,
+// what was released (not in future delivery) and not yet delivered, is what QtdPendente leaves
+// beyond the future quantity; the address text is what EnderecoCompleto answers. Remittances, a
+// return, lines that do not count, more sent than sold; a foreign address and one with parts
+// missing.
 TEST_F(EntregaFuturaTela, ThePendingQuantityAndTheAddressTextAreThoseOfTheFunctions)
 {
     suite->Exec(uR"SQL(
@@ -502,6 +508,7 @@ INSERT INTO tt_end (filcli, codcli, codfil, numend, flgnac, estran, endere, sige
   ('001', '   102', '001', 3, 'T', NULL, ' RUA C ', 'RJ');
 UPDATE tt_end SET codlog = '123' WHERE codcli = '   102' AND numend = 3;
 UPDATE tt_ior SET numend = 3 WHERE (numped = '00000901' AND numite = 1) OR numped = '00000902';
+UPDATE tt_ive SET qtdfut = CASE numite WHEN 1 THEN 2 ELSE 1 END WHERE sequen = '       901' AND numite IN (1, 2);
 )SQL"_s);
     Pesquisa();
     struct Caso {
@@ -510,8 +517,11 @@ UPDATE tt_ior SET numend = 3 WHERE (numped = '00000901' AND numite = 1) OR numpe
         const char *endereco;
     };
     const Caso casos[] = {
-        {901, 1, 6, "10 DOWNING ST, LONDON"},
-        {901, 2, 4, "RUA A, 10 - SE - SAO PAULO/SP - CEP 01001"},
+        // 10, 2 of them future: 3 sent, 1 back
+        {901, 1, 4, "10 DOWNING ST, LONDON"},
+        // 4, 1 of them future: nothing sent
+        {901, 2, 3, "RUA A, 10 - SE - SAO PAULO/SP - CEP 01001"},
+        // 5, all future, 7 sent
         {902, 1, 0, "RUA C - RJ - CEP 123"},
     };
     for (const Caso &c : casos) {
@@ -519,7 +529,8 @@ UPDATE tt_ior SET numend = 3 WHERE (numped = '00000901' AND numite = 1) OR numpe
         Linha(c.venda, c.item);
         const QString chave = u"'001', '%1', %2"_s.arg(QString::number(c.venda).rightJustified(10, u' ')).arg(c.item);
         EXPECT_DOUBLE_EQ(Num("QTDPEN"), c.pendente);
-        EXPECT_DOUBLE_EQ(Num("QTDPEN"), Valor(u"SELECT QtdPendente(%1, qtdmov) FROM tt_ive WHERE (codfil, sequen, numite) = (%1)"_s
+        EXPECT_DOUBLE_EQ(Num("QTDPEN"), Valor(u"SELECT GREATEST(QtdPendente(%1, qtdmov) - COALESCE(qtdfut, 0), 0) FROM tt_ive "
+                                              u"WHERE (codfil, sequen, numite) = (%1)"_s
                                                   .arg(chave)).toDouble());
         EXPECT_EQ(Campo("ENDERECO"), QString::fromUtf8(c.endereco));
         EXPECT_EQ(Campo("ENDERECO"),
@@ -1035,3 +1046,279 @@ TEST_F(EntregaFuturaTela, ConsultaNotaShowsTheRowsSaleDocumentInTheDocumentsScre
 }
 
 } // namespace
+
+namespace {
+
+// Sale 930 (customer 101, 10/05/2024) of a nature that keeps a future quantity and names the
+// nature of its remittances, shaped as the store's own future-delivery sales are (qtdpen what
+// is not delivered yet, future and released): item 1, 10 sofas, 2 sent by remittance 939, 3
+// released and picked, 5 still in future delivery; items 2 to 5, a table each, all still in
+// future delivery, each with a picking row not started; item 6, 4 tables whose DAV item cost
+// 10,10 and was paid 10,10.
+const char kVendaComRemessa[] = R"SQL(
+INSERT INTO td_nat (codtab, nature, natden, natfor) SELECT 5116, 'REMESSA ENTREGA FUTURA', '5116', '6116'
+ WHERE NOT EXISTS (SELECT 1 FROM td_nat WHERE codtab = 5116);
+INSERT INTO td_nat (codtab, nature, natden, natfor, natfud) SELECT 5923, 'VENDA P/ ENTREGA FUTURA', '5922', '6922', 5116
+ WHERE NOT EXISTS (SELECT 1 FROM td_nat WHERE codtab = 5923);
+INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot) VALUES
+  ('001', 'O', '00000930', 'E', '001', '   101', '001', 1, TIMESTAMP '2024-05-10 10:00:00', TIMESTAMP '2024-06-15 00:00:00', 1319.40);
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli, dathor, vlrnot, vlrliq, codnat,
+                    filven, codven) VALUES
+  ('001', '       930', '001', '1 ', '   930', 0, 'Q', '001', '   101', TIMESTAMP '2024-05-10 10:30:00', 1319.40, 1319.40, 5923, '001', '     2'),
+  ('001', '       939', '001', '1 ', '   939', 0, 'Q', '001', '   101', TIMESTAMP '2024-05-20 09:00:00', 0, 0, 5116, '001', '     2');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
+                    vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes, filori, numori, iteori)
+SELECT '001', v.seq, v.ite, '001', v.mat, 1, 11, 0, '2', 'N', v.lan, v.qtd, v.vlr, round(v.vlr / v.qtd, 4), v.fut, v.pen,
+       v.qtd, v.flg, 1, 0, v.filori, v.numori, v.iteori
+  FROM (VALUES ('       930', 1, '  301', 'R', 10, 799.00, 5, 8, 'F', NULL, NULL, NULL),
+               ('       930', 2, '  302', 'R', 1, 120.00, 1, 1, 'F', NULL, NULL, NULL),
+               ('       930', 3, '  302', 'R', 1, 120.00, 1, 1, 'F', NULL, NULL, NULL),
+               ('       930', 4, '  302', 'R', 1, 120.00, 1, 1, 'F', NULL, NULL, NULL),
+               ('       930', 5, '  302', 'R', 1, 120.00, 1, 1, 'F', NULL, NULL, NULL),
+               ('       930', 6, '  302', 'R', 4, 40.40, 4, 4, 'F', NULL, NULL, NULL),
+               ('       939', 1, '  301', 'S', 2, 159.80, NULL, 0, NULL, '001', '       930', 1))
+       AS v(seq, ite, mat, lan, qtd, vlr, fut, pen, flg, filori, numori, iteori);
+INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, numend, codmul,
+                    qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive)
+SELECT '001', 'O', '00000930', v.ite, v.ite, '001', v.mat, 1, 11, '5', '001', 1, 5, v.qtd, 0, v.vlrite, v.cus, v.pgt,
+       'E', '001', '       930', v.ite
+  FROM (VALUES (1, '  301', 10, 79.90, 320.00, 799.00), (2, '  302', 1, 120.00, 60.00, 120.00),
+               (3, '  302', 1, 120.00, 60.00, 120.00), (4, '  302', 1, 120.00, 60.00, 120.00),
+               (5, '  302', 1, 120.00, 60.00, 120.00), (6, '  302', 4, 10.10, 10.10, 10.10))
+       AS v(ite, mat, qtd, vlrite, cus, pgt);
+INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest, signat) VALUES
+  ('001', 9931, '001', '       930', 1, 3, 'E', 1), ('001', 9932, '001', '       930', 2, 0, 'A', 1),
+  ('001', 9933, '001', '       930', 3, 0, 'A', 1), ('001', 9934, '001', '       930', 4, 0, 'A', 1),
+  ('001', 9935, '001', '       930', 5, 0, 'A', 1);
+)SQL";
+
+} // namespace
+
+// The four tables moved whole, the save refused because another station changed one of them;
+// the user gives them up (unticks them) and saves the rest: the tables and their picking rows
+// stay as they were.
+TEST_F(EntregaFuturaTela, PickingRowsOfItemsGivenUpAfterAFailedSaveStayAsTheyWere)
+{
+    suite->Exec(QString::fromUtf8(kVendaComRemessa));
+    Pesquisa();
+    for (int item = 2; item <= 5; ++item) {
+        Linha(930, item);
+        Escolhe("TIPENT", u"2"_s);
+        Linha(930, item);
+        Celula("ENTREGAR", u"1"_s);
+        EXPECT_EQ(Campo("CANCELA_ORIGINAL"), u"T"_s) << item;
+    }
+    // another station changes a table meanwhile
+    suite->Db().ExecuteDirect(u"UPDATE tt_ive SET signat = signat + 1 WHERE sequen = '       930' AND numite = 3"_s);
+    const QStringList antes = Tabelas();
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"O item 001/1-930-3 foi alterado por outra estação depois da pesquisa. "
+                                             u"Nada foi gravado; pesquise novamente para ver os valores atuais."_s});
+    EXPECT_EQ(Tabelas(), antes);
+    for (int item = 2; item <= 5; ++item) {
+        Linha(930, item);
+        Marca("APLICA");
+    }
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_FALSE(tela->ModoEdicao());
+    EXPECT_EQ(Tabelas(), antes);
+    EXPECT_EQ(Valor(u"SELECT string_agg(numive || ':' || flgest, ',' ORDER BY numive) FROM tt_ivo WHERE seqive = '       930'"_s),
+              u"1:E,2:A,3:A,4:A,5:A"_s);
+}
+
+// A move's pair of DAV items keeps the cost and the paid value to the cent: 10,10 over 4
+// tables, 3 moved.
+TEST_F(EntregaFuturaTela, AMovedPartKeepsTheDavItemsCostAndPaidValueToTheCent)
+{
+    suite->Exec(QString::fromUtf8(kVendaComRemessa));
+    Pesquisa();
+    Linha(930, 6);
+    Escolhe("TIPENT", u"2"_s);
+    Linha(930, 6);
+    Celula("ENTREGAR", u"3"_s);
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || tipent || ':' || qtdite || ':' || vlrcus || ':' || vlrpgt "
+                                     u"FROM tt_ior WHERE numped = '00000930' AND numite IN (6, 7) ORDER BY numite"_s),
+              (QStringList{u"6:5:1.0000:2.53:2.53"_s, u"7:2:3.0000:7.57:7.57"_s}));
+}
+
+// A quantity typed that is not a number, or that the column cannot hold, is refused naming the
+// column; the row keeps what it had.
+TEST_F(EntregaFuturaTela, AQuantityThatIsNotANumberOrTooLargeIsRefusedNamingTheColumn)
+{
+    suite->Exec(QString::fromUtf8(kVendaComRemessa));
+    Pesquisa();
+    struct Caso {
+        const char *digitado;
+        const char *mensagem;
+    } casos[] = {
+        {"abc", "\"abc\" não é uma quantidade válida para a coluna \"Quantidade a Entregar\"."},
+        {"4x", "\"4x\" não é uma quantidade válida para a coluna \"Quantidade a Entregar\"."},
+        {"1000000000", "A coluna \"Quantidade a Entregar\" aceita no máximo 99999999,9999."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        respostas.Clear();
+        Linha(930, 1);
+        Celula("ENTREGAR", QString::fromLatin1(c.digitado));
+        Linha(930, 1);
+        EXPECT_EQ(respostas.Texts(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 3);
+        EXPECT_DOUBLE_EQ(Num("QTDFUT"), 5);
+    }
+    // a quantity with the decimal comma and the thousands point is one
+    respostas.Clear();
+    Celula("ENTREGAR", u"4,000"_s);
+    Linha(930, 1);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 4);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT"), 4);
+}
+
+namespace {
+
+// The screen on the whole demo store, as the run command loads it: its future-delivery sales.
+class EntregaFuturaDemo : public EntregaFuturaTela {
+public:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(u"entrega_futura_demo"_s);
+        const auto papeis = testdb::lockClusterRoles();
+        for (const QString &script : ArquivosProjeto(u"db/demo"_s, u"*.sql"_s))
+            suite->Exec(LeArquivoProjeto(script));
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        PermissoesSessao = QBitArray(500);
+        tela = Abre(suite->Geral());
+    }
+    // Goes to the row of demo note 61xx, item n.
+    void LinhaDemo(int nota, int item)
+    {
+        ASSERT_TRUE(Grade().Locate(u"SEQUEN;NUMITE"_s, {QString::number(nota).rightJustified(10, u' '), item}))
+            << nota << "-" << item;
+    }
+    QString Documento() const { return Campo("DOCUME").trimmed() + u'-' + Campo("NUMITE"); }
+};
+
+} // namespace
+
+// Note 6102: 10 Bermudas, 2 sent by remittance 6109, 3 released and picked, 5 still in future
+// delivery. The screen shows what was released and not delivered as pending; releasing one
+// more leaves 4 in future delivery and the released goods reserved, now 4.
+TEST_F(EntregaFuturaDemo, Note6102ReleasesOneMoreOfWhatItStillHasInFutureDelivery)
+{
+    Pesquisa();
+    // only this row is saved (the sunscreen without a batch would stop the save)
+    Clica("tbDesmarcaTodos");
+    LinhaDemo(6102, 1);
+    Marca("APLICA");
+    LinhaDemo(6102, 1);
+    EXPECT_EQ(QStringList({Campo("QTDMOV"), Campo("QTDFUT"), Campo("QTDJAENT"), Campo("QTDPEN"), Campo("ENTREGAR"),
+                           Campo("QTDSEP")}).join(u'/'),
+              u"10.0000/5.0000/2.0000/3.0000/3.0000/3.0000"_s);
+    const auto reserva = [this] {
+        return Valor(u"SELECT COALESCE(sum(qtdres), 0) FROM tv_reserva WHERE origem = 'IVE' AND seqori = '      6102'"_s);
+    };
+    EXPECT_EQ(reserva(), u"3.0000"_s);
+    Celula("ENTREGAR", u"4"_s);
+    LinhaDemo(6102, 1);
+    EXPECT_DOUBLE_EQ(Num("QTDFUT"), 4);
+    EXPECT_DOUBLE_EQ(Num("QTDPEN"), 4);
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Valor(u"SELECT qtdmov || '/' || qtdfut || '/' || qtdpen FROM tt_ive WHERE sequen = '      6102' AND numite = 1"_s),
+              u"10.0000/4.0000/8.0000"_s);
+    EXPECT_EQ(reserva(), u"4.0000"_s);
+}
+
+// Note 6101's 3 T-shirts, nothing released: they move to another type whole (the old pair
+// cancelled), never more than they are.
+TEST_F(EntregaFuturaDemo, Note6101sTShirtsMoveWholeAndNeverMoreThanTheyAre)
+{
+    Pesquisa();
+    Clica("tbDesmarcaTodos");
+    LinhaDemo(6101, 1);
+    Marca("APLICA");
+    LinhaDemo(6101, 1);
+    EXPECT_EQ(QStringList({Campo("QTDFUT"), Campo("QTDJAENT"), Campo("QTDPEN"), Campo("ENTREGAR")}).join(u'/'),
+              u"3.0000/0.0000/0.0000/0.0000"_s);
+    const QString item = Documento();
+    Escolhe("TIPENT", u"0"_s);
+    LinhaDemo(6101, 1);
+    Celula("ENTREGAR", u"6"_s);
+    const auto tabelas = [this] {
+        return Coluna(suite->Geral(), u"SELECT x::text FROM tt_ive x WHERE sequen = '      6101' UNION ALL "
+                                      u"SELECT x::text FROM tt_ior x WHERE numped = '00000611' UNION ALL "
+                                      u"SELECT x::text FROM tt_ivexipe x WHERE seqive = '      6101' ORDER BY 1"_s);
+    };
+    const QStringList antes = tabelas();
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"A quantidade a ser entregue para o item "_s + item +
+                                             u" deve variar entre 0.0000 e 3.0000!"_s});
+    EXPECT_EQ(tabelas(), antes);
+    LinhaDemo(6101, 1);
+    Celula("ENTREGAR", u"3"_s);
+    LinhaDemo(6101, 1);
+    EXPECT_EQ(Campo("CANCELA_ORIGINAL"), u"T"_s);
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || sitmov || ':' || qtdmov || ':' || vlrmov FROM tt_ive "
+                                     u"WHERE sequen = '      6101' ORDER BY numite"_s),
+              (QStringList{u"1:C:3.0000:149.70"_s, u"2:N:1.0000:159.90"_s, u"3:N:3.0000:149.70"_s}));
+    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || tipent || ':' || flgest || ':' || qtdite || ':' || numive "
+                                     u"FROM tt_ior WHERE numped = '00000611' ORDER BY numite"_s),
+              (QStringList{u"1:5:C:3.0000:1"_s, u"2:5:E:1.0000:2"_s, u"3:0:E:3.0000:3"_s}));
+    // the T-shirt's purchase link goes with the cancelled item
+    EXPECT_EQ(Valor(u"SELECT string_agg(numive || ':' || flgest, ',' ORDER BY numive) FROM tt_ivexipe WHERE seqive = '      6101'"_s),
+              u"1:C,2:E"_s);
+}
+
+// On a screen of 1366 by 768 with the filter panel as it opens, the two columns the user types
+// into show after a search.
+TEST_F(EntregaFuturaDemo, TheColumnsToTypeIntoShowOnAScreenOf1366By768)
+{
+    TfrmMenu *anterior = frmMenu;
+    const bool login = LoginPendente;
+    LoginPendente = false;   // the session is the test's own
+    auto menu = std::make_unique<TfrmMenu>();
+    frmMenu = menu.get();
+    menu->DefineEncerramento([] {});
+    menu->show();
+    menu->showNormal();
+    menu->resize(1366, 768);
+    QMdiSubWindow *janela = menu->AreaTrabalho()->addSubWindow(tela);
+    janela->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(menu->size(), QSize(1366, 768));
+    Pesquisa();
+    QCoreApplication::processEvents();
+    auto *grade = W<DBGrid>("gridEntrega");
+    const QRect visivel = grade->viewport()->rect();
+    for (const char *campo : {"ENTREGAR", "TIPENT"}) {
+        const QRect celula = grade->visualRect(grade->model()->index(0, grade->ColumnIndex(QLatin1String(campo))));
+        EXPECT_TRUE(visivel.contains(celula)) << campo << " " << celula.x() << "+" << celula.width() << " of "
+                                              << visivel.width();
+    }
+    SalvaTela(menu.get(), u"frmEfetivaEntregaFutura_demo_1366x768"_s);
+    // back to the search: the filters are there again
+    respostas.Queue(mb::IDYES);
+    Clica("btCancelar");
+    EXPECT_TRUE(W<QWidget>("grbParceiro")->isVisible());
+    menu.reset();
+    frmMenu = anterior;
+    LoginPendente = login;
+}

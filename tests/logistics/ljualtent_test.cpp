@@ -11,6 +11,14 @@
 #include "platform/exception.h"
 #include "support/outrasessao.h"
 
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
 #include <cmath>
 #include <QDialog>
 #include <QList>
@@ -184,7 +192,7 @@ TEST(TabelasTipoEntrega, HoldTheColumnsWithTheirPrecisions)
         u"BASFCP_ST 14/2,VLRFCP_ST 14/2,BASFCP_RET 14/2,VLRFCP_RET 14/2,VLRICM_COM 14/2,ALICOFVLR 16/2,ALIPISVLR 16/2,"
         u"COMISS 9/2,VLR001 9/2,VLR002 9/2,VLRIRR 9/2,VLRISS 9/2,COMIND 9/2,SUBFRE 5/2,BAS_ST_COM 14/4,VLR_ST_COM 14/4,"
         u"CUSREP_FREFIS 14/4,CUSMED_FIS 14/4,CUSSIM 14/4,VLRFILDES 12/4,REDSUB 7/4,ICMINT 6/4,QTDMPB 12/2 T"_s;
-    // DAV item: name -> p/d (V on the sale quantity, Q the moved DAV quantity, U new row unrounded)
+    // DAV item: name -> p/d (V on the sale quantity, Q the moved DAV quantity, U new row by a parameter)
     const QString dav =
         u"VLRFRE 12/2 V,BASICM 12/2,VLRICM 12/2,BASSUB 12/2,VLRSUB 12/2,ISEICM 12/2,DESRAT 12/2,VLRSEG 12/2,BASIPI 12/2,"
         u"VLRIPI 12/2,VLRIPIFRE 12/2,VLRFREORI 12/2,VLRABA 12/2,BASPIS 12/2,BASCOF 12/2,VLRPIS 12/2,VLRCOF 12/2,"
@@ -200,7 +208,7 @@ TEST(TabelasTipoEntrega, HoldTheColumnsWithTheirPrecisions)
             if (c.recurso == RecursoOpcional::IcmsEfet) flags += u'I';
             if (c.base == BaseDivisao::DavSobreVenda) flags += u'V';
             if (c.base == BaseDivisao::QuantidadeDav) flags += u'Q';
-            if (c.novaSemArredondar) flags += u'U';
+            if (c.novaPorParametro) flags += u'U';
             out << u"%1 %2/%3%4"_s.arg(c.nome).arg(c.precisao).arg(c.decimais).arg(flags.isEmpty() ? QString() : u' ' + flags);
         }
         return out;
@@ -318,6 +326,76 @@ TEST_F(AlteraTipoEntregaTest, OldAndNewRowsKeepEveryColumnsTotal)
                       u"1.0000/3.33/3.3333"_s);
         }
     }
+}
+
+// The DAV item's cost and paid value divided between the existing item and the new one add up
+// to the cent whatever the value (10,00 to 1000,00), the units (2 to 12) and the part moved. The
+// cases are splits whose exact share ends on half a cent, where rounding decides.
+TEST_F(AlteraTipoEntregaTest, TheCostAndPaidValueOfAMovedPartAddUpToTheCent)
+{
+    struct Caso {
+        QString custo, pago;
+        int unidades, movidas;
+    };
+    // 10,10 over 4 units, 3 moved, first: the split the fault was seen on
+    std::vector<Caso> casos{{u"10.10"_s, u"10.10"_s, 4, 3}};
+    const auto reais = [](int centavos) -> QString {
+        return QString::number(centavos / 100) + u'.' + QString::number(centavos % 100).rightJustified(2, u'0');
+    };
+    for (int i = 0; casos.size() < 120; ++i) {
+        const int centavos = 1000 + (i * 11003) % 99001;   // spread over 10,00 .. 1000,00
+        const int unidades = 2 + i % 11, movidas = 1 + (i / 11) % (unidades - 1);
+        if ((centavos * movidas) % unidades != 0 && (2 * centavos * movidas) % unidades == 0)
+            casos.push_back({reais(centavos), reais(101000 - centavos), unidades, movidas});
+    }
+    // each case in a savepoint of one transaction, undone after its check
+    geral().StartTransaction();
+    QStringList diferentes;
+    for (const Caso &c : casos) {
+        geral().ExecuteDirect(u"SAVEPOINT caso"_s);
+        geral().ExecuteDirect(u"UPDATE tt_ive SET qtdmov = %1, qtd_cm = %1, qtdfut = %1, qtdpen = %1 WHERE sequen = '       901'; "
+                              u"UPDATE tt_ior SET qtdite = %1, qtdent = 0, vlrcus = %2, vlrpgt = %3 WHERE numped = '00000901'"_s
+                                  .arg(c.unidades)
+                                  .arg(c.custo, c.pago));
+        Move(Linha(c.movidas, u"2"_s));
+        const QString esperado = u"%1.0000/0.0000/%2/%3"_s.arg(c.unidades).arg(c.custo, c.pago);
+        const QString somas = valor(u"SELECT sum(qtdite) || '/' || sum(qtdent) || '/' || sum(vlrcus) || '/' || sum(vlrpgt) "
+                                    u"FROM tt_ior WHERE numped = '00000901'"_s);
+        if (somas != esperado)
+            diferentes << u"%1 e %2 em %3, %4 movidas: %5"_s.arg(c.custo, c.pago).arg(c.unidades).arg(c.movidas).arg(somas);
+        geral().ExecuteDirect(u"ROLLBACK TO SAVEPOINT caso"_s);
+    }
+    geral().Rollback();
+    EXPECT_EQ(diferentes, QStringList{});
+}
+
+// The statements of a move that read and release a sale item's purchase links find them by the
+// sale item through an index, not by reading every link of the store (sequential reads
+// discouraged so the plan shows whether an index serves the sale item's key).
+TEST_F(AlteraTipoEntregaTest, ASaleItemsPurchaseLinksAreFoundByAnIndex)
+{
+    const QString buscas[] = {
+        u"UPDATE TT_IVEXIPE SET FLGEST = 'C' WHERE FILIVE = '001' AND SEQIVE = '       901' AND NUMIVE = 1"_s,
+        u"SELECT IXI.CODFIL, IXI.SEQUEN FROM TT_IOR IOR "
+        u"INNER JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE "
+        u"INNER JOIN TT_IVEXIPE IXI ON IXI.FILIVE = IVE.CODFIL AND IXI.SEQIVE = IVE.SEQUEN AND IXI.NUMIVE = IVE.NUMITE "
+        u"WHERE IOR.CODFIL = '001' AND IOR.TIPPED = 'O' AND IOR.NUMPED = '00000901' AND IOR.NUMITE = 1 "
+        u"AND IXI.QTDENC > 0 AND IXI.FLGEST IN ('A','E') ORDER BY IXI.FLGEST, IXI.CODFIL, IXI.SEQUEN FOR UPDATE OF IXI"_s,
+    };
+    geral().StartTransaction();
+    geral().ExecuteDirect(u"SET LOCAL enable_seqscan = off"_s);
+    for (const QString &busca : buscas) {
+        // the line under the links' scan: its index condition (or the recheck of a bitmap read
+        // by the index), not a filter over every row
+        const QStringList plano = Coluna(geral(), u"EXPLAIN "_s + busca);
+        qsizetype no = 0;
+        while (no < plano.size() && !plano[no].contains(QRegularExpression(u"Scan .*on tt_ivexipe"_s)))
+            ++no;
+        ASSERT_LT(no + 1, plano.size()) << plano.join(u'\n').toStdString();
+        EXPECT_TRUE(plano[no + 1].contains(QRegularExpression(u"(Index|Recheck) Cond: \\(+(ixi\\.)?filive ="_s)))
+            << plano.join(u'\n').toStdString();
+    }
+    geral().Rollback();
 }
 
 TEST_F(AlteraTipoEntregaTest, AWholeMoveCancelsTheItemsAndEveryLink)

@@ -1,9 +1,11 @@
 // Files of the project folder read by tests (db scripts, layouts), by their path relative to it.
 #pragma once
 #include "support/paths.h"
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 inline QString LeArquivoProjeto(const QString &relativo)
@@ -12,4 +14,15 @@ inline QString LeArquivoProjeto(const QString &relativo)
     if (!f.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "sem " << relativo.toStdString();
     return QString::fromUtf8(f.readAll());
+}
+
+// The files of a folder of the project matching a pattern ("*.sql"), in name order, each by its
+// path relative to the project folder (as LeArquivoProjeto takes it).
+inline QStringList ArquivosProjeto(const QString &pasta, const QString &padrao)
+{
+    QStringList out;
+    const QDir dir(QStringLiteral(LJ_SOURCE_DIR "/") + pasta);
+    for (const QString &nome : dir.entryList({padrao}, QDir::Files, QDir::Name))
+        out << pasta + u'/' + nome;
+    return out;
 }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTextEdit>
@@ -189,10 +190,15 @@ void TfrmSalEst::LembraFilial(bool gravar)
     filialSelecionada_ = ini.SectionExists(secao) ? ini.ReadString(secao, u"Filial"_s, FilialInstalacao) : QString();
 }
 
+QList<QLineEdit *> TfrmSalEst::CamposDetalhe() const
+{
+    return {ui->edDesmat, ui->edEspmat, ui->edNomdiv, ui->edItediv, ui->edNomsub, ui->edItesub,
+            ui->edDesdep, ui->edClass1, ui->edClass2, ui->edClass3, ui->edClass4};
+}
+
 void TfrmSalEst::LimpaDetalhe()
 {
-    for (QLineEdit *e : {ui->edDesmat, ui->edEspmat, ui->edNomdiv, ui->edItediv, ui->edNomsub, ui->edItesub,
-                         ui->edDesdep, ui->edClass1, ui->edClass2, ui->edClass3, ui->edClass4})
+    for (QLineEdit *e : CamposDetalhe())
         e->clear();
 }
 
@@ -214,6 +220,9 @@ void TfrmSalEst::MostraDetalhe()
     ui->edClass2->setText(texto("CLASS2"));
     ui->edClass3->setText(texto("CLASS3"));
     ui->edClass4->setText(texto("CLASS4"));
+    // a text longer than its box shows its beginning
+    for (QLineEdit *e : CamposDetalhe())
+        e->setCursorPosition(0);
 }
 
 void TfrmSalEst::ComboDlgProdutoExit()

@@ -5,6 +5,7 @@
 // arrive. A past day shows that day's closing balances. A supervisor with permission 150 can
 // have the database rebuild the item's balances.
 #pragma once
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,8 @@ private:
     void AplicaFormatos();
     void MostraDetalhe();
     void LimpaDetalhe();
+    // The product data's boxes.
+    QList<QLineEdit *> CamposDetalhe() const;
 
     Ui::TfrmSalEst *ui;
     TdmSalEst *dm_ = nullptr;

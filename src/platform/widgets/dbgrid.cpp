@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 // ---------------------------------------------------------------- column list entries
@@ -178,9 +179,17 @@ private:
 // only the height is of use, and a title's height depends only on its number of lines (a
 // title holds no icon), so the hint is that of the first title with the most lines, kept per
 // number of lines until the font or the style changes.
+//
+// A column with a group draws its title under a band that carries the group's title once
+// across the neighbouring columns of the same group (in their shown order).
 class GridHeader : public QHeaderView {
 public:
-    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit GridHeader(DBGrid *grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+    {
+        // a band spans several sections: a change of one redraws its neighbours' parts too
+        connect(this, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
+        connect(this, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
+    }
 
     QSize sizeHint() const override
     {
@@ -211,7 +220,65 @@ protected:
         QHeaderView::changeEvent(event);
     }
 
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        const QList<GridColumn> &columns = grid_->Columns();
+        if (logical < 0 || logical >= columns.size() || columns.at(logical).group.isEmpty()) {
+            QHeaderView::paintSection(painter, rect, logical);
+            return;
+        }
+        const GridColumn &column = columns.at(logical);
+        const int band = qMin(rect.height() / 2, fontMetrics().height() + 4);
+        // the group's band over every column of the run, of which this column draws its part
+        int first = visualIndex(logical), last = first;
+        for (int v = first - 1; v >= 0; --v) {
+            const int l = logicalIndex(v);
+            if (isSectionHidden(l))
+                continue;
+            if (l >= columns.size() || columns.at(l).group != column.group)
+                break;
+            first = v;
+        }
+        for (int v = last + 1; v < count(); ++v) {
+            const int l = logicalIndex(v);
+            if (isSectionHidden(l))
+                continue;
+            if (l >= columns.size() || columns.at(l).group != column.group)
+                break;
+            last = v;
+        }
+        const int left = sectionViewportPosition(logicalIndex(first));
+        const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        painter->save();
+        painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), band), Qt::IntersectClip);
+        drawTitle(painter, QRect(left, rect.top(), right - left, band), column.group, logical, false);
+        painter->restore();
+        // its own title under the band
+        QString title = column.title;
+        title.replace(QLatin1Char('~'), QLatin1Char('\n'));
+        drawTitle(painter, rect.adjusted(0, band, 0, 0), title, logical, true);
+    }
+
 private:
+    void drawTitle(QPainter *painter, const QRect &rect, const QString &text, int logical, bool sortMark) const
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logical;
+        option.text = text;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::Middle;
+        option.state |= QStyle::State_Raised;
+        if (isEnabled())
+            option.state |= QStyle::State_Enabled;
+        if (sortMark && isSortIndicatorShown() && sortIndicatorSection() == logical)
+            option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    }
+
+    DBGrid *grid_;
     mutable QMap<std::pair<int, bool>, QSize> hints_;
 };
 

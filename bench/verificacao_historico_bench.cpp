@@ -1,0 +1,228 @@
+// The stock entry screen's sufficiency check and the movement history of a busy item, on the
+// store of bench/gera_estoque.sql (loja_estoque.h; LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS and
+// LJ_BENCH_ESTOQUE_DB as there), each beside a plain select of the same rows in the same run:
+// - the check of 100 working rows, each taking one unit of its own item out of the main stock
+//   of branch 001 (TLancamentoEstoque::ValidaEstoque), beside one select of those 100 balance
+//   rows by their keys;
+// - the history of an item with 20,000 stock entries over 2024-2025 in branch 001, main stock,
+//   from the search to the running balance (TDmHisMov::Pesquisa), beside a select of those
+//   20,000 entries by the item's key and the period.
+// Medians in milliseconds. Run only these with: bench/run.sh --benchmark_filter=Verificacao
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljuvalidacaoestoque.h"
+#include "loja_estoque.h"
+#include "mediana.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "stock/lancamentoestoque.h"
+#include "stock/ljdhismov.h"
+#include "support/testdb.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Item {
+    QString refpro, filmat, codmat;
+    int codcor = 0, codtam = 0;
+};
+
+// The item of 20,000 movements: a product of its own, so that no other movement is listed.
+const Item kMovimentado{u"VERIF-HIST-20000"_s, u"999"_s, u"99999"_s, 1, 11};
+constexpr int kMovimentos = 20000;
+
+struct Loja {
+    Connection *conexao = nullptr;
+    std::vector<Item> itens;   // 100 items with a balance row in branch 001, main stock
+    QString selectSaldos;      // the plain select of their balance rows
+    std::unique_ptr<TDmHisMov> historico;
+};
+
+Loja &loja()
+{
+    static Loja *l = nullptr;
+    if (l)
+        return *l;
+    l = new Loja;
+    const QString banco = BancoLojaEstoque();
+    l->conexao = new Connection(u"VerificacaoBench"_s);
+    l->conexao->Open(testdb::params(banco));
+    DefineTipoBanco(1);
+    Query q(l->conexao);
+    q.SQL().SetText(
+        u"SELECT gra.refpro, gra.filmat, gra.codmat, gra.codcor, gra.codtam"
+        "  FROM tt_gra gra"
+        " WHERE gra.sequen IN (SELECT (g * 7919) % (SELECT max(sequen) FROM tt_gra) + 1 FROM generate_series(1, 400) g)"
+        "   AND EXISTS (SELECT 1 FROM tt_sal sal WHERE sal.codfil = '001' AND sal.codmul = 0 AND sal.filmat = gra.filmat"
+        "                  AND sal.codmat = gra.codmat AND sal.codcor = gra.codcor AND sal.codtam = gra.codtam)"
+        " ORDER BY gra.sequen LIMIT 100"_s);
+    q.Open();
+    QStringList chaves;
+    for (; !q.Eof(); q.Next()) {
+        l->itens.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(),
+                            q.Fields(3).AsInteger(), q.Fields(4).AsInteger()});
+        const Item &it = l->itens.back();
+        chaves << u"('%1', '%2', %3, %4)"_s.arg(it.filmat, it.codmat).arg(it.codcor).arg(it.codtam);
+    }
+    l->selectSaldos = u"SELECT sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.qtdest, sal.reserv FROM tt_sal sal"
+                      " WHERE sal.codfil = '001' AND sal.codmul = 0"
+                      "   AND (sal.filmat, sal.codmat, sal.codcor, sal.codtam) IN (VALUES "_s
+                      + chaves.join(u", "_s) + u')';
+    // The busy item, made once per store: its 20,000 entries in one statement (the balance
+    // triggers rebuild its history once).
+    Query existe(l->conexao);
+    existe.SQL().SetText(u"SELECT count(*) FROM tt_lan WHERE filmat = '999' AND codmat = '99999'"_s);
+    existe.Open();
+    if (existe.Fields(0).AsInteger() < kMovimentos) {
+        const Item &m = kMovimentado;
+        l->conexao->ExecuteDirect(
+            u"INSERT INTO tt_pro (filmat, codmat, desmat, refbas, codgra, unidad)"
+            " VALUES ('%1', '%2', 'PRODUTO MOVIMENTADO', 'VERIF-HIST', 1, 'UN') ON CONFLICT DO NOTHING;"
+            "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('%1', '%2', %3, %4, '%5')"
+            " ON CONFLICT DO NOTHING;"
+            "INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan,"
+            "                    docume, sitmov, tipmov)"
+            " SELECT '001', '%1', '%2', %3, %4, 0,"
+            "        timestamp '2024-01-01' + ((g * 7919) % (730 * 86400)) * interval '1 second',"
+            "        CASE WHEN g % 3 = 0 THEN -2 ELSE 3 END, 10, CASE WHEN g % 3 = 0 THEN 4 ELSE 1 END,"
+            "        'HIST ' || g, 'N', 'A'"
+            "   FROM generate_series(1, %6) g;"
+            "ANALYZE tt_lan"_s.arg(m.filmat, m.codmat)
+                .arg(m.codcor)
+                .arg(m.codtam)
+                .arg(m.refpro)
+                .arg(kMovimentos));
+    }
+    l->historico = std::make_unique<TDmHisMov>(*l->conexao, nullptr);
+    return *l;
+}
+
+// The 100 working rows, each one unit out of its item's main stock in branch 001.
+void Preenche(TLancamentoEstoque &p, const std::vector<Item> &itens)
+{
+    Query &q = p.Lancamento();
+    for (const Item &it : itens) {
+        q.Append();
+        auto f = [&](const char *n) -> Field & { return q.FieldByName(QString::fromLatin1(n)); };
+        f("CODFIL").SetAsString(u"001"_s);
+        f("REFERENCIA").SetAsString(it.refpro);
+        f("FILMAT").SetAsString(it.filmat);
+        f("CODMAT").SetAsString(it.codmat);
+        f("CODCOR").SetAsInteger(it.codcor);
+        f("CODTAM").SetAsInteger(it.codtam);
+        f("DESMAT").SetAsString(u"PRODUTO"_s);
+        f("SINAL").SetAsString(u"-"_s);
+        f("QTDDIG").SetAsFloat(1);
+        f("CODMUL").SetAsInteger(0);
+        f("VALEST").SetAsString(u"T"_s);
+        q.Post();
+    }
+}
+
+void BM_VerificacaoSuficiencia100Itens(benchmark::State &state)
+{
+    Loja &l = loja();
+    if (l.itens.size() < 100) {
+        state.SkipWithError("a loja não tem 100 itens com saldo na filial 001");
+        return;
+    }
+    TLancamentoEstoque p(*l.conexao, *l.conexao);
+    Preenche(p, l.itens);
+    std::vector<qint64> tempos;
+    QElapsedTimer relogio;
+    int curtos = 0;
+    for (auto _ : state) {
+        relogio.start();
+        TValidacaoEstoqueRetorno r;
+        p.ValidaEstoque(r);
+        tempos.push_back(relogio.nsecsElapsed());
+        curtos += r.Valido ? 0 : 1;
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+    benchmark::DoNotOptimize(curtos);
+}
+BENCHMARK(BM_VerificacaoSuficiencia100Itens)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_VerificacaoSelectSaldos100Itens(benchmark::State &state)
+{
+    Loja &l = loja();
+    std::vector<qint64> tempos;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        relogio.start();
+        Query q(l.conexao);
+        q.SQL().SetText(l.selectSaldos);
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+        tempos.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+}
+BENCHMARK(BM_VerificacaoSelectSaldos100Itens)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+CriteriosHistorico Criterios()
+{
+    CriteriosHistorico c;
+    c.filmat = kMovimentado.filmat;
+    c.codmat = kMovimentado.codmat;
+    c.codcor = kMovimentado.codcor;
+    c.codtam = kMovimentado.codtam;
+    c.codfil = u"001"_s;
+    c.codmul = u"0"_s;
+    c.inicio = QDate(2024, 1, 1);
+    c.fim = QDate(2025, 12, 31);
+    return c;
+}
+
+void BM_VerificacaoHistorico20000Movimentos(benchmark::State &state)
+{
+    Loja &l = loja();
+    std::vector<qint64> tempos;
+    QElapsedTimer relogio;
+    int linhas = 0;
+    for (auto _ : state) {
+        relogio.start();
+        l.historico->Pesquisa(Criterios());
+        tempos.push_back(relogio.nsecsElapsed());
+        linhas = l.historico->qrDin_Estoque->RecordCount();
+        l.historico->Fecha();
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_VerificacaoHistorico20000Movimentos)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_VerificacaoSelectMovimentos20000(benchmark::State &state)
+{
+    Loja &l = loja();
+    const Item &m = kMovimentado;
+    const QString sql = u"SELECT datmov, qtdmov, docume FROM tt_lan WHERE filmat = '%1' AND codmat = '%2'"
+                        " AND codcor = %3 AND codtam = %4 AND codfil = '001' AND codmul = 0"
+                        " AND datmov >= DATE '2024-01-01' AND datmov < DATE '2026-01-01' ORDER BY datmov"_s
+                            .arg(m.filmat, m.codmat)
+                            .arg(m.codcor)
+                            .arg(m.codtam);
+    std::vector<qint64> tempos;
+    QElapsedTimer relogio;
+    int linhas = 0;
+    for (auto _ : state) {
+        relogio.start();
+        Query q(l.conexao);
+        q.SQL().SetText(sql);
+        q.Open();
+        linhas = q.RecordCount();
+        tempos.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_VerificacaoSelectMovimentos20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

@@ -277,8 +277,8 @@ TEST_F(HistoricoMovimentacaoTest, AReferenceOfTwentyCharactersIsTypedWholeAndFou
                 " date_trunc('day', localtimestamp) - interval '5 days' + interval '10 hours', 7, 7, 'A', 'N',"
                 " 'LONGA 7', 3)"_s.arg(referencia));
     Criterios(referencia);
-    EXPECT_EQ(W<QLineEdit>("Edrefpro")->text(), referencia);
-    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    ASSERT_EQ(W<QLineEdit>("Edrefpro")->text(), referencia);
+    ASSERT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(W<QLineEdit>("edDesmat")->text(), u"PRODUTO REFERENCIA LONGA"_s);
     tela->btPesquisarClick();
     ASSERT_TRUE(Resultado().Active()) << respostas.Texts().join(u" | "_s).toStdString();

@@ -21,8 +21,10 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QVariant>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -110,20 +112,28 @@ void Preenche(TLancamentoEstoque &p, const std::vector<Item> &itens)
     Query &q = p.Lancamento();
     for (const Item &it : itens) {
         q.Append();
-        auto f = [&](const char *n) -> Field & { return q.FieldByName(QString::fromLatin1(n)); };
-        f("CODFIL").SetAsString(u"001"_s);
-        f("REFERENCIA").SetAsString(it.refpro);
-        f("FILMAT").SetAsString(it.filmat);
-        f("CODMAT").SetAsString(it.codmat);
-        f("CODCOR").SetAsInteger(it.codcor);
-        f("CODTAM").SetAsInteger(it.codtam);
-        f("DESMAT").SetAsString(u"PRODUTO"_s);
-        f("SINAL").SetAsString(u"-"_s);
-        f("QTDDIG").SetAsFloat(1);
-        f("CODMUL").SetAsInteger(0);
-        f("VALEST").SetAsString(u"T"_s);
+        const std::pair<const char *, QVariant> valores[] = {
+            {"CODFIL", u"001"_s}, {"REFERENCIA", it.refpro}, {"FILMAT", it.filmat}, {"CODMAT", it.codmat},
+            {"CODCOR", it.codcor}, {"CODTAM", it.codtam},    {"DESMAT", u"PRODUTO"_s}, {"SINAL", u"-"_s},
+            {"QTDDIG", 1.0},       {"CODMUL", 0},            {"VALEST", u"T"_s}};
+        for (const auto &[campo, valor] : valores)
+            q.FieldByName(QString::fromLatin1(campo)).SetValue(valor);
         q.Post();
     }
+}
+
+// Times the step once per iteration; the median in milliseconds.
+template <typename Passo>
+void Mede(benchmark::State &state, Passo passo)
+{
+    std::vector<qint64> tempos;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        relogio.start();
+        passo();
+        tempos.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
 }
 
 void BM_VerificacaoSuficiencia100Itens(benchmark::State &state)
@@ -135,66 +145,42 @@ void BM_VerificacaoSuficiencia100Itens(benchmark::State &state)
     }
     TLancamentoEstoque p(*l.conexao, *l.conexao);
     Preenche(p, l.itens);
-    std::vector<qint64> tempos;
-    QElapsedTimer relogio;
-    int curtos = 0;
-    for (auto _ : state) {
-        relogio.start();
+    Mede(state, [&] {
         TValidacaoEstoqueRetorno r;
         p.ValidaEstoque(r);
-        tempos.push_back(relogio.nsecsElapsed());
-        curtos += r.Valido ? 0 : 1;
-    }
-    state.counters["mediana_ms"] = Mediana(tempos);
-    benchmark::DoNotOptimize(curtos);
+        benchmark::DoNotOptimize(r.Valido);
+    });
 }
 BENCHMARK(BM_VerificacaoSuficiencia100Itens)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_VerificacaoSelectSaldos100Itens(benchmark::State &state)
 {
     Loja &l = loja();
-    std::vector<qint64> tempos;
-    QElapsedTimer relogio;
-    for (auto _ : state) {
-        relogio.start();
+    Mede(state, [&] {
         Query q(l.conexao);
         q.SQL().SetText(l.selectSaldos);
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
-        tempos.push_back(relogio.nsecsElapsed());
-    }
-    state.counters["mediana_ms"] = Mediana(tempos);
+    });
 }
 BENCHMARK(BM_VerificacaoSelectSaldos100Itens)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 CriteriosHistorico Criterios()
 {
-    CriteriosHistorico c;
-    c.filmat = kMovimentado.filmat;
-    c.codmat = kMovimentado.codmat;
-    c.codcor = kMovimentado.codcor;
-    c.codtam = kMovimentado.codtam;
-    c.codfil = u"001"_s;
-    c.codmul = u"0"_s;
-    c.inicio = QDate(2024, 1, 1);
-    c.fim = QDate(2025, 12, 31);
-    return c;
+    const Item &m = kMovimentado;
+    return {.filmat = m.filmat, .codmat = m.codmat, .codcor = m.codcor, .codtam = m.codtam, .codfil = u"001"_s,
+            .codmul = u"0"_s, .inicio = QDate(2024, 1, 1), .fim = QDate(2025, 12, 31)};
 }
 
 void BM_VerificacaoHistorico20000Movimentos(benchmark::State &state)
 {
     Loja &l = loja();
-    std::vector<qint64> tempos;
-    QElapsedTimer relogio;
     int linhas = 0;
-    for (auto _ : state) {
-        relogio.start();
+    Mede(state, [&] {
         l.historico->Pesquisa(Criterios());
-        tempos.push_back(relogio.nsecsElapsed());
         linhas = l.historico->qrDin_Estoque->RecordCount();
-        l.historico->Fecha();
-    }
-    state.counters["mediana_ms"] = Mediana(tempos);
+    });
+    l.historico->Fecha();
     state.counters["linhas"] = linhas;
 }
 BENCHMARK(BM_VerificacaoHistorico20000Movimentos)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -209,18 +195,13 @@ void BM_VerificacaoSelectMovimentos20000(benchmark::State &state)
                             .arg(m.filmat, m.codmat)
                             .arg(m.codcor)
                             .arg(m.codtam);
-    std::vector<qint64> tempos;
-    QElapsedTimer relogio;
     int linhas = 0;
-    for (auto _ : state) {
-        relogio.start();
+    Mede(state, [&] {
         Query q(l.conexao);
         q.SQL().SetText(sql);
         q.Open();
         linhas = q.RecordCount();
-        tempos.push_back(relogio.nsecsElapsed());
-    }
-    state.counters["mediana_ms"] = Mediana(tempos);
+    });
     state.counters["linhas"] = linhas;
 }
 BENCHMARK(BM_VerificacaoSelectMovimentos20000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -36,6 +36,17 @@ const QString kFilial = u"SELECT NOMEMP FROM TT_CFG"_s;
 qint64 Unidades(double valor) { return qRound64(valor * 10000.0); }
 double Quantidade(qint64 unidades) { return double(unidades) / 10000.0; }
 
+// The item, branch and sub-stock of the criteria bound to a statement's values.
+void VinculaItem(Query &q, const CriteriosHistorico &criterios)
+{
+    q.ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);
+    q.ParamByName(u"CODMAT"_s).SetAsString(criterios.codmat);
+    q.ParamByName(u"CODCOR"_s).SetAsInteger(criterios.codcor);
+    q.ParamByName(u"CODTAM"_s).SetAsInteger(criterios.codtam);
+    q.ParamByName(u"CODFIL"_s).SetAsString(criterios.codfil);
+    q.ParamByName(u"CODMUL"_s).SetAsInteger(criterios.codmul.trimmed().toInt());
+}
+
 } // namespace
 
 TDmHisMov::TDmHisMov(QObject *parent) : QObject(parent) { Cria(nullptr); }
@@ -166,23 +177,13 @@ double TDmHisMov::Pesquisa(const CriteriosHistorico &criterios)
     // the balance at the end of the day before the earliest movement of the period (whatever
     // the order the rows are listed in), or before the end day when nothing moved
     TRMOV->SQL().Assign(TextoSaldoAnterior(criterios));
+    VinculaItem(*TRMOV, criterios);
     TRMOV->ParamByName(u"FIM"_s).SetAsDateTime(criterios.fim.startOfDay());
-    TRMOV->ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);
-    TRMOV->ParamByName(u"CODMAT"_s).SetAsString(criterios.codmat);
-    TRMOV->ParamByName(u"CODCOR"_s).SetAsInteger(criterios.codcor);
-    TRMOV->ParamByName(u"CODTAM"_s).SetAsInteger(criterios.codtam);
-    TRMOV->ParamByName(u"CODFIL"_s).SetAsString(criterios.codfil);
-    TRMOV->ParamByName(u"CODMUL"_s).SetAsInteger(criterios.codmul.trimmed().toInt());
     TRMOV->Open();
     const double saldoInicial = TRMOV->FieldByName(u"SALANT"_s).AsFloat();
 
     qrDin_Estoque->SQL().Assign(TextoMovimentos(criterios));
-    qrDin_Estoque->ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);
-    qrDin_Estoque->ParamByName(u"CODMAT"_s).SetAsString(criterios.codmat);
-    qrDin_Estoque->ParamByName(u"CODCOR"_s).SetAsInteger(criterios.codcor);
-    qrDin_Estoque->ParamByName(u"CODTAM"_s).SetAsInteger(criterios.codtam);
-    qrDin_Estoque->ParamByName(u"CODFIL"_s).SetAsString(criterios.codfil);
-    qrDin_Estoque->ParamByName(u"CODMUL"_s).SetAsInteger(criterios.codmul.trimmed().toInt());
+    VinculaItem(*qrDin_Estoque, criterios);
     saldo_ = Unidades(saldoInicial);
     lendo_ = true;
     {

@@ -229,26 +229,23 @@ protected:
         }
         const GridColumn &column = columns.at(logical);
         const int band = qMin(rect.height() / 2, fontMetrics().height() + 4);
-        // the group's band over every column of the run, of which this column draws its part
-        int first = visualIndex(logical), last = first;
-        for (int v = first - 1; v >= 0; --v) {
-            const int l = logicalIndex(v);
-            if (isSectionHidden(l))
-                continue;
-            if (l >= columns.size() || columns.at(l).group != column.group)
-                break;
-            first = v;
-        }
-        for (int v = last + 1; v < count(); ++v) {
-            const int l = logicalIndex(v);
-            if (isSectionHidden(l))
-                continue;
-            if (l >= columns.size() || columns.at(l).group != column.group)
-                break;
-            last = v;
-        }
-        const int left = sectionViewportPosition(logicalIndex(first));
-        const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+        // the group's band over every column of the run, of which this column draws its part:
+        // the run's last shown column of the group on each side
+        const auto end = [&](int step) {
+            int reached = visualIndex(logical);
+            for (int v = reached + step; v >= 0 && v < count(); v += step) {
+                const int l = logicalIndex(v);
+                if (isSectionHidden(l))
+                    continue;
+                if (l >= columns.size() || columns.at(l).group != column.group)
+                    break;
+                reached = v;
+            }
+            return logicalIndex(reached);
+        };
+        const int first = end(-1), last = end(1);
+        const int left = sectionViewportPosition(first);
+        const int right = sectionViewportPosition(last) + sectionSize(last);
         painter->save();
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), band), Qt::IntersectClip);
         drawTitle(painter, QRect(left, rect.top(), right - left, band), column.group, logical, false);

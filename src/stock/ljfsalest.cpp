@@ -176,6 +176,8 @@ void TfrmSalEst::HabilitaPesquisa(bool habilita)
     ui->RecalculaSaldo->setEnabled(!habilita);
     for (QWidget *c : std::initializer_list<QWidget *>{ui->ComboDlgProduto, ui->edFinal})
         PintaFundo(c, habilita ? CorObrigatorio() : CorDesabilitado());
+    if (!habilita)
+        ui->ComboDlgProduto->setCursorPosition(0);   // the reference searched shows from its start
 }
 
 void TfrmSalEst::LembraFilial(bool gravar)

@@ -101,6 +101,10 @@ TfrmSalEst::TfrmSalEst(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmSalEst
 
 TfrmSalEst::~TfrmSalEst()
 {
+    // the window going away takes the focus from its boxes and closes its pages: none of that
+    // may reach the handlers, whose widgets are going away too
+    for (QObject *emissor : std::initializer_list<QObject *>{ui->ComboDlgProduto, ui->PageControl1, dm_->qrDin_Saldo})
+        disconnect(emissor, nullptr, this, nullptr);
     if (dm_ == dmSalEst)
         dm_->FechaTudo();
     if (frmSalEst == this)

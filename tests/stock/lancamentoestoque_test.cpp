@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <future>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -477,7 +478,7 @@ TEST_F(LancamentoEstoqueTest, AFailureAtTheLastMirroredRowWritesNothingAndKeepsT
 // station's posting waits for it (seen in pg_locks); then it commits.
 class LancamentoConcorrenteTest : public LancamentoEstoqueTest {
 protected:
-    std::unique_ptr<testdb::OutraSessao> OutraEstacaoLanca(const QString &codmat, double qtd)
+    std::unique_ptr<testdb::OutraSessao> OutraEstacaoLanca(const QString &codmat, double qtd, int codtam = 100)
     {
         auto gravou = std::make_shared<std::promise<void>>();
         std::future<void> pronto = gravou->get_future();
@@ -485,8 +486,8 @@ protected:
         auto s = std::make_unique<testdb::OutraSessao>(suite->Name(), [=](Connection &c) {
             c.StartTransaction();
             c.ExecuteDirect(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov,"
-                            " tiplan, docume) VALUES ('001', '001', '%1', 100, 100, 0, localtimestamp(0), %2, %2, 5,"
-                            " 'OUTRA')"_s.arg(codmat.rightJustified(5)).arg(qtd));
+                            " tiplan, docume) VALUES ('001', '001', '%1', 100, %3, 0, localtimestamp(0), %2, %2, 5,"
+                            " 'OUTRA')"_s.arg(codmat.rightJustified(5)).arg(qtd).arg(codtam));
             gravou->set_value();
             for (;;) {
                 Query q(&c);
@@ -535,13 +536,53 @@ TEST_F(LancamentoConcorrenteTest, OfTwoExitsCheckedAtOnceAgainstOneBalanceTheSec
     EXPECT_TRUE(p->Lancamento().FieldByName(u"QTDMOV"_s).IsNull());
 }
 
+// The family kept in units (MEI500: units and boxes of 12) holds 30 units. Another station
+// takes one unit out and has not committed when this one checks 2 boxes and 6 units against
+// the 30; read again under the lock, the 29 units left fall short of the 30 asked, counted
+// together in units, and the posting is refused.
+TEST_F(LancamentoConcorrenteTest, BoxesAndUnitsAreReadAgainTogetherInUnits)
+{
+    const auto unidades = [&] {
+        return Le(u"SELECT COALESCE(sum(qtdest - reserv), 0)::float8 FROM tt_sal WHERE codfil = '001'"
+                  " AND codmat = '    5' AND codtam = 31 AND codmul = 0"_s)
+            .value(0)
+            .toDouble();
+    };
+    const double ajuste = 30 - unidades();
+    if (ajuste != 0)
+        suite->Exec(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan,"
+                    " docume) VALUES ('001', '001', '    5', 100, 31, 0, localtimestamp(0), %1, 0, %2, 'INICIAL')"_s
+                        .arg(ajuste)
+                        .arg(ajuste > 0 ? 3 : 5));
+    ASSERT_DOUBLE_EQ(unidades(), 30);
+    auto outraEstacao = OutraEstacaoLanca(u"5"_s, -1, 31);
+    for (const auto &[referencia, codtam, qtd] : {std::tuple{u"MEI500-CX12"_s, 32, 2.0}, {u"MEI500-UN"_s, 31, 6.0}})
+        Adiciona({u"5"_s, u"-"_s, qtd}, [&](Query &q) {
+            q.FieldByName(u"REFERENCIA"_s).SetAsString(referencia);
+            q.FieldByName(u"REFPRO"_s).SetAsString(referencia);
+            q.FieldByName(u"CODTAM"_s).SetAsInteger(codtam);
+            q.FieldByName(u"DESMAT"_s).SetAsString(u"MEIA ESPORTIVA"_s);
+            q.FieldByName(u"ESPMAT"_s).SetAsString(u"CANO CURTO"_s);
+        });
+    EXPECT_FALSE(p->btOkClick());
+    EXPECT_EQ(outraEstacao->Resultado(), u"ok"_s);
+    ASSERT_EQ(respostas.Texts().size(), 1) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(respostas.Texts().first().startsWith(u"O estoque mudou desde a verificação"_s));
+    EXPECT_TRUE(respostas.Texts().first().contains(u"MEI500-UN - MEIA ESPORTIVA CANO CURTO (Disponível: 29 / Informado: 30)"_s))
+        << respostas.Texts().first().toStdString();
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    EXPECT_DOUBLE_EQ(unidades(), 29);
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tt_lan WHERE codmat = '    5' AND docume = 'DOC-1'"_s), QStringList{u"0"_s});
+    EXPECT_EQ(p->Lancamento().RecordCount(), 2);
+}
+
 // Two stations post entries of the same two batches in opposite order, each into its own
 // sub-stock. The first is held by a third session at the day summaries of its second item,
 // after its first row; the second then waits for it (seen in pg_locks) instead of taking the
 // batch the first needs next, and both postings are written, one after the other.
 TEST_F(LancamentoConcorrenteTest, TwoPostingsOfTheSameBatchesInOppositeOrderTakeTurns)
 {
-    for (const QString codmat : {u"912"_s, u"913"_s}) {
+    for (const QString &codmat : {u"912"_s, u"913"_s}) {
         Produto(codmat);
         Lote(codmat, codmat + u'1', u"L-"_s + codmat);
         Estoque(codmat, 0, 10, codmat + u'1');

@@ -10,20 +10,31 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 #include "stock/lancamentoestoque.h"
+#include "stock/meias.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/outrasessao.h"
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
 
+#include <QBitArray>
+#include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
+#include <QVariant>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <future>
 #include <tuple>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -542,19 +553,8 @@ TEST_F(LancamentoConcorrenteTest, OfTwoExitsCheckedAtOnceAgainstOneBalanceTheSec
 // together in units, and the posting is refused.
 TEST_F(LancamentoConcorrenteTest, BoxesAndUnitsAreReadAgainTogetherInUnits)
 {
-    const auto unidades = [&] {
-        return Le(u"SELECT COALESCE(sum(qtdest - reserv), 0)::float8 FROM tt_sal WHERE codfil = '001'"
-                  " AND codmat = '    5' AND codtam = 31 AND codmul = 0"_s)
-            .value(0)
-            .toDouble();
-    };
-    const double ajuste = 30 - unidades();
-    if (ajuste != 0)
-        suite->Exec(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan,"
-                    " docume) VALUES ('001', '001', '    5', 100, 31, 0, localtimestamp(0), %1, 0, %2, 'INICIAL')"_s
-                        .arg(ajuste)
-                        .arg(ajuste > 0 ? 3 : 5));
-    ASSERT_DOUBLE_EQ(unidades(), 30);
+    AjustaUnidadesMeia(*suite, outra, 30);
+    ASSERT_DOUBLE_EQ(UnidadesMeia(outra), 30);
     auto outraEstacao = OutraEstacaoLanca(u"5"_s, -1, 31);
     for (const auto &[referencia, codtam, qtd] : {std::tuple{u"MEI500-CX12"_s, 32, 2.0}, {u"MEI500-UN"_s, 31, 6.0}})
         Adiciona({u"5"_s, u"-"_s, qtd}, [&](Query &q) {
@@ -571,7 +571,7 @@ TEST_F(LancamentoConcorrenteTest, BoxesAndUnitsAreReadAgainTogetherInUnits)
     EXPECT_TRUE(respostas.Texts().first().contains(u"MEI500-UN - MEIA ESPORTIVA CANO CURTO (Disponível: 29 / Informado: 30)"_s))
         << respostas.Texts().first().toStdString();
     EXPECT_FALSE(suite->Geral().InTransaction());
-    EXPECT_DOUBLE_EQ(unidades(), 29);
+    EXPECT_DOUBLE_EQ(UnidadesMeia(outra), 29);
     EXPECT_EQ(Le(u"SELECT count(*) FROM tt_lan WHERE codmat = '    5' AND docume = 'DOC-1'"_s), QStringList{u"0"_s});
     EXPECT_EQ(p->Lancamento().RecordCount(), 2);
 }

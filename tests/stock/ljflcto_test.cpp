@@ -18,6 +18,7 @@
 #include "shell/ljfprinc.h"
 #include "stock/ljdsalest.h"
 #include "stock/ljflcto.h"
+#include "stock/meias.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
 #include "stock/ljrimplan.h"
@@ -29,20 +30,37 @@
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QBitArray>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QIODevice>
 #include <QLineEdit>
+#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QModelIndex>
+#include <QObject>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QString>
+#include <QStringList>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -900,19 +918,8 @@ TEST_F(TelaLancamentoTest, TheBalanceButtonShowsTheRowsItemInTheWorkArea)
 // units out (34) are short and asked about; 2 boxes and 6 units leave the units at 0.
 TEST_F(TelaLancamentoTest, BoxesAndUnitsOfOneFamilyAreCheckedTogetherInUnits)
 {
-    const auto saldoUnidades = [&] {
-        return Le(u"SELECT COALESCE(sum(qtdest - reserv), 0)::float8 FROM tt_sal"
-                  " WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0"_s)
-            .value(0)
-            .toDouble();
-    };
-    const double ajuste = 30 - saldoUnidades();
-    if (ajuste != 0)
-        suite->Exec(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan,"
-                    " docume) VALUES ('001', '001', '    5', 100, 31, 0, localtimestamp(0), %1, 0, %2, 'AJUSTE')"_s
-                        .arg(ajuste)
-                        .arg(ajuste > 0 ? 3 : 5));
-    ASSERT_DOUBLE_EQ(saldoUnidades(), 30);
+    AjustaUnidadesMeia(*suite, outra, 30);
+    ASSERT_DOUBLE_EQ(UnidadesMeia(outra), 30);
 
     Linha(u"5"_s, u"MEI500-CX12"_s, u"2"_s, u"DOC-MEI"_s);
     Linha(u"5"_s, u"MEI500-UN"_s, u"10"_s, u"DOC-MEI"_s);
@@ -935,7 +942,7 @@ TEST_F(TelaLancamentoTest, BoxesAndUnitsOfOneFamilyAreCheckedTogetherInUnits)
     EXPECT_EQ(respostas.Texts(), QStringList{u"2 registro(s) incluso(s)"_s});
     EXPECT_EQ(Le(u"SELECT codtam, qtdmov::float8 FROM tt_lan WHERE docume = 'DOC-MEI' ORDER BY sequen"_s),
               (QStringList{u"32|-2"_s, u"31|-6"_s}));
-    EXPECT_DOUBLE_EQ(saldoUnidades(), 0);
+    EXPECT_DOUBLE_EQ(UnidadesMeia(outra), 0);
 }
 
 // Rows from an issued sale (F4) under an editable reason take the product's values; a

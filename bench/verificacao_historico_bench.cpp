@@ -37,7 +37,7 @@ struct Item {
 };
 
 // The item of 20,000 movements: a product of its own, so that no other movement is listed.
-const Item kMovimentado{u"VERIF-HIST-20000"_s, u"999"_s, u"99999"_s, 1, 11};
+const Item kMovimentado{u"VERIF-HIST-20000"_s, u"001"_s, u"99999"_s, 1, 11};
 constexpr int kMovimentos = 20000;
 
 struct Loja {
@@ -80,7 +80,7 @@ Loja &loja()
     // The busy item, made once per store: its 20,000 entries in one statement (the balance
     // triggers rebuild its history once).
     Query existe(l->conexao);
-    existe.SQL().SetText(u"SELECT count(*) FROM tt_lan WHERE filmat = '999' AND codmat = '99999'"_s);
+    existe.SQL().SetText(u"SELECT count(*) FROM tt_lan WHERE filmat = '001' AND codmat = '99999'"_s);
     existe.Open();
     if (existe.Fields(0).AsInteger() < kMovimentos) {
         const Item &m = kMovimentado;

@@ -3,7 +3,6 @@
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
-#include "foundation/ljufnger_saldos.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -13,8 +12,12 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -140,6 +143,96 @@ struct RecusaNaTransacao {
     QString mensagem;
 };
 
+// The balance a row takes stock out of: a grade item in a branch and sub-stock, and the batch
+// when one is named (fillot and seqlot filled).
+struct ChaveSaldo {
+    QString codfil, filmat, codmat;
+    int codcor = 0, codtam = 0, codmul = 0;
+    QString fillot, seqlot;
+};
+
+// What is read for it: the size that keeps the item's balance (the item's own, or the base size
+// of a package size), the units of that size one unit of the item holds, that size's
+// reference, and the balance there in those units (quantity less reserved; a kit, the kits its
+// components make today; a batch, the batch's quantity there).
+struct SaldoLido {
+    int codtam = 0;
+    double fator = 1;
+    QString referencia;
+    double saldo = 0;
+};
+
+// One statement for every balance, its text always the same (the keys go in as one JSON
+// value), so the session prepares it once.
+const QString kSaldos = uR"(SELECT X.I, S.CODTAM AS TAMSAL, S.FATOR, GRA.REFPRO AS REFSAL,
+       CASE WHEN X.SEQLOT IS NOT NULL THEN COALESCE(SLT.QTDEST, 0)
+            WHEN EXISTS (SELECT 1 FROM TT_KIT KIT WHERE KIT.FILMAT = X.FILMAT AND KIT.CODMAT = X.CODMAT
+                                                   AND KIT.CODCOR = X.CODCOR AND KIT.CODTAM = X.CODTAM)
+            THEN SaldoKit(TRUNC(Agora()), X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM, X.CODFIL, X.CODMUL)
+            ELSE COALESCE(SAL.QTDEST, 0) - COALESCE(SAL.RESERV, 0) END AS SALDO
+  FROM jsonb_to_recordset(CAST(:CHAVES AS JSONB))
+       AS X(I INTEGER, CODFIL BPCHAR, FILMAT BPCHAR, CODMAT BPCHAR, CODCOR INTEGER, CODTAM INTEGER,
+            CODMUL INTEGER, FILLOT BPCHAR, SEQLOT VARCHAR)
+ CROSS JOIN LATERAL item_saldo(X.CODTAM) S
+  LEFT JOIN TT_GRA GRA ON GRA.FILMAT = X.FILMAT AND GRA.CODMAT = X.CODMAT AND GRA.CODCOR = X.CODCOR
+                      AND GRA.CODTAM = S.CODTAM
+  LEFT JOIN TT_SAL SAL ON SAL.CODFIL = X.CODFIL AND SAL.FILMAT = X.FILMAT AND SAL.CODMAT = X.CODMAT
+                      AND SAL.CODCOR = X.CODCOR AND SAL.CODTAM = S.CODTAM AND SAL.CODMUL = X.CODMUL
+  LEFT JOIN TT_SLT SLT ON SLT.CODFIL = X.CODFIL AND SLT.CODMUL = X.CODMUL AND SLT.FILLOT = X.FILLOT
+                      AND SLT.SEQLOT = X.SEQLOT
+ ORDER BY X.I)"_s;
+
+QList<SaldoLido> LeSaldos(Connection &conexao, const QList<ChaveSaldo> &chaves)
+{
+    QJsonArray lista;
+    for (int i = 0; i < chaves.size(); ++i) {
+        const ChaveSaldo &c = chaves.at(i);
+        QJsonObject o{{u"i"_s, i},          {u"codfil"_s, c.codfil}, {u"filmat"_s, c.filmat}, {u"codmat"_s, c.codmat},
+                      {u"codcor"_s, c.codcor}, {u"codtam"_s, c.codtam}, {u"codmul"_s, c.codmul}};
+        if (!c.fillot.trimmed().isEmpty() && !c.seqlot.trimmed().isEmpty()) {
+            o.insert(u"fillot"_s, c.fillot);
+            o.insert(u"seqlot"_s, c.seqlot);
+        }
+        lista.append(o);
+    }
+    Query q(&conexao);
+    q.SQL().SetText(kSaldos);
+    q.ParamByName(u"CHAVES"_s).SetAsString(QString::fromUtf8(QJsonDocument(lista).toJson(QJsonDocument::Compact)));
+    q.Open();
+    QList<SaldoLido> saldos(chaves.size());
+    for (q.First(); !q.Eof(); q.Next()) {
+        SaldoLido &s = saldos[q.Fields(0).AsInteger()];
+        s.codtam = q.FieldByName(u"TAMSAL"_s).AsInteger();
+        s.fator = q.FieldByName(u"FATOR"_s).AsFloat();
+        s.referencia = q.FieldByName(u"REFSAL"_s).AsString();
+        s.saldo = q.FieldByName(u"SALDO"_s).AsFloat();
+    }
+    return saldos;
+}
+
+// The key of a check entry: product branch and code zero-padded, colour, balance size and
+// sub-stock blank-padded; for a batch, its branch and sequence after them.
+QString ChaveValidacao(const ChaveSaldo &c, int tamanhoSaldo)
+{
+    QString chave = ZerosEsquerda(c.filmat.trimmed().toLongLong(), 3) + ZerosEsquerda(c.codmat.trimmed().toLongLong(), 5)
+                    + PreencheEsquerda(QString::number(c.codcor), u' ', 5)
+                    + PreencheEsquerda(QString::number(tamanhoSaldo), u' ', 5)
+                    + PreencheEsquerda(QString::number(c.codmul), u' ', 5);
+    if (!c.fillot.isEmpty())
+        chave += ZerosEsquerda(c.fillot.trimmed().toLongLong(), 3) + PreencheEsquerda(c.seqlot, u' ', 10);
+    return chave;
+}
+
+// The batches a posting moves, locked in key order: a batch's total (TT_LOT.QTDEST) follows
+// its balances in every sub-stock, so two postings naming the same batches in opposite order
+// would each hold one and wait for the other.
+const QString kTravaLotes = uR"(SELECT LOT.CODFIL, LOT.SEQUEN
+  FROM TT_LOT LOT
+ WHERE (LOT.CODFIL, LOT.SEQUEN) IN (SELECT X.FILLOT, X.SEQLOT
+                                      FROM jsonb_to_recordset(CAST(:LOTES AS JSONB)) AS X(FILLOT BPCHAR, SEQLOT VARCHAR))
+ ORDER BY LOT.CODFIL, LOT.SEQUEN
+   FOR NO KEY UPDATE OF LOT)"_s;
+
 }  // namespace
 
 TLancamentoEstoque::TLancamentoEstoque() : TLancamentoEstoque(SharedDatabase(), SessionConnection()) {}
@@ -209,6 +302,15 @@ QString TLancamentoEstoque::composicaoData()
         return DataLancamento.date().toString(u"dd/MM/yyyy"_s) + u' ' + agora.toString(u"HH:mm:ss"_s);
     }
     return QString();
+}
+
+QDateTime TLancamentoEstoque::horaServidor()
+{
+    Query q(&geral_);
+    q.SQL().SetText(u"SELECT Agora() AS DATHOR FROM DUAL"_s);
+    q.Open();
+    const QDateTime agora = q.FieldByName(u"DATHOR"_s).AsDateTime();
+    return agora.isValid() ? agora : QDateTime::currentDateTime();
 }
 
 bool TLancamentoEstoque::dentroDaJanelaDoUsuario()
@@ -316,60 +418,76 @@ TValidacaoEstoqueList *TLancamentoEstoque::MontaValidacaoEstoque(int modo)
 {
     auto lista = std::make_unique<TValidacaoEstoqueList>();
     Query &l = *lancamento_;
+
+    // The rows that take stock out, with what their entries need.
+    struct Saida {
+        ChaveSaldo chave;
+        double quantidade;
+        QString referencia, descricao, mulori, numlot;
+    };
+    QList<Saida> saidas;
     l.DisableControls();
     const int linha = l.RecNo();
-    try {
-        for (l.First(); !l.Eof(); l.Next()) {
-            auto f = [&](const QString &nome) -> Field & { return l.FieldByName(nome); };
-            const QString sinal = f(u"SINAL"_s).AsString().trimmed();
-            if ((sinal != u"-"_s && sinal != u"*"_s) || f(u"VALEST"_s).AsString() != u"T"_s)
-                continue;
-            if (modo == 2 && (vazio(f(u"NUMLOT"_s)) || vazio(f(u"FILLOT"_s)) || vazio(f(u"SEQLOT"_s))))
-                continue;
-            QString chave = ZerosEsquerda(f(u"FILMAT"_s).AsString().trimmed().toLongLong(), 3)
-                            + ZerosEsquerda(f(u"CODMAT"_s).AsString().trimmed().toLongLong(), 5)
-                            + PreencheEsquerda(QString::number(f(u"CODCOR"_s).AsInteger()), u' ', 5)
-                            + PreencheEsquerda(QString::number(f(u"CODTAM"_s).AsInteger()), u' ', 5)
-                            + PreencheEsquerda(QString::number(f(u"CODMUL"_s).AsInteger()), u' ', 5);
-            if (modo == 2)
-                chave += ZerosEsquerda(f(u"FILLOT"_s).AsString().trimmed().toLongLong(), 3)
-                         + PreencheEsquerda(f(u"SEQLOT"_s).AsString(), u' ', 10);
-            TValidacaoEstoque *v = lista->Localiza(chave);
-            if (!v) {
-                auto nova = std::make_unique<TValidacaoEstoque>(chave);
-                nova->FilMat = f(u"FILMAT"_s).AsString();
-                nova->CodMat = f(u"CODMAT"_s).AsString();
-                nova->CodCor = f(u"CODCOR"_s).AsInteger();
-                nova->CodTam = f(u"CODTAM"_s).AsInteger();
-                nova->Referencia = f(u"REFERENCIA"_s).AsString();
-                nova->Descricao = f(u"DESMAT"_s).AsString() + u' ' + f(u"ESPMAT"_s).AsString();
-                nova->Filial = f(u"CODFIL"_s).AsString();
-                const int codmul = f(u"CODMUL"_s).AsInteger();
-                if (codmul != 0)
-                    nova->Estoque = f(u"MULORI"_s).AsString();
-                if (modo == 2) {
-                    nova->FilLot = f(u"FILLOT"_s).AsString();
-                    nova->SeqLot = f(u"SEQLOT"_s).AsString();
-                    nova->NumLot = f(u"NUMLOT"_s).AsString();
-                    nova->Saldo = SaldoLote(sessao_, nova->Filial, nova->FilLot, nova->SeqLot, codmul);
-                } else {
-                    nova->Saldo = SaldoRealItem(sessao_, nova->FilMat, nova->CodMat, nova->CodCor, codmul,
-                                                nova->CodTam, nova->Filial);
-                }
-                v = nova.get();
-                lista->Adiciona(nova.release(), chave);
-            }
-            v->Quantidade += f(u"QTDDIG"_s).AsFloat();
-        }
-    } catch (...) {
+    const auto volta = qScopeGuard([&] {
         if (linha > 0)
             l.SetRecNo(linha);
         l.EnableControls();
-        throw;
+    });
+    for (l.First(); !l.Eof(); l.Next()) {
+        auto f = [&](const QString &nome) -> Field & { return l.FieldByName(nome); };
+        const QString sinal = f(u"SINAL"_s).AsString().trimmed();
+        if ((sinal != u"-"_s && sinal != u"*"_s) || f(u"VALEST"_s).AsString() != u"T"_s)
+            continue;
+        if (modo == 2 && (vazio(f(u"NUMLOT"_s)) || vazio(f(u"FILLOT"_s)) || vazio(f(u"SEQLOT"_s))))
+            continue;
+        Saida s;
+        s.chave = {f(u"CODFIL"_s).AsString(), f(u"FILMAT"_s).AsString(), f(u"CODMAT"_s).AsString(),
+                   f(u"CODCOR"_s).AsInteger(), f(u"CODTAM"_s).AsInteger(), f(u"CODMUL"_s).AsInteger(),
+                   modo == 2 ? f(u"FILLOT"_s).AsString() : QString(), modo == 2 ? f(u"SEQLOT"_s).AsString() : QString()};
+        s.quantidade = f(u"QTDDIG"_s).AsFloat();
+        s.referencia = f(u"REFERENCIA"_s).AsString();
+        s.descricao = f(u"DESMAT"_s).AsString() + u' ' + f(u"ESPMAT"_s).AsString();
+        s.mulori = f(u"MULORI"_s).AsString();
+        s.numlot = f(u"NUMLOT"_s).AsString();
+        saidas << s;
     }
-    if (linha > 0)
-        l.SetRecNo(linha);
-    l.EnableControls();
+    if (saidas.isEmpty())
+        return lista.release();
+
+    // Every balance in one statement. A package size is checked on the size that keeps its
+    // balance: its quantity in units of that size, added to that item's other rows.
+    QList<ChaveSaldo> chaves;
+    for (const Saida &s : saidas)
+        chaves << s.chave;
+    const QList<SaldoLido> saldos = LeSaldos(sessao_, chaves);
+    for (int i = 0; i < saidas.size(); ++i) {
+        const Saida &s = saidas.at(i);
+        const SaldoLido &saldo = saldos.at(i);
+        const QString chave = ChaveValidacao(s.chave, saldo.codtam);
+        TValidacaoEstoque *v = lista->Localiza(chave);
+        if (!v) {
+            auto nova = std::make_unique<TValidacaoEstoque>(chave);
+            nova->FilMat = s.chave.filmat;
+            nova->CodMat = s.chave.codmat;
+            nova->CodCor = s.chave.codcor;
+            nova->CodTam = saldo.codtam;
+            nova->Referencia = saldo.codtam != s.chave.codtam && !saldo.referencia.isEmpty() ? saldo.referencia
+                                                                                             : s.referencia;
+            nova->Descricao = s.descricao;
+            nova->Filial = s.chave.codfil;
+            if (s.chave.codmul != 0)
+                nova->Estoque = s.mulori;
+            if (modo == 2) {
+                nova->FilLot = s.chave.fillot;
+                nova->SeqLot = s.chave.seqlot;
+                nova->NumLot = s.numlot;
+            }
+            nova->Saldo = saldo.saldo;
+            v = nova.get();
+            lista->Adiciona(nova.release(), chave);
+        }
+        v->Quantidade += s.quantidade * saldo.fator;
+    }
     return lista.release();
 }
 
@@ -443,27 +561,41 @@ QString TLancamentoEstoque::verificaNovamente(const TValidacaoEstoqueList &produ
         travaLote.Open();
         travaLote.Close();
     }
+    // Then the batches themselves.
+    QJsonArray lotesMovidos;
+    std::set<std::pair<QString, QString>> vistos;
+    for (const auto &[codfil, codmul, fillot, seqlot] : saldosLote)
+        if (vistos.insert({fillot, seqlot}).second)
+            lotesMovidos.append(QJsonObject{{u"fillot"_s, fillot}, {u"seqlot"_s, seqlot}});
+    if (!lotesMovidos.isEmpty()) {
+        Query travaLotes(&geral_);
+        travaLotes.SQL().SetText(kTravaLotes);
+        travaLotes.ParamByName(u"LOTES"_s)
+            .SetAsString(QString::fromUtf8(QJsonDocument(lotesMovidos).toJson(QJsonDocument::Compact)));
+        travaLotes.Open();
+        travaLotes.Close();
+    }
 
     // Read again now that they are held: only the entries that had enough stock at the check
     // count (a shortage the user authorised stays authorised).
     QString faltas;
-    for (int i = 0; i < produtos.Count(); ++i) {
-        const TValidacaoEstoque &v = *produtos.Item(i);
-        if (curto(v))
+    for (const TValidacaoEstoqueList *lista : {&produtos, &lotes}) {
+        QList<const TValidacaoEstoque *> entradas;
+        QList<ChaveSaldo> chaves;
+        for (int i = 0; i < lista->Count(); ++i) {
+            const TValidacaoEstoque &v = *lista->Item(i);
+            if (curto(v))
+                continue;
+            entradas << &v;
+            chaves << ChaveSaldo{v.Filial, v.FilMat, v.CodMat, v.CodCor, v.CodTam, v.Chave.mid(18, 5).trimmed().toInt(),
+                                 v.FilLot, v.SeqLot};
+        }
+        if (chaves.isEmpty())
             continue;
-        const int codmul = v.Chave.mid(18, 5).trimmed().toInt();
-        const double saldo = SaldoRealItem(geral_, v.FilMat, v.CodMat, v.CodCor, codmul, v.CodTam, v.Filial);
-        if (curto(saldo, v.Quantidade))
-            faltas += linhaFalta(v, false, saldo);
-    }
-    for (int i = 0; i < lotes.Count(); ++i) {
-        const TValidacaoEstoque &v = *lotes.Item(i);
-        if (curto(v))
-            continue;
-        const int codmul = v.Chave.mid(18, 5).trimmed().toInt();
-        const double saldo = SaldoLote(geral_, v.Filial, v.FilLot, v.SeqLot, codmul);
-        if (curto(saldo, v.Quantidade))
-            faltas += linhaFalta(v, true, saldo);
+        const QList<SaldoLido> saldos = LeSaldos(geral_, chaves);
+        for (int i = 0; i < entradas.size(); ++i)
+            if (curto(saldos.at(i).saldo, entradas.at(i)->Quantidade))
+                faltas += linhaFalta(*entradas.at(i), lista == &lotes, saldos.at(i).saldo);
     }
     return faltas;
 }
@@ -534,7 +666,7 @@ bool TLancamentoEstoque::posta()
                                                          : QString())
                                           : QVariant(hora);
     const QDateTime datmovHora = QDateTime::fromString(datmov.toString(), u"dd/MM/yyyy HH:mm:ss"_s);
-    const QDateTime atuEm = DataHoraServidor();
+    const QDateTime atuEm = horaServidor();
     QList<QVariantMap> linhas, espelhadas;
     for (l.First(); !l.Eof(); l.Next()) {
         QVariantMap r;

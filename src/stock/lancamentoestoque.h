@@ -84,6 +84,8 @@ private:
     bool dentroDaJanelaDoUsuario();
     void recusa(const QString &mensagem, const QString &coluna, bool focaColuna);
     QString composicaoData();
+    // The server's clock, read on the connection the rows are written on.
+    QDateTime horaServidor();
     // Inside the transaction: the balances of the entries that had enough stock when checked
     // are locked and read again; the lines of those another posting has made short since.
     QString verificaNovamente(const TValidacaoEstoqueList &produtos, const TValidacaoEstoqueList &lotes,

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QtMath>
@@ -39,6 +40,17 @@ const QString kFilial = u"SELECT NOMEMP FROM TT_CFG"_s;
 qint64 Unidades(double valor) { return qRound64(valor * 10000.0); }
 double Quantidade(qint64 unidades) { return double(unidades) / 10000.0; }
 
+// The item, branch and sub-stock of the criteria bound to a statement's values.
+void VinculaItem(Query &q, const CriteriosHistorico &criterios)
+{
+    q.ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);
+    q.ParamByName(u"CODMAT"_s).SetAsString(criterios.codmat);
+    q.ParamByName(u"CODCOR"_s).SetAsInteger(criterios.codcor);
+    q.ParamByName(u"CODTAM"_s).SetAsInteger(criterios.codtam);
+    q.ParamByName(u"CODFIL"_s).SetAsString(criterios.codfil);
+    q.ParamByName(u"CODMUL"_s).SetAsInteger(criterios.codmul.trimmed().toInt());
+}
+
 } // namespace
 
 TDmHisMov::TDmHisMov(QObject *parent) : QObject(parent) { Cria(nullptr); }
@@ -68,6 +80,18 @@ void TDmHisMov::Cria(Connection *connection)
         upd_->SetSQL(tipo, {u"--serve somente para edição do grid"_s});
     qrDin_Estoque->SetCachedUpdates(true);
     qrDin_Estoque->SetUpdateObject(upd_);
+    // The balance before and after each movement, worked out as the rows are read, in the
+    // order they come: the opening balance plus each movement that moves stock.
+    qrDin_Estoque->AddCalculatedField(u"SALANT"_s, FieldType::Float);
+    qrDin_Estoque->AddCalculatedField(u"SALATU"_s, FieldType::Float);
+    qrDin_Estoque->OnCalcFields = [this](Query &q) {
+        if (!lendo_)
+            return;   // a row added afterwards carries the balance it was given
+        q.FieldByName(u"SALANT"_s).SetAsFloat(Quantidade(saldo_));
+        if (q.FieldByName(u"SITMOV"_s).AsString() != u"C"_s)
+            saldo_ += Unidades(q.FieldByName(u"QTDMOV"_s).AsFloat());
+        q.FieldByName(u"SALATU"_s).SetAsFloat(Quantidade(saldo_));
+    };
 }
 
 void TDmHisMov::Conecta()
@@ -101,8 +125,7 @@ bool TDmHisMov::EhKit(const QString &referencia)
 QStringList TDmHisMov::TextoMovimentos(const CriteriosHistorico &criterios)
 {
     QStringList sql{
-        u"SELECT CAST('0' AS FLOAT) AS SALANT, CAST('0' AS FLOAT) AS SALATU,"_s,
-        u"       MOV.QTDMOV, MOV.TIPMOV, coalesce(MOV.DATMOV,trunc(agora())) as datmov, MOV.DOCUME,"_s,
+        u"SELECT MOV.QTDMOV, MOV.TIPMOV, coalesce(MOV.DATMOV,trunc(agora())) as datmov, MOV.DOCUME,"_s,
         u"       MOV.NATURE, MOV.VLRMOV, MOV.CODFIL, USU.APEUSU,"_s,
         u"       CAST(CASE MOV.LANEST WHEN 'S' THEN MOV.SITMOV WHEN 'C' THEN MOV.SITMOV ELSE 'C' END AS CHAR(1)) AS SITMOV,"_s,
         u"       CAST(CASE MOV.SITMOV WHEN 'N' THEN 'NORMAL' WHEN 'C' THEN 'CANCELADA' ELSE 'OUTROS' END AS VARCHAR(10)) AS SITUACAO,"_s,
@@ -136,72 +159,52 @@ QStringList TDmHisMov::TextoMovimentos(const CriteriosHistorico &criterios)
     return sql;
 }
 
+QStringList TDmHisMov::TextoSaldoAnterior(const CriteriosHistorico &criterios)
+{
+    return {u"SELECT SALDODAFILIAL(add_day(CAST(COALESCE(MIN(MOV.DATMOV), CAST(:FIM AS TIMESTAMP)) AS TIMESTAMP), -1),"_s,
+            u"       CAST(:FILMAT AS BPCHAR), CAST(:CODMAT AS BPCHAR), CAST(:CODCOR AS INTEGER),"_s,
+            u"       CAST(:CODTAM AS INTEGER), CAST(:CODFIL AS BPCHAR), CAST(:CODMUL AS INTEGER)) as SALANT"_s,
+            u"  FROM TV_MOV MOV"_s,
+            u"WHERE MOV.FILMAT = CAST(:FILMAT AS BPCHAR)"_s,
+            u"AND MOV.CODMAT = CAST(:CODMAT AS BPCHAR)"_s,
+            u"AND MOV.CODCOR = CAST(:CODCOR AS INTEGER)"_s,
+            u"AND MOV.CODTAM = CAST(:CODTAM AS INTEGER)"_s,
+            u"AND "_s + FiltroPeriodo(u"MOV.DATMOV"_s, criterios.inicio, criterios.fim),
+            u"AND MOV.CODFIL = CAST(:CODFIL AS BPCHAR)"_s,
+            u"AND MOV.CODMUL = CAST(:CODMUL AS INTEGER)"_s};
+}
+
 double TDmHisMov::Pesquisa(const CriteriosHistorico &criterios)
 {
     Conecta();
     Fecha();
+    // the balance at the end of the day before the earliest movement of the period (whatever
+    // the order the rows are listed in), or before the end day when nothing moved
+    TRMOV->SQL().Assign(TextoSaldoAnterior(criterios));
+    VinculaItem(*TRMOV, criterios);
+    TRMOV->ParamByName(u"FIM"_s).SetAsDateTime(criterios.fim.startOfDay());
+    TRMOV->Open();
+    const double saldoInicial = TRMOV->FieldByName(u"SALANT"_s).AsFloat();
+
     qrDin_Estoque->SQL().Assign(TextoMovimentos(criterios));
-    qrDin_Estoque->ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);
-    qrDin_Estoque->ParamByName(u"CODMAT"_s).SetAsString(criterios.codmat);
-    qrDin_Estoque->ParamByName(u"CODCOR"_s).SetAsInteger(criterios.codcor);
-    qrDin_Estoque->ParamByName(u"CODTAM"_s).SetAsInteger(criterios.codtam);
-    qrDin_Estoque->ParamByName(u"CODFIL"_s).SetAsString(criterios.codfil);
-    qrDin_Estoque->ParamByName(u"CODMUL"_s).SetAsInteger(criterios.codmul.trimmed().toInt());
-    qrDin_Estoque->Open();
+    VinculaItem(*qrDin_Estoque, criterios);
+    saldo_ = Unidades(saldoInicial);
+    lendo_ = true;
+    {
+        const auto lidas = qScopeGuard([this] { lendo_ = false; });
+        qrDin_Estoque->Open();
+    }
 
     // nothing moved: one row on the end day carries the balance of the period
     if (qrDin_Estoque->IsEmpty()) {
         qrDin_Estoque->Append();
         qrDin_Estoque->FieldByName(u"DATMOV"_s).SetAsDateTime(criterios.fim.startOfDay());
+        qrDin_Estoque->FieldByName(u"SALANT"_s).SetAsFloat(saldoInicial);
+        qrDin_Estoque->FieldByName(u"SALATU"_s).SetAsFloat(saldoInicial);
         qrDin_Estoque->Post();
     }
-
-    // the balance at the end of the day before the earliest movement of the result, whatever
-    // the order the rows are listed in
-    QDate primeiro;
     qrDin_Estoque->First();
-    while (!qrDin_Estoque->Eof()) {
-        const QDate dia = qrDin_Estoque->FieldByName(u"DATMOV"_s).AsDateTime().date();
-        if (dia.isValid() && (!primeiro.isValid() || dia < primeiro))
-            primeiro = dia;
-        qrDin_Estoque->Next();
-    }
-    TRMOV->Close();
-    TRMOV->SQL().Assign({u"SELECT SALDODAFILIAL(add_day(CAST(:DATA AS TIMESTAMP),-1),"_s,
-                         u"       CAST(:FILMAT AS TEXT), CAST(:CODMAT AS TEXT), CAST(:CODCOR AS NUMERIC),"_s,
-                         u"       CAST(:CODTAM AS NUMERIC), CAST(:CODFIL AS TEXT), CAST(:CODMUL AS TEXT)) as SALANT"_s,
-                         u"  FROM DUAL"_s});
-    TRMOV->ParamByName(u"DATA"_s).SetAsDateTime(primeiro.startOfDay());
-    TRMOV->ParamByName(u"FILMAT"_s).SetAsString(criterios.filmat);
-    TRMOV->ParamByName(u"CODMAT"_s).SetAsString(criterios.codmat);
-    TRMOV->ParamByName(u"CODCOR"_s).SetAsInteger(criterios.codcor);
-    TRMOV->ParamByName(u"CODTAM"_s).SetAsInteger(criterios.codtam);
-    TRMOV->ParamByName(u"CODFIL"_s).SetAsString(criterios.codfil);
-    TRMOV->ParamByName(u"CODMUL"_s).SetAsString(criterios.codmul.trimmed());
-    TRMOV->Open();
-    const double saldoInicial = TRMOV->FieldByName(u"SALANT"_s).AsFloat();
-    CalculaSaldos(saldoInicial);
     return saldoInicial;
-}
-
-void TDmHisMov::CalculaSaldos(double saldoInicial)
-{
-    qint64 saldo = Unidades(saldoInicial);
-    Field &salant = qrDin_Estoque->FieldByName(u"SALANT"_s);
-    Field &salatu = qrDin_Estoque->FieldByName(u"SALATU"_s);
-    Field &qtdmov = qrDin_Estoque->FieldByName(u"QTDMOV"_s);
-    Field &sitmov = qrDin_Estoque->FieldByName(u"SITMOV"_s);
-    qrDin_Estoque->First();
-    while (!qrDin_Estoque->Eof()) {
-        qrDin_Estoque->Edit();
-        salant.SetAsFloat(Quantidade(saldo));
-        if (sitmov.AsString() != u"C"_s)
-            saldo += Unidades(qtdmov.AsFloat());
-        salatu.SetAsFloat(Quantidade(saldo));
-        qrDin_Estoque->Post();
-        qrDin_Estoque->Next();
-    }
-    qrDin_Estoque->First();
 }
 
 void TDmHisMov::Fecha()

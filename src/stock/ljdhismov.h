@@ -47,14 +47,16 @@ public:
     // True when the grade reference is a kit.
     bool EhKit(const QString &referencia);
     // The movements of the criteria, their opening balance and the running balance: opens
-    // qrDin_Estoque (one in-memory row dated the end day when nothing moved), then the
-    // balance at the end of the day before the earliest movement listed, then SALANT/SALATU
-    // row by row in the listed order, cancelled rows and rows that move no stock leaving the
-    // balance as it was. Returns the opening balance.
+    // TRMOV, the balance at the end of the day before the earliest movement of the period,
+    // then qrDin_Estoque, whose SALANT/SALATU are worked out as its rows are read, in the
+    // listed order, cancelled rows and rows that move no stock leaving the balance as it was
+    // (one in-memory row dated the end day when nothing moved). Returns the opening balance.
     double Pesquisa(const CriteriosHistorico &criterios);
     // The SQL text of the movements for the criteria (values bound as :FILMAT, :CODMAT,
     // :CODCOR, :CODTAM, :CODFIL, :CODMUL).
     static QStringList TextoMovimentos(const CriteriosHistorico &criterios);
+    // The SQL text of the opening balance (the same values, and :FIM, the end day).
+    static QStringList TextoSaldoAnterior(const CriteriosHistorico &criterios);
     // Closes the result and the opening balance.
     void Fecha();
 
@@ -62,8 +64,10 @@ private:
     void Cria(Connection *connection);
     // The shared database for queries made before it existed.
     void Conecta();
-    void CalculaSaldos(double saldoInicial);
     TLOJARAUpdateSQL *upd_ = nullptr;
+    // The running balance in ten-thousandths while qrDin_Estoque's rows are read.
+    qint64 saldo_ = 0;
+    bool lendo_ = false;
 };
 
 // The data module the start-up creates ("DmHisMov"); null until then.

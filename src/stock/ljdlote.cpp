@@ -35,6 +35,10 @@ const QStringList kColunasLote = {u"CODFIL"_s, u"SEQUEN"_s, u"FILMAT"_s, u"CODMA
                                   u"FILFOR"_s, u"CODFOR"_s, u"NUMLOT"_s, u"TONALI"_s, u"TAMANH"_s, u"DATVAL"_s,
                                   u"QTDINI"_s, u"QTDEST"_s, u"FLGPON"_s, u"PERABA"_s, u"LOTATI"_s};
 
+// The columns the database keeps (the batch's quantity follows its balances): left out of the
+// comparison with what was loaded and out of the update.
+const QStringList kColunasDoBanco = {u"QTDEST"_s};
+
 // The other active batches of the lot's grade item in a branch and sub-stock.
 const QString kOutrosLotes =
     u"LEFT JOIN LATERAL (SELECT SUM(S2.QTDEST) AS QTD"
@@ -352,17 +356,21 @@ bool TdmLote::GravaLote()
             atual.Open();
             bool igual = !atual.IsEmpty();
             for (int i = 0; igual && i < kColunasLote.size(); ++i)
-                igual = atual.Fields(i).Value() == carregado_.value(i)
+                igual = kColunasDoBanco.contains(kColunasLote.at(i)) || atual.Fields(i).Value() == carregado_.value(i)
                         || (vazio(atual.Fields(i).Value()) && vazio(carregado_.value(i)));
             if (!igual)
                 throw Recusa{kLoteAlterado};
-            QStringList sets;
+            QStringList alteradas;
             for (const QString &c : kColunasLote.mid(2))
+                if (!kColunasDoBanco.contains(c))
+                    alteradas << c;
+            QStringList sets;
+            for (const QString &c : alteradas)
                 sets << c + u" = :"_s + c;
             Query upd(&db());
             upd.SQL().SetText(u"UPDATE TT_LOT SET "_s + sets.join(u", "_s)
                               + u" WHERE CODFIL = CAST(:OLD_CODFIL AS TEXT) AND SEQUEN = CAST(:OLD_SEQUEN AS TEXT)"_s);
-            for (const QString &c : kColunasLote.mid(2))
+            for (const QString &c : alteradas)
                 upd.ParamByName(c).SetValue(valores[c]);
             upd.ParamByName(u"OLD_CODFIL"_s).SetValue(carregado_.value(0));
             upd.ParamByName(u"OLD_SEQUEN"_s).SetValue(carregado_.value(1));

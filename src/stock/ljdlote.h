@@ -52,8 +52,10 @@ public:
     // Writes the batch and its new balance rows in one transaction. A new batch takes its
     // sequence from ProximoSQUID; another batch of the same supplier, item and number (written
     // meanwhile by another station) refuses the save. A stored batch is locked and compared
-    // with the values loaded: changed elsewhere meanwhile, the save is refused. A refusal or
-    // an error is shown, nothing is written and the batch keeps its edits; false then.
+    // with the values loaded: changed elsewhere meanwhile, the save is refused. Its quantity
+    // (QTDEST), which the database keeps from the stock entries, is neither compared nor
+    // written. A refusal or an error is shown, nothing is written and the batch keeps its
+    // edits; false then.
     bool GravaLote();
 
     static const QString kLoteDuplicado;

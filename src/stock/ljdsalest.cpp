@@ -18,17 +18,18 @@ TdmSalEst *dmSalEst = nullptr;
 
 namespace {
 
-// One of the three ways to name the item: grade reference, basic reference, barcode.
+// One of the three ways to name the item: grade reference, basic reference, barcode. Products
+// fill their classes and department in part: what exists is shown, the rest stays empty.
 QString detalhe(const QString &juncao, const QString &condicao)
 {
     return uR"(SELECT IPR.DESMAT, CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, IPR.ESPMAT, IPR.NOMDIV,
        IPR.ITEDIV, IPR.NOMSUB, IPR.ITESUB, DEP.DESDEP
   FROM TV_IPR_FAST IPR
- INNER JOIN TD_CL1 CL1 ON CL1.CODTAB = IPR.CLASS1
- INNER JOIN TD_CL2 CL2 ON CL2.CODTAB = IPR.CLASS2
- INNER JOIN TD_CL3 CL3 ON CL3.CODTAB = IPR.CLASS3
- INNER JOIN TD_CL4 CL4 ON CL4.CODTAB = IPR.CLASS4
- INNER JOIN TD_DEP DEP ON DEP.CODTAB = IPR.DEPART
+  LEFT OUTER JOIN TD_CL1 CL1 ON CL1.CODTAB = IPR.CLASS1
+  LEFT OUTER JOIN TD_CL2 CL2 ON CL2.CODTAB = IPR.CLASS2
+  LEFT OUTER JOIN TD_CL3 CL3 ON CL3.CODTAB = IPR.CLASS3
+  LEFT OUTER JOIN TD_CL4 CL4 ON CL4.CODTAB = IPR.CLASS4
+  LEFT OUTER JOIN TD_DEP DEP ON DEP.CODTAB = IPR.DEPART
 )"_s + juncao + u" WHERE "_s + condicao;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/widgets/imagelist.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
 #include "stock/ljflotes.h"
@@ -1358,19 +1359,24 @@ void TFrmLcto::btSaldoClick()
         return;
     }
     const QString referencia = Texto(u"REFERENCIA"_s).trimmed();
+    // opened as the menu opens it, in the main window's work area (an open one comes forward);
+    // without a main window, in a window of its own
+    if (frmMenu)
+        frmMenu->AbreTela(u"frmSalEst"_s);
     TfrmSalEst *saldo = frmSalEst;
     if (!saldo) {
         saldo = new TfrmSalEst(nullptr);
         saldo->setAttribute(Qt::WA_DeleteOnClose);
         saldo->show();
     }
-    if (!saldo)
-        return;
+    // the row's item replaces whatever the screen showed
     saldo->ComboDlgProduto()->setText(referencia);
     saldo->ComboDlgProdutoExit();
     saldo->btPesquisarClick();
-    saldo->show();
-    saldo->raise();
+    if (!frmMenu) {
+        saldo->show();
+        saldo->raise();
+    }
 }
 
 // ---------------------------------------------------------------- factory

@@ -112,6 +112,10 @@ TfrmSalEst::TfrmSalEst(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmSalEst
 
 TfrmSalEst::~TfrmSalEst()
 {
+    // the window going away takes the focus from its boxes and closes its pages: none of that
+    // may reach the handlers, whose widgets are going away too
+    for (QObject *emissor : std::initializer_list<QObject *>{ui->ComboDlgProduto, ui->PageControl1, dm_->qrDin_Saldo})
+        disconnect(emissor, nullptr, this, nullptr);
     if (dm_ == dmSalEst)
         dm_->FechaTudo();
     if (frmSalEst == this)
@@ -187,6 +191,8 @@ void TfrmSalEst::HabilitaPesquisa(bool habilita)
     ui->RecalculaSaldo->setEnabled(!habilita);
     for (QWidget *c : std::initializer_list<QWidget *>{ui->ComboDlgProduto, ui->edFinal})
         PintaFundo(c, habilita ? CorObrigatorio() : CorDesabilitado());
+    if (!habilita)
+        ui->ComboDlgProduto->setCursorPosition(0);   // the reference searched shows from its start
 }
 
 void TfrmSalEst::LembraFilial(bool gravar)
@@ -201,10 +207,15 @@ void TfrmSalEst::LembraFilial(bool gravar)
     filialSelecionada_ = ini.SectionExists(secao) ? ini.ReadString(secao, u"Filial"_s, FilialInstalacao) : QString();
 }
 
+QList<QLineEdit *> TfrmSalEst::CamposDetalhe() const
+{
+    return {ui->edDesmat, ui->edEspmat, ui->edNomdiv, ui->edItediv, ui->edNomsub, ui->edItesub,
+            ui->edDesdep, ui->edClass1, ui->edClass2, ui->edClass3, ui->edClass4};
+}
+
 void TfrmSalEst::LimpaDetalhe()
 {
-    for (QLineEdit *e : {ui->edDesmat, ui->edEspmat, ui->edNomdiv, ui->edItediv, ui->edNomsub, ui->edItesub,
-                         ui->edDesdep, ui->edClass1, ui->edClass2, ui->edClass3, ui->edClass4})
+    for (QLineEdit *e : CamposDetalhe())
         e->clear();
 }
 
@@ -226,6 +237,9 @@ void TfrmSalEst::MostraDetalhe()
     ui->edClass2->setText(texto("CLASS2"));
     ui->edClass3->setText(texto("CLASS3"));
     ui->edClass4->setText(texto("CLASS4"));
+    // a text longer than its box shows its beginning
+    for (QLineEdit *e : CamposDetalhe())
+        e->setCursorPosition(0);
 }
 
 void TfrmSalEst::ComboDlgProdutoExit()

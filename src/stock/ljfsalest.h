@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QObject>
 #include <QShowEvent>
 #include <QString>
@@ -62,6 +63,8 @@ private:
     void AplicaFormatos();
     void MostraDetalhe();
     void LimpaDetalhe();
+    // The product data's boxes.
+    QList<QLineEdit *> CamposDetalhe() const;
 
     Ui::TfrmSalEst *ui;
     TdmSalEst *dm_ = nullptr;

@@ -270,6 +270,32 @@ TEST_F(HistoricoMovimentacaoTest, PeriodWithoutMovementShowsOneRowWithTheBalance
     EXPECT_DOUBLE_EQ(Resultado().FieldByName(u"SALATU"_s).AsFloat(), 100.0);
 }
 
+// A grade reference takes 20 characters: one of 20 is typed whole, found and searched.
+TEST_F(HistoricoMovimentacaoTest, AReferenceOfTwentyCharactersIsTypedWholeAndFound)
+{
+    ScriptedAnswerer respostas;
+    const QString referencia = u"HISTORICO-REF-20-902"_s;
+    ASSERT_EQ(referencia.size(), 20);
+    suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, depart, class1, unidad)"
+                " VALUES ('001', '  902', 'PRODUTO REFERENCIA LONGA', 'TESTE', 'HIS902', 2, '0', 1, 1, 'UN');"
+                "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep)"
+                " VALUES ('001', '  902', 100, 100, '%1', 1);"
+                "INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov,"
+                " sitmov, docume, tiplan) VALUES ('001', '001', '  902', 100, 100, 0,"
+                " date_trunc('day', localtimestamp) - interval '5 days' + interval '10 hours', 7, 7, 'A', 'N',"
+                " 'LONGA 7', 3)"_s.arg(referencia));
+    Criterios(referencia);
+    ASSERT_EQ(W<QLineEdit>("Edrefpro")->text(), referencia);
+    ASSERT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(W<QLineEdit>("edDesmat")->text(), u"PRODUTO REFERENCIA LONGA"_s);
+    tela->btPesquisarClick();
+    ASSERT_TRUE(Resultado().Active()) << respostas.Texts().join(u" | "_s).toStdString();
+    const QList<Linha> linhas = Linhas();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas.first().docume, u"LONGA 7"_s);
+    EXPECT_DOUBLE_EQ(linhas.first().salatu, 7.0);
+}
+
 // Locked criteria; Cancel frees them and a changed criterion closes the result and the print;
 // the period goes back to the session when the screen closes.
 TEST_F(HistoricoMovimentacaoTest, ChangedCriterionClosesTheResultAndThePeriodIsWrittenBack)

@@ -10,6 +10,7 @@
 #include "platform/exception.h"
 #include "shell/ljfprinc_sessao.h"
 #include "stock/lancamentoestoque.h"
+#include "stock/meias.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/outrasessao.h"
@@ -29,7 +30,9 @@
 #include <QTime>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <future>
+#include <tuple>
 #include <functional>
 #include <memory>
 
@@ -145,9 +148,10 @@ protected:
         suite->Exec(u"INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot)"
                     " VALUES ('001', '%1', '001', '%2', 100, 100, '%3')"_s.arg(seqlot, codmat.rightJustified(5), numlot));
     }
-    void Adiciona(const Linha &l, const std::function<void(Query &)> &ajuste = {})
+    void Adiciona(const Linha &l, const std::function<void(Query &)> &ajuste = {}) { AdicionaLinha(p->Lancamento(), l, ajuste); }
+    // A working row appended to a posting's list.
+    static void AdicionaLinha(Query &q, const Linha &l, const std::function<void(Query &)> &ajuste = {})
     {
-        Query &q = p->Lancamento();
         q.Append();
         auto f = [&](const char *n) -> Field & { return q.FieldByName(QString::fromLatin1(n)); };
         f("CODFIL").SetAsString(u"001"_s);
@@ -485,7 +489,7 @@ TEST_F(LancamentoEstoqueTest, AFailureAtTheLastMirroredRowWritesNothingAndKeepsT
 // station's posting waits for it (seen in pg_locks); then it commits.
 class LancamentoConcorrenteTest : public LancamentoEstoqueTest {
 protected:
-    std::unique_ptr<testdb::OutraSessao> OutraEstacaoLanca(const QString &codmat, double qtd)
+    std::unique_ptr<testdb::OutraSessao> OutraEstacaoLanca(const QString &codmat, double qtd, int codtam = 100)
     {
         auto gravou = std::make_shared<std::promise<void>>();
         std::future<void> pronto = gravou->get_future();
@@ -493,8 +497,8 @@ protected:
         auto s = std::make_unique<testdb::OutraSessao>(suite->Name(), [=](Connection &c) {
             c.StartTransaction();
             c.ExecuteDirect(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov,"
-                            " tiplan, docume) VALUES ('001', '001', '%1', 100, 100, 0, localtimestamp(0), %2, %2, 5,"
-                            " 'OUTRA')"_s.arg(codmat.rightJustified(5)).arg(qtd));
+                            " tiplan, docume) VALUES ('001', '001', '%1', 100, %3, 0, localtimestamp(0), %2, %2, 5,"
+                            " 'OUTRA')"_s.arg(codmat.rightJustified(5)).arg(qtd).arg(codtam));
             gravou->set_value();
             for (;;) {
                 Query q(&c);
@@ -541,6 +545,103 @@ TEST_F(LancamentoConcorrenteTest, OfTwoExitsCheckedAtOnceAgainstOneBalanceTheSec
     EXPECT_EQ(p->Lancamento().RecordCount(), 1);
     p->Lancamento().First();
     EXPECT_TRUE(p->Lancamento().FieldByName(u"QTDMOV"_s).IsNull());
+}
+
+// The family kept in units (MEI500: units and boxes of 12) holds 30 units. Another station
+// takes one unit out and has not committed when this one checks 2 boxes and 6 units against
+// the 30; read again under the lock, the 29 units left fall short of the 30 asked, counted
+// together in units, and the posting is refused.
+TEST_F(LancamentoConcorrenteTest, BoxesAndUnitsAreReadAgainTogetherInUnits)
+{
+    AjustaUnidadesMeia(*suite, outra, 30);
+    ASSERT_DOUBLE_EQ(UnidadesMeia(outra), 30);
+    auto outraEstacao = OutraEstacaoLanca(u"5"_s, -1, 31);
+    for (const auto &[referencia, codtam, qtd] : {std::tuple{u"MEI500-CX12"_s, 32, 2.0}, {u"MEI500-UN"_s, 31, 6.0}})
+        Adiciona({u"5"_s, u"-"_s, qtd}, [&](Query &q) {
+            q.FieldByName(u"REFERENCIA"_s).SetAsString(referencia);
+            q.FieldByName(u"REFPRO"_s).SetAsString(referencia);
+            q.FieldByName(u"CODTAM"_s).SetAsInteger(codtam);
+            q.FieldByName(u"DESMAT"_s).SetAsString(u"MEIA ESPORTIVA"_s);
+            q.FieldByName(u"ESPMAT"_s).SetAsString(u"CANO CURTO"_s);
+        });
+    EXPECT_FALSE(p->btOkClick());
+    EXPECT_EQ(outraEstacao->Resultado(), u"ok"_s);
+    ASSERT_EQ(respostas.Texts().size(), 1) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(respostas.Texts().first().startsWith(u"O estoque mudou desde a verificação"_s));
+    EXPECT_TRUE(respostas.Texts().first().contains(u"MEI500-UN - MEIA ESPORTIVA CANO CURTO (Disponível: 29 / Informado: 30)"_s))
+        << respostas.Texts().first().toStdString();
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    EXPECT_DOUBLE_EQ(UnidadesMeia(outra), 29);
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tt_lan WHERE codmat = '    5' AND docume = 'DOC-1'"_s), QStringList{u"0"_s});
+    EXPECT_EQ(p->Lancamento().RecordCount(), 2);
+}
+
+// Two stations post entries of the same two batches in opposite order, each into its own
+// sub-stock. The first is held by a third session at the day summaries of its second item,
+// after its first row; the second then waits for it (seen in pg_locks) instead of taking the
+// batch the first needs next, and both postings are written, one after the other.
+TEST_F(LancamentoConcorrenteTest, TwoPostingsOfTheSameBatchesInOppositeOrderTakeTurns)
+{
+    for (const QString &codmat : {u"912"_s, u"913"_s}) {
+        Produto(codmat);
+        Lote(codmat, codmat + u'1', u"L-"_s + codmat);
+        Estoque(codmat, 0, 10, codmat + u'1');
+    }
+    const int pid = suite->Geral().BackendPid();
+    std::atomic<bool> postou{false}, esperou{false};
+    auto segura = std::make_shared<std::promise<void>>();
+    std::future<void> seguro = segura->get_future();
+    testdb::OutraSessao terceira(suite->Name(), [&, segura, pid](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"SELECT 1 FROM tr_mov WHERE codmat = '  913' AND codmul = 0 FOR UPDATE"_s);
+        segura->set_value();
+        while (!postou) {
+            Query q(&c);
+            q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+            q.ParamByName(u"p"_s).SetValue(pid);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0) {
+                esperou = true;
+                break;
+            }
+        }
+        c.Rollback();
+        return u"ok"_s;
+    });
+    seguro.wait();
+    // The first station: 912 then 913 into the main stock.
+    testdb::OutraSessao primeira(suite->Name(), [](Connection &c) {
+        TLancamentoEstoque a(c, c);
+        a.DataLancamento = QDateTime(QDate::currentDate(), QTime(12, 0));
+        AdicionaLinha(a.Lancamento(), {u"912"_s, u"+"_s, 2, 0, {}, 3, u"T"_s, u"L-912"_s, u"001"_s, u"9121"_s});
+        AdicionaLinha(a.Lancamento(), {u"913"_s, u"+"_s, 2, 0, {}, 3, u"T"_s, u"L-913"_s, u"001"_s, u"9131"_s});
+        return a.SalvaClick() ? u"ok"_s : u"recusado"_s;
+    });
+    ASSERT_TRUE(primeira.EsperaUmBloqueio(outra));
+    // This station: 913 then 912 into the show-room.
+    Adiciona({u"913"_s, u"+"_s, 3, 1, {}, 3, u"T"_s, u"L-913"_s, u"001"_s, u"9131"_s});
+    Adiciona({u"912"_s, u"+"_s, 3, 1, {}, 3, u"T"_s, u"L-912"_s, u"001"_s, u"9121"_s});
+    bool gravou = false;
+    try {
+        gravou = p->btOkClick();
+    } catch (const Exception &e) {
+        ADD_FAILURE() << e.Message().toStdString();
+    }
+    postou = true;
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(primeira.Resultado(), u"ok"_s);
+    EXPECT_EQ(terceira.Resultado(), u"ok"_s);
+    EXPECT_TRUE(esperou);
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    // The first station's rows, then this one's; each batch has its 10, 2 and 3.
+    EXPECT_EQ(Le(u"SELECT trim(codmat), codmul, qtdmov::float8 FROM tt_lan WHERE docume = 'DOC-1'"
+                 " AND codmat IN ('  912', '  913') ORDER BY sequen"_s),
+              (QStringList{u"912|0|2"_s, u"913|0|2"_s, u"913|1|3"_s, u"912|1|3"_s}));
+    EXPECT_EQ(Le(u"SELECT sequen, qtdest::float8 FROM tt_lot WHERE sequen IN ('9121', '9131') ORDER BY sequen"_s),
+              (QStringList{u"9121|15"_s, u"9131|15"_s}));
+    EXPECT_EQ(Le(u"SELECT seqlot, codmul, qtdest::float8 FROM tt_slt WHERE seqlot IN ('9121', '9131')"
+                 " ORDER BY seqlot, codmul"_s),
+              (QStringList{u"9121|0|12"_s, u"9121|1|3"_s, u"9131|0|12"_s, u"9131|1|3"_s}));
 }
 
 TEST_F(LancamentoEstoqueTest, ThePrintFlagFollowsTheMenuAndOkKeepsTheLastChoice)

@@ -16,7 +16,10 @@
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc.h"
+#include "stock/ljdsalest.h"
 #include "stock/ljflcto.h"
+#include "stock/meias.h"
 #include "stock/ljflotes.h"
 #include "stock/ljfsalest.h"
 #include "stock/ljrimplan.h"
@@ -43,9 +46,12 @@
 #include <QIODevice>
 #include <QLineEdit>
 #include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QModelIndex>
 #include <QObject>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
@@ -856,21 +862,88 @@ TEST_F(TelaLancamentoTest, ReactivatingResetsTheDate)
     EXPECT_EQ(data->dateTime(), QDateTime(hoje, QTime(0, 0)));
 }
 
-// The balance button: without a product it asks for one; with one the balance screen shows it.
-TEST_F(TelaLancamentoTest, TheBalanceButtonShowsTheRowsItem)
+// The balance button: without a product it asks for one; with one the balance screen opens as
+// the menu opens it, in the main window's work area, the row's item searched and its product
+// data shown; already open, the next row's item replaces it in the same window.
+TEST_F(TelaLancamentoTest, TheBalanceButtonShowsTheRowsItemInTheWorkArea)
 {
+    RegisterStockForms();
+    LoginPendente = false;   // the session is already open: the main window asks for no login
+    TfrmMenu *anterior = frmMenu;
+    auto menu = std::make_unique<TfrmMenu>();
+    frmMenu = menu.get();
+    menu->DefineEncerramento([] {});
+    menu->resize(1300, 800);
+    menu->show();
+    const auto volta = qScopeGuard([&] {
+        for (QMdiSubWindow *sub : menu->AreaTrabalho()->subWindowList())
+            delete sub;
+        menu.reset();
+        frmMenu = anterior;
+    });
     Inclui();
     QTest::mouseClick(W<QToolButton>("btSaldo"), Qt::LeftButton);
     EXPECT_EQ(respostas.Texts(), QStringList{u"Primeiro selecione um produto "_s});
     Digita(u"REFERENCIA"_s, u"CAM100-PT-M"_s);
+    respostas.Clear();
     QTest::mouseClick(W<QToolButton>("btSaldo"), Qt::LeftButton);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     ASSERT_NE(frmSalEst, nullptr);
+    auto *janela = qobject_cast<QMdiSubWindow *>(frmSalEst->parentWidget());
+    ASSERT_NE(janela, nullptr);
+    EXPECT_EQ(janela->mdiArea(), menu->AreaTrabalho());
     EXPECT_TRUE(frmSalEst->isVisible());
     EXPECT_EQ(frmSalEst->ComboDlgProduto()->text(), u"CAM100-PT-M"_s);
-    SalvaTela(frmSalEst, u"lancamento_estoque_saldo"_s);
-    frmSalEst->close();
+    EXPECT_EQ(frmSalEst->findChild<QLineEdit *>(u"edDesmat"_s)->text(), u"CAMISETA BÁSICA"_s);
+    EXPECT_EQ(frmSalEst->findChild<QLineEdit *>(u"edItediv"_s)->text(), u"PRETO"_s);
+    Query &saldo = *frmSalEst->Dados().qrDin_Saldo;
+    ASSERT_TRUE(saldo.Active() && !saldo.IsEmpty());
+    EXPECT_EQ(saldo.FieldByName(u"REFPRO"_s).AsString(), u"CAM100-PT-M"_s);
+    SalvaTela(menu.get(), u"lancamento_estoque_saldo"_s);
+
+    // The next row's item, the screen already open: the same window shows it.
+    Inclui();
+    Digita(u"REFERENCIA"_s, u"BON300"_s);
+    QTest::mouseClick(W<QToolButton>("btSaldo"), Qt::LeftButton);
     QCoreApplication::processEvents();
+    EXPECT_EQ(menu->AreaTrabalho()->subWindowList().size(), 1);
+    EXPECT_EQ(frmSalEst->ComboDlgProduto()->text(), u"BON300"_s);
+    EXPECT_EQ(frmSalEst->findChild<QLineEdit *>(u"edDesmat"_s)->text(), u"BONÉ"_s);
+    EXPECT_EQ(frmSalEst->Dados().qrDin_Saldo->FieldByName(u"REFPRO"_s).AsString(), u"BON300"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+}
+
+// A family kept in units sold by the unit and by the box of 12: the rows of one posting are
+// checked together on the units' balance, each box as 12 units. With 30 units, 2 boxes and 10
+// units out (34) are short and asked about; 2 boxes and 6 units leave the units at 0.
+TEST_F(TelaLancamentoTest, BoxesAndUnitsOfOneFamilyAreCheckedTogetherInUnits)
+{
+    AjustaUnidadesMeia(*suite, outra, 30);
+    ASSERT_DOUBLE_EQ(UnidadesMeia(outra), 30);
+
+    Linha(u"5"_s, u"MEI500-CX12"_s, u"2"_s, u"DOC-MEI"_s);
+    Linha(u"5"_s, u"MEI500-UN"_s, u"10"_s, u"DOC-MEI"_s);
+    respostas.Clear();
+    respostas.Queue(mb::IDNO);
+    F12();
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"Os erros abaixo podem ser gravados mediante permissão \r\n412 - \"Autoriza lançamento avulso "
+                          "sem estoque\".\r\nDeseja gravar lançamentos com estas inconsistências?\r\n"
+                          "- Estoque insuficiente para o produto: MEI500-UN - MEIA ESPORTIVA CANO CURTO (Disponível: 30 / "
+                          "Informado: 34)\r\n"_s});
+    EXPECT_TRUE(Lancamentos(u"DOC-MEI"_s).isEmpty());
+    EXPECT_EQ(L().RecordCount(), 2);
+
+    // 2 boxes and 6 units: exactly the 30 units, written without a question.
+    L().SetRecNo(2);
+    Digita(u"QTDDIG"_s, u"6"_s);
+    respostas.Clear();
+    F12();
+    EXPECT_EQ(respostas.Texts(), QStringList{u"2 registro(s) incluso(s)"_s});
+    EXPECT_EQ(Le(u"SELECT codtam, qtdmov::float8 FROM tt_lan WHERE docume = 'DOC-MEI' ORDER BY sequen"_s),
+              (QStringList{u"32|-2"_s, u"31|-6"_s}));
+    EXPECT_DOUBLE_EQ(UnidadesMeia(outra), 0);
 }
 
 // Rows from an issued sale (F4) under an editable reason take the product's values; a

@@ -439,6 +439,43 @@ TEST_F(TelaLoteTest, SavingAChangedBatchChecksTheNumberAndThePercentage)
               (QStringList{u"L-1"_s, u"L-3"_s}));
 }
 
+// A batch whose stock moved after it was loaded is saved: its quantity, which the database
+// keeps from the entries, is neither compared nor written back. A change another station made
+// to the batch's own data is still refused, the edit kept on screen.
+TEST_F(TelaLoteTest, ABatchWhoseStockMovedMeanwhileIsSavedAndKeepsItsQuantity)
+{
+    Produto(u"969"_s);
+    LoteGravado(u"969"_s, u"9690"_s, u"L-969"_s);
+    AbreSozinho();
+    respostas.Clear();
+    DigitaChave(u"101"_s, u"LOT969"_s, u"L-969"_s);
+    ASSERT_TRUE(tela->Editando());
+    // another station posts 5 units into the batch
+    suite->Exec(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan,"
+                " docume, fillot, seqlot) VALUES ('001', '001', '  969', 100, 100, 0, localtimestamp(0), 5, 50, 3,"
+                " 'OUTRA', '001', '9690')"_s);
+    ASSERT_EQ(Le(u"SELECT qtdest::float8 FROM tt_lot WHERE sequen = '9690'"_s), QStringList{u"5"_s});
+    Digita("TONALI", u"ESCURA"_s);
+    QTest::keyClick(W<QWidget>("TONALI"), Qt::Key_F12);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(Le(u"SELECT tonali, qtdest::float8 FROM tt_lot WHERE sequen = '9690'"_s), QStringList{u"ESCURA|5"_s});
+
+    // Loaded again; another station changes the shade: refused, the typed size kept.
+    tela.reset();
+    AbreSozinho();
+    respostas.Clear();
+    DigitaChave(u"101"_s, u"LOT969"_s, u"L-969"_s);
+    suite->Exec(u"UPDATE tt_lot SET tonali = 'MÉDIA' WHERE sequen = '9690'"_s);
+    Digita("TAMANH", u"GRANDE"_s);
+    QTest::keyClick(W<QWidget>("TAMANH"), Qt::Key_F12);
+    EXPECT_EQ(respostas.Texts(), QStringList{TdmLote::kLoteAlterado});
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(W<QLineEdit>("TAMANH")->text(), u"GRANDE"_s);
+    EXPECT_EQ(Le(u"SELECT tonali, COALESCE(tamanh, ''), qtdest::float8 FROM tt_lot WHERE sequen = '9690'"_s),
+              QStringList{u"MÉDIA||5"_s});
+}
+
 TEST_F(TelaLoteTest, TheChangeLogIsShownAsTextAndEscDropsTheEdits)
 {
     Produto(u"967"_s);

@@ -31,6 +31,8 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
@@ -252,6 +254,56 @@ TEST_F(SaldoEstoqueTest, CurrentBalanceByReferenceBarcodeAndBasicReference)
     EXPECT_EQ(titulos.size(), 2 + 4 * 3);
     SalvaTela(tela, u"saldo_estoque"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+}
+
+// The product panel shows what the product has: a demo product with its first class level and
+// department filled and the other three levels empty shows its description, specification,
+// divisions, department and first class, the empty levels blank.
+TEST_F(SaldoEstoqueTest, TheProductPanelShowsWhatAProductFilledIn)
+{
+    ScriptedAnswerer respostas;
+    suite->Exec(u"INSERT INTO td_cl1 (codtab, class1) VALUES (1, 'MASCULINO') ON CONFLICT DO NOTHING;"
+                "INSERT INTO td_dep (codtab, desdep) VALUES (1, 'VESTUÁRIO') ON CONFLICT DO NOTHING"_s);
+    Abre();
+    Pesquisa(u"CAM100-PT-M"_s);
+    ASSERT_TRUE(Saldo().Active() && !Saldo().IsEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    const struct {
+        const char *campo;
+        QString texto;
+    } campos[] = {
+        {"edDesmat", u"CAMISETA BÁSICA"_s}, {"edEspmat", u"MALHA 100% ALGODÃO"_s}, {"edNomdiv", u"COR"_s},
+        {"edItediv", u"PRETO"_s},           {"edNomsub", u"TAMANHO"_s},            {"edItesub", u"M"_s},
+        {"edDesdep", u"VESTUÁRIO"_s},       {"edClass1", u"MASCULINO"_s},          {"edClass2", QString()},
+        {"edClass3", QString()},            {"edClass4", QString()},
+    };
+    for (const auto &c : campos)
+        EXPECT_EQ(W<QLineEdit>(c.campo)->text(), c.texto) << c.campo;
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+}
+
+// The balance grid's group titles: each sub-stock's name is drawn once on a band across its
+// four columns, over their own titles. At the border between two of its columns the band has
+// no edge (the titles under it have one); between two sub-stocks the band has its edge.
+TEST_F(SaldoEstoqueTest, TheSubStockNameSpansItsFourColumns)
+{
+    ScriptedAnswerer respostas;
+    Abre();
+    Pesquisa(u"SAL901"_s);
+    ASSERT_TRUE(Saldo().Active() && !Saldo().IsEmpty());
+    DBGrid *grade = W<DBGrid>("griditens");
+    QHeaderView *titulos = grade->horizontalHeader();
+    const QImage imagem = titulos->viewport()->grab().toImage();
+    const int faixa = 6;                        // a line of the band, clear of its text
+    const int titulo = imagem.height() - 6;     // a line of the columns' own titles
+    const auto borda = [&](const char *coluna) {
+        return titulos->sectionViewportPosition(grade->ColumnIndex(QString::fromLatin1(coluna))) - 1;
+    };
+    for (const char *coluna : {"RES1", "SLD1", "RES2"}) {
+        const int x = borda(coluna);
+        EXPECT_EQ(imagem.pixel(x, faixa), imagem.pixel(x - 4, faixa)) << coluna;
+        EXPECT_NE(imagem.pixel(x, titulo), imagem.pixel(x - 4, titulo)) << coluna;
+    }
+    EXPECT_NE(imagem.pixel(borda("QTD2"), faixa), imagem.pixel(borda("QTD2") - 4, faixa));
 }
 
 // A box of 12 shows the units' stock in boxes (30 units: 2.5); a kit shows whole kits from its

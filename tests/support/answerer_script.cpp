@@ -6,6 +6,7 @@ ScriptedAnswerer::~ScriptedAnswerer() { SetAnswerer(nullptr); }
 
 int ScriptedAnswerer::Answer(const MessageRequest &request)
 {
+    const std::lock_guard<std::mutex> guarda(mutex_);
     shown_.append(request);
     if (!answers_.empty()) {
         const int a = answers_.front();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <mutex>
 
 class ScriptedAnswerer : public Answerer {
 public:
@@ -24,4 +25,5 @@ public:
 private:
     std::deque<int> answers_;
     QList<MessageRequest> shown_;
+    std::mutex mutex_;   // a second station's work on a thread of its own shows its messages too
 };

@@ -206,9 +206,17 @@ private:
 // only the height is of use, and a title's height depends only on its number of lines (a
 // title holds no icon), so the hint is that of the first title with the most lines, kept per
 // number of lines until the font or the style changes.
+//
+// A column with a group draws its title under a band that carries the group's title once
+// across the neighbouring columns of the same group (in their shown order).
 class GridHeader : public QHeaderView {
 public:
-    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit GridHeader(DBGrid *grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+    {
+        // a band spans several sections: a change of one redraws its neighbours' parts too
+        connect(this, &QHeaderView::sectionResized, viewport(), qOverload<>(&QWidget::update));
+        connect(this, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
+    }
 
     QSize sizeHint() const override
     {
@@ -239,53 +247,62 @@ protected:
         QHeaderView::changeEvent(event);
     }
 
-    // A column of a group: its title below, and above it the group's title once over the
-    // run of neighbouring columns of that group (each column paints its slice of it).
-    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
     {
-        const QString group = groupOf(logicalIndex);
-        if (group.isEmpty()) {
-            QHeaderView::paintSection(painter, rect, logicalIndex);
+        const QList<GridColumn> &columns = grid_->Columns();
+        if (logical < 0 || logical >= columns.size() || columns.at(logical).group.isEmpty()) {
+            QHeaderView::paintSection(painter, rect, logical);
             return;
         }
-        const int band = fontMetrics().height() + 4;
-        QStyleOptionHeader option;
-        initStyleOptionForIndex(&option, logicalIndex);
-        option.rect = rect.adjusted(0, band, 0, 0);
-        QString title = static_cast<const DBGrid *>(parentWidget())->Columns().at(logicalIndex).title;
-        option.text = title.replace(QLatin1Char('~'), QLatin1Char('\n'));
-        option.textAlignment = Qt::AlignCenter;
-        style()->drawControl(QStyle::CE_Header, &option, painter, this);
-
-        int first = visualIndex(logicalIndex), last = first;
-        const auto sameGroup = [&](int visual) {
-            const int logical = this->logicalIndex(visual);
-            return logical >= 0 && (isSectionHidden(logical) || groupOf(logical) == group);
+        const GridColumn &column = columns.at(logical);
+        const int band = qMin(rect.height() / 2, fontMetrics().height() + 4);
+        // the group's band over every column of the run, of which this column draws its part:
+        // the run's last shown column of the group on each side
+        const auto end = [&](int step) {
+            int reached = visualIndex(logical);
+            for (int v = reached + step; v >= 0 && v < count(); v += step) {
+                const int l = logicalIndex(v);
+                if (isSectionHidden(l))
+                    continue;
+                if (l >= columns.size() || columns.at(l).group != column.group)
+                    break;
+                reached = v;
+            }
+            return logicalIndex(reached);
         };
-        while (first > 0 && sameGroup(first - 1))
-            --first;
-        while (last < count() - 1 && sameGroup(last + 1))
-            ++last;
-        const int left = sectionViewportPosition(this->logicalIndex(first));
-        const int right = sectionViewportPosition(this->logicalIndex(last)) + sectionSize(this->logicalIndex(last));
-        QStyleOptionHeader span = option;
-        span.rect = QRect(left, rect.top(), right - left, band);
-        span.text = group;
-        span.position = QStyleOptionHeader::OnlyOneSection;
+        const int first = end(-1), last = end(1);
+        const int left = sectionViewportPosition(first);
+        const int right = sectionViewportPosition(last) + sectionSize(last);
         painter->save();
         painter->setClipRect(QRect(rect.left(), rect.top(), rect.width(), band), Qt::IntersectClip);
-        style()->drawControl(QStyle::CE_Header, &span, painter, this);
+        drawTitle(painter, QRect(left, rect.top(), right - left, band), column.group, logical, false);
         painter->restore();
+        // its own title under the band
+        QString title = column.title;
+        title.replace(QLatin1Char('~'), QLatin1Char('\n'));
+        drawTitle(painter, rect.adjusted(0, band, 0, 0), title, logical, true);
     }
 
 private:
-    QString groupOf(int logicalIndex) const
+    void drawTitle(QPainter *painter, const QRect &rect, const QString &text, int logical, bool sortMark) const
     {
-        const auto *grid = static_cast<const DBGrid *>(parentWidget());
-        return logicalIndex >= 0 && logicalIndex < grid->Columns().size() ? grid->Columns().at(logicalIndex).group
-                                                                           : QString();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logical;
+        option.text = text;
+        option.textAlignment = Qt::AlignCenter;
+        option.position = QStyleOptionHeader::Middle;
+        option.state |= QStyle::State_Raised;
+        if (isEnabled())
+            option.state |= QStyle::State_Enabled;
+        if (sortMark && isSortIndicatorShown() && sortIndicatorSection() == logical)
+            option.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
     }
 
+    DBGrid *grid_;
     mutable QMap<std::pair<int, bool>, QSize> hints_;
 };
 

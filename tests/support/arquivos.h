@@ -21,7 +21,7 @@ inline QString LeArquivoProjeto(const QString &relativo)
 inline QStringList ArquivosProjeto(const QString &pasta, const QString &padrao)
 {
     QStringList out;
-    const QDir dir(QStringLiteral(LJ_SOURCE_DIR "/") + pasta);
+    const QDir dir(testpaths::SourceDir() + u'/' + pasta);
     for (const QString &nome : dir.entryList({padrao}, QDir::Files, QDir::Name))
         out << pasta + u'/' + nome;
     return out;

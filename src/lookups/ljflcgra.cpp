@@ -563,7 +563,7 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
         sql.Add(u"UNION ALL"_s);
         sql.Add(colunas + u"4 AS ORIGEM"_s);
         sql.Add(u"FROM TT_GRA GRA"_s);
-        sql.Add(u"WHERE GRA.REFPRO = UPPER(:CODIGO) AND GRA.REFPRO <> :CODIGO"_s);
+        sql.Add(u"WHERE GRA.REFPRO = UPPER(CAST(:CODIGO AS VARCHAR)) AND GRA.REFPRO <> CAST(:CODIGO AS VARCHAR)"_s);
         if (uniao) {
             sql.Add(u"UNION ALL"_s);
             sql.Add(colunas + u"2 AS ORIGEM"_s);
@@ -581,7 +581,7 @@ bool TfrmAchaGra::LocalizaGrade(QString &referencia, bool flag, const QString &f
                 sql.Add(colunas + u"3 AS ORIGEM"_s);
                 sql.Add(u"FROM TT_GRA GRA INNER JOIN TT_EAN EAN ON EAN.FILMAT = GRA.FILMAT"_s);
                 sql.Add(u"AND EAN.CODMAT = GRA.CODMAT AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM"_s);
-                sql.Add(u"WHERE LTRIM(EAN.CODEAN, '0') = LTRIM(:CODIGO, '0') AND EAN.CODEAN <> :CODIGO"_s);
+                sql.Add(u"WHERE LTRIM(EAN.CODEAN, '0') = LTRIM(CAST(:CODIGO AS VARCHAR), '0') AND EAN.CODEAN <> CAST(:CODIGO AS VARCHAR)"_s);
             }
         }
         q.ParamByName(u"CODIGO"_s).SetAsString(referencia);
@@ -677,8 +677,8 @@ bool TfrmAchaGra::ObtemChaveGrade(const QString &referencia, QString &filmat, QS
     sql.Add(u"SELECT FILMAT,CODMAT,CODCOR,CODTAM "_s);
     sql.Add(u"FROM TT_GRA "_s);
     // as stored, else typed in small letters
-    sql.Add(u"WHERE REFPRO IN (:REFPRO, UPPER(:REFPRO))"_s);
-    sql.Add(u"ORDER BY REFPRO <> :REFPRO"_s);
+    sql.Add(u"WHERE REFPRO IN (CAST(:REFPRO AS VARCHAR), UPPER(CAST(:REFPRO AS VARCHAR)))"_s);
+    sql.Add(u"ORDER BY REFPRO <> CAST(:REFPRO AS VARCHAR)"_s);
     q.ParamByName(u"REFPRO"_s).SetAsString(referencia);
     q.Open();
     const bool achou = !q.IsEmpty();

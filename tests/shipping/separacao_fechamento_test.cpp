@@ -260,8 +260,8 @@ TEST_F(FechamentoSeparacaoTest, ARestockSplitTakesItsShareOfTheValuesAndOfTheIcm
     EXPECT_EQ(Linhas(u"SELECT numite, qtdite, qtdped, vlrite, vlruni, basicm, vlricm, outicm, iseicm, qtdcan, qtdent,"
                      " coalesce(filori || pedori || '/' || iteori, '-') FROM tt_ipe WHERE numped = '    9200'"
                      " ORDER BY numite"_s),
-              (QStringList{u"1|6.00|6.00|60.00|10.0000|60.00|10.80|6.00|3.00|0.00|0.00|-"_s,
-                           u"2|4.00|4.00|40.00|10.0000|40.00|7.20|4.00|2.00|0.00|0.00|001    9200/1"_s}));
+              (QStringList{u"1|6.0000|6.00|60.00|10.0000|60.00|10.80|6.00|3.00|0.00|0.00|-"_s,
+                           u"2|4.0000|4.00|40.00|10.0000|40.00|7.20|4.00|2.00|0.00|0.00|001    9200/1"_s}));
     EXPECT_EQ(Valor(outra, ContaCopias(u"tt_ipe"_s, u"codfil, numped"_s, u"a.numped = '    9200'"_s, kCopiadasReposicao))
                   .toInt(),
               1);
@@ -507,7 +507,7 @@ TEST_F(FechamentoSeparacaoTest, SplitsOfAnItemAddUpToItsAmounts)
     Le(u"C"_s);
     EXPECT_EQ(Linhas(u"SELECT count(*), sum(qtdite), sum(qtdped), sum(vlrite), sum(basicm), sum(vlricm), sum(outicm),"
                      " sum(iseicm) FROM tt_ipe WHERE numped = '    9400'"_s),
-              QStringList{u"3|3.00|3.00|100.00|100.00|18.00|100.00|100.00"_s});
+              QStringList{u"3|3.0000|3.00|100.00|100.00|18.00|100.00|100.00"_s});
 }
 
 TEST_F(FechamentoSeparacaoTest, ACompletePickingLeavesNoOpenDeliveryItemOfAServiceBehind)

@@ -5,13 +5,17 @@
 #include "foundation/ljufnger_texto.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
+#include "platform/data/databasewait.h"
 #include "platform/localtime.h"
 #include "platform/report/report.h"
+#include "platform/widgets/waitnotice.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
 #include "shell/ljinicio.h"
 #include "shipping/shipping_forms.h"
 #include "stock/stock_forms.h"
+#include <QApplication>
+#include <QString>
 
 int main(int argc, char **argv)
 {
@@ -26,6 +30,8 @@ int main(int argc, char **argv)
     RegisterStockForms();
     RegisterProductsForms();
     RegisterPricingForms();
+    // a statement of the window waiting past a second shows the wait cursor and the seconds
+    SetDatabaseWaitNotice(ShowDatabaseWait);
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

@@ -11,8 +11,15 @@
 #include "foundation/ljuversao.h"
 #include "support/httpstub.h"
 
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QRegularExpression>
+#include <QString>
+#include <QTime>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -239,16 +246,27 @@ TEST(TClientWS, AFailedCallEndsInAClearMessageAndTheDatedLog)
     }
 }
 
-// An answer of 64 MB, its length announced or not, sent as the client reads it, is refused once
-// past 10 MB: the client stops reading, so the peer never gets to send the rest.
+// An answer of 64 MB, its length announced, sent in chunks or ended by closing, sent as the
+// client reads it, is refused once past 10 MB: the client stops reading, so the peer never gets
+// to send the rest.
 TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
 {
     AmbienteDocumentos ambiente;
     constexpr qint64 pedaco = 64 * 1024;
-    for (const bool anunciada : {true, false}) {
+    constexpr qint64 vezes = 64 * 1024 * 1024 / pedaco;
+    const QByteArray corpo(pedaco, ' ');
+    const struct {
+        const char *anunciada;
+        HttpStub::Answer resposta;
+    } casos[] = {
+        {"Content-Length", HttpStub::Answer::Streamed(corpo, vezes, true)},
+        {"até o fim da conexão", HttpStub::Answer::Streamed(corpo, vezes, false)},
+        {"em pedaços (chunked)", HttpStub::Answer::Chunked(corpo, vezes)},
+    };
+    for (const auto &[anunciada, resposta] : casos) {
         HttpStub stub;
         stub.Script(kLogin, HttpStub::Answer::Json(kSessao42));
-        stub.Script(kCarta, HttpStub::Answer::Streamed(QByteArray(pedaco, ' '), 64 * 1024 * 1024 / pedaco, anunciada));
+        stub.Script(kCarta, resposta);
         qint64 sessao = 0;
         const QString erro = erroDe([&] {
             TClientWS::ExecutaServicoAPI(base(stub), u"TNFeAPI/CartaCorrecao"_s, false, dadosCarta(), sessao);

@@ -382,7 +382,7 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
             EXPECT_EQ(show(*c, u"tcp_keepalives_idle"_s), u"30"_s) << c->Name().toStdString();
             EXPECT_EQ(show(*c, u"tcp_keepalives_interval"_s), u"10"_s) << c->Name().toStdString();
             EXPECT_EQ(show(*c, u"tcp_keepalives_count"_s), u"3"_s) << c->Name().toStdString();
-            EXPECT_EQ(show(*c, u"tcp_user_timeout"_s), u"30s"_s) << c->Name().toStdString();
+            EXPECT_EQ(show(*c, u"tcp_user_timeout"_s), u"30000"_s) << c->Name().toStdString();
         }
 
         // Typed text quoted by QuotedStr is one literal and comes back as typed, also with a

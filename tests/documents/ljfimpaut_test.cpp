@@ -582,11 +582,13 @@ TEST_F(ImpressaoAutomaticaTest, ALockLostWithItsSessionIsCheckedAtEachTick)
     delete b;
     delete a;
 
-    // a lost lock nobody took is taken again, and the tick prints
+    // a lost lock nobody took is taken again, and the tick prints; the read starts after DAV 124
+    // was due (it was a minute before the first station switched on), as a station switched on
+    // now starts
     TfrmImpAut *c = Abre();
     Liga(c);
-    c->UltimaLeitura = c->UltimaLeitura.addSecs(-120);
-    Vence(suite->Geral(), u"001O00000900"_s, c->UltimaLeitura.addSecs(60));
+    c->UltimaLeitura = c->UltimaLeitura.addSecs(-30);
+    Vence(suite->Geral(), u"001O00000900"_s, c->UltimaLeitura.addSecs(15));
     perdeTrava();
     ASSERT_EQ(travas(), 0);
     respostas.Clear();

@@ -105,8 +105,9 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
     });
     // The answer is taken as it comes, the reply holding no more than a small buffer of it
     // (the transport stops reading from the peer while that is full): an answer past the limit
-    // is given up when it is announced or has come that far, whether its length was announced,
-    // it came in chunks or it runs to the end of the connection.
+    // is given up when it is announced or has come that far. A chunked answer is read ahead by
+    // the transport past that buffer (it keeps what the peer sends, whatever the buffer's size),
+    // so it is given up only once it reaches the reply past the limit.
     QByteArray received;
     if (maxResponseBytes_ > 0) {
         reply->setReadBufferSize(kReadBufferBytes);

@@ -45,7 +45,8 @@ public:
 
     // The largest answer taken, in bytes (0: no limit). A longer one is given up as soon as it
     // is announced or has arrived that far, reading no further (EHttpError): with a limit the
-    // answer is read as it comes, never held in memory much past the limit.
+    // answer is read as it comes, never held in memory much past the limit, except a chunked
+    // one, which the transport reads ahead.
     void SetMaxResponseBytes(qint64 bytes) { maxResponseBytes_ = bytes; }
     // Called when the request starts and about five times a second while it waits; returning
     // false gives the request up (EHttpCancelled). With a watcher the wait also takes the

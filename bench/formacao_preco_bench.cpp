@@ -67,7 +67,7 @@ struct Ambiente {
         for (; !q.Eof(); q.Next())
             notas << q.Fields(0).AsString() + u'|' + q.Fields(1).AsString();
         for (int g = 1; g <= 64; ++g)
-            fornecedores << QString::number((g * 37) % 1000 + 1).rightJustified(6, u' ');
+            fornecedores << QString::number(800000 + (g * 37) % 1000 + 1);   // gera_estoque.sql's suppliers
     }
     ~Ambiente()
     {

@@ -33,6 +33,8 @@
 --   manifest lines  every delivered sale of the older days on its load (active, delivered);
 --                   one sale in a hundred was first on the next load of the day, a cancelled
 --                   line with its own seqcan
+-- Partner codes: customers 1..clientes (clientes below 800000), drivers 950001-950030, carriers
+-- 960001-960005, the consumer 999999; 800001-801000 are gera_estoque.sql's suppliers.
 -- So VINCULA_ROMANEIO and CRIA_SEPARACAO find nothing left to do (both are run at the end).
 -- Rows are written with the triggers off (needs a superuser), their derived columns (numbers,
 -- letters, stamps) computed here as the triggers would.

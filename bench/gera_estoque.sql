@@ -6,7 +6,7 @@
 -- random over the items, branches and the years 2024-2025 (nine in ten stock entries and
 -- exits, one in ten purchase items, one purchase in fifty still in transit), purchase orders,
 -- and what the stock routines keep from them: every balance row (tt_sal) and the daily
--- summaries (tr_mov); a thousand suppliers, prices in two tables and the price-formation work
+-- summaries (tr_mov); a thousand suppliers (partner codes 800001-801000), prices in two tables and the price-formation work
 -- rows (tw_fpv) of the purchases and of the registration. The routines' triggers would
 -- rebuild one item at a time; here the same
 -- figures are computed in bulk with the triggers off (needs a superuser for that), and the
@@ -219,9 +219,11 @@ BEGIN
     EXECUTE format('DROP INDEX %s', r.idx);
   END LOOP;
 END $$;
+-- The suppliers take the partner codes 800001-801000: the delivery generator (gera_entregas.sql),
+-- run on the same database, keeps its customers, drivers and carriers out of that range.
 INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom)
-SELECT '001', lpad(f::text, 6), 'FORNECEDOR ' || f, 'F' || f FROM generate_series(1, 1000) f;
-UPDATE tt_com SET filfor = '001', codfor = lpad((btrim(sequen)::bigint % 1000 + 1)::text, 6);
+SELECT '001', (800000 + f)::text, 'FORNECEDOR ' || f, 'F' || f FROM generate_series(1, 1000) f;
+UPDATE tt_com SET filfor = '001', codfor = (800000 + btrim(sequen)::bigint % 1000 + 1)::text;
 INSERT INTO tt_tpr (codfil, codpre, despre, varejo) VALUES ('001', 1, 'VAREJO', 1), ('001', 2, 'ATACADO', 0);
 INSERT INTO tt_pre (filpre, sequen, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest, perluc, markup)
 SELECT '001', n * 2 + t, t, to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
@@ -241,7 +243,7 @@ INSERT INTO tw_fpv (codfil, docume, filmat, codmat, codcor, codtam, filfor, codf
                     cusaqs, venpis, vencof, persoc, perive, percom, perope, peropefix, perire, perluc, precal, vlrmrk,
                     markup, acasug, atucus)
 SELECT '001', 'CADASTRO', to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
-       (n % 10) / 2 + 1, 11 + n % 2, '001', lpad((n % 1000 + 1)::text, 6), 'SP', 1, 12.50, 12.50, 10.25,
+       (n % 10) / 2 + 1, 11 + n % 2, '001', (800000 + n % 1000 + 1)::text, 'SP', 1, 12.50, 12.50, 10.25,
        1.65, 7.6, 2.88, 18, 3, 5, 2, 1.2, 30, 35.7517, 10.25, 45, 'F', 'T'
   FROM generate_series(0, :itens - 1) n;
 

@@ -5,8 +5,10 @@
 #include "foundation/ljufnger_texto.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
+#include "platform/data/databasewait.h"
 #include "platform/localtime.h"
 #include "platform/report/report.h"
+#include "platform/widgets/waitnotice.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
 #include "purchasing/purchasing_forms.h"
@@ -30,6 +32,8 @@ int main(int argc, char **argv)
     RegisterProductsForms();
     RegisterPricingForms();
     RegisterPurchasingForms();
+    // a statement of the window waiting past a second shows the wait cursor and the seconds
+    SetDatabaseWaitNotice(ShowDatabaseWait);
     // rich-text columns (observations) print as their text
     report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     return ExecutaPrograma();

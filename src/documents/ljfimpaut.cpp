@@ -54,10 +54,21 @@ const QString kSqlTravaFilial = uR"(SELECT PG_TRY_ADVISORY_LOCK(:CLASSE, HASHTEX
        CAST(CAST(PG_SNAPSHOT_XMAX(PG_CURRENT_SNAPSHOT()) AS TEXT) AS BIGINT) AS PROXIMA
   FROM DUAL)"_s;
 
+// The branch's lock still held by the session asking.
+const QString kSqlTravaMantida = uR"(SELECT COUNT(*) AS MANTIDA FROM PG_LOCKS
+ WHERE LOCKTYPE = 'advisory' AND GRANTED AND PID = PG_BACKEND_PID()
+   AND CLASSID = CAST(:CLASSE AS OID) AND OBJID = CAST(HASHTEXT(:FILIAL) AS OID) AND OBJSUBID = 2)"_s;
+
 QString filialEmUso(const QString &filial)
 {
     return u"A impressão automática de DAV da filial %1 já está ligada em outra estação. "
            "Desligue-a lá antes de ligá-la aqui."_s.arg(filial.trimmed());
+}
+
+QString filialTomada(const QString &filial)
+{
+    return u"A impressão automática de DAV foi desligada nesta estação: a conexão com o banco de dados foi "
+           "interrompida e, enquanto isso, outra estação ligou a impressão automática da filial %1."_s.arg(filial.trimmed());
 }
 } // namespace
 
@@ -190,32 +201,81 @@ void TfrmImpAut::btImprimirClick()
     Monitoramento(Ativo);
 }
 
+std::unique_ptr<Connection> TfrmImpAut::NovaSessaoTrava()
+{
+    static int sessoes = 0;
+    auto trava = std::make_unique<Connection>(u"ImpressaoAutomaticaTrava%1"_s.arg(++sessoes));
+    trava->Open(ParametrosConexaoLogin());
+    return trava;
+}
+
+bool TfrmImpAut::TomaTrava(Connection &trava, const QString &filial, QDateTime *agora, qint64 *proxima)
+{
+    Query q(&trava);
+    q.SQL().SetText(kSqlTravaFilial);
+    q.ParamByName(u"CLASSE"_s).SetAsInteger(kClasseTravaImpressao);
+    q.ParamByName(u"FILIAL"_s).SetAsString(filial);
+    q.Open();
+    if (!q.FieldByName(u"TRAVADA"_s).AsBoolean())
+        return false;
+    if (agora)
+        *agora = q.FieldByName(u"DATA_ATUAL"_s).AsDateTime();
+    if (proxima)
+        *proxima = q.FieldByName(u"PROXIMA"_s).AsLargeInt();
+    return true;
+}
+
 bool TfrmImpAut::TravaFilial()
 {
     LiberaFilial();
-    static int sessoes = 0;
     const QString filial = FilialTrabalho;
     try {
-        auto trava = std::make_unique<Connection>(u"ImpressaoAutomaticaTrava%1"_s.arg(++sessoes));
-        trava->Open(ParametrosConexaoLogin());
-        Query q(trava.get());
-        q.SQL().SetText(kSqlTravaFilial);
-        q.ParamByName(u"CLASSE"_s).SetAsInteger(kClasseTravaImpressao);
-        q.ParamByName(u"FILIAL"_s).SetAsString(filial);
-        q.Open();
-        if (!q.FieldByName(u"TRAVADA"_s).AsBoolean()) {
+        std::unique_ptr<Connection> trava = NovaSessaoTrava();
+        QDateTime agora;
+        qint64 proxima = 0;
+        if (!TomaTrava(*trava, filial, &agora, &proxima)) {
             Log(u"Monitoramento recusado: filial "_s + filial + u" em outra estação"_s);
             ExibeMensagem(kErroAtivacao + filialEmUso(filial), u"Atenção"_s, TipoMensagem::Aviso);
             return false;
         }
-        UltimaLeitura = q.FieldByName(u"DATA_ATUAL"_s).AsDateTime();
-        ControleLeitura.Inicia(UltimaLeitura, q.FieldByName(u"PROXIMA"_s).AsLargeInt());
         trava_ = std::move(trava);
+        UltimaLeitura = agora;
+        ControleLeitura.Inicia(UltimaLeitura, proxima);
         filialMonitorada_ = filial;
         return true;
     } catch (const Exception &e) {
         ExibeMensagem(kErroAtivacao + e.Message(), u"Erro"_s, TipoMensagem::Erro);
         return false;
+    }
+}
+
+TfrmImpAut::Trava TfrmImpAut::ConfereTrava()
+{
+    try {
+        if (trava_) {
+            Query q(trava_.get());
+            q.SQL().SetText(kSqlTravaMantida);
+            q.ParamByName(u"CLASSE"_s).SetAsInteger(kClasseTravaImpressao);
+            q.ParamByName(u"FILIAL"_s).SetAsString(filialMonitorada_);
+            q.Open();
+            if (q.FieldByName(u"MANTIDA"_s).AsInteger() > 0)
+                return Trava::Mantida;
+        }
+    } catch (const Exception &) {
+        // the session is lost, and its lock with it (or held by it still on the server, until
+        // the session's connection, made again, ends it)
+    }
+    // taken again, unless another station holds it now
+    try {
+        if (!trava_)
+            trava_ = NovaSessaoTrava();
+        if (!TomaTrava(*trava_, filialMonitorada_, nullptr, nullptr))
+            return Trava::EmOutraEstacao;
+        Log(u"Trava da filial "_s + filialMonitorada_ + u" tomada de novo"_s);
+        return Trava::Mantida;
+    } catch (const Exception &e) {
+        FalhaRegistrada(u"Trava da filial - ERRO: "_s + e.Message());
+        return Trava::Indisponivel;
     }
 }
 
@@ -269,6 +329,25 @@ void TfrmImpAut::tmImpressaoTimer()
     Log(u"Timer 1"_s);
     tmImpressao_->stop();
     if (trabalhador_) {   // one worker at a time
+        Log(u"Timer 2"_s);
+        return;
+    }
+    // only while this station holds the branch's lock: a lock lost with its session may have
+    // been taken by another station, which prints the branch's DAVs from then on
+    switch (ConfereTrava()) {
+    case Trava::Mantida:
+        break;
+    case Trava::Indisponivel:
+        // the server cannot be reached: nothing prints now, the next tick tries again
+        if (Ativo)
+            tmImpressao_->start();
+        Log(u"Timer 2"_s);
+        return;
+    case Trava::EmOutraEstacao:
+        Log(u"Monitoramento encerrado: filial "_s + filialMonitorada_ + u" em outra estação"_s);
+        Ativo = false;
+        Monitoramento(false);
+        ExibeMensagem(filialTomada(filialMonitorada_), u"Atenção"_s, TipoMensagem::Aviso);
         Log(u"Timer 2"_s);
         return;
     }

@@ -4,7 +4,9 @@
 // prints them with the chosen layout on the station's printer. The window keeps answering while
 // it runs, and shows how many prints failed and the last failure. One station at a time monitors
 // a branch: switching on takes a lock of the branch in a server session of the window's own,
-// released when monitoring stops or that session ends.
+// released when monitoring stops or that session ends. Each tick makes sure the lock is still
+// held (a session lost, its lock is taken again) and switches monitoring off, saying so, when
+// another station took the branch meanwhile.
 #pragma once
 #include "documents/ljuimpaut.h"
 
@@ -93,6 +95,15 @@ private:
     // Takes the branch's lock and the server time on a session of its own; false (with the
     // message shown) when another station monitors the branch or the server cannot be reached.
     bool TravaFilial();
+    // A session of the window's own for the branch's lock.
+    static std::unique_ptr<Connection> NovaSessaoTrava();
+    // Takes the branch's lock on that session, with the server time and the snapshot's next
+    // transaction id; false when another station holds it.
+    static bool TomaTrava(Connection &trava, const QString &filial, QDateTime *agora, qint64 *proxima);
+    // At each tick: the lock still held by the window's session, else taken again on a new
+    // one (a session lost takes its lock with it).
+    enum class Trava { Mantida, EmOutraEstacao, Indisponivel };
+    Trava ConfereTrava();
     void LiberaFilial();
     void FalhaRegistrada(const QString &texto);
     QString Secao() const;

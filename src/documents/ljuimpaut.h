@@ -41,12 +41,14 @@ public:
 // after a read that found DAVs the bound moves to a margin before the latest read after which
 // every transaction still open got its id (those can only write a DATAPR from then on), never
 // back, and the DAVs already read since that bound are remembered by key and due time and not
-// taken again. This rests on writers setting DATAPR to their own time (Agora()).
+// taken again. A writer may set DATAPR from a clock of its own that runs behind the server's:
+// the margin is wide enough that such a DAV still falls after the bound.
 class TControleLeitura {
 public:
-    // Seconds taken before the bound's read: DATAPR is written to the second (Agora()), and a
-    // statement reads the clock a moment before its transaction gets its id.
-    static constexpr int kMargemSegundos = 5;
+    // Seconds taken before the bound's read: DATAPR is written to the second, a statement reads
+    // the clock a moment before its transaction gets its id, and a station writing DATAPR from
+    // its own clock may be minutes behind the server.
+    static constexpr int kMargemSegundos = 5 * 60;
 
     // Monitoring switched on at that server time, with that next transaction id.
     void Inicia(const QDateTime &agora, qint64 proximaTransacao);

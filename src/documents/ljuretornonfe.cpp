@@ -136,11 +136,10 @@ QString digitos(const QString &t)
 // What makes the answer unusable, or empty when it is sound.
 QString falhaResposta(const QByteArray &bytes, const TRetornoNFE::Documento &doc, TRetornoStatusNFE &r)
 {
-    // the NF-e program ends every line; a file without its last line end is still being written
+    // (a last line without its line end is read as it is: the NF-e program may leave it out;
+    // the file is then taken only when it stays the same for a whole interval)
     if (bytes.isEmpty())
         return u"o arquivo está vazio"_s;
-    if (!bytes.endsWith('\n'))
-        return u"a última linha do arquivo está incompleta"_s;
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString texto = decoder(bytes);
     if (decoder.hasError())
@@ -292,8 +291,9 @@ std::unique_ptr<TRetornoStatusNFE> TRetornoNFE::LeArquivoRetorno(const QString &
         if (l.falha.isEmpty())
             l.falha = falhaResposta(l.bytes, documento, *r);
         if (l.falha.isEmpty()) {
-            // a sound file is taken when a second read a moment later finds it the same
-            aguarda(e.confirmacaoMs);
+            // a sound file is taken when a second read a moment later finds it the same; one
+            // whose last line has no line end may still be growing: a whole interval later
+            aguarda(l.bytes.endsWith('\n') ? e.confirmacaoMs : e.intervaloMs);
             if (e.antesDaConfirmacao)
                 e.antesDaConfirmacao(teste);
             const Leitura confirmacao = QFile::exists(caminho) ? le(caminho) : Leitura{};

@@ -16,7 +16,8 @@ public:
     // How the answer is waited for: a number of tests, each after an interval, under a local
     // event loop (the windows keep painting; while an AnswerWait watches, the wait shows its
     // seconds and may be given up). A file found is read twice, the second time after
-    // confirmacaoMs, and taken only when both reads agree. antesDoTeste, when set, runs just
+    // confirmacaoMs (intervaloMs when its last line has no line end), and taken only when both
+    // reads agree. antesDoTeste, when set, runs just
     // before each test with its number (1-based), antesDaConfirmacao before the second read.
     struct Espera {
         int intervaloMs = 3000;
@@ -51,9 +52,10 @@ public:
     // the answer's name (failures ignored). Null when no answer came.
     static std::unique_ptr<TRetornoStatusNFE> LeRetornoCorrecao(const QString &cnpj, const QString &serie,
                                                                 const QString &pasta, const QString &numero);
-    // Waits for the answer file and reads it. A file counts only when its last line is
-    // complete, two reads of it agree, it is UTF-8, has a whole <cstat>, has a protocol of 15
-    // digits and a valid date when accepted, and names the document asked for (when given); a
+    // Waits for the answer file and reads it. A file counts only when two reads of it agree
+    // (an interval apart when its last line has no line end), it is UTF-8, has a whole
+    // <cstat>, has a protocol of 15 digits and a valid date when accepted, and names the
+    // document asked for (when given); a
     // failing or changing file is read again at the next test (it may be half written), and
     // one unchanged and still failing (or failing at the last test) raises TLojaraException
     // naming the file and the fault, as does a file past kLimiteArquivo at once. Null when no

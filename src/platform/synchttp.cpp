@@ -62,6 +62,11 @@ QString size(qint64 bytes)
     return bytes % mb == 0 ? QString::number(bytes / mb) + u" MB"_s : QString::number(bytes) + u" bytes"_s;
 }
 
+QString pastTheLimit(const QUrl &url, qint64 limit)
+{
+    return u"A resposta do servidor %1 passou do limite de %2; a leitura foi interrompida."_s.arg(server(url), size(limit));
+}
+
 // The errors Qt reports for an HTTP status of 400 and above: the answer itself arrived.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
@@ -98,18 +103,31 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
         timedOut = true;
         reply->abort();
     });
+    // The answer is taken as it comes, the reply holding no more than a small buffer of it
+    // (the transport stops reading from the peer while that is full): an answer past the limit
+    // is given up when it is announced or has come that far. A chunked answer is read ahead by
+    // the transport past that buffer (it keeps what the peer sends, whatever the buffer's size),
+    // so it is given up only once it reaches the reply past the limit.
+    QByteArray received;
     if (maxResponseBytes_ > 0) {
-        const auto check = [&](qint64 received, qint64 announced) {
-            if (!tooLarge && (received > maxResponseBytes_ || announced > maxResponseBytes_)) {
+        reply->setReadBufferSize(kReadBufferBytes);
+        const auto check = [&](qint64 announced) {
+            if (!tooLarge && (received.size() > maxResponseBytes_ || announced > maxResponseBytes_)) {
                 tooLarge = true;
+                received.clear();
                 reply->abort();
             }
         };
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            check(0, length.isValid() ? length.toLongLong() : -1);
+            check(length.isValid() ? length.toLongLong() : -1);
         });
-        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, check);
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+            if (tooLarge)
+                return;
+            received += reply->read(maxResponseBytes_ + 1 - received.size());
+            check(-1);
+        });
     }
     QTimer watch;
     if (watcher_) {
@@ -135,8 +153,7 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
     if (cancelled)
         throw EHttpCancelled(u"A espera pela resposta do servidor %1 foi interrompida."_s.arg(server(url)));
     if (tooLarge)
-        throw EHttpError(u"A resposta do servidor %1 passou do limite de %2; a leitura foi interrompida."_s.arg(
-            server(url), size(maxResponseBytes_)));
+        throw EHttpError(pastTheLimit(url, maxResponseBytes_));
     const QNetworkReply::NetworkError error = reply->error();
     if (timedOut)
         throw EHttpError(transportFault(QNetworkReply::TimeoutError, url, timeoutMs_));
@@ -147,7 +164,9 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
     HttpResponse response;
     response.status = status.toInt();
     response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    response.body = reply->readAll();
+    response.body = received + reply->readAll();
+    if (maxResponseBytes_ > 0 && response.body.size() > maxResponseBytes_)
+        throw EHttpError(pastTheLimit(url, maxResponseBytes_));
     return response;
 }
 

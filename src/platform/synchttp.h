@@ -45,7 +45,9 @@ public:
     void SetBasicAuthentication(const QString &user, const QString &password);
 
     // The largest answer taken, in bytes (0: no limit). A longer one is given up as soon as it
-    // is announced or has arrived that far, reading no further (EHttpError).
+    // is announced or has arrived that far, reading no further (EHttpError): with a limit the
+    // answer is read as it comes, never held in memory much past the limit, except a chunked
+    // one, which the transport reads ahead.
     void SetMaxResponseBytes(qint64 bytes) { maxResponseBytes_ = bytes; }
     // Called when the request starts and about five times a second while it waits; returning
     // false gives the request up (EHttpCancelled). With a watcher the wait also takes the
@@ -59,6 +61,9 @@ public:
     static QString StatusText(const HttpResponse &response);
 
 private:
+    // What the reply may hold unread while an answer with a limit comes in.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+
     int timeoutMs_ = kDefaultTimeoutMs;
     QString contentType_;
     QByteArray authorization_;

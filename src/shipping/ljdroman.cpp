@@ -32,8 +32,9 @@ const QStringList &TextoItens()
         u"  FROM TT_IRO IRO"_s,
         u"       INNER JOIN TV_VEN VEN ON VEN.CODFIL = IRO.FILVEN AND VEN.SEQUEN = IRO.SEQVEN"_s,
         u"       LEFT OUTER JOIN TT_CLI CLI ON CLI.FILCLI = VEN.FILCLI AND CLI.CODCLI = VEN.CODCLI"_s,
+        // address 1 of the customer's own branch: a customer may have an address 1 in each branch
         u"       LEFT OUTER JOIN TT_END ENDE ON ENDE.FILCLI = VEN.FILCLI AND ENDE.CODCLI = VEN.CODCLI"_s,
-        u"                                  AND ENDE.NUMEND = 1"_s,
+        u"                                  AND ENDE.CODFIL = VEN.FILCLI AND ENDE.NUMEND = 1"_s,
         u"       LEFT OUTER JOIN TD_REG REG ON REG.CODTAB = ENDE.REGIAO"_s,
         u" WHERE IRO.CODFIL = :CODFIL"_s,
         u"   AND IRO.SEQUEN = :SEQUEN"_s,
@@ -341,6 +342,21 @@ bool TdmRomaneio::VeiculoDaTransportadora(const QString &placa, const QString &f
     return !q.IsEmpty();
 }
 
+namespace {
+
+// Opens a statement on the lines of a sale (:FILVEN, :SEQVEN) and a manifest (:CODFIL, :SEQUEN).
+void AbreLinhasDaVenda(Query &q, const QString &filven, const QString &seqven, const QString &codfil,
+                       const QString &sequen)
+{
+    q.ParamByName(u"FILVEN"_s).SetAsString(filven);
+    q.ParamByName(u"SEQVEN"_s).SetAsString(seqven);
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    q.Open();
+}
+
+}  // namespace
+
 QString TdmRomaneio::RomaneioDaVenda(const QString &filven, const QString &seqven, const QString &codfil,
                                      const QString &sequen) const
 {
@@ -353,14 +369,22 @@ QString TdmRomaneio::RomaneioDaVenda(const QString &filven, const QString &seqve
         u"   AND (CODFIL <> :CODFIL OR SEQUEN <> :SEQUEN)"_s,
         u" ORDER BY CODFIL, SEQUEN"_s,
     });
-    q.ParamByName(u"FILVEN"_s).SetAsString(filven);
-    q.ParamByName(u"SEQVEN"_s).SetAsString(seqven);
-    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-    q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
-    q.Open();
+    AbreLinhasDaVenda(q, filven, seqven, codfil, sequen);
     if (q.IsEmpty())
         return QString();
     return q.FieldByName(u"CODFIL"_s).AsString().trimmed() + u'/' + q.FieldByName(u"SEQUEN"_s).AsString().trimmed();
+}
+
+bool TdmRomaneio::VendaGuardadaNoRomaneio(const QString &codfil, const QString &sequen, const QString &filven,
+                                          const QString &seqven) const
+{
+    Query q(&connection_);
+    q.SQL().Assign({
+        u"SELECT COUNT(*) AS N FROM TT_IRO"_s,
+        u" WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND FILVEN = :FILVEN AND SEQVEN = :SEQVEN"_s,
+    });
+    AbreLinhasDaVenda(q, filven, seqven, codfil, sequen);
+    return q.FieldByName(u"N"_s).AsInteger() > 0;
 }
 
 namespace {

@@ -32,7 +32,8 @@ public:
     // latest "STATUS: DE A PARA F" / "STATUS: DE E PARA F" message of TL_ROM, else DATOPE.
     Query *qrRomaneio;
     // The lines of (:CODFIL, :SEQUEN): every TT_IRO column, the sale's series, ECF, number,
-    // document, date and net value, the customer's names, address 1 and its region.
+    // document, date and net value, the customer's names, address 1 (of the customer's
+    // branch) and its region: one row per stored line.
     Query *qrItem;
     // Names of the driver and the carrier (:FILCLI, :CODCLI) and the creator's nickname.
     Query *qrMotorista;
@@ -88,6 +89,10 @@ public:
     // or an empty text.
     QString RomaneioDaVenda(const QString &filven, const QString &seqven, const QString &codfil,
                             const QString &sequen) const;
+
+    // True when the manifest (codfil, sequen) holds a stored line of the sale, in any state.
+    bool VendaGuardadaNoRomaneio(const QString &codfil, const QString &sequen, const QString &filven,
+                                 const QString &seqven) const;
 
     // What another station changed since the manifest was opened, among the rows the save
     // writes: the stored header and every stored line the save changes are locked and compared

@@ -54,6 +54,15 @@ enum TipoParceiro { kMotorista, kTransportadora, kCliente };
 
 void Erro(const QString &texto) { ExibeMensagem(texto, u"Erro"_s, TipoMensagem::Erro); }
 
+// The LIKE pattern of a text the column contains, in upper case: a typed "%", "_" or "\" is
+// that character, not a wildcard (the backslash is LIKE's escape).
+QString Contem(const QString &texto)
+{
+    QString padrao = texto.toUpper();
+    padrao.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + padrao + u'%';
+}
+
 // The line situations of the "Situação" list and their conditions; a line never marked
 // delivered (ENTREG empty) is open.
 struct Situacao {
@@ -542,8 +551,7 @@ void TfrmAchaRomaneio::ExecutaPesquisa()
     if (ck_Observacao_->isChecked())
         // the words the user sees: the plain text of the rich text (kept beside it by the
         // database), in any case
-        condicao(u"   AND UPPER(ROM.OBSTXT) LIKE :OBSERV"_s, u"OBSERV"_s,
-                 u"%"_s + ed_Observacao_->text().toUpper() + u"%"_s);
+        condicao(u"   AND UPPER(ROM.OBSTXT) LIKE :OBSERV"_s, u"OBSERV"_s, Contem(ed_Observacao_->text()));
     if (ck_Usuario_->isChecked() && preenchido(ValorComboDominio(cb_FilUsu_)) && preenchido(apelido)) {
         condicao(u"   AND ROM.FILUSU = :FILUSU"_s, u"FILUSU"_s, ValorComboDominio(cb_FilUsu_));
         condicao(u"   AND ROM.CODUSU = :CODUSU"_s, u"CODUSU"_s, codusu);
@@ -597,8 +605,7 @@ void TfrmAchaRomaneio::ExecutaPesquisa()
                          PreencheEsquerda(ed_NumVen_->Texto(), u' ', 6).left(6));
         }
         if (porObsItem)
-            condicao(u"           AND UPPER(IRO.OBSERV) LIKE :OBSITE"_s, u"OBSITE"_s,
-                     u"%"_s + ed_ObsItem_->text().toUpper() + u"%"_s);
+            condicao(u"           AND UPPER(IRO.OBSERV) LIKE :OBSITE"_s, u"OBSITE"_s, Contem(ed_ObsItem_->text()));
         if (!situacoes.isEmpty())
             sql.Add(u"           AND ("_s + situacoes.join(u" OR "_s) + u")"_s);
         if (porCliente) {

@@ -142,6 +142,9 @@ private:
     // The save's text for a line whose sale another manifest holds.
     QString MensagemVinculada(const QString &romaneio) const;
     QStringList NotasEmOutroRomaneio();
+    // The new lines whose sale another station stored on this manifest meanwhile, with the
+    // save's text.
+    QStringList NotasGravadasEmOutraEstacao();
     // The note of the current line as the messages name it: branch-series-ECF/number.
     QString NotaDaLinha() const;
     static QString MensagemNotaRepetida(const QString &nota);

@@ -38,8 +38,6 @@ using namespace romaneio;
 namespace {
 
 const QString kEntradaRomaneios = u"MenuItemSalvaImprime=\\Romaneios"_s;
-// The index that keeps one active line per sale.
-const QString kIndiceVendaAtiva = u"ux_iro_venda_ativa"_s;
 
 // A stored line un-delivered (delivered as read, no longer) or cancelled (active as read,
 // cancelled now).
@@ -137,17 +135,26 @@ QString TfrmRomaneio::MensagemNotaRepetida(const QString &nota)
 }
 
 // The active lines of a sale that has an active line above them in this manifest, with the
-// save's text: the table's key allows the sale once.
+// save's text: the table's key allows the sale once. A stored line counts once, by its stored
+// key, however many rows of the grid show it.
 QStringList TfrmRomaneio::NotasRepetidas()
 {
     QStringList mensagens;
     Query *itens = dm_->qrItem;
     const int linha = itens->RecNo();
-    QSet<QString> vistas;
+    QSet<QString> vistas, guardadas;
     for (itens->First(); !itens->Eof(); itens->Next()) {
         const QString seqven = Texto(itens, u"SEQVEN"_s);
         if (Texto(itens, u"FLGEST"_s) == u"C"_s || seqven.trimmed().isEmpty())
             continue;
+        if (!itens->FieldByName(u"ATU_EM"_s).OldValue().isNull()) {
+            QString chave;
+            for (const char *campo : {"CODFIL", "SEQUEN", "FILVEN", "SEQVEN", "SEQCAN"})
+                chave += itens->FieldByName(QLatin1String(campo)).OldValue().toString() + u'|';
+            if (guardadas.contains(chave))
+                continue;
+            guardadas.insert(chave);
+        }
         const QString venda = Texto(itens, u"FILVEN"_s) + u'|' + seqven;
         if (vistas.contains(venda))
             mensagens << MensagemNotaRepetida(NotaDaLinha());
@@ -171,6 +178,24 @@ QStringList TfrmRomaneio::NotasEmOutroRomaneio()
         VerificaJaVinculado(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s), outro);
         if (!outro.isEmpty())
             mensagens << MensagemVinculada(outro);
+    }
+    itens->SetRecNo(linha);
+    return mensagens;
+}
+
+QStringList TfrmRomaneio::NotasGravadasEmOutraEstacao()
+{
+    QStringList mensagens;
+    Query *itens = dm_->qrItem;
+    const Query *cab = dm_->qrRomaneio;
+    const QString codfil = Texto(cab, u"CODFIL"_s), sequen = Texto(cab, u"SEQUEN"_s);
+    const int linha = itens->RecNo();
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        if (!itens->FieldByName(u"ATU_EM"_s).OldValue().isNull() || Texto(itens, u"FLGEST"_s) == u"C"_s)
+            continue;
+        if (dm_->VendaGuardadaNoRomaneio(codfil, sequen, Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s)))
+            mensagens << u"O romaneio "_s + codfil + u'/' + sequen.trimmed() + u" foi alterado em outra estação: a Nota "
+                             u"Fiscal da Venda "_s + NotaDaLinha() + u" já foi registrada nele."_s + kAbraNovamente;
     }
     itens->SetRecNo(linha);
     return mensagens;
@@ -305,10 +330,12 @@ bool TfrmRomaneio::GravaRom()
         dm_->Conexao().ApplyUpdates({cab, itens});
         gravacao.Commit();
     } catch (const EDatabaseError &erro) {
-        // another station put one of the sales on its manifest meanwhile: said as the check
-        // before the write says it
-        if (erro.SqlState() == u"23505"_s && erro.Message().contains(kIndiceVendaAtiva)) {
-            const QStringList vinculadas = NotasEmOutroRomaneio();
+        // another station put one of the sales on its manifest, or on this one, meanwhile: said
+        // as the check before the write says it
+        if (erro.SqlState() == u"23505"_s) {
+            QStringList vinculadas = NotasEmOutroRomaneio();
+            if (vinculadas.isEmpty())
+                vinculadas = NotasGravadasEmOutraEstacao();
             if (!vinculadas.isEmpty()) {
                 Aviso(vinculadas.join(u'\n'));
                 return false;

@@ -529,6 +529,107 @@ TEST_F(ImpressaoAutomaticaTest, OneStationMonitorsABranch)
     EXPECT_EQ(travas(), 0);
 }
 
+// The lock of a branch lives in a session of the window's own: that session lost (a network blip,
+// a server restart; here ended from a superuser session), another station may switch the branch
+// on. Each tick makes sure the lock is still this station's: taken again when nobody took it,
+// else monitoring stops here with a message, and each DAV prints once.
+TEST_F(ImpressaoAutomaticaTest, ALockLostWithItsSessionIsCheckedAtEachTick)
+{
+    const auto perdeTrava = [] {
+        testdb::superuserExec(suite->Name(), u"SELECT pg_terminate_backend(pid, 60000) FROM pg_locks "
+                                             "WHERE locktype = 'advisory' AND classid = %1"_s.arg(0x4C4A4441));
+    };
+    const auto travas = [] {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"SELECT COUNT(*) AS N FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
+                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
+        q.Open();
+        return q.FieldByName(u"N"_s).AsInteger();
+    };
+    PrinterFolderFixture impressora;
+    TfrmImpAut *a = Abre();
+    Liga(a);
+    perdeTrava();
+    ASSERT_EQ(travas(), 0);
+
+    // meanwhile the branch is switched on at another station
+    TfrmImpAut *b = Abre();
+    respostas.Clear();
+    Liga(b);
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+    for (TfrmImpAut *t : {a, b})
+        t->UltimaLeitura = t->UltimaLeitura.addSecs(-120);
+    Vence(suite->Geral(), u"001O00000124"_s, a->UltimaLeitura.addSecs(60));
+
+    // the first station's tick: its lock is gone and taken, so it stops saying why
+    respostas.Clear();
+    a->tmImpressaoTimer();
+    EXPECT_EQ(a->Trabalhador(), nullptr);
+    EXPECT_FALSE(a->Ativo);
+    EXPECT_FALSE(a->btImprimir()->isChecked());
+    EXPECT_FALSE(a->tmImpressao()->isActive());
+    EXPECT_TRUE(a->edModelo()->isEnabled());
+    ASSERT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown().first().text,
+              u"A impressão automática de DAV foi desligada nesta estação: a conexão com o banco de dados foi "
+              "interrompida e, enquanto isso, outra estação ligou a impressão automática da filial 001."_s);
+    EXPECT_EQ(respostas.Shown().first().caption, u"Atenção"_s);
+    SalvaTela(a, u"impressao_automatica_dav_tomada"_s);
+    // the station holding the branch prints the DAV, once
+    Tique(b);
+    EXPECT_EQ(Impressos(impressora), QStringList{u"00100000124"_s});
+    EXPECT_EQ(travas(), 1);
+    delete b;
+    delete a;
+
+    // a lost lock nobody took is taken again, and the tick prints; the read starts after DAV 124
+    // was due (it was a minute before the first station switched on), as a station switched on
+    // now starts
+    TfrmImpAut *c = Abre();
+    Liga(c);
+    c->UltimaLeitura = c->UltimaLeitura.addSecs(-30);
+    Vence(suite->Geral(), u"001O00000900"_s, c->UltimaLeitura.addSecs(15));
+    perdeTrava();
+    ASSERT_EQ(travas(), 0);
+    respostas.Clear();
+    Tique(c);
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+    EXPECT_TRUE(c->Ativo);
+    EXPECT_EQ(travas(), 1);
+    EXPECT_EQ(Impressos(impressora), (QStringList{u"00100000124"_s, u"00100000900"_s}));
+    delete c;
+    EXPECT_EQ(travas(), 0);
+}
+
+// A station whose clock runs behind the server's writes DATAPR from its own clock: a DAV it makes
+// due after a read is still printed at the next tick, and only once.
+TEST_F(ImpressaoAutomaticaTest, ADavDueByAStationWhoseClockIsBehindIsPrinted)
+{
+    const auto venceAtrasado = [](const QString &chave, int segundos) {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"UPDATE TT_ORC SET DATAPR = AGORA() - CAST(:S AS INTEGER) * INTERVAL '1 second' "
+                        "WHERE CODFIL || TIPPED || NUMPED = :CHAVE"_s);
+        q.ParamByName(u"S"_s).SetAsInteger(segundos);
+        q.ParamByName(u"CHAVE"_s).SetAsString(chave);
+        q.ExecSQL();
+        ASSERT_EQ(q.RowsAffected(), 1) << chave.toStdString();
+    };
+    PrinterFolderFixture impressora;
+    TfrmImpAut *tela = Abre();
+    Liga(tela);
+    tela->UltimaLeitura = tela->UltimaLeitura.addSecs(-60);
+    venceAtrasado(u"001O00000123"_s, 0);
+    Tique(tela);
+    ASSERT_EQ(Impressos(impressora), QStringList{u"00100000123"_s});
+    // 20 s behind the server
+    venceAtrasado(u"001O00000124"_s, 20);
+    Tique(tela);
+    Tique(tela);
+    EXPECT_EQ(Impressos(impressora), (QStringList{u"00100000123"_s, u"00100000124"_s}));
+    EXPECT_EQ(tela->Falhas(), 0);
+    delete tela;
+}
+
 TEST_F(ImpressaoAutomaticaTest, ALayoutFileOfTheMovdavFolderPrintsInPlaceOfTheBuiltInOne)
 {
     // the session's identification row, as the login sets it

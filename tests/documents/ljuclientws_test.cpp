@@ -246,16 +246,29 @@ TEST(TClientWS, AFailedCallEndsInAClearMessageAndTheDatedLog)
     }
 }
 
-// An answer of 64 MB, its length announced or not, sent as the client reads it, is refused once
-// past 10 MB: the client stops reading, so the peer never gets to send the rest.
+// An answer of 64 MB, its length announced, sent in chunks or ended by closing, sent as the
+// client reads it, is refused once past 10 MB. With its length announced or ended by closing the
+// client stops reading, so the peer never gets to send the rest; a chunked answer is read ahead
+// by Qt's HTTP layer beyond the reply's read buffer, so that one is only refused.
 TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
 {
     AmbienteDocumentos ambiente;
     constexpr qint64 pedaco = 64 * 1024;
-    for (const bool anunciada : {true, false}) {
+    constexpr qint64 vezes = 64 * 1024 * 1024 / pedaco;
+    const QByteArray corpo(pedaco, ' ');
+    const struct {
+        const char *anunciada;
+        HttpStub::Answer resposta;
+        bool leituraInterrompida;
+    } casos[] = {
+        {"Content-Length", HttpStub::Answer::Streamed(corpo, vezes, true), true},
+        {"até o fim da conexão", HttpStub::Answer::Streamed(corpo, vezes, false), true},
+        {"em pedaços (chunked)", HttpStub::Answer::Chunked(corpo, vezes), false},
+    };
+    for (const auto &[anunciada, resposta, leituraInterrompida] : casos) {
         HttpStub stub;
         stub.Script(kLogin, HttpStub::Answer::Json(kSessao42));
-        stub.Script(kCarta, HttpStub::Answer::Streamed(QByteArray(pedaco, ' '), 64 * 1024 * 1024 / pedaco, anunciada));
+        stub.Script(kCarta, resposta);
         qint64 sessao = 0;
         const QString erro = erroDe([&] {
             TClientWS::ExecutaServicoAPI(base(stub), u"TNFeAPI/CartaCorrecao"_s, false, dadosCarta(), sessao);
@@ -264,7 +277,8 @@ TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
                                  "127.0.0.1:%1 passou do limite de 10 MB; a leitura foi interrompida."_s.arg(stub.Port());
         EXPECT_EQ(erro, esperado) << anunciada;
         EXPECT_TRUE(ambiente.Log().contains(esperado)) << anunciada;
-        EXPECT_LT(stub.BytesStreamed(), 32 * 1024 * 1024) << anunciada;
+        if (leituraInterrompida)
+            EXPECT_LT(stub.BytesStreamed(), 32 * 1024 * 1024) << anunciada;
     }
 }
 

@@ -177,9 +177,42 @@ TEST(TRetornoNFE, AnAnswerCaughtWhileWrittenIsTakenOnlyWhole)
         ProgramaNFe programa;
         programa.Responde(1, arquivo(share, u".cce"_s), inicio + "<nprot>13524");
         const QString erro = erroDe([] { TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s); });
-        EXPECT_EQ(erro, u"Arquivo de retorno da NF-e %1 rejeitado: a última linha do arquivo está incompleta."_s.arg(
-                            QDir::toNativeSeparators(arquivo(share, u".cce"_s))));
+        EXPECT_EQ(erro, u"Arquivo de retorno da NF-e %1 rejeitado: a carta consta como aceita, mas o protocolo "
+                        "\"13524\" (<nprot>) não tem 15 dígitos."_s.arg(QDir::toNativeSeparators(arquivo(share, u".cce"_s))));
         EXPECT_EQ(programa.Testes(), 2);
+    }
+}
+
+// The NF-e program may leave out the line end of the answer's last line: a sound answer is taken
+// once a second read, an interval later, finds it the same; one still growing then is read again
+// at the next test.
+TEST(TRetornoNFE, ASoundAnswerWithoutItsLastLineEndIsTakenWhenItStaysTheSame)
+{
+    AmbienteDocumentos ambiente;
+    Compartilhamento share(ambiente, kCompartilhado);
+    const QByteArray semFim = "<versao>1.00\r\n<cnpj>12345678000190\r\n<serie>1\r\n<nnf>123\r\n<cstat>2\r\n"
+                              "<data>10/05/2024 14:31:00\r\n<nprot>135240000001234\r\n<xmotivo>Evento registrado";
+    const struct {
+        const char *nome;
+        QByteArray lido;         // at the first test
+        QByteArray confirmacao;  // written between that test's two reads (empty: nothing)
+    } casos[] = {
+        {"whole", semFim, QByteArray()},
+        {"the reason still being written between the two reads", semFim.left(semFim.size() - 6), semFim},
+    };
+    for (const auto &c : casos) {
+        QFile::remove(arquivo(share, u".cce.ok"_s));
+        ProgramaNFe programa;
+        programa.Responde(1, arquivo(share, u".cce"_s), c.lido);
+        if (!c.confirmacao.isEmpty())
+            programa.RespondeNaConfirmacao(1, arquivo(share, u".cce"_s), c.confirmacao);
+        auto r = TRetornoNFE::LeRetornoCorrecao(kCnpj, u"1"_s, kArmazenada, u"123"_s);
+        ASSERT_NE(r, nullptr) << c.nome;
+        // taken at the first test whose two reads agree
+        EXPECT_EQ(programa.Testes(), c.confirmacao.isEmpty() ? 1 : 2) << c.nome;
+        EXPECT_EQ(r->NProt, u"135240000001234"_s) << c.nome;
+        EXPECT_EQ(r->XMotivo, u"Evento registrado"_s) << c.nome;
+        EXPECT_TRUE(QFile::exists(arquivo(share, u".cce.ok"_s))) << c.nome;
     }
 }
 
@@ -218,7 +251,6 @@ TEST(TRetornoNFE, UnsoundAnswersAreRejectedNamingFileAndFault)
          "a carta consta como aceita, mas o protocolo \"13524\" (<nprot>) não tem 15 dígitos"},
         {"protocolo com letras", inicio + "<cstat>2\r\n<data>10/05/2024\r\n<nprot>13524000000123A\r\n",
          "a carta consta como aceita, mas o protocolo \"13524000000123A\" (<nprot>) não tem 15 dígitos"},
-        {"última linha incompleta", inicio + "<cstat>1\r\n<xmotivo>Rejei", "a última linha do arquivo está incompleta"},
         {"vazio", QByteArray(), "o arquivo está vazio"},
         {"outra nota", "<cnpj>12345678000190\r\n<nnf>124\r\n<cstat>2\r\n<nprot>1\r\n<data>10/05/2024\r\n",
          "o retorno é de outro documento: <nnf> \"124\" em vez de \"123\""},

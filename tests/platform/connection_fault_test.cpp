@@ -361,7 +361,8 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
         EXPECT_EQ(show(shared, u"lock_timeout"_s), u"5s"_s);
         EXPECT_EQ(show(shared, u"idle_in_transaction_session_timeout"_s), u"10min"_s);
         EXPECT_EQ(show(own, u"lock_timeout"_s), u"5s"_s);
-        EXPECT_EQ(show(own, u"idle_in_transaction_session_timeout"_s), u"0"_s);
+        // a private session left idle inside a transaction is ended by the server too
+        EXPECT_EQ(show(own, u"idle_in_transaction_session_timeout"_s), u"10min"_s);
         // The window thread's statements are bounded; a connection of a worker thread (a
         // report or a batch routine) has the long bound.
         EXPECT_EQ(show(shared, u"statement_timeout"_s), u"30s"_s);
@@ -377,6 +378,13 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
         EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_KEEPINTVL), 10);
         EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_KEEPCNT), 3);
         EXPECT_EQ(socketOption(shared, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+        // and the server notices a station that vanished as soon, on every session
+        for (Connection *c : {&shared, &own}) {
+            EXPECT_EQ(show(*c, u"tcp_keepalives_idle"_s), u"30"_s) << c->Name().toStdString();
+            EXPECT_EQ(show(*c, u"tcp_keepalives_interval"_s), u"10"_s) << c->Name().toStdString();
+            EXPECT_EQ(show(*c, u"tcp_keepalives_count"_s), u"3"_s) << c->Name().toStdString();
+            EXPECT_EQ(show(*c, u"tcp_user_timeout"_s), u"30000"_s) << c->Name().toStdString();
+        }
 
         // Typed text quoted by QuotedStr is one literal and comes back as typed, also with a
         // backslash before the quote (which the server would read as an escape with standard
@@ -681,6 +689,36 @@ TEST_F(ConnectionFaultTest, AStatementNeverWaitsWithoutEndOnASilentServer)
     EXPECT_EQ(sqlState, u"57014"_s);
     EXPECT_TRUE(station.Connected());
     EXPECT_EQ(count(station, u"SELECT qtd FROM tf_saldo WHERE id = 1"_s), 10);
+}
+
+// A network that froze under a unit of work: the layer gives the session up, while the server
+// keeps it, idle in its transaction with the row it wrote locked. The next connect ends it (found
+// by its process and its start), so the station's next write is not held by its own old session.
+TEST_F(ConnectionFaultTest, ASessionGivenUpIsEndedOnTheServerAtTheNextConnect)
+{
+    testdb::LoopbackProxy proxy(testdb::cluster().port);
+    ConnectionParams p = proxy.Params(testdb::params(suite->Name()));
+    p.statementTimeoutMs = 300;
+    p.lockTimeoutMs = 200;
+    Connection station(u"EstacaoAbandonada"_s);
+    station.Open(p);
+    const int pid = station.BackendPid();
+    const QString estado = u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND state = 'idle in transaction'"_s.arg(pid);
+    {
+        UnitOfWork unit(station);
+        station.ExecuteDirect(u"UPDATE tf_saldo SET qtd = qtd + 1 WHERE id = 1"_s);
+        proxy.StrandAt("SELECT 'rede congelada'");
+        EXPECT_EQ(messageOf([&] { station.ExecuteDirect(u"SELECT 'rede congelada'"_s); }), kLost);
+    }
+    EXPECT_EQ(count(suite->Geral(), estado), 1);
+    {
+        UnitOfWork unit(station);
+        station.ExecuteDirect(u"UPDATE tf_saldo SET qtd = qtd + 1 WHERE id = 1"_s);
+        unit.Commit();
+    }
+    EXPECT_EQ(count(suite->Geral(), u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)), 0);
+    EXPECT_EQ(count(suite->Geral(), u"SELECT qtd FROM tf_saldo WHERE id = 1"_s), 11);
+    suite->Exec(u"UPDATE tf_saldo SET qtd = 10"_s);
 }
 
 // Queries sent together to a server that answers nothing: the session is given up with the

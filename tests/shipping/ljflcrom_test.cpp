@@ -16,17 +16,26 @@
 #include "shipping/ljdlcrom.h"
 #include "shipping/ljflcrom.h"
 #include "shipping/romaneio_teste.h"
+#include "platform/data/databasewait.h"
+#include "platform/widgets/waitnotice.h"
 #include "support/answerer_script.h"
+#include "support/loopbackproxy.h"
 #include "support/screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QObject>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -274,6 +283,8 @@ TEST_F(AchaRomaneioTest, EachFilterAloneAndCombined)
          {u"001/1"_s, u"001/2"_s}},
         {"line observation with an apostrophe",
          [&] { Marca("ck_ObsItem"); W<QLineEdit>("ed_ObsItem")->setText(u"D'AGUA"_s); }, {u"001/1"_s}},
+        {"line observation: a typed underscore is no wildcard",
+         [&] { Marca("ck_ObsItem"); W<QLineEdit>("ed_ObsItem")->setText(u"D_AGUA"_s); }, {}},
         {"open lines, never marked ones included", [&] { Marca("ck_Situacao"); Situacoes({0}); },
          {u"001/1"_s, u"001/2"_s}},
         {"delivered lines", [&] { Marca("ck_Situacao"); Situacoes({1}); }, {u"001/1"_s, u"002/3"_s}},
@@ -435,7 +446,11 @@ TEST_F(AchaRomaneioTest, TheObservationIsSearchedInTheWordsTheUserSees)
         ('001', '        90', '{\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil Arial;}}\f0\fs20 Entregar pela manh\''e3'
                               || ' no port\''e3o dos fundos\par}', '2026-03-01 08:00:00'),
         ('001', '        91', '{\rtf1\ansi\uc1 ENTREGA PELA MANH\u195?\par}', '2026-03-02 08:00:00'),
-        ('001', '        92', 'PORTÃO AZUL', '2026-03-03 08:00:00'))"_s);
+        ('001', '        92', 'PORTÃO AZUL', '2026-03-03 08:00:00'),
+        ('001', '        93', 'COBRAR 10% NA ENTREGA', '2026-03-04 08:00:00'),
+        ('001', '        94', 'COBRAR 10 REAIS NA ENTREGA', '2026-03-05 08:00:00'),
+        ('001', '        95', 'PORTA_2 LATERAL', '2026-03-06 08:00:00'),
+        ('001', '        96', 'PORTAO2 LATERAL', '2026-03-07 08:00:00'))"_s);
     Prepara();
     // typed as the user types, one key after the other; the box keeps upper case
     const auto digita = [&](const QString &texto) {
@@ -454,6 +469,8 @@ TEST_F(AchaRomaneioTest, TheObservationIsSearchedInTheWordsTheUserSees)
         {"rich and plain texts alike", u"Portão"_s, {u"001/90"_s, u"001/92"_s}},
         {"two words of one text", u"PORTÃO DOS"_s, {u"001/90"_s}},
         {"the rich text's own codes are not words", u"fonttbl"_s, {}},
+        {"a typed percent sign is that sign", u"10%"_s, {u"001/93"_s}},
+        {"a typed underscore is that character", u"porta_2"_s, {u"001/95"_s}},
     };
     for (const Caso &c : casos) {
         Limpa();
@@ -467,5 +484,52 @@ TEST_F(AchaRomaneioTest, TheObservationIsSearchedInTheWordsTheUserSees)
             EXPECT_EQ(respostas.Texts(), QStringList{u"Nenhum registro satisfaz a condição"_s}) << c.nota;
     }
     Limpa();
-    suite->Exec(u"DELETE FROM tt_rom WHERE sequen IN ('        90', '        91', '        92')"_s);
+    suite->Exec(u"DELETE FROM tt_rom WHERE sequen IN ('        90', '        91', '        92', '        93', "
+                "'        94', '        95', '        96')"_s);
+}
+
+// A server that answers nothing: the search waits up to its limit and ends with the lost-connection
+// message; from the first second on the wait cursor shows, and the seconds waited on the main
+// window's status line, both gone when the wait ends.
+TEST_F(AchaRomaneioTest, ASearchWaitingOnASilentServerShowsThatItWaits)
+{
+    using Mode = testdb::LoopbackProxy::Mode;
+    QMainWindow principal;
+    principal.setStatusBar(new QStatusBar);
+    principal.show();
+    QStringList vistos;
+    QObject::connect(principal.statusBar(), &QStatusBar::messageChanged, &principal, [&](const QString &texto) {
+        const QCursor *cursor = QApplication::overrideCursor();
+        vistos << texto + (cursor && cursor->shape() == Qt::WaitCursor ? u" [ampulheta]"_s : QString());
+    });
+    // as the program starts
+    SetDatabaseWaitNotice(ShowDatabaseWait);
+    testdb::LoopbackProxy proxy(testdb::cluster().port);
+    ConnectionParams p = proxy.Params(testdb::params(suite->Name()));
+    p.statementTimeoutMs = 2500;
+    Connection &geral = suite->Geral();
+    geral.Close();
+    geral.Open(p);
+    const auto direta = qScopeGuard([&] {
+        SetDatabaseWaitNotice(nullptr);
+        proxy.SetMode(Mode::Forward);
+        geral.Close();
+        geral.Open(testdb::params(suite->Name()));
+    });
+    Prepara();
+    Marca("ck_Observacao");
+    W<QLineEdit>("ed_Observacao")->setText(u"FRAGIL"_s);
+    proxy.SetMode(Mode::Freeze);
+    QString mensagem;
+    try {
+        form->Pesquisar();
+    } catch (const Exception &e) {
+        mensagem = e.Message();
+    }
+    EXPECT_EQ(mensagem, kConnectionLostMessage);
+    ASSERT_GE(vistos.size(), 3) << vistos.join(u'|').toStdString();
+    EXPECT_EQ(vistos.at(0), u"Aguardando a resposta do banco de dados… 1 s [ampulheta]"_s);
+    EXPECT_EQ(vistos.at(1), u"Aguardando a resposta do banco de dados… 2 s [ampulheta]"_s);
+    EXPECT_EQ(vistos.last(), QString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

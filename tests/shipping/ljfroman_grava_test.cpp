@@ -13,6 +13,7 @@
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 #include "shipping/ljrroman.h"
+#include "support/loopbackproxy.h"
 #include "support/outrasessao.h"
 #include "support/print.h"
 #include "support/screenshot.h"
@@ -26,6 +27,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -86,6 +88,43 @@ protected:
         for (q.First(); !q.Eof(); q.Next())
             r << q.Fields(0).AsString();
         return r.join(u' ');
+    }
+
+    // Another station: its manifest screen with its data module on a session of its own (the
+    // first station's screen stays the program's current one).
+    struct OutraEstacao {
+        Connection sessao;
+        std::unique_ptr<TdmRomaneio> dm;
+        std::unique_ptr<TfrmRomaneio> tela;
+        explicit OutraEstacao(const QString &nome) : sessao(nome)
+        {
+            sessao.Open(testdb::params(suite->Name()));
+            dm = std::make_unique<TdmRomaneio>(sessao);
+            tela = std::make_unique<TfrmRomaneio>();
+            tela->setAttribute(Qt::WA_DeleteOnClose, false);
+            tela->resize(1100, 640);
+            tela->show();
+        }
+        ~OutraEstacao()
+        {
+            tela.reset();
+            dm.reset();
+        }
+        void Abre(const QString &numero)
+        {
+            DefineValorComboDominio(tela->findChild<QComboBox *>(u"EditFilial"_s), u"001"_s);
+            auto *e = tela->findChild<QLineEdit *>(u"EditCodigo"_s);
+            e->setText(numero);
+            Q_EMIT e->editingFinished();
+        }
+        void Botao(const char *nome) { tela->findChild<QPushButton *>(QLatin1String(nome))->click(); }
+    };
+    std::unique_ptr<OutraEstacao> EstacaoB(const QString &nome)
+    {
+        auto b = std::make_unique<OutraEstacao>(nome);
+        dmRomaneio = dm;
+        frmRomaneio = tela;
+        return b;
     }
 
     static inline DatabaseSuite *suite = nullptr;
@@ -292,22 +331,10 @@ TEST_F(GravaRomaneioTest, TheSameNoteTwiceIsRefusedAtOnceNamingIt)
 TEST_F(GravaRomaneioTest, ALineAnotherStationChangedRefusesTheSaveNamingItsNote)
 {
     PermissoesSessao.setBit(162);
-    Connection sessaoB(u"estacao_b_romaneio"_s);
-    sessaoB.Open(testdb::params(suite->Name()));
-    auto dmB = std::make_unique<TdmRomaneio>(sessaoB);
-    auto telaB = std::make_unique<TfrmRomaneio>();
-    dmRomaneio = dm;
-    frmRomaneio = tela;
-    telaB->setAttribute(Qt::WA_DeleteOnClose, false);
-    telaB->resize(1100, 640);
-    telaB->show();
-    const auto abreB = [&](const QString &numero) {
-        DefineValorComboDominio(telaB->findChild<QComboBox *>(u"EditFilial"_s), u"001"_s);
-        auto *e = telaB->findChild<QLineEdit *>(u"EditCodigo"_s);
-        e->setText(numero);
-        Q_EMIT e->editingFinished();
-    };
-    const auto botaoB = [&](const char *nome) { telaB->findChild<QPushButton *>(QLatin1String(nome))->click(); };
+    auto b = EstacaoB(u"estacao_b_romaneio"_s);
+    TfrmRomaneio *telaB = b->tela.get();
+    TdmRomaneio *dmB = b->dm.get();
+    const auto botaoB = [&](const char *nome) { b->Botao(nome); };
 
     struct Caso {
         const char *nota;
@@ -342,11 +369,11 @@ TEST_F(GravaRomaneioTest, ALineAnotherStationChangedRefusesTheSaveNamingItsNote)
                         u"('001', '%1', '001', lpad('%2', 10), '         0', 'N', 'A')"_s.arg(sequen).arg(n));
         }
         AbreNumero(c.numero);
-        abreB(c.numero);
+        b->Abre(c.numero);
         c.estacaoB();
         if (&c == &casos[0]) {
             telaB->findChild<QTabWidget *>(u"PageControl"_s)->setCurrentIndex(1);
-            SalvaTela(telaB.get(), u"frmRomaneio_linha_alterada_estacao_b"_s);
+            SalvaTela(telaB, u"frmRomaneio_linha_alterada_estacao_b"_s);
         }
         QTest::keyClick(telaB->findChild<QWidget *>(u"DBFILMOT"_s), Qt::Key_F12);
         ASSERT_TRUE(respostas.Texts().isEmpty()) << c.nota << respostas.Texts().join(u'|').toStdString();
@@ -380,8 +407,7 @@ TEST_F(GravaRomaneioTest, ALineAnotherStationChangedRefusesTheSaveNamingItsNote)
         }
         Desfaz();
     }
-    telaB.reset();
-    dmB.reset();
+    b.reset();
     dmRomaneio = dm;
     PermissoesSessao.setBit(162, false);
 }
@@ -421,6 +447,118 @@ TEST_F(GravaRomaneioTest, TwoStationsSavingOneSaleOneWinsTheOtherNamesIt)
     EXPECT_EQ(Banco(u"SELECT string_agg(btrim(sequen), ',') FROM tt_iro WHERE seqven = '     60009' AND flgest = 'N'"_s),
               u"70"_s);
     Desfaz();
+}
+
+// Two stations, each with its screen on a session of its own, open one manifest and import the
+// same note from the NF group dialog; the first saves it. The second's save names the note and
+// says to open the manifest again, its line kept on the screen.
+TEST_F(GravaRomaneioTest, TwoStationsImportingOneNoteIntoOneManifestNameIt)
+{
+    const QString nota = Venda(60030);
+    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope) VALUES "
+                u"('001', '        58', '001', '   205', 'O', '001', '     2', '2026-04-08 08:00:00')"_s);
+    auto b = EstacaoB(u"estacao_b_importa"_s);
+    TfrmRomaneio *telaB = b->tela.get();
+    TdmRomaneio *dmB = b->dm.get();
+    b->Abre(u"58"_s);
+    AbreNumero(u"58"_s);
+    ASSERT_TRUE(tela->Editando());
+    ASSERT_TRUE(telaB->Editando());
+
+    notasDoGrupo = {nota};
+    W<QPushButton>("BtnGrupo")->click();
+    b->Botao("BtnGrupo");
+    ASSERT_EQ(dmB->qrItem->RecordCount(), 1);
+    Grava();
+    ASSERT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+
+    respostas.Clear();
+    QTest::keyClick(telaB->findChild<QWidget *>(u"DBFILMOT"_s), Qt::Key_F12);
+    EXPECT_EQ(respostas.Texts(),
+              QStringList{u"O romaneio 001/58 foi alterado em outra estação: a Nota Fiscal da Venda 001-1-001/60030 já "
+                          u"foi registrada nele. Nada foi gravado; abra o romaneio novamente para refazer as alterações."_s});
+    EXPECT_TRUE(telaB->Editando());
+    ASSERT_EQ(dmB->qrItem->RecordCount(), 1);
+    EXPECT_EQ(dmB->qrItem->FieldByName(u"SEQVEN"_s).AsString(), u"     60030"_s);
+    telaB->findChild<QTabWidget *>(u"PageControl"_s)->setCurrentIndex(1);
+    SalvaTela(telaB, u"frmRomaneio_nota_gravada_em_outra_estacao"_s);
+    EXPECT_EQ(Linhas(u"        58"_s), u"60030:N:0:-:-"_s);
+    b.reset();
+    dmRomaneio = dm;
+}
+
+// The network froze under a save: the layer gave the session up, but the server kept it, idle in
+// the save's transaction and holding the manifest's rows. The user's next save is not held by
+// that session of the station's own: connecting again ends it.
+TEST_F(GravaRomaneioTest, AStationsOwnDeadSessionDoesNotHoldItsNextSave)
+{
+    const QString sequen = u"        59"_s;
+    Venda(60031);
+    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope) VALUES "
+                u"('001', '%1', '001', '   205', 'O', '001', '     2', '2026-04-08 08:00:00');"
+                u"INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg) VALUES "
+                u"('001', '%1', '001', '     60031', '         0', 'N', 'A')"_s.arg(sequen));
+    // the station's shared database through a network that can freeze, with the window's limits
+    testdb::LoopbackProxy proxy(testdb::cluster().port);
+    ConnectionParams p = proxy.Params(testdb::params(suite->Name()));
+    p.statementTimeoutMs = 2000;
+    p.lockTimeoutMs = 1000;
+    Connection &geral = suite->Geral();
+    geral.Close();
+    geral.Open(p);
+    const auto direta = qScopeGuard([&] {
+        geral.Close();
+        geral.Open(testdb::params(suite->Name()));
+    });
+    AbreNumero(u"59"_s);
+    ASSERT_TRUE(tela->Editando());
+    W<QPushButton>("BtnMarca")->click();
+    const int pid = geral.BackendPid();
+
+    // frozen as the save writes the header: the window gives the session up past its limit
+    proxy.StrandAt("UPDATE TT_ROM SET");
+    Grava();
+    EXPECT_EQ(respostas.Texts(), QStringList{kConnectionLostMessage});
+    EXPECT_TRUE(tela->Editando());
+    EXPECT_EQ(Banco(u"SELECT state FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)), u"idle in transaction"_s);
+
+    // the user saves again: saved, the old session gone
+    Grava();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_EQ(Banco(u"SELECT count(*) FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)), u"0"_s);
+    EXPECT_EQ(Linhas(sequen), u"60031:N:0:E:-"_s);
+}
+
+// The demo store's note 3001 of customer 301, who has an address 1 registered by each of two
+// branches, on a stored manifest.
+class RomaneioLojaDemoTest : public GravaRomaneioTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = SuiteRomaneios(u"romaneio_loja_demo"_s);
+        for (const char *demo : {"db/demo/140_davs_notas_lotes.sql", "db/demo/190_manutencao_notas.sql"})
+            suite->Exec(LeArquivoProjeto(QString::fromLatin1(demo)));
+    }
+};
+
+TEST_F(RomaneioLojaDemoTest, AStoredNoteOfACustomerWithAnAddressInTwoBranchesIsListedAndSavedOnce)
+{
+    suite->Exec(u"INSERT INTO tt_rom (codfil, sequen, filmot, codmot, tipmot, filusu, codusu, datope) VALUES "
+                u"('001', '        60', '001', '   205', 'O', '001', '     2', '2026-03-21 08:00:00');"
+                u"INSERT INTO tt_iro (codfil, sequen, filven, seqven, seqcan, flgest, entreg, filcli, codcli) VALUES "
+                u"('001', '        60', '001', '      3001', '         0', 'N', 'A', '001', '   301')"_s);
+    AbreNumero(u"60"_s);
+    ASSERT_TRUE(tela->Editando());
+    EXPECT_EQ(Itens().RecordCount(), 1);
+    // address 1 of the customer's own branch
+    EXPECT_EQ(Item("ENDERE"), u"RUA DOS ANDRADAS"_s);
+    W<QPushButton>("BtnMarca")->click();
+    Grava();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_FALSE(tela->Editando());
+    EXPECT_EQ(Banco(u"SELECT count(*) || ':' || min(entreg) FROM tt_iro WHERE codfil = '001' AND sequen = '        60'"_s),
+              u"1:E"_s);
 }
 
 // ---------------------------------------------------------------- the printed manifest

@@ -37,6 +37,13 @@ HttpStub::Answer HttpStub::Answer::Streamed(const QByteArray &body, qint64 repea
     return a;
 }
 
+HttpStub::Answer HttpStub::Answer::Chunked(const QByteArray &body, qint64 repeat)
+{
+    Answer a = Streamed(body, repeat, false);
+    a.chunked = true;
+    return a;
+}
+
 HttpStub::HttpStub() : server_(new QTcpServer(this))
 {
     if (!server_->listen(QHostAddress::LocalHost, 0))
@@ -133,19 +140,25 @@ void HttpStub::respond(QTcpSocket *socket, const Request &request)
     case Answer::Kind::Stream: {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + answer.reason + "\r\n";
         head += "Content-Type: " + answer.contentType + "\r\n";
-        if (answer.announced)
+        if (answer.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (answer.announced)
             head += "Content-Length: " + QByteArray::number(answer.body.size() * answer.repeat) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
         // a few pieces ahead of what the client took, no more: a client that stops reading
         // stops the stream
         auto restam = std::make_shared<qint64>(answer.repeat);
-        const QByteArray pedaco = answer.body;
-        auto alimenta = [socket, restam, pedaco] {
+        const QByteArray pedaco = answer.chunked
+                                      ? QByteArray::number(answer.body.size(), 16) + "\r\n" + answer.body + "\r\n"
+                                      : answer.body;
+        const QByteArray fim = answer.chunked ? QByteArray("0\r\n\r\n") : QByteArray();
+        auto alimenta = [socket, restam, pedaco, fim] {
             while (*restam > 0 && socket->state() == QAbstractSocket::ConnectedState
                    && socket->bytesToWrite() < 4 * pedaco.size()) {
                 socket->write(pedaco);
-                --*restam;
+                if (--*restam == 0)
+                    socket->write(fim);
             }
             if (*restam == 0 && socket->bytesToWrite() == 0)
                 socket->disconnectFromHost();

@@ -25,7 +25,7 @@ public:
             Close,    // reads the request and closes the connection without a word
             Cut,      // announces the whole body and closes after its first half
             Stream    // the body `repeat` times over, sent as the client reads it (its length
-                      // announced, or the end told by closing the connection)
+                      // announced, sent in chunks, or the end told by closing the connection)
         };
         Kind kind = Kind::Normal;
         int status = 200;
@@ -34,11 +34,14 @@ public:
         QByteArray body;
         qint64 repeat = 1;        // Stream: how many times the body is sent
         bool announced = true;    // Stream: the length goes in the headers
+        bool chunked = false;     // Stream: each piece goes as a chunk (not announced)
 
         static Answer Json(const QByteArray &body, int status = 200, const QByteArray &reason = "OK");
         static Answer Of(Kind kind, const QByteArray &body = QByteArray());
         // A long answer sent piece by piece: the body `repeat` times.
         static Answer Streamed(const QByteArray &body, qint64 repeat, bool announced = true);
+        // The same in the chunked transfer encoding.
+        static Answer Chunked(const QByteArray &body, qint64 repeat);
     };
 
     struct Request {

@@ -96,6 +96,7 @@ struct LoopbackProxy::State {
         QByteArray fromServer;   // server bytes read while the answer to a COMMIT is dropped
         bool startup = true;     // before the startup message
         bool droppingAnswer = false;
+        bool stranded = false;   // passes nothing more, both ends kept open
     };
 
     int serverPort = 0;
@@ -109,6 +110,7 @@ struct LoopbackProxy::State {
     Mode then = Mode::Forward;
     quint64 nextPairId = 1;
     quint64 cutBelow = 0;   // the connections accepted before a cut was asked for go
+    QByteArray strandAt;    // the text of the statement that strands its connection
     bool stop = false;
     std::atomic<int> commitsLost{0};
 
@@ -156,12 +158,22 @@ struct LoopbackProxy::State {
             cutBelow = nextPairId;
     }
 
+    // A message holding the text asked for (once).
+    bool strands(const QByteArray &message)
+    {
+        std::lock_guard lock(mutex);
+        if (strandAt.isEmpty() || !message.contains(strandAt))
+            return false;
+        strandAt.clear();
+        return true;
+    }
+
     void fromClient(Pair &p, const char *data, qsizetype size)
     {
         p.fromClient.append(data, size);
         for (;;) {
-            if (p.client < 0 || p.droppingAnswer)
-                return;   // cut, or waiting for the server to finish the COMMIT
+            if (p.client < 0 || p.droppingAnswer || p.stranded)
+                return;   // cut, waiting for the server to finish the COMMIT, or stranded
             const QByteArray message = takeMessage(p.fromClient, p.startup);
             if (message.isEmpty())
                 return;
@@ -169,6 +181,9 @@ struct LoopbackProxy::State {
                 const quint32 code = bigEndian32(message, 4);
                 if (code != kSslRequest && code != kGssEncRequest && code != kCancelRequest)
                     p.startup = false;
+            } else if (strands(message)) {
+                p.stranded = true;
+                return;
             } else if (isCommit(message)) {
                 const Mode m = currentMode();
                 if (m == Mode::LoseCommit) {
@@ -228,7 +243,7 @@ struct LoopbackProxy::State {
             std::vector<std::pair<size_t, bool>> owners;   // pair index, client side
             if (m != Mode::Freeze) {
                 for (size_t i = 0; i < pairs.size(); ++i) {
-                    if (pairs[i].client >= 0 && pairs[i].server >= 0) {
+                    if (pairs[i].client >= 0 && pairs[i].server >= 0 && !pairs[i].stranded) {
                         fds.push_back({pairs[i].client, POLLIN, 0});
                         owners.push_back({i, true});
                         fds.push_back({pairs[i].server, POLLIN, 0});
@@ -337,6 +352,12 @@ void LoopbackProxy::SetMode(Mode mode, Mode then)
         state_->then = then;
     }
     state_->notify();
+}
+
+void LoopbackProxy::StrandAt(const QByteArray &text)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->strandAt = text;
 }
 
 int LoopbackProxy::CommitsLost() const { return state_->commitsLost; }

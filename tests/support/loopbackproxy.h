@@ -27,6 +27,11 @@ public:
     int Port() const;
     // The mode from now on; once a COMMIT (or its answer) has been lost, `then`.
     void SetMode(Mode mode, Mode then = Mode::Forward);
+    // The next statement the client sends whose text holds `text` never reaches the server,
+    // and its connection passes nothing more either way while both ends stay open, as a
+    // network that froze under a session: the server keeps that session, idle where it was.
+    // Other connections pass as the mode says.
+    void StrandAt(const QByteArray &text);
     // COMMITs (or their answers) lost so far.
     int CommitsLost() const;
     // The parameters with the proxy in place of the server.

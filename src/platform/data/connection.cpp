@@ -1,4 +1,5 @@
 #include "platform/data/connection.h"
+#include "platform/data/databasewait.h"
 #include "platform/data/stoppable.h"
 #include "platform/data/query.h"
 #include "platform/data/statementresult.h"
@@ -7,6 +8,7 @@
 #include "platform/exception.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <QByteArray>
@@ -30,7 +32,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -217,6 +221,81 @@ ELockTimeout::ELockTimeout(const QString &table, const QString &fullText)
 {
 }
 
+namespace {
+// The server sessions of this program by process, each with the moment it began as the server
+// writes it (a process number the server gives later to another session is never taken for
+// it), and those given up as lost: ended on the server at the next connect of any connection.
+struct ServerSession {
+    int pid = 0;
+    QString started;
+};
+QMutex &serverSessionsMutex()
+{
+    static QMutex m;
+    return m;
+}
+QHash<int, QString> &liveSessions()
+{
+    static QHash<int, QString> sessions;
+    return sessions;
+}
+QList<ServerSession> &abandonedSessions()
+{
+    static QList<ServerSession> sessions;
+    return sessions;
+}
+void sessionBegun(int pid, const QString &started)
+{
+    QMutexLocker lock(&serverSessionsMutex());
+    liveSessions().insert(pid, started);
+}
+void sessionClosed(int pid)
+{
+    QMutexLocker lock(&serverSessionsMutex());
+    liveSessions().remove(pid);
+}
+void sessionAbandoned(int pid)
+{
+    QMutexLocker lock(&serverSessionsMutex());
+    const QString started = liveSessions().take(pid);
+    if (pid > 0 && !started.isEmpty())
+        abandonedSessions().append(ServerSession{pid, started});
+}
+
+// Ends on the server the sessions given up as lost that are still there, through run (a
+// statement on the session just opened), waiting for each up to waitMs.
+void endAbandonedSessions(int limitMs, const std::function<void(const QString &)> &run)
+{
+    QList<ServerSession> ended;
+    {
+        QMutexLocker lock(&serverSessionsMutex());
+        ended = std::exchange(abandonedSessions(), {});
+    }
+    if (ended.isEmpty())
+        return;
+    // A session given up as lost may still live on the server (the network froze, the server
+    // never heard the client go), idle in the transaction it was in and holding that
+    // transaction's locks against this very station's next save: it is ended, found by its
+    // process and the moment it began. Waited for, so its locks are gone before this session
+    // runs anything.
+    QStringList sessions;
+    for (const ServerSession &a : std::as_const(ended))
+        sessions << u"(%1, '%2')"_s.arg(a.pid).arg(a.started);
+    const int waitMs = limitMs > 0 ? qMin(5000, limitMs / 2) : 5000;
+    try {
+        run(u"SELECT pg_terminate_backend(pid, %1) FROM pg_stat_activity WHERE (pid, backend_start::text) IN (%2)"_s
+                 .arg(waitMs)
+                 .arg(sessions.join(u", "_s)));
+    } catch (const EConnectionLost &) {
+        QMutexLocker lock(&serverSessionsMutex());
+        abandonedSessions() = ended + abandonedSessions();   // asked again at the next connect
+        throw;
+    } catch (const EDatabaseError &) {
+        // the server would not end them: they go when it notices their stations are gone
+    }
+}
+} // namespace
+
 Connection::Connection(const QString &name, QObject *parent)
     : QObject(parent), name_(name), shared_(name == kSharedDatabaseName || name == kSessionConnectionName)
 {
@@ -307,6 +386,7 @@ void Connection::Open()
         const bool wasResolving = std::exchange(resolving_, true);
         const auto restore = qScopeGuard([&] { resolving_ = wasResolving; });
         setUpSession();
+        endAbandonedSessions(statementLimitMs_, [this](const QString &sql) { exec(sql); });
     } catch (const EDatabaseError &) {
         db.close();
         lost_ = reconnecting;
@@ -324,8 +404,20 @@ void Connection::setUpSession()
                   "  FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba WHERE d.datname = current_database(); "_s;
     sql += u"SET lock_timeout = %1; "_s.arg(qMax(0, params_.lockTimeoutMs));
     sql += u"SET statement_timeout = %1; "_s.arg(statementLimitMs_);
-    sql += u"SET idle_in_transaction_session_timeout = %1"_s.arg(shared_ ? qMax(0, params_.idleInTransactionTimeoutMs) : 0);
-    exec(sql);
+    // Every session, private ones too: a session left idle inside a transaction (its station
+    // gone, or its network frozen) is ended by the server and its locks go with it.
+    sql += u"SET idle_in_transaction_session_timeout = %1; "_s.arg(qMax(0, params_.idleInTransactionTimeoutMs));
+    // The server's side of the connection probes a silent station as this side does, instead
+    // of the system's two hours.
+    sql += u"SET tcp_keepalives_idle = %1; SET tcp_keepalives_interval = %2; SET tcp_keepalives_count = %3; "
+           "SET tcp_user_timeout = %4; "_s.arg(qMax(0, params_.keepalivesIdleS))
+               .arg(qMax(0, params_.keepalivesIntervalS))
+               .arg(qMax(0, params_.keepalivesCount))
+               .arg(qMax(0, params_.tcpUserTimeoutMs));
+    sql += u"SELECT backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()"_s;
+    const StatementResult r = exec(sql);
+    if (r.RowCount() > 0)
+        sessionBegun(backendPid_, r.Value(0, 0).toString());
 }
 
 void Connection::Close()
@@ -336,6 +428,8 @@ void Connection::Close()
     // were lost: nothing of the unit runs on a session opened again before it ends.
     const quint64 unitLost = unitsOpen_ > 0 ? (inTransaction_ ? transactionId_ : lostTransaction_) : 0;
     Q_EMIT aboutToClose();
+    if (!lost_)
+        sessionClosed(backendPid_);
     if (Database().isOpen())
         Database().close();
     lost_ = false;
@@ -589,6 +683,7 @@ bool Connection::IsSessionLostState(const QString &sqlState)
 
 void Connection::sessionLost(const QString &detail)
 {
+    sessionAbandoned(backendPid_);
     if (committing_ && inTransaction_ && serverXid_ != 0) {
         // The COMMIT went out and its answer did not come back: the server may have committed.
         // The transaction's writes are held, neither settled nor undone, until it tells.
@@ -655,13 +750,97 @@ PGresult *Connection::guarded(const Call &call)
     return result;
 }
 
+namespace {
+QMutex &waitNoticeMutex()
+{
+    static QMutex m;
+    return m;
+}
+std::function<void(int)> &waitNoticeSlot()
+{
+    static std::function<void(int)> notice;
+    return notice;
+}
+
+// Waits until the answer under way can be read without blocking; on the window thread tells
+// the wait notice once a second has passed, at each further second, and when it is over.
+void awaitAnswer(PGconn *conn)
+{
+    if (!PQisBusy(conn))
+        return;
+    std::function<void(int)> notice;
+    if (onWindowThread()) {
+        QMutexLocker lock(&waitNoticeMutex());
+        notice = waitNoticeSlot();
+    }
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const Clock::time_point start = Clock::now();
+    int shown = 0;   // the seconds shown so far
+    const auto ended = qScopeGuard([&] {
+        if (shown > 0)
+            notice(0);
+    });
+    while (PQisBusy(conn)) {
+        int timeoutMs = -1;
+        if (notice)
+            timeoutMs = int(qMax<qint64>(0, (shown + 1) * 1000 - duration_cast<milliseconds>(Clock::now() - start).count()));
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        if (socket.fd < 0)
+            return;   // the connection is gone: reading the answer says so
+        const int ready = ::poll(&socket, 1, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready > 0 && PQconsumeInput(conn) == 0)
+            return;   // broken: reading the answer says so
+        if (notice) {
+            const int seconds = int(duration_cast<milliseconds>(Clock::now() - start).count() / 1000);
+            if (seconds > shown) {
+                shown = seconds;
+                notice(shown);
+            }
+        }
+    }
+}
+
+// After a request was sent (sent: the client library's answer to sending it): its last
+// result, read as awaitAnswer waits; null when it could not be sent.
+PGresult *answer(PGconn *conn, int sent)
+{
+    if (!sent)
+        return nullptr;
+    // As the client library's own synchronous calls do: the last result (one that ended the
+    // statements early, an error, is the last one the server sends).
+    PGresult *last = nullptr;
+    for (;;) {
+        awaitAnswer(conn);
+        PGresult *result = PQgetResult(conn);
+        if (!result)
+            break;
+        PQclear(last);
+        last = result;
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH
+            || PQstatus(conn) == CONNECTION_BAD)
+            break;
+    }
+    return last;
+}
+} // namespace
+
+void SetDatabaseWaitNotice(std::function<void(int seconds)> notice)
+{
+    QMutexLocker lock(&waitNoticeMutex());
+    waitNoticeSlot() = std::move(notice);
+}
+
 StatementResult Connection::exec(const QString &sql)
 {
     CheckText(sql);
     ensureSession();
     ++roundTrips_;
     const QByteArray text = sql.toUtf8();
-    return check(guarded([&](PGconn *conn) { return PQexec(conn, text.constData()); }));
+    return check(guarded([&](PGconn *conn) { return answer(conn, PQsendQuery(conn, text.constData())); }));
 }
 
 void Connection::prepare(const QString &name, const QString &sql)
@@ -671,7 +850,7 @@ void Connection::prepare(const QString &name, const QString &sql)
     ++roundTrips_;
     const QByteArray statementName = name.toUtf8(), text = sql.toUtf8();
     check(guarded([&](PGconn *conn) {
-        return PQprepare(conn, statementName.constData(), text.constData(), 0, nullptr);
+        return answer(conn, PQsendPrepare(conn, statementName.constData(), text.constData(), 0, nullptr));
     }));
 }
 
@@ -685,7 +864,8 @@ StatementResult Connection::execPrepared(const QString &name, const std::vector<
     ++roundTrips_;
     const QByteArray statementName = name.toUtf8();
     return check(guarded([&](PGconn *conn) {
-        return PQexecPrepared(conn, statementName.constData(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
+        return answer(conn, PQsendQueryPrepared(conn, statementName.constData(), int(values.size()), pointers.data(),
+                                                nullptr, nullptr, 0));
     }));
 }
 
@@ -699,7 +879,7 @@ void Connection::deallocate(const QString &name) noexcept
         const QByteArray sql = "DEALLOCATE " + name.toUtf8();
         ++roundTrips_;
         try {
-            PQclear(guarded([&](PGconn *c) { return PQexec(c, sql.constData()); }));
+            PQclear(guarded([&](PGconn *c) { return answer(c, PQsendQuery(c, sql.constData())); }));
         } catch (const Exception &) {
             // the session was given up as lost; the next call says so
         }
@@ -823,16 +1003,20 @@ std::vector<StatementResult> Connection::receiveStatements()
             return nullptr;
         // Each statement answers with its result, then a null; the synchronisation point
         // comes last. A session that breaks answers nothing more.
+        const auto next = [&] {
+            awaitAnswer(conn);
+            return PQgetResult(conn);
+        };
         for (size_t i = 0; i < count && PQstatus(conn) != CONNECTION_BAD; ++i) {
-            PGresult *answer = PQgetResult(conn);
-            if (!answer)
+            PGresult *result = next();
+            if (!result)
                 break;
-            answers.emplace_back(answer, &PQclear);
-            while (PGresult *more = PQgetResult(conn))
+            answers.emplace_back(result, &PQclear);
+            while (PGresult *more = next())
                 PQclear(more);
         }
         for (int nulls = 0; PQstatus(conn) != CONNECTION_BAD && nulls < 2;) {
-            PGresult *rest = PQgetResult(conn);
+            PGresult *rest = next();
             if (!rest) {
                 ++nulls;
                 continue;

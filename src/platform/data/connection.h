@@ -36,7 +36,7 @@ struct ConnectionParams {
     // "PostgreSQL", or "Oracle", which this installation cannot reach (no Oracle client).
     QString provider = QStringLiteral("PostgreSQL");
     // How long a statement waits for a lock another session holds before it gives up with
-    // the lock message (lock_timeout), and how long a shared connection may stay idle inside
+    // the lock message (lock_timeout), and how long a session, shared or not, may stay idle in
     // a transaction before the server ends the session (idle_in_transaction_session_timeout);
     // in milliseconds, 0 waits without limit. The program reads both from the settings file
     // (section GERAL) where it opens its connections.
@@ -55,7 +55,7 @@ struct ConnectionParams {
     // TCP keepalives of the session (seconds without traffic before the first probe, seconds
     // between probes, probes unanswered before the connection is dropped) and how long data
     // sent may stay unacknowledged before the connection is dropped (tcp_user_timeout, in
-    // milliseconds); 0 leaves the system's own value.
+    // milliseconds), set on the server's side too; 0 leaves the system's own value.
     int keepalivesIdleS = kDefaultKeepalivesIdleS;
     int keepalivesIntervalS = kDefaultKeepalivesIntervalS;
     int keepalivesCount = kDefaultKeepalivesCount;
@@ -128,13 +128,13 @@ public:
     void SetParams(const ConnectionParams &params) { params_ = params; }
 
     // Connects with the stored parameters; raises EDatabaseError with the driver's text. Every
-    // session is set up alike: TCP keepalives and tcp_user_timeout, standard_conforming_strings
-    // on, client_encoding UTF8, the search path (the database owner's schema, public, oracle,
-    // pg_catalog), lock_timeout, statement_timeout (the window's limit, or the long one on a
-    // connection opened off the window thread), and on a shared connection
-    // idle_in_transaction_session_timeout. While a unit of work the session was lost in (or
-    // closed in) is still open, raises EConnectionLost without connecting: nothing of that
-    // unit is ever written outside it.
+    // session is set up alike: TCP keepalives and tcp_user_timeout (the server's side too),
+    // standard_conforming_strings on, client_encoding UTF8, the search path (the owner's schema,
+    // public, oracle, pg_catalog), lock_timeout, statement_timeout (the window's limit, or the long
+    // one off the window thread), idle_in_transaction_session_timeout; then the sessions of the
+    // program given up as lost and still on the server are ended (process and start). While a
+    // unit of work the session was lost in (or closed in) is still open, raises EConnectionLost
+    // without connecting: nothing of that unit is ever written outside it.
     void Open();
     void Open(const ConnectionParams &params);
     // Closes the session and the datasets on it. Inside an open unit of work the unit's
@@ -151,9 +151,9 @@ public:
     bool SessionLost() const { return lost_; }
 
     // A shared connection (the default for "Geral" and "Db") is never left inside a
-    // transaction across the user's work, so the server ends a session idle in a transaction
-    // for longer than the idle timeout. A private connection that holds a transaction while
-    // the user works by design is not shared. Takes effect at the next connect.
+    // transaction across the user's work. Every session, shared or private, is ended by the
+    // server when it stays idle in a transaction for longer than the idle timeout, its locks
+    // released with it.
     bool Shared() const { return shared_; }
     void SetShared(bool shared) { shared_ = shared; }
 

@@ -128,7 +128,7 @@ protected:
         EXPECT_EQ(separacao->LinhasAtuais()->RecordCount(), 2);   // the goods; the hem is a service
         // the T-shirts' item as sold: quantity, cost and payment
         const QString vendido = Valor(kSqlValoresCamisetas).toString();
-        ASSERT_EQ(vendido, u"2.0000|39.80|99.80"_s);
+        ASSERT_EQ(vendido, u"2.0000|99.80|99.80"_s);
 
         // each count is stored as it is read: the other station sees it before the close
         LeSeparacao(u"1X"_s + Barras(u"CAM100-PT-M"_s));

@@ -659,7 +659,7 @@ TEST_F(FechamentoSeparacaoTest, ASaveAfterAnotherStationSavedThePickingWritesNot
 
 TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrInAVolume)
 {
-    // DAV 92000041 as the demo's DAV 127: its shirt picked on load 001/57, its jeans open; note
+    // DAV 92000141 as the demo's DAV 127: its shirt picked on load 001/57, its jeans open; note
     // 9801 picked in part, on that load; restock order 9802 open, on no load and in no volume
     suite->Exec(u"INSERT INTO tt_rom (codfil, sequen) VALUES ('001', '        57');"
                 "INSERT INTO tt_vol (filvol, sequen) VALUES ('001', '        80');"
@@ -675,13 +675,13 @@ TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrI
                 " SELECT '001', '    9802', 1, filmat, codmat, codcor, codtam, 'A', 2, 10 FROM tt_gra WHERE refpro = 'CAM100-PT-P';"
                 "INSERT INTO tt_ivo (filvol, filipe, numipe, iteipe, flgest, filusu, codusu)"
                 " VALUES ('001', '001', '    9802', 1, 'A', '001', '     1')"_s);
-    Pedido(u"92000041"_s, {{u"CAM100-PT-P"_s, 1, 49.90}, {u"CAL200-AZ-M"_s, 2, 159.90}});
+    Pedido(u"92000141"_s, {{u"CAM100-PT-P"_s, 1, 49.90}, {u"CAL200-AZ-M"_s, 2, 159.90}});
     suite->Exec(u"INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, contem, flgest, filrom, seqrom, filusu, codusu)"
-                " VALUES ('001', '001', 'O', '92000041', 1, 1, 'P', '001', '        57', '001', '    12'),"
-                "        ('001', '001', 'O', '92000041', 2, NULL, 'A', NULL, NULL, '001', '    12')"_s);
+                " VALUES ('001', '001', 'O', '92000141', 1, 1, 'P', '001', '        57', '001', '    12'),"
+                "        ('001', '001', 'O', '92000141', 2, NULL, 'A', NULL, NULL, '001', '    12')"_s);
     const QString linhas = u"SELECT string_agg(sequen || ':' || flgest || ':' || COALESCE(contem::text, '') || ':'"
                            " || COALESCE(trim(seqrom), '') || ':' || COALESCE(trim(seqvol), ''), ',' ORDER BY sequen)"
-                           " FROM tt_ivo WHERE numped = '92000041' OR seqive = '      9801' OR numipe = '    9802'"_s;
+                           " FROM tt_ivo WHERE numped = '92000141' OR seqive = '      9801' OR numipe = '    9802'"_s;
     struct Caso {
         const char *descricao;
         Qt::Key tipo;
@@ -690,7 +690,7 @@ TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrI
         QString mensagem;
     };
     const Caso casos[] = {
-        {"a DAV with an item on a load", Qt::Key_F8, u"001O92000041"_s, QString(), u"Este Pedido já está na carga 001/57!"_s},
+        {"a DAV with an item on a load", Qt::Key_F8, u"001O92000141"_s, QString(), u"Este Pedido já está na carga 001/57!"_s},
         {"a note with an item on a load", Qt::Key_F7, u"0011 0019801"_s, QString(), u"Esta NF já está na carga 001/57!"_s},
         {"a restock order packed meanwhile", Qt::Key_F9, u"0019802"_s,
          u"UPDATE tt_ivo SET seqvol = '        80' WHERE numipe = '    9802'"_s,
@@ -725,6 +725,6 @@ TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrI
     }
     // every delivery item is still there, with its load and volume
     EXPECT_EQ(Linhas(u"SELECT count(*), count(seqrom), count(seqvol) FROM tt_ivo"
-                     " WHERE numped = '92000041' OR seqive = '      9801' OR numipe = '    9802'"_s),
+                     " WHERE numped = '92000141' OR seqive = '      9801' OR numipe = '    9802'"_s),
               QStringList{u"4|2|1"_s});
 }

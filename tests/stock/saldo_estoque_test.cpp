@@ -257,7 +257,7 @@ TEST_F(SaldoEstoqueTest, CurrentBalanceByReferenceBarcodeAndBasicReference)
 }
 
 // The product panel shows what the product has: a demo product with its first class level and
-// department filled and the other three levels empty shows its description, specification,
+// department filled and the other three levels empty shows its description, material text (ESPMAT),
 // divisions, department and first class, the empty levels blank.
 TEST_F(SaldoEstoqueTest, TheProductPanelShowsWhatAProductFilledIn)
 {

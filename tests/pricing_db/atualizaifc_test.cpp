@@ -508,9 +508,11 @@ TEST_F(AtualizaIFC, AnotherStationsRunHoldsOnlyItsOwnEntries)
         return u"ok"_s;
     });
     reivindicou.get_future().wait();
-    // the other station's open claim, as the server shows it
+    // the other station's open claim, as the server shows it (in this database: the other test
+    // programs' databases on the server are copies of one template, with the same table oids)
     EXPECT_EQ(Valor(Geral(), u"SELECT count(*) FROM pg_locks l JOIN pg_class t ON t.oid = l.relation"
                              u" WHERE t.relname = 'tm_ifc' AND l.mode = 'RowExclusiveLock' AND l.granted"
+                             u" AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
                              u" AND l.pid <> "_s + QString::number(pid)),
               u"1"_s);
     // this station saves a grade item: its own entry

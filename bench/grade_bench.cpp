@@ -415,11 +415,11 @@ void BM_GradeRenomeiaCor(benchmark::State &state)
             relogio.start();
             dono.ExecuteDirect(QString::fromUtf8(kRenomeia).arg(nome));
             com.push_back(relogio.nsecsElapsed());
-            dono.ExecuteDirect(u"SET session_replication_role = replica"_s);
+            dono.ExecuteDirect(u"ALTER TABLE \"LOJARA\".tt_div DISABLE TRIGGER USER"_s);
             relogio.restart();
             dono.ExecuteDirect(QString::fromUtf8(kRenomeia).arg(nome));
             sem.push_back(relogio.nsecsElapsed());
-            dono.ExecuteDirect(u"RESET session_replication_role"_s);
+            dono.ExecuteDirect(u"ALTER TABLE \"LOJARA\".tt_div ENABLE TRIGGER USER"_s);
         }
     }
     // the word is in the colour's items from here on

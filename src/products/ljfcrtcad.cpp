@@ -70,13 +70,13 @@ QList<QPair<QString, QString>> colunasChave(const TabelaValores &t)
 {
     QList<QPair<QString, QString>> c = t.chave;
     if (t.uso == "G"_L1)
-        c << QPair{u"CODCOR"_s, u"INTEGER"_s} << QPair{u"CODTAM"_s, u"INTEGER"_s};
+        c << std::pair{u"CODCOR"_s, u"INTEGER"_s} << std::pair{u"CODTAM"_s, u"INTEGER"_s};
     return c;
 }
 
 void montaAtualizacao(TLOJARAUpdateSQL &up, const TabelaValores &t)
 {
-    const auto chave = colunasChave(t) << QPair{u"CODCRT"_s, u"INTEGER"_s};
+    const auto chave = colunasChave(t) << std::pair{u"CODCRT"_s, u"INTEGER"_s};
     QStringList colunas, valores, conjunto, onde;
     const QList<QPair<QString, QString>> todas =
         QList<QPair<QString, QString>>{{u"DESCRT"_s, u"TEXT"_s}} + chave

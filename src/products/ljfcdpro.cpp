@@ -116,7 +116,7 @@ const Ligacao kLigacoes[] = {
     {"cbClasse4", "Produto", "CLASS4"},      {"DBRESICM", "qrIUF", "RESICM"},
     {"DBSUBTRI", "qrIUF", "SUBTRI"},         {"DBLUCSUB", "qrIUF", "LUCSUB"},
     {"edDESECF", "Produto", "DESECF"},       {"edESPMAT", "Produto", "ESPMAT"},
-    {"edDESWEB", "Produto", "DESWEB"},       {"cbServico", "Produto", "FLGSER"},
+    {"edDESWEB", "Produto", "DESWEB"},
     {"DBRETCOF", "Produto", "RETCOF"},       {"chEntreg", "Produto", "ENTREG"},
     {"chVALEST", "Produto", "VALEST"},       {"chNumExt", "Produto", "NUMEXT"},
     {"DBUSALOT", "Produto", "USALOT"},       {"cb_lpc", "Produto", "CODLPC"},

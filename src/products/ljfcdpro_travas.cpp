@@ -103,6 +103,9 @@ void TfrmProduto::ligaPaginas()
         for (const auto &[texto, valor] : {std::pair{u"Normal"_s, u"N"_s}, {u"Equipamento"_s, u"E"_s},
                                             {u"Cobertura"_s, u"B"_s}, {u"Contrato"_s, u"C"_s}})
             ui->cbServico->AddItem(texto, valor);
+    if (ui->db_ARRTRU->count() == 0)
+        for (const auto &[texto, valor] : {std::pair{u"Trunca"_s, u"T"_s}, {u"Arredonda"_s, u"A"_s}})
+            ui->db_ARRTRU->AddItem(texto, valor);
     connect(ui->cbTipo, &QComboBox::activated, this, [this] { cbTipoChange(); });
     pm_Desativa = new QMenu(ui->btDesativa);
     pm_Desativa->setObjectName(u"pm_Desativa"_s);
@@ -233,18 +236,7 @@ void TfrmProduto::cbTipoChange()
     ui->cbCODSRV->setEnabled(!material);
     PintaFundo(ui->cbCODSRV, material ? CorHabilitado() : CorObrigatorio());
     ui->cb_Finalidade->setEnabled(material);
-    if (material) {
-        PintaFundo(ui->cb_Finalidade, CorObrigatorio());
-    } else {
-        PintaFundo(ui->cb_Finalidade, CorDesabilitado());
-        const QSignalBlocker bloqueio(ui->cb_Finalidade);
-        int i = ui->cb_Finalidade->findText(kServicos);
-        if (i < 0) {
-            ui->cb_Finalidade->addItem(kServicos, u"09"_s);
-            i = ui->cb_Finalidade->count() - 1;
-        }
-        ui->cb_Finalidade->setCurrentIndex(i);
-    }
+    PintaFundo(ui->cb_Finalidade, material ? CorObrigatorio() : CorDesabilitado());
     ui->lb_SRV->setEnabled(!material);
     ui->lbServico->setEnabled(servico);
     for (QComboBox *conta : {ui->DBVENEST, ui->DBCOMEST}) {
@@ -267,6 +259,16 @@ void TfrmProduto::cbTipoChange()
         ui->chContrato->setEnabled(terceirizado);
         if (material && p.Active() && p.Editing() && p.FieldByName(u"CONTRA"_s).AsString() != u"F"_s)
             p.FieldByName(u"CONTRA"_s).SetAsString(u"F"_s);
+    }
+    // the purpose's text last: the writes above show the row's values in its controls again
+    if (!material) {
+        const QSignalBlocker bloqueio(ui->cb_Finalidade);
+        int i = ui->cb_Finalidade->findText(kServicos);
+        if (i < 0) {
+            ui->cb_Finalidade->addItem(kServicos, u"09"_s);
+            i = ui->cb_Finalidade->count() - 1;
+        }
+        ui->cb_Finalidade->setCurrentIndex(i);
     }
 }
 

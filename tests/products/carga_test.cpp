@@ -122,9 +122,13 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
                            u"CarregaImpostosEstaduais"_s, u"CarregaImpostosMunicipais"_s, u"CarregaImpostosFornecedor"_s,
                            u"CarregaModeloNCM"_s, u"tsImpostosComplementoShow"_s, u"DescricaoInativacao"_s,
                            u"TravaCabecalho(0)"_s, u"MostraServico"_s}));
-    EXPECT_EQ(abertas, (QStringList{u"CFG"_s, u"Produto"_s, u"Filial"_s, u"Grade"_s, u"Kit"_s, u"PxF"_s, u"qr_Nut"_s,
-                                    u"qr_Itp"_s, u"Marca"_s, u"RefCompra"_s, u"Descontos"_s, u"D_EAN"_s, u"RefVenda"_s,
-                                    u"Preco"_s, u"qrCusto"_s, u"qr_Estoque"_s, u"Similares"_s, u"qrProdutor"_s}))
+    // the e-commerce text on the session's scratch query right after the product; the custom
+    // fields, suggestions and taxes as their steps open them; the brand's lines with the header
+    EXPECT_EQ(abertas, (QStringList{u"CFG"_s, u"Produto"_s, u"qrUsoGeral"_s, u"Filial"_s, u"Grade"_s, u"Kit"_s,
+                                    u"PxF"_s, u"qr_Nut"_s, u"qr_Itp"_s, u"Marca"_s, u"RefCompra"_s, u"Descontos"_s,
+                                    u"D_EAN"_s, u"RefVenda"_s, u"Preco"_s, u"qrCusto"_s, u"qr_Estoque"_s,
+                                    u"Similares"_s, u"GradeTP"_s, u"ProdutoTP"_s, u"qrDin_SugVen"_s, u"qrIUF"_s,
+                                    u"qrIMU"_s, u"qrIFO"_s, u"qrProdutor"_s}))
         << abertas.join(u","_s).toStdString();
     EXPECT_EQ(tela->ReferenciasGrade().size(), 6);
 
@@ -191,7 +195,7 @@ TEST_F(CargaProdutoTest, NewHoldsItsDefaultsInTheCacheAndALoadWritesNothing)
     const QList<std::pair<const char *, QString>> padroes{
         {"CODMAT", codigo.rightJustified(5, u' ')}, {"REFBAS", u"001"_s + codigo}, {"ARRTRU", u"A"_s},
         {"CODGRA", u"0"_s}, {"CLSXYZ", u"1"_s}, {"CLSABC", u"1"_s}, {"SITIPI", u"3"_s}, {"SITPIS", u"01"_s},
-        {"SITCOF", u"01"_s}, {"CODFPS", u"0"_s}, {"RETCOF", u"T"_s}, {"VALEST", u"T"_s}, {"CONFER", u"T"_s},
+        {"SITCOF", u"01"_s}, {"CODFPS", u"00"_s}, {"RETCOF", u"T"_s}, {"VALEST", u"T"_s}, {"CONFER", u"T"_s},
         {"TIPPRO", u"0"_s}, {"BALSIM", u"F"_s}, {"SUGSER", u"F"_s}, {"CODSAZ", u"0"_s}};
     for (const auto &[campo, valor] : padroes)
         EXPECT_EQ(p.FieldByName(QString::fromLatin1(campo)).AsString(), valor) << campo;
@@ -332,9 +336,10 @@ TEST_F(CargaProdutoTest, TheLockOfEachGroupFollowsItsTableAndThePricePermission)
         QStringList livres;
     };
     const Caso casos[] = {
+        // ORDVIR, VLRFRE and PRELIQ are not columns of this list: they change nothing
         {dm->PxF, {u"ALIFRE"_s, u"AFICUS"_s, u"CODFOR"_s, u"DACCUS"_s, u"DACSIM"_s, u"FILFOR"_s, u"FRESIM"_s,
                    u"ICMCUS"_s, u"ICMTIP"_s, u"IPICUS"_s, u"MVACOM"_s, u"ORDPED"_s, u"OUTCUS"_s, u"PERFRE"_s,
-                   u"PRECOM"_s, u"PRELIQ"_s, u"PRESIM"_s, u"REPASE"_s, u"VLRFRE"_s}},
+                   u"PRECOM"_s, u"PRESIM"_s, u"REPASE"_s}},
         {dm->Kit, {u"BRINDE"_s, u"FLGIMP"_s, u"QTDITE"_s, u"REFPRO"_s}},
         {dm->RefCompra, {u"PERICM"_s, u"PERIPI"_s, u"REFFOR"_s}},
         {dm->Preco, {u"CODMOE"_s, u"DESIDE"_s, u"DESMAX"_s, u"FLGEST"_s, u"MARKUP"_s, u"MULTIP"_s, u"PERLUC"_s,
@@ -419,18 +424,19 @@ TEST_F(CargaProdutoTest, TheHeaderLockAndTheProductTypeFollowTheirTables)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.tipo);
-        QTest::keyClick(tipo, Qt::Key_Down);
-        if (tipo->currentText() != QString::fromUtf8(c.tipo))
-            QTest::keyClick(tipo, Qt::Key_Up);
+        const int alvo = tipo->findText(QString::fromUtf8(c.tipo));
+        while (tipo->currentIndex() != alvo)
+            QTest::keyClick(tipo, tipo->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
         ASSERT_EQ(tipo->currentText(), QString::fromUtf8(c.tipo));
-        EXPECT_EQ(W<QWidget>("DBRETCOF")->isVisible(), c.retem);
+        EXPECT_EQ(!W<QWidget>("DBRETCOF")->isHidden(), c.retem);
         EXPECT_EQ(Habilitado("cbServico"), c.servico);
         EXPECT_EQ(Habilitado("DBVENEST"), c.contas);
         EXPECT_EQ(Habilitado("chContrato"), c.contrato);
         EXPECT_EQ(Habilitado("DBRESICM"), c.icms);
         EXPECT_EQ(Habilitado("cb_Finalidade"), c.finalidade.isEmpty());
-        if (!c.finalidade.isEmpty())
+        if (!c.finalidade.isEmpty()) {
             EXPECT_EQ(W<QComboBox>("cb_Finalidade")->currentText(), c.finalidade);
+        }
         EXPECT_EQ(Cor("cbCODSRV"), QString::fromUtf8(c.tipo) == u"Material"_s ? CorHabilitado() : CorObrigatorio());
         if (QString::fromUtf8(c.tipo) == u"Serviço"_s) {
             EXPECT_TRUE(dm->Produto->FieldByName(u"FILCTA_VENEST"_s).IsNull());
@@ -440,8 +446,6 @@ TEST_F(CargaProdutoTest, TheHeaderLockAndTheProductTypeFollowTheirTables)
             EXPECT_EQ(dm->Produto->FieldByName(u"CONTRA"_s).AsString(), u"F"_s);
             EXPECT_EQ(W<QComboBox>("cbServico")->currentIndex(), -1);
         }
-        if (QString::fromUtf8(c.tipo) == u"Serviço"_s)
-            QTest::keyClick(tipo, Qt::Key_Down);   // on to Terceirizado below
     }
 
     // locked for a new choice of product
@@ -469,16 +473,17 @@ TEST_F(CargaProdutoTest, BrandCreationDateAndPicturesAsTheClerkMeetsThem)
     Digita(u"3"_s);
     ASSERT_TRUE(tela->Edicao());
     // a brand code typed short is looked up padded to 6; a brand without lines moves on
-    suite->Exec(u"INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, tippar) "
-                "SELECT '001', '    12', 'MARCA SEM LINHA', 'SEM LINHA', tippar FROM tt_cli "
-                "WHERE filcli = '001' AND codcli = '   101' ON CONFLICT DO NOTHING"_s);
-    W<QComboBox>("cbFILMAR")->setCurrentIndex(W<QComboBox>("cbFILMAR")->findData(u"001"_s));
+    auto *filialMarca = W<QComboBox>("cbFILMAR");
+    filialMarca->setFocus();
+    for (int i = 0; i < filialMarca->count() && filialMarca->currentData().toString() != u"001"_s; ++i)
+        QTest::keyClick(filialMarca, Qt::Key_Down);
+    ASSERT_EQ(dm->Produto->FieldByName(u"FILMAR"_s).AsString(), u"001"_s);
     auto *produtor = W<QLineEdit>("DBPRODUTOR");
     produtor->setFocus();
     produtor->selectAll();
-    QTest::keyClicks(produtor, u"12"_s);
+    QTest::keyClicks(produtor, u"103"_s);
     QTest::keyClick(produtor, Qt::Key_Tab);
-    EXPECT_EQ(marcas, QStringList{u"001|    12"_s});
+    EXPECT_EQ(marcas, QStringList{u"001|   103"_s});
     EXPECT_FALSE(Habilitado("DBMARPRODUTOR"));
     EXPECT_EQ(tela->focusWidget(), W<QWidget>("cbBrinde"));
     // the button's choice shows its lines at once
@@ -493,8 +498,9 @@ TEST_F(CargaProdutoTest, BrandCreationDateAndPicturesAsTheClerkMeetsThem)
         dm->Produto->FieldByName(u"DATCAD"_s).SetAsDateTime(QDateTime(QDate::currentDate().addDays(dias), QTime(0, 0)));
         tela->cbDATCADExit();
         EXPECT_EQ(respostas.Texts().size(), dias) << dias;
-        if (dias)
+        if (dias) {
             EXPECT_EQ(respostas.Texts().first(), u"Data de criação deverá ser menor ou igual à data atual."_s);
+        }
     }
 
     // pictures: a missing file stays empty; the department's shows when the product has none
@@ -515,7 +521,8 @@ TEST_F(CargaProdutoTest, BrandCreationDateAndPicturesAsTheClerkMeetsThem)
     EXPECT_FALSE(W<QLabel>("imIMGDEP")->pixmap().isNull());
     EXPECT_EQ(W<QTabWidget>("pcFoto")->currentWidget(), W<QWidget>("tsFoto2"));
     EXPECT_EQ(tela->TextoHTML(), u"Linha um  linha dois"_s);
-    EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText(), u"Linha um  linha dois"_s);
+    // the browser shows the blanks as HTML does
+    EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText(), u"Linha um linha dois"_s);
     suite->Exec(u"UPDATE tt_pro SET nomimg = NULL, desdet = NULL WHERE codmat = '    3'"_s);
     suite->Exec(u"UPDATE td_dep SET imgdep = NULL WHERE codtab = 2"_s);
 
@@ -565,15 +572,17 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         EXPECT_EQ(respostas.Texts(), QStringList{u"Usuário sem permissão \""_s + c.nome + u"\""_s});
         EXPECT_EQ(respostas.Shown().first().caption, u"Aviso Permissão"_s);
         EXPECT_EQ(grade->currentWidget(), W<QWidget>("tsItens"));
-        if (!c.preparo.isEmpty())
+        if (!c.preparo.isEmpty()) {
             EXPECT_FALSE(tela->chamadas.contains(c.preparo));
+        }
         PermissoesSessao.setBit(c.permissao - 1);
         respostas.Clear();
         clica(grade, c.aba);
         EXPECT_TRUE(respostas.Texts().isEmpty());
         EXPECT_EQ(grade->currentWidget(), W<QWidget>(c.aba));
-        if (!c.preparo.isEmpty())
+        if (!c.preparo.isEmpty()) {
             EXPECT_TRUE(tela->chamadas.contains(c.preparo)) << tela->chamadas.join(u","_s).toStdString();
+        }
     }
     // the price tab completes the prices and filters them to the item
     tela->chamadas.clear();

@@ -76,13 +76,7 @@ protected:
     void SetUp() override
     {
         TelaProduto::SetUp();
-        PermissoesSessao = QBitArray(1000, true);
         TfrmProduto::ProdutoNovo = false;
-    }
-    void TearDown() override
-    {
-        PermissoesSessao = QBitArray();
-        TelaProduto::TearDown();
     }
     // The code typed into the header and Tab pressed.
     void Digita(const QString &codigo)

@@ -156,9 +156,11 @@ TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatemen
     EXPECT_EQ(linhas.last(), u" ORDER BY SAL.CODFIL, MUL.DESMUL"_s);
     EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), 2);
     EXPECT_TRUE(dm->Descontos->FieldByName(u"NUMDES"_s).ReadOnly());
-    // every dataset but the three of tag 1 is open; the account lists are open too
+    // every dataset but the three of tag 1 is open; the account lists are open too; the control
+    // types are read when the screen is shown and closed again
     for (Query *q : dm->findChildren<Query *>())
-        EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque) << q->objectName().toStdString();
+        EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque || q == dm->CTR)
+            << q->objectName().toStdString();
     delete tela.data();
 
     // an unreadable configuration: its message, no masking, mode 0, and the screen opens
@@ -192,6 +194,8 @@ TEST_F(TelaProdutoTest, ViewAndEditModeEnableTheControlsOfEachCombinationOfRight
         suite->Exec(u"DELETE FROM tt_ied WHERE tabela = 'PRO'"_s);
         Direitos(c.inclui, c.altera);
         Abre();
+        // the header opens for editing before edit mode, as the load does
+        tela->TravaCabecalho(!c.edicao);
         tela->DefineEdicao(c.edicao);
         EXPECT_EQ(Habilitado("btNovo"), c.novo);
         EXPECT_EQ(Habilitado("btDesativa"), c.desativa);

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBitArray>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -90,7 +91,7 @@ public:
     void TravaCabecalho(bool trava) override
     {
         grava(u"TravaCabecalho(%1)"_s.arg(int(trava)));
-        if (falhaTravaCabecalho)
+        if (falhaTravaCabecalho && !carregando)
             throw EOperacaoPendente(u"TravaCabecalho"_s);
         TfrmProduto::TravaCabecalho(trava);
     }
@@ -208,6 +209,8 @@ protected:
         DefineTipoBanco(1);
         FilialTrabalho = u"001"_s;
         suite->Exec(u"DELETE FROM tt_ied WHERE tabela = 'PRO'"_s);
+        // a user with every permission (the price columns open with 70)
+        PermissoesSessao = QBitArray(1000, true);
         dm = std::make_unique<TdmProduto>();
     }
     void TearDown() override
@@ -218,6 +221,7 @@ protected:
         LocalizadoresPrograma().LocalizaProdutor = nullptr;
         SetModalRunner(nullptr);
         SetUserTemporaryFolder(QString());
+        PermissoesSessao = QBitArray();
     }
     TelaGravando *Abre()
     {

@@ -27,16 +27,18 @@
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QComboBox>
 #include <QIODevice>
 #include <QLineEdit>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>

@@ -446,6 +446,7 @@ void TfrmProduto::btOkClick()
 bool TfrmProduto::alteracoesPendentes() const
 {
     for (Query *q : {dm_->Produto, dm_->Kit, dm_->Grade, dm_->PxF, dm_->qr_Nut, dm_->qr_Itp})
+        // a load leaves the product row in edit state: only a value written counts
         if (q->Active() && (q->UpdatesPending() || q->Modified()))
             return true;
     return false;

@@ -116,6 +116,21 @@ void AplicaMascaraLocal(Query &q, const QString &mascara, const QStringList &cam
             f->SetEditMask(aceita ? mascara : QString());
 }
 
+// The picture file a domain table keeps for a code (the statement's one column); empty when
+// the code is not a number or has no row.
+QString ArquivoDaTabela(const QString &sql, const QString &codigo)
+{
+    bool numero = false;
+    const int valor = codigo.trimmed().toInt(&numero);
+    if (!numero)
+        return {};
+    Query q(&SharedDatabase());
+    q.SQL().SetText(sql);
+    q.ParamByName(u"CODTAB"_s).SetAsInteger(valor);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- showing the screen
@@ -611,28 +626,12 @@ void TfrmProduto::RemoveReferenciaGrade(const QString &referencia)
 
 QString TfrmProduto::ImagemDepartamento(const QString &departamento)
 {
-    bool numero = false;
-    const int codigo = departamento.trimmed().toInt(&numero);
-    if (!numero)
-        return {};
-    Query q(&SharedDatabase());
-    q.SQL().SetText(u"SELECT IMGDEP FROM TD_DEP WHERE CODTAB = :CODTAB"_s);
-    q.ParamByName(u"CODTAB"_s).SetAsInteger(codigo);
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    return ArquivoDaTabela(u"SELECT IMGDEP FROM TD_DEP WHERE CODTAB = :CODTAB"_s, departamento);
 }
 
 QString TfrmProduto::NomeImagemGrupo(const QString &grupo)
 {
-    bool numero = false;
-    const int codigo = grupo.trimmed().toInt(&numero);
-    if (!numero)
-        return {};
-    Query q(&SharedDatabase());
-    q.SQL().SetText(u"SELECT NOMIMG FROM TD_IMG WHERE CODTAB = :CODTAB"_s);
-    q.ParamByName(u"CODTAB"_s).SetAsInteger(codigo);
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    return ArquivoDaTabela(u"SELECT NOMIMG FROM TD_IMG WHERE CODTAB = :CODTAB"_s, grupo);
 }
 
 void TfrmProduto::imIMGPRODblClick()

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -372,15 +373,19 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
         const bool naGrade = paginaVisivel(ui->pcGeral, ui->tsgrade);
         const QString aba = SemAtalho(ui->pcGrade->tabText(ui->pcGrade->currentIndex()));
         const auto volta = [this] { mostraPagina(ui->pcGrade, ui->tsItens); };
+        // the tab's part with its permission, or its message and back to the items
+        const auto permitida = [&volta](int numero, const QString &nome, const std::function<void()> &parte) {
+            if (Permite(numero, nome))
+                parte();
+            else
+                volta();
+        };
         const QString item = u"CODCOR = "_s + g.FieldByName(u"CODCOR"_s).AsString().trimmed() + u" AND CODTAM = "_s
                              + g.FieldByName(u"CODTAM"_s).AsString().trimmed();
         if (aba == u"Fornecedores"_s) {
             FiltraFornecedoresItemGrade();
         } else if (aba == u"Informações Nutricionais-1"_s) {
-            if (Permite(314, u"314 - Cadastrar informações nutricionais"_s))
-                PreparaNutricaoItemGrade();
-            else
-                volta();
+            permitida(314, u"314 - Cadastrar informações nutricionais"_s, [this] { PreparaNutricaoItemGrade(); });
         } else if (aba == u"Dados para Compra"_s) {
             PreparaReferenciasCompra();
         } else if (aba == u"Referências de Venda"_s) {
@@ -400,20 +405,13 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
         } else if (aba == u"Estoque"_s) {
             PreparaEstoqueItemGrade();
         } else if (aba == u"Similares"_s) {
-            if (Permite(312, u"312 - Acessar produtos similares"_s))
-                FiltraSimilaresItemGrade();
-            else
-                volta();
+            permitida(312, u"312 - Acessar produtos similares"_s, [this] { FiltraSimilaresItemGrade(); });
         } else if (aba == u"Kit-0"_s) {
             if (naGrade)
                 PreparaKitItemGrade();
         } else if (aba == u"Sugerir ao Vender"_s) {
-            if (naGrade) {
-                if (Permite(288, u"288 - Acesso a sugerir ao vender"_s))
-                    FiltraSugestoesVenda();
-                else
-                    volta();
-            }
+            if (naGrade)
+                permitida(288, u"288 - Acesso a sugerir ao vender"_s, [this] { FiltraSugestoesVenda(); });
         }
 
         if (paginaVisivel(ui->pcGeral, ui->tsProduto)
@@ -426,12 +424,8 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
         const QString abaAgora = SemAtalho(ui->pcGrade->tabText(ui->pcGrade->currentIndex()));
         if (naGrade && abaAgora == u"Variações de Custo"_s && !Permite(311, u"311 - Cadastrar variações de custo"_s))
             volta();
-        if (SemAtalho(ui->pcGrade->tabText(ui->pcGrade->currentIndex())) == u"Índices Técnicos de Produção-2"_s) {
-            if (Permite(341, u"341 - Cadastrar índice técnico de produção "_s))
-                PreparaIndicesProducao();
-            else
-                volta();
-        }
+        if (SemAtalho(ui->pcGrade->tabText(ui->pcGrade->currentIndex())) == u"Índices Técnicos de Produção-2"_s)
+            permitida(341, u"341 - Cadastrar índice técnico de produção "_s, [this] { PreparaIndicesProducao(); });
 
         Query &custo = *dm_->qrCusto;
         if (!g.Active() || g.IsEmpty()) {

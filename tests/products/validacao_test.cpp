@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 #include <QVariant>
 #include <functional>
 #include <memory>

@@ -586,6 +586,24 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
                                        + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
     EXPECT_TRUE(dm->Preco->Filtered());
 
+    // a grade row without its division and subdivision: the panels are off
+    clica(grade, "tsItens");
+    dm->Grade->Append();
+    clica(grade, "tsEstoque");
+    for (const char *painel : {"gdPreco", "gdEstoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+        EXPECT_FALSE(Habilitado(painel)) << painel;
+    dm->Grade->Cancel();
+
+    // a product without grade items: the items tab asks for its first row ("Inclui")
+    respostas.Queue(mb::IDYES);
+    Clica("btDesfaz");
+    Digita(u"12"_s);
+    ASSERT_TRUE(tela->Edicao());
+    tela->chamadas.clear();
+    clica(W<QTabWidget>("pcGeral"), "tsgrade");
+    EXPECT_EQ(grade->currentWidget(), W<QWidget>("tsItens"));
+    EXPECT_TRUE(tela->chamadas.contains(u"btInsereGradeClick"_s)) << tela->chamadas.join(u","_s).toStdString();
+
     // without the right to change products the panels are off
     tela->DefineEdicao(false);
     Clica("btDesfaz");

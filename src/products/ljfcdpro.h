@@ -97,11 +97,14 @@ public:
     static bool AvisoUnidade;
     static QStringList ListaGrade;
 
-    // --- the seam: operations of the screen's other half. Until their bodies land each raises
-    // EOperacaoPendente naming itself; tests give recording versions.
+    // --- the screen's operations the tabs call and the save runs. Those whose bodies have not
+    // landed raise EOperacaoPendente naming themselves; the load (ljfcdpro_carga.cpp), the
+    // header lock, the empty browser and the field locks (ljfcdpro_travas.cpp) are built. Tests
+    // give recording versions.
     // Does nothing in edit mode; otherwise loads into dmProduto the product of EditFilial and
-    // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; the
-    // datasets are reopened one by one, so earlier caches are dropped.
+    // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; each
+    // list is reopened at its step with the key bound, so earlier caches are dropped; nothing is
+    // written.
     virtual void CarregaProduto(bool novo);
     // For a new product, picks the only option of each state-tax combo offering exactly one.
     virtual void PreencheOpcoesUnicas();

@@ -117,6 +117,7 @@ void TfrmProduto::ligaPaginas()
             if (mudandoPagina_ == 0)
                 pcGradeChange(pagina);
         });
+    connect(ui->cbDepto, &QComboBox::activated, this, [this] { cbDeptoCloseUp(); });
     connect(ui->ngrefPrior, &QAbstractButton::clicked, this, [this] { dm_->Grade->Prior(); });
     connect(ui->ngrefNext, &QAbstractButton::clicked, this, [this] { dm_->Grade->Next(); });
 

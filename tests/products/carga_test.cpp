@@ -622,6 +622,8 @@ TEST_F(CargaProdutoTest, TheLoadedProductScreen)
     Digita(u"1"_s);
     ASSERT_TRUE(tela->Edicao());
     SalvaTela(tela, u"produto_carregado"_s);
+    W<QTabWidget>("pcProduto")->setCurrentWidget(W<QWidget>("tsComplementos"));
+    SalvaTela(tela, u"produto_complementos"_s);
     W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsgrade"));
     SalvaTela(tela, u"produto_carregado_grade"_s);
 }

@@ -59,6 +59,18 @@ namespace {
 const QString kInexistente = u"Código de produto inexistente, verifique."_s;
 const QString kAuxiliar = u"O \"Produto Auxiliar de uso interno\" não pode ser alterado."_s;
 
+// A new product's defaults after its key, reference, zeros and creation stamp, in their order
+// (ARRTRU's "N" is replaced by "A").
+const QList<std::pair<const char *, QVariant>> kPadroesNovo{
+    {"DECIMA", u"F"_s}, {"CONTRO", u"F"_s}, {"CLSXYZ", 1},        {"CLSABC", 1},        {"NUMEXT", u"F"_s},
+    {"MONTAR", u"F"_s}, {"BRINDE", 0},      {"VALCON", 1},        {"RETCOF", u"T"_s},   {"VALEST", u"T"_s},
+    {"ISEPIS", u"F"_s}, {"SUBFED", u"F"_s}, {"ICMFED", u"F"_s},   {"ARRTRU", u"N"_s},   {"ARRTRU", u"A"_s},
+    {"IIPTPR", u"T"_s}, {"IMPKIT", u"F"_s}, {"USALOT", u"F"_s},   {"ORIPRO", u"0"_s},   {"CODRGC", 0},
+    {"CODIMG", 0},      {"CODFPS", u"00"_s}, {"CODCTR", u"0"_s},  {"SITIPI", u"3"_s},   {"SITPIS", u"01"_s},
+    {"SITCOF", u"01"_s}, {"LOTONL", u"F"_s}, {"OBIMEI", u"F"_s},  {"CONFER", u"T"_s},   {"ESTCHE", 0},
+    {"FOR060", u"F"_s},
+};
+
 // The combos the screen fills from the domain lists when it is shown: name, list, filter.
 // The header's branch combo keeps the branch codes the creation put in it.
 struct Dominio {
@@ -332,36 +344,8 @@ void TfrmProduto::novoProduto(const QString &filmat, const QString &codmat)
         texto(c, u"0"_s);
     texto("ENTREG", u"F"_s);
     p.FieldByName(u"ATU_EM"_s).SetAsDateTime(DataHoraServidor());
-    texto("DECIMA", u"F"_s);
-    texto("CONTRO", u"F"_s);
-    inteiro("CLSXYZ", 1);
-    inteiro("CLSABC", 1);
-    texto("NUMEXT", u"F"_s);
-    texto("MONTAR", u"F"_s);
-    inteiro("BRINDE", 0);
-    inteiro("VALCON", 1);
-    texto("RETCOF", u"T"_s);
-    texto("VALEST", u"T"_s);
-    for (const char *c : {"ISEPIS", "SUBFED", "ICMFED"})
-        texto(c, u"F"_s);
-    texto("ARRTRU", u"N"_s);
-    texto("ARRTRU", u"A"_s);
-    texto("IIPTPR", u"T"_s);
-    texto("IMPKIT", u"F"_s);
-    texto("USALOT", u"F"_s);
-    texto("ORIPRO", u"0"_s);
-    inteiro("CODRGC", 0);
-    inteiro("CODIMG", 0);
-    texto("CODFPS", u"00"_s);
-    texto("CODCTR", u"0"_s);
-    texto("SITIPI", u"3"_s);
-    texto("SITPIS", u"01"_s);
-    texto("SITCOF", u"01"_s);
-    texto("LOTONL", u"F"_s);
-    texto("OBIMEI", u"F"_s);
-    texto("CONFER", u"T"_s);
-    inteiro("ESTCHE", 0);
-    texto("FOR060", u"F"_s);
+    for (const auto &[coluna, valor] : kPadroesNovo)
+        p.FieldByName(QString::fromLatin1(coluna)).SetValue(valor);
     ui->DBVENEST->setCurrentIndex(-1);
     ui->DBCOMEST->setCurrentIndex(-1);
     ui->db_ARRTRU->SetValue(u"A"_s);

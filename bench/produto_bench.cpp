@@ -2,7 +2,9 @@
 // colours x 20 sizes) with a price in each of 20 price tables and a balance in each of 5
 // branches, its barcodes, suppliers, references, nutrition facts and custom fields item by item,
 // among other products of 4 items with the same kinds of rows (3000 of them; LJ_BENCH_PRODUTOS
-// changes that). Each round opens every list of the screen's data module for the product key,
+// changes that). Each round first loads the product into the screen as the clerk's code does
+// (CarregaProduto from browse mode; a new screen's first load, which prepares the statements, is
+// timed apart), then opens every list of the screen's data module for the product key,
 // one after the other as the load does (the stock list with the statement the screen installs
 // when it is created), and then reads the same rows with a plain select of each table by the
 // key on the same connection. The medians of the whole product and of each list are printed
@@ -25,14 +27,18 @@
 #include "support/arquivos.h"
 #include "support/testdb.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QLineEdit>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -135,12 +141,42 @@ QString Carga()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QString();
 }
 
-// The screen without the other half of its operations: creating it only needs the header lock
-// to do nothing.
+// The screen with the steps of the tabs' own work that are not built yet: those that open a
+// list open it for the product, as their tabs will; the others do nothing.
 class TelaBench : public TfrmProduto {
 public:
     using TfrmProduto::TfrmProduto;
-    void TravaCabecalho(bool) override {}
+    void abre(Query *q)
+    {
+        Dados().AbreParaProduto(*q, Dados().Produto->FieldByName(u"FILMAT"_s).AsString(),
+                                Dados().Produto->FieldByName(u"CODMAT"_s).AsString());
+    }
+    void OcultaItensInativos() override {}
+    void MontaMenuDesativacao() override {}
+    QString DescricaoInativacao(const QVariant &) override { return {}; }
+    void cbTipoCloseUp() override {}
+    void DBUSALOTClick() override {}
+    void cbGradeCloseUp(QObject *) override {}
+    void cbTIPMPBCloseUp() override {}
+    bool ClasseCombustivel() override { return false; }
+    void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP); }
+    void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP); }
+    void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen); }
+    void CarregaImpostosEstaduais() override { abre(Dados().qrIUF); }
+    void CarregaImpostosMunicipais() override { abre(Dados().qrIMU); }
+    void CarregaImpostosFornecedor() override { abre(Dados().qrIFO); }
+    void CarregaModeloNCM() override {}
+    void PreencheUFOrigem() override {}
+    void tsImpostosComplementoShow() override {}
+    void MostraServico() override {}
+    // The product of the header loaded again from browse mode.
+    void Carrega()
+    {
+        DefineEdicao(false);
+        findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(kFilmat);
+        findChild<QLineEdit *>(u"EditCodigo"_s)->setText(kCodmat.trimmed());
+        CarregaProduto(false);
+    }
 };
 
 struct Ambiente {
@@ -230,7 +266,23 @@ void Produto_Abertura(benchmark::State &state)
     }
     const QString cargaAntes = Carga();
     QElapsedTimer relogio;
+    // the screen's load: a new screen's first one apart (its statements are prepared then)
+    {
+        TelaBench nova;
+        nova.FormCreate();
+        nova.FormShow();
+        relogio.start();
+        nova.Carrega();
+        state.counters["primeira_carga_ms"] = relogio.nsecsElapsed() / 1e6;
+        nova.DefineEdicao(false);
+    }
+    a.tela->FormShow();
+    a.tela->Carrega();
+    std::vector<qint64> tCarga;
     for (auto _ : state) {
+        relogio.start();
+        a.tela->Carrega();
+        tCarga.push_back(relogio.nsecsElapsed());
         qint64 soma = 0;
         for (size_t i = 0; i < n; ++i) {
             relogio.start();
@@ -249,6 +301,7 @@ void Produto_Abertura(benchmark::State &state)
         totalSimples.push_back(soma);
     }
     const double lista = Mediana(totalLista), simplesMs = Mediana(totalSimples);
+    state.counters["carga_ms"] = Mediana(tCarga);
     state.counters["produto_ms"] = lista;
     state.counters["select_ms"] = simplesMs;
     state.counters["razao"] = simplesMs > 0 ? lista / simplesMs : 0;
@@ -267,6 +320,8 @@ void Produto_Abertura(benchmark::State &state)
                      Mediana(tSimples[i]));
     }
     std::fprintf(stderr, "  %-14s %-7s %7s %10.3f %10.3f\n", "produto", "", "", lista, simplesMs);
+    std::fprintf(stderr, "  CarregaProduto: %.3f ms (primeira carga de uma tela nova %.3f ms), selects simples %.3f ms\n",
+                 Mediana(tCarga), state.counters["primeira_carga_ms"].value, simplesMs);
 
     // The plans; a list whose own table is scanned whole is shown again without sequential scans.
     QStringList varridas;

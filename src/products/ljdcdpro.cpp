@@ -426,6 +426,8 @@ void TdmProduto::criaLeitura()
     CFG = novaConsulta(u"CFG"_s, Linhas(uR"(SELECT CLASS1, CLASS2, CLASS3, CLASS4, NOME_CLASSIFICACAO, PRO_CONTRO, PRO_CODLPC,
        CKPAPREDEC, OBRIGA_CODEAN, CKGRADEPESAVEL, FILMAT_AUX, CODMAT_AUX, CODCOR_AUX, CODTAM_AUX
   FROM TT_CFG)"_s));
+    // the active control types offered for the product
+    CTR = novaConsulta(u"CTR"_s, {u"SELECT CTR.CODTAB, CTR.DESCTR FROM TD_CTR CTR WHERE CTR.CTRATI = 'T' ORDER BY CTR.DESCTR"_s});
     qrProdutor = novaConsulta(u"qrProdutor"_s, {u"SELECT MAR.ITEMAR, MAR.DESMAR FROM TT_MAR MAR"_s,
                                                 u" WHERE MAR.FILMAR = :FILMAR AND MAR.CODMAR = :CODMAR ORDER BY MAR.DESMAR"_s});
     Desativa = novaConsulta(u"Desativa"_s, {u"SELECT INA.* FROM TD_INA INA"_s,

@@ -32,7 +32,7 @@ public:
     // --- read-only datasets
     Query *Marca, *Filial, *Substituido, *Provedor, *GradeKit, *ProdutoKit, *ReferenciaPro, *BuscaRef, *BuscaPro,
         *qrDin_REF, *TabelaPreco, *qr_CodigoSaldo, *CabGrade, *D_EAN, *qrUFFIL, *qrCIDFIL, *qrIRE, *qr_CTA_VENEST,
-        *qr_CTA_COMEST, *qrCusto, *CFG, *qrProdutor, *Desativa, *qr_Mon, *qrDin_ExecIPIICM;
+        *qr_CTA_COMEST, *qrCusto, *CFG, *CTR, *qrProdutor, *Desativa, *qr_Mon, *qrDin_ExecIPIICM;
     Query *qrUsoGeral;   // scratch, on the session connection
 
     // The editable datasets, in the order of the table above; each reads one product.

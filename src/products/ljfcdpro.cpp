@@ -115,6 +115,12 @@ const Ligacao kLigacoes[] = {
     {"cbClasse2", "Produto", "CLASS2"},      {"cbClasse3", "Produto", "CLASS3"},
     {"cbClasse4", "Produto", "CLASS4"},      {"DBRESICM", "qrIUF", "RESICM"},
     {"DBSUBTRI", "qrIUF", "SUBTRI"},         {"DBLUCSUB", "qrIUF", "LUCSUB"},
+    {"edDESECF", "Produto", "DESECF"},       {"edESPMAT", "Produto", "ESPMAT"},
+    {"edDESWEB", "Produto", "DESWEB"},
+    {"DBRETCOF", "Produto", "RETCOF"},       {"chEntreg", "Produto", "ENTREG"},
+    {"chVALEST", "Produto", "VALEST"},       {"chNumExt", "Produto", "NUMEXT"},
+    {"DBUSALOT", "Produto", "USALOT"},       {"cb_lpc", "Produto", "CODLPC"},
+    {"DBFLGRED", "qrIUF", "FLGRED"},         {"DBCALSUB", "qrIUF", "CALSUB"},
 };
 const Ligacao kGrades[] = {
     {"gdGrade", "Grade", nullptr},      {"gdKit", "Kit", nullptr},           {"gdPreco", "Preco", nullptr},
@@ -164,6 +170,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaControles();
     ligaTela();
     ligaMudancaUnidade(true);
+    ligaPaginas();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -221,7 +228,7 @@ void TfrmProduto::ligaTela()
         if (QWidget *w = ui->pcGrade->findChild<QWidget *>(aba))
             ui->pcGrade->setTabEnabled(ui->pcGrade->indexOf(w), on);
     };
-    t.MostraAbaItens = [this] { ui->pcGrade->setCurrentWidget(ui->tsItens); };
+    t.MostraAbaItens = [this] { mostraPagina(ui->pcGrade, ui->tsItens); };
     t.HabilitaTipoGrade = [this](bool on) { ui->cbGrade->setEnabled(on); };
     t.BloqueiaGrade = [this](bool trava) { Bloqueia(trava, 2); };
     t.AbaGradeVisivel = [this] { return ui->pcGeral->currentWidget() == ui->tsgrade; };
@@ -351,9 +358,9 @@ void TfrmProduto::DefineEdicao(bool edicao)
 void TfrmProduto::abasIniciais()
 {
     if (ui->pcGeral->isEnabled()) {
-        ui->pcGeral->setCurrentWidget(ui->tsProduto);
+        mostraPagina(ui->pcGeral, ui->tsProduto);
         if (ui->pcGrade->isEnabled())
-            ui->pcGrade->setCurrentWidget(ui->tsItens);
+            mostraPagina(ui->pcGrade, ui->tsItens);
     }
 }
 
@@ -370,7 +377,7 @@ void TfrmProduto::btNovoClick()
     tiraFoco();
     saidaCodigoLigada_ = false;
     ProdutoNovo = true;
-    ui->pcGeral->setCurrentWidget(ui->tsProduto);
+    mostraPagina(ui->pcGeral, ui->tsProduto);
     setUpdatesEnabled(false);
     const auto sempre = LimpezaMostrando([this] {
         saidaCodigoLigada_ = true;
@@ -439,7 +446,8 @@ void TfrmProduto::btOkClick()
 bool TfrmProduto::alteracoesPendentes() const
 {
     for (Query *q : {dm_->Produto, dm_->Kit, dm_->Grade, dm_->PxF, dm_->qr_Nut, dm_->qr_Itp})
-        if (q->Active() && (q->UpdatesPending() || q->Editing()))
+        // a load leaves the product row in edit state: only a value written counts
+        if (q->Active() && (q->UpdatesPending() || q->Modified()))
             return true;
     return false;
 }
@@ -508,6 +516,8 @@ bool TfrmProduto::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (evento->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
+        if (FormKeyDown(tecla->key(), tecla->modifiers()))
+            return true;
         if (FormKeyPress(objeto, tecla->key()))
             return true;
         if (!tecla->text().isEmpty()) {
@@ -516,8 +526,20 @@ bool TfrmProduto::eventFilter(QObject *objeto, QEvent *evento)
             if (c.isNull() || c == QChar(7))
                 return true;
         }
-    } else if (evento->type() == QEvent::FocusOut && objeto == ui->EditCodigo) {
-        EditCodigoExit();
+    } else if (evento->type() == QEvent::FocusOut) {
+        if (objeto == ui->EditCodigo)
+            EditCodigoExit();
+        else if (objeto == ui->edDESMAT || objeto == ui->edDESWEB || objeto->objectName() == u"eddes"_s)
+            edDESMATExit();
+        else if (objeto == ui->DBPRODUTOR)
+            DBPRODUTORExit();
+        else if (objeto == ui->cbDATCAD)
+            cbDATCADExit();
+    } else if (evento->type() == QEvent::FocusIn && objeto == ui->cbDepto) {
+        cbDeptoEnter();
+    } else if (evento->type() == QEvent::MouseButtonDblClick && objeto == ui->imIMGPRO) {
+        imIMGPRODblClick();
+        return true;
     }
     return QWidget::eventFilter(objeto, evento);
 }
@@ -674,12 +696,8 @@ void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
 
 // ---------------------------------------------------------------- the seam
 
-void TfrmProduto::CarregaProduto(bool) { throw EOperacaoPendente(u"CarregaProduto"_s); }
 void TfrmProduto::PreencheOpcoesUnicas() { throw EOperacaoPendente(u"PreencheOpcoesUnicas"_s); }
-void TfrmProduto::TravaCabecalho(bool) { throw EOperacaoPendente(u"TravaCabecalho"_s); }
-void TfrmProduto::LimpaNavegador() { throw EOperacaoPendente(u"LimpaNavegador"_s); }
 void TfrmProduto::cbMultiploEstoqueFiltraClick() { throw EOperacaoPendente(u"cbMultiploEstoqueFiltraClick"_s); }
-void TfrmProduto::Bloqueia(bool, int) { throw EOperacaoPendente(u"Bloqueia"_s); }
 void TfrmProduto::CriaPrecosFaltantes() { throw EOperacaoPendente(u"CriaPrecosFaltantes"_s); }
 void TfrmProduto::CompletaPrecosItemGrade() { throw EOperacaoPendente(u"CompletaPrecosItemGrade"_s); }
 void TfrmProduto::ApagaPrecosItemGrade(const QString &, const QString &)

@@ -10,10 +10,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QMenu>
 #include <QObject>
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
+#include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
 #include <exception>
@@ -24,6 +26,8 @@ namespace Ui {
 class TfrmProduto;
 }
 class QComboBox;
+class QMenu;
+class QTabWidget;
 class TdmProduto;
 class TfrmCaraterizacaoCadastro;
 class TLOJARAUpdateSQL;
@@ -93,11 +97,14 @@ public:
     static bool AvisoUnidade;
     static QStringList ListaGrade;
 
-    // --- the seam: operations of the screen's other half. Until their bodies land each raises
-    // EOperacaoPendente naming itself; tests give recording versions.
+    // --- the screen's operations the tabs call and the save runs. Those whose bodies have not
+    // landed raise EOperacaoPendente naming themselves; the load (ljfcdpro_carga.cpp), the
+    // header lock, the empty browser and the field locks (ljfcdpro_travas.cpp) are built. Tests
+    // give recording versions.
     // Does nothing in edit mode; otherwise loads into dmProduto the product of EditFilial and
-    // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; the
-    // datasets are reopened one by one, so earlier caches are dropped.
+    // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; each
+    // list is reopened at its step with the key bound, so earlier caches are dropped; nothing is
+    // written.
     virtual void CarregaProduto(bool novo);
     // For a new product, picks the only option of each state-tax combo offering exactly one.
     virtual void PreencheOpcoesUnicas();
@@ -178,6 +185,96 @@ public:
     // The product's e-commerce HTML text; on PostgreSQL the save writes it after the commit.
     QString TextoHTML() const { return textoHTML_; }
     void DefineTextoHTML(const QString &texto) { textoHTML_ = texto; }
+
+    // --- showing the screen and loading a product (ljfcdpro_carga.cpp)
+    // The screen's preparation when it is shown: the combos of the domain lists, the control
+    // types, the deactivation menu, the work branch, browse mode, the branches' states and
+    // cities, the classification title and the hide-inactive setting.
+    void FormShow();
+    // The steps the last load ran, by name, in their order.
+    const QStringList &PassosCarga() const { return passosCarga_; }
+    // The REFPRO of every grade item of the loaded product.
+    QStringList &ReferenciasGrade() { return referenciasGrade_; }
+    void CarregaReferenciasGrade();
+    // Removes the first entry equal to the reference; nothing when there is none.
+    void RemoveReferenciaGrade(const QString &referencia);
+    // The picture file of a department (TD_DEP.IMGDEP), empty when none.
+    QString ImagemDepartamento(const QString &departamento);
+    // The picture file of a picture group (TD_IMG), empty when none.
+    QString NomeImagemGrupo(const QString &grupo);
+    // The marker, the reason and the deactivation button by the product's SIGNAT.
+    void MostraSituacao();
+    void btAchaClick();
+    void imIMGPRODblClick();
+    void cbDeptoEnter();
+    void cbDeptoCloseUp() { cbDeptoEnter(); }
+    void edDESMATExit();
+    // A key of the form; true when it was used.
+    bool FormKeyDown(int tecla, Qt::KeyboardModifiers shift);
+    // The inserted-row and custom-tab flags of the loaded product.
+    static bool LinhaInserida;
+    bool PersonalizadoProdutoPreparado() const { return personalizadoProduto_; }
+    bool PersonalizadoGradePreparado() const { return personalizadoGrade_; }
+    void DefinePersonalizadoPreparado(bool produto, bool grade)
+    {
+        personalizadoProduto_ = produto;
+        personalizadoGrade_ = grade;
+    }
+    int CodigoGrade() const { return codigoGrade_; }
+
+    // --- the product page's handlers and the locks (ljfcdpro_travas.cpp)
+    void cbTipoChange();
+    void DBPRODUTORExit();
+    void DBPRODUTORCustomDlg();
+    void cbDATCADExit();
+    // Shows the product's picture; nomimg receives its NOMIMG.
+    void PegaImagemPro(QString &nomimg);
+    // The change of the main and grade page controls: panels, permissions, the shown tab's
+    // preparation, the cost filter, "Inclui" on an empty grade.
+    void pcGradeChange(QWidget *origem = nullptr);
+
+    // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work;
+    // each raises EOperacaoPendente naming itself until it lands.
+    // load step 7 and showing step 8: hides or shows the inactive grade items
+    virtual void OcultaItensInativos();
+    // showing step 4: the reason menu of the deactivation button
+    virtual void MontaMenuDesativacao();
+    // the reason text of a deactivation code
+    virtual QString DescricaoInativacao(const QVariant &codina);
+    // load step 9.2: the product type's close-up as if chosen again
+    virtual void cbTipoCloseUp();
+    // load step 10: the lot-use box's rule
+    virtual void DBUSALOTClick();
+    // load step 15: the grade close-up without a sender, then the MP-of-goods close-up
+    virtual void cbGradeCloseUp(QObject *origem);
+    virtual void cbTIPMPBCloseUp();
+    // load steps 23 and 24: the custom fields of the grade items and of the product
+    virtual void CarregaPersonalizadoGrade();
+    virtual void CarregaPersonalizadoProduto();
+    // load step 25: the sales suggestions of the product
+    virtual void CarregaSugestoesVenda();
+    // load steps 27 to 30: state, municipal and supplier taxes, the NCM model
+    virtual void CarregaImpostosEstaduais();
+    virtual void CarregaImpostosMunicipais();
+    virtual void CarregaImpostosFornecedor();
+    virtual void CarregaModeloNCM();
+    // the origin states of the supplier-tax combo (no partner at showing)
+    virtual void PreencheUFOrigem();
+    // load steps 31 and 33: the complement taxes page, the service code's name
+    virtual void tsImpostosComplementoShow();
+    virtual void MostraServico();
+    // the tab switch's parts
+    virtual void gdGradeColExit();
+    virtual void btInsereGradeClick();
+    virtual void FiltraFornecedoresItemGrade();
+    virtual void PreparaNutricaoItemGrade();
+    virtual void PreparaReferenciasCompra();
+    virtual void FiltraReferenciasVenda();
+    virtual void FiltraPersonalizadoItemGrade();
+    virtual void PreparaEstoqueItemGrade();
+    virtual void FiltraSimilaresItemGrade();
+    virtual void PreparaKitItemGrade();
+    virtual void PreparaIndicesProducao();
 
     // --- the checks before a save (ljfcdpro_validacao.cpp)
     struct Validacao {
@@ -266,6 +363,33 @@ private:
     QMetaObject::Connection mudancaUnidade_;
     void mostraAbas(const QStringList &abas);
     void criaCaracterizacao();
+    // the load's steps (ljfcdpro_carga.cpp)
+    QStringList passosCarga_;
+    QStringList referenciasGrade_;
+    bool personalizadoProduto_ = false, personalizadoGrade_ = false;
+    int codigoGrade_ = 0;
+    void passo(const QString &nome) { passosCarga_ << nome; }
+    void novoProduto(const QString &filmat, const QString &codmat);
+    bool carregaGuardado(const QString &filmat, const QString &codmat);
+    void carregaImagens();
+    void carregaTextoHTML(const QString &filmat, const QString &codmat);
+    void mostraContas();
+    void formataGrade();
+    void abreListas(const QString &filmat, const QString &codmat);
+    void formataPrecos();
+    void coresCarga();
+    void abreEstoqueCustos(const QString &filmat, const QString &codmat);
+    void formataReferenciasCompra();
+    void produtosControlados();
+    void carregaImagem(QWidget *imagem, const QString &arquivo);
+    // the page changes the program makes do not run pcGradeChange
+    int mudandoPagina_ = 0;
+    void mostraPagina(QTabWidget *pagina, QWidget *aba);
+    bool paginaVisivel(QTabWidget *pagina, QWidget *aba) const;
+    void ligaPaginas();
+    // The lines of the product's brand into DBMARPRODUTOR; with abreLista its list drops down.
+    void linhasMarca(bool abreLista);
+    QMenu *pm_Desativa = nullptr;
 };
 
 // The open screen, when there is one.

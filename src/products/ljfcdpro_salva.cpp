@@ -279,7 +279,7 @@ void TfrmProduto::mostraAbas(const QStringList &abas)
         for (QTabWidget *tw : findChildren<QTabWidget *>())
             for (int i = 0; i < tw->count(); ++i)
                 if (limpa(tw->tabText(i)) == limpa(aba))
-                    tw->setCurrentIndex(i);
+                    mostraPagina(tw, tw->widget(i));
 }
 
 // ---------------------------------------------------------------- the sales-unit combo

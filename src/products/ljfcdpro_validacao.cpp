@@ -149,7 +149,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             for (QTabWidget *tw : findChildren<QTabWidget *>())
                 for (int i = 0; i < tw->count() && !achou; ++i)
                     if (limpa(tw->tabText(i)) == limpa(passo)) {
-                        tw->setCurrentIndex(i);
+                        mostraPagina(tw, tw->widget(i));
                         achou = true;
                     }
             if (!achou)

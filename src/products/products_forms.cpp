@@ -19,6 +19,7 @@ void RegisterProductsForms()
         auto *form = new TfrmProduto(parent);
         try {
             form->FormCreate();
+            form->FormShow();
         } catch (...) {
             delete form;
             throw;

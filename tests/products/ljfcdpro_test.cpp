@@ -40,6 +40,7 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     RegistraFormulario(u"frmProduto"_s, [](QWidget *parent) {
         auto *t = new TelaGravando(parent);
         t->FormCreate();
+        t->FormShow();
         return t;
     });
     TfrmMenu *anterior = frmMenu;
@@ -56,6 +57,7 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     RegistraFormulario(u"frmProduto"_s, [](QWidget *parent) {
         auto *t = new TelaGravando(parent);
         t->FormCreate();
+        t->FormShow();
         return t;
     });
     menu->AbreTela(u"frmproduto"_s);
@@ -100,21 +102,31 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
 TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
 {
     TfrmProduto tela;
+    tela.FormCreate();
+    EXPECT_FALSE(tela.Edicao());
     try {
-        tela.FormCreate();
-        FAIL() << "the view look is the other half's";
+        tela.FormShow();
+        FAIL() << "the origin states of the supplier taxes are the other half's";
     } catch (const EOperacaoPendente &e) {
-        EXPECT_EQ(e.Operacao, u"TravaCabecalho"_s);
-        EXPECT_TRUE(e.Message().contains(u"TravaCabecalho"_s)) << e.Message().toStdString();
+        EXPECT_EQ(e.Operacao, u"PreencheUFOrigem"_s);
+        EXPECT_TRUE(e.Message().contains(u"PreencheUFOrigem"_s)) << e.Message().toStdString();
     }
+    tela.findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
+    tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
     const QList<std::pair<QString, std::function<void()>>> casos{
-        {u"CarregaProduto"_s, [&] { tela.CarregaProduto(false); }},
+        // the load stops at its first step of the other half
+        {u"OcultaItensInativos"_s, [&] { tela.CarregaProduto(false); }},
         {u"AplicaModeloNCM"_s, [&] { tela.AplicaModeloNCM(1, u"61091000"_s); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},
         {u"EhModeloNCM"_s, [&] { tela.EhModeloNCM(u"001"_s, u"    1"_s); }},
         {u"AjustaEdicaoIMU"_s, [&] { tela.AjustaEdicaoIMU(); }},
+        {u"DescricaoInativacao"_s, [&] { tela.DescricaoInativacao(1); }},
+        {u"cbGradeCloseUp"_s, [&] { tela.cbGradeCloseUp(nullptr); }},
+        {u"btInsereGradeClick"_s, [&] { tela.btInsereGradeClick(); }},
+        {u"CarregaImpostosEstaduais"_s, [&] { tela.CarregaImpostosEstaduais(); }},
+        {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };
     for (const auto &[nome, chamada] : casos) {
         try {
@@ -124,6 +136,7 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
             EXPECT_EQ(e.Operacao, nome);
         }
     }
+    EXPECT_FALSE(tela.Edicao());
 }
 
 TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatement)
@@ -143,9 +156,11 @@ TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatemen
     EXPECT_EQ(linhas.last(), u" ORDER BY SAL.CODFIL, MUL.DESMUL"_s);
     EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), 2);
     EXPECT_TRUE(dm->Descontos->FieldByName(u"NUMDES"_s).ReadOnly());
-    // every dataset but the three of tag 1 is open; the account lists are open too
+    // every dataset but the three of tag 1 is open; the account lists are open too; the control
+    // types are read when the screen is shown and closed again
     for (Query *q : dm->findChildren<Query *>())
-        EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque) << q->objectName().toStdString();
+        EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque || q == dm->CTR)
+            << q->objectName().toStdString();
     delete tela.data();
 
     // an unreadable configuration: its message, no masking, mode 0, and the screen opens
@@ -179,6 +194,8 @@ TEST_F(TelaProdutoTest, ViewAndEditModeEnableTheControlsOfEachCombinationOfRight
         suite->Exec(u"DELETE FROM tt_ied WHERE tabela = 'PRO'"_s);
         Direitos(c.inclui, c.altera);
         Abre();
+        // the header opens for editing before edit mode, as the load does
+        tela->TravaCabecalho(!c.edicao);
         tela->DefineEdicao(c.edicao);
         EXPECT_EQ(Habilitado("btNovo"), c.novo);
         EXPECT_EQ(Habilitado("btDesativa"), c.desativa);

@@ -792,7 +792,8 @@ TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStatio
     Clica("btNovo");
     ASSERT_TRUE(tela->Edicao());
     const QString codmat = W<QLineEdit>("EditCodigo")->text().trimmed().rightJustified(5, u' ');
-    dm->Produto->Insert();
+    // the row New inserted, filled as the tabs would
+    ASSERT_EQ(dm->Produto->State(), DataSetState::Insert);
     for (auto it = valores.cbegin(); it != valores.cend(); ++it)
         C(dm->Produto, it.key().toLatin1().constData()).SetValue(it.value());
     C(dm->Produto, "CODMAT").SetValue(codmat);

@@ -20,15 +20,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBitArray>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -50,34 +54,46 @@ inline QString Valor(Connection &c, const QString &sql)
 class TelaGravando : public TfrmProduto {
 public:
     using TfrmProduto::TfrmProduto;
+    // the operations called from outside a load, in order
     QStringList chamadas;
+    // the operations of the tabs' own work a load called, in order
+    QStringList naCarga;
     bool resultadoSalva = true;
     std::function<void()> aoSalvar;
     std::function<void()> aoCarregar;
+    int carregando = 0;
 
+    // the recorded operation of that name raises as a pending one does
+    QString pendente;
+    void grava(const QString &chamada)
+    {
+        (carregando ? naCarga : chamadas) << chamada;
+        if (chamada == pendente)
+            throw EOperacaoPendente(chamada);
+    }
     void CarregaProduto(bool novo) override
     {
         chamadas << u"CarregaProduto(%1)"_s.arg(int(novo));
+        naCarga.clear();
         if (aoCarregar)
             aoCarregar();
-        if (Edicao())
-            return;
-        const QString filmat = findChild<QComboBox *>(u"EditFilial"_s)->currentText();
-        const QString codmat = findChild<QLineEdit *>(u"EditCodigo"_s)->text().trimmed().rightJustified(5, u' ');
-        for (Query *q : Dados().DoProduto())
-            Dados().AbreParaProduto(*q, filmat, codmat);
-        Dados().GradeAfterInsert();
-        Dados().PxFAfterInsert();
-        DefineEdicao(true);
+        ++carregando;
+        const auto fim = qScopeGuard([this] { --carregando; });
+        TfrmProduto::CarregaProduto(novo);
+        if (Edicao()) {
+            Dados().GradeAfterInsert();
+            Dados().PxFAfterInsert();
+        }
     }
     void PreencheOpcoesUnicas() override { chamadas << u"PreencheOpcoesUnicas"_s; }
     // raises as the other half's operations do until they land
     bool falhaTravaCabecalho = false;
     void TravaCabecalho(bool trava) override
     {
-        chamadas << u"TravaCabecalho(%1)"_s.arg(int(trava));
-        if (falhaTravaCabecalho)
+        grava(u"TravaCabecalho(%1)"_s.arg(int(trava)));
+        if (falhaTravaCabecalho && !carregando)
             throw EOperacaoPendente(u"TravaCabecalho"_s);
+        TfrmProduto::TravaCabecalho(trava);
     }
     bool Salva() override
     {
@@ -86,10 +102,18 @@ public:
             aoSalvar();
         return resultadoSalva;
     }
-    void LimpaNavegador() override { chamadas << u"LimpaNavegador"_s; }
+    void LimpaNavegador() override
+    {
+        grava(u"LimpaNavegador"_s);
+        TfrmProduto::LimpaNavegador();
+    }
     void cbMultiploEstoqueFiltraClick() override { chamadas << u"cbMultiploEstoqueFiltraClick"_s; }
-    void Bloqueia(bool trava, int grupo) override { chamadas << u"Bloqueia(%1,%2)"_s.arg(int(trava)).arg(grupo); }
-    void ConfiguraSugestao(const QString &tipo) override { chamadas << u"ConfiguraSugestao(%1)"_s.arg(tipo); }
+    void Bloqueia(bool trava, int grupo) override
+    {
+        grava(u"Bloqueia(%1,%2)"_s.arg(int(trava)).arg(grupo));
+        TfrmProduto::Bloqueia(trava, grupo);
+    }
+    void ConfiguraSugestao(const QString &tipo) override { grava(u"ConfiguraSugestao(%1)"_s.arg(tipo)); }
     void LiberaIMU() override { chamadas << u"LiberaIMU"_s; }
     void PadraoIMU() override
     {
@@ -100,12 +124,70 @@ public:
             imu.FieldByName(QString::fromLatin1(c)).Clear();
     }
     void AjustaEdicaoIMU() override { chamadas << u"AjustaEdicaoIMU"_s; }
+
+    // --- the steps of the tabs' own work: recorded; the ones that open a list open it for the
+    // product loaded, as their tabs will
+    QString chaveFilial() const { return Dados().Produto->FieldByName(u"FILMAT"_s).AsString(); }
+    QString chaveCodigo() const { return Dados().Produto->FieldByName(u"CODMAT"_s).AsString(); }
+    void abre(Query *q, const QString &nome)
+    {
+        grava(nome);
+        Dados().AbreParaProduto(*q, chaveFilial(), chaveCodigo());
+    }
+    void OcultaItensInativos() override { grava(u"OcultaItensInativos"_s); }
+    void MontaMenuDesativacao() override { grava(u"MontaMenuDesativacao"_s); }
+    QString DescricaoInativacao(const QVariant &codina) override
+    {
+        grava(u"DescricaoInativacao"_s);
+        if (codina.isNull())
+            return {};
+        Query q(&SharedDatabase());
+        q.SQL().SetText(u"SELECT DESINA FROM TD_INA WHERE CODTAB = :CODTAB"_s);
+        q.ParamByName(u"CODTAB"_s).SetAsInteger(codina.toInt());
+        q.Open();
+        return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    }
+    void cbTipoCloseUp() override { grava(u"cbTipoCloseUp"_s); }
+    void DBUSALOTClick() override { grava(u"DBUSALOTClick"_s); }
+    void cbGradeCloseUp(QObject *) override { grava(u"cbGradeCloseUp"_s); }
+    void cbTIPMPBCloseUp() override { grava(u"cbTIPMPBCloseUp"_s); }
+    bool ClasseCombustivel() override
+    {
+        grava(u"ClasseCombustivel"_s);
+        return false;
+    }
+    void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP, u"CarregaPersonalizadoGrade"_s); }
+    void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP, u"CarregaPersonalizadoProduto"_s); }
+    void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen, u"CarregaSugestoesVenda"_s); }
+    void CarregaImpostosEstaduais() override { abre(Dados().qrIUF, u"CarregaImpostosEstaduais"_s); }
+    void CarregaImpostosMunicipais() override { abre(Dados().qrIMU, u"CarregaImpostosMunicipais"_s); }
+    void CarregaImpostosFornecedor() override { abre(Dados().qrIFO, u"CarregaImpostosFornecedor"_s); }
+    void CarregaModeloNCM() override { grava(u"CarregaModeloNCM"_s); }
+    void PreencheUFOrigem() override { grava(u"PreencheUFOrigem"_s); }
+    void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
+    void MostraServico() override { grava(u"MostraServico"_s); }
+    void gdGradeColExit() override { grava(u"gdGradeColExit"_s); }
+    void btInsereGradeClick() override { grava(u"btInsereGradeClick"_s); }
+    void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
+    void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
+    void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
+    void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
+    void FiltraPersonalizadoItemGrade() override { grava(u"FiltraPersonalizadoItemGrade"_s); }
+    void PreparaEstoqueItemGrade() override { grava(u"PreparaEstoqueItemGrade"_s); }
+    void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
+    void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
+    void PreparaIndicesProducao() override { grava(u"PreparaIndicesProducao"_s); }
+    void CriaPrecosFaltantes() override { grava(u"CriaPrecosFaltantes"_s); }
+    void CompletaPrecosItemGrade() override { grava(u"CompletaPrecosItemGrade"_s); }
+    void FiltraSugestoesVenda() override { grava(u"FiltraSugestoesVenda"_s); }
 };
 
 // The demo store, loaded once per suite.
 inline DatabaseSuite *NovaLoja(const QString &nome)
 {
     auto *suite = new DatabaseSuite(nome);
+    // the demo's logins are the cluster's
+    const auto papeis = testdb::lockClusterRoles();
     const QStringList arquivos =
         QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
     for (const QString &a : arquivos)
@@ -127,6 +209,8 @@ protected:
         DefineTipoBanco(1);
         FilialTrabalho = u"001"_s;
         suite->Exec(u"DELETE FROM tt_ied WHERE tabela = 'PRO'"_s);
+        // a user with every permission (the price columns open with 70)
+        PermissoesSessao = QBitArray(1000, true);
         dm = std::make_unique<TdmProduto>();
     }
     void TearDown() override
@@ -137,6 +221,7 @@ protected:
         LocalizadoresPrograma().LocalizaProdutor = nullptr;
         SetModalRunner(nullptr);
         SetUserTemporaryFolder(QString());
+        PermissoesSessao = QBitArray();
     }
     TelaGravando *Abre()
     {
@@ -146,6 +231,7 @@ protected:
         tela->show();
         QApplication::setActiveWindow(tela);
         tela->FormCreate();
+        tela->FormShow();
         tela->chamadas.clear();
         return tela;
     }

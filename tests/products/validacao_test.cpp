@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTest>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -365,9 +366,18 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
              EXPECT_FALSE(C(dm->Preco, "DESIDE").IsNull());
          }},
         // N: contract
-        {"a contract without kit and with a grade", {}, [&] { W<QCheckBox>("chContrato")->click(); },
-         M({u"Inclua no mínimo um item de Kit."_s, u"Produto do tipo contrato não pode ter grade."_s}),
-         {u"&Grade"_s, u"Kit-&0"_s, u"gdKit"_s}, {}},
+        // the contract box is open for an outsourced product only
+        {"a contract without kit and with a grade", {},
+         [&] {
+             auto *tipo = W<QComboBox>("cbTipo");
+             tipo->setFocus();
+             while (tipo->currentIndex() < 2)
+                 QTest::keyClick(tipo, Qt::Key_Down);
+             W<QCheckBox>("chContrato")->click();
+         },
+         M({u"Informe a Descrição do Serviço."_s, u"Inclua no mínimo um item de Kit."_s,
+            u"Produto do tipo contrato não pode ter grade."_s}),
+         {u"&Produto"_s, u"&Características"_s, u"cbCODSRV"_s}, {}},
         // Q: sales references and suggestions
         {"ten sales references without class give the class message once",
          u"INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam) "

@@ -1,0 +1,632 @@
+// Loading a product into the product screen as the clerk does it (a code typed and Tab): the
+// load's steps and lists in their order, the refusals, a new product's defaults, the status of
+// a deactivated product, the keys, the field locks, the header lock, the product type's rules,
+// the brand and its lines, the creation date, the pictures, and the tab switch's permissions.
+#include "tela_produto.h"
+
+#include "foundation/ljufnger_formularios.h"
+#include "foundation/ljucaminhos.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
+
+#include <QAbstractButton>
+#include <QBitArray>
+#include <QColor>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTime>
+#include <QToolButton>
+#include <QWidget>
+
+namespace produto {
+namespace {
+
+// The demo's shape: a scale product without grade items (12), a product without items and
+// without scale (13), a deactivated T-shirt style product with one item (14).
+const QString kFixture = uR"(
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart,
+                    class1, filmar, codmar, tipmar, itemar, unidad, unifor, valcon, codncm,
+                    oripro, valest, numite, datcad, balsim) VALUES
+  ('001', '   12', 'QUEIJO MINAS', 'FRESCAL KG', 'QUEIJO MINAS', 'QUE1200', 2, '0', 2,
+   3, NULL, NULL, NULL, NULL, 'KG', 'KG', 1, '04069010', '0', 'T', 0,
+   date_trunc('day', localtimestamp) - interval '10 days', 'T'),
+  ('001', '   13', 'CINTO COURO', 'FIVELA PRATA', 'CINTO COURO', 'CIN1300', 2, '0', 1,
+   1, '001', '   102', 'M', 1, 'UN', 'UN', 1, '42033000', '0', 'T', 0,
+   date_trunc('day', localtimestamp) - interval '10 days', 'F');
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart,
+                    class1, unidad, unifor, valcon, codncm, oripro, valest, numite, datcad, signat, codina)
+VALUES ('001', '   14', 'REGATA LISTRADA', 'MALHA LEVE', 'REGATA LISTRADA', 'REG1400', 2, '0', 1,
+        1, 'UN', 'UN', 1, '61091000', '0', 'T', 0, date_trunc('day', localtimestamp) - interval '90 days', -3, 1);
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, locali, precom, cusrep, qtdmul)
+VALUES ('001', '   14', 100, 100, 'REG1400-U', 'D9', 20.00, 21.00, 1);
+)"_s;
+
+// The product's rows as text, read on a second station.
+QString Retrato(Connection &c)
+{
+    QStringList partes;
+    for (const char *t : {"tt_pro", "tt_gra", "tt_pre", "tt_sal", "tt_pxf", "tt_ref", "tt_ean", "tt_iuf", "tt_imu", "tt_kit"})
+        partes << Valor(c, u"SELECT md5(COALESCE(string_agg(t::text, '|' ORDER BY t::text), '')) FROM %1 t"_s
+                               .arg(QString::fromLatin1(t)));
+    return partes.join(u","_s);
+}
+
+class CargaProduto : public TelaProduto {
+protected:
+    static void SetUpTestSuite()
+    {
+        TelaProduto::SetUpTestSuite();
+        suite->Exec(kFixture);
+    }
+    void SetUp() override
+    {
+        TelaProduto::SetUp();
+        TfrmProduto::ProdutoNovo = false;
+    }
+    // The code typed into the header and Tab pressed.
+    void Digita(const QString &codigo)
+    {
+        if (!tela)
+            Abre();
+        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
+        auto *edit = W<QLineEdit>("EditCodigo");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, codigo);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    QColor Cor(const char *nome) { return CorControle(W<QWidget>(nome)); }
+};
+
+using CargaProdutoTest = CargaProduto;
+
+TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStepStopsIt)
+{
+    Abre();
+    QStringList abertas;
+    for (Query *q : dm->findChildren<Query *>())
+        QObject::connect(q, &Query::opened, tela, [&abertas, q] { abertas << q->objectName(); });
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    EXPECT_EQ(tela->PassosCarga(),
+              (QStringList{u"limpa"_s, u"auxiliar"_s, u"Produto"_s, u"OcultaItensInativos"_s, u"guardado"_s,
+                           u"padroes"_s, u"Filial"_s, u"Grade"_s, u"formatosGrade"_s, u"cbGradeCloseUp"_s, u"listas"_s,
+                           u"cores"_s, u"estoque"_s, u"Bloqueia"_s, u"cbTipoChange"_s, u"CarregaPersonalizadoGrade"_s,
+                           u"CarregaSugestoesVenda"_s, u"impostos"_s, u"situacao"_s, u"MostraServico"_s}));
+    EXPECT_EQ(tela->naCarga,
+              (QStringList{u"OcultaItensInativos"_s, u"cbTipoCloseUp"_s, u"DBUSALOTClick"_s, u"cbGradeCloseUp"_s,
+                           u"cbTIPMPBCloseUp"_s, u"ClasseCombustivel"_s, u"Bloqueia(1,0)"_s, u"Bloqueia(1,1)"_s,
+                           u"Bloqueia(1,3)"_s, u"Bloqueia(1,4)"_s, u"Bloqueia(1,2)"_s, u"Bloqueia(1,5)"_s,
+                           u"CarregaPersonalizadoGrade"_s, u"CarregaPersonalizadoProduto"_s, u"CarregaSugestoesVenda"_s,
+                           u"CarregaImpostosEstaduais"_s, u"CarregaImpostosMunicipais"_s, u"CarregaImpostosFornecedor"_s,
+                           u"CarregaModeloNCM"_s, u"tsImpostosComplementoShow"_s, u"DescricaoInativacao"_s,
+                           u"TravaCabecalho(0)"_s, u"MostraServico"_s}));
+    // the e-commerce text on the session's scratch query right after the product; the custom
+    // fields, suggestions and taxes as their steps open them; the brand's lines with the header
+    EXPECT_EQ(abertas, (QStringList{u"CFG"_s, u"Produto"_s, u"qrUsoGeral"_s, u"Filial"_s, u"Grade"_s, u"Kit"_s,
+                                    u"PxF"_s, u"qr_Nut"_s, u"qr_Itp"_s, u"Marca"_s, u"RefCompra"_s, u"Descontos"_s,
+                                    u"D_EAN"_s, u"RefVenda"_s, u"Preco"_s, u"qrCusto"_s, u"qr_Estoque"_s,
+                                    u"Similares"_s, u"GradeTP"_s, u"ProdutoTP"_s, u"qrDin_SugVen"_s, u"qrIUF"_s,
+                                    u"qrIMU"_s, u"qrIFO"_s, u"qrProdutor"_s}))
+        << abertas.join(u","_s).toStdString();
+    EXPECT_EQ(tela->ReferenciasGrade().size(), 6);
+
+    // each step of the other half stops the load where it stands, in browse mode
+    for (const QString &pendente : {u"OcultaItensInativos"_s, u"cbGradeCloseUp"_s, u"CarregaImpostosMunicipais"_s,
+                                    u"MostraServico"_s}) {
+        SCOPED_TRACE(pendente.toStdString());
+        tela->DefineEdicao(false);
+        tela->pendente = pendente;
+        try {
+            tela->CarregaProduto(false);
+            ADD_FAILURE() << "the load went past " << pendente.toStdString();
+        } catch (const EOperacaoPendente &e) {
+            EXPECT_EQ(e.Operacao, pendente);
+        }
+        EXPECT_EQ(tela->naCarga.last(), pendente);
+        EXPECT_EQ(tela->Edicao(), pendente == u"MostraServico"_s);
+    }
+}
+
+TEST_F(CargaProdutoTest, TypedCodesLoadPaddedAndTheAuxiliaryAndUnknownCodesAreRefused)
+{
+    Digita(u"12"_s);
+    ASSERT_TRUE(tela->Edicao());
+    EXPECT_EQ(dm->Produto->FieldByName(u"CODMAT"_s).AsString(), u"   12"_s);
+    EXPECT_EQ(dm->Produto->FieldByName(u"DESMAT"_s).AsString(), u"QUEIJO MINAS"_s);
+    EXPECT_EQ(W<QLineEdit>("edDESMAT")->text(), u"QUEIJO MINAS"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+
+    struct Caso {
+        QString codigo, texto, titulo;
+    };
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = '001', codmat_aux = '    7'"_s);
+    const Caso casos[] = {
+        {u"7"_s, u"O \"Produto Auxiliar de uso interno\" não pode ser alterado."_s, u"Aviso"_s},
+        {u"98765"_s, u"Código de produto inexistente, verifique."_s, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        Clica("btDesfaz");
+        respostas.Clear();
+        Digita(c.codigo);
+        EXPECT_EQ(respostas.Texts(), QStringList{c.texto});
+        EXPECT_EQ(respostas.Shown().first().caption, c.titulo);
+        EXPECT_FALSE(tela->Edicao());
+        EXPECT_TRUE(Habilitado("EditCodigo"));
+        EXPECT_FALSE(Habilitado("pnlPai"));
+    }
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = NULL, codmat_aux = NULL"_s);
+}
+
+TEST_F(CargaProdutoTest, NewHoldsItsDefaultsInTheCacheAndALoadWritesNothing)
+{
+    Connection outra(u"OutraEstacaoCarga"_s);
+    outra.Open(testdb::params(suite->Name()));
+    const QString antes = Retrato(outra);
+    Abre();
+    TfrmProduto::AvisoUnidade = false;
+    Clica("btNovo");
+    ASSERT_TRUE(tela->Edicao());
+    Query &p = *dm->Produto;
+    EXPECT_EQ(p.State(), DataSetState::Insert);
+    const QString codigo = W<QLineEdit>("EditCodigo")->text().trimmed();
+    const QList<std::pair<const char *, QString>> padroes{
+        {"CODMAT", codigo.rightJustified(5, u' ')}, {"REFBAS", u"001"_s + codigo}, {"ARRTRU", u"A"_s},
+        {"CODGRA", u"0"_s}, {"CLSXYZ", u"1"_s}, {"CLSABC", u"1"_s}, {"SITIPI", u"3"_s}, {"SITPIS", u"01"_s},
+        {"SITCOF", u"01"_s}, {"CODFPS", u"00"_s}, {"RETCOF", u"T"_s}, {"VALEST", u"T"_s}, {"CONFER", u"T"_s},
+        {"TIPPRO", u"0"_s}, {"BALSIM", u"F"_s}, {"SUGSER", u"F"_s}, {"CODSAZ", u"0"_s}};
+    for (const auto &[campo, valor] : padroes)
+        EXPECT_EQ(p.FieldByName(QString::fromLatin1(campo)).AsString(), valor) << campo;
+    EXPECT_TRUE(TfrmProduto::LinhaInserida);
+    EXPECT_TRUE(W<QLabel>("imIMGPRO")->pixmap().isNull());
+    EXPECT_TRUE(W<QTextBrowser>("wb_Browser")->toPlainText().isEmpty());
+    EXPECT_EQ(Retrato(outra), antes);
+
+    Clica("btDesfaz");
+    respostas.Clear();
+    respostas.Queue(mb::IDYES);
+    // a stored product without grade items: grade "0" only with "Usa Balança"
+    for (const auto &[codigo2, grade] : {std::pair{u"12"_s, u"0"_s}, {u"13"_s, QString()}}) {
+        if (tela->Edicao()) {
+            respostas.Queue(mb::IDYES);
+            Clica("btDesfaz");
+        }
+        Digita(codigo2);
+        ASSERT_TRUE(tela->Edicao());
+        EXPECT_TRUE(dm->Grade->IsEmpty());
+        EXPECT_EQ(p.FieldByName(u"CODGRA"_s).AsString(), grade) << codigo2.toStdString();
+        EXPECT_FALSE(TfrmProduto::LinhaInserida);
+    }
+    respostas.Queue(mb::IDYES);
+    Clica("btDesfaz");
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    EXPECT_FALSE(p.Modified());
+    EXPECT_EQ(Retrato(outra), antes);
+    EXPECT_FALSE(SharedDatabase().InTransaction());
+    outra.Close();
+}
+
+TEST_F(CargaProdutoTest, ADeactivatedProductShowsItsReasonAndActivateWithoutMenu)
+{
+    struct Caso {
+        QString codigo, motivo, botao, dica;
+        bool marcador, menu;
+    };
+    const Caso casos[] = {
+        {u"14"_s, u"(FORA DE LINHA)"_s, u"  &Ativa  "_s, u"Ativa o registro. Via teclado use F6"_s, true, false},
+        {u"1"_s, QString(), u"D&esativa"_s, u"Desativa o registro. Via teclado use F6"_s, false, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        if (tela && tela->Edicao())
+            Clica("btDesfaz");
+        Digita(c.codigo);
+        ASSERT_TRUE(tela->Edicao());
+        auto *botao = W<QToolButton>("btDesativa");
+        EXPECT_EQ(W<QLabel>("lb_Desativa")->text(), c.motivo);
+        EXPECT_EQ(botao->text(), c.botao);
+        EXPECT_EQ(botao->toolTip(), c.dica);
+        EXPECT_EQ(W<QLabel>("sbDesativadoPro")->isVisible(), c.marcador);
+        EXPECT_EQ(W<QLabel>("sbDesativadoPro")->toolTip(), u"Este produto está desativado."_s);
+        EXPECT_EQ(botao->menu() != nullptr, c.menu);
+        EXPECT_EQ(botao->popupMode(), c.menu ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+    }
+}
+
+TEST_F(CargaProdutoTest, EachKeyActsOnlyWhileItsButtonIsOn)
+{
+    int buscasProduto = 0, buscasGrade = 0;
+    LocalizadoresPrograma().LocalizaProduto = [&](QString &, QString &, bool, bool) {
+        ++buscasProduto;
+        return false;
+    };
+    LocalizadoresPrograma().LocalizaGrade = [&](QString &, bool) {
+        ++buscasGrade;
+        return false;
+    };
+    Abre();
+    QWidget *cabecalho = W<QWidget>("EditFilial");
+    // browse mode: the searches answer, OK and Undo are off
+    QTest::keyClick(cabecalho, Qt::Key_F4);
+    QTest::keyClick(cabecalho, Qt::Key_F4, Qt::ShiftModifier);
+    QTest::keyClick(cabecalho, Qt::Key_F12);
+    EXPECT_EQ(buscasProduto, 1);
+    EXPECT_EQ(buscasGrade, 1);
+    EXPECT_FALSE(tela->chamadas.contains(u"Salva(1)"_s));
+
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    QWidget *descricao = W<QWidget>("edDESMAT");
+    descricao->setFocus();
+    tela->chamadas.clear();
+    // edit mode: the searches and New are off; F12 saves
+    for (auto tecla : {Qt::Key_F4, Qt::Key_F10})
+        QTest::keyClick(descricao, tecla);
+    QTest::keyClick(descricao, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(buscasProduto, 1);
+    EXPECT_EQ(buscasGrade, 1);
+    tela->resultadoSalva = false;
+    QTest::keyClick(descricao, Qt::Key_F12);
+    EXPECT_EQ(tela->chamadas, QStringList{u"Salva(1)"_s});
+
+    // Ctrl + "." and Ctrl + "," walk the grade items only on the grade page
+    const int antes = dm->Grade->RecNo();
+    QTest::keyClick(descricao, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(dm->Grade->RecNo(), antes);
+    QTest::mouseClick(W<QTabWidget>("pcGeral")->tabBar(), Qt::LeftButton, {},
+                      W<QTabWidget>("pcGeral")->tabBar()->tabRect(1).center());
+    ASSERT_EQ(W<QTabWidget>("pcGeral")->currentWidget(), W<QWidget>("tsgrade"));
+    QWidget *grade = W<QWidget>("gdGrade");
+    QTest::keyClick(grade, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(dm->Grade->RecNo(), antes + 1);
+    QTest::keyClick(grade, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(dm->Grade->RecNo(), antes);
+
+    // Esc undoes while Undo is on, then closes the screen
+    QTest::keyClick(grade, Qt::Key_Escape);
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_TRUE(tela->isVisible());
+    QTest::keyClick(W<QWidget>("EditFilial"), Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(CargaProdutoTest, TheLockOfEachGroupFollowsItsTableAndThePricePermission)
+{
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    const auto gravaveis = [](Query *q) {
+        QStringList nomes;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            if (!q->Fields(i).ReadOnly())
+                nomes << q->Fields(i).FieldName().toUpper();
+        nomes.sort();
+        return nomes;
+    };
+    const auto todas = [&] {
+        QStringList estado;
+        for (Query *q : {dm->PxF, dm->Kit, dm->RefCompra, dm->Preco, dm->qr_Estoque, dm->Grade})
+            estado << gravaveis(q).join(u","_s);
+        return estado;
+    };
+    struct Caso {
+        Query *q;
+        QStringList livres;
+    };
+    const Caso casos[] = {
+        // ORDVIR, VLRFRE and PRELIQ are not columns of this list: they change nothing
+        {dm->PxF, {u"ALIFRE"_s, u"AFICUS"_s, u"CODFOR"_s, u"DACCUS"_s, u"DACSIM"_s, u"FILFOR"_s, u"FRESIM"_s,
+                   u"ICMCUS"_s, u"ICMTIP"_s, u"IPICUS"_s, u"MVACOM"_s, u"ORDPED"_s, u"OUTCUS"_s, u"PERFRE"_s,
+                   u"PRECOM"_s, u"PRESIM"_s, u"REPASE"_s}},
+        {dm->Kit, {u"BRINDE"_s, u"FLGIMP"_s, u"QTDITE"_s, u"REFPRO"_s}},
+        {dm->RefCompra, {u"PERICM"_s, u"PERIPI"_s, u"REFFOR"_s}},
+        {dm->Preco, {u"CODMOE"_s, u"DESIDE"_s, u"DESMAX"_s, u"FLGEST"_s, u"MARKUP"_s, u"MULTIP"_s, u"PERLUC"_s,
+                     u"PRECOV"_s, u"REPLIC"_s}},
+        {dm->qr_Estoque, {u"FAZCMP"_s, u"FLGATI"_s, u"LOCAL1"_s, u"LOCAL2"_s, u"LOCAL3"_s, u"MOVEST"_s, u"PRECMP"_s,
+                          u"PTOPED"_s, u"QTDMAX"_s, u"QTDMIN"_s, u"QTDREP"_s, u"REPCMP"_s}},
+    };
+    for (const Caso &c : casos) {
+        QStringList esperado = c.livres;
+        esperado.sort();
+        EXPECT_EQ(gravaveis(c.q), esperado) << c.q->objectName().toStdString();
+    }
+    // groups 2 and 6 change nothing
+    const QStringList antes = todas();
+    tela->Bloqueia(false, 2);
+    tela->Bloqueia(false, 6);
+    EXPECT_EQ(todas(), antes);
+    // unlocked, the program writes a supplier's names; locked again they are read-only
+    tela->Bloqueia(false, 0);
+    EXPECT_FALSE(dm->PxF->FieldByName(u"NOMCLI"_s).ReadOnly());
+    EXPECT_FALSE(dm->PxF->FieldByName(u"ULTNOM"_s).ReadOnly());
+    tela->Bloqueia(true, 0);
+    EXPECT_TRUE(dm->PxF->FieldByName(u"NOMCLI"_s).ReadOnly());
+    // without permission 70 every price column is read-only and painted grey
+    PermissoesSessao.clearBit(69);
+    tela->Bloqueia(true, 4);
+    EXPECT_TRUE(gravaveis(dm->Preco).isEmpty());
+    auto *precos = W<DBGrid>("gdPreco");
+    const int coluna = precos->ColumnIndex(u"PRECOV"_s);
+    ASSERT_GE(coluna, 0);
+    EXPECT_EQ(precos->CellColors(0, coluna, false).background, CorDesabilitado());
+    PermissoesSessao.setBit(69);
+    tela->Bloqueia(true, 4);
+    EXPECT_NE(precos->CellColors(0, coluna, false).background, CorDesabilitado());
+
+    // a deactivated price table's row and every column of an inactive item are grey
+    dm->Preco->First();
+    tela->Bloqueia(false, 4);
+    dm->Preco->Edit();
+    dm->Preco->FieldByName(u"TABATV"_s).SetAsString(u"D"_s);
+    dm->Preco->Post();
+    tela->Bloqueia(true, 4);
+    EXPECT_EQ(precos->CellColors(0, coluna, false).background, CorDesabilitado());
+    auto *compra = W<DBGrid>("gdRefCompra");
+    EXPECT_EQ(W<DBGrid>("gdPxF")->CellColors(0, W<DBGrid>("gdPxF")->ColumnIndex(u"PERICM"_s), false).background,
+              CorDesabilitado());
+    (void)compra;
+}
+
+TEST_F(CargaProdutoTest, TheHeaderLockAndTheProductTypeFollowTheirTables)
+{
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    // open for editing
+    for (const char *nome : {"edDESMAT", "cbBrinde", "cbSaz", "cbCTR", "cb_Finalidade", "DBCODRGC"})
+        EXPECT_EQ(Cor(nome), CorObrigatorio()) << nome;
+    for (const char *nome : {"edDESECF", "edESPMAT", "edREFBAS", "cbFILMAR", "DBPRODUTOR", "cbDATCAD", "reOBSERVPRO"})
+        EXPECT_EQ(Cor(nome), CorHabilitado()) << nome;
+    for (const char *nome : {"EditFilial", "EditCodigo"})
+        EXPECT_EQ(Cor(nome), CorDesabilitado()) << nome;
+    for (const char *nome : {"chDECIMA", "chNumExt", "ckCONTRO", "chEntreg", "chVALEST", "cbGrade"})
+        EXPECT_TRUE(Habilitado(nome)) << nome;
+    EXPECT_FALSE(Habilitado("chSugSer"));
+    // the brand of the T-shirt has one line: the line combo is on
+    EXPECT_TRUE(Habilitado("DBMARPRODUTOR"));
+    EXPECT_EQ(W<QComboBox>("DBMARPRODUTOR")->currentText(), u"ARAPUÃ BÁSICOS"_s);
+
+    // the product type: Serviço, Terceirizado, Material as the clerk picks them
+    dm->Produto->FieldByName(u"FILCTA_VENEST"_s).SetAsString(u"001"_s);
+    dm->Produto->FieldByName(u"CONTRA"_s).SetAsString(u"T"_s);
+    auto *tipo = W<QComboBox>("cbTipo");
+    tipo->setFocus();
+    struct Caso {
+        const char *tipo;
+        bool retem, servico, contas, contrato, icms;
+        QString finalidade;
+    };
+    const Caso casos[] = {
+        {"Serviço", true, true, false, false, true, u"09 - Serviços"_s},
+        {"Terceirizado", true, false, true, true, false, u"09 - Serviços"_s},
+        {"Material", false, false, true, false, true, QString()},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const int alvo = tipo->findText(QString::fromUtf8(c.tipo));
+        while (tipo->currentIndex() != alvo)
+            QTest::keyClick(tipo, tipo->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(tipo->currentText(), QString::fromUtf8(c.tipo));
+        EXPECT_EQ(!W<QWidget>("DBRETCOF")->isHidden(), c.retem);
+        EXPECT_EQ(Habilitado("cbServico"), c.servico);
+        EXPECT_EQ(Habilitado("DBVENEST"), c.contas);
+        EXPECT_EQ(Habilitado("chContrato"), c.contrato);
+        EXPECT_EQ(Habilitado("DBRESICM"), c.icms);
+        EXPECT_EQ(Habilitado("cb_Finalidade"), c.finalidade.isEmpty());
+        if (!c.finalidade.isEmpty()) {
+            EXPECT_EQ(W<QComboBox>("cb_Finalidade")->currentText(), c.finalidade);
+        }
+        EXPECT_EQ(Cor("cbCODSRV"), QString::fromUtf8(c.tipo) == u"Material"_s ? CorHabilitado() : CorObrigatorio());
+        if (QString::fromUtf8(c.tipo) == u"Serviço"_s) {
+            EXPECT_TRUE(dm->Produto->FieldByName(u"FILCTA_VENEST"_s).IsNull());
+            EXPECT_EQ(W<QComboBox>("cbServico")->currentData().toString(), u"N"_s);
+        }
+        if (QString::fromUtf8(c.tipo) == u"Material"_s) {
+            EXPECT_EQ(dm->Produto->FieldByName(u"CONTRA"_s).AsString(), u"F"_s);
+            EXPECT_EQ(W<QComboBox>("cbServico")->currentIndex(), -1);
+        }
+    }
+
+    // locked for a new choice of product
+    tela->TravaCabecalho(true);
+    EXPECT_FALSE(Habilitado("pcGeral"));
+    for (const char *nome : {"edDESMAT", "DBPRODUTOR", "cbCTR", "reOBSERVPRO", "DBCODRGC"})
+        EXPECT_EQ(Cor(nome), CorDesabilitado()) << nome;
+    for (const char *nome : {"EditFilial", "EditCodigo", "DBCODANP", "cb_Finalidade"})
+        EXPECT_EQ(Cor(nome), CorHabilitado()) << nome;
+    for (const char *nome : {"chDECIMA", "cbGrade", "chSugSer", "edPerSer"})
+        EXPECT_FALSE(Habilitado(nome)) << nome;
+}
+
+TEST_F(CargaProdutoTest, BrandCreationDateAndPicturesAsTheClerkMeetsThem)
+{
+    QStringList marcas;
+    LocalizadoresPrograma().LocalizaProdutor = [&](QString &filial, QString &codigo) {
+        marcas << filial + u"|"_s + codigo;
+        if (codigo.isEmpty()) {
+            filial = u"001"_s;
+            codigo = u"   102"_s;
+        }
+        return true;
+    };
+    Digita(u"3"_s);
+    ASSERT_TRUE(tela->Edicao());
+    // a brand code typed short is looked up padded to 6; a brand without lines moves on
+    auto *filialMarca = W<QComboBox>("cbFILMAR");
+    filialMarca->setFocus();
+    for (int i = 0; i < filialMarca->count() && filialMarca->currentData().toString() != u"001"_s; ++i)
+        QTest::keyClick(filialMarca, Qt::Key_Down);
+    ASSERT_EQ(dm->Produto->FieldByName(u"FILMAR"_s).AsString(), u"001"_s);
+    auto *produtor = W<QLineEdit>("DBPRODUTOR");
+    produtor->setFocus();
+    produtor->selectAll();
+    QTest::keyClicks(produtor, u"103"_s);
+    QTest::keyClick(produtor, Qt::Key_Tab);
+    EXPECT_EQ(marcas, QStringList{u"001|   103"_s});
+    EXPECT_FALSE(Habilitado("DBMARPRODUTOR"));
+    EXPECT_EQ(tela->focusWidget(), W<QWidget>("cbBrinde"));
+    // the button's choice shows its lines at once
+    tela->DBPRODUTORCustomDlg();
+    EXPECT_EQ(dm->Produto->FieldByName(u"CODMAR"_s).AsString(), u"   102"_s);
+    EXPECT_TRUE(Habilitado("DBMARPRODUTOR"));
+    EXPECT_EQ(W<QComboBox>("DBMARPRODUTOR")->count(), 1);
+
+    // a creation date of tomorrow is told when the editor is left; today passes
+    for (int dias : {1, 0}) {
+        respostas.Clear();
+        dm->Produto->FieldByName(u"DATCAD"_s).SetAsDateTime(QDateTime(QDate::currentDate().addDays(dias), QTime(0, 0)));
+        tela->cbDATCADExit();
+        EXPECT_EQ(respostas.Texts().size(), dias) << dias;
+        if (dias) {
+            EXPECT_EQ(respostas.Texts().first(), u"Data de criação deverá ser menor ou igual à data atual."_s);
+        }
+    }
+
+    // pictures: a missing file stays empty; the department's shows when the product has none
+    QImage figura(40, 30, QImage::Format_RGB32);
+    figura.fill(Qt::darkGreen);
+    const QString arquivo = pasta.filePath(u"depto.png"_s);
+    ASSERT_TRUE(figura.save(arquivo));
+    suite->Exec(u"UPDATE td_dep SET imgdep = '%1' WHERE codtab = 2"_s.arg(arquivo));
+    suite->Exec(u"UPDATE tt_pro SET nomimg = '/nao/existe.png', desdet = 'Linha um' || chr(13) || chr(10) || 'linha dois' "
+                "WHERE codmat = '    3'"_s);
+    Clica("btDesfaz");
+    respostas.Queue(mb::IDYES);
+    if (tela->Edicao())
+        Clica("btDesfaz");
+    Digita(u"3"_s);
+    ASSERT_TRUE(tela->Edicao());
+    EXPECT_TRUE(W<QLabel>("imIMGPRO")->pixmap().isNull());
+    EXPECT_FALSE(W<QLabel>("imIMGDEP")->pixmap().isNull());
+    EXPECT_EQ(W<QTabWidget>("pcFoto")->currentWidget(), W<QWidget>("tsFoto2"));
+    EXPECT_EQ(tela->TextoHTML(), u"Linha um  linha dois"_s);
+    // the browser shows the blanks as HTML does
+    EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText(), u"Linha um linha dois"_s);
+    suite->Exec(u"UPDATE tt_pro SET nomimg = NULL, desdet = NULL WHERE codmat = '    3'"_s);
+    suite->Exec(u"UPDATE td_dep SET imgdep = NULL WHERE codtab = 2"_s);
+
+    // the description's exit fills an empty basic reference from the header
+    W<QLineEdit>("edREFBAS")->clear();
+    dm->Produto->FieldByName(u"REFBAS"_s).Clear();
+    auto *descricao = W<QLineEdit>("edDESMAT");
+    descricao->setFocus();
+    QTest::keyClick(descricao, Qt::Key_End);
+    QTest::keyClicks(descricao, u"  "_s);
+    QTest::keyClick(descricao, Qt::Key_Tab);
+    EXPECT_EQ(dm->Produto->FieldByName(u"REFBAS"_s).AsString(), u"0013"_s);
+    EXPECT_EQ(dm->Produto->FieldByName(u"DESMAT"_s).AsString(), u"BONÉ"_s);
+}
+
+TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnlyForAWholeItem)
+{
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    auto *geral = W<QTabWidget>("pcGeral");
+    auto *grade = W<QTabWidget>("pcGrade");
+    const auto clica = [](QTabWidget *pagina, const char *aba) {
+        QWidget *w = pagina->findChild<QWidget *>(QString::fromLatin1(aba));
+        QTest::mouseClick(pagina->tabBar(), Qt::LeftButton, {}, pagina->tabBar()->tabRect(pagina->indexOf(w)).center());
+    };
+    clica(geral, "tsgrade");
+    ASSERT_EQ(geral->currentWidget(), W<QWidget>("tsgrade"));
+    EXPECT_TRUE(Habilitado("gdPreco"));
+    struct Caso {
+        const char *aba;
+        int permissao;
+        QString nome, preparo;
+    };
+    const Caso casos[] = {
+        {"ts_Nut", 314, u"314 - Cadastrar informações nutricionais"_s, u"PreparaNutricaoItemGrade"_s},
+        {"tsSimilares", 312, u"312 - Acessar produtos similares"_s, u"FiltraSimilaresItemGrade"_s},
+        {"tsSugVenGrade", 288, u"288 - Acesso a sugerir ao vender"_s, u"FiltraSugestoesVenda"_s},
+        {"CUSTO", 311, u"311 - Cadastrar variações de custo"_s, QString()},
+        {"ts_IndiceProducao", 341, u"341 - Cadastrar índice técnico de produção "_s, u"PreparaIndicesProducao"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.aba);
+        respostas.Clear();
+        tela->chamadas.clear();
+        PermissoesSessao.clearBit(c.permissao - 1);
+        clica(grade, c.aba);
+        EXPECT_EQ(respostas.Texts(), QStringList{u"Usuário sem permissão \""_s + c.nome + u"\""_s});
+        EXPECT_EQ(respostas.Shown().first().caption, u"Aviso Permissão"_s);
+        EXPECT_EQ(grade->currentWidget(), W<QWidget>("tsItens"));
+        if (!c.preparo.isEmpty()) {
+            EXPECT_FALSE(tela->chamadas.contains(c.preparo));
+        }
+        PermissoesSessao.setBit(c.permissao - 1);
+        respostas.Clear();
+        clica(grade, c.aba);
+        EXPECT_TRUE(respostas.Texts().isEmpty());
+        EXPECT_EQ(grade->currentWidget(), W<QWidget>(c.aba));
+        if (!c.preparo.isEmpty()) {
+            EXPECT_TRUE(tela->chamadas.contains(c.preparo)) << tela->chamadas.join(u","_s).toStdString();
+        }
+    }
+    // the price tab completes the prices and filters them to the item
+    tela->chamadas.clear();
+    clica(grade, "tsTabelaPreco");
+    EXPECT_EQ(tela->chamadas, (QStringList{u"gdGradeColExit"_s, u"CriaPrecosFaltantes"_s, u"CompletaPrecosItemGrade"_s}));
+    EXPECT_EQ(dm->Preco->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()
+                                       + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
+    EXPECT_TRUE(dm->Preco->Filtered());
+
+    // a grade row without its division and subdivision: the panels are off
+    clica(grade, "tsItens");
+    dm->Grade->Append();
+    clica(grade, "tsEstoque");
+    for (const char *painel : {"gdPreco", "gdEstoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+        EXPECT_FALSE(Habilitado(painel)) << painel;
+    dm->Grade->Cancel();
+
+    // a product without grade items: the items tab asks for its first row ("Inclui")
+    respostas.Queue(mb::IDYES);
+    Clica("btDesfaz");
+    Digita(u"12"_s);
+    ASSERT_TRUE(tela->Edicao());
+    tela->chamadas.clear();
+    clica(W<QTabWidget>("pcGeral"), "tsgrade");
+    EXPECT_EQ(grade->currentWidget(), W<QWidget>("tsItens"));
+    EXPECT_TRUE(tela->chamadas.contains(u"btInsereGradeClick"_s)) << tela->chamadas.join(u","_s).toStdString();
+
+    // without the right to change products the panels are off
+    tela->DefineEdicao(false);
+    Clica("btDesfaz");
+    suite->Exec(u"DELETE FROM tt_ied WHERE tabela = 'PRO'"_s);
+    Direitos(true, false);
+    delete tela.data();
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    clica(W<QTabWidget>("pcGeral"), "tsgrade");
+    for (const char *painel : {"gdPreco", "gdEstoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+        EXPECT_FALSE(Habilitado(painel)) << painel;
+}
+
+TEST_F(CargaProdutoTest, TheLoadedProductScreen)
+{
+    Digita(u"1"_s);
+    ASSERT_TRUE(tela->Edicao());
+    SalvaTela(tela, u"produto_carregado"_s);
+    W<QTabWidget>("pcProduto")->setCurrentWidget(W<QWidget>("tsComplementos"));
+    SalvaTela(tela, u"produto_complementos"_s);
+    W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsgrade"));
+    SalvaTela(tela, u"produto_carregado_grade"_s);
+}
+
+} // namespace
+} // namespace produto

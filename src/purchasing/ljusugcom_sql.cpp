@@ -627,7 +627,9 @@ void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg, QStringList
     sql.Add(u"AND NOT EXISTS (SELECT KIT.FILMAT, KIT.CODMAT"_s);
     sql.Add(u"FROM TT_KIT KIT"_s);
     sql.Add(u"WHERE KIT.FILMAT = IPR.FILMAT"_s);
-    linhasItem(sql, u"KIT"_s, u"IPR"_s, u")"_s);
+    sql.Add(u"AND KIT.CODMAT = IPR.CODMAT"_s);
+    sql.Add(u"AND KIT.CODCOR = IPR.CODCOR"_s);
+    sql.Add(u"AND KIT.CODTAM = IPR.CODTAM)"_s);
     if (cfg.semItensPedidoAberto) {
         sql.Add(u"AND (IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM) NOT IN"_s);
         sql.Add(u"(SELECT IPE.FILMAT, IPE.CODMAT, IPE.CODCOR, IPE.CODTAM"_s);

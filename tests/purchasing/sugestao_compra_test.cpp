@@ -9,10 +9,14 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "purchasing/ljusugcom_sql.h"
+#include "support/arquivos.h"
 #include "support/testdb.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
 #include <QLocale>
 #include <QMap>
 #include <QString>
@@ -274,6 +278,77 @@ TEST_F(SugestaoCompraTest, OrderingsTheComparisonAndTheOptionShapeTheStatement)
     EXPECT_EQ(ItensOrdenacao({u"LINHA"_s, u""_s}),
               (QStringList{u"Descrição e Divisão"_s, u"Referência"_s, u"Descrição e Sub-Divisão"_s,
                            u"Departamento"_s, u"LINHA"_s, u"Classe 2"_s, u"Classe 3"_s, u"Classe 4"_s}));
+}
+
+// The whole statement of a table of settings, line for line as tests/purchasing/golden holds it
+// (a text that differs is written to the temporary folder for review).
+TEST_F(SugestaoCompraTest, StatementsMatchTheirGoldenTexts)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(TConfiguracaoSugestao &)> muda;
+    };
+    const Caso casos[] = {
+        {"empresa", [](auto &) {}},
+        {"filiais", [](auto &c) {
+             c.filiais = {u"701"_s, u"702"_s};
+             c.meses = 1;
+             c.mesAtual = false;
+             c.comparativo = 6;
+             c.transferenciaComoVenda = true;
+             c.transferenciaNaSugestao = true;
+             c.giroEstoque = true;
+             c.diasSemPromocao = true;
+             c.sugCompara = true;
+             c.estoques = {0, 7};
+             c.ordenacao = 7;
+         }},
+        {"impressao_filiais", [](auto &c) {
+             c.necessidadeEmpresa = true;
+             c.meses = 0;
+             c.filfor = u"701"_s;
+             c.codfor = u"   780"_s;
+             c.ordemFornecedor = true;
+             c.filmar = u"701"_s;
+             c.codmar = u"     1"_s;
+             c.produtoInicia = u"A"_s;
+             c.produtoContem = u"B"_s;
+             c.marcaInicia = u"C"_s;
+             c.marcaContem = u"D"_s;
+             c.departamento = 1;
+             for (auto &k : c.classes)
+                 k = 2;
+             c.filcla = u"701"_s;
+             c.seqcla = u"         1"_s;
+             c.abc = u"A"_s;
+             c.xyz = u"X"_s;
+             c.semItensPedidoAberto = true;
+             c.comSemSaldoDeposito = false;
+             c.comSemNecessidade = false;
+             c.condicaoSaldo = u"PP"_s;
+             c.vendasDe = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+             c.vendasAte = QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59));
+             c.vendidoDesde = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+             c.ordenacao = -1;
+         }},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        auto c = base();
+        k.muda(c);
+        Query q(&suite->Geral());
+        MontaSQLSugestao(q, c);
+        const QString nome = u"sugestao_%1.sql"_s.arg(QString::fromLatin1(k.nome));
+        const QString esperado = LeArquivoProjeto(u"tests/purchasing/golden/"_s + nome);
+        const QString texto = q.SQL().Lines().join(u'\n') + u'\n';
+        if (texto != esperado) {
+            QFile f(QDir::tempPath() + u'/' + nome);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(texto.toUtf8());
+            ADD_FAILURE() << "the statement differs from its golden text; written to " << f.fileName().toStdString();
+        }
+        EXPECT_NO_THROW(pesquisa(c));
+    }
 }
 
 // ---------------------------------------------------------------- typed values

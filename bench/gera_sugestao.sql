@@ -6,7 +6,7 @@
 -- partner 800001 + p % 1000) with its delivery time, the stock exits of the daily summaries
 -- are sales, a customer order waits on every hundredth item and the items of supplier 800001
 -- have a closed month of statistics. Runs once: a store that already has suppliers per item
--- is left as it is.
+-- (statistics in tr_sug) is left as it is.
 \set ON_ERROR_STOP on
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 SET session_replication_role = replica;
@@ -14,7 +14,7 @@ SET work_mem = '512MB';
 SET maintenance_work_mem = '1GB';
 SET synchronous_commit = off;
 
-SELECT EXISTS (SELECT 1 FROM tt_pxf) AS gerado \gset
+SELECT EXISTS (SELECT 1 FROM tr_sug) AS gerado \gset
 \if :gerado
   \q
 \endif

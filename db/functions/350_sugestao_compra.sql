@@ -86,15 +86,19 @@ LANGUAGE sql STABLE AS $$
        AND NOT (upper(COALESCE(p_todos, 'T')) = 'F'
                 AND d.dia IN (SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat,
                                                    p_codcor, p_codtam, p_codfil)))),
+  -- the item's summaries of the period read once (one range of the item's index), by day
+  vendidos AS (
+    SELECT mov.datmov AS dia, sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd
+      FROM tr_mov mov
+     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+       AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+       AND mov.datmov >= date_trunc('day', p_inicio)
+       AND mov.datmov < date_trunc('day', p_fim) + interval '1 day'
+     GROUP BY mov.datmov),
   vendas AS (
-    SELECT dias.dia,
-           COALESCE((SELECT sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0))
-                       FROM tr_mov mov
-                      WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-                        AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
-                        AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
-                        AND mov.datmov = dias.dia), 0) AS qtd
-      FROM dias)
+    SELECT dias.dia, COALESCE(vendidos.qtd, 0) AS qtd
+      FROM dias LEFT JOIN vendidos ON vendidos.dia = dias.dia)
   SELECT count(*)::integer, COALESCE(sum(qtd), 0), COALESCE(min(qtd), 0), COALESCE(max(qtd), 0),
          COALESCE(round(avg(qtd), 4), 0), COALESCE(round(stddev_pop(qtd), 4), 0)
     FROM vendas

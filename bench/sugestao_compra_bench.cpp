@@ -1,0 +1,218 @@
+// The purchase suggestion on the large store of bench/gera_estoque.sql with what
+// bench/gera_sugestao.sql adds: one supplier's search and one department and class's search,
+// each company-wide and per branch (three branches), thirteen months with turnover. For each:
+// the median time of a repeated search (statement prepared once, rows read), a new
+// connection's first search, planning and execution apart (EXPLAIN ANALYZE), the rows; beside
+// it, in the same run, the base level alone with the same filters and the plain indexed select
+// of one grade item's balances. At the end, how the time split between the routines
+// (pg_stat_user_functions) and the plans' scans.
+// Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
+// LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Sugestao
+#include "loja_estoque.h"
+#include "mediana.h"
+#include "planos.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "purchasing/ljusugcom_sql.h"
+#include "support/testdb.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Ambiente {
+    QString banco;
+    Connection *geral = nullptr;
+    QStringList planos;   // name and statement of each plan printed at the end
+
+    Ambiente()
+    {
+        banco = BancoLojaEstoque();
+        const double s = RodaScriptBench(banco, u"gera_sugestao.sql"_s, {});
+        std::fprintf(stderr, "gera_sugestao.sql: %.1f s\n", s);
+        testdb::superuserExec(banco, u"ALTER DATABASE \"%1\" SET track_functions = 'all'"_s.arg(banco));
+        geral = new Connection(u"bench_sugestao"_s);
+        geral->Open(testdb::params(banco));
+    }
+};
+
+Ambiente &ambiente()
+{
+    static Ambiente a;
+    return a;
+}
+
+TConfiguracaoSugestao configuracao(bool fornecedor, bool porFilial)
+{
+    TConfiguracaoSugestao c;
+    c.periodoInicio = QDate(2025, 1, 1);
+    c.periodoFim = QDate(2025, 12, 31);
+    c.estoqueAte = QDate(2026, 1, 31);
+    c.meses = 13;
+    c.mesAtual = true;
+    c.giroEstoque = true;
+    c.comparativo = 2;
+    c.comSemSaldoDeposito = true;
+    c.comSemNecessidade = true;
+    c.usuario = u"BENCH"_s;
+    c.ordenacao = 0;
+    if (fornecedor) {
+        c.filfor = u"001"_s;
+        c.codfor = u"800001"_s;
+    } else {
+        c.departamento = 7;
+        c.classes[0] = 7;
+    }
+    if (porFilial)
+        c.filiais = {u"001"_s, u"002"_s, u"003"_s};
+    return c;
+}
+
+// The base level alone: its lines from "SELECT FIL.CODFIL," to its GROUP BY, with the values
+// of the parameters it holds.
+void nivelBase(Query &completa, Query &base)
+{
+    const QStringList linhas = completa.SQL().Lines();
+    const int de = int(linhas.indexOf(u"SELECT FIL.CODFIL,"_s));
+    const int ate = int(linhas.indexOf(u"IDF.CODDEP, IDF.CODLOJ"_s));
+    base.SQL().Assign(linhas.mid(de, ate - de + 1));
+    for (Param *p : base.Params())
+        p->SetValue(completa.ParamByName(p->Name()).Value());
+}
+
+int leLinhas(Query &q)
+{
+    q.Open();
+    int n = 0;
+    for (; !q.Eof(); q.Next())
+        ++n;
+    q.Close();
+    return n;
+}
+
+// Planning and execution times of EXPLAIN ANALYZE with the same values.
+void planejamento(Connection &c, Query &q, double *plan, double *exec)
+{
+    Query e(&c);
+    e.SQL().Assign(QStringList{u"EXPLAIN (ANALYZE, SUMMARY)"_s} + q.SQL().Lines());
+    for (Param *p : e.Params())
+        p->SetValue(q.ParamByName(p->Name()).Value());
+    e.Open();
+    for (; !e.Eof(); e.Next()) {
+        const QString l = e.Fields(0).AsString().trimmed();
+        if (l.startsWith(u"Planning Time:"_s))
+            *plan = l.section(u' ', 2, 2).toDouble();
+        if (l.startsWith(u"Execution Time:"_s))
+            *exec = l.section(u' ', 2, 2).toDouble();
+    }
+}
+
+void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
+{
+    Ambiente &a = ambiente();
+    const TConfiguracaoSugestao cfg = configuracao(fornecedor, porFilial);
+    Query q(a.geral), base(a.geral), plana(a.geral);
+    MontaSQLSugestao(q, cfg);
+    nivelBase(q, base);
+    plana.SQL().SetText(u"SELECT * FROM TT_SAL WHERE FILMAT = '001' AND CODMAT = '  777' AND CODCOR = 1 AND CODTAM = 11"_s);
+
+    // a new connection's first search (its statement prepared there)
+    double primeira = 0;
+    {
+        Connection nova(u"bench_sugestao_nova"_s);
+        nova.Open(testdb::params(a.banco));
+        Query qn(&nova);
+        MontaSQLSugestao(qn, cfg);
+        QElapsedTimer t;
+        t.start();
+        leLinhas(qn);
+        primeira = t.nsecsElapsed() / 1e6;
+    }
+
+    std::vector<qint64> tempos, temposBase, temposPlana;
+    int linhas = 0, linhasBase = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        linhas = leLinhas(q);
+        tempos.push_back(t.nsecsElapsed());
+        state.SetIterationTime(tempos.back() / 1e9);
+        t.restart();
+        linhasBase = leLinhas(base);
+        temposBase.push_back(t.nsecsElapsed());
+        t.restart();
+        leLinhas(plana);
+        temposPlana.push_back(t.nsecsElapsed());
+    }
+    double plan = 0, exec = 0, planBase = 0, execBase = 0;
+    planejamento(*a.geral, q, &plan, &exec);
+    planejamento(*a.geral, base, &planBase, &execBase);
+    const double med = Mediana(tempos), medBase = Mediana(temposBase);
+    state.counters["linhas"] = linhas;
+    state.counters["base_ms"] = medBase;
+    state.counters["plana_ms"] = Mediana(temposPlana);
+    state.counters["primeira_ms"] = primeira;
+    state.counters["planej_ms"] = plan;
+    state.counters["exec_ms"] = exec;
+    std::fprintf(stderr,
+                 "%s %s: median %.1f ms (base level %.1f ms, ratio %.1f; plain select %.3f ms), first on a new "
+                 "connection %.1f ms, planning %.1f ms / execution %.1f ms (base %.1f / %.1f), rows %d (base %d)\n",
+                 fornecedor ? "supplier" : "department", porFilial ? "per branch" : "company-wide", med, medBase,
+                 medBase > 0 ? med / medBase : 0, Mediana(temposPlana), primeira, plan, exec, planBase, execBase,
+                 linhas, linhasBase);
+    a.planos << (fornecedor ? u"fornecedor"_s : u"departamento"_s) + (porFilial ? u" por filial"_s : QString())
+             << q.SQL().Text();
+}
+
+void BM_Sugestao_FornecedorEmpresa(benchmark::State &s) { medeSugestao(s, true, false); }
+void BM_Sugestao_FornecedorFiliais(benchmark::State &s) { medeSugestao(s, true, true); }
+void BM_Sugestao_DepartamentoEmpresa(benchmark::State &s) { medeSugestao(s, false, false); }
+void BM_Sugestao_DepartamentoFiliais(benchmark::State &s) { medeSugestao(s, false, true); }
+
+// How the searches' time split between the routines (self time of each, in ms), then the
+// plans' scans of each search.
+void BM_Sugestao_Rotinas(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    for (auto _ : state) {
+    }
+    Query f(a.geral);
+    f.SQL().SetText(u"SELECT funcname, calls, round(total_time::numeric, 1) AS total, round(self_time::numeric, 1) AS self"
+                    " FROM pg_stat_user_functions ORDER BY self_time DESC LIMIT 20"_s);
+    f.Open();
+    std::fprintf(stderr, "routines (calls, total ms, self ms):\n");
+    for (; !f.Eof(); f.Next())
+        std::fprintf(stderr, "    %-24s %10s %12s %12s\n", qPrintable(f.Fields(0).AsString()),
+                     qPrintable(f.Fields(1).AsString()), qPrintable(f.Fields(2).AsString()),
+                     qPrintable(f.Fields(3).AsString()));
+    for (int i = 0; i + 1 < a.planos.size(); i += 2) {
+        std::fprintf(stderr, "plan of the %s search:\n", qPrintable(a.planos[i]));
+        Query q(a.geral), e(a.geral);
+        MontaSQLSugestao(q, configuracao(a.planos[i].startsWith(u"fornecedor"_s), a.planos[i].endsWith(u"filial"_s)));
+        e.SQL().Assign(QStringList{u"EXPLAIN"_s} + q.SQL().Lines());
+        for (Param *p : e.Params())
+            p->SetValue(q.ParamByName(p->Name()).Value());
+        e.Open();
+        QStringList plano;
+        for (; !e.Eof(); e.Next())
+            plano << e.Fields(0).AsString();
+        ImprimeVarredurasDoPlano(plano);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Sugestao_Rotinas)->Iterations(1);

@@ -1,0 +1,395 @@
+-- Purchasing rules of the purchase suggestion: the evaluated period and safety stock of a
+-- grade item (PONTODEPEDIDO), its daily sales figures and order point (CalculaPontodePedido),
+-- the quantity to buy (SUGESTAOCOMPRA), transfers and number of sales in a period, the stock
+-- turnover with the configuration's rule, and the small text helpers the statement uses.
+--
+-- Quantities are in sales units. A branch NULL means the whole company: every active branch.
+-- Sales are those of the daily summaries (tr_mov: qtdven + venfis, what left through sale
+-- documents less what came back), the same quantity TOTALVENDA counts.
+-- Key parameters arrive as text and numeric (the callers' types) and are compared in the
+-- columns' own types so that the keys' indexes serve.
+
+-- ---------------------------------------------------------------- text helpers
+
+-- NOMEMES(month, size): the Portuguese name of month 1 to 12 ("Janeiro" .. "Dezembro"), its
+-- first size characters when size is above 0 ("Jan" with 3); NULL for any other month.
+CREATE OR REPLACE FUNCTION nomemes(p_mes numeric, p_tamanho numeric DEFAULT 0)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN COALESCE(p_tamanho, 0) > 0 THEN substr(m.nome, 1, p_tamanho::integer)
+              ELSE m.nome END
+    FROM (SELECT (ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho',
+                        'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'])
+                 [CASE WHEN p_mes BETWEEN 1 AND 12 AND p_mes = trunc(p_mes)
+                       THEN p_mes::integer END] AS nome) m
+$$;
+
+-- Split_Part_Number(text, separator, n): the n-th part of the text as a number ("," read as
+-- the decimal separator too); NULL when the part is missing or blank.
+CREATE OR REPLACE FUNCTION split_part_number(p_texto text, p_separador text, p_parte numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CAST(NULLIF(trim(replace(split_part(p_texto, p_separador, p_parte::integer), ',', '.')), '')
+              AS numeric)
+$$;
+
+-- ---------------------------------------------------------------- sales of a period
+
+-- The days of a period (first to last day, whole days) on which a promotion of the grade item
+-- was in force in the branch (a promotion of any branch, or of every branch, when the branch
+-- is NULL): a promotional price (tt_cpm) of one of the item's price rows from its start
+-- (none: from always) to its end.
+CREATE OR REPLACE FUNCTION dias_promocao(p_inicio timestamp, p_fim timestamp, p_filmat text,
+                                         p_codmat text, p_codcor numeric, p_codtam numeric,
+                                         p_codfil text)
+RETURNS TABLE (dia timestamp)
+LANGUAGE sql STABLE AS $$
+  SELECT DISTINCT d.dia
+    FROM tt_pre pre
+    JOIN tt_cpm cpm ON cpm.filpre = pre.filpre AND cpm.seqpre = pre.sequen
+    CROSS JOIN LATERAL generate_series(
+           greatest(date_trunc('day', COALESCE(cpm.datini, cpm.datval)), date_trunc('day', p_inicio)),
+           least(date_trunc('day', cpm.datval), date_trunc('day', p_fim)),
+           interval '1 day') AS d(dia)
+   WHERE pre.filmat = p_filmat::bpchar AND pre.codmat = p_codmat::bpchar
+     AND pre.codcor = p_codcor::integer AND pre.codtam = p_codtam::integer
+     AND (p_codfil IS NULL OR cpm.filpro IS NULL OR cpm.filpro = p_codfil::bpchar)
+$$;
+
+-- The daily sales figures of a grade item in a period, in one branch or (NULL) every branch.
+-- The period starts no earlier than the item's first movement there (none: no day counts);
+-- days counted: every day of the period, with p_tipdia 'U' (TT_CFG.TIPDIA_VDU_PP, working
+-- days) without Sundays, and with p_todos 'F' without the days on which the item was on
+-- promotion, whose sales do not count either. Returns the days counted (qtddia), the total
+-- sold on them, the least and greatest day, their mean and standard deviation (population,
+-- days without sales counting as 0). All 0 when no day counts.
+CREATE OR REPLACE FUNCTION vendas_diarias(p_inicio timestamp, p_fim timestamp, p_filmat text,
+                                          p_codmat text, p_codcor numeric, p_codtam numeric,
+                                          p_codfil text, p_tipdia text DEFAULT 'C',
+                                          p_todos text DEFAULT 'T',
+                                          OUT qtddia integer, OUT total numeric,
+                                          OUT minimo numeric, OUT maximo numeric,
+                                          OUT media numeric, OUT desvio numeric)
+LANGUAGE sql STABLE AS $$
+  WITH primeiro AS (
+    SELECT min(mov.datmov) AS dia FROM tr_mov mov
+     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+       AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)),
+  dias AS (
+    SELECT d.dia
+      FROM primeiro
+     CROSS JOIN LATERAL generate_series(greatest(date_trunc('day', p_inicio), primeiro.dia),
+                                        date_trunc('day', p_fim), interval '1 day') AS d(dia)
+     WHERE primeiro.dia IS NOT NULL
+       AND NOT (upper(COALESCE(p_tipdia, 'C')) = 'U' AND extract(dow FROM d.dia) = 0)
+       AND NOT (upper(COALESCE(p_todos, 'T')) = 'F'
+                AND d.dia IN (SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat,
+                                                   p_codcor, p_codtam, p_codfil)))),
+  -- the item's summaries of the period read once (one range of the item's index), by day
+  vendidos AS (
+    SELECT mov.datmov AS dia, sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd
+      FROM tr_mov mov
+     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+       AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+       AND mov.datmov >= date_trunc('day', p_inicio)
+       AND mov.datmov < date_trunc('day', p_fim) + interval '1 day'
+     GROUP BY mov.datmov),
+  vendas AS (
+    SELECT dias.dia, COALESCE(vendidos.qtd, 0) AS qtd
+      FROM dias LEFT JOIN vendidos ON vendidos.dia = dias.dia)
+  SELECT count(*)::integer, COALESCE(sum(qtd), 0), COALESCE(min(qtd), 0), COALESCE(max(qtd), 0),
+         COALESCE(round(avg(qtd), 4), 0), COALESCE(round(stddev_pop(qtd), 4), 0)
+    FROM vendas
+$$;
+
+-- TOTALTRANSFERENCIA: the quantity of a grade item transferred from the branch (NULL: from
+-- every branch) to another branch of the company from the first to the last day of the period:
+-- stock exits (tt_lan, qtdmov below 0, not cancelled) whose destination is a branch
+-- (fildes a branch other than the entry's own, partner code "0"). 0 when none.
+CREATE OR REPLACE FUNCTION totaltransferencia(p_inicio timestamp, p_fim timestamp,
+                                              p_filmat text, p_codmat text, p_codcor numeric,
+                                              p_codtam numeric, p_codfil text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(-sum(lan.qtdmov), 0)
+    FROM tt_lan lan
+   WHERE lan.filmat = p_filmat::bpchar AND lan.codmat = p_codmat::bpchar
+     AND lan.codcor = p_codcor::integer AND lan.codtam = p_codtam::integer
+     AND (p_codfil IS NULL OR lan.codfil = p_codfil::bpchar)
+     AND lan.qtdmov < 0 AND lan.sitmov <> 'C'
+     AND lan.fildes IS NOT NULL AND lan.fildes <> lan.codfil AND trim(lan.coddes) = '0'
+     AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = lan.fildes)
+     AND lan.datmov >= date_trunc('day', p_inicio)
+     AND lan.datmov < date_trunc('day', p_fim) + interval '1 day'
+$$;
+
+-- NumeroVendas: how many sales of the branch (NULL: of every branch) sold the grade item from
+-- the first to the last day of the period: p_tipo 0 counts the sale documents, any other kind
+-- the sale lines. Cancelled lines and cancelled sales do not count.
+CREATE OR REPLACE FUNCTION numerovendas(p_inicio timestamp, p_fim timestamp, p_filmat text,
+                                        p_codmat text, p_codcor numeric, p_codtam numeric,
+                                        p_codfil text, p_tipo numeric DEFAULT 0)
+RETURNS numeric
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN COALESCE(p_tipo, 0) = 0 THEN count(DISTINCT (ive.codfil, ive.sequen))
+              ELSE count(*) END
+    FROM tt_ive ive
+    JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+   WHERE ive.filmat = p_filmat::bpchar AND ive.codmat = p_codmat::bpchar
+     AND ive.codcor = p_codcor::integer AND ive.codtam = p_codtam::integer
+     AND (p_codfil IS NULL OR ive.codfil = p_codfil::bpchar)
+     AND COALESCE(ive.sitmov, 'N') <> 'C' AND COALESCE(ven.flgest, ' ') <> 'C'
+     AND ive.qtdmov > 0
+     AND ive.ven_dathor >= date_trunc('day', p_inicio)
+     AND ive.ven_dathor < date_trunc('day', p_fim) + interval '1 day'
+$$;
+
+-- GIROESTOQUE with the configuration's rule: the quantity sold in the period divided by the
+-- average balance, in one branch or (NULL) every branch. p_regra (TT_CFG.GIRO_ESTOQUE) '1':
+-- the average of the closing balances of every day counted; any other rule: the mean of the
+-- balance before the first day and at the end of the last day (as the seven-argument form).
+-- p_todos 'F': the days on which the item was on promotion count neither in the sales nor in
+-- the average. 0 when the average balance is not positive.
+CREATE OR REPLACE FUNCTION giroestoque(p_inicio timestamp, p_fim timestamp, p_filmat text,
+                                       p_codmat text, p_codcor numeric, p_codtam numeric,
+                                       p_codfil text, p_regra text, p_todos text)
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_vendido numeric;
+  v_medio numeric;
+  v_promo timestamp[];
+BEGIN
+  v_promo := CASE WHEN upper(COALESCE(p_todos, 'T')) = 'F'
+                  THEN ARRAY(SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor,
+                                                  p_codtam, p_codfil))
+                  ELSE '{}' END;
+  SELECT COALESCE(sum(COALESCE(qtdven, 0) + COALESCE(venfis, 0)), 0) INTO v_vendido
+    FROM tr_mov
+   WHERE filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor::integer AND codtam = p_codtam::integer
+     AND (p_codfil IS NULL OR codfil = p_codfil::bpchar)
+     AND datmov >= date_trunc('day', p_inicio)
+     AND datmov < date_trunc('day', p_fim) + interval '1 day'
+     AND datmov <> ALL (v_promo);
+  IF trim(COALESCE(p_regra, '')) = '1' THEN
+    SELECT avg(s.saldo) INTO v_medio
+      FROM (SELECT d.dia, sum(saldo_dia(d.dia, p_filmat, p_codmat, p_codcor::integer,
+                                        p_codtam::integer, fil.codfil, NULL)) AS saldo
+              FROM generate_series(date_trunc('day', p_inicio), date_trunc('day', p_fim),
+                                   interval '1 day') AS d(dia)
+              JOIN td_fil fil ON (p_codfil IS NULL AND fil.filati = 'T')
+                              OR fil.codfil = p_codfil::bpchar
+             WHERE d.dia <> ALL (v_promo)
+             GROUP BY d.dia) s;
+  ELSE
+    SELECT sum(saldo_dia(p_inicio - interval '1 day', p_filmat, p_codmat, p_codcor::integer,
+                         p_codtam::integer, fil.codfil, NULL)
+               + saldo_dia(p_fim, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer,
+                           fil.codfil, NULL)) / 2
+      INTO v_medio
+      FROM td_fil fil
+     WHERE (p_codfil IS NULL AND fil.filati = 'T') OR fil.codfil = p_codfil::bpchar;
+  END IF;
+  IF COALESCE(v_medio, 0) <= 0 THEN
+    RETURN 0;
+  END IF;
+  RETURN round(v_vendido / v_medio, 4);
+END $$;
+
+-- ---------------------------------------------------------------- order point
+
+-- The days a purchase of a grade item must cover by its ABC class: A (most of the sales) 7,
+-- B 15, C or no class 30; an item of erratic demand (XYZ class Z) half of that.
+CREATE OR REPLACE FUNCTION prazo_compra_abcxyz(p_graabc text, p_graxyz text)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE upper(trim(COALESCE(p_graabc, ''))) WHEN 'A' THEN 7 WHEN 'B' THEN 15 ELSE 30 END
+         * CASE WHEN upper(trim(COALESCE(p_graxyz, ''))) = 'Z' THEN 0.5 ELSE 1 END
+$$;
+
+-- PONTODEPEDIDO: the evaluated period of a grade item and what its order point rests on, as
+-- the text "start;end;keep-until;term;safety stock":
+--   start   the period start given, at 00:00:00 ("30/12/1899 00:00:00" when none was chosen:
+--           the statement then starts at the item's first movement);
+--   end     the period end given, at 23:59:59;
+--   keep-until  the date given (DD/MM/YYYY), or, when none was chosen (30/12/1899 or NULL),
+--           the end plus the purchase term;
+--   term    the days a purchase covers by the item's classes (prazo_compra_abcxyz);
+--   safety stock  service factor (td_niv.fatniv) x sqrt(delivery days x daily deviation^2 +
+--           daily mean^2 x delivery deviation^2), with the daily sales of the period in the
+--           branch (NULL: the company), 4 decimals; 0 without a service factor.
+-- The comparison code does not change the period.
+CREATE OR REPLACE FUNCTION pontodepedido(p_filmat text, p_codmat text, p_codcor numeric,
+                                         p_codtam numeric, p_graabc text, p_graxyz text,
+                                         p_fatniv numeric, p_medent numeric, p_dp_ent numeric,
+                                         p_codfil text, p_inicio timestamp, p_fim timestamp,
+                                         p_datest timestamp, p_comparativo numeric)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_inicio timestamp := date_trunc('day', COALESCE(p_inicio, timestamp '1899-12-30'));
+  v_fim timestamp := date_trunc('day', COALESCE(p_fim, localtimestamp)) + interval '1 day' - interval '1 second';
+  v_prazo numeric := prazo_compra_abcxyz(p_graabc, p_graxyz);
+  v_datest timestamp;
+  v_seg numeric := 0;
+  v record;
+BEGIN
+  v_datest := CASE WHEN p_datest IS NULL OR p_datest <= timestamp '1899-12-30'
+                   THEN date_trunc('day', v_fim) + v_prazo * interval '1 day'
+                   ELSE date_trunc('day', p_datest) END;
+  IF COALESCE(p_fatniv, 0) > 0 THEN
+    v := vendas_diarias(v_inicio, v_fim, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+    v_seg := round(p_fatniv * sqrt(COALESCE(p_medent, 0) * v.desvio ^ 2
+                                   + v.media ^ 2 * COALESCE(p_dp_ent, 0) ^ 2), 4);
+  END IF;
+  RETURN to_char(v_inicio, 'DD/MM/YYYY HH24:MI:SS') || ';' || to_char(v_fim, 'DD/MM/YYYY HH24:MI:SS')
+         || ';' || to_char(v_datest, 'DD/MM/YYYY') || ';' || v_prazo::text || ';' || v_seg::text;
+END $$;
+
+-- CalculaPontodePedido: the order-point figures of a grade item from its daily sales in the
+-- evaluated period (vendas_diarias with the configuration's kind of day p_tipdia and the
+-- promotion days left out with p_todos 'F'), in the branch (NULL: the company), as the text
+-- "least;greatest;total;mean;deviation;order point;purchase lot;maximum;days":
+--   order point  mean x delivery days + safety stock;
+--   purchase lot mean x purchase term;
+--   maximum      order point + purchase lot;
+-- numbers with "." and 4 decimals (days whole). p_reservado is NULL from every caller.
+CREATE OR REPLACE FUNCTION calculapontodepedido(p_inicio timestamp, p_fim timestamp,
+                                                p_filmat text, p_codmat text, p_codcor numeric,
+                                                p_codtam numeric, p_codfil text,
+                                                p_estseg numeric, p_medent numeric,
+                                                p_prazo numeric, p_comparativo numeric,
+                                                p_reservado text, p_tipdia text, p_todos text)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v record;
+  v_ponto numeric;
+  v_lote numeric;
+BEGIN
+  v := vendas_diarias(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil,
+                      p_tipdia, p_todos);
+  v_ponto := round(v.media * COALESCE(p_medent, 0) + COALESCE(p_estseg, 0), 4);
+  v_lote := round(v.media * COALESCE(p_prazo, 0), 4);
+  RETURN concat_ws(';', round(v.minimo, 4), round(v.maximo, 4), round(v.total, 4),
+                   round(v.media, 4), round(v.desvio, 4), v_ponto, v_lote, v_ponto + v_lote,
+                   v.qtddia);
+END $$;
+
+-- ---------------------------------------------------------------- need
+
+-- SUGESTAOCOMPRA: how much of a grade item the branch (NULL: the company, every active
+-- branch together) needs to buy, in sales units, never below 0, 4 decimals. The position is
+-- the real balance (qtdest - reserv of the stock rows that take part in purchasing, fazcmp
+-- 'T', in the sub-stocks listed in p_estoques, codes separated by ",", or when empty those
+-- marked for suggestions, td_mul.sugest 'T') plus the pending purchase orders
+-- (PedidoPendente; not with p_distribuicao 'T', the depot's distribution, which counts only
+-- the goods at hand) plus, with p_transf 'T', the goods in transit (SaldoEmTransito). The
+-- target, by comparison code, as the buyer reads it:
+--   0 "Estoque Mínimo": the minimum (stock row, else the grade item's);
+--   1 "Ponto de Pedido": when the position is below the order point (stock row, else the grade
+--     item's), the order point plus the replenishment quantity; else nothing;
+--   2 "Média do Período Anterior": the daily mean sold in the evaluated period times the days
+--     from its end to the keep-until date;
+--   3 "Mesmo Período do Ano Anterior": what was sold from the period end to the keep-until
+--     date one year earlier;
+--   4 "Sazonalidade": that quantity of a year earlier, times the ratio of the evaluated
+--     period's sales to the same period's a year earlier (1 when the latter sold nothing);
+--   5 "Estoque Gôndola": the shelf stock (qtdmax);
+--   6 "Estoque Máximo": the maximum from the order point (p_ptopedmax).
+-- Sales-based targets (2, 3, 4, 6) are multiplied by the growth factor (1 = none). The need is
+-- target - position; with p_tipo 'C' it is rounded up to whole purchase packages (the grade
+-- item's qtdemb when above 0).
+CREATE OR REPLACE FUNCTION sugestaocompra(p_comparativo numeric, p_inicio timestamp,
+                                          p_fim timestamp, p_datest timestamp, p_filmat text,
+                                          p_codmat text, p_codcor numeric, p_codtam numeric,
+                                          p_codfil text, p_estoques text, p_crescimento numeric,
+                                          p_ptopedmax numeric, p_transf text,
+                                          p_distribuicao text, p_tipo text DEFAULT NULL)
+RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_pos record;
+  v_posicao numeric;
+  v_alvo numeric := 0;
+  v_fator numeric := COALESCE(NULLIF(p_crescimento, 0), 1);
+  v_dias numeric := greatest(date_trunc('day', COALESCE(p_datest, p_fim))::pg_catalog.date
+                             - date_trunc('day', p_fim)::pg_catalog.date, 0);
+  v_ano interval := interval '1 year';
+  v_vd record;
+  v_antes numeric;
+  v_agora numeric;
+  v_emb numeric;
+  v_necess numeric;
+BEGIN
+  SELECT COALESCE(sum(COALESCE(sal.qtdest, 0) - COALESCE(sal.reserv, 0)), 0) AS saldo,
+         COALESCE(sum(COALESCE(sal.qtdmin, gra.minqtd, 0)), 0) AS qtdmin,
+         COALESCE(sum(COALESCE(sal.ptoped, gra.ptoqtd, 0)), 0) AS ptoped,
+         COALESCE(sum(COALESCE(sal.qtdrep, gra.qtdrep, 0)), 0) AS qtdrep,
+         COALESCE(sum(COALESCE(sal.qtdmax, 0)), 0) AS qtdmax
+    INTO v_pos
+    FROM tt_sal sal
+    JOIN tt_gra gra ON gra.filmat = sal.filmat AND gra.codmat = sal.codmat
+                   AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam
+    JOIN td_fil fil ON fil.codfil = sal.codfil
+    JOIN td_mul mul ON mul.codtab = sal.codmul
+   WHERE sal.filmat = p_filmat::bpchar AND sal.codmat = p_codmat::bpchar
+     AND sal.codcor = p_codcor::integer AND sal.codtam = p_codtam::integer
+     AND ((p_codfil IS NULL AND fil.filati = 'T') OR sal.codfil = p_codfil::bpchar)
+     AND sal.fazcmp = 'T'
+     AND CASE WHEN trim(COALESCE(p_estoques, '')) = '' THEN mul.sugest = 'T'
+              ELSE mul.codtab::text = ANY (string_to_array(replace(p_estoques, ' ', ''), ',')) END;
+
+  v_posicao := v_pos.saldo;
+  IF upper(COALESCE(p_distribuicao, 'F')) <> 'T' THEN
+    v_posicao := v_posicao + COALESCE(pedidopendente(p_codfil, p_filmat, p_codmat, p_codcor,
+                                                     p_codtam, 'C'), 0);
+  END IF;
+  IF upper(COALESCE(p_transf, 'F')) = 'T' THEN
+    v_posicao := v_posicao + COALESCE(saldoemtransito(p_filmat, p_codmat, p_codcor, p_codtam,
+                                                      NULL, p_codfil), 0);
+  END IF;
+
+  CASE p_comparativo::integer
+    WHEN 0 THEN v_alvo := v_pos.qtdmin;
+    WHEN 1 THEN
+      v_alvo := CASE WHEN v_posicao < v_pos.ptoped THEN v_pos.ptoped + v_pos.qtdrep ELSE 0 END;
+    WHEN 2 THEN
+      v_vd := vendas_diarias(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+      v_alvo := v_vd.media * v_dias * v_fator;
+    WHEN 3 THEN
+      v_alvo := totalvenda(p_fim - v_ano + interval '1 day', COALESCE(p_datest, p_fim) - v_ano,
+                           p_filmat, p_codmat, p_codcor, p_codtam, p_codfil) * v_fator;
+    WHEN 4 THEN
+      v_antes := totalvenda(p_inicio - v_ano, p_fim - v_ano, p_filmat, p_codmat, p_codcor,
+                            p_codtam, p_codfil);
+      v_agora := totalvenda(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+      v_alvo := totalvenda(p_fim - v_ano + interval '1 day', COALESCE(p_datest, p_fim) - v_ano,
+                           p_filmat, p_codmat, p_codcor, p_codtam, p_codfil)
+                * CASE WHEN v_antes > 0 THEN v_agora / v_antes ELSE 1 END * v_fator;
+    WHEN 5 THEN v_alvo := v_pos.qtdmax;
+    WHEN 6 THEN v_alvo := COALESCE(p_ptopedmax, 0) * v_fator;
+    ELSE v_alvo := 0;
+  END CASE;
+
+  v_necess := greatest(round(v_alvo - v_posicao, 4), 0);
+  IF upper(COALESCE(p_tipo, '')) = 'C' AND v_necess > 0 THEN
+    SELECT gra.qtdemb INTO v_emb FROM tt_gra gra
+     WHERE gra.filmat = p_filmat::bpchar AND gra.codmat = p_codmat::bpchar
+       AND gra.codcor = p_codcor::integer AND gra.codtam = p_codtam::integer;
+    IF COALESCE(v_emb, 0) > 0 THEN
+      v_necess := ceil(v_necess / v_emb) * v_emb;
+    END IF;
+  END IF;
+  RETURN v_necess;
+END $$;
+
+-- The rate a tax table keeps as text ("18,00", "18%", "7.5"): its first number, "," read as
+-- the decimal separator; NULL when the text holds no number.
+CREATE OR REPLACE FUNCTION aliquota_texto(p_texto text) RETURNS numeric
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CAST(replace(substring(p_texto FROM '[0-9]+(?:[.,][0-9]+)?'), ',', '.') AS numeric)
+$$;

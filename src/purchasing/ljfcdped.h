@@ -293,6 +293,7 @@ private:
     void aplicaFreteItem();
     void posicionaUltimoItem();
     void entregaFiltrada();
+    void renumeraItens();
     QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
 
     std::unique_ptr<Ui::TfrmPedCompra> ui;

@@ -923,9 +923,7 @@ void TfrmPedCompra::CODBUSBotaoClick()
                 return;
             }
             incluiGrades(referencias, true);
-            ProtegeCamposItem(false);
-            RenumeraLinhas(0);
-            ProtegeCamposItem(true);
+            renumeraItens();
         }
         posicionaUltimoItem();
     } catch (const std::exception &e) {
@@ -981,9 +979,7 @@ void TfrmPedCompra::CODBUSExit()
             IncluiItemPorCodigo(referencia, codigo, r);
             trataResultadoItem(r, true);
         }
-        ProtegeCamposItem(false);
-        RenumeraLinhas(0);
-        ProtegeCamposItem(true);
+        renumeraItens();
         posicionaUltimoItem();
     } catch (const std::exception &e) {
         tratarErro(e);
@@ -1075,9 +1071,7 @@ void TfrmPedCompra::btExcluiItemClick()
             ExibeMensagem(kItemEntregue, kAviso, TipoMensagem::Informacao);
             return;
         }
-        ProtegeCamposItem(false);
-        RenumeraLinhas(0);
-        ProtegeCamposItem(true);
+        renumeraItens();
         acoes_->CalculaDescontoPedido();
         CalculaFooter();
     } catch (const std::exception &e) {
@@ -1117,9 +1111,7 @@ void TfrmPedCompra::btExcluiSelecionadosClick()
             ExibeMensagem(kItemEntregue, kAviso, TipoMensagem::Informacao);
         if (!excluiu)
             return;
-        ProtegeCamposItem(false);
-        RenumeraLinhas(0);
-        ProtegeCamposItem(true);
+        renumeraItens();
         acoes_->CalculaDescontoPedido();
         CalculaFooter();
     } catch (const std::exception &e) {
@@ -1355,6 +1347,30 @@ void TfrmPedCompra::AplicaFiltroFilial()
     } catch (const std::exception &e) {
         tratarErro(e);
     }
+}
+
+// Every item renumbered with the item columns unlocked, also those the delivery-branch filter
+// hides (numbering only the rows in sight would give two items one number); the cursor stays
+// on its item.
+void TfrmPedCompra::renumeraItens()
+{
+    Query &q = *dm_->Item;
+    if (q.Editing())
+        q.Post();
+    const bool filtrado = q.Filtered();
+    const QString sequen = q.IsEmpty() ? QString() : q.FieldByName(u"SEQUEN"_s).AsString();
+    ProtegeCamposItem(false);
+    {
+        Suspensos suspensos(q);
+        q.SetFiltered(false);
+        RenumeraLinhas(0);
+        if (q.Editing())
+            q.Post();
+        q.SetFiltered(filtrado);
+        if (!sequen.isEmpty())
+            q.Locate(u"SEQUEN"_s, sequen);
+    }
+    ProtegeCamposItem(true);
 }
 
 // A new row while the delivery-branch filter is on belongs to that branch (and so stays in

@@ -2,7 +2,7 @@
 // supplier's standing cost percentages (+10 on the blue P, -10 on the blue M) with its own taxes
 // on the P, a simulated tax row from São Paulo for the blue M, purchase multiples, a deactivated
 // grade item and one branch 001 does not buy, and order 9401 of the jeans supplier with an open
-// item, a delivered one and another open one, each with its item discounts, the header's totals
+// item, a delivered one and another open one delivered to branch 002, each with its item discounts, the header's totals
 // those of its items.
 #pragma once
 
@@ -31,7 +31,7 @@ INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codc
   ('001', '    9401', 2, 2, '    940102', '001', '    2', 3, 12, 'CAL200-AZ-M', 'E',
    3, 1, 3, 62, 0, 186, 3, 0, 12, 186, 22.32, 0, 0, '001', 0, 0, 0, 3, 0),
   ('001', '    9401', 3, 3, '    940103', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A',
-   2, 1, 2, 66, 0, 132, 1, 0, 12, 132, 15.84, 0, 0, '001', 0, 0, 0, 0, 0);
+   2, 1, 2, 66, 0, 132, 1, 0, 12, 132, 15.84, 0, 0, '002', 0, 0, 0, 0, 0);
 INSERT INTO tt_dxi (codfil, numdes, seqipe, tipdes, descon) VALUES
   ('001', 1, '    940101', 1, 5), ('001', 2, '    940101', 1, 2),
   ('001', 1, '    940102', 1, 5), ('001', 1, '    940103', 1, 3);

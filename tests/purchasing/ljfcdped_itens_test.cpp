@@ -329,7 +329,7 @@ TEST_F(ItensPedidoCompra, DeactivatedQuestionAndRefusedItem)
 }
 
 // The grade lookup's several items: the first fills the row being entered, the others come in
-// at the cursor; the refused one goes, the deactivated one asks; all are renumbered.
+// at the cursor; the refused one goes; all are renumbered.
 TEST_F(ItensPedidoCompra, SeveralGradeItemsFromTheLookup)
 {
     abre();
@@ -345,15 +345,16 @@ TEST_F(ItensPedidoCompra, SeveralGradeItemsFromTheLookup)
         QTest::keyClick(achaGra->Grade(), Qt::Key_F12);
     };
     linha(2);
-    respostas.Queue(mb::IDYES);   // the deactivated P stays
     grade()->setFocus();
     QTest::keyClick(grade(), Qt::Key_Insert);
     QApplication::processEvents();
     ASSERT_TRUE(grade()->ClickEditButton(u"CODBUS"_s));
     EXPECT_TRUE(dialogos.contains(u"frmAchaGra"_s));
-    const QStringList ditos = mensagens();
-    EXPECT_TRUE(ditos.contains(u"Esse Produto não pode ser comprado nessa Filial!"_s)) << ditos.join(u" | "_s).toStdString();
-    EXPECT_EQ(refs(), (QStringList{}));
+    // the lookup lists the active items: the white M, which the branch does not buy, filled the
+    // new row and went; the black M came in at the cursor
+    EXPECT_EQ(mensagens(), QStringList{u"Esse Produto não pode ser comprado nessa Filial!"_s});
+    EXPECT_EQ(refs(), (QStringList{u"CAL200-AZ-P 1"_s, u"BER800-PT-M 2"_s, u"CAL200-AZ-M 3"_s, u"CAL200-AZ-G 4"_s}));
+    EXPECT_EQ(itens().RecNo(), 4);
 }
 
 // ---------------------------------------------------------------- filling an item
@@ -373,10 +374,13 @@ TEST_F(ItensPedidoCompra, FillingFromSupplierAndSimulation)
     const Caso casos[] = {
         {"C, +10", "C", u"CAL200-AZ-P"_s, false, u"5"_s, u"7"_s, u"90"_s, u"68.2000"_s, u"6.20"_s, u"62.00"_s},
         {"C, -10, no base", "C", u"CAL200-AZ-M"_s, false, u"0"_s, u"12"_s, u"100"_s, u"55.8000"_s, u"-6.20"_s, u"62.00"_s},
-        {"S with a row", "S", u"CAL200-AZ-M"_s, false, u"5"_s, u"12"_s, u"80"_s, u"55.8000"_s, u"-6.20"_s, u"62.00"_s},
-        {"S without a row", "S", u"CAL200-AZ-P"_s, false, u"0"_s, u"0"_s, u"100"_s, u"68.2000"_s, u"6.20"_s, u"62.00"_s},
-        {"empty", "", u"CAL200-AZ-P"_s, false, u"4"_s, u"3"_s, u"0.00"_s, u"68.2000"_s, u"6.20"_s, u"62.00"_s},
-        {"suggested", "C", u"CAL200-AZ-P"_s, true, u"4"_s, u"3"_s, u"0.00"_s, u"9.5"_s, u"0"_s, u"9.5"_s},
+        // the simulated purchase value: the simulated price less its 3 %
+        {"S with a row", "S", u"CAL200-AZ-M"_s, false, u"5"_s, u"12"_s, u"80"_s, u"56.6577"_s, u"-6.29"_s, u"62.95"_s},
+        {"S without a row", "S", u"CAL200-AZ-P"_s, false, u"0"_s, u"0"_s, u"100"_s, u"69.2483"_s, u"6.30"_s,
+         u"62.95"_s},
+        {"empty", "", u"CAL200-AZ-P"_s, false, u"4"_s, u"3"_s, u""_s, u"68.2000"_s, u"6.20"_s, u"62.00"_s},
+        // the standing percentage still applies to the suggested gross value
+        {"suggested", "C", u"CAL200-AZ-P"_s, true, u"4"_s, u"3"_s, u""_s, u"9.5"_s, u"0.95"_s, u"9.5"_s},
     };
     abre();
     for (const Caso &c : casos) {
@@ -435,14 +439,17 @@ TEST_F(ItensPedidoCompra, TypedValuesKeepTheItemConsistent)
           u"0"_s}},
         {"10 to 20 rescales", u"TEN600"_s,
          {{"QTDPED", "10"}, {"VLRUSD", "11"}, {"VLRITE", "100"}, {"QTDPED", "20"}}, valores,
-         {u"20"_s, u"1"_s, u"20"_s, u"10.0000"_s, u"11"_s, u"220.00"_s, u"-20.00"_s, u"200.00"_s, u"200"_s,
-          u"0"_s, u"200"_s}},
+         {u"20"_s, u"1.0000"_s, u"20"_s, u"10.0000"_s, u"11"_s, u"220.00"_s, u"-20.00"_s, u"200.00"_s, u"200"_s,
+          u"0"_s, u"0"_s}},
         {"a typed total keeps its cents", u"TEN600"_s, {{"QTDPED", "300"}, {"ICMITE", "18"}, {"VLRITE", "100"}},
          valores,
-         {u"300"_s, u"1"_s, u"300"_s, u"0.3333"_s, u"120.0000"_s, u"36000.00"_s, u"-35900.00"_s, u"100"_s, u"100"_s,
+         {u"300"_s, u"1.0000"_s, u"300"_s, u"0.3333"_s, u"120.0000"_s, u"36000.00"_s, u"-35900.00"_s, u"100"_s, u"100"_s,
           u"18"_s, u"0"_s}},
+        // a total with no quantity has no unit value: the new quantity builds the item again
         {"a zero quantity divides nothing", u"TEN600"_s, {{"QTDPED", "0"}, {"VLRITE", "50"}, {"QTDPED", "2"}},
-         valores, {}},
+         valores,
+         {u"2"_s, u"1.0000"_s, u"2"_s, u"0.0000"_s, u"0.0000"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0"_s, u"0"_s,
+          u"0"_s}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nota);
@@ -597,7 +604,7 @@ TEST_F(ItensPedidoCompra, Replication)
     QStringList figuras;
     for (itens().First(); !itens().Eof(); itens().Next())
         figuras << QStringList{txt("QTDPED"), txt("QTDITE"), txt("VLRITE"), txt("BASICM"), txt("VLRICM")}.join(u' ');
-    EXPECT_EQ(figuras, (QStringList{}));
+    EXPECT_EQ(figuras, (QStringList{u"4 4 248.00 248 29.76"_s, u"4 4 248.00 248 29.76"_s, u"4 4 264.00 264 31.68"_s}));
 }
 
 // With the delivery-branch filter on, a new item is delivered to that branch.
@@ -608,9 +615,10 @@ TEST_F(ItensPedidoCompra, DeliveryBranchFilter)
     W<QCheckBox>("ckFiltroFilial")->setChecked(true);
     combo->setCurrentIndex(combo->findData(u"002"_s));
     Q_EMIT combo->activated(combo->currentIndex());
-    EXPECT_EQ(itens().RecordCount(), 0);
+    EXPECT_EQ(refs(), QStringList{u"CAL200-AZ-G 3"_s});
     novoItem(u"TEN600"_s);
-    celula(u"QTDPED"_s, u"1"_s);
+    EXPECT_EQ(refs(), (QStringList{u"CAL200-AZ-G 3"_s, u"TEN600 4"_s}));
+    itens().Last();
     EXPECT_EQ(txt("FILENT"), u"002"_s);
     W<QCheckBox>("ckFiltroFilial")->setChecked(false);
     EXPECT_EQ(itens().RecordCount(), 4);

@@ -22,7 +22,11 @@
 #include "pricing/ljfatuifc.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped.h"
+#include "shell/ambiente_shell.h"
+#include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
+#include "stock/ljfhispro.h"
+#include "foundation/ljufnger_formularios.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/linhas_sql.h"
@@ -564,6 +568,51 @@ TEST_F(ItensPedidoCompra, ReadOnlyWhileOnACancelledReceiptItem)
     EXPECT_FALSE(grade()->ReadOnly());
     linha(4);   // cancelled, no receipt
     EXPECT_FALSE(grade()->ReadOnly());
+
+    // on a cancelled order the Down key at the last item opens no new row
+    frm.reset();
+    dm.reset();
+    abre(17);
+    linha(itens().RecordCount());
+    const int quantos = itens().RecordCount();
+    QTest::keyClick(grade(), Qt::Key_Down);
+    EXPECT_EQ(itens().RecordCount(), quantos);
+    EXPECT_FALSE(itens().Editing());
+    EXPECT_EQ(itens().RecNo(), quantos);
+}
+
+// The history shows the current item, also when it is already open; the hand-over is cleared.
+TEST_F(ItensPedidoCompra, HistoryOfTheCurrentItem)
+{
+    AmbienteShell ambiente;
+    LoginPendente = false;
+    RegistraFormularioHistoricoProduto();
+    TfrmMenu janela;
+    janela.DefineEncerramento([] {});
+    janela.resize(1366, 768);
+    janela.show();
+    QApplication::processEvents();
+    abre();
+    const auto historico = [&janela] { return janela.findChild<TFrmhispro *>(); };
+    const auto referencia = [&historico] {
+        auto *e = historico()->findChild<QLineEdit *>(u"ComboCodRef"_s);
+        return e ? e->text() : QString();
+    };
+    linha(1);
+    QTest::mouseClick(W<QToolButton>("btHistorico"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(historico(), nullptr);
+    EXPECT_EQ(referencia(), u"CAL200-AZ-P"_s);
+    EXPECT_EQ(ReferenciaHistorico(), QString());
+    TFrmhispro *primeira = historico();
+    linha(3);
+    QTest::mouseClick(W<QToolButton>("btHistorico"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(historico(), primeira);
+    EXPECT_EQ(referencia(), u"CAL200-AZ-G"_s);
+    EXPECT_EQ(ReferenciaHistorico(), QString());
+    janela.AreaTrabalho()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Replicating to every row, to marked rows with none marked, and a quantity taking each row's

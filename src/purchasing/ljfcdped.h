@@ -294,6 +294,8 @@ private:
     void posicionaUltimoItem();
     void entregaFiltrada();
     void renumeraItens();
+    void regrasValor(const QString &nome);
+    bool digitaAtacado(QString &codigo);
     QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
 
     std::unique_ptr<Ui::TfrmPedCompra> ui;

@@ -592,41 +592,8 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
             }
         }
         regrasQuantidade(true);
-    } else if (e({"VLRUNI"})) {
-        CalculaVlrIte(1);
-        CalculaVlrBru(2);
-        CalculaVlrDes();
-        CalculaVlrUsd();
-    } else if (e({"VLRBRU"})) {
-        const bool semDesconto = campoVazio(q, u"VLRDES"_s);
-        CalculaVlrIte(2);
-        CalculaVlrUni();
-        CalculaVlrUsd();
-        if (semDesconto)
-            CalculaVlrDes();
-    } else if (e({"VLRDES"})) {
-        const bool semBruto = campoVazio(q, u"VLRBRU"_s), semUsd = campoVazio(q, u"VLRUSD"_s);
-        CalculaVlrIte(2);
-        CalculaVlrUni();
-        if (semBruto)
-            CalculaVlrBru(2);
-        if (semUsd)
-            CalculaVlrUsd();
-    } else if (e({"VLRITE"})) {
-        const bool semBruto = campoVazio(q, u"VLRBRU"_s), semUsd = campoVazio(q, u"VLRUSD"_s);
-        CalculaVlrDes();
-        CalculaVlrUni();
-        if (semBruto)
-            CalculaVlrBru(2);
-        if (semUsd)
-            CalculaVlrUsd();
-    } else if (e({"VLRUSD"})) {
-        const bool semDesconto = campoVazio(q, u"VLRDES"_s);
-        CalculaVlrBru(1);
-        CalculaVlrIte(2);
-        CalculaVlrUni();
-        if (semDesconto)
-            CalculaVlrDes();
+    } else if (e({"VLRUNI", "VLRBRU", "VLRDES", "VLRITE", "VLRUSD"})) {
+        regrasValor(nome);
     } else if (e({"VALCON"})) {
         if (num(q, u"VALCON"_s) <= 0) {
             ExibeMensagem(u"Fator de Conversão deve ser maior que 0."_s, kAviso, TipoMensagem::Aviso);
@@ -676,6 +643,49 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
         q.Post();
     CalculaFooter();
     AtualizaMenuReplicar();
+}
+
+// The values derived from a typed (or replicated) unit value, gross value, discount, total or
+// unit value without discount.
+void TfrmPedCompra::regrasValor(const QString &nome)
+{
+    Query &q = *dm_->Item;
+    if (nome == u"VLRUNI"_s) {
+        CalculaVlrIte(1);
+        CalculaVlrBru(2);
+        CalculaVlrDes();
+        CalculaVlrUsd();
+    } else if (nome == u"VLRBRU"_s) {
+        const bool semDesconto = campoVazio(q, u"VLRDES"_s);
+        CalculaVlrIte(2);
+        CalculaVlrUni();
+        CalculaVlrUsd();
+        if (semDesconto)
+            CalculaVlrDes();
+    } else if (nome == u"VLRDES"_s) {
+        const bool semBruto = campoVazio(q, u"VLRBRU"_s), semUsd = campoVazio(q, u"VLRUSD"_s);
+        CalculaVlrIte(2);
+        CalculaVlrUni();
+        if (semBruto)
+            CalculaVlrBru(2);
+        if (semUsd)
+            CalculaVlrUsd();
+    } else if (nome == u"VLRITE"_s) {
+        const bool semBruto = campoVazio(q, u"VLRBRU"_s), semUsd = campoVazio(q, u"VLRUSD"_s);
+        CalculaVlrDes();
+        CalculaVlrUni();
+        if (semBruto)
+            CalculaVlrBru(2);
+        if (semUsd)
+            CalculaVlrUsd();
+    } else if (nome == u"VLRUSD"_s) {
+        const bool semDesconto = campoVazio(q, u"VLRDES"_s);
+        CalculaVlrBru(1);
+        CalculaVlrIte(2);
+        CalculaVlrUni();
+        if (semDesconto)
+            CalculaVlrDes();
+    }
 }
 
 // A changed quantity: the totals rescaled when the item had one, else built from the unit
@@ -881,6 +891,18 @@ bool selecionaGrades(Connection &conexao, const Query &pedido, QStringList &refe
 
 } // namespace
 
+// The wholesale entry of a code on the order's supplier: true when it named a single grade
+// item (the code then holds its grade reference). The lines of several items by colour and
+// size are the wholesale entry's own to fill.
+bool TfrmPedCompra::digitaAtacado(QString &codigo)
+{
+    const Query &p = *dm_->Pedido;
+    QStringList linhas;
+    return acoes_->DigitaQuantidades(codigo, p.FieldByName(u"FILFOR"_s).AsString(), p.FieldByName(u"CODFOR"_s).AsString(),
+                                     p.FieldByName(u"TIPFOR"_s).AsString(), linhas)
+           && linhas.value(0).isEmpty();
+}
+
 void TfrmPedCompra::CODBUSBotaoClick()
 {
     if (ui->DBGridItens->ReadOnly())
@@ -905,11 +927,7 @@ void TfrmPedCompra::CODBUSBotaoClick()
             base.ParamByName(u"CODMAT"_s).SetAsString(PreencheEsquerda(codmat, u' ', 5));
             base.Open();
             QString codigo = base.IsEmpty() ? QString() : base.FieldByName(u"REFBAS"_s).AsString();
-            QStringList linhas;
-            if (acoes_->DigitaQuantidades(codigo, p.FieldByName(u"FILFOR"_s).AsString(),
-                                          p.FieldByName(u"CODFOR"_s).AsString(), p.FieldByName(u"TIPFOR"_s).AsString(),
-                                          linhas)
-                && linhas.value(0).isEmpty()) {
+            if (digitaAtacado(codigo)) {
                 TRetorno r;
                 IncluiItemPorCodigo(codigo, QString(), r);
                 trataResultadoItem(r.Sucesso ? r : TRetorno{true, QString()}, false);
@@ -951,11 +969,7 @@ void TfrmPedCompra::CODBUSExit()
             }
         } else if (DigitacaoAtacado) {
             QString codigoAtacado = codigo;
-            QStringList linhas;
-            if (acoes_->DigitaQuantidades(codigoAtacado, p.FieldByName(u"FILFOR"_s).AsString(),
-                                          p.FieldByName(u"CODFOR"_s).AsString(), p.FieldByName(u"TIPFOR"_s).AsString(),
-                                          linhas)
-                && linhas.value(0).isEmpty()) {
+            if (digitaAtacado(codigoAtacado)) {
                 TRetorno r;
                 IncluiItemPorCodigo(codigoAtacado, codigo, r);
                 trataResultadoItem(r, true);
@@ -1261,33 +1275,9 @@ void TfrmPedCompra::Replica(bool todos)
             if (campo == u"QTDPED"_s || campo == u"VALCON"_s) {
                 // a quantity or a factor takes the whole chain a typed one takes
                 ItemCampoAlterado(campo, anterior);
-            } else if (campo == u"VLRUNI"_s) {
-                CalculaVlrIte(1);
-                CalculaVlrBru(2);
-                CalculaVlrDes();
-                CalculaVlrUsd();
-            } else if (campo == u"VLRITE"_s) {
-                const bool semBruto = campoVazio(q, u"VLRBRU"_s), semUsd = campoVazio(q, u"VLRUSD"_s);
-                CalculaVlrDes();
-                CalculaVlrUni();
-                if (semBruto)
-                    CalculaVlrBru(2);
-                if (semUsd)
-                    CalculaVlrUsd();
-            } else if (campo == u"VLRUSD"_s) {
-                const bool semDesconto = campoVazio(q, u"VLRDES"_s);
-                CalculaVlrBru(1);
-                CalculaVlrIte(2);
-                CalculaVlrUni();
-                if (semDesconto)
-                    CalculaVlrDes();
-            } else if (campo == u"VLRBRU"_s) {
-                const bool semDesconto = campoVazio(q, u"VLRDES"_s);
-                CalculaVlrIte(2);
-                CalculaVlrUni();
-                CalculaVlrUsd();
-                if (semDesconto)
-                    CalculaVlrDes();
+            } else if (campo == u"VLRUNI"_s || campo == u"VLRITE"_s || campo == u"VLRUSD"_s
+                       || campo == u"VLRBRU"_s) {
+                regrasValor(campo);
             } else if (campo == u"ICMITE"_s) {
                 poeNumero(q, u"VLRICM"_s, num(q, u"ICMITE"_s) / 100 * num(q, u"BASICM"_s));
                 poeNumero(q, u"OUTICM"_s, num(q, u"VLRITE"_s) - num(q, u"BASICM"_s));

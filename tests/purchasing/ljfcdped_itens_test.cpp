@@ -4,6 +4,7 @@
 // product, the supplier and the simulated taxes, the figures that follow each typed cell,
 // deleting single and marked items, the read-only rule, replication and the delivery-branch
 // filter.
+#include "demo_compras.h"
 #include "fixture_itens_pedido.h"
 #include "fixture_tela_pedidos.h"
 
@@ -63,15 +64,6 @@ namespace {
 DatabaseSuite *suite = nullptr;
 std::unique_ptr<QLockFile> papeis;
 
-const char *const kDemo[] = {
-    "070_loja_demo.sql", "071_compra_sem_entrada.sql", "105_etiquetas.sql", "120_parceiros.sql",
-    "120_usuarios_filiais.sql", "121_compras.sql", "122_classificacoes_similares_lotes.sql",
-    "135_referencias_grade.sql", "140_davs_notas_lotes.sql", "150_entregas_cadastros.sql",
-    "151_entregas_usuarios.sql", "152_entregas_documentos.sql", "153_entregas_montador.sql",
-    "190_manutencao_notas.sql", "191_manutencao_notas_abas.sql", "196_documentos_valores_nomes.sql",
-    "200_senhas_demo.sql", "201_montagem_demo.sql", "210_entrega_futura.sql", "211_estoque_inventarios.sql",
-    "212_precos_produtos.sql", "300_compras_pedidos.sql",
-};
 
 // The operations of other units as the screen calls them, recorded; the item services are
 // the screen's own.
@@ -98,7 +90,7 @@ protected:
     {
         papeis = testdb::lockClusterRoles();
         suite = new DatabaseSuite(u"itens_pedido_compra"_s);
-        for (const char *arquivo : kDemo)
+        for (const char *arquivo : kDemoCompras)
             suite->Exec(LeArquivoProjeto(u"db/demo/"_s + QString::fromLatin1(arquivo)));
         suite->Exec(QString::fromUtf8(kFixtureTelaPedidos));
         suite->Exec(QString::fromUtf8(kFixtureItensPedido));

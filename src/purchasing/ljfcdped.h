@@ -295,7 +295,8 @@ private:
     void entregaFiltrada();
     void renumeraItens();
     void regrasValor(const QString &nome);
-    bool digitaAtacado(QString &codigo);
+    int digitaAtacado(QString &codigo);
+    void esqueceCodigo();
     QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
 
     std::unique_ptr<Ui::TfrmPedCompra> ui;

@@ -891,16 +891,51 @@ bool selecionaGrades(Connection &conexao, const Query &pedido, QStringList &refe
 
 } // namespace
 
-// The wholesale entry of a code on the order's supplier: true when it named a single grade
-// item (the code then holds its grade reference). The lines of several items by colour and
-// size are the wholesale entry's own to fill.
-bool TfrmPedCompra::digitaAtacado(QString &codigo)
+// The wholesale entry of a code on the order's supplier: 0 cancelled or nothing found; 1 the
+// code named a single grade item (the code then holds its grade reference); 2 the items chosen
+// by colour and size, entered here with their quantities.
+int TfrmPedCompra::digitaAtacado(QString &codigo)
 {
     const Query &p = *dm_->Pedido;
     QStringList linhas;
-    return acoes_->DigitaQuantidades(codigo, p.FieldByName(u"FILFOR"_s).AsString(), p.FieldByName(u"CODFOR"_s).AsString(),
-                                     p.FieldByName(u"TIPFOR"_s).AsString(), linhas)
-           && linhas.value(0).isEmpty();
+    if (!acoes_->DigitaQuantidades(codigo, p.FieldByName(u"FILFOR"_s).AsString(), p.FieldByName(u"CODFOR"_s).AsString(),
+                                   p.FieldByName(u"TIPFOR"_s).AsString(), linhas))
+        return 0;
+    if (linhas.value(0).isEmpty())
+        return 1;
+    // "reference;quantity;": the first into the current row, the others into new rows at the
+    // cursor; a bought item takes its quantity through the quantity rules
+    Query &q = *dm_->Item;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QStringList partes = linhas.at(i).split(u';');
+        if (i == 0) {
+            if (!q.Editing()) {
+                if (q.IsEmpty())
+                    q.Append();
+                else
+                    q.Edit();
+            }
+        } else {
+            if (q.Editing())
+                q.Post();
+            q.Insert();
+            entregaFiltrada();
+        }
+        const TRetorno r = acoes_->PreencheItem(partes.value(0).trimmed(), QString(), DataHoraServidor());
+        if (r.Sucesso && ItemPodeSerComprado(q.FieldByName(u"FILMAT"_s).AsString(), q.FieldByName(u"CODMAT"_s).AsString(),
+                                             q.FieldByName(u"CODCOR"_s).AsInteger(),
+                                             q.FieldByName(u"CODTAM"_s).AsInteger(), FilialTrabalho, 0)) {
+            Field &quantidade = q.FieldByName(u"QTDPED"_s);
+            const QVariant anterior = quantidade.Value();
+            quantidade.SetValueOverReadOnly(partes.value(1).trimmed().replace(u',', u'.'));
+            ItemCampoAlterado(u"QTDPED"_s, anterior);
+            if (q.Editing())
+                q.Post();
+        } else {
+            trataResultadoItem(r, true);
+        }
+    }
+    return 2;
 }
 
 void TfrmPedCompra::CODBUSBotaoClick()
@@ -927,10 +962,12 @@ void TfrmPedCompra::CODBUSBotaoClick()
             base.ParamByName(u"CODMAT"_s).SetAsString(PreencheEsquerda(codmat, u' ', 5));
             base.Open();
             QString codigo = base.IsEmpty() ? QString() : base.FieldByName(u"REFBAS"_s).AsString();
-            if (digitaAtacado(codigo)) {
+            if (digitaAtacado(codigo) == 1) {
+                // a deactivated product stays without the question on this path
                 TRetorno r;
                 IncluiItemPorCodigo(codigo, QString(), r);
-                trataResultadoItem(r.Sucesso ? r : TRetorno{true, QString()}, false);
+                trataResultadoItem(r.Sucesso || !r.Mensagem.startsWith(kGradeNaoLocalizada) ? TRetorno{true, QString()} : r,
+                                   false);
             }
         } else {
             QStringList referencias;
@@ -947,6 +984,18 @@ void TfrmPedCompra::CODBUSBotaoClick()
     } catch (const std::exception &e) {
         tratarErro(e);
     }
+}
+
+// The code typed found nothing: it is forgotten, the row keeping what it had (a new row
+// without a product goes).
+void TfrmPedCompra::esqueceCodigo()
+{
+    Query &q = *dm_->Item;
+    poe(q, u"CODBUS"_s, q.FieldByName(u"OLD_CODBUS"_s).Value());
+    if (q.State() == DataSetState::Insert && campoVazio(q, u"FILMAT"_s))
+        q.Cancel();
+    else
+        q.Post();
 }
 
 void TfrmPedCompra::CODBUSExit()
@@ -969,7 +1018,12 @@ void TfrmPedCompra::CODBUSExit()
             }
         } else if (DigitacaoAtacado) {
             QString codigoAtacado = codigo;
-            if (digitaAtacado(codigoAtacado)) {
+            const int atacado = digitaAtacado(codigoAtacado);
+            if (atacado == 0) {
+                esqueceCodigo();
+                return;
+            }
+            if (atacado == 1) {
                 TRetorno r;
                 IncluiItemPorCodigo(codigoAtacado, codigo, r);
                 trataResultadoItem(r, true);
@@ -981,12 +1035,7 @@ void TfrmPedCompra::CODBUSExit()
                                                                  p.FieldByName(u"CODFOR"_s).AsString(),
                                                                  p.FieldByName(u"TIPFOR"_s).AsString());
             if (!achou) {
-                // the code typed is forgotten; the row keeps what it had
-                poe(q, u"CODBUS"_s, q.FieldByName(u"OLD_CODBUS"_s).Value());
-                if (q.State() == DataSetState::Insert && campoVazio(q, u"FILMAT"_s))
-                    q.Cancel();
-                else
-                    q.Post();
+                esqueceCodigo();
                 return;
             }
             TRetorno r;

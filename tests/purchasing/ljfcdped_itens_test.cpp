@@ -78,8 +78,23 @@ public:
         chamadas << u"CalculaFretePedido %1 %2"_s.arg(zera).arg(mensagens);
         return frete;
     }
+    // the wholesale entry's answer: false, or the lines (one empty line: a single grade item,
+    // whose reference replaces the code)
+    bool DigitaQuantidades(QString &codigo, const QString &, const QString &, const QString &,
+                           QStringList &linhas) override
+    {
+        chamadas << u"DigitaQuantidades "_s + codigo;
+        if (atacado.isEmpty())
+            return false;
+        linhas = atacado;
+        if (atacado.value(0).isEmpty())
+            codigo = referenciaAtacado;
+        return true;
+    }
     QStringList chamadas;
     bool frete = true;
+    QStringList atacado;
+    QString referenciaAtacado;
 };
 
 } // namespace
@@ -351,6 +366,38 @@ TEST_F(ItensPedidoCompra, SeveralGradeItemsFromTheLookup)
     EXPECT_EQ(mensagens(), QStringList{u"Esse Produto não pode ser comprado nessa Filial!"_s});
     EXPECT_EQ(refs(), (QStringList{u"CAL200-AZ-P 1"_s, u"BER800-PT-M 2"_s, u"CAL200-AZ-M 3"_s, u"CAL200-AZ-G 4"_s}));
     EXPECT_EQ(itens().RecNo(), 4);
+}
+
+// The wholesale entry's three answers, when the branch enters items by colour and size:
+// nothing, a single grade item, and several items with their quantities (the refused one goes,
+// the others take their quantities through the quantity rules).
+TEST_F(ItensPedidoCompra, WholesaleEntryAnswers)
+{
+    abre();
+    frm->DigitacaoAtacado = true;   // the branch setting is the wholesale entry's to honour
+    const int antes = itens().RecordCount();
+    novoItem(u"CAL200"_s);
+    EXPECT_EQ(itens().RecordCount(), antes);
+    EXPECT_TRUE(acoes.chamadas.contains(u"DigitaQuantidades CAL200"_s));
+
+    acoes.atacado = QStringList{QString()};
+    acoes.referenciaAtacado = u"TEN600-U"_s;
+    novoItem(u"TEN600"_s);
+    ASSERT_EQ(itens().RecordCount(), antes + 1);
+    itens().Last();
+    EXPECT_EQ(txt("REFPRO"), u"TEN600-U"_s);
+    EXPECT_EQ(txt("CODBUS"), u"TEN600"_s);
+
+    acoes.atacado = QStringList{u"BER800-PT-M;12;"_s, u"BER800-BR-M;6;"_s, u"CAL200-AZ-G;3;"_s};
+    novoItem(u"VARIOS"_s);
+    EXPECT_EQ(mensagens(), QStringList{u"Esse Produto não pode ser comprado nessa Filial!"_s});
+    QStringList figuras;
+    for (itens().First(); !itens().Eof(); itens().Next())
+        figuras << txt("REFPRO") + u" "_s + txt("QTDPED") + u" "_s + txt("QTDITE") + u" "_s + txt("ORDITE");
+    // the first line filled the new row, the third came in at the cursor; all renumbered
+    EXPECT_EQ(figuras, (QStringList{u"CAL200-AZ-P 2.00 2.0000 1"_s, u"CAL200-AZ-M 3.00 3.0000 2"_s,
+                                    u"CAL200-AZ-G 2.00 2.0000 3"_s, u"TEN600-U  0 4"_s, u"CAL200-AZ-G 3 3 5"_s,
+                                    u"BER800-PT-M 12 12 6"_s}));
 }
 
 // ---------------------------------------------------------------- filling an item

@@ -186,6 +186,7 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     // 2, 3. the bound controls; no delivery-branch filter, no order open
     ligaControles();
     configuraGrades();
+    ligaItens();
     ui->ckFiltroFilial->setChecked(false);
     EmEdicao = false;
 
@@ -231,6 +232,8 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
 
 TfrmPedCompra::~TfrmPedCompra()
 {
+    // the focus followers read the screen's controls, which go before the widget itself
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     if (frmPedCompra == this)
         frmPedCompra = nullptr;
     if (dm_ && dm_->parent() != this)
@@ -560,6 +563,8 @@ bool TfrmPedCompra::eventFilter(QObject *objeto, QEvent *evento)
     if (evento->type() != QEvent::KeyPress)
         return QWidget::eventFilter(objeto, evento);
     auto *tecla = static_cast<QKeyEvent *>(evento);
+    if (teclaItens(objeto, tecla))
+        return true;
     const auto botao = [this](QAbstractButton *b, void (TfrmPedCompra::*acao)()) {
         if (!b->isEnabled())
             return false;

@@ -13,7 +13,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QShowEvent>
 #include <QString>
@@ -26,6 +28,8 @@ namespace Ui {
 class TfrmPedCompra;
 }
 class QCloseEvent;
+class QKeyEvent;
+class QMenu;
 class QColor;
 class QShowEvent;
 class Query;
@@ -54,6 +58,15 @@ public:
     virtual void ProtegeCamposItem(bool travar);
     // The total volume of the items (the sum of TOTMTC) shown in the TOTMTC footer.
     virtual void CalculaFooter();
+    // Wholesale entry by colour and size of a product code: false when cancelled or nothing
+    // was found; else the lines "reference;quantity;", or one empty line when the code named a
+    // single grade item (codigo then holds its grade reference).
+    virtual bool DigitaQuantidades(QString &codigo, const QString &filfor, const QString &codfor,
+                                   const QString &tipfor, QStringList &linhas);
+    // The lot of the current item chosen from the item grid.
+    virtual void EscolheLoteItem();
+    // The per-item discounts of the current item (the VLRDES cell's button).
+    virtual void AbrirDescontos();
 
     // --- save, search and copy
     // The save of the order (also the OK button's and the closing question's): true when the
@@ -69,6 +82,10 @@ public:
     virtual void CalculaDescontoPedido();
     // Every freight value of the order back to 0.
     virtual void ZeraFretePedido();
+    // The order's quantity and value totals from its items.
+    virtual void AtualizaTotaisPedido();
+    // The freight of the order spread over its items; false when it could not be calculated.
+    virtual bool CalculaFretePedido(bool zera, bool mensagens);
     // The supplier's two freight policies and the one the order uses.
     virtual void CarregaPoliticasFreteFornecedor();
     // Every item reloaded after a change of the supplier or of its state.
@@ -138,6 +155,42 @@ public:
     // The item query's parameters: the order, the price table, the supplier, the key bar's
     // branch, "Busca Estatísticas" and the six months before the server's month.
     ParametrosItens DefineParametrosItens();
+
+    // --- items (ljfcdped_itens)
+    TRetorno PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &dataHora);
+    void ProtegeCamposItem(bool travar);
+    bool ItensProtegidos() const { return itensProtegidos_; }
+    // The arithmetic of the current item (in edit or insert state).
+    void CalculaQtdIte();
+    void CalculaVlrIte(int modo);
+    void CalculaVlrBru(int modo);
+    void CalculaVlrDes();
+    void CalculaVlrUni();
+    void CalculaVlrUsd();
+    void CalculaTOTMTC();
+    void CalculaFooter();
+    double VolumeTotal() const { return volumeTotal_; }
+    // A value typed into a cell of the current item: written, then the rules of its column.
+    void DefineCampoItem(const QString &campo, const QVariant &valor);
+    // The rules that follow a change of an item field (anterior: its value before).
+    void ItemCampoAlterado(const QString &campo, const QVariant &anterior);
+    // Leaving the search code cell, and its lookup button.
+    void CODBUSExit();
+    void CODBUSBotaoClick();
+    void btIncluiItemClick();
+    void btExcluiItemClick();
+    void btExcluiSelecionadosClick();
+    // 0 clears, 1 sets and 2 inverts the selection mark of every item.
+    void MarcaItens(int modo);
+    void btZoomClick(bool ligado);
+    void btHistoricoClick();
+    // The replication button and its menu follow the current column.
+    void AtualizaMenuReplicar();
+    void Replica(bool todos);
+    // The grid read-only while the current item is linked to a receipt and cancelled.
+    void AplicaSomenteLeituraItens();
+    void AplicaFiltroFilial();
+    void SaiGradeItens();
 
     // --- limits and checks
     void CarregaLimitesUsuario();
@@ -228,6 +281,24 @@ private:
     QString filialChave() const;
     bool tratarErro(const std::exception &e);
 
+    void ligaItens();
+    void itemLinhaMudou();
+    void mostraZoom();
+    bool teclaItens(QObject *objeto, QKeyEvent *tecla);
+    void incluiGrades(const QStringList &referencias, bool primeiraNaLinha);
+    void trataResultadoItem(const TRetorno &resultado, bool perguntaDesativado);
+    void apagaItem(bool renumera);
+    void regrasQuantidade(bool comFrete);
+    void regrasIcms(const QString &campo);
+    void aplicaFreteItem();
+    void posicionaUltimoItem();
+    void entregaFiltrada();
+    void renumeraItens();
+    void regrasValor(const QString &nome);
+    int digitaAtacado(QString &codigo);
+    void esqueceCodigo();
+    QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
+
     std::unique_ptr<Ui::TfrmPedCompra> ui;
     TdmPedCompra *dm_ = nullptr;
     AcoesPedCompra *acoes_ = nullptr;
@@ -239,5 +310,9 @@ private:
     QVariantList cabecalhoLido_;          // the header's values once loaded
     int acoesAbertas_ = 0;                // user's actions running (nested)
     QStringList indisponiveis_;           // what they met that is not available yet
+    bool itensProtegidos_ = false;        // ProtegeCamposItem's last value
+    double volumeTotal_ = 0;              // the items' TOTMTC, 4 decimals
+    QString campoReplicar_;               // the column the replication menu names
+    QMenu *menuReplicar_ = nullptr;
 };
 extern TfrmPedCompra *frmPedCompra;

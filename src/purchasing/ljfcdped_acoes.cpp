@@ -1,5 +1,5 @@
 // The order screen's operations that other units build, until they do: each says it is not
-// available and does nothing.
+// available and does nothing. The item services are the screen's own.
 #include "purchasing/ljfcdped.h"
 
 #include "foundation/ljufnger_mensagem.h"
@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -18,17 +19,42 @@ void AcoesPedCompra::Indisponivel(const QString &descricao)
         ExibeMensagem(pedcompra::TextoIndisponivel({descricao}), pedcompra::kAviso, TipoMensagem::Aviso);
 }
 
-TRetorno AcoesPedCompra::PreencheItem(const QString &, const QString &, const QDateTime &)
+TRetorno AcoesPedCompra::PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &dataHora)
 {
-    Indisponivel(u"o preenchimento dos itens pelo produto"_s);
-    TRetorno r;
-    r.Sucesso = false;
-    return r;
+    if (Tela)
+        return Tela->PreencheItem(refpro, textoBusca, dataHora);
+    return {};
 }
 
-void AcoesPedCompra::ProtegeCamposItem(bool) { Indisponivel(u"a proteção das colunas calculadas dos itens"_s); }
+void AcoesPedCompra::ProtegeCamposItem(bool travar)
+{
+    if (Tela)
+        Tela->ProtegeCamposItem(travar);
+}
 
-void AcoesPedCompra::CalculaFooter() { Indisponivel(u"o total de volume dos itens"_s); }
+void AcoesPedCompra::CalculaFooter()
+{
+    if (Tela)
+        Tela->CalculaFooter();
+}
+
+bool AcoesPedCompra::DigitaQuantidades(QString &, const QString &, const QString &, const QString &, QStringList &)
+{
+    Indisponivel(u"a digitação de atacado por cor e tamanho"_s);
+    return false;
+}
+
+void AcoesPedCompra::EscolheLoteItem() { Indisponivel(u"a escolha do lote do item"_s); }
+
+void AcoesPedCompra::AbrirDescontos() { Indisponivel(u"os descontos e acréscimos do item"_s); }
+
+void AcoesPedCompra::AtualizaTotaisPedido() { Indisponivel(u"os totais do pedido"_s); }
+
+bool AcoesPedCompra::CalculaFretePedido(bool, bool)
+{
+    Indisponivel(u"o frete do pedido"_s);
+    return false;
+}
 
 bool AcoesPedCompra::SalvaPedido()
 {

@@ -5,6 +5,7 @@
 // each mode and state, cancelling and reactivating, undo and closing, the limits with their
 // questions and authorisations, and the operations other units build saying they are not
 // available yet.
+#include "demo_compras.h"
 #include "fixture_tela_pedidos.h"
 
 #include "foundation/ljufnger_dialeto.h"
@@ -77,16 +78,6 @@ namespace {
 DatabaseSuite *suite = nullptr;
 std::unique_ptr<QLockFile> papeis;
 
-// The demo store, every file in the order the installer runs them.
-const char *const kDemo[] = {
-    "070_loja_demo.sql", "071_compra_sem_entrada.sql", "105_etiquetas.sql", "120_parceiros.sql",
-    "120_usuarios_filiais.sql", "121_compras.sql", "122_classificacoes_similares_lotes.sql",
-    "135_referencias_grade.sql", "140_davs_notas_lotes.sql", "150_entregas_cadastros.sql",
-    "151_entregas_usuarios.sql", "152_entregas_documentos.sql", "153_entregas_montador.sql",
-    "190_manutencao_notas.sql", "191_manutencao_notas_abas.sql", "196_documentos_valores_nomes.sql",
-    "200_senhas_demo.sql", "201_montagem_demo.sql", "210_entrega_futura.sql", "211_estoque_inventarios.sql",
-    "212_precos_produtos.sql", "300_compras_pedidos.sql",
-};
 
 const QString kNaoExiste = u"Código do pedido de compra não existe!"_s;
 const QStringList kDescontoPedido = {u"NUMDES"_s, u"DIGITAVEL"_s, u"DESCON"_s, u"TIPO"_s};
@@ -183,7 +174,7 @@ protected:
     {
         papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
         suite = new DatabaseSuite(u"tela_pedido_compra"_s);
-        for (const char *arquivo : kDemo)
+        for (const char *arquivo : kDemoCompras)
             suite->Exec(LeArquivoProjeto(u"db/demo/"_s + QString::fromLatin1(arquivo)));
         suite->Exec(QString::fromUtf8(kFixtureTelaPedidos));
         // the demo's queued supplier-tax changes are worked off once

@@ -36,7 +36,7 @@ struct ColunaRelatorio {
 const ColunaRelatorio kColunas[] = {
     {"NUMITE", "Nº", 0, 10},          {"CODBUS", "Busca", 11, 32},        {"DESMAT", "Descrição", 44, 60},
     {"ESPMAT", "Especificação", 105, 40}, {"NOMITDIV", "Divisão(item)", 146, 25}, {"NOMITSUB", "Subdiv(item)", 172, 25},
-    {"QTDITE", "Qtd", 198, 20},       {"UNIMED", "UN", 219, 12},          {"LOCALI", "Localização", 232, 45},
+    {"QTDITE", "Qtd", 198, 16},       {"UNIMED", "UN", 216, 24},          {"LOCALI", "Localização", 241, 40},
 };
 
 } // namespace

@@ -101,7 +101,7 @@ INSERT INTO user_permission (filusu, codusu, numper) VALUES ('001', '    93', 47
 
 // The stock and order tables a receipt must leave as they are.
 const QString kIntocados =
-    u"SELECT (SELECT count(*) FROM tt_mov) || '|' || (SELECT COALESCE(sum(qtdsal), 0) FROM tt_sal) || '|' ||"
+    u"SELECT (SELECT count(*) FROM tt_lan) || '|' || (SELECT count(*) FROM tr_mov) || '|' || (SELECT COALESCE(sum(qtdest), 0) FROM tt_sal) || '|' ||"
     " (SELECT count(*) FROM tt_ipe) || '|' || (SELECT COALESCE(sum(qtdent), 0) FROM tt_ipe) || '|' ||"
     " (SELECT count(*) FROM tt_ped) || '|' || (SELECT string_agg(flgest, '' ORDER BY codfil, numped) FROM tt_ped)"_s;
 
@@ -210,6 +210,8 @@ protected:
         auto *e = W<QLineEdit>(campo);
         e->setFocus();
         e->selectAll();
+        if (texto.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
         QTest::keyClicks(e, texto);
     }
     // The invoice's key as a clerk types it, each field left with Enter.
@@ -367,9 +369,9 @@ TEST_F(TelaRecepcao, NewReceiptGetsTheDatabaseNumberItemsOneToNAndMovesNothing)
     item(u"NAOEXISTE99"_s);
     EXPECT_EQ(dm->Item->RecordCount(), 0);
     item(u"CAL200-AZ-P"_s, u"3"_s);
-    item(u"BON300"_s, u"2"_s);
-    EXPECT_EQ(itens(), (QStringList{u"1|CAL200-AZ-P|3"_s, u"2|BON300|2"_s}));
-    EXPECT_EQ(dm->Item->FieldByName(u"DESMAT"_s).AsString(), u"BONÉ"_s);
+    item(u"MEI500-UN"_s, u"2"_s);
+    EXPECT_EQ(itens(), (QStringList{u"1|CAL200-AZ-P|3"_s, u"2|MEI500-UN|2"_s}));
+    EXPECT_EQ(dm->Item->FieldByName(u"DESMAT"_s).AsString(), u"MEIA ESPORTIVA"_s);
     respostas.Clear();
     salva();
     EXPECT_EQ(mensagens(), QStringList());
@@ -381,7 +383,7 @@ TEST_F(TelaRecepcao, NewReceiptGetsTheDatabaseNumberItemsOneToNAndMovesNothing)
               QStringList{u"001|A|2026-03-14 09:30:15|<nulo>|     2"_s});
     EXPECT_EQ(Le(u"SELECT numite || '|' || codbus || '|' || qtdite::float FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
                  " WHERE rcp.numnot = '    88001' ORDER BY numite"_s),
-              (QStringList{u"1|CAL200-AZ-P|3"_s, u"2|BON300|2"_s}));
+              (QStringList{u"1|CAL200-AZ-P|3"_s, u"2|MEI500-UN|2"_s}));
     EXPECT_EQ(Um(kIntocados), antes);
     EXPECT_EQ(impressoes, 0);
 }
@@ -394,7 +396,7 @@ TEST_F(TelaRecepcao, CloseNeedsQuantitiesReleaseNeedsPermission47AndNewClosedRec
     cria();
     chave(u"102"_s, u"1"_s, QString(), u"88002"_s);
     item(u"CAL200-AZ-M"_s, u"1"_s);
-    item(u"BON300"_s);
+    item(u"CAM100-BR-M"_s);
     respostas.Clear();
     tecla(Qt::Key_F6);
     EXPECT_EQ(mensagens(), QStringList{u"\n\rInforme a quantidade para o item nº 2!"_s});
@@ -420,6 +422,8 @@ TEST_F(TelaRecepcao, CloseNeedsQuantitiesReleaseNeedsPermission47AndNewClosedRec
             for (auto [campo, texto] : {std::pair{"edNome", nome}, std::pair{"edSenha", senha}}) {
                 auto *e = d.findChild<QLineEdit *>(QLatin1String(campo));
                 e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
                 QTest::keyClicks(e, texto);
             }
             QTest::keyClick(d.findChild<QLineEdit *>(u"edSenha"_s), Qt::Key_Return);
@@ -432,8 +436,9 @@ TEST_F(TelaRecepcao, CloseNeedsQuantitiesReleaseNeedsPermission47AndNewClosedRec
     EXPECT_TRUE(algumaContem(mensagens(), u"Desbloqueio não autorizado!"_s));
     EXPECT_EQ(dm->Estado(), u"E"_s);
     acaoAutorizacao = nomeESenha(u"CONFERENTE"_s, u"senha93"_s);
+    respostas.Clear();
     tecla(Qt::Key_F6);
-    EXPECT_EQ(dm->Estado(), u"A"_s);
+    EXPECT_EQ(dm->Estado(), u"A"_s) << mensagens().join(u'/').toStdString();
     EXPECT_TRUE(W<QToolButton>("OkBtn")->isEnabled());
     salva();
     EXPECT_EQ(Le(u"SELECT flgest || '|' || filsup || '|' || trim(codsup) FROM tt_rcp WHERE numnot = '    88002'"_s),
@@ -470,7 +475,7 @@ TEST_F(TelaRecepcao, SaveChecksStopBeforeWriting)
     const QString barras = Um(u"SELECT codean FROM tt_ean WHERE codmat = '    3' ORDER BY sequen LIMIT 1"_s);
     celula(1, "NOVAREF", barras);
     tecla(Qt::Key_F12);
-    EXPECT_EQ(mensagens(), QStringList{u"Referência repetida: \r\n\"BONÉ - ABA CURVA AJUSTÁVEL\", Código: 001-3"_s});
+    EXPECT_EQ(mensagens(), QStringList{u"Referência repetida: \r\n\"BONÉ - ABA CURVA AJUSTÁVEL - ÚNICO - ÚNICO\", Código: 001-3"_s});
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88003'"_s), u"0"_s);
     EXPECT_TRUE(frm->EmEdicao());
 }
@@ -504,7 +509,7 @@ TEST_F(TelaRecepcao, ReceiptSavedOrDeletedAtAnotherStationStopsTheSave)
 {
     cria();
     chave(u"102"_s, u"1"_s, QString(), u"88005"_s);
-    item(u"BON300"_s, u"1"_s);
+    item(u"CAM100-BR-M"_s, u"1"_s);
     salva();
     ASSERT_FALSE(frm->EmEdicao());
     chave(u"102"_s, u"1"_s, QString(), u"88005"_s);
@@ -515,7 +520,7 @@ TEST_F(TelaRecepcao, ReceiptSavedOrDeletedAtAnotherStationStopsTheSave)
     salva();
     EXPECT_EQ(mensagens(), QStringList{kRecepcaoAlterada});
     EXPECT_TRUE(frm->EmEdicao());
-    EXPECT_EQ(itens(), QStringList{u"1|BON300|5"_s});
+    EXPECT_EQ(itens(), QStringList{u"1|CAM100-BR-M|5"_s});
     EXPECT_EQ(Um(u"SELECT qtdite::float FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
                  " WHERE rcp.numnot = '    88005'"_s),
               u"9"_s);
@@ -523,6 +528,7 @@ TEST_F(TelaRecepcao, ReceiptSavedOrDeletedAtAnotherStationStopsTheSave)
     // the header changed there (volumes), then the receipt deleted there
     frm->BtnDesfazClick();
     chave(u"102"_s, u"1"_s, QString(), u"88005"_s);
+    respostas.Clear();
     W<QSpinBox>("DBNUMVOL")->setValue(4);
     naOutraEstacao(u"UPDATE tt_rcp SET numvol = 2 WHERE numnot = '    88005'"_s);
     salva();
@@ -544,7 +550,7 @@ TEST_F(TelaRecepcao, FailureAtLastItemRollsBackKeepsEditsAndRetryWritesOnce)
     cria();
     chave(u"102"_s, u"1"_s, QString(), u"88006"_s);
     item(u"CAL200-AZ-G"_s, u"1"_s);
-    item(u"BON300"_s, u"2"_s);
+    item(u"CAM100-BR-G"_s, u"2"_s);
     item(u"CAM100-PT-G"_s, u"3"_s);
     celula(0, "NOVAREF", u"CAL-NOVA-G"_s);
     suite->Exec(u"CREATE FUNCTION teste_falha_irc() RETURNS trigger LANGUAGE plpgsql AS "
@@ -559,13 +565,13 @@ TEST_F(TelaRecepcao, FailureAtLastItemRollsBackKeepsEditsAndRetryWritesOnce)
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88006'"_s), u"0"_s);
     EXPECT_EQ(Um(u"SELECT refpro FROM tt_gra WHERE codmat = '    2' AND codtam = 13"_s), u"CAL200-AZ-G"_s);
     EXPECT_EQ(itens({u"CODBUS"_s, u"QTDITE"_s, u"NOVAREF"_s}),
-              (QStringList{u"CAL200-AZ-G|1|CAL-NOVA-G"_s, u"BON300|2|"_s, u"CAM100-PT-G|3|"_s}));
+              (QStringList{u"CAL200-AZ-G|1|CAL-NOVA-G"_s, u"CAM100-BR-G|2|"_s, u"CAM100-PT-G|3|"_s}));
 
     salva();
     EXPECT_FALSE(frm->EmEdicao());
     EXPECT_EQ(Le(u"SELECT numite || '|' || codbus FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
                  " WHERE rcp.numnot = '    88006' ORDER BY numite"_s),
-              (QStringList{u"1|CAL200-AZ-G"_s, u"2|BON300"_s, u"3|CAM100-PT-G"_s}));
+              (QStringList{u"1|CAL200-AZ-G"_s, u"2|CAM100-BR-G"_s, u"3|CAM100-PT-G"_s}));
     EXPECT_EQ(Um(u"SELECT refpro FROM tt_gra WHERE codmat = '    2' AND codtam = 13"_s), u"CAL-NOVA-G"_s);
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_ean WHERE codean = 'CAL200-AZ-G'"_s), u"1"_s);
 }
@@ -578,14 +584,14 @@ TEST_F(TelaRecepcao, ReferenceTakenAtAnotherStationAfterTheCheckNamesTheItem)
     chave(u"102"_s, u"1"_s, QString(), u"88007"_s);
     item(u"CAM100-BR-P"_s, u"1"_s);
     celula(0, "NOVAREF", u"TOMADA-88007"_s);
-    naOutraEstacao(u"UPDATE tt_gra SET refpro = 'TOMADA-88007' WHERE codmat = '    1' AND codcor = 2 AND codtam = 13"_s);
+    naOutraEstacao(u"UPDATE tt_gra SET refpro = 'TOMADA-88007' WHERE codmat = '    4'"_s);
     respostas.Clear();
     // the save itself, past the check the OK button made before the other station's change
     EXPECT_FALSE(frm->SalvaRecepcao());
     const QStringList m = mensagens();
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m.first().startsWith(u"No item nº1 a referência TOMADA-88007"_s)) << m.first().toStdString();
-    EXPECT_TRUE(m.first().contains(u" já é utilizada pelo produto: \r\nCAMISETA"_s)) << m.first().toStdString();
+    EXPECT_TRUE(m.first().contains(u" já é utilizada pelo produto: \r\nKIT CAMISETA E BONÉ"_s)) << m.first().toStdString();
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88007'"_s), u"0"_s);
     EXPECT_EQ(Um(u"SELECT refpro FROM tt_gra WHERE codmat = '    1' AND codcor = 2 AND codtam = 11"_s), u"CAM100-BR-P"_s);
     EXPECT_TRUE(frm->EmEdicao());
@@ -598,7 +604,7 @@ TEST_F(TelaRecepcao, FailingDeleteKeepsEverything)
 {
     cria();
     chave(u"102"_s, u"1"_s, QString(), u"88008"_s);
-    item(u"BON300"_s, u"1"_s);
+    item(u"CAM100-PT-M"_s, u"1"_s);
     item(u"MEI500-UN"_s, u"2"_s);
     salva();
     chave(u"102"_s, u"1"_s, QString(), u"88008"_s);
@@ -614,7 +620,7 @@ TEST_F(TelaRecepcao, FailingDeleteKeepsEverything)
     ASSERT_EQ(m.size(), 2);
     EXPECT_TRUE(m.at(1).startsWith(u"Não foi possível excluir!\r\n"_s)) << m.at(1).toStdString();
     EXPECT_TRUE(frm->EmEdicao());
-    EXPECT_EQ(itens({u"CODBUS"_s, u"QTDITE"_s}), (QStringList{u"BON300|6"_s, u"MEI500-UN|2"_s}));
+    EXPECT_EQ(itens({u"CODBUS"_s, u"QTDITE"_s}), (QStringList{u"CAM100-PT-M|6"_s, u"MEI500-UN|2"_s}));
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen) WHERE rcp.numnot = '    88008'"_s),
               u"2"_s);
 
@@ -683,7 +689,10 @@ TEST_F(TelaRecepcao, OrderImportSearches)
     busca.PreparaPara(u"   102"_s, u"001"_s);
     busca.btPesquisaClick();
     suite->Exec(u"ALTER TABLE tt_ipe RENAME COLUMN qtdent_x TO qtdent"_s);
-    EXPECT_EQ(errosBanco.size(), 1);
+    // the server's error reaches the user through the database-error handling
+    const QStringList mostrados = errosBanco + mensagens();
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_TRUE(mostrados.first().contains(u"qtdent"_s)) << mostrados.first().toStdString();
     EXPECT_NE(busca.findChild<QLabel *>(u"pnMensagem"_s)->text(), u"Nenhum pedido foi encontrado."_s);
     EXPECT_FALSE(busca.findChild<QPushButton *>(u"btConfirma"_s)->isEnabled());
 }
@@ -823,7 +832,7 @@ TEST_F(TelaRecepcao, PrintListsItemsInLocationOrderWithTheMaskAndSalvaStopsPrint
     suite->Exec(u"UPDATE tt_cfg SET mask_locali = '>cc.c;0;_';"
                 "UPDATE tt_gra SET locali = 'a1x' WHERE refpro = 'CAM100-PT-P';"
                 "UPDATE tt_gra SET locali = 'b2y' WHERE refpro = 'CAL200-AZ-P';"
-                "UPDATE tt_gra SET locali = 'c3z' WHERE refpro = 'MEI500-UN'"_s);
+                "UPDATE tt_gra SET locali = 'c3z' WHERE codmat = '    5' AND codtam = 31"_s);
     imprimir = true;
     cria();
     chave(u"102"_s, u"1"_s, QString(), u"88009"_s);

@@ -94,7 +94,7 @@ INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codc
   ('001', '    9904', 1, 1, lpad(nextval('sqipe')::text, 10, ' '), '001', '    3', 100, 100, 'BON300', 'A', 1, 1, 1, 15, 15, '001', 0, 0),
   ('001', '    9905', 1, 1, lpad(nextval('sqipe')::text, 10, ' '), '001', '    1', 1, 11, 'CAM100-PT-P', 'A', 1, 1, 1, 18, 18, '001', 0, 0);
 INSERT INTO tt_usu (filusu, codusu, apeusu, csenha) VALUES
-  ('001', '    93', 'CONFERENTE', upper(md5('senha93'))),
+  ('001', '    93', 'RECEBEDORA', upper(md5('senha93'))),
   ('001', '    94', 'AUXILIAR', upper(md5('senha94')));
 INSERT INTO user_permission (filusu, codusu, numper) VALUES ('001', '    93', 47);
 )SQL";
@@ -435,7 +435,7 @@ TEST_F(TelaRecepcao, CloseNeedsQuantitiesReleaseNeedsPermission47AndNewClosedRec
     tecla(Qt::Key_F6);
     EXPECT_TRUE(algumaContem(mensagens(), u"Desbloqueio não autorizado!"_s));
     EXPECT_EQ(dm->Estado(), u"E"_s);
-    acaoAutorizacao = nomeESenha(u"CONFERENTE"_s, u"senha93"_s);
+    acaoAutorizacao = nomeESenha(u"RECEBEDORA"_s, u"senha93"_s);
     respostas.Clear();
     tecla(Qt::Key_F6);
     EXPECT_EQ(dm->Estado(), u"A"_s) << mensagens().join(u'/').toStdString();

@@ -99,17 +99,17 @@ struct Coluna {
 };
 const Coluna kColunas[] = {
     {"NUMITE", 4, "Nº"},
-    {"CODBUS", 16, "Busca"},
-    {"DESMAT", 28, "Descrição"},
-    {"ESPMAT", 16, "Especificação"},
-    {"UNIMED", 6, "Unidade"},
-    {"NOMDIV", 10, "Divisão~(Nome)"},
-    {"NOMITDIV", 10, "Divisão~(Item)"},
-    {"NOMSUB", 10, "Subdivisão~(Nome)"},
-    {"NOMITSUB", 10, "Subdivisão~(Item)"},
-    {"QTDITE", 11, "Quantidade"},
-    {"NOVAREF", 16, "Nova Referência"},
-    {"REFPRO", 16, "Referência Antiga"},
+    {"CODBUS", 14, "Busca"},
+    {"DESMAT", 18, "Descrição"},
+    {"ESPMAT", 14, "Especificação"},
+    {"UNIMED", 8, "Unidade"},
+    {"NOMDIV", 9, "Divisão~(Nome)"},
+    {"NOMITDIV", 8, "Divisão~(Item)"},
+    {"NOMSUB", 9, "Subdivisão~(Nome)"},
+    {"NOMITSUB", 8, "Subdivisão~(Item)"},
+    {"QTDITE", 10, "Quantidade"},
+    {"NOVAREF", 14, "Nova Referência"},
+    {"REFPRO", 14, "Referência Antiga"},
 };
 const QStringList kColunasZoom = {u"DESMAT"_s, u"ESPMAT"_s, u"UNIMED"_s, u"NOMDIV"_s,
                                   u"NOMITDIV"_s, u"NOMSUB"_s, u"NOMITSUB"_s};
@@ -357,7 +357,7 @@ void TfrmRecProduto::criaTela()
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
-    resize(1000, 560);
+    resize(1200, 560);
 }
 
 // ---------------------------------------------------------------- key and modes

@@ -37,6 +37,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -334,6 +335,7 @@ TEST_F(TelaRecepcao, TypedKeyFindsNullSubseriesAndPaddedOne)
     EXPECT_EQ(W<QSpinBox>("DBNUMVOL")->value(), 3);
     EXPECT_EQ(W<QLabel>("DBULTNOM")->text(), u"SERRA AZUL"_s);
     EXPECT_EQ(frm->Figura(), QString());
+    frm->resize(1200, 520);
     SalvaTela(frm.get(), u"recepcao_produtos"_s);
     frm->BtnDesfazClick();
     ASSERT_FALSE(frm->EmEdicao());
@@ -842,8 +844,10 @@ TEST_F(TelaRecepcao, PrintListsItemsInLocationOrderWithTheMaskAndSalvaStopsPrint
     tecla(Qt::Key_F12);
     ASSERT_EQ(impressoes, 1);
     ASSERT_EQ(impressora.Jobs().size(), 1);
-    PrintedPdf pdf(KeepPrint(impressora.LastJob(), u"recepcao_produtos"_s));
+    const QString copia = KeepPrint(impressora.LastJob(), u"recepcao_produtos"_s);
+    PrintedPdf pdf(copia);
     ASSERT_TRUE(pdf.Valid());
+    pdf.PageImage(0, 90).save(QString(copia).replace(u".pdf"_s, u".png"_s));
     const QString texto = pdf.Text();
     for (const QString &esperado : {u"Recepção de Produtos"_s, u"Cod. Fornecedor:"_s, u"SERRA AZUL"_s, u"Nº Nota:"_s,
                                     u"88009"_s, u"Localização"_s, u"Página:"_s, u"Emitido em"_s})

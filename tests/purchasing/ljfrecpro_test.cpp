@@ -19,6 +19,10 @@
 #include "purchasing/ljfacharec.h"
 #include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfrecpro.h"
+#include "purchasing/purchasing_forms.h"
+#include "shell/ambiente_shell.h"
+#include "shell/ljfprinc.h"
+#include "shell/ljfprinc_menus.h"
 #include "shell/ljfckaut.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
@@ -33,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
@@ -41,6 +46,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -319,6 +326,43 @@ protected:
     std::function<void(QDialog &)> acaoAutorizacao;
     std::function<int(QDialog &)> acaoDialogo;
 };
+
+// ---------------------------------------------------------------- opening
+
+// "Recepção" (Tag 239) opens the receiving screen itself, once: the item again brings the same
+// screen back.
+TEST_F(TelaRecepcao, MenuOpensTheReceivingScreenOnce)
+{
+    AmbienteShell ambiente;
+    LoginPendente = false;
+    RegisterPurchasingForms();
+    TfrmMenu janela;
+    janela.DefineEncerramento([] {});
+    janela.resize(1366, 768);
+    janela.show();
+    QApplication::processEvents();
+    janela.Menus()->AplicaLayout();
+    janela.Menus()->AplicaPermissoes();
+    QAction *item = janela.findChild<QAction *>(u"MenuRecepcao"_s);
+    ASSERT_NE(item, nullptr);
+    const auto telas = [&janela] {
+        QList<QWidget *> lista;
+        for (QMdiSubWindow *s : janela.AreaTrabalho()->subWindowList())
+            if (s->widget() && s->widget()->objectName() == u"frmRecProduto"_s)
+                lista << s->widget();
+        return lista;
+    };
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(telas().size(), 1);
+    EXPECT_TRUE(qobject_cast<TfrmRecProduto *>(telas().first()));
+    EXPECT_EQ(telas().first()->windowTitle(), u"Recepção de Produtos"_s);
+    item->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(telas().size(), 1);
+    janela.AreaTrabalho()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // ---------------------------------------------------------------- the key
 

@@ -10,6 +10,7 @@
 #include <QChar>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QSet>
 #include <QString>

@@ -17,18 +17,22 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QObject>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QString>
 #include <QTime>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

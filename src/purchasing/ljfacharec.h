@@ -1,11 +1,16 @@
 // "Pesquisa recepcao de produtos": finds stored goods receipts by period and supplier and hands
 // the chosen one back to the receiving screen's search; also reads a receipt's invoice key.
 #pragma once
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QString>
 #include <QWidget>

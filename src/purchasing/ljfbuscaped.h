@@ -1,9 +1,12 @@
 // "Pesquisa de Pedidos": lists the items of the supplier's purchase orders (all of them or
 // those of the orders typed) and adds them to the open receipt as lines to be counted.
 #pragma once
+#include <QCheckBox>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>

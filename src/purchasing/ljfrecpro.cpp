@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QObject>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -50,6 +52,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 

@@ -730,6 +730,15 @@ TEST_F(TelaRecepcao, OrderImportSearches)
         EXPECT_EQ(dados.qrDin_BuscaPedidos->SQL().Text(), texto) << c.nome;
     }
 
+    // "Somente Autorizados" is kept per user when the dialog closes, and the next dialog starts so
+    busca.findChild<QCheckBox *>(u"chkAutorizados"_s)->setChecked(false);
+    QTest::keyClick(busca.findChild<QCheckBox *>(u"chkAutorizados"_s), Qt::Key_Escape);
+    EXPECT_EQ(IniFile(ArquivoIni()).ReadString(u"_frmBuscaPedidosGERENTE"_s, u"Autorizados"_s, QString()), u"F"_s);
+    EXPECT_FALSE(TfrmBuscaPedidos().findChild<QCheckBox *>(u"chkAutorizados"_s)->isChecked());
+    busca.findChild<QCheckBox *>(u"chkAutorizados"_s)->setChecked(true);
+    QTest::keyClick(busca.findChild<QCheckBox *>(u"chkAutorizados"_s), Qt::Key_Escape);
+    EXPECT_TRUE(TfrmBuscaPedidos().findChild<QCheckBox *>(u"chkAutorizados"_s)->isChecked());
+
     // a database error while searching
     TfrmMsgDBError formulario;
     formulario.FormCreate();

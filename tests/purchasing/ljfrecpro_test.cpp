@@ -29,6 +29,7 @@
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/linhas_sql.h"
+#include "support/outrasessao.h"
 #include "support/print.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
@@ -62,6 +63,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -588,6 +590,53 @@ TEST_F(TelaRecepcao, ReceiptSavedOrDeletedAtAnotherStationStopsTheSave)
     salva();
     EXPECT_EQ(mensagens(), QStringList{kRecepcaoAlterada});
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88005'"_s), u"0"_s);
+}
+
+// Two saves at once: the other station's save holds the receipt when this one starts; this save
+// waits for it (its wait seen in pg_locks: a row wait is a wait for the other transaction, which
+// has no database of its own there, so the session alone is looked for), then finds the receipt
+// changed and stops, nothing written, the edits kept.
+TEST_F(TelaRecepcao, SaveWaitingForAnotherStationsSaveFindsTheReceiptChanged)
+{
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"88011"_s);
+    item(u"CAM100-PT-M"_s, u"1"_s);
+    salva();
+    chave(u"102"_s, u"1"_s, QString(), u"88011"_s);
+    celula(0, "QTDITE", u"3"_s);
+    const int minhaSessao = suite->Geral().BackendPid();
+    auto segurando = std::make_shared<std::promise<void>>();
+    std::future<void> segura = segurando->get_future();
+    testdb::OutraSessao outra(suite->Name(), [minhaSessao, segurando](Connection &c) {
+        c.StartTransaction();
+        Query atualiza(&c);
+        atualiza.SQL().SetText(u"UPDATE tt_rcp SET numvol = 7 WHERE numnot = '    88011'"_s);
+        atualiza.ExecSQL();
+        segurando->set_value();
+        // commits once this station's save waits for the row (bounded by a count, not a clock)
+        for (int i = 0; i < 200000; ++i) {
+            Query q(&c);
+            q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+            q.ParamByName(u"p"_s).SetValue(minhaSessao);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0) {
+                c.Commit();
+                return u"esperou"_s;
+            }
+        }
+        c.Rollback();
+        return u"não esperou"_s;
+    });
+    segura.wait();
+    respostas.Clear();
+    salva();
+    EXPECT_EQ(outra.Resultado(), u"esperou"_s);
+    EXPECT_EQ(mensagens(), QStringList{kRecepcaoAlterada});
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(itens(), QStringList{u"1|CAM100-PT-M|3"_s});
+    EXPECT_EQ(Le(u"SELECT rcp.numvol || '|' || irc.qtdite::float FROM tt_rcp rcp JOIN tt_irc irc USING (codfil, sequen)"
+                 " WHERE rcp.numnot = '    88011'"_s),
+              QStringList{u"7|1"_s});
 }
 
 // A failure at the last item's write rolls the whole save back (the new reference too), keeps

@@ -7,6 +7,7 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_texto.h"
 #include "lookups/ljflcgra.h"
 #include "lookups/ljflcpar.h"
 #include "lookups/ljflcref.h"
@@ -52,6 +53,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -424,6 +426,14 @@ TEST_F(TelaRecepcao, NewReceiptGetsTheDatabaseNumberItemsOneToNAndMovesNothing)
     item(u"MEI500-UN"_s, u"2"_s);
     EXPECT_EQ(itens(), (QStringList{u"1|CAL200-AZ-P|3"_s, u"2|MEI500-UN|2"_s}));
     EXPECT_EQ(dm->Item->FieldByName(u"DESMAT"_s).AsString(), u"MEIA ESPORTIVA"_s);
+    // the volumes and the observation typed
+    auto *volumes = W<QSpinBox>("DBNUMVOL");
+    volumes->setFocus();
+    volumes->selectAll();
+    QTest::keyClicks(volumes, u"2"_s);
+    auto *observacao = W<QPlainTextEdit>("DBOBSERV");
+    observacao->setFocus();
+    QTest::keyClicks(observacao, u"Caixa {2} aberta"_s);
     respostas.Clear();
     salva();
     EXPECT_EQ(mensagens(), QStringList());
@@ -436,6 +446,10 @@ TEST_F(TelaRecepcao, NewReceiptGetsTheDatabaseNumberItemsOneToNAndMovesNothing)
     EXPECT_EQ(Le(u"SELECT numite || '|' || codbus || '|' || qtdite::float FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
                  " WHERE rcp.numnot = '    88001' ORDER BY numite"_s),
               (QStringList{u"1|CAL200-AZ-P|3"_s, u"2|MEI500-UN|2"_s}));
+    EXPECT_EQ(Um(u"SELECT numvol::text FROM tt_rcp WHERE numnot = '    88001'"_s), u"2"_s);
+    const QString rtf = Um(u"SELECT observ FROM tt_rcp WHERE numnot = '    88001'"_s);
+    EXPECT_TRUE(rtf.startsWith(u"{\\rtf"_s)) << rtf.toStdString();
+    EXPECT_EQ(RTFParaTextoEdicao(rtf), u"Caixa {2} aberta"_s);
     EXPECT_EQ(Um(kIntocados), antes);
     EXPECT_EQ(impressoes, 0);
 }

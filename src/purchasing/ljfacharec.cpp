@@ -208,6 +208,29 @@ void TfrmAchaRecProduto::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
     chkCodigo->setFocus();
+    mostraNomeFornecedor();
+}
+
+// Coming back to the dialog reads the supplier's name again for the branch and code it holds.
+void TfrmAchaRecProduto::changeEvent(QEvent *evento)
+{
+    QDialog::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
+        mostraNomeFornecedor();
+}
+
+void TfrmAchaRecProduto::mostraNomeFornecedor()
+{
+    const QString filial = ValorComboDominio(cbFilial), codigo = edCodigo->text().trimmed();
+    if (filial.trimmed().isEmpty() || codigo.isEmpty())
+        return;
+    Query &f = *dm_->Fornecedor;
+    dm_->Conexao();
+    f.Close();
+    f.ParamByName(u"FILCLI"_s).SetAsString(filial);
+    f.ParamByName(u"CODCLI"_s).SetAsString(codigo.rightJustified(6, u' '));
+    f.Open();
+    lbNome->setText(f.IsEmpty() ? QString() : f.FieldByName(u"NOMCLI"_s).AsString());
 }
 
 void TfrmAchaRecProduto::tomaEscolha()
@@ -231,13 +254,7 @@ void TfrmAchaRecProduto::fornecedorSaida()
         return;
     DefineValorComboDominio(cbFilial, filial);
     edCodigo->setText(codigo);
-    Query &f = *dm_->Fornecedor;
-    dm_->Conexao();
-    f.Close();
-    f.ParamByName(u"FILCLI"_s).SetAsString(filial);
-    f.ParamByName(u"CODCLI"_s).SetAsString(codigo);
-    f.Open();
-    lbNome->setText(f.IsEmpty() ? QString() : f.FieldByName(u"NOMCLI"_s).AsString());
+    mostraNomeFornecedor();
 }
 
 bool TfrmAchaRecProduto::LocalizaRecepcao(QString &codfil, QString &sequen)

@@ -69,10 +69,12 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
     void done(int r) override;
 
 private:
     void fornecedorSaida();
+    void mostraNomeFornecedor();
     void tomaEscolha();
 
     TdmAchaRecProduto *dm_;

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QModelIndex>
 #include <QObject>
 #include <QPalette>
 #include <QPixmap>
@@ -356,11 +357,26 @@ void TfrmRecProduto::criaTela()
             LeRecepcao();
     });
     connect(gdItens->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { mostraDetalhe(); });
+    // leaving the grid for another field of the screen puts the cursor on the first item
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
+        const auto naGrade = [this](QWidget *w) { return w && (w == gdItens || gdItens->isAncestorOf(w)); };
+        if (naGrade(antes) && agora && !naGrade(agora) && isAncestorOf(agora))
+            vaiParaPrimeiroItem();
+    });
 
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     resize(1200, 560);
+}
+
+void TfrmRecProduto::vaiParaPrimeiroItem()
+{
+    const Query &q = *dm_->Item;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    const QModelIndex atual = gdItens->currentIndex();
+    gdItens->setCurrentIndex(gdItens->model()->index(0, atual.isValid() ? atual.column() : 0));
 }
 
 // ---------------------------------------------------------------- key and modes

@@ -86,6 +86,7 @@ protected:
     void closeEvent(QCloseEvent *evento) override;
 
 private:
+    void vaiParaPrimeiroItem();
     void criaTela();
     void mostraFigura(const QString &figura);
     void botaoEncerra(bool libera);

@@ -56,6 +56,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
@@ -403,6 +404,34 @@ TEST_F(TelaRecepcao, TypedKeyFindsNullSubseriesAndPaddedOne)
     frm->LeRecepcao();
     EXPECT_FALSE(frm->EmEdicao());
     EXPECT_EQ(mensagens(), QStringList{u"Dados incompletos."_s});
+}
+
+// Shown, the receipt's grid has no editor open: the first line's number reads "1". Counting the
+// second line and then going to the observation puts the cursor back on the first item, the
+// count kept.
+TEST_F(TelaRecepcao, GridShowsItemNumbersAndLeavingItGoesToTheFirstItem)
+{
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"9120"_s);
+    ASSERT_TRUE(frm->EmEdicao());
+    auto *grade = W<DBGrid>("gdItens");
+    QApplication::processEvents();
+    QStringList abertos;
+    for (QWidget *w : grade->viewport()->findChildren<QWidget *>())
+        if (w->isVisible())
+            abertos << QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName();
+    EXPECT_EQ(abertos, QStringList());
+    EXPECT_EQ(grade->model()->index(0, grade->ColumnIndex(u"NUMITE"_s)).data().toString().trimmed(), u"1"_s);
+
+    celula(1, "QTDITE", u"6"_s);
+    ASSERT_EQ(dm->Item->RecNo(), 2);
+    QTest::mouseClick(W<QPlainTextEdit>("DBOBSERV")->viewport(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(W<QPlainTextEdit>("DBOBSERV")->hasFocus());
+    EXPECT_EQ(dm->Item->RecNo(), 1);
+    EXPECT_EQ(grade->currentIndex().row(), 0);
+    EXPECT_EQ(itens(), (QStringList{u"1|CAL200-AZ-P|10"_s, u"2|CAL200-AZ-M|6"_s}));
+    frm->BtnDesfazClick();
 }
 
 // ---------------------------------------------------------------- a new receipt
@@ -942,6 +971,51 @@ TEST_F(TelaRecepcao, ReceiptLookupChecksAndChoiceLoadsTheReceipt)
     EXPECT_EQ(W<QLineEdit>("edNroNota")->text(), u"     9120"_s);
     EXPECT_EQ(W<QLabel>("DBNOMCLI")->text(), u"TÊXTIL SERRA AZUL S.A."_s);
     EXPECT_EQ(itens(), QStringList{u"1|BON300|7"_s});
+}
+
+// The lookup keeps its supplier between openings; coming back to it reads the supplier's name
+// again, so a name changed at another station meanwhile shows as it now stands.
+TEST_F(TelaRecepcao, ReceiptLookupShowsTheSuppliersNameAgainWhenActivated)
+{
+    cria();
+    TdmAchaRecProduto dados(suite->Geral());
+    TfrmAchaRecProduto acha(nullptr, &dados);
+    frmAchaRecProduto = &acha;
+    auto *nome = acha.findChild<QLabel *>(u"lbNome"_s);
+    QStringList nomes;
+    bool primeira = true;
+    acaoDialogo = [&](QDialog &d) {
+        if (&d != &acha)
+            return int(QDialog::Rejected);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QApplication::processEvents();
+        if (primeira) {
+            primeira = false;
+            QTest::keyClick(acha.findChild<QCheckBox *>(u"chkCodigo"_s), Qt::Key_Space);
+            auto *cb = acha.findChild<QComboBox *>(u"cbFilial"_s);
+            cb->setCurrentIndex(cb->findData(u"001"_s));
+            auto *codigo = acha.findChild<QLineEdit *>(u"edCodigo"_s);
+            codigo->setFocus();
+            QTest::keyClicks(codigo, u"102"_s);
+            QTest::keyClick(codigo, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        nomes << nome->text();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+        const int r = d.result();
+        d.hide();
+        return r;
+    };
+    tecla(Qt::Key_F4);
+    naOutraEstacao(u"UPDATE tt_cli SET nomcli = 'TÊXTIL SERRA AZUL LTDA' WHERE filcli = '001' AND codcli = '   102'"_s);
+    const auto volta = qScopeGuard([this] {
+        suite->Exec(u"UPDATE tt_cli SET nomcli = 'TÊXTIL SERRA AZUL S.A.' WHERE filcli = '001' AND codcli = '   102'"_s);
+    });
+    tecla(Qt::Key_F4);
+    frmAchaRecProduto = nullptr;
+    EXPECT_EQ(nomes, (QStringList{u"TÊXTIL SERRA AZUL S.A."_s, u"TÊXTIL SERRA AZUL LTDA"_s}));
+    EXPECT_FALSE(frm->EmEdicao());
 }
 
 // ---------------------------------------------------------------- printing

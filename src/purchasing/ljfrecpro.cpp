@@ -268,9 +268,11 @@ void TfrmRecProduto::criaTela()
         const bool chaveItem = celula.fieldName.compare(u"CODBUS"_s, Qt::CaseInsensitive) == 0 ||
                                celula.fieldName.compare(u"QTDITE"_s, Qt::CaseInsensitive) == 0;
         const Field *f = dm_->Item->FindField(celula.fieldName);
-        if (fechada || (f && f->ReadOnly()))
+        if (fechada || (f && f->ReadOnly())) {
+            // the current cell keeps its text readable on the button face
             cores.background = CorBotao();
-        else if (chaveItem) {
+            cores.foreground = QApplication::palette().color(QPalette::ButtonText);
+        } else if (chaveItem) {
             cores.background = CorDica();
             cores.foreground = Qt::black;
         }

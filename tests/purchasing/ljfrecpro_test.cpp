@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -52,6 +53,7 @@
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QModelIndex>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -406,7 +408,7 @@ TEST_F(TelaRecepcao, TypedKeyFindsNullSubseriesAndPaddedOne)
     EXPECT_EQ(mensagens(), QStringList{u"Dados incompletos."_s});
 }
 
-// Shown, the receipt's grid has no editor open: the first line's number reads "1". Counting the
+// Shown, the receipt's grid has no editor open and the current first line shows its number. Counting the
 // second line and then going to the observation puts the cursor back on the first item, the
 // count kept.
 TEST_F(TelaRecepcao, GridShowsItemNumbersAndLeavingItGoesToTheFirstItem)
@@ -421,7 +423,15 @@ TEST_F(TelaRecepcao, GridShowsItemNumbersAndLeavingItGoesToTheFirstItem)
         if (w->isVisible())
             abertos << QString::fromLatin1(w->metaObject()->className()) + u':' + w->objectName();
     EXPECT_EQ(abertos, QStringList());
-    EXPECT_EQ(grade->model()->index(0, grade->ColumnIndex(u"NUMITE"_s)).data().toString().trimmed(), u"1"_s);
+    const QModelIndex numero = grade->model()->index(0, grade->ColumnIndex(u"NUMITE"_s));
+    EXPECT_EQ(numero.data().toString().trimmed(), u"1"_s);
+    // the current line's number is painted in a text colour that stands out from its cell
+    const QImage pintado = grade->viewport()->grab(grade->visualRect(numero).adjusted(2, 2, -2, -2)).toImage();
+    int escuros = 0;
+    for (int y = 0; y < pintado.height(); ++y)
+        for (int x = 0; x < pintado.width(); ++x)
+            escuros += QColor(pintado.pixel(x, y)).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(escuros, 0) << "the number of the current line does not show";
 
     celula(1, "QTDITE", u"6"_s);
     ASSERT_EQ(dm->Item->RecNo(), 2);

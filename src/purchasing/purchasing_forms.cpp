@@ -1,9 +1,14 @@
 #include "purchasing/purchasing_forms.h"
 
 #include "purchasing/ljdcdped.h"
+#include "purchasing/ljdrecpro.h"
+#include "purchasing/ljfacharec.h"
+#include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfcdped.h"
+#include "purchasing/ljfrecpro.h"
 #include "shell/ljfabricaformularios.h"
 #include <QObject>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -11,4 +16,25 @@ void RegisterPurchasingForms()
 {
     RegistraObjeto(u"dmPedCompra"_s, [](QObject *owner) { return new TdmPedCompra(owner); });
     RegistraFormulario(u"frmPedCompra"_s, [](QWidget *parent) { return new TfrmPedCompra(parent); });
+    RegistraObjeto(u"dmRecProduto"_s, [](QObject *owner) {
+        auto *dm = new TdmRecProduto(owner);
+        dmRecProduto = dm;
+        return dm;
+    });
+    RegistraObjeto(u"dmAchaRecProduto"_s, [](QObject *owner) {
+        auto *dm = new TdmAchaRecProduto(owner);
+        dmAchaRecProduto = dm;
+        return dm;
+    });
+    RegistraObjeto(u"frmAchaRecProduto"_s, [](QObject *owner) {
+        auto *f = new TfrmAchaRecProduto(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+        frmAchaRecProduto = f;
+        return f;
+    });
+    RegistraObjeto(u"frmBuscaPedidos"_s, [](QObject *owner) {
+        auto *f = new TfrmBuscaPedidos(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+        frmBuscaPedidos = f;
+        return f;
+    });
+    RegistraFormulario(u"frmRecProduto"_s, [](QWidget *parent) { return new TfrmRecProduto(parent); });
 }

@@ -123,6 +123,25 @@ BEGIN
   RETURN v_qtd;
 END $$;
 
+-- The last purchase item of a balance size in a branch counting before p_ate (any sub-stock, not
+-- cancelled nor in transit), latest first by the moment it counts (data_compra); with p_frete,
+-- the last one with a freight cost. The daily summaries point at it (filico/seqico/numico,
+-- filfre/seqfre/numfre).
+CREATE OR REPLACE FUNCTION ultima_compra(p_codfil bpchar, p_filmat bpchar, p_codmat bpchar,
+                                         p_codcor integer, p_codtam integer, p_ate timestamp,
+                                         p_frete boolean)
+RETURNS TABLE (codfil char(3), sequen char(10), numite integer)
+LANGUAGE sql STABLE AS $$
+  SELECT i.codfil, i.sequen, i.numite
+    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+   WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+     AND (NOT p_frete OR i.cusfre IS NOT NULL)
+     AND data_compra(c.datope, c.datcmp) < p_ate
+   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
+   LIMIT 1
+$$;
+
 -- Rebuilds the balance of one item in one branch and sub-stock from its documents (the
 -- movements of movimentos_saldo and the reservations of reservas_saldo; p_codtam is a balance
 -- size, see item_saldo):
@@ -180,31 +199,132 @@ BEGIN
               FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
              WHERE mov.codmul = p_codmul
              GROUP BY date_trunc('day', mov.datmov)) dia
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.sequen, i.numite
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
-                AND i.codmat = p_codmat::bpchar
-                AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-                AND data_compra(c.datope, c.datcmp) < dia.dia + interval '1 day'
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
-              LIMIT 1) ico ON true
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.sequen, i.numite
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
-                AND i.codmat = p_codmat::bpchar
-                AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-                AND i.cusfre IS NOT NULL
-                AND data_compra(c.datope, c.datcmp) < dia.dia + interval '1 day'
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
-              LIMIT 1) fre ON true
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', false) ico ON true
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', true) fre ON true
     WINDOW w AS (ORDER BY dia.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING);
 
     SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
       FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
      WHERE mov.codmul = p_codmul;
   END IF;
+
+  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
+    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
+     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+     AND data_compra(c.datope, c.datcmp) IS NOT NULL
+   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
+
+  UPDATE tt_sal
+     SET qtdest = v_qtd,
+         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_movest),
+         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
+         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
+         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+  RETURN v_qtd;
+END $$;
+
+-- Rebuilds the daily summaries of some days of a balance row (p_dias, midnights: the days
+-- whose movements changed) and what follows from them, leaving what recalcula_saldo would
+-- leave: those days' rows again from their movements (a day without movements removed), the
+-- opening balances from the first of them on, qtdest (the last day's closing balance), the
+-- reservation and the last purchase's costs; with p_compra (a purchase changed) the purchase
+-- pointers of every day from the first of them on. Only those days' movements are read, not
+-- the item's whole history.
+CREATE OR REPLACE FUNCTION recalcula_saldo_dias(p_codfil text, p_filmat text, p_codmat text,
+                                                p_codcor integer, p_codtam integer, p_codmul integer,
+                                                p_dias timestamp[], p_compra boolean)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movest char(1);
+  v_min timestamp;
+  v_qtd numeric;
+  v_ico record;
+BEGIN
+  v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
+  IF v_movest = 'F' THEN
+    RETURN recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
+  END IF;
+  SELECT min(d) INTO v_min FROM unnest(p_dias) d;
+
+  IF v_min IS NOT NULL THEN
+    DELETE FROM tr_mov
+     WHERE codfil = p_codfil::bpchar AND codmul = p_codmul AND filmat = p_filmat::bpchar
+       AND codmat = p_codmat::bpchar AND codcor = p_codcor AND codtam = p_codtam
+       AND datmov = ANY (p_dias);
+    INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant,
+                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin,
+                        filico, seqico, numico, filfre, seqfre, numfre)
+    SELECT p_codfil, p_codmul, p_filmat, p_codmat, p_codcor, p_codtam, dia.dia, 0,
+           dia.qtdven, dia.vlrven, dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
+           dia.venfis, dia.venfin,
+           ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
+      FROM (SELECT date_trunc('day', mov.datmov) AS dia,
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS qtdcom,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS vlrcom,
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem NOT IN ('ICO', 'IVE')), 0) AS qtdout,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem NOT IN ('ICO', 'IVE')), 0) AS vlrout,
+                   COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS qtdven,
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS vlrven,
+                   COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfis,
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin
+              FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
+             WHERE mov.codmul = p_codmul AND date_trunc('day', mov.datmov) = ANY (p_dias)
+             GROUP BY date_trunc('day', mov.datmov)) dia
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', false) ico ON true
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', true) fre ON true;
+
+    IF p_compra THEN
+      UPDATE tr_mov t
+         SET filico = ico.codfil, seqico = ico.sequen, numico = ico.numite,
+             filfre = fre.codfil, seqfre = fre.sequen, numfre = fre.numite
+        FROM tr_mov m
+        LEFT JOIN LATERAL ultima_compra(m.codfil, m.filmat, m.codmat, m.codcor, m.codtam,
+                                        m.datmov + interval '1 day', false) ico ON true
+        LEFT JOIN LATERAL ultima_compra(m.codfil, m.filmat, m.codmat, m.codcor, m.codtam,
+                                        m.datmov + interval '1 day', true) fre ON true
+       WHERE m.codfil = p_codfil::bpchar AND m.codmul = p_codmul AND m.filmat = p_filmat::bpchar
+         AND m.codmat = p_codmat::bpchar AND m.codcor = p_codcor AND m.codtam = p_codtam
+         AND m.datmov >= v_min
+         AND t.codfil = m.codfil AND t.codmul = m.codmul AND t.filmat = m.filmat AND t.codmat = m.codmat
+         AND t.codcor = m.codcor AND t.codtam = m.codtam AND t.datmov = m.datmov
+         AND (t.filico, t.seqico, t.numico, t.filfre, t.seqfre, t.numfre)
+             IS DISTINCT FROM (ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite);
+    END IF;
+
+    UPDATE tr_mov t SET salant = n.salant
+      FROM (SELECT m.datmov,
+                   COALESCE((SELECT p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis
+                               FROM tr_mov p
+                              WHERE p.codfil = p_codfil::bpchar AND p.codmul = p_codmul
+                                AND p.filmat = p_filmat::bpchar AND p.codmat = p_codmat::bpchar
+                                AND p.codcor = p_codcor AND p.codtam = p_codtam AND p.datmov < v_min
+                              ORDER BY p.datmov DESC LIMIT 1), 0)
+                   + COALESCE(sum(m.qtdcom + m.qtdout - m.qtdven - m.venfis)
+                                OVER (ORDER BY m.datmov ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                     AS salant
+              FROM tr_mov m
+             WHERE m.codfil = p_codfil::bpchar AND m.codmul = p_codmul AND m.filmat = p_filmat::bpchar
+               AND m.codmat = p_codmat::bpchar AND m.codcor = p_codcor AND m.codtam = p_codtam
+               AND m.datmov >= v_min) n
+     WHERE t.codfil = p_codfil::bpchar AND t.codmul = p_codmul AND t.filmat = p_filmat::bpchar
+       AND t.codmat = p_codmat::bpchar AND t.codcor = p_codcor AND t.codtam = p_codtam
+       AND t.datmov = n.datmov AND t.salant IS DISTINCT FROM n.salant;
+  END IF;
+
+  SELECT COALESCE((SELECT m.salant + m.qtdcom + m.qtdout - m.qtdven - m.venfis
+                     FROM tr_mov m
+                    WHERE m.codfil = p_codfil::bpchar AND m.codmul = p_codmul
+                      AND m.filmat = p_filmat::bpchar AND m.codmat = p_codmat::bpchar
+                      AND m.codcor = p_codcor AND m.codtam = p_codtam
+                    ORDER BY m.datmov DESC LIMIT 1), 0) INTO v_qtd;
 
   SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
     FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
@@ -286,7 +406,10 @@ END $$;
 
 -- Rebuilds every balance touched by a set of document rows (codfil the stock branch, codmul,
 -- the grade item, the batch; "reserva": true when the row only reserves, so that only the
--- reservation of its balance row needs rebuilding, unless another row needs the whole of it).
+-- reservation of its balance row needs rebuilding, unless another row needs the whole of it;
+-- "dia": the moment the row counts, null when it counts nowhere: when every row of a balance
+-- row tells it, only those days are rebuilt (recalcula_saldo_dias), else its whole history;
+-- "compra": true for a purchase item, whose change moves the purchase pointers of later days).
 -- Rows naming a branch, sub-stock or grade item the database does not hold are left out.
 -- Balance rows are taken in key order, so that sessions lock them in the same order.
 CREATE OR REPLACE FUNCTION recalcula_saldos_de(p_linhas jsonb) RETURNS void
@@ -295,10 +418,13 @@ DECLARE
   r record;
 BEGIN
   FOR r IN SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam,
-                  bool_and(COALESCE(x.reserva, false)) AS so_reserva
-             FROM jsonb_to_recordset(p_linhas)
+                  bool_and(COALESCE(x.reserva, false)) AS so_reserva,
+                  bool_and(j.l ? 'dia') AS dias_sabidos, bool_or(COALESCE(x.compra, false)) AS compra,
+                  array_agg(DISTINCT date_trunc('day', x.dia)) FILTER (WHERE x.dia IS NOT NULL) AS dias
+             FROM jsonb_array_elements(p_linhas) j(l)
+             CROSS JOIN LATERAL jsonb_to_record(j.l)
                   AS x(codfil text, codmul integer, filmat text, codmat text, codcor integer,
-                       codtam integer, reserva boolean)
+                       codtam integer, reserva boolean, dia timestamp, compra boolean)
              CROSS JOIN LATERAL item_saldo(x.codtam) s
             WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil::bpchar)
               AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
@@ -310,6 +436,9 @@ BEGIN
   LOOP
     IF r.so_reserva THEN
       PERFORM recalcula_reserva(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    ELSIF r.dias_sabidos THEN
+      PERFORM recalcula_saldo_dias(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul,
+                                   COALESCE(r.dias, '{}'), r.compra);
     ELSE
       PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
     END IF;
@@ -326,8 +455,8 @@ BEGIN
   END LOOP;
 END $$;
 
--- Statement triggers of the documents: the rows before and after the change name the
--- balances to rebuild.
+-- Statement triggers of the purchase items: the rows before and after the change name the
+-- balances and days to rebuild.
 CREATE OR REPLACE FUNCTION documento_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -341,6 +470,11 @@ BEGIN
     SELECT jsonb_agg(j) INTO v_linhas
       FROM (SELECT to_jsonb(n) AS j FROM novas n UNION ALL SELECT to_jsonb(o) FROM antigas o) t;
   END IF;
+  -- each item counts on its invoice's day (the invoice did not change in this statement)
+  SELECT jsonb_agg(l.j || jsonb_build_object('compra', true, 'dia',
+                     (SELECT data_compra(c.datope, c.datcmp) FROM tt_com c
+                       WHERE c.codfil = (l.j->>'codfil')::bpchar AND c.sequen = (l.j->>'sequen')::bpchar)))
+    INTO v_linhas FROM jsonb_array_elements(v_linhas) l(j);
   IF v_linhas IS NOT NULL THEN
     PERFORM recalcula_saldos_de(v_linhas);
   END IF;
@@ -473,23 +607,10 @@ BEGIN
       FROM jsonb_to_recordset(v_dias_novos)
            AS ins(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer,
                   codtam integer, datmov timestamp)
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.sequen, i.numite
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = ins.codfil AND i.filmat = ins.filmat AND i.codmat = ins.codmat
-                AND i.codcor = ins.codcor AND i.codtam = ins.codtam AND i.sitmov = 'N'
-                AND data_compra(c.datope, c.datcmp) < ins.datmov + interval '1 day'
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
-              LIMIT 1) ico ON true
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.sequen, i.numite
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = ins.codfil AND i.filmat = ins.filmat AND i.codmat = ins.codmat
-                AND i.codcor = ins.codcor AND i.codtam = ins.codtam AND i.sitmov = 'N'
-                AND i.cusfre IS NOT NULL
-                AND data_compra(c.datope, c.datcmp) < ins.datmov + interval '1 day'
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
-              LIMIT 1) fre ON true
+      LEFT JOIN LATERAL ultima_compra(ins.codfil, ins.filmat, ins.codmat, ins.codcor, ins.codtam,
+                                      ins.datmov + interval '1 day', false) ico ON true
+      LEFT JOIN LATERAL ultima_compra(ins.codfil, ins.filmat, ins.codmat, ins.codcor, ins.codtam,
+                                      ins.datmov + interval '1 day', true) fre ON true
      WHERE t.codfil = ins.codfil AND t.codmul = ins.codmul AND t.filmat = ins.filmat
        AND t.codmat = ins.codmat AND t.codcor = ins.codcor AND t.codtam = ins.codtam
        AND t.datmov = ins.datmov

@@ -481,146 +481,170 @@ BEGIN
   RETURN NULL;
 END $$;
 
+-- The change of one balance row on one day (or, with dia NULL, the balance row alone), as the
+-- stock entries' triggers pass it from statement to statement.
+DO $$
+BEGIN
+  IF to_regtype('saldo_delta') IS NULL THEN
+    CREATE TYPE saldo_delta AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
+                                codcor integer, codtam integer, dia timestamp, qtd numeric,
+                                vlr numeric, entrou boolean, saiu boolean);
+  END IF;
+END $$;
+
 -- Stock entries (tt_lan) move their balances by adding what changed, not by rebuilding the
 -- item's history: each entry row counts by itself (its branch, sub-stock, grade item, day,
 -- quantity and value; cancelled rows count nothing), so the rows before the change taken away
--- and the rows after it added give the change of every balance row, daily summary and batch
--- balance, whatever the item's past. The result is what recalcula_saldo gives (the "&Recalcula"
--- of the balance screen and ATUALIZAMOV stay for repairs).
--- p_linhas: the entry rows, each with "sinal" 1 (added) or -1 (taken away).
+-- (p_menos) and the rows after it added (p_mais) give the change of every balance row, daily
+-- summary and batch balance, whatever the item's past. The result is what recalcula_saldo
+-- gives (the "&Recalcula" of the balance screen and ATUALIZAMOV stay for repairs).
 -- * balance rows are created (as trava_saldo does) and locked in key order first, so that two
 --   sessions take turns on them and never deadlock; a balance row created here is rebuilt whole
---   (recalcula_saldo: a new row has no summaries to add to), as is a row that keeps no
---   balance (movest 'F') left alone;
+--   (recalcula_saldo: a new row has no summaries to add to); a row that keeps no balance
+--   (movest 'F') is left as it is;
 -- * each touched day's summary gets the change of qtdout/vlrout (a new day is inserted with the
 --   last purchase pointers of that day), a day left without movements is removed, and the
 --   opening balances (salant) of the touched day and every later day are set again from the
 --   closing balance of the day before;
 -- * qtdest of the balance row and of each touched batch balance moves by the change.
-CREATE OR REPLACE FUNCTION aplica_lancamentos(p_linhas jsonb) RETURNS void
+CREATE OR REPLACE FUNCTION aplica_lancamentos(p_mais tt_lan[], p_menos tt_lan[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
-  v_chaves jsonb;
-  v_novas jsonb;
-  v_dias jsonb;
-  v_dias_novos jsonb;
-  v_lotes jsonb;
+  v_chaves saldo_delta[];
+  v_chaves_la saldo_delta[];
+  v_novas saldo_delta[];
+  v_dias saldo_delta[];
+  v_lotes record;
   r record;
 BEGIN
-  -- every balance row the rows name (also cancelled ones, as the rebuild does), created when
-  -- missing; those created now are rebuilt whole below
-  WITH x AS (
-    SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
-      FROM jsonb_to_recordset(p_linhas)
-           AS x(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer, codtam integer)
-     CROSS JOIN LATERAL item_saldo(x.codtam) s
-     WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-       AND EXISTS (SELECT 1 FROM tt_gra gra
-                    WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
-                      AND gra.codcor = x.codcor AND gra.codtam = s.codtam)),
-  ins AS (
-    INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
-    SELECT x.codfil, x.filmat, x.codmat, x.codcor, x.codtam, x.codmul FROM x
-     ORDER BY x.codfil, x.filmat, x.codmat, x.codcor, x.codtam, x.codmul
-    ON CONFLICT DO NOTHING
-    RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
-  SELECT jsonb_agg(to_jsonb(x)), (SELECT jsonb_agg(to_jsonb(ins)) FROM ins)
-    INTO v_chaves, v_novas FROM x;
+  -- every balance row the rows name (also cancelled ones, as the rebuild does), as item_saldo
+  -- gives it
+  SELECT array_agg(DISTINCT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor,
+                                COALESCE(dsub.codsal, x.codtam), NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+    INTO v_chaves
+    FROM (SELECT * FROM unnest(p_mais) UNION ALL SELECT * FROM unnest(p_menos)) x
+    LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+    LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+   WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+     AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+     AND EXISTS (SELECT 1 FROM tt_gra gra
+                  WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
+                    AND gra.codcor = x.codcor AND gra.codtam = COALESCE(dsub.codsal, x.codtam));
   IF v_chaves IS NULL THEN
     RETURN;
   END IF;
 
-  -- locked in key order; the rows that move by the change: those that existed and keep a balance
-  SELECT jsonb_agg(jsonb_build_object('codfil', s.codfil, 'codmul', s.codmul, 'filmat', s.filmat,
-                                      'codmat', s.codmat, 'codcor', s.codcor, 'codtam', s.codtam))
-         FILTER (WHERE s.movest <> 'F' AND NOT s.nova)
-    INTO v_chaves
-    FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest,
-                 EXISTS (SELECT 1 FROM jsonb_to_recordset(v_novas)
-                                       AS n(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar,
-                                            codcor integer, codtam integer)
-                          WHERE n.codfil = sal.codfil AND n.filmat = sal.filmat AND n.codmat = sal.codmat
-                            AND n.codcor = sal.codcor AND n.codtam = sal.codtam AND n.codmul = sal.codmul) AS nova
+  -- those there locked in key order; the missing ones created (in key order as well) and
+  -- rebuilt whole below; those that move by the change: the rows that were there and keep a
+  -- balance
+  SELECT array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam,
+                       NULL, NULL, NULL, NULL, NULL)::saldo_delta) FILTER (WHERE s.movest <> 'F'),
+         array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam,
+                       NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+    INTO v_dias, v_chaves_la
+    FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest
             FROM tt_sal sal
-            JOIN jsonb_to_recordset(v_chaves)
-                 AS k(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer, codtam integer)
+            JOIN unnest(v_chaves) k
               ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
              AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
            ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
              FOR UPDATE OF sal) s;
+  IF cardinality(v_chaves) > COALESCE(cardinality(v_chaves_la), 0) THEN
+    WITH ins AS (
+      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+      SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+        FROM unnest(v_chaves) k
+       WHERE k <> ALL (COALESCE(v_chaves_la, '{}'))
+       ORDER BY k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+      ON CONFLICT DO NOTHING
+      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
+    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam,
+                         NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+      INTO v_novas FROM ins;
+    -- those another session created meanwhile move by the change as well
+    SELECT COALESCE(v_dias, '{}') || COALESCE(array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor,
+                                                            s.codtam, NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+                                                FILTER (WHERE s.movest <> 'F'), '{}')
+      INTO v_dias
+      FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest
+              FROM tt_sal sal
+              JOIN unnest(v_chaves) k
+                ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+               AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+             WHERE k <> ALL (COALESCE(v_chaves_la, '{}')) AND k <> ALL (COALESCE(v_novas, '{}'))
+             ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+               FOR UPDATE OF sal) s;
+  END IF;
+  v_chaves := v_dias;
+  v_dias := NULL;
 
-  FOR r IN SELECT n.* FROM jsonb_to_recordset(v_novas)
-                  AS n(codfil text, codmul integer, filmat text, codmat text, codcor integer, codtam integer)
-            ORDER BY 1, 3, 4, 5, 6, 2
+  FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n
+            ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
   LOOP
     PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
   END LOOP;
 
   -- the change per balance row and day, of the rows that count, moved onto the balance row
   -- as tv_movsal does (a package size moves fatcon units of its balance size)
-  SELECT jsonb_agg(to_jsonb(d)) INTO v_dias
+  SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd,
+                       d.vlr, d.entrou, d.saiu)::saldo_delta)
+    INTO v_dias
     FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, m.codtam,
                  date_trunc('day', x.datmov) AS dia,
                  sum(x.sinal * x.qtdmov * m.fator) AS qtd, sum(x.sinal * COALESCE(x.vlrmov, 0)) AS vlr,
                  bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu
-            FROM jsonb_to_recordset(p_linhas)
-                 AS x(sinal integer, codfil bpchar, codmul integer, filmat bpchar, codmat bpchar,
-                      codcor integer, codtam integer, datmov timestamp, qtdmov numeric, vlrmov numeric,
-                      sitmov text)
+            FROM (SELECT 1 AS sinal, * FROM unnest(p_mais) UNION ALL SELECT -1, * FROM unnest(p_menos)) x
             JOIN tt_sub sub ON sub.codite = x.codtam
             JOIN td_sub dsub ON dsub.codtab = sub.codsub
            CROSS JOIN LATERAL (SELECT COALESCE(dsub.codsal, x.codtam) AS codtam,
                                       CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
                                            THEN sub.fatcon ELSE 1 END AS fator) m
-            JOIN jsonb_to_recordset(v_chaves)
-                 AS k(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer, codtam integer)
+            JOIN unnest(v_chaves) k
               ON k.codfil = x.codfil AND k.codmul = x.codmul AND k.filmat = x.filmat
              AND k.codmat = x.codmat AND k.codcor = x.codcor AND k.codtam = m.codtam
            WHERE x.sitmov IS DISTINCT FROM 'C' AND x.datmov IS NOT NULL
            GROUP BY 1, 2, 3, 4, 5, 6, 7) d;
 
   IF v_dias IS NOT NULL THEN
-    -- the days' summaries: a day with rows added is created when missing
-    WITH d AS (SELECT * FROM jsonb_to_recordset(v_dias)
-                 AS d(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer,
-                      codtam integer, dia timestamp, qtd numeric, vlr numeric, entrou boolean, saiu boolean)),
+    -- the days' summaries: a day with rows added is created when missing, with its opening
+    -- balance (the closing balance of the day before, moved by the changes of earlier days of
+    -- this statement) and the last purchase pointers of that day, as recalcula_saldo sets them
+    WITH d AS (
+      SELECT d.*, COALESCE(sum(d.qtd) OVER (PARTITION BY d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam
+                                            ORDER BY d.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                    AS antes
+        FROM unnest(v_dias) d),
     ins AS (
-      INSERT INTO tr_mov AS t (codfil, codmul, filmat, codmat, codcor, codtam, datmov, qtdout, vlrout)
-      SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd, d.vlr
-        FROM d WHERE d.entrou
+      INSERT INTO tr_mov AS t (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
+                               filico, seqico, numico, filfre, seqfre, numfre)
+      SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, COALESCE(p.fecha, 0) + d.antes,
+             d.qtd, d.vlr, ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
+        FROM d
+        LEFT JOIN LATERAL (
+               SELECT p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis AS fecha
+                 FROM tr_mov p
+                WHERE p.codfil = d.codfil AND p.codmul = d.codmul AND p.filmat = d.filmat
+                  AND p.codmat = d.codmat AND p.codcor = d.codcor AND p.codtam = d.codtam
+                  AND p.datmov < d.dia
+                ORDER BY p.datmov DESC LIMIT 1) p ON true
+        LEFT JOIN LATERAL ultima_compra(d.codfil, d.filmat, d.codmat, d.codcor, d.codtam,
+                                        d.dia + interval '1 day', false) ico ON true
+        LEFT JOIN LATERAL ultima_compra(d.codfil, d.filmat, d.codmat, d.codcor, d.codtam,
+                                        d.dia + interval '1 day', true) fre ON true
+       WHERE d.entrou
        ORDER BY 1, 2, 3, 4, 5, 6, 7
       ON CONFLICT (codfil, codmul, filmat, codmat, codcor, codtam, datmov)
       DO UPDATE SET qtdout = t.qtdout + EXCLUDED.qtdout, vlrout = t.vlrout + EXCLUDED.vlrout
-      RETURNING t.codfil, t.codmul, t.filmat, t.codmat, t.codcor, t.codtam, t.datmov, (t.xmax = 0) AS novo),
-    upd AS (
-      UPDATE tr_mov t SET qtdout = t.qtdout + d.qtd, vlrout = t.vlrout + d.vlr
-        FROM d
-       WHERE NOT d.entrou AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
-         AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia)
-    SELECT jsonb_agg(to_jsonb(ins)) FILTER (WHERE ins.novo) INTO v_dias_novos FROM ins;
-
-    -- the last purchase pointers of a new day, as recalcula_saldo sets them
-    UPDATE tr_mov t
-       SET filico = ico.codfil, seqico = ico.sequen, numico = ico.numite,
-           filfre = fre.codfil, seqfre = fre.sequen, numfre = fre.numite
-      FROM jsonb_to_recordset(v_dias_novos)
-           AS ins(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer,
-                  codtam integer, datmov timestamp)
-      LEFT JOIN LATERAL ultima_compra(ins.codfil, ins.filmat, ins.codmat, ins.codcor, ins.codtam,
-                                      ins.datmov + interval '1 day', false) ico ON true
-      LEFT JOIN LATERAL ultima_compra(ins.codfil, ins.filmat, ins.codmat, ins.codcor, ins.codtam,
-                                      ins.datmov + interval '1 day', true) fre ON true
-     WHERE t.codfil = ins.codfil AND t.codmul = ins.codmul AND t.filmat = ins.filmat
-       AND t.codmat = ins.codmat AND t.codcor = ins.codcor AND t.codtam = ins.codtam
-       AND t.datmov = ins.datmov
-       AND (ico.codfil IS NOT NULL OR fre.codfil IS NOT NULL);
+      RETURNING 1)
+    UPDATE tr_mov t SET qtdout = t.qtdout + d.qtd, vlrout = t.vlrout + d.vlr
+      FROM d
+     WHERE NOT d.entrou AND NOT (true = ALL (SELECT x.entrou FROM unnest(v_dias) x)) AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
+       AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia;
 
     -- a day that lost rows and sums to nothing may have no movement left: removed then
+    IF EXISTS (SELECT 1 FROM unnest(v_dias) d WHERE d.saiu) THEN
     DELETE FROM tr_mov t
-     USING jsonb_to_recordset(v_dias)
-           AS d(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer,
-                codtam integer, dia timestamp, saiu boolean)
+     USING unnest(v_dias) d
      WHERE d.saiu AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
        AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia
        AND t.qtdven = 0 AND t.vlrven = 0 AND t.qtdcom = 0 AND t.vlrcom = 0 AND t.qtdout = 0
@@ -629,8 +653,10 @@ BEGIN
              SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
               WHERE mov.codmul = t.codmul
                 AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day');
+    END IF;
 
-    -- the opening balances from the first touched day on, from the closing balance before it
+    -- the opening balances of the later days (a day created above has its own already), from
+    -- the closing balance before the first touched day
     UPDATE tr_mov t SET salant = n.salant
       FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov,
                    COALESCE(b.fecha, 0)
@@ -639,9 +665,7 @@ BEGIN
                                       ORDER BY m.datmov ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
                      AS salant
               FROM (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, min(d.dia) AS dia
-                      FROM jsonb_to_recordset(v_dias)
-                           AS d(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar,
-                                codcor integer, codtam integer, dia timestamp)
+                      FROM unnest(v_dias) d
                      GROUP BY 1, 2, 3, 4, 5, 6) k
               JOIN tr_mov m ON m.codfil = k.codfil AND m.codmul = k.codmul AND m.filmat = k.filmat
                            AND m.codmat = k.codmat AND m.codcor = k.codcor AND m.codtam = k.codtam
@@ -659,9 +683,7 @@ BEGIN
 
     UPDATE tt_sal sal SET qtdest = sal.qtdest + d.qtd
       FROM (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, sum(d.qtd) AS qtd
-              FROM jsonb_to_recordset(v_dias)
-                   AS d(codfil bpchar, codmul integer, filmat bpchar, codmat bpchar, codcor integer,
-                        codtam integer, qtd numeric)
+              FROM unnest(v_dias) d
              GROUP BY 1, 2, 3, 4, 5, 6) d
      WHERE sal.codfil = d.codfil AND sal.filmat = d.filmat AND sal.codmat = d.codmat
        AND sal.codcor = d.codcor AND sal.codtam = d.codtam AND sal.codmul = d.codmul AND d.qtd <> 0;
@@ -669,95 +691,60 @@ BEGIN
 
   -- batch balances: the rows naming a batch (counting or not); a batch balance there moves by
   -- the change of the rows that count, one missing is rebuilt whole (recalcula_saldo_lote)
-  SELECT jsonb_agg(to_jsonb(l)) INTO v_lotes
-    FROM (SELECT x.codfil, x.codmul, x.fillot, x.seqlot,
-                 COALESCE(sum(x.sinal * x.qtdmov * m.fator)
-                            FILTER (WHERE x.sitmov IS DISTINCT FROM 'C' AND x.datmov IS NOT NULL
-                                      AND lot.codfil IS NOT NULL AND m.fator IS NOT NULL), 0) AS qtd
-            FROM jsonb_to_recordset(p_linhas)
-                 AS x(sinal integer, codfil bpchar, codmul integer, filmat bpchar, codmat bpchar,
-                      codcor integer, codtam integer, datmov timestamp, qtdmov numeric, sitmov text,
-                      fillot bpchar, seqlot varchar)
-            LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
-                                AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
-            LEFT JOIN tt_sub sub ON sub.codite = x.codtam
-            LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
-            LEFT JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
-                                           THEN sub.fatcon ELSE 1 END AS fator
-                                WHERE sub.codite IS NOT NULL AND dsub.codtab IS NOT NULL) m ON true
-           WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
-             AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
-             AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-             AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-           GROUP BY 1, 2, 3, 4) l;
-  IF v_lotes IS NULL THEN
-    RETURN;
-  END IF;
-  PERFORM 1 FROM tt_slt slt
-     JOIN jsonb_to_recordset(v_lotes) AS l(codfil bpchar, codmul integer, fillot bpchar, seqlot varchar)
-       ON slt.codfil = l.codfil AND slt.codmul = l.codmul AND slt.fillot = l.fillot AND slt.seqlot = l.seqlot
-    ORDER BY slt.codfil, slt.codmul, slt.fillot, slt.seqlot
-      FOR UPDATE OF slt;
-  UPDATE tt_slt slt SET qtdest = slt.qtdest + l.qtd
-    FROM jsonb_to_recordset(v_lotes) AS l(codfil bpchar, codmul integer, fillot bpchar, seqlot varchar, qtd numeric)
-   WHERE slt.codfil = l.codfil AND slt.codmul = l.codmul AND slt.fillot = l.fillot AND slt.seqlot = l.seqlot
-     AND l.qtd <> 0;
-  FOR r IN SELECT l.codfil, l.codmul, l.fillot, l.seqlot
-             FROM jsonb_to_recordset(v_lotes) AS l(codfil bpchar, codmul integer, fillot bpchar, seqlot varchar)
-            WHERE NOT EXISTS (SELECT 1 FROM tt_slt slt
-                               WHERE slt.codfil = l.codfil AND slt.codmul = l.codmul
-                                 AND slt.fillot = l.fillot AND slt.seqlot = l.seqlot)
-            ORDER BY 1, 2, 3, 4
+  FOR v_lotes IN
+    SELECT x.codfil, x.codmul, x.fillot, x.seqlot,
+           COALESCE(sum(x.sinal * x.qtdmov * m.fator)
+                      FILTER (WHERE x.sitmov IS DISTINCT FROM 'C' AND x.datmov IS NOT NULL
+                                AND lot.codfil IS NOT NULL AND m.fator IS NOT NULL), 0) AS qtd,
+           slt.sequen
+      FROM (SELECT 1 AS sinal, * FROM unnest(p_mais) UNION ALL SELECT -1, * FROM unnest(p_menos)) x
+      LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                          AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+      LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+      LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+      LEFT JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                     THEN sub.fatcon ELSE 1 END AS fator
+                          WHERE sub.codite IS NOT NULL AND dsub.codtab IS NOT NULL) m ON true
+      LEFT JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
+                          AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
+     WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+       AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
+       AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+     GROUP BY x.codfil, x.codmul, x.fillot, x.seqlot, slt.sequen
+     ORDER BY x.codfil, x.codmul, x.fillot, x.seqlot
   LOOP
-    PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
+    IF v_lotes.sequen IS NULL THEN
+      PERFORM recalcula_saldo_lote(v_lotes.codfil, v_lotes.codmul, v_lotes.fillot, v_lotes.seqlot);
+    ELSIF v_lotes.qtd <> 0 THEN
+      -- one batch balance at a time, in key order (the batches of a statement are few)
+      UPDATE tt_slt SET qtdest = qtdest + v_lotes.qtd
+       WHERE codfil = v_lotes.codfil AND sequen = v_lotes.sequen;
+      UPDATE tt_lot lot SET qtdest = (SELECT COALESCE(sum(slt.qtdest), 0) FROM tt_slt slt
+                                       WHERE slt.fillot = lot.codfil AND slt.seqlot = lot.sequen)
+       WHERE lot.codfil = v_lotes.fillot AND lot.sequen = v_lotes.seqlot;
+    END IF;
   END LOOP;
-  UPDATE tt_lot lot SET qtdest = (SELECT COALESCE(sum(slt.qtdest), 0) FROM tt_slt slt
-                                   WHERE slt.fillot = lot.codfil AND slt.seqlot = lot.sequen)
-    FROM (SELECT DISTINCT l.fillot, l.seqlot
-            FROM jsonb_to_recordset(v_lotes) AS l(fillot bpchar, seqlot varchar, qtd numeric)
-           WHERE l.qtd <> 0) l
-   WHERE lot.codfil = l.fillot AND lot.sequen = l.seqlot;
 END $$;
 
--- Statement triggers of the stock entries: the rows that changed (a row whose stock columns are
--- the same before and after moves nothing) go to aplica_lancamentos.
+-- Statement triggers of the stock entries: the rows that changed (a row the same before and
+-- after moves nothing) go to aplica_lancamentos.
 CREATE OR REPLACE FUNCTION lancamento_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-  v_novas jsonb := '[]';
-  v_antigas jsonb := '[]';
-  v_linhas jsonb;
+  v_mais tt_lan[] := '{}';
+  v_menos tt_lan[] := '{}';
 BEGIN
-  IF TG_OP <> 'DELETE' THEN
-    SELECT COALESCE(jsonb_agg(jsonb_build_object(
-             'codfil', n.codfil, 'codmul', n.codmul, 'filmat', n.filmat, 'codmat', n.codmat,
-             'codcor', n.codcor, 'codtam', n.codtam, 'datmov', n.datmov, 'qtdmov', n.qtdmov,
-             'vlrmov', n.vlrmov, 'sitmov', n.sitmov, 'fillot', n.fillot, 'seqlot', n.seqlot)), '[]')
-      INTO v_novas FROM novas n;
-  END IF;
-  IF TG_OP <> 'INSERT' THEN
-    SELECT COALESCE(jsonb_agg(jsonb_build_object(
-             'codfil', o.codfil, 'codmul', o.codmul, 'filmat', o.filmat, 'codmat', o.codmat,
-             'codcor', o.codcor, 'codtam', o.codtam, 'datmov', o.datmov, 'qtdmov', o.qtdmov,
-             'vlrmov', o.vlrmov, 'sitmov', o.sitmov, 'fillot', o.fillot, 'seqlot', o.seqlot)), '[]')
-      INTO v_antigas FROM antigas o;
-  END IF;
-  IF TG_OP = 'UPDATE' THEN
-    SELECT jsonb_agg(t.j) INTO v_linhas
-      FROM (SELECT j || '{"sinal": 1}' AS j
-              FROM (SELECT j FROM jsonb_array_elements(v_novas) j
-                    EXCEPT ALL SELECT j FROM jsonb_array_elements(v_antigas) j) a
-            UNION ALL
-            SELECT j || '{"sinal": -1}'
-              FROM (SELECT j FROM jsonb_array_elements(v_antigas) j
-                    EXCEPT ALL SELECT j FROM jsonb_array_elements(v_novas) j) b) t;
-  ELSIF TG_OP = 'INSERT' THEN
-    SELECT jsonb_agg(j || '{"sinal": 1}') INTO v_linhas FROM jsonb_array_elements(v_novas) j;
+  IF TG_OP = 'INSERT' THEN
+    v_mais := ARRAY(SELECT n FROM novas n);
+  ELSIF TG_OP = 'DELETE' THEN
+    v_menos := ARRAY(SELECT o FROM antigas o);
   ELSE
-    SELECT jsonb_agg(j || '{"sinal": -1}') INTO v_linhas FROM jsonb_array_elements(v_antigas) j;
+    v_mais := ARRAY(SELECT n FROM novas n EXCEPT ALL SELECT o FROM antigas o);
+    v_menos := ARRAY(SELECT o FROM antigas o EXCEPT ALL SELECT n FROM novas n);
   END IF;
-  IF v_linhas IS NOT NULL THEN
-    PERFORM aplica_lancamentos(v_linhas);
+  IF cardinality(v_mais) + cardinality(v_menos) > 0 THEN
+    PERFORM aplica_lancamentos(v_mais, v_menos);
   END IF;
   RETURN NULL;
 END $$;

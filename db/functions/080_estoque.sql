@@ -142,6 +142,33 @@ LANGUAGE sql STABLE AS $$
    LIMIT 1
 $$;
 
+-- Writes a rebuilt balance row: qtdest p_qtd, its reservation, and the unit cost, replacement
+-- cost and freight cost of the last purchase (left as they are when there is none).
+CREATE OR REPLACE FUNCTION grava_saldo(p_codfil text, p_filmat text, p_codmat text, p_codcor integer,
+                                       p_codtam integer, p_codmul integer, p_qtd numeric,
+                                       p_movest char(1))
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_ico record;
+BEGIN
+  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
+    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
+     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+     AND data_compra(c.datope, c.datcmp) IS NOT NULL
+   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
+
+  UPDATE tt_sal
+     SET qtdest = p_qtd,
+         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, p_movest),
+         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
+         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
+         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+END $$;
+
 -- Rebuilds the balance of one item in one branch and sub-stock from its documents (the
 -- movements of movimentos_saldo and the reservations of reservas_saldo; p_codtam is a balance
 -- size, see item_saldo):
@@ -167,7 +194,6 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_movest char(1);
   v_qtd numeric;
-  v_ico record;
 BEGIN
   v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
 
@@ -210,21 +236,7 @@ BEGIN
      WHERE mov.codmul = p_codmul;
   END IF;
 
-  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
-    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
-     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-     AND data_compra(c.datope, c.datcmp) IS NOT NULL
-   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
-
-  UPDATE tt_sal
-     SET qtdest = v_qtd,
-         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_movest),
-         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
-         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
-         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
-   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
-     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+  PERFORM grava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_qtd, v_movest);
   RETURN v_qtd;
 END $$;
 
@@ -244,7 +256,6 @@ DECLARE
   v_movest char(1);
   v_min timestamp;
   v_qtd numeric;
-  v_ico record;
 BEGIN
   v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
   IF v_movest = 'F' THEN
@@ -326,21 +337,7 @@ BEGIN
                       AND m.codcor = p_codcor AND m.codtam = p_codtam
                     ORDER BY m.datmov DESC LIMIT 1), 0) INTO v_qtd;
 
-  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
-    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
-     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-     AND data_compra(c.datope, c.datcmp) IS NOT NULL
-   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
-
-  UPDATE tt_sal
-     SET qtdest = v_qtd,
-         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_movest),
-         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
-         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
-         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
-   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
-     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+  PERFORM grava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_qtd, v_movest);
   RETURN v_qtd;
 END $$;
 

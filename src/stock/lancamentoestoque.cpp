@@ -15,8 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,12 @@
--- Stock routines. Balances (tt_sal), daily summaries (tr_mov) and batch balances (tt_slt) are
--- rebuilt from the documents whenever a document changes, and on request by ATUALIZAMOV:
--- the movements of tv_movsal (stock entries, purchase items and sale items that move stock)
--- and the reservations of tv_reserva (reserving DAV items and sale items). Which sale and DAV
--- lines move or reserve stock, and their triggers, are in db/functions/166_estoque_vendas.sql.
--- Rebuilding the whole history of the touched item keeps back-dated documents right: every
--- later day's opening balance moves with them.
+-- Stock routines. Balances (tt_sal), daily summaries (tr_mov) and batch balances (tt_slt) follow
+-- the documents: the movements of tv_movsal (stock entries, purchase items and sale items that
+-- move stock) and the reservations of tv_reserva (reserving DAV items and sale items). Which
+-- sale and DAV lines move or reserve stock, and their triggers, are in
+-- db/functions/166_estoque_vendas.sql. A stock entry adds its change (aplica_lancamentos); a
+-- purchase item or sale line rebuilds the days its rows count on (recalcula_saldo_dias); a
+-- document whose moment changes, and ATUALIZAMOV on request, rebuild the item's whole history
+-- (recalcula_saldo). All give the same tables; a back-dated document moves every later day's
+-- opening balance.
 --
 -- A movement counts at one moment, the same for the balance, the daily summaries, the batch
 -- balances and the average cost: a stock entry at its date (tt_lan.datmov), a purchase item at

@@ -99,7 +99,7 @@ public:
     int Ate(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gerador_); }
     const Item &UmItem() { return kItens[Ate(6)]; }
     // A moment in the first ten days of March, in random order: most documents are back-dated.
-    QString Momento() { return u"'2026-03-%1 %2:%3'"_s.arg(1 + Ate(10), 2, 10, u'0').arg(8 + Ate(10)).arg(Ate(6) * 10, 2, 10, u'0'); }
+    QString Momento() { return u"'2026-03-%1 %2:%3'"_s.arg(1 + Ate(10), 2, 10, QLatin1Char('0')).arg(8 + Ate(10)).arg(Ate(6) * 10, 2, 10, QLatin1Char('0')); }
     QString Filial() { return Ate(4) == 0 ? u"'002'"_s : u"'001'"_s; }
     QString Quantidade(int max) { return QString::number(1 + Ate(max)); }
 

@@ -173,14 +173,16 @@ BEGIN
   -- moment, else its sale's; a DAV line on none (it only reserves); unknown (the whole
   -- history) when the sale is gone or a change of its moment moved lines off days not known here
   IF p_linhas IS NOT NULL THEN
+    -- (the sale read by its key, one line at a time)
     SELECT jsonb_agg(l.j || CASE WHEN (l.j->>'reserva')::boolean THEN jsonb_build_object('dia', NULL)
-                                 WHEN ven.codfil IS NULL THEN '{}'::jsonb
-                                 ELSE jsonb_build_object('dia', CAST(COALESCE((l.j->>'ven_dathor')::timestamp,
-                                                                              ven.dathor) AS timestamp(0)))
+                                 ELSE COALESCE((SELECT jsonb_build_object('dia', CAST(COALESCE((l.j->>'ven_dathor')::timestamp,
+                                                                                              ven.dathor) AS timestamp(0)))
+                                                  FROM tt_ven ven
+                                                 WHERE ven.codfil = (l.j->>'fildoc')::bpchar
+                                                   AND ven.sequen = (l.j->>'seqdoc')::bpchar), '{}'::jsonb)
                             END)
       INTO v_linhas
-      FROM jsonb_array_elements(v_linhas) l(j)
-      LEFT JOIN tt_ven ven ON ven.codfil = (l.j->>'fildoc')::bpchar AND ven.sequen = (l.j->>'seqdoc')::bpchar;
+      FROM jsonb_array_elements(v_linhas) l(j);
   END IF;
   IF jsonb_array_length(COALESCE(v_linhas, '[]')) > 0 THEN
     PERFORM recalcula_saldos_de(v_linhas);

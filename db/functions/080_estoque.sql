@@ -684,17 +684,21 @@ BEGIN
 
   -- each balance row the rows name: qtdest moved by the change, and the costs of the last
   -- purchase, as recalcula_saldo leaves them
-  UPDATE tt_sal sal
-     SET qtdest = sal.qtdest + COALESCE(d.qtd, 0),
-         precmp = CASE WHEN ico.codfil IS NULL THEN sal.precmp ELSE round(ico.precmp, 4) END,
-         repcmp = CASE WHEN ico.codfil IS NULL THEN sal.repcmp ELSE ico.cusrep END,
-         frecmp = CASE WHEN ico.codfil IS NULL THEN sal.frecmp ELSE ico.cusfre END
+  SELECT array_agg(ROW(k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam, NULL, d.qtd,
+                       NULL, NULL, NULL)::saldo_delta)
+    INTO v_chaves
     FROM unnest(v_chaves) k
     LEFT JOIN (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, sum(d.qtd) AS qtd
                  FROM unnest(v_dias) d
                 GROUP BY 1, 2, 3, 4, 5, 6) d
            ON d.codfil = k.codfil AND d.codmul = k.codmul AND d.filmat = k.filmat AND d.codmat = k.codmat
-          AND d.codcor = k.codcor AND d.codtam = k.codtam
+          AND d.codcor = k.codcor AND d.codtam = k.codtam;
+  UPDATE tt_sal sal
+     SET qtdest = sal.qtdest + COALESCE(k.qtd, 0),
+         precmp = CASE WHEN ico.codfil IS NULL THEN sal.precmp ELSE round(ico.precmp, 4) END,
+         repcmp = CASE WHEN ico.codfil IS NULL THEN sal.repcmp ELSE ico.cusrep END,
+         frecmp = CASE WHEN ico.codfil IS NULL THEN sal.frecmp ELSE ico.cusfre END
+    FROM unnest(v_chaves) k
     LEFT JOIN LATERAL (
            SELECT i.codfil, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre
              FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
@@ -704,7 +708,7 @@ BEGIN
             ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
    WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
      AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
-     AND (COALESCE(d.qtd, 0) <> 0
+     AND (COALESCE(k.qtd, 0) <> 0
           OR (ico.codfil IS NOT NULL
               AND (sal.precmp, sal.repcmp, sal.frecmp)
                   IS DISTINCT FROM (round(ico.precmp, 4), ico.cusrep, ico.cusfre)));

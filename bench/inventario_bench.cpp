@@ -167,12 +167,17 @@ BENCHMARK(BM_InventarioCarga)->Args({1, 0})->Args({1, 2})->Iterations(1)->Unit(b
 BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Applying: the header locked, the entries of every counted item written in one statement, the
-// header closed; rolled back at the end of each run.
+// header closed; rolled back at the end of each run. Beside it, in the same transaction, the
+// entries it wrote inserted into a copy of TT_LAN without triggers.
 void BM_InventarioAplica(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     TdmInventario dm(nullptr, a.geral);
     const QString seq = numero(state.range(0));
+    a.geral->ExecuteDirect(u"CREATE TABLE IF NOT EXISTS bench_lan_inv (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES)"_s);
+    QElapsedTimer relogio;
+    qint64 aplica = 0, copia = 0;
+    int linhas = 0;
     for (auto _ : state) {
         state.PauseTiming();
         dm.AbreCabecalho(u"001"_s, seq);
@@ -180,11 +185,28 @@ void BM_InventarioAplica(benchmark::State &state)
         dm.AbreItens(u"001"_s, seq, 0, 0, false);
         a.geral->StartTransaction();
         state.ResumeTiming();
+        relogio.start();
         dm.Aplica(false, false, u"001"_s, u"     2"_s);
+        aplica = relogio.nsecsElapsed();
         state.PauseTiming();
+        // the entries it wrote, into a copy of TT_LAN without triggers, in one statement as well
+        Query lidas(a.geral);
+        lidas.SQL().SetText(u"SELECT count(*) FROM tt_lan WHERE docume = '001/' || TRIM(CAST(:S AS TEXT))"_s);
+        lidas.ParamByName(u"S"_s).SetAsString(seq);
+        lidas.Open();
+        linhas = lidas.Fields(0).AsInteger();
+        relogio.start();
+        Query c(a.geral);
+        c.SQL().SetText(u"INSERT INTO bench_lan_inv SELECT * FROM tt_lan WHERE docume = '001/' || TRIM(CAST(:S AS TEXT))"_s);
+        c.ParamByName(u"S"_s).SetAsString(seq);
+        c.ExecSQL();
+        copia = relogio.nsecsElapsed();
         a.geral->Rollback();
         state.ResumeTiming();
     }
+    state.counters["aplica_ms"] = aplica / 1e6;
+    state.counters["copia_sem_gatilhos_ms"] = copia / 1e6;
+    state.counters["linhas"] = linhas;
 }
 BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 

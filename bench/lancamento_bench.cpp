@@ -3,7 +3,8 @@
 // TLancamentoEstoque, timed by stage (the row checks, the stock sufficiency, the insert
 // transaction with the balance triggers), beside the same 300 rows (with the mirrored ones)
 // inserted into a copy of TT_LAN without triggers, and beside a plain select of one balance
-// row by its key, all in the same run. Counters are medians in milliseconds.
+// row by its key, all in the same run; and one exit of an item with a long history and of one
+// with a short one, each beside its copy. Counters are medians in milliseconds.
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Lancamento
@@ -187,6 +188,63 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
     state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
 }
 BENCHMARK(BM_LancamentoEstoque200Linhas)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// One exit of one unit of an item (one TT_LAN row, today) whose history holds state.range(0)
+// stock entries spread over two years, beside the same row inserted into the copy without
+// triggers, in the same run: the balance triggers add the change, whatever the item's past.
+// The history is written once per store, in one statement.
+void BM_LancamentoSaidaComHistorico(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    const int movimentos = static_cast<int>(state.range(0));
+    Query it(l.geral);
+    // two items of their own, out of those the postings use: the last grade items
+    it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
+                     " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
+    it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
+    it.Open();
+    const QString filmat = it.Fields(0).AsString(), codmat = it.Fields(1).AsString();
+    const int codcor = it.Fields(2).AsInteger(), codtam = it.Fields(3).AsInteger();
+    auto binds = [&](Query &q) {
+        q.ParamByName(u"F"_s).SetAsString(filmat);
+        q.ParamByName(u"M"_s).SetAsString(codmat);
+        q.ParamByName(u"C"_s).SetAsInteger(codcor);
+        q.ParamByName(u"T"_s).SetAsInteger(codtam);
+    };
+    {
+        Query h(l.geral);
+        h.SQL().SetText(
+            u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
+            "                     docume, tiplan)"
+            " SELECT '001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
+            "        timestamp '2024-01-01 10:00' + (g % 700) * interval '1 day', CASE WHEN g % 2 = 0 THEN 3 ELSE -2 END,"
+            "        10, 'A', 'N', 'BENCH-HIST', 1"
+            "   FROM generate_series(1, CAST(:N AS INTEGER) - (SELECT count(*) FROM tt_lan WHERE filmat = :F AND codmat = :M"
+            "                          AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER))) g"_s);
+        binds(h);
+        h.ParamByName(u"N"_s).SetAsInteger(movimentos);
+        h.ExecSQL();
+    }
+    const QString colunas = u"codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
+                            " docume, tiplan"_s;
+    const QString valores = u" VALUES ('001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0, localtimestamp(0), -1,"
+                            " -10, 'A', 'N', 'BENCH-SAIDA', 1)"_s;
+    std::vector<qint64> saida, copia;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        for (const QString &tabela : {u"tt_lan"_s, u"bench_lan"_s}) {
+            relogio.start();
+            Query q(l.geral);
+            q.SQL().SetText(u"INSERT INTO "_s + tabela + u" ("_s + colunas + u')' + valores);
+            binds(q);
+            q.ExecSQL();
+            (tabela == u"tt_lan"_s ? saida : copia).push_back(relogio.nsecsElapsed());
+        }
+    }
+    state.counters["saida_ms"] = Mediana(saida);
+    state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
+}
+BENCHMARK(BM_LancamentoSaidaComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A plain select of one balance row by its key, in the same run.
 void BM_LancamentoSelectIndexado(benchmark::State &state)

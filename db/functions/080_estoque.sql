@@ -1,10 +1,12 @@
--- Stock routines. Balances (tt_sal), daily summaries (tr_mov) and batch balances (tt_slt) are
--- rebuilt from the documents whenever a document changes, and on request by ATUALIZAMOV:
--- the movements of tv_movsal (stock entries, purchase items and sale items that move stock)
--- and the reservations of tv_reserva (reserving DAV items and sale items). Which sale and DAV
--- lines move or reserve stock, and their triggers, are in db/functions/166_estoque_vendas.sql.
--- Rebuilding the whole history of the touched item keeps back-dated documents right: every
--- later day's opening balance moves with them.
+-- Stock routines. Balances (tt_sal), daily summaries (tr_mov) and batch balances (tt_slt) follow
+-- the documents: the movements of tv_movsal (stock entries, purchase items and sale items that
+-- move stock) and the reservations of tv_reserva (reserving DAV items and sale items). Which
+-- sale and DAV lines move or reserve stock, and their triggers, are in
+-- db/functions/166_estoque_vendas.sql. A stock entry adds its change (aplica_lancamentos); a
+-- purchase item or sale line rebuilds the days its rows count on (recalcula_saldo_dias); a
+-- document whose moment changes, and ATUALIZAMOV on request, rebuild the item's whole history
+-- (recalcula_saldo). All give the same tables; a back-dated document moves every later day's
+-- opening balance.
 --
 -- A movement counts at one moment, the same for the balance, the daily summaries, the batch
 -- balances and the average cost: a stock entry at its date (tt_lan.datmov), a purchase item at
@@ -123,6 +125,52 @@ BEGIN
   RETURN v_qtd;
 END $$;
 
+-- The last purchase item of a balance size in a branch counting before p_ate (any sub-stock, not
+-- cancelled nor in transit), latest first by the moment it counts (data_compra); with p_frete,
+-- the last one with a freight cost. The daily summaries point at it (filico/seqico/numico,
+-- filfre/seqfre/numfre).
+CREATE OR REPLACE FUNCTION ultima_compra(p_codfil bpchar, p_filmat bpchar, p_codmat bpchar,
+                                         p_codcor integer, p_codtam integer, p_ate timestamp,
+                                         p_frete boolean)
+RETURNS TABLE (codfil char(3), sequen char(10), numite integer)
+LANGUAGE sql STABLE AS $$
+  SELECT i.codfil, i.sequen, i.numite
+    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+   WHERE i.codfil = p_codfil AND i.filmat = p_filmat AND i.codmat = p_codmat
+     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+     AND (NOT p_frete OR i.cusfre IS NOT NULL)
+     AND data_compra(c.datope, c.datcmp) < p_ate
+   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
+   LIMIT 1
+$$;
+
+-- Writes a rebuilt balance row: qtdest p_qtd, its reservation, and the unit cost, replacement
+-- cost and freight cost of the last purchase (left as they are when there is none).
+CREATE OR REPLACE FUNCTION grava_saldo(p_codfil text, p_filmat text, p_codmat text, p_codcor integer,
+                                       p_codtam integer, p_codmul integer, p_qtd numeric,
+                                       p_movest char(1))
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_ico record;
+BEGIN
+  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
+    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
+     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
+     AND data_compra(c.datope, c.datcmp) IS NOT NULL
+   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
+
+  UPDATE tt_sal
+     SET qtdest = p_qtd,
+         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, p_movest),
+         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
+         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
+         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
+   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
+     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+END $$;
+
 -- Rebuilds the balance of one item in one branch and sub-stock from its documents (the
 -- movements of movimentos_saldo and the reservations of reservas_saldo; p_codtam is a balance
 -- size, see item_saldo):
@@ -148,7 +196,6 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_movest char(1);
   v_qtd numeric;
-  v_ico record;
 BEGIN
   v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
 
@@ -180,25 +227,10 @@ BEGIN
               FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
              WHERE mov.codmul = p_codmul
              GROUP BY date_trunc('day', mov.datmov)) dia
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.sequen, i.numite
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
-                AND i.codmat = p_codmat::bpchar
-                AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-                AND data_compra(c.datope, c.datcmp) < dia.dia + interval '1 day'
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
-              LIMIT 1) ico ON true
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.sequen, i.numite
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar
-                AND i.codmat = p_codmat::bpchar
-                AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-                AND i.cusfre IS NOT NULL
-                AND data_compra(c.datope, c.datcmp) < dia.dia + interval '1 day'
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC
-              LIMIT 1) fre ON true
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', false) ico ON true
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', true) fre ON true
     WINDOW w AS (ORDER BY dia.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING);
 
     SELECT COALESCE(sum(mov.qtdmov), 0) INTO v_qtd
@@ -206,21 +238,108 @@ BEGIN
      WHERE mov.codmul = p_codmul;
   END IF;
 
-  SELECT i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre INTO v_ico
-    FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-   WHERE i.codfil = p_codfil::bpchar AND i.filmat = p_filmat::bpchar AND i.codmat = p_codmat::bpchar
-     AND i.codcor = p_codcor AND i.codtam = p_codtam AND i.sitmov = 'N'
-     AND data_compra(c.datope, c.datcmp) IS NOT NULL
-   ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1;
+  PERFORM grava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_qtd, v_movest);
+  RETURN v_qtd;
+END $$;
 
-  UPDATE tt_sal
-     SET qtdest = v_qtd,
-         reserv = reserva_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_movest),
-         precmp = CASE WHEN v_ico IS NULL THEN precmp ELSE round(v_ico.precmp, 4) END,
-         repcmp = CASE WHEN v_ico IS NULL THEN repcmp ELSE v_ico.cusrep END,
-         frecmp = CASE WHEN v_ico IS NULL THEN frecmp ELSE v_ico.cusfre END
-   WHERE codfil = p_codfil::bpchar AND filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
-     AND codcor = p_codcor AND codtam = p_codtam AND codmul = p_codmul;
+-- Rebuilds the daily summaries of some days of a balance row (p_dias, midnights: the days
+-- whose movements changed) and what follows from them, leaving what recalcula_saldo would
+-- leave: those days' rows again from their movements (a day without movements removed), the
+-- opening balances from the first of them on, qtdest (the last day's closing balance), the
+-- reservation and the last purchase's costs; with p_compra (a purchase changed) the purchase
+-- pointers of every day from the first of them on. Only those days' movements are read, not
+-- the item's whole history.
+CREATE OR REPLACE FUNCTION recalcula_saldo_dias(p_codfil text, p_filmat text, p_codmat text,
+                                                p_codcor integer, p_codtam integer, p_codmul integer,
+                                                p_dias timestamp[], p_compra boolean)
+RETURNS numeric
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movest char(1);
+  v_min timestamp;
+  v_qtd numeric;
+BEGIN
+  v_movest := trava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
+  IF v_movest = 'F' THEN
+    RETURN recalcula_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul);
+  END IF;
+  SELECT min(d) INTO v_min FROM unnest(p_dias) d;
+
+  IF v_min IS NOT NULL THEN
+    DELETE FROM tr_mov
+     WHERE codfil = p_codfil::bpchar AND codmul = p_codmul AND filmat = p_filmat::bpchar
+       AND codmat = p_codmat::bpchar AND codcor = p_codcor AND codtam = p_codtam
+       AND datmov = ANY (p_dias);
+    INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant,
+                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin,
+                        filico, seqico, numico, filfre, seqfre, numfre)
+    SELECT p_codfil, p_codmul, p_filmat, p_codmat, p_codcor, p_codtam, dia.dia, 0,
+           dia.qtdven, dia.vlrven, dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
+           dia.venfis, dia.venfin,
+           ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
+      FROM (SELECT date_trunc('day', mov.datmov) AS dia,
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS qtdcom,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS vlrcom,
+                   COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem NOT IN ('ICO', 'IVE')), 0) AS qtdout,
+                   COALESCE(sum(mov.vlrmov) FILTER (WHERE mov.origem NOT IN ('ICO', 'IVE')), 0) AS vlrout,
+                   COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS qtdven,
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS vlrven,
+                   COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfis,
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin
+              FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
+             WHERE mov.codmul = p_codmul AND date_trunc('day', mov.datmov) = ANY (p_dias)
+             GROUP BY date_trunc('day', mov.datmov)) dia
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', false) ico ON true
+      LEFT JOIN LATERAL ultima_compra(p_codfil::bpchar, p_filmat::bpchar, p_codmat::bpchar, p_codcor,
+                                      p_codtam, dia.dia + interval '1 day', true) fre ON true;
+
+    IF p_compra THEN
+      UPDATE tr_mov t
+         SET filico = ico.codfil, seqico = ico.sequen, numico = ico.numite,
+             filfre = fre.codfil, seqfre = fre.sequen, numfre = fre.numite
+        FROM tr_mov m
+        LEFT JOIN LATERAL ultima_compra(m.codfil, m.filmat, m.codmat, m.codcor, m.codtam,
+                                        m.datmov + interval '1 day', false) ico ON true
+        LEFT JOIN LATERAL ultima_compra(m.codfil, m.filmat, m.codmat, m.codcor, m.codtam,
+                                        m.datmov + interval '1 day', true) fre ON true
+       WHERE m.codfil = p_codfil::bpchar AND m.codmul = p_codmul AND m.filmat = p_filmat::bpchar
+         AND m.codmat = p_codmat::bpchar AND m.codcor = p_codcor AND m.codtam = p_codtam
+         AND m.datmov >= v_min
+         AND t.codfil = m.codfil AND t.codmul = m.codmul AND t.filmat = m.filmat AND t.codmat = m.codmat
+         AND t.codcor = m.codcor AND t.codtam = m.codtam AND t.datmov = m.datmov
+         AND (t.filico, t.seqico, t.numico, t.filfre, t.seqfre, t.numfre)
+             IS DISTINCT FROM (ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite);
+    END IF;
+
+    UPDATE tr_mov t SET salant = n.salant
+      FROM (SELECT m.datmov,
+                   COALESCE((SELECT p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis
+                               FROM tr_mov p
+                              WHERE p.codfil = p_codfil::bpchar AND p.codmul = p_codmul
+                                AND p.filmat = p_filmat::bpchar AND p.codmat = p_codmat::bpchar
+                                AND p.codcor = p_codcor AND p.codtam = p_codtam AND p.datmov < v_min
+                              ORDER BY p.datmov DESC LIMIT 1), 0)
+                   + COALESCE(sum(m.qtdcom + m.qtdout - m.qtdven - m.venfis)
+                                OVER (ORDER BY m.datmov ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                     AS salant
+              FROM tr_mov m
+             WHERE m.codfil = p_codfil::bpchar AND m.codmul = p_codmul AND m.filmat = p_filmat::bpchar
+               AND m.codmat = p_codmat::bpchar AND m.codcor = p_codcor AND m.codtam = p_codtam
+               AND m.datmov >= v_min) n
+     WHERE t.codfil = p_codfil::bpchar AND t.codmul = p_codmul AND t.filmat = p_filmat::bpchar
+       AND t.codmat = p_codmat::bpchar AND t.codcor = p_codcor AND t.codtam = p_codtam
+       AND t.datmov = n.datmov AND t.salant IS DISTINCT FROM n.salant;
+  END IF;
+
+  SELECT COALESCE((SELECT m.salant + m.qtdcom + m.qtdout - m.qtdven - m.venfis
+                     FROM tr_mov m
+                    WHERE m.codfil = p_codfil::bpchar AND m.codmul = p_codmul
+                      AND m.filmat = p_filmat::bpchar AND m.codmat = p_codmat::bpchar
+                      AND m.codcor = p_codcor AND m.codtam = p_codtam
+                    ORDER BY m.datmov DESC LIMIT 1), 0) INTO v_qtd;
+
+  PERFORM grava_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam, p_codmul, v_qtd, v_movest);
   RETURN v_qtd;
 END $$;
 
@@ -286,7 +405,10 @@ END $$;
 
 -- Rebuilds every balance touched by a set of document rows (codfil the stock branch, codmul,
 -- the grade item, the batch; "reserva": true when the row only reserves, so that only the
--- reservation of its balance row needs rebuilding, unless another row needs the whole of it).
+-- reservation of its balance row needs rebuilding, unless another row needs the whole of it;
+-- "dia": the moment the row counts, null when it counts nowhere: when every row of a balance
+-- row tells it, only those days are rebuilt (recalcula_saldo_dias), else its whole history;
+-- "compra": true for a purchase item, whose change moves the purchase pointers of later days).
 -- Rows naming a branch, sub-stock or grade item the database does not hold are left out.
 -- Balance rows are taken in key order, so that sessions lock them in the same order.
 CREATE OR REPLACE FUNCTION recalcula_saldos_de(p_linhas jsonb) RETURNS void
@@ -295,10 +417,13 @@ DECLARE
   r record;
 BEGIN
   FOR r IN SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam,
-                  bool_and(COALESCE(x.reserva, false)) AS so_reserva
-             FROM jsonb_to_recordset(p_linhas)
+                  bool_and(COALESCE(x.reserva, false)) AS so_reserva,
+                  bool_and(j.l ? 'dia') AS dias_sabidos, bool_or(COALESCE(x.compra, false)) AS compra,
+                  array_agg(DISTINCT date_trunc('day', x.dia)) FILTER (WHERE x.dia IS NOT NULL) AS dias
+             FROM jsonb_array_elements(p_linhas) j(l)
+             CROSS JOIN LATERAL jsonb_to_record(j.l)
                   AS x(codfil text, codmul integer, filmat text, codmat text, codcor integer,
-                       codtam integer, reserva boolean)
+                       codtam integer, reserva boolean, dia timestamp, compra boolean)
              CROSS JOIN LATERAL item_saldo(x.codtam) s
             WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil::bpchar)
               AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
@@ -310,6 +435,9 @@ BEGIN
   LOOP
     IF r.so_reserva THEN
       PERFORM recalcula_reserva(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    ELSIF r.dias_sabidos THEN
+      PERFORM recalcula_saldo_dias(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul,
+                                   COALESCE(r.dias, '{}'), r.compra);
     ELSE
       PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
     END IF;
@@ -326,8 +454,8 @@ BEGIN
   END LOOP;
 END $$;
 
--- Statement triggers of the documents: the rows before and after the change name the
--- balances to rebuild.
+-- Statement triggers of the purchase items: the rows before and after the change name the
+-- balances and days to rebuild.
 CREATE OR REPLACE FUNCTION documento_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -341,8 +469,306 @@ BEGIN
     SELECT jsonb_agg(j) INTO v_linhas
       FROM (SELECT to_jsonb(n) AS j FROM novas n UNION ALL SELECT to_jsonb(o) FROM antigas o) t;
   END IF;
+  -- each item counts on its invoice's day (the invoice did not change in this statement)
+  SELECT jsonb_agg(l.j || jsonb_build_object('compra', true, 'dia',
+                     (SELECT data_compra(c.datope, c.datcmp) FROM tt_com c
+                       WHERE c.codfil = (l.j->>'codfil')::bpchar AND c.sequen = (l.j->>'sequen')::bpchar)))
+    INTO v_linhas FROM jsonb_array_elements(v_linhas) l(j);
   IF v_linhas IS NOT NULL THEN
     PERFORM recalcula_saldos_de(v_linhas);
+  END IF;
+  RETURN NULL;
+END $$;
+
+-- The change of one balance row on one day (or, with dia NULL, the balance row alone), as the
+-- stock entries' triggers pass it from statement to statement.
+DO $$
+BEGIN
+  IF to_regtype('saldo_delta') IS NULL THEN
+    CREATE TYPE saldo_delta AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
+                                codcor integer, codtam integer, dia timestamp, qtd numeric,
+                                vlr numeric, entrou boolean, saiu boolean);
+  END IF;
+END $$;
+
+-- Stock entries (tt_lan) move their balances by adding what changed, not by rebuilding the
+-- item's history: each entry row counts by itself (its branch, sub-stock, grade item, day,
+-- quantity and value; cancelled rows count nothing), so the rows before the change taken away
+-- (p_menos) and the rows after it added (p_mais) give the change of every balance row, daily
+-- summary and batch balance, whatever the item's past. The result is what recalcula_saldo
+-- gives (the "&Recalcula" of the balance screen and ATUALIZAMOV stay for repairs).
+-- * balance rows are created (as trava_saldo does) and locked in key order first, so that two
+--   sessions take turns on them and never deadlock; a balance row created here is rebuilt whole
+--   (recalcula_saldo: a new row has no summaries to add to); a row that keeps no balance
+--   (movest 'F') is left as it is;
+-- * each touched day's summary gets the change of qtdout/vlrout (a new day is inserted with the
+--   last purchase pointers of that day), a day left without movements is removed, and the
+--   opening balances (salant) of the touched day and every later day are set again from the
+--   closing balance of the day before;
+-- * qtdest of the balance row and of each touched batch balance moves by the change.
+CREATE OR REPLACE FUNCTION aplica_lancamentos(p_mais tt_lan[], p_menos tt_lan[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_chaves saldo_delta[];
+  v_chaves_la saldo_delta[];
+  v_novas saldo_delta[];
+  v_dias saldo_delta[];
+  v_lotes record;
+  r record;
+BEGIN
+  -- every balance row the rows name (also cancelled ones, as the rebuild does), as item_saldo
+  -- gives it
+  SELECT array_agg(DISTINCT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor,
+                                COALESCE(dsub.codsal, x.codtam), NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+    INTO v_chaves
+    FROM (SELECT * FROM unnest(p_mais) UNION ALL SELECT * FROM unnest(p_menos)) x
+    LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+    LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+   WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+     AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+     AND EXISTS (SELECT 1 FROM tt_gra gra
+                  WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
+                    AND gra.codcor = x.codcor AND gra.codtam = COALESCE(dsub.codsal, x.codtam));
+  IF v_chaves IS NULL THEN
+    RETURN;
+  END IF;
+
+  -- those there locked in key order; the missing ones created (in key order as well) and
+  -- rebuilt whole below; those that move by the change: the rows that were there and keep a
+  -- balance
+  SELECT array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam,
+                       NULL, NULL, NULL, NULL, NULL)::saldo_delta) FILTER (WHERE s.movest <> 'F'),
+         array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam,
+                       NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+    INTO v_dias, v_chaves_la
+    FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest
+            FROM tt_sal sal
+            JOIN unnest(v_chaves) k
+              ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+             AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+           ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+             FOR UPDATE OF sal) s;
+  IF cardinality(v_chaves) > COALESCE(cardinality(v_chaves_la), 0) THEN
+    WITH ins AS (
+      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+      SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+        FROM unnest(v_chaves) k
+       WHERE k <> ALL (COALESCE(v_chaves_la, '{}'))
+       ORDER BY k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+      ON CONFLICT DO NOTHING
+      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
+    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam,
+                         NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+      INTO v_novas FROM ins;
+    -- those another session created meanwhile move by the change as well
+    SELECT COALESCE(v_dias, '{}') || COALESCE(array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor,
+                                                            s.codtam, NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+                                                FILTER (WHERE s.movest <> 'F'), '{}')
+      INTO v_dias
+      FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest
+              FROM tt_sal sal
+              JOIN unnest(v_chaves) k
+                ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+               AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+             WHERE k <> ALL (COALESCE(v_chaves_la, '{}')) AND k <> ALL (COALESCE(v_novas, '{}'))
+             ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+               FOR UPDATE OF sal) s;
+  END IF;
+  v_chaves := v_dias;
+  v_dias := NULL;
+
+  FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n
+            ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
+  LOOP
+    PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+  END LOOP;
+
+  -- the change per balance row and day, of the rows that count, moved onto the balance row
+  -- as tv_movsal does (a package size moves fatcon units of its balance size)
+  SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd,
+                       d.vlr, d.entrou, d.saiu)::saldo_delta)
+    INTO v_dias
+    FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, m.codtam,
+                 date_trunc('day', x.datmov) AS dia,
+                 sum(x.sinal * x.qtdmov * m.fator) AS qtd, sum(x.sinal * COALESCE(x.vlrmov, 0)) AS vlr,
+                 bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu
+            FROM (SELECT 1 AS sinal, * FROM unnest(p_mais) UNION ALL SELECT -1, * FROM unnest(p_menos)) x
+            JOIN tt_sub sub ON sub.codite = x.codtam
+            JOIN td_sub dsub ON dsub.codtab = sub.codsub
+           CROSS JOIN LATERAL (SELECT COALESCE(dsub.codsal, x.codtam) AS codtam,
+                                      CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                           THEN sub.fatcon ELSE 1 END AS fator) m
+            JOIN unnest(v_chaves) k
+              ON k.codfil = x.codfil AND k.codmul = x.codmul AND k.filmat = x.filmat
+             AND k.codmat = x.codmat AND k.codcor = x.codcor AND k.codtam = m.codtam
+           WHERE x.sitmov IS DISTINCT FROM 'C' AND x.datmov IS NOT NULL
+           GROUP BY 1, 2, 3, 4, 5, 6, 7) d;
+
+  IF v_dias IS NOT NULL THEN
+    -- the days' summaries: a day with rows added is created when missing, with its opening
+    -- balance (the closing balance of the day before, moved by the changes of earlier days of
+    -- this statement) and the last purchase pointers of that day, as recalcula_saldo sets them
+    WITH d AS (
+      SELECT d.*, COALESCE(sum(d.qtd) OVER (PARTITION BY d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam
+                                            ORDER BY d.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                    AS antes
+        FROM unnest(v_dias) d),
+    ins AS (
+      INSERT INTO tr_mov AS t (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
+                               filico, seqico, numico, filfre, seqfre, numfre)
+      SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, COALESCE(p.fecha, 0) + d.antes,
+             d.qtd, d.vlr, ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
+        FROM d
+        LEFT JOIN LATERAL (
+               SELECT p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis AS fecha
+                 FROM tr_mov p
+                WHERE p.codfil = d.codfil AND p.codmul = d.codmul AND p.filmat = d.filmat
+                  AND p.codmat = d.codmat AND p.codcor = d.codcor AND p.codtam = d.codtam
+                  AND p.datmov < d.dia
+                ORDER BY p.datmov DESC LIMIT 1) p ON true
+        LEFT JOIN LATERAL ultima_compra(d.codfil, d.filmat, d.codmat, d.codcor, d.codtam,
+                                        d.dia + interval '1 day', false) ico ON true
+        LEFT JOIN LATERAL ultima_compra(d.codfil, d.filmat, d.codmat, d.codcor, d.codtam,
+                                        d.dia + interval '1 day', true) fre ON true
+       WHERE d.entrou
+       ORDER BY 1, 2, 3, 4, 5, 6, 7
+      ON CONFLICT (codfil, codmul, filmat, codmat, codcor, codtam, datmov)
+      DO UPDATE SET qtdout = t.qtdout + EXCLUDED.qtdout, vlrout = t.vlrout + EXCLUDED.vlrout
+      RETURNING 1)
+    UPDATE tr_mov t SET qtdout = t.qtdout + d.qtd, vlrout = t.vlrout + d.vlr
+      FROM d
+     WHERE NOT d.entrou AND NOT (true = ALL (SELECT x.entrou FROM unnest(v_dias) x)) AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
+       AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia;
+
+    -- a day that lost rows and sums to nothing may have no movement left: removed then
+    IF EXISTS (SELECT 1 FROM unnest(v_dias) d WHERE d.saiu) THEN
+    DELETE FROM tr_mov t
+     USING unnest(v_dias) d
+     WHERE d.saiu AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
+       AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia
+       AND t.qtdven = 0 AND t.vlrven = 0 AND t.qtdcom = 0 AND t.vlrcom = 0 AND t.qtdout = 0
+       AND t.vlrout = 0 AND t.venfis = 0 AND t.venfin = 0
+       AND NOT EXISTS (
+             SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
+              WHERE mov.codmul = t.codmul
+                AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day');
+    END IF;
+
+    -- the opening balances of the later days (a day created above has its own already), from
+    -- the closing balance before the first touched day
+    UPDATE tr_mov t SET salant = n.salant
+      FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov,
+                   COALESCE(b.fecha, 0)
+                   + COALESCE(sum(m.qtdcom + m.qtdout - m.qtdven - m.venfis)
+                                OVER (PARTITION BY m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam
+                                      ORDER BY m.datmov ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                     AS salant
+              FROM (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, min(d.dia) AS dia
+                      FROM unnest(v_dias) d
+                     GROUP BY 1, 2, 3, 4, 5, 6) k
+              JOIN tr_mov m ON m.codfil = k.codfil AND m.codmul = k.codmul AND m.filmat = k.filmat
+                           AND m.codmat = k.codmat AND m.codcor = k.codcor AND m.codtam = k.codtam
+                           AND m.datmov >= k.dia
+              LEFT JOIN LATERAL (
+                     SELECT p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis AS fecha
+                       FROM tr_mov p
+                      WHERE p.codfil = k.codfil AND p.codmul = k.codmul AND p.filmat = k.filmat
+                        AND p.codmat = k.codmat AND p.codcor = k.codcor AND p.codtam = k.codtam
+                        AND p.datmov < k.dia
+                      ORDER BY p.datmov DESC LIMIT 1) b ON true) n
+     WHERE t.codfil = n.codfil AND t.codmul = n.codmul AND t.filmat = n.filmat
+       AND t.codmat = n.codmat AND t.codcor = n.codcor AND t.codtam = n.codtam
+       AND t.datmov = n.datmov AND t.salant IS DISTINCT FROM n.salant;
+
+  END IF;
+
+  -- each balance row the rows name: qtdest moved by the change, and the costs of the last
+  -- purchase, as recalcula_saldo leaves them
+  SELECT array_agg(ROW(k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam, NULL, d.qtd,
+                       NULL, NULL, NULL)::saldo_delta)
+    INTO v_chaves
+    FROM unnest(v_chaves) k
+    LEFT JOIN (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, sum(d.qtd) AS qtd
+                 FROM unnest(v_dias) d
+                GROUP BY 1, 2, 3, 4, 5, 6) d
+           ON d.codfil = k.codfil AND d.codmul = k.codmul AND d.filmat = k.filmat AND d.codmat = k.codmat
+          AND d.codcor = k.codcor AND d.codtam = k.codtam;
+  UPDATE tt_sal sal
+     SET qtdest = sal.qtdest + COALESCE(k.qtd, 0),
+         precmp = CASE WHEN ico.codfil IS NULL THEN sal.precmp ELSE round(ico.precmp, 4) END,
+         repcmp = CASE WHEN ico.codfil IS NULL THEN sal.repcmp ELSE ico.cusrep END,
+         frecmp = CASE WHEN ico.codfil IS NULL THEN sal.frecmp ELSE ico.cusfre END
+    FROM unnest(v_chaves) k
+    LEFT JOIN LATERAL (
+           SELECT i.codfil, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre
+             FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+            WHERE i.codfil = k.codfil AND i.filmat = k.filmat AND i.codmat = k.codmat
+              AND i.codcor = k.codcor AND i.codtam = k.codtam AND i.sitmov = 'N'
+              AND data_compra(c.datope, c.datcmp) IS NOT NULL
+            ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
+   WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+     AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+     AND (COALESCE(k.qtd, 0) <> 0
+          OR (ico.codfil IS NOT NULL
+              AND (sal.precmp, sal.repcmp, sal.frecmp)
+                  IS DISTINCT FROM (round(ico.precmp, 4), ico.cusrep, ico.cusfre)));
+
+  -- batch balances: the rows naming a batch (counting or not); a batch balance there moves by
+  -- the change of the rows that count, one missing is rebuilt whole (recalcula_saldo_lote)
+  FOR v_lotes IN
+    SELECT x.codfil, x.codmul, x.fillot, x.seqlot,
+           COALESCE(sum(x.sinal * x.qtdmov * m.fator)
+                      FILTER (WHERE x.sitmov IS DISTINCT FROM 'C' AND x.datmov IS NOT NULL
+                                AND lot.codfil IS NOT NULL AND m.fator IS NOT NULL), 0) AS qtd,
+           slt.sequen
+      FROM (SELECT 1 AS sinal, * FROM unnest(p_mais) UNION ALL SELECT -1, * FROM unnest(p_menos)) x
+      LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                          AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+      LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+      LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+      LEFT JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                     THEN sub.fatcon ELSE 1 END AS fator
+                          WHERE sub.codite IS NOT NULL AND dsub.codtab IS NOT NULL) m ON true
+      LEFT JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
+                          AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
+     WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+       AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
+       AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+     GROUP BY x.codfil, x.codmul, x.fillot, x.seqlot, slt.sequen
+     ORDER BY x.codfil, x.codmul, x.fillot, x.seqlot
+  LOOP
+    IF v_lotes.sequen IS NULL THEN
+      PERFORM recalcula_saldo_lote(v_lotes.codfil, v_lotes.codmul, v_lotes.fillot, v_lotes.seqlot);
+    ELSIF v_lotes.qtd <> 0 THEN
+      -- one batch balance at a time, in key order (the batches of a statement are few)
+      UPDATE tt_slt SET qtdest = qtdest + v_lotes.qtd
+       WHERE codfil = v_lotes.codfil AND sequen = v_lotes.sequen;
+      UPDATE tt_lot lot SET qtdest = (SELECT COALESCE(sum(slt.qtdest), 0) FROM tt_slt slt
+                                       WHERE slt.fillot = lot.codfil AND slt.seqlot = lot.sequen)
+       WHERE lot.codfil = v_lotes.fillot AND lot.sequen = v_lotes.seqlot;
+    END IF;
+  END LOOP;
+END $$;
+
+-- Statement triggers of the stock entries: the rows that changed (a row the same before and
+-- after moves nothing) go to aplica_lancamentos.
+CREATE OR REPLACE FUNCTION lancamento_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_mais tt_lan[] := '{}';
+  v_menos tt_lan[] := '{}';
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    v_mais := ARRAY(SELECT n FROM novas n);
+  ELSIF TG_OP = 'DELETE' THEN
+    v_menos := ARRAY(SELECT o FROM antigas o);
+  ELSE
+    v_mais := ARRAY(SELECT n FROM novas n EXCEPT ALL SELECT o FROM antigas o);
+    v_menos := ARRAY(SELECT o FROM antigas o EXCEPT ALL SELECT n FROM novas n);
+  END IF;
+  IF cardinality(v_mais) + cardinality(v_menos) > 0 THEN
+    PERFORM aplica_lancamentos(v_mais, v_menos);
   END IF;
   RETURN NULL;
 END $$;
@@ -351,11 +777,11 @@ DROP TRIGGER IF EXISTS tg_lan_saldo_i ON tt_lan;
 DROP TRIGGER IF EXISTS tg_lan_saldo_u ON tt_lan;
 DROP TRIGGER IF EXISTS tg_lan_saldo_d ON tt_lan;
 CREATE TRIGGER tg_lan_saldo_i AFTER INSERT ON tt_lan REFERENCING NEW TABLE AS novas
-  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+  FOR EACH STATEMENT EXECUTE FUNCTION lancamento_mudou();
 CREATE TRIGGER tg_lan_saldo_u AFTER UPDATE ON tt_lan REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
-  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+  FOR EACH STATEMENT EXECUTE FUNCTION lancamento_mudou();
 CREATE TRIGGER tg_lan_saldo_d AFTER DELETE ON tt_lan REFERENCING OLD TABLE AS antigas
-  FOR EACH STATEMENT EXECUTE FUNCTION documento_estoque_mudou();
+  FOR EACH STATEMENT EXECUTE FUNCTION lancamento_mudou();
 
 DROP TRIGGER IF EXISTS tg_ico_saldo_i ON tt_ico;
 DROP TRIGGER IF EXISTS tg_ico_saldo_u ON tt_ico;

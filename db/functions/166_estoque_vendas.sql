@@ -148,7 +148,8 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- Rebuilds what a change of sale documents touches: the balance rows where the changed lines
--- were (p_linhas, linha_estoque of the rows before the change; may be NULL), every line of the
+-- were (p_linhas, linha_estoque of the rows before the change; NULL when the documents' moment
+-- changed, so that their balances are rebuilt whole), every line of the
 -- documents now (a line's direction depends on its document's other lines and header), and
 -- the reservation of the DAV items invoiced into them (whether they still reserve depends on
 -- their sale item). p_docs: objects with the sale's branch and number as fildoc and seqdoc.
@@ -168,7 +169,22 @@ BEGIN
       || COALESCE((SELECT jsonb_agg(linha_estoque('tt_ior', to_jsonb(ior))) FROM tt_ior ior
                     WHERE ior.filive = d.codfil AND ior.seqive = d.sequen), '[]'::jsonb);
   END LOOP;
-  IF jsonb_array_length(v_linhas) > 0 THEN
+  -- the day each line counts on, so that only those days are rebuilt: a sale line on its own
+  -- moment, else its sale's; a DAV line on none (it only reserves); unknown (the whole
+  -- history) when the sale is gone or a change of its moment moved lines off days not known here
+  IF p_linhas IS NOT NULL THEN
+    -- (the sale read by its key, one line at a time)
+    SELECT jsonb_agg(l.j || CASE WHEN (l.j->>'reserva')::boolean THEN jsonb_build_object('dia', NULL)
+                                 ELSE COALESCE((SELECT jsonb_build_object('dia', CAST(COALESCE((l.j->>'ven_dathor')::timestamp,
+                                                                                              ven.dathor) AS timestamp(0)))
+                                                  FROM tt_ven ven
+                                                 WHERE ven.codfil = (l.j->>'fildoc')::bpchar
+                                                   AND ven.sequen = (l.j->>'seqdoc')::bpchar), '{}'::jsonb)
+                            END)
+      INTO v_linhas
+      FROM jsonb_array_elements(v_linhas) l(j);
+  END IF;
+  IF jsonb_array_length(COALESCE(v_linhas, '[]')) > 0 THEN
     PERFORM recalcula_saldos_de(v_linhas);
   END IF;
 END $$;
@@ -232,7 +248,7 @@ CREATE OR REPLACE FUNCTION ven_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   PERFORM recalcula_vendas(jsonb_build_array(jsonb_build_object('fildoc', NEW.codfil, 'seqdoc', NEW.sequen)),
-                           NULL);
+                           CASE WHEN OLD.dathor IS NOT DISTINCT FROM NEW.dathor THEN '[]'::jsonb END);
   RETURN NULL;
 END $$;
 

@@ -15,8 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
@@ -704,17 +706,27 @@ bool TLancamentoEstoque::posta()
                 u"O estoque mudou desde a verificação: outra estação gravou lançamentos destes produtos. "
                 "Nenhum lançamento foi gravado; confira os saldos e grave novamente.\r\n"_s
                 + faltas};
-        QStringList parametros;
-        for (const QString &c : kColunasGravadas)
-            parametros << u":"_s + c;
-        Query insere(&geral_);
-        insere.SQL().SetText(u"INSERT INTO TT_LAN ("_s + kColunasGravadas.join(u", "_s) + u") VALUES ("_s
-                             + parametros.join(u", "_s) + u')');
+        // every row in one statement: the balance triggers run once for the whole posting
+        QJsonArray valores;
         for (const QVariantMap &r : linhas + espelhadas) {
-            for (const QString &c : kColunasGravadas)
-                insere.ParamByName(c).SetValue(r[c]);
-            insere.ExecSQL();
+            QJsonObject o;
+            for (const QString &c : kColunasGravadas) {
+                const QVariant &v = r[c];
+                o[c.toLower()] = v.isNull() || !v.isValid() ? QJsonValue()
+                                 : v.typeId() == QMetaType::QDateTime
+                                     ? QJsonValue(v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s))
+                                     : QJsonValue::fromVariant(v);
+            }
+            valores.append(o);
         }
+        Query insere(&geral_);
+        insere.SQL().SetText(u"INSERT INTO TT_LAN ("_s + kColunasGravadas.join(u", "_s) + u") SELECT "_s
+                             + kColunasGravadas.join(u", "_s)
+                             + u" FROM ROWS FROM (JSONB_POPULATE_RECORDSET(NULL::TT_LAN, CAST(:LINHAS AS JSONB)))"
+                               " WITH ORDINALITY AS R ORDER BY R.ORDINALITY"_s);
+        insere.ParamByName(u"LINHAS"_s).SetAsString(
+            QString::fromUtf8(QJsonDocument(valores).toJson(QJsonDocument::Compact)));
+        insere.ExecSQL();
         unidade.Commit();
         if (AoConcluirEtapa)
             AoConcluirEtapa("gravacao");

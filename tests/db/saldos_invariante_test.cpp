@@ -1,0 +1,313 @@
+// The guard of the stock tables: whatever mix of documents the stations write, the balances
+// (tt_sal), the daily summaries (tr_mov) and the batch balances (tt_slt, tt_lot.qtdest) the
+// documents' triggers leave are exactly what the full rebuild (ATUALIZAMOV, recalcula_saldo_lote)
+// gives from the documents. A random mix with a fixed seed: postings of several rows in one
+// statement, transfers, purchases with and without an entry date, sales, returns and reserving
+// lines, DAVs, cancellations, documents moved in time (back-dated days shift every later day),
+// edits and deletes; and two sessions writing the same balances at once.
+#include "dbtest.h"
+#include "support/outrasessao.h"
+
+#include <gtest/gtest.h>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <random>
+
+using namespace dbtest;
+using testdb::OutraSessao;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Natures: 1 a sale, 2 a sale return (an entry document); a batch of the socks; a DAV header.
+const char *const kExtra = R"SQL(
+INSERT INTO td_nat (codtab, nature, natden, natfor) VALUES
+  (1, 'VENDA DE MERCADORIA', '5102', '6102'), (2, 'DEVOLUÇÃO DE VENDA', '1202', '2202');
+INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) VALUES
+  ('001', '      9101', '001', '  177', 100, 31, 'L-G1'), ('001', '      9102', '001', '  177', 100, 32, 'L-G2');
+)SQL";
+
+struct Item {
+    const char *codmat;
+    int cor;
+    int tam;
+};
+
+// The T-shirts, the cap, the socks by the unit and by the box of 12 (kept under the unit).
+const Item kItens[] = {{"  174", 1, 11}, {"  174", 1, 12}, {"  174", 2, 11}, {"  175", 100, 100},
+                       {"  177", 100, 31}, {"  177", 100, 32}};
+
+class SaldosInvariante : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite_ = std::make_unique<DatabaseSuite>(u"saldos_invariante"_s);
+        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(kExtra));
+    }
+    static void TearDownTestSuite() { suite_.reset(); }
+    static Connection &G() { return suite_->Geral(); }
+
+    // Every balance row, daily summary and batch balance, one line each. The last purchase a day
+    // points at and the costs of the balance row are compared on the main stock, where the mix's
+    // purchases enter: the rebuild takes them from the branch's purchases of every sub-stock,
+    // while a purchase rebuilds the rows of its own sub-stock only.
+    static QSet<QString> Foto(Connection &c)
+    {
+        const QStringList linhas = Coluna(
+            c, u"SELECT 'sal' || (s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul, s.qtdest, s.reserv, "
+               "CASE WHEN s.codmul = 0 THEN (s.precmp, s.repcmp, s.frecmp) END)::text FROM tt_sal s "
+               "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, "
+               "m.salant, m.qtdven, m.vlrven, m.qtdcom, m.vlrcom, m.qtdout, m.vlrout, m.venfis, m.venfin, "
+               "CASE WHEN m.codmul = 0 THEN (m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre) END)::text "
+               "FROM tr_mov m "
+               "UNION ALL SELECT 'slt' || (t.codfil, t.codmul, t.fillot, t.seqlot, t.qtdest, t.reserv)::text "
+               "FROM tt_slt t "
+               "UNION ALL SELECT 'lot' || (l.codfil, l.sequen, l.qtdest)::text FROM tt_lot l"_s);
+        return QSet<QString>(linhas.begin(), linhas.end());
+    }
+
+    // What the triggers left and not the rebuild ("-"), and what the rebuild gives and they did
+    // not ("+"), sorted; empty when they agree.
+    static QString DiferencaDaReconstrucao()
+    {
+        const QSet<QString> antes = Foto(G());
+        Executa(G(), u"DELETE FROM tr_mov"_s);
+        Valor(G(), u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul)) "
+                   "FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
+        Valor(G(), u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
+        const QSet<QString> depois = Foto(G());
+        QStringList d;
+        for (const QString &l : antes - depois)
+            d << u"- "_s + l;
+        for (const QString &l : depois - antes)
+            d << u"+ "_s + l;
+        d.sort();
+        return d.join(u'\n');
+    }
+
+    static inline std::unique_ptr<DatabaseSuite> suite_;
+};
+
+// Builds the statements of the random mix.
+class Mistura {
+public:
+    explicit Mistura(unsigned semente) : gerador_(semente) {}
+
+    int Ate(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gerador_); }
+    const Item &UmItem() { return kItens[Ate(6)]; }
+    // A moment in the first ten days of March, in random order: most documents are back-dated.
+    QString Momento() { return u"'2026-03-%1 %2:%3'"_s.arg(1 + Ate(10), 2, 10, QLatin1Char('0')).arg(8 + Ate(10)).arg(Ate(6) * 10, 2, 10, QLatin1Char('0')); }
+    QString Filial() { return Ate(4) == 0 ? u"'002'"_s : u"'001'"_s; }
+    QString Quantidade(int max) { return QString::number(1 + Ate(max)); }
+
+    // A posting of one to four rows in one statement: entries and exits, a transfer's two rows,
+    // socks of a batch.
+    QString Lancamento()
+    {
+        QStringList v;
+        const int n = 1 + Ate(4);
+        for (int i = 0; i < n; ++i) {
+            const Item &it = UmItem();
+            const QString quando = Momento();
+            const QString qtd = (Ate(3) == 0 ? u"-"_s : QString()) + Quantidade(9);
+            QString lote = u"NULL, NULL"_s;
+            if (QString::fromLatin1(it.codmat) == u"  177"_s && Ate(2) == 0)
+                lote = Ate(2) == 0 ? u"'001', '      9101'"_s : u"'001', '      9102'"_s;
+            const QString mul = Ate(5) == 0 ? u"1"_s : u"0"_s;
+            if (Ate(5) == 0) {   // a transfer: out of 001, into 002
+                const QString tq = Quantidade(5);
+                v << u"('001', '001', '%1', %2, %3, %4, %5, -%6, -%6 * 10, 2, %7)"_s.arg(
+                    QString::fromLatin1(it.codmat)).arg(it.cor).arg(it.tam).arg(mul, quando, tq, lote);
+                v << u"('002', '001', '%1', %2, %3, %4, %5, %6, %6 * 10, 2, NULL, NULL)"_s.arg(
+                    QString::fromLatin1(it.codmat)).arg(it.cor).arg(it.tam).arg(mul, quando, tq);
+                continue;
+            }
+            v << u"(%1, '001', '%2', %3, %4, %5, %6, %7, %7 * 10, 3, %8)"_s.arg(Filial(), QString::fromLatin1(it.codmat))
+                     .arg(it.cor).arg(it.tam).arg(mul, quando, qtd, lote);
+        }
+        return u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan, "
+               "fillot, seqlot) VALUES "_s + v.join(u", "_s);
+    }
+
+    QString Compra()
+    {
+        ++compras_;
+        const QString seq = u"lpad('%1', 10)"_s.arg(compras_);
+        const QString datas = Ate(4) == 0 ? u"NULL, "_s + Momento() : Momento() + u", NULL"_s;
+        QString s = u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) VALUES (%1, %2, '1', '%3', %4);"_s
+                        .arg(Filial(), seq).arg(compras_).arg(datas);
+        QStringList v;
+        const int n = 1 + Ate(3);
+        for (int i = 1; i <= n; ++i) {
+            const Item &it = UmItem();
+            const QString sit = Ate(6) == 0 ? u"'T'"_s : u"'N'"_s;
+            const QString fre = Ate(2) == 0 ? u"CAST(NULL AS numeric)"_s : u"0.%1"_s.arg(1 + Ate(9));
+            v << u"(%1, '001', '%2', %3, %4, %5, %5 * 7, 1.%6, %7, %8)"_s.arg(i).arg(QString::fromLatin1(it.codmat))
+                     .arg(it.cor).arg(it.tam).arg(Quantidade(20)).arg(Ate(99)).arg(fre, sit);
+        }
+        s += u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, cusrep, "
+             "cusfre, sitmov) SELECT com.codfil, com.sequen, v.* FROM tt_com com, (VALUES "_s
+             + v.join(u", "_s) + u") AS v WHERE com.sequen = "_s + seq;
+        return s;
+    }
+
+    QString Venda()
+    {
+        ++vendas_;
+        const QString seq = u"lpad('%1', 10)"_s.arg(vendas_);
+        const QString quando = Momento();
+        QString s = u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+                    "VALUES ('001', %1, '1', '001', '%2', %3, 'A', %4, 'T');"_s.arg(seq).arg(vendas_).arg(
+                        quando, Ate(5) == 0 ? u"2"_s : u"1"_s);
+        QStringList v;
+        const int n = 1 + Ate(3);
+        for (int i = 1; i <= n; ++i) {
+            const Item &it = UmItem();
+            const bool reserva = Ate(4) == 0;
+            const QString qtd = (Ate(6) == 0 ? u"-"_s : QString()) + Quantidade(4);
+            v << u"(%1, '%2', %3, %4, %5, %6, %7, %8, %9, %10, %11)"_s.arg(i).arg(QString::fromLatin1(it.codmat))
+                     .arg(it.cor).arg(it.tam)
+                     .arg(qtd, qtd + u" * 30"_s, reserva ? u"'R'"_s : u"'S'"_s, reserva ? u"4"_s : u"NULL"_s,
+                          reserva ? u"1"_s : u"NULL"_s,
+                          Ate(4) == 0 ? u"NULL"_s : quando, Ate(5) == 0 ? u"'002'"_s : u"NULL"_s);
+        }
+        s += u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+             "qtdpen, qtdfut, ven_dathor, filres, sitmov) SELECT '001', "_s + seq
+             + u", v.n, '001', v.m, v.c, v.t, v.q, v.vl, v.l, v.p::numeric, v.f::numeric, v.d::timestamp, v.r, 'N' FROM (VALUES "_s
+             + v.join(u", "_s) + u") AS v(n, m, c, t, q, vl, l, p, f, d, r)"_s;
+        return s;
+    }
+
+    QString Dav()
+    {
+        ++davs_;
+        const QString num = u"lpad('%1', 8, '0')"_s.arg(davs_);
+        const Item &it = UmItem();
+        return u"INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES ('001', 'O', %1, 'A', %2);"
+               "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest) "
+               "VALUES ('001', 'O', %1, 1, '001', '%3', %4, %5, %6, 'R')"_s.arg(num, Momento(),
+                                                                                 QString::fromLatin1(it.codmat))
+            .arg(it.cor).arg(it.tam).arg(Quantidade(3));
+    }
+
+    // One step of the mix: a new document, or a change of one already written (the row picked at
+    // random among those there are).
+    QString Passo()
+    {
+        switch (Ate(16)) {
+        case 0: case 1: case 2: case 3:
+            return Lancamento();
+        case 4: case 5:
+            return Compra();
+        case 6: case 7: case 8:
+            return Venda();
+        case 9:
+            return Dav();
+        case 10:   // a posting row moved in time, or changed in quantity
+            return Ate(2) == 0
+                       ? u"UPDATE tt_lan SET datmov = %1 WHERE sequen IN (SELECT sequen FROM tt_lan ORDER BY random() LIMIT 2)"_s.arg(Momento())
+                       : u"UPDATE tt_lan SET qtdmov = qtdmov * 2, vlrmov = NULL WHERE sequen % 7 = (SELECT floor(random() * 7))"_s;
+        case 11:   // cancelled, or deleted
+            return Ate(2) == 0
+                       ? u"UPDATE tt_lan SET sitmov = 'C' WHERE sequen = (SELECT sequen FROM tt_lan ORDER BY random() LIMIT 1)"_s
+                       : u"DELETE FROM tt_lan WHERE sequen IN (SELECT sequen FROM tt_lan ORDER BY random() LIMIT 2)"_s;
+        case 12:   // a purchase gets its entry date (or another), an item cancelled or deleted
+            switch (Ate(3)) {
+            case 0:
+                return u"UPDATE tt_com SET datope = %1 WHERE sequen = (SELECT sequen FROM tt_com ORDER BY random() LIMIT 1)"_s.arg(Momento());
+            case 1:
+                return u"UPDATE tt_ico SET sitmov = CASE sitmov WHEN 'T' THEN 'N' ELSE 'C' END "
+                       "WHERE (codfil, sequen, numite) = (SELECT codfil, sequen, numite FROM tt_ico ORDER BY random() LIMIT 1)"_s;
+            default:
+                return u"DELETE FROM tt_ico WHERE (codfil, sequen, numite) = "
+                       "(SELECT codfil, sequen, numite FROM tt_ico ORDER BY random() LIMIT 1)"_s;
+            }
+        case 13:   // a sale cancelled, moved in time, or turned into a return
+            switch (Ate(3)) {
+            case 0:
+                return u"UPDATE tt_ven SET flgest = 'C' WHERE sequen = (SELECT sequen FROM tt_ven ORDER BY random() LIMIT 1)"_s;
+            case 1:
+                return u"UPDATE tt_ven SET dathor = %1 WHERE sequen = (SELECT sequen FROM tt_ven ORDER BY random() LIMIT 1)"_s.arg(Momento());
+            default:
+                return u"UPDATE tt_ven SET codnat = 3 - codnat WHERE sequen = (SELECT sequen FROM tt_ven ORDER BY random() LIMIT 1)"_s;
+            }
+        case 14:   // a sale line cancelled, changed, moved, delivered or deleted
+            switch (Ate(4)) {
+            case 0:
+                return u"UPDATE tt_ive SET sitmov = 'C' WHERE (sequen, numite) = (SELECT sequen, numite FROM tt_ive ORDER BY random() LIMIT 1)"_s;
+            case 1:
+                return u"UPDATE tt_ive SET qtdmov = qtdmov + 1, ven_dathor = %1 "
+                       "WHERE (sequen, numite) = (SELECT sequen, numite FROM tt_ive ORDER BY random() LIMIT 1)"_s.arg(Momento());
+            case 2:
+                return u"UPDATE tt_ive SET lanest = 'S' WHERE lanest = 'R' AND sequen = (SELECT sequen FROM tt_ive ORDER BY random() LIMIT 1)"_s;
+            default:
+                return u"DELETE FROM tt_ive WHERE (sequen, numite) = (SELECT sequen, numite FROM tt_ive ORDER BY random() LIMIT 1)"_s;
+            }
+        default:   // a DAV given up, or its item
+            return Ate(2) == 0
+                       ? u"UPDATE tt_orc SET flgest = 'C' WHERE numped = (SELECT numped FROM tt_orc ORDER BY random() LIMIT 1)"_s
+                       : u"UPDATE tt_ior SET qtdite = qtdite + 1 WHERE numped = (SELECT numped FROM tt_ior ORDER BY random() LIMIT 1)"_s;
+        }
+    }
+
+private:
+    std::mt19937 gerador_;
+    int compras_ = 9000;
+    int vendas_ = 9000;
+    int davs_ = 9000;
+};
+
+TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
+{
+    // the random picks of the statements themselves follow the same seed
+    Executa(G(), u"SELECT setseed(0.4242)"_s);
+    Mistura m(20261214);
+    for (int passo = 1; passo <= 240; ++passo) {
+        const QString sql = m.Passo();
+        G().ExecuteDirect(sql);
+        if (passo % 40 == 0) {
+            const QString d = DiferencaDaReconstrucao();
+            ASSERT_TRUE(d.isEmpty()) << "after step " << passo << " (" << sql.toStdString() << "):\n"
+                                     << d.toStdString();
+        }
+    }
+    // the mix reached every kind of row it compares
+    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE qtdcom <> 0"_s), 0);
+    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE qtdven <> 0"_s), 0);
+    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE venfis <> 0"_s), 0);
+    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tt_sal WHERE reserv <> 0"_s), 0);
+    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tt_slt WHERE qtdest <> 0"_s), 0);
+    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE codfil = '002'"_s), 0);
+}
+
+// Two stations post the same balances in opposite orders at once: the second waits for the
+// first (no deadlock), then adds its rows to what the first committed.
+TEST_F(SaldosInvariante, TwoSessionsPostingTheSameBalancesTakeTurnsAndBothCount)
+{
+    G().StartTransaction();
+    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                 "VALUES ('001', '001', '  174', 1, 11, 0, '2026-03-05 10:00', 5, 50, 3), "
+                 "       ('001', '001', '  175', 100, 100, 0, '2026-03-02 10:00', 7, 70, 3)"_s);
+    OutraSessao outra(suite_->Name(), [](Connection &c) {
+        Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                   "VALUES ('001', '001', '  175', 100, 100, 0, '2026-03-01 10:00', -2, -20, 3), "
+                   "       ('001', '001', '  174', 1, 11, 0, '2026-03-04 10:00', -1, -10, 3)"_s);
+        c.ExecuteDirect(u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+                   "VALUES ('001', lpad('9900', 10), '1', '001', '9900', '2026-03-03 10:00', 'A', 1, 'T');"
+                   "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, sitmov) "
+                   "VALUES ('001', lpad('9900', 10), 1, '001', '  174', 1, 11, 1, 30, 'S', 'N')"_s);
+        return u"ok"_s;
+    });
+    EXPECT_TRUE(outra.EsperaUmBloqueio(suite_->Db())) << "the second station did not wait for the first";
+    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                 "VALUES ('001', '001', '  174', 1, 11, 0, '2026-03-01 08:00', 3, 30, 3)"_s);
+    G().Commit();
+    EXPECT_EQ(outra.Resultado(), u"ok"_s);
+    const QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
+} // namespace

@@ -85,7 +85,7 @@ const char *const kDemo[] = {
     "151_entregas_usuarios.sql", "152_entregas_documentos.sql", "153_entregas_montador.sql",
     "190_manutencao_notas.sql", "191_manutencao_notas_abas.sql", "196_documentos_valores_nomes.sql",
     "200_senhas_demo.sql", "201_montagem_demo.sql", "210_entrega_futura.sql", "211_estoque_inventarios.sql",
-    "212_precos_produtos.sql", "300_compras_pedidos.sql",
+    "212_precos_produtos.sql", "300_compras_pedidos.sql", "321_moeda_dos_pedidos.sql",
 };
 
 const QString kNaoExiste = u"Código do pedido de compra não existe!"_s;
@@ -905,6 +905,19 @@ TEST_F(TelaPedidoCompra, TypingIntoTaxasOverTheValueBefore)
         QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
         EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), c.valor);
     }
+}
+
+// The order's currency shows by its name: 0 too, the currency every new order carries.
+TEST_F(TelaPedidoCompra, TheCurrencyShowsByName)
+{
+    cria();
+    carrega(u"40"_s);
+    EXPECT_EQ(valor("CODMOE"), u"0"_s);
+    EXPECT_EQ(W<QComboBox>("DBCODMOE")->currentText(), u"REAL"_s);
+    EXPECT_EQ(valor("DESMOE"), u"REAL"_s);
+    desfaz();
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(W<QComboBox>("DBCODMOE")->currentText(), u"REAL"_s);
 }
 
 // ---------------------------------------------------------------- lines

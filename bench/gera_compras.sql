@@ -1,6 +1,7 @@
 -- Purchasing in the large store of bench/gera_estoque.sql, which runs this file after its own
--- load (triggers still off, psql variables itens and npedidos set): the thousand suppliers as
--- suppliers, with two addresses each (the second deactivated) and their terms; a supplier row
+-- load (triggers still off, psql variables itens and npedidos set): the thousand suppliers
+-- (partner codes 800001-801000, apart from the delivery generator's customers) as suppliers,
+-- with two addresses each (the second deactivated) and their terms; a supplier row
 -- and a reference for every grade item; the state taxes of every product; the open orders
 -- spread over every state with supplier numbers, item identifiers, values and two instalments
 -- each; a receipt for every tenth order; the payments of every purchase; and the order that
@@ -18,12 +19,12 @@ INSERT INTO td_end (codtab, desend) VALUES (2, 'COMERCIAL') ON CONFLICT DO NOTHI
 
 -- Suppliers: relation, terms, two addresses.
 INSERT INTO tt_rel (filpar, codpar, tippar, preent, atucus)
-SELECT '001', lpad(f::text, 6), 'F', f % 30, 'T' FROM generate_series(1, 1000) f;
+SELECT '001', (800000 + f)::text, 'F', f % 30, 'T' FROM generate_series(1, 1000) f;
 UPDATE tt_cli SET codfre = 1, codfre_enc = 2, pedele = CASE WHEN btrim(codcli)::int % 10 = 0 THEN 'T' ELSE 'F' END
- WHERE filcli = '001' AND btrim(codcli) ~ '^[0-9]+$' AND btrim(codcli)::int BETWEEN 1 AND 1000;
+ WHERE filcli = '001' AND btrim(codcli) ~ '^[0-9]+$' AND btrim(codcli)::int BETWEEN 800001 AND 801000;
 INSERT INTO tt_end (filcli, codcli, codfil, numend, tipend, endere, numero, bairro, nomcid, sigest, codddd, numfon,
                     numdoc, regiao, signat)
-SELECT '001', lpad(f::text, 6), '001', e, 2, 'RUA ' || f, (e * 10)::text, 'BAIRRO ' || f % 50, 'CIDADE ' || f % 20, 'SP',
+SELECT '001', (800000 + f)::text, '001', e, 2, 'RUA ' || f, (e * 10)::text, 'BAIRRO ' || f % 50, 'CIDADE ' || f % 20, 'SP',
        '11', '4000-' || f, lpad(f::text, 8, '0') || '/000' || e, 1 + f % 5, CASE WHEN e = 2 THEN -2 ELSE 2 END
   FROM generate_series(1, 1000) f CROSS JOIN generate_series(1, 2) e;
 
@@ -31,11 +32,11 @@ SELECT '001', lpad(f::text, 6), '001', e, 2, 'RUA ' || f, (e * 10)::text, 'BAIRR
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, precom, pericm, peripi, basicm,
                     icmcus, ipicus)
 SELECT to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5), (n % 10) / 2 + 1, 11 + n % 2,
-       '001', lpad((n % 1000 + 1)::text, 6), 'F', 1, 10.5, 12, 5, 100, 12, 5
+       '001', (800000 + n % 1000 + 1)::text, 'F', 1, 10.5, 12, 5, 100, 12, 5
   FROM generate_series(0, :itens - 1) n;
 INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor)
 SELECT to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5), (n % 10) / 2 + 1, 11 + n % 2,
-       '001', lpad((n % 1000 + 1)::text, 6), 'F', 'F' || (n % 1000 + 1) || '-' || n
+       '001', (800000 + n % 1000 + 1)::text, 'F', 'F' || (n % 1000 + 1) || '-' || n
   FROM generate_series(0, :itens - 1) n;
 SELECT setval('sq_ref', :itens + 1);
 INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm)
@@ -44,7 +45,7 @@ SELECT to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5), 'SP', 0,
 
 -- The orders of the stock generator, in every state: open, authorised, delivered, cancelled,
 -- rejected; each from one supplier with its number, and two instalments.
-UPDATE tt_ped SET filfor = '001', codfor = lpad((btrim(numped)::int % 1000 + 1)::text, 6), tipfor = 'F',
+UPDATE tt_ped SET filfor = '001', codfor = (800000 + btrim(numped)::int % 1000 + 1)::text, tipfor = 'F',
                   flgest = (ARRAY['A', 'A', 'A', 'A', '2', '2', 'E', 'E', 'C', '0'])[btrim(numped)::int % 10 + 1],
                   pedfor = 'PF-' || btrim(numped), filusu = '001', codusu = '     1', codmoe = 0, filend = '001',
                   numend = 1, coddop = 1 + btrim(numped)::int % 2, datent = datped + interval '15 days',
@@ -87,7 +88,7 @@ SELECT com.codfil, com.sequen, lpad(p::text, 2), 500, com.datope + p * interval 
 INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent, filend,
                     numend, coddop, pedfor, qtdtot, vlrtot, vlrliq, descon, outtax, vlrbon, vlrfre, freori, atuped,
                     venent, signat)
-VALUES ('001', '  900001', 'A', 'F', '001', '     1', '001', '     1', 0, timestamp '2026-01-05 10:00',
+VALUES ('001', '  900001', 'A', 'F', '001', '800001', '001', '     1', 0, timestamp '2026-01-05 10:00',
         timestamp '2026-01-20 00:00', '001', 1, 1, 'PF-900001', 1200, 12600, 12600, 0, 0, 0, 0, 'P', 'F', 'F', 2);
 CREATE TEMP TABLE gera_pedido_bench AS
 SELECT g, (g * 9973 + 17) % :itens AS n FROM generate_series(1, 100) g;
@@ -106,7 +107,7 @@ UPDATE tt_gra gra SET filcom = com.codfil, seqcom = com.sequen, precom = 10.5, d
    AND gra.codcor = (b.n % 10) / 2 + 1 AND gra.codtam = 11 + b.n % 2;
 INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, filfor, codfor, numlot)
 SELECT '001', lpad((900000 + g)::text, 10), to_char(1 + (n / 10) / 90000, 'FM000'), lpad(((n / 10) % 90000 + 1)::text, 5),
-       (n % 10) / 2 + 1, 11 + n % 2, '001', '     1', 'L-' || g
+       (n % 10) / 2 + 1, 11 + n % 2, '001', '800001', 'L-' || g
   FROM gera_pedido_bench WHERE g % 4 = 0;
 UPDATE tt_ipe ipe SET fillot = '001', seqlot = lpad((900000 + b.g)::text, 10)
   FROM gera_pedido_bench b

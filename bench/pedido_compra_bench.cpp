@@ -37,7 +37,7 @@ ParametrosItens parametros(bool busca)
     p.filpre = QStringLiteral("001");
     p.codpre = 1;
     p.filfor = QStringLiteral("001");
-    p.codfor = QStringLiteral("     1");
+    p.codfor = QStringLiteral("800001");
     p.filial = QStringLiteral("001");
     p.busca = busca;
     // the store's movements run over 2024-2025

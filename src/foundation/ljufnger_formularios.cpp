@@ -31,6 +31,7 @@
 #include <QString>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -225,22 +226,29 @@ void HabilitaFiltro(QGroupBox *grupo, int tag, bool habilita)
 
 void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
 {
+    if (!tecla.isDigit())
+        return;
     QString formato;
     QString texto;
-    if (auto *edit = qobject_cast<DBEdit *>(sender)) {
-        Field *f = edit->GetField();
-        if (!ehNumerico(f))
-            return;
-        formato = f->DisplayFormat();
+    qsizetype posicao = 0;   // where the key goes in texto
+    const Field *campo = nullptr;
+    const auto le = [&](const QLineEdit *edit) {
         texto = textoAposTecla(edit);
-    } else if (auto *grade = qobject_cast<DBGrid *>(sender)) {
-        Field *f = grade->SelectedField();
-        if (!ehNumerico(f))
+        posicao = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    };
+    if (auto *edit = qobject_cast<DBEdit *>(sender)) {
+        campo = edit->GetField();
+        if (!ehNumerico(campo))
             return;
-        formato = f->DisplayFormat();
+        le(edit);
+    } else if (auto *grade = qobject_cast<DBGrid *>(sender)) {
+        campo = grade->SelectedField();
+        if (!ehNumerico(campo))
+            return;
         // without an editor open, the key opens one in place of the cell's text
         auto *editor = grade->focusWidget() ? qobject_cast<QLineEdit *>(grade->focusWidget()) : nullptr;
-        texto = editor && grade->isAncestorOf(editor) ? textoAposTecla(editor) : QString();
+        if (editor && grade->isAncestorOf(editor))
+            le(editor);
     } else if (auto *mascara = qobject_cast<QLineEdit *>(sender)) {
         if (mascara->inputMask().isEmpty())
             return;
@@ -249,21 +257,39 @@ void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
     } else {
         return;
     }
-    if (formato.isEmpty() || !tecla.isDigit())
+    if (campo)
+        formato = campo->DisplayFormat();
+    if (formato.isEmpty())
         return;
     formato.remove(QLatin1Char(','));
-    const int ponto = formato.indexOf(QLatin1Char('.'));
-    if (ponto >= 0) {
-        if (texto.size() >= ponto) {
-            if (texto.contains(QLatin1Char(','))) {
-                if (texto.size() >= formato.size())
-                    tecla = QChar(0);
-            } else {
+    const qsizetype ponto = formato.indexOf(QLatin1Char('.'));
+    if (!campo) {
+        // a mask edit: its characters, as the mask has places for them
+        if (ponto >= 0 && texto.size() >= ponto) {
+            if (!texto.contains(QLatin1Char(',')))
                 tecla = QChar(7);
-            }
+            else if (texto.size() >= formato.size())
+                tecla = QChar(0);
+        } else if (ponto < 0 && texto.size() >= formato.size()) {
+            tecla = QChar(0);
         }
-    } else if (texto.size() >= formato.size()) {
-        tecla = QChar(0);
+        return;
+    }
+    // A numeric field: the digits of each side of the decimal comma, no more integer digits
+    // than the field's bounds hold nor than its format shows, no more decimals than it shows.
+    qsizetype cabemInteiros = ponto >= 0 ? ponto : formato.size();
+    const double limite = std::max(std::abs(campo->MaxValue()), std::abs(campo->MinValue()));
+    if (limite > 0)
+        cabemInteiros = std::min(cabemInteiros, QString::number(std::floor(limite), 'f', 0).size());
+    const qsizetype cabemDecimais = ponto >= 0 ? formato.size() - ponto - 1 : 0;
+    const auto digitos = [](const QString &parte) { return std::count_if(parte.begin(), parte.end(), [](QChar c) { return c.isDigit(); }); };
+    const qsizetype virgula = texto.indexOf(QLatin1Char(','));
+    if (virgula >= 0 && posicao > virgula) {
+        if (digitos(texto.mid(virgula + 1)) >= cabemDecimais)
+            tecla = QChar(0);
+    } else if (digitos(virgula >= 0 ? texto.left(virgula) : texto) >= cabemInteiros) {
+        // no comma yet where the format has decimals: the bell tells the user to type it
+        tecla = virgula < 0 && ponto >= 0 ? QChar(7) : QChar(0);
     }
 }
 

@@ -1,5 +1,6 @@
-// A small synchronous HTTP client: one POST at a time, answered under a local event loop (the
-// windows keep painting, user input waits) and given up after a timeout. Failures of the
+// A small synchronous HTTP client: one POST at a time over HTTP/1.1 on a socket of its own (the
+// answer's length, chunks or the connection's end delimit its body), answered under a local
+// event loop (the windows keep painting, user input waits) and given up after a timeout. Failures of the
 // transport come back as exceptions with a Portuguese text; an answer with any HTTP status
 // comes back as it is, for the caller to judge.
 #pragma once
@@ -44,10 +45,10 @@ public:
     // Basic authentication sent with every request (not waiting for the server to ask).
     void SetBasicAuthentication(const QString &user, const QString &password);
 
-    // The largest answer taken, in bytes (0: no limit). A longer one is given up as soon as it
-    // is announced or has arrived that far, reading no further (EHttpError): with a limit the
-    // answer is read as it comes, never held in memory much past the limit, except a chunked
-    // one, which the transport reads ahead.
+    // The largest answer body taken, in bytes (0: no limit). A longer one is given up as soon
+    // as it is announced or has arrived that far, reading no further (EHttpError): the answer is
+    // read as it comes, never held in memory past the limit, whether its length is announced,
+    // it comes in chunks or the connection's end closes it.
     void SetMaxResponseBytes(qint64 bytes) { maxResponseBytes_ = bytes; }
     // Called when the request starts and about five times a second while it waits; returning
     // false gives the request up (EHttpCancelled). With a watcher the wait also takes the
@@ -61,7 +62,7 @@ public:
     static QString StatusText(const HttpResponse &response);
 
 private:
-    // What the reply may hold unread while an answer with a limit comes in.
+    // What the socket and the system may hold unread while an answer comes in.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     int timeoutMs_ = kDefaultTimeoutMs;

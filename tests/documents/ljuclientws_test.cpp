@@ -247,9 +247,8 @@ TEST(TClientWS, AFailedCallEndsInAClearMessageAndTheDatedLog)
 }
 
 // An answer of 64 MB, its length announced, sent in chunks or ended by closing, sent as the
-// client reads it, is refused once past 10 MB. With its length announced or ended by closing the
-// client stops reading, so the peer never gets to send the rest; a chunked answer is read ahead
-// by Qt's HTTP layer beyond the reply's read buffer, so that one is only refused.
+// client reads it, is refused once past 10 MB, and the client stops reading: the peer never
+// gets to send the rest.
 TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
 {
     AmbienteDocumentos ambiente;
@@ -259,13 +258,12 @@ TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
     const struct {
         const char *anunciada;
         HttpStub::Answer resposta;
-        bool leituraInterrompida;
     } casos[] = {
-        {"Content-Length", HttpStub::Answer::Streamed(corpo, vezes, true), true},
-        {"até o fim da conexão", HttpStub::Answer::Streamed(corpo, vezes, false), true},
-        {"em pedaços (chunked)", HttpStub::Answer::Chunked(corpo, vezes), false},
+        {"Content-Length", HttpStub::Answer::Streamed(corpo, vezes, true)},
+        {"até o fim da conexão", HttpStub::Answer::Streamed(corpo, vezes, false)},
+        {"em pedaços (chunked)", HttpStub::Answer::Chunked(corpo, vezes)},
     };
-    for (const auto &[anunciada, resposta, leituraInterrompida] : casos) {
+    for (const auto &[anunciada, resposta] : casos) {
         HttpStub stub;
         stub.Script(kLogin, HttpStub::Answer::Json(kSessao42));
         stub.Script(kCarta, resposta);
@@ -277,8 +275,7 @@ TEST(TClientWS, AnAnswerPastTheLimitIsRefusedReadingNoFurther)
                                  "127.0.0.1:%1 passou do limite de 10 MB; a leitura foi interrompida."_s.arg(stub.Port());
         EXPECT_EQ(erro, esperado) << anunciada;
         EXPECT_TRUE(ambiente.Log().contains(esperado)) << anunciada;
-        if (leituraInterrompida)
-            EXPECT_LT(stub.BytesStreamed(), 32 * 1024 * 1024) << anunciada;
+        EXPECT_LT(stub.BytesStreamed(), 32 * 1024 * 1024) << anunciada;
     }
 }
 

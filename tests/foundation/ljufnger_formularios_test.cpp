@@ -1,6 +1,7 @@
 // Form helpers on a small test form: enabling and colouring by Tag and HelpContext, the digit
 // limiter, splitters, the Close command and the values handed between screens.
 #include "foundation/ljufnger_formularios.h"
+#include "foundation/ljufnger_geral.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
@@ -168,13 +169,19 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
     Query memoria;
     memoria.AddFieldDef(QStringLiteral("VALOR"), FieldType::BCD);
     memoria.AddFieldDef(QStringLiteral("NOME"), FieldType::String, 20);
+    memoria.AddFieldDef(QStringLiteral("TAXAS"), FieldType::BCD);
     memoria.CreateDataSet();
     memoria.FieldByName(QStringLiteral("VALOR")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    // a column of 10 digits, 2 of them decimals: its format has places for 10 integer digits,
+    // its bounds for 8
+    FormataCampoNumerico(&memoria.FieldByName(QStringLiteral("TAXAS")), 10, 2, false, 0);
     memoria.FieldByName(QStringLiteral("NOME")).SetDisplayFormat(QStringLiteral("000"));
     DBEdit valor;
     valor.SetDataField(&memoria, QStringLiteral("VALOR"));
     DBEdit nome;
     nome.SetDataField(&memoria, QStringLiteral("NOME"));
+    DBEdit taxas;
+    taxas.SetDataField(&memoria, QStringLiteral("TAXAS"));
     QLineEdit mascara;
     mascara.setInputMask(QStringLiteral("999;_"));
     QLineEdit livre;
@@ -199,6 +206,14 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
         {&valor, "1234", '5', 7, 0, 0},        // the cursor moved, nothing selected
         {&mascara, "123", '4', '4', 0, 3},
         {&mascara, "123", '4', '4', 2, 1},
+        // the bounds hold 8 integer digits, the format shows 2 decimals
+        {&taxas, "1234567", '8', '8'},
+        {&taxas, "12345678", '9', 7},
+        {&taxas, "12345678,9", '9', '9'},
+        {&taxas, "1234567,99", '1', 0},
+        {&taxas, "12345678,9", '1', 0, 0, 0},   // at the start: an integer digit, and they are full
+        {&taxas, "1234567,9", '1', '1', 0, 0},
+        {&taxas, "12345678,99", '1', '1', 0, 11},
     };
     for (const Caso &c : casos) {
         auto *e = qobject_cast<QLineEdit *>(c.controle);

@@ -9,5 +9,5 @@ inline const char *const kDemoCompras[] = {
     "151_entregas_usuarios.sql", "152_entregas_documentos.sql", "153_entregas_montador.sql",
     "190_manutencao_notas.sql", "191_manutencao_notas_abas.sql", "196_documentos_valores_nomes.sql",
     "200_senhas_demo.sql", "201_montagem_demo.sql", "210_entrega_futura.sql", "211_estoque_inventarios.sql",
-    "212_precos_produtos.sql", "300_compras_pedidos.sql",
+    "212_precos_produtos.sql", "300_compras_pedidos.sql", "321_moeda_dos_pedidos.sql",
 };

@@ -872,20 +872,43 @@ TEST_F(TelaPedidoCompra, ItemsTabNeedsSupplierAndCurrency)
     EXPECT_EQ(abas->currentIndex(), 1);
 }
 
-// A full value selected in a numeric field is typed over: the digits the selection held do
-// not count against the field's width.
-TEST_F(TelaPedidoCompra, TypingOverASelectedFullValue)
+// "Taxas" takes what its column holds, 8 integer digits and 2 decimals, typed as a user types
+// them, each value over the whole of the one before, selected: the selected digits, which the
+// typing replaces, do not count against the field, also when the value before was full.
+TEST_F(TelaPedidoCompra, TypingIntoTaxasOverTheValueBefore)
 {
     cria();
     carrega(u"15"_s);
-    // more digits than the field shows: it keeps what it can, full
-    digita("DBOUTTAX", u"99999999999999999,999"_s);
-    QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
-    const double cheio = dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat();
-    EXPECT_GT(cheio, 9999999);
-    digita("DBOUTTAX", u"25"_s);   // the whole value selected
-    QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
-    EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), 25);
+    const struct {
+        const char *digitado;
+        double valor;
+    } casos[] = {
+        {"99999999999999999,999", 99999999.99},   // digits past the column's are refused
+        {"25", 25},                               // over a full value
+        {"123456789", 12345678},                  // the ninth integer digit refused
+        {"87654321,09", 87654321.09},             // a full value over a full one
+        {"1,555", 1.55},                          // the third decimal refused
+        {"12345678,9", 12345678.9},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        digita("DBOUTTAX", QString::fromLatin1(c.digitado));
+        QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), c.valor);
+    }
+}
+
+// The order's currency shows by its name: 0 too, the currency every new order carries.
+TEST_F(TelaPedidoCompra, TheCurrencyShowsByName)
+{
+    cria();
+    carrega(u"40"_s);
+    EXPECT_EQ(valor("CODMOE"), u"0"_s);
+    EXPECT_EQ(W<QComboBox>("DBCODMOE")->currentText(), u"REAL"_s);
+    EXPECT_EQ(valor("DESMOE"), u"REAL"_s);
+    desfaz();
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(W<QComboBox>("DBCODMOE")->currentText(), u"REAL"_s);
 }
 
 // ---------------------------------------------------------------- lines

@@ -11,6 +11,8 @@
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
+#include "pricing/ljfatuifc.h"
+#include "purchasing/purchasing_forms.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_menus.h"
@@ -60,6 +62,7 @@ TEST(TelasNaAreaDeTrabalho, CadaTelaAbreComTituloEBotoesVisiveisEm1366x768)
     RegisterShippingForms();
     RegisterLogisticsForms();
     RegisterDocumentsForms();
+    RegisterPurchasingForms();
     InicializaSessao();
     DefineTipoBanco(1);
     TipoBancoLogin = 1;
@@ -68,6 +71,13 @@ TEST(TelasNaAreaDeTrabalho, CadaTelaAbreComTituloEBotoesVisiveisEm1366x768)
     UsuarioFilial = FilialTrabalho = FilialInstalacao = u"001"_s;
     PermissoesSessao.fill(true, NumeroPermissoes);
     SessaoAberta = true;
+    // the demo's queued supplier-tax changes worked off, as the purchase order screen would
+    // before it shows
+    {
+        TfrmAtualizaIFC fila;
+        fila.ProcessaFila();
+        ASSERT_EQ(fila.Estado(), 'S');
+    }
     // a dialog a screen would open is closed at once (none is expected)
     QStringList dialogos;
     SetModalRunner([&](QDialog &d) {

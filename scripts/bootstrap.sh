@@ -3,7 +3,7 @@
 # apt is only called when a package is missing.
 set -euo pipefail
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config mold
+  g++ clang cmake ninja-build ccache pkg-config mold
   qt6-base-dev libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
   libzint-dev libssl-dev libxml2-dev
   libpoppler-qt6-dev libzbar-dev

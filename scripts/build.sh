@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 args=(-S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
+# The Check build (the tests') compiles with clang when it is installed: on these sources, without
+# optimisation, it takes about half the time g++ takes. A folder configured before keeps its compiler.
+if [ "$BUILD_TYPE" = Check ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+  export CC=clang CXX=clang++
+fi
 command -v ninja >/dev/null && args+=(-G Ninja)
 if command -v ccache >/dev/null; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)

@@ -557,7 +557,7 @@ TEST_F(LancamentoConcorrenteTest, BoxesAndUnitsAreReadAgainTogetherInUnits)
     ASSERT_DOUBLE_EQ(UnidadesMeia(outra), 30);
     auto outraEstacao = OutraEstacaoLanca(u"5"_s, -1, 31);
     for (const auto &[referencia, codtam, qtd] : {std::tuple{u"MEI500-CX12"_s, 32, 2.0}, {u"MEI500-UN"_s, 31, 6.0}})
-        Adiciona({u"5"_s, u"-"_s, qtd}, [&](Query &q) {
+        Adiciona({u"5"_s, u"-"_s, qtd}, [&, referencia = referencia, codtam = codtam](Query &q) {
             q.FieldByName(u"REFERENCIA"_s).SetAsString(referencia);
             q.FieldByName(u"REFPRO"_s).SetAsString(referencia);
             q.FieldByName(u"CODTAM"_s).SetAsInteger(codtam);

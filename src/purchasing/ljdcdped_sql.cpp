@@ -302,7 +302,8 @@ SELECT COALESCE(IFC.BASIPI, 0) AS BASIPI, COALESCE(IFC.VLRIPI, 0) AS VLRIPI,
 
 const QString PoliticaFrete = u"SELECT DFRE.* FROM TD_FRE DFRE WHERE DFRE.CODTAB = CAST(:CODTAB AS INTEGER)"_s;
 
-// The band of a weight: the first row, the band with the lowest weights first.
+// The band of a weight: the first row, the band with the lowest weights first. An empty end
+// of a weight range is no limit on that side.
 const QString FaixasFrete = uR"SQL(
 SELECT FRP.CODFRE, FRP.CODREG, FRP.CODPES, FRP.VLRFRE, DFRE.DESFRE, REG.REGIAO, PES.DESPES,
        PES.PESINI, PES.PESFIM
@@ -311,8 +312,9 @@ SELECT FRP.CODFRE, FRP.CODREG, FRP.CODPES, FRP.VLRFRE, DFRE.DESFRE, REG.REGIAO, 
   JOIN TD_REG REG ON REG.CODTAB = FRP.CODREG
   JOIN TD_PES PES ON PES.CODTAB = FRP.CODPES
  WHERE FRP.CODREG = CAST(:REGIAO AS INTEGER) AND FRP.CODFRE = CAST(:CODFRE AS INTEGER)
-   AND CAST(:PESO AS NUMERIC) BETWEEN PES.PESINI AND PES.PESFIM AND FRP.VLRFRE > 0
- ORDER BY PES.PESINI, FRP.CODPES
+   AND (PES.PESINI IS NULL OR PES.PESINI <= CAST(:PESO AS NUMERIC))
+   AND (PES.PESFIM IS NULL OR CAST(:PESO AS NUMERIC) <= PES.PESFIM) AND FRP.VLRFRE > 0
+ ORDER BY PES.PESINI NULLS FIRST, FRP.CODPES
 )SQL"_s;
 
 // ---------------------------------------------------------------- the order screen's rules

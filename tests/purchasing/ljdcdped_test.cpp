@@ -465,6 +465,20 @@ TEST_F(PedidoCompraTest, InstalmentsDiscountsAddressesSupplierAndFreightRead)
     }
     dm->AbreFaixasFrete(3, 7, 50.5);
     EXPECT_TRUE(dm->qrFRP->IsEmpty());
+    // an empty end of a weight range is no limit on that side, never zero
+    suite->Exec(u"INSERT INTO td_reg (codtab, regiao) VALUES (913, 'NORTE') ON CONFLICT DO NOTHING;"
+                "INSERT INTO td_pes (codtab, despes, pesini, pesfim) VALUES (911, 'ATE 5', NULL, 5),"
+                " (912, 'ACIMA DE 50', 50.001, NULL) ON CONFLICT DO NOTHING;"
+                "INSERT INTO tt_frp (codfre, codreg, codpes, vlrfre) VALUES (7, 913, 911, 12), (7, 913, 912, 60)"
+                " ON CONFLICT DO NOTHING"_s);
+    for (const auto &[peso, valorFaixa] : {std::pair{2.0, 12.0}, std::pair{5.0, 12.0}, std::pair{50.5, 60.0},
+                                           std::pair{1000000.0, 60.0}}) {
+        dm->AbreFaixasFrete(913, 7, peso);
+        ASSERT_FALSE(dm->qrFRP->IsEmpty()) << peso;
+        confere(*dm->qrFRP, {"VLRFRE", valorFaixa}, "sem limite, peso " + std::to_string(peso));
+    }
+    dm->AbreFaixasFrete(913, 7, 20);
+    EXPECT_TRUE(dm->qrFRP->IsEmpty());
 
     dm->AbreTabelasPreco();
     ASSERT_EQ(dm->qr_TabPre->RecordCount(), 2);

@@ -351,6 +351,7 @@ void TfrmPedCompra::ligaControles()
     connect(ui->btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
     connect(ui->btSugestao, &QPushButton::clicked, this, [this] { btSugestaoClick(); });
     connect(ui->btOk, &QToolButton::clicked, this, [this] { btOkClick(); });
+    connect(ui->btExcluiDesconto, &QToolButton::clicked, this, [this] { btExcluiDescontoClick(); });
     connect(ui->pcPedido, &QTabWidget::currentChanged, this, [this](int indice) { mudaAba(indice); });
 
     // the freight button's two policies

@@ -955,6 +955,16 @@ TEST_F(TelaPedidoCompra, OrderDiscountLinesGiveTheDiscountAndTheNetValue)
     p.FieldByName(u"DESCON"_s).SetValue(-7.0);
     acoes.AcoesPedCompra::CalculaDescontoPedido();
     EXPECT_DOUBLE_EQ(p.FieldByName(u"DESCON"_s).AsFloat(), -7.00);
+
+    // "Incluir" appends one line, a second blank one is refused; "Considerar desconto
+    // progressivo" recalculates
+    QTest::mouseClick(W<QToolButton>("btIncluiDesconto"), Qt::LeftButton);
+    descontos.Post();
+    QTest::mouseClick(W<QToolButton>("btIncluiDesconto"), Qt::LeftButton);
+    EXPECT_EQ(descontos.RecordCount(), 1);
+    acoes.chamadas.clear();
+    QTest::mouseClick(W<QToolButton>("btDescontoProgressivo"), Qt::LeftButton);
+    EXPECT_EQ(acoes.chamadas, QStringList{u"CalculaDescontoPedido"_s});
 }
 
 // The order's currency shows by its name: 0 too, the currency every new order carries.

@@ -351,6 +351,17 @@ void TfrmPedCompra::ligaControles()
     connect(ui->btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
     connect(ui->btSugestao, &QPushButton::clicked, this, [this] { btSugestaoClick(); });
     connect(ui->btOk, &QToolButton::clicked, this, [this] { btOkClick(); });
+    connect(ui->btIncluiDesconto, &QToolButton::clicked, this, [this] {
+        if (!dm_->qr_DescPed->Active())
+            return;
+        try {
+            dm_->qr_DescPed->Append();
+        } catch (const EAbort &) {
+            // a blank line is there already
+        }
+    });
+    connect(ui->btExcluiDesconto, &QToolButton::clicked, this, [this] { btExcluiDescontoClick(); });
+    connect(ui->btDescontoProgressivo, &QToolButton::clicked, this, [this] { acoes_->CalculaDescontoPedido(); });
     connect(ui->pcPedido, &QTabWidget::currentChanged, this, [this](int indice) { mudaAba(indice); });
 
     // the freight button's two policies

@@ -227,6 +227,10 @@ public:
     void EditCodigoExit();    // leaving the order number
     void DBCODFORExit();      // leaving the supplier code
     void btBuscaFornecedorClick();
+    // "Excluir deconto/acréscimo": the current order discount line deleted, the lines
+    // renumbered and the order's discount recalculated; the last line gone, the order's
+    // discount is 0 and the net value follows.
+    void btExcluiDescontoClick();
 
     // The messages of the state display.
     static const QString kPedidoNaoExiste;

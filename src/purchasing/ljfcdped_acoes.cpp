@@ -3,9 +3,14 @@
 #include "purchasing/ljfcdped.h"
 
 #include "foundation/ljufnger_mensagem.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped_comum.h"
+#include "purchasing/ljudescped.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -70,7 +75,39 @@ bool AcoesPedCompra::LocalizaPedido(QString &, QString &)
 
 void AcoesPedCompra::CopiaPedido() { Indisponivel(u"a cópia de pedidos"_s); }
 
-void AcoesPedCompra::CalculaDescontoPedido() { Indisponivel(u"o cálculo dos descontos e acréscimos do pedido"_s); }
+// The order's discount lines applied one after the other to VLRTOT + OUTTAX - VLRBON: DESCON
+// the result less that base, VLRLIQ the net value with the freight. An empty list, or a base
+// and a result both 0, leave the order as it is (a value typed in "Valor" stays).
+void AcoesPedCompra::CalculaDescontoPedido()
+{
+    if (!Tela)
+        return;
+    TdmPedCompra &d = Tela->Dados();
+    Query &linhas = *d.qr_DescPed;
+    if (!linhas.Active() || linhas.IsEmpty())
+        return;
+    if (linhas.Editing())
+        linhas.Post();
+    const int atual = linhas.RecNo();
+    QList<double> percentuais;
+    linhas.DisableControls();
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        percentuais << linhas.FieldByName(u"DESCON"_s).AsFloat();
+    linhas.SetRecNo(atual);
+    linhas.EnableControls();
+
+    Query &p = *d.Pedido;
+    const auto valor = [&p](const QString &campo) { return p.FieldByName(campo).AsFloat(); };
+    const descped::TotaisPedido totais{valor(u"VLRTOT"_s), valor(u"OUTTAX"_s), valor(u"VLRFRE"_s),
+                                       valor(u"VLRBON"_s), valor(u"DESCON"_s)};
+    const descped::ResultadoDescontoPedido r = descped::DescontoPedido(totais, percentuais);
+    if (!r.calculado)
+        return;
+    if (!p.Editing())
+        p.Edit();
+    p.FieldByName(u"DESCON"_s).SetValue(r.descon);
+    p.FieldByName(u"VLRLIQ"_s).SetAsString(descped::TextoValorLiquido(r.vlrliq));
+}
 
 void AcoesPedCompra::ZeraFretePedido() { Indisponivel(u"o frete do pedido"_s); }
 

@@ -20,6 +20,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
 #include "purchasing/ljfcdped_comum.h"
+#include "purchasing/ljudescped.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -427,6 +428,28 @@ void TfrmPedCompra::linhaDescontoFornecedor()
     linhas.Post();
     RenumeraLinhas(2);
     acoes_->CalculaDescontoPedido();
+}
+
+void TfrmPedCompra::btExcluiDescontoClick()
+{
+    Query &linhas = *dm_->qr_DescPed;
+    if (!linhas.Active() || linhas.IsEmpty())
+        return;
+    linhas.Delete();
+    RenumeraLinhas(2);
+    if (!linhas.IsEmpty()) {
+        acoes_->CalculaDescontoPedido();
+        return;
+    }
+    // No line left: no discount, rather than the one the deleted lines gave.
+    Query &p = *dm_->Pedido;
+    const auto valor = [&p](const QString &campo) { return p.FieldByName(campo).AsFloat(); };
+    if (!p.Editing())
+        p.Edit();
+    p.FieldByName(u"DESCON"_s).SetValue(0.0);
+    const double vlrliq = descped::ValorLiquido(
+        {valor(u"VLRTOT"_s), valor(u"OUTTAX"_s), valor(u"VLRFRE"_s), valor(u"VLRBON"_s), 0.0});
+    p.FieldByName(u"VLRLIQ"_s).SetAsString(descped::TextoValorLiquido(vlrliq));
 }
 
 // ---------------------------------------------------------------- cancel and reactivate

@@ -67,6 +67,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -896,6 +897,74 @@ TEST_F(TelaPedidoCompra, TypingIntoTaxasOverTheValueBefore)
         QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
         EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), c.valor);
     }
+}
+
+// The order's discount lines applied to the demo order: 10 % and then an increase of 5 % on a
+// base made 1000.00 by the typed charges give DESCON -55.00, and the net value adds the
+// freight; deleting lines recalculates, the last one gone leaves no discount, and with the
+// list empty a value typed in "Valor" stays.
+TEST_F(TelaPedidoCompra, OrderDiscountLinesGiveTheDiscountAndTheNetValue)
+{
+    cria();
+    carrega(u"15"_s);
+    Query &p = *dm->Pedido;
+    const double vlrtot = p.FieldByName(u"VLRTOT"_s).AsFloat();
+    ASSERT_LT(vlrtot, 1000.0);
+    digita("DBVLRBON", u"0"_s);
+    QTest::keyClick(W<QLineEdit>("DBVLRBON"), Qt::Key_Tab);
+    digita("DBOUTTAX", QString::number(1000.0 - vlrtot, 'f', 2).replace(u'.', u','));
+    QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
+    ASSERT_DOUBLE_EQ(vlrtot + p.FieldByName(u"OUTTAX"_s).AsFloat(), 1000.0);
+    const double vlrfre = p.FieldByName(u"VLRFRE"_s).AsFloat();
+
+    Query &descontos = *dm->qr_DescPed;
+    descontos.First();
+    while (!descontos.IsEmpty())
+        descontos.Delete();
+    for (double percentual : {10.0, -5.0}) {
+        descontos.Append();
+        descontos.FieldByName(u"DIGITAVEL"_s).SetValue(std::abs(percentual));
+        descontos.FieldByName(u"DESCON"_s).SetValue(percentual);
+        descontos.FieldByName(u"TIPO"_s).SetValue(percentual < 0 ? u"Acréscimo"_s : u"Desconto"_s);
+        descontos.FieldByName(u"TIPDES"_s).SetValue(u"1"_s);
+    }
+    descontos.First();
+    acoes.AcoesPedCompra::CalculaDescontoPedido();
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"DESCON"_s).AsFloat(), -55.00);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"VLRLIQ"_s).AsFloat(), 945.00 + vlrfre);
+    EXPECT_EQ(descontos.RecNo(), 1);   // the list back on its row, the last one posted
+    EXPECT_FALSE(descontos.Editing());
+
+    // "Excluir deconto/acréscimo" on the first line: the increase alone, renumbered
+    W<QTabWidget>("pcPedido")->setCurrentWidget(W("tsDesconto"));
+    acoes.chamadas.clear();
+    QTest::mouseClick(W<QToolButton>("btExcluiDesconto"), Qt::LeftButton);
+    EXPECT_EQ(linhas(descontos, kDescontoPedido), QStringList{u"1|5|-5|Acréscimo"_s});
+    EXPECT_EQ(acoes.chamadas, QStringList{u"CalculaDescontoPedido"_s});
+    acoes.AcoesPedCompra::CalculaDescontoPedido();
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"DESCON"_s).AsFloat(), 50.00);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"VLRLIQ"_s).AsFloat(), 1050.00 + vlrfre);
+
+    // the last line deleted: no discount left, the net value without it
+    QTest::mouseClick(W<QToolButton>("btExcluiDesconto"), Qt::LeftButton);
+    EXPECT_TRUE(descontos.IsEmpty());
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"DESCON"_s).AsFloat(), 0.00);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"VLRLIQ"_s).AsFloat(), 1000.00 + vlrfre);
+
+    // with the list empty a value typed in "Valor" stays
+    p.FieldByName(u"DESCON"_s).SetValue(-7.0);
+    acoes.AcoesPedCompra::CalculaDescontoPedido();
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"DESCON"_s).AsFloat(), -7.00);
+
+    // "Incluir" appends one line, a second blank one is refused; "Considerar desconto
+    // progressivo" recalculates
+    QTest::mouseClick(W<QToolButton>("btIncluiDesconto"), Qt::LeftButton);
+    descontos.Post();
+    QTest::mouseClick(W<QToolButton>("btIncluiDesconto"), Qt::LeftButton);
+    EXPECT_EQ(descontos.RecordCount(), 1);
+    acoes.chamadas.clear();
+    QTest::mouseClick(W<QToolButton>("btDescontoProgressivo"), Qt::LeftButton);
+    EXPECT_EQ(acoes.chamadas, QStringList{u"CalculaDescontoPedido"_s});
 }
 
 // The order's currency shows by its name: 0 too, the currency every new order carries.

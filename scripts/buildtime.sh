@@ -47,5 +47,5 @@ t0=$(now)
 (cd "$work/second" && BUILD_TYPE=Check taskset -c "$cores" bash scripts/build.sh) > "$work/second.log" 2>&1
 t1=$(now)
 stats=$(ccache -s 2>/dev/null)
-hits=$(printf '%s\n' "$stats" | sed -n 's/^ *Hits: *\([0-9]*\) *\/ *\([0-9]*\) *(\([0-9.]*\) *%).*/\1 of \2 (\3 %)/p' | head -n 1)
+hits=$(printf '%s\n' "$stats" | sed -n 's/^ *Hits: *\([0-9]*\) *\/ *\([0-9]*\) *( *\([0-9.]*\) *%).*/\1 of \2 (\3 %)/p' | head -n 1)
 echo "warm build of a second clone, 2 cores: $(secs "$t0" "$t1") s; compiler cache hits ${hits:-unknown}"

@@ -30,6 +30,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -60,7 +62,7 @@ std::unique_ptr<QLockFile> papeis;
 // Policies of every charging type, weight bands of which two overlap and the last has no upper
 // end, and the jeans supplier's orders: 9501 with two open items (freight 3 and 4 kept from an
 // earlier calculation) and a cancelled one still holding freight, its value and freight totals
-// stale; 9502 with three equal items; 9503 whose cancelled kit has no weight; 9504 with eleven
+// stale; 9502 with three equal items, the last delivered to branch 002; 9503 whose cancelled kit has no weight; 9504 with eleven
 // items without a price; 9505 a cancelled order whose totals are stale.
 const char *const kFixtureFrete = R"SQL(
 INSERT INTO td_fre (codtab, desfre, freati, dfre_tipcob, dfre_valpes, dfre_valent, dfre_valqtd, dfre_fremin) VALUES
@@ -90,7 +92,7 @@ INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codc
   ('001', '    9501', 3, 3, '    950103', '001', '    2', 3, 13, 'CAL200-AZ-G', 'C', 1, 1, 1, 62, 0, 62, 9, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 1, 0, 0),
   ('001', '    9502', 1, 1, '    950201', '001', '    2', 3, 11, 'CAL200-AZ-P', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0),
   ('001', '    9502', 2, 2, '    950202', '001', '    2', 3, 12, 'CAL200-AZ-M', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0),
-  ('001', '    9502', 3, 3, '    950203', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0),
+  ('001', '    9502', 3, 3, '    950203', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '002', 0, 0, 0, 0, 0),
   ('001', '    9503', 1, 1, '    950301', '001', '    2', 3, 11, 'CAL200-AZ-P', 'A', 1, 1, 1, 62, 0, 62, 5, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0),
   ('001', '    9503', 2, 2, '    950302', '001', '    4', 100, 100, 'KIT400', 'C', 1, 1, 1, 40, 0, 40, 0, 0, 12, 40, 4.80, 0, 0, '001', 0, 0, 1, 0, 0),
   ('001', '    9505', 1, 1, '    950501', '001', '    2', 3, 11, 'CAL200-AZ-P', 'C', 2, 1, 2, 62, 0, 124, 1, 10, 12, 124, 14.88, 0, 0, '001', 0, 0, 2, 0, 0),
@@ -506,4 +508,30 @@ TEST_F(FretePedidoCompra, TotalsFromTheItems)
     EXPECT_EQ(cabNum("VLRTOT"), 0);
     EXPECT_EQ(QString::number(cabNum("VLRFRE"), 'f', 2), u"16.00"_s);
     EXPECT_EQ(fretes(), (QStringList{u"3.00"_s, u"4.00"_s, u"9.00"_s}));
+}
+
+// With the items filtered by delivery branch the freight and the totals are still the whole
+// order's: the hidden item gets its share and counts; the filter and the current item stay.
+TEST_F(FretePedidoCompra, ItemsHiddenByTheBranchFilterStillCount)
+{
+    politicas(u"9103"_s, u"NULL"_s);
+    abre(9502);
+    W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+    auto *combo = W<QComboBox>("cbFiltroFilial");
+    W<QCheckBox>("ckFiltroFilial")->setChecked(true);
+    combo->setCurrentIndex(combo->findData(u"001"_s));
+    Q_EMIT combo->activated(combo->currentIndex());
+    ASSERT_EQ(dm->Item->RecordCount(), 2);
+    dm->Item->SetRecNo(2);
+    W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+    calcula();
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_EQ(dm->Item->RecordCount(), 2);
+    EXPECT_EQ(dm->Item->FieldByName(u"NUMITE"_s).AsInteger(), 2);
+    EXPECT_EQ(QString::number(cabNum("VLRFRE"), 'f', 2), u"10.00"_s);
+    EXPECT_EQ(QString::number(cabNum("QTDTOT"), 'f', 2), u"3.00"_s);
+    EXPECT_EQ(QString::number(cabNum("VLRTOT"), 'f', 2), u"186.00"_s);
+    W<QCheckBox>("ckFiltroFilial")->setChecked(false);
+    EXPECT_EQ(fretes(), (QStringList{u"3.34"_s, u"3.33"_s, u"3.33"_s}));
+    freteFecha();
 }

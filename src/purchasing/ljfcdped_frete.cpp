@@ -100,26 +100,35 @@ private:
     Query &q_;
 };
 
+// The screen's order header put into editing; null when no order is open.
+Query *CabecalhoEmEdicao(TfrmPedCompra *tela)
+{
+    if (!tela)
+        return nullptr;
+    Query &p = *tela->Dados().Pedido;
+    if (!temLinha(p))
+        return nullptr;
+    if (!p.Editing())
+        p.Edit();
+    return &p;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the supplier's policies
 
 void AcoesPedCompra::CarregaPoliticasFreteFornecedor()
 {
-    if (!Tela)
+    Query *cabecalho = CabecalhoEmEdicao(Tela);
+    if (!cabecalho)
         return;
-    TdmPedCompra &d = Tela->Dados();
-    Query &p = *d.Pedido;
-    if (!temLinha(p))
-        return;
-    if (!p.Editing())
-        p.Edit();
+    Query &p = *cabecalho;
     Escreve(p, "PED_CODFRE", QVariant());
     const QString filfor = texto(p, "FILFOR");
     const QString codfor = texto(p, "CODFOR");
     int padrao = 0, encomenda = 0;
     if (!filfor.trimmed().isEmpty() && !codfor.trimmed().isEmpty()) {
-        const std::pair<int, int> politicas = d.LePoliticasFrete(filfor, codfor);
+        const std::pair<int, int> politicas = Tela->Dados().LePoliticasFrete(filfor, codfor);
         padrao = politicas.first;
         encomenda = politicas.second;
         Escreve(p, "FOR_CODFRE", padrao);
@@ -144,11 +153,10 @@ void TfrmPedCompra::btPoliticaFreteClick(QObject *sender)
 {
     Acao acao(*this);
     try {
-        Query &p = *dm_->Pedido;
-        if (!temLinha(p))
+        Query *cabecalho = CabecalhoEmEdicao(this);
+        if (!cabecalho)
             return;
-        if (!p.Editing())
-            p.Edit();
+        Query &p = *cabecalho;
         const bool encomenda = sender && sender->objectName() == kEncomenda;
         PoeValor(p.FieldByName(u"FREORI"_s), encomenda ? u"E"_s : u"P"_s, true);
         const Field &politica = p.FieldByName(encomenda ? u"FOR_CODFRE_ENC"_s : u"FOR_CODFRE"_s);
@@ -164,6 +172,8 @@ void TfrmPedCompra::btPoliticaFreteClick(QObject *sender)
 
 bool AcoesPedCompra::ValidaPesoItensFrete(bool mensagens)
 {
+    if (!Tela)
+        return false;
     TdmPedCompra &d = Tela->Dados();
     const Query &p = *d.Pedido;
     d.AbrePoliticaFrete(p.FieldByName(u"PED_CODFRE"_s).AsInteger());
@@ -194,6 +204,8 @@ bool AcoesPedCompra::ValidaPesoItensFrete(bool mensagens)
 
 double AcoesPedCompra::PesoTotalPedido()
 {
+    if (!Tela)
+        return 0;
     Query &q = *Tela->Dados().Item;
     double peso = 0;
     TodosOsItens todos(q);
@@ -303,16 +315,11 @@ bool AcoesPedCompra::CalculaFretePedido(bool zera, bool mensagens)
 
 void AcoesPedCompra::ZeraFretePedido()
 {
-    if (!Tela)
+    Query *cabecalho = CabecalhoEmEdicao(Tela);
+    if (!cabecalho)
         return;
-    TdmPedCompra &d = Tela->Dados();
-    Query &p = *d.Pedido;
-    if (!temLinha(p))
-        return;
-    if (!p.Editing())
-        p.Edit();
-    Escreve(p, "VLRFRE", 0);
-    Query &q = *d.Item;
+    Escreve(*cabecalho, "VLRFRE", 0);
+    Query &q = *Tela->Dados().Item;
     if (!q.Active())
         return;
     TodosOsItens todos(q);

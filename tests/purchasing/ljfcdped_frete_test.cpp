@@ -2,8 +2,8 @@
 // "Calcular Frete" and its two policies, each charging type on the order with the header's
 // freight the sum of the items' shares, the messages that stop a calculation, orders that are
 // not open, an item's value change recalculating on its own, and the order's totals.
-#include "demo_compras.h"
 #include "fixture_tela_pedidos.h"
+#include "sessao_compras.h"
 
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
@@ -24,6 +24,7 @@
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
+#include "support/celula_grade.h"
 #include "support/linhas_sql.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
@@ -115,15 +116,9 @@ protected:
     static void SetUpTestSuite()
     {
         papeis = testdb::lockClusterRoles();
-        suite = new DatabaseSuite(u"frete_pedido_compra"_s);
-        for (const char *arquivo : kDemoCompras)
-            suite->Exec(LeArquivoProjeto(u"db/demo/"_s + QString::fromLatin1(arquivo)));
-        suite->Exec(LeArquivoProjeto(u"db/demo/355_frete_pedidos.sql"_s));
-        suite->Exec(QString::fromUtf8(kFixtureTelaPedidos));
-        suite->Exec(QString::fromUtf8(kFixtureFrete));
-        TfrmAtualizaIFC fila;
-        fila.ProcessaFila();
-        ASSERT_EQ(fila.Estado(), 'S');
+        suite = SuiteCompras(u"frete_pedido_compra"_s, {LeArquivoProjeto(u"db/demo/355_frete_pedidos.sql"_s),
+                                                        QString::fromUtf8(kFixtureTelaPedidos),
+                                                        QString::fromUtf8(kFixtureFrete)});
     }
     static void TearDownTestSuite()
     {
@@ -133,21 +128,12 @@ protected:
     }
     void SetUp() override
     {
-        InicializaSessao();
-        DefineTipoBanco(1);
-        TipoBancoLogin = 1;
-        FilialTrabalho = UsuarioFilial = u"001"_s;
-        UsuarioCodigo = u"     2"_s;
-        UsuarioApelido = u"GERENTE"_s;
-        PermissoesSessao.fill(true, NumeroPermissoes);
+        SessaoComprador();
         achaPar = std::make_unique<TfrmAchaPar>();
         autoriza = std::make_unique<TfrmAutoriza>();
         SetModalRunner([](QDialog &d) {
-            if (auto *fila = qobject_cast<TfrmAtualizaIFC *>(&d)) {
-                fila->ProcessaFila();
-                return fila->Estado() == 'S' ? int(QDialog::Accepted) : int(QDialog::Rejected);
-            }
-            return int(QDialog::Rejected);
+            const int resposta = RespondeFilaIFC(d);
+            return resposta >= 0 ? resposta : int(QDialog::Rejected);
         });
         // the demo's policies and the supplier's address in the centre, unless a test says otherwise
         politicas(u"1"_s, u"2"_s);
@@ -252,28 +238,13 @@ protected:
         return t;
     }
     DBGrid *grade() const { return W<DBGrid>("DBGridItens"); }
-    // Types into a cell of the item row: its editor, the text, Enter.
+    // Types into a cell of the item row (from 1) on the items tab.
     void celula(int recno, const QString &campo, const QString &texto)
     {
         W<QTabWidget>("pcPedido")->setCurrentIndex(1);
         QApplication::processEvents();
-        DBGrid *g = grade();
         dm->Item->SetRecNo(recno);
-        const QModelIndex i = g->model()->index(recno - 1, g->ColumnIndex(campo));
-        ASSERT_TRUE(i.isValid()) << campo.toStdString();
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        auto *e = g->findChild<QLineEdit *>();
-        ASSERT_NE(e, nullptr) << campo.toStdString();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QString t = texto;
-        t.replace(u'.', FormatSettings().DecimalSeparator);
-        QTest::keyClicks(e, t);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(DigitaCelulaGrade(grade(), recno - 1, campo, texto)) << campo.toStdString();
     }
     // The focus leaves the item grid for the order's observation.
     void saiDaGrade()
@@ -339,6 +310,8 @@ TEST_F(FretePedidoCompra, ButtonAndMenuByTheSupplierPolicies)
             EXPECT_EQ(QString::number(cabNum("VLRFRE"), 'f', 2), p.vlrfre);
             EXPECT_EQ(fretes(), p.itens);
             freteFecha();
+            // written by the calculation, never typed
+            EXPECT_TRUE(dm->Item->FieldByName(u"VLRFRE"_s).ReadOnly());
         }
     }
 }

@@ -1,0 +1,476 @@
+// The purchase suggestion dialog on the demo store, worked as a buyer works it: opened from an
+// order with and without a supplier, the checks of the filters in their order, the maximum-stock
+// comparison, the settings kept in the station's file, the result with its titles, formats and
+// editable cells, the views of a row (stock position, history), the screen states and keys, a
+// search past the statement limit and a failing statement.
+#include "demo_compras.h"
+
+#include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_codigos.h"
+#include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_ini.h"
+#include "foundation/ljspliter.h"
+#include "lookups/ljflcpar.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "purchasing/ljdsgcom.h"
+#include "purchasing/ljfsgcom.h"
+#include "shell/ljfprinc_sessao.h"
+#include "stock/ljfhispro.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/linhas_sql.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QLockFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DatabaseSuite *suite = nullptr;
+std::unique_ptr<QLockFile> papeis;
+
+const QString kSecao = u"SUGESTAOCOMPRA"_s;
+
+// OK's steps as the dialog calls them, recorded.
+class AcoesGravadas : public AcoesSugestao {
+public:
+    void AtualizaUltimoPreco() override { chamadas << u"AtualizaUltimoPreco"_s; }
+    void InsereItensPedido() override
+    {
+        chamadas << u"InsereItensPedido"_s;
+        if (falha)
+            throw Exception(u"Falha ao inserir os itens."_s);
+    }
+    QStringList chamadas;
+    bool falha = false;
+};
+
+} // namespace
+
+class TelaSugestaoCompra : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        papeis = testdb::lockClusterRoles();
+        suite = new DatabaseSuite(u"tela_sugestao_compra"_s);
+        for (const char *arquivo : kDemoCompras)
+            suite->Exec(LeArquivoProjeto(u"db/demo/"_s + QString::fromLatin1(arquivo)));
+        suite->Exec(LeArquivoProjeto(u"db/demo/350_sugestao_compra.sql"_s));
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+        papeis.reset();
+    }
+    void SetUp() override
+    {
+        InicializaSessao();
+        DefineTipoBanco(1);
+        TipoBancoLogin = 1;
+        FilialTrabalho = UsuarioFilial = u"001"_s;
+        UsuarioCodigo = u"     2"_s;
+        UsuarioApelido = u"GERENTE"_s;
+        PermissoesSessao.fill(true, NumeroPermissoes);
+        IniFile(ArquivoIni()).EraseSection(kSecao);
+        achaPar = std::make_unique<TfrmAchaPar>();
+        SetModalRunner([this](QDialog &d) {
+            dialogos << d.objectName();
+            if (&d == frm.get()) {
+                d.show();
+                QApplication::setActiveWindow(&d);
+                QApplication::processEvents();
+                return int(QDialog::Rejected);
+            }
+            if (aoAbrir)
+                aoAbrir(d);
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        if (frm)
+            frm->hide();
+        frm.reset();
+        dm.reset();
+        SetModalRunner(nullptr);
+        achaPar.reset();
+    }
+
+public:
+    // The dialog opened from an order of that supplier (empty: none); it stays shown.
+    bool abre(const QString &filfor = QString(), const QString &codfor = QString())
+    {
+        dm = std::make_unique<TDmsugcom>(suite->Geral());
+        frm = std::make_unique<TFrmsugcom>(nullptr, dm.get());
+        frm->SetAcoes(&acoes);
+        frm->resize(1280, 760);
+        const bool r = frm->Executa(filfor, codfor, 17.8, 5.2);
+        QApplication::processEvents();
+        return r;
+    }
+    template <typename T = QWidget> T *W(const char *nome) const
+    {
+        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget *foco = QApplication::focusWidget();
+        QTest::keyClick(foco && frm->isAncestorOf(foco) ? foco : frm.get(), k, m);
+        QApplication::processEvents();
+    }
+    void digita(const char *campo, const QString &texto)
+    {
+        QApplication::setActiveWindow(frm.get());
+        auto *e = W<QLineEdit>(campo);
+        e->setFocus();
+        e->selectAll();
+        if (texto.isEmpty())
+            QTest::keyClick(e, Qt::Key_Delete);
+        else
+            QTest::keyClicks(e, texto);
+    }
+    // A date typed into a picker (an empty text clears it).
+    void data(const char *campo, const QDate &d)
+    {
+        auto *e = W<QDateEdit>(campo);
+        e->setFocus();
+        e->setDate(d.isValid() ? d : e->minimumDate());
+    }
+    void marca(const char *caixa, bool marcado = true)
+    {
+        auto *c = W<QCheckBox>(caixa);
+        if (c->isChecked() != marcado)
+            QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, c->height() / 2));
+    }
+    // Chooses the item as a user does in the drop-down.
+    void escolhe(const char *combo, int indice)
+    {
+        auto *c = W<QComboBox>(combo);
+        c->setCurrentIndex(indice);
+        Q_EMIT c->activated(indice);
+    }
+    void escolheValor(const char *combo, const QVariant &valor)
+    {
+        escolhe(combo, W<QComboBox>(combo)->findData(valor));
+    }
+    // The filters of a search that runs: supplier 101's products, a week ahead, any balance.
+    void filtrosValidos()
+    {
+        escolhe("Cmbcomparativo", 0);
+        data("DtEstoque", DataHoraServidor().date().addDays(7));
+        marca("CheckBoxFornecedor");
+        escolheValor("edFornecedorFil", u"001"_s);
+        digita("ComboDlgFornecedor", u"101"_s);
+        tecla(Qt::Key_Tab);
+        escolhe("luTPR1", 0);
+        escolhe("luTPR2", 0);
+    }
+    QStringList mensagens()
+    {
+        const QStringList t = respostas.Texts();
+        respostas.Clear();
+        return t;
+    }
+    QString foco() const
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f->objectName() : QString();
+    }
+    Query &resultado() const { return *dm->qrDim_Pesquisa; }
+
+    std::unique_ptr<TfrmAchaPar> achaPar;
+    std::unique_ptr<TDmsugcom> dm;
+    std::unique_ptr<TFrmsugcom> frm;
+    AcoesGravadas acoes;
+    ScriptedAnswerer respostas;
+    QStringList dialogos;
+    std::function<void(QDialog &)> aoAbrir;
+};
+
+// ---------------------------------------------------------------- opening
+
+// Without permission 285 the warning names it and no dialog opens.
+TEST_F(TelaSugestaoCompra, WithoutPermission285NoDialogOpens)
+{
+    PermissoesSessao.setBit(284, false);
+    EXPECT_FALSE(TFrmsugcom::ExecutaSugestao(u"001"_s, u"   101"_s, 0, 0));
+    EXPECT_EQ(mensagens(), QStringList{u"Usuário sem permissão \"285 - Acesso a sugestão de compra\""_s});
+    EXPECT_TRUE(dialogos.isEmpty());
+}
+
+// An order with a supplier opens the dialog with the supplier ticked, locked and named; an
+// order without one leaves the filter free. The percentages come truncated.
+TEST_F(TelaSugestaoCompra, TheOrdersSupplierIsPresetAndLocked)
+{
+    struct Caso {
+        const char *nota;
+        QString filfor, codfor;
+        bool marcado, livre;
+        QString codigo, nome;
+    };
+    const QString nome101 = LinhasSql(suite->Geral(), u"SELECT nomcli FROM tv_for WHERE filpar = '001' AND codpar = '   101'"_s).value(0);
+    ASSERT_FALSE(nome101.isEmpty());
+    const QList<Caso> casos{
+        {"order with a supplier", u"001"_s, u"   101"_s, true, false, u"   101"_s, nome101},
+        {"order without one", QString(), QString(), false, true, QString(), QString()},
+    };
+    for (const Caso &c : casos) {
+        abre(c.filfor, c.codfor);
+        EXPECT_EQ(dialogos.value(0), u"Frmsugcom"_s) << c.nota;
+        EXPECT_EQ(W<QCheckBox>("CheckBoxFornecedor")->isChecked(), c.marcado) << c.nota;
+        EXPECT_EQ(W<QCheckBox>("CheckBoxFornecedor")->isEnabled(), c.livre) << c.nota;
+        EXPECT_EQ(W<QLineEdit>("ComboDlgFornecedor")->isEnabled(), c.livre && c.marcado) << c.nota;
+        EXPECT_EQ(W<QLineEdit>("ComboDlgFornecedor")->text(), c.codigo) << c.nota;
+        EXPECT_EQ(W<QLineEdit>("DBNOMFOR")->text(), c.nome) << c.nota;
+        EXPECT_EQ(W<QSpinBox>("spnICM")->value(), 17) << c.nota;
+        EXPECT_EQ(W<QSpinBox>("spnIPI")->value(), 5) << c.nota;
+        EXPECT_EQ(W<QTabWidget>("PCTipo")->currentIndex(), 0) << c.nota;
+        EXPECT_EQ(foco(), u"Cmbcomparativo"_s) << c.nota;
+        dialogos.clear();
+        frm->hide();
+    }
+}
+
+// ---------------------------------------------------------------- the checks
+
+// F4 runs the checks in their order: the first that fails is shown as a warning, the tab it
+// names comes up with its field focused, and the dialog stays in the filter state. Each row
+// starts from filters that pass every check and breaks one thing as a user would.
+TEST_F(TelaSugestaoCompra, SearchChecksRefuseInOrderWithTabAndField)
+{
+    const QDate hoje = DataHoraServidor().date();
+    struct Caso {
+        const char *nota;
+        std::function<void(TelaSugestaoCompra &)> muda;
+        QString texto;   // empty: no check refuses
+        int aba;
+        QString campo;
+    };
+    using T = TelaSugestaoCompra;
+    const QString periodo = u"Período a ser Avaliado é obrigatório para os seguintes comparativos: \r\n- Média do "
+                            "Periodo Anterior\r\n- Sazonalidade"_s;
+    const QString semProduto = u"Preencha pelo menos uma das condições para filtrar os Produtos."_s;
+    const QList<Caso> casos{
+        {"no comparison", [](T &t) { t.escolhe("Cmbcomparativo", -1); }, u"Selecione o Tipo de Comparação."_s, 0,
+         u"Cmbcomparativo"_s},
+        {"turnover without months", [](T &t) { t.marca("CheckBoxGiroEstoque"); },
+         u"Indique o número de meses para a apresentação das vendas, entre 0 e 13."_s, 0, u"seMeses"_s},
+        {"keep-until empty", [](T &t) { t.data("DtEstoque", QDate()); }, u"Informe a Data em Manter Estoque Até."_s, 0,
+         u"DtEstoque"_s},
+        {"keep-until yesterday", [hoje](T &t) { t.data("DtEstoque", hoje.addDays(-1)); },
+         u"A Data em Manter Estoque Até deve ser maior ou igual a data de hoje."_s, 0, u"DtEstoque"_s},
+        {"growth not a number", [](T &t) { t.digita("edCrescimento", u"."_s); },
+         u"Crescimento das vendas deve ser um número válido."_s, 0, u"edCrescimento"_s},
+        {"no balance", [](T &t) { t.escolhe("CmbSaldo", -1); }, u"Selecione o Tipo de Saldo."_s, 0, u"CmbSaldo"_s},
+        {"sales-made hour from",
+         [hoje](T &t) {
+             t.data("dtVenDe", hoje.addDays(-10));
+             t.data("dtVenAte", hoje);
+             t.digita("edHorDe", u"2500"_s);
+         },
+         u"Campo Hora De é inválido em Vendas Efetuadas."_s, 0, u"edHorDe"_s},
+        {"sales-made hour to",
+         [hoje](T &t) {
+             t.data("dtVenDe", hoje.addDays(-10));
+             t.data("dtVenAte", hoje);
+             t.digita("edHorAte", u"2399"_s);
+         },
+         u"Campo Hora Até é inválido em Vendas Efetuadas."_s, 0, u"edHorAte"_s},
+        {"comparison 2 without a start", [](T &t) { t.escolhe("Cmbcomparativo", 2); }, periodo, 0,
+         u"dtProporcionalIni"_s},
+        {"comparison 4 without a start", [](T &t) { t.escolhe("Cmbcomparativo", 4); }, periodo, 0,
+         u"dtProporcionalIni"_s},
+        {"period starting today",
+         [hoje](T &t) {
+             t.data("dtProporcionalIni", hoje);
+             t.data("dtProporcionalFim", hoje);
+         },
+         u"A data inicial do Período a ser Avaliado deve ser menor que a data de hoje."_s, 0, u"dtProporcionalIni"_s},
+        {"period ending tomorrow",
+         [hoje](T &t) {
+             t.data("dtProporcionalIni", hoje.addDays(-30));
+             t.data("dtProporcionalFim", hoje.addDays(1));
+         },
+         u"A data final do Período a ser Avaliado deve ser menor ou igual a hoje."_s, 0, u"dtProporcionalFim"_s},
+        {"period end without a start", [hoje](T &t) { t.data("dtProporcionalFim", hoje.addDays(-1)); },
+         u"Informe a data inicial do Período a ser Avaliado."_s, 0, u"dtProporcionalIni"_s},
+        {"period start without an end", [hoje](T &t) { t.data("dtProporcionalIni", hoje.addDays(-1)); },
+         u"Informe a data final do Período a ser Avaliado."_s, 0, u"dtProporcionalFim"_s},
+        {"period start after its end",
+         [hoje](T &t) {
+             t.data("dtProporcionalIni", hoje.addDays(-2));
+             t.data("dtProporcionalFim", hoje.addDays(-5));
+         },
+         u"A data final do Período a ser Avaliado deve ser maior que a data inicial."_s, 0, u"dtProporcionalFim"_s},
+        {"comparison 2 with a period ending today",
+         [hoje](T &t) {
+             t.escolhe("Cmbcomparativo", 2);
+             t.data("dtProporcionalIni", hoje.addDays(-30));
+             t.data("dtProporcionalFim", hoje);
+         },
+         QString(), 0, QString()},
+        {"branch filter without a branch", [](T &t) { t.marca("CheckBoxFil"); }, u"Selecione uma Filial."_s, 0,
+         u"ComboFil"_s},
+        {"producer without a code",
+         [](T &t) {
+             t.marca("CheckBoxMarca");
+             t.escolheValor("edMarcaFil", u"001"_s);
+         },
+         u"Selecione dados completos para Produtor."_s, 1, u"ComboDlgMarca"_s},
+        {"supplier without a code", [](T &t) { t.digita("ComboDlgFornecedor", QString()); },
+         u"Selecione dados completos para Fornecedor."_s, 1, u"ComboDlgFornecedor"_s},
+        {"classification without a sequence",
+         [](T &t) {
+             t.marca("ck_Classe");
+             t.escolheValor("cbFilcla", u"001"_s);
+         },
+         u"Selecione dados completos para Classificação."_s, 1, u"cbdSeqcla"_s},
+        {"sold-since hour",
+         [hoje](T &t) {
+             t.data("dtDatDesde", hoje.addDays(-3));
+             t.digita("edHorDesde", u"9999"_s);
+         },
+         u"Hora inválida em Quantidade Vendida Desde."_s, 2, u"edHorDesde"_s},
+        {"supplier order without a start",
+         [](T &t) {
+             t.marca("CBOrdemFornecedor");
+             t.digita("edOrdFornecedor_de", QString());
+         },
+         u"Ordem de Fornecedor inicial deve ser preenchida."_s, 2, u"edOrdFornecedor_de"_s},
+        {"supplier order without an end",
+         [](T &t) {
+             t.marca("CBOrdemFornecedor");
+             t.digita("edOrdFornecedor_ate", QString());
+         },
+         u"Ordem de Fornecedor final deve ser preenchida."_s, 2, u"edOrdFornecedor_ate"_s},
+        {"supplier order start above its end",
+         [](T &t) {
+             t.marca("CBOrdemFornecedor");
+             t.digita("edOrdFornecedor_de", u"5"_s);
+             t.digita("edOrdFornecedor_ate", u"2"_s);
+         },
+         u"O Valor inicial de Ordem Fornecedor não pode ser superior ao valor de Ate."_s, 2,
+         u"edOrdFornecedor_de"_s},
+        {"no first price table", [](T &t) { t.escolhe("luTPR1", -1); }, u"O 1º Preço de Venda deve ser preenchido."_s,
+         2, u"luTPR1"_s},
+        {"no second price table", [](T &t) { t.escolhe("luTPR2", -1); },
+         u"O 2º Preço de Venda deve ser preenchido."_s, 2, u"luTPR2"_s},
+        {"several stocks without one", [](T &t) { t.marca("cb_MultEstoques"); }, u"Selecione um Estoque."_s, 2,
+         u"cb_Estoques"_s},
+        {"no product condition", [](T &t) { t.marca("CheckBoxFornecedor", false); }, semProduto, 1,
+         u"edProdutoInicia"_s},
+        {"only a branch",
+         [](T &t) {
+             t.marca("CheckBoxFornecedor", false);
+             t.marca("CheckBoxFil");
+             t.escolhe("ComboFil", 0);
+         },
+         semProduto, 1, u"edProdutoInicia"_s},
+        {"only comparison filters",
+         [hoje](T &t) {
+             t.marca("CheckBoxFornecedor", false);
+             t.escolhe("Cmbcomparativo", 3);
+             t.marca("cb_DiasSemPromocao");
+             t.data("dtProporcionalIni", hoje.addDays(-30));
+             t.data("dtProporcionalFim", hoje.addDays(-1));
+         },
+         semProduto, 1, u"edProdutoInicia"_s},
+    };
+    for (const Caso &c : casos) {
+        IniFile(ArquivoIni()).EraseSection(kSecao);
+        abre();
+        filtrosValidos();
+        c.muda(*this);
+        W<QTabWidget>("PCTipo")->setCurrentIndex(0);
+        mensagens();
+        tecla(Qt::Key_F4);
+        const QStringList vistas = mensagens();
+        if (c.texto.isEmpty()) {
+            EXPECT_TRUE(vistas.isEmpty() || vistas == QStringList{sugcom::kNenhumProduto})
+                << c.nota << ": " << vistas.join(u" | "_s).toStdString();
+            EXPECT_TRUE(resultado().Active() || vistas == QStringList{sugcom::kNenhumProduto}) << c.nota;
+        } else {
+            EXPECT_EQ(vistas, QStringList{c.texto}) << c.nota;
+            EXPECT_EQ(W<QTabWidget>("PCTipo")->currentIndex(), c.aba) << c.nota;
+            EXPECT_EQ(foco(), c.campo) << c.nota;
+            EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro) << c.nota;
+            EXPECT_TRUE(W<QPushButton>("btPesquisar")->isEnabled()) << c.nota;
+            EXPECT_FALSE(resultado().Active()) << c.nota;
+        }
+        frm->hide();
+    }
+}
+
+// The stock choice is written to the settings before its own refusal.
+TEST_F(TelaSugestaoCompra, TheStockChoiceIsSavedBeforeItsRefusal)
+{
+    abre();
+    filtrosValidos();
+    marca("cb_MultEstoques");
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(mensagens(), QStringList{u"Selecione um Estoque."_s});
+    const IniFile ini(ArquivoIni());
+    EXPECT_EQ(ini.ReadString(kSecao, u"MultEstoques"_s, u"?"_s), u"1"_s);
+    EXPECT_EQ(ini.ReadString(kSecao, u"ListaEstoques"_s, u"?"_s), QString());
+}
+
+// "Estoque Máximo" forces the balance "PP", ticks the supplier filter, clears the period,
+// the keep-until date and the sales-made filter, and locks them; another comparison frees them.
+TEST_F(TelaSugestaoCompra, MaximumStockComparisonForcesItsFilters)
+{
+    const QDate hoje = DataHoraServidor().date();
+    abre();
+    data("dtProporcionalIni", hoje.addDays(-30));
+    data("dtProporcionalFim", hoje.addDays(-1));
+    data("dtVenDe", hoje.addDays(-5));
+    marca("CheckBoxConsiderarTransfVenda");
+    escolhe("CmbSaldo", 0);
+    escolhe("Cmbcomparativo", 6);
+    EXPECT_EQ(W<QComboBox>("CmbSaldo")->currentData().toString(), u"PP"_s);
+    EXPECT_TRUE(W<QCheckBox>("CheckBoxFornecedor")->isChecked());
+    for (const char *d : {"dtProporcionalIni", "dtProporcionalFim", "DtEstoque", "dtVenDe", "dtVenAte"}) {
+        EXPECT_EQ(W<QDateEdit>(d)->date(), W<QDateEdit>(d)->minimumDate()) << d;
+        EXPECT_FALSE(W<QDateEdit>(d)->isEnabled()) << d;
+    }
+    EXPECT_FALSE(W<QCheckBox>("CheckBoxConsiderarTransfVenda")->isChecked());
+    for (const char *w : {"CmbSaldo", "CheckBoxFornecedor", "CheckBoxConsiderarTransfVenda",
+                          "ck_TransferenciasNaSugestao", "edHorDe", "edHorAte"})
+        EXPECT_FALSE(W(w)->isEnabled()) << w;
+    EXPECT_TRUE(W(("ComboDlgFornecedor"))->isEnabled());
+    escolhe("Cmbcomparativo", 0);
+    for (const char *w : {"CmbSaldo", "DtEstoque", "CheckBoxConsiderarTransfVenda", "ck_TransferenciasNaSugestao",
+                          "dtProporcionalIni", "CheckBoxFornecedor"})
+        EXPECT_TRUE(W(w)->isEnabled()) << w;
+}

@@ -474,3 +474,168 @@ TEST_F(TelaSugestaoCompra, MaximumStockComparisonForcesItsFilters)
                           "dtProporcionalIni", "CheckBoxFornecedor"})
         EXPECT_TRUE(W(w)->isEnabled()) << w;
 }
+
+// ---------------------------------------------------------------- settings
+
+// After a search that opens, the section holds every key as the settings file keeps it
+// (booleans 1/0, dates dd/mm/yyyy, an empty picker as the empty date, codes right-aligned).
+TEST_F(TelaSugestaoCompra, ASearchWritesEveryKeyInItsForm)
+{
+    abre();
+    filtrosValidos();
+    marca("CheckBoxGiroEstoque");
+    W<QSpinBox>("seMeses")->setValue(6);
+    marca("CheckBoxFil");
+    escolheValor("ComboFil", u"001"_s);
+    escolheValor("ComboFil", u"002"_s);
+    tecla(Qt::Key_F4);
+    ASSERT_EQ(mensagens(), QStringList{});
+    ASSERT_TRUE(resultado().Active());
+    const QString nome101 = W<QLineEdit>("DBNOMFOR")->text();
+    const QString tabela = W<QComboBox>("luTPR1")->itemText(0);
+    const QString ate = DataHoraServidor().date().addDays(7).toString(u"dd/MM/yyyy"_s);
+    const QStringList esperado{
+        u"MultEstoques=0"_s, u"ListaEstoques="_s, u"edProdutoInicia="_s, u"edProdutoCom="_s, u"edMarIni="_s,
+        u"edMarCon="_s, u"PCTipo=0"_s, u"DBComboOrd=0"_s, u"CheckBoxGiroEstoque=1"_s, u"CheckBoxFil=1"_s,
+        u"CheckBoxMesAtual=0"_s, u"CheckBoxConsiderarTransfVenda=0"_s, u"ck_TransferenciasNaSugestao=0"_s,
+        u"cb_DiasSemPromocao=0"_s, u"CheckBoxMarca=0"_s, u"CheckBoxFornecedor=1"_s, u"ck_Classe=0"_s,
+        u"CheckBoxDepto=0"_s, u"CheckBoxClasse1=0"_s, u"CheckBoxClasse2=0"_s, u"CheckBoxClasse3=0"_s,
+        u"CheckBoxClasse4=0"_s, u"ck_Abc=0"_s, u"ck_Xyz=0"_s, u"CBOrdemFornecedor=0"_s, u"chkProdDes=0"_s,
+        u"chkFORLIN=0"_s, u"chPedAberto=0"_s, u"chkSemSaldoDeposito=1"_s, u"chkSemNecessidade=1"_s,
+        u"seMeses=6"_s, u"Cmbcomparativo=0"_s, u"DtEstoque="_s + ate, u"edCrescimento=0,00"_s, u"CmbSaldo=2"_s,
+        // the last ticked first
+        u"ComboFil=002,001,"_s, u"dtVenDe=30/12/1899"_s, u"dtVenAte=30/12/1899"_s,
+        u"dtProporcionalIni=30/12/1899"_s, u"dtProporcionalFim=30/12/1899"_s, u"dtDatDesde=30/12/1899"_s,
+        u"edHorDe=00:00"_s, u"edHorDesde=00:00"_s, u"edHorAte=23:59"_s, u"edMarcaFil="_s,
+        u"edFornecedorFil=001"_s, u"cbFilcla="_s, u"ComboDepto="_s, u"ComboClasse1="_s, u"ComboClasse2="_s,
+        u"ComboClasse3="_s, u"ComboClasse4="_s, u"cb_Abc="_s, u"cb_Xyz="_s, u"ComboDlgMarca="_s,
+        u"ComboDlgFornecedor=   101"_s, u"cbdSeqcla="_s, u"DBNOMMAR="_s, u"DBNOMFOR="_s + nome101,
+        u"edDescla="_s, u"luTPR1="_s + tabela, u"luTPR2="_s + tabela, u"edOrdFornecedor_de=0"_s,
+        u"edOrdFornecedor_ate=0"_s};
+    EXPECT_EQ(IniFile(ArquivoIni()).ReadSectionValues(kSecao), esperado);
+}
+
+// Without the section every control takes its default; with one, its values, a branch ticked
+// where its code occurs anywhere in the list.
+TEST_F(TelaSugestaoCompra, SettingsAreReadWithTheirDefaults)
+{
+    const QString configurada = LinhasSql(suite->Geral(),
+        u"SELECT tpr.despre FROM tt_tpr tpr JOIN tt_cfg cfg ON cfg.filpre = tpr.codfil "
+        "AND trim(cfg.codpre) = tpr.codpre::varchar"_s).value(0);
+    abre();
+    EXPECT_EQ(W<QComboBox>("Cmbcomparativo")->currentIndex(), -1);
+    EXPECT_EQ(W<QComboBox>("CmbSaldo")->currentText(), u"Qualquer saldo"_s);
+    EXPECT_EQ(W<QDateEdit>("DtEstoque")->date(), DataHoraServidor().date());
+    EXPECT_EQ(W<QLineEdit>("edCrescimento")->text(), u"0,00"_s);
+    EXPECT_EQ(W<QSpinBox>("seMeses")->value(), -1);
+    EXPECT_TRUE(W<QCheckBox>("chkSemSaldoDeposito")->isChecked());
+    EXPECT_TRUE(W<QCheckBox>("chkSemNecessidade")->isChecked());
+    EXPECT_FALSE(W<QCheckBox>("chkProdDes")->isChecked());
+    EXPECT_EQ(W<QDateEdit>("dtVenDe")->date(), W<QDateEdit>("dtVenDe")->minimumDate());
+    EXPECT_EQ(W<QLineEdit>("edHorAte")->text(), u"23:59"_s);
+    EXPECT_EQ(W<QLineEdit>("edOrdFornecedor_de")->text(), u"0"_s);
+    EXPECT_EQ(W<QComboBox>("luTPR1")->currentText(), configurada);
+    EXPECT_EQ(W<QComboBox>("luTPR2")->currentText(), configurada);
+    EXPECT_EQ(frm->Filiais().ValoresMarcados(), QStringList{});
+    frm->hide();
+
+    IniFile ini(ArquivoIni());
+    ini.WriteString(kSecao, u"ComboFil"_s, u"X002,"_s);
+    ini.WriteString(kSecao, u"ComboDlgFornecedor"_s, u"102"_s);
+    ini.WriteString(kSecao, u"cbdSeqcla"_s, u"7"_s);
+    ini.WriteString(kSecao, u"ListaEstoques"_s, u"2,0"_s);
+    ini.WriteString(kSecao, u"dtProporcionalIni"_s, u"03/02/2025"_s);
+    abre();
+    EXPECT_EQ(frm->Filiais().ValoresMarcados(), QStringList{u"002"_s});
+    EXPECT_EQ(W<QComboBox>("ComboFil")->placeholderText(), u"1 Filial(s) selecionada(s)"_s);
+    EXPECT_EQ(W<QLineEdit>("ComboDlgFornecedor")->text(), u"   102"_s);
+    EXPECT_EQ(W<QLineEdit>("cbdSeqcla")->text(), u"         7"_s);
+    QStringList estoques = frm->EstoquesMarcados().ValoresMarcados();
+    estoques.sort();
+    EXPECT_EQ(estoques, (QStringList{u"0"_s, u"2"_s}));
+    EXPECT_EQ(W<QDateEdit>("dtProporcionalIni")->date(), QDate(2025, 2, 3));
+}
+
+// "Limpar Filtros" asks first: No leaves every filter as it was; Yes erases the section and
+// shows the defaults, the order's supplier still preset.
+TEST_F(TelaSugestaoCompra, ClearingTheFiltersAsksAndRestoresTheDefaults)
+{
+    abre(u"001"_s, u"   101"_s);
+    digita("edProdutoInicia", u"CAMI"_s);
+    escolhe("Cmbcomparativo", 1);
+    IniFile(ArquivoIni()).WriteString(kSecao, u"edMarIni"_s, u"ARA"_s);
+    respostas.Queue(mb::IDNO);
+    QTest::mouseClick(W<QPushButton>("btLimpar"), Qt::LeftButton);
+    EXPECT_EQ(mensagens(), QStringList{u"Esta ação limpará todos seus filtros. Deseja continuar?"_s});
+    EXPECT_EQ(W<QLineEdit>("edProdutoInicia")->text(), u"CAMI"_s);
+    EXPECT_EQ(W<QComboBox>("Cmbcomparativo")->currentIndex(), 1);
+    EXPECT_TRUE(IniFile(ArquivoIni()).SectionExists(kSecao));
+    respostas.Queue(mb::IDYES);
+    QTest::mouseClick(W<QPushButton>("btLimpar"), Qt::LeftButton);
+    EXPECT_EQ(W<QLineEdit>("edProdutoInicia")->text(), QString());
+    EXPECT_EQ(W<QLineEdit>("edMarIni")->text(), QString());
+    EXPECT_EQ(W<QComboBox>("Cmbcomparativo")->currentIndex(), -1);
+    EXPECT_FALSE(IniFile(ArquivoIni()).SectionExists(kSecao));
+    EXPECT_TRUE(W<QCheckBox>("CheckBoxFornecedor")->isChecked());
+    EXPECT_FALSE(W<QCheckBox>("CheckBoxFornecedor")->isEnabled());
+    EXPECT_EQ(W<QLineEdit>("ComboDlgFornecedor")->text(), u"   101"_s);
+    EXPECT_EQ(foco(), u"Cmbcomparativo"_s);
+}
+
+// ---------------------------------------------------------------- the result
+
+// The run-time titles follow the months asked and the current row's month labels; thirteen
+// months show every monthly column, -1 hides them with the totals.
+TEST_F(TelaSugestaoCompra, ResultTitlesAndMonthlyColumnsFollowTheMonths)
+{
+    struct Caso {
+        int meses;
+        QStringList visiveis, ocultas;
+        QString total;
+    };
+    const QList<Caso> casos{
+        {13, {u"VENDA01"_s, u"VENDA13"_s, u"TOTVEN"_s, u"MEDVEN"_s, u"GIREST"_s}, {}, u"Total das~Vendas em 13 meses"_s},
+        {1, {u"VENDA01"_s, u"TOTVEN"_s}, {u"VENDA02"_s}, u"Total das~Vendas em 1 mês"_s},
+        {-1, {}, {u"VENDA01"_s, u"VENDA13"_s, u"TOTVEN"_s, u"MEDVEN"_s, u"GIREST"_s}, QString()},
+    };
+    for (const Caso &c : casos) {
+        IniFile(ArquivoIni()).EraseSection(kSecao);
+        abre();
+        filtrosValidos();
+        if (c.meses >= 0) {
+            marca("CheckBoxGiroEstoque");
+            W<QSpinBox>("seMeses")->setValue(c.meses);
+        }
+        tecla(Qt::Key_F4);
+        ASSERT_TRUE(resultado().Active()) << c.meses;
+        auto *g = W<DBGrid>("Gridprodutos");
+        auto titulo = [g](const QString &campo) {
+            const int i = g->ColumnIndex(campo);
+            return i < 0 ? QString() : g->Columns().at(i).title;
+        };
+        auto visivel = [g](const QString &campo) {
+            const int i = g->ColumnIndex(campo);
+            return i >= 0 && !g->isColumnHidden(i);
+        };
+        for (const QString &v : c.visiveis)
+            EXPECT_TRUE(visivel(v)) << c.meses << " " << v.toStdString();
+        for (const QString &o : c.ocultas)
+            EXPECT_FALSE(visivel(o)) << c.meses << " " << o.toStdString();
+        if (!c.total.isEmpty())
+            EXPECT_EQ(titulo(u"TOTVEN"_s), c.total) << c.meses;
+        EXPECT_EQ(titulo(u"VENDA01"_s), resultado().FieldByName(u"PERI01"_s).AsString()) << c.meses;
+        EXPECT_EQ(titulo(u"VENDA13"_s), resultado().FieldByName(u"PERI13"_s).AsString()) << c.meses;
+        EXPECT_EQ(titulo(u"PRECOV1"_s), u"Preço de Venda~"_s + W<QComboBox>("luTPR1")->currentText());
+        EXPECT_EQ(titulo(u"CLASS1"_s), dm->NomesClasses().value(0));
+        EXPECT_EQ(titulo(u"CLASS2"_s), u"Classe 2"_s);
+        EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
+        // the fixed columns never appear in the column chooser
+        QStringList itens;
+        for (QAction *a : frm->MenuColunas()->actions())
+            itens << a->objectName().mid(2).toUpper();
+        for (const char *fixa : {"FILIAL", "REFPRO", "DESMAT", "SUGCOM", "PRECOM"})
+            EXPECT_FALSE(itens.contains(QString::fromLatin1(fixa))) << fixa;
+        EXPECT_TRUE(itens.contains(u"QTDEST"_s));
+        frm->hide();
+    }
+}

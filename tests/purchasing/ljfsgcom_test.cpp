@@ -30,6 +30,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QModelIndex>
+#include <QColor>
+#include <QPalette>
+#include <QAction>
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
@@ -638,4 +643,82 @@ TEST_F(TelaSugestaoCompra, ResultTitlesAndMonthlyColumnsFollowTheMonths)
         EXPECT_TRUE(itens.contains(u"QTDEST"_s));
         frm->hide();
     }
+}
+
+// Only the suggested quantity (and the last price with permission 410) can be changed, in the
+// cache alone; read-only cells are painted with the button colour; the numbers take their
+// formats; "> 0" keeps the rows with a suggestion; the tracking-signal button writes rows
+// outside -4..4 in bold.
+TEST_F(TelaSugestaoCompra, ResultCellsFormatsFilterAndTrackingSignal)
+{
+    suite->Exec(u"UPDATE tr_sug SET trasig = CASE codtam WHEN 11 THEN 4.5 WHEN 12 THEN -4 ELSE trasig END "
+                "WHERE codmat = '    1'"_s);
+    struct Caso {
+        bool permissao410;
+        bool precoEditavel;
+    };
+    for (const Caso &c : {Caso{true, true}, Caso{false, false}}) {
+        PermissoesSessao.setBit(409, c.permissao410);
+        abre();
+        filtrosValidos();
+        tecla(Qt::Key_F4);
+        ASSERT_TRUE(resultado().Active());
+        auto *g = W<DBGrid>("Gridprodutos");
+        ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-BR-M"_s));
+        const int linha = resultado().RecNo() - 1;
+        auto editavel = [g, linha](const char *campo) {
+            return bool(g->model()->flags(g->model()->index(linha, g->ColumnIndex(QString::fromLatin1(campo))))
+                        & Qt::ItemIsEditable);
+        };
+        EXPECT_TRUE(editavel("SUGCOM"));
+        EXPECT_EQ(editavel("PRECOM"), c.precoEditavel);
+        EXPECT_FALSE(editavel("QTDEST"));
+        const QColor botao = QApplication::palette().color(QPalette::Button);
+        EXPECT_EQ(g->CellColors(linha, g->ColumnIndex(u"QTDEST"_s), false).background, botao);
+        EXPECT_NE(g->CellColors(linha, g->ColumnIndex(u"SUGCOM"_s), false).background, botao);
+        EXPECT_EQ(g->CellText(linha, g->ColumnIndex(u"SUGCOM"_s)), u"3,0000"_s);
+        EXPECT_EQ(g->CellText(linha, g->ColumnIndex(u"PRECOM"_s)), u"18,5000"_s);
+        frm->hide();
+    }
+    PermissoesSessao.setBit(409, true);
+
+    // the quantity typed into the grid stays in the cache
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    auto *g = W<DBGrid>("Gridprodutos");
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-PT-G"_s));
+    const QModelIndex i = g->model()->index(resultado().RecNo() - 1, g->ColumnIndex(u"SUGCOM"_s));
+    g->setFocus();
+    g->setCurrentIndex(i);
+    g->edit(i);
+    auto *e = g->findChild<QLineEdit *>();
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, u"7"_s);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    if (resultado().Editing())
+        resultado().Post();
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-PT-G"_s));
+    EXPECT_DOUBLE_EQ(resultado().FieldByName(u"SUGCOM"_s).AsFloat(), 7);
+
+    QTest::mouseClick(W<QToolButton>("btFiltrar"), Qt::LeftButton);
+    QStringList comSugestao;
+    for (resultado().First(); !resultado().Eof(); resultado().Next())
+        comSugestao << resultado().FieldByName(u"REFPRO"_s).AsString();
+    EXPECT_EQ(comSugestao, (QStringList{u"CAM100-BR-M"_s, u"CAM100-PT-G"_s}));
+    QTest::mouseClick(W<QToolButton>("btFiltrar"), Qt::LeftButton);
+    EXPECT_EQ(resultado().RecordCount(), 7);
+
+    QTest::mouseClick(W<QToolButton>("bt_Tracking"), Qt::LeftButton);
+    QStringList negrito;
+    for (int r = 0; r < resultado().RecordCount(); ++r)
+        if (g->CellColors(r, g->ColumnIndex(u"REFPRO"_s), false).bold)
+            negrito << g->CellText(r, g->ColumnIndex(u"REFPRO"_s));
+    EXPECT_EQ(negrito, (QStringList{u"CAM100-BR-P"_s, u"CAM100-PT-P"_s}));
+    SalvaTela(frm.get(), u"sugestao_compra"_s);
+    suite->Exec(u"UPDATE tr_sug SET trasig = CASE codtam WHEN 11 THEN 1.5 WHEN 12 THEN -0.75 ELSE trasig END "
+                "WHERE codmat = '    1'"_s);
 }

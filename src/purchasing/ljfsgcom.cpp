@@ -271,6 +271,9 @@ void TFrmsugcom::preparaControles()
     splitterFiltros_ = new TljSplitter(this, alLeft);
     splitterFiltros_->setObjectName(u"ljSplitterFiltros"_s);
     ui->layPrincipal->insertWidget(1, splitterFiltros_);
+    // each bar touches the panel it collapses
+    ui->layPrincipal->setSpacing(0);
+    ui->layResultado->setSpacing(0);
     splitterInferior_ = new TljSplitter(ui->pnlResultado, alBottom);
     splitterInferior_->setObjectName(u"ljSplitterInferior"_s);
     ui->layResultado->insertWidget(1, splitterInferior_);

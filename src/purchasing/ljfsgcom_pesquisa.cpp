@@ -487,7 +487,7 @@ void TFrmsugcom::preparaResultado()
             const int n = campo.mid(5).toInt() - 1;
             titulo = configuradas.value(n) ? classes.value(n) : u"Classe %1"_s.arg(n + 1);
         }
-        const int largura = campo == u"DESMAT"_s || campo == u"ESPMAT"_s ? 25 : 12;
+        const int largura = campo == u"DESMAT"_s || campo == u"ESPMAT"_s ? 18 : 11;
         colunas << campo + u'\t' + QString::number(largura) + u'\t' + titulo + u'\t' + u'\t' + GrupoColuna(campo);
     }
     for (const Formato &f : Formatos())

@@ -722,3 +722,116 @@ TEST_F(TelaSugestaoCompra, ResultCellsFormatsFilterAndTrackingSignal)
     suite->Exec(u"UPDATE tr_sug SET trasig = CASE codtam WHEN 11 THEN 1.5 WHEN 12 THEN -0.75 ELSE trasig END "
                 "WHERE codmat = '    1'"_s);
 }
+
+// ---------------------------------------------------------------- states and keys
+
+// The controls each state enables: filters in the filter state, the result's in the result
+// state, nothing while OK works (its first step is seen from inside). Esc cancels a result
+// first and closes the dialog from the filter state.
+TEST_F(TelaSugestaoCompra, EachStateEnablesItsControlsAndEscGoesBackThenCloses)
+{
+    const QList<const char *> filtros{"Cmbcomparativo", "btPesquisar", "btLimpar", "edProdutoInicia", "DBComboOrd",
+                                      "CheckBoxFil", "CheckBoxGiroEstoque"};
+    const QList<const char *> resultadoCtl{"btCancelar", "btOK", "btZoom", "btHistorico", "btFiltrar",
+                                           "bt_Tracking", "btEstoque", "chkCadastrado", "Gridprodutos", "spnICM"};
+    auto habilitados = [this](const QList<const char *> &nomes) {
+        QStringList on;
+        for (const char *n : nomes)
+            if (W(n)->isEnabled())
+                on << QString::fromLatin1(n);
+        return on;
+    };
+    auto todos = [](const QList<const char *> &nomes) {
+        QStringList l;
+        for (const char *n : nomes)
+            l << QString::fromLatin1(n);
+        return l;
+    };
+    abre();
+    // filter state
+    EXPECT_EQ(habilitados(filtros), todos(filtros));
+    EXPECT_EQ(habilitados(resultadoCtl), QStringList{});
+    // the fields follow their boxes
+    EXPECT_FALSE(W("ComboFil")->isEnabled());
+    marca("CheckBoxFil");
+    EXPECT_TRUE(W("ComboFil")->isEnabled());
+    marca("CheckBoxFil", false);
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    // result state
+    EXPECT_EQ(habilitados(filtros), QStringList{});
+    EXPECT_EQ(habilitados(resultadoCtl), todos(resultadoCtl));
+    marca("chkCadastrado");
+    EXPECT_FALSE(W("spnICM")->isEnabled());
+    marca("chkCadastrado", false);
+    EXPECT_TRUE(W("spnICM")->isEnabled());
+    EXPECT_EQ(W<QSpinBox>("spnICM")->value(), 0);
+    // busy: what OK's first step sees
+    QStringList noPasso;
+    struct Espia : AcoesGravadas {
+        std::function<void()> passo;
+        void AtualizaUltimoPreco() override { passo(); }
+    } espia;
+    espia.passo = [&] { noPasso = habilitados(filtros) + habilitados(resultadoCtl); };
+    frm->SetAcoes(&espia);
+    respostas.Queue(mb::IDYES);
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(noPasso, QStringList{});
+    EXPECT_EQ(espia.chamadas, QStringList{u"InsereItensPedido"_s});
+    EXPECT_EQ(mensagens(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
+    // Yes: a new search, the filters kept
+    EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
+    EXPECT_EQ(W<QLineEdit>("ComboDlgFornecedor")->text(), u"   101"_s);
+    frm->SetAcoes(&acoes);
+    tecla(Qt::Key_F4);
+    ASSERT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
+    tecla(Qt::Key_Escape);
+    EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
+    EXPECT_FALSE(resultado().Active());
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(foco(), u"Cmbcomparativo"_s);
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+}
+
+// OK's steps that are not part of the program yet say so by name; a failing step leaves the
+// dialog painting, its result on screen.
+TEST_F(TelaSugestaoCompra, OkStepsNotBuiltYetSaySoAndAFailureKeepsTheResult)
+{
+    abre();
+    frm->SetAcoes(nullptr);
+    AcoesSugestao pendentes;
+    frm->SetAcoes(&pendentes);
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Active());
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(mensagens(),
+              QStringList{u"A operação AtualizaUltimoPreco da sugestão de compra ainda não está disponível."_s});
+    EXPECT_TRUE(frm->updatesEnabled());
+    EXPECT_FALSE(resultado().ControlsDisabled());
+    EXPECT_TRUE(resultado().Active());
+    EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
+    // No to a new search closes the dialog with OK
+    frm->SetAcoes(&acoes);
+    respostas.Queue(mb::IDNO);
+    QTest::mouseClick(W<QPushButton>("btOK"), Qt::LeftButton);
+    EXPECT_EQ(acoes.chamadas, (QStringList{u"AtualizaUltimoPreco"_s, u"InsereItensPedido"_s}));
+    EXPECT_EQ(frm->result(), int(QDialog::Accepted));
+}
+
+// Ctrl+Left collapses the filter panel, Ctrl+Right restores it; Ctrl+Down and Ctrl+Up the lower one.
+TEST_F(TelaSugestaoCompra, CtrlArrowsCollapseAndRestoreThePanels)
+{
+    abre();
+    tecla(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_TRUE(frm->SplitterFiltros()->Recolhido());
+    EXPECT_FALSE(W("pnlFiltros")->isVisible());
+    tecla(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_FALSE(frm->SplitterFiltros()->Recolhido());
+    EXPECT_TRUE(W("pnlFiltros")->isVisible());
+    tecla(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_TRUE(frm->SplitterInferior()->Recolhido());
+    tecla(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_FALSE(frm->SplitterInferior()->Recolhido());
+}

@@ -13,6 +13,8 @@
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
+#include "platform/data/databasewait.h"
+#include "foundation/ljufnger_formularios.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
@@ -30,6 +32,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QMap>
+#include <QScopeGuard>
 #include <QCoreApplication>
 #include <QModelIndex>
 #include <QColor>
@@ -834,4 +839,140 @@ TEST_F(TelaSugestaoCompra, CtrlArrowsCollapseAndRestoreThePanels)
     EXPECT_TRUE(frm->SplitterInferior()->Recolhido());
     tecla(Qt::Key_Up, Qt::ControlModifier);
     EXPECT_FALSE(frm->SplitterInferior()->Recolhido());
+}
+
+// ---------------------------------------------------------------- long and failing searches
+
+// With the window's statement limit lowered, a search that waits past it (another station
+// holds the suggestion statistics locked) runs under the wait cursor and stops with our
+// message; the dialog stays in the filter state and searches again once the lock is gone.
+TEST_F(TelaSugestaoCompra, ASearchPastTheStatementLimitStopsWithAMessage)
+{
+    Connection &geral = suite->Geral();
+    ConnectionParams p = testdb::params(suite->Name());
+    p.statementTimeoutMs = 1500;
+    p.lockTimeoutMs = 0;
+    geral.Close();
+    geral.Open(p);
+    const auto volta = qScopeGuard([&] {
+        SetDatabaseWaitNotice(nullptr);
+        geral.Close();
+        geral.Open(testdb::params(suite->Name()));
+    });
+    Connection outra(u"sugestao_trava"_s);
+    outra.Open(testdb::params(suite->Name()));
+    abre();
+    filtrosValidos();
+    outra.StartTransaction();
+    outra.ExecuteDirect(u"LOCK TABLE tr_sug IN ACCESS EXCLUSIVE MODE"_s);
+    QStringList cursores;
+    SetDatabaseWaitNotice([&](int) {
+        const QCursor *c = QApplication::overrideCursor();
+        cursores << (c && c->shape() == Qt::WaitCursor ? u"ampulheta"_s : u"seta"_s);
+    });
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(mensagens(), QStringList{sugcom::TextoTempoEsgotado(1500)});
+    EXPECT_TRUE(cursores.contains(u"ampulheta"_s)) << cursores.join(u","_s).toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
+    EXPECT_TRUE(W<QPushButton>("btPesquisar")->isEnabled());
+    EXPECT_FALSE(resultado().Active());
+    outra.Rollback();
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(mensagens(), QStringList{});
+    EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
+}
+
+// A statement the server refuses is told in Portuguese after "Erro ao efetuar pesquisa.",
+// never with the server's English text.
+TEST_F(TelaSugestaoCompra, AFailingStatementIsToldInPortuguese)
+{
+    abre();
+    filtrosValidos();
+    suite->Exec(u"ALTER TABLE tr_sug RENAME TO tr_sug_fora"_s);
+    const auto volta = qScopeGuard([] { suite->Exec(u"ALTER TABLE tr_sug_fora RENAME TO tr_sug"_s); });
+    tecla(Qt::Key_F4);
+    const QStringList vistas = mensagens();
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_EQ(vistas.at(0), sugcom::kErroPesquisa + sugcom::TextoErroBanco(u"42P01"_s));
+    EXPECT_FALSE(vistas.at(0).contains(u"does not exist"_s));
+    EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
+}
+
+// ---------------------------------------------------------------- views of a row
+
+// The history opened from a row shows that row's item, created anew and freed, the hand-over
+// cleared afterwards.
+TEST_F(TelaSugestaoCompra, TheHistoryShowsTheRowsItem)
+{
+    RegistraFormularioHistoricoProduto();
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"TEN600-U"_s));
+    QString referencia, descricao;
+    int aberturas = 0;
+    aoAbrir = [&](QDialog &d) {
+        ++aberturas;
+        d.show();
+        QApplication::processEvents();
+        if (auto *h = d.findChild<TFrmhispro *>()) {
+            referencia = h->findChild<QLineEdit *>(u"ComboCodRef"_s)->text();
+            descricao = h->findChild<QLineEdit *>(u"edDesmat"_s)->text();
+        }
+        d.hide();
+    };
+    QTest::mouseClick(W<QToolButton>("btHistorico"), Qt::LeftButton);
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(referencia, u"TEN600-U"_s);
+    EXPECT_EQ(descricao, resultado().FieldByName(u"DESMAT"_s).AsString());
+    EXPECT_EQ(ReferenciaHistorico(), QString());
+    EXPECT_EQ(frm->findChild<TFrmhispro *>(), nullptr);
+}
+
+// The stock position of the current row: one column triple per stock table, footers that
+// equal the sums of every branch's rows (cursor kept), rebuilt when the row changes.
+TEST_F(TelaSugestaoCompra, TheStockPositionSumsEverySubStock)
+{
+    suite->Exec(u"UPDATE tt_sal s SET qtdest = v.q, reserv = v.r "
+                "  FROM (VALUES ('001', 0, 10, 1), ('002', 0, 5.5, 0), ('001', 1, 3, 0), ('002', 1, 0, 0), "
+                "               ('001', 2, 0, 0), ('002', 2, 1.25, 0.25)) v(codfil, codmul, q, r), tt_gra g "
+                " WHERE g.refpro = 'CAM100-BR-M' AND s.filmat = g.filmat AND s.codmat = g.codmat "
+                "   AND s.codcor = g.codcor AND s.codtam = g.codtam AND s.codfil = v.codfil AND s.codmul = v.codmul"_s);
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-BR-M"_s));
+    QTest::mouseClick(W<QToolButton>("btEstoque"), Qt::LeftButton);
+    auto *g = W<DBGrid>("grdSaldo");
+    ASSERT_TRUE(g->isVisible());
+    // the tables in their query's order, each with its own triple
+    QStringList colunas;
+    for (const GridColumn &c : g->Columns())
+        if (c.fieldName.startsWith(u"QTD"_s) && c.fieldName != u"QTDPED"_s)
+            colunas << c.fieldName + u"/"_s + c.group;
+    QStringList esperadas;
+    int n = 0;
+    for (const QString &linha : LinhasSql(suite->Geral(), u"SELECT desmul FROM td_mul"_s))
+        esperadas << u"QTD%1/"_s.arg(++n) + linha;
+    EXPECT_EQ(colunas, esperadas);
+    EXPECT_EQ(g->Columns().size(), 4 + 3 * n + 11);
+    // the sums by hand, per table code
+    const QStringList codigos = LinhasSql(suite->Geral(), u"SELECT codtab FROM td_mul"_s);
+    const QMap<QString, QString> quantidade{{u"0"_s, u"15,50"_s}, {u"1"_s, u"3,00"_s}, {u"2"_s, u"1,25"_s}};
+    const QMap<QString, QString> saldoReal{{u"0"_s, u"14,50"_s}, {u"1"_s, u"3,00"_s}, {u"2"_s, u"1,00"_s}};
+    for (int i = 0; i < codigos.size(); ++i) {
+        EXPECT_EQ(g->FooterValue(u"QTD%1"_s.arg(i + 1)), quantidade.value(codigos.at(i))) << i;
+        EXPECT_EQ(g->FooterValue(u"SLD%1"_s.arg(i + 1)), saldoReal.value(codigos.at(i))) << i;
+    }
+    EXPECT_EQ(dm->qrDin_saldo->RecNo(), 1);
+    // another row rebuilds it
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"TEN600-U"_s));
+    QApplication::processEvents();
+    EXPECT_EQ(g->FooterValue(u"QTD1"_s).isEmpty(), false);
+    EXPECT_NE(g->FooterValue(u"QTD%1"_s.arg(codigos.indexOf(u"0"_s) + 1)), u"15,50"_s);
+    SalvaTela(frm.get(), u"sugestao_compra_estoque"_s);
+    QTest::mouseClick(W<QToolButton>("btEstoque"), Qt::LeftButton);
+    EXPECT_FALSE(g->isVisible());
+    EXPECT_FALSE(dm->qrDin_saldo->Active());
 }

@@ -10,6 +10,7 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_ini.h"
 #include "foundation/ljspliter.h"
+#include "lookups/ljflccla.h"
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -966,13 +967,96 @@ TEST_F(TelaSugestaoCompra, TheStockPositionSumsEverySubStock)
         EXPECT_EQ(g->FooterValue(u"SLD%1"_s.arg(i + 1)), saldoReal.value(codigos.at(i))) << i;
     }
     EXPECT_EQ(dm->qrDin_saldo->RecNo(), 1);
+    SalvaTela(frm.get(), u"sugestao_compra_estoque"_s);
     // another row rebuilds it
     ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"TEN600-U"_s));
     QApplication::processEvents();
     EXPECT_EQ(g->FooterValue(u"QTD1"_s).isEmpty(), false);
     EXPECT_NE(g->FooterValue(u"QTD%1"_s.arg(codigos.indexOf(u"0"_s) + 1)), u"15,50"_s);
-    SalvaTela(frm.get(), u"sugestao_compra_estoque"_s);
     QTest::mouseClick(W<QToolButton>("btEstoque"), Qt::LeftButton);
     EXPECT_FALSE(g->isVisible());
     EXPECT_FALSE(dm->qrDin_saldo->Active());
+}
+
+// The detail strip lists the current row's texts in place of their columns, and follows the row.
+TEST_F(TelaSugestaoCompra, TheZoomStripShowsTheCurrentRow)
+{
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-PT-M"_s));
+    auto *g = W<DBGrid>("Gridprodutos");
+    QTest::mouseClick(W<QToolButton>("btZoom"), Qt::LeftButton);
+    EXPECT_TRUE(W("pnlZoom")->isVisible());
+    EXPECT_TRUE(g->isColumnHidden(g->ColumnIndex(u"DESMAT"_s)));
+    EXPECT_EQ(W<QToolButton>("btZoom")->toolTip(), u"Desativa exibição detalhada"_s);
+    EXPECT_EQ(W<QLineEdit>("edZoomDivisao")->text(), resultado().FieldByName(u"ITEDIV"_s).AsString());
+    EXPECT_EQ(W<QLineEdit>("edZoomSubdivisao")->text(), u"M"_s);
+    ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-PT-G"_s));
+    EXPECT_EQ(W<QLineEdit>("edZoomSubdivisao")->text(), u"G"_s);
+    QTest::mouseClick(W<QToolButton>("btZoom"), Qt::LeftButton);
+    EXPECT_FALSE(W("pnlZoom")->isVisible());
+    EXPECT_FALSE(g->isColumnHidden(g->ColumnIndex(u"DESMAT"_s)));
+    EXPECT_EQ(W<QToolButton>("btZoom")->toolTip(), u"Ativa exibição detalhada"_s);
+}
+
+// Unticking a filter's box clears and locks its fields; a supplier code typed is looked up
+// (right-aligned) and named; a classification typed is found and described; clicking a class
+// label toggles its box.
+TEST_F(TelaSugestaoCompra, FilterBoxesLookupsAndClassLabels)
+{
+    Tfrmlccla localizaClasse;
+    abre();
+    marca("CheckBoxFornecedor");
+    escolheValor("edFornecedorFil", u"001"_s);
+    digita("ComboDlgFornecedor", u"102"_s);
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(W<QLineEdit>("ComboDlgFornecedor")->text(), u"   102"_s);
+    EXPECT_EQ(W<QLineEdit>("DBNOMFOR")->text(),
+              LinhasSql(suite->Geral(), u"SELECT nomcli FROM tv_for WHERE filpar = '001' AND codpar = '   102'"_s).value(0));
+    marca("ck_Classe");
+    escolheValor("cbFilcla", u"001"_s);
+    digita("cbdSeqcla", u"2"_s);
+    tecla(Qt::Key_Tab);
+    EXPECT_EQ(W<QLineEdit>("cbdSeqcla")->text(), u"         2"_s);
+    EXPECT_EQ(W<QLineEdit>("edDescla")->text(), u"Calçados Esportivos"_s);
+    struct Caso {
+        const char *caixa;
+        QStringList vazios;   // line edits emptied
+        QStringList combos;   // combos without a choice
+    };
+    marca("CBOrdemFornecedor");
+    digita("edOrdFornecedor_de", u"3"_s);
+    marca("CheckBoxGiroEstoque");
+    W<QSpinBox>("seMeses")->setValue(4);
+    const QList<Caso> casos{
+        {"CheckBoxFornecedor", {u"ComboDlgFornecedor"_s, u"DBNOMFOR"_s}, {u"edFornecedorFil"_s}},
+        {"ck_Classe", {u"cbdSeqcla"_s, u"edDescla"_s}, {u"cbFilcla"_s}},
+    };
+    for (const Caso &c : casos) {
+        marca(c.caixa, false);
+        for (const QString &v : c.vazios) {
+            EXPECT_EQ(frm->findChild<QLineEdit *>(v)->text(), QString()) << c.caixa;
+            if (!v.startsWith(u"DB"_s) && v != u"edDescla"_s)
+                EXPECT_FALSE(frm->findChild<QLineEdit *>(v)->isEnabled()) << c.caixa;
+        }
+        for (const QString &v : c.combos)
+            EXPECT_EQ(frm->findChild<QComboBox *>(v)->currentIndex(), -1) << c.caixa;
+    }
+    marca("CBOrdemFornecedor", false);
+    EXPECT_EQ(W<QLineEdit>("edOrdFornecedor_de")->text(), u"0"_s);
+    marca("CheckBoxGiroEstoque", false);
+    EXPECT_EQ(W<QSpinBox>("seMeses")->value(), -1);
+    EXPECT_FALSE(W("seMeses")->isEnabled());
+    // the first class level has a name in the demo's configuration, the others none
+    auto *rotulo = W<QLabel>("DBTextClass1");
+    EXPECT_TRUE(W("CheckBoxClasse1")->isEnabled());
+    EXPECT_FALSE(W("CheckBoxClasse2")->isEnabled());
+    W(("PCTipo"))->setFocus();
+    W<QTabWidget>("PCTipo")->setCurrentIndex(1);
+    QTest::mouseClick(rotulo, Qt::LeftButton);
+    EXPECT_TRUE(W<QCheckBox>("CheckBoxClasse1")->isChecked());
+    EXPECT_TRUE(W("ComboClasse1")->isEnabled());
+    QTest::mouseClick(W<QLabel>("DBTextClass2"), Qt::LeftButton);
+    EXPECT_FALSE(W<QCheckBox>("CheckBoxClasse2")->isChecked());
 }

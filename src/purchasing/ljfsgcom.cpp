@@ -777,8 +777,8 @@ void TFrmsugcom::CarregaFiltros()
                 if (c->itemData(i).toString() == valor)
                     c->setCurrentIndex(i);
     }
-    auto codigo = [&ini, &s](const QString &k, int largura) {
-        const QString v = ini.ReadString(s, k, QString()).trimmed();
+    auto codigo = [&ini](const QString &k, int largura) {
+        const QString v = ini.ReadString(sugcom::kSecao, k, QString()).trimmed();
         return v.isEmpty() ? QString() : PreencheEsquerda(v, u' ', largura);
     };
     ui->ComboDlgMarca->setText(codigo(u"ComboDlgMarca"_s, 6));

@@ -1062,3 +1062,31 @@ TEST_F(TelaSugestaoCompra, FilterBoxesLookupsAndClassLabels)
     QTest::mouseClick(W<QLabel>("DBTextClass2"), Qt::LeftButton);
     EXPECT_FALSE(W<QCheckBox>("CheckBoxClasse2")->isChecked());
 }
+
+// A column switched off in the column chooser stays off at the next search, after the dialog
+// was closed (which saves the chooser and closes the queries).
+TEST_F(TelaSugestaoCompra, TheColumnChooserIsKeptAcrossClosing)
+{
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Active());
+    QAction *saldo = nullptr;
+    for (QAction *a : frm->MenuColunas()->actions())
+        if (a->objectName().mid(2).toUpper() == u"QTDEST"_s)
+            saldo = a;
+    ASSERT_NE(saldo, nullptr);
+    ASSERT_TRUE(saldo->isChecked());
+    saldo->trigger();
+    auto *g = W<DBGrid>("Gridprodutos");
+    EXPECT_TRUE(g->isColumnHidden(g->ColumnIndex(u"QTDEST"_s)));
+    frm->close();
+    EXPECT_FALSE(resultado().Active());
+    EXPECT_FALSE(dm->CFG->Active());
+    abre();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Active());
+    g = W<DBGrid>("Gridprodutos");
+    EXPECT_TRUE(g->isColumnHidden(g->ColumnIndex(u"QTDEST"_s)));
+    EXPECT_FALSE(g->isColumnHidden(g->ColumnIndex(u"SALREA"_s)));
+}

@@ -115,6 +115,7 @@ protected:
         UsuarioApelido = u"GERENTE"_s;
         PermissoesSessao.fill(true, NumeroPermissoes);
         IniFile(ArquivoIni()).EraseSection(kSecao);
+        IniFile(ArquivoIni()).EraseSection(kSecao + u"_GRIDPRODUTOS"_s);
         achaPar = std::make_unique<TfrmAchaPar>();
         SetModalRunner([this](QDialog &d) {
             dialogos << d.objectName();

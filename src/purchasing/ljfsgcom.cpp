@@ -246,7 +246,7 @@ void TFrmsugcom::preparaControles()
         ui->cb_Xyz->addItem(QString::fromLatin1(letra), QString::fromLatin1(letra));
     // growth: digits and the decimal separator only
     ui->edCrescimento->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*,?[0-9]*"_s), ui->edCrescimento));
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*,?[0-9]*"_s), ui->edCrescimento));
     for (QLineEdit *e : {ui->edOrdFornecedor_de, ui->edOrdFornecedor_ate})
         e->setValidator(new QIntValidator(0, 9999, e));
     for (QLineEdit *e : {ui->edMarIni, ui->edMarCon, ui->edProdutoInicia, ui->edProdutoCom})

@@ -305,7 +305,9 @@ TEST_F(TelaSugestaoCompra, SearchChecksRefuseInOrderWithTabAndField)
          u"DtEstoque"_s},
         {"keep-until yesterday", [hoje](T &t) { t.data("DtEstoque", hoje.addDays(-1)); },
          u"A Data em Manter Estoque Até deve ser maior ou igual a data de hoje."_s, 0, u"DtEstoque"_s},
-        {"growth not a number", [](T &t) { t.digita("edCrescimento", u"."_s); },
+        {"growth not a number", [](T &t) { t.digita("edCrescimento", u","_s); },
+         u"Crescimento das vendas deve ser um número válido."_s, 0, u"edCrescimento"_s},
+        {"growth empty", [](T &t) { t.digita("edCrescimento", QString()); },
          u"Crescimento das vendas deve ser um número válido."_s, 0, u"edCrescimento"_s},
         {"no balance", [](T &t) { t.escolhe("CmbSaldo", -1); }, u"Selecione o Tipo de Saldo."_s, 0, u"CmbSaldo"_s},
         {"sales-made hour from",
@@ -814,7 +816,9 @@ TEST_F(TelaSugestaoCompra, OkStepsNotBuiltYetSaySoAndAFailureKeepsTheResult)
     filtrosValidos();
     tecla(Qt::Key_F4);
     ASSERT_TRUE(resultado().Active());
-    tecla(Qt::Key_F12);
+    // Enter outside the grid confirms
+    W("spnICM")->setFocus();
+    tecla(Qt::Key_Return);
     EXPECT_EQ(mensagens(),
               QStringList{u"A operação AtualizaUltimoPreco da sugestão de compra ainda não está disponível."_s});
     EXPECT_TRUE(frm->updatesEnabled());

@@ -101,6 +101,12 @@ TDmsugcom::TDmsugcom(Connection &connection, QObject *parent) : QObject(parent),
     qrDim_Pesquisa->SetFilter(u"SUGCOM > 0"_s);
 }
 
+TDmsugcom::~TDmsugcom()
+{
+    if (Dmsugcom == this)
+        Dmsugcom = nullptr;
+}
+
 void TDmsugcom::AbreCFG()
 {
     if (!CFG->Active())

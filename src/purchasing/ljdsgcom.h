@@ -18,6 +18,7 @@ class TDmsugcom : public QObject {
 public:
     explicit TDmsugcom(QObject *parent = nullptr);
     explicit TDmsugcom(Connection &connection, QObject *parent = nullptr);
+    ~TDmsugcom() override;
 
     Query *qrDim_Pesquisa = nullptr;   // the result, cached; its update object writes nothing
     Query *CFG = nullptr;

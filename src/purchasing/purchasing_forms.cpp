@@ -6,6 +6,8 @@
 #include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfrecpro.h"
+#include "purchasing/ljdsgcom.h"
+#include "purchasing/ljfsgcom.h"
 #include "shell/ljfabricaformularios.h"
 #include <QObject>
 #include <QWidget>
@@ -34,6 +36,16 @@ void RegisterPurchasingForms()
     RegistraObjeto(u"frmBuscaPedidos"_s, [](QObject *owner) {
         auto *f = new TfrmBuscaPedidos(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
         frmBuscaPedidos = f;
+        return f;
+    });
+    RegistraObjeto(u"Dmsugcom"_s, [](QObject *owner) {
+        auto *dm = new TDmsugcom(owner);
+        Dmsugcom = dm;
+        return dm;
+    });
+    RegistraObjeto(u"Frmsugcom"_s, [](QObject *owner) {
+        auto *f = new TFrmsugcom(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+        Frmsugcom = f;
         return f;
     });
     RegistraFormulario(u"frmRecProduto"_s, [](QWidget *parent) { return new TfrmRecProduto(parent); });

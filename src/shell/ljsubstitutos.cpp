@@ -78,7 +78,6 @@ const QHash<QString, QString> &titulos()
         {u"TfrmAchaPro"_s, u"Localizar Produto"_s},
         {u"TfrmAchaRecProduto"_s, u"Localizar Recepção"_s},
         {u"TfrmAchaInv"_s, u"Localizar Inventário"_s},
-        {u"TFrmsugcom"_s, u"Sugestão de Compra"_s},
         {u"TfrmAchaRomaneio"_s, u"Localizar Romaneio"_s},
         {u"TfrmAchaVen"_s, u"Localizar Venda"_s},
         {u"TfrmDigitacaoAtacado"_s, u"Digitação de Atacado"_s},

@@ -45,26 +45,33 @@ while IFS='|' read -r script digest; do
   [ -n "$script" ] && APPLIED["$script"]=$digest
 done < <(psql_db -d "$DB" -At -c "SELECT script || '|' || digest FROM public.applied_scripts")
 
+# The files of a stage run in one session (starting psql costs more than most files), each in
+# its own transaction with its record in applied_scripts, and the session reset between files so
+# that none sees what another left set. The first error stops the run; the files before it stay.
 apply_dir() {
-  local stage=$1 rerun=$2 f rel digest known
+  local stage=$1 rerun=$2 f rel digest known script="" q="'"
   [ -d "$DIR/$stage" ] || return 0
-  for f in $(find "$DIR/$stage" -maxdepth 1 -name '*.sql' | LC_ALL=C sort); do
-    rel="$stage/$(basename "$f")"
-    digest=$(sha1sum "$f" | cut -d' ' -f1)
+  compgen -G "$DIR/$stage/*.sql" > /dev/null || return 0
+  while read -r digest name; do
+    f="$DIR/$stage/$name" rel="$stage/$name"
     known=${APPLIED["$rel"]:-}
     if [ "$known" = "$digest" ]; then continue; fi
     if [ -n "$known" ] && [ "$rerun" != yes ]; then
       echo "db/$rel mudou depois de aplicado neste banco; recrie o banco ou crie um novo arquivo." >&2
       exit 1
     fi
-    psql_db -d "$DB" -1 \
-      -c "SET search_path = \"$OWNER\", public, oracle, pg_catalog" \
-      -c "SET ROLE \"$OWNER\"" \
-      -f "$f" \
-      -c "RESET ROLE" \
-      -c "INSERT INTO public.applied_scripts(script, digest) VALUES ('$rel', '$digest')
-            ON CONFLICT (script) DO UPDATE SET digest = EXCLUDED.digest, applied_at = now()"
-  done
+    script+="BEGIN;
+SET search_path = \"$OWNER\", public, oracle, pg_catalog;
+SET ROLE \"$OWNER\";
+\\i '${f//$q/$q$q}'
+RESET ROLE;
+INSERT INTO public.applied_scripts(script, digest) VALUES ('$rel', '$digest')
+  ON CONFLICT (script) DO UPDATE SET digest = EXCLUDED.digest, applied_at = now();
+COMMIT;
+DISCARD ALL;
+"
+  done < <(export LC_ALL=C; cd "$DIR/$stage" && sha1sum -- *.sql)
+  [ -z "$script" ] || psql_db -d "$DB" <<<"$script"
 }
 
 apply_dir schema no

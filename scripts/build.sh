@@ -15,8 +15,9 @@ fi
 command -v ninja >/dev/null && args+=(-G Ninja)
 if command -v ccache >/dev/null; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  # The targets use precompiled headers; ccache caches those compilations only with this sloppiness.
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # The targets use precompiled headers; ccache caches those compilations only with this sloppiness,
+  # and hashes the checksum file beside each header rather than the header (see CMakeLists.txt).
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_PCH_EXTSUM=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then

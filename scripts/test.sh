@@ -11,4 +11,6 @@ fi
 # The tests build without debug information (see "Check" in CMakeLists.txt); a build folder
 # configured before keeps the type it was configured with.
 BUILD_TYPE=${BUILD_TYPE:-Check} bash scripts/build.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --no-tests=error -j"${JOBS:-$(nproc)}"
+# Twice as many test programs as cores: a good share of the tests wait on a lock or a timeout
+# with the processor idle, and the others use that time.
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure --no-tests=error -j"${TEST_JOBS:-$(( 2 * $(nproc) ))}"

@@ -1,19 +1,45 @@
-// Precompiled header: only the headers most sources include, so that it stays small enough that
-// loading it costs less than it saves. Every source still includes what it uses.
+// Precompiled header: the headers most sources include, and the Qt headers whose trees cost the
+// most to read again in every source (events, files, item views, date editors). Every source still
+// includes what it uses.
 #pragma once
 #include <functional>
 #include <memory>
 #include <vector>
+#include <QAction>
+#include <QApplication>
+#include <QByteArray>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTime>
+#include <QToolButton>
 #include <QVariant>
+#include <QVBoxLayout>
 #include <QWidget>

@@ -1,0 +1,262 @@
+// The order screen's item lot, typed into the detail panel's lot editor or chosen through its
+// button, and the items reloaded when the supplier's address moves to another state, on the
+// demo store's T-shirt and sock lots and its jeans supplier.
+#include "sessao_compras.h"
+
+#include "foundation/ljufnger_dialeto.h"
+#include "lookups/ljdlcgra.h"
+#include "lookups/ljdlclot.h"
+#include "lookups/ljflcgra.h"
+#include "lookups/ljflclot.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "purchasing/ljdcdped.h"
+#include "purchasing/ljfcdped.h"
+#include "support/answerer_script.h"
+#include "support/linhas_sql.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DatabaseSuite *suite = nullptr;
+std::unique_ptr<QLockFile> papeis;
+
+// 9801: a black P T-shirt (lots L-A and L-Z of one supplier, L-N of another, L-X inactive) and
+// a sock unit (two lots numbered M-1, M-2, the inactive M-9), the T-shirt's lot already L-Z.
+// 9802: the three jeans sizes. The jeans supplier gets a third address in another state.
+const char *const kFixtureRegras = R"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, qtdtot, vlrtot,
+                    vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori) VALUES
+  ('001', '    9801', 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2025-06-01 10:00', 3, 104.2, 0, 0, 0, 0, 104.2, '001', 1, 'P'),
+  ('001', '    9802', 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2025-06-02 10:00', 3, 186, 0, 0, 0, 0, 186, '001', 1, 'P');
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
+                    iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven, fillot, seqlot) VALUES
+  ('001', '    9801', 1, 1, '    980101', '001', '    1', 1, 11, 'CAM100-PT-P', 'A', 2, 1, 2, 50, 0, 100, 0, 0, 12, 100, 12, 0, 0, '001', 0, 0, 0, 0, 0, '001', '      9002'),
+  ('001', '    9801', 2, 2, '    980102', '001', '    5', 100, 31, 'MEI500-UN', 'A', 1, 1, 1, 4.2, 0, 4.2, 0, 0, 12, 4.2, 0.5, 0, 0, '001', 0, 0, 0, 0, 0, NULL, NULL),
+  ('001', '    9802', 1, 1, '    980201', '001', '    2', 3, 11, 'CAL200-AZ-P', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0, NULL, NULL),
+  ('001', '    9802', 2, 2, '    980202', '001', '    2', 3, 12, 'CAL200-AZ-M', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0, NULL, NULL),
+  ('001', '    9802', 3, 3, '    980203', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0, NULL, NULL);
+INSERT INTO tt_end (filcli, codcli, codfil, numend, tipend, endere, numero, bairro, nomcid, sigest, codcep, regiao, signat)
+VALUES ('001', '   102', '001', 3, 3, 'RUA DA FIAÇÃO', '40', 'CENTRO', 'BELO HORIZONTE', 'MG', '30110', 1, 2);
+)SQL";
+
+} // namespace
+
+class RegrasPedidoCompra : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        papeis = testdb::lockClusterRoles();
+        suite = SuiteCompras(u"regras_pedido_compra"_s, {QString::fromUtf8(kFixtureRegras)});
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+        papeis.reset();
+    }
+    void SetUp() override
+    {
+        SessaoComprador();
+        dmGra = std::make_unique<TdmAchaGra>(suite->Geral());
+        achaGra = std::make_unique<TfrmAchaGra>();
+        dmLot = std::make_unique<TdmAchaLot>(suite->Geral());
+        achaLot = std::make_unique<TfrmAchaLot>();
+        // the lookup's box of inactive lots allowed, as another screen may leave it
+        achaLot->PermiteLoteInativo = true;
+        SetModalRunner([this](QDialog &d) {
+            const int fila = RespondeFilaIFC(d);
+            if (fila >= 0)
+                return fila;
+            dialogos << d.objectName();
+            if (auto *lote = qobject_cast<TfrmAchaLot *>(&d)) {
+                auto *inativos = lote->findChild<QCheckBox *>(u"ck_LotesInativos"_s);
+                inativosLiberado = inativos && inativos->isEnabled();
+                inativosMarcado = inativos && inativos->isChecked();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        dm.reset();
+        SetModalRunner(nullptr);
+        achaLot.reset();
+        dmLot.reset();
+        achaGra.reset();
+        dmGra.reset();
+        if (suite->Geral().InTransaction())
+            suite->Geral().Rollback();
+    }
+
+    void abre(int numero)
+    {
+        dm = std::make_unique<TdmPedCompra>(suite->Geral());
+        frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
+        frm->setAttribute(Qt::WA_DeleteOnClose, false);
+        frm->resize(1100, 640);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QApplication::processEvents();
+        auto *e = W<QLineEdit>("EditCodigo");
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, QString::number(numero));
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(frm->EmEdicao);
+        W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+        QApplication::processEvents();
+        respostas.Clear();
+        dialogos.clear();
+    }
+    template <typename T = QWidget> T *W(const char *nome) const
+    {
+        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    Query &itens() const { return *dm->Item; }
+    QString txt(const char *campo) const { return itens().FieldByName(QString::fromLatin1(campo)).AsString().trimmed(); }
+    // The item's figures a lot must leave alone.
+    QString figuras() const
+    {
+        QStringList r;
+        for (const char *c : {"QTDPED", "VALCON", "QTDITE", "VLRUNI", "VLRDES", "VLRITE", "VLRFRE", "ICMITE", "VLRICM"})
+            r << QString::number(itens().FieldByName(QString::fromLatin1(c)).AsFloat(), 'f', 4);
+        return r.join(u' ');
+    }
+    QString lote() const
+    {
+        return QStringList{txt("NUMLOT"), txt("FILLOT"), txt("SEQLOT"), txt("LOT_CODFOR"), txt("LOT_ULTNOM")}.join(u'|');
+    }
+    // The detail panel shown on the item (from 1), the number typed into its lot editor and Enter.
+    void digitaLote(int recno, const QString &numero)
+    {
+        auto *zoom = W<QToolButton>("btZoom");
+        if (!zoom->isChecked())
+            zoom->click();
+        itens().SetRecNo(recno);
+        QApplication::processEvents();
+        auto *e = W<QLineEdit>("db_NUMLOT");
+        ASSERT_FALSE(e->isReadOnly());
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, numero);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QStringList mensagens()
+    {
+        const QStringList t = respostas.Texts();
+        respostas.Clear();
+        return t;
+    }
+
+    std::unique_ptr<TdmAchaGra> dmGra;
+    std::unique_ptr<TfrmAchaGra> achaGra;
+    std::unique_ptr<TdmAchaLot> dmLot;
+    std::unique_ptr<TfrmAchaLot> achaLot;
+    std::unique_ptr<TdmPedCompra> dm;
+    std::unique_ptr<TfrmPedCompra> frm;
+    ScriptedAnswerer respostas;
+    QStringList dialogos;
+    bool inativosLiberado = true;
+    bool inativosMarcado = true;
+};
+
+// A number naming one active lot of the item is taken at once with its supplier; an emptied
+// number clears the lot; a number of two lots, of an inactive lot or of none opens the lookup
+// on the item with inactive lots kept out; no figure of the item moves.
+TEST_F(RegrasPedidoCompra, LotTypedIntoTheLotEditor)
+{
+    struct Caso {
+        const char *nota;
+        int recno;
+        QString numero;
+        bool dialogo;
+        QString lote;
+        QStringList avisos;   // the lookup's own word on a number it does not know
+    };
+    const QStringList naoCadastrado{u"Lote não cadastrado."_s};
+    const Caso casos[] = {
+        {"one active lot", 1, u"L-A"_s, false, u"L-A|001|9001|204|"_s},
+        {"emptied", 1, u""_s, false, u"||||"_s},
+        {"another supplier's lot", 1, u"L-N"_s, false, u"L-N|001|9003|207|"_s},
+        {"an inactive lot", 1, u"L-X"_s, true, u"||||"_s, naoCadastrado},
+        {"no such lot", 2, u"Z-0"_s, true, u"||||"_s, naoCadastrado},
+        {"two lots of the number", 2, u"M-1"_s, true, u"||||"_s},
+        {"the other's single lot", 2, u"M-2"_s, false, u"M-2|001|9103|204|"_s},
+    };
+    abre(9801);
+    itens().SetRecNo(1);
+    EXPECT_EQ(txt("NUMLOT"), u"L-Z"_s);
+    const QString camiseta = figuras();
+    itens().SetRecNo(2);
+    const QString meia = figuras();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        dialogos.clear();
+        digitaLote(c.recno, c.numero);
+        EXPECT_EQ(mensagens(), c.avisos);
+        EXPECT_EQ(dialogos, c.dialogo ? QStringList{u"frmAchaLot"_s} : QStringList());
+        itens().SetRecNo(c.recno);
+        QString visto = lote();
+        // the supplier's short name is the demo's: only its presence is compared
+        visto = visto.section(u'|', 0, 3) + u"|"_s;
+        EXPECT_EQ(visto, c.lote);
+        if (!c.lote.startsWith(u'|')) {
+            EXPECT_FALSE(txt("LOT_NOMFOR").isEmpty());
+        }
+        EXPECT_EQ(figuras(), c.recno == 1 ? camiseta : meia);
+        EXPECT_EQ(W<QLineEdit>("db_NUMLOT")->text(), txt("NUMLOT"));
+        if (c.dialogo) {
+            EXPECT_FALSE(inativosLiberado);
+            EXPECT_FALSE(inativosMarcado);
+        }
+    }
+    itens().SetRecNo(1);
+    digitaLote(1, u"L-A"_s);
+    SalvaTela(frm.get(), u"pedido_lotes"_s);
+}
+
+// The editor's button lists every lot of the item, also with a number typed; cancelling the
+// lookup leaves the item without a lot.
+TEST_F(RegrasPedidoCompra, LotEditorButtonOpensTheLookup)
+{
+    abre(9801);
+    W<QToolButton>("btZoom")->click();
+    itens().SetRecNo(1);
+    QApplication::processEvents();
+    W<QToolButton>("btNUMLOT")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogos, QStringList{u"frmAchaLot"_s});
+    EXPECT_FALSE(inativosLiberado);
+    itens().SetRecNo(1);
+    EXPECT_EQ(lote(), u"||||"_s);
+}

@@ -4,6 +4,7 @@
 #include "sessao_compras.h"
 
 #include "foundation/ljufnger_dialeto.h"
+#include "foundation/ljufnger_mensagem.h"
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljdlclot.h"
 #include "lookups/ljflcgra.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QList>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -259,4 +261,71 @@ TEST_F(RegrasPedidoCompra, LotEditorButtonOpensTheLookup)
     EXPECT_FALSE(inativosLiberado);
     itens().SetRecNo(1);
     EXPECT_EQ(lote(), u"||||"_s);
+}
+
+// The jeans supplier's address moved from São Paulo to Minas Gerais: with values by the
+// supplier's state the buyer is asked, Yes reloads every item (two deactivated sizes in a row,
+// both answered No, both leave the order) and the totals follow; No, or any other setting,
+// leaves the items as they were.
+TEST_F(RegrasPedidoCompra, SupplierStateChangeReloadsTheItems)
+{
+    const QString pergunta = u"UF do fornecedor foi modificado.Deseja recalcular os valores e impostos dos itens?"_s;
+    struct Caso {
+        const char *nota;
+        QString valorAquisicao;
+        QList<int> respostas;
+        QStringList mensagens;
+        QStringList itens;   // CODBUS ICMITE, in grid order
+        QString vlrtot;
+    };
+    const QStringList tres = {u"CAL200-AZ-P 12.00"_s, u"CAL200-AZ-M 12.00"_s, u"CAL200-AZ-G 12.00"_s};
+    const Caso casos[] = {
+        {"values by state, Yes then No twice", u"S"_s, {mb::IDYES, mb::IDNO, mb::IDNO},
+         {pergunta, u"Produto CALÇA JEANS SLIM LAVAGEM ESCURA está desativado.\r\n\r\nDeseja mantê-lo no pedido mesmo assim?"_s,
+          u"Produto CALÇA JEANS SLIM LAVAGEM ESCURA está desativado.\r\n\r\nDeseja mantê-lo no pedido mesmo assim?"_s},
+         {u"CAL200-AZ-P 0.00"_s}, u"62.00"_s},
+        {"values by state, No", u"S"_s, {mb::IDNO}, {pergunta}, tres, u"186.00"_s},
+        {"values by the supplier", u"C"_s, {}, {}, tres, u"186.00"_s},
+        {"no setting", u""_s, {}, {}, tres, u"186.00"_s},
+    };
+    const QString sinal = LinhasSql(suite->Geral(), u"SELECT signat FROM tt_gra WHERE filmat = '001' AND codmat = '    2' AND codtam = 12"_s).value(0);
+    suite->Exec(u"UPDATE tt_gra SET signat = -1 WHERE filmat = '001' AND codmat = '    2' AND codtam IN (12, 13)"_s);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        suite->Exec(u"UPDATE tt_cfg SET valor_aquisicao = NULLIF('%1', '')"_s.arg(c.valorAquisicao));
+        abre(9802);
+        for (int r : c.respostas)
+            respostas.Queue(r);
+        W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+        auto *enderecos = W<QComboBox>("luEnd");
+        const int mg = enderecos->findData(QStringList{u"001"_s, u"3"_s});
+        ASSERT_GE(mg, 0);
+        enderecos->setFocus();
+        for (int i = 0; i < 4 && enderecos->currentIndex() != mg; ++i) {
+            QTest::keyClick(enderecos, enderecos->currentIndex() < mg ? Qt::Key_Down : Qt::Key_Up);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(enderecos->currentIndex(), mg);
+        EXPECT_EQ(mensagens(), c.mensagens);
+        QStringList vistos;
+        for (itens().First(); !itens().Eof(); itens().Next())
+            vistos << txt("CODBUS") + u" "_s + QString::number(itens().FieldByName(u"ICMITE"_s).AsFloat(), 'f', 2);
+        EXPECT_EQ(vistos, c.itens);
+        EXPECT_EQ(QString::number(dm->Pedido->FieldByName(u"VLRTOT"_s).AsFloat(), 'f', 2), c.vlrtot);
+        frm.reset();
+        dm.reset();
+    }
+    suite->Exec(u"UPDATE tt_cfg SET valor_aquisicao = NULL"_s);
+    suite->Exec(u"UPDATE tt_gra SET signat = %1 WHERE filmat = '001' AND codmat = '    2' AND codtam IN (12, 13)"_s.arg(sinal));
+}
+
+// The "?" beside the special discount tells what the field is for.
+TEST_F(RegrasPedidoCompra, SpecialDiscountHelp)
+{
+    abre(9801);
+    W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+    W<QToolButton>("btnAvisoDESESP")->click();
+    EXPECT_EQ(respostas.Shown().size(), 1);
+    EXPECT_EQ(respostas.Shown().value(0).caption, u"Aviso"_s);
+    EXPECT_EQ(mensagens(), QStringList{u"% de Desconto/Acréscimo financeiro especial para formação de preço de venda."_s});
 }

@@ -188,6 +188,7 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     configuraGrades();
     ligaItens();
     ligaLotes();
+    ligaHistorico();
     ui->ckFiltroFilial->setChecked(false);
     EmEdicao = false;
 

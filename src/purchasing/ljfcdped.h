@@ -240,6 +240,11 @@ public:
     void RecalculaItensUF();
     void btnAvisoDESESPClick();
 
+    // --- the history columns of the items grid (ljfcdped_historico)
+    // Shows the sales (and turnover) or the last purchase's columns, or hides them when shown.
+    void bt_MostrarVendasClick();
+    void bt_MostrarComprasClick();
+
     // --- the user's actions
     void btBuscaClick();      // F4
     void btNovoClick();       // F10
@@ -315,6 +320,7 @@ private:
     void ligaItens();
     void ligaLotes();
     void mostraLote();
+    void ligaHistorico();
     void itemLinhaMudou();
     void mostraZoom();
     bool teclaItens(QObject *objeto, QKeyEvent *tecla);
@@ -350,5 +356,7 @@ private:
     QLineEdit *db_NUMLOT_ = nullptr;      // the lot editor of the detail panel
     QToolButton *btNUMLOT_ = nullptr;
     QLabel *lbLOT_FOR_ = nullptr;         // the lot's supplier
+    QToolButton *bt_MostrarVendas_ = nullptr;
+    QToolButton *bt_MostrarCompras_ = nullptr;
 };
 extern TfrmPedCompra *frmPedCompra;

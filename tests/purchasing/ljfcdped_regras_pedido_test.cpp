@@ -3,6 +3,7 @@
 // demo store's T-shirt and sock lots and its jeans supplier.
 #include "sessao_compras.h"
 
+#include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "lookups/ljdlcgra.h"
@@ -328,4 +329,54 @@ TEST_F(RegrasPedidoCompra, SpecialDiscountHelp)
     EXPECT_EQ(respostas.Shown().size(), 1);
     EXPECT_EQ(respostas.Shown().value(0).caption, u"Aviso"_s);
     EXPECT_EQ(mensagens(), QStringList{u"% de Desconto/Acréscimo financeiro especial para formação de preço de venda."_s});
+}
+
+// Each history button adds its columns at the end of the items grid with their widths and
+// titles (the months named) and takes them away on the second press, the other set untouched.
+TEST_F(RegrasPedidoCompra, HistoryColumnsToggle)
+{
+    abre(9801);
+    DBGrid *g = W<DBGrid>("DBGridItens");
+    auto *vendas = W<QToolButton>("bt_MostrarVendas");
+    auto *compras = W<QToolButton>("bt_MostrarCompras");
+    const QStringList antes = g->Selected();
+    const auto novas = [&](const QStringList &base) {
+        QStringList r;
+        for (const QString &e : g->Selected())
+            if (!base.contains(e))
+                r << GridColumn::FromText(e).fieldName.toUpper() + u" "_s + QString::number(GridColumn::FromText(e).width)
+                         + u" "_s + GridColumn::FromText(e).title;
+        return r;
+    };
+    const QStringList meses = TitulosMesesVendas(DataHoraServidor());
+    ASSERT_EQ(meses.size(), 6);
+
+    QTest::mouseClick(vendas, Qt::LeftButton);
+    EXPECT_TRUE(vendas->isChecked());
+    EXPECT_EQ(vendas->toolTip(), u"Desativa exibição de dados de venda e giro de estoque"_s);
+    QStringList esperadas;
+    for (int k = 0; k < 6; ++k)
+        esperadas << u"VENDA%1 10 "_s.arg(k + 1) + meses.at(k);
+    esperadas << u"TOTVEN 10 Total de~Vendas"_s << u"MEDVEN 10 Média de~Vendas"_s << u"GIREST 10 Giro de~Estoque"_s;
+    EXPECT_EQ(novas(antes), esperadas);
+    const QStringList comVendas = g->Selected();
+
+    QTest::mouseClick(compras, Qt::LeftButton);
+    EXPECT_EQ(compras->toolTip(), u"Desativa exibição de dados de compra"_s);
+    EXPECT_EQ(novas(comVendas),
+              (QStringList{u"PRECOM 9 Último~Preço"_s, u"DATCOM 10 Última~Compra"_s, u"OLDNUMPED 8 Pedido"_s,
+                           u"OLDQTDCOM 10 Quantidade"_s, u"NOMFOR 30 Fornecedor"_s, u"QTDEST 10 Saldo~Estoque"_s,
+                           u"RESERV 10 Reserva~Atual"_s, u"SALREA 10 Saldo~Real"_s, u"DOCUME 15 Última~Compra"_s,
+                           u"DOCPAG 10 Forma~Pagamentos"_s, u"PAGAMENTOS 10 Pagamentos"_s}));
+    g->scrollTo(g->model()->index(0, g->ColumnIndex(u"PAGAMENTOS"_s)));
+    QApplication::processEvents();
+    SalvaTela(frm.get(), u"pedido_historico"_s);
+
+    QTest::mouseClick(vendas, Qt::LeftButton);
+    EXPECT_FALSE(vendas->isChecked());
+    EXPECT_EQ(vendas->toolTip(), u"Ativa exibição de dados de venda e giro de estoque"_s);
+    QTest::mouseClick(compras, Qt::LeftButton);
+    EXPECT_FALSE(compras->isChecked());
+    EXPECT_EQ(compras->toolTip(), u"Ativa exibição de dados de compra"_s);
+    EXPECT_EQ(g->Selected(), antes);
 }

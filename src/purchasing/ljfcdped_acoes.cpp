@@ -43,12 +43,6 @@ void AcoesPedCompra::CalculaFooter()
         Tela->CalculaFooter();
 }
 
-bool AcoesPedCompra::DigitaQuantidades(QString &, const QString &, const QString &, const QString &, QStringList &)
-{
-    Indisponivel(u"a digitação de atacado por cor e tamanho"_s);
-    return false;
-}
-
 void AcoesPedCompra::AbrirDescontos() { Indisponivel(u"os descontos e acréscimos do item"_s); }
 
 bool AcoesPedCompra::SalvaPedido()

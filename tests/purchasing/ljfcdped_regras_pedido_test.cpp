@@ -10,6 +10,10 @@
 #include "lookups/ljdlclot.h"
 #include "lookups/ljflcgra.h"
 #include "lookups/ljflclot.h"
+#include "lookups/ljdlcref.h"
+#include "lookups/ljflcref.h"
+#include "purchasing/ljddigat.h"
+#include "purchasing/ljfdigat.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -18,6 +22,7 @@
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped.h"
 #include "support/answerer_script.h"
+#include "support/celula_grade.h"
 #include "support/linhas_sql.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
@@ -25,19 +30,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QLockFile>
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +75,15 @@ INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codc
   ('001', '    9802', 3, 3, '    980203', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0, NULL, NULL);
 INSERT INTO tt_end (filcli, codcli, codfil, numend, tipend, endere, numero, bairro, nomcid, sigest, codcep, regiao, signat)
 VALUES ('001', '   102', '001', 3, 3, 'RUA DA FIAÇÃO', '40', 'CENTRO', 'BELO HORIZONTE', 'MG', '30110', 1, 2);
+-- a T-shirt for wholesale in black and white, P, M and G, the white one without G
+INSERT INTO tt_pro
+SELECT (jsonb_populate_record(NULL::tt_pro, to_jsonb(p) || jsonb_build_object('codmat', '  981', 'refbas', 'ATA981',
+                                                                            'desmat', 'CAMISETA ATACADO'))).*
+  FROM tt_pro p WHERE p.filmat = '001' AND p.codmat = '    1';
+INSERT INTO tt_gra
+SELECT (jsonb_populate_record(NULL::tt_gra, to_jsonb(g) || jsonb_build_object('codmat', '  981', 'sequen', nextval('sq_gra'),
+                                                                            'refpro', replace(g.refpro, 'CAM100', 'ATA981')))).*
+  FROM tt_gra g WHERE g.filmat = '001' AND g.codmat = '    1' AND NOT (g.codcor = 2 AND g.codtam = 13);
 )SQL";
 
 } // namespace
@@ -90,11 +110,23 @@ protected:
         achaLot = std::make_unique<TfrmAchaLot>();
         // the lookup's box of inactive lots allowed, as another screen may leave it
         achaLot->PermiteLoteInativo = true;
+        dmRef = std::make_unique<TdmAchaRef>(suite->Geral());
+        dmBusca = std::make_unique<TdmBuscaProdRef>(suite->Geral());
+        busca = std::make_unique<TFrmBuscaProdRef>();
+        achaRef = std::make_unique<TfrmAchaRef>();
+        dmAtacado = std::make_unique<TdmDigitacaoAtacado>(suite->Geral());
         SetModalRunner([this](QDialog &d) {
             const int fila = RespondeFilaIFC(d);
             if (fila >= 0)
                 return fila;
             dialogos << d.objectName();
+            if (d.objectName() == u"frmDigitacaoAtacado"_s && atacado) {
+                d.setResult(QDialog::Rejected);
+                d.show();
+                atacado(d);
+                d.hide();
+                return d.result();
+            }
             if (auto *lote = qobject_cast<TfrmAchaLot *>(&d)) {
                 auto *inativos = lote->findChild<QCheckBox *>(u"ck_LotesInativos"_s);
                 inativosLiberado = inativos && inativos->isEnabled();
@@ -108,6 +140,11 @@ protected:
         frm.reset();
         dm.reset();
         SetModalRunner(nullptr);
+        dmAtacado.reset();
+        achaRef.reset();
+        busca.reset();
+        dmBusca.reset();
+        dmRef.reset();
         achaLot.reset();
         dmLot.reset();
         achaGra.reset();
@@ -185,8 +222,14 @@ protected:
     std::unique_ptr<TfrmAchaGra> achaGra;
     std::unique_ptr<TdmAchaLot> dmLot;
     std::unique_ptr<TfrmAchaLot> achaLot;
+    std::unique_ptr<TdmAchaRef> dmRef;
+    std::unique_ptr<TdmBuscaProdRef> dmBusca;
+    std::unique_ptr<TFrmBuscaProdRef> busca;
+    std::unique_ptr<TfrmAchaRef> achaRef;
+    std::unique_ptr<TdmDigitacaoAtacado> dmAtacado;
     std::unique_ptr<TdmPedCompra> dm;
     std::unique_ptr<TfrmPedCompra> frm;
+    std::function<void(QDialog &)> atacado;
     ScriptedAnswerer respostas;
     QStringList dialogos;
     bool inativosLiberado = true;
@@ -379,4 +422,167 @@ TEST_F(RegrasPedidoCompra, HistoryColumnsToggle)
     EXPECT_FALSE(compras->isChecked());
     EXPECT_EQ(compras->toolTip(), u"Ativa exibição de dados de compra"_s);
     EXPECT_EQ(g->Selected(), antes);
+}
+
+namespace {
+
+// Types into a cell of the wholesale grid as a user does: the cell made current, its editor
+// opened, the text typed and Enter.
+bool DigitaAtacado(QTableWidget *t, int linha, int coluna, const QString &texto)
+{
+    QTableWidgetItem *item = t->item(linha, coluna);
+    if (!item || !(item->flags() & Qt::ItemIsEditable))
+        return false;
+    t->setFocus();
+    t->setCurrentCell(linha, coluna);
+    t->editItem(item);
+    auto *e = t->findChild<QLineEdit *>();
+    if (!e)
+        return false;
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
+}
+
+// The grid's cells as text, a row per colour: "name|P|M|G", a missing combination "-".
+QStringList CelulasAtacado(QTableWidget *t)
+{
+    QStringList r;
+    for (int l = 0; l < t->rowCount(); ++l) {
+        QStringList linha;
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem *i = t->item(l, c);
+            linha << (c > 0 && i && !(i->flags() & Qt::ItemIsEditable) ? u"-"_s : i ? i->text() : QString());
+        }
+        r << linha.join(u'|');
+    }
+    return r;
+}
+
+} // namespace
+
+// The code's answers without the grid: a grade reference, a basic reference or product code of
+// a one-item product, an extra barcode's product, a reference with an apostrophe and the
+// supplier's own reference give the grade reference at once; an unknown code and the
+// configuration's auxiliary product find nothing.
+TEST_F(RegrasPedidoCompra, WholesaleCodesAnsweredAtOnce)
+{
+    const QString barras = LinhasSql(suite->Geral(), u"SELECT codean FROM tt_ean WHERE filmat = '001' AND codmat = '    7'"_s).value(0);
+    struct Caso {
+        const char *nota;
+        QString codigo;
+        bool achou;
+        QString referencia;
+    };
+    const Caso casos[] = {
+        {"grade reference", u"CAL200-AZ-G"_s, true, u"CAL200-AZ-G"_s},
+        {"basic reference of one item", u"TEN600"_s, true, u"TEN600-U"_s},
+        {"product code of one item", u"3"_s, true, u"BON300"_s},
+        {"extra barcode", barras, true, u"COP'700"_s},
+        {"an apostrophe", u"COP'700"_s, true, u"COP'700"_s},
+        {"the supplier's reference", u"F-CAL200AZP"_s, true, u"CAL200-AZ-P"_s},
+        {"unknown", u"NADA'; --"_s, false, u"NADA'; --"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        dialogos.clear();
+        QString codigo = c.codigo;
+        QStringList linhas;
+        const bool achou = TfrmDigitacaoAtacado::DigitaQuantidades(codigo, u"001"_s, u"   102"_s, u"F"_s, linhas);
+        EXPECT_EQ(achou, c.achou);
+        EXPECT_EQ(codigo, c.referencia);
+        EXPECT_EQ(linhas, c.achou ? QStringList{QString()} : QStringList());
+        EXPECT_EQ(mensagens(), c.achou ? QStringList() : QStringList{u"Nenhum produto foi encontrado com este código!"_s});
+        EXPECT_EQ(dialogos, QStringList());
+    }
+    // the auxiliary product of the configuration is never found; an empty branch of it is "000"
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = '001', codmat_aux = '    3'"_s);
+    QString codigo = u"BON300"_s;
+    QStringList linhas;
+    EXPECT_FALSE(TfrmDigitacaoAtacado::DigitaQuantidades(codigo, u"001"_s, u"   102"_s, u"F"_s, linhas));
+    EXPECT_EQ(mensagens(), QStringList{u"Nenhum produto foi encontrado com este código!"_s});
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = NULL, codmat_aux = '    3'"_s);
+    EXPECT_TRUE(TfrmDigitacaoAtacado::DigitaQuantidades(codigo, u"001"_s, u"   102"_s, u"F"_s, linhas));
+    EXPECT_EQ(codigo, u"BON300"_s);
+    suite->Exec(u"UPDATE tt_cfg SET filmat_aux = NULL, codmat_aux = NULL"_s);
+}
+
+// A product of several grade items opens the grid: the white G is grey and cannot be typed
+// into, an emptied cell shows 0,00, and the quantities come back in colour then size order;
+// confirming without a quantity is cancelling.
+TEST_F(RegrasPedidoCompra, WholesaleGridByColourAndSize)
+{
+    QStringList vistas;
+    bool brancaG = true;
+    atacado = [&](QDialog &d) {
+        auto *t = d.findChild<QTableWidget *>(u"gd_Referencia"_s);
+        ASSERT_NE(t, nullptr);
+        vistas = CelulasAtacado(t);
+        QStringList titulos;
+        for (int c = 0; c < t->columnCount(); ++c)
+            titulos << t->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(titulos, (QStringList{u""_s, u"P"_s, u"M"_s, u"G"_s}));
+        brancaG = DigitaAtacado(t, 1, 3, u"5"_s);
+        EXPECT_TRUE(DigitaAtacado(t, 1, 2, u"2"_s));
+        EXPECT_TRUE(DigitaAtacado(t, 0, 1, u"3"_s));
+        EXPECT_TRUE(DigitaAtacado(t, 0, 3, u""_s));
+        EXPECT_EQ(t->item(0, 3)->text(), u"0,00"_s);
+        SalvaTela(&d, u"digitacao_atacado"_s);
+        QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+    };
+    QString codigo = u"ATA981"_s;
+    QStringList linhas;
+    ASSERT_TRUE(TfrmDigitacaoAtacado::DigitaQuantidades(codigo, u"001"_s, u"   102"_s, u"F"_s, linhas));
+    EXPECT_EQ(dialogos, QStringList{u"frmDigitacaoAtacado"_s});
+    EXPECT_EQ(vistas, (QStringList{u"PRETO|0,00|0,00|0,00"_s, u"BRANCO|0,00|0,00|-"_s}));
+    EXPECT_FALSE(brancaG);
+    EXPECT_EQ(linhas, (QStringList{u"ATA981-PT-P;3;"_s, u"ATA981-BR-M;2;"_s}));
+
+    atacado = [](QDialog &d) { QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton); };
+    EXPECT_FALSE(TfrmDigitacaoAtacado::DigitaQuantidades(codigo, u"001"_s, u"   102"_s, u"F"_s, linhas));
+    EXPECT_EQ(linhas, QStringList());
+}
+
+// In a wholesale branch the item grid's search code takes each answer: the grid's quantities
+// become items, a single grade item fills the row, an unknown code leaves no row.
+TEST_F(RegrasPedidoCompra, WholesaleThroughTheItemGrid)
+{
+    suite->Exec(u"UPDATE td_fil SET digitacao_atacado = 'T' WHERE codfil = '001'"_s);
+    atacado = [](QDialog &d) {
+        auto *t = d.findChild<QTableWidget *>(u"gd_Referencia"_s);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(DigitaAtacado(t, 0, 2, u"4"_s));
+        EXPECT_TRUE(DigitaAtacado(t, 1, 1, u"2"_s));
+        QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+    };
+    abre(9801);
+    ASSERT_TRUE(frm->DigitacaoAtacado);
+    const auto novo = [&](const QString &codigo) {
+        DBGrid *g = W<DBGrid>("DBGridItens");
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Insert);
+        QApplication::processEvents();
+        ASSERT_TRUE(DigitaCelulaGrade(g, itens().RecNo() - 1, u"CODBUS"_s, codigo));
+    };
+    const auto linhas = [&] {
+        QStringList r;
+        for (itens().First(); !itens().Eof(); itens().Next())
+            r << txt("REFPRO") + u" "_s + QString::number(itens().FieldByName(u"QTDPED"_s).AsFloat(), 'g', 6);
+        return r;
+    };
+    novo(u"ATA981"_s);
+    EXPECT_EQ(mensagens(), QStringList());
+    novo(u"CAL200-AZ-G"_s);
+    EXPECT_EQ(mensagens(), QStringList());
+    novo(u"NADA"_s);
+    EXPECT_EQ(mensagens(), QStringList{u"Nenhum produto foi encontrado com este código!"_s});
+    // the grid's first line fills the new row, the next ones are inserted at the cursor; the
+    // single grade item waits for its quantity
+    EXPECT_EQ(linhas(), (QStringList{u"CAM100-PT-P 2"_s, u"MEI500-UN 1"_s, u"ATA981-BR-P 2"_s, u"ATA981-PT-M 4"_s,
+                                     u"CAL200-AZ-G 0"_s}));
+    suite->Exec(u"UPDATE td_fil SET digitacao_atacado = 'F' WHERE codfil = '001'"_s);
 }

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +74,24 @@ void AlternaColunas(DBGrid *grade, const ColunaHistorico (&colunas)[N], bool lig
     grade->SetSelected(lista);
 }
 
+// The button's set of columns shown when it was up, hidden when it was down, with the screen's
+// painting held and the wait cursor meanwhile; the button and its hint follow.
+template <size_t N>
+void AlternaHistorico(QWidget *tela, DBGrid *grade, QToolButton *botao, const ColunaHistorico (&colunas)[N],
+                      const QString &dicaLigado, const QString &dicaDesligado)
+{
+    WaitCursor espera;
+    struct Pintura {
+        QWidget *tela;
+        ~Pintura() { tela->setUpdatesEnabled(true); }
+    } pintura{tela};
+    tela->setUpdatesEnabled(false);
+    const bool ligar = !botao->isChecked();
+    AlternaColunas(grade, colunas, ligar);
+    botao->setToolTip(ligar ? dicaLigado : dicaDesligado);
+    botao->setChecked(ligar);
+}
+
 } // namespace
 
 void TfrmPedCompra::ligaHistorico()
@@ -106,37 +125,22 @@ void TfrmPedCompra::ligaHistorico()
 void TfrmPedCompra::bt_MostrarVendasClick()
 {
     Acao acao(*this);
-    WaitCursor espera;
-    setUpdatesEnabled(false);
     try {
-        const bool ligar = !bt_MostrarVendas_->isChecked();
-        AlternaColunas(ui->DBGridItens, kColunasVendas, ligar);
-        bt_MostrarVendas_->setToolTip(ligar ? u"Desativa exibição de dados de venda e giro de estoque"_s
-                                            : u"Ativa exibição de dados de venda e giro de estoque"_s);
-        bt_MostrarVendas_->setChecked(ligar);
+        AlternaHistorico(this, ui->DBGridItens, bt_MostrarVendas_, kColunasVendas,
+                         u"Desativa exibição de dados de venda e giro de estoque"_s,
+                         u"Ativa exibição de dados de venda e giro de estoque"_s);
     } catch (const std::exception &e) {
-        setUpdatesEnabled(true);
         tratarErro(e);
-        return;
     }
-    setUpdatesEnabled(true);
 }
 
 void TfrmPedCompra::bt_MostrarComprasClick()
 {
     Acao acao(*this);
-    WaitCursor espera;
-    setUpdatesEnabled(false);
     try {
-        const bool ligar = !bt_MostrarCompras_->isChecked();
-        AlternaColunas(ui->DBGridItens, kColunasCompras, ligar);
-        bt_MostrarCompras_->setToolTip(ligar ? u"Desativa exibição de dados de compra"_s
-                                             : u"Ativa exibição de dados de compra"_s);
-        bt_MostrarCompras_->setChecked(ligar);
+        AlternaHistorico(this, ui->DBGridItens, bt_MostrarCompras_, kColunasCompras,
+                         u"Desativa exibição de dados de compra"_s, u"Ativa exibição de dados de compra"_s);
     } catch (const std::exception &e) {
-        setUpdatesEnabled(true);
         tratarErro(e);
-        return;
     }
-    setUpdatesEnabled(true);
 }

@@ -189,6 +189,7 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     ligaItens();
     ligaLotes();
     ligaHistorico();
+    ligaDESESP();
     ui->ckFiltroFilial->setChecked(false);
     EmEdicao = false;
 

@@ -321,6 +321,7 @@ private:
     void ligaLotes();
     void mostraLote();
     void ligaHistorico();
+    void ligaDESESP();
     void itemLinhaMudou();
     void mostraZoom();
     bool teclaItens(QObject *objeto, QKeyEvent *tecla);

@@ -16,6 +16,9 @@
 #include "ui_ljfcdped.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <algorithm>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -266,6 +269,45 @@ void TfrmPedCompra::RecalculaItensUF()
 }
 
 // ---------------------------------------------------------------- the special discount
+
+namespace {
+
+// The special discount steps by 1 with the arrow keys, from -999.99 to 999.99; an empty field
+// counts as 0.
+class PassoDESESP : public QObject {
+public:
+    PassoDESESP(QLineEdit *campo, Query *pedido) : QObject(campo), campo_(campo), pedido_(pedido) {}
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto != campo_ || evento->type() != QEvent::KeyPress || campo_->isReadOnly() || !campo_->isEnabled())
+            return false;
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if ((tecla != Qt::Key_Up && tecla != Qt::Key_Down) || !pedido_->Active()
+            || (pedido_->IsEmpty() && !pedido_->Editing()))
+            return false;
+        Field &f = pedido_->FieldByName(u"DESESP"_s);
+        const double atual = f.IsNull() || f.AsString().trimmed().isEmpty() ? 0 : f.AsFloat();
+        const double novo = std::clamp(atual + (tecla == Qt::Key_Up ? 1 : -1), -999.99, 999.99);
+        if (!pedido_->Editing())
+            pedido_->Edit();
+        f.SetValue(QString::number(novo, 'f', 2));
+        return true;
+    }
+
+private:
+    QLineEdit *campo_;
+    Query *pedido_;
+};
+
+} // namespace
+
+void TfrmPedCompra::ligaDESESP()
+{
+    ui->DBDESESP->installEventFilter(new PassoDESESP(ui->DBDESESP, dm_->Pedido));
+}
+
 
 void TfrmPedCompra::btnAvisoDESESPClick()
 {

@@ -363,8 +363,9 @@ TEST_F(RegrasPedidoCompra, SupplierStateChangeReloadsTheItems)
     suite->Exec(u"UPDATE tt_gra SET signat = %1 WHERE filmat = '001' AND codmat = '    2' AND codtam IN (12, 13)"_s.arg(sinal));
 }
 
-// The "?" beside the special discount tells what the field is for.
-TEST_F(RegrasPedidoCompra, SpecialDiscountHelp)
+// The "?" beside the special discount tells what the field is for; the arrow keys step the
+// field by 1 within -999.99 and 999.99, an empty field counting as 0.
+TEST_F(RegrasPedidoCompra, SpecialDiscountHelpAndSteps)
 {
     abre(9801);
     W<QTabWidget>("pcPedido")->setCurrentIndex(0);
@@ -372,6 +373,28 @@ TEST_F(RegrasPedidoCompra, SpecialDiscountHelp)
     EXPECT_EQ(respostas.Shown().size(), 1);
     EXPECT_EQ(respostas.Shown().value(0).caption, u"Aviso"_s);
     EXPECT_EQ(mensagens(), QStringList{u"% de Desconto/Acréscimo financeiro especial para formação de preço de venda."_s});
+
+    auto *e = W<QLineEdit>("DBDESESP");
+    struct Caso {
+        QString digitado;
+        Qt::Key tecla;
+        double esperado;
+    };
+    const Caso casos[] = {
+        {u""_s, Qt::Key_Up, 1}, {u""_s, Qt::Key_Down, -1}, {u"2,5"_s, Qt::Key_Up, 3.5},
+        {u"999,5"_s, Qt::Key_Up, 999.99}, {u"-999"_s, Qt::Key_Down, -999.99},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, c.digitado);
+        QTest::keyClick(e, c.tecla);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"DESESP"_s).AsFloat(), c.esperado);
+    }
+    EXPECT_EQ(mensagens(), QStringList());
 }
 
 // Each history button adds its columns at the end of the items grid with their widths and

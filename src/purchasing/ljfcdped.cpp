@@ -187,6 +187,9 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     ligaControles();
     configuraGrades();
     ligaItens();
+    ligaLotes();
+    ligaHistorico();
+    ligaDESESP();
     ui->ckFiltroFilial->setChecked(false);
     EmEdicao = false;
 
@@ -311,10 +314,13 @@ void TfrmPedCompra::ligaControles()
                 return;
             if (e.FieldByName(u"NUMEND"_s).AsInteger() == 0)
                 return;
+            luEndBeforeDropDown();
+            e.Locate(u"CODFIL;NUMEND"_s, {chave.at(0), chave.at(1).toInt()});
             if (!q.Editing())
                 q.Edit();
             PoeValor(q.FieldByName(u"FILEND"_s), e.FieldByName(u"CODFIL"_s).Value());
             PoeValor(q.FieldByName(u"NUMEND"_s), e.FieldByName(u"NUMEND"_s).Value());
+            luEndCloseUp();
         } catch (const std::exception &erro) {
             tratarErro(erro);
         }
@@ -348,6 +354,7 @@ void TfrmPedCompra::ligaControles()
     connect(ui->btNovo, &QPushButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btDesfaz, &QPushButton::clicked, this, [this] { btDesfazClick(); });
     connect(ui->btCopia, &QPushButton::clicked, this, [this] { btCopiaClick(); });
+    connect(ui->btnAvisoDESESP, &QToolButton::clicked, this, [this] { btnAvisoDESESPClick(); });
     connect(ui->btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
     connect(ui->btSugestao, &QPushButton::clicked, this, [this] { btSugestaoClick(); });
     connect(ui->btOk, &QToolButton::clicked, this, [this] { btOkClick(); });

@@ -14,12 +14,15 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QMenu>
 #include <QObject>
 #include <QShowEvent>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
 #include <memory>
@@ -32,6 +35,9 @@ class QKeyEvent;
 class QMenu;
 class QColor;
 class QShowEvent;
+class QLabel;
+class QLineEdit;
+class QToolButton;
 class Query;
 class TfrmPedCompra;
 
@@ -221,6 +227,24 @@ public:
     // Entering the supplier code: the supplier it held is remembered.
     void DBCODFOREnter();
 
+    // --- the item's lot, the supplier's state, the special discount (ljfcdped_lotes)
+    // The current item's lot: daGrade when its number was typed (an emptied number clears the
+    // lot), else from the lot editor's button (every active lot of the item listed).
+    void db_NUMLOTCustomDlg(bool daGrade);
+    // The item's lot and its supplier emptied.
+    void LimpaLoteItem();
+    // The state of the supplier address before and after the address list is used.
+    void luEndBeforeDropDown();
+    void luEndCloseUp();
+    // Every item reloaded from its reference; a deactivated product kept or deleted as asked.
+    void RecalculaItensUF();
+    void btnAvisoDESESPClick();
+
+    // --- the history columns of the items grid (ljfcdped_historico)
+    // Shows the sales (and turnover) or the last purchase's columns, or hides them when shown.
+    void bt_MostrarVendasClick();
+    void bt_MostrarComprasClick();
+
     // --- the user's actions
     void btBuscaClick();      // F4
     void btNovoClick();       // F10
@@ -294,6 +318,10 @@ private:
     bool tratarErro(const std::exception &e);
 
     void ligaItens();
+    void ligaLotes();
+    void mostraLote();
+    void ligaHistorico();
+    void ligaDESESP();
     void itemLinhaMudou();
     void mostraZoom();
     bool teclaItens(QObject *objeto, QKeyEvent *tecla);
@@ -326,5 +354,10 @@ private:
     double volumeTotal_ = 0;              // the items' TOTMTC, 4 decimals
     QString campoReplicar_;               // the column the replication menu names
     QMenu *menuReplicar_ = nullptr;
+    QLineEdit *db_NUMLOT_ = nullptr;      // the lot editor of the detail panel
+    QToolButton *btNUMLOT_ = nullptr;
+    QLabel *lbLOT_FOR_ = nullptr;         // the lot's supplier
+    QToolButton *bt_MostrarVendas_ = nullptr;
+    QToolButton *bt_MostrarCompras_ = nullptr;
 };
 extern TfrmPedCompra *frmPedCompra;

@@ -43,14 +43,6 @@ void AcoesPedCompra::CalculaFooter()
         Tela->CalculaFooter();
 }
 
-bool AcoesPedCompra::DigitaQuantidades(QString &, const QString &, const QString &, const QString &, QStringList &)
-{
-    Indisponivel(u"a digitação de atacado por cor e tamanho"_s);
-    return false;
-}
-
-void AcoesPedCompra::EscolheLoteItem() { Indisponivel(u"a escolha do lote do item"_s); }
-
 void AcoesPedCompra::AbrirDescontos() { Indisponivel(u"os descontos e acréscimos do item"_s); }
 
 bool AcoesPedCompra::SalvaPedido()
@@ -100,7 +92,5 @@ void AcoesPedCompra::CalculaDescontoPedido()
     p.FieldByName(u"DESCON"_s).SetValue(r.descon);
     p.FieldByName(u"VLRLIQ"_s).SetAsString(descped::TextoValorLiquido(r.vlrliq));
 }
-
-void AcoesPedCompra::RecalculaItensUF() { Indisponivel(u"o recálculo dos itens pelos dados do fornecedor"_s); }
 
 void AcoesPedCompra::Sugestao() { Indisponivel(u"a sugestão de compras"_s); }

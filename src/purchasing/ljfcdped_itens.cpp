@@ -574,7 +574,7 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
     Field &f = q.FieldByName(campo);
 
     // 1. an emptied cell is 0
-    if (f.AsString().trimmed().isEmpty() && !e({"DATREB", "ICMITE"}) && !IcmsObrigatorio)
+    if (f.AsString().trimmed().isEmpty() && !e({"DATREB", "ICMITE", "NUMLOT"}) && !IcmsObrigatorio)
         f.SetValueOverReadOnly(f.IsNumeric() ? QVariant(u"0"_s) : QVariant(u"0"_s));
 
     // 2. the value rules

@@ -1,10 +1,12 @@
 #include "purchasing/purchasing_forms.h"
 
 #include "purchasing/ljdcdped.h"
+#include "purchasing/ljddigat.h"
 #include "purchasing/ljdrecpro.h"
 #include "purchasing/ljfacharec.h"
 #include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfcdped.h"
+#include "purchasing/ljfdigat.h"
 #include "purchasing/ljfrecpro.h"
 #include "purchasing/ljdsgcom.h"
 #include "purchasing/ljfsgcom.h"
@@ -47,6 +49,10 @@ void RegisterPurchasingForms()
         auto *f = new TFrmsugcom(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
         Frmsugcom = f;
         return f;
+    });
+    RegistraObjeto(u"dmDigitacaoAtacado"_s, [](QObject *owner) { return new TdmDigitacaoAtacado(owner); });
+    RegistraObjeto(u"frmDigitacaoAtacado"_s, [](QObject *owner) {
+        return new TfrmDigitacaoAtacado(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
     });
     RegistraFormulario(u"frmRecProduto"_s, [](QWidget *parent) { return new TfrmRecProduto(parent); });
 }

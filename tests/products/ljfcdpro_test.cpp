@@ -123,8 +123,6 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
         {u"EhModeloNCM"_s, [&] { tela.EhModeloNCM(u"001"_s, u"    1"_s); }},
         {u"AjustaEdicaoIMU"_s, [&] { tela.AjustaEdicaoIMU(); }},
         {u"DescricaoInativacao"_s, [&] { tela.DescricaoInativacao(1); }},
-        {u"cbGradeCloseUp"_s, [&] { tela.cbGradeCloseUp(nullptr); }},
-        {u"btInsereGradeClick"_s, [&] { tela.btInsereGradeClick(); }},
         {u"CarregaImpostosEstaduais"_s, [&] { tela.CarregaImpostosEstaduais(); }},
         {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };

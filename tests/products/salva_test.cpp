@@ -177,6 +177,8 @@ protected:
         tela->resize(1100, 720);
         tela->show();
         tela->FormCreate();
+        // the grade list as showing the screen fills it
+        W<QComboBox>("cbGrade")->addItem(u"COR E TAMANHO"_s, u"1"_s);
         Carrega(u"70"_s);
         tela->chamadas.clear();
         tela->EstadosFiliais() = {u"SP"_s};
@@ -191,11 +193,14 @@ protected:
             const QString valor = c->GetField()->AsString();
             c->AddItem(textos.value(QString::fromLatin1(nome), valor), valor);
         }
+        // the units the grade items hold or take here
+        for (const char *nome : {"cb_Unidad", "cb_Unifor"})
+            for (const QString &u : {u"UN"_s, u"PC"_s, u"CX"_s})
+                if (W<DBComboBox>(nome)->findData(u) < 0)
+                    W<DBComboBox>(nome)->AddItem(u, u);
         W<DBComboBox>("DBRESICM")->AddItem(u"18,00"_s, u"902"_s);
         auto *st = W<DBComboBox>("DBSUBTRI");
         st->AddItem(u"0 - Tributado"_s, u"0"_s);
-        W<QComboBox>("cbGrade")->addItem(u"COR E TAMANHO"_s, 1);
-        W<QComboBox>("cbGrade")->setCurrentIndex(0);
         respostas.Clear();
     }
     // What the second station reads.
@@ -792,6 +797,10 @@ TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStatio
     Clica("btNovo");
     ASSERT_TRUE(tela->Edicao());
     const QString codmat = W<QLineEdit>("EditCodigo")->text().trimmed().rightJustified(5, u' ');
+    // the grade chosen for the new product
+    auto *grade = W<QComboBox>("cbGrade");
+    grade->setCurrentIndex(0);
+    Q_EMIT grade->activated(0);
     // the row New inserted, filled as the tabs would
     ASSERT_EQ(dm->Produto->State(), DataSetState::Insert);
     for (auto it = valores.cbegin(); it != valores.cend(); ++it)

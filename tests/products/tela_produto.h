@@ -149,7 +149,6 @@ public:
     }
     void cbTipoCloseUp() override { grava(u"cbTipoCloseUp"_s); }
     void DBUSALOTClick() override { grava(u"DBUSALOTClick"_s); }
-    void cbGradeCloseUp(QObject *) override { grava(u"cbGradeCloseUp"_s); }
     void cbTIPMPBCloseUp() override { grava(u"cbTIPMPBCloseUp"_s); }
     bool ClasseCombustivel() override
     {
@@ -166,8 +165,6 @@ public:
     void PreencheUFOrigem() override { grava(u"PreencheUFOrigem"_s); }
     void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
     void MostraServico() override { grava(u"MostraServico"_s); }
-    void gdGradeColExit() override { grava(u"gdGradeColExit"_s); }
-    void btInsereGradeClick() override { grava(u"btInsereGradeClick"_s); }
     void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
     void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }

@@ -179,6 +179,14 @@ Field &F(Query &q, const char *campo) { return q.FieldByName(QString::fromLatin1
 bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 // No item at all: a row being inserted counts as one.
 bool SemItens(const Query &q) { return !q.Active() || (q.IsEmpty() && !q.Editing()); }
+// An item not saved yet: being inserted, or appended to the cache and not written.
+bool ItemNovo(const Query &q) { return q.State() == DataSetState::Insert || q.RowUpdateStatus() == UpdateStatus::Inserted; }
+// Appends a row and posts it, so the grid shows it for its cells to be typed.
+void NovaLinha(Query &q)
+{
+    q.Append();
+    q.Post();
+}
 // A combo's value as an integer, 0 when it is not a number.
 int ValorInteiro(const QComboBox *c)
 {
@@ -491,7 +499,7 @@ bool TfrmProduto::escreveCelulaGrade(const QString &campo, const QVariant &valor
     if (nome == u"UNIDAD"_s || nome == u"UNIFOR"_s) {
         // the unit's combo is the cell's editor: its change event runs first
         QComboBox *unidade = nome == u"UNIDAD"_s ? static_cast<QComboBox *>(ui->cb_Unidad) : ui->cb_Unifor;
-        unidade->setCurrentIndex(unidade->findData(guardado.toString()));
+            unidade->setCurrentIndex(unidade->findData(guardado.toString()));
         editaGrade();
     }
     f.SetValue(guardado);
@@ -521,6 +529,20 @@ void TfrmProduto::cbGradeCloseUp(QObject *origem)
     }
     // 1. VALCON and UNIDAD typed while the grade chosen before has no balance subdivision
     unidadeLivre_ = !subdivisaoSaldo_;
+    // a row added and left blank is no item
+    if (origem && g.Active()) {
+        if (g.Editing())
+            g.Post();
+        ++mudandoLinha_;
+        const auto fim = qScopeGuard([this] { --mudandoLinha_; });
+        for (g.First(); !g.Eof();) {
+            if (ItemNovo(g) && F(g, "CODCOR").IsNull() && F(g, "CODTAM").IsNull() && Vazio(F(g, "REFPRO")))
+                g.Delete();
+            else
+                g.Next();
+        }
+        g.First();
+    }
     // 2. a saved product with items keeps its grade
     if (origem && !SemItens(g) && p.State() != DataSetState::Insert) {
         ExibeMensagem(kTrocaGrade, kAviso, TipoMensagem::Informacao);
@@ -617,7 +639,8 @@ void TfrmProduto::cbCODCOREnter()
     Query &g = *dm_->Grade;
     if (ui->pcGrade->isTabEnabled(ui->pcGrade->indexOf(ui->tsItens)) && F(*dm_->Produto, "CODGRA").AsString().trimmed() == u"0"_s
         && g.Active() && SemItens(g)) {
-        g.Insert();
+        NovaLinha(g);
+        g.Edit();
         F(g, "CODCOR").SetValue(0);
         F(g, "CODTAM").SetValue(0);
     }
@@ -637,7 +660,7 @@ void TfrmProduto::cbCODCORExit(QObject *)
         --mudandoLinha_;
     });
     const int a = ValorInteiro(cbCODCOR), b = ValorInteiro(cbCODTAM);
-    if (g.State() == DataSetState::Insert) {
+    if (ItemNovo(g)) {
         F(g, "CODCOR").SetValue(a);
         F(g, "CODTAM").SetValue(b);
     }
@@ -694,11 +717,17 @@ void TfrmProduto::btInsereGradeClick()
     Query &g = *dm_->Grade;
     if (!g.Active())
         return;
-    g.Append();
+    // a row added before and still blank is the one to type into
+    g.Last();
+    if (g.IsEmpty() || !ItemNovo(g) || !F(g, "CODCOR").IsNull() || !F(g, "CODTAM").IsNull() || !Vazio(F(g, "REFPRO")))
+        NovaLinha(g);
+    // the new row is the last one; the grid goes to its reference
+    const int nova = g.RecordCount();
+    g.SetRecNo(nova);
     DBGrid *grade = ui->gdGrade;
     const int coluna = grade->ColumnIndex(u"REFPRO"_s);
-    if (g.RecNo() > 0 && coluna >= 0)
-        grade->setCurrentIndex(grade->model()->index(g.RecNo() - 1, coluna));
+    if (coluna >= 0)
+        grade->setCurrentIndex(grade->model()->index(nova - 1, coluna));
 }
 
 void TfrmProduto::gdGradeColExit()
@@ -706,7 +735,7 @@ void TfrmProduto::gdGradeColExit()
     Query &g = *dm_->Grade;
     if (!g.Editing())
         return;
-    if (g.State() == DataSetState::Insert && Vazio(F(g, "CODCOR")) && Vazio(F(g, "CODTAM")))
+    if (ItemNovo(g) && Vazio(F(g, "CODCOR")) && Vazio(F(g, "CODTAM")))
         return;
     if (!Vazio(F(g, "FILMAT")) || !Vazio(F(g, "CODMAT")))
         return;
@@ -812,7 +841,7 @@ void TfrmProduto::gdGradeFieldChanged(const QString &campo)
         }
     }
     // 2
-    if (c == u"VALCON"_s && g.State() != DataSetState::Insert) {
+    if (c == u"VALCON"_s && !ItemNovo(g)) {
         const QVariant antes = f.OldValue();
         if (!antes.isNull() && antes.isValid() && antes.toDouble() != f.AsFloat())
             ShowMessageBox(kValcon, QString(), mb::OK);
@@ -886,7 +915,9 @@ void TfrmProduto::gdGradeRowChanged()
                         + F(g, "CODTAM").AsString().trimmed());
         custo.SetFiltered(true);
     }
-    // 2
+    // 2. the item combos follow the row first
+    for (const char *nome : {"cbCODCOR", "cbCODTAM"})
+        findChild<DBComboBox *>(QString::fromLatin1(nome))->Refresh();
     findChild<QLabel *>(u"lbIteDiv"_s)->setText(findChild<QComboBox *>(u"cbCODCOR"_s)->currentText());
     findChild<QLabel *>(u"lbIteSub"_s)->setText(findChild<QComboBox *>(u"cbCODTAM"_s)->currentText());
     posicionaRotulosGrade();
@@ -896,7 +927,8 @@ void TfrmProduto::gdGradeRowChanged()
     ICMRowChanged();
     // 5
     const bool inativo = g.Active() && !g.IsEmpty() && F(g, "GRAATI").AsString() == u"F"_s;
-    ui->gdGrade->SetReadOnly(inativo);
+    if (ui->gdGrade->ReadOnly() != inativo)
+        ui->gdGrade->SetReadOnly(inativo);
     if (ui->gdGrade->isVisible() && ui->gdGrade->isEnabled())
         ui->gdGrade->setFocus();
 }
@@ -911,7 +943,9 @@ void TfrmProduto::ICMRowChanged()
         partes << QString::fromLatin1(c) + u" = "_s + QuotedStr(F(ref, c).AsString());
     desc.SetFilter(partes.join(u" AND "_s));
     desc.SetFiltered(true);
-    ui->gdRefCompra->SetReadOnly(g.Active() && !g.IsEmpty() && F(g, "GRAATI").AsString() == u"F"_s);
+    const bool inativo = g.Active() && !g.IsEmpty() && F(g, "GRAATI").AsString() == u"F"_s;
+    if (ui->gdRefCompra->ReadOnly() != inativo)
+        ui->gdRefCompra->SetReadOnly(inativo);
 }
 
 void TfrmProduto::gdDesconExit()
@@ -923,7 +957,7 @@ void TfrmProduto::gdDesconExit()
 void TfrmProduto::gdGradeEnter()
 {
     if (dm_->Grade->Active() && SemItens(*dm_->Grade))
-        dm_->Grade->Append();
+        NovaLinha(*dm_->Grade);
 }
 
 void TfrmProduto::gdGradeKeyUp(int tecla, Qt::KeyboardModifiers shift)

@@ -601,7 +601,8 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     tela->chamadas.clear();
     clica(W<QTabWidget>("pcGeral"), "tsgrade");
     EXPECT_EQ(grade->currentWidget(), W<QWidget>("tsItens"));
-    EXPECT_EQ(dm->Grade->State(), DataSetState::Insert);
+    EXPECT_EQ(dm->Grade->RecordCount(), 1);
+    EXPECT_TRUE(dm->Grade->FieldByName(u"CODCOR"_s).IsNull());
 
     // without the right to change products the panels are off
     tela->DefineEdicao(false);

@@ -990,3 +990,49 @@ TEST_F(SalvaTest, TheEditsTakeWhatTheirColumnsHoldAndAPriceBeyondItsColumnIsRefu
 
 } // namespace
 } // namespace produto
+
+namespace produto {
+namespace {
+
+// Values typed into the grade grid (a unit per item, the measures, the psychological-price mark
+// ticked) are what the save stores, as the other station reads them: the volume as computed,
+// not cut to the grid's five decimals.
+TEST_F(SalvaTest, TheGradeGridsTypedValuesAreWhatTheSaveStores)
+{
+    Prepara();
+    // the grid's unit lists, as the load hands the units the screen offers to the grid
+    tela->cbGradeCloseUp(nullptr);
+    auto *g = W<DBGrid>("gdGrade");
+    const auto escolhe = [this, g](const char *campo, const QString &valor) {
+        const QModelIndex i = g->model()->index(dm->Grade->RecNo() - 1, g->ColumnIndex(QString::fromLatin1(campo)));
+        g->setFocus();
+        g->setCurrentIndex(i);
+        g->edit(i);
+        auto *c = g->viewport()->findChild<QComboBox *>();
+        ASSERT_NE(c, nullptr) << campo;
+        c->setCurrentIndex(c->findData(valor));
+        QTest::keyClick(c, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 11));
+    escolhe("UNIDAD", u"CX"_s);
+    Celula("gdGrade", "ALTURA", u"10"_s);
+    Celula("gdGrade", "LARGUR", u"20"_s);
+    Celula("gdGrade", "PROFUN", u"30,5"_s);
+    g->ToggleCheck(u"PREPSI"_s);
+    ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+    escolhe("UNIDAD", u"PC"_s);
+    respostas.Clear();
+
+    Clica("btOk");
+
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || unidad || ':' || unifor || ':' || COALESCE(prepsi, '-') || ':' || "
+                u"volume, ',' ORDER BY codtam) FROM tt_gra WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"11:CX:UN:T:0.006100,12:PC:UN:F:0.000000"_s);
+    EXPECT_FALSE(tela->Edicao());
+}
+
+} // namespace
+} // namespace produto

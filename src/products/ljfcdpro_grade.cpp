@@ -181,6 +181,16 @@ bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty
 bool SemItens(const Query &q) { return !q.Active() || (q.IsEmpty() && !q.Editing()); }
 // An item not saved yet: being inserted, or appended to the cache and not written.
 bool ItemNovo(const Query &q) { return q.State() == DataSetState::Insert || q.RowUpdateStatus() == UpdateStatus::Inserted; }
+// The flags of a new item: those still empty clear, the item active, the psychological price on.
+void MarcasItemNovo(Query &g)
+{
+    for (const char *c : {"PROMOC", "VOLUNI", "FORLIN", "USABON", "ENVECO"})
+        if (F(g, c).IsNull())
+            F(g, c).SetValue(u"F"_s);
+    if (F(g, "GRAATI").IsNull())
+        F(g, "GRAATI").SetValue(u"T"_s);
+    F(g, "PREPSI").SetValue(u"T"_s);
+}
 // Appends a row and posts it, so the grid shows it for its cells to be typed.
 void NovaLinha(Query &q)
 {
@@ -752,12 +762,7 @@ void TfrmProduto::gdGradeColExit()
                           "PERFRE", "ALIFRE", "VLRFRE", "VOLUME", "MVACOM", "PREFIS"})
         if (F(g, c).IsNull())
             F(g, c).SetValueOverReadOnly(F(g, c).IsNumeric() ? QVariant(0) : QVariant(u"0"_s));
-    for (const char *c : {"PROMOC", "VOLUNI", "FORLIN", "USABON", "ENVECO"})
-        if (F(g, c).IsNull())
-            F(g, c).SetValue(u"F"_s);
-    if (F(g, "GRAATI").IsNull())
-        F(g, "GRAATI").SetValue(u"T"_s);
-    F(g, "PREPSI").SetValue(u"T"_s);
+    MarcasItemNovo(g);
 }
 
 void TfrmProduto::CopiaItemAnterior()
@@ -795,13 +800,8 @@ void TfrmProduto::CopiaItemAnterior()
         F(g, "USABON").SetValue(usabon);
     if (F(g, "MAXPAR").IsNull() && !maxpar.isNull() && maxpar.isValid())
         F(g, "MAXPAR").SetValue(maxpar);
-    for (const char *c : {"PROMOC", "VOLUNI", "FORLIN", "ENVECO", "USABON"})
-        if (F(g, c).IsNull())
-            F(g, c).SetValue(u"F"_s);
-    if (F(g, "GRAATI").IsNull())
-        F(g, "GRAATI").SetValue(u"T"_s);
+    MarcasItemNovo(g);
     F(g, "OLD_GRAATI").SetValue(u"T"_s);
-    F(g, "PREPSI").SetValue(u"T"_s);
     g.Post();
 }
 

@@ -74,24 +74,7 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // Picks the item of that value in a combo cell of the current row, then Enter.
-    void Escolhe(const char *campo, const QString &valor)
-    {
-        DBGrid *g = Grade();
-        const QModelIndex i = Celula(campo);
-        ASSERT_TRUE(i.isValid()) << campo;
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        auto *c = g->viewport()->findChild<QComboBox *>();
-        ASSERT_NE(c, nullptr) << campo;
-        const int item = c->findData(valor);
-        ASSERT_GE(item, 0) << campo << " " << valor.toStdString();
-        c->setCurrentIndex(item);
-        QTest::keyClick(c, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void Escolhe(const char *campo, const QString &valor) { EscolheNaCelula(Grade(), QString::fromLatin1(campo), valor); }
     // The grade the user picks in the grade combo.
     void EscolheGrade(const QString &codigo)
     {

@@ -1003,17 +1003,8 @@ TEST_F(SalvaTest, TheGradeGridsTypedValuesAreWhatTheSaveStores)
     // the grid's unit lists, as the load hands the units the screen offers to the grid
     tela->cbGradeCloseUp(nullptr);
     auto *g = W<DBGrid>("gdGrade");
-    const auto escolhe = [this, g](const char *campo, const QString &valor) {
-        const QModelIndex i = g->model()->index(dm->Grade->RecNo() - 1, g->ColumnIndex(QString::fromLatin1(campo)));
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        auto *c = g->viewport()->findChild<QComboBox *>();
-        ASSERT_NE(c, nullptr) << campo;
-        c->setCurrentIndex(c->findData(valor));
-        QTest::keyClick(c, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto escolhe = [g](const char *campo, const QString &valor) {
+        EscolheNaCelula(g, QString::fromLatin1(campo), valor);
     };
     ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 11));
     escolhe("UNIDAD", u"CX"_s);

@@ -9,6 +9,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/folders.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
@@ -22,6 +23,9 @@
 #include <QApplication>
 #include <QBitArray>
 #include <QComboBox>
+#include <QEvent>
+#include <QModelIndex>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -49,6 +53,24 @@ inline QString Valor(Connection &c, const QString &sql)
     q.SQL().SetText(sql);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+// Picks the item of that value in a combo cell of the grid's current row, then Enter.
+inline void EscolheNaCelula(DBGrid *g, const QString &campo, const QString &valor)
+{
+    const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+    ASSERT_TRUE(i.isValid()) << campo.toStdString();
+    g->setFocus();
+    g->setCurrentIndex(i);
+    g->edit(i);
+    auto *c = g->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(c, nullptr) << campo.toStdString();
+    const int item = c->findData(valor);
+    ASSERT_GE(item, 0) << campo.toStdString() << " " << valor.toStdString();
+    c->setCurrentIndex(item);
+    QTest::keyClick(c, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class TelaGravando : public TfrmProduto {

@@ -4,6 +4,7 @@
 // the other items, the column marks and pasting.
 #include "tela_produto.h"
 
+#include "foundation/ljufnger_formularios.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 
@@ -293,6 +294,8 @@ TEST_F(GradeItens, TheRulesOfEachFieldTypedIntoItsCell)
         {"a tolerance without permission 380", {{"PESBRU", u"9"_s}, {"PERTOLREP", u"5"_s}},
          {{"PERTOLREP", QString()}, {"PESBRU", u"0.2000"_s}}, {u"Usuário sem permissão 380"_s}, true},
         {"a tolerance with permission 380", {{"VLRTOLREP", u"5"_s}}, {{"VLRTOLREP", u"5"_s}}, {}},
+        {"a warranty not controlled loses its length", {{"TIPVAL", u"2"_s}, {"VALIDA", u"30"_s}, {"TIPVAL", u"0"_s}},
+         {{"TIPVAL", u"0"_s}, {"VALIDA", QString()}}, {}},
     };
     Carrega(u"1"_s);
     MostraItens();
@@ -473,6 +476,27 @@ TEST_F(GradeItens, TheSalesUnitWarningOncePerProduct)
     Escolhe("UNIDAD", u"UN"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(C("UNIDAD").AsString(), u"UN"_s);
+}
+
+// An inactive item's row is grey and read-only; an active one's key cells are marked.
+TEST_F(GradeItens, AnInactiveItemIsGreyAndReadOnly)
+{
+    Carrega(u"1"_s);
+    MostraItens();
+    ASSERT_TRUE(VaiItem(2, 11));
+    G().Edit();
+    C("GRAATI").SetValue(u"F"_s);
+    G().Post();
+    G().First();
+    EXPECT_FALSE(Grade()->ReadOnly());
+    const int peso = Grade()->ColumnIndex(u"PESLIQ"_s), referencia = Grade()->ColumnIndex(u"REFPRO"_s);
+    EXPECT_EQ(Grade()->CellColors(0, referencia, false).background, CorObrigatorio());
+    ASSERT_TRUE(VaiItem(2, 11));
+    EXPECT_TRUE(Grade()->ReadOnly());
+    EXPECT_EQ(Grade()->CellColors(G().RecNo() - 1, peso, false).background, CorDesabilitado());
+    EXPECT_EQ(Grade()->CellColors(G().RecNo() - 1, referencia, false).background, CorDesabilitado());
+    ASSERT_TRUE(VaiItem(2, 12));
+    EXPECT_FALSE(Grade()->ReadOnly());
 }
 
 // Ctrl+V in the grid writes the clipboard's text into the current column's field; an empty

@@ -476,6 +476,11 @@ TEST_F(GradeItens, TheSalesUnitWarningOncePerProduct)
     Escolhe("UNIDAD", u"UN"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(C("UNIDAD").AsString(), u"UN"_s);
+    // with its reference: a new product never warns
+    Digita("REFPRO", u"NV-UN"_s);
+    Escolhe("UNIDAD", u"CX"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(C("UNIDAD").AsString(), u"CX"_s);
 }
 
 // An inactive item's row is grey and read-only; an active one's key cells are marked.

@@ -552,10 +552,12 @@ bool TfrmProduto::FormKeyPress(QObject *objeto, int tecla)
     auto *w = qobject_cast<QWidget *>(objeto);
     if (!w)
         return false;
-    // memos, rich-text editors and grids keep their Enter
-    for (QWidget *p = w; p && p != this; p = p->parentWidget())
-        if (qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p) || qobject_cast<QAbstractItemView *>(p))
-            return false;
+    // memos, rich-text editors and grids keep their Enter (also when a grid leaves it to its
+    // parents: the focus is what counts)
+    for (QWidget *inicio : {w, focusWidget()})
+        for (QWidget *p = inicio; p && p != this; p = p->parentWidget())
+            if (qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p) || qobject_cast<QAbstractItemView *>(p))
+                return false;
     if (QWidget *proximo = w->nextInFocusChain()) {
         while (proximo != w && !(proximo->focusPolicy() & Qt::TabFocus && proximo->isEnabled() && proximo->isVisible()))
             proximo = proximo->nextInFocusChain();

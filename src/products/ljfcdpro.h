@@ -298,6 +298,9 @@ public:
     QStringList TitulosReducao() const { return titulosReducao_; }
     // The state chosen in a row's state cell; true when it was refused (a branch state).
     bool DBUFUFCloseUp(const QString &estado);
+    // The reduction row chosen in the internal-reduction cell (empty: none): its reduction
+    // shown, its code kept in REDALI.
+    void DBREDALICloseUp(const QVariant &codtab);
     void DBCALSUBCloseUp(const QString &valor);
     // The replicate button and its menu by the grid's current column.
     void pm_ReplicarPopup();

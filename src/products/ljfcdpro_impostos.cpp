@@ -217,6 +217,20 @@ void TfrmProduto::montaImpostos()
                                             {u"Redução para pessoas Jurídicas ", u"J"},
                                             {u"Redução somente para Revendas", u"R"},
                                             {u"Redução para pessoas Jurídicas exceto Revenda", u"E"}}));
+    // the internal reduction: a lookup over the reduction table (DBREDALI); the cell shows the
+    // reduction, the row keeps the chosen table row in REDALI
+    iuf->SetComboColumn(u"ICMSRE"_s, {});
+    iuf->SetComboEditorItems(u"ICMSRE"_s, [this](int) {
+        Itens itens{{QString(), QVariant()}};
+        Query &ire = *dm_->qrIRE;
+        if (!ire.Active())
+            ire.Open();
+        for (ire.First(); !ire.Eof(); ire.Next())
+            itens.append({F(&ire, u"ICMSRE"_s).AsString() + u" | "_s + F(&ire, u"REDCON"_s).AsString() + u" | "_s
+                              + F(&ire, u"DESAPL"_s).AsString(),
+                          F(&ire, u"CODTAB"_s).Value()});
+        return itens;
+    });
     iuf->SetOnCellColor([this](const GridCellInfo &c, GridCellColors &cores) {
         cores.foreground = Qt::black;
         const QString campo = c.fieldName.toUpper();
@@ -246,6 +260,10 @@ void TfrmProduto::montaImpostos()
             return DBUFUFCloseUp(valor.toString());
         if (nome == u"CALSUB"_s)
             DBCALSUBCloseUp(valor.toString());
+        if (nome == u"ICMSRE"_s) {
+            DBREDALICloseUp(valor);
+            return true;
+        }
         if (nome == u"RESICM"_s || nome == u"FLGRED"_s) {
             Query &q = *dm_->qrIUF;
             q.Edit();
@@ -260,6 +278,12 @@ void TfrmProduto::montaImpostos()
             return true;
         }
         return false;
+    };
+    // a new row is never a branch state's yet: its state and interstate reduction open at once,
+    // whichever row the cursor left
+    dm_->qrIUF->AfterInsert = [](Query &q) {
+        F(&q, u"ESTADO"_s).SetReadOnly(false);
+        F(&q, u"REDINT"_s).SetReadOnly(false);
     };
     iuf->setContextMenuPolicy(Qt::NoContextMenu);
     pm_Replicar = new QMenu(this);
@@ -566,8 +590,6 @@ void TfrmProduto::bt_IncluiIUFClick()
     Query &iuf = *dm_->qrIUF;
     if (iuf.Editing())
         iuf.Post();
-    F(&iuf, u"ESTADO"_s).SetReadOnly(false);
-    F(&iuf, u"REDINT"_s).SetReadOnly(false);
     // posted with its defaults so that the grid shows it for its state to be chosen
     iuf.Append();
     iuf.Post();
@@ -604,6 +626,20 @@ bool TfrmProduto::DBUFUFCloseUp(const QString &estado)
     F(&iuf, u"NOMEST"_s).SetValue(est.OldValue());
     iuf.Post();
     return true;
+}
+
+void TfrmProduto::DBREDALICloseUp(const QVariant &codtab)
+{
+    Query &iuf = *dm_->qrIUF;
+    Query &ire = *dm_->qrIRE;
+    if (!ire.Active())
+        ire.Open();
+    const bool escolhida = codtab.isValid() && !codtab.toString().isEmpty() && ire.Locate(u"CODTAB"_s, codtab);
+    iuf.Edit();
+    F(&iuf, u"ICMSRE"_s).SetValue(escolhida ? F(&ire, u"ICMSRE"_s).Value() : QVariant());
+    F(&iuf, u"REDCON"_s).SetValue(escolhida ? F(&ire, u"REDCON"_s).Value() : QVariant());
+    F(&iuf, u"REDALI"_s).SetValue(escolhida ? F(&ire, u"CODTAB"_s).Value() : QVariant());
+    iuf.Post();
 }
 
 void TfrmProduto::DBCALSUBCloseUp(const QString &valor)

@@ -66,6 +66,7 @@ INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgr
   ('001', '    1', 'MG', 1, 0, '2', 'D', 'C', 35, 9.0, NULL);
 INSERT INTO tt_imu (filmat, codmat, codcid, resiss, sittri, desrps) VALUES
   ('001', '    1', 990002, NULL, 'R', 'SERVIÇO DE ESTAMPA');
+INSERT INTO td_ire (codtab, icmsre, redcon, aplcon) VALUES (91, '33,33', '0', 'T'), (92, '61,11', '41,67', 'D');
 UPDATE tt_pro SET obsmpb = 'CAMISETA D''ÁGUA', venpis = NULL, vlrpis = 0.25, sitpis = '02'
  WHERE filmat = '001' AND codmat = '    1';
 )"_s;
@@ -273,6 +274,11 @@ TEST_F(ImpostosTest, StateRowsRefuseBranchStatesAndReplicateToAllOrMarked)
     EXPECT_EQ(respostas.Texts().last(),
               u"Retém - Produto Substituto é somente para produtos importados ou de fabricação própria"_s);
     EXPECT_EQ(C(IUF(), "CALSUB"), u"R"_s);
+    // the internal reduction chosen from its table keeps the table row; emptied, both go
+    Escolhe(iuf, u"ICMSRE"_s, 92);
+    EXPECT_EQ(C(IUF(), "ICMSRE") + u'/' + C(IUF(), "REDALI"), u"61,11/92"_s);
+    Escolhe(iuf, u"ICMSRE"_s, QVariant());
+    EXPECT_EQ(C(IUF(), "ICMSRE") + u'/' + C(IUF(), "REDALI"), u"/"_s);
     // the reduction rule re-titles the lookup, differently on the change and on the row
     Escolhe(iuf, u"FLGRED"_s, u"J"_s);
     EXPECT_EQ(tela->TitulosReducao(),

@@ -464,7 +464,7 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
         ASSERT_TRUE(tela->ValidaProduto(v));
         tv->campoEmFrente = v.Campo;
         if (QString(c.nome).startsWith(u"a supplier tax row"_s)) {
-            const QString nome = Valor(suite->Geral(), u"SELECT nomcli FROM tt_cli WHERE filcli = '001' AND codcli = '   101'"_s) + u" "_s;
+            const QString nome = Valor(suite->Geral(), u"SELECT nomcli || ' ' || COALESCE(ultnom, '') FROM tt_cli WHERE filcli = '001' AND codcli = '   101'"_s);
             QStringList fornecedor;
             for (const char *rotulo : {"% ICMS Interno na Origem", "% ICMS Interno no Destino",
                                        "% ICMS Interestadual no Destino", "% Red. ICMS", "% MVA", "% de IPI"})

@@ -71,36 +71,6 @@ UPDATE tt_pro SET obsmpb = 'CAMISETA D''ÁGUA', venpis = NULL, vlrpis = 0.25, si
  WHERE filmat = '001' AND codmat = '    1';
 )"_s;
 
-// The screen with the tax page's operations in place of the recording ones.
-class TelaImpostos : public TelaGravando {
-public:
-    using TelaGravando::TelaGravando;
-    void CarregaImpostosEstaduais() override
-    {
-        grava(u"CarregaImpostosEstaduais"_s);
-        TfrmProduto::CarregaImpostosEstaduais();
-    }
-    void CarregaImpostosMunicipais() override
-    {
-        grava(u"CarregaImpostosMunicipais"_s);
-        TfrmProduto::CarregaImpostosMunicipais();
-    }
-    void CarregaImpostosFornecedor() override
-    {
-        grava(u"CarregaImpostosFornecedor"_s);
-        TfrmProduto::CarregaImpostosFornecedor();
-    }
-    void CarregaModeloNCM() override
-    {
-        grava(u"CarregaModeloNCM"_s);
-        TfrmProduto::CarregaModeloNCM();
-    }
-    void PreencheUFOrigem() override { TfrmProduto::PreencheUFOrigem(); }
-    void LiberaIMU() override { TfrmProduto::LiberaIMU(); }
-    void PadraoIMU() override { TfrmProduto::PadraoIMU(); }
-    void AjustaEdicaoIMU() override { TfrmProduto::AjustaEdicaoIMU(); }
-};
-
 class ImpostosTest : public TelaProduto {
 protected:
     static void SetUpTestSuite()
@@ -131,7 +101,7 @@ protected:
     }
     void AbreImpostos(const QString &codigo)
     {
-        tela = new TelaImpostos;
+        tela = new TelaGravando;
         tela->setAttribute(Qt::WA_DeleteOnClose, false);
         tela->resize(1100, 720);
         tela->show();

@@ -176,6 +176,27 @@ Itens ItensDoCombo(const QComboBox *combo)
     return r;
 }
 
+// A grid's combo columns take the items of the screen's combos of the same lists.
+void CombosDaGrade(const QWidget *tela, DBGrid *grade, const QList<std::pair<const char *, const char *>> &combos)
+{
+    for (const auto &[campo, nome] : combos)
+        grade->SetComboColumn(QString::fromLatin1(campo),
+                              ItensDoCombo(tela->findChild<QComboBox *>(QString::fromLatin1(nome))));
+}
+
+// A model box ticked without permission 379 unticks with its warning; the apply box is open only
+// while the model box is ticked.
+void CaixaModeloClicada(QCheckBox *clicada, QCheckBox *modelo, QCheckBox *aplicar)
+{
+    if (clicada->isChecked() && !TemPermissao(379)) {
+        ExibeMensagem(kSemPermissao, u"Aviso Permissão"_s, TipoMensagem::Aviso);
+        clicada->setChecked(false);
+    }
+    aplicar->setEnabled(modelo->isChecked());
+    if (!aplicar->isEnabled())
+        aplicar->setChecked(false);
+}
+
 // A field read-only for a while.
 struct Destrava {
     Field *campo;
@@ -449,9 +470,7 @@ void TfrmProduto::CarregaImpostosEstaduais()
     Query &iuf = *d.qrIUF;
     Query &ufs = *d.qrUFFIL;
     const QString filmat = F(d.Produto, u"FILMAT"_s).AsString(), codmat = F(d.Produto, u"CODMAT"_s).AsString();
-    for (const auto &[campo, nome] : kCombosIUF)
-        ui->gdIUF->SetComboColumn(QString::fromLatin1(campo),
-                                  ItensDoCombo(findChild<QComboBox *>(QString::fromLatin1(nome))));
+    CombosDaGrade(this, ui->gdIUF, kCombosIUF);
     d.AbreParaProduto(iuf, filmat, codmat);
     for (const char *c : {"MVAVEN", "MVAC04", "MVAC07", "MVAC12"})
         F(&iuf, QString::fromLatin1(c)).SetDisplayFormat(u"#,##0.00"_s);
@@ -512,9 +531,7 @@ void TfrmProduto::CarregaImpostosMunicipais()
     Query &imu = *d.qrIMU;
     Query &cidades = *d.qrCIDFIL;
     const QString filmat = F(d.Produto, u"FILMAT"_s).AsString(), codmat = F(d.Produto, u"CODMAT"_s).AsString();
-    for (const auto &[campo, nome] : kCombosIMU)
-        ui->gd_Imu->SetComboColumn(QString::fromLatin1(campo),
-                                   ItensDoCombo(findChild<QComboBox *>(QString::fromLatin1(nome))));
+    CombosDaGrade(this, ui->gd_Imu, kCombosIMU);
     d.AbreParaProduto(imu, filmat, codmat);
     const auto ajusta = LimpezaMostrando([this] { AjustaEdicaoIMU(); });
     imu.DisableControls();
@@ -543,9 +560,7 @@ void TfrmProduto::CarregaImpostosFornecedor()
 {
     TdmProduto &d = *dm_;
     Query &ifo = *d.qrIFO;
-    for (const auto &[campo, nome] : kCombosIFO)
-        ui->gdIFornecedor->SetComboColumn(QString::fromLatin1(campo),
-                                          ItensDoCombo(findChild<QComboBox *>(QString::fromLatin1(nome))));
+    CombosDaGrade(this, ui->gdIFornecedor, kCombosIFO);
     ui->gdIFornecedor->SetComboColumn(u"UF_ORI"_s, ItensDoCombo(DBIFOUF_ORI));
     d.AbreParaProduto(ifo, F(d.Produto, u"FILMAT"_s).AsString(), F(d.Produto, u"CODMAT"_s).AsString());
     F(&ifo, u"NOMCLI"_s).SetReadOnly(true);
@@ -983,24 +998,12 @@ bool TfrmProduto::EhModeloNCM(const QString &filmat, const QString &codmat)
 
 void TfrmProduto::ck_ModeloParaNCMClick()
 {
-    if (ui->ck_ModeloParaNCM->isChecked() && !TemPermissao(379)) {
-        ExibeMensagem(kSemPermissao, u"Aviso Permissão"_s, TipoMensagem::Aviso);
-        ui->ck_ModeloParaNCM->setChecked(false);
-    }
-    ui->ck_AplicarParaNCM->setEnabled(ui->ck_ModeloParaNCM->isChecked());
-    if (!ui->ck_AplicarParaNCM->isEnabled())
-        ui->ck_AplicarParaNCM->setChecked(false);
+    CaixaModeloClicada(ui->ck_ModeloParaNCM, ui->ck_ModeloParaNCM, ui->ck_AplicarParaNCM);
 }
 
 void TfrmProduto::ck_AplicarParaNCMClick()
 {
-    if (ui->ck_AplicarParaNCM->isChecked() && !TemPermissao(379)) {
-        ExibeMensagem(kSemPermissao, u"Aviso Permissão"_s, TipoMensagem::Aviso);
-        ui->ck_AplicarParaNCM->setChecked(false);
-    }
-    ui->ck_AplicarParaNCM->setEnabled(ui->ck_ModeloParaNCM->isChecked());
-    if (!ui->ck_AplicarParaNCM->isEnabled())
-        ui->ck_AplicarParaNCM->setChecked(false);
+    CaixaModeloClicada(ui->ck_AplicarParaNCM, ui->ck_ModeloParaNCM, ui->ck_AplicarParaNCM);
 }
 
 void TfrmProduto::AplicaModeloNCM(int modo, const QString &codncm)

@@ -30,6 +30,7 @@ class QComboBox;
 class QMenu;
 class QTabWidget;
 class TdmProduto;
+class Connection;
 class TfrmCaraterizacaoCadastro;
 class TLOJARAUpdateSQL;
 class Query;
@@ -316,6 +317,10 @@ public:
     void DBIFOUF_ORIDropDown();
     void bt_ReplicarImpostosFornecedorClick();
     void CopiaImpostosEstaduaisProdutor(const QString &filmar, const QString &codmar);
+    // The model's federal fields and state, city and supplier rows copied to every other product
+    // of the NCM, in one unit of work on the connection (a savepoint inside an open transaction);
+    // raises on a failure, everything undone.
+    static void CopiaModeloNCM(Connection &db, const QString &filmat, const QString &codmat, const QString &codncm);
     void ck_ModeloParaNCMClick();
     void ck_AplicarParaNCMClick();
 

@@ -1139,7 +1139,7 @@ void TfrmProduto::aplicaModeloNaTela(Query &federais, Query &municipais, Query &
 // by the server (nothing typed reaches the text): the federal fields (an empty model number
 // leaves the product's), then the state rows brought to the model's (a product's own PERFCP
 // stays with its state), the city and supplier rows replaced by copies of the model's.
-void TfrmProduto::aplicaModeloNoBanco(const QString &filmat, const QString &codmat, const QString &codncm)
+void TfrmProduto::CopiaModeloNCM(Connection &db, const QString &filmat, const QString &codmat, const QString &codncm)
 {
     // the keys are bound once per use, each cast, so the server deduces one type for each
     const QString outros = u"PRO.CODNCM = CAST(:CODNCM AS VARCHAR) AND (PRO.FILMAT <> CAST(:FILMAT AS VARCHAR) OR "
@@ -1184,29 +1184,33 @@ void TfrmProduto::aplicaModeloNoBanco(const QString &filmat, const QString &codm
             + prefixa(kColunasIFOModelo, u"M."_s) + u" FROM TT_PRO PRO CROSS JOIN TT_IFO M WHERE "_s + modelo
             + u" AND "_s + outros,
     };
+    UnitOfWork unidade(db, UnitOfWork::WhenOpen::Savepoint);
+    // the other products first, in a fixed order: a station editing one of them makes this
+    // wait (bounded by the connection's lock limit), never deadlock
+    Query trava(&db);
+    trava.SQL().SetText(u"SELECT PRO.FILMAT, PRO.CODMAT FROM TT_PRO PRO WHERE "_s + outros
+                        + u" ORDER BY PRO.FILMAT, PRO.CODMAT FOR UPDATE"_s);
+    Query q(&db);
+    trava.ParamByName(u"CODNCM"_s).SetAsString(codncm);
+    trava.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+    trava.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    trava.Open();
+    for (const QString &sql : comandos) {
+        q.Close();
+        q.SQL().SetText(sql);
+        q.ParamByName(u"CODNCM"_s).SetAsString(codncm);
+        q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+        q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+        q.ExecSQL();
+    }
+    unidade.Commit();
+}
+
+void TfrmProduto::aplicaModeloNoBanco(const QString &filmat, const QString &codmat, const QString &codncm)
+{
     try {
         WaitCursor espera;
-        Connection &db = SharedDatabase();
-        UnitOfWork unidade(db, UnitOfWork::WhenOpen::Savepoint);
-        // the other products first, in a fixed order: a station editing one of them makes this
-        // wait (bounded by the connection's lock limit), never deadlock
-        Query trava(&db);
-        trava.SQL().SetText(u"SELECT PRO.FILMAT, PRO.CODMAT FROM TT_PRO PRO WHERE "_s + outros
-                            + u" ORDER BY PRO.FILMAT, PRO.CODMAT FOR UPDATE"_s);
-        Query q(&db);
-        trava.ParamByName(u"CODNCM"_s).SetAsString(codncm);
-        trava.ParamByName(u"FILMAT"_s).SetAsString(filmat);
-        trava.ParamByName(u"CODMAT"_s).SetAsString(codmat);
-        trava.Open();
-        for (const QString &sql : comandos) {
-            q.Close();
-            q.SQL().SetText(sql);
-            q.ParamByName(u"CODNCM"_s).SetAsString(codncm);
-            q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
-            q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
-            q.ExecSQL();
-        }
-        unidade.Commit();
+        CopiaModeloNCM(SharedDatabase(), filmat, codmat, codncm);
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         // a lock waited out says so in Portuguese already; the server's other errors are

@@ -55,25 +55,14 @@ protected:
     {
         return Grade()->model()->index(G().RecNo() - 1, Grade()->ColumnIndex(QString::fromLatin1(campo)));
     }
-    // Types into a cell of the current row: its editor, the text (a decimal comma), Enter.
+    // Types into a cell of the current row (a combo cell: picks the item of that value).
     void Digita(const char *campo, const QString &texto)
     {
-        DBGrid *g = Grade();
         const QModelIndex i = Celula(campo);
         ASSERT_TRUE(i.isValid()) << campo;
-        if (g->ColumnKind(i.column()) == GridColumnKind::Combo)
+        if (Grade()->ColumnKind(i.column()) == GridColumnKind::Combo)
             return Escolhe(campo, texto);
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        auto *e = g->viewport()->findChild<QLineEdit *>();
-        ASSERT_NE(e, nullptr) << campo;
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DigitaNaCelula(Grade(), QString::fromLatin1(campo), texto);
     }
     void Escolhe(const char *campo, const QString &valor) { EscolheNaCelula(Grade(), QString::fromLatin1(campo), valor); }
     // The grade the user picks in the grade combo.

@@ -73,6 +73,25 @@ inline void EscolheNaCelula(DBGrid *g, const QString &campo, const QString &valo
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Types into a text cell of the grid's current row (its editor, the text with a decimal comma),
+// then Enter.
+inline void DigitaNaCelula(DBGrid *g, const QString &campo, const QString &texto)
+{
+    const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+    ASSERT_TRUE(i.isValid()) << campo.toStdString();
+    g->setFocus();
+    g->setCurrentIndex(i);
+    g->edit(i);
+    auto *e = g->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(e, nullptr) << campo.toStdString();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class TelaGravando : public TfrmProduto {
 public:
     using TfrmProduto::TfrmProduto;

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Ui {
@@ -29,6 +30,7 @@ class QComboBox;
 class QMenu;
 class QTabWidget;
 class TdmProduto;
+class Connection;
 class TfrmCaraterizacaoCadastro;
 class TLOJARAUpdateSQL;
 class Query;
@@ -163,8 +165,8 @@ public:
     virtual void PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, const QString &tabela);
     // Copies the NCM model's taxes to the other products of the NCM (modo 1).
     virtual void AplicaModeloNCM(int modo, const QString &codncm);
-    // The change of the sales-unit combo cb_Unidad (the grade item's unit of sale); nothing
-    // until the grade page's rule lands. The save detaches it while it walks the grade rows.
+    // The change of the sales-unit combo cb_Unidad, the grade item's unit of sale
+    // (ljfcdpro_grade.cpp). The save detaches it while it walks the grade rows.
     virtual void cb_UnidadChange();
     // The supplier-tax recalculation for the product just saved: shows its screen only when
     // there is work pending. The default runs the hook below (ExecutaAtualizacaoImpostosFornecedor
@@ -276,6 +278,80 @@ public:
     virtual void PreparaKitItemGrade();
     virtual void PreparaIndicesProducao();
 
+    // --- the grade items (ljfcdpro_grade.cpp)
+    // The grid's columns, editors, tool bar and the item labels (at creation).
+    void criaGrade();
+    void cbGradeExit();
+    void cbCODCOREnter();
+    // The division and subdivision check on leaving an item combo (origem null: a replication).
+    void cbCODCORExit(QObject *origem);
+    void cbTipValExit();
+    void CopiaItemAnterior();
+    void PreencheUnidades(const QVariant &unidade);
+    // The rules of a grade field just written (all but REFPRO); nothing while detached.
+    void gdGradeFieldChanged(const QString &campo);
+    bool RegrasGradeLigadas() const { return regrasGrade_; }
+    void gdGradeRowChanged();
+    void ICMRowChanged();
+    void gdDesconExit();
+    void gdGradeEnter();
+    // Ctrl+V released in the grid: the clipboard text into the current column's field.
+    void gdGradeKeyUp(int tecla, Qt::KeyboardModifiers shift);
+    void cb_UniforChange();
+    void btReplicarTudoClick();
+    void btReplicarAbaixoClick();
+    // Column marks: modo 'T' mark, 'F' unmark, 'I' invert, over the visible rows of Grade or Kit.
+    void MarcaColuna(Query &dataSet, const QString &campo, QChar modo);
+    // True when the key is swallowed by the grade reference's editor.
+    bool ed_referenKeyPress(QChar tecla) const { return tecla == u' '; }
+    void DBFILRESExit();
+
+    // --- the tax page: state, municipal and supplier taxes, the NCM model (ljfcdpro_impostos.cpp)
+    // The branches' states into EstadosFiliais (TD_FIL.UFLOJA, each once).
+    void CarregaUFsFiliais();
+    // The origin-state combo: the states of the partner's addresses when both keys are given,
+    // every state otherwise.
+    void PreencheUFOrigem(const QString &filfor, const QString &codfor, QComboBox *combo);
+    // The distinct states of the partner's addresses, on the session connection.
+    std::unique_ptr<Query> UFsEnderecos(const QString &filcli, const QString &codcli);
+    // The state of a branch (TD_FIL.UFLOJA), empty when unknown.
+    QString UFFilial(const QString &codfil);
+    // The NCM the product had when it was loaded.
+    QString NCMAnterior() const { return ncmAnterior_; }
+    void bt_IncluiIUFClick();
+    void bt_ExcluiIUFClick();
+    // The row's read-only state and REDINT, and the reduction lookup's titles by FLGRED.
+    void gdIUFRowChanged();
+    void gdIUFFieldChanged(const QString &campo);
+    // The titles of the reduction lookup's three columns (ICMSRE, REDCON, DESCRICAO).
+    QStringList TitulosReducao() const { return titulosReducao_; }
+    // The state chosen in a row's state cell; true when it was refused (a branch state).
+    bool DBUFUFCloseUp(const QString &estado);
+    // The reduction row chosen in the internal-reduction cell (empty: none): its reduction
+    // shown, its code kept in REDALI.
+    void DBREDALICloseUp(const QVariant &codtab);
+    void DBCALSUBCloseUp(const QString &valor);
+    // The replicate button and its menu by the grid's current column.
+    void pm_ReplicarPopup();
+    // origem: the button itself, or one of its two menu items
+    void bt_ReplicarClick(QObject *origem);
+    // Posts a pending edit of the municipal row, then opens its RPS text window.
+    void DBDESRPSDblClick();
+    void bt_IncluirImpostosFornecedoresClick();
+    void bt_ExcluirImpostosFornecedoresClick();
+    void DBIFOCODFORExit();
+    void PreencheFornecedorIFO(const QString &filfor, const QString &codfor);
+    void gdIFornecedorFieldChanged(const QString &campo);
+    void DBIFOUF_ORIDropDown();
+    void bt_ReplicarImpostosFornecedorClick();
+    void CopiaImpostosEstaduaisProdutor(const QString &filmar, const QString &codmar);
+    // The model's federal fields and state, city and supplier rows copied to every other product
+    // of the NCM, in one unit of work on the connection (a savepoint inside an open transaction);
+    // raises on a failure, everything undone.
+    static void CopiaModeloNCM(Connection &db, const QString &filmat, const QString &codmat, const QString &codncm);
+    void ck_ModeloParaNCMClick();
+    void ck_AplicarParaNCMClick();
+
     // --- the checks before a save (ljfcdpro_validacao.cpp)
     struct Validacao {
         // each message follows line feed + carriage return
@@ -361,6 +437,19 @@ private:
     // Attaches (or detaches) cb_UnidadChange to the combo's changes.
     void ligaMudancaUnidade(bool liga);
     QMetaObject::Connection mudancaUnidade_;
+    // the grade items' state (ljfcdpro_grade.cpp)
+    bool regrasGrade_ = true;
+    // VALCON and UNIDAD typed in the grid (off while the grade has a balance subdivision)
+    bool unidadeLivre_ = true;
+    // "division/subdivision" of the saved items removed since the load
+    QStringList removidosGrade_;
+    bool uniforLigado_ = true;
+    int mudandoLinha_ = 0;
+    void posicionaRotulosGrade();
+    void habilitaAbaItens(bool habilita);
+    void editaGrade();
+    bool escreveCelulaGrade(const QString &campo, const QVariant &valor);
+    void replica(bool todos);
     void mostraAbas(const QStringList &abas);
     void criaCaracterizacao();
     // the load's steps (ljfcdpro_carga.cpp)
@@ -390,6 +479,18 @@ private:
     // The lines of the product's brand into DBMARPRODUTOR; with abreLista its list drops down.
     void linhasMarca(bool abreLista);
     QMenu *pm_Desativa = nullptr;
+    // the tax page (ljfcdpro_impostos.cpp)
+    void montaImpostos();
+    void copiaIUFparaIFO();
+    bool acrescentaIFOProdutor(const QString &filmar, const QString &codmar, const QString &origem,
+                               const QString &fonte);
+    void aplicaModeloNaTela(Query &federais, Query &municipais, Query &estaduais, Query &fornecedores);
+    void aplicaModeloNoBanco(const QString &filmat, const QString &codmat, const QString &codncm);
+    QString ncmAnterior_;
+    QStringList titulosReducao_;
+    QMenu *pm_Replicar = nullptr;
+    QMenu *pm_ReplicarIFO = nullptr;
+    QComboBox *DBIFOUF_ORI = nullptr;
 };
 
 // The open screen, when there is one.

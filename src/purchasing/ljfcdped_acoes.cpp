@@ -115,4 +115,3 @@ void AcoesPedCompra::CarregaPoliticasFreteFornecedor() { Indisponivel(u"as polí
 
 void AcoesPedCompra::RecalculaItensUF() { Indisponivel(u"o recálculo dos itens pelos dados do fornecedor"_s); }
 
-void AcoesPedCompra::Sugestao() { Indisponivel(u"a sugestão de compras"_s); }

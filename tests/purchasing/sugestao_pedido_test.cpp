@@ -49,6 +49,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
@@ -399,4 +400,101 @@ TEST_F(SugestaoPedido, SuggestedRowsBecomeItems)
         delete Frmsugcom;
         Frmsugcom = nullptr;
     }
+}
+
+// A deactivated grade item is asked about ("Confirmação"): No leaves it out, Yes adds it.
+TEST_F(SugestaoPedido, DeactivatedGradeItemIsAskedAbout)
+{
+    suite->Exec(u"UPDATE tt_gra SET signat = -1 WHERE refpro = 'CAL200-AZ-G'"_s);
+    const auto volta = qScopeGuard([] { suite->Exec(u"UPDATE tt_gra SET signat = 2 WHERE refpro = 'CAL200-AZ-G'"_s); });
+    for (const int resposta : {mb::IDNO, mb::IDYES}) {
+        SCOPED_TRACE(resposta);
+        abre(9801);
+        sugestao([&] {
+            auto *desativados = W<QCheckBox>(&dlg(), "chkProdDes");
+            if (!desativados->isChecked())
+                QTest::mouseClick(desativados, Qt::LeftButton, {}, QPoint(4, desativados->height() / 2));
+            pesquisa();
+            zeraOutras({u"CAL200-AZ-G"_s});
+            celula(u"CAL200-AZ-G"_s, u"SUGCOM"_s, u"5"_s);
+            respostas.Queue(resposta);
+            ok();
+        });
+        ASSERT_GE(respostas.Shown().size(), 1);
+        EXPECT_EQ(respostas.Shown().at(0).caption, u"Confirmação"_s);
+        EXPECT_EQ(respostas.Shown().at(0).text,
+                  u"Produto CALÇA JEANS SLIM LAVAGEM ESCURA está desativado.\r\n\r\nDeseja adicioná-lo mesmo assim?"_s);
+        respostas.Clear();
+        QStringList esperado{u"1 CAL200-AZ-P 1.00"_s, u"2 CAL200-AZ-M 1.00"_s};
+        if (resposta == mb::IDYES)
+            esperado << u"3 CAL200-AZ-G 5"_s;
+        EXPECT_EQ(figuras({u"NUMITE"_s, u"REFPRO"_s, u"QTDPED"_s}), esperado);
+        frm.reset();
+        dm.reset();
+        delete Frmsugcom;
+        Frmsugcom = nullptr;
+    }
+}
+
+// Items deleted in the screen stay deleted: the suggestion does not reopen the items, and new
+// items are numbered after the deleted ones (no key used twice at the save).
+TEST_F(SugestaoPedido, DeletedItemsStayDeletedAndKeepTheirNumbers)
+{
+    abre(9801);
+    for (int i = 0; i < 2; ++i) {
+        itens().First();
+        frm->btExcluiItemClick();
+    }
+    ASSERT_EQ(itens().RecordCount(), 0);
+    sugestao([&] {
+        pesquisa();
+        zeraOutras({u"CAL200-AZ-P"_s});
+        celula(u"CAL200-AZ-P"_s, u"SUGCOM"_s, u"2"_s);
+        ok();
+    });
+    EXPECT_EQ(figuras({u"NUMITE"_s, u"ORDITE"_s, u"REFPRO"_s, u"QTDPED"_s}), QStringList{u"3 1 CAL200-AZ-P 2"_s});
+    EXPECT_EQ(frm->SequenciaItem.Next(), 4);
+}
+
+// Prices typed for two grade items; another station changes one of them after the search: the
+// other is written, that one keeps the other station's price and is named.
+TEST_F(SugestaoPedido, ALastPriceChangedByAnotherStationIsKept)
+{
+    abre(9801);
+    sugestao([&] {
+        pesquisa();
+        zeraOutras({});
+        celula(u"CAL200-AZ-M"_s, u"PRECOM"_s, u"70"_s);
+        celula(u"CAL200-AZ-G"_s, u"PRECOM"_s, u"71.25"_s);
+        suite->Db().ExecuteDirect(u"UPDATE tt_gra SET precom = 64 WHERE refpro = 'CAL200-AZ-G'"_s);
+        ok();
+    });
+    const auto volta = qScopeGuard([] {
+        suite->Exec(u"UPDATE tt_gra SET precom = 62 WHERE refpro IN ('CAL200-AZ-G', 'CAL200-AZ-M')"_s);
+    });
+    EXPECT_EQ(mensagens(),
+              (QStringList{sugcom::kPrecoAlterado + u"\r\nCAL200-AZ-G - CALÇA JEANS"_s,
+                           u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s}));
+    EXPECT_EQ(LinhasSql(suite->Db(), u"SELECT refpro || ' ' || precom FROM tt_gra WHERE refpro IN ('CAL200-AZ-G', "
+                                     "'CAL200-AZ-M') ORDER BY refpro"_s),
+              (QStringList{u"CAL200-AZ-G 64.0000"_s, u"CAL200-AZ-M 70.0000"_s}));
+}
+
+// ---------------------------------------------------------------- the revisit after the dialog
+
+// Items entered by supplier reference, barcode and basic reference keep their product and the
+// code they were entered by; two items the branch does not buy, one after the other, both go.
+TEST_F(SugestaoPedido, TheRevisitKeepsEachItemsProduct)
+{
+    abre(9802);
+    const QStringList antes = figuras({u"REFPRO"_s, u"CODBUS"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s});
+    sugestao(nullptr);
+    EXPECT_EQ(mensagens(), (QStringList{u"Esse Produto não pode ser comprado nessa Filial!"_s,
+                                        u"Esse Produto não pode ser comprado nessa Filial!"_s}));
+    EXPECT_EQ(figuras({u"REFPRO"_s, u"CODBUS"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s}), antes.mid(0, 3));
+    // each was reloaded from its product (the supplier's +10 % on the jeans' cost)
+    EXPECT_EQ(figuras({u"ORDITE"_s, u"NOVO_ITEM"_s, u"DESMAT"_s}),
+              (QStringList{u"1 T CALÇA JEANS"_s, u"2 T COPO D'AGUA"_s, u"3 T TÊNIS CORRIDA"_s}));
+    itens().First();
+    EXPECT_EQ(txt("VLRITE"), u"68.20"_s);
 }

@@ -26,6 +26,7 @@
 #include "purchasing/ljdsgcom.h"
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfsgcom.h"
+#include "purchasing/ljusugcom_impressao.h"
 #include "purchasing/ljusugcom_pedido.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
@@ -168,10 +169,7 @@ protected:
     }
     void TearDown() override
     {
-        delete Frmsugcom;
-        Frmsugcom = nullptr;
-        frm.reset();
-        dm.reset();
+        fecha();
         SetModalRunner(nullptr);
         achaPar.reset();
         achaRef.reset();
@@ -185,6 +183,14 @@ protected:
     }
 
 public:
+    // The screens closed: the dialog, the order screen and its data.
+    void fecha()
+    {
+        delete Frmsugcom;
+        Frmsugcom = nullptr;
+        frm.reset();
+        dm.reset();
+    }
     // The order screen with the order loaded and its items tab shown.
     void abre(int numero = 9401)
     {
@@ -234,6 +240,13 @@ public:
     // The dialog's search for the order's supplier, a week ahead, any balance.
     void pesquisa()
     {
+        filtros();
+        QTest::keyClick(&dlg(), Qt::Key_F4);
+        QApplication::processEvents();
+        ASSERT_TRUE(resultado().Active());
+    }
+    void filtros()
+    {
         auto *c = W<QComboBox>(&dlg(), "Cmbcomparativo");
         c->setCurrentIndex(0);
         Q_EMIT c->activated(0);
@@ -244,9 +257,6 @@ public:
             t->setCurrentIndex(0);
             Q_EMIT t->activated(0);
         }
-        QTest::keyClick(&dlg(), Qt::Key_F4);
-        QApplication::processEvents();
-        ASSERT_TRUE(resultado().Active());
     }
     // Types into the result's cell of the grade reference.
     void celula(const QString &refpro, const QString &campo, const QString &texto)
@@ -394,11 +404,7 @@ TEST_F(SugestaoPedido, SuggestedRowsBecomeItems)
         if (!c.cadastrado)
             SalvaTela(frm.get(), u"sugestao_pedido"_s);
         acoes.chamadas.clear();
-        frm->hide();
-        frm.reset();
-        dm.reset();
-        delete Frmsugcom;
-        Frmsugcom = nullptr;
+        fecha();
     }
 }
 
@@ -429,10 +435,7 @@ TEST_F(SugestaoPedido, DeactivatedGradeItemIsAskedAbout)
         if (resposta == mb::IDYES)
             esperado << u"3 CAL200-AZ-G 5"_s;
         EXPECT_EQ(figuras({u"NUMITE"_s, u"REFPRO"_s, u"QTDPED"_s}), esperado);
-        frm.reset();
-        dm.reset();
-        delete Frmsugcom;
-        Frmsugcom = nullptr;
+        fecha();
     }
 }
 
@@ -497,4 +500,57 @@ TEST_F(SugestaoPedido, TheRevisitKeepsEachItemsProduct)
               (QStringList{u"1 T CALÇA JEANS"_s, u"2 T COPO D'AGUA"_s, u"3 T TÊNIS CORRIDA"_s}));
     itens().First();
     EXPECT_EQ(txt("VLRITE"), u"68.20"_s);
+}
+
+// ---------------------------------------------------------------- the print's filter text
+
+// The filter text names the comparison always and each filter that is set; without a period
+// start it gives the server's date; the branches each between apostrophes.
+TEST_F(SugestaoPedido, FilterTextNamesEachFilterSet)
+{
+    const QDate hoje = DataHoraServidor().date();
+    const QString inicio = u"COMPARAÇÃO POR: Estoque Mínimo\rManter estoque até: "_s
+                           + hoje.addDays(7).toString(u"dd/MM/yyyy"_s)
+                           + u"\rCrescimento de Vendas: 0,00%\rSaldo: Qualquer saldo\r"_s;
+    struct Caso {
+        const char *nota;
+        bool filiais, periodo, abc;
+        QString resto;
+    };
+    const Caso casos[] = {
+        {"the order's supplier only", false, false, false,
+         u"Período de avaliação: "_s + hoje.toString(u"dd/MM/yyyy"_s)
+             + u"\rOrdenado por: Descrição e Divisão\rFornecedor: TÊXTIL SERRA AZUL S.A."_s},
+        {"branches, period and ABC", true, true, true,
+         u"Filial: '001','002'\rPeríodo de avaliação: 01/01/2025 até 31/03/2025\rOrdenado por: Descrição e Divisão"
+         "\rFornecedor: TÊXTIL SERRA AZUL S.A.\rABC da Grade: B"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        abre(9801);
+        QString texto;
+        sugestao([&] {
+            if (c.filiais) {
+                auto *caixa = W<QCheckBox>(&dlg(), "CheckBoxFil");
+                QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(4, caixa->height() / 2));
+                dlg().Filiais().DesmarcaTodos();
+                for (int i = 0; i < dlg().Filiais().Count(); ++i)
+                    if (QStringList{u"001"_s, u"002"_s}.contains(dlg().Filiais().Valor(i)))
+                        dlg().Filiais().Marca(i, true);
+            }
+            if (c.periodo) {
+                W<QDateEdit>(&dlg(), "dtProporcionalIni")->setDate(QDate(2025, 1, 1));
+                W<QDateEdit>(&dlg(), "dtProporcionalFim")->setDate(QDate(2025, 3, 31));
+            }
+            if (c.abc) {
+                auto *caixa = W<QCheckBox>(&dlg(), "ck_Abc");
+                QTest::mouseClick(caixa, Qt::LeftButton, {}, QPoint(4, caixa->height() / 2));
+                W<QComboBox>(&dlg(), "cb_Abc")->setCurrentIndex(1);
+            }
+            filtros();
+            texto = MontaTextoFiltros(dlg());
+        });
+        EXPECT_EQ(texto, inicio + c.resto);
+        fecha();
+    }
 }

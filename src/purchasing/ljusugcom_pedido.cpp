@@ -1,6 +1,5 @@
 #include "purchasing/ljusugcom_pedido.h"
 
-#include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_geral.h"
 #include "foundation/ljufnger_mensagem.h"
@@ -60,25 +59,6 @@ double num(const Query &q, const QString &campo)
 {
     const Field *f = q.FindField(campo);
     return f && !f->IsNull() ? f->AsFloat() : 0;
-}
-
-// The Portuguese sentence of a database error, as the error form gives it.
-QString textoErroBanco(const EDatabaseError &erro)
-{
-    QString texto;
-    std::unique_ptr<TfrmMsgDBError> proprio;
-    TfrmMsgDBError *formulario = TfrmMsgDBError::Instancia();
-    if (!formulario) {
-        proprio = std::make_unique<TfrmMsgDBError>();
-        formulario = proprio.get();
-    }
-    bool traduzido = false;
-    try {
-        traduzido = formulario->Traduz(erro, texto);
-    } catch (const std::exception &) {
-        traduzido = false;
-    }
-    return traduzido ? texto : sugcom::TextoErroBanco(erro.SqlState());
 }
 
 // The rows of the result as they stand, each visited by the action; the current row and the
@@ -145,7 +125,7 @@ void AcoesSugestaoPedido::AtualizaUltimoPreco()
                                        + r.FieldByName(u"DESMAT"_s).AsString().trimmed();
         });
     } catch (const EDatabaseError &erro) {
-        throw Exception(sugcom::kErroUltimoPreco + textoErroBanco(erro));
+        throw Exception(sugcom::kErroUltimoPreco + sugcom::TextoErroBanco(erro));
     }
     if (!precosMantidos_.isEmpty())
         ExibeMensagem(sugcom::kPrecoAlterado + u"\r\n"_s + precosMantidos_.join(u"\r\n"_s), u"Aviso"_s,

@@ -92,5 +92,3 @@ void AcoesPedCompra::CalculaDescontoPedido()
     p.FieldByName(u"DESCON"_s).SetValue(r.descon);
     p.FieldByName(u"VLRLIQ"_s).SetAsString(descped::TextoValorLiquido(r.vlrliq));
 }
-
-void AcoesPedCompra::Sugestao() { Indisponivel(u"a sugestão de compras"_s); }

@@ -69,6 +69,8 @@ inline const QString kErroPesquisa = QStringLiteral("Erro ao efetuar pesquisa.\r
 QString TextoTempoEsgotado(int limiteMs);
 // A database error of the search that the error form does not put in Portuguese.
 QString TextoErroBanco(const QString &sqlState);
+// The error form's Portuguese sentence for a database error, else the one above.
+QString TextoErroBanco(const EDatabaseError &erro);
 } // namespace sugcom
 
 // A combo whose items each carry a tick; choosing an item toggles it, and the combo shows how

@@ -422,28 +422,31 @@ void TFrmsugcom::Pesquisar()
     ui->Gridprodutos->setFocus();
 }
 
+QString sugcom::TextoErroBanco(const EDatabaseError &erro)
+{
+    QString texto;
+    std::unique_ptr<TfrmMsgDBError> proprio;
+    TfrmMsgDBError *formulario = TfrmMsgDBError::Instancia();
+    if (!formulario) {
+        proprio = std::make_unique<TfrmMsgDBError>();
+        formulario = proprio.get();
+    }
+    bool traduzido = false;
+    try {
+        traduzido = formulario->Traduz(erro, texto);
+    } catch (const std::exception &) {
+        traduzido = false;
+    }
+    return traduzido ? texto : TextoErroBanco(erro.SqlState());
+}
+
 void TFrmsugcom::trataErroPesquisa(const std::exception &erro)
 {
     if (dynamic_cast<const EStatementTimeout *>(&erro)) {
         ExibeMensagem(sugcom::TextoTempoEsgotado(dm_->Conexao().StatementTimeoutMs()), u"Erro"_s, TipoMensagem::Erro);
     } else if (const auto *banco = dynamic_cast<const EDatabaseError *>(&erro)) {
         // the error form's sentence; the server's own text only to the message log
-        QString texto;
-        std::unique_ptr<TfrmMsgDBError> proprio;
-        TfrmMsgDBError *formulario = TfrmMsgDBError::Instancia();
-        if (!formulario) {
-            proprio = std::make_unique<TfrmMsgDBError>();
-            formulario = proprio.get();
-        }
-        bool traduzido = false;
-        try {
-            traduzido = formulario->Traduz(*banco, texto);
-        } catch (const std::exception &) {
-            traduzido = false;
-        }
-        if (!traduzido)
-            texto = sugcom::TextoErroBanco(banco->SqlState());
-        ExibeMensagem(sugcom::kErroPesquisa + texto, u"Erro"_s, TipoMensagem::Erro, TfrmMsgDBError::TextoOriginal(*banco));
+        ExibeMensagem(sugcom::kErroPesquisa + sugcom::TextoErroBanco(*banco), u"Erro"_s, TipoMensagem::Erro, TfrmMsgDBError::TextoOriginal(*banco));
     } else if (const auto *ex = dynamic_cast<const Exception *>(&erro)) {
         ExibeMensagem(sugcom::kErroPesquisa + ex->Message(), u"Erro"_s, TipoMensagem::Erro);
     } else {

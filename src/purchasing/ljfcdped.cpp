@@ -187,6 +187,8 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     ligaControles();
     configuraGrades();
     ligaItens();
+    ligaDescontos();
+    ligaParcelas();
     ui->ckFiltroFilial->setChecked(false);
     EmEdicao = false;
 
@@ -220,11 +222,12 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     // the editors the grids open later get the keys too
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *agora) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
         if (agora && isAncestorOf(agora) && !agora->property("FiltroPedCompra").toBool()) {
             agora->installEventFilter(this);
             agora->setProperty("FiltroPedCompra", true);
         }
+        focoMudou(antes, agora);
     });
     if (!frmPedCompra)
         frmPedCompra = this;
@@ -354,10 +357,23 @@ void TfrmPedCompra::ligaControles()
     connect(ui->btIncluiDesconto, &QToolButton::clicked, this, [this] {
         if (!dm_->qr_DescPed->Active())
             return;
+        // the new line is posted blank, so that the grid shows it for typing; leaving the
+        // grid drops it again when nothing was typed
+        Query &linhas = *dm_->qr_DescPed;
         try {
-            dm_->qr_DescPed->Append();
+            linhas.Append();
+            linhas.Post();
+            RenumeraLinhas(2);
+            linhas.Last();
+            DBGrid *grade = ui->DBGridDescontos;
+            grade->setFocus();
+            const int coluna = grade->ColumnIndex(u"DIGITAVEL"_s);
+            if (coluna >= 0)
+                grade->setCurrentIndex(grade->model()->index(linhas.RecNo() - 1, coluna));
         } catch (const EAbort &) {
             // a blank line is there already
+        } catch (const std::exception &e) {
+            tratarErro(e);
         }
     });
     connect(ui->btExcluiDesconto, &QToolButton::clicked, this, [this] { btExcluiDescontoClick(); });

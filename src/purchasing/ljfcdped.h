@@ -232,6 +232,35 @@ public:
     // discount is 0 and the net value follows.
     void btExcluiDescontoClick();
 
+    // --- order and item discounts (ljfcdped_descontos)
+    // The current item's discount dialog: the item's rows, the supplier's standing discounts
+    // when the item has none; closed, VLRDES and the item rules follow.
+    void AbrirDescontos();
+    // Leaving "Valor", "Taxas" or "Bonificação" while the order is being edited: the net value
+    // from its parts.
+    void SaiValorCabecalho();
+    // Leaving the order discount grid or its tab: a last line with neither percentage nor
+    // kind is dropped, the lines renumbered and the discount recalculated.
+    void SaiGradeDescontos();
+    // A value typed into the order discount grid: a percentage is always a discount of its
+    // absolute value, the kind column makes it an increase; then renumbered and recalculated.
+    void DescontoCampoEscrito(const QString &campo, const QVariant &valor);
+
+    // --- instalments (ljfcdped_parcelas)
+    // True when the instalments' due dates never decrease (equal dates allowed).
+    bool DataCrescente();
+    // The column (DIASAPARTPED or DIASAPARTENT) of every instalment: whole days from the date
+    // to its due date, worked out by the database.
+    void CalculaDiasVencimento(const QString &coluna, const QDateTime &data);
+    // The column emptied in every instalment.
+    void LimpaDiasVencimento(const QString &coluna);
+    // "Sugerir o nº de pagamentos": the instalments from the supplier's terms through the
+    // instalment dialog.
+    void btSugereCondicaoClick();
+    // A value typed into the instalment grid: the due date and the two day columns follow
+    // each other.
+    void CondicaoCampoEscrito(const QString &campo, const QVariant &valor);
+
     // The messages of the state display.
     static const QString kPedidoNaoExiste;
 
@@ -286,6 +315,10 @@ private:
     bool tratarErro(const std::exception &e);
 
     void ligaItens();
+    void ligaDescontos();
+    void ligaParcelas();
+    void focoMudou(QWidget *antes, QWidget *agora);
+    int abaCondicoesAnterior_ = 0;
     void itemLinhaMudou();
     void mostraZoom();
     bool teclaItens(QObject *objeto, QKeyEvent *tecla);

@@ -51,8 +51,6 @@ bool AcoesPedCompra::DigitaQuantidades(QString &, const QString &, const QString
 
 void AcoesPedCompra::EscolheLoteItem() { Indisponivel(u"a escolha do lote do item"_s); }
 
-void AcoesPedCompra::AbrirDescontos() { Indisponivel(u"os descontos e acréscimos do item"_s); }
-
 void AcoesPedCompra::AtualizaTotaisPedido() { Indisponivel(u"os totais do pedido"_s); }
 
 bool AcoesPedCompra::CalculaFretePedido(bool, bool)

@@ -5,6 +5,7 @@
 #include "purchasing/ljfacharec.h"
 #include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfcdped.h"
+#include "purchasing/ljfclpar.h"
 #include "purchasing/ljfrecpro.h"
 #include "shell/ljfabricaformularios.h"
 #include <QObject>
@@ -34,6 +35,11 @@ void RegisterPurchasingForms()
     RegistraObjeto(u"frmBuscaPedidos"_s, [](QObject *owner) {
         auto *f = new TfrmBuscaPedidos(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
         frmBuscaPedidos = f;
+        return f;
+    });
+    RegistraObjeto(u"frmParcela"_s, [](QObject *owner) {
+        auto *f = new TfrmParcela(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+        frmParcela = f;
         return f;
     });
     RegistraFormulario(u"frmRecProduto"_s, [](QWidget *parent) { return new TfrmRecProduto(parent); });

@@ -123,7 +123,7 @@ const QStringList kColunasCondicoes = {
 };
 const QStringList kColunasDescontos = {
     u"NUMDES\t3\tNº:\tT"_s,
-    u"DIGITAVEL\t10\t(%) Percentual:\tF"_s,
+    u"DIGITAVEL\t13\t(%) Percentual:\tF"_s,
     u"TIPO\t10\tTipo:\tF"_s,
     u"TIPDES\t20\tDescrição:\tF"_s,
 };

@@ -20,6 +20,7 @@
 #include "purchasing/ljfclpar.h"
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfdescontos.h"
+#include "purchasing/ljfprodxfor.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
@@ -567,4 +568,82 @@ TEST(Parcelamento, DueDates)
             datas << x.vencimento.toString(u"dd/MM/yyyy"_s);
         EXPECT_EQ(datas, c.datas);
     }
+}
+
+// ---------------------------------------------------------------- products the supplier does not sell
+
+// Order 92003 of the supplier 101: the grade items it does not sell listed once each (one is
+// on two lines); F6 leaves the links as they were; F12 links each once and queues one
+// supplier-tax recalculation per new link; checked again, nothing is listed.
+TEST_F(TelaDescontosParcelas, ProductsTheSupplierDoesNotSell)
+{
+    abre(92003);
+    const QString links = u"SELECT filmat || codmat || '/' || codcor || '/' || codtam FROM tt_pxf"
+                          u" WHERE filfor = '001' AND codfor = '   101' ORDER BY 1"_s;
+    const QString fila = u"SELECT count(*) FROM tm_ifc"_s;
+    const QStringList antes = Le(links);
+    const int filaAntes = Le(fila).value(0).toInt();
+    QStringList listados;
+    Qt::Key tecla = Qt::Key_F6;
+    noDialogo = [&](QDialog &d) {
+        listados = linhas(*dm->qrDin_ProdXFor, {u"CODCOR"_s, u"CODTAM"_s, u"DESMAT"_s});
+        if (tecla == Qt::Key_F12)
+            SalvaTela(&d, u"pedido_produtos_fornecedor"_s);
+        QTest::keyClick(&d, tecla);
+    };
+    EXPECT_EQ(VerificaProdutosFornecedor(*dm, frm.get()), 0);
+    ASSERT_EQ(listados.size(), 2) << listados.join(u' ').toStdString();
+    EXPECT_EQ(Le(links), antes);
+
+    tecla = Qt::Key_F12;
+    listados.clear();
+    EXPECT_EQ(VerificaProdutosFornecedor(*dm, frm.get()), 2);
+    EXPECT_EQ(listados.size(), 2);
+    EXPECT_EQ(Le(links).size(), antes.size() + 2);
+    EXPECT_EQ(Le(fila).value(0).toInt(), filaAntes + 2);
+    EXPECT_FALSE(suite->Geral().InTransaction());
+
+    dialogos.clear();
+    EXPECT_EQ(VerificaProdutosFornecedor(*dm, frm.get()), 0);
+    EXPECT_TRUE(dialogos.isEmpty());
+    EXPECT_TRUE(respostas.Texts().isEmpty());
+}
+
+// Writing the links fails (the server refuses one with a text of its own): nothing is linked,
+// a warning in Portuguese says so without the server's text, and the caller goes on outside any
+// transaction. A link another station made while the list was open is no failure.
+TEST_F(TelaDescontosParcelas, LinkFailureWarnsAndALinkMadeMeanwhileIsNoFailure)
+{
+    abre(92003);
+    suite->Exec(uR"SQL(
+DELETE FROM tt_pxf WHERE filfor = '001' AND codfor = '   101' AND filmat = '001' AND codmat = '    2';
+CREATE FUNCTION recusa_pxf_teste() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN RAISE EXCEPTION 'link refused by the test' USING ERRCODE = 'XX000'; END $$;
+CREATE TRIGGER tg_recusa_pxf_teste BEFORE INSERT ON tt_pxf FOR EACH ROW
+  WHEN (NEW.codfor = '   101' AND NEW.codtam = 13) EXECUTE FUNCTION recusa_pxf_teste();
+)SQL"_s);
+    const QString links = u"SELECT codcor || '/' || codtam FROM tt_pxf WHERE filfor = '001' AND codfor = '   101'"
+                          u" AND filmat = '001' AND codmat = '    2' ORDER BY 1"_s;
+    noDialogo = [](QDialog &d) { QTest::keyClick(&d, Qt::Key_F12); };
+    EXPECT_EQ(VerificaProdutosFornecedor(*dm, frm.get()), 0);
+    const QStringList avisos = respostas.Texts();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.at(0).startsWith(u"Não foi possível relacionar os produtos ao fornecedor."_s));
+    EXPECT_FALSE(avisos.at(0).contains(u"refused"_s)) << avisos.at(0).toStdString();
+    EXPECT_TRUE(Le(links).isEmpty());
+    EXPECT_FALSE(suite->Geral().InTransaction());
+    suite->Exec(u"DROP TRIGGER tg_recusa_pxf_teste ON tt_pxf; DROP FUNCTION recusa_pxf_teste();"_s);
+
+    // another station links one of the two while the list is open
+    respostas.Clear();
+    noDialogo = [this](QDialog &d) {
+        Query outra(&suite->Db());
+        outra.SQL().SetText(u"INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor)"
+                            u" VALUES ('001', '    2', 3, 11, '001', '   101', 'F')"_s);
+        outra.ExecSQL();
+        QTest::keyClick(&d, Qt::Key_F12);
+    };
+    EXPECT_EQ(VerificaProdutosFornecedor(*dm, frm.get()), 1);
+    EXPECT_TRUE(respostas.Texts().isEmpty());
+    EXPECT_EQ(Le(links), (QStringList{u"3/11"_s, u"3/13"_s}));
 }

@@ -879,6 +879,7 @@ void TfrmPedCompra::escreveData(const QString &campo, const QDate &data)
     if (!p.Editing())
         p.Edit();
     f.SetValue(valor);
+    datasCabecalhoMudaram(campo);
 }
 
 void TfrmPedCompra::mostraObservacao()

@@ -318,6 +318,8 @@ private:
     void ligaDescontos();
     void ligaParcelas();
     void focoMudou(QWidget *antes, QWidget *agora);
+    void datasCabecalhoMudaram(const QString &campo);
+    void saiCriacao();
     int abaCondicoesAnterior_ = 0;
     void itemLinhaMudou();
     void mostraZoom();

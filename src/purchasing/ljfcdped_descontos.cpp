@@ -85,6 +85,11 @@ void TfrmPedCompra::focoMudou(QWidget *antes, QWidget *agora)
 {
     if (!antes || antes == agora || !ui)
         return;
+    if (antes == ui->DBDATPED || ui->DBDATPED->isAncestorOf(antes)) {
+        if (!(agora && (agora == ui->DBDATPED || ui->DBDATPED->isAncestorOf(agora))))
+            saiCriacao();
+        return;
+    }
     if (antes == ui->DBDESCON || antes == ui->DBOUTTAX || antes == ui->DBVLRBON) {
         SaiValorCabecalho();
         return;

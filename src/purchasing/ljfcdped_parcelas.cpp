@@ -5,6 +5,7 @@
 #include "ui_ljfcdped.h"
 
 #include "foundation/ljfmsger.h"
+#include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_geral.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -19,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMetaType>
+#include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -191,6 +193,44 @@ void TfrmPedCompra::CondicaoCampoEscrito(const QString &campo, const QVariant &v
             CalculaDiasVencimento(u"DIASAPARTENT"_s, datent);
         else
             LimpaDiasVencimento(u"DIASAPARTENT"_s);
+    } catch (const std::exception &e) {
+        tratarErro(e);
+    }
+}
+
+// The order date or the delivery date changed on the header: the instalments' days from it
+// follow, or are emptied with the date.
+void TfrmPedCompra::datasCabecalhoMudaram(const QString &campo)
+{
+    const QString coluna = campo == u"DATPED"_s ? u"DIASAPARTPED"_s : campo == u"DATENT"_s ? u"DIASAPARTENT"_s : QString();
+    if (coluna.isEmpty())
+        return;
+    const Field &f = dm_->Pedido->FieldByName(campo);
+    if (f.IsNull())
+        LimpaDiasVencimento(coluna);
+    else
+        CalculaDiasVencimento(coluna, f.AsDateTime());
+}
+
+// Leaving "Criação": a creation later than the server's date and time becomes that.
+void TfrmPedCompra::saiCriacao()
+{
+    try {
+        Query &p = *dm_->Pedido;
+        if (!temLinha(p))
+            return;
+        const Field &f = p.FieldByName(u"DATPED"_s);
+        const QDateTime agora = DataHoraServidor();
+        if (f.IsNull() || f.AsDateTime() <= agora)
+            return;
+        if (!p.Editing())
+            p.Edit();
+        p.FieldByName(u"DATPED"_s).SetValue(agora);
+        {
+            const QSignalBlocker bloqueio(ui->DBDATPED);
+            ui->DBDATPED->setDate(agora.date());
+        }
+        datasCabecalhoMudaram(u"DATPED"_s);
     } catch (const std::exception &e) {
         tratarErro(e);
     }

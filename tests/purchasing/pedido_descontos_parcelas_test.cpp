@@ -6,6 +6,7 @@
 #include "fixture_descontos_parcelas.h"
 #include "fixture_tela_pedidos.h"
 
+#include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_geral.h"
@@ -433,6 +434,44 @@ TEST_F(TelaDescontosParcelas, InstalmentDaysAndDueDatesFollowEachOther)
     EXPECT_EQ(linhas(c, campos).value(1), u" 2|30/11/2026|29||50"_s);
     EXPECT_FALSE(frm->DataCrescente());
     EXPECT_DOUBLE_EQ(frm->TotalParcelas, 150.00);
+}
+
+// Order 92002 (created 01/11/2026, one instalment due 01/12/2026): a delivery date chosen on
+// the header gives the days from the delivery, another order date the days from the order,
+// the delivery date emptied empties its days; a creation chosen after the server's date and
+// time becomes that when the field is left.
+TEST_F(TelaDescontosParcelas, HeaderDatesMoveTheInstalmentDays)
+{
+    abre(92002);
+    Query &c = *dm->Condicoes;
+    Query &p = *dm->Pedido;
+    auto *datped = W<QDateEdit>("DBDATPED");
+    auto *datent = W<QDateEdit>("DBDATENT");
+    const QStringList campos = {u"DATVEN"_s, u"DIASAPARTPED"_s, u"DIASAPARTENT"_s};
+    const struct {
+        QDateEdit *data;
+        QDate escolhida;
+        QString parcela;
+    } casos[] = {
+        {datent, QDate(2026, 11, 15), u"01/12/2026|30|16"_s},
+        {datped, QDate(2026, 10, 31), u"01/12/2026|31|16"_s},
+        {datent, DiaEmBranco(), u"01/12/2026|31|"_s},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.data->objectName().toStdString());
+        k.data->setDate(k.escolhida);
+        EXPECT_EQ(linhas(c, campos), QStringList{k.parcela});
+    }
+
+    const QDateTime agora = DataHoraServidor();
+    datped->setFocus();
+    datped->setDate(agora.date().addDays(5));
+    EXPECT_EQ(p.FieldByName(u"DATPED"_s).AsDate(), agora.date().addDays(5));
+    W<QLineEdit>("DBPEDFOR")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(p.FieldByName(u"DATPED"_s).AsDate(), agora.date());
+    EXPECT_LE(p.FieldByName(u"DATPED"_s).AsDateTime(), DataHoraServidor());
+    EXPECT_EQ(datped->date(), agora.date());
 }
 
 // ---------------------------------------------------------------- the instalment dialog

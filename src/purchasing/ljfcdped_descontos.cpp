@@ -50,12 +50,11 @@ QVariant numeroDigitado(const QVariant &valor)
 {
     if (valor.typeId() != QMetaType::QString)
         return valor.isValid() && !valor.isNull() ? QVariant(valor.toDouble()) : QVariant();
-    QString texto = valor.toString().trimmed();
-    texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-    if (texto.isEmpty())
+    const QVariant texto = TextoNumerico(valor.toString());
+    if (texto.isNull())
         return QVariant();
     bool ok = false;
-    const double numero = texto.toDouble(&ok);
+    const double numero = texto.toString().toDouble(&ok);
     return ok ? QVariant(numero) : QVariant();
 }
 

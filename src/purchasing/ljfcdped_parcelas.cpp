@@ -37,18 +37,6 @@ const QString kDias = u"SELECT CAST(:DATAINICIAL AS pg_catalog.date) - CAST(:DAT
 
 bool temLinha(const Query &q) { return q.Active() && (!q.IsEmpty() || q.Editing()); }
 
-// The fields of the row written with its change events kept quiet.
-class Quieto {
-public:
-    explicit Quieto(Query &q) : q_(q) { q_.DisableControls(); }
-    ~Quieto() { q_.EnableControls(); }
-    Quieto(const Quieto &) = delete;
-    Quieto &operator=(const Quieto &) = delete;
-
-private:
-    Query &q_;
-};
-
 } // namespace
 
 void TfrmPedCompra::ligaParcelas()
@@ -113,7 +101,7 @@ void TfrmPedCompra::CalculaDiasVencimento(const QString &coluna, const QDateTime
     Query dias(&dm_->Conexao());
     dias.SQL().SetText(kDias);
     const int linha = q.RecNo();
-    Quieto quieto(q);
+    Suspensos quieto(q);
     for (q.First(); !q.Eof(); q.Next()) {
         const Field &vencimento = q.FieldByName(u"DATVEN"_s);
         QVariant valor;
@@ -141,7 +129,7 @@ void TfrmPedCompra::LimpaDiasVencimento(const QString &coluna)
     if (q.Editing())
         q.Post();
     const int linha = q.RecNo();
-    Quieto quieto(q);
+    Suspensos quieto(q);
     for (q.First(); !q.Eof(); q.Next()) {
         if (q.FieldByName(coluna).IsNull())
             continue;
@@ -168,12 +156,8 @@ void TfrmPedCompra::CondicaoCampoEscrito(const QString &campo, const QVariant &v
         }
         const QString nome = campo.toUpper();
         Field &f = q.FieldByName(campo);
-        QVariant guardado = valor;
-        if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
-            QString texto = valor.toString().trimmed();
-            texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-            guardado = texto.isEmpty() ? QVariant() : QVariant(texto);
-        }
+        const QVariant guardado =
+            f.IsNumeric() && valor.typeId() == QMetaType::QString ? TextoNumerico(valor.toString()) : valor;
         f.SetValueOverReadOnly(guardado);
         const QDateTime datped = p.FieldByName(u"DATPED"_s).AsDateTime();
         const bool temEntrega = !p.FieldByName(u"DATENT"_s).IsNull();
@@ -266,7 +250,7 @@ void TfrmPedCompra::btSugereCondicaoClick()
         if (!linhas)
             return;
         {
-            Quieto quieto(q);
+            Suspensos quieto(q);
             if (q.State() == DataSetState::Insert)
                 q.Cancel();
             q.First();

@@ -231,6 +231,17 @@ void TfrmPedCompra::AbrirDescontos()
             descontos.First();
         }
 
+        // the save reads every item's rows: the filter lasts while the dialog is open
+        struct TiraFiltro {
+            Query &q;
+            ~TiraFiltro()
+            {
+                try {
+                    q.SetFiltered(false);
+                } catch (...) {
+                }
+            }
+        } tiraFiltro{descontos};
         TFrmDescontos dialogo(descontos, item, this);
         if (ExecModal(dialogo) != QDialog::Accepted)
             return;

@@ -316,6 +316,9 @@ TEST_F(TelaDescontosParcelas, ItemDiscountDialogWithTheSuppliersDiscounts)
         EXPECT_EQ(item.FieldByName(u"TRODES"_s).AsString(), u"T"_s);
     }
     EXPECT_EQ(dialogos, QStringList(3, u"FrmDescontos"_s));
+    // the save finds every item's rows: item 1 has none left, item 2 its own 20 %
+    EXPECT_FALSE(dm->quDescon->Filtered());
+    EXPECT_EQ(linhas(*dm->quDescon, campos), QStringList{u"1|20|901"_s});
 }
 
 // ---------------------------------------------------------------- order discounts
@@ -675,7 +678,7 @@ CREATE TRIGGER tg_recusa_pxf_teste BEFORE INSERT ON tt_pxf FOR EACH ROW
 
     // another station links one of the two while the list is open
     respostas.Clear();
-    noDialogo = [this](QDialog &d) {
+    noDialogo = [](QDialog &d) {
         Query outra(&suite->Db());
         outra.SQL().SetText(u"INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor)"
                             u" VALUES ('001', '    2', 3, 11, '001', '   101', 'F')"_s);

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <utility>
 
 class Connection;
 class Query;
@@ -177,6 +178,9 @@ public:
     bool PedidoEletronico(const QString &filfor, const QString &codfor, const QString &pedext);
     // The name of the price table when it is active; empty otherwise.
     QString DescricaoTabelaPreco(const QString &codfil, const QString &codpre);
+    // The supplier's standard and special-order freight policies (TT_CLI.CODFRE, CODFRE_ENC);
+    // 0 for none, and for a supplier not found.
+    std::pair<int, int> LePoliticasFrete(const QString &filcli, const QString &codcli);
 
 private:
     void criaConsultas();

@@ -1,6 +1,7 @@
 // Single reads of the order screen's rules: the configuration, the limits of the user and of
 // the branch, whether an item is bought in a branch, the roots of two branches' documents,
-// the electronic-order mark of a supplier's order and a price table's name.
+// the electronic-order mark of a supplier's order, a price table's name and the supplier's
+// freight policies.
 #include "purchasing/ljdcdped.h"
 
 #include "foundation/ljufnger_geral.h"
@@ -154,4 +155,13 @@ QString TdmPedCompra::DescricaoTabelaPreco(const QString &codfil, const QString 
     Leitura leitura(Conexao(), sql::DescricaoTabelaPreco);
     Query &q = leitura.Param(u"CODFIL"_s, codfil).Param(u"CODPRE"_s, codigo).Abre();
     return q.IsEmpty() ? QString() : texto(q, "DESPRE");
+}
+
+std::pair<int, int> TdmPedCompra::LePoliticasFrete(const QString &filcli, const QString &codcli)
+{
+    Leitura leitura(Conexao(), sql::PoliticasFreteFornecedor);
+    Query &q = leitura.Param(u"FILCLI"_s, filcli).Param(u"CODCLI"_s, codcli).Abre();
+    if (q.IsEmpty())
+        return {0, 0};
+    return {q.FieldByName(u"CODFRE"_s).AsInteger(), q.FieldByName(u"CODFRE_ENC"_s).AsInteger()};
 }

@@ -417,6 +417,13 @@ SELECT TPR.DESPRE
    AND COALESCE(TPR.SIGNAT, 0) >= 0
 )SQL"_s;
 
+// The supplier's standard and special-order freight policies.
+const QString PoliticasFreteFornecedor = uR"SQL(
+SELECT CLI.CODFRE, CLI.CODFRE_ENC
+  FROM TT_CLI CLI
+ WHERE CLI.FILCLI = CAST(:FILCLI AS BPCHAR) AND CLI.CODCLI = CAST(:CODCLI AS BPCHAR)
+)SQL"_s;
+
 // ---------------------------------------------------------------- update objects
 
 namespace {

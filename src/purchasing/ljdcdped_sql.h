@@ -35,6 +35,7 @@ extern const QString FazCompra;
 extern const QString RaizesDocumento;
 extern const QString PedidoEletronico;
 extern const QString DescricaoTabelaPreco;
+extern const QString PoliticasFreteFornecedor;
 
 // Modify, insert and delete of each update object.
 struct Atualizacao {

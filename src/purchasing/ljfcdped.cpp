@@ -387,6 +387,9 @@ void TfrmPedCompra::ligaControles()
     politicas->addAction(u"Pela política de frete para encomenda"_s)
         ->setObjectName(u"piPelaPoliticaDeFreteParaEncomenda"_s);
     ui->btPoliticaFrete->setMenu(politicas);
+    connect(ui->btPoliticaFrete, &QToolButton::clicked, this, [this] { btPoliticaFreteClick(ui->btPoliticaFrete); });
+    for (QAction *politica : politicas->actions())
+        connect(politica, &QAction::triggered, this, [this, politica] { btPoliticaFreteClick(politica); });
 
     // pictures of the toolbars
     const struct {

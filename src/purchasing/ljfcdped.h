@@ -88,6 +88,11 @@ public:
     virtual bool CalculaFretePedido(bool zera, bool mensagens);
     // The supplier's two freight policies and the one the order uses.
     virtual void CarregaPoliticasFreteFornecedor();
+    // The items' weights for a policy by weight or by region: false when an item (a cancelled
+    // one too) has none, the list of them told when asked.
+    bool ValidaPesoItensFrete(bool mensagens);
+    // The gross weight of the items not cancelled, each quantity x weight rounded to 4 decimals.
+    double PesoTotalPedido();
     // Every item reloaded after a change of the supplier or of its state.
     virtual void RecalculaItensUF();
     // "&Sugestão": the purchase suggestion for the order's supplier, its items revisited.
@@ -227,6 +232,9 @@ public:
     void EditCodigoExit();    // leaving the order number
     void DBCODFORExit();      // leaving the supplier code
     void btBuscaFornecedorClick();
+    // "Calcular Frete" and its two menu items: the special-order policy for
+    // piPelaPoliticaDeFreteParaEncomenda, the standard one otherwise; calculated with messages.
+    void btPoliticaFreteClick(QObject *sender);
     // "Excluir deconto/acréscimo": the current order discount line deleted, the lines
     // renumbered and the order's discount recalculated; the last line gone, the order's
     // discount is 0 and the net value follows.

@@ -51,14 +51,6 @@ bool AcoesPedCompra::DigitaQuantidades(QString &, const QString &, const QString
 
 void AcoesPedCompra::EscolheLoteItem() { Indisponivel(u"a escolha do lote do item"_s); }
 
-void AcoesPedCompra::AtualizaTotaisPedido() { Indisponivel(u"os totais do pedido"_s); }
-
-bool AcoesPedCompra::CalculaFretePedido(bool, bool)
-{
-    Indisponivel(u"o frete do pedido"_s);
-    return false;
-}
-
 bool AcoesPedCompra::SalvaPedido()
 {
     Indisponivel(u"a gravação do pedido"_s);
@@ -106,10 +98,6 @@ void AcoesPedCompra::CalculaDescontoPedido()
     p.FieldByName(u"DESCON"_s).SetValue(r.descon);
     p.FieldByName(u"VLRLIQ"_s).SetAsString(descped::TextoValorLiquido(r.vlrliq));
 }
-
-void AcoesPedCompra::ZeraFretePedido() { Indisponivel(u"o frete do pedido"_s); }
-
-void AcoesPedCompra::CarregaPoliticasFreteFornecedor() { Indisponivel(u"as políticas de frete do fornecedor"_s); }
 
 void AcoesPedCompra::RecalculaItensUF() { Indisponivel(u"o recálculo dos itens pelos dados do fornecedor"_s); }
 

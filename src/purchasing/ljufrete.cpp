@@ -367,9 +367,10 @@ void TCalculadorFrete::AplicaSubsidio(TItemFrete &item) const
                        - (item.ValorSubsidioValorProduto + item.ValorSubsidioCustoFrete));
 }
 
-void TCalculadorFrete::RateiaPorPeso(TItemFrete &item, double total) const
+void TCalculadorFrete::RateiaPorPeso(TItemFrete &item, double total, const QString &rotulo) const
 {
     const double parte = R2(total / DadosFrete->PesoBruto * (item.Peso * item.Quantidade));
+    Log(QStringLiteral("CalculaRateioItensFrete"), rotulo + u"nValorFreteRateado ->  = "_s + Numero(parte));
     item.ValorFreteSemSubsidio = R2((item.PercAcrescimoFrete / 100 + 1) * parte);
     AplicaSubsidio(item);
 }
@@ -394,14 +395,14 @@ void TCalculadorFrete::CalculaRateioItensFrete()
             case TPoliticaFrete::Peso:
                 Log(passo, rotulo + u" -> Rateio por peso. Peso -> "_s + Numero(d.PesoBruto));
                 if (d.PesoBruto > 0)
-                    RateiaPorPeso(item, t);
+                    RateiaPorPeso(item, t, rotulo);
                 else
                     item.Zera();
                 break;
             case TPoliticaFrete::Entrega:
                 if (d.PesoBruto > 0) {
                     Log(passo, rotulo + u" -> Rateio por quantidade de entrega."_s);
-                    RateiaPorPeso(item, t);
+                    RateiaPorPeso(item, t, rotulo);
                 } else if (d.ValorTotalItens > 0) {
                     item.Valor = item.Valor * item.QuantidadeEntregue - item.ValorIsento;
                     item.ValorFreteSemSubsidio = R2(t / d.ValorTotalItens * item.Valor);
@@ -426,6 +427,7 @@ void TCalculadorFrete::CalculaRateioItensFrete()
                 if (d.ValorTotalItens > 0 && d.PesoBruto > 0) {
                     Log(passo, rotulo + u" -> Rateio por Região."_s);
                     const double parte = R2(t / d.PesoBruto * (item.Peso * item.Quantidade));
+                    Log(passo, rotulo + u"nValorFreteRateado ->  = "_s + Numero(parte));
                     item.ValorFreteSemSubsidio = parte;
                     item.ValorSubsidioCustoFrete = R2(item.PercSubsidioCustoFrete / 100 * parte);
                     item.SetValorFrete(R2(parte - (parte * d.ValorTotalSubsidioValorProduto / t

@@ -141,5 +141,5 @@ public:
 private:
     void Log(const QString &passo, const QString &mensagem) const;
     void AplicaSubsidio(TItemFrete &item) const;
-    void RateiaPorPeso(TItemFrete &item, double total) const;
+    void RateiaPorPeso(TItemFrete &item, double total, const QString &rotulo) const;
 };

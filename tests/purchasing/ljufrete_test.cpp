@@ -272,6 +272,8 @@ TEST(CalculadorFrete, LogDosPassosSoComAChaveLigada)
     for (const QString &fim : {u" - CalculeFrete CalculaPesoTotal 1"_s,
                                u" - CalculaPesoTotal DadosFrete.PesoBruto = 10"_s,
                                u" - CalculaValorTotalFrete Por peso = 25"_s,
+                               u" - CalculaRateioItensFrete Item 0nValorFreteRateado ->  = 15"_s,
+                               u" - CalculaRateioItensFrete Item 1nValorFreteRateado ->  = 10"_s,
                                u" - CalculaRateioItensFrete Valor Total de Frete -> 25"_s}) {
         EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(),
                                 [&](const QString &l) { return l.endsWith(fim); }))

@@ -797,11 +797,7 @@ bool TfrmPedCompra::btDesfazClick()
 void TfrmPedCompra::btOkClick()
 {
     Acao acao(*this);
-    try {
-        acoes_->SalvaPedido();
-    } catch (const std::exception &e) {
-        tratarErro(e);
-    }
+    SalvaPeloOk();
 }
 
 void TfrmPedCompra::btCopiaClick()

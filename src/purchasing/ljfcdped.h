@@ -240,6 +240,17 @@ public:
     // discount is 0 and the net value follows.
     void btExcluiDescontoClick();
 
+    // --- save (ljfcdped_grava)
+    // Checks the order, runs the limit checks and the products the supplier does not sell, and
+    // writes the order whole in one unit of work: true when saved or nothing needed saving;
+    // false when a check stopped it or another station saved the order since it was read (told
+    // in Portuguese, every edit kept). Other errors reach the caller, rolled back, edits kept.
+    bool SalvaPedido();
+    // "O&K": the save with the button's own preparation and its error box.
+    void SalvaPeloOk();
+    // The message the save gives when another station changed or deleted what it writes.
+    static const QString kPedidoAlteradoOutraEstacao;
+
     // --- order and item discounts (ljfcdped_descontos)
     // The current item's discount dialog: the item's rows, the supplier's standing discounts
     // when the item has none; closed, VLRDES and the item rules follow.
@@ -345,6 +356,10 @@ private:
     int digitaAtacado(QString &codigo);
     void esqueceCodigo();
     QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
+    // the save's parts (ljfcdped_grava)
+    QString validaPedido();
+    bool gravaPedido();
+    void preparaCabecalhoGravacao();
 
     std::unique_ptr<Ui::TfrmPedCompra> ui;
     TdmPedCompra *dm_ = nullptr;

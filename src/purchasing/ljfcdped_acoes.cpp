@@ -51,12 +51,6 @@ bool AcoesPedCompra::DigitaQuantidades(QString &, const QString &, const QString
 
 void AcoesPedCompra::EscolheLoteItem() { Indisponivel(u"a escolha do lote do item"_s); }
 
-bool AcoesPedCompra::SalvaPedido()
-{
-    Indisponivel(u"a gravação do pedido"_s);
-    return false;
-}
-
 bool AcoesPedCompra::LocalizaPedido(QString &, QString &)
 {
     Indisponivel(u"a pesquisa de pedidos de compra"_s);

@@ -1,0 +1,325 @@
+// The purchase order saved as a buyer saves it, on the demo store's jeans supplier: a quantity
+// typed and "O&K" pressed writes the items and the totals to the cent; the checks' messages in
+// one box; a save after another station saved the order or deleted an item is refused with
+// every edit kept; a failure in the middle of the writing leaves nothing written and a second
+// OK writes each row once.
+#include "fixture_tela_pedidos.h"
+#include "sessao_compras.h"
+
+#include "foundation/ljfmsger.h"
+#include "lookups/ljflcpar.h"
+#include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "purchasing/ljdcdped.h"
+#include "purchasing/ljfcdped.h"
+#include "shell/ljfckaut.h"
+#include "support/answerer_script.h"
+#include "support/arquivos.h"
+#include "support/celula_grade.h"
+#include "support/linhas_sql.h"
+#include "support/outrasessao.h"
+#include "support/screenshot.h"
+#include "support/testdb.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QList>
+#include <QLockFile>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DatabaseSuite *suite = nullptr;
+std::unique_ptr<QLockFile> papeis;
+
+// Orders of the jeans supplier: 9301-9306 open with two items of 62.00 and no instalments;
+// 9311-9314 each with what one check refuses; 9315 with several of them; 9316 delivered.
+// An audit of the item updates and a switch that makes them fail.
+const char *const kFixtureGrava = R"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent, qtdtot, vlrtot,
+                    vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori)
+SELECT '001', lpad(n::text, 8, ' '), CASE WHEN n = 9316 THEN 'E' ELSE 'A' END, 'F', '001', '   102', '001', '     2', 0,
+       timestamp '2025-06-01 10:00', CASE WHEN n = 9312 THEN timestamp '2025-05-20 10:00' END, 2, 124, 0,
+       CASE WHEN n IN (9313, 9315) THEN -130 ELSE 0 END, 0, 0, CASE WHEN n IN (9313, 9315) THEN -6 ELSE 124 END,
+       '001', 1, 'P'
+  FROM generate_series(9301, 9316) n WHERE n <= 9306 OR n >= 9311;
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
+                    iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
+SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '001', '    2', 3, 10 + i,
+       CASE i WHEN 1 THEN 'CAL200-AZ-P' ELSE 'CAL200-AZ-M' END, 'A', 1, 1, 1, 62, 0, 62, 0,
+       CASE WHEN n = 9315 AND i = 2 THEN NULL ELSE 0 END, CASE WHEN n IN (9311, 9315) AND i = 1 THEN NULL ELSE 12 END,
+       62, 7.44, 0, 0, CASE WHEN n IN (9314, 9315) AND i = 2 THEN '0' ELSE '001' END, 0, 0, 0, 0, 0
+  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9306 OR n >= 9311;
+
+CREATE TABLE teste_grava_log (numped char(8), numite integer);
+CREATE TABLE teste_grava_falha (numped char(8));
+CREATE FUNCTION teste_grava_ipe() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM teste_grava_falha f WHERE f.numped = NEW.numped) THEN
+    RAISE EXCEPTION 'Falha de teste ao gravar o item %.', NEW.numite;
+  END IF;
+  INSERT INTO teste_grava_log VALUES (NEW.numped, NEW.numite);
+  RETURN NEW;
+END $$;
+CREATE TRIGGER teste_grava_ipe BEFORE UPDATE ON tt_ipe FOR EACH ROW EXECUTE FUNCTION teste_grava_ipe();
+)SQL";
+
+} // namespace
+
+class GravaPedidoCompra : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        papeis = testdb::lockClusterRoles();
+        suite = SuiteCompras(u"grava_pedido_compra"_s, {QString::fromUtf8(kFixtureTelaPedidos), QString::fromUtf8(kFixtureGrava)});
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+        papeis.reset();
+    }
+    void SetUp() override
+    {
+        SessaoComprador();
+        achaPar = std::make_unique<TfrmAchaPar>();
+        autoriza = std::make_unique<TfrmAutoriza>();
+        erroBanco.clear();
+        SetModalRunner([this](QDialog &d) {
+            if (auto *erro = qobject_cast<TfrmMsgDBError *>(&d)) {
+                erroBanco << erro->TextoExibido();
+                return int(QDialog::Accepted);
+            }
+            const int resposta = RespondeFilaIFC(d);
+            return resposta >= 0 ? resposta : int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        dm.reset();
+        SetModalRunner(nullptr);
+        autoriza.reset();
+        achaPar.reset();
+        if (suite->Geral().InTransaction())
+            suite->Geral().Rollback();
+    }
+
+    // The screen with the order typed into the key bar and Enter pressed.
+    void abre(int numero)
+    {
+        frm.reset();
+        dm = std::make_unique<TdmPedCompra>(suite->Geral());
+        frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
+        frm->setAttribute(Qt::WA_DeleteOnClose, false);
+        frm->resize(1100, 640);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        QApplication::processEvents();
+        auto *e = W<QLineEdit>("EditCodigo");
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, QString::number(numero));
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(frm->EmEdicao);
+        respostas.Clear();
+    }
+    template <typename T = QWidget> T *W(const char *nome) const
+    {
+        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    // Types into a cell of the item row (from 1) on the items tab.
+    void celula(int recno, const QString &campo, const QString &texto)
+    {
+        W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+        QApplication::processEvents();
+        dm->Item->SetRecNo(recno);
+        ASSERT_TRUE(DigitaCelulaGrade(W<DBGrid>("DBGridItens"), recno - 1, campo, texto)) << campo.toStdString();
+    }
+    // "O&K" clicked.
+    void ok()
+    {
+        auto *b = W<QToolButton>("btOk");
+        ASSERT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, b->height() / 2));
+        QApplication::processEvents();
+    }
+    QStringList mensagens()
+    {
+        QStringList t;
+        for (const MessageRequest &m : respostas.Shown())
+            t << m.caption + u": "_s + m.text;
+        respostas.Clear();
+        return t;
+    }
+    QStringList Le(const QString &sql) { return LinhasSql(suite->Geral(), sql); }
+    // The stored header's state, version and figures.
+    QStringList cabecalho(int numero)
+    {
+        return Le(u"SELECT flgest, versao, qtdtot, vlrtot, vlrliq FROM tt_ped WHERE codfil = '001' AND numped = '%1'"_s
+                      .arg(numero, 8));
+    }
+    QStringList itensGravados(int numero)
+    {
+        return Le(u"SELECT numite, qtdped, vlrite FROM tt_ipe WHERE codfil = '001' AND numped = '%1' ORDER BY numite"_s
+                      .arg(numero, 8));
+    }
+    double qtdNaTela(int recno) const
+    {
+        dm->Item->SetRecNo(recno);
+        return dm->Item->FieldByName(u"QTDPED"_s).AsFloat();
+    }
+
+    std::unique_ptr<TdmPedCompra> dm;
+    std::unique_ptr<TfrmPedCompra> frm;
+    std::unique_ptr<TfrmAchaPar> achaPar;
+    std::unique_ptr<TfrmAutoriza> autoriza;
+    ScriptedAnswerer respostas;
+    QStringList erroBanco;   // the texts the database error form showed
+};
+
+// A quantity typed and OK: the item, the header's totals (the sum of the stored items, to the
+// cent) and its state as it was, the version raised by the save; the screen leaves edit mode.
+TEST_F(GravaPedidoCompra, QuantidadeDigitadaGravaItemETotais)
+{
+    const QStringList antes = cabecalho(9301);
+    ASSERT_EQ(antes.size(), 1);
+    abre(9301);
+    celula(1, u"QTDPED"_s, u"3"_s);
+    ok();
+    SalvaTela(frm.get(), u"pedido_gravado"_s);
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(itensGravados(9301), (QStringList{u"1|3.00|186.00"_s, u"2|1.00|62.00"_s}));
+    const int versao = antes.first().section(u'|', 1, 1).toInt();
+    EXPECT_EQ(cabecalho(9301), QStringList{u"A|%1|4.00|248.00|248.00"_s.arg(versao + 2)});
+    EXPECT_EQ(Le(u"SELECT sum(vlrite) = (SELECT vlrtot FROM tt_ped WHERE numped = '    9301') FROM tt_ipe "
+                 "WHERE numped = '    9301'"_s),
+              QStringList{u"True"_s});
+    // what the screen shows is what was stored
+    EXPECT_EQ(dm->Pedido->FieldByName(u"VLRTOT"_s).AsFloat(), 248.0);
+}
+
+// The checks: each order's messages in one box, in the order the user reads them, nothing
+// written and the screen still editing.
+TEST_F(GravaPedidoCompra, ChecagensNumaCaixa)
+{
+    struct Caso {
+        int pedido;
+        QString caixa;
+    };
+    const QList<Caso> casos = {
+        {9311, u"Aviso: % ICMS não foi Informado no item nº1!"_s},
+        {9312, u"Aviso: Data de entrega deve ser maior que a do pedido!"_s},
+        {9313, u"Aviso: O valor de desconto é maior que o valor do pedido!\n\rO valor de total líquido é menor que zero!"_s},
+        {9314, u"Aviso: Filial de Entrega não informado no item nº 2!"_s},
+        {9315, u"Aviso: % ICMS não foi Informado no item nº1!\n\rIPI não foi Informado no item nº2!\n\r"
+               "Filial de Entrega não informado no item nº 2!\n\rO valor de desconto é maior que o valor do pedido!\n\r"
+               "O valor de total líquido é menor que zero!"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.pedido);
+        const QStringList antes = cabecalho(c.pedido);
+        abre(c.pedido);
+        ok();
+        EXPECT_EQ(mensagens(), QStringList{c.caixa});
+        EXPECT_TRUE(frm->EmEdicao);
+        EXPECT_TRUE(W<QToolButton>("btOk")->isEnabled());
+        EXPECT_EQ(cabecalho(c.pedido), antes);
+    }
+}
+
+// A delivered order: OK writes nothing and leaves edit mode.
+TEST_F(GravaPedidoCompra, PedidoEntregueNaoGrava)
+{
+    const QStringList antes = cabecalho(9316);
+    abre(9316);
+    if (W<QToolButton>("btOk")->isEnabled())
+        ok();
+    else
+        ASSERT_TRUE(frm->SalvaPedido());
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(cabecalho(9316), antes);
+}
+
+// Another station, on a connection of its own, saves the header or deletes an item after this
+// one read the order: OK writes nothing, says why in Portuguese, and the typed quantity stays.
+TEST_F(GravaPedidoCompra, OutraEstacaoAlterouDepoisDaLeitura)
+{
+    struct Caso {
+        int pedido;
+        QString outra;   // what the other station commits
+        QStringList itens;
+    };
+    const QList<Caso> casos = {
+        {9302, u"UPDATE tt_ped SET pedfor = 'OUTRA' WHERE codfil = '001' AND numped = '    9302'"_s,
+         {u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}},
+        {9303, u"DELETE FROM tt_ipe WHERE codfil = '001' AND numped = '    9303' AND numite = 2"_s, {u"1|1.00|62.00"_s}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.pedido);
+        abre(c.pedido);
+        celula(2, u"QTDPED"_s, u"4"_s);
+        testdb::OutraSessao outra(suite->Name(), [sql = c.outra](Connection &conexao) {
+            conexao.ExecuteDirect(sql);
+            return QString();
+        });
+        ASSERT_EQ(outra.Resultado(), QString());
+        const QStringList depoisDaOutra = cabecalho(c.pedido);
+        ok();
+        EXPECT_EQ(mensagens(), QStringList{u"Aviso: "_s + TfrmPedCompra::kPedidoAlteradoOutraEstacao});
+        EXPECT_TRUE(frm->EmEdicao);
+        EXPECT_TRUE(W<QToolButton>("btOk")->isEnabled());
+        EXPECT_EQ(qtdNaTela(2), 4.0);
+        EXPECT_EQ(itensGravados(c.pedido), c.itens);
+        EXPECT_EQ(cabecalho(c.pedido), depoisDaOutra);
+        EXPECT_FALSE(suite->Geral().InTransaction());
+    }
+}
+
+// A failure in the middle of the writing: the Portuguese box, nothing written, the edit kept;
+// once the cause is gone a second OK saves, each item written once (the save stamps every
+// line, so both are written).
+TEST_F(GravaPedidoCompra, FalhaNoMeioESegundoOkGravaUmaVez)
+{
+    const QStringList antes = cabecalho(9304);
+    abre(9304);
+    celula(1, u"QTDPED"_s, u"2"_s);
+    suite->Exec(u"INSERT INTO teste_grava_falha VALUES ('    9304')"_s);
+    ok();
+    const QStringList caixa = mensagens() + erroBanco;
+    ASSERT_EQ(caixa.size(), 1);
+    EXPECT_TRUE(caixa.first().startsWith(u"Erro ao gravar pedido."_s)) << caixa.first().toStdString();
+    EXPECT_TRUE(caixa.first().contains(u"Falha de teste ao gravar o item"_s)) << caixa.first().toStdString();
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_EQ(qtdNaTela(1), 2.0);
+    EXPECT_EQ(cabecalho(9304), antes);
+    EXPECT_EQ(itensGravados(9304), (QStringList{u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}));
+
+    suite->Exec(u"DELETE FROM teste_grava_falha"_s);
+    ok();
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(itensGravados(9304), (QStringList{u"1|2.00|124.00"_s, u"2|1.00|62.00"_s}));
+    EXPECT_EQ(Le(u"SELECT numite, count(*) FROM teste_grava_log WHERE numped = '    9304' GROUP BY numite ORDER BY numite"_s),
+              (QStringList{u"1|1"_s, u"2|1"_s}));
+}

@@ -47,7 +47,7 @@ DatabaseSuite *suite = nullptr;
 std::unique_ptr<QLockFile> papeis;
 
 // Orders of the jeans supplier: 9301-9306 open with two items of 62.00 and no instalments;
-// 9311-9314 each with what one check refuses; 9315 with several of them; 9316 delivered.
+// 9305's second item with discounts; 9311-9314 each with what one check refuses; 9315 with several of them; 9316 delivered.
 // An audit of the item updates and a switch that makes them fail.
 const char *const kFixtureGrava = R"SQL(
 INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent, qtdtot, vlrtot,
@@ -65,6 +65,10 @@ SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '0
        CASE WHEN n = 9315 AND i = 2 THEN NULL ELSE 0 END, CASE WHEN n IN (9311, 9315) AND i = 1 THEN NULL ELSE 12 END,
        62, 7.44, 0, 0, CASE WHEN n IN (9314, 9315) AND i = 2 THEN '0' ELSE '001' END, 0, 0, 0, 0, 0
   FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9306 OR n >= 9311;
+
+-- order 9305's second item with two discounts
+INSERT INTO tt_dxi (codfil, numdes, seqipe, tipdes, descon) VALUES
+  ('001', 1, '     93052', 1, -5), ('001', 2, '     93052', 1, -2);
 
 CREATE TABLE teste_grava_log (numped char(8), numite integer);
 CREATE TABLE teste_grava_falha (numped char(8));
@@ -322,4 +326,44 @@ TEST_F(GravaPedidoCompra, FalhaNoMeioESegundoOkGravaUmaVez)
     EXPECT_EQ(itensGravados(9304), (QStringList{u"1|2.00|124.00"_s, u"2|1.00|62.00"_s}));
     EXPECT_EQ(Le(u"SELECT numite, count(*) FROM teste_grava_log WHERE numped = '    9304' GROUP BY numite ORDER BY numite"_s),
               (QStringList{u"1|1"_s, u"2|1"_s}));
+}
+
+// An item with discounts deleted: the item and its discounts go, the totals follow.
+TEST_F(GravaPedidoCompra, ItemComDescontosExcluido)
+{
+    abre(9305);
+    W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+    QApplication::processEvents();
+    dm->Item->SetRecNo(2);
+    QTest::mouseClick(W<QToolButton>("btExcluiItem"), Qt::LeftButton);
+    QApplication::processEvents();
+    ok();
+    EXPECT_EQ(mensagens() + erroBanco, QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(itensGravados(9305), QStringList{u"1|1.00|62.00"_s});
+    EXPECT_EQ(Le(u"SELECT count(*) FROM tt_dxi WHERE seqipe = '     93052'"_s), QStringList{u"0"_s});
+    EXPECT_EQ(cabecalho(9305).value(0).section(u'|', 3, 4), u"62.00|62.00"_s);
+}
+
+// The IPI typed in one item rewrites its supplier relation's percentages and ICMS base; the
+// other item's relation stays. With "Atualiza dados para a formação de preço" ticked each item
+// becomes the cost origin of its grade item.
+TEST_F(GravaPedidoCompra, ImpostosDoItemEFormacaoDePreco)
+{
+    const QString pxf = u"SELECT codtam, peripi, pericm, basicm FROM tt_pxf WHERE filfor = '001' AND codfor = '   102' "
+                        "AND filmat = '001' AND codmat = '    2' AND codcor = 3 AND codtam IN (11, 12) ORDER BY codtam"_s;
+    const QStringList antes = Le(pxf);
+    ASSERT_EQ(antes.size(), 2);
+    abre(9306);
+    celula(1, u"IPIITE"_s, u"5"_s);
+    W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+    QTest::mouseClick(W<QWidget>("DBATUPED"), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    QApplication::processEvents();
+    ok();
+    EXPECT_EQ(mensagens() + erroBanco, QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(Le(pxf), (QStringList{u"11|5.0000|12.0000|100.0000"_s, antes.at(1)}));
+    EXPECT_EQ(Le(u"SELECT codtam, oricus, trim(numped), iteped FROM tt_gra WHERE filmat = '001' AND codmat = '    2' "
+                 "AND codcor = 3 AND codtam IN (11, 12) ORDER BY codtam"_s),
+              (QStringList{u"11|P|9306|1"_s, u"12|P|9306|2"_s}));
 }

@@ -46,8 +46,9 @@ namespace {
 DatabaseSuite *suite = nullptr;
 std::unique_ptr<QLockFile> papeis;
 
-// Orders of the jeans supplier: 9301-9306 open with two items of 62.00 and no instalments;
-// 9305's second item with discounts; 9311-9314 each with what one check refuses; 9315 with several of them; 9316 delivered.
+// Orders of the jeans supplier: 9301-9307 open with two items of 62.00, 9305's second item
+// with discounts, 9307 in two instalments; 9311-9314 each with what one check refuses; 9315
+// with several of them; 9316 delivered.
 // An audit of the item updates and a switch that makes them fail.
 const char *const kFixtureGrava = R"SQL(
 INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent, qtdtot, vlrtot,
@@ -56,7 +57,7 @@ SELECT '001', lpad(n::text, 8, ' '), CASE WHEN n = 9316 THEN 'E' ELSE 'A' END, '
        timestamp '2025-06-01 10:00', CASE WHEN n = 9312 THEN timestamp '2025-05-20 10:00' END, 2, 124, 0,
        CASE WHEN n IN (9313, 9315) THEN -130 ELSE 0 END, 0, 0, CASE WHEN n IN (9313, 9315) THEN -6 ELSE 124 END,
        '001', 1, 'P'
-  FROM generate_series(9301, 9316) n WHERE n <= 9306 OR n >= 9311;
+  FROM generate_series(9301, 9316) n WHERE n <= 9307 OR n >= 9311;
 INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
                     qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
                     iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
@@ -64,7 +65,11 @@ SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '0
        CASE i WHEN 1 THEN 'CAL200-AZ-P' ELSE 'CAL200-AZ-M' END, 'A', 1, 1, 1, 62, 0, 62, 0,
        CASE WHEN n = 9315 AND i = 2 THEN NULL ELSE 0 END, CASE WHEN n IN (9311, 9315) AND i = 1 THEN NULL ELSE 12 END,
        62, 7.44, 0, 0, CASE WHEN n IN (9314, 9315) AND i = 2 THEN '0' ELSE '001' END, 0, 0, 0, 0, 0
-  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9306 OR n >= 9311;
+  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9307 OR n >= 9311;
+
+-- order 9307 paid in two instalments
+INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES
+  ('001', '    9307', ' 1', timestamp '2025-07-01 00:00', 62), ('001', '    9307', ' 2', timestamp '2025-08-01 00:00', 62);
 
 -- order 9305's second item with two discounts
 INSERT INTO tt_dxi (codfil, numdes, seqipe, tipdes, descon) VALUES
@@ -366,4 +371,26 @@ TEST_F(GravaPedidoCompra, ImpostosDoItemEFormacaoDePreco)
     EXPECT_EQ(Le(u"SELECT codtam, oricus, trim(numped), iteped FROM tt_gra WHERE filmat = '001' AND codmat = '    2' "
                  "AND codcor = 3 AND codtam IN (11, 12) ORDER BY codtam"_s),
               (QStringList{u"11|P|9306|1"_s, u"12|P|9306|2"_s}));
+}
+
+// The instalments: once the order's value changes they no longer add up to it and the save says
+// so with both figures; the second instalment typed to match, the save writes it once.
+TEST_F(GravaPedidoCompra, ParcelasSeguemOValorLiquido)
+{
+    abre(9307);
+    celula(1, u"QTDPED"_s, u"2"_s);
+    ok();
+    EXPECT_EQ(mensagens(), QStringList{u"Aviso: O total do parcelamento da compra (124,00) é diferente do valor líquido (186,00)!"_s});
+    EXPECT_TRUE(frm->EmEdicao);
+
+    W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+    QApplication::processEvents();
+    dm->Condicoes->SetRecNo(2);
+    ASSERT_TRUE(DigitaCelulaGrade(W<DBGrid>("DBGridCondicoes"), 1, u"VLRPAR"_s, u"124"_s));
+    ok();
+    EXPECT_EQ(mensagens() + erroBanco, QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(Le(u"SELECT numpar, to_char(datven, 'DD/MM/YYYY'), vlrpar FROM tt_cpe WHERE numped = '    9307' ORDER BY numpar"_s),
+              (QStringList{u" 1|01/07/2025|62.00"_s, u" 2|01/08/2025|124.00"_s}));
+    EXPECT_EQ(cabecalho(9307).value(0).section(u'|', 4, 4), u"186.00"_s);
 }

@@ -5,6 +5,7 @@
 // OK writes each row once.
 #include "fixture_tela_pedidos.h"
 #include "sessao_compras.h"
+#include "tela_pedido.h"
 
 #include "foundation/ljfmsger.h"
 #include "lookups/ljflcpar.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QLockFile>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -132,29 +134,11 @@ protected:
     // The screen with the order typed into the key bar and Enter pressed.
     void abre(int numero)
     {
-        frm.reset();
-        dm = std::make_unique<TdmPedCompra>(suite->Geral());
-        frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
-        frm->setAttribute(Qt::WA_DeleteOnClose, false);
-        frm->resize(1100, 640);
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        QApplication::processEvents();
-        auto *e = W<QLineEdit>("EditCodigo");
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, QString::number(numero));
-        QTest::keyClick(e, Qt::Key_Return);
-        QApplication::processEvents();
+        AbreTelaPedido(suite->Geral(), numero, dm, frm);
         ASSERT_TRUE(frm->EmEdicao);
         respostas.Clear();
     }
-    template <typename T = QWidget> T *W(const char *nome) const
-    {
-        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
+    template <typename T = QWidget> T *W(const char *nome) const { return FilhoTela<T>(*frm, nome); }
     // Types into a cell of the item row (from 1) on the items tab.
     void celula(int recno, const QString &campo, const QString &texto)
     {

@@ -5,6 +5,7 @@
 #include "demo_compras.h"
 #include "fixture_descontos_parcelas.h"
 #include "fixture_tela_pedidos.h"
+#include "tela_pedido.h"
 
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -37,6 +38,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
@@ -142,29 +144,11 @@ protected:
     // The screen with the order typed in its number field.
     void abre(int numero)
     {
-        dm = std::make_unique<TdmPedCompra>(suite->Geral());
-        frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
-        frm->setAttribute(Qt::WA_DeleteOnClose, false);
-        frm->SetAcoes(&acoes);
-        frm->resize(1100, 640);
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        QApplication::processEvents();
-        auto *e = W<QLineEdit>("EditCodigo");
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, QString::number(numero));
-        QTest::keyClick(e, Qt::Key_Return);
-        QApplication::processEvents();
+        AbreTelaPedido(suite->Geral(), numero, dm, frm, &acoes);
         ASSERT_TRUE(frm->EmEdicao);
         respostas.Clear();
     }
-    template <typename T = QWidget> T *W(const char *nome) const
-    {
-        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
+    template <typename T = QWidget> T *W(const char *nome) const { return FilhoTela<T>(*frm, nome); }
     // Types into the header field, its text selected, and leaves it with Tab.
     void digita(const char *campo, const QString &texto)
     {

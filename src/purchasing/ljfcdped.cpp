@@ -765,18 +765,25 @@ void TfrmPedCompra::btNovoClick()
     }
 }
 
+// Leaving the order (undo or OK): the supplier header and tabs usable, "Transmitido"
+// unticked, no padlock, every item shown.
+void TfrmPedCompra::liberaCabecalho()
+{
+    ui->pnlFornecedor->setEnabled(true);
+    ui->pcPedido->setEnabled(true);
+    ui->ckTransmitido->setChecked(false);
+    ui->imgCadeadoAberto->hide();
+    ui->imgCadeadoFechado->hide();
+    ui->ckFiltroFilial->setChecked(false);
+    dm_->Item->SetFiltered(false);
+    dm_->Item->SetFilter(QString());
+}
+
 bool TfrmPedCompra::btDesfazClick()
 {
     Acao acao(*this);
     try {
-        ui->pnlFornecedor->setEnabled(true);
-        ui->pcPedido->setEnabled(true);
-        ui->ckTransmitido->setChecked(false);
-        ui->imgCadeadoAberto->hide();
-        ui->imgCadeadoFechado->hide();
-        ui->ckFiltroFilial->setChecked(false);
-        dm_->Item->SetFiltered(false);
-        dm_->Item->SetFilter(QString());
+        liberaCabecalho();
         const Query &p = *dm_->Pedido;
         const QString estado = p.Active() && !p.IsEmpty() ? p.FieldByName(u"FLGEST"_s).AsString() : QString();
         if (estado != u"E"_s && estado != u"2"_s && AlteracoesPendentes()

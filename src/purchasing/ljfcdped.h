@@ -356,6 +356,7 @@ private:
     int digitaAtacado(QString &codigo);
     void esqueceCodigo();
     QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
+    void liberaCabecalho();
     // the save's parts (ljfcdped_grava)
     QString validaPedido();
     bool gravaPedido();

@@ -193,14 +193,7 @@ void TfrmPedCompra::SalvaPeloOk()
     for (Query *q : {dm_->Item, dm_->Condicoes, dm_->qr_DescPed})
         if (q->Active() && q->Editing())
             q->Post();
-    ui->pnlFornecedor->setEnabled(true);
-    ui->pcPedido->setEnabled(true);
-    ui->ckTransmitido->setChecked(false);
-    ui->imgCadeadoAberto->hide();
-    ui->imgCadeadoFechado->hide();
-    ui->ckFiltroFilial->setChecked(false);
-    dm_->Item->SetFiltered(false);
-    dm_->Item->SetFilter(QString());
+    liberaCabecalho();
     try {
         SalvaPedido();
     } catch (const std::exception &e) {

@@ -39,7 +39,9 @@
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +50,7 @@ namespace {
 DatabaseSuite *suite = nullptr;
 std::unique_ptr<QLockFile> papeis;
 
-// Orders of the jeans supplier: 9301-9307 open with two items of 62.00, 9305's second item
+// Orders of the jeans supplier: 9301-9308 open with two items of 62.00, 9305's second item
 // with discounts, 9307 in two instalments; 9311-9314 each with what one check refuses; 9315
 // with several of them; 9316 delivered.
 // An audit of the item updates and a switch that makes them fail.
@@ -59,7 +61,7 @@ SELECT '001', lpad(n::text, 8, ' '), CASE WHEN n = 9316 THEN 'E' ELSE 'A' END, '
        timestamp '2025-06-01 10:00', CASE WHEN n = 9312 THEN timestamp '2025-05-20 10:00' END, 2, 124, 0,
        CASE WHEN n IN (9313, 9315) THEN -130 ELSE 0 END, 0, 0, CASE WHEN n IN (9313, 9315) THEN -6 ELSE 124 END,
        '001', 1, 'P'
-  FROM generate_series(9301, 9316) n WHERE n <= 9307 OR n >= 9311;
+  FROM generate_series(9301, 9316) n WHERE n <= 9308 OR n >= 9311;
 INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
                     qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
                     iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
@@ -67,7 +69,7 @@ SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '0
        CASE i WHEN 1 THEN 'CAL200-AZ-P' ELSE 'CAL200-AZ-M' END, 'A', 1, 1, 1, 62, 0, 62, 0,
        CASE WHEN n = 9315 AND i = 2 THEN NULL ELSE 0 END, CASE WHEN n IN (9311, 9315) AND i = 1 THEN NULL ELSE 12 END,
        62, 7.44, 0, 0, CASE WHEN n IN (9314, 9315) AND i = 2 THEN '0' ELSE '001' END, 0, 0, 0, 0, 0
-  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9307 OR n >= 9311;
+  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9308 OR n >= 9311;
 
 -- order 9307 paid in two instalments
 INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES
@@ -377,4 +379,46 @@ TEST_F(GravaPedidoCompra, ParcelasSeguemOValorLiquido)
     EXPECT_EQ(Le(u"SELECT numpar, to_char(datven, 'DD/MM/YYYY'), vlrpar FROM tt_cpe WHERE numped = '    9307' ORDER BY numpar"_s),
               (QStringList{u" 1|01/07/2025|62.00"_s, u" 2|01/08/2025|124.00"_s}));
     EXPECT_EQ(cabecalho(9307).value(0).section(u'|', 4, 4), u"186.00"_s);
+}
+
+// Another station holds the order's header while this one saves: the save waits for it (seen
+// in pg_locks), and once that station commits its own save of the header this one writes
+// nothing, says why, and keeps the typed quantity.
+TEST_F(GravaPedidoCompra, SalvaEsperaOutraEstacaoQueGravaPrimeiro)
+{
+    abre(9308);
+    celula(1, u"QTDPED"_s, u"2"_s);
+    const int pidTela = suite->Geral().BackendPid();
+    std::atomic<bool> seguro{false};
+    testdb::OutraSessao outra(suite->Name(), [pidTela, &seguro](Connection &c) {
+        c.StartTransaction();
+        Query trava(&c);
+        trava.SQL().SetText(u"SELECT numped FROM tt_ped WHERE codfil = '001' AND numped = '    9308' FOR UPDATE"_s);
+        trava.Open();
+        seguro = true;
+        // until the screen's save waits for this station's lock (bounded, should it never come)
+        Query espera(&c);
+        espera.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = CAST(:PID AS INTEGER) AND NOT granted"
+                             " AND (database IS NULL OR database = (SELECT oid FROM pg_database"
+                             " WHERE datname = current_database()))"_s);
+        bool esperou = false;
+        for (int i = 0; i < 100000 && !esperou; ++i) {
+            espera.Close();
+            espera.ParamByName(u"PID"_s).SetValue(pidTela);
+            espera.Open();
+            esperou = espera.Fields(0).AsInteger() > 0;
+        }
+        c.ExecuteDirect(u"UPDATE tt_ped SET pedfor = 'OUTRA' WHERE codfil = '001' AND numped = '    9308'"_s);
+        c.Commit();
+        return esperou ? QString() : u"a gravação da tela não esperou"_s;
+    });
+    while (!seguro)
+        std::this_thread::yield();
+    ok();
+    EXPECT_EQ(outra.Resultado(), QString());
+    EXPECT_EQ(mensagens(), QStringList{u"Aviso: "_s + TfrmPedCompra::kPedidoAlteradoOutraEstacao});
+    EXPECT_TRUE(frm->EmEdicao);
+    EXPECT_EQ(qtdNaTela(1), 2.0);
+    EXPECT_EQ(itensGravados(9308), (QStringList{u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}));
+    EXPECT_EQ(Le(u"SELECT pedfor FROM tt_ped WHERE numped = '    9308'"_s), QStringList{u"OUTRA"_s});
 }

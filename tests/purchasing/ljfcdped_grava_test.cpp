@@ -52,24 +52,24 @@ std::unique_ptr<QLockFile> papeis;
 
 // Orders of the jeans supplier: 9301-9308 open with two items of 62.00, 9305's second item
 // with discounts, 9307 in two instalments; 9311-9314 each with what one check refuses; 9315
-// with several of them; 9316 delivered.
+// with several of them; 9310 cancelled; 9316 delivered.
 // An audit of the item updates and a switch that makes them fail.
 const char *const kFixtureGrava = R"SQL(
 INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent, qtdtot, vlrtot,
                     vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori)
-SELECT '001', lpad(n::text, 8, ' '), CASE WHEN n = 9316 THEN 'E' ELSE 'A' END, 'F', '001', '   102', '001', '     2', 0,
+SELECT '001', lpad(n::text, 8, ' '), CASE n WHEN 9316 THEN 'E' WHEN 9310 THEN 'C' ELSE 'A' END, 'F', '001', '   102', '001', '     2', 0,
        timestamp '2025-06-01 10:00', CASE WHEN n = 9312 THEN timestamp '2025-05-20 10:00' END, 2, 124, 0,
        CASE WHEN n IN (9313, 9315) THEN -130 ELSE 0 END, 0, 0, CASE WHEN n IN (9313, 9315) THEN -6 ELSE 124 END,
        '001', 1, 'P'
-  FROM generate_series(9301, 9316) n WHERE n <= 9308 OR n >= 9311;
+  FROM generate_series(9301, 9316) n WHERE n <= 9308 OR n >= 9310;
 INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
                     qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
                     iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
 SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '001', '    2', 3, 10 + i,
-       CASE i WHEN 1 THEN 'CAL200-AZ-P' ELSE 'CAL200-AZ-M' END, 'A', 1, 1, 1, 62, 0, 62, 0,
+       CASE i WHEN 1 THEN 'CAL200-AZ-P' ELSE 'CAL200-AZ-M' END, CASE WHEN n = 9310 THEN 'C' ELSE 'A' END, 1, 1, 1, 62, 0, 62, 0,
        CASE WHEN n = 9315 AND i = 2 THEN NULL ELSE 0 END, CASE WHEN n IN (9311, 9315) AND i = 1 THEN NULL ELSE 12 END,
        62, 7.44, 0, 0, CASE WHEN n IN (9314, 9315) AND i = 2 THEN '0' ELSE '001' END, 0, 0, 0, 0, 0
-  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9308 OR n >= 9311;
+  FROM generate_series(9301, 9316) n CROSS JOIN generate_series(1, 2) i WHERE n <= 9308 OR n >= 9310;
 
 -- order 9307 paid in two instalments
 INSERT INTO tt_cpe (codfil, numped, numpar, datven, vlrpar) VALUES
@@ -421,4 +421,20 @@ TEST_F(GravaPedidoCompra, SalvaEsperaOutraEstacaoQueGravaPrimeiro)
     EXPECT_EQ(qtdNaTela(1), 2.0);
     EXPECT_EQ(itensGravados(9308), (QStringList{u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}));
     EXPECT_EQ(Le(u"SELECT pedfor FROM tt_ped WHERE numped = '    9308'"_s), QStringList{u"OUTRA"_s});
+}
+
+// A cancelled order is saved as such: its state stays "C" although every save marks the order
+// once its items are written.
+TEST_F(GravaPedidoCompra, PedidoCanceladoContinuaCancelado)
+{
+    abre(9310);
+    auto *e = W<QLineEdit>("DBPEDFOR");
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, u"PF-77"_s);
+    ok();
+    EXPECT_EQ(mensagens() + erroBanco, QStringList());
+    EXPECT_FALSE(frm->EmEdicao);
+    EXPECT_EQ(Le(u"SELECT flgest, pedfor FROM tt_ped WHERE numped = '    9310'"_s), QStringList{u"C|PF-77"_s});
+    EXPECT_EQ(dm->Pedido->FieldByName(u"FLGEST"_s).AsString(), u"C"_s);
 }

@@ -123,7 +123,7 @@ const QStringList kColunasCondicoes = {
 };
 const QStringList kColunasDescontos = {
     u"NUMDES\t3\tNº:\tT"_s,
-    u"DIGITAVEL\t10\t(%) Percentual:\tF"_s,
+    u"DIGITAVEL\t13\t(%) Percentual:\tF"_s,
     u"TIPO\t10\tTipo:\tF"_s,
     u"TIPDES\t20\tDescrição:\tF"_s,
 };
@@ -190,6 +190,8 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     ligaLotes();
     ligaHistorico();
     ligaDESESP();
+    ligaDescontos();
+    ligaParcelas();
     ui->ckFiltroFilial->setChecked(false);
     EmEdicao = false;
 
@@ -223,11 +225,12 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     // the editors the grids open later get the keys too
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *agora) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
         if (agora && isAncestorOf(agora) && !agora->property("FiltroPedCompra").toBool()) {
             agora->installEventFilter(this);
             agora->setProperty("FiltroPedCompra", true);
         }
+        focoMudou(antes, agora);
     });
     if (!frmPedCompra)
         frmPedCompra = this;
@@ -361,10 +364,23 @@ void TfrmPedCompra::ligaControles()
     connect(ui->btIncluiDesconto, &QToolButton::clicked, this, [this] {
         if (!dm_->qr_DescPed->Active())
             return;
+        // the new line is posted blank, so that the grid shows it for typing; leaving the
+        // grid drops it again when nothing was typed
+        Query &linhas = *dm_->qr_DescPed;
         try {
-            dm_->qr_DescPed->Append();
+            linhas.Append();
+            linhas.Post();
+            RenumeraLinhas(2);
+            linhas.Last();
+            DBGrid *grade = ui->DBGridDescontos;
+            grade->setFocus();
+            const int coluna = grade->ColumnIndex(u"DIGITAVEL"_s);
+            if (coluna >= 0)
+                grade->setCurrentIndex(grade->model()->index(linhas.RecNo() - 1, coluna));
         } catch (const EAbort &) {
             // a blank line is there already
+        } catch (const std::exception &e) {
+            tratarErro(e);
         }
     });
     connect(ui->btExcluiDesconto, &QToolButton::clicked, this, [this] { btExcluiDescontoClick(); });
@@ -756,18 +772,25 @@ void TfrmPedCompra::btNovoClick()
     }
 }
 
+// Leaving the order (undo or OK): the supplier header and tabs usable, "Transmitido"
+// unticked, no padlock, every item shown.
+void TfrmPedCompra::liberaCabecalho()
+{
+    ui->pnlFornecedor->setEnabled(true);
+    ui->pcPedido->setEnabled(true);
+    ui->ckTransmitido->setChecked(false);
+    ui->imgCadeadoAberto->hide();
+    ui->imgCadeadoFechado->hide();
+    ui->ckFiltroFilial->setChecked(false);
+    dm_->Item->SetFiltered(false);
+    dm_->Item->SetFilter(QString());
+}
+
 bool TfrmPedCompra::btDesfazClick()
 {
     Acao acao(*this);
     try {
-        ui->pnlFornecedor->setEnabled(true);
-        ui->pcPedido->setEnabled(true);
-        ui->ckTransmitido->setChecked(false);
-        ui->imgCadeadoAberto->hide();
-        ui->imgCadeadoFechado->hide();
-        ui->ckFiltroFilial->setChecked(false);
-        dm_->Item->SetFiltered(false);
-        dm_->Item->SetFilter(QString());
+        liberaCabecalho();
         const Query &p = *dm_->Pedido;
         const QString estado = p.Active() && !p.IsEmpty() ? p.FieldByName(u"FLGEST"_s).AsString() : QString();
         if (estado != u"E"_s && estado != u"2"_s && AlteracoesPendentes()
@@ -788,11 +811,7 @@ bool TfrmPedCompra::btDesfazClick()
 void TfrmPedCompra::btOkClick()
 {
     Acao acao(*this);
-    try {
-        acoes_->SalvaPedido();
-    } catch (const std::exception &e) {
-        tratarErro(e);
-    }
+    SalvaPeloOk();
 }
 
 void TfrmPedCompra::btCopiaClick()
@@ -873,6 +892,7 @@ void TfrmPedCompra::escreveData(const QString &campo, const QDate &data)
     if (!p.Editing())
         p.Edit();
     f.SetValue(valor);
+    datasCabecalhoMudaram(campo);
 }
 
 void TfrmPedCompra::mostraObservacao()

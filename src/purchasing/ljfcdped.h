@@ -264,6 +264,46 @@ public:
     // discount is 0 and the net value follows.
     void btExcluiDescontoClick();
 
+    // --- save (ljfcdped_grava)
+    // Checks the order, runs the limit checks and the products the supplier does not sell, and
+    // writes the order whole in one unit of work: true when saved or nothing needed saving;
+    // false when a check stopped it or another station saved the order since it was read (told
+    // in Portuguese, every edit kept). Other errors reach the caller, rolled back, edits kept.
+    bool SalvaPedido();
+    // "O&K": the save with the button's own preparation and its error box.
+    void SalvaPeloOk();
+    // The message the save gives when another station changed or deleted what it writes.
+    static const QString kPedidoAlteradoOutraEstacao;
+
+    // --- order and item discounts (ljfcdped_descontos)
+    // The current item's discount dialog: the item's rows, the supplier's standing discounts
+    // when the item has none; closed, VLRDES and the item rules follow.
+    void AbrirDescontos();
+    // Leaving "Valor", "Taxas" or "Bonificação" while the order is being edited: the net value
+    // from its parts.
+    void SaiValorCabecalho();
+    // Leaving the order discount grid or its tab: a last line with neither percentage nor
+    // kind is dropped, the lines renumbered and the discount recalculated.
+    void SaiGradeDescontos();
+    // A value typed into the order discount grid: a percentage is always a discount of its
+    // absolute value, the kind column makes it an increase; then renumbered and recalculated.
+    void DescontoCampoEscrito(const QString &campo, const QVariant &valor);
+
+    // --- instalments (ljfcdped_parcelas)
+    // True when the instalments' due dates never decrease (equal dates allowed).
+    bool DataCrescente();
+    // The column (DIASAPARTPED or DIASAPARTENT) of every instalment: whole days from the date
+    // to its due date, worked out by the database.
+    void CalculaDiasVencimento(const QString &coluna, const QDateTime &data);
+    // The column emptied in every instalment.
+    void LimpaDiasVencimento(const QString &coluna);
+    // "Sugerir o nº de pagamentos": the instalments from the supplier's terms through the
+    // instalment dialog.
+    void btSugereCondicaoClick();
+    // A value typed into the instalment grid: the due date and the two day columns follow
+    // each other.
+    void CondicaoCampoEscrito(const QString &campo, const QVariant &valor);
+
     // The messages of the state display.
     static const QString kPedidoNaoExiste;
 
@@ -322,6 +362,12 @@ private:
     void mostraLote();
     void ligaHistorico();
     void ligaDESESP();
+    void ligaDescontos();
+    void ligaParcelas();
+    void focoMudou(QWidget *antes, QWidget *agora);
+    void datasCabecalhoMudaram(const QString &campo);
+    void saiCriacao();
+    int abaCondicoesAnterior_ = 0;
     void itemLinhaMudou();
     void mostraZoom();
     bool teclaItens(QObject *objeto, QKeyEvent *tecla);
@@ -338,6 +384,11 @@ private:
     int digitaAtacado(QString &codigo);
     void esqueceCodigo();
     QString filtroFornecedor(const QString &filmat, const QString &codmat, int codcor, int codtam) const;
+    void liberaCabecalho();
+    // the save's parts (ljfcdped_grava)
+    QString validaPedido();
+    bool gravaPedido();
+    void preparaCabecalhoGravacao();
 
     std::unique_ptr<Ui::TfrmPedCompra> ui;
     TdmPedCompra *dm_ = nullptr;

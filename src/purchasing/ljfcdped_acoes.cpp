@@ -43,14 +43,6 @@ void AcoesPedCompra::CalculaFooter()
         Tela->CalculaFooter();
 }
 
-void AcoesPedCompra::AbrirDescontos() { Indisponivel(u"os descontos e acréscimos do item"_s); }
-
-bool AcoesPedCompra::SalvaPedido()
-{
-    Indisponivel(u"a gravação do pedido"_s);
-    return false;
-}
-
 bool AcoesPedCompra::LocalizaPedido(QString &, QString &)
 {
     Indisponivel(u"a pesquisa de pedidos de compra"_s);

@@ -3,6 +3,8 @@
 #include "purchasing/ljfcdped_comum.h"
 
 #include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/sysutils.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -63,5 +65,15 @@ bool PoeValor(Field &campo, const QVariant &valor, bool mesmoSomenteLeitura)
         campo.SetValue(valor);
     return true;
 }
+
+QVariant TextoNumerico(const QString &texto)
+{
+    QString t = texto.trimmed();
+    t.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
+    return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+Suspensos::Suspensos(Query &q) : q_(q) { q_.DisableControls(); }
+Suspensos::~Suspensos() { q_.EnableControls(); }
 
 } // namespace pedcompra

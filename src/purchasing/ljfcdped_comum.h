@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class Field;
+class Query;
 
 namespace pedcompra {
 
@@ -24,5 +25,21 @@ bool MesmoValor(const Field &campo, const QVariant &valor);
 // Writes the value when the field does not hold it yet (a read-only field too, when asked);
 // true when it wrote. The row must be in edit or insert state.
 bool PoeValor(Field &campo, const QVariant &valor, bool mesmoSomenteLeitura = false);
+
+// A number typed into a cell or an edit as a numeric field takes it: the thousands separators
+// dropped, the decimal comma a point; null when nothing was typed.
+QVariant TextoNumerico(const QString &texto);
+
+// Suspends a query's controls for a scope.
+class Suspensos {
+public:
+    explicit Suspensos(Query &q);
+    ~Suspensos();
+    Suspensos(const Suspensos &) = delete;
+    Suspensos &operator=(const Suspensos &) = delete;
+
+private:
+    Query &q_;
+};
 
 } // namespace pedcompra

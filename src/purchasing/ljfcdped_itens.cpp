@@ -112,18 +112,6 @@ QString numeroTexto(double valor)
     return QString::number(valor, 'g', 15).replace(u'.', u',');
 }
 
-// Suspends a query's controls for a scope.
-class Suspensos {
-public:
-    explicit Suspensos(Query &q) : q_(q) { q_.DisableControls(); }
-    ~Suspensos() { q_.EnableControls(); }
-    Suspensos(const Suspensos &) = delete;
-    Suspensos &operator=(const Suspensos &) = delete;
-
-private:
-    Query &q_;
-};
-
 bool campoVazio(const Query &q, const QString &campo)
 {
     const Field *f = q.FindField(campo);

@@ -7,6 +7,7 @@
 #include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfdigat.h"
+#include "purchasing/ljfclpar.h"
 #include "purchasing/ljfrecpro.h"
 #include "purchasing/ljdsgcom.h"
 #include "purchasing/ljfsgcom.h"
@@ -53,6 +54,11 @@ void RegisterPurchasingForms()
     RegistraObjeto(u"dmDigitacaoAtacado"_s, [](QObject *owner) { return new TdmDigitacaoAtacado(owner); });
     RegistraObjeto(u"frmDigitacaoAtacado"_s, [](QObject *owner) {
         return new TfrmDigitacaoAtacado(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+    });
+    RegistraObjeto(u"frmParcela"_s, [](QObject *owner) {
+        auto *f = new TfrmParcela(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+        frmParcela = f;
+        return f;
     });
     RegistraFormulario(u"frmRecProduto"_s, [](QWidget *parent) { return new TfrmRecProduto(parent); });
 }

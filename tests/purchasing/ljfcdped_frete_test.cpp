@@ -4,6 +4,7 @@
 // not open, an item's value change recalculating on its own, and the order's totals.
 #include "fixture_tela_pedidos.h"
 #include "sessao_compras.h"
+#include "tela_pedido.h"
 
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
@@ -166,29 +167,11 @@ protected:
     // The screen with the order typed into the key bar and Enter pressed.
     void abre(int numero)
     {
-        frm.reset();
-        dm = std::make_unique<TdmPedCompra>(suite->Geral());
-        frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
-        frm->setAttribute(Qt::WA_DeleteOnClose, false);
-        frm->resize(1100, 640);
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        QApplication::processEvents();
-        auto *e = W<QLineEdit>("EditCodigo");
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, QString::number(numero));
-        QTest::keyClick(e, Qt::Key_Return);
-        QApplication::processEvents();
+        AbreTelaPedido(suite->Geral(), numero, dm, frm);
         ASSERT_TRUE(frm->EmEdicao);
         respostas.Clear();
     }
-    template <typename T = QWidget> T *W(const char *nome) const
-    {
-        T *w = frm->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
-    }
+    template <typename T = QWidget> T *W(const char *nome) const { return FilhoTela<T>(*frm, nome); }
     QAction *item(const char *nome) const { return W<QMenu>("pm_PoliticaFrete")->findChild<QAction *>(QString::fromLatin1(nome)); }
     // A click on the button's face (its arrow opens the menu).
     void calcula()

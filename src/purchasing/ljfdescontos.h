@@ -1,0 +1,59 @@
+// "Descontos": the successive discount percentages of one order item, typed in a grid with
+// their kinds; "O&K" is the only way out and gives the item's discount value.
+#pragma once
+#include "foundation/ljuclass.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QList>
+#include <QObject>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+class DBGrid;
+class Query;
+class QCloseEvent;
+class QPushButton;
+
+class TFrmDescontos : public QDialog {
+    Q_OBJECT
+public:
+    // On the item discount rows (already filtered to the item) and the item they belong to.
+    TFrmDescontos(Query &descontos, Query &item, QWidget *parent = nullptr);
+
+    // The current discount row stamped with the item's branch and identifier and the next
+    // position.
+    void Inicializa();
+    // Every row of the item numbered from 1 in its order, each stamped and posted.
+    void Renumera();
+    // "Incluir desconto": a row appended and stamped.
+    void btIncluiClick();
+    // "Excluir desconto": the current row deleted, when there is one.
+    void btExcluiClick();
+    // "Calcular descontos": a pending row posted, the rows renumbered, the discount value
+    // worked out, the dialog closed. A row the data refuses keeps it open.
+    void btOkClick();
+
+    // The item's VLRDES once closed: 0 without rows, else the percentages applied one after
+    // the other to VLRBRU, less VLRBRU.
+    double ValorDesconto() const { return valorDesconto_; }
+    // The percentages in their order, as closed.
+    QList<double> Percentuais() const { return percentuais_; }
+
+public Q_SLOTS:
+    // Esc and the window's close command do nothing: only "O&K" closes.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Query &descontos_;
+    Query &item_;
+    TSequence posicao_{0};
+    bool fechando_ = false;
+    double valorDesconto_ = 0;
+    QList<double> percentuais_;
+    DBGrid *grade_ = nullptr;
+};

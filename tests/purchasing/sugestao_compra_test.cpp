@@ -331,6 +331,44 @@ TEST_F(SugestaoCompraTest, StatementsMatchTheirGoldenTexts)
              c.vendidoDesde = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
              c.ordenacao = -1;
          }},
+        // six months before the current one, transfers counted as sales only, the daily
+        // turnover rule, both price tables, deactivated and out-of-line products kept
+        {"empresa_seis_meses", [](auto &c) {
+             c.meses = 6;
+             c.mesAtual = false;
+             c.comparativo = 3;
+             c.transferenciaComoVenda = true;
+             c.giroEstoque = true;
+             c.giroEstoqueConfig = u"1"_s;
+             c.crescimento = 12.5;
+             c.filpre1 = u"701"_s;
+             c.codpre1 = 1;
+             c.filpre2 = u"701"_s;
+             c.codpre2 = 2;
+             c.comDesativados = true;
+             c.comForaDeLinha = true;
+             c.condicaoSaldo = u"AM"_s;
+             c.ordenacao = 3;
+         }},
+        // no months of sales, transfers in the suggestion only, working days, a supplier's order
+        // range open at its upper end
+        {"empresa_sem_meses", [](auto &c) {
+             c.meses = -1;
+             c.comparativo = 5;
+             c.transferenciaNaSugestao = true;
+             c.tipoDiaPontoPedido = u"U"_s;
+             c.filfor = u"701"_s;
+             c.codfor = u"   780"_s;
+             c.ordemFornecedor = true;
+             c.ordemDe = u"1"_s;
+             c.ordenacao = 5;
+         }},
+        // one branch ticked, the current month first, comparison 1, the first ordering
+        {"uma_filial", [](auto &c) {
+             c.filiais = {u"701"_s};
+             c.comparativo = 1;
+             c.ordenacao = 0;
+         }},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);

@@ -296,7 +296,7 @@ void TdmProduto::criaEditaveis()
                              {u"CODFIL"_s, kSequen}});
 
     qrIUF = novaConsulta(u"qrIUF"_s, Linhas(uR"(SELECT IUF.*, IRE.ICMSRE, IRE.REDCON, ICM.RESICM AS ICM_RESICM,
-       'F' AS ESPECIAL, CAST('' AS VARCHAR(40)) AS NOMEST, 'F' AS VIRTUAL
+       CASE WHEN IUF.REGESP = 0 THEN 'F' ELSE 'T' END AS ESPECIAL, CAST(IUF.ESTADO AS VARCHAR(40)) AS NOMEST, 'F' AS VIRTUAL
   FROM TT_IUF IUF
        LEFT JOIN TD_IRE IRE ON IRE.CODTAB = IUF.REDALI
        LEFT JOIN TD_ICM ICM ON ICM.CODTAB = IUF.RESICM
@@ -314,7 +314,7 @@ void TdmProduto::criaEditaveis()
     const QStringList chaveImu{u"FILMAT"_s, u"CODMAT"_s, u"CODCID"_s};
     Monta(*upIMU, {u"TT_IMU"_s, kIMU, kIMU, chaveImu, chaveImu});
 
-    qrIFO = novaConsulta(u"qrIFO"_s, Linhas(uR"(SELECT IFO.*, CLI.NOMCLI, DOM.DESDOM AS DESORI
+    qrIFO = novaConsulta(u"qrIFO"_s, Linhas(uR"(SELECT IFO.*, CLI.NOMCLI, CLI.ULTNOM, DOM.DESDOM AS DESORI
   FROM TT_IFO IFO
        LEFT JOIN TT_CLI CLI ON CLI.FILCLI = IFO.FILFOR AND CLI.CODCLI = IFO.CODFOR
        LEFT JOIN TT_DOM DOM ON DOM.CODARQ = 'PRO' AND DOM.NOMCPO = 'ORIPRO' AND TRIM(DOM.CODSTR) = TRIM(IFO.ORIPRO)
@@ -398,7 +398,10 @@ void TdmProduto::criaLeitura()
     D_EAN = novaConsulta(u"D_EAN"_s, {u"SELECT * FROM TD_EAN ORDER BY DESEAN"_s});
     qrUFFIL = novaConsulta(u"qrUFFIL"_s, {u"SELECT DISTINCT FIL.UFLOJA AS SIGEST, FIL.REGESP"_s,
                                           u"  FROM TD_FIL FIL WHERE FIL.UFLOJA IS NOT NULL ORDER BY 1"_s});
-    qrCIDFIL = novaConsulta(u"qrCIDFIL"_s, {u"SELECT DISTINCT FIL.CODCID FROM TD_FIL FIL WHERE FIL.CODCID IS NOT NULL"_s});
+    qrCIDFIL = novaConsulta(u"qrCIDFIL"_s, Linhas(uR"(SELECT DISTINCT FIL.CODCID, FIL.CODCID AS CODIGO,
+       SUBSTR(COALESCE(MUN.NOMCID, '') || '/' || COALESCE(MUN.SIGEST, ''), 1, 38) AS CIDADE
+  FROM TD_FIL FIL LEFT JOIN TT_MUN MUN ON MUN.CODIGO = FIL.CODCID
+ WHERE FIL.CODCID IS NOT NULL ORDER BY 3)"_s));
     qrIRE = novaConsulta(u"qrIRE"_s, Linhas(uR"(SELECT IRE.*,
        CASE IRE.APLCON WHEN 'T' THEN 'Todos' WHEN 'D' THEN 'Somente Dentro' WHEN 'O' THEN 'Somente Fora'
                        WHEN 'F' THEN 'Não Se Aplica' END AS DESAPL

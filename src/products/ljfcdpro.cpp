@@ -127,7 +127,7 @@ const Ligacao kGrades[] = {
     {"gdPxF", "PxF", nullptr},          {"gdRefCompra", "RefCompra", nullptr}, {"gdDescontos", "Descontos", nullptr},
     {"gdEstoque", "qr_Estoque", nullptr}, {"gdNut", "qr_Nut", nullptr},      {"gdItp", "qr_Itp", nullptr},
     {"gdRefVenda", "RefVenda", nullptr}, {"gdGradeTP", "GradeTP", nullptr},  {"gdIUF", "qrIUF", nullptr},
-    {"gdIMU", "qrIMU", nullptr},        {"gdIFO", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
+    {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
     {"gdSimilares", "Similares", nullptr}, {"gdCusto", "qrCusto", nullptr},
     {"gdProdutoTP", "ProdutoTP", nullptr},
 };
@@ -171,6 +171,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaTela();
     ligaMudancaUnidade(true);
     ligaPaginas();
+    montaImpostos();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -551,10 +552,12 @@ bool TfrmProduto::FormKeyPress(QObject *objeto, int tecla)
     auto *w = qobject_cast<QWidget *>(objeto);
     if (!w)
         return false;
-    // memos, rich-text editors and grids keep their Enter
-    for (QWidget *p = w; p && p != this; p = p->parentWidget())
-        if (qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p) || qobject_cast<QAbstractItemView *>(p))
-            return false;
+    // memos, rich-text editors and grids keep their Enter (also when a grid leaves it to its
+    // parents: the focus is what counts)
+    for (QWidget *inicio : {w, focusWidget()})
+        for (QWidget *p = inicio; p && p != this; p = p->parentWidget())
+            if (qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p) || qobject_cast<QAbstractItemView *>(p))
+                return false;
     if (QWidget *proximo = w->nextInFocusChain()) {
         while (proximo != w && !(proximo->focusPolicy() & Qt::TabFocus && proximo->isEnabled() && proximo->isVisible()))
             proximo = proximo->nextInFocusChain();
@@ -706,18 +709,13 @@ void TfrmProduto::ApagaPrecosItemGrade(const QString &, const QString &)
 }
 QString TfrmProduto::ValidaITP() { throw EOperacaoPendente(u"ValidaITP"_s); }
 bool TfrmProduto::ClasseCombustivel() { throw EOperacaoPendente(u"ClasseCombustivel"_s); }
-bool TfrmProduto::EhModeloNCM(const QString &, const QString &) { throw EOperacaoPendente(u"EhModeloNCM"_s); }
 void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &, Query &, const QString &)
 {
     throw EOperacaoPendente(u"PreencheUpdate"_s);
 }
-void TfrmProduto::AplicaModeloNCM(int, const QString &) { throw EOperacaoPendente(u"AplicaModeloNCM"_s); }
 QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
 {
     throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);
 }
 void TfrmProduto::FiltraSugestoesVenda() { throw EOperacaoPendente(u"FiltraSugestoesVenda"_s); }
 void TfrmProduto::ConfiguraSugestao(const QString &) { throw EOperacaoPendente(u"ConfiguraSugestao"_s); }
-void TfrmProduto::LiberaIMU() { throw EOperacaoPendente(u"LiberaIMU"_s); }
-void TfrmProduto::PadraoIMU() { throw EOperacaoPendente(u"PadraoIMU"_s); }
-void TfrmProduto::AjustaEdicaoIMU() { throw EOperacaoPendente(u"AjustaEdicaoIMU"_s); }

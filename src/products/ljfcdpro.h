@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Ui {
@@ -29,6 +30,7 @@ class QComboBox;
 class QMenu;
 class QTabWidget;
 class TdmProduto;
+class Connection;
 class TfrmCaraterizacaoCadastro;
 class TLOJARAUpdateSQL;
 class Query;
@@ -276,6 +278,52 @@ public:
     virtual void PreparaKitItemGrade();
     virtual void PreparaIndicesProducao();
 
+    // --- the tax page: state, municipal and supplier taxes, the NCM model (ljfcdpro_impostos.cpp)
+    // The branches' states into EstadosFiliais (TD_FIL.UFLOJA, each once).
+    void CarregaUFsFiliais();
+    // The origin-state combo: the states of the partner's addresses when both keys are given,
+    // every state otherwise.
+    void PreencheUFOrigem(const QString &filfor, const QString &codfor, QComboBox *combo);
+    // The distinct states of the partner's addresses, on the session connection.
+    std::unique_ptr<Query> UFsEnderecos(const QString &filcli, const QString &codcli);
+    // The state of a branch (TD_FIL.UFLOJA), empty when unknown.
+    QString UFFilial(const QString &codfil);
+    // The NCM the product had when it was loaded.
+    QString NCMAnterior() const { return ncmAnterior_; }
+    void bt_IncluiIUFClick();
+    void bt_ExcluiIUFClick();
+    // The row's read-only state and REDINT, and the reduction lookup's titles by FLGRED.
+    void gdIUFRowChanged();
+    void gdIUFFieldChanged(const QString &campo);
+    // The titles of the reduction lookup's three columns (ICMSRE, REDCON, DESCRICAO).
+    QStringList TitulosReducao() const { return titulosReducao_; }
+    // The state chosen in a row's state cell; true when it was refused (a branch state).
+    bool DBUFUFCloseUp(const QString &estado);
+    // The reduction row chosen in the internal-reduction cell (empty: none): its reduction
+    // shown, its code kept in REDALI.
+    void DBREDALICloseUp(const QVariant &codtab);
+    void DBCALSUBCloseUp(const QString &valor);
+    // The replicate button and its menu by the grid's current column.
+    void pm_ReplicarPopup();
+    // origem: the button itself, or one of its two menu items
+    void bt_ReplicarClick(QObject *origem);
+    // Posts a pending edit of the municipal row, then opens its RPS text window.
+    void DBDESRPSDblClick();
+    void bt_IncluirImpostosFornecedoresClick();
+    void bt_ExcluirImpostosFornecedoresClick();
+    void DBIFOCODFORExit();
+    void PreencheFornecedorIFO(const QString &filfor, const QString &codfor);
+    void gdIFornecedorFieldChanged(const QString &campo);
+    void DBIFOUF_ORIDropDown();
+    void bt_ReplicarImpostosFornecedorClick();
+    void CopiaImpostosEstaduaisProdutor(const QString &filmar, const QString &codmar);
+    // The model's federal fields and state, city and supplier rows copied to every other product
+    // of the NCM, in one unit of work on the connection (a savepoint inside an open transaction);
+    // raises on a failure, everything undone.
+    static void CopiaModeloNCM(Connection &db, const QString &filmat, const QString &codmat, const QString &codncm);
+    void ck_ModeloParaNCMClick();
+    void ck_AplicarParaNCMClick();
+
     // --- the checks before a save (ljfcdpro_validacao.cpp)
     struct Validacao {
         // each message follows line feed + carriage return
@@ -390,6 +438,18 @@ private:
     // The lines of the product's brand into DBMARPRODUTOR; with abreLista its list drops down.
     void linhasMarca(bool abreLista);
     QMenu *pm_Desativa = nullptr;
+    // the tax page (ljfcdpro_impostos.cpp)
+    void montaImpostos();
+    void copiaIUFparaIFO();
+    bool acrescentaIFOProdutor(const QString &filmar, const QString &codmar, const QString &origem,
+                               const QString &fonte);
+    void aplicaModeloNaTela(Query &federais, Query &municipais, Query &estaduais, Query &fornecedores);
+    void aplicaModeloNoBanco(const QString &filmat, const QString &codmat, const QString &codncm);
+    QString ncmAnterior_;
+    QStringList titulosReducao_;
+    QMenu *pm_Replicar = nullptr;
+    QMenu *pm_ReplicarIFO = nullptr;
+    QComboBox *DBIFOUF_ORI = nullptr;
 };
 
 // The open screen, when there is one.

@@ -774,11 +774,6 @@ void TfrmProduto::cbTIPMPBCloseUp() { throw EOperacaoPendente(u"cbTIPMPBCloseUp"
 void TfrmProduto::CarregaPersonalizadoGrade() { throw EOperacaoPendente(u"CarregaPersonalizadoGrade"_s); }
 void TfrmProduto::CarregaPersonalizadoProduto() { throw EOperacaoPendente(u"CarregaPersonalizadoProduto"_s); }
 void TfrmProduto::CarregaSugestoesVenda() { throw EOperacaoPendente(u"CarregaSugestoesVenda"_s); }
-void TfrmProduto::CarregaImpostosEstaduais() { throw EOperacaoPendente(u"CarregaImpostosEstaduais"_s); }
-void TfrmProduto::CarregaImpostosMunicipais() { throw EOperacaoPendente(u"CarregaImpostosMunicipais"_s); }
-void TfrmProduto::CarregaImpostosFornecedor() { throw EOperacaoPendente(u"CarregaImpostosFornecedor"_s); }
-void TfrmProduto::CarregaModeloNCM() { throw EOperacaoPendente(u"CarregaModeloNCM"_s); }
-void TfrmProduto::PreencheUFOrigem() { throw EOperacaoPendente(u"PreencheUFOrigem"_s); }
 void TfrmProduto::tsImpostosComplementoShow() { throw EOperacaoPendente(u"tsImpostosComplementoShow"_s); }
 void TfrmProduto::MostraServico() { throw EOperacaoPendente(u"MostraServico"_s); }
 void TfrmProduto::gdGradeColExit() { throw EOperacaoPendente(u"gdGradeColExit"_s); }

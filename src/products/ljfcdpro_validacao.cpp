@@ -262,7 +262,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
     Percorre(d.qrIMU, [&] {
         if (Vazio(d.qrIMU, "SITTRI")) {
             Edita(d.qrIMU);
-            F(d.qrIMU, "SITTRI").SetAsString(u"N"_s);
+            F(d.qrIMU, "SITTRI").SetValueOverReadOnly(u"N"_s);
             Grava(d.qrIMU);
         }
         return true;

@@ -106,26 +106,22 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     EXPECT_FALSE(tela.Edicao());
     try {
         tela.FormShow();
-        FAIL() << "the origin states of the supplier taxes are the other half's";
+        FAIL() << "the deactivation menu is the other half's";
     } catch (const EOperacaoPendente &e) {
-        EXPECT_EQ(e.Operacao, u"PreencheUFOrigem"_s);
-        EXPECT_TRUE(e.Message().contains(u"PreencheUFOrigem"_s)) << e.Message().toStdString();
+        EXPECT_EQ(e.Operacao, u"MontaMenuDesativacao"_s);
+        EXPECT_TRUE(e.Message().contains(u"MontaMenuDesativacao"_s)) << e.Message().toStdString();
     }
     tela.findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
     tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
     const QList<std::pair<QString, std::function<void()>>> casos{
         // the load stops at its first step of the other half
         {u"OcultaItensInativos"_s, [&] { tela.CarregaProduto(false); }},
-        {u"AplicaModeloNCM"_s, [&] { tela.AplicaModeloNCM(1, u"61091000"_s); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},
-        {u"EhModeloNCM"_s, [&] { tela.EhModeloNCM(u"001"_s, u"    1"_s); }},
-        {u"AjustaEdicaoIMU"_s, [&] { tela.AjustaEdicaoIMU(); }},
         {u"DescricaoInativacao"_s, [&] { tela.DescricaoInativacao(1); }},
         {u"cbGradeCloseUp"_s, [&] { tela.cbGradeCloseUp(nullptr); }},
         {u"btInsereGradeClick"_s, [&] { tela.btInsereGradeClick(); }},
-        {u"CarregaImpostosEstaduais"_s, [&] { tela.CarregaImpostosEstaduais(); }},
         {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };
     for (const auto &[nome, chamada] : casos) {

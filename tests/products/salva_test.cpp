@@ -807,6 +807,12 @@ TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStatio
             C(dm->Grade, c).SetValue(v);
         dm->Grade->Post();
     }
+    // the state rows the load made for the branches' states, their ICMS rate chosen
+    for (dm->qrIUF->First(); !dm->qrIUF->Eof(); dm->qrIUF->Next()) {
+        dm->qrIUF->Edit();
+        C(dm->qrIUF, "RESICM").SetValue(902);
+        dm->qrIUF->Post();
+    }
     respostas.Clear();
 
     Clica("btOk");

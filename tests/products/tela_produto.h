@@ -114,16 +114,25 @@ public:
         TfrmProduto::Bloqueia(trava, grupo);
     }
     void ConfiguraSugestao(const QString &tipo) override { grava(u"ConfiguraSugestao(%1)"_s.arg(tipo)); }
-    void LiberaIMU() override { chamadas << u"LiberaIMU"_s; }
+    // the tax page's operations run as they are, recorded outside a load
+    void LiberaIMU() override
+    {
+        if (!carregando)
+            chamadas << u"LiberaIMU"_s;
+        TfrmProduto::LiberaIMU();
+    }
     void PadraoIMU() override
     {
-        chamadas << u"PadraoIMU"_s;
-        Query &imu = *Dados().qrIMU;
-        imu.FieldByName(u"SITTRI"_s).SetAsString(u"N"_s);
-        for (const char *c : {"RESISS", "EXIISS", "NATNFS", "TRINFS", "DESRPS"})
-            imu.FieldByName(QString::fromLatin1(c)).Clear();
+        if (!carregando)
+            chamadas << u"PadraoIMU"_s;
+        TfrmProduto::PadraoIMU();
     }
-    void AjustaEdicaoIMU() override { chamadas << u"AjustaEdicaoIMU"_s; }
+    void AjustaEdicaoIMU() override
+    {
+        if (!carregando)
+            chamadas << u"AjustaEdicaoIMU"_s;
+        TfrmProduto::AjustaEdicaoIMU();
+    }
 
     // --- the steps of the tabs' own work: recorded; the ones that open a list open it for the
     // product loaded, as their tabs will
@@ -159,11 +168,31 @@ public:
     void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP, u"CarregaPersonalizadoGrade"_s); }
     void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP, u"CarregaPersonalizadoProduto"_s); }
     void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen, u"CarregaSugestoesVenda"_s); }
-    void CarregaImpostosEstaduais() override { abre(Dados().qrIUF, u"CarregaImpostosEstaduais"_s); }
-    void CarregaImpostosMunicipais() override { abre(Dados().qrIMU, u"CarregaImpostosMunicipais"_s); }
-    void CarregaImpostosFornecedor() override { abre(Dados().qrIFO, u"CarregaImpostosFornecedor"_s); }
-    void CarregaModeloNCM() override { grava(u"CarregaModeloNCM"_s); }
-    void PreencheUFOrigem() override { grava(u"PreencheUFOrigem"_s); }
+    void CarregaImpostosEstaduais() override
+    {
+        grava(u"CarregaImpostosEstaduais"_s);
+        TfrmProduto::CarregaImpostosEstaduais();
+    }
+    void CarregaImpostosMunicipais() override
+    {
+        grava(u"CarregaImpostosMunicipais"_s);
+        TfrmProduto::CarregaImpostosMunicipais();
+    }
+    void CarregaImpostosFornecedor() override
+    {
+        grava(u"CarregaImpostosFornecedor"_s);
+        TfrmProduto::CarregaImpostosFornecedor();
+    }
+    void CarregaModeloNCM() override
+    {
+        grava(u"CarregaModeloNCM"_s);
+        TfrmProduto::CarregaModeloNCM();
+    }
+    void PreencheUFOrigem() override
+    {
+        grava(u"PreencheUFOrigem"_s);
+        TfrmProduto::PreencheUFOrigem();
+    }
     void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
     void MostraServico() override { grava(u"MostraServico"_s); }
     void gdGradeColExit() override { grava(u"gdGradeColExit"_s); }

@@ -248,7 +248,10 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
          M({u"Informe a UF em impostos estaduais do produto."_s}), kEstaduais, {}},
         {"exempt with a rate, substitution without MVA, no rule, a negative reduction elsewhere", {},
          [&] {
-             Poe(dm->qrIUF, "REDINT", 5);   // a branch state: cleared
+             // a branch state's reduction (closed on the screen) as another program stored it: cleared
+             dm->qrIUF->Edit();
+             C(dm->qrIUF, "REDINT").SetValueOverReadOnly(5);
+             dm->qrIUF->Post();
              Copia(dm->qrIUF, {{u"ESTADO"_s, u"RJ"_s}, {u"SUBTRI"_s, u"2"_s}, {u"REDINT"_s, -1}});
              Copia(dm->qrIUF, {{u"ESTADO"_s, u"MG"_s}, {u"SUBTRI"_s, u"3"_s}, {u"RESICM"_s, 901},
                                {u"FLGRED"_s, QVariant()}, {u"REDINT"_s, QVariant()}});
@@ -464,7 +467,7 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
         ASSERT_TRUE(tela->ValidaProduto(v));
         tv->campoEmFrente = v.Campo;
         if (QString(c.nome).startsWith(u"a supplier tax row"_s)) {
-            const QString nome = Valor(suite->Geral(), u"SELECT nomcli FROM tt_cli WHERE filcli = '001' AND codcli = '   101'"_s) + u" "_s;
+            const QString nome = Valor(suite->Geral(), u"SELECT nomcli || ' ' || COALESCE(ultnom, '') FROM tt_cli WHERE filcli = '001' AND codcli = '   101'"_s);
             QStringList fornecedor;
             for (const char *rotulo : {"% ICMS Interno na Origem", "% ICMS Interno no Destino",
                                        "% ICMS Interestadual no Destino", "% Red. ICMS", "% MVA", "% de IPI"})

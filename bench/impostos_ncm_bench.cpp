@@ -4,7 +4,8 @@
 // supplier rows) in its own unit of work, committed as the product save does; beside it, in the
 // same round, one plain INSERT ... SELECT of the same state, city and supplier rows into work
 // tables (rolled back). The supplier-tax queue entries the copy leaves (tm_ifc, by the triggers)
-// are then recalculated by the queue's screen on the session connections, timed apart. Medians of
+// are then recalculated by the queue's screen on the session connections (the simulated price
+// formation switched on for the run), timed apart. Medians of
 // five rounds; entries queued before the first round are run once,
 // untimed.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
@@ -103,6 +104,19 @@ void ModeloNCM(benchmark::State &state)
         tela.ProcessaFila();
         return tela.Estado() == 'S';
     };
+    // the queue is worked only with the simulated price formation on: on for this run, as it stood after
+    Query cfg(&db);
+    cfg.SQL().SetText(u"SELECT FPV_PRECO_SIMULADO FROM TT_CFG"_s);
+    cfg.Open();
+    const QString simuladoAntes = cfg.Fields(0).AsString();
+    cfg.Close();
+    const auto defineSimulado = [&db](const QString &valor) {
+        Query q(&db);
+        q.SQL().SetText(u"UPDATE TT_CFG SET FPV_PRECO_SIMULADO = :VALOR"_s);
+        q.ParamByName(u"VALOR"_s).SetAsString(valor);
+        q.ExecSQL();
+    };
+    defineSimulado(u"T"_s);
     QElapsedTimer relogio;
     const int filaAntes = contaFila();
     relogio.start();
@@ -147,6 +161,7 @@ void ModeloNCM(benchmark::State &state)
                  Mediana(recalculos), filaAntes, msAntes, antesOk ? "ok" : "falhou");
     if (!respostas.Texts().isEmpty())
         std::fprintf(stderr, "  mensagens: %s\n", qPrintable(respostas.Texts().join(u" | "_s)));
+    defineSimulado(simuladoAntes);
     conexoes.Devolve();
     SetUserTemporaryFolder(QString());
 }

@@ -1,12 +1,22 @@
 // The NCM tax model's copy on the large store of bench/gera_estoque.sql: 3,000 products given one
 // NCM, the model holding state rows for four states (one in both regimes), two city rows and four
 // supplier rows; the copy to the other 2,999 (their federal fields, then their state, city and
-// supplier rows) in one unit of work, rolled back after each round; beside it, in the same round,
-// one plain INSERT ... SELECT of the same state, city and supplier rows into work tables. The
-// supplier-tax queue entries the copy leaves (tm_ifc, by the triggers) are counted apart.
+// supplier rows) in its own unit of work, committed as the product save does; beside it, in the
+// same round, one plain INSERT ... SELECT of the same state, city and supplier rows into work
+// tables (rolled back). The supplier-tax queue entries the copy leaves (tm_ifc, by the triggers)
+// are then recalculated by the queue's screen on the session connections (the simulated price
+// formation switched on for the run), timed apart. Medians of
+// five rounds; entries queued before the first round are run once,
+// untimed.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
 // Run only these with: bench/run.sh --benchmark_filter=ModeloNCM
+#include "conexoes_sessao.h"
+#include "foundation/ljufnger_dialeto.h"
 #include "loja_estoque.h"
+#include "mediana.h"
+#include "platform/folders.h"
+#include "pricing/ljfatuifc.h"
+#include "support/answerer_script.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -15,8 +25,10 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -69,41 +81,89 @@ void ModeloNCM(benchmark::State &state)
 {
     const QString banco = BancoLojaEstoque();
     testdb::superuserExec(banco, QString::fromUtf8(kModelo));
+    QTemporaryDir pasta;
+    SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
+    DefineTipoBanco(1);
+    ScriptedAnswerer respostas;
+    ConexoesSessaoEmprestadas conexoes;
+    for (Connection *c : {conexoes.geral, conexoes.db}) {
+        c->Close();
+        c->Open(testdb::params(banco));
+    }
     Connection db(u"ModeloNCMBench"_s);
     db.Open(testdb::params(banco));
     const auto contaFila = [&db] {
         Query q(&db);
         q.SQL().SetText(u"SELECT count(*) FROM tm_ifc WHERE flgest = 'N'"_s);
         q.Open();
-        return q.Fields(0).AsFloat();
+        return q.Fields(0).AsInteger();
     };
-    const double filaAntes = contaFila();
-    double copia = 0, simples = 0, fila = 0;
+    // the queue's run, true when it ended well
+    const auto recalcula = [] {
+        TfrmAtualizaIFC tela;
+        tela.ProcessaFila();
+        return tela.Estado() == 'S';
+    };
+    // the queue is worked only with the simulated price formation on: on for this run, as it stood after
+    Query cfg(&db);
+    cfg.SQL().SetText(u"SELECT FPV_PRECO_SIMULADO FROM TT_CFG"_s);
+    cfg.Open();
+    const QString simuladoAntes = cfg.Fields(0).AsString();
+    cfg.Close();
+    const auto defineSimulado = [&db](const QString &valor) {
+        Query q(&db);
+        q.SQL().SetText(u"UPDATE TT_CFG SET FPV_PRECO_SIMULADO = :VALOR"_s);
+        q.ParamByName(u"VALOR"_s).SetAsString(valor);
+        q.ExecSQL();
+    };
+    defineSimulado(u"T"_s);
+    QElapsedTimer relogio;
+    const int filaAntes = contaFila();
+    relogio.start();
+    const bool antesOk = filaAntes == 0 || recalcula();
+    const double msAntes = relogio.nsecsElapsed() / 1e6;
+    std::vector<qint64> copias, simples, recalculos;
+    int fila = 0;
     qint64 linhas = 0;
-    int rodadas = 0;
     for (auto _ : state) {
-        QElapsedTimer relogio;
-        db.StartTransaction();
-        relogio.start();
+        relogio.restart();
         TfrmProduto::CopiaModeloNCM(db, u"001"_s, u"    1"_s, u"99887766"_s);
-        copia += relogio.nsecsElapsed() / 1e6;
-        fila = contaFila() - filaAntes;
+        copias.push_back(relogio.nsecsElapsed());
+        fila = contaFila();
+
+        db.StartTransaction();
         Query q(&db);
         relogio.restart();
         q.SQL().SetText(kSimples);
         q.Open();
-        simples += relogio.nsecsElapsed() / 1e6;
+        simples.push_back(relogio.nsecsElapsed());
         linhas = q.Fields(0).AsLargeInt();
+        q.Close();
         db.Rollback();
-        ++rodadas;
+
+        relogio.restart();
+        if (!recalcula())
+            state.SkipWithError("the queue's run failed");
+        recalculos.push_back(relogio.nsecsElapsed());
+        if (contaFila() != 0)
+            state.SkipWithError("the queue's run left entries");
     }
-    state.counters["copia_ms"] = copia / rodadas;
-    state.counters["simples_ms"] = simples / rodadas;
-    state.counters["razao"] = simples > 0 ? copia / simples : 0;
+    state.counters["copia_ms"] = Mediana(copias);
+    state.counters["simples_ms"] = Mediana(simples);
+    state.counters["razao"] = Mediana(simples) > 0 ? Mediana(copias) / Mediana(simples) : 0;
     state.counters["linhas"] = double(linhas);
     state.counters["fila_ifc"] = fila;
-    std::fprintf(stderr, "modelo NCM: %d produtos, cópia %.1f ms, cópia simples %.1f ms (%lld linhas), fila %.0f\n",
-                 kProdutos, copia / rodadas, simples / rodadas, static_cast<long long>(linhas), fila);
+    state.counters["recalculo_ms"] = Mediana(recalculos);
+    std::fprintf(stderr,
+                 "modelo NCM: %d produtos, cópia mediana %.1f ms, cópia simples mediana %.1f ms (%lld linhas); fila "
+                 "deixada %d entradas, recálculo mediana %.1f ms (fila anterior %d entradas, %.1f ms, %s)\n",
+                 kProdutos, Mediana(copias), Mediana(simples), static_cast<long long>(linhas), fila,
+                 Mediana(recalculos), filaAntes, msAntes, antesOk ? "ok" : "falhou");
+    if (!respostas.Texts().isEmpty())
+        std::fprintf(stderr, "  mensagens: %s\n", qPrintable(respostas.Texts().join(u" | "_s)));
+    defineSimulado(simuladoAntes);
+    conexoes.Devolve();
+    SetUserTemporaryFolder(QString());
 }
 
 } // namespace

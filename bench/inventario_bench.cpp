@@ -9,6 +9,7 @@
 // item they hold, by state and creator) beside a plain select of a header by key.
 // Run only these with: bench/run.sh --benchmark_filter=Inventario
 #include "loja_estoque.h"
+#include "mediana.h"
 #include "planos.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -25,6 +26,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -176,7 +178,7 @@ void BM_InventarioAplica(benchmark::State &state)
     const QString seq = numero(state.range(0));
     a.geral->ExecuteDirect(u"CREATE TABLE IF NOT EXISTS bench_lan_inv (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES)"_s);
     QElapsedTimer relogio;
-    qint64 aplica = 0, copia = 0;
+    std::vector<qint64> aplica, copia;
     int linhas = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -187,7 +189,7 @@ void BM_InventarioAplica(benchmark::State &state)
         state.ResumeTiming();
         relogio.start();
         dm.Aplica(false, false, u"001"_s, u"     2"_s);
-        aplica = relogio.nsecsElapsed();
+        aplica.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
         // the entries it wrote, into a copy of TT_LAN without triggers, in one statement as well
         Query lidas(a.geral);
@@ -200,15 +202,15 @@ void BM_InventarioAplica(benchmark::State &state)
         c.SQL().SetText(u"INSERT INTO bench_lan_inv SELECT * FROM tt_lan WHERE docume = '001/' || TRIM(CAST(:S AS TEXT))"_s);
         c.ParamByName(u"S"_s).SetAsString(seq);
         c.ExecSQL();
-        copia = relogio.nsecsElapsed();
+        copia.push_back(relogio.nsecsElapsed());
         a.geral->Rollback();
         state.ResumeTiming();
     }
-    state.counters["aplica_ms"] = aplica / 1e6;
-    state.counters["copia_sem_gatilhos_ms"] = copia / 1e6;
+    state.counters["aplica_ms"] = Mediana(aplica);
+    state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // An inventory by its number, and one item of it by number.
 void BM_InventarioPorNumero(benchmark::State &state)

@@ -211,8 +211,15 @@ void BM_Sugestao_Rotinas(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+// LJ_BENCH_SUGESTAO_RODADAS: the rounds of each search (a full-size store takes minutes a search).
+int rodadas(int padrao)
+{
+    return qEnvironmentVariableIsSet("LJ_BENCH_SUGESTAO_RODADAS") ? qEnvironmentVariableIntValue("LJ_BENCH_SUGESTAO_RODADAS")
+                                                                  : padrao;
+}
+
+BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(5));
+BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(5));
+BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(3));
+BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(3));
 BENCHMARK(BM_Sugestao_Rotinas)->Iterations(1);

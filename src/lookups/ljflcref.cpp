@@ -102,13 +102,17 @@ bool TFrmBuscaProdRef::LocalizaReferenciaFornecedor(QString &referencia, const Q
     sql.Add(u"INNER JOIN TT_SUB SUB  ON SUB.CODITE  = GRA.CODTAM"_s);
     sql.Add(u"INNER JOIN TD_DIV DDIV ON DIV.CODDIV  = DDIV.CODTAB"_s);
     sql.Add(u"INNER JOIN TD_SUB DSUB ON SUB.CODSUB  = DSUB.CODTAB"_s);
-    sql.Add(u" WHERE REF.FILFOR = "_s + QuotedStr(filfor));
-    sql.Add(u"AND REF.CODFOR = "_s + QuotedStr(codfor));
-    sql.Add(u"AND REF.TIPFOR = "_s + QuotedStr(tipfor));
-    sql.Add(u"AND REFFOR     = "_s + QuotedStr(referencia));
+    sql.Add(u" WHERE REF.FILFOR = :FILFOR"_s);
+    sql.Add(u"AND REF.CODFOR = :CODFOR"_s);
+    sql.Add(u"AND REF.TIPFOR = :TIPFOR"_s);
+    sql.Add(u"AND REFFOR     = :REFFOR"_s);
     sql.Add(u"and (GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM) not in"_s);
     sql.Add(u"(select Coalesce(FILMAT_AUX, '000'), CODMAT_AUX, CODCOR_AUX, CODTAM_AUX from TT_CFG)"_s);
     sql.Add(u"ORDER BY PRO.DESMAT"_s);
+    q.ParamByName(u"FILFOR"_s).SetAsString(filfor);
+    q.ParamByName(u"CODFOR"_s).SetAsString(codfor);
+    q.ParamByName(u"TIPFOR"_s).SetAsString(tipfor);
+    q.ParamByName(u"REFFOR"_s).SetAsString(referencia);
     try {
         q.Open();
     } catch (const std::exception &erro) {
@@ -277,7 +281,6 @@ bool TfrmAchaRef::LocalizaReferencia(QString &codigo, const QString &filfor, con
     if (FrmBuscaProdRef && FrmBuscaProdRef->LocalizaReferenciaFornecedor(codigo, filfor, codfor, tipfor))
         return true;
 
-    const QString c = QuotedStr(codigo);
     Query &busca = dm_->qrDin_Busca();
     busca.Close();
     TSqlAdd sql(busca);
@@ -288,7 +291,7 @@ bool TfrmAchaRef::LocalizaReferencia(QString &codigo, const QString &filfor, con
     sql.Add(u"COALESCE(SUB.NOMITE,'<...>') AS SUBDIVISAO"_s);
     sql.Add(u"FROM (SELECT GRA.FILMAT, GRA.CODMAT, GRA.REFPRO, GRA.CODCOR, GRA.CODTAM"_s);
     sql.Add(u"        FROM TT_GRA GRA"_s);
-    sql.Add(u"       WHERE GRA.REFPRO = "_s + c);
+    sql.Add(u"       WHERE GRA.REFPRO = :REFPRO"_s);
     const QString porProduto =
         u"      SELECT FILMAT, CODMAT, CASE QTD WHEN 1 THEN REFPRO ELSE NULL END AS REFPRO,"
         u" CASE QTD WHEN 1 THEN CODCOR ELSE -9 END AS CODCOR, CASE QTD WHEN 1 THEN CODTAM ELSE -9 END AS CODTAM"
@@ -298,18 +301,21 @@ bool TfrmAchaRef::LocalizaReferencia(QString &codigo, const QString &filfor, con
         u"               WHERE %1 = %2"
         u"               GROUP BY PRO.FILMAT, PRO.CODMAT) QTD"_s;
     sql.Add(u"      UNION ALL"_s);
-    sql.Add(porProduto.arg(u"PRO.REFBAS"_s, c));
+    // one name per column, each taking its column's type as a typed literal would
+    sql.Add(porProduto.arg(u"PRO.REFBAS"_s, u":REFBAS"_s));
     sql.Add(u"      UNION ALL"_s);
     sql.Add(u"      SELECT EAN.FILMAT,EAN.CODMAT,GRA.REFPRO,EAN.CODCOR,EAN.CODTAM"_s);
     sql.Add(u"        FROM TT_GRA GRA INNER JOIN TT_EAN EAN ON GRA.FILMAT = EAN.FILMAT AND GRA.CODMAT = EAN.CODMAT"_s);
     sql.Add(u"         AND GRA.CODCOR = EAN.CODCOR AND GRA.CODTAM = EAN.CODTAM"_s);
-    sql.Add(u"       WHERE EAN.CODEAN = "_s + c);
+    sql.Add(u"       WHERE EAN.CODEAN = :CODEAN"_s);
     sql.Add(u"      UNION ALL"_s);
-    sql.Add(porProduto.arg(u"PRO.CODMAT"_s, c));
+    sql.Add(porProduto.arg(u"PRO.CODMAT"_s, u":CODMAT"_s));
     sql.Add(u"     ) INT"_s);
     sql.Add(u"INNER JOIN TT_PRO PRO ON INT.FILMAT = PRO.FILMAT AND INT.CODMAT = PRO.CODMAT"_s);
     sql.Add(u"LEFT OUTER JOIN TT_DIV DIV ON INT.CODCOR = DIV.CODITE"_s);
     sql.Add(u"LEFT OUTER JOIN TT_SUB SUB ON INT.CODTAM = SUB.CODITE"_s);
+    for (const QString &nome : {u"REFPRO"_s, u"REFBAS"_s, u"CODEAN"_s, u"CODMAT"_s})
+        busca.ParamByName(nome).SetAsString(codigo);
     busca.Open();
     if (busca.IsEmpty()) {
         ExibeMensagem(u"Nenhum produto foi encontrado com este código!"_s, u"Informação"_s, TipoMensagem::Informacao);

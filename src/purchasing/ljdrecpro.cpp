@@ -99,13 +99,18 @@ const QString kSqlItensRelat = uR"(SELECT IRC.NUMITE, IRC.CODBUS, IPR.DESMAT, IP
 const QString kSqlBuscaVazia = uR"(SELECT CODFIL, NUMPED FROM TT_PED WHERE 1 = 0)"_s;
 
 // Order keys travel as one text, separated by the unit separator (character 31), so the
-// statement is the same whatever the number of orders typed.
+// statement is the same whatever the number of orders typed. The grade item's view is read per
+// order item (a fenced lateral subquery, by its key): joined as a whole, its many relations
+// were planned apart from the orders' and the whole view was built for each order item.
 const QString kSqlBuscaPedidos = uR"(SELECT IPE.FILMAT, IPE.CODMAT, IPE.CODCOR, IPE.CODTAM, IPE.QTDENT, IPE.NUMITE, IPE.CODBUS,
        IPR.DESMAT, IPR.ESPMAT, IPR.NOMDIV, IPR.ITEDIV, IPR.NOMSUB, IPR.ITESUB, IPR.REFPRO, PRO.DECIMA, IPR.MEDUNI
   FROM TT_PED PED
   JOIN TT_IPE IPE ON IPE.CODFIL = PED.CODFIL AND IPE.NUMPED = PED.NUMPED
-  JOIN TV_IPR IPR ON IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
-                 AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM
+  JOIN LATERAL (SELECT IPR.DESMAT, IPR.ESPMAT, IPR.NOMDIV, IPR.ITEDIV, IPR.NOMSUB, IPR.ITESUB, IPR.REFPRO, IPR.MEDUNI
+                  FROM TV_IPR IPR
+                 WHERE IPR.FILMAT = IPE.FILMAT AND IPR.CODMAT = IPE.CODMAT
+                   AND IPR.CODCOR = IPE.CODCOR AND IPR.CODTAM = IPE.CODTAM
+                OFFSET 0) IPR ON TRUE
   JOIN TT_PRO PRO ON PRO.FILMAT = IPE.FILMAT AND PRO.CODMAT = IPE.CODMAT
  WHERE PED.FILFOR = :FILFOR AND PED.CODFOR = :CODFOR
    AND IPE.FLGEST = ANY (string_to_array(CAST(:ESTITE AS TEXT), ','))

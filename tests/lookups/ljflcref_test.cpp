@@ -32,6 +32,10 @@ protected:
         suite->Exec(LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
         suite->Exec(LeArquivoProjeto(u"db/demo/105_etiquetas.sql"_s));
         suite->Exec(LeArquivoProjeto(u"db/demo/135_referencias_grade.sql"_s));
+        // a supplier reference with an apostrophe, for the glass
+        suite->Exec(u"INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor)"
+                    u" SELECT filmat, codmat, codcor, codtam, '001', '   101', 'F', 'AR-D''AGUA' FROM tt_gra"
+                    u" WHERE refpro = 'COP''700'"_s);
     }
     static void TearDownTestSuite()
     {
@@ -104,6 +108,8 @@ TEST_F(AchaRefTest, OneCertainItemIsTakenWithoutAWindow)
         {"barcode of one item", u"7891000007008"_s, u"   102"_s, true, u"COP'700"_s},
         {"product code of a one-item product", u"    6"_s, u"   102"_s, true, u"TEN600-U"_s},
         {"a quote and a statement", u"X'; DELETE FROM TT_GRA; --"_s, u"   101"_s, false, u"X'; DELETE FROM TT_GRA; --"_s},
+        {"supplier reference with an apostrophe", u"AR-D'AGUA"_s, u"   101"_s, true, u"COP'700"_s},
+        {"an apostrophe matching no code", u"AR-D'AGUA-2"_s, u"   101"_s, false, u"AR-D'AGUA-2"_s},
     };
     for (const Caso &c : casos) {
         mostrados.clear();
@@ -212,4 +218,26 @@ TEST_F(AchaRefTest, ThePivotOffersTheProductsGradeAndRefusesEmptyCells)
     EXPECT_FALSE(form->LocalizaReferencia(codigo, u"001"_s, u"   101"_s, u"F"_s));
     EXPECT_EQ(codigo, u"2000000000015"_s);
     EXPECT_EQ(mostrados, QStringList{u"frmAchaRef"_s});
+}
+
+// Every typed code runs the same two statements, the code bound: the session prepares each once.
+TEST_F(AchaRefTest, TheCodeIsBoundSoTheStatementsStayTheSame)
+{
+    AoMostrar([](QDialog &) {});
+    QStringList textosBusca, textosFornecedor;
+    for (const QString &digitado : {u"CAL200-AZ-M"_s, u"TEN600"_s, u"AR-D'AGUA"_s, u"NADA-999"_s}) {
+        respostas.Clear();
+        QString codigo = digitado;
+        form->LocalizaReferencia(codigo, u"001"_s, u"   101"_s, u"F"_s);
+        textosFornecedor << dmBusca->qr_Produto().SQL().Text();
+        textosBusca << dmRef->qrDin_Busca().SQL().Text();
+    }
+    EXPECT_FALSE(textosFornecedor.first().isEmpty());
+    EXPECT_FALSE(textosBusca.first().isEmpty());
+    for (int i = 1; i < textosBusca.size(); ++i) {
+        EXPECT_EQ(textosFornecedor[i], textosFornecedor.first()) << i;
+        EXPECT_EQ(textosBusca[i], textosBusca.first()) << i;
+    }
+    for (const QString &texto : textosFornecedor + textosBusca)
+        EXPECT_FALSE(texto.contains(u"'AR-D"_s) || texto.contains(u"CAL200"_s)) << texto.toStdString();
 }

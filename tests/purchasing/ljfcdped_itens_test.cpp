@@ -712,6 +712,57 @@ TEST_F(ItensPedidoCompra, DeliveryBranchFilter)
     EXPECT_EQ(itens().RecordCount(), 4);
 }
 
+// ---------------------------------------------------------------- footer
+
+// The volume footer under the items follows what the buyer types: the quantity of a stored
+// item, a new item, a product without volume, an emptied quantity and a deleted item, each
+// time the sum of quantity x volume (the demo store's volumes in m³), two decimals with the
+// thousands separated.
+TEST_F(ItensPedidoCompra, VolumeFooterFollowsTypedQuantities)
+{
+    abre();
+    const auto rodape = [this] { return grade()->FooterValue(u"TOTMTC"_s); };
+    struct Passo {
+        const char *nota;
+        std::function<void()> faz;
+        QString rodape;
+    };
+    const Passo passos[] = {
+        // 2 + 3 + 2 jeans of 0.004 m³
+        {"as opened", [] {}, u"0,03"_s},
+        {"a stored item's quantity typed",
+         [this] {
+             linha(1);
+             celula(u"QTDPED"_s, u"250000"_s);
+         },
+         u"1.000,02"_s},
+        {"a new item of a product without volume", [this] { novoItem(u"TEN600"_s); celula(u"QTDPED"_s, u"5"_s); },
+         u"1.000,02"_s},
+        // 5 T-shirts of 0.002 m³
+        {"a new item with volume", [this] { novoItem(u"CAM100-PT-P"_s); celula(u"QTDPED"_s, u"5"_s); },
+         u"1.000,03"_s},
+        {"the typed quantity's item deleted",
+         [this] {
+             linha(1);
+             QTest::mouseClick(W<QToolButton>("btExcluiItem"), Qt::LeftButton);
+         },
+         u"0,03"_s},
+        // the cell emptied: no quantity, no volume (the stored blue G, now second)
+        {"a quantity emptied",
+         [this] {
+             linha(2);
+             celula(u"QTDPED"_s, QString());
+         },
+         u"0,02"_s},
+    };
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.nota);
+        p.faz();
+        EXPECT_EQ(rodape(), p.rodape);
+        EXPECT_EQ(mensagens(), QStringList());
+    }
+}
+
 TEST_F(ItensPedidoCompra, Screenshot)
 {
     abre();

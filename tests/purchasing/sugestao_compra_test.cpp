@@ -331,6 +331,44 @@ TEST_F(SugestaoCompraTest, StatementsMatchTheirGoldenTexts)
              c.vendidoDesde = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
              c.ordenacao = -1;
          }},
+        // six months before the current one, transfers counted as sales only, the daily
+        // turnover rule, both price tables, deactivated and out-of-line products kept
+        {"empresa_seis_meses", [](auto &c) {
+             c.meses = 6;
+             c.mesAtual = false;
+             c.comparativo = 3;
+             c.transferenciaComoVenda = true;
+             c.giroEstoque = true;
+             c.giroEstoqueConfig = u"1"_s;
+             c.crescimento = 12.5;
+             c.filpre1 = u"701"_s;
+             c.codpre1 = 1;
+             c.filpre2 = u"701"_s;
+             c.codpre2 = 2;
+             c.comDesativados = true;
+             c.comForaDeLinha = true;
+             c.condicaoSaldo = u"AM"_s;
+             c.ordenacao = 3;
+         }},
+        // no months of sales, transfers in the suggestion only, working days, a supplier's order
+        // range open at its upper end
+        {"empresa_sem_meses", [](auto &c) {
+             c.meses = -1;
+             c.comparativo = 5;
+             c.transferenciaNaSugestao = true;
+             c.tipoDiaPontoPedido = u"U"_s;
+             c.filfor = u"701"_s;
+             c.codfor = u"   780"_s;
+             c.ordemFornecedor = true;
+             c.ordemDe = u"1"_s;
+             c.ordenacao = 5;
+         }},
+        // one branch ticked, the current month first, comparison 1, the first ordering
+        {"uma_filial", [](auto &c) {
+             c.filiais = {u"701"_s};
+             c.comparativo = 1;
+             c.ordenacao = 0;
+         }},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
@@ -528,4 +566,52 @@ TEST_F(SugestaoCompraTest, TurnoverTransfersSalesCountAndTexts)
     EXPECT_TRUE(valor(u"SELECT nomemes(13, 3)"_s).isNull());
     EXPECT_EQ(numero(u"SELECT split_part_number('1;2,5;7.25', ';', 2) + split_part_number('1;2,5;7.25', ';', 3)"_s), 9.75);
     EXPECT_TRUE(valor(u"SELECT split_part_number('1;;3', ';', 2)"_s).isNull());
+}
+
+// ---------------------------------------------------------------- the classes as letters
+
+// The schema change that turns the stored ABC and XYZ classes into letters, run as it stands
+// in its file on a grade table and views shaped as an installed store held them before it
+// (numbers, with zeros, out-of-range and empty classes among them): 1-3 become A-C and X-Z,
+// anything else none; the views are rebuilt over the letters and only those letters are taken.
+TEST_F(SugestaoCompraTest, StoredClassNumbersBecomeLetters)
+{
+    const QString arquivo = LeArquivoProjeto(u"db/schema/350_sugestao_compra.sql"_s);
+    const qsizetype de = arquivo.indexOf(u"DO $$"_s), ate = arquivo.indexOf(u"END $$;"_s, de);
+    ASSERT_TRUE(de >= 0 && ate > de);
+    const QString conversao = arquivo.mid(de, ate + 7 - de);
+
+    suite->Geral().StartTransaction();
+    suite->Exec(u"CREATE SCHEMA loja_antiga;"
+                "CREATE TABLE loja_antiga.tt_gra (filmat char(3) NOT NULL, codmat char(5) NOT NULL,"
+                " codcor integer NOT NULL, codtam integer NOT NULL, refpro varchar(20), graabc integer, graxyz integer,"
+                " PRIMARY KEY (filmat, codmat, codcor, codtam));"
+                "CREATE VIEW loja_antiga.tv_ipr AS SELECT filmat, codmat, codcor, codtam, refpro, graabc, graxyz"
+                " FROM loja_antiga.tt_gra;"
+                "CREATE VIEW loja_antiga.tv_ipr_fast AS SELECT * FROM loja_antiga.tv_ipr;"
+                "INSERT INTO loja_antiga.tt_gra (filmat, codmat, codcor, codtam, refpro, graabc, graxyz) VALUES"
+                " ('001', '  901', 1, 1, 'C1', 1, 1), ('001', '  901', 1, 2, 'C2', 2, 2), ('001', '  901', 1, 3, 'C3', 3, 3),"
+                " ('001', '  901', 2, 1, 'C4', 0, 4), ('001', '  901', 2, 2, 'C5', NULL, NULL),"
+                " ('001', '  901', 2, 3, 'C6', -1, 3), ('001', '  901', 3, 1, 'C7', 4, 0), ('001', '  901', 3, 2, 'C8', 3, NULL);"
+                "SET LOCAL search_path = loja_antiga, \"LOJARA\", public, oracle, pg_catalog;"_s);
+    suite->Exec(conversao);
+    QStringList lidas;
+    Query q(&suite->Geral());
+    q.SQL().SetText(u"SELECT refpro, COALESCE(graabc, '-') || COALESCE(graxyz, '-') FROM loja_antiga.tv_ipr_fast"
+                    " ORDER BY refpro"_s);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        lidas << q.Fields(0).AsString() + u' ' + q.Fields(1).AsString();
+    EXPECT_EQ(lidas, (QStringList{u"C1 AX"_s, u"C2 BY"_s, u"C3 CZ"_s, u"C4 --"_s, u"C5 --"_s, u"C6 -Z"_s, u"C7 --"_s,
+                                  u"C8 C-"_s}));
+    EXPECT_EQ(texto(u"SELECT format_type(atttypid, atttypmod) FROM pg_attribute"
+                    " WHERE attrelid = 'loja_antiga.tt_gra'::regclass AND attname = 'graxyz'"_s),
+              u"character(1)"_s);
+    // a letter out of the classes is refused
+    suite->Exec(u"SAVEPOINT fora"_s);
+    EXPECT_THROW(suite->Exec(u"UPDATE loja_antiga.tt_gra SET graabc = 'D' WHERE refpro = 'C1'"_s), std::exception);
+    suite->Exec(u"ROLLBACK TO SAVEPOINT fora"_s);
+    EXPECT_THROW(suite->Exec(u"UPDATE loja_antiga.tt_gra SET graxyz = 'A' WHERE refpro = 'C1'"_s), std::exception);
+    suite->Geral().Rollback();
+    EXPECT_FALSE(valor(u"SELECT 1 FROM pg_namespace WHERE nspname = 'loja_antiga'"_s).isValid());
 }

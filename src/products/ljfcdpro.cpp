@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPair>
 #include <QPlainTextEdit>
@@ -516,7 +517,8 @@ void TfrmProduto::FormClose()
 
 bool TfrmProduto::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (evento->type() == QEvent::KeyPress) {
+    // an open menu keeps its own keys (Esc closes it, Enter chooses)
+    if (evento->type() == QEvent::KeyPress && !qobject_cast<QMenu *>(objeto)) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
         if (FormKeyDown(tecla->key(), tecla->modifiers()))
             return true;

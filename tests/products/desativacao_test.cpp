@@ -1,0 +1,252 @@
+// The product screen's deactivation, typed and clicked on the demo store's products: the reason
+// menu, deactivating and reactivating, the single item switch and the hiding of inactive items.
+#include "tela_produto.h"
+
+#include "foundation/ljufnger_formularios.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QString>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVariant>
+#include <QWidget>
+
+namespace produto {
+namespace {
+
+// The T-shirt (6 items) with a signature of 0; the jeans (3 items) with 5 and one item inactive.
+constexpr auto kFixture = uR"(
+UPDATE tt_pro SET signat = 0 WHERE filmat = '001' AND codmat = '    1';
+UPDATE tt_pro SET signat = 5 WHERE filmat = '001' AND codmat = '    2';
+UPDATE tt_gra SET graati = 'F' WHERE filmat = '001' AND codmat = '    2' AND codtam = 13;
+)";
+
+class Desativacao : public TelaProduto {
+protected:
+    static void SetUpTestSuite()
+    {
+        TelaProduto::SetUpTestSuite();
+        suite->Exec(QString::fromUtf16(kFixture));
+    }
+    void SetUp() override
+    {
+        TelaProduto::SetUp();
+        TfrmProduto::ProdutoNovo = false;
+    }
+    void Digita(const QString &codigo)
+    {
+        if (!tela)
+            Abre();
+        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
+        auto *edit = W<QLineEdit>("EditCodigo");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, codigo);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_TRUE(tela->Edicao());
+        W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsgrade"));
+    }
+    Query &Grade() const { return *dm->Grade; }
+    Query &Produto() const { return *dm->Produto; }
+    // GRAATI and COPIAR of every item, hidden ones included, in the grade's order
+    QString Itens() const
+    {
+        Query &g = Grade();
+        const bool filtrada = g.Filtered();
+        g.SetFiltered(false);
+        QStringList r;
+        for (g.First(); !g.Eof(); g.Next())
+            r << g.FieldByName(u"GRAATI"_s).AsString() + g.FieldByName(u"COPIAR"_s).AsString();
+        g.SetFiltered(filtrada);
+        g.First();
+        return r.join(u' ');
+    }
+    int Visiveis() const { return Grade().RecordCount(); }
+    QMenu *Menu() const { return tela->findChild<QMenu *>(u"pm_Desativa"_s); }
+    // "D&esativa" pressed: the reason menu comes up; a reason is chosen with the arrows and Enter,
+    // or the menu is closed with Esc (linha 0)
+    void EscolheMotivo(int linha)
+    {
+        Clica("btDesativa");
+        QMenu *menu = Menu();
+        ASSERT_TRUE(menu->isVisible());
+        for (int i = 0; i < linha; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, linha ? Qt::Key_Return : Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    void MarcaCopia(int linha)
+    {
+        Grade().First();
+        Grade().MoveBy(linha);
+        Grade().Edit();
+        Grade().FieldByName(u"COPIAR"_s).SetValueOverReadOnly(u"T"_s);
+        Grade().Post();
+        Grade().First();
+    }
+};
+
+using DesativacaoTest = Desativacao;
+
+TEST_F(DesativacaoTest, AReasonChosenDeactivatesEveryItemAndF6ReactivatesThemAll)
+{
+    struct Caso {
+        QString codigo;
+        int motivo;                 // the line chosen in the menu
+        int codina;
+        QString descricao;
+        int desativado, reativado;  // SIGNAT
+        QString antes;              // items as loaded
+    };
+    const Caso casos[] = {
+        {u"1"_s, 1, 1, u"FORA DE LINHA"_s, -2, 2, u"TF TF TF TF TF TF"_s},
+        {u"2"_s, 2, 2, u"SUBSTITUÍDO POR OUTRO PRODUTO"_s, -5, 5, u"TF TF FF"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        if (tela && tela->Edicao())
+            Clica("btDesfaz");
+        Digita(c.codigo);
+        respostas.Clear();
+        EXPECT_EQ(Menu()->actions().size(), 2);
+        EXPECT_EQ(Itens(), c.antes);
+        MarcaCopia(1);
+        const QString marcado = Itens();
+        const QVariant signat = Produto().FieldByName(u"SIGNAT"_s).Value();
+
+        // the menu closed without a choice changes nothing
+        EscolheMotivo(0);
+        EXPECT_EQ(Itens(), marcado);
+        EXPECT_EQ(Produto().FieldByName(u"SIGNAT"_s).Value(), signat);
+        EXPECT_EQ(W<QToolButton>("btDesativa")->text(), u"D&esativa"_s);
+
+        EscolheMotivo(c.motivo);
+        EXPECT_EQ(Produto().FieldByName(u"CODINA"_s).AsInteger(), c.codina);
+        EXPECT_EQ(Produto().FieldByName(u"SIGNAT"_s).AsInteger(), c.desativado);
+        EXPECT_EQ(Itens(), QStringList(Grade().RecordCount(), u"FF"_s).join(u' '));
+        EXPECT_EQ(W<QLabel>("lb_Desativa")->text(), u"("_s + c.descricao + u")"_s);
+        EXPECT_TRUE(W<QLabel>("sbDesativadoPro")->isVisible());
+        EXPECT_EQ(W<QToolButton>("btDesativa")->text(), u"  &Ativa  "_s);
+        EXPECT_EQ(W<QToolButton>("btDesativa")->menu(), nullptr);
+        if (c.codigo == u"2"_s)
+            SalvaTela(tela, u"produto_desativacao"_s);
+
+        // F6 reactivates: reason 0, the signature back, every item active, the copy marks kept
+        QTest::keyClick(tela, Qt::Key_F6);
+        EXPECT_FALSE(Menu()->isVisible());
+        EXPECT_EQ(Produto().FieldByName(u"CODINA"_s).AsInteger(), 0);
+        EXPECT_EQ(Produto().FieldByName(u"SIGNAT"_s).AsInteger(), c.reativado);
+        EXPECT_EQ(Itens(), QStringList(Grade().RecordCount(), u"TF"_s).join(u' '));
+        EXPECT_EQ(W<QLabel>("lb_Desativa")->text(), QString());
+        EXPECT_FALSE(W<QLabel>("sbDesativadoPro")->isVisible());
+        EXPECT_EQ(W<QToolButton>("btDesativa")->text(), u"D&esativa"_s);
+        EXPECT_EQ(W<QToolButton>("btDesativa")->menu(), Menu());
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    }
+}
+
+TEST_F(DesativacaoTest, WithoutReasonsInUseTheMenuIsEmptyAndNothingChanges)
+{
+    suite->Exec(u"UPDATE td_ina SET inaati = 'F' WHERE inaati = 'T'"_s);
+    const auto volta = qScopeGuard([] { suite->Exec(u"UPDATE td_ina SET inaati = 'T' WHERE codtab IN (1, 2)"_s); });
+    Digita(u"1"_s);
+    EXPECT_TRUE(Menu()->actions().isEmpty());
+    Clica("btDesativa");
+    QApplication::sendPostedEvents();
+    if (Menu()->isVisible())
+        QTest::keyClick(Menu(), Qt::Key_Escape);
+    EXPECT_EQ(Itens(), u"TF TF TF TF TF TF"_s);
+    EXPECT_EQ(Produto().FieldByName(u"SIGNAT"_s).AsInteger(), 0);
+    EXPECT_EQ(W<QToolButton>("btDesativa")->text(), u"D&esativa"_s);
+}
+
+TEST_F(DesativacaoTest, TheItemSwitchKeepsOneActiveItemAndLeavesADeactivatedProductAlone)
+{
+    const QString ultimo = u"Não é possível desativar todos os itens de grade, para isso desative o produto."_s;
+    const QString desativado =
+        u"O produto está desativado. Ative o produto antes de ativar ou desativar seus itens de grade."_s;
+    struct Caso {
+        QString codigo;
+        int linha;
+        bool desativaProduto;
+        QString depois, mensagem;
+    };
+    const Caso casos[] = {
+        // (each case marks its item for copying first)
+        // the second item off and its copy mark cleared
+        {u"1"_s, 1, false, u"TF FF TF TF TF TF"_s, QString()},
+        // an inactive item back on, its mark kept
+        {u"2"_s, 2, false, u"TF TF TT"_s, QString()},
+        // the cap's only item stays on
+        {u"3"_s, 0, false, u"TT"_s, ultimo},
+        // a deactivated product's items stay as they are
+        {u"1"_s, 1, true, u"FF FT FF FF FF FF"_s, desativado},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(QString(c.codigo + u"/"_s + QString::number(c.linha)).toStdString());
+        if (tela && tela->Edicao())
+            Clica("btDesfaz");
+        Digita(c.codigo);
+        if (c.desativaProduto)
+            EscolheMotivo(1);
+        MarcaCopia(c.linha);
+        Grade().First();
+        Grade().MoveBy(c.linha);
+        respostas.Clear();
+        Clica("tb_CancelaItemGrade");
+        if (c.mensagem.isEmpty()) {
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+        } else {
+            EXPECT_EQ(respostas.Texts(), QStringList{c.mensagem});
+            EXPECT_EQ(respostas.Shown().first().caption, u"Aviso"_s);
+        }
+        EXPECT_EQ(Itens(), c.depois);
+    }
+}
+
+TEST_F(DesativacaoTest, InactiveItemsHideAndTheChoiceReturnsWithTheScreen)
+{
+    Digita(u"1"_s);
+    auto *ocultar = W<QToolButton>("bt_ocultar");
+    EXPECT_EQ(ocultar->toolTip(), u"Ocultar Itens Inativos"_s);
+    Clica("bt_ocultar");
+    EXPECT_EQ(ocultar->toolTip(), u"Exibir Itens Inativos"_s);
+    EXPECT_EQ(Visiveis(), 6);
+    Grade().First();
+    Grade().MoveBy(2);
+    Clica("tb_CancelaItemGrade");
+    EXPECT_EQ(Visiveis(), 5);
+    EXPECT_EQ(Itens(), u"TF TF FF TF TF TF"_s);
+    // a deactivated product shows no item; reactivated, all six
+    EscolheMotivo(1);
+    EXPECT_EQ(Visiveis(), 0);
+    QTest::keyClick(tela, Qt::Key_F6);
+    EXPECT_EQ(Visiveis(), 6);
+    SalvaTela(tela, u"produto_desativacao_ocultos"_s);
+
+    // closed and opened again: the jeans' inactive item stays hidden until shown
+    Clica("btDesfaz");
+    respostas.Queue(7);
+    ASSERT_TRUE(tela->close());
+    delete tela.data();
+    Digita(u"2"_s);
+    EXPECT_EQ(W<QToolButton>("bt_ocultar")->toolTip(), u"Exibir Itens Inativos"_s);
+    EXPECT_EQ(Visiveis(), 2);
+    Clica("bt_ocultar");
+    EXPECT_EQ(Visiveis(), 3);
+    EXPECT_EQ(W<QToolButton>("bt_ocultar")->toolTip(), u"Ocultar Itens Inativos"_s);
+}
+
+} // namespace
+} // namespace produto

@@ -174,6 +174,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaPaginas();
     montaImpostos();
     ligaDesativacao();
+    ligaApagaGrade();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });

@@ -251,6 +251,17 @@ public:
     // switches the current item, refusing the last active one and any item of a deactivated product
     void tb_CancelaItemGradeClick();
     void bt_ocultarClick();
+    // "Exclui": the current item and its custom fields, similar items and unsaved nutrition and
+    // index rows removed from the caches, unless a list or the database still uses it
+    // (ljfcdpro_apagagrade.cpp)
+    void btApagaGradeClick();
+    // the database's uses of an item, keys bound; the message of a sale or a sales-order use
+    bool ItemGradeEmInventario(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam);
+    bool ItemGradeComReferenciaVenda(const QString &filmat, const QString &codmat, const QString &codcor,
+                                     const QString &codtam);
+    bool ItemGradeEmItemVenda(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam);
+    bool VerificaVendaItemGrade(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam,
+                                QString &mensagem);
 
     // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work;
     // each raises EOperacaoPendente naming itself until it lands.
@@ -425,6 +436,9 @@ private:
     // the deactivation button and the grade's item switch and hide buttons (ljfcdpro_desativacao.cpp)
     void ligaDesativacao();
     void linhaGradeMudou();
+    void ligaApagaGrade();
+    // the saved suggestion rules of the item or naming it, read apart from qrDin_SugVen
+    int ContaSugestoesItemGrade(const QStringList &chave, const QString &refpro);
     // the load's steps (ljfcdpro_carga.cpp)
     QStringList passosCarga_;
     QStringList referenciasGrade_;

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QString>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 
 namespace produto {
 namespace {
@@ -246,6 +248,117 @@ TEST_F(DesativacaoTest, InactiveItemsHideAndTheChoiceReturnsWithTheScreen)
     Clica("bt_ocultar");
     EXPECT_EQ(Visiveis(), 3);
     EXPECT_EQ(W<QToolButton>("bt_ocultar")->toolTip(), u"Ocultar Itens Inativos"_s);
+}
+
+// Writes escreve into every cached row of the jeans' M item in the list, hidden rows included.
+void NoItem(Query &q, const std::function<void(Query &)> &escreve)
+{
+    const bool filtrada = q.Filtered();
+    q.SetFiltered(false);
+    q.First();
+    while (!q.Eof()) {
+        if (q.FieldByName(u"CODTAM"_s).AsInteger() == 12 && q.FieldByName(u"CODCOR"_s).AsInteger() == 3) {
+            const int antes = q.RecordCount();
+            escreve(q);
+            if (q.RecordCount() < antes)
+                continue;
+            if (q.Editing())
+                q.Post();
+        }
+        q.Next();
+    }
+    q.SetFiltered(filtrada);
+}
+
+QString Moedas(Query &q)
+{
+    QStringList r;
+    NoItem(q, [&r](Query &p) { r << p.FieldByName(u"CODMOE"_s).AsString(); });
+    return r.join(u","_s);
+}
+
+TEST_F(DesativacaoTest, RemovingAnItemIsRefusedInOrderThenAskedThenDone)
+{
+    Digita(u"2"_s);
+    const auto sobre = [this] {
+        Grade().First();
+        Grade().MoveBy(1);
+        ASSERT_EQ(Grade().FieldByName(u"REFPRO"_s).AsString(), u"CAL200-AZ-M"_s);
+    };
+    const auto vazio = [](const char *campo) {
+        return [campo](Query &q) {
+            q.Edit();
+            q.FieldByName(QString::fromLatin1(campo)).SetValueOverReadOnly(QVariant());
+        };
+    };
+    const QString moedas = Moedas(*dm->Preco);
+    ASSERT_NE(moedas, u","_s);
+    // each step takes away what refused the one before
+    const QList<std::pair<std::function<void()>, QString>> passos{
+        {[] {}, u"Há 1 itens de referências de compra.\n\rNão é possível excluir item de grade com itens de referência de compra. "_s},
+        // supplier rows without a reference do not hold the item
+        {[&] { NoItem(*dm->RefCompra, vazio("REFFOR")); },
+         u"Há 1 itens de referências de venda.\n\rNão é possível excluir item de grade com itens de referência de venda. "_s},
+        {[&] { NoItem(*dm->RefVenda, [](Query &q) { q.Delete(); }); },
+         u"Há 2 itens de tabelas de preço.\n\rNão é possível excluir item de grade com itens de tabelas de preço de compra. "_s},
+        {[&] { NoItem(*dm->Preco, vazio("PRECOV")); },
+         u"Há 2 informações sobre Saldo de Estoque.\n\rNão é possível excluir item de grade com informações sobre Saldo de Estoque. "_s},
+        {[&] {
+             for (const char *c : {"PTOPED", "QTDMIN"})
+                 NoItem(*dm->qr_Estoque, vazio(c));
+             for (const char *c : {"QTDEST", "RESERV"})
+                 NoItem(*dm->qr_Estoque, [c](Query &q) {
+                     q.Edit();
+                     q.FieldByName(QString::fromLatin1(c)).SetValueOverReadOnly(0);
+                 });
+         },
+         u"O item de grade selecionado está contido em \n\rum ou mais itens de venda e não pode ser removido."_s},
+        // the database's uses, from here on with the item's rows of another station gone
+        {[] { suite->Exec(u"DELETE FROM tt_ive WHERE filmat = '001' AND codmat = '    2' AND codtam = 12"_s); },
+         u"O item de grade selecionado está contido na tabela de \n\rReferências de Venda e não pode ser removido."_s},
+        {[] { suite->Exec(u"DELETE FROM tt_ean WHERE filmat = '001' AND codmat = '    2' AND codtam = 12"_s); },
+         u"O item de grade selecionado está contido em um ou mais itens de orçamento\n\re não pode ser removido."_s},
+    };
+    for (const auto &[prepara, texto] : passos) {
+        prepara();
+        sobre();
+        respostas.Clear();
+        Clica("btApagaGrade");
+        EXPECT_EQ(respostas.Texts(), QStringList{texto});
+        EXPECT_EQ(Grade().RecordCount(), 3);
+        EXPECT_EQ(Moedas(*dm->Preco), moedas);
+    }
+    // the T-shirt's suggestion rule naming the item: the question; No leaves every list as it was
+    suite->Exec(u"DELETE FROM tt_ior WHERE filmat = '001' AND codmat = '    2' AND codtam = 12"_s);
+    suite->Exec(u"INSERT INTO tt_cxg (codfil, filmat, codmat, codcor, codtam, filcxg, codcxg, corcxg, tamcxg) "
+                "VALUES ('001', '001', '    1', 1, 11, '001', '    2', 3, 12)"_s);
+    Query &sugestoes = *dm->qrDin_SugVen;
+    const int linhasSugestao = sugestoes.RecordCount();
+    const bool pendentesSugestao = sugestoes.UpdatesPending();
+    const QString pergunta = u"1 Itens de Sugestão de Venda serão perdidos. \n\r Você deseja excluir mesmo assim?"_s;
+    sobre();
+    respostas.Clear();
+    respostas.Queue(7);
+    Clica("btApagaGrade");
+    EXPECT_EQ(respostas.Texts(), QStringList{pergunta});
+    EXPECT_EQ(respostas.Shown().first().caption, u"Atenção"_s);
+    EXPECT_EQ(Grade().RecordCount(), 3);
+    EXPECT_EQ(Moedas(*dm->Preco), moedas);
+    EXPECT_EQ(sugestoes.RecordCount(), linhasSugestao);
+    EXPECT_EQ(sugestoes.UpdatesPending(), pendentesSugestao);
+    EXPECT_TRUE(tela->ReferenciasGrade().contains(u"CAL200-AZ-M"_s));
+
+    // Yes: the item goes, its price rows lose their currency, the other items keep theirs
+    sobre();
+    respostas.Clear();
+    respostas.Queue(6);
+    Clica("btApagaGrade");
+    EXPECT_EQ(respostas.Texts(), QStringList{pergunta});
+    EXPECT_EQ(Grade().RecordCount(), 2);
+    EXPECT_FALSE(tela->ReferenciasGrade().contains(u"CAL200-AZ-M"_s));
+    EXPECT_EQ(Moedas(*dm->Preco), QString(u","_s));
+    EXPECT_EQ(Itens(), u"TF FF"_s);
+    EXPECT_EQ(sugestoes.RecordCount(), linhasSugestao);
 }
 
 } // namespace

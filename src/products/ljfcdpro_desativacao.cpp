@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
+#include <QObject>
 #include <QScopeGuard>
 #include <QString>
 #include <QToolButton>
@@ -65,13 +66,17 @@ void Escreve(Query &g, const char *campo, const QString &valor)
 
 void TfrmProduto::ligaDesativacao()
 {
-    connect(ui->btDesativa, &QAbstractButton::clicked, this, [this] {
-        try {
-            btDesativaClick();
-        } catch (...) {
-            MostraFalha(std::current_exception());
-        }
-    });
+    // a click runs its handler, a failure shown through the program's error handler
+    const auto AoClicar = [](QAbstractButton *botao, QObject *contexto, const std::function<void()> &acao) {
+        connect(botao, &QAbstractButton::clicked, contexto, [acao] {
+            try {
+                acao();
+            } catch (...) {
+                MostraFalha(std::current_exception());
+            }
+        });
+    };
+    AoClicar(ui->btDesativa, this, [this] { btDesativaClick(); });
     // the item switch and the hide button beside the grade's item buttons
     const auto botao = [this](const char *nome, const QString &dica) {
         auto *b = new QToolButton(ui->tsItens);
@@ -82,22 +87,10 @@ void TfrmProduto::ligaDesativacao()
     };
     QToolButton *cancela = botao("tb_CancelaItemGrade", u"Ativa/Desativa item de grade"_s);
     cancela->setIcon(QIcon(SharedImages::Picture(9, 16)));
-    connect(cancela, &QAbstractButton::clicked, this, [this] {
-        try {
-            tb_CancelaItemGradeClick();
-        } catch (...) {
-            MostraFalha(std::current_exception());
-        }
-    });
+    AoClicar(cancela, this, [this] { tb_CancelaItemGradeClick(); });
     QToolButton *ocultar = botao("bt_ocultar", u"Ocultar Itens Inativos"_s);
     ocultar->setIcon(QIcon(SharedImages::Picture(25, 16)));
-    connect(ocultar, &QAbstractButton::clicked, this, [this] {
-        try {
-            bt_ocultarClick();
-        } catch (...) {
-            MostraFalha(std::current_exception());
-        }
-    });
+    AoClicar(ocultar, this, [this] { bt_ocultarClick(); });
 }
 
 void TfrmProduto::MontaMenuDesativacao()

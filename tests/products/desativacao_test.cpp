@@ -46,16 +46,10 @@ protected:
         TelaProduto::SetUp();
         TfrmProduto::ProdutoNovo = false;
     }
-    void Digita(const QString &codigo)
+    // The product typed and loaded, its grade page shown
+    void DigitaNaGrade(const QString &codigo)
     {
-        if (!tela)
-            Abre();
-        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
-        auto *edit = W<QLineEdit>("EditCodigo");
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, codigo);
-        QTest::keyClick(edit, Qt::Key_Tab);
+        Digita(codigo);
         ASSERT_TRUE(tela->Edicao());
         W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsgrade"));
     }
@@ -119,7 +113,7 @@ TEST_F(DesativacaoTest, AReasonChosenDeactivatesEveryItemAndF6ReactivatesThemAll
         SCOPED_TRACE(c.codigo.toStdString());
         if (tela && tela->Edicao())
             Clica("btDesfaz");
-        Digita(c.codigo);
+        DigitaNaGrade(c.codigo);
         respostas.Clear();
         EXPECT_EQ(Menu()->actions().size(), 2);
         EXPECT_EQ(Itens(), c.antes);
@@ -162,7 +156,7 @@ TEST_F(DesativacaoTest, WithoutReasonsInUseTheMenuIsEmptyAndNothingChanges)
 {
     suite->Exec(u"UPDATE td_ina SET inaati = 'F' WHERE inaati = 'T'"_s);
     const auto volta = qScopeGuard([] { suite->Exec(u"UPDATE td_ina SET inaati = 'T' WHERE codtab IN (1, 2)"_s); });
-    Digita(u"1"_s);
+    DigitaNaGrade(u"1"_s);
     EXPECT_TRUE(Menu()->actions().isEmpty());
     Clica("btDesativa");
     QApplication::sendPostedEvents();
@@ -199,7 +193,7 @@ TEST_F(DesativacaoTest, TheItemSwitchKeepsOneActiveItemAndLeavesADeactivatedProd
         SCOPED_TRACE(QString(c.codigo + u"/"_s + QString::number(c.linha)).toStdString());
         if (tela && tela->Edicao())
             Clica("btDesfaz");
-        Digita(c.codigo);
+        DigitaNaGrade(c.codigo);
         if (c.desativaProduto)
             EscolheMotivo(1);
         MarcaCopia(c.linha);
@@ -219,7 +213,7 @@ TEST_F(DesativacaoTest, TheItemSwitchKeepsOneActiveItemAndLeavesADeactivatedProd
 
 TEST_F(DesativacaoTest, InactiveItemsHideAndTheChoiceReturnsWithTheScreen)
 {
-    Digita(u"1"_s);
+    DigitaNaGrade(u"1"_s);
     auto *ocultar = W<QToolButton>("bt_ocultar");
     EXPECT_EQ(ocultar->toolTip(), u"Ocultar Itens Inativos"_s);
     Clica("bt_ocultar");
@@ -242,7 +236,7 @@ TEST_F(DesativacaoTest, InactiveItemsHideAndTheChoiceReturnsWithTheScreen)
     respostas.Queue(7);
     ASSERT_TRUE(tela->close());
     delete tela.data();
-    Digita(u"2"_s);
+    DigitaNaGrade(u"2"_s);
     EXPECT_EQ(W<QToolButton>("bt_ocultar")->toolTip(), u"Exibir Itens Inativos"_s);
     EXPECT_EQ(Visiveis(), 2);
     Clica("bt_ocultar");
@@ -279,7 +273,7 @@ QString Moedas(Query &q)
 
 TEST_F(DesativacaoTest, RemovingAnItemIsRefusedInOrderThenAskedThenDone)
 {
-    Digita(u"2"_s);
+    DigitaNaGrade(u"2"_s);
     const auto sobre = [this] {
         Grade().First();
         Grade().MoveBy(1);

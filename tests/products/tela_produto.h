@@ -276,6 +276,18 @@ protected:
         W<QLineEdit>("EditCodigo")->setText(codigo);
         tela->EditCodigoExit();
     }
+    // The code of branch 001 typed into the header and Tab pressed.
+    void Digita(const QString &codigo)
+    {
+        if (!tela)
+            Abre();
+        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
+        auto *edit = W<QLineEdit>("EditCodigo");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, codigo);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
     template <typename T>
     T *W(const char *nome) const
     {

@@ -170,13 +170,13 @@ void TfrmProduto::tb_CancelaItemGradeClick()
     const bool desativa = g.FieldByName(u"GRAATI"_s).AsString() == u"T"_s;
     if (desativa) {
         // another active item must remain; hidden items are all inactive
-        const QVariantList atual{g.FieldByName(u"CODCOR"_s).Value(), g.FieldByName(u"CODTAM"_s).Value()};
+        const int atual = g.RecNo();
         int ativos = 0;
         g.DisableControls();
         for (g.First(); !g.Eof(); g.Next())
             if (g.FieldByName(u"GRAATI"_s).AsString() == u"T"_s)
                 ++ativos;
-        g.Locate(u"CODCOR;CODTAM"_s, atual);
+        g.SetRecNo(atual);
         g.EnableControls();
         if (ativos < 2) {
             ExibeMensagem(u"Não é possível desativar todos os itens de grade, para isso desative o produto."_s,

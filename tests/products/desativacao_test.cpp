@@ -355,5 +355,25 @@ TEST_F(DesativacaoTest, RemovingAnItemIsRefusedInOrderThenAskedThenDone)
     EXPECT_EQ(sugestoes.RecordCount(), linhasSugestao);
 }
 
+TEST_F(DesativacaoTest, ASaleUseGivesItsTextAndASalesOrderUseReplacesIt)
+{
+    // the T-shirt's black S is in a sales order; a sale authorised for it and for a size no order names
+    suite->Exec(u"INSERT INTO tt_aut (codfil, sequen, filmat, codmat, codcor, codtam) VALUES "
+                "('001', 'T97000001', '001', '    1', 1, 11), ('001', 'T97000002', '001', '    1', 2, 99)"_s);
+    const auto limpa = qScopeGuard([] { suite->Exec(u"DELETE FROM tt_aut WHERE sequen LIKE 'T97%'"_s); });
+    Abre();
+    const QString vendido = u"O item de grade selecionado já foi vendido ou autorizado para venda\n\re não pode ser removido."_s;
+    const QString orcado =
+        u"O item de grade selecionado está contido em um ou mais itens de orçamento\n\re não pode ser removido."_s;
+    const struct {
+        QString cor, tam, mensagem;
+    } casos[] = {{u"1"_s, u"11"_s, orcado}, {u"2"_s, u"99"_s, vendido}, {u"2"_s, u"98"_s, QString()}};
+    for (const auto &c : casos) {
+        QString mensagem = u"x"_s;
+        EXPECT_EQ(tela->VerificaVendaItemGrade(u"001"_s, u"1"_s, c.cor, c.tam, mensagem), !c.mensagem.isEmpty());
+        EXPECT_EQ(mensagem, c.mensagem) << c.cor.toStdString() << "/" << c.tam.toStdString();
+    }
+}
+
 } // namespace
 } // namespace produto

@@ -92,8 +92,8 @@ struct Ligacao {
 const Ligacao kLigacoes[] = {
     {"edDESMAT", "Produto", "DESMAT"},       {"edREFBAS", "Produto", "REFBAS"},
     {"cbTipo", "Produto", "TIPPRO"},         {"cbDATCAD", "Produto", "DATCAD"},
-    {"cbDepto", "Produto", "DEPART"},        {"cb_Unidad", "Produto", "UNIDAD"},
-    {"cb_Unifor", "Produto", "UNIFOR"},      {"cbFILMAR", "Produto", "FILMAR"},
+    {"cbDepto", "Produto", "DEPART"},        {"cb_Unidad", "Grade", "UNIDAD"},
+    {"cb_Unifor", "Grade", "UNIFOR"},      {"cbFILMAR", "Produto", "FILMAR"},
     {"DBPRODUTOR", "Produto", "CODMAR"},     {"DBMARPRODUTOR", "Produto", "ITEMAR"},
     {"cbABC", "Produto", "CLSABC"},          {"cbXYZ", "Produto", "CLSXYZ"},
     {"cbSaz", "Produto", "CODSAZ"},          {"cbCTR", "Produto", "CODCTR"},
@@ -172,6 +172,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaTela();
     ligaMudancaUnidade(true);
     ligaPaginas();
+    criaGrade();
     montaImpostos();
     ligaDesativacao();
     ligaApagaGrade();

@@ -165,8 +165,8 @@ public:
     virtual void PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, const QString &tabela);
     // Copies the NCM model's taxes to the other products of the NCM (modo 1).
     virtual void AplicaModeloNCM(int modo, const QString &codncm);
-    // The change of the sales-unit combo cb_Unidad (the grade item's unit of sale); nothing
-    // until the grade page's rule lands. The save detaches it while it walks the grade rows.
+    // The change of the sales-unit combo cb_Unidad, the grade item's unit of sale
+    // (ljfcdpro_grade.cpp). The save detaches it while it walks the grade rows.
     virtual void cb_UnidadChange();
     // The supplier-tax recalculation for the product just saved: shows its screen only when
     // there is work pending. The default runs the hook below (ExecutaAtualizacaoImpostosFornecedor
@@ -300,6 +300,34 @@ public:
     virtual void PreparaKitItemGrade();
     virtual void PreparaIndicesProducao();
 
+    // --- the grade items (ljfcdpro_grade.cpp)
+    // The grid's columns, editors, tool bar and the item labels (at creation).
+    void criaGrade();
+    void cbGradeExit();
+    void cbCODCOREnter();
+    // The division and subdivision check on leaving an item combo (origem null: a replication).
+    void cbCODCORExit(QObject *origem);
+    void cbTipValExit();
+    void CopiaItemAnterior();
+    void PreencheUnidades(const QVariant &unidade);
+    // The rules of a grade field just written (all but REFPRO); nothing while detached.
+    void gdGradeFieldChanged(const QString &campo);
+    bool RegrasGradeLigadas() const { return regrasGrade_; }
+    void gdGradeRowChanged();
+    void ICMRowChanged();
+    void gdDesconExit();
+    void gdGradeEnter();
+    // Ctrl+V released in the grid: the clipboard text into the current column's field.
+    void gdGradeKeyUp(int tecla, Qt::KeyboardModifiers shift);
+    void cb_UniforChange();
+    void btReplicarTudoClick();
+    void btReplicarAbaixoClick();
+    // Column marks: modo 'T' mark, 'F' unmark, 'I' invert, over the visible rows of Grade or Kit.
+    void MarcaColuna(Query &dataSet, const QString &campo, QChar modo);
+    // True when the key is swallowed by the grade reference's editor.
+    bool ed_referenKeyPress(QChar tecla) const { return tecla == u' '; }
+    void DBFILRESExit();
+
     // --- the tax page: state, municipal and supplier taxes, the NCM model (ljfcdpro_impostos.cpp)
     // The branches' states into EstadosFiliais (TD_FIL.UFLOJA, each once).
     void CarregaUFsFiliais();
@@ -431,11 +459,25 @@ private:
     // Attaches (or detaches) cb_UnidadChange to the combo's changes.
     void ligaMudancaUnidade(bool liga);
     QMetaObject::Connection mudancaUnidade_;
+    // the grade items' state (ljfcdpro_grade.cpp)
+    bool regrasGrade_ = true;
+    // VALCON and UNIDAD typed in the grid (off while the grade has a balance subdivision)
+    bool unidadeLivre_ = true;
+    // "division/subdivision" of the saved items removed since the load
+    QStringList removidosGrade_;
+    bool uniforLigado_ = true;
+    int mudandoLinha_ = 0;
+    void posicionaRotulosGrade();
+    void habilitaAbaItens(bool habilita);
+    void editaGrade();
+    bool escreveCelulaGrade(const QString &campo, const QVariant &valor);
+    void replica(bool todos);
     void mostraAbas(const QStringList &abas);
     void criaCaracterizacao();
     // the deactivation button and the grade's item switch and hide buttons (ljfcdpro_desativacao.cpp)
     void ligaDesativacao();
-    void linhaGradeMudou();
+    // no grade item, those the inactive filter hides counted
+    bool gradeVazia();
     void ligaApagaGrade();
     // the saved suggestion rules of the item or naming it, read apart from qrDin_SugVen
     int ContaSugestoesItemGrade(const QStringList &chave, const QString &refpro);

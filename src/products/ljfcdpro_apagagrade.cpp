@@ -11,9 +11,12 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QList>
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVariant>
 #include <vector>
@@ -269,11 +272,14 @@ void TfrmProduto::btApagaGradeClick()
 
 void TfrmProduto::ligaApagaGrade()
 {
-    auto *exclui = new QToolButton(ui->tsItens);
+    // beside "Inclui" on the grade's tool bar
+    auto *barra = findChild<QToolBar *>(u"tbgrade"_s);
+    auto *exclui = new QToolButton(barra);
     exclui->setObjectName(u"btApagaGrade"_s);
     exclui->setText(u"Exclui"_s);
     exclui->setToolTip(u"Exclui o item de grade"_s);
-    ui->hlGrade->insertWidget(ui->hlGrade->count() - 1, exclui);
+    const QList<QAction *> acoes = barra->actions();
+    barra->insertWidget(acoes.size() > 1 ? acoes.at(1) : nullptr, exclui);
     connect(exclui, &QAbstractButton::clicked, this, [this] {
         try {
             btApagaGradeClick();

@@ -766,15 +766,12 @@ void TfrmProduto::edDESMATExit()
 
 void TfrmProduto::cbTipoCloseUp() { throw EOperacaoPendente(u"cbTipoCloseUp"_s); }
 void TfrmProduto::DBUSALOTClick() { throw EOperacaoPendente(u"DBUSALOTClick"_s); }
-void TfrmProduto::cbGradeCloseUp(QObject *) { throw EOperacaoPendente(u"cbGradeCloseUp"_s); }
 void TfrmProduto::cbTIPMPBCloseUp() { throw EOperacaoPendente(u"cbTIPMPBCloseUp"_s); }
 void TfrmProduto::CarregaPersonalizadoGrade() { throw EOperacaoPendente(u"CarregaPersonalizadoGrade"_s); }
 void TfrmProduto::CarregaPersonalizadoProduto() { throw EOperacaoPendente(u"CarregaPersonalizadoProduto"_s); }
 void TfrmProduto::CarregaSugestoesVenda() { throw EOperacaoPendente(u"CarregaSugestoesVenda"_s); }
 void TfrmProduto::tsImpostosComplementoShow() { throw EOperacaoPendente(u"tsImpostosComplementoShow"_s); }
 void TfrmProduto::MostraServico() { throw EOperacaoPendente(u"MostraServico"_s); }
-void TfrmProduto::gdGradeColExit() { throw EOperacaoPendente(u"gdGradeColExit"_s); }
-void TfrmProduto::btInsereGradeClick() { throw EOperacaoPendente(u"btInsereGradeClick"_s); }
 void TfrmProduto::FiltraFornecedoresItemGrade() { throw EOperacaoPendente(u"FiltraFornecedoresItemGrade"_s); }
 void TfrmProduto::PreparaNutricaoItemGrade() { throw EOperacaoPendente(u"PreparaNutricaoItemGrade"_s); }
 void TfrmProduto::PreparaReferenciasCompra() { throw EOperacaoPendente(u"PreparaReferenciasCompra"_s); }

@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QScopeGuard>
 #include <QString>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVariant>
 #include <functional>
@@ -77,12 +78,14 @@ void TfrmProduto::ligaDesativacao()
         });
     };
     AoClicar(ui->btDesativa, this, [this] { btDesativaClick(); });
-    // the item switch and the hide button beside the grade's item buttons
-    const auto botao = [this](const char *nome, const QString &dica) {
-        auto *b = new QToolButton(ui->tsItens);
+    // the item switch and the hide button at the end of the grade's tool bar
+    auto *barra = findChild<QToolBar *>(u"tbgrade"_s);
+    barra->addSeparator();
+    const auto botao = [barra](const char *nome, const QString &dica) {
+        auto *b = new QToolButton(barra);
         b->setObjectName(QString::fromLatin1(nome));
         b->setToolTip(dica);
-        ui->hlGrade->insertWidget(ui->hlGrade->count() - 1, b);
+        barra->addWidget(b);
         return b;
     };
     QToolButton *cancela = botao("tb_CancelaItemGrade", u"Ativa/Desativa item de grade"_s);
@@ -135,7 +138,7 @@ void TfrmProduto::btDesativaClick()
     }
     AtivaDesativaProduto(0);
     ParaCadaItem(*dm_->Grade, [](Query &g) { Escreve(g, "GRAATI", u"T"_s); });
-    linhaGradeMudou();
+    gdGradeRowChanged();
 }
 
 void TfrmProduto::AtivaDesativaProduto(int codina)
@@ -150,7 +153,7 @@ void TfrmProduto::AtivaDesativaProduto(int codina)
             Escreve(g, "GRAATI", u"F"_s);
             Escreve(g, "COPIAR", u"F"_s);
         });
-        linhaGradeMudou();
+        gdGradeRowChanged();
     }
     MostraSituacao();
 }
@@ -189,13 +192,30 @@ void TfrmProduto::tb_CancelaItemGradeClick()
     if (desativa)
         Escreve(g, "COPIAR", u"F"_s);
     g.Post();
-    linhaGradeMudou();
+    gdGradeRowChanged();
 }
 
 void TfrmProduto::bt_ocultarClick()
 {
     DefineOcultarGrade(!OcultarGrade());
     OcultaItensInativos();
+}
+
+bool TfrmProduto::gradeVazia()
+{
+    Query &g = *dm_->Grade;
+    if (!g.Active() || !g.IsEmpty())
+        return false;
+    if (!g.Filtered())
+        return true;
+    // items all hidden by the inactive filter are no empty grade
+    g.DisableControls();
+    const auto fim = qScopeGuard([&g] {
+        g.SetFiltered(true);
+        g.EnableControls();
+    });
+    g.SetFiltered(false);
+    return g.IsEmpty();
 }
 
 void TfrmProduto::OcultaItensInativos()
@@ -210,10 +230,4 @@ void TfrmProduto::OcultaItensInativos()
         b->setIcon(QIcon(SharedImages::Picture(ocultar ? 24 : 25, 16)));
         b->setToolTip(ocultar ? u"Exibir Itens Inativos"_s : u"Ocultar Itens Inativos"_s);
     }
-}
-
-void TfrmProduto::linhaGradeMudou()
-{
-    // the dependent tabs follow the current item
-    pcGradeChange();
 }

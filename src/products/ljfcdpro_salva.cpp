@@ -284,8 +284,6 @@ void TfrmProduto::mostraAbas(const QStringList &abas)
 
 // ---------------------------------------------------------------- the sales-unit combo
 
-void TfrmProduto::cb_UnidadChange() {}
-
 void TfrmProduto::ligaMudancaUnidade(bool liga)
 {
     if (mudancaUnidade_)

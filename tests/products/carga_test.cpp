@@ -97,8 +97,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
                            u"cores"_s, u"estoque"_s, u"Bloqueia"_s, u"cbTipoChange"_s, u"CarregaPersonalizadoGrade"_s,
                            u"CarregaSugestoesVenda"_s, u"impostos"_s, u"situacao"_s, u"MostraServico"_s}));
     EXPECT_EQ(tela->naCarga,
-              (QStringList{u"OcultaItensInativos"_s, u"cbTipoCloseUp"_s, u"DBUSALOTClick"_s, u"cbGradeCloseUp"_s,
-                           u"cbTIPMPBCloseUp"_s, u"ClasseCombustivel"_s, u"Bloqueia(1,0)"_s, u"Bloqueia(1,1)"_s,
+              (QStringList{u"OcultaItensInativos"_s, u"cbTipoCloseUp"_s, u"DBUSALOTClick"_s, u"cbTIPMPBCloseUp"_s, u"ClasseCombustivel"_s, u"Bloqueia(1,0)"_s, u"Bloqueia(1,1)"_s,
                            u"Bloqueia(1,3)"_s, u"Bloqueia(1,4)"_s, u"Bloqueia(1,2)"_s, u"Bloqueia(1,5)"_s,
                            u"CarregaPersonalizadoGrade"_s, u"CarregaPersonalizadoProduto"_s, u"CarregaSugestoesVenda"_s,
                            u"CarregaImpostosEstaduais"_s, u"CarregaImpostosMunicipais"_s, u"CarregaImpostosFornecedor"_s,
@@ -106,8 +105,8 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
                            u"TravaCabecalho(0)"_s, u"MostraServico"_s}));
     // the e-commerce text on the session's scratch query right after the product; the custom
     // fields, suggestions and taxes as their steps open them; the brand's lines with the header
-    EXPECT_EQ(abertas, (QStringList{u"CFG"_s, u"Produto"_s, u"qrUsoGeral"_s, u"Filial"_s, u"Grade"_s, u"Kit"_s,
-                                    u"PxF"_s, u"qr_Nut"_s, u"qr_Itp"_s, u"Marca"_s, u"RefCompra"_s, u"Descontos"_s,
+    EXPECT_EQ(abertas, (QStringList{u"CFG"_s, u"Produto"_s, u"qrUsoGeral"_s, u"Filial"_s, u"Grade"_s,
+                                    u"qr_CodigoSaldo"_s, u"CabGrade"_s, u"Kit"_s, u"PxF"_s, u"qr_Nut"_s, u"qr_Itp"_s, u"Marca"_s, u"RefCompra"_s, u"Descontos"_s,
                                     u"D_EAN"_s, u"RefVenda"_s, u"Preco"_s, u"qrCusto"_s, u"qr_Estoque"_s,
                                     u"Similares"_s, u"GradeTP"_s, u"ProdutoTP"_s, u"qrDin_SugVen"_s, u"qrIUF"_s,
                                     u"qrIMU"_s, u"qrIFO"_s, u"qrProdutor"_s}))
@@ -115,7 +114,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
     EXPECT_EQ(tela->ReferenciasGrade().size(), 6);
 
     // each step of the other half stops the load where it stands, in browse mode
-    for (const QString &pendente : {u"OcultaItensInativos"_s, u"cbGradeCloseUp"_s, u"CarregaImpostosMunicipais"_s,
+    for (const QString &pendente : {u"OcultaItensInativos"_s, u"cbTIPMPBCloseUp"_s, u"CarregaImpostosMunicipais"_s,
                                     u"MostraServico"_s}) {
         SCOPED_TRACE(pendente.toStdString());
         tela->DefineEdicao(false);
@@ -560,7 +559,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         PermissoesSessao.setBit(c.permissao - 1);
         respostas.Clear();
         clica(grade, c.aba);
-        EXPECT_TRUE(respostas.Texts().isEmpty());
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
         EXPECT_EQ(grade->currentWidget(), W<QWidget>(c.aba));
         if (!c.preparo.isEmpty()) {
             EXPECT_TRUE(tela->chamadas.contains(c.preparo)) << tela->chamadas.join(u","_s).toStdString();
@@ -569,7 +568,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     // the price tab completes the prices and filters them to the item
     tela->chamadas.clear();
     clica(grade, "tsTabelaPreco");
-    EXPECT_EQ(tela->chamadas, (QStringList{u"gdGradeColExit"_s, u"CriaPrecosFaltantes"_s, u"CompletaPrecosItemGrade"_s}));
+    EXPECT_EQ(tela->chamadas, (QStringList{u"CriaPrecosFaltantes"_s, u"CompletaPrecosItemGrade"_s}));
     EXPECT_EQ(dm->Preco->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()
                                        + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
     EXPECT_TRUE(dm->Preco->Filtered());
@@ -590,7 +589,8 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     tela->chamadas.clear();
     clica(W<QTabWidget>("pcGeral"), "tsgrade");
     EXPECT_EQ(grade->currentWidget(), W<QWidget>("tsItens"));
-    EXPECT_TRUE(tela->chamadas.contains(u"btInsereGradeClick"_s)) << tela->chamadas.join(u","_s).toStdString();
+    EXPECT_EQ(dm->Grade->RecordCount(), 1);
+    EXPECT_TRUE(dm->Grade->FieldByName(u"CODCOR"_s).IsNull());
 
     // without the right to change products the panels are off
     tela->DefineEdicao(false);

@@ -146,19 +146,7 @@ protected:
         return i;
     }
     // Types into a text cell and presses Enter.
-    void Digita(DBGrid *g, const QString &campo, const QString &texto)
-    {
-        const QModelIndex i = Celula(g, campo);
-        g->edit(i);
-        auto *e = g->findChild<QLineEdit *>();
-        ASSERT_NE(e, nullptr) << qPrintable(campo);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void Digita(DBGrid *g, const QString &campo, const QString &texto) { DigitaNaCelula(g, campo, texto); }
     // Drops a combo cell down, picks the item of that value and presses Enter; the items the
     // drop-down offered are returned.
     QStringList Escolhe(DBGrid *g, const QString &campo, const QVariant &valor)

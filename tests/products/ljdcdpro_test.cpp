@@ -98,9 +98,12 @@ TEST_F(DadosProdutoTest, AProductOpensInEveryDatasetAndItsEditsStayInTheCaches)
     EXPECT_EQ(C(*dm->Grade, "VIRTUAL"), C(*dm->Grade, "REFPRO"));
     ASSERT_TRUE(dm->qrIMU->Locate(u"CODCID"_s, 3550308));
     EXPECT_EQ(C(*dm->qrIMU, "CIDADE"), u"SÃO PAULO/SP"_s);
-    // the discount list starts empty until the screen filters it
-    EXPECT_TRUE(dm->Descontos->IsEmpty());
-    EXPECT_EQ(dm->Descontos->Filter(), u"CODFIL = ''"_s);
+    // the discount list follows the current purchase reference
+    EXPECT_EQ(dm->Descontos->Filter(), u"FILMAT = '001' AND CODMAT = '    1' AND CODCOR = '%1' AND CODTAM = '%2' AND "
+                                       u"FILFOR = '%3' AND CODFOR = '%4'"_s
+                                           .arg(C(*dm->RefCompra, "CODCOR"), C(*dm->RefCompra, "CODTAM"),
+                                                C(*dm->RefCompra, "FILFOR"), C(*dm->RefCompra, "CODFOR")));
+    EXPECT_TRUE(dm->Descontos->Filtered());
 
     // typed edits of each kind stay in the caches; another station reads the stored rows
     QLineEdit *descricao = W<QLineEdit>("edDESMAT");

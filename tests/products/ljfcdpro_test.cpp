@@ -128,8 +128,6 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},
-        {u"cbGradeCloseUp"_s, [&] { tela.cbGradeCloseUp(nullptr); }},
-        {u"btInsereGradeClick"_s, [&] { tela.btInsereGradeClick(); }},
         {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };
     for (const auto &[nome, chamada] : casos) {

@@ -177,6 +177,8 @@ protected:
         tela->resize(1100, 720);
         tela->show();
         tela->FormCreate();
+        // the grade list as showing the screen fills it
+        W<QComboBox>("cbGrade")->addItem(u"COR E TAMANHO"_s, u"1"_s);
         Carrega(u"70"_s);
         tela->chamadas.clear();
         tela->EstadosFiliais() = {u"SP"_s};
@@ -191,11 +193,14 @@ protected:
             const QString valor = c->GetField()->AsString();
             c->AddItem(textos.value(QString::fromLatin1(nome), valor), valor);
         }
+        // the units the grade items hold or take here
+        for (const char *nome : {"cb_Unidad", "cb_Unifor"})
+            for (const QString &u : {u"UN"_s, u"PC"_s, u"CX"_s})
+                if (W<DBComboBox>(nome)->findData(u) < 0)
+                    W<DBComboBox>(nome)->AddItem(u, u);
         W<DBComboBox>("DBRESICM")->AddItem(u"18,00"_s, u"902"_s);
         auto *st = W<DBComboBox>("DBSUBTRI");
         st->AddItem(u"0 - Tributado"_s, u"0"_s);
-        W<QComboBox>("cbGrade")->addItem(u"COR E TAMANHO"_s, 1);
-        W<QComboBox>("cbGrade")->setCurrentIndex(0);
         respostas.Clear();
     }
     // What the second station reads.
@@ -792,6 +797,10 @@ TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStatio
     Clica("btNovo");
     ASSERT_TRUE(tela->Edicao());
     const QString codmat = W<QLineEdit>("EditCodigo")->text().trimmed().rightJustified(5, u' ');
+    // the grade chosen for the new product
+    auto *grade = W<QComboBox>("cbGrade");
+    grade->setCurrentIndex(0);
+    Q_EMIT grade->activated(0);
     // the row New inserted, filled as the tabs would
     ASSERT_EQ(dm->Produto->State(), DataSetState::Insert);
     for (auto it = valores.cbegin(); it != valores.cend(); ++it)
@@ -983,6 +992,43 @@ TEST_F(SalvaTest, TheEditsTakeWhatTheirColumnsHoldAndAPriceBeyondItsColumnIsRefu
     EXPECT_EQ(B(u"SELECT desmat || '|' || (SELECT precov FROM tt_pre WHERE filmat = '001' AND codmat = '   70' "
                 u"AND codtam = 11) FROM tt_pro WHERE filmat = '001' AND codmat = '   70'"_s),
               QString(60, u'D') + u"|10.0000"_s);
+}
+
+} // namespace
+} // namespace produto
+
+namespace produto {
+namespace {
+
+// Values typed into the grade grid (a unit per item, the measures, the psychological-price mark
+// ticked) are what the save stores, as the other station reads them: the volume as computed,
+// not cut to the grid's five decimals.
+TEST_F(SalvaTest, TheGradeGridsTypedValuesAreWhatTheSaveStores)
+{
+    Prepara();
+    // the grid's unit lists, as the load hands the units the screen offers to the grid
+    tela->cbGradeCloseUp(nullptr);
+    auto *g = W<DBGrid>("gdGrade");
+    const auto escolhe = [g](const char *campo, const QString &valor) {
+        EscolheNaCelula(g, QString::fromLatin1(campo), valor);
+    };
+    ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 11));
+    escolhe("UNIDAD", u"CX"_s);
+    Celula("gdGrade", "ALTURA", u"10"_s);
+    Celula("gdGrade", "LARGUR", u"20"_s);
+    Celula("gdGrade", "PROFUN", u"30,5"_s);
+    g->ToggleCheck(u"PREPSI"_s);
+    ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
+    escolhe("UNIDAD", u"PC"_s);
+    respostas.Clear();
+
+    Clica("btOk");
+
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || unidad || ':' || unifor || ':' || COALESCE(prepsi, '-') || ':' || "
+                u"volume, ',' ORDER BY codtam) FROM tt_gra WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"11:CX:UN:T:0.006100,12:PC:UN:F:0.000000"_s);
+    EXPECT_FALSE(tela->Edicao());
 }
 
 } // namespace

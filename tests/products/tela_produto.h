@@ -9,6 +9,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/folders.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
@@ -22,6 +23,9 @@
 #include <QApplication>
 #include <QBitArray>
 #include <QComboBox>
+#include <QEvent>
+#include <QModelIndex>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -49,6 +53,43 @@ inline QString Valor(Connection &c, const QString &sql)
     q.SQL().SetText(sql);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+// Picks the item of that value in a combo cell of the grid's current row, then Enter.
+inline void EscolheNaCelula(DBGrid *g, const QString &campo, const QString &valor)
+{
+    const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+    ASSERT_TRUE(i.isValid()) << campo.toStdString();
+    g->setFocus();
+    g->setCurrentIndex(i);
+    g->edit(i);
+    auto *c = g->viewport()->findChild<QComboBox *>();
+    ASSERT_NE(c, nullptr) << campo.toStdString();
+    const int item = c->findData(valor);
+    ASSERT_GE(item, 0) << campo.toStdString() << " " << valor.toStdString();
+    c->setCurrentIndex(item);
+    QTest::keyClick(c, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Types into a text cell of the grid's current row (its editor, the text with a decimal comma),
+// then Enter.
+inline void DigitaNaCelula(DBGrid *g, const QString &campo, const QString &texto)
+{
+    const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+    ASSERT_TRUE(i.isValid()) << campo.toStdString();
+    g->setFocus();
+    g->setCurrentIndex(i);
+    g->edit(i);
+    auto *e = g->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(e, nullptr) << campo.toStdString();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class TelaGravando : public TfrmProduto {
@@ -161,7 +202,6 @@ public:
     }
     void cbTipoCloseUp() override { grava(u"cbTipoCloseUp"_s); }
     void DBUSALOTClick() override { grava(u"DBUSALOTClick"_s); }
-    void cbGradeCloseUp(QObject *) override { grava(u"cbGradeCloseUp"_s); }
     void cbTIPMPBCloseUp() override { grava(u"cbTIPMPBCloseUp"_s); }
     bool ClasseCombustivel() override
     {
@@ -198,8 +238,6 @@ public:
     }
     void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
     void MostraServico() override { grava(u"MostraServico"_s); }
-    void gdGradeColExit() override { grava(u"gdGradeColExit"_s); }
-    void btInsereGradeClick() override { grava(u"btInsereGradeClick"_s); }
     void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
     void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }

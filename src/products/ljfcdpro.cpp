@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPair>
 #include <QPlainTextEdit>
@@ -173,6 +174,8 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaPaginas();
     criaGrade();
     montaImpostos();
+    ligaDesativacao();
+    ligaApagaGrade();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -516,7 +519,8 @@ void TfrmProduto::FormClose()
 
 bool TfrmProduto::eventFilter(QObject *objeto, QEvent *evento)
 {
-    if (evento->type() == QEvent::KeyPress) {
+    // an open menu keeps its own keys (Esc closes it, Enter chooses)
+    if (evento->type() == QEvent::KeyPress && !qobject_cast<QMenu *>(objeto)) {
         auto *tecla = static_cast<QKeyEvent *>(evento);
         if (FormKeyDown(tecla->key(), tecla->modifiers()))
             return true;

@@ -235,14 +235,36 @@ public:
     // preparation, the cost filter, "Inclui" on an empty grade.
     void pcGradeChange(QWidget *origem = nullptr);
 
+    // --- deactivation (ljfcdpro_desativacao.cpp); every write goes to the cached rows
+    // load step 7 and showing step 8: the grade filtered to its active items while the hide flag
+    // (OcultarGrade) is on, the hide button's picture and hint following it
+    virtual void OcultaItensInativos();
+    // showing step 4: one item of pm_Desativa per reason in use, each choosing AtivaDesativaProduto
+    virtual void MontaMenuDesativacao();
+    // the reason text of a deactivation code (empty for none)
+    virtual QString DescricaoInativacao(const QVariant &codina);
+    // active product: the reason menu only; deactivated: reactivation with every item active
+    void btDesativaClick();
+    // CODINA := codina and SIGNAT's sign inverted; a product turned inactive takes every item
+    // inactive and unmarked for copying; then the status display
+    void AtivaDesativaProduto(int codina);
+    // switches the current item, refusing the last active one and any item of a deactivated product
+    void tb_CancelaItemGradeClick();
+    void bt_ocultarClick();
+    // "Exclui": the current item and its custom fields, similar items and unsaved nutrition and
+    // index rows removed from the caches, unless a list or the database still uses it
+    // (ljfcdpro_apagagrade.cpp)
+    void btApagaGradeClick();
+    // the database's uses of an item, keys bound; the message of a sale or a sales-order use
+    bool ItemGradeEmInventario(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam);
+    bool ItemGradeComReferenciaVenda(const QString &filmat, const QString &codmat, const QString &codcor,
+                                     const QString &codtam);
+    bool ItemGradeEmItemVenda(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam);
+    bool VerificaVendaItemGrade(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam,
+                                QString &mensagem);
+
     // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work;
     // each raises EOperacaoPendente naming itself until it lands.
-    // load step 7 and showing step 8: hides or shows the inactive grade items
-    virtual void OcultaItensInativos();
-    // showing step 4: the reason menu of the deactivation button
-    virtual void MontaMenuDesativacao();
-    // the reason text of a deactivation code
-    virtual QString DescricaoInativacao(const QVariant &codina);
     // load step 9.2: the product type's close-up as if chosen again
     virtual void cbTipoCloseUp();
     // load step 10: the lot-use box's rule
@@ -452,6 +474,13 @@ private:
     void replica(bool todos);
     void mostraAbas(const QStringList &abas);
     void criaCaracterizacao();
+    // the deactivation button and the grade's item switch and hide buttons (ljfcdpro_desativacao.cpp)
+    void ligaDesativacao();
+    // no grade item, those the inactive filter hides counted
+    bool gradeVazia();
+    void ligaApagaGrade();
+    // the saved suggestion rules of the item or naming it, read apart from qrDin_SugVen
+    int ContaSugestoesItemGrade(const QStringList &chave, const QString &refpro);
     // the load's steps (ljfcdpro_carga.cpp)
     QStringList passosCarga_;
     QStringList referenciasGrade_;

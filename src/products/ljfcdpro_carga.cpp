@@ -764,9 +764,6 @@ void TfrmProduto::edDESMATExit()
 
 // ---------------------------------------------------------------- steps of the tabs' own work
 
-void TfrmProduto::OcultaItensInativos() { throw EOperacaoPendente(u"OcultaItensInativos"_s); }
-void TfrmProduto::MontaMenuDesativacao() { throw EOperacaoPendente(u"MontaMenuDesativacao"_s); }
-QString TfrmProduto::DescricaoInativacao(const QVariant &) { throw EOperacaoPendente(u"DescricaoInativacao"_s); }
 void TfrmProduto::cbTipoCloseUp() { throw EOperacaoPendente(u"cbTipoCloseUp"_s); }
 void TfrmProduto::DBUSALOTClick() { throw EOperacaoPendente(u"DBUSALOTClick"_s); }
 void TfrmProduto::cbTIPMPBCloseUp() { throw EOperacaoPendente(u"cbTIPMPBCloseUp"_s); }

@@ -956,7 +956,7 @@ void TfrmProduto::gdDesconExit()
 
 void TfrmProduto::gdGradeEnter()
 {
-    if (dm_->Grade->Active() && SemItens(*dm_->Grade))
+    if (dm_->Grade->Active() && SemItens(*dm_->Grade) && gradeVazia())
         NovaLinha(*dm_->Grade);
 }
 

@@ -435,7 +435,7 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
             custo.SetFilter(item);
             custo.SetFiltered(true);
         }
-        if (naGrade && paginaVisivel(ui->pcGrade, ui->tsItens) && g.Active() && g.IsEmpty())
+        if (naGrade && paginaVisivel(ui->pcGrade, ui->tsItens) && gradeVazia())
             btInsereGradeClick();
         if (origem && origem->isEnabled() && origem->isVisible() && origem->focusPolicy() != Qt::NoFocus) {
             origem->setFocus();

@@ -78,18 +78,6 @@ protected:
         TelaProduto::SetUp();
         TfrmProduto::ProdutoNovo = false;
     }
-    // The code typed into the header and Tab pressed.
-    void Digita(const QString &codigo)
-    {
-        if (!tela)
-            Abre();
-        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
-        auto *edit = W<QLineEdit>("EditCodigo");
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, codigo);
-        QTest::keyClick(edit, Qt::Key_Tab);
-    }
     QColor Cor(const char *nome) { return CorControle(W<QWidget>(nome)); }
 };
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -49,11 +50,25 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     menu->DefineEncerramento([] {});
     menu->resize(1200, 800);
     menu->show();
-    // until the other half lands the program's own screen stops at its first missing operation,
-    // leaving nothing behind
+    // the program's own screen opens; a product load stops at its first missing operation
     RegisterProductsForms();
-    EXPECT_THROW(menu->AbreTela(u"frmproduto"_s), EOperacaoPendente);
-    EXPECT_EQ(frmProduto, nullptr);
+    menu->AbreTela(u"frmproduto"_s);
+    {
+        QPointer<TfrmProduto> propria = frmProduto;
+        ASSERT_FALSE(propria.isNull());
+        EXPECT_EQ(propria->findChild<QMenu *>(u"pm_Desativa"_s)->actions().size(), 2);
+        propria->findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
+        propria->findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
+        try {
+            propria->CarregaProduto(false);
+            ADD_FAILURE() << "the load ran whole";
+        } catch (const EOperacaoPendente &e) {
+            EXPECT_EQ(e.Operacao, u"cbTipoCloseUp"_s);
+        }
+        propria->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(propria.isNull());
+    }
     RegistraFormulario(u"frmProduto"_s, [](QWidget *parent) {
         auto *t = new TelaGravando(parent);
         t->FormCreate();
@@ -104,22 +119,15 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     TfrmProduto tela;
     tela.FormCreate();
     EXPECT_FALSE(tela.Edicao());
-    try {
-        tela.FormShow();
-        FAIL() << "the deactivation menu is the other half's";
-    } catch (const EOperacaoPendente &e) {
-        EXPECT_EQ(e.Operacao, u"MontaMenuDesativacao"_s);
-        EXPECT_TRUE(e.Message().contains(u"MontaMenuDesativacao"_s)) << e.Message().toStdString();
-    }
+    tela.FormShow();
     tela.findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
     tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
     const QList<std::pair<QString, std::function<void()>>> casos{
         // the load stops at its first step of the other half
-        {u"OcultaItensInativos"_s, [&] { tela.CarregaProduto(false); }},
+        {u"cbTipoCloseUp"_s, [&] { tela.CarregaProduto(false); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},
-        {u"DescricaoInativacao"_s, [&] { tela.DescricaoInativacao(1); }},
         {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };
     for (const auto &[nome, chamada] : casos) {
@@ -151,9 +159,10 @@ TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatemen
     EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), 2);
     EXPECT_TRUE(dm->Descontos->FieldByName(u"NUMDES"_s).ReadOnly());
     // every dataset but the three of tag 1 is open; the account lists are open too; the control
-    // types are read when the screen is shown and closed again
+    // types and the deactivation reasons are read when the screen is shown and closed again
     for (Query *q : dm->findChildren<Query *>())
-        EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque || q == dm->CTR)
+        EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque || q == dm->CTR
+                    || q == dm->Desativa)
             << q->objectName().toStdString();
     delete tela.data();
 

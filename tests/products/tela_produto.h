@@ -184,18 +184,21 @@ public:
         grava(nome);
         Dados().AbreParaProduto(*q, chaveFilial(), chaveCodigo());
     }
-    void OcultaItensInativos() override { grava(u"OcultaItensInativos"_s); }
-    void MontaMenuDesativacao() override { grava(u"MontaMenuDesativacao"_s); }
+    // the deactivation steps run as they are, recorded
+    void OcultaItensInativos() override
+    {
+        grava(u"OcultaItensInativos"_s);
+        TfrmProduto::OcultaItensInativos();
+    }
+    void MontaMenuDesativacao() override
+    {
+        grava(u"MontaMenuDesativacao"_s);
+        TfrmProduto::MontaMenuDesativacao();
+    }
     QString DescricaoInativacao(const QVariant &codina) override
     {
         grava(u"DescricaoInativacao"_s);
-        if (codina.isNull())
-            return {};
-        Query q(&SharedDatabase());
-        q.SQL().SetText(u"SELECT DESINA FROM TD_INA WHERE CODTAB = :CODTAB"_s);
-        q.ParamByName(u"CODTAB"_s).SetAsInteger(codina.toInt());
-        q.Open();
-        return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+        return TfrmProduto::DescricaoInativacao(codina);
     }
     void cbTipoCloseUp() override { grava(u"cbTipoCloseUp"_s); }
     void DBUSALOTClick() override { grava(u"DBUSALOTClick"_s); }
@@ -310,6 +313,18 @@ protected:
         W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
         W<QLineEdit>("EditCodigo")->setText(codigo);
         tela->EditCodigoExit();
+    }
+    // The code of branch 001 typed into the header and Tab pressed.
+    void Digita(const QString &codigo)
+    {
+        if (!tela)
+            Abre();
+        W<QComboBox>("EditFilial")->setCurrentText(u"001"_s);
+        auto *edit = W<QLineEdit>("EditCodigo");
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, codigo);
+        QTest::keyClick(edit, Qt::Key_Tab);
     }
     template <typename T>
     T *W(const char *nome) const

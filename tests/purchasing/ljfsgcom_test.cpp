@@ -12,6 +12,7 @@
 #include "foundation/ljspliter.h"
 #include "lookups/ljflccla.h"
 #include "lookups/ljflcpar.h"
+#include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/databasewait.h"
@@ -1066,6 +1067,136 @@ TEST_F(TelaSugestaoCompra, FilterBoxesLookupsAndClassLabels)
     EXPECT_TRUE(W("ComboClasse1")->isEnabled());
     QTest::mouseClick(W<QLabel>("DBTextClass2"), Qt::LeftButton);
     EXPECT_FALSE(W<QCheckBox>("CheckBoxClasse2")->isChecked());
+}
+
+// The producer filter on its own: a producer's code typed is right-aligned and named without a
+// window; an unknown code (also one holding an apostrophe) opens the producer look-up with the
+// typed key and, cancelled there, leaves no name; the "..." button opens it with no key, and the
+// producer chosen there fills the branch, the code and the name.
+TEST_F(TelaSugestaoCompra, TheProducerIsLookedUpByItsCode)
+{
+    Localizadores &loc = LocalizadoresPrograma();
+    const auto instalado = loc.LocalizaProdutor;
+    ASSERT_TRUE(instalado);
+    const auto volta = qScopeGuard([&loc, instalado] { loc.LocalizaProdutor = instalado; });
+    QStringList chaves;
+    loc.LocalizaProdutor = [&chaves, instalado](QString &fil, QString &cod) {
+        chaves << fil + u"/"_s + cod;
+        return instalado(fil, cod);
+    };
+    QStringList janelas;
+    aoAbrir = [&janelas](QDialog &d) { janelas << d.windowTitle(); };
+    const QString nome101 =
+        LinhasSql(suite->Geral(), u"SELECT nomcli FROM tv_mar WHERE filcli = '001' AND codcli = '   101'"_s).value(0);
+    ASSERT_FALSE(nome101.isEmpty());
+    abre();
+    W<QTabWidget>("PCTipo")->setCurrentIndex(1);
+    marca("CheckBoxMarca");
+    escolheValor("edMarcaFil", u"001"_s);
+    struct Caso {
+        const char *nota;
+        QString digitado, codigo, nome;
+        QStringList chaves, janelas;
+    };
+    const QString pesquisa = u"Pesquisa Produtor"_s;
+    const QList<Caso> casos{
+        {"a producer's code", u"101"_s, u"   101"_s, nome101, {u"001/   101"_s}, {}},
+        {"an unknown code", u"999"_s, u"999"_s, QString(), {u"001/   999"_s}, {pesquisa}},
+        {"an apostrophe in the code", u"1'1"_s, u"1'1"_s, QString(), {u"001/   1'1"_s}, {pesquisa}},
+        {"the code cleared", QString(), QString(), QString(), {}, {}},
+    };
+    for (const Caso &c : casos) {
+        chaves.clear();
+        janelas.clear();
+        digita("ComboDlgMarca", c.digitado);
+        tecla(Qt::Key_Tab);
+        EXPECT_EQ(W<QLineEdit>("ComboDlgMarca")->text(), c.codigo) << c.nota;
+        EXPECT_EQ(W<QLineEdit>("DBNOMMAR")->text(), c.nome) << c.nota;
+        EXPECT_EQ(chaves, c.chaves) << c.nota;
+        EXPECT_EQ(janelas, c.janelas) << c.nota;
+        EXPECT_TRUE(mensagens().isEmpty()) << c.nota;
+    }
+
+    chaves.clear();
+    janelas.clear();
+    QTest::mouseClick(W<QToolButton>("btComboDlgMarca"), Qt::LeftButton);
+    EXPECT_EQ(chaves, QStringList{u"/"_s});
+    EXPECT_EQ(janelas, QStringList{pesquisa});
+
+    loc.LocalizaProdutor = [](QString &fil, QString &cod) {
+        fil = u"001"_s;
+        cod = u"   101"_s;
+        return true;
+    };
+    escolheValor("edMarcaFil", u"002"_s);
+    QTest::mouseClick(W<QToolButton>("btComboDlgMarca"), Qt::LeftButton);
+    EXPECT_EQ(W<QComboBox>("edMarcaFil")->currentData().toString(), u"001"_s);
+    EXPECT_EQ(W<QLineEdit>("ComboDlgMarca")->text(), u"   101"_s);
+    EXPECT_EQ(W<QLineEdit>("DBNOMMAR")->text(), nome101);
+}
+
+// Texts typed with an apostrophe reach the search as values: it runs without a database error
+// and keeps exactly the products that hold the text (a classification sequence, a product name
+// beginning with it, a name containing it).
+TEST_F(TelaSugestaoCompra, AnApostropheInATypedFilterIsSearchedAsTyped)
+{
+    Tfrmlccla localizaClasse;
+    suite->Exec(u"INSERT INTO tt_cla (codfil, sequen, descla, codext, signat) "
+                u"VALUES ('001', '      D''02', 'Linha D''Água', 'LD-02', 0)"_s);
+    const QString antigo = LinhasSql(suite->Geral(),
+                                     u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '    1'"_s).value(0);
+    ASSERT_FALSE(antigo.isEmpty());
+    suite->Exec(u"UPDATE tt_pro SET filcla = '001', seqcla = '      D''02', desmat = 'D''ÁGUA CAMISETA' "
+                u"WHERE filmat = '001' AND codmat = '    1'"_s);
+    const auto volta = qScopeGuard([antigo] {
+        suite->Exec(u"UPDATE tt_pro SET filcla = NULL, seqcla = NULL, desmat = '%1' "
+                    u"WHERE filmat = '001' AND codmat = '    1'"_s.arg(QString(antigo).replace(u'\'', u"''"_s)));
+        suite->Exec(u"DELETE FROM tt_cla WHERE codfil = '001' AND sequen = '      D''02'"_s);
+    });
+    const QStringList esperadas = LinhasSql(
+        suite->Geral(), u"SELECT DISTINCT refpro FROM tt_gra WHERE filmat = '001' AND codmat = '    1' ORDER BY 1"_s);
+    ASSERT_FALSE(esperadas.isEmpty());
+    using T = TelaSugestaoCompra;
+    struct Caso {
+        const char *nota;
+        std::function<void(T &)> filtra;
+    };
+    const QList<Caso> casos{
+        {"classification sequence",
+         [](T &t) {
+             t.marca("ck_Classe");
+             t.escolheValor("cbFilcla", u"001"_s);
+             t.digita("cbdSeqcla", u"D'02"_s);
+             t.tecla(Qt::Key_Tab);
+             EXPECT_EQ(t.W<QLineEdit>("cbdSeqcla")->text(), u"      D'02"_s);
+             EXPECT_EQ(t.W<QLineEdit>("edDescla")->text(), u"Linha D'Água"_s);
+         }},
+        {"name beginning with", [](T &t) { t.digita("edProdutoInicia", u"D'ÁG"_s); }},
+        {"name containing", [](T &t) { t.digita("edProdutoCom", u"'ÁGUA CAM"_s); }},
+    };
+    for (const Caso &c : casos) {
+        abre();
+        filtrosValidos();
+        W<QTabWidget>("PCTipo")->setCurrentIndex(1);
+        c.filtra(*this);
+        tecla(Qt::Key_F4);
+        EXPECT_TRUE(mensagens().isEmpty()) << c.nota;
+        ASSERT_TRUE(resultado().Active()) << c.nota;
+        QStringList achadas;
+        for (resultado().First(); !resultado().Eof(); resultado().Next())
+            if (!achadas.contains(resultado().FieldByName(u"REFPRO"_s).AsString().trimmed()))
+                achadas << resultado().FieldByName(u"REFPRO"_s).AsString().trimmed();
+        achadas.sort();
+        EXPECT_FALSE(achadas.isEmpty()) << c.nota;
+        for (const QString &r : achadas)
+            EXPECT_TRUE(esperadas.contains(r)) << c.nota << " " << r.toStdString();
+        const QString texto = resultado().SQL().Text();
+        EXPECT_FALSE(texto.contains(u"D'02"_s) || texto.contains(u"ÁG"_s)) << c.nota;
+        frm->close();
+        frm.reset();
+        dm.reset();
+        IniFile(ArquivoIni()).EraseSection(kSecao);
+    }
 }
 
 // A column switched off in the column chooser stays off at the next search, after the dialog

@@ -785,7 +785,8 @@ void TfrmProduto::CopiaItemAnterior()
     }
     g.SetRecNo(nova);
     g.Edit();
-    if (!F(g, "REFPRO").IsNull())
+    // a reference typed before the colour takes the colour above; a colour already chosen stays
+    if (!F(g, "REFPRO").IsNull() && F(g, "CODCOR").IsNull())
         F(g, "CODCOR").SetValue(codcor);
     if (!datcom.isNull() && datcom.isValid())
         F(g, "DATCOM").SetValue(datcom);

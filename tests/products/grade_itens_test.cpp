@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QModelIndex>
 #include <QString>
@@ -509,6 +510,120 @@ TEST_F(GradeItens, PastingIntoTheGrid)
     QTest::keyClick(Grade(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(C("PESLIQ").AsFloat(), 0.75);
     EXPECT_EQ(C("CODTAM").AsInteger(), 12);
+}
+
+// A new item's values as the user gives them: picking its colour and size first gives the
+// product's key, zeros and the flags (the psychological price on whatever was ticked before);
+// typing its reference first copies the item above it, keeping what was typed on the new row.
+TEST_F(GradeItens, TheValuesOfANewItem)
+{
+    // the numbers a new item takes: zeros without a reference, the item above's with one
+    const QStringList zerados{u"PESLIQ"_s, u"MARKUP"_s, u"PESBRU"_s, u"BALTAR"_s, u"MINQTD"_s, u"QTDMUL"_s,
+                              u"DESIDE"_s, u"DESMAX"_s, u"PERLUC"_s, u"PERCOM"_s, u"TEMREP"_s, u"PRECOM"_s,
+                              u"CUSREP"_s, u"TIPVAL"_s, u"VALIDA"_s, u"UNIDAD"_s, u"UNIFOR"_s, u"PTOQTD"_s,
+                              u"UNIEMB"_s, u"UNIAPL"_s, u"CONAPL"_s, u"QTDEMB"_s, u"DACCUS"_s, u"AFICUS"_s,
+                              u"ICMCUS"_s, u"IPICUS"_s, u"OUTCUS"_s, u"PERFRE"_s, u"ALIFRE"_s, u"VLRFRE"_s,
+                              u"VOLUME"_s, u"MVACOM"_s, u"PREFIS"_s};
+    const QStringList copiados{u"PESLIQ"_s, u"PESBRU"_s, u"BALTAR"_s, u"MINQTD"_s, u"QTDMUL"_s, u"DESIDE"_s,
+                               u"DESMAX"_s, u"PERLUC"_s, u"PERCOM"_s, u"TEMREP"_s, u"PRECOM"_s, u"CUSREP"_s,
+                               u"TIPVAL"_s, u"VALIDA"_s, u"UNIDAD"_s, u"UNIFOR"_s, u"VALCON"_s, u"PTOQTD"_s,
+                               u"UNIEMB"_s, u"UNIAPL"_s, u"CONAPL"_s, u"QTDEMB"_s, u"MARKUP"_s, u"PREFIS"_s,
+                               u"QTDBON"_s, u"PERTOLREP"_s, u"VLRTOLREP"_s, u"PERIND"_s, u"MAXPAR"_s, u"DATCOM"_s};
+    struct Caso {
+        const char *nome;
+        // typed into the new row before its colour and size
+        std::function<void()> antes;
+        bool copia;
+        std::vector<std::pair<const char *, QString>> esperados;
+    };
+    const auto marca = [this](const char *campo) {
+        Grade()->setFocus();
+        Grade()->setCurrentIndex(Celula(campo));
+        QTest::keyClick(Grade()->viewport(), Qt::Key_Space);
+    };
+    const std::vector<Caso> casos{
+        {"colour and size first", [] {}, false,
+         {{"PREPSI", u"T"_s}, {"PROMOC", u"F"_s}, {"VOLUNI", u"F"_s}, {"FORLIN", u"F"_s}, {"USABON", u"F"_s},
+          {"ENVECO", u"F"_s}, {"GRAATI", u"T"_s}}},
+        {"flags and a weight typed before the colour",
+         [this, marca] {
+             marca("PREPSI");
+             marca("PREPSI");
+             ASSERT_EQ(C("PREPSI").AsString(), u"F"_s);
+             marca("PROMOC");
+             Digita("PESLIQ", u"0,5"_s);
+         },
+         false, {{"PREPSI", u"T"_s}, {"PROMOC", u"T"_s}, {"PESLIQ", u"0.5"_s}, {"FORLIN", u"F"_s}}},
+        {"the reference first", [this] { Digita("REFPRO", u"GRD2-991"_s); }, true,
+         {{"REFPRO", u"GRD2-991"_s}, {"PREPSI", u"T"_s}, {"GRAATI", u"T"_s}, {"OLD_GRAATI", u"T"_s}}},
+        {"the reference and a weight first",
+         [this, marca] {
+             Digita("REFPRO", u"GRD2-992"_s);
+             Digita("PESLIQ", u"0,5"_s);
+             marca("PREPSI");
+             marca("PREPSI");
+         },
+         true, {{"PESLIQ", u"0.5"_s}, {"PREPSI", u"T"_s}}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (G().Active()) {
+            if (G().Editing())
+                G().Cancel();
+            G().CancelUpdates();
+        }
+        Carrega(u"1"_s);
+        MostraItens();
+        G().Last();
+        // values typed on the item above, for the copy to show them
+        Digita("MINQTD", u"4"_s);
+        Digita("DESMAX", u"7,5"_s);
+        G().Last();
+        QMap<QString, QVariant> acima;
+        for (const QString &f : copiados)
+            acima[f] = G().FieldByName(f).Value();
+        respostas.Clear();
+        Clica("btInsereGrade");
+        c.antes();
+        Escolhe("CODCOR", u"3"_s);
+        Escolhe("CODTAM", u"12"_s);
+        Grade()->setCurrentIndex(Celula("PESBRU"));
+        if (G().Editing())
+            G().Post();
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_EQ(C("CODCOR").AsInteger(), 3);
+        EXPECT_EQ(C("CODTAM").AsInteger(), 12);
+        EXPECT_EQ(C("FILMAT").AsString(), u"001"_s);
+        EXPECT_EQ(C("CODMAT").AsString(), u"    1"_s);
+        if (c.copia) {
+            EXPECT_DOUBLE_EQ(C("MINQTD").AsFloat(), 4.0);
+            EXPECT_DOUBLE_EQ(C("DESMAX").AsFloat(), 7.5);
+        }
+        const auto esperado = [&c](const QString &campo) -> const QString * {
+            for (const auto &[nome, valor] : c.esperados)
+                if (campo == QString::fromLatin1(nome))
+                    return &valor;
+            return nullptr;
+        };
+        for (const QString &f : c.copia ? copiados : zerados) {
+            if (esperado(f))
+                continue;
+            const Field &campo = G().FieldByName(f);
+            const QVariant antes = acima.value(f);
+            if (c.copia && !antes.isNull())
+                EXPECT_EQ(campo.Value(), antes) << f.toStdString();
+            else if (c.copia && (f == u"MAXPAR"_s || f == u"DATCOM"_s))
+                EXPECT_TRUE(campo.IsNull()) << f.toStdString();
+            else
+                EXPECT_EQ(campo.AsString().trimmed(), u"0"_s) << f.toStdString();
+        }
+        for (const auto &[campo, valor] : c.esperados) {
+            if (C(campo).IsNumeric())
+                EXPECT_DOUBLE_EQ(C(campo).AsFloat(), valor.toDouble()) << campo;
+            else
+                EXPECT_EQ(C(campo).AsString(), valor) << campo;
+        }
+    }
 }
 
 } // namespace

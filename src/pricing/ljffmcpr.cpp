@@ -460,6 +460,25 @@ void TfrmFmcPre::DBPARUFExit()
     ui->DBPARUF->setCurrentIndex(ui->DBPARUF->findData(principal));
 }
 
+void TfrmFmcPre::DefineProdutoSimulacao(const QString &filial, const QString &codigo)
+{
+    Prepara();
+    ui->pgFiltros->setCurrentWidget(ui->TabProduto);
+    ui->CheckProduto->setChecked(true);
+    Habilita(ui->CheckProduto);
+    const int i = ui->EdtFilialPro->findData(filial);
+    if (i >= 0)
+        ui->EdtFilialPro->setCurrentIndex(i);
+    else
+        ui->EdtFilialPro->setCurrentText(filial);
+    ui->comboDlgcodigo->setText(codigo);
+    comboDlgcodigoExit();
+    ui->pgFiltros->setCurrentWidget(ui->TabDados);
+    ui->rbCadastro->setChecked(true);
+    OrigemDadosClick();
+    ui->cdPorSimulacao->setChecked(true);
+}
+
 void TfrmFmcPre::comboDlgcodigoExit()
 {
     QString codigo = ui->comboDlgcodigo->text().trimmed();

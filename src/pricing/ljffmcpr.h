@@ -47,6 +47,9 @@ public:
     // Set by the product screen: its search runs without the slow-search question; cleared
     // with the screen.
     bool FormadoPeloCadastro = false;
+    // The product screen's setup: the product filter ticked with that branch and code loaded,
+    // the registration chosen as the source with the simulation option ticked.
+    void DefineProdutoSimulacao(const QString &filial, const QString &codigo);
 
     // --- the search and the screen's life
     void btPesquisarClick();

@@ -176,6 +176,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     montaImpostos();
     ligaDesativacao();
     ligaApagaGrade();
+    criaCamposPagina();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -430,7 +431,7 @@ void TfrmProduto::EditCodigoExit()
     CarregaProduto(false);
 }
 
-void TfrmProduto::btOkClick()
+bool TfrmProduto::btOkClick()
 {
     tiraFoco();
     salvando_ = true;
@@ -440,12 +441,13 @@ void TfrmProduto::btOkClick()
         gravou = Salva();
     }
     if (!gravou)
-        return;
+        return false;
     if (!podeAlterar_)
         TravaControles(ui->pnlPai, TravaModo::Destrava);
     TravaCabecalho(true);
     ui->cbMultiploEstoqueFiltra->setChecked(false);
     cbMultiploEstoqueFiltraClick();
+    return true;
 }
 
 bool TfrmProduto::alteracoesPendentes() const
@@ -704,7 +706,6 @@ void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
 
 // ---------------------------------------------------------------- the seam
 
-void TfrmProduto::PreencheOpcoesUnicas() { throw EOperacaoPendente(u"PreencheOpcoesUnicas"_s); }
 void TfrmProduto::cbMultiploEstoqueFiltraClick() { throw EOperacaoPendente(u"cbMultiploEstoqueFiltraClick"_s); }
 void TfrmProduto::CriaPrecosFaltantes() { throw EOperacaoPendente(u"CriaPrecosFaltantes"_s); }
 void TfrmProduto::CompletaPrecosItemGrade() { throw EOperacaoPendente(u"CompletaPrecosItemGrade"_s); }
@@ -713,7 +714,6 @@ void TfrmProduto::ApagaPrecosItemGrade(const QString &, const QString &)
     throw EOperacaoPendente(u"ApagaPrecosItemGrade"_s);
 }
 QString TfrmProduto::ValidaITP() { throw EOperacaoPendente(u"ValidaITP"_s); }
-bool TfrmProduto::ClasseCombustivel() { throw EOperacaoPendente(u"ClasseCombustivel"_s); }
 void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &, Query &, const QString &)
 {
     throw EOperacaoPendente(u"PreencheUpdate"_s);

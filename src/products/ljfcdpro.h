@@ -61,7 +61,8 @@ public:
     void btNovoClick();
     void btBuscaClick();
     void btDesfazClick();
-    void btOkClick();
+    // True when the product was saved.
+    bool btOkClick();
     void EditCodigoExit();
     // The close question: true when the screen may close.
     bool FormCloseQuery();
@@ -374,6 +375,49 @@ public:
     void ck_ModeloParaNCMClick();
     void ck_AplicarParaNCMClick();
 
+    // --- the product page's field rules (ljfcdpro_pagina.cpp), its fiscal codes
+    // (ljfcdpro_fiscal.cpp) and its complements and the save with price formation
+    // (ljfcdpro_complementos.cpp)
+    // The sub-page just entered (tsPersonalizado, tsSugVen, tsImpostos or any other).
+    void pcProdutoChange(QWidget *aba);
+    void pcimpostosChange();
+    void cbTipoExit();
+    void chSugSerClick();
+    void ckCONTROClick();
+    void DBCODMONExit();
+    void DBCODMONCloseUp() { DBCODMONExit(); }
+    // PERSRV of the current state row kept between 0 and 100.
+    void DBPERSRVExit();
+    void cb_seqclaCustomDlg();
+    void cb_seqclaExit();
+    void cd_CodNCMExit();
+    void cd_CodNCMCustomDlg();
+    // Writes CODNCM when the trimmed code has 8 or 2 characters.
+    void DefineNCM(const QString &codigo);
+    // The CEST codes linked to every NCM or to a prefix of this one, while the row is edited.
+    void PreencheCEST(const QString &codncm);
+    void DBCODCESChange();
+    void cbCODSRVExit();
+    void LimpaServico();
+    void DBCODANPExit();
+    void cbClasse1CloseUp();
+    // True when the key is swallowed by the IPI exception code.
+    bool ed_COD_EXKeyPress(QChar tecla) const { return tecla == u',' || tecla == u'-' || tecla == u'+'; }
+    // Leaving a PIS or COFINS situation (campo SITPIS, SITCOF, SITPISCOM or SITCOFCOM): the
+    // pair's other tax takes the same code.
+    void SituacaoPisCofinsExit(const QString &campo);
+    // Leaving one of the seven federal numbers that may not be negative; false when refused.
+    bool NaoNegativoExit(const QString &campo);
+    void cbTIPMPBExit() { cbTIPMPBCloseUp(); }
+    void DBTIPDOCExit();
+    void chDECIMAClick();
+    void AjustaMultiplosDecimais();
+    void db_SUBFREExit();
+    void DBVENESTChange();
+    void DBCOMESTChange();
+    // "Salvar e Formar Preço por Simulação".
+    void SalvareFormarPrecoSimClick();
+
     // --- the checks before a save (ljfcdpro_validacao.cpp)
     struct Validacao {
         // each message follows line feed + carriage return
@@ -520,6 +564,10 @@ private:
     QMenu *pm_Replicar = nullptr;
     QMenu *pm_ReplicarIFO = nullptr;
     QComboBox *DBIFOUF_ORI = nullptr;
+    // the product page's own controls built at creation (ljfcdpro_pagina.cpp)
+    void criaCamposPagina();
+    void contaDeEstoque(QComboBox *combo, Query &contas, const QString &sufixo);
+    QMenu *pm_Salvar = nullptr;
 };
 
 // The open screen, when there is one.

@@ -97,6 +97,7 @@ const Dominio kDominios[] = {
     {"cbXYZ", 134, nullptr},         {"cbABC", 133, nullptr},          {"db_CODNIV", 139, nullptr},
     {"DBCODIMG", 151, nullptr},      {"DBESTCHE", 153, "PRO|ESTCHE"},  {"DBEXIISS", 153, "IMU|EXIISS"},
     {"DBNATNFS", 153, "IMU|NATNFS"}, {"DBTRINFS", 153, "IMU|TRINFS"},
+    {"DBCODMON", 89, nullptr},
 };
 
 // Display formats: the fields of a query, digits and decimals.
@@ -764,14 +765,9 @@ void TfrmProduto::edDESMATExit()
 
 // ---------------------------------------------------------------- steps of the tabs' own work
 
-void TfrmProduto::cbTipoCloseUp() { throw EOperacaoPendente(u"cbTipoCloseUp"_s); }
-void TfrmProduto::DBUSALOTClick() { throw EOperacaoPendente(u"DBUSALOTClick"_s); }
-void TfrmProduto::cbTIPMPBCloseUp() { throw EOperacaoPendente(u"cbTIPMPBCloseUp"_s); }
 void TfrmProduto::CarregaPersonalizadoGrade() { throw EOperacaoPendente(u"CarregaPersonalizadoGrade"_s); }
 void TfrmProduto::CarregaPersonalizadoProduto() { throw EOperacaoPendente(u"CarregaPersonalizadoProduto"_s); }
 void TfrmProduto::CarregaSugestoesVenda() { throw EOperacaoPendente(u"CarregaSugestoesVenda"_s); }
-void TfrmProduto::tsImpostosComplementoShow() { throw EOperacaoPendente(u"tsImpostosComplementoShow"_s); }
-void TfrmProduto::MostraServico() { throw EOperacaoPendente(u"MostraServico"_s); }
 void TfrmProduto::FiltraFornecedoresItemGrade() { throw EOperacaoPendente(u"FiltraFornecedoresItemGrade"_s); }
 void TfrmProduto::PreparaNutricaoItemGrade() { throw EOperacaoPendente(u"PreparaNutricaoItemGrade"_s); }
 void TfrmProduto::PreparaReferenciasCompra() { throw EOperacaoPendente(u"PreparaReferenciasCompra"_s); }

@@ -127,7 +127,7 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
         {u"cbTipoCloseUp"_s, [&] { tela.CarregaProduto(false); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
-        {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},
+        {u"FiltraSugestoesVenda"_s, [&] { tela.FiltraSugestoesVenda(); }},
         {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };
     for (const auto &[nome, chamada] : casos) {

@@ -126,7 +126,11 @@ public:
             Dados().PxFAfterInsert();
         }
     }
-    void PreencheOpcoesUnicas() override { chamadas << u"PreencheOpcoesUnicas"_s; }
+    void PreencheOpcoesUnicas() override
+    {
+        chamadas << u"PreencheOpcoesUnicas"_s;
+        TfrmProduto::PreencheOpcoesUnicas();
+    }
     // raises as the other half's operations do until they land
     bool falhaTravaCabecalho = false;
     void TravaCabecalho(bool trava) override
@@ -200,13 +204,26 @@ public:
         grava(u"DescricaoInativacao"_s);
         return TfrmProduto::DescricaoInativacao(codina);
     }
-    void cbTipoCloseUp() override { grava(u"cbTipoCloseUp"_s); }
-    void DBUSALOTClick() override { grava(u"DBUSALOTClick"_s); }
-    void cbTIPMPBCloseUp() override { grava(u"cbTIPMPBCloseUp"_s); }
+    // the product page's operations run as they are, recorded
+    void cbTipoCloseUp() override
+    {
+        grava(u"cbTipoCloseUp"_s);
+        TfrmProduto::cbTipoCloseUp();
+    }
+    void DBUSALOTClick() override
+    {
+        grava(u"DBUSALOTClick"_s);
+        TfrmProduto::DBUSALOTClick();
+    }
+    void cbTIPMPBCloseUp() override
+    {
+        grava(u"cbTIPMPBCloseUp"_s);
+        TfrmProduto::cbTIPMPBCloseUp();
+    }
     bool ClasseCombustivel() override
     {
         grava(u"ClasseCombustivel"_s);
-        return false;
+        return TfrmProduto::ClasseCombustivel();
     }
     void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP, u"CarregaPersonalizadoGrade"_s); }
     void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP, u"CarregaPersonalizadoProduto"_s); }
@@ -236,8 +253,16 @@ public:
         grava(u"PreencheUFOrigem"_s);
         TfrmProduto::PreencheUFOrigem();
     }
-    void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
-    void MostraServico() override { grava(u"MostraServico"_s); }
+    void tsImpostosComplementoShow() override
+    {
+        grava(u"tsImpostosComplementoShow"_s);
+        TfrmProduto::tsImpostosComplementoShow();
+    }
+    void MostraServico() override
+    {
+        grava(u"MostraServico"_s);
+        TfrmProduto::MostraServico();
+    }
     void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
     void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }

@@ -449,7 +449,8 @@ void TfrmProduto::cbTipoCloseUp()
     ui->chSugSer->setEnabled(true);
     ui->DBUSALOT->setEnabled(false);
     // a product being changed stops using lots; a new one keeps its box as it was
-    if (p.Active() && p.State() == DataSetState::Edit && !ProdutoNovo) {
+    if (p.Active() && p.State() == DataSetState::Edit && !ProdutoNovo
+        && p.FieldByName(u"USALOT"_s).AsString() != u"F"_s) {
         p.FieldByName(u"USALOT"_s).SetAsString(u"F"_s);
         ui->DBUSALOT->Refresh();
     }

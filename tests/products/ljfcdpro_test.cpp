@@ -63,7 +63,7 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
             propria->CarregaProduto(false);
             ADD_FAILURE() << "the load ran whole";
         } catch (const EOperacaoPendente &e) {
-            EXPECT_EQ(e.Operacao, u"cbTipoCloseUp"_s);
+            EXPECT_EQ(e.Operacao, u"CarregaPersonalizadoGrade"_s);
         }
         propria->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -124,7 +124,7 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
     const QList<std::pair<QString, std::function<void()>>> casos{
         // the load stops at its first step of the other half
-        {u"cbTipoCloseUp"_s, [&] { tela.CarregaProduto(false); }},
+        {u"CarregaPersonalizadoGrade"_s, [&] { tela.CarregaProduto(false); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"FiltraSugestoesVenda"_s, [&] { tela.FiltraSugestoesVenda(); }},

@@ -174,6 +174,11 @@ TEST_F(PaginaProdutoTest, TheTypedNcmIsCheckedAndTheCestListFollowsIt)
         }
     }
 
+    // the NCM reaches the CEST list's filter quoted: an apostrophe is text, never SQL
+    EXPECT_NO_THROW(tela->PreencheCEST(u"61' OR '1'='1"_s));
+    EXPECT_EQ(cest->findText(u"17.001.00 - COSMETICOS"_s), -1);
+    EXPECT_GE(cest->findText(u"01.001.00 - PARA TODOS"_s), 0);
+
     // a deactivated CEST chosen in the list is refused
     DigitaNoCampo("cd_CodNCM", u"61091000"_s);
     respostas.Clear();

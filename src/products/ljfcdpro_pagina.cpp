@@ -63,6 +63,9 @@ public:
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
+        // a screen being destroyed (its own part already gone) runs no handler
+        if (!qobject_cast<TfrmProduto *>(parent()))
+            return false;
         if (evento->type() == QEvent::FocusOut) {
             if (auto i = saidas.find(objeto); i != saidas.end())
                 i->second();

@@ -303,6 +303,9 @@ TEST_F(PaginaProdutoTest, FederalSituationsStayPairedAndNegativeNumbersAreRefuse
     EXPECT_TRUE(obs->isEnabled());
     obs->setPlainText(QString(300, u'x'));
     EXPECT_EQ(Campo("OBSMPB"), QString(254, u'x'));
+    obs->setPlainText(u"Tablet de 10 polegadas, fabricado no país."_s);
+    DigitaNoCampo("DBPER_II", u"12,5"_s);
+    SalvaTela(tela, u"produto_impostos_federais"_s);
 }
 
 TEST_F(PaginaProdutoTest, TypeLotsServicePercentagesAndClassificationFollowTheirRules)

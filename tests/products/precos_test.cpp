@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QMap>
 #include <QModelIndex>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -262,6 +263,22 @@ TEST_F(PrecosTest, ShowingThePriceTabCompletesEveryStoredItemOnceAndTheRowsStayA
     Clica("btDesfaz");
     EXPECT_FALSE(tela->Edicao());
     EXPECT_EQ(PrecosDoBanco(), esperado);
+}
+
+// A refused insert of the missing rows is told through the database-error form, in Portuguese,
+// and writes none of them.
+TEST_F(PrecosTest, ARefusedInsertOfTheMissingRowsIsToldAndWritesNone)
+{
+    Prepara();
+    suite->Exec(u"CREATE TRIGGER tg_falha BEFORE INSERT ON tt_pre FOR EACH ROW EXECUTE FUNCTION teste_falha()"_s);
+    const auto semGatilho = qScopeGuard([] { suite->Exec(u"DROP TRIGGER IF EXISTS tg_falha ON tt_pre"_s); });
+    FormularioErros();
+    Aba("tsTabelaPreco");
+    ASSERT_EQ(errosBanco.size(), 1);
+    EXPECT_TRUE(errosBanco.at(0).contains(u"gravação recusada pelo teste"_s)) << errosBanco.at(0).toStdString();
+    EXPECT_FALSE(errosBanco.at(0).contains(u"ERROR"_s)) << errosBanco.at(0).toStdString();
+    EXPECT_FALSE(SharedDatabase().InTransaction());
+    EXPECT_EQ(PrecosDoBanco(), QString());
 }
 
 // Items (1, 12) and (11, 2): removing the first and saving leaves the second's prices.

@@ -51,6 +51,9 @@ INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgr
 // Laid again before each case: the two items, no price row, every stock row.
 const char *const kItens = R"(
 DROP TRIGGER IF EXISTS tg_falha ON tt_pro;
+DELETE FROM tr_mov WHERE filmat = '001' AND codmat = '   80';
+DELETE FROM tt_ico WHERE filmat = '001' AND codmat = '   80';
+DELETE FROM tt_com WHERE codfil = '001' AND sequen = '      8001';
 DELETE FROM tt_pre WHERE filmat = '001' AND codmat = '   80';
 DELETE FROM tt_tpr WHERE codpre > 3;
 DELETE FROM tt_sal WHERE filmat = '001' AND codmat = '   80';
@@ -680,7 +683,16 @@ TEST_F(PrecosTest, AMarkupOutsideItsRangeIsReportedAndKept)
 // The three grids with their columns and titles, and the tabs as a user sees them.
 TEST_F(PrecosTest, ThePriceStockAndCostGrids)
 {
-    Prepara();
+    // a purchase of the item (1, 12) today: 4 units for 100,00, replacement cost 26,50
+    Prepara(uR"(
+INSERT INTO tt_com (codfil, sequen, filfor, codfor, datcmp, datope) VALUES
+  ('001', '      8001', '001', '   101', date_trunc('day', localtimestamp(0)), date_trunc('day', localtimestamp(0)));
+INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, cusrep) VALUES
+  ('001', '      8001', 1, '001', '   80', 1, 12, 4, 100, 26.5);
+INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, qtdcom, vlrcom, filico, seqico, numico)
+VALUES ('001', 0, '001', '   80', 1, 12, date_trunc('day', localtimestamp(0)), 4, 100, '001', '      8001', 1)
+ON CONFLICT (codfil, codmul, filmat, codmat, codcor, codtam, datmov)
+DO UPDATE SET filico = '001', seqico = '      8001', numico = 1;)"_s);
     Item(1, 12);
     Aba("tsTabelaPreco");
     const auto campos = [](DBGrid *g) {
@@ -710,6 +722,11 @@ TEST_F(PrecosTest, ThePriceStockAndCostGrids)
                            u"DATMOV=Data"_s, u"CUSFRE=Custo de~Frete"_s, u"PRECOM=Preço de~Compra"_s,
                            u"CUSREP=Custo de~Reposição"_s}));
     EXPECT_TRUE(W<DBGrid>("GridVarCusto")->ReadOnly());
+    Query &custo = *dm->qrCusto;
+    ASSERT_EQ(custo.RecordCount(), 1);
+    EXPECT_EQ(custo.FieldByName(u"CODCLI"_s).AsString(), u"   101"_s);
+    EXPECT_DOUBLE_EQ(custo.FieldByName(u"PRECOM"_s).AsFloat(), 25);
+    EXPECT_DOUBLE_EQ(custo.FieldByName(u"CUSREP"_s).AsFloat(), 26.5);
     SalvaTela(tela, u"produto_custos"_s);
 }
 

@@ -418,11 +418,8 @@ SELECT TPR.CODFIL, TPR.CODPRE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, A
     state.counters["insert_select_ms"] = Mediana(tSimples);
     state.counters["criadas"] = criadas;
     std::fprintf(stderr,
-                 "
-aba de preços do produto %s/%s, mediana de %zu rodadas: %d linhas criadas, %d na tela, %d do item
-"
-                 "  primeira vez %.3f ms, segunda %.3f ms; INSERT ... SELECT e select simples de %d linhas %.3f ms
-",
+                 "\naba de preços do produto %s/%s, mediana de %zu rodadas: %d linhas criadas, %d na tela, %d do item\n"
+                 "  primeira vez %.3f ms, segunda %.3f ms; INSERT ... SELECT e select simples de %d linhas %.3f ms\n",
                  qPrintable(kFilmat), qPrintable(kCodmat), tPrimeira.size(), criadas, linhas, visiveis,
                  Mediana(tPrimeira), Mediana(tSegunda), simples, Mediana(tSimples));
 }

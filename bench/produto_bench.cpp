@@ -231,6 +231,14 @@ QString ComChave(QString sql)
     return sql.replace(u":FILMAT"_s, u"'%1'"_s.arg(kFilmat)).replace(u":CODMAT"_s, u"'%1'"_s.arg(kCodmat));
 }
 
+int Valor(Connection *db, const QString &sql)
+{
+    Query q(db);
+    q.SQL().SetText(sql);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
 // The plan's lines (EXPLAIN without running it).
 QStringList Plano(Connection *db, const QString &sql)
 {
@@ -347,5 +355,74 @@ void Produto_Abertura(benchmark::State &state)
                  varridas.isEmpty() ? "nenhuma" : qPrintable(varridas.join(u", "_s)));
 }
 BENCHMARK(Produto_Abertura)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Showing the price tab of the 400-item product with no price row: every table's row of every
+// item created at once, the screen's rows read again, completed and filtered to the item; then
+// showing it again, with nothing to create; beside a plain INSERT ... SELECT of the same rows and
+// a select of them by the product key, in the same run.
+// Run only this one with: bench/run.sh --benchmark_filter=Produto_AbaPrecos
+void Produto_AbaPrecos(benchmark::State &state)
+{
+    Ambiente a;
+    Connection *db = a.conexoes.geral;
+    const QString apaga = ComChave(u"DELETE FROM TT_PRE WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+    const QString insere = ComChave(uR"(INSERT INTO TT_PRE (FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, ULTREA,
+                    CODMOE, FLGEST, DESIDE)
+SELECT TPR.CODFIL, TPR.CODPRE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, AGORA(), '0', 'T', 0
+  FROM TT_GRA GRA, TT_TPR TPR
+ WHERE GRA.FILMAT = :FILMAT AND GRA.CODMAT = :CODMAT)"_s);
+    Query seleciona(db);
+    seleciona.SQL().SetText(u"SELECT * FROM TT_PRE WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+    a.tela->FormShow();
+    // what showing the tab runs
+    const auto mostra = [&a] {
+        a.tela->CriaPrecosFaltantes();
+        a.tela->CompletaPrecosItemGrade();
+        Query &g = *a.dm->Grade;
+        Query &p = *a.dm->Preco;
+        const QString filtro = u"CODCOR = "_s + g.FieldByName(u"CODCOR"_s).AsString().trimmed() + u" AND CODTAM = "_s
+                               + g.FieldByName(u"CODTAM"_s).AsString().trimmed();
+        if (filtro != p.Filter()) {
+            p.SetFiltered(false);
+            p.SetFilter(filtro);
+            p.SetFiltered(true);
+        }
+    };
+    std::vector<qint64> tPrimeira, tSegunda, tSimples;
+    int criadas = 0, linhas = 0, visiveis = 0, simples = 0;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        db->ExecuteDirect(apaga);
+        a.tela->Carrega();
+        relogio.start();
+        mostra();
+        tPrimeira.push_back(relogio.nsecsElapsed());
+        criadas = Valor(db, ComChave(u"SELECT COUNT(*) FROM TT_PRE WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s));
+        relogio.start();
+        mostra();
+        tSegunda.push_back(relogio.nsecsElapsed());
+        visiveis = a.dm->Preco->RecordCount();
+        a.dm->Preco->SetFiltered(false);
+        linhas = a.dm->Preco->RecordCount();
+        a.dm->Preco->SetFiltered(true);
+
+        db->ExecuteDirect(apaga);
+        relogio.start();
+        db->ExecuteDirect(insere);
+        a.dm->AbreParaProduto(seleciona, kFilmat, kCodmat);
+        tSimples.push_back(relogio.nsecsElapsed());
+        simples = seleciona.RecordCount();
+    }
+    state.counters["primeira_ms"] = Mediana(tPrimeira);
+    state.counters["segunda_ms"] = Mediana(tSegunda);
+    state.counters["insert_select_ms"] = Mediana(tSimples);
+    state.counters["criadas"] = criadas;
+    std::fprintf(stderr,
+                 "\naba de preços do produto %s/%s, mediana de %zu rodadas: %d linhas criadas, %d na tela, %d do item\n"
+                 "  primeira vez %.3f ms, segunda %.3f ms; INSERT ... SELECT e select simples de %d linhas %.3f ms\n",
+                 qPrintable(kFilmat), qPrintable(kCodmat), tPrimeira.size(), criadas, linhas, visiveis,
+                 Mediana(tPrimeira), Mediana(tSegunda), simples, Mediana(tSimples));
+}
+BENCHMARK(Produto_AbaPrecos)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -126,10 +126,10 @@ const Ligacao kLigacoes[] = {
 const Ligacao kGrades[] = {
     {"gdGrade", "Grade", nullptr},      {"gdKit", "Kit", nullptr},           {"gdPreco", "Preco", nullptr},
     {"gdPxF", "PxF", nullptr},          {"gdRefCompra", "RefCompra", nullptr}, {"gdDescontos", "Descontos", nullptr},
-    {"gdEstoque", "qr_Estoque", nullptr}, {"gdNut", "qr_Nut", nullptr},      {"gdItp", "qr_Itp", nullptr},
+    {"gdestoque", "qr_Estoque", nullptr}, {"gdNut", "qr_Nut", nullptr},      {"gdItp", "qr_Itp", nullptr},
     {"gdRefVenda", "RefVenda", nullptr}, {"gdGradeTP", "GradeTP", nullptr},  {"gdIUF", "qrIUF", nullptr},
     {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
-    {"gdSimilares", "Similares", nullptr}, {"gdCusto", "qrCusto", nullptr},
+    {"gdSimilares", "Similares", nullptr}, {"GridVarCusto", "qrCusto", nullptr},
     {"gdProdutoTP", "ProdutoTP", nullptr},
 };
 
@@ -140,13 +140,8 @@ const QList<QPair<const char *, QStringList>> kColunas{
                  u"CUSREP\t12\tCusto reposição"_s, u"DOCUME\t18\tDocumento"_s, u"DATA\t18\tData"_s}},
     {"gdKit", {u"REFPRO\t20\tReferência"_s, u"DESMAT\t40\tDescrição"_s, u"NOMITDIV\t12\tDivisão"_s,
                u"NOMITSUB\t10\tSub-divisão"_s, u"QTDITE\t10\tQuantidade"_s}},
-    {"gdPreco", {u"DESPRE\t20\tTabela"_s, u"REFPRO\t20\tReferência"_s, u"PRECOV\t12\tPreço de venda"_s,
-                 u"MARKUP\t10\tMarkup"_s, u"PERLUC\t10\tLucro %"_s}},
     {"gdPxF", {u"NOMCLI\t40\tFornecedor"_s, u"CODFOR\t8\tCódigo"_s, u"PRECOM\t12\tPreço de compra"_s,
                u"PERICM\t8\tICMS %"_s, u"PERIPI\t8\tIPI %"_s}},
-    {"gdEstoque", {u"NOMFIL\t30\tFilial"_s, u"REFPRO\t20\tReferência"_s, u"DESMUL\t16\tSub-estoque"_s,
-                   u"QTDEST\t10\tEstoque"_s, u"RESERV\t10\tReservado"_s, u"QTDMIN\t10\tMínimo"_s,
-                   u"QTDMAX\t10\tMáximo"_s, u"LOCAL1\t12\tLocal"_s}},
 };
 
 } // namespace
@@ -173,6 +168,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaMudancaUnidade(true);
     ligaPaginas();
     criaGrade();
+    criaPrecos();
     montaImpostos();
     ligaDesativacao();
     ligaApagaGrade();
@@ -706,13 +702,6 @@ void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
 
 // ---------------------------------------------------------------- the seam
 
-void TfrmProduto::cbMultiploEstoqueFiltraClick() { throw EOperacaoPendente(u"cbMultiploEstoqueFiltraClick"_s); }
-void TfrmProduto::CriaPrecosFaltantes() { throw EOperacaoPendente(u"CriaPrecosFaltantes"_s); }
-void TfrmProduto::CompletaPrecosItemGrade() { throw EOperacaoPendente(u"CompletaPrecosItemGrade"_s); }
-void TfrmProduto::ApagaPrecosItemGrade(const QString &, const QString &)
-{
-    throw EOperacaoPendente(u"ApagaPrecosItemGrade"_s);
-}
 QString TfrmProduto::ValidaITP() { throw EOperacaoPendente(u"ValidaITP"_s); }
 void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &, Query &, const QString &)
 {

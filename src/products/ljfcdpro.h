@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
 
 namespace Ui {
 class TfrmProduto;
@@ -431,6 +433,29 @@ public:
     // False only when the question about a product without grade items is not answered Yes.
     bool ValidaProduto(Validacao &v);
 
+    // --- the grade tabs of prices, stock and cost history (ljfcdpro_precos.cpp)
+    // A price row's key, compared part by part: FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM.
+    using ChavePreco = std::tuple<QString, qint64, QString, QString, qint64, qint64>;
+    // The keys of the price rows present (stored or cached), rebuilt by CriaPrecosFaltantes.
+    const std::set<ChavePreco> &ChavesPreco() const { return chavesPreco_; }
+    // The price grid is editable on a row of an active table of an active item.
+    void gdPrecoRowChanged();
+    // A "Replicar" mark changed: the same table's mark follows in every item.
+    void gdPrecoFieldChanged(const QString &campo);
+    // The replication menu's captions and button by the grid's current column.
+    void pmReplicar_gradePopup();
+    void btReplicaTodosClick();
+    void btReplicaMarcadosClick();
+    void ReplicaremTodosClick();
+    void ReplicarparamarcadosClick();
+    void Replicarvalores1Click();
+    // The markup range of the prices (DBMarkup) and of the grade items (DBMarkup2): a warning only.
+    void DBMarkupExit();
+    void DBMarkup2Exit();
+    // The column marks of the prices: campo FLGEST or REPLIC, modo 'T' mark, 'F' unmark, 'I'
+    // invert, on the current item's rows or (todos) every item's, completed first.
+    void MarcaPrecos(const QString &campo, QChar modo, bool todos);
+
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void closeEvent(QCloseEvent *event) override;
@@ -439,6 +464,19 @@ protected:
     Ui::TfrmProduto *ui;
 
 private:
+    // the price, stock and cost tabs (ljfcdpro_precos.cpp)
+    std::set<ChavePreco> chavesPreco_;
+    void criaPrecos();
+    bool permitePrecos();
+    void completaTodosItens();
+    void filtraPrecosItem();
+    bool valorDaCelula(QString &campo, QVariant &valor);
+    void replicaColuna(bool soMarcados);
+    // The price grid back on the current row, in that column.
+    void voltaCelulaPreco(int coluna);
+    QString filtroEstoque() const;
+    void aplicaFiltroEstoque();
+
     void ligaControles();
     void ligaTela();
     void leConfiguracao();

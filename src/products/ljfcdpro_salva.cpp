@@ -184,6 +184,25 @@ void AplicaCache(Query *q)
     }
 }
 
+// The stock parameters of a row the stock tab appended, written over the stored row of its key
+// (the row was never read, so there are no old values to match).
+void AtualizaSaldoAcrescentado(Connection &db, Query *s)
+{
+    static const QStringList parametros{u"QTDMIN"_s, u"PTOPED"_s, u"QTDREP"_s, u"LOCAL1"_s, u"LOCAL2"_s,
+                                        u"LOCAL3"_s, u"MOVEST"_s, u"FAZCMP"_s, u"FLGATI"_s, u"QTDMAX"_s};
+    static const QStringList chave{u"CODFIL"_s, u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"CODMUL"_s};
+    QStringList atribui, condicao;
+    for (const QString &c : parametros)
+        atribui << c + u" = :"_s + c;
+    for (const QString &c : chave)
+        condicao << c + u" = :"_s + c;
+    Query q(&db);
+    q.SQL().SetText(u"UPDATE TT_SAL SET "_s + atribui.join(u", "_s) + u" WHERE "_s + condicao.join(u" AND "_s));
+    for (const QString &c : parametros + chave)
+        q.ParamByName(c).SetValue(s->FieldByName(c).Value());
+    q.ExecSQL();
+}
+
 bool PrecoVazio(Query *q) { return Vazio(F(q, "PRECOV")) && Vazio(F(q, "CODMOE")); }
 
 // A number of a text field as the user typed it (empty or invalid: 0), written with the
@@ -574,8 +593,9 @@ void TfrmProduto::gravaNaTransacao()
         ApagaDoCache(d.Preco, PrecoVazio);
         EscreveLinhas(d.Preco, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
     });
-    // 6.18 stock rows: only updated (a row the update misses is inserted), ATUALIZAMOV on a
-    // changed moves-stock flag, each call on a savepoint of its own
+    // 6.18 stock rows: only updated (a row the update misses is inserted; a row the stock tab
+    // appended updates the row of its key when the database holds one by now, as a new item's
+    // branches do), ATUALIZAMOV on a changed moves-stock flag, each call on a savepoint of its own
     std::exception_ptr falhaEstoque;
     if (d.qr_Estoque->Active()) {
         Bloqueia(false, 5);
@@ -590,27 +610,36 @@ void TfrmProduto::gravaNaTransacao()
                    QString::number(mul.toLongLong());
         };
         std::optional<QSet<QString>> guardados;
+        const auto leGuardados = [&] {
+            if (guardados)
+                return;
+            guardados.emplace();
+            Query q(&db);
+            q.SQL().SetText(u"SELECT CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL FROM TT_SAL"
+                            u" WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+            q.ParamByName(u"FILMAT"_s).SetValue(F(d.Produto, "FILMAT").Value());
+            q.ParamByName(u"CODMAT"_s).SetValue(F(d.Produto, "CODMAT").Value());
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                guardados->insert(chaveSaldo(q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(),
+                                             q.Fields(3).Value(), q.Fields(4).Value(), q.Fields(5).Value()));
+        };
         for (; !s->Eof(); s->Next()) {
             if (!removidos.Escreve(s, UpdateKind::Modify))
                 continue;
             auto *upd = static_cast<TLOJARAUpdateSQL *>(s->GetUpdateObject());
             if (s->RowUpdateStatus() == UpdateStatus::Inserted) {
-                upd->Apply(UpdateKind::Insert);
+                leGuardados();
+                if (guardados->contains(chaveSaldo(F(s, "CODFIL").Value(), F(s, "FILMAT").Value(),
+                                                   F(s, "CODMAT").Value(), F(s, "CODCOR").Value(),
+                                                   F(s, "CODTAM").Value(), F(s, "CODMUL").Value())))
+                    AtualizaSaldoAcrescentado(db, s);
+                else
+                    upd->Apply(UpdateKind::Insert);
             } else {
                 // matched with its values as read: a row another station changed is refused,
                 // a row no longer there is written anew
-                if (!guardados) {
-                    guardados.emplace();
-                    Query q(&db);
-                    q.SQL().SetText(u"SELECT CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, CODMUL FROM TT_SAL"
-                                    u" WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
-                    q.ParamByName(u"FILMAT"_s).SetValue(F(d.Produto, "FILMAT").Value());
-                    q.ParamByName(u"CODMAT"_s).SetValue(F(d.Produto, "CODMAT").Value());
-                    q.Open();
-                    for (; !q.Eof(); q.Next())
-                        guardados->insert(chaveSaldo(q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(),
-                                                     q.Fields(3).Value(), q.Fields(4).Value(), q.Fields(5).Value()));
-                }
+                leGuardados();
                 const bool existe = guardados->contains(
                     chaveSaldo(F(s, "CODFIL").OldValue(), F(s, "FILMAT").OldValue(), F(s, "CODMAT").OldValue(),
                                F(s, "CODCOR").OldValue(), F(s, "CODTAM").OldValue(), F(s, "CODMUL").OldValue()));

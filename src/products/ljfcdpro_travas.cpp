@@ -366,7 +366,7 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
         const bool temItem = g.Active() && !g.IsEmpty() && !g.FieldByName(u"CODCOR"_s).AsString().trimmed().isEmpty()
                              && !g.FieldByName(u"CODTAM"_s).AsString().trimmed().isEmpty();
         const bool pode = temItem && (podeAlterar_ || ProdutoNovo);
-        for (QWidget *painel : std::initializer_list<QWidget *>{ui->gdRefVenda, ui->gdPreco, ui->pcGradeTP, ui->gdEstoque,
+        for (QWidget *painel : std::initializer_list<QWidget *>{ui->gdRefVenda, ui->gdPreco, ui->pcGradeTP, ui->gdestoque,
                                                                 ui->gdKit, ui->gdPxF, ui->gdNut, ui->gdItp})
             painel->setEnabled(pode);
         ui->gdRefCompra->setEnabled(pode && dm_->PxF->Active() && !dm_->PxF->IsEmpty());

@@ -565,10 +565,9 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
             EXPECT_TRUE(tela->chamadas.contains(c.preparo)) << tela->chamadas.join(u","_s).toStdString();
         }
     }
-    // the price tab completes the prices and filters them to the item
-    tela->chamadas.clear();
+    // the price tab completes the prices (one row per price table) and filters them to the item
     clica(grade, "tsTabelaPreco");
-    EXPECT_EQ(tela->chamadas, (QStringList{u"CriaPrecosFaltantes"_s, u"CompletaPrecosItemGrade"_s}));
+    EXPECT_EQ(QString::number(dm->Preco->RecordCount()), Valor(SharedDatabase(), u"SELECT COUNT(*) FROM tt_tpr"_s));
     EXPECT_EQ(dm->Preco->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()
                                        + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
     EXPECT_TRUE(dm->Preco->Filtered());
@@ -577,7 +576,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     clica(grade, "tsItens");
     dm->Grade->Append();
     clica(grade, "tsEstoque");
-    for (const char *painel : {"gdPreco", "gdEstoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+    for (const char *painel : {"gdPreco", "gdestoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
         EXPECT_FALSE(Habilitado(painel)) << painel;
     dm->Grade->Cancel();
 
@@ -601,7 +600,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     Digita(u"1"_s);
     ASSERT_TRUE(tela->Edicao());
     clica(W<QTabWidget>("pcGeral"), "tsgrade");
-    for (const char *painel : {"gdPreco", "gdEstoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+    for (const char *painel : {"gdPreco", "gdestoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
         EXPECT_FALSE(Habilitado(painel)) << painel;
 }
 

@@ -125,10 +125,8 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     const QList<std::pair<QString, std::function<void()>>> casos{
         // the load stops at its first step of the other half
         {u"CarregaPersonalizadoGrade"_s, [&] { tela.CarregaProduto(false); }},
-        {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
         {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"FiltraSugestoesVenda"_s, [&] { tela.FiltraSugestoesVenda(); }},
-        {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };
     for (const auto &[nome, chamada] : casos) {
         try {
@@ -335,9 +333,10 @@ TEST_F(TelaProdutoTest, OkRaisesTheSavingFlagAroundTheSaveAndReturnsToTheViewLoo
     tela->aoSalvar = nullptr;
     tela->resultadoSalva = true;
     Clica("btOk");
-    EXPECT_EQ(tela->chamadas,
-              (QStringList{u"Salva(1)"_s, u"TravaCabecalho(1)"_s, u"cbMultiploEstoqueFiltraClick"_s}));
+    EXPECT_EQ(tela->chamadas, (QStringList{u"Salva(1)"_s, u"TravaCabecalho(1)"_s}));
     EXPECT_FALSE(W<QAbstractButton>("cbMultiploEstoqueFiltra")->isChecked());
+    // the stock rows no longer filtered by a sub-stock
+    EXPECT_FALSE(dm->qr_Estoque->Filter().contains(u"CODMUL"_s));
     EXPECT_FALSE(tela->Salvando());
 }
 

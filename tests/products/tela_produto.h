@@ -152,7 +152,6 @@ public:
         grava(u"LimpaNavegador"_s);
         TfrmProduto::LimpaNavegador();
     }
-    void cbMultiploEstoqueFiltraClick() override { chamadas << u"cbMultiploEstoqueFiltraClick"_s; }
     void Bloqueia(bool trava, int grupo) override
     {
         grava(u"Bloqueia(%1,%2)"_s.arg(int(trava)).arg(grupo));
@@ -268,12 +267,9 @@ public:
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
     void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
     void FiltraPersonalizadoItemGrade() override { grava(u"FiltraPersonalizadoItemGrade"_s); }
-    void PreparaEstoqueItemGrade() override { grava(u"PreparaEstoqueItemGrade"_s); }
     void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
     void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
     void PreparaIndicesProducao() override { grava(u"PreparaIndicesProducao"_s); }
-    void CriaPrecosFaltantes() override { grava(u"CriaPrecosFaltantes"_s); }
-    void CompletaPrecosItemGrade() override { grava(u"CompletaPrecosItemGrade"_s); }
     void FiltraSugestoesVenda() override { grava(u"FiltraSugestoesVenda"_s); }
 };
 

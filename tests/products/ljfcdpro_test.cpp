@@ -126,7 +126,6 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
         // the load stops at its first step of the other half
         {u"cbTipoCloseUp"_s, [&] { tela.CarregaProduto(false); }},
         {u"CriaPrecosFaltantes"_s, [&] { tela.CriaPrecosFaltantes(); }},
-        {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
         {u"ClasseCombustivel"_s, [&] { tela.ClasseCombustivel(); }},
         {u"PreparaEstoqueItemGrade"_s, [&] { tela.PreparaEstoqueItemGrade(); }},
     };

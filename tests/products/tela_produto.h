@@ -208,8 +208,6 @@ public:
         grava(u"ClasseCombustivel"_s);
         return false;
     }
-    void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP, u"CarregaPersonalizadoGrade"_s); }
-    void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP, u"CarregaPersonalizadoProduto"_s); }
     void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen, u"CarregaSugestoesVenda"_s); }
     void CarregaImpostosEstaduais() override
     {
@@ -239,14 +237,11 @@ public:
     void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
     void MostraServico() override { grava(u"MostraServico"_s); }
     void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
-    void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
     void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
-    void FiltraPersonalizadoItemGrade() override { grava(u"FiltraPersonalizadoItemGrade"_s); }
     void PreparaEstoqueItemGrade() override { grava(u"PreparaEstoqueItemGrade"_s); }
     void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
     void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
-    void PreparaIndicesProducao() override { grava(u"PreparaIndicesProducao"_s); }
     void CriaPrecosFaltantes() override { grava(u"CriaPrecosFaltantes"_s); }
     void CompletaPrecosItemGrade() override { grava(u"CompletaPrecosItemGrade"_s); }
     void FiltraSugestoesVenda() override { grava(u"FiltraSugestoesVenda"_s); }

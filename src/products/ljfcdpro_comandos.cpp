@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +69,21 @@ bool JanelaTexto(QWidget *dono, const QString &nome, const QString &titulo, QStr
     return true;
 }
 
+// Runs the action on the control's events; true from it swallows the event.
+class EventosDoTexto : public QObject {
+public:
+    EventosDoTexto(QObject *dono, std::function<bool(QEvent *)> acao) : QObject(dono), acao_(std::move(acao)) {}
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        return acao_(evento) || QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    std::function<bool(QEvent *)> acao_;
+};
+
 } // namespace
 
 void TfrmProduto::ligaComandos()
@@ -113,6 +129,22 @@ void TfrmProduto::ligaComandos()
     apagar->setToolTip(u"Apaga a imagem do produto"_s);
     ui->vlFoto1->addWidget(apagar);
     comando(apagar, [this] { sb_apagarClick(); });
+    // the product observation's window on a double click; the group picture on entering its code
+    ui->reOBSERVPRO->viewport()->installEventFilter(new EventosDoTexto(ui->reOBSERVPRO, [this](QEvent *e) {
+        if (e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        try {
+            reOBSERVPRODblClick();
+        } catch (...) {
+            MostraFalha(std::current_exception());
+        }
+        return true;
+    }));
+    ui->DBCODIMG->installEventFilter(new EventosDoTexto(ui->DBCODIMG, [this](QEvent *e) {
+        if (e->type() == QEvent::FocusIn)
+            DBCODIMGEnter();
+        return false;
+    }));
 }
 
 // ---------------------------------------------------------------- commands
@@ -226,6 +258,7 @@ void TfrmProduto::reOBSERVPRODblClick()
     if (!p.Editing())
         p.Edit();
     observ.SetValue(texto.isEmpty() ? QVariant() : QVariant(texto));
+    ui->reOBSERVPRO->setPlainText(texto);
 }
 
 void TfrmProduto::dbObservDblClick()

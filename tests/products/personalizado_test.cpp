@@ -8,11 +8,13 @@
 #include "foundation/ljuupsql.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "products/ljfdupro.h"
 #include "products/ljfedihtml.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPlainTextEdit>
@@ -443,6 +445,9 @@ TEST_F(PersonalizadoTest, TheNutritionTabStartsTheItemsRecordAndItsDeleteAndPict
     EXPECT_TRUE(nut->FieldByName(u"REFPRO"_s).ReadOnly());
     auto *gd = W<DBGrid>("gd_Nut");
     EXPECT_EQ(gd->ColumnIndex(u"VALCAL"_s) + 1, gd->ColumnIndex(u"PERCAL"_s));
+    nut->FieldByName(u"PORCAO"_s).SetAsString(u"200 ml (1 copo)"_s);
+    nut->FieldByName(u"VALCAL"_s).SetValue(95);
+    SalvaTela(tela, u"produto_nutricao"_s);
 
     // "Exclui" without a record: the message
     tela->btApagaNutClick();
@@ -460,7 +465,6 @@ TEST_F(PersonalizadoTest, TheNutritionTabStartsTheItemsRecordAndItsDeleteAndPict
     EXPECT_EQ(titulo, u"Arquivo de Imagem"_s);
     EXPECT_EQ(nut->FieldByName(u"FIGURA"_s).AsString(), u"ANTES.JPG"_s);
     SetModalRunner(nullptr);
-    SalvaTela(tela, u"produto_nutricao"_s);
 }
 
 // ---------------------------------------------------------------- e-commerce text, commands
@@ -532,6 +536,95 @@ TEST_F(PersonalizadoTest, TheCopyCommandListsTheMarkedItemsAndStopsWithoutAMarkO
     EXPECT_FALSE(abriu);
     EXPECT_TRUE(tela->Edicao());
     SetModalRunner(nullptr);
+}
+
+TEST_F(PersonalizadoTest, DuplicatingOpensTheNewProductInTheWorkBranchAndACancelReloadsTheSource)
+{
+    Prepara();
+    // working in another branch than the product's
+    FilialTrabalho = u"002"_s;
+    const auto volta = qScopeGuard([] { FilialTrabalho = u"001"_s; });
+    struct Caso {
+        const char *nome;
+        bool confirma;
+    } casos[] = {{"cancelled", false}, {"confirmed", true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(tela->Edicao());
+        ASSERT_EQ(dm->Produto->FieldByName(u"CODMAT"_s).AsString(), u"   80"_s);
+        respostas.Clear();
+        respostas.Queue(mb::IDYES);   // save first
+        respostas.Queue(mb::IDYES);   // the save's question on desirable fields
+        int itens = -1;
+        SetModalRunner([&](QDialog &d) {
+            auto *dup = qobject_cast<TfrmDuplicaProduto *>(&d);
+            if (!dup)
+                return int(QDialog::Rejected);
+            d.setResult(QDialog::Rejected);
+            d.show();
+            itens = dup->grGrade->model()->rowCount();
+            if (c.confirma) {
+                dup->edNovRef->setText(u"DUP80"_s);
+                for (int i = 0; i < itens; ++i) {
+                    dup->grGrade->DataSet()->SetRecNo(i + 1);
+                    DigitaNaCelula(dup->grGrade, u"NOVREF"_s, u"DUP80-"_s + QString::number(i));
+                }
+                QTest::keyClick(dup->edDesMat, Qt::Key_F12);
+            }
+            const int r = d.result();
+            d.hide();
+            return r;
+        });
+        tela->chamadas.clear();
+        Clica("bt_Duplicar");
+        SetModalRunner(nullptr);
+        // the dialog showed the source's three items
+        EXPECT_EQ(itens, 3) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_TRUE(tela->chamadas.contains(u"CarregaProduto(0)"_s)) << tela->chamadas.join(u","_s).toStdString();
+        const QString filial = W<QComboBox>("EditFilial")->currentText();
+        const QString codigo = W<QLineEdit>("EditCodigo")->text().trimmed();
+        if (c.confirma) {
+            EXPECT_EQ(filial, u"002"_s);
+            EXPECT_NE(codigo, u"80"_s);
+            EXPECT_EQ(B(u"SELECT refbas FROM tt_pro WHERE filmat = '002' AND trim(codmat) = '"_s + codigo + u"'"_s),
+                      u"DUP80"_s);
+            EXPECT_EQ(dm->Produto->FieldByName(u"FILMAT"_s).AsString(), u"002"_s);
+        } else {
+            EXPECT_EQ(filial, u"001"_s);
+            EXPECT_EQ(codigo, u"80"_s);
+            EXPECT_EQ(dm->Produto->FieldByName(u"CODMAT"_s).AsString(), u"   80"_s);
+        }
+    }
+}
+
+TEST_F(PersonalizadoTest, TheTextsAndPicturesOfTheProductFollowTheirRules)
+{
+    Prepara(u"INSERT INTO td_img (codtab, desimg, nomimg) VALUES (77, 'GRUPO SEM ARQUIVO', 'C:\\FOTOS\\NAO_EXISTE.JPG')"
+            u" ON CONFLICT DO NOTHING; UPDATE tt_pro SET codimg = 77 WHERE codmat = '   80';"_s);
+    // deleting the photo when none is shown asks nothing
+    tela->sb_apagarClick();
+    EXPECT_TRUE(respostas.Texts().isEmpty());
+    // a group whose picture file does not exist leaves its place empty
+    tela->DBCODIMGEnter();
+    EXPECT_TRUE(W<QLabel>("imCODIMG")->pixmap().isNull());
+    // the observation's window posts the row's pending edit first, then takes the typed text
+    Mostra("pcGeral", "tsProduto");
+    auto *desc = W<QLineEdit>("edDESMAT");
+    desc->setFocus();
+    QTest::keyClicks(desc, u" NOVO"_s);
+    ASSERT_TRUE(dm->Produto->Modified());
+    QString nome;
+    SetModalRunner([&](QDialog &d) {
+        nome = d.objectName();
+        EXPECT_EQ(dm->Produto->State(), DataSetState::Browse);
+        d.findChild<QPlainTextEdit *>()->setPlainText(u"Lavar à mão"_s);
+        return int(QDialog::Accepted);
+    });
+    tela->reOBSERVPRODblClick();
+    SetModalRunner(nullptr);
+    EXPECT_EQ(nome, u"MemoDialog_OBSERV"_s);
+    EXPECT_EQ(dm->Produto->FieldByName(u"OBSERV"_s).AsString(), u"Lavar à mão"_s);
+    EXPECT_EQ(W<QPlainTextEdit>("reOBSERVPRO")->toPlainText(), u"Lavar à mão"_s);
 }
 
 } // namespace

@@ -148,8 +148,18 @@ void TfrmProduto::btApagaNutClick()
     if (g.Active() && !g.IsEmpty() && g.FieldByName(u"GRAATI"_s).AsString() == u"F"_s)
         return;
     Query &nut = *dm_->qr_Nut;
-    if (nut.Active() && nut.State() == DataSetState::Insert)
+    // the record the tab started is not a record until something is typed into it
+    if (nut.Active() && nut.State() == DataSetState::Insert) {
+        bool digitado = false;
+        for (const QString &coluna : kColunasNutricao) {
+            const QString campo = coluna.section(u'\t', 0, 0);
+            if (campo != u"REFPRO"_s && !nut.FieldByName(campo).AsString().trimmed().isEmpty())
+                digitado = true;
+        }
         nut.Cancel();
+        if (digitado)
+            return;
+    }
     if (!nut.Active() || nut.IsEmpty()) {
         ExibeMensagem(kSemNutricao, u"Aviso"_s, TipoMensagem::Informacao);
         return;

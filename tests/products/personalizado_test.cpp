@@ -445,13 +445,24 @@ TEST_F(PersonalizadoTest, TheNutritionTabStartsTheItemsRecordAndItsDeleteAndPict
     EXPECT_TRUE(nut->FieldByName(u"REFPRO"_s).ReadOnly());
     auto *gd = W<DBGrid>("gd_Nut");
     EXPECT_EQ(gd->ColumnIndex(u"VALCAL"_s) + 1, gd->ColumnIndex(u"PERCAL"_s));
-    nut->FieldByName(u"PORCAO"_s).SetAsString(u"200 ml (1 copo)"_s);
-    nut->FieldByName(u"VALCAL"_s).SetValue(95);
-    SalvaTela(tela, u"produto_nutricao"_s);
 
     // "Exclui" without a record: the message
     tela->btApagaNutClick();
     EXPECT_EQ(respostas.Texts(), QStringList{u"Não há Informações Nutricionais para este item de grade."_s});
+    // a record with values typed is deleted without a word
+    respostas.Clear();
+    Mostra("pcGrade", "tsItens");
+    Mostra("pcGrade", "ts_Nut");
+    ASSERT_EQ(nut->State(), DataSetState::Insert);
+    nut->FieldByName(u"PORCAO"_s).SetAsString(u"200 ml (1 copo)"_s);
+    nut->FieldByName(u"VALCAL"_s).SetValue(95);
+    nut->Post();
+    gd->setCurrentIndex(gd->model()->index(0, 0));
+    gd->scrollTo(gd->model()->index(0, 0));
+    SalvaTela(tela, u"produto_nutricao"_s);
+    tela->btApagaNutClick();
+    EXPECT_TRUE(respostas.Texts().isEmpty());
+    EXPECT_TRUE(nut->IsEmpty());
 
     // the picture dialog cancelled leaves FIGURA
     nut->Edit();
@@ -535,7 +546,23 @@ TEST_F(PersonalizadoTest, TheCopyCommandListsTheMarkedItemsAndStopsWithoutAMarkO
     Clica("bt_Duplicar");
     EXPECT_FALSE(abriu);
     EXPECT_TRUE(tela->Edicao());
+    // saved, the replication cancelled: the product is loaded again
+    suite->Exec(u"DROP TRIGGER tg_falha ON tp_gra;"_s);
+    respostas.Clear();
+    respostas.Queue(mb::IDYES);
+    respostas.Queue(mb::IDYES);
+    QString dialogo;
+    SetModalRunner([&](QDialog &d) {
+        dialogo = d.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    tela->chamadas.clear();
+    Clica("bt_CopiarGrade");
     SetModalRunner(nullptr);
+    EXPECT_EQ(dialogo, u"TfrmReplicaGrade"_s);
+    EXPECT_TRUE(tela->chamadas.contains(u"CarregaProduto(0)"_s)) << tela->chamadas.join(u","_s).toStdString();
+    EXPECT_EQ(Linha(11), u"LINHO|1.250|05/03/2024 00:00"_s);
+    EXPECT_FALSE(respostas.Texts().contains(u"Grade(s) replicada(s) com sucesso!"_s));
 }
 
 TEST_F(PersonalizadoTest, DuplicatingOpensTheNewProductInTheWorkBranchAndACancelReloadsTheSource)

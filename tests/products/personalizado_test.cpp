@@ -248,7 +248,7 @@ TEST_F(PersonalizadoTest, TheStatementsKeepTheirLineShapesWithAParameterForEvery
 
 TEST_F(PersonalizadoTest, TheLoadLaysOutBothPanelsWithTheInstallationsTitlesAndWithoutTheKeys)
 {
-    Prepara(u"UPDATE tp_gra SET obsgra = 'C:/FOTOS/A.JPG' WHERE codmat = '   80' AND codtam = 12;"_s);
+    Prepara();
     auto *grade = W<RecordViewPanel>("RecViewGrade");
     auto *produto = W<RecordViewPanel>("RecViewProduto");
     EXPECT_EQ(grade->Title(u"obsgra"_s), u"Observação do item"_s);

@@ -654,5 +654,33 @@ TEST_F(PersonalizadoTest, TheTextsAndPicturesOfTheProductFollowTheirRules)
     EXPECT_EQ(W<QPlainTextEdit>("reOBSERVPRO")->toPlainText(), u"Lavar à mão"_s);
 }
 
+// An installation whose TP_GRA keeps a picture file per item.
+class PersonalizadoFiguraTest : public PersonalizadoTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = NovaLoja(u"produto_personalizado_figura"_s);
+        suite->Exec(QString::fromUtf8(kProduto80));
+        suite->Exec(u"ALTER TABLE tp_gra ADD COLUMN figura varchar(60);"_s);
+    }
+};
+
+TEST_F(PersonalizadoFiguraTest, APictureStoredWithSlashesIsShownWithBackslashesAndStoredAsItWas)
+{
+    Prepara(u"UPDATE tp_gra SET figura = 'C:/FOTOS/MALHA.JPG' WHERE codmat = '   80' AND codtam = 12;"_s);
+    // shown as the load writes it, on the item's row only
+    Item(12);
+    EXPECT_EQ(W<QLineEdit>("FIGURA")->text(), u"C:\\FOTOS\\MALHA.JPG"_s);
+    Item(11);
+    EXPECT_EQ(W<QLineEdit>("FIGURA")->text(), QString());
+    // the grade is back on its first item after the load's walk
+    Digita("RecViewGrade", "OBSGRA", u"LINHO"_s);
+    respostas.Queue(mb::IDYES);
+    Salva();
+    ASSERT_FALSE(tela->Edicao()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT figura FROM tp_gra WHERE codmat = '   80' AND codtam = 12"_s), u"C:/FOTOS/MALHA.JPG"_s);
+    EXPECT_EQ(Linha(11), u"LINHO|1.250|05/03/2024 00:00"_s);
+}
+
 } // namespace
 } // namespace produto

@@ -416,6 +416,11 @@ TEST_F(PersonalizadoTest, TheIndexTabStartsARowChoosesTheInputAndKeepsAnInactive
         EXPECT_EQ(itp->FieldByName(u"REFPRO"_s).AsString(), u"TST80G"_s);
     }
     EXPECT_EQ(itp->FieldByName(u"NOMITSUB"_s).AsString(), u"GRANDE"_s);
+    // a reference typed into the grid's cell chooses the input the same way
+    DigitaNaCelula(W<DBGrid>("gd_Itp"), u"REFPRO"_s, u"TST80M"_s);
+    EXPECT_EQ(itp->FieldByName(u"TAMINS"_s).AsInteger(), 12);
+    EXPECT_EQ(itp->FieldByName(u"NOMITSUB"_s).AsString(), u"MÉDIO"_s);
+    EXPECT_EQ(itp->FieldByName(u"QTDINS"_s).AsFloat(), 2.5);
     SalvaTela(tela, u"produto_indices_producao"_s);
 
     // an inactive item: the grid and both buttons off, "Exclui" does nothing

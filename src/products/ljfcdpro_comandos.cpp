@@ -140,6 +140,36 @@ void TfrmProduto::ligaComandos()
         }
         return true;
     }));
+    // the grade item's observation: its own tab, the text shown as the current item holds it,
+    // edited in its window on a double click
+    auto *aba = new QWidget(ui->pcGrade);
+    aba->setObjectName(u"tsObsGrade"_s);
+    auto *layout = new QVBoxLayout(aba);
+    auto *observ = new QPlainTextEdit(aba);
+    observ->setObjectName(u"dbObserv"_s);
+    observ->setReadOnly(true);
+    observ->setToolTip(u"Duplo clique para editar a observação do item"_s);
+    layout->addWidget(observ);
+    ui->pcGrade->addTab(aba, u"&Obs. do Item de Grade"_s);
+    Query *grade = dm_->Grade;
+    const auto mostra = [grade, observ] {
+        const QString texto = grade->Active() && !grade->IsEmpty() ? grade->FieldByName(u"OBSERV"_s).AsString() : QString();
+        if (observ->toPlainText() != texto)
+            observ->setPlainText(texto);
+    };
+    for (auto sinal : {&Query::opened, &Query::closed, &Query::scrolled, &Query::rowsChanged, &Query::stateChanged})
+        connect(grade, sinal, observ, mostra);
+    connect(grade, &Query::recordChanged, observ, [mostra](int) { mostra(); });
+    observ->viewport()->installEventFilter(new EventosDoTexto(observ, [this](QEvent *e) {
+        if (e->type() != QEvent::MouseButtonDblClick)
+            return false;
+        try {
+            dbObservDblClick();
+        } catch (...) {
+            MostraFalha(std::current_exception());
+        }
+        return true;
+    }));
     ui->DBCODIMG->installEventFilter(new EventosDoTexto(ui->DBCODIMG, [this](QEvent *e) {
         if (e->type() == QEvent::FocusIn)
             DBCODIMGEnter();

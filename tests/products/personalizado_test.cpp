@@ -657,6 +657,28 @@ TEST_F(PersonalizadoTest, TheTextsAndPicturesOfTheProductFollowTheirRules)
     EXPECT_EQ(nome, u"MemoDialog_OBSERV"_s);
     EXPECT_EQ(dm->Produto->FieldByName(u"OBSERV"_s).AsString(), u"Lavar à mão"_s);
     EXPECT_EQ(W<QPlainTextEdit>("reOBSERVPRO")->toPlainText(), u"Lavar à mão"_s);
+    // the grade item's: its tab shows the item's text; a double click posts the row's pending
+    // edit, then writes what the window took
+    Mostra("pcGeral", "tsgrade");
+    Mostra("pcGrade", "tsItens");
+    ASSERT_TRUE(dm->Grade->Locate(u"CODTAM"_s, 12));
+    dm->Grade->Edit();
+    dm->Grade->FieldByName(u"MARKUP"_s).SetValue(12);
+    Mostra("pcGrade", "tsObsGrade");
+    auto *obs = W<QPlainTextEdit>("dbObserv");
+    SetModalRunner([&](QDialog &d) {
+        nome = d.objectName();
+        EXPECT_FALSE(dm->Grade->Editing());
+        d.findChild<QPlainTextEdit *>()->setPlainText(u"Só tamanho M"_s);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseDClick(obs->viewport(), Qt::LeftButton);
+    SetModalRunner(nullptr);
+    EXPECT_EQ(nome, u"MemoDialog_OBSERV_GRA"_s);
+    EXPECT_EQ(dm->Grade->FieldByName(u"OBSERV"_s).AsString(), u"Só tamanho M"_s);
+    EXPECT_EQ(dm->Grade->FieldByName(u"MARKUP"_s).AsFloat(), 12.0);
+    EXPECT_EQ(obs->toPlainText(), u"Só tamanho M"_s);
+    SalvaTela(tela, u"produto_obs_item"_s);
 }
 
 // An installation whose TP_GRA keeps a picture file per item.

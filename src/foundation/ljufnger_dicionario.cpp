@@ -319,7 +319,7 @@ void ConfiguraPainelRegistro(const QString &codigo, RecordViewPanel &painel, Que
     for (int i = 0; i < query.FieldCount(); ++i) {
         Field &f = query.Fields(i);
         const QString nome = f.FieldName().toUpper();
-        if (excluidos.contains(nome + QLatin1Char(',')) || nome.contains(u"ATU_EM"_s))
+        if (excluidos.contains(nome + QLatin1Char(','), Qt::CaseInsensitive) || nome.contains(u"ATU_EM"_s))
             continue;
         const bool achou = layout.Locate(u"CODTAB;NOMCPO"_s, {codigo.toUpper(), nome});
         const int largura = f.DisplayWidth() > 0 ? f.DisplayWidth() : (f.Size() > 0 ? f.Size() : 10);

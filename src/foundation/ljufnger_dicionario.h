@@ -47,7 +47,7 @@ Query &FormataCamposNumericosTabela(const QString &tabela, Query &query);
 
 // Lists the query's fields on the record-view panel with the titles of the custom-column
 // layout (tp_lay) of the table; yes/no columns become check boxes ("T"/"F"). excluidos holds
-// upper-case field names, each followed by ",". The panel is shown only when it lists a field.
+// field names in either case, each followed by ",". The panel is shown only when it lists a field.
 void ConfiguraPainelRegistro(const QString &codigo, RecordViewPanel &painel, Query &query, const QString &excluidos);
 
 // True when the custom column of the table may not be empty (tp_lay.PODNUL "F"). The codes

@@ -126,11 +126,10 @@ const Ligacao kLigacoes[] = {
 const Ligacao kGrades[] = {
     {"gdGrade", "Grade", nullptr},      {"gdKit", "Kit", nullptr},           {"gdPreco", "Preco", nullptr},
     {"gdPxF", "PxF", nullptr},          {"gdRefCompra", "RefCompra", nullptr}, {"gdDescontos", "Descontos", nullptr},
-    {"gdestoque", "qr_Estoque", nullptr}, {"gdNut", "qr_Nut", nullptr},      {"gdItp", "qr_Itp", nullptr},
-    {"gdRefVenda", "RefVenda", nullptr}, {"gdGradeTP", "GradeTP", nullptr},  {"gdIUF", "qrIUF", nullptr},
+    {"gdestoque", "qr_Estoque", nullptr}, {"gd_Nut", "qr_Nut", nullptr},     {"gd_Itp", "qr_Itp", nullptr},
+    {"gdRefVenda", "RefVenda", nullptr}, {"gdIUF", "qrIUF", nullptr},
     {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
     {"gdSimilares", "Similares", nullptr}, {"GridVarCusto", "qrCusto", nullptr},
-    {"gdProdutoTP", "ProdutoTP", nullptr},
 };
 
 // The columns the frame's grids start with (the tabs lay out the rest).
@@ -173,6 +172,9 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaDesativacao();
     ligaApagaGrade();
     criaCamposPagina();
+    ligaIndicesProducao();
+    ligaNutricao();
+    ligaComandos();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -702,11 +704,6 @@ void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
 
 // ---------------------------------------------------------------- the seam
 
-QString TfrmProduto::ValidaITP() { throw EOperacaoPendente(u"ValidaITP"_s); }
-void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &, Query &, const QString &)
-{
-    throw EOperacaoPendente(u"PreencheUpdate"_s);
-}
 QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
 {
     throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);

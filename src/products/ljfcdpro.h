@@ -455,6 +455,40 @@ public:
     // The column marks of the prices: campo FLGEST or REPLIC, modo 'T' mark, 'F' unmark, 'I'
     // invert, on the current item's rows or (todos) every item's, completed first.
     void MarcaPrecos(const QString &campo, QChar modo, bool todos);
+    // --- the last tabs: custom fields, production indexes, nutrition facts, texts and pictures,
+    // and the commands that save first (ljfcdpro_personalizado.cpp, ljfcdpro_itp.cpp,
+    // ljfcdpro_nutricao.cpp, ljfcdpro_comandos.cpp)
+    // The grade's custom tab the first time it is shown for the loaded product: number formats,
+    // the fields page only with a custom column, the characterization page only when in use.
+    void PreparaPersonalizadoGrade();
+    // production indexes of the current grade item
+    void gd_ItpEnter();
+    void tb_IncluiItpClick();
+    void tb_ExcluiItpClick();
+    void gd_ItpRowChanged();
+    void cd_RefproItpExit(const QString &texto);
+    void cd_RefproItpCustomDlg();
+    // The input of the current index row by its reference (empty: the lookup dialog); false
+    // when none was chosen.
+    bool SelecionaInsumo(const QString &referencia);
+    // nutrition facts of the current grade item
+    void gd_NutEnter();
+    void btApagaNutClick();
+    void comboFigCustomDlg();
+    // observations, the e-commerce text and the pictures
+    void reOBSERVPRODblClick();
+    void dbObservDblClick();
+    void bt_EditarClick();
+    void sb_apagarClick();
+    void DBCODIMGEnter();
+    void DBCODIMGCloseUp() { DBCODIMGEnter(); }
+    // the commands that save the product first
+    bool SalvaAntesDoComando();
+    void bt_DuplicarClick();
+    void bt_CopiarGradeClick();
+    void Salvar1Click();
+    // The marked grade items ("T" in COPIAR) as "FILMAT;CODMAT;CODCOR;CODTAM;" lines in grade order.
+    QStringList GradesMarcadas();
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -606,6 +640,11 @@ private:
     void criaCamposPagina();
     void contaDeEstoque(QComboBox *combo, Query &contas, const QString &sufixo);
     QMenu *pm_Salvar = nullptr;
+    // the last tabs' wiring (ljfcdpro_itp.cpp, ljfcdpro_nutricao.cpp, ljfcdpro_comandos.cpp)
+    void ligaIndicesProducao();
+    void ligaNutricao();
+    void ligaComandos();
+    bool itemGradeEditavel() const;
 };
 
 // The open screen, when there is one.

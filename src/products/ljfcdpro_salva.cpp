@@ -529,7 +529,8 @@ void TfrmProduto::gravaNaTransacao()
     }
     // 6.8 product custom fields
     const auto personalizados = [this, &d](Query *tp, TLOJARAUpdateSQL *upd, const QString &tabela) {
-        if (!tp->Active() || tp->IsEmpty() || !(tp->UpdatesPending() || tp->Editing()))
+        // the shown rows may be another item's (none): the cached changes of every item count
+        if (!tp->Active() || !(tp->UpdatesPending() || tp->Editing()))
             return false;
         Posta(tp);
         for (const char *c : {"FILMAT", "CODMAT"})

@@ -367,7 +367,7 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
                              && !g.FieldByName(u"CODTAM"_s).AsString().trimmed().isEmpty();
         const bool pode = temItem && (podeAlterar_ || ProdutoNovo);
         for (QWidget *painel : std::initializer_list<QWidget *>{ui->gdRefVenda, ui->gdPreco, ui->pcGradeTP, ui->gdestoque,
-                                                                ui->gdKit, ui->gdPxF, ui->gdNut, ui->gdItp})
+                                                                ui->gdKit, ui->gdPxF, ui->gd_Nut, ui->gd_Itp})
             painel->setEnabled(pode);
         ui->gdRefCompra->setEnabled(pode && dm_->PxF->Active() && !dm_->PxF->IsEmpty());
 
@@ -403,6 +403,7 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
             }
         } else if (aba == u"Personalizado"_s) {
             FiltraPersonalizadoItemGrade();
+            PreparaPersonalizadoGrade();
         } else if (aba == u"Estoque"_s) {
             PreparaEstoqueItemGrade();
         } else if (aba == u"Similares"_s) {

@@ -759,7 +759,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
         return true;
     });
     if (const QString msg = ValidaITP(); !msg.isEmpty())
-        erro(msg, {kGrade, u"Índices Técnicos de Produção-&2"_s, u"gdItp"_s}, u"REFPRO"_s);
+        erro(msg, {kGrade, u"Índices Técnicos de Produção-&2"_s, u"gd_Itp"_s}, u"REFPRO"_s);
 
     // Q. custom fields, balance subdivision, sales references and suggestions
     {

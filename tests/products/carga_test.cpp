@@ -99,7 +99,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
     EXPECT_EQ(tela->naCarga,
               (QStringList{u"OcultaItensInativos"_s, u"cbTipoCloseUp"_s, u"DBUSALOTClick"_s, u"cbTIPMPBCloseUp"_s, u"ClasseCombustivel"_s, u"Bloqueia(1,0)"_s, u"Bloqueia(1,1)"_s,
                            u"Bloqueia(1,3)"_s, u"Bloqueia(1,4)"_s, u"Bloqueia(1,2)"_s, u"Bloqueia(1,5)"_s,
-                           u"CarregaPersonalizadoGrade"_s, u"CarregaPersonalizadoProduto"_s, u"CarregaSugestoesVenda"_s,
+                           u"CarregaSugestoesVenda"_s,
                            u"CarregaImpostosEstaduais"_s, u"CarregaImpostosMunicipais"_s, u"CarregaImpostosFornecedor"_s,
                            u"CarregaModeloNCM"_s, u"tsImpostosComplementoShow"_s, u"DescricaoInativacao"_s,
                            u"TravaCabecalho(0)"_s, u"MostraServico"_s}));
@@ -536,13 +536,15 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         const char *aba;
         int permissao;
         QString nome, preparo;
+        // the list the tab's preparation filters to the item
+        Query *filtrada = nullptr;
     };
     const Caso casos[] = {
-        {"ts_Nut", 314, u"314 - Cadastrar informações nutricionais"_s, u"PreparaNutricaoItemGrade"_s},
+        {"ts_Nut", 314, u"314 - Cadastrar informações nutricionais"_s, QString(), dm->qr_Nut},
         {"tsSimilares", 312, u"312 - Acessar produtos similares"_s, u"FiltraSimilaresItemGrade"_s},
         {"tsSugVenGrade", 288, u"288 - Acesso a sugerir ao vender"_s, u"FiltraSugestoesVenda"_s},
         {"CUSTO", 311, u"311 - Cadastrar variações de custo"_s, QString()},
-        {"ts_IndiceProducao", 341, u"341 - Cadastrar índice técnico de produção "_s, u"PreparaIndicesProducao"_s},
+        {"ts_IndiceProducao", 341, u"341 - Cadastrar índice técnico de produção "_s, QString(), dm->qr_Itp},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.aba);
@@ -556,6 +558,8 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         if (!c.preparo.isEmpty()) {
             EXPECT_FALSE(tela->chamadas.contains(c.preparo));
         }
+        if (c.filtrada)
+            EXPECT_FALSE(c.filtrada->Filtered());
         PermissoesSessao.setBit(c.permissao - 1);
         respostas.Clear();
         clica(grade, c.aba);
@@ -563,6 +567,11 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         EXPECT_EQ(grade->currentWidget(), W<QWidget>(c.aba));
         if (!c.preparo.isEmpty()) {
             EXPECT_TRUE(tela->chamadas.contains(c.preparo)) << tela->chamadas.join(u","_s).toStdString();
+        }
+        if (c.filtrada) {
+            EXPECT_TRUE(c.filtrada->Filtered());
+            EXPECT_EQ(c.filtrada->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()
+                                                + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
         }
     }
     // the price tab completes the prices (one row per price table) and filters them to the item

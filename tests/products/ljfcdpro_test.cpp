@@ -124,8 +124,7 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
     const QList<std::pair<QString, std::function<void()>>> casos{
         // the load stops at its first step of the other half
-        {u"CarregaPersonalizadoGrade"_s, [&] { tela.CarregaProduto(false); }},
-        {u"ValidaITP"_s, [&] { tela.ValidaITP(); }},
+        {u"CarregaSugestoesVenda"_s, [&] { tela.CarregaProduto(false); }},
         {u"FiltraSugestoesVenda"_s, [&] { tela.FiltraSugestoesVenda(); }},
     };
     for (const auto &[nome, chamada] : casos) {

@@ -224,8 +224,6 @@ public:
         grava(u"ClasseCombustivel"_s);
         return TfrmProduto::ClasseCombustivel();
     }
-    void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP, u"CarregaPersonalizadoGrade"_s); }
-    void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP, u"CarregaPersonalizadoProduto"_s); }
     void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen, u"CarregaSugestoesVenda"_s); }
     void CarregaImpostosEstaduais() override
     {
@@ -263,13 +261,10 @@ public:
         TfrmProduto::MostraServico();
     }
     void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
-    void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
     void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
-    void FiltraPersonalizadoItemGrade() override { grava(u"FiltraPersonalizadoItemGrade"_s); }
     void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
     void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
-    void PreparaIndicesProducao() override { grava(u"PreparaIndicesProducao"_s); }
     void FiltraSugestoesVenda() override { grava(u"FiltraSugestoesVenda"_s); }
 };
 

@@ -150,7 +150,8 @@ BEGIN
   --   day;
   -- sal: each balance row moves by its change and takes the last purchase's costs.
   WITH x AS (
-    SELECT x.* FROM unnest(v_dias) x WHERE x.movest IS DISTINCT FROM 'F' AND NOT x.nova),
+    SELECT x.*, count(x.dia) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam) AS dias
+      FROM unnest(v_dias) x WHERE x.movest IS DISTINCT FROM 'F' AND NOT x.nova),
   d AS (
     SELECT x.*,
            COALESCE(sum(x.qtd) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam
@@ -158,6 +159,7 @@ BEGIN
              AS antes,
            row_number() OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam
                               ORDER BY x.dia) AS ordem,
+           sum(x.qtd) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam) AS qtd_saldo,
            u.datmov AS ultimo, u.fecha, pc.*
       FROM x
       LEFT JOIN LATERAL (
@@ -171,6 +173,9 @@ BEGIN
                     (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS seqico,
                     (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS numico,
                     max(c.quando) AS quando_ico,
+                    (array_agg(c.precmp ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS precmp,
+                    (array_agg(c.cusrep ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS cusrep,
+                    (array_agg(c.cusfre ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS cusfre,
                     (array_agg(c.codfil ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
                        FILTER (WHERE c.cusfre IS NOT NULL))[1] AS filfre,
                     (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
@@ -178,7 +183,8 @@ BEGIN
                     (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
                        FILTER (WHERE c.cusfre IS NOT NULL))[1] AS numfre,
                     max(c.quando) FILTER (WHERE c.cusfre IS NOT NULL) AS quando_fre
-               FROM (SELECT i.codfil, i.sequen, i.numite, i.cusfre, data_compra(c.datope, c.datcmp) AS quando
+               FROM (SELECT i.codfil, i.sequen, i.numite, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep,
+                            i.cusfre, data_compra(c.datope, c.datcmp) AS quando
                        FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
                       WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
                         AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
@@ -208,26 +214,32 @@ BEGIN
   sal AS (
     UPDATE tt_sal sal
        SET qtdest = sal.qtdest + COALESCE(k.qtd, 0),
-           precmp = CASE WHEN c.codfil IS NULL OR (c.precmp IS NULL AND c.cusrep IS NULL AND c.cusfre IS NULL)
-                         THEN sal.precmp ELSE round(c.precmp, 4) END,
-           repcmp = CASE WHEN c.codfil IS NULL OR (c.precmp IS NULL AND c.cusrep IS NULL AND c.cusfre IS NULL)
-                         THEN sal.repcmp ELSE c.cusrep END,
-           frecmp = CASE WHEN c.codfil IS NULL OR (c.precmp IS NULL AND c.cusrep IS NULL AND c.cusfre IS NULL)
-                         THEN sal.frecmp ELSE c.cusfre END
-      FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam, x.linha, sum(x.qtd) AS qtd
-              FROM x GROUP BY 1, 2, 3, 4, 5, 6, 7) k
-      LEFT JOIN LATERAL (
-             SELECT i.codfil, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre
-               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = k.codfil AND i.filmat = k.filmat AND i.codmat = k.codmat
-                AND i.codcor = k.codcor AND i.codtam = k.codtam AND i.sitmov = 'N'
-                AND data_compra(c.datope, c.datcmp) IS NOT NULL
-              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) c ON true
+           precmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                         THEN sal.precmp ELSE round(k.precmp, 4) END,
+           repcmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                         THEN sal.repcmp ELSE k.cusrep END,
+           frecmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                         THEN sal.frecmp ELSE k.cusfre END
+      FROM (-- a balance row with touched days: its change and last purchase, read with its first day
+            SELECT d.linha, d.qtd_saldo AS qtd, d.filico AS codfil, d.precmp, d.cusrep, d.cusfre
+              FROM d WHERE d.ordem = 1
+            UNION ALL
+            -- one named by rows that count nowhere: its last purchase
+            SELECT x.linha, NULL, c.codfil, c.precmp, c.cusrep, c.cusfre
+              FROM x
+              LEFT JOIN LATERAL (
+                     SELECT i.codfil, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre
+                       FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+                      WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
+                        AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
+                        AND data_compra(c.datope, c.datcmp) IS NOT NULL
+                      ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) c ON true
+             WHERE x.dias = 0) k (linha, qtd, codfil, precmp, cusrep, cusfre)
      WHERE sal.ctid = k.linha
        AND (COALESCE(k.qtd, 0) <> 0
-            OR (c.codfil IS NOT NULL AND NOT (c.precmp IS NULL AND c.cusrep IS NULL AND c.cusfre IS NULL)
+            OR (k.codfil IS NOT NULL AND NOT (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
                 AND (sal.precmp, sal.repcmp, sal.frecmp)
-                    IS DISTINCT FROM (round(c.precmp, 4), c.cusrep, c.cusfre)))
+                    IS DISTINCT FROM (round(k.precmp, 4), k.cusrep, k.cusfre)))
     RETURNING 1)
   INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
                       filico, seqico, numico, filfre, seqfre, numfre)

@@ -1,9 +1,9 @@
 // Inventories on the large store of bench/gera_estoque.sql: loading the items of an inventory
 // of five items, of ten thousand, of one department and of a whole branch (each order of the
 // screen for the department), each beside a plain select of the inventory's TT_IIN rows by key
-// in the same run; applying the department's and the branch's (in a transaction rolled back, so
-// every run applies the same counts); an item by number as the save reads the items it changed,
-// beside a plain select of one item by key; finding an inventory by number. The plans printed
+// in the same run; applying the department's, the ten thousand items' and the branch's (rolled
+// back, so every run applies the same counts); an item by number as the save reads the items it
+// changed, beside a plain select of one item by key; finding an inventory by number. The plans printed
 // are those of the program's own statements with the values bound as the program binds them.
 // The search dialog's statement over a thousand and two inventories (no filter, by title, by an
 // item they hold, by state and creator) beside a plain select of a header by key.
@@ -168,9 +168,10 @@ BENCHMARK(BM_InventarioSelectIIN)->Arg(0)->Iterations(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_InventarioCarga)->Args({1, 0})->Args({1, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Applying: the header locked, the entries of every counted item written in one statement, the
-// header closed; rolled back at the end of each run. Beside it, in the same transaction, the
-// entries it wrote inserted into a copy of TT_LAN without triggers.
+// Applying the department's, the ten thousand items' and the branch's: the header locked, the
+// entries of every counted item written in one statement, the header closed; rolled back at the
+// end of each run. Beside it, in the same transaction, the entries it wrote (read apart first)
+// inserted into a copy of TT_LAN without triggers.
 void BM_InventarioAplica(benchmark::State &state)
 {
     Ambiente &a = ambiente();
@@ -197,10 +198,15 @@ void BM_InventarioAplica(benchmark::State &state)
         lidas.ParamByName(u"S"_s).SetAsString(seq);
         lidas.Open();
         linhas = lidas.Fields(0).AsInteger();
+        // read apart first, so the copy times the insert alone
+        Query lidasCopia(a.geral);
+        lidasCopia.SQL().SetText(u"CREATE TEMP TABLE bench_lan_lidas ON COMMIT DROP AS"
+                                 " SELECT * FROM tt_lan WHERE docume = '001/' || TRIM(CAST(:S AS TEXT))"_s);
+        lidasCopia.ParamByName(u"S"_s).SetAsString(seq);
+        lidasCopia.ExecSQL();
         relogio.start();
         Query c(a.geral);
-        c.SQL().SetText(u"INSERT INTO bench_lan_inv SELECT * FROM tt_lan WHERE docume = '001/' || TRIM(CAST(:S AS TEXT))"_s);
-        c.ParamByName(u"S"_s).SetAsString(seq);
+        c.SQL().SetText(u"INSERT INTO bench_lan_inv SELECT * FROM bench_lan_lidas"_s);
         c.ExecSQL();
         copia.push_back(relogio.nsecsElapsed());
         a.geral->Rollback();
@@ -210,7 +216,7 @@ void BM_InventarioAplica(benchmark::State &state)
     state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(2)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // An inventory by its number, and one item of it by number.
 void BM_InventarioPorNumero(benchmark::State &state)

@@ -235,6 +235,20 @@ const QString kTravaLotes = uR"(SELECT LOT.CODFIL, LOT.SEQUEN
  ORDER BY LOT.CODFIL, LOT.SEQUEN
    FOR NO KEY UPDATE OF LOT)"_s;
 
+// The balance rows a posting moves, locked in the balance triggers' key order (missing ones
+// created), in one statement whatever the number of rows.
+const QString kTravaSaldos = u"SELECT trava_saldos(CAST(:CHAVES AS JSONB))"_s;
+
+// The batch balances a posting moves, locked in their triggers' key order.
+const QString kTravaSaldosLote = uR"(SELECT 1
+  FROM TT_SLT SLT
+ WHERE (SLT.CODFIL, SLT.CODMUL, SLT.FILLOT, SLT.SEQLOT)
+       IN (SELECT X.CODFIL, X.CODMUL, X.FILLOT, X.SEQLOT
+             FROM jsonb_to_recordset(CAST(:LOTES AS JSONB))
+                  AS X(CODFIL BPCHAR, CODMUL INTEGER, FILLOT BPCHAR, SEQLOT VARCHAR))
+ ORDER BY SLT.CODFIL, SLT.CODMUL, SLT.FILLOT, SLT.SEQLOT
+   FOR UPDATE OF SLT)"_s;
+
 }  // namespace
 
 TLancamentoEstoque::TLancamentoEstoque() : TLancamentoEstoque(SharedDatabase(), SessionConnection()) {}
@@ -522,44 +536,35 @@ QString TLancamentoEstoque::verificaNovamente(const TValidacaoEstoqueList &produ
                                               const TValidacaoEstoqueList &lotes, const QList<QVariantMap> &linhas)
 {
     // Every balance row the posting moves is locked in the order the balance triggers take
-    // them (branch, sub-stock, item), so two postings take turns instead of crossing.
-    std::set<std::tuple<QString, int, QString, QString, int, int>> saldos;
+    // them (branch, item, sub-stock), the missing ones created, all in one statement, so two
+    // postings take turns instead of crossing; then the batch balances, in their triggers' order.
+    QJsonArray saldos;
     std::set<std::tuple<QString, int, QString, QString>> saldosLote;
     for (const QVariantMap &r : linhas) {
-        saldos.insert({r[u"CODFIL"_s].toString(), r[u"CODMUL"_s].toInt(), r[u"FILMAT"_s].toString(),
-                       r[u"CODMAT"_s].toString(), r[u"CODCOR"_s].toInt(), r[u"CODTAM"_s].toInt()});
+        saldos.append(QJsonObject{{u"codfil"_s, r[u"CODFIL"_s].toString()},
+                                  {u"filmat"_s, r[u"FILMAT"_s].toString()},
+                                  {u"codmat"_s, r[u"CODMAT"_s].toString()},
+                                  {u"codcor"_s, r[u"CODCOR"_s].toInt()},
+                                  {u"codtam"_s, r[u"CODTAM"_s].toInt()},
+                                  {u"codmul"_s, r[u"CODMUL"_s].toInt()}});
         if (!r[u"FILLOT"_s].toString().trimmed().isEmpty() && !r[u"SEQLOT"_s].toString().trimmed().isEmpty())
             saldosLote.insert({r[u"CODFIL"_s].toString(), r[u"CODMUL"_s].toInt(), r[u"FILLOT"_s].toString(),
                                r[u"SEQLOT"_s].toString()});
     }
     Query trava(&geral_);
-    trava.SQL().SetText(
-        u"SELECT trava_saldo(CAST(:CODFIL AS TEXT), CAST(:FILMAT AS TEXT), CAST(:CODMAT AS TEXT), CAST(:CODCOR AS INTEGER),"
-        "                   S.CODTAM, CAST(:CODMUL AS INTEGER))"
-        "  FROM item_saldo(CAST(:CODTAM AS INTEGER)) S"
-        " WHERE EXISTS (SELECT 1 FROM TT_GRA GRA, TD_FIL FIL, TD_MUL MUL"
-        "                WHERE GRA.FILMAT = CAST(:FILMAT AS TEXT) AND GRA.CODMAT = CAST(:CODMAT AS TEXT)"
-        "                  AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = S.CODTAM"
-        "                  AND FIL.CODFIL = CAST(:CODFIL AS TEXT) AND MUL.CODTAB = CAST(:CODMUL AS INTEGER))"_s);
-    for (const auto &[codfil, codmul, filmat, codmat, codcor, codtam] : saldos) {
-        trava.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-        trava.ParamByName(u"FILMAT"_s).SetAsString(filmat);
-        trava.ParamByName(u"CODMAT"_s).SetAsString(codmat);
-        trava.ParamByName(u"CODCOR"_s).SetAsInteger(codcor);
-        trava.ParamByName(u"CODTAM"_s).SetAsInteger(codtam);
-        trava.ParamByName(u"CODMUL"_s).SetAsInteger(codmul);
-        trava.Open();
-        trava.Close();
-    }
-    Query travaLote(&geral_);
-    travaLote.SQL().SetText(
-        u"SELECT 1 FROM TT_SLT WHERE CODFIL = CAST(:CODFIL AS TEXT) AND CODMUL = CAST(:CODMUL AS INTEGER)"
-        "   AND FILLOT = CAST(:FILLOT AS TEXT) AND SEQLOT = CAST(:SEQLOT AS TEXT) FOR UPDATE"_s);
-    for (const auto &[codfil, codmul, fillot, seqlot] : saldosLote) {
-        travaLote.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-        travaLote.ParamByName(u"CODMUL"_s).SetAsInteger(codmul);
-        travaLote.ParamByName(u"FILLOT"_s).SetAsString(fillot);
-        travaLote.ParamByName(u"SEQLOT"_s).SetAsString(seqlot);
+    trava.SQL().SetText(kTravaSaldos);
+    trava.ParamByName(u"CHAVES"_s).SetAsString(QString::fromUtf8(QJsonDocument(saldos).toJson(QJsonDocument::Compact)));
+    trava.Open();
+    trava.Close();
+    if (!saldosLote.empty()) {
+        QJsonArray lotes;
+        for (const auto &[codfil, codmul, fillot, seqlot] : saldosLote)
+            lotes.append(QJsonObject{
+                {u"codfil"_s, codfil}, {u"codmul"_s, codmul}, {u"fillot"_s, fillot}, {u"seqlot"_s, seqlot}});
+        Query travaLote(&geral_);
+        travaLote.SQL().SetText(kTravaSaldosLote);
+        travaLote.ParamByName(u"LOTES"_s)
+            .SetAsString(QString::fromUtf8(QJsonDocument(lotes).toJson(QJsonDocument::Compact)));
         travaLote.Open();
         travaLote.Close();
     }

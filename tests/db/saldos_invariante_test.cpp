@@ -310,4 +310,41 @@ TEST_F(SaldosInvariante, TwoSessionsPostingTheSameBalancesTakeTurnsAndBothCount)
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 
+// A posting locks its balance rows before writing (trava_saldos), in the order the stock
+// triggers take them whatever order the posting lists them in, a row another station is still
+// creating waited for before any later one is held: a station that holds the first row and then
+// moves the second is never left waiting for the posting (a deadlock, one of them refused).
+TEST_F(SaldosInvariante, APostingLocksItsBalancesInTheTriggersOrder)
+{
+    // the second balance is there; the first one (the T-shirt's damaged-goods stock) is being
+    // created by the station's open transaction
+    Executa(G(), u"INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul) "
+                 "VALUES ('001', '001', '  175', 100, 100, 0) ON CONFLICT DO NOTHING"_s);
+    G().StartTransaction();
+    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                 "VALUES ('001', '001', '  174', 1, 11, 2, '2026-03-06 10:00', 4, 40, 3)"_s);
+    OutraSessao posting(suite_->Name(), [](Connection &c) {
+        c.StartTransaction();
+        const QString n = Valor(c, u"SELECT trava_saldos(CAST('["
+                                   "{\"codfil\": \"001\", \"filmat\": \"001\", \"codmat\": \"  175\", \"codcor\": 100, \"codtam\": 100, \"codmul\": 0},"
+                                   "{\"codfil\": \"001\", \"filmat\": \"001\", \"codmat\": \"  174\", \"codcor\": 1, \"codtam\": 11, \"codmul\": 2}"
+                                   "]' AS jsonb))"_s).toString();
+        Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                   "VALUES ('001', '001', '  175', 100, 100, 0, '2026-03-06 11:00', -1, -10, 3), "
+                   "       ('001', '001', '  174', 1, 11, 2, '2026-03-06 11:00', -1, -10, 3)"_s);
+        c.Commit();
+        return n;
+    });
+    EXPECT_TRUE(posting.EsperaUmBloqueio(suite_->Db())) << "the posting did not wait for the station";
+    // the station moves the second balance: the posting holds nothing yet
+    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                 "VALUES ('001', '001', '  175', 100, 100, 0, '2026-03-06 10:00', 2, 20, 3)"_s);
+    G().Commit();
+    EXPECT_EQ(posting.Resultado(), u"2"_s);
+    EXPECT_EQ(Valor(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '  174' AND codcor = 1 "
+                         "AND codtam = 11 AND codmul = 2"_s).toDouble(), 3);
+    const QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
 } // namespace

@@ -102,19 +102,20 @@ void TfrmProduto::CarregaPersonalizadoGrade()
                          dm_->Produto->FieldByName(u"CODMAT"_s).AsString());
     ConfiguraPainelRegistro(AjustaNomeBanco(u"PGRA"_s), *ui->RecViewGrade, tp,
                             AjustaNomeBanco(u"FILMAT,CODMAT,CODCOR,CODTAM,"_s));
-    // pictures stored with "/" are shown with "\"
-    g.DisableControls();
+    // pictures stored with "/" are shown with "\"; the rows are walked in the custom list itself,
+    // so the grade keeps its current item and everything that follows it
+    Field *figura = tp.FindField(AjustaNomeBanco(u"FIGURA"_s));
     tp.DisableControls();
     const auto volta = qScopeGuard([&] {
-        if (g.Active())
-            g.First();
+        if (tp.Active() && g.Active() && !g.IsEmpty())
+            Filtra(tp, FiltroItem(g));
         tp.EnableControls();
-        g.EnableControls();
     });
-    Field *figura = tp.FindField(AjustaNomeBanco(u"FIGURA"_s));
-    for (g.First(); !g.Eof(); g.Next()) {
-        Filtra(tp, FiltroItem(g));
-        if (tp.IsEmpty() || !figura || !figura->AsString().contains(u'/'))
+    if (!figura)
+        return;
+    tp.SetFiltered(false);
+    for (tp.First(); !tp.Eof(); tp.Next()) {
+        if (!figura->AsString().contains(u'/'))
             continue;
         tp.Edit();
         figura->SetAsString(figura->AsString().replace(u'/', u'\\'));

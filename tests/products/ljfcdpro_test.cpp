@@ -63,7 +63,7 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
             propria->CarregaProduto(false);
             ADD_FAILURE() << "the load ran whole";
         } catch (const EOperacaoPendente &e) {
-            EXPECT_EQ(e.Operacao, u"CarregaPersonalizadoGrade"_s);
+            EXPECT_EQ(e.Operacao, u"CarregaSugestoesVenda"_s);
         }
         propria->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -54,8 +54,9 @@ INSERT INTO tp_lay (codtab, nomcpo, nomusu, descpo, tipcpo, tipfil) VALUES
   ('PGRA', 'DATGRA', 'Lançamento', 'Data de lançamento', 'D', NULL),
   ('PPRO', 'WEBPRO', 'Vitrine', 'Vitrine da loja web', 'C', NULL)
 ON CONFLICT DO NOTHING;
--- no characterization of grade items in use (the custom page's second tab stays hidden)
-UPDATE td_crt SET usodet = 'E' WHERE usodet = 'G';
+-- no characterization in use, of the product or of its grade items (the custom pages' second
+-- tabs stay hidden and the save asks for no attribute)
+UPDATE td_crt SET usodet = 'E' WHERE usodet IN ('G', 'P');
 CREATE OR REPLACE FUNCTION teste_falha() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   RAISE EXCEPTION 'gravação recusada pelo teste';

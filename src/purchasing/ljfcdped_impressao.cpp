@@ -15,7 +15,6 @@
 #include "platform/widgets/waitcursor.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfrpedi.h"
-#include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/rbpopmen.h"
 
@@ -51,14 +50,11 @@ void TfrmPedCompra::criaMenuPrincipal()
     auto *menu = new TRBPopupMenu(ui->btOk);
     PopupMenuPrincipal = menu;
     menu->setObjectName(u"PopupMenuPrincipal"_s);
-    // the layouts' base folder: the main window's configuration, else the screen's own read
-    if (frmMenu) {
-        menu->SetDataSource(&frmMenu->SrcConfiguracao());
-    } else {
-        auto *cfg = new Query(&dm_->Conexao(), menu);
-        cfg->SQL().SetText(u"SELECT RBPATH FROM TT_CFG"_s);
-        menu->SetDataSource(cfg);
-    }
+    // the layouts' base folder read by a query the menu owns: the menu closes it when it goes,
+    // which may be after the main window's own configuration query is gone
+    auto *cfg = new Query(&dm_->Conexao(), menu);
+    cfg->SQL().SetText(u"SELECT RBPATH FROM TT_CFG"_s);
+    menu->SetDataSource(cfg);
     menu->DataField = u"RBPATH"_s;
     menu->RBList = {kEntradaSalvaImprime + u'=' + kPastaPedidos,
                     u"MenuFilial="_s + kPastaPedidos + u'\\' + FilialTrabalho};

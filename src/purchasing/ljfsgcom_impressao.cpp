@@ -18,7 +18,6 @@
 #include "purchasing/ljfrsuge.h"
 #include "purchasing/ljusugcom_impressao.h"
 #include "purchasing/ljusugcom_sql.h"
-#include "shell/ljfprinc.h"
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 
@@ -59,13 +58,11 @@ void TFrmsugcom::criaMenuPrincipal()
     PopupMenuPrincipal = menu;
     menu->setObjectName(u"PopupMenuPrincipal"_s);
     menu->SetRBIniVar(u"Sugestao"_s);
-    if (frmMenu) {
-        menu->SetDataSource(&frmMenu->SrcConfiguracao());
-    } else {
-        auto *cfg = new Query(&dm_->Conexao(), menu);
-        cfg->SQL().SetText(u"SELECT RBPATH FROM TT_CFG"_s);
-        menu->SetDataSource(cfg);
-    }
+    // the layouts' base folder read by a query the menu owns: the menu closes it when it goes,
+    // which may be after the main window's own configuration query is gone
+    auto *cfg = new Query(&dm_->Conexao(), menu);
+    cfg->SQL().SetText(u"SELECT RBPATH FROM TT_CFG"_s);
+    menu->SetDataSource(cfg);
     menu->DataField = u"RBPATH"_s;
     menu->RBList = {kEntradaGeral, kEntradaPorFilial};
 

@@ -25,6 +25,7 @@
 #include "support/arquivos.h"
 #include "support/linhas_sql.h"
 #include "support/print.h"
+#include "support/screenshot.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -259,6 +260,7 @@ TEST_F(ImpressaoSugestao, EscolhaDaVisaoGeralValeParaOsOksSeguintes)
     EXPECT_EQ(acoes.insercoes, 1);
 
     pesquisa();
+    SalvaTela(frm.get(), u"sugestao_menu_ok"_s);
     QStringList referencias;
     for (dm->qrDim_Pesquisa->First(); !dm->qrDim_Pesquisa->Eof(); dm->qrDim_Pesquisa->Next())
         referencias << dm->qrDim_Pesquisa->FieldByName(u"REFPRO"_s).AsString().trimmed();

@@ -277,6 +277,9 @@ TEST_F(ImpressaoSugestao, EscolhaDaVisaoGeralValeParaOsOksSeguintes)
           u"Preço de"_s, u"Totais:"_s, u"Usuário:"_s, u"GERENTE"_s, u"Página:"_s})
         EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
     EXPECT_TRUE(t.contains(QRegularExpression(u"Filial:\\s+TODAS"_s))) << t.toStdString();
+    // the filter text's lines print one under the other, none run into the one before
+    for (const char *linha : {"Manter estoque até:", "Saldo:", "Período de avaliação:", "Ordenado por:", "Fornecedor:"})
+        EXPECT_TRUE(t.contains(QRegularExpression(u"(^|\\n)"_s + QString::fromUtf8(linha)))) << linha;
     for (const QString &r : referencias)
         EXPECT_TRUE(t.contains(r)) << r.toStdString();
 

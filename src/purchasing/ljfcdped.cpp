@@ -220,6 +220,7 @@ TfrmPedCompra::TfrmPedCompra(QWidget *parent, TdmPedCompra *dados)
     ExecutaAtualizacaoImpostosFornecedor(this);
     // 7.
     CarregaLimitesUsuario();
+    criaMenuPrincipal();
 
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())

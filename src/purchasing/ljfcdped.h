@@ -40,6 +40,7 @@ class QLineEdit;
 class QToolButton;
 class Query;
 class TfrmPedCompra;
+class TRBPopupMenu;
 
 // The order screen's operations that units of their own build: the item services, the save
 // with its OK menu, the order search, the order copy, the order discounts, the freight, the
@@ -275,6 +276,24 @@ public:
     // The message the save gives when another station changed or deleted what it writes.
     static const QString kPedidoAlteradoOutraEstacao;
 
+    // --- the OK button's menu and the order's print (ljfcdped_impressao)
+    // "Salva", "Salva e Imprime" with "Padrão", the layout files of the folder "PEDIDOS" and
+    // the sub-menu "Filial" of the work branch's own folder.
+    TRBPopupMenu *PopupMenuPrincipal = nullptr;
+    // The layout file chosen in the menu (empty: the built-in layout); kept with
+    // ImprimeAoSalvar for the program's run.
+    static QString LayoutEscolhido;
+    // "Salva": OK saves without printing from now on; then the OK action.
+    void MenuItemSalvaClick();
+    // "Padrão" or a layout file (layout: its full path, empty for "Padrão"): OK saves and
+    // prints from now on; then the OK action.
+    void MenuPadraoClick(const QString &layout = QString());
+    // The saved order shown in the report viewer, its items ordered by delivery branch meanwhile
+    // and back in item order afterwards. A failure is told as such, the order staying saved:
+    // false then.
+    bool ImprimePedido();
+    static const QString kPedidoGravadoSemImpressao;
+
     // --- order and item discounts (ljfcdped_descontos)
     // The current item's discount dialog: the item's rows, the supplier's standing discounts
     // when the item has none; closed, VLRDES and the item rules follow.
@@ -389,6 +408,9 @@ private:
     QString validaPedido();
     bool gravaPedido();
     void preparaCabecalhoGravacao();
+    // the OK button's menu (ljfcdped_impressao)
+    void criaMenuPrincipal();
+    void marcaMenuPrincipal();
 
     std::unique_ptr<Ui::TfrmPedCompra> ui;
     TdmPedCompra *dm_ = nullptr;

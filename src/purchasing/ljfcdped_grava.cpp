@@ -245,7 +245,7 @@ bool TfrmPedCompra::SalvaPedido()
 
     ui->pcPedido->setCurrentIndex(0);
     if (ImprimeAoSalvar)
-        AvisaIndisponivel(u"a impressão do pedido"_s);
+        ImprimePedido();
     DefineCoresCabecalho(true);
     HabilitaEdicao(false);
     ui->imgCadeadoAberto->hide();

@@ -121,7 +121,13 @@ QString TextoErroBanco(const QString &sqlState)
 
 void AcoesSugestao::AtualizaUltimoPreco() { throw sugcom::EOperacaoPendente(u"AtualizaUltimoPreco"_s); }
 void AcoesSugestao::InsereItensPedido() { throw sugcom::EOperacaoPendente(u"InsereItensPedido"_s); }
-void AcoesSugestao::ImprimeSugestao() { throw sugcom::EOperacaoPendente(u"ImprimeSugestao"_s); }
+bool AcoesSugestao::ImprimeAoConfirmar() { return TFrmsugcom::Imprime; }
+void AcoesSugestao::ImprimeSugestao()
+{
+    if (!Dialogo)
+        throw sugcom::EOperacaoPendente(u"ImprimeSugestao"_s);
+    Dialogo->ImprimeSugestao();
+}
 
 // ---------------------------------------------------------------- the ticked combos
 
@@ -220,8 +226,16 @@ TFrmsugcom::TFrmsugcom(QWidget *parent, TDmsugcom *dados)
     dm_ = dados;
     ui->setupUi(this);
     setObjectName(u"Frmsugcom"_s);
+    acoesPadrao_.Dialogo = this;
     preparaControles();
     ligaEventos();
+    criaMenuPrincipal();
+}
+
+void TFrmsugcom::SetAcoes(AcoesSugestao *acoes)
+{
+    acoes_ = acoes ? acoes : &acoesPadrao_;
+    acoes_->Dialogo = this;
 }
 
 TFrmsugcom::~TFrmsugcom()

@@ -28,9 +28,12 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QMenu;
+class QToolButton;
 class QWidget;
 class TDmsugcom;
 class TljSplitter;
+class TRBPopupMenu;
+class TFrmsugcom;
 struct TConfiguracaoSugestao;
 
 namespace Ui {
@@ -55,9 +58,12 @@ public:
     virtual ~AcoesSugestao() = default;
     virtual void AtualizaUltimoPreco();
     virtual void InsereItensPedido();
-    // True when the print is the chosen default of the OK.
-    virtual bool ImprimeAoConfirmar() { return false; }
+    // True when the print is the chosen default of the OK (the dialog's choice of the run).
+    virtual bool ImprimeAoConfirmar();
+    // The dialog's print of the result in the view chosen.
     virtual void ImprimeSugestao();
+    // The dialog the steps work for (set by TFrmsugcom::SetAcoes).
+    TFrmsugcom *Dialogo = nullptr;
 };
 
 // The texts the dialog shows more than once.
@@ -65,6 +71,9 @@ namespace sugcom {
 inline const QString kSecao = QStringLiteral("SUGESTAOCOMPRA");
 inline const QString kNenhumProduto = QStringLiteral("Nenhum produto encontrado para sugerir.");
 inline const QString kErroPesquisa = QStringLiteral("Erro ao efetuar pesquisa.\r\n");
+// A print that failed after the rows went into the order.
+inline const QString kImpressaoFalhou = QStringLiteral(
+    "Os itens sugeridos foram adicionados ao pedido, mas a sugestão não pôde ser impressa.\r\n");
 // The search outlasted the statement limit of the window's connection.
 QString TextoTempoEsgotado(int limiteMs);
 // A database error of the search that the error form does not put in Portuguese.
@@ -112,7 +121,7 @@ public:
     bool Executa(const QString &filfor, const QString &codfor, double icms, double ipi);
 
     TDmsugcom &Dados() const { return *dm_; }
-    void SetAcoes(AcoesSugestao *acoes) { acoes_ = acoes; }
+    void SetAcoes(AcoesSugestao *acoes);
 
     enum class Estado { Filtro, Resultado, Ocupado };
     Estado EstadoAtual() const { return estado_; }
@@ -134,6 +143,26 @@ public:
     // The settings the last search asked the statement for.
     const TConfiguracaoSugestao &UltimaConfiguracao() const { return *configuracao_; }
 
+    // --- the OK's menu and the print (ljfsgcom_impressao.cpp)
+    // "Salvar", and "Salvar e Imprimir" with its two views, each with "Padrão" and the layout
+    // files of its folder; opened from the arrow beside OK (btMenuOK).
+    TRBPopupMenu *PopupMenuPrincipal = nullptr;
+    QToolButton *btMenuOK = nullptr;
+    // The print choice, kept for the program's run (not saved): whether OK prints, the view
+    // chosen ("VisaoGeral", "VisaoPorFilial"; empty at start) and the layout file chosen in it
+    // (empty: the built-in layout).
+    static bool Imprime;
+    static QString VisaoEscolhida;
+    static QString LayoutEscolhido;
+    // "Salvar": OK only saves from now on; then OK.
+    void MenuSalvaClick();
+    // "Padrão" or a layout file under a view: OK saves and prints that view from now on; then OK.
+    void MenuSalvaImprimeClick(const QString &visao, const QString &layout = QString());
+    // The result printed in the view chosen: per branch, the search run again per branch with
+    // the company's need; otherwise the result as it stands, with the buyer's edits. A failure
+    // is told as a warning (the items are in the order already).
+    void ImprimeSugestao();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -142,6 +171,8 @@ protected:
 private:
     // --- set-up (ljfsgcom.cpp)
     void preparaControles();
+    void criaMenuPrincipal();
+    void imprime();
     void ligaEventos();
     void preencheCombos();
     void montaColunasSaldo();

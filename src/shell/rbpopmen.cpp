@@ -213,6 +213,10 @@ QMenu *TRBPopupMenu::menuDoItem(QAction *item)
 
 bool TRBPopupMenu::criaPasta(const QString &pasta)
 {
+    // A folder the path table maps to nothing of this machine ("F:/..." read as a relative path)
+    // is never made under the program's working folder.
+    if (QDir::isRelativePath(pasta))
+        return false;
     // Every level after the root, one after another; the first that fails stops the rest.
     const qsizetype raiz = pasta.indexOf(u'/', 2);
     if (raiz < 0)

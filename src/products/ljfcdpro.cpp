@@ -125,10 +125,10 @@ const Ligacao kLigacoes[] = {
 };
 const Ligacao kGrades[] = {
     {"gdGrade", "Grade", nullptr},      {"gdKit", "Kit", nullptr},           {"gdPreco", "Preco", nullptr},
-    {"gdPxF", "PxF", nullptr},          {"gdRefCompra", "RefCompra", nullptr}, {"gdDescontos", "Descontos", nullptr},
+    {"gdPxF", "PxF", nullptr},          {"ICM", "RefCompra", nullptr},         {"gdDescon", "Descontos", nullptr},
     {"gdEstoque", "qr_Estoque", nullptr}, {"gdNut", "qr_Nut", nullptr},      {"gdItp", "qr_Itp", nullptr},
     {"gdRefVenda", "RefVenda", nullptr}, {"gdGradeTP", "GradeTP", nullptr},  {"gdIUF", "qrIUF", nullptr},
-    {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
+    {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},
     {"gdSimilares", "Similares", nullptr}, {"gdCusto", "qrCusto", nullptr},
     {"gdProdutoTP", "ProdutoTP", nullptr},
 };
@@ -142,8 +142,6 @@ const QList<QPair<const char *, QStringList>> kColunas{
                u"NOMITSUB\t10\tSub-divisão"_s, u"QTDITE\t10\tQuantidade"_s}},
     {"gdPreco", {u"DESPRE\t20\tTabela"_s, u"REFPRO\t20\tReferência"_s, u"PRECOV\t12\tPreço de venda"_s,
                  u"MARKUP\t10\tMarkup"_s, u"PERLUC\t10\tLucro %"_s}},
-    {"gdPxF", {u"NOMCLI\t40\tFornecedor"_s, u"CODFOR\t8\tCódigo"_s, u"PRECOM\t12\tPreço de compra"_s,
-               u"PERICM\t8\tICMS %"_s, u"PERIPI\t8\tIPI %"_s}},
     {"gdEstoque", {u"NOMFIL\t30\tFilial"_s, u"REFPRO\t20\tReferência"_s, u"DESMUL\t16\tSub-estoque"_s,
                    u"QTDEST\t10\tEstoque"_s, u"RESERV\t10\tReservado"_s, u"QTDMIN\t10\tMínimo"_s,
                    u"QTDMAX\t10\tMáximo"_s, u"LOCAL1\t12\tLocal"_s}},
@@ -176,6 +174,8 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     montaImpostos();
     ligaDesativacao();
     ligaApagaGrade();
+    criaFornecedores();
+    criaSugestoes();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -722,5 +722,4 @@ QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
 {
     throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);
 }
-void TfrmProduto::FiltraSugestoesVenda() { throw EOperacaoPendente(u"FiltraSugestoesVenda"_s); }
-void TfrmProduto::ConfiguraSugestao(const QString &) { throw EOperacaoPendente(u"ConfiguraSugestao"_s); }
+

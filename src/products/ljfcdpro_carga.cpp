@@ -769,12 +769,9 @@ void TfrmProduto::DBUSALOTClick() { throw EOperacaoPendente(u"DBUSALOTClick"_s);
 void TfrmProduto::cbTIPMPBCloseUp() { throw EOperacaoPendente(u"cbTIPMPBCloseUp"_s); }
 void TfrmProduto::CarregaPersonalizadoGrade() { throw EOperacaoPendente(u"CarregaPersonalizadoGrade"_s); }
 void TfrmProduto::CarregaPersonalizadoProduto() { throw EOperacaoPendente(u"CarregaPersonalizadoProduto"_s); }
-void TfrmProduto::CarregaSugestoesVenda() { throw EOperacaoPendente(u"CarregaSugestoesVenda"_s); }
 void TfrmProduto::tsImpostosComplementoShow() { throw EOperacaoPendente(u"tsImpostosComplementoShow"_s); }
 void TfrmProduto::MostraServico() { throw EOperacaoPendente(u"MostraServico"_s); }
-void TfrmProduto::FiltraFornecedoresItemGrade() { throw EOperacaoPendente(u"FiltraFornecedoresItemGrade"_s); }
 void TfrmProduto::PreparaNutricaoItemGrade() { throw EOperacaoPendente(u"PreparaNutricaoItemGrade"_s); }
-void TfrmProduto::PreparaReferenciasCompra() { throw EOperacaoPendente(u"PreparaReferenciasCompra"_s); }
 void TfrmProduto::FiltraReferenciasVenda() { throw EOperacaoPendente(u"FiltraReferenciasVenda"_s); }
 void TfrmProduto::FiltraPersonalizadoItemGrade() { throw EOperacaoPendente(u"FiltraPersonalizadoItemGrade"_s); }
 void TfrmProduto::PreparaEstoqueItemGrade() { throw EOperacaoPendente(u"PreparaEstoqueItemGrade"_s); }

@@ -154,7 +154,12 @@ public:
         grava(u"Bloqueia(%1,%2)"_s.arg(int(trava)).arg(grupo));
         TfrmProduto::Bloqueia(trava, grupo);
     }
-    void ConfiguraSugestao(const QString &tipo) override { grava(u"ConfiguraSugestao(%1)"_s.arg(tipo)); }
+    // the suggestions run as they are, recorded
+    void ConfiguraSugestao(const QString &tipo) override
+    {
+        grava(u"ConfiguraSugestao(%1)"_s.arg(tipo));
+        TfrmProduto::ConfiguraSugestao(tipo);
+    }
     // the tax page's operations run as they are, recorded outside a load
     void LiberaIMU() override
     {
@@ -210,7 +215,11 @@ public:
     }
     void CarregaPersonalizadoGrade() override { abre(Dados().GradeTP, u"CarregaPersonalizadoGrade"_s); }
     void CarregaPersonalizadoProduto() override { abre(Dados().ProdutoTP, u"CarregaPersonalizadoProduto"_s); }
-    void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen, u"CarregaSugestoesVenda"_s); }
+    void CarregaSugestoesVenda() override
+    {
+        grava(u"CarregaSugestoesVenda"_s);
+        TfrmProduto::CarregaSugestoesVenda();
+    }
     void CarregaImpostosEstaduais() override
     {
         grava(u"CarregaImpostosEstaduais"_s);
@@ -238,9 +247,7 @@ public:
     }
     void tsImpostosComplementoShow() override { grava(u"tsImpostosComplementoShow"_s); }
     void MostraServico() override { grava(u"MostraServico"_s); }
-    void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
     void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
-    void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
     void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
     void FiltraPersonalizadoItemGrade() override { grava(u"FiltraPersonalizadoItemGrade"_s); }
     void PreparaEstoqueItemGrade() override { grava(u"PreparaEstoqueItemGrade"_s); }
@@ -249,7 +256,11 @@ public:
     void PreparaIndicesProducao() override { grava(u"PreparaIndicesProducao"_s); }
     void CriaPrecosFaltantes() override { grava(u"CriaPrecosFaltantes"_s); }
     void CompletaPrecosItemGrade() override { grava(u"CompletaPrecosItemGrade"_s); }
-    void FiltraSugestoesVenda() override { grava(u"FiltraSugestoesVenda"_s); }
+    void FiltraSugestoesVenda() override
+    {
+        grava(u"FiltraSugestoesVenda"_s);
+        TfrmProduto::FiltraSugestoesVenda();
+    }
 };
 
 // The demo store, loaded once per suite.

@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -99,6 +100,24 @@ QString ValorCombo(const QComboBox *c)
 
 // The product's rules as the panels show them.
 Query &Regras() { return *dmProduto->qrDin_SugVen; }
+
+// The panel of the current rule: a rule being added has the panel after the stored ones.
+int LinhaAtual()
+{
+    Query &q = Regras();
+    if (!q.Active())
+        return -1;
+    return q.State() == DataSetState::Insert ? q.RecordCount() : q.RecNo() - 1;
+}
+
+// The panels a list of rules needs: one more while a rule is being added.
+int LinhasComNova()
+{
+    Query &q = Regras();
+    if (!q.Active())
+        return 0;
+    return q.RecordCount() + (q.State() == DataSetState::Insert ? 1 : 0);
+}
 
 // Runs the action for the events of one type of the widgets it watches.
 class Observador : public QObject {
@@ -172,7 +191,7 @@ void TfrmProduto::criaSugestoes()
                 else if (nome == u"nvSugLast"_s)
                     q.Last();
                 else if (nome == u"nvSugInsert"_s)
-                    q.Insert();
+                    q.Append();
                 else if (nome == u"nvSugDelete"_s && !q.IsEmpty())
                     q.Delete();
             } catch (...) {
@@ -207,10 +226,23 @@ void TfrmProduto::criaSugestoes()
     connect(&q, &Query::closed, this, [this] { montaPaineisSugestao(); });
     connect(&q, &Query::rowsChanged, this, [this] { montaPaineisSugestao(); });
     connect(&q, &Query::recordChanged, this, [this](int linha) { mostraRegraSugestao(linha); });
+    // a rule added gets its panel at once; a rule posted gets it kept by the rows' change that
+    // follows, and one cancelled loses it once the cancel is over
+    connect(&q, &Query::stateChanged, this, [this] {
+        if (Regras().State() == DataSetState::Insert)
+            montaPaineisSugestao();
+        else
+            QTimer::singleShot(0, this, [this] { montaPaineisSugestao(); });
+    });
+    // the product tab of the rules shown by the user: its permission and filter
+    connect(ui->pcProduto, &QTabWidget::currentChanged, this, [this] {
+        if (mudandoPagina_ == 0 && ui->pcProduto->currentWidget() == ui->tsSugVen)
+            pcGradeChange(ui->pcProduto);
+    });
     connect(&q, &Query::scrolled, this, [this] {
         const QList<QWidget *> paineis = PaineisSugestao();
         for (int i = 0; i < paineis.size(); ++i)
-            paineis.at(i)->setProperty("atual", i == Regras().RecNo() - 1);
+            paineis.at(i)->setProperty("atual", i == LinhaAtual());
         for (QWidget *p : paineis)
             p->setStyleSheet(p->property("atual").toBool() ? u"QFrame#%1 { border: 2px solid palette(highlight); }"_s.arg(p->objectName())
                                                            : QString());
@@ -237,7 +269,7 @@ void TfrmProduto::montaPaineisSugestao()
     ++montandoPaineis_;
     const auto fim = qScopeGuard([this] { --montandoPaineis_; });
     Query &q = Regras();
-    const int linhas = q.Active() ? q.RecordCount() : 0;
+    const int linhas = LinhasComNova();
     QWidget *lista = static_cast<QScrollArea *>(cgSugVen)->widget();
     auto *listaLayout = static_cast<QVBoxLayout *>(lista->layout());
     QList<QWidget *> paineis = PaineisSugestao();
@@ -287,7 +319,9 @@ void TfrmProduto::montaPaineisSugestao()
             return c;
         };
         lg->addWidget(new QLabel(u"Código do Produto"_s, geral), 0, 0);
+        // the branches are offered and may be typed
         lg->addWidget(combo(geral, "cbFilialProduto"), 0, 1);
+        painel->findChild<QComboBox *>(u"cbFilialProduto"_s)->setEditable(true);
         lg->addWidget(edicao("cdCodigoProduto", false), 0, 2);
         lg->addWidget(botao("btCodigoProduto"), 0, 3);
         lg->addWidget(new QLabel(u"Ref. Item Grade"_s, geral), 1, 0);
@@ -299,6 +333,7 @@ void TfrmProduto::montaPaineisSugestao()
         lg->addWidget(edicao("dbITESUB", true), 4, 2, 1, 2);
         lg->addWidget(new QLabel(u"Código do Produtor"_s, geral), 5, 0);
         lg->addWidget(combo(geral, "cbFilialMarca"), 5, 1);
+        painel->findChild<QComboBox *>(u"cbFilialMarca"_s)->setEditable(true);
         lg->addWidget(edicao("cdCodigoMarca", false), 5, 2);
         lg->addWidget(botao("btCodigoMarca"), 5, 3);
         lg->addWidget(edicao("dbNOMCLI", true), 6, 0, 1, 4);
@@ -421,12 +456,16 @@ void TfrmProduto::mostraRegraSugestao(int linha)
 {
     const QList<QWidget *> paineis = PaineisSugestao();
     Query &q = Regras();
-    if (linha < 0 || linha >= paineis.size() || !q.Active() || linha >= q.RecordCount())
+    if (linha < 0 || linha >= paineis.size() || !q.Active() || linha >= LinhasComNova())
         return;
     QWidget *painel = paineis.at(linha);
-    const auto valor = [&q, linha](const char *coluna) {
+    // the rule being edited or added shows its values as typed
+    const bool atual = q.Editing() && linha == LinhaAtual();
+    const auto valor = [&q, linha, atual](const char *coluna) {
         const Field *f = q.FindField(QString::fromLatin1(coluna));
-        return f ? q.ValueAt(linha, f->Index()) : QVariant();
+        if (!f)
+            return QVariant();
+        return atual ? f->Value() : q.ValueAt(linha, f->Index());
     };
     for (const Campo &c : kEdicoes) {
         auto *e = painel->findChild<QLineEdit *>(QString::fromLatin1(c.nome));
@@ -467,10 +506,12 @@ void TfrmProduto::tornaAtualSugestao(QWidget *painel)
 {
     const int linha = PaineisSugestao().indexOf(painel);
     Query &q = Regras();
-    if (linha < 0 || !q.Active() || q.RecNo() == linha + 1)
+    if (linha < 0 || !q.Active() || linha == LinhaAtual())
         return;
     if (q.Editing())
         q.Post();
+    if (linha >= q.RecordCount())
+        return;
     q.SetRecNo(linha + 1);
     ConfiguraSugestao(q.IsEmpty() ? QString() : F(q, u"HABILITA"_s).AsString());
 }
@@ -529,7 +570,7 @@ void TfrmProduto::FiltraSugestoesVenda()
 void TfrmProduto::ConfiguraSugestao(const QString &tipo)
 {
     Query &q = *dm_->qrDin_SugVen;
-    if (!q.Active() || q.IsEmpty()) {
+    if (!q.Active() || (q.IsEmpty() && q.State() != DataSetState::Insert)) {
         HabilitaCamposSugestao(QString());
         return;
     }
@@ -550,7 +591,7 @@ void TfrmProduto::ConfiguraSugestao(const QString &tipo)
 void TfrmProduto::HabilitaCamposSugestao(const QString &modo)
 {
     const QList<QWidget *> paineis = PaineisSugestao();
-    const int linha = dm_->qrDin_SugVen->RecNo() - 1;
+    const int linha = LinhaAtual();
     if (linha < 0 || linha >= paineis.size())
         return;
     QWidget *painel = paineis.at(linha);
@@ -569,7 +610,7 @@ void TfrmProduto::cbHabilitaChange()
     Query &q = *dm_->qrDin_SugVen;
     if (q.Editing()) {
         const QList<QWidget *> paineis = PaineisSugestao();
-        const int linha = q.RecNo() - 1;
+        const int linha = LinhaAtual();
         auto *tipo = linha >= 0 && linha < paineis.size() ? paineis.at(linha)->findChild<QComboBox *>(u"cbHabilita"_s)
                                                           : nullptr;
         ConfiguraSugestao(tipo && tipo->currentIndex() >= 0 ? QString::number(tipo->currentIndex()) : QString());
@@ -583,7 +624,7 @@ void TfrmProduto::cbHabilitaChange()
 namespace {
 QWidget *PainelAtual(const QList<QWidget *> &paineis)
 {
-    const int linha = Regras().RecNo() - 1;
+    const int linha = LinhaAtual();
     return linha >= 0 && linha < paineis.size() ? paineis.at(linha) : nullptr;
 }
 } // namespace

@@ -87,9 +87,10 @@ TEST_F(FornecedoresTest, ASupplierIsChosenByItsCodeOnceForTheItemAndAnUnknownKey
         EXPECT_TRUE(Travado0()) << "group 0 locked again";
         if (c.fornecedores.size() == 2) {
             ASSERT_TRUE(dm->PxF->Locate(u"CODFOR"_s, u"   102"_s));
-            EXPECT_EQ(S(dm->PxF, "TIPFOR") + S(dm->PxF, "FILMAT") + S(dm->PxF, "CODMAT") + S(dm->PxF, "CODCOR")
-                          + S(dm->PxF, "CODTAM") + S(dm->PxF, "FILFOR"),
-                      u"F0017011111001"_s);
+            EXPECT_EQ(QString(S(dm->PxF, "TIPFOR") + S(dm->PxF, "FILMAT") + S(dm->PxF, "CODMAT") + S(dm->PxF, "CODCOR")
+                       + S(dm->PxF, "CODTAM") + S(dm->PxF, "FILFOR"))
+                          .toStdString(),
+                      "F00170111001");
         }
     }
 }

@@ -156,7 +156,6 @@ TEST_F(SugestoesTest, EachKindOpensItsFieldsAndRulesTypedOnSeveralPanelsAreAllSa
     ASSERT_EQ(tela->PaineisSugestao().size(), 2);
     Tipo(1, 1);
     EXPECT_EQ(Habilitados(1), (QStringList{u"cbFilialProduto"_s, u"cdCodigoProduto"_s}));
-    No<QComboBox>(1, "cbFilialProduto")->setEditable(true);
     No<QComboBox>(1, "cbFilialProduto")->setCurrentIndex(-1);
     No<QComboBox>(1, "cbFilialProduto")->setEditText(u"01"_s);
     Digita(1, "cdCodigoProduto", u"12"_s);
@@ -164,14 +163,13 @@ TEST_F(SugestoesTest, EachKindOpensItsFieldsAndRulesTypedOnSeveralPanelsAreAllSa
     EXPECT_TRUE(C(dm->qrDin_SugVen, "FILCXG").IsNull()) << "nothing found: no suggested product";
     No<QComboBox>(1, "cbFilialProduto")->setEditText(u"001"_s);
     Digita(1, "cdCodigoProduto", u"3"_s);
-    EXPECT_EQ(C(dm->qrDin_SugVen, "CODCXG").AsString(), u"    3"_s);
+    EXPECT_EQ(C(dm->qrDin_SugVen, "CODCXG").AsString(), u"    3"_s) << produtos.join(u","_s).toStdString();
     EXPECT_EQ(No<QLineEdit>(1, "dbDESMAT")->text(), u"BONÉ"_s);
 
     // rules: the brand typed with its branch
     tela->findChild<QToolButton *>(u"nvSugInsert"_s)->click();
     Tipo(2, 0);
     EXPECT_EQ(Habilitados(2), (QStringList{u"cbClass1"_s, u"cbDepartamento"_s, u"cbFilialMarca"_s, u"cdCodigoMarca"_s}));
-    No<QComboBox>(2, "cbFilialMarca")->setEditable(true);
     No<QComboBox>(2, "cbFilialMarca")->setEditText(u"001"_s);
     Digita(2, "cdCodigoMarca", u"101"_s);
     EXPECT_EQ(No<QLineEdit>(2, "dbNOMCLI")->text(), u"CONFECÇÕES ARAPUÃ LTDA"_s);

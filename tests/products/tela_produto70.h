@@ -55,8 +55,8 @@ DELETE FROM tt_pxf WHERE filmat = '001' AND codmat = '   70';
 UPDATE tt_pro SET signat = 2, atu_em = localtimestamp(0) - interval '1 day'
  WHERE filmat = '001' AND codmat = '   70';
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, pericm, peripi, precom, perfre,
-                    oricus) VALUES
-  ('001', '   70', 1, 11, '001', '   101', 'F', 1, 12, 0, 200, 5, 'C');
+                    oricus, atu_em) VALUES
+  ('001', '   70', 1, 11, '001', '   101', 'F', 1, 12, 0, 200, 5, 'C', localtimestamp(0) - interval '1 day');
 INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor) VALUES
   ('001', '   70', 1, 11, '001', '   101', 'F', 'R70P'),
   ('001', '   70', 1, 12, '001', '   102', 'F', 'R70M');
@@ -122,6 +122,7 @@ protected:
         tela->setAttribute(Qt::WA_DeleteOnClose, false);
         tela->resize(1100, 720);
         tela->show();
+        QApplication::setActiveWindow(tela);
         tela->FormCreate();
         W<QComboBox>("cbGrade")->addItem(u"COR E TAMANHO"_s, u"1"_s);
         Carrega(u"70"_s);

@@ -99,6 +99,11 @@ TEST_F(FornecedoresTest, AStoredSupplierWithTypedReferencesKeepsItAndTheCancelle
 {
     Prepara();
     AbaDaGrade("tsFornecedores");
+    // its own supplier typed again: nothing to tell, nothing changes
+    Celula("gdPxF", "CODFOR", u"101"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(dm->PxF->RecordCount(), 1);
+    EXPECT_EQ(S(dm->PxF, "CODFOR"), u"101"_s);
     // 101 has the reference R70P: its row keeps 101
     Celula("gdPxF", "CODFOR", u"102"_s);
     EXPECT_EQ(respostas.Texts(), QStringList{u"Não é permitido alterar um fornecedor que possua iten(s) de "
@@ -239,6 +244,13 @@ TEST_F(FornecedoresTest, ThePurchaseDataTabGivesEverySupplierAReferenceRowAndARe
     EXPECT_EQ(respostas.Texts(), QStringList{u"Porcentagem de ICMS deve ser menor ou igual a 100"_s});
     EXPECT_EQ(C(dm->RefCompra, "PERICM").AsFloat(), 12.0);
     SalvaTela(tela, u"produto_dados_compra"_s);
+    // the references typed are saved; the rows left without one are not
+    respostas.Clear();
+    Clica("btOk");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
+    EXPECT_EQ(B(u"SELECT string_agg(trim(codfor) || '=' || reffor, ',' ORDER BY codfor, reffor) FROM tt_ref"
+                u" WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"101=R70P,102=R70M,103=R70M"_s);
 }
 
 // The cost figures that follow the one typed, in the order the user types them.

@@ -39,6 +39,7 @@ SELECT '001', to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5), 1
 ANALYZE tt_cxg;
 DROP TABLE IF EXISTS tw_cxg_base;
 CREATE TABLE tw_cxg_base AS SELECT * FROM tv_cxg;
+GRANT SELECT ON tw_cxg_base TO PUBLIC;
 )SQL";
 
 Connection &conexao()
@@ -64,8 +65,10 @@ int linhasResumo()
 void BM_Sugere(benchmark::State &state)
 {
     try {
+        // the store and the rules are made before the timing
+        Connection &c = conexao();
         for (auto _ : state)
-            TfrmProduto::GeraSugestoesVenda(conexao());
+            TfrmProduto::GeraSugestoesVenda(c);
     } catch (const Exception &e) {
         state.SkipWithError(e.Message().toStdString().c_str());
         return;
@@ -78,9 +81,10 @@ BENCHMARK(BM_Sugere)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_SugereBase(benchmark::State &state)
 {
     try {
+        Connection &c = conexao();
         for (auto _ : state) {
-            UnitOfWork trabalho(conexao());
-            Query q(&conexao());
+            UnitOfWork trabalho(c);
+            Query q(&c);
             for (const QString &comando :
                  {u"LOCK TABLE TR_CXG IN EXCLUSIVE MODE"_s, u"DELETE FROM TR_CXG"_s,
                   u"INSERT INTO TR_CXG (FILMAT, CODMAT, CODCOR, CODTAM, FILCXG, CODCXG, CORCXG, TAMCXG)"

@@ -286,7 +286,6 @@ void TfrmProduto::montaPaineisSugestao()
         painel->setObjectName(u"paRegra%1"_s.arg(paineis.size() + 1));
         painel->setProperty("painelRegra", true);
         painel->setFrameShape(QFrame::StyledPanel);
-        painel->setMinimumHeight(kAlturaPainel / 2);
         auto *grade = new QGridLayout(painel);
         auto *sugestao = new QGroupBox(u"Sugestão"_s, painel);
         auto *ls = new QHBoxLayout(sugestao);
@@ -522,6 +521,10 @@ void TfrmProduto::paSugVenResize()
         return;
     const int altura = paSugVen->height();
     paineisVisiveis_ = qMax(1, int(std::lround(double(altura) / kAlturaPainel)));
+    // the panels share the visible height
+    const int porPainel = static_cast<QScrollArea *>(cgSugVen)->viewport()->height() / paineisVisiveis_;
+    for (QWidget *p : PaineisSugestao())
+        p->setMinimumHeight(qMax(kAlturaPainel / 2, porPainel));
 }
 
 // ---------------------------------------------------------------- loading and filtering

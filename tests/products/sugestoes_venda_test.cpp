@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 namespace produto {
 namespace {
@@ -104,6 +105,19 @@ TEST_F(SugestoesTest, TheRulesLoadWithOneStatementAndShowOnTheProductOrTheItemTa
     vistos.sort();
     EXPECT_EQ(vistos, (QStringList{u"Regras||CONFECÇÕES ARAPUÃ LTDA"_s, u"Unico Produto|BONÉ|"_s}))
         << vistos.join(u" / "_s).toStdString();
+
+    // the panels shown at once follow the height (a panel of 417, at least one)
+    QList<int> visiveis;
+    for (const int altura : {300, 720, 1400}) {
+        tela->resize(1100, altura);
+        QCoreApplication::processEvents();
+        const int esperado = qMax(1, int(std::lround(W<QWidget>("paSugVen")->height() / 417.0)));
+        EXPECT_EQ(tela->PaineisVisiveisSugestao(), esperado) << altura;
+        visiveis << tela->PaineisVisiveisSugestao();
+    }
+    EXPECT_GE(visiveis.first(), 1);
+    EXPECT_GT(visiveis.last(), visiveis.first());
+    tela->resize(1100, 720);
 
     AbaDaGrade("tsSugVenGrade", 11);
     EXPECT_EQ(W<QWidget>("paSugVen")->parentWidget(), W<QWidget>("tsSugVenGrade"));

@@ -207,7 +207,10 @@ void TdmProduto::criaEditaveis()
     Monta(*UpdateGrade, {u"TT_GRA"_s, Sem(kGRA, kDoBanco), Sem(kGRA, {kSequen}), {u"FILMAT"_s, kSequen},
                          {u"FILMAT"_s, kSequen}});
 
-    PxF = novaConsulta(u"PxF"_s, Linhas(uR"(SELECT PXF.*, CLI.NOMCLI, CLI.ULTNOM
+    // VLRFRE and PRELIQ follow from the stored figures; DATA shows ATU_EM and the screen's changes
+    PxF = novaConsulta(u"PxF"_s, Linhas(uR"(SELECT PXF.*, CLI.NOMCLI, CLI.ULTNOM,
+       COALESCE(PXF.PERFRE * PXF.PRECOM / 100, 0) AS VLRFRE,
+       PXF.PRESIM * (1 + COALESCE(PXF.DACSIM, 0) / 100) AS PRELIQ, PXF.ATU_EM AS DATA
   FROM TT_PXF PXF
        LEFT JOIN TT_CLI CLI ON CLI.FILCLI = PXF.FILFOR AND CLI.CODCLI = PXF.CODFOR
  WHERE PXF.FILMAT = :FILMAT AND PXF.CODMAT = :CODMAT
@@ -226,8 +229,9 @@ void TdmProduto::criaEditaveis()
     const QStringList chaveKit = kItem + QStringList{u"FILITE"_s, u"CODITE"_s, u"CORITE"_s, u"TAMITE"_s};
     Monta(*UpdateKit, {u"TT_KIT"_s, kKIT, kKIT, chaveKit, chaveKit});
 
+    // VIRTUAL: the reference as loaded, then as last accepted
     RefCompra = novaConsulta(u"RefCompra"_s, Linhas(uR"(SELECT REF.*, CLI.NOMCLI, PXF.PERIPI, PXF.PERICM,
-       PXF.PERIPI AS ORGIPI, PXF.PERICM AS ORGICM
+       PXF.PERIPI AS ORGIPI, PXF.PERICM AS ORGICM, REF.REFFOR AS VIRTUAL
   FROM TT_REF REF
        LEFT JOIN TT_CLI CLI ON CLI.FILCLI = REF.FILFOR AND CLI.CODCLI = REF.CODFOR
        LEFT JOIN TT_PXF PXF ON PXF.FILMAT = REF.FILMAT AND PXF.CODMAT = REF.CODMAT AND PXF.CODCOR = REF.CODCOR

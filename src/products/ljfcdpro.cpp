@@ -125,10 +125,10 @@ const Ligacao kLigacoes[] = {
 };
 const Ligacao kGrades[] = {
     {"gdGrade", "Grade", nullptr},      {"gdKit", "Kit", nullptr},           {"gdPreco", "Preco", nullptr},
-    {"gdPxF", "PxF", nullptr},          {"gdRefCompra", "RefCompra", nullptr}, {"gdDescontos", "Descontos", nullptr},
+    {"gdPxF", "PxF", nullptr},          {"ICM", "RefCompra", nullptr},         {"gdDescon", "Descontos", nullptr},
     {"gdestoque", "qr_Estoque", nullptr}, {"gd_Nut", "qr_Nut", nullptr},     {"gd_Itp", "qr_Itp", nullptr},
     {"gdRefVenda", "RefVenda", nullptr}, {"gdIUF", "qrIUF", nullptr},
-    {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},         {"gdSugVen", "qrDin_SugVen", nullptr},
+    {"gd_Imu", "qrIMU", nullptr},       {"gdIFornecedor", "qrIFO", nullptr},
     {"gdSimilares", "Similares", nullptr}, {"GridVarCusto", "qrCusto", nullptr},
 };
 
@@ -139,8 +139,6 @@ const QList<QPair<const char *, QStringList>> kColunas{
                  u"CUSREP\t12\tCusto reposição"_s, u"DOCUME\t18\tDocumento"_s, u"DATA\t18\tData"_s}},
     {"gdKit", {u"REFPRO\t20\tReferência"_s, u"DESMAT\t40\tDescrição"_s, u"NOMITDIV\t12\tDivisão"_s,
                u"NOMITSUB\t10\tSub-divisão"_s, u"QTDITE\t10\tQuantidade"_s}},
-    {"gdPxF", {u"NOMCLI\t40\tFornecedor"_s, u"CODFOR\t8\tCódigo"_s, u"PRECOM\t12\tPreço de compra"_s,
-               u"PERICM\t8\tICMS %"_s, u"PERIPI\t8\tIPI %"_s}},
 };
 
 } // namespace
@@ -175,6 +173,8 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaIndicesProducao();
     ligaNutricao();
     ligaComandos();
+    criaFornecedores();
+    criaSugestoes();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -708,5 +708,4 @@ QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
 {
     throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);
 }
-void TfrmProduto::FiltraSugestoesVenda() { throw EOperacaoPendente(u"FiltraSugestoesVenda"_s); }
-void TfrmProduto::ConfiguraSugestao(const QString &) { throw EOperacaoPendente(u"ConfiguraSugestao"_s); }
+

@@ -489,6 +489,49 @@ public:
     void Salvar1Click();
     // The marked grade items ("T" in COPIAR) as "FILMAT;CODMAT;CODCOR;CODTAM;" lines in grade order.
     QStringList GradesMarcadas();
+    // --- suppliers of the grade items, their purchase references (ljfcdpro_fornecedores.cpp)
+    // and the sales suggestions (ljfcdpro_sugestoes.cpp); every write goes to the cached rows
+    // but the rebuild of the suggestion summary, which "&Sugere" commits on its own
+    void btInsereForClick();
+    void cdCODFORCustomDlg();
+    // the typed supplier (code right-aligned to 6, partner type "F" when empty) of a row being edited
+    void cdCODFORExit();
+    // The supplier of the current supplier row: the search when a part is empty, a stored
+    // partner of that key and type required, a name already listed for the item refused, a
+    // stored row whose old supplier has typed purchase references kept as it was.
+    void DefineFornecedor(const QString &filfor, const QString &codfor, const QString &tipfor);
+    // The current supplier row with its purchase references and discounts on every grade item.
+    void btApagaForClick();
+    // The supplier reference typed in the purchase-reference grid: one per supplier and product.
+    void edRefForExit();
+    // The cost columns that follow the one changed, the cost origin "M" and the change date.
+    void gdPxFFieldChanged(const QString &campo);
+    void btCopiaFornecedorClick();
+    void btReplicaRepaseClick();
+    // PERICM of a purchase reference above 100 refused.
+    void ICMFieldChanged(const QString &campo);
+    // modo: empty, "REGRA", "PRODUTO" or "ITEMGRADE"
+    void HabilitaCamposSugestao(const QString &modo);
+    void cbHabilitaChange();
+    bool LocalizaItemSugestao(const QString &referencia);
+    void LocalizaProdutoSugestao(const QString &filial, const QString &codigo);
+    void cdRefProExit();
+    void cdRefProCustomDlg();
+    void cdCodigoProdutoExit();
+    void cdCodigoProdutoCustomDlg();
+    void cdCodigoMarcaExit();
+    void cdCodigoMarcaCustomDlg();
+    void paSugVenResize();
+    // Rebuilds the suggestion summary TR_CXG from TV_CXG in a unit of work of its own.
+    void sbGerarSugClick();
+    // The rebuild itself on a connection: TR_CXG locked, emptied and filled from TV_CXG, committed
+    // (a savepoint released inside an open transaction); raises on a failure, nothing changed.
+    static void GeraSugestoesVenda(Connection &conexao);
+    void nvSugestaoClick();
+    void nvSugPostClick();
+    // The panels of the suggestion rules, one per rule of the filtered rows, in their order.
+    QList<QWidget *> PaineisSugestao() const;
+    int PaineisVisiveisSugestao() const { return paineisVisiveis_; }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -645,6 +688,18 @@ private:
     void ligaNutricao();
     void ligaComandos();
     bool itemGradeEditavel() const;
+    // suppliers and suggestions (ljfcdpro_fornecedores.cpp, ljfcdpro_sugestoes.cpp)
+    void criaFornecedores();
+    void criaSugestoes();
+    void montaPaineisSugestao();
+    void mostraRegraSugestao(int linha);
+    void tornaAtualSugestao(QWidget *painel);
+    bool icmRowChangedLigado_ = true;
+    bool pxfFieldChangedLigado_ = true;
+    int paineisVisiveis_ = 1;
+    int montandoPaineis_ = 0;
+    QWidget *paSugVen = nullptr;
+    QWidget *cgSugVen = nullptr;
 };
 
 // The open screen, when there is one.

@@ -765,9 +765,6 @@ void TfrmProduto::edDESMATExit()
 
 // ---------------------------------------------------------------- steps of the tabs' own work
 
-void TfrmProduto::CarregaSugestoesVenda() { throw EOperacaoPendente(u"CarregaSugestoesVenda"_s); }
-void TfrmProduto::FiltraFornecedoresItemGrade() { throw EOperacaoPendente(u"FiltraFornecedoresItemGrade"_s); }
-void TfrmProduto::PreparaReferenciasCompra() { throw EOperacaoPendente(u"PreparaReferenciasCompra"_s); }
 void TfrmProduto::FiltraReferenciasVenda() { throw EOperacaoPendente(u"FiltraReferenciasVenda"_s); }
 void TfrmProduto::FiltraSimilaresItemGrade() { throw EOperacaoPendente(u"FiltraSimilaresItemGrade"_s); }
 void TfrmProduto::PreparaKitItemGrade() { throw EOperacaoPendente(u"PreparaKitItemGrade"_s); }

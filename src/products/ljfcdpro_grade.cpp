@@ -444,10 +444,10 @@ void TfrmProduto::criaGrade()
     };
     // the discount rows follow the current purchase reference
     connect(dm_->RefCompra, &Query::scrolled, this, [this] {
-        if (edicao_)
+        if (edicao_ && icmRowChangedLigado_)
             ICMRowChanged();
     });
-    ui->gdDescontos->SetOnCellColor([this](const GridCellInfo &c, GridCellColors &cores) {
+    ui->gdDescon->SetOnCellColor([this](const GridCellInfo &c, GridCellColors &cores) {
         Query &gr = *dm_->Grade;
         const bool inativo = gr.Active() && !gr.IsEmpty() && F(gr, "GRAATI").AsString() == u"F"_s;
         if (c.fieldName.compare(u"NUMDES"_s, Qt::CaseInsensitive) == 0 || inativo)
@@ -945,8 +945,8 @@ void TfrmProduto::ICMRowChanged()
     desc.SetFilter(partes.join(u" AND "_s));
     desc.SetFiltered(true);
     const bool inativo = g.Active() && !g.IsEmpty() && F(g, "GRAATI").AsString() == u"F"_s;
-    if (ui->gdRefCompra->ReadOnly() != inativo)
-        ui->gdRefCompra->SetReadOnly(inativo);
+    if (ui->ICM->ReadOnly() != inativo)
+        ui->ICM->SetReadOnly(inativo);
 }
 
 void TfrmProduto::gdDesconExit()

@@ -142,7 +142,7 @@ void TfrmProduto::ligaPaginas()
         if (somenteLeitura(c) || inativo())
             cores.background = CorDesabilitado();
     });
-    ui->gdRefCompra->SetOnCellColor([inativo](const GridCellInfo &c, GridCellColors &cores) {
+    ui->ICM->SetOnCellColor([inativo](const GridCellInfo &c, GridCellColors &cores) {
         if (Contem({u"FILFOR"_s, u"CODFOR"_s, u"NOMCLI"_s, u"SEQUEN"_s}, c.fieldName) || inativo())
             cores.background = CorDesabilitado();
     });
@@ -369,7 +369,7 @@ void TfrmProduto::pcGradeChange(QWidget *origem)
         for (QWidget *painel : std::initializer_list<QWidget *>{ui->gdRefVenda, ui->gdPreco, ui->pcGradeTP, ui->gdestoque,
                                                                 ui->gdKit, ui->gdPxF, ui->gd_Nut, ui->gd_Itp})
             painel->setEnabled(pode);
-        ui->gdRefCompra->setEnabled(pode && dm_->PxF->Active() && !dm_->PxF->IsEmpty());
+        ui->ICM->setEnabled(pode && dm_->PxF->Active() && !dm_->PxF->IsEmpty());
 
         const bool naGrade = paginaVisivel(ui->pcGeral, ui->tsgrade);
         const QString aba = SemAtalho(ui->pcGrade->tabText(ui->pcGrade->currentIndex()));

@@ -99,7 +99,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
     EXPECT_EQ(tela->naCarga,
               (QStringList{u"OcultaItensInativos"_s, u"cbTipoCloseUp"_s, u"DBUSALOTClick"_s, u"cbTIPMPBCloseUp"_s, u"ClasseCombustivel"_s, u"Bloqueia(1,0)"_s, u"Bloqueia(1,1)"_s,
                            u"Bloqueia(1,3)"_s, u"Bloqueia(1,4)"_s, u"Bloqueia(1,2)"_s, u"Bloqueia(1,5)"_s,
-                           u"CarregaSugestoesVenda"_s,
+                           u"CarregaSugestoesVenda"_s, u"ConfiguraSugestao(2)"_s,
                            u"CarregaImpostosEstaduais"_s, u"CarregaImpostosMunicipais"_s, u"CarregaImpostosFornecedor"_s,
                            u"CarregaModeloNCM"_s, u"tsImpostosComplementoShow"_s, u"DescricaoInativacao"_s,
                            u"TravaCabecalho(0)"_s, u"MostraServico"_s}));
@@ -317,10 +317,11 @@ TEST_F(CargaProdutoTest, TheLockOfEachGroupFollowsItsTableAndThePricePermission)
         QStringList livres;
     };
     const Caso casos[] = {
-        // ORDVIR, VLRFRE and PRELIQ are not columns of this list: they change nothing
+        // ORDVIR is not a column of this list: it changes nothing; VLRFRE and PRELIQ are worked
+        // out from the stored figures and typed like them
         {dm->PxF, {u"ALIFRE"_s, u"AFICUS"_s, u"CODFOR"_s, u"DACCUS"_s, u"DACSIM"_s, u"FILFOR"_s, u"FRESIM"_s,
                    u"ICMCUS"_s, u"ICMTIP"_s, u"IPICUS"_s, u"MVACOM"_s, u"ORDPED"_s, u"OUTCUS"_s, u"PERFRE"_s,
-                   u"PRECOM"_s, u"PRESIM"_s, u"REPASE"_s}},
+                   u"PRECOM"_s, u"PRELIQ"_s, u"PRESIM"_s, u"REPASE"_s, u"VLRFRE"_s}},
         {dm->Kit, {u"BRINDE"_s, u"FLGIMP"_s, u"QTDITE"_s, u"REFPRO"_s}},
         {dm->RefCompra, {u"PERICM"_s, u"PERIPI"_s, u"REFFOR"_s}},
         {dm->Preco, {u"CODMOE"_s, u"DESIDE"_s, u"DESMAX"_s, u"FLGEST"_s, u"MARKUP"_s, u"MULTIP"_s, u"PERLUC"_s,
@@ -364,7 +365,7 @@ TEST_F(CargaProdutoTest, TheLockOfEachGroupFollowsItsTableAndThePricePermission)
     dm->Preco->Post();
     tela->Bloqueia(true, 4);
     EXPECT_EQ(precos->CellColors(0, coluna, false).background, CorDesabilitado());
-    auto *compra = W<DBGrid>("gdRefCompra");
+    auto *compra = W<DBGrid>("ICM");
     EXPECT_EQ(W<DBGrid>("gdPxF")->CellColors(0, W<DBGrid>("gdPxF")->ColumnIndex(u"PERICM"_s), false).background,
               CorDesabilitado());
     (void)compra;
@@ -585,7 +586,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     clica(grade, "tsItens");
     dm->Grade->Append();
     clica(grade, "tsEstoque");
-    for (const char *painel : {"gdPreco", "gdestoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+    for (const char *painel : {"gdPreco", "gdestoque", "gdKit", "gdPxF", "ICM", "gdRefVenda"})
         EXPECT_FALSE(Habilitado(painel)) << painel;
     dm->Grade->Cancel();
 
@@ -609,7 +610,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     Digita(u"1"_s);
     ASSERT_TRUE(tela->Edicao());
     clica(W<QTabWidget>("pcGeral"), "tsgrade");
-    for (const char *painel : {"gdPreco", "gdestoque", "gdKit", "gdPxF", "gdRefCompra", "gdRefVenda"})
+    for (const char *painel : {"gdPreco", "gdestoque", "gdKit", "gdPxF", "ICM", "gdRefVenda"})
         EXPECT_FALSE(Habilitado(painel)) << painel;
 }
 

@@ -50,7 +50,7 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     menu->DefineEncerramento([] {});
     menu->resize(1200, 800);
     menu->show();
-    // the program's own screen opens; a product load stops at its first missing operation
+    // the program's own screen opens and loads a product
     RegisterProductsForms();
     menu->AbreTela(u"frmproduto"_s);
     {
@@ -59,12 +59,7 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
         EXPECT_EQ(propria->findChild<QMenu *>(u"pm_Desativa"_s)->actions().size(), 2);
         propria->findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
         propria->findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
-        try {
-            propria->CarregaProduto(false);
-            ADD_FAILURE() << "the load ran whole";
-        } catch (const EOperacaoPendente &e) {
-            EXPECT_EQ(e.Operacao, u"CarregaSugestoesVenda"_s);
-        }
+        EXPECT_NO_THROW(propria->CarregaProduto(false));
         propria->parentWidget()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(propria.isNull());
@@ -123,9 +118,8 @@ TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
     tela.findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
     tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
     const QList<std::pair<QString, std::function<void()>>> casos{
-        // the load stops at its first step of the other half
-        {u"CarregaSugestoesVenda"_s, [&] { tela.CarregaProduto(false); }},
-        {u"FiltraSugestoesVenda"_s, [&] { tela.FiltraSugestoesVenda(); }},
+        {u"VerificaReferenciaEmUso"_s, [&] { tela.VerificaReferenciaEmUso(u"A"_s, u"B"_s); }},
+        {u"ItemEhKit"_s, [&] { tela.ItemEhKit(u"001"_s, u"    1"_s, u"1"_s, u"11"_s); }},
     };
     for (const auto &[nome, chamada] : casos) {
         try {

@@ -157,7 +157,12 @@ public:
         grava(u"Bloqueia(%1,%2)"_s.arg(int(trava)).arg(grupo));
         TfrmProduto::Bloqueia(trava, grupo);
     }
-    void ConfiguraSugestao(const QString &tipo) override { grava(u"ConfiguraSugestao(%1)"_s.arg(tipo)); }
+    // the suggestions run as they are, recorded
+    void ConfiguraSugestao(const QString &tipo) override
+    {
+        grava(u"ConfiguraSugestao(%1)"_s.arg(tipo));
+        TfrmProduto::ConfiguraSugestao(tipo);
+    }
     // the tax page's operations run as they are, recorded outside a load
     void LiberaIMU() override
     {
@@ -224,7 +229,11 @@ public:
         grava(u"ClasseCombustivel"_s);
         return TfrmProduto::ClasseCombustivel();
     }
-    void CarregaSugestoesVenda() override { abre(Dados().qrDin_SugVen, u"CarregaSugestoesVenda"_s); }
+    void CarregaSugestoesVenda() override
+    {
+        grava(u"CarregaSugestoesVenda"_s);
+        TfrmProduto::CarregaSugestoesVenda();
+    }
     void CarregaImpostosEstaduais() override
     {
         grava(u"CarregaImpostosEstaduais"_s);
@@ -260,12 +269,14 @@ public:
         grava(u"MostraServico"_s);
         TfrmProduto::MostraServico();
     }
-    void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
-    void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
     void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
     void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
     void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
-    void FiltraSugestoesVenda() override { grava(u"FiltraSugestoesVenda"_s); }
+    void FiltraSugestoesVenda() override
+    {
+        grava(u"FiltraSugestoesVenda"_s);
+        TfrmProduto::FiltraSugestoesVenda();
+    }
 };
 
 // The demo store, loaded once per suite.

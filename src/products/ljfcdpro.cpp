@@ -138,8 +138,6 @@ const QList<QPair<const char *, QStringList>> kColunas{
     {"gdGrade", {u"REFPRO\t20\tReferência"_s, u"DESCOR\t12\tDivisão"_s, u"DESTAM\t10\tSub-divisão"_s,
                  u"GRAATI\t5\tAtivo"_s, u"UNIDAD\t6\tUnidade"_s, u"PRECOM\t12\tPreço de compra"_s,
                  u"CUSREP\t12\tCusto reposição"_s, u"DOCUME\t18\tDocumento"_s, u"DATA\t18\tData"_s}},
-    {"gdKit", {u"REFPRO\t20\tReferência"_s, u"DESMAT\t40\tDescrição"_s, u"NOMITDIV\t12\tDivisão"_s,
-               u"NOMITSUB\t10\tSub-divisão"_s, u"QTDITE\t10\tQuantidade"_s}},
     {"gdPreco", {u"DESPRE\t20\tTabela"_s, u"REFPRO\t20\tReferência"_s, u"PRECOV\t12\tPreço de venda"_s,
                  u"MARKUP\t10\tMarkup"_s, u"PERLUC\t10\tLucro %"_s}},
     {"gdPxF", {u"NOMCLI\t40\tFornecedor"_s, u"CODFOR\t8\tCódigo"_s, u"PRECOM\t12\tPreço de compra"_s,
@@ -176,6 +174,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     montaImpostos();
     ligaDesativacao();
     ligaApagaGrade();
+    criaReferencias();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -717,10 +716,6 @@ bool TfrmProduto::ClasseCombustivel() { throw EOperacaoPendente(u"ClasseCombusti
 void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &, Query &, const QString &)
 {
     throw EOperacaoPendente(u"PreencheUpdate"_s);
-}
-QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
-{
-    throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);
 }
 void TfrmProduto::FiltraSugestoesVenda() { throw EOperacaoPendente(u"FiltraSugestoesVenda"_s); }
 void TfrmProduto::ConfiguraSugestao(const QString &) { throw EOperacaoPendente(u"ConfiguraSugestao"_s); }

@@ -775,9 +775,6 @@ void TfrmProduto::MostraServico() { throw EOperacaoPendente(u"MostraServico"_s);
 void TfrmProduto::FiltraFornecedoresItemGrade() { throw EOperacaoPendente(u"FiltraFornecedoresItemGrade"_s); }
 void TfrmProduto::PreparaNutricaoItemGrade() { throw EOperacaoPendente(u"PreparaNutricaoItemGrade"_s); }
 void TfrmProduto::PreparaReferenciasCompra() { throw EOperacaoPendente(u"PreparaReferenciasCompra"_s); }
-void TfrmProduto::FiltraReferenciasVenda() { throw EOperacaoPendente(u"FiltraReferenciasVenda"_s); }
 void TfrmProduto::FiltraPersonalizadoItemGrade() { throw EOperacaoPendente(u"FiltraPersonalizadoItemGrade"_s); }
 void TfrmProduto::PreparaEstoqueItemGrade() { throw EOperacaoPendente(u"PreparaEstoqueItemGrade"_s); }
-void TfrmProduto::FiltraSimilaresItemGrade() { throw EOperacaoPendente(u"FiltraSimilaresItemGrade"_s); }
-void TfrmProduto::PreparaKitItemGrade() { throw EOperacaoPendente(u"PreparaKitItemGrade"_s); }
 void TfrmProduto::PreparaIndicesProducao() { throw EOperacaoPendente(u"PreparaIndicesProducao"_s); }

@@ -539,7 +539,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     };
     const Caso casos[] = {
         {"ts_Nut", 314, u"314 - Cadastrar informações nutricionais"_s, u"PreparaNutricaoItemGrade"_s},
-        {"tsSimilares", 312, u"312 - Acessar produtos similares"_s, u"FiltraSimilaresItemGrade"_s},
+        {"tsSimilares", 312, u"312 - Acessar produtos similares"_s, QString()},
         {"tsSugVenGrade", 288, u"288 - Acesso a sugerir ao vender"_s, u"FiltraSugestoesVenda"_s},
         {"CUSTO", 311, u"311 - Cadastrar variações de custo"_s, QString()},
         {"ts_IndiceProducao", 341, u"341 - Cadastrar índice técnico de produção "_s, u"PreparaIndicesProducao"_s},
@@ -565,6 +565,10 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
             EXPECT_TRUE(tela->chamadas.contains(c.preparo)) << tela->chamadas.join(u","_s).toStdString();
         }
     }
+    // the similar items shown are the current item's
+    EXPECT_EQ(dm->Similares->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()
+                                           + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
+    EXPECT_TRUE(dm->Similares->Filtered());
     // the price tab completes the prices and filters them to the item
     tela->chamadas.clear();
     clica(grade, "tsTabelaPreco");

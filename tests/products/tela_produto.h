@@ -241,11 +241,8 @@ public:
     void FiltraFornecedoresItemGrade() override { grava(u"FiltraFornecedoresItemGrade"_s); }
     void PreparaNutricaoItemGrade() override { grava(u"PreparaNutricaoItemGrade"_s); }
     void PreparaReferenciasCompra() override { grava(u"PreparaReferenciasCompra"_s); }
-    void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
     void FiltraPersonalizadoItemGrade() override { grava(u"FiltraPersonalizadoItemGrade"_s); }
     void PreparaEstoqueItemGrade() override { grava(u"PreparaEstoqueItemGrade"_s); }
-    void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
-    void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
     void PreparaIndicesProducao() override { grava(u"PreparaIndicesProducao"_s); }
     void CriaPrecosFaltantes() override { grava(u"CriaPrecosFaltantes"_s); }
     void CompletaPrecosItemGrade() override { grava(u"CompletaPrecosItemGrade"_s); }

@@ -1104,12 +1104,14 @@ TEST_F(SalvaTest, AReferenceTakenMeanwhileOrTooLongIsRefusedInPortugueseNamingTh
     struct Caso {
         const char *recusa;
         QString referencia;
-        QString mensagem;
+        QString aviso;      // the save's own refusal
+        QString mensagem;   // the database-error form's text
     };
     const Caso casos[] = {
+        // taken after it was typed: the save's second look refuses it before any write
         {"taken by the other station", u"TST70X"_s,
-         u"Em \"Itens de Grade\", tentou-se gravar um valor em \"Referência\" que já é utilizado."_s},
-        {"longer than its column", u"TST70-REFERENCIA-LONGA"_s,
+         u"Referência repetida: \r\n\"CAMISETA BÁSICA - MALHA 100% ALGODÃO - PRETO - PEQUENO\", Código: 001-1"_s, {}},
+        {"longer than its column", u"TST70-REFERENCIA-LONGA"_s, {},
          u"Em \"Itens de Grade\", o valor informado em \"Referência\" tem mais caracteres do que o campo aceita "
          u"(até 20). Diminua o texto e tente outra vez."_s},
     };
@@ -1118,20 +1120,27 @@ TEST_F(SalvaTest, AReferenceTakenMeanwhileOrTooLongIsRefusedInPortugueseNamingTh
         SCOPED_TRACE(c.recusa);
         Prepara();
         errosBanco.clear();
-        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = 'TST70X' WHERE filmat = '001' AND codmat = '    1' "
-                               u"AND codcor = 1 AND codtam = 11"_s);
         ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
         Celula("gdGrade", "REFPRO", c.referencia);
         ASSERT_EQ(C(dm->Grade, "REFPRO").AsString(), c.referencia);
+        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = 'TST70X' WHERE filmat = '001' AND codmat = '    1' "
+                               u"AND codcor = 1 AND codtam = 11"_s);
+        respostas.Clear();
         Clica("btOk");
-        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
-        ASSERT_EQ(errosBanco.size(), 1);
-        EXPECT_EQ(errosBanco.at(0), u"Não foi possível completar a Transação. Erro: "_s + c.mensagem);
+        EXPECT_EQ(respostas.Texts(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+        if (c.mensagem.isEmpty()) {
+            EXPECT_TRUE(errosBanco.isEmpty()) << errosBanco.join(u" | "_s).toStdString();
+        } else {
+            ASSERT_EQ(errosBanco.size(), 1);
+            EXPECT_EQ(errosBanco.at(0), u"Não foi possível completar a Transação. Erro: "_s + c.mensagem);
+        }
         EXPECT_EQ(B(u"SELECT refpro FROM tt_gra WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s),
                   u"TST70M"_s);
         EXPECT_TRUE(tela->Edicao());
         ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
         EXPECT_EQ(C(dm->Grade, "REFPRO").AsString(), c.referencia);
+        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = '%1' WHERE filmat = '001' AND codmat = '    1' "
+                               u"AND codcor = 1 AND codtam = 11"_s.arg(lida));
     }
 }
 

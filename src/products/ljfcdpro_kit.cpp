@@ -71,7 +71,7 @@ void TfrmProduto::criaKit()
     DBGrid *k = ui->gdKit;
     k->SetSelected({u"REFPRO\t20\tReferência"_s, u"DESMAT\t40\tItem"_s, u"DESCOR\t12\tDivisão"_s,
                     u"DESTAM\t12\tSubdivisão"_s, u"QTDITE\t8\tQtde."_s, u"BRINDE\t6\tBrinde"_s,
-                    u"FLGIMP\t10\tImprime na Obs. de NF"_s});
+                    u"FLGIMP\t22\tImprime na Obs. de NF"_s});
     k->SetCheckBoxColumn(u"BRINDE"_s);
     k->SetCheckBoxColumn(u"FLGIMP"_s);
     // cdREFKIT: the reference typed, or the grade search of its button

@@ -40,8 +40,8 @@ void TfrmProduto::criaSimilares()
     DBGrid *s = ui->gdSimilares;
     s->SetSelected({u"SIMREFPRO\t20\tReferência"_s, u"SIMDESMAT\t30\tDescrição\tT"_s,
                     u"SIMESPMAT\t20\tEspecificação\tT"_s, u"SIMITEDIV\t10\tDivisão\tT"_s,
-                    u"SIMITESUB\t10\tSubDivisão\tT"_s, u"SIMUNIDAD\t6\tUnidade de Venda\tT"_s,
-                    u"SIMPRECOV\t10\tPreço de Varejo\tT"_s});
+                    u"SIMITESUB\t10\tSubDivisão\tT"_s, u"SIMUNIDAD\t16\tUnidade de Venda\tT"_s,
+                    u"SIMPRECOV\t15\tPreço de Varejo\tT"_s});
     const auto mostrando = [](const std::function<void()> &acao) {
         try {
             acao();

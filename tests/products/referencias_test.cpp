@@ -301,6 +301,7 @@ TEST_F(Referencias, SalesReferencesTypedIntoTheirGrid)
     EXPECT_EQ(respostas.Shown().first().caption, u"Aviso."_s);
     EscolheNaCelula(W<DBGrid>("gdRefVenda"), u"DESEAN"_s, u"CÓDIGO INTERNO"_s);
     EXPECT_EQ(C(r, "USOEAN").AsInteger(), 2);
+    SalvaTela(tela, u"produto_referencias_venda"_s);
 
     // another item shows its own codes; an item without any starts a row on entering the grid
     Aba("tsItens");
@@ -317,7 +318,6 @@ TEST_F(Referencias, SalesReferencesTypedIntoTheirGrid)
     W<DBGrid>("gdRefVenda")->setFocus();
     EXPECT_EQ(r->RecordCount(), 1);
     EXPECT_EQ(C(r, "CODTAM").AsInteger(), 13);
-    SalvaTela(tela, u"produto_referencias_venda"_s);
 }
 
 // The similar items of the current item: a stored reference fills the row from the grade items'

@@ -46,6 +46,23 @@ public:
     QString Operacao;
 };
 
+// Runs an action when a control takes the focus (a failure goes to the program's error handler).
+class AoEntrar : public QObject {
+public:
+    AoEntrar(QWidget *controle, std::function<void()> acao);
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    std::function<void()> acao_;
+};
+
+// A grade reference or barcode the save found taken by another product meanwhile.
+class EReferenciaRepetida : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EReferenciaRepetida"); }
+};
+
 class TfrmProduto : public QWidget {
     Q_OBJECT
 public:
@@ -532,6 +549,48 @@ public:
     // The panels of the suggestion rules, one per rule of the filtered rows, in their order.
     QList<QWidget *> PaineisSugestao() const;
     int PaineisVisiveisSugestao() const { return paineisVisiveis_; }
+    // --- references, barcodes, kits and similar items (ljfcdpro_referencias.cpp,
+    // ljfcdpro_kit.cpp, ljfcdpro_similares.cpp); every typed code reaches the database bound
+    // The grids of the sales references, the kit and the similar items, their bars and editors.
+    void criaReferencias();
+    // The EAN notice of the sales-reference editor (the value stays).
+    void edCODEANExit(const QString &texto);
+    // True when the grade reference has the form TT_CFG.PATIPOREF asks for; on refusal it has
+    // warned and cancelled the grade row's pending change.
+    bool ValidaTipoReferencia(const QString &referencia);
+    // The grade reference just typed into the current item (its checks in order).
+    void gdGradeReferenciaChanged();
+    bool ReferenciaNaLista(const QString &referencia) const;
+    // True when no saved grade item has the code as grade reference or barcode; otherwise warns.
+    bool ValidaReferencia(const QString &referencia);
+    // The item holding the code as grade reference or barcode, as the database describes it
+    // ("DESMAT - ESPMAT - division - subdivision", Código: FILMAT-CODMAT); empty when none.
+    // With a product key, that product's own rows are passed over.
+    QString ProdutoComReferencia(const QString &referencia, const QString &filmat = QString(),
+                                 const QString &codmat = QString());
+    void gdRefVendaFieldChanged(const QString &campo);
+    void gdRefVendaEnter();
+    void btInsereRefVenClick();
+    void btApagaRefVenClick();
+    // The kit tab: its rows filtered to the current item and the rule of new products.
+    void FiltraKitItemGrade();
+    void cdREFKITEnter();
+    void cdREFKITExit();
+    void cdREFKITCustomDlg();
+    void DefineItemKit(const QString &referencia);
+    void btInsereKitClick();
+    void btApagaKitClick();
+    // The quantity typed into a component (texto: as typed).
+    void DBQTDITEExit(const QString &texto);
+    // The similar items.
+    // true when the typed reference named an item
+    bool cdRefProSimExit();
+    void cdRefProSimCustomDlg();
+    bool LocalizaItemSimilar(const QString &referencia);
+    // The new and changed grade references and barcodes checked again inside the save's unit of
+    // work, each under a transaction lock of its text; raises EReferenciaRepetida.
+    void VerificaReferenciasNaGravacao();
+    static void MostraFalhaAoEntrar(const std::exception_ptr &falha) noexcept { MostraFalha(falha); }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -700,6 +759,9 @@ private:
     int montandoPaineis_ = 0;
     QWidget *paSugVen = nullptr;
     QWidget *cgSugVen = nullptr;
+    // the kit tab and the similar items (ljfcdpro_kit.cpp, ljfcdpro_similares.cpp)
+    void criaKit();
+    void criaSimilares();
 };
 
 // The open screen, when there is one.

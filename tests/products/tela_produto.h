@@ -269,9 +269,6 @@ public:
         grava(u"MostraServico"_s);
         TfrmProduto::MostraServico();
     }
-    void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
-    void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
-    void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
     void FiltraSugestoesVenda() override
     {
         grava(u"FiltraSugestoesVenda"_s);

@@ -141,12 +141,6 @@ const QList<QPair<const char *, QStringList>> kColunas{
 
 } // namespace
 
-EOperacaoPendente::EOperacaoPendente(const QString &operacao)
-    : Exception(u"A operação %1 do cadastro de produtos ainda não está disponível."_s.arg(operacao)),
-      Operacao(operacao)
-{
-}
-
 TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProduto)
 {
     ui->setupUi(this);
@@ -700,6 +694,4 @@ void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
         // the error box itself failed: nothing more can be told
     }
 }
-
-// ---------------------------------------------------------------- the seam
 

@@ -3,7 +3,8 @@
 // and code), the commands New, Product search, Undo and OK, the switch between view and edit
 // mode, the question on closing with changes, the Enter key, and the small field operations
 // (classification, brand, margins, service taxes). The tabs' own work (loading a product, the
-// grade, prices, suppliers, deactivation...) is the other half, declared here as the seam below.
+// grade, prices, suppliers, deactivation...) is declared here as virtual operations, each built
+// in its own ljfcdpro_*.cpp file.
 #pragma once
 #include "platform/exception.h"
 
@@ -38,14 +39,6 @@ class TLOJARAUpdateSQL;
 class Query;
 class TSequence;
 
-// A call of an operation of the screen whose body is not part of this program yet.
-class EOperacaoPendente : public Exception {
-public:
-    explicit EOperacaoPendente(const QString &operacao);
-    QString ClassName() const override { return QStringLiteral("EOperacaoPendente"); }
-    QString Operacao;
-};
-
 // Runs an action when a control takes the focus (a failure goes to the program's error handler).
 class AoEntrar : public QObject {
 public:
@@ -70,8 +63,8 @@ public:
     ~TfrmProduto() override;
 
     // The creation's steps (datasets opened, configuration, the stock statement, rights, view
-    // look). The factory's creator runs it right after construction, so the seam below reaches
-    // the versions a subclass gives.
+    // look). The factory's creator runs it right after construction, so the virtual operations
+    // below reach the versions a subclass gives.
     void FormCreate();
     TdmProduto &Dados() const { return *dm_; }
 
@@ -119,10 +112,9 @@ public:
     static bool AvisoUnidade;
     static QStringList ListaGrade;
 
-    // --- the screen's operations the tabs call and the save runs. Those whose bodies have not
-    // landed raise EOperacaoPendente naming themselves; the load (ljfcdpro_carga.cpp), the
-    // header lock, the empty browser and the field locks (ljfcdpro_travas.cpp) are built. Tests
-    // give recording versions.
+    // --- the screen's operations the tabs call and the save runs: the load (ljfcdpro_carga.cpp),
+    // the header lock, the empty browser and the field locks (ljfcdpro_travas.cpp). Tests give
+    // recording versions.
     // Does nothing in edit mode; otherwise loads into dmProduto the product of EditFilial and
     // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; each
     // list is reopened at its step with the key bound, so earlier caches are dropped; nothing is
@@ -283,8 +275,7 @@ public:
     bool VerificaVendaItemGrade(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam,
                                 QString &mensagem);
 
-    // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work;
-    // each raises EOperacaoPendente naming itself until it lands.
+    // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work.
     // load step 9.2: the product type's close-up as if chosen again
     virtual void cbTipoCloseUp();
     // load step 10: the lot-use box's rule

@@ -113,7 +113,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
         << abertas.join(u","_s).toStdString();
     EXPECT_EQ(tela->ReferenciasGrade().size(), 6);
 
-    // each step of the other half stops the load where it stands, in browse mode
+    // a step of the tabs that fails stops the load where it stands, in browse mode
     for (const QString &pendente : {u"OcultaItensInativos"_s, u"cbTIPMPBCloseUp"_s, u"CarregaImpostosMunicipais"_s,
                                     u"MostraServico"_s}) {
         SCOPED_TRACE(pendente.toStdString());
@@ -122,7 +122,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
         try {
             tela->CarregaProduto(false);
             ADD_FAILURE() << "the load went past " << pendente.toStdString();
-        } catch (const EOperacaoPendente &e) {
+        } catch (const EFalhaSimulada &e) {
             EXPECT_EQ(e.Operacao, pendente);
         }
         EXPECT_EQ(tela->naCarga.last(), pendente);

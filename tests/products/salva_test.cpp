@@ -129,13 +129,13 @@ public:
     void AplicaModeloNCM(int modo, const QString &ncm) override { chamadas << u"AplicaModeloNCM(%1,%2)"_s.arg(modo).arg(ncm); }
     int mudancasUnidade = 0;
     void cb_UnidadChange() override { ++mudancasUnidade; }
-    // the group whose relock raises, as the other half's operations do until they land
+    // the group whose relock fails
     int falhaAoTravar = -1;
     void Bloqueia(bool trava, int grupo) override
     {
         TelaGravando::Bloqueia(trava, grupo);
         if (trava && grupo == falhaAoTravar)
-            throw EOperacaoPendente(u"Bloqueia"_s);
+            throw EFalhaSimulada(u"Bloqueia"_s);
     }
 };
 
@@ -949,7 +949,7 @@ TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
     SalvaTela(tela, u"produto_personalizado"_s);
 }
 
-// A new product as New gives it, completed as the screen's other half fills it, with two grade
+// A new product as New gives it, completed as the screen's tabs fill it, with two grade
 // items: every row reaches the database with the number, stamp and signature the database
 // gives a new row, as the second station reads them.
 TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStation)
@@ -1059,7 +1059,7 @@ TEST_F(SalvaTest, ADescriptionTypedAndLeftWithTabIsAskedForAtClose)
     }
 }
 
-// An operation of the screen's other half that raises while the save relocks its fields (the
+// An operation of the screen's tabs that raises while the save relocks its fields (the
 // prices', the stock's) ends the save with its message: nothing written, every edit kept, and
 // the retry saves once the operation works.
 TEST_F(SalvaTest, AnOperationOfTheOtherHalfRaisingInsideTheSaveIsToldAndEveryEditKept)

@@ -53,6 +53,9 @@ TfrmAchaPed::TfrmAchaPed(QWidget *parent, TdmAchaPed *dados)
     auto *pagina = new QWidget;
     ui->setupUi(pagina);
     Paginas()->addTab(pagina, u"Filtros"_s);
+    if (QWidget *lado = Paginas()->parentWidget())
+        lado->setMinimumWidth(420);
+    resize(1150, 580);
     btOK()->setText(u"   O&K"_s);
     Grade()->setObjectName(u"grdPedidos"_s);
 
@@ -177,10 +180,13 @@ void TfrmAchaPed::done(int resultado)
     DataInicialPeriodo = ui->dtInicial->date();
     DataFinalPeriodo = ui->dtFinal->date();
     TfrmLocalizador::done(resultado);
+    // the choice outlives the closed result: the call hands it back
+    const QStringList escolha = escolhidos_;
     dm_->qrDin_Pedido->Close();
     dm_->Fornecedor->Close();
     ResultadoFechado();
     btOK()->setEnabled(false);
+    escolhidos_ = escolha;
 }
 
 // ---------------------------------------------------------------- the supplier filter
@@ -313,7 +319,7 @@ void TfrmAchaPed::ExecutaPesquisa()
         u"CODFIL\t4\tFilial\tT"_s,
         u"NUMPED\t9\tNúmero~do Pedido\tT"_s,
         u"PEDFOR\t12\tNº do Pedido ~ do Fornecedor\tT"_s,
-        u"DATPED\t10\tData\tT"_s,
+        u"DATPED\t18\tData\tT"_s,
         u"DATENT\t10\tEntrega\tT"_s,
         u"NOMCLI\t30\tFornecedor\tT"_s,
         u"ULTNOM\t20\tNome Fantasia\tT"_s,

@@ -196,6 +196,8 @@ void TfrmPedCompra::CopiaPedido(const QString &codfil, const QString &numped)
             linhas.FieldByName(u"DIGITAVEL"_s).SetValue(od.FieldByName(u"DIGITAVEL"_s).Value());
             linhas.Post();
         }
+        if (linhas.Active())
+            RenumeraLinhas(2);
 
         // 6. the items, each through the search code's exit
         Query &oi = *origemItens;
@@ -250,6 +252,9 @@ void TfrmPedCompra::CopiaPedido(const QString &codfil, const QString &numped)
             itens.Post();
         ProtegeCamposItem(true);
         SaiGradeDescontos();
+        // the calculator reads the order's quantity and value: the totals of the copied items
+        // first, or a new order's freight could never be worked out
+        acoes_->AtualizaTotaisPedido();
         acoes_->CarregaPoliticasFreteFornecedor();
         acoes_->CalculaFretePedido(true, true);
     } catch (...) {

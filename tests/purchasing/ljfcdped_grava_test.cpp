@@ -438,3 +438,46 @@ TEST_F(GravaPedidoCompra, PedidoCanceladoContinuaCancelado)
     EXPECT_EQ(Le(u"SELECT flgest, pedfor FROM tt_ped WHERE numped = '    9310'"_s), QStringList{u"C|PF-77"_s});
     EXPECT_EQ(dm->Pedido->FieldByName(u"FLGEST"_s).AsString(), u"C"_s);
 }
+
+// Reservations waiting for a purchase of the grade item are linked to the item whose quantity
+// the save changed, unless the configuration holds orders for authorisation (PENAUT "T"): then
+// the save links none.
+TEST_F(GravaPedidoCompra, ReservasSoSemAutorizacaoPendente)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, qtdtot, vlrtot,
+                    vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori)
+VALUES ('001', '    9330', 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2025-06-01 10:00', 1, 62, 0, 0, 0, 0, 62,
+        '001', 1, 'P');
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
+                    iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
+VALUES ('001', '    9330', 1, 1, '    933001', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12,
+        62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0);
+)SQL"_s);
+    const struct {
+        const char *penaut;
+        const char *quantidade;
+        QString reserva;   // the waiting line after the save: state, order, item
+    } casos[] = {
+        {"T", "2", u"A||"_s},
+        {"F", "3", u"E|    9330|1"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.penaut);
+        suite->Exec(u"UPDATE tt_cfg SET penaut = '%1';"
+                    " DELETE FROM tt_ivexipe WHERE codfil = '001' AND filmat = '001' AND codmat = '    2' AND codtam = 13;"
+                    " INSERT INTO tt_ivexipe (codfil, filmat, codmat, codcor, codtam, qtdenc, flgest)"
+                    " VALUES ('001', '001', '    2', 3, 13, 1, 'A')"_s.arg(QString::fromLatin1(c.penaut)));
+        abre(9330);
+        celula(1, u"QTDPED"_s, QString::fromLatin1(c.quantidade));
+        ok();
+        EXPECT_FALSE(frm->EmEdicao) << mensagens().join(u" | "_s).toStdString();
+        EXPECT_EQ(itensGravados(9330), QStringList{u"1|%1.00|%2.00"_s.arg(QString::fromLatin1(c.quantidade))
+                                                      .arg(62 * QString::fromLatin1(c.quantidade).toInt())});
+        EXPECT_EQ(Le(u"SELECT flgest, numipe, iteipe FROM tt_ivexipe WHERE codfil = '001' AND filmat = '001'"
+                     " AND codmat = '    2' AND codtam = 13"_s),
+                  QStringList{c.reserva});
+    }
+    suite->Exec(u"UPDATE tt_cfg SET penaut = 'F'"_s);
+}

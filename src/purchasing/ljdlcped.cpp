@@ -5,6 +5,7 @@
 #include "platform/data/query.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>

@@ -355,3 +355,41 @@ TEST_F(AchaPedTest, ChoosingAnOrder)
     EXPECT_EQ(DataFinalPeriodo, QDate(2024, 8, 5));
     EXPECT_FALSE(dm->qrDin_Pedido->Active());
 }
+
+// The product filter's reference left: a grade reference shows its product's description and
+// specification; one that names nothing says so and is emptied; an empty field says nothing.
+TEST_F(AchaPedTest, ReferenceOfTheProductFilter)
+{
+    const struct {
+        const char *digitado;
+        QString descricao;   // shown after leaving the field
+        QStringList mensagens;
+        QString fica;        // the field's text after it
+    } casos[] = {
+        {"CAL200-AZ-P", u"CALÇA JEANS"_s, {}, u"CAL200-AZ-P"_s},
+        {"NAO-EXISTE", QString(), {u"A Referência não existe!..."_s}, QString()},
+        {"", QString(), {}, QString()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        QString descricao, fica;
+        QStringList mensagens;
+        AoMostrar([&] {
+            W<QCheckBox>("ckReferencia")->setChecked(true);
+            auto *e = W<QLineEdit>("edReferencia");
+            e->setFocus();
+            e->clear();
+            QTest::keyClicks(e, QString::fromLatin1(c.digitado));
+            respostas.Clear();
+            QTest::keyClick(e, Qt::Key_Return);
+            mensagens = respostas.Texts();
+            descricao = W<QLineEdit>("edDesMat")->text();
+            fica = e->text();
+        });
+        QString f, n;
+        form->LocalizaPedido(f, n);
+        EXPECT_EQ(descricao, c.descricao);
+        EXPECT_EQ(mensagens, c.mensagens);
+        EXPECT_EQ(fica, c.fica);
+    }
+}

@@ -2,12 +2,15 @@
 // bench/gera_sugestao.sql adds: one supplier's search and one department and class's search,
 // each company-wide and per branch (three branches), thirteen months with turnover. For each:
 // the median time of a repeated search (statement prepared once, rows read), a new
-// connection's first search, planning and execution apart (EXPLAIN ANALYZE), the rows; beside
+// connection's first search with how its time split between the routines (the function counts
+// of its own transaction), planning and execution apart (EXPLAIN ANALYZE), the rows; beside
 // it, in the same run, the base level alone with the same filters and the plain indexed select
-// of one grade item's balances. At the end, how the time split between the routines
+// of one grade item's balances. At the end, the split of all the run's searches together
 // (pg_stat_user_functions) and the plans' scans.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
-// LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Sugestao
+// LJ_BENCH_ESTOQUE_DB); LJ_BENCH_SUGESTAO_ANALISE=0 plans without running (EXPLAIN SUMMARY:
+// the planning time alone, execution then read as the median less it), one search fewer
+// where a search takes minutes. Run only these with: bench/run.sh --benchmark_filter=Sugestao
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -99,11 +102,14 @@ int leLinhas(Query &q)
     return n;
 }
 
-// Planning and execution times of EXPLAIN ANALYZE with the same values.
+bool analisa() { return qEnvironmentVariable("LJ_BENCH_SUGESTAO_ANALISE") != u"0"_s; }
+
+// Planning and execution times of EXPLAIN ANALYZE with the same values (execution left as it
+// is when the statement is only planned).
 void planejamento(Connection &c, Query &q, double *plan, double *exec)
 {
     Query e(&c);
-    e.SQL().Assign(QStringList{u"EXPLAIN (ANALYZE, SUMMARY)"_s} + q.SQL().Lines());
+    e.SQL().Assign(QStringList{analisa() ? u"EXPLAIN (ANALYZE, SUMMARY)"_s : u"EXPLAIN (SUMMARY)"_s} + q.SQL().Lines());
     for (Param *p : e.Params())
         p->SetValue(q.ParamByName(p->Name()).Value());
     e.Open();
@@ -125,17 +131,31 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
     nivelBase(q, base);
     plana.SQL().SetText(u"SELECT * FROM TT_SAL WHERE FILMAT = '001' AND CODMAT = '  777' AND CODCOR = 1 AND CODTAM = 11"_s);
 
-    // a new connection's first search (its statement prepared there)
+    // a new connection's first search (its statement prepared there), in a transaction of its
+    // own whose function counts are that search's alone
     double primeira = 0;
+    QString rotinas;
     {
         Connection nova(u"bench_sugestao_nova"_s);
         nova.Open(testdb::params(a.banco));
         Query qn(&nova);
         MontaSQLSugestao(qn, cfg);
+        nova.StartTransaction();
         QElapsedTimer t;
         t.start();
         leLinhas(qn);
         primeira = t.nsecsElapsed() / 1e6;
+        Query f(&nova);
+        f.SQL().SetText(u"SELECT funcname, calls, round(total_time::numeric, 1), round(self_time::numeric, 1)"
+                        " FROM pg_stat_xact_user_functions ORDER BY self_time DESC LIMIT 12"_s);
+        f.Open();
+        for (; !f.Eof(); f.Next())
+            rotinas += u"    %1 %2 %3 %4\n"_s.arg(f.Fields(0).AsString(), -24)
+                           .arg(f.Fields(1).AsString(), 10)
+                           .arg(f.Fields(2).AsString(), 12)
+                           .arg(f.Fields(3).AsString(), 12);
+        f.Close();
+        nova.Commit();
     }
 
     std::vector<qint64> tempos, temposBase, temposPlana;
@@ -157,6 +177,10 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
     planejamento(*a.geral, q, &plan, &exec);
     planejamento(*a.geral, base, &planBase, &execBase);
     const double med = Mediana(tempos), medBase = Mediana(temposBase);
+    if (!analisa()) {
+        exec = med - plan;
+        execBase = medBase - planBase;
+    }
     state.counters["linhas"] = linhas;
     state.counters["base_ms"] = medBase;
     state.counters["plana_ms"] = Mediana(temposPlana);
@@ -165,10 +189,12 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
     state.counters["exec_ms"] = exec;
     std::fprintf(stderr,
                  "%s %s: median %.1f ms (base level %.1f ms, ratio %.1f; plain select %.3f ms), first on a new "
-                 "connection %.1f ms, planning %.1f ms / execution %.1f ms (base %.1f / %.1f), rows %d (base %d)\n",
+                 "connection %.1f ms, planning %.1f ms / execution %.1f ms%s (base %.1f / %.1f), rows %d (base %d)\n",
                  fornecedor ? "supplier" : "department", porFilial ? "per branch" : "company-wide", med, medBase,
-                 medBase > 0 ? med / medBase : 0, Mediana(temposPlana), primeira, plan, exec, planBase, execBase,
+                 medBase > 0 ? med / medBase : 0, Mediana(temposPlana), primeira, plan, exec,
+                 analisa() ? "" : " (the median less planning)", planBase, execBase,
                  linhas, linhasBase);
+    std::fprintf(stderr, "  the first search's routines (calls, total ms, self ms):\n%s", qPrintable(rotinas));
     a.planos << (fornecedor ? u"fornecedor"_s : u"departamento"_s) + (porFilial ? u" por filial"_s : QString())
              << q.SQL().Text();
 }

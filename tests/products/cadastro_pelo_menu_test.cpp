@@ -50,7 +50,7 @@ UPDATE tt_pro SET class2 = 1, class3 = 1, class4 = 1, codsaz = 1, clsabc = 1, cl
 UPDATE tt_pro SET usalot = 'T' WHERE filmat = '001' AND codmat = '    1';
 UPDATE tt_gra SET unidad = 'UN', unifor = 'UN', valcon = 1 WHERE filmat = '001' AND codmat = '    1';
 INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred) VALUES
-  ('001', '    1', 'SP', 0, 18, '0', 'F', 'N');
+  ('001', '    1', 'SP', 0, 18, '0', 'R', 'C');
 ALTER TABLE tp_gra ADD COLUMN obsgra varchar(40);
 ALTER TABLE tp_pro ADD COLUMN webpro varchar(30);
 INSERT INTO tp_lay (codtab, nomcpo, nomusu, descpo, tipcpo, tipfil) VALUES
@@ -263,6 +263,45 @@ TEST_F(CadastroPeloMenu, ACodeTypedChangesOnSeveralTabsAndF12AreReadBackByAnothe
     EXPECT_EQ(B(u"SELECT count(*) FROM tt_pre WHERE filmat = '001' AND codmat = '    1' AND precov <> 49.90"
                 u" AND codpre = 1"_s),
               u"1"_s);
+}
+
+// The combos of the product page and of the current state row show the loaded values from their
+// own choices; a state row made "Substituído" in its grid without a sales margin is refused by
+// the save, which reads the situation from its combo.
+TEST_F(CadastroPeloMenu, TheFixedChoicesShowTheLoadedValuesAndASubstitutedStateNeedsItsMargin)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    DigitaCodigo(u"1"_s);
+    ASSERT_TRUE(tela->Edicao()) << Mensagens().toStdString();
+    const struct {
+        const char *combo;
+        int escolhas;
+        QString mostra;
+    } casos[] = {
+        {"cbBrinde", 3, u"Não é brinde"_s},
+        {"cb_montar", 3, u"Sem Montagem"_s},
+        {"db_IIPTPR", 2, QString()},   // the T-shirt has no production kind stored
+        {"DBSUBTRI", 5, u"Tributado"_s},
+        {"DBCALSUB", 2, u"Retém - Produto Substituto"_s},
+        {"DBFLGRED", 4, u"Redução somente para Contribuintes"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.combo);
+        auto *combo = W<QComboBox>(c.combo);
+        EXPECT_EQ(combo->count(), c.escolhas);
+        EXPECT_EQ(combo->currentText(), c.mostra);
+    }
+
+    respostas.Clear();
+    Mostra("pcGeral", "tsImpostos");
+    Mostra("pcimpostos", "tsEstaduais");
+    EscolheNaCelula(W<DBGrid>("gdIUF"), u"SUBTRI"_s, u"3"_s);
+    EXPECT_EQ(W<QComboBox>("DBSUBTRI")->currentText(), u"Substituído"_s);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().join(u"\n"_s).contains(u"Informe o %MVA de Venda."_s)) << Mensagens().toStdString();
+    EXPECT_TRUE(tela->Edicao()) << "refused: still editing";
+    EXPECT_EQ(B(u"SELECT subtri FROM tt_iuf WHERE filmat = '001' AND codmat = '    1' AND estado = 'SP'"_s), u"0"_s);
 }
 
 // Every tab of the screen with the demo T-shirt loaded, as pictures to look at.

@@ -1071,8 +1071,7 @@ TEST_F(SalvaTest, AnOperationOfTheOtherHalfRaisingInsideTheSaveIsToldAndEveryEdi
         MudaTudo();
         Clica("btOk");
         ASSERT_EQ(respostas.Texts().size(), 1);
-        EXPECT_EQ(respostas.Texts().at(0), u"Não foi possível completar a Transação. Erro: A operação Bloqueia do "
-                                           u"cadastro de produtos ainda não está disponível."_s);
+        EXPECT_EQ(respostas.Texts().at(0), u"Não foi possível completar a Transação. Erro: A operação Bloqueia falhou."_s);
         EXPECT_EQ(Estado(), kAntes);
         EXPECT_FALSE(SharedDatabase().InTransaction());
         EXPECT_TRUE(tela->Edicao());

@@ -241,7 +241,8 @@ void TfrmProduto::montaImpostos()
     iuf->SetComboColumn(u"FLGRED"_s, flgred);
     // the combos of the current state row beside the grid offer the same choices, so they show
     // the row's values and the save's check of the situation reads the one chosen
-    for (const auto &[combo, itens] : {std::pair{ui->DBSUBTRI, kSituacoes}, {ui->DBCALSUB, calsub}, {ui->DBFLGRED, flgred}})
+    for (const auto &[combo, itens] :
+         {std::pair{ui->DBSUBTRI, kSituacoes}, {ui->DBCALSUB, calsub}, {ui->DBFLGRED, flgred}})
         if (combo->count() == 0)
             for (const auto &[texto, valor] : itens)
                 combo->AddItem(texto, valor);

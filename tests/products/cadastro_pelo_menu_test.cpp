@@ -249,7 +249,8 @@ TEST_F(CadastroPeloMenu, ACodeTypedChangesOnSeveralTabsAndF12AreReadBackByAnothe
     EXPECT_FALSE(tela->Edicao()) << "saved: view mode";
 
     const QString item = u" WHERE filmat = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12"_s;
-    EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '    1'"_s), u"CAMISETA BÁSICA GOLA V"_s);
+    EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '    1'"_s),
+              u"CAMISETA BÁSICA GOLA V"_s);
     EXPECT_EQ(B(u"SELECT pesliq::text FROM tt_gra"_s + item), u"0.2500"_s);
     EXPECT_EQ(B(u"SELECT precov::text FROM tt_pre"_s + item + u" AND codpre = 1"_s).toDouble(), 54.9);
     EXPECT_EQ(B(u"SELECT precom::text FROM tt_pxf"_s + item + u" AND codfor = '   101'"_s).toDouble(), 19.75);

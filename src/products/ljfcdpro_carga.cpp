@@ -504,6 +504,8 @@ void TfrmProduto::abreListas(const QString &filmat, const QString &codmat)
     d.Marca->ParamByName(u"FILMAR"_s).SetAsString(d.Produto->FieldByName(u"FILMAR"_s).AsString());
     d.Marca->ParamByName(u"CODMAR"_s).SetAsString(d.Produto->FieldByName(u"CODMAR"_s).AsString());
     Query::OpenTogether(listas);
+    // the purchase data tab follows the suppliers just read (the grade's rule ran before them)
+    d.PxFAfterInsert();
 
     FormataCamposDicionario(*d.Kit, u"KIT"_s, u"NOMCPO"_s);
     Formata(*d.PxF, {{{u"OUTCUS"_s}, 12, 2},

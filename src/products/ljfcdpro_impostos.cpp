@@ -231,13 +231,21 @@ void TfrmProduto::montaImpostos()
     iuf->SetCheckBoxColumn(u"VIRTUAL"_s);
     for (const char *c : {"INSAGR", "ICMISE", "REGESPIMP", "REDICM"})
         iuf->SetCheckBoxColumn(QString::fromLatin1(c));
+    const Itens calsub = Fixos({{u"Retém - Produto Substituto", u"R"}, {u"Destaca - Produto Substituído", u"D"}});
+    const Itens flgred = Fixos({{u"Redução somente para Contribuintes", u"C"},
+                                {u"Redução para pessoas Jurídicas ", u"J"},
+                                {u"Redução somente para Revendas", u"R"},
+                                {u"Redução para pessoas Jurídicas exceto Revenda", u"E"}});
     iuf->SetComboColumn(u"SUBTRI"_s, kSituacoes);
-    iuf->SetComboColumn(u"CALSUB"_s, Fixos({{u"Retém - Produto Substituto", u"R"},
-                                            {u"Destaca - Produto Substituído", u"D"}}));
-    iuf->SetComboColumn(u"FLGRED"_s, Fixos({{u"Redução somente para Contribuintes", u"C"},
-                                            {u"Redução para pessoas Jurídicas ", u"J"},
-                                            {u"Redução somente para Revendas", u"R"},
-                                            {u"Redução para pessoas Jurídicas exceto Revenda", u"E"}}));
+    iuf->SetComboColumn(u"CALSUB"_s, calsub);
+    iuf->SetComboColumn(u"FLGRED"_s, flgred);
+    // the combos of the current state row beside the grid offer the same choices, so they show
+    // the row's values and the save's check of the situation reads the one chosen
+    for (const auto &[combo, itens] :
+         {std::pair{ui->DBSUBTRI, kSituacoes}, {ui->DBCALSUB, calsub}, {ui->DBFLGRED, flgred}})
+        if (combo->count() == 0)
+            for (const auto &[texto, valor] : itens)
+                combo->AddItem(texto, valor);
     // the internal reduction: a lookup over the reduction table (DBREDALI); the cell shows the
     // reduction, the row keeps the chosen table row in REDALI
     iuf->SetComboColumn(u"ICMSRE"_s, {});

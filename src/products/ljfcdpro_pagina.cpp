@@ -258,6 +258,19 @@ void TfrmProduto::criaCamposPagina()
         for (const auto &[texto, valor] : {std::pair{u"CF"_s, u"C"_s}, {u"NF"_s, u"F"_s}, {u"CF e NF"_s, u"A"_s},
                                             {u"Não Informado"_s, u"N"_s}})
             ui->DBTIPDOC->AddItem(texto, valor);
+    // the gift, assembly and production choices are fixed lists: without them the page would
+    // offer nothing to choose, and the save asks for the gift and the assembly
+    if (ui->cbBrinde->count() == 0)
+        for (const auto &[texto, valor] : {std::pair{u"Não é brinde"_s, u"0"_s}, {u"Pode ser brinde"_s, u"1"_s},
+                                            {u"É um brinde"_s, u"2"_s}})
+            ui->cbBrinde->AddItem(texto, valor);
+    if (ui->cb_montar->count() == 0)
+        for (const auto &[texto, valor] : {std::pair{u"Sem Montagem"_s, u"F"_s}, {u"Montagem na entrega"_s, u"T"_s},
+                                            {u"Montagem Interna"_s, u"I"_s}})
+            ui->cb_montar->AddItem(texto, valor);
+    if (ui->db_IIPTPR->count() == 0)
+        for (const auto &[texto, valor] : {std::pair{u"Produção Própria"_s, u"P"_s}, {u"Terceiro"_s, u"T"_s}})
+            ui->db_IIPTPR->AddItem(texto, valor);
 
     // the handlers of the page
     connect(ui->cbTipo, &QComboBox::activated, this, [this] { cbTipoCloseUp(); });

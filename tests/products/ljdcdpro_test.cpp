@@ -268,6 +268,20 @@ TEST_F(DadosProdutoTest, TheTabsFollowTheGradeAndTheSuppliers)
     };
     for (const QString &aba : TdmProduto::AbasDaGrade())
         EXPECT_TRUE(habilitada(aba.toLatin1().constData())) << aba.toStdString();
+    // a load sets the purchase data tab by the suppliers it reads, whatever the product before
+    // had: the kit's item has none, the T-shirt's items have theirs
+    struct Caso {
+        const char *codigo;
+        bool compra;
+    };
+    for (const Caso &c : {Caso{"4", false}, Caso{"1", true}, Caso{"4", false}}) {
+        tela->DefineEdicao(false);
+        Carrega(QString::fromLatin1(c.codigo));
+        EXPECT_EQ(habilitada("tsRefCompra"), c.compra) << c.codigo;
+        EXPECT_TRUE(habilitada("tsTabelaPreco")) << c.codigo;
+    }
+    tela->DefineEdicao(false);
+    Carrega();
     // the suppliers go: the purchase data tab goes with them
     while (!dm->PxF->IsEmpty())
         dm->PxF->Delete();

@@ -223,8 +223,7 @@ TEST_F(TelaProdutoTest, NewWhoseHeaderLookRaisesTellsItAndKeepsTheNewProduct)
     Abre();
     tela->falhaTravaCabecalho = true;
     Clica("btNovo");
-    EXPECT_EQ(respostas.Texts(),
-              QStringList{u"A operação TravaCabecalho falhou."_s});
+    EXPECT_EQ(respostas.Texts(), QStringList{u"A operação TravaCabecalho falhou."_s});
     EXPECT_EQ(tela->chamadas, (QStringList{u"CarregaProduto(1)"_s, u"PreencheOpcoesUnicas"_s, u"TravaCabecalho(0)"_s}));
     EXPECT_TRUE(tela->Edicao());
     EXPECT_TRUE(TfrmProduto::ProdutoNovo);

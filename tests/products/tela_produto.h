@@ -132,10 +132,6 @@ public:
         ++carregando;
         const auto fim = qScopeGuard([this] { --carregando; });
         TfrmProduto::CarregaProduto(novo);
-        if (Edicao()) {
-            Dados().GradeAfterInsert();
-            Dados().PxFAfterInsert();
-        }
     }
     void PreencheOpcoesUnicas() override
     {

@@ -1,0 +1,338 @@
+// The product registration as a clerk works it: "Cadastro" chosen in the main window's menu, a
+// product of the demo store typed into the header, fields changed on several tabs with the keys,
+// F12, and another station reading what was stored. The screen is the program's own, with
+// nothing replaced. Also a picture of every tab with the demo T-shirt loaded.
+#include "tela_produto.h"
+
+#include "lookups/ljflcpar.h"
+#include "platform/widgets/dbcontrols.h"
+#include "products/products_forms.h"
+#include "shell/ambiente_shell.h"
+#include "shell/ljfprinc.h"
+#include "shell/ljfprinc_menus.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace produto {
+namespace {
+
+// What a store keeps beside the demo's products before its clerks register them: the lists the
+// product page asks for (classes, season, tax codes, picture groups...), the T-shirt's values
+// from them and its state tax for SP; and its own custom columns, one on the product and one on
+// the grade items, with their titles.
+const char *const kCamposDaLoja = R"(
+INSERT INTO td_cl2 (codtab, class2, cl2ati) VALUES (1, 'MASCULINO', 'T');
+INSERT INTO td_cl3 (codtab, class3, cl3ati) VALUES (1, 'ADULTO', 'T');
+INSERT INTO td_cl4 (codtab, class4, cl4ati) VALUES (1, 'ALGODÃO', 'T');
+INSERT INTO td_saz (codtab, dessaz, sazati) VALUES (1, 'ANO TODO', 'T');
+INSERT INTO td_ipi (codtab, resipi, ipiati) VALUES ('1', '0,00', 'T');
+INSERT INTO td_irr (codtab, resirr, irrati) VALUES ('1', '0,00', 'T');
+INSERT INTO td_icm (codtab, resicm, icmati) VALUES (18, '18,00', 'T');
+INSERT INTO td_fps (codfps, desfps) VALUES (0, 'MERCADORIA PARA REVENDA');
+INSERT INTO td_img (codtab, desimg, imgati, nomimg) VALUES (1, 'VESTUÁRIO', 'T', NULL);
+INSERT INTO tt_dom (codtab, codarq, nomcpo, codint, codstr, desdom) VALUES
+  (990901, 'PRO', 'SITIPI', NULL, '99', '99 - Outras Saídas'),
+  (990902, 'PRO', 'SITPIS', NULL, '01', 'Operação Tributável com Alíquota Básica'),
+  (990903, 'PRO', 'SITCOF', NULL, '01', 'Operação Tributável com Alíquota Básica'),
+  (990904, 'PRO', 'CLSABC', 1, NULL, 'A'),
+  (990905, 'PRO', 'CLSXYZ', 1, NULL, 'X'),
+  (990906, 'PRO', 'ESTCHE', 0, NULL, 'NÃO CONTROLA');
+UPDATE tt_pro SET class2 = 1, class3 = 1, class4 = 1, codsaz = 1, clsabc = 1, clsxyz = 1, codfps = 0, codimg = 1,
+                  estche = '0', sitipi = '99', sitpis = '01', sitcof = '01', codenq = '999', resipi = '1',
+                  resirr = '1', arrtru = 'A', codctr = 1, montar = 'F', brinde = '0', etique = 1, codrgc = 1
+ WHERE filmat = '001' AND codmat = '    1';
+-- the T-shirt has batches: it uses them; its items are bought and sold by the unit
+UPDATE tt_pro SET usalot = 'T' WHERE filmat = '001' AND codmat = '    1';
+UPDATE tt_gra SET unidad = 'UN', unifor = 'UN', valcon = 1 WHERE filmat = '001' AND codmat = '    1';
+INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred) VALUES
+  ('001', '    1', 'SP', 0, 18, '0', 'R', 'C');
+ALTER TABLE tp_gra ADD COLUMN obsgra varchar(40);
+ALTER TABLE tp_pro ADD COLUMN webpro varchar(30);
+INSERT INTO tp_lay (codtab, nomcpo, nomusu, descpo, tipcpo, tipfil) VALUES
+  ('PGRA', 'OBSGRA', 'Observação', 'Observação do item', 'C', NULL),
+  ('PPRO', 'WEBPRO', 'Vitrine', 'Vitrine da loja web', 'C', NULL)
+ON CONFLICT DO NOTHING;
+INSERT INTO tp_pro (filmat, codmat, webpro) VALUES ('001', '    1', 'VERAO');
+INSERT INTO tp_gra (filmat, codmat, codcor, codtam, obsgra) VALUES ('001', '    1', 1, 12, 'MALHA');
+)";
+
+class CadastroPeloMenu : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = NovaLoja(u"produto_pelo_menu"_s);
+        suite->Exec(QString::fromUtf8(kCamposDaLoja));
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        DefineTipoBanco(1);
+        FilialTrabalho = u"001"_s;
+        LoginPendente = false;
+        PermissoesSessao = QBitArray(1000, true);
+        RegistraFormulariosLocalizadores();
+        RegisterProductsForms();
+        janela = std::make_unique<TfrmMenu>();
+        janela->DefineEncerramento([] {});
+        janela->resize(1366, 860);
+        janela->show();
+        QApplication::processEvents();
+        janela->Menus()->AplicaLayout();
+        janela->Menus()->AplicaPermissoes();
+        outra.SetParams(suite->Geral().Params());
+        outra.Open();
+    }
+    void TearDown() override
+    {
+        if (janela) {
+            janela->AreaTrabalho()->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        janela.reset();
+        outra.Close();
+        SetModalRunner(nullptr);
+        PermissoesSessao = QBitArray();
+        DefineTipoBanco(0);
+    }
+
+    // "Produtos" > "Cadastro" clicked; the screen it opened.
+    TfrmProduto *AbrePeloMenu()
+    {
+        auto *item = janela->findChild<QAction *>(u"ProdutosCadastro"_s);
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return nullptr;
+        EXPECT_EQ(item->text(), u"Cadastro"_s);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::processEvents();
+        for (QMdiSubWindow *s : janela->AreaTrabalho()->subWindowList())
+            if (auto *t = qobject_cast<TfrmProduto *>(s->widget())) {
+                tela = t;
+                QApplication::setActiveWindow(janela.get());
+                return t;
+            }
+        ADD_FAILURE() << "the product screen did not open";
+        return nullptr;
+    }
+    template <typename T>
+    T *W(const char *nome) const
+    {
+        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_TRUE(w) << nome;
+        return w;
+    }
+    // The branch and code typed into the header, the code left with Tab.
+    void DigitaCodigo(const QString &codigo)
+    {
+        auto *filial = W<QComboBox>("EditFilial");
+        filial->setFocus();
+        filial->setCurrentText(u"001"_s);
+        auto *edit = W<QLineEdit>("EditCodigo");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, codigo);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    // A tab clicked on its tab bar.
+    void Mostra(const char *paginas, const char *aba)
+    {
+        auto *p = W<QTabWidget>(paginas);
+        QWidget *w = p->findChild<QWidget *>(QString::fromLatin1(aba));
+        ASSERT_NE(w, nullptr) << aba;
+        ASSERT_TRUE(p->isTabVisible(p->indexOf(w))) << aba;
+        QTest::mouseClick(p->tabBar(), Qt::LeftButton, {}, p->tabBar()->tabRect(p->indexOf(w)).center());
+        ASSERT_EQ(p->currentWidget(), w) << aba;
+    }
+    // Text typed into an edit as a user does (accented letters one key at a time), left with Tab.
+    static void Escreve(QLineEdit *e, const QString &texto)
+    {
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        for (const QChar ch : texto) {
+            if (ch.unicode() < 128)
+                QTest::keyClick(e, ch.toLatin1());
+            else {
+                QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(e, &tecla);
+            }
+        }
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+    // The grade item of that colour and size clicked in the items' grid.
+    void ClicaItem(int cor, int tam)
+    {
+        Mostra("pcGeral", "tsgrade");
+        Mostra("pcGrade", "tsItens");
+        auto *g = W<DBGrid>("gdGrade");
+        Query *q = g->DataSet();
+        int linha = -1;
+        for (int i = 0; i < g->model()->rowCount(); ++i) {
+            q->SetRecNo(i + 1);
+            if (q->FieldByName(u"CODCOR"_s).AsInteger() == cor && q->FieldByName(u"CODTAM"_s).AsInteger() == tam) {
+                linha = i;
+                break;
+            }
+        }
+        ASSERT_GE(linha, 0) << cor << "/" << tam;
+        const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"REFPRO"_s));
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
+        ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
+    }
+    QString B(const QString &sql) { return Valor(outra, sql); }
+    QString Mensagens() const { return respostas.Texts().join(u" | "_s); }
+
+    static inline DatabaseSuite *suite = nullptr;
+    AmbienteShell ambiente;
+    ScriptedAnswerer respostas;
+    std::unique_ptr<TfrmMenu> janela;
+    QPointer<TfrmProduto> tela;
+    Connection outra{u"OutraEstacaoProduto"_s};
+};
+
+TEST_F(CadastroPeloMenu, ACodeTypedChangesOnSeveralTabsAndF12AreReadBackByAnotherStation)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    DigitaCodigo(u"1"_s);
+    ASSERT_TRUE(tela->Edicao()) << Mensagens().toStdString();
+    ASSERT_EQ(tela->Dados().Produto->FieldByName(u"DESMAT"_s).AsString().trimmed(), u"CAMISETA BÁSICA"_s);
+    respostas.Clear();
+    // the page's fixed choices show the product's values
+    EXPECT_EQ(W<QComboBox>("cbBrinde")->currentText(), u"Não é brinde"_s);
+    EXPECT_EQ(W<QComboBox>("cb_montar")->currentText(), u"Sem Montagem"_s);
+
+    // the product page: the description
+    Mostra("pcGeral", "tsProduto");
+    Escreve(W<QLineEdit>("edDESMAT"), u"CAMISETA BÁSICA GOLA V"_s);
+
+    // the black M item: its net weight, its retail price, its supplier's cost, a new barcode and
+    // its custom field
+    ClicaItem(1, 12);
+    DigitaNaCelula(W<DBGrid>("gdGrade"), u"PESLIQ"_s, u"0,25"_s);
+    Mostra("pcGrade", "tsTabelaPreco");
+    {
+        auto *g = W<DBGrid>("gdPreco");
+        ASSERT_TRUE(g->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
+        DigitaNaCelula(g, u"PRECOV"_s, u"54,9"_s);
+    }
+    Mostra("pcGrade", "tsFornecedores");
+    DigitaNaCelula(W<DBGrid>("gdPxF"), u"PRECOM"_s, u"19,75"_s);
+    Mostra("pcGrade", "tsRefVenda");
+    W<QAbstractButton>("btInsereRefVen")->click();
+    DigitaNaCelula(W<DBGrid>("gdRefVenda"), u"CODEAN"_s, u"7890000000017"_s);
+    EscolheNaCelula(W<DBGrid>("gdRefVenda"), u"DESEAN"_s, u"EAN-13"_s);
+    Mostra("pcGrade", "tsGradeTP");
+    Escreve(W<QWidget>("RecViewGrade")->findChild<QLineEdit *>(u"OBSGRA"_s), u"MALHA PENTEADA"_s);
+    // the product's custom field
+    Mostra("pcGeral", "tsPersonalizado");
+    Escreve(W<QWidget>("RecViewProduto")->findChild<QLineEdit *>(u"WEBPRO"_s), u"INVERNO"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+
+    respostas.Clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+    EXPECT_FALSE(tela->Edicao()) << "saved: view mode";
+
+    const QString item = u" WHERE filmat = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 12"_s;
+    EXPECT_EQ(B(u"SELECT desmat FROM tt_pro WHERE filmat = '001' AND codmat = '    1'"_s),
+              u"CAMISETA BÁSICA GOLA V"_s);
+    EXPECT_EQ(B(u"SELECT pesliq::text FROM tt_gra"_s + item), u"0.2500"_s);
+    EXPECT_EQ(B(u"SELECT precov::text FROM tt_pre"_s + item + u" AND codpre = 1"_s).toDouble(), 54.9);
+    EXPECT_EQ(B(u"SELECT precom::text FROM tt_pxf"_s + item + u" AND codfor = '   101'"_s).toDouble(), 19.75);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_ean"_s + item + u" AND codean = '7890000000017'"_s), u"1"_s);
+    EXPECT_EQ(B(u"SELECT obsgra FROM tp_gra"_s + item), u"MALHA PENTEADA"_s);
+    EXPECT_EQ(B(u"SELECT webpro FROM tp_pro WHERE filmat = '001' AND codmat = '    1'"_s), u"INVERNO"_s);
+    // the other items kept theirs
+    EXPECT_EQ(B(u"SELECT string_agg(pesliq::text, ',' ORDER BY codcor, codtam) FROM tt_gra"
+                u" WHERE filmat = '001' AND codmat = '    1' AND NOT (codcor = 1 AND codtam = 12)"_s),
+              u"0.1800,0.1800,0.1800,0.1800,0.1800"_s);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tt_pre WHERE filmat = '001' AND codmat = '    1' AND precov <> 49.90"
+                u" AND codpre = 1"_s),
+              u"1"_s);
+}
+
+// The combos of the product page and of the current state row show the loaded values from their
+// own choices; a state row made "Substituído" in its grid without a sales margin is refused by
+// the save, which reads the situation from its combo.
+TEST_F(CadastroPeloMenu, TheFixedChoicesShowTheLoadedValuesAndASubstitutedStateNeedsItsMargin)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    DigitaCodigo(u"1"_s);
+    ASSERT_TRUE(tela->Edicao()) << Mensagens().toStdString();
+    const struct {
+        const char *combo;
+        int escolhas;
+        QString mostra;
+    } casos[] = {
+        {"cbBrinde", 3, u"Não é brinde"_s},
+        {"cb_montar", 3, u"Sem Montagem"_s},
+        {"db_IIPTPR", 2, QString()},   // the T-shirt has no production kind stored
+        {"DBSUBTRI", 5, u"Tributado"_s},
+        {"DBCALSUB", 2, u"Retém - Produto Substituto"_s},
+        {"DBFLGRED", 4, u"Redução somente para Contribuintes"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.combo);
+        auto *combo = W<QComboBox>(c.combo);
+        EXPECT_EQ(combo->count(), c.escolhas);
+        EXPECT_EQ(combo->currentText(), c.mostra);
+    }
+
+    respostas.Clear();
+    Mostra("pcGeral", "tsImpostos");
+    Mostra("pcimpostos", "tsEstaduais");
+    EscolheNaCelula(W<DBGrid>("gdIUF"), u"SUBTRI"_s, u"3"_s);
+    EXPECT_EQ(W<QComboBox>("DBSUBTRI")->currentText(), u"Substituído"_s);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().join(u"\n"_s).contains(u"Informe o %MVA de Venda."_s)) << Mensagens().toStdString();
+    EXPECT_TRUE(tela->Edicao()) << "refused: still editing";
+    EXPECT_EQ(B(u"SELECT subtri FROM tt_iuf WHERE filmat = '001' AND codmat = '    1' AND estado = 'SP'"_s), u"0"_s);
+}
+
+// Every tab of the screen with the demo T-shirt loaded, as pictures to look at.
+TEST_F(CadastroPeloMenu, EveryTabWithTheDemoProductLoaded)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    DigitaCodigo(u"1"_s);
+    ASSERT_TRUE(tela->Edicao()) << Mensagens().toStdString();
+    QWidget *sub = tela->parentWidget();
+    const auto foto = [&](const QString &nome) {
+        QApplication::processEvents();
+        SalvaTela(sub, u"produto_aba_"_s + nome);
+    };
+    const auto abas = [&](const char *paginas, const char *pai) {
+        auto *p = W<QTabWidget>(paginas);
+        for (int i = 0; i < p->count(); ++i) {
+            if (!p->isTabVisible(i))
+                continue;
+            const QString nome = p->widget(i)->objectName();
+            if (pai)
+                Mostra("pcGeral", pai);
+            Mostra(paginas, p->widget(i)->objectName().toLatin1().constData());
+            foto(nome);
+        }
+    };
+    abas("pcProduto", "tsProduto");
+    abas("pcGrade", "tsgrade");
+    abas("pcimpostos", "tsImpostos");
+    abas("pcPersonalizado", "tsPersonalizado");
+}
+
+} // namespace
+} // namespace produto

@@ -79,6 +79,7 @@ struct Dominio {
     const char *filtro;
 };
 const Dominio kDominios[] = {
+    {"EditFilial", 31, nullptr},
     {"cbFILMAR", 31, nullptr},       {"cbFilialMarca", 31, nullptr},   {"cbFilialProduto", 31, nullptr},
     {"DBFILRES", 31, nullptr},       {"cb_filcla", 31, nullptr},       {"DBIFOFILFOR", 31, nullptr},
     {"cbGrade", 22, nullptr},        {"cbDepto", 4, nullptr},          {"cbDepartamento", 4, nullptr},

@@ -172,7 +172,8 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ui->EditFilial->setEditable(true);
     ui->EditFilial->setInsertPolicy(QComboBox::NoInsert);
     ui->EditFilial->setCompleter(nullptr);
-    ui->EditFilial->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ui->EditFilial->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui->EditFilial->setMinimumContentsLength(4);
     connect(ui->EditFilial, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
             ui->EditFilial->setEditText(ui->EditFilial->itemData(i).toString());
@@ -282,6 +283,8 @@ void TfrmProduto::FormCreate()
     podeAlterar_ = PermiteOperacaoTabela(&SessionConnection(), kTabela, OperacaoTabela::Alterar);
     podeExcluir_ = PermiteOperacaoTabela(&SessionConnection(), kTabela, OperacaoTabela::Excluir);
     PreencheComboDominio(ui->EditFilial, 31);
+    // the list as wide as the branches' names
+    ui->EditFilial->view()->setMinimumWidth(ui->EditFilial->view()->sizeHintForColumn(0) + 8);
     ui->EditFilial->setCurrentText(FilialTrabalho);
     DefineEdicao(false);
 }

@@ -28,6 +28,7 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -185,6 +186,7 @@ void TfrmProduto::FormShow()
     MontaMenuDesativacao();
     ui->lb_Desativa->clear();
 
+    ui->EditFilial->view()->setMinimumWidth(ui->EditFilial->view()->sizeHintForColumn(0) + 8);
     ui->EditFilial->setCurrentText(FilialTrabalho);
     mostraPagina(ui->pcGeral, ui->tsProduto);
     mostraPagina(ui->pcGrade, ui->tsItens);

@@ -151,7 +151,17 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     frmProduto = this;
     ui->EditCodigo->SetEditMask(u"99999;1; "_s);
     ui->EditCodigo->setMaxLength(5);
+    // the header's branch: the list shows each branch with its name, the field holds its code
+    // alone, as typed or as chosen
     ui->EditFilial->setEditable(true);
+    ui->EditFilial->setInsertPolicy(QComboBox::NoInsert);
+    ui->EditFilial->setCompleter(nullptr);
+    ui->EditFilial->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ui->EditFilial->setMinimumContentsLength(4);
+    connect(ui->EditFilial, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            ui->EditFilial->setEditText(ui->EditFilial->itemData(i).toString());
+    });
     ligaControles();
     ligaTela();
     ligaMudancaUnidade(true);
@@ -264,12 +274,9 @@ void TfrmProduto::FormCreate()
     podeIncluir_ = PermiteOperacaoTabela(&SessionConnection(), kTabela, OperacaoTabela::Incluir);
     podeAlterar_ = PermiteOperacaoTabela(&SessionConnection(), kTabela, OperacaoTabela::Alterar);
     podeExcluir_ = PermiteOperacaoTabela(&SessionConnection(), kTabela, OperacaoTabela::Excluir);
-    ui->EditFilial->clear();
-    Query filiais(&SharedDatabase());
-    filiais.SQL().SetText(u"SELECT CODFIL FROM TD_FIL ORDER BY CODFIL"_s);
-    filiais.Open();
-    for (filiais.First(); !filiais.Eof(); filiais.Next())
-        ui->EditFilial->addItem(filiais.Fields(0).AsString());
+    PreencheComboDominio(ui->EditFilial, 31);
+    // the list as wide as the branches' names
+    ui->EditFilial->view()->setMinimumWidth(ui->EditFilial->view()->sizeHintForColumn(0) + 8);
     ui->EditFilial->setCurrentText(FilialTrabalho);
     DefineEdicao(false);
 }

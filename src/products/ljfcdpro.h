@@ -685,6 +685,9 @@ private:
     void criaCaracterizacao();
     // the deactivation button and the grade's item switch and hide buttons (ljfcdpro_desativacao.cpp)
     void ligaDesativacao();
+    // the grade tab's lists of the current item read-only while the item is inactive
+    void travaListasItemInativo();
+    bool itemAtualInativo() const;
     // no grade item, those the inactive filter hides counted
     bool gradeVazia();
     void ligaApagaGrade();

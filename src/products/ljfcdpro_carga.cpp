@@ -28,6 +28,7 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -79,6 +80,7 @@ struct Dominio {
     const char *filtro;
 };
 const Dominio kDominios[] = {
+    {"EditFilial", 31, nullptr},
     {"cbFILMAR", 31, nullptr},       {"cbFilialMarca", 31, nullptr},   {"cbFilialProduto", 31, nullptr},
     {"DBFILRES", 31, nullptr},       {"cb_filcla", 31, nullptr},       {"DBIFOFILFOR", 31, nullptr},
     {"cbGrade", 22, nullptr},        {"cbDepto", 4, nullptr},          {"cbDepartamento", 4, nullptr},
@@ -185,6 +187,7 @@ void TfrmProduto::FormShow()
     MontaMenuDesativacao();
     ui->lb_Desativa->clear();
 
+    ui->EditFilial->view()->setMinimumWidth(ui->EditFilial->view()->sizeHintForColumn(0) + 8);
     ui->EditFilial->setCurrentText(FilialTrabalho);
     mostraPagina(ui->pcGeral, ui->tsProduto);
     mostraPagina(ui->pcGrade, ui->tsItens);

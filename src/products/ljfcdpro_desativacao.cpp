@@ -9,6 +9,8 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "foundation/ljufnger_formularios.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
 #include "products/ljdcdpro.h"
 #include "shell/ljfprinc_sessao.h"
@@ -32,6 +34,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kFiltroAtivos = u" GRAATI <> 'F'"_s;
+
+// The grade tab's lists of the current item that take no edit while it is inactive (the price
+// list has a rule of its own).
+const char *const kListasDoItem[] = {"gdestoque", "gdEstoque", "gdRefVenda", "gdKit",
+                                     "gdDescon",  "gdDescontos", "gdSimilares"};
 
 // Runs escreve on every grade row, hidden ones included, with the grid's display held; the
 // grade ends on its first row.
@@ -67,6 +74,39 @@ void Escreve(Query &g, const char *campo, const QString &valor)
 
 void TfrmProduto::ligaDesativacao()
 {
+    // the lists of the current item follow its active flag as the grade's cursor moves
+    connect(dm_->Grade, &Query::scrolled, this, [this] {
+        if (!dm_->Grade->ControlsDisabled())
+            travaListasItemInativo();
+    });
+    // their cells grey while the item is inactive; a read-only column of the stock and the
+    // nutrition lists always, and the nutrition's reference
+    const auto somenteLeitura = [](const GridCellInfo &c) {
+        Field *f = c.grid->DataSet() ? c.grid->DataSet()->FindField(c.fieldName) : nullptr;
+        return f && f->ReadOnly();
+    };
+    for (const char *nome : {"gdestoque", "gdEstoque"})
+        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome)))
+            grade->SetOnCellColor([this, somenteLeitura](const GridCellInfo &c, GridCellColors &cores) {
+                if (somenteLeitura(c) || itemAtualInativo())
+                    cores.background = CorDesabilitado();
+            });
+    if (auto *grade = findChild<DBGrid *>(u"gdRefVenda"_s))
+        grade->SetOnCellColor([this](const GridCellInfo &, GridCellColors &cores) {
+            if (itemAtualInativo())
+                cores.background = CorDesabilitado();
+            cores.foreground = Qt::black;
+        });
+    for (const char *nome : {"gd_Nut", "gdNut"})
+        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome)))
+            grade->SetOnCellColor([this, somenteLeitura](const GridCellInfo &c, GridCellColors &cores) {
+                if (c.fieldName.compare(u"REFPRO"_s, Qt::CaseInsensitive) == 0 || somenteLeitura(c)
+                    || itemAtualInativo()) {
+                    cores.background = CorDesabilitado();
+                    cores.foreground = Qt::black;
+                }
+            });
+
     // a click runs its handler, a failure shown through the program's error handler
     const auto AoClicar = [](QAbstractButton *botao, QObject *contexto, const std::function<void()> &acao) {
         connect(botao, &QAbstractButton::clicked, contexto, [acao] {
@@ -94,6 +134,26 @@ void TfrmProduto::ligaDesativacao()
     QToolButton *ocultar = botao("bt_ocultar", u"Ocultar Itens Inativos"_s);
     ocultar->setIcon(QIcon(SharedImages::Picture(25, 16)));
     AoClicar(ocultar, this, [this] { bt_ocultarClick(); });
+}
+
+bool TfrmProduto::itemAtualInativo() const
+{
+    const Query &g = *dm_->Grade;
+    return g.Active() && !g.IsEmpty() && g.FieldByName(u"GRAATI"_s).AsString() == u"F"_s;
+}
+
+void TfrmProduto::travaListasItemInativo()
+{
+    const bool inativo = itemAtualInativo();
+    for (const char *nome : kListasDoItem)
+        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome))) {
+            if (grade->ReadOnly() != inativo)
+                grade->SetReadOnly(inativo);
+            grade->viewport()->update();
+        }
+    for (const char *nome : {"gd_Nut", "gdNut"})
+        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome)))
+            grade->viewport()->update();
 }
 
 void TfrmProduto::MontaMenuDesativacao()
@@ -139,6 +199,7 @@ void TfrmProduto::btDesativaClick()
     AtivaDesativaProduto(0);
     ParaCadaItem(*dm_->Grade, [](Query &g) { Escreve(g, "GRAATI", u"T"_s); });
     gdGradeRowChanged();
+    travaListasItemInativo();
 }
 
 void TfrmProduto::AtivaDesativaProduto(int codina)
@@ -154,6 +215,7 @@ void TfrmProduto::AtivaDesativaProduto(int codina)
             Escreve(g, "COPIAR", u"F"_s);
         });
         gdGradeRowChanged();
+        travaListasItemInativo();
     }
     MostraSituacao();
 }
@@ -193,6 +255,7 @@ void TfrmProduto::tb_CancelaItemGradeClick()
         Escreve(g, "COPIAR", u"F"_s);
     g.Post();
     gdGradeRowChanged();
+    travaListasItemInativo();
 }
 
 void TfrmProduto::bt_ocultarClick()

@@ -243,7 +243,11 @@ void TfrmProduto::criaGrade()
     g->SetTitleLines(4);
     for (const QString &campo : kMarcas)
         g->SetCheckBoxColumn(campo);
-    g->SetCheckBoxColumn(u"GRAATI"_s);
+    // the active flag as a picture: 50 active, 9 inactive, none for anything else
+    g->SetPictureColumn(u"GRAATI"_s, [](const QVariant &valor) {
+        const QString v = valor.isNull() ? QString() : valor.toString();
+        return v == u"T"_s ? 50 : v == u"F"_s ? 9 : -1;
+    });
     g->SetComboColumn(u"TIPVAL"_s, {{u"Não controla"_s, u"0"_s}, {u"Dias"_s, u"1"_s}, {u"Meses"_s, u"2"_s},
                                     {u"Anos"_s, u"3"_s}});
     g->SetComboColumn(u"ICMTIP"_s, {{u"Tributado"_s, u"0"_s}, {u"Não Tributado"_s, u"1"_s}, {u"Isento"_s, u"2"_s},

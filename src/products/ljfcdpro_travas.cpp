@@ -18,10 +18,12 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,6 +110,16 @@ void TfrmProduto::ligaPaginas()
         for (const auto &[texto, valor] : {std::pair{u"Trunca"_s, u"T"_s}, {u"Arredonda"_s, u"A"_s}})
             ui->db_ARRTRU->AddItem(texto, valor);
     connect(ui->cbTipo, &QComboBox::activated, this, [this] { cbTipoChange(); });
+    // the brand editor's button: the brand lookup, then the chosen brand's lines
+    QAction *buscaMarca = ui->DBPRODUTOR->addAction(QIcon::fromTheme(u"edit-find"_s), QLineEdit::TrailingPosition);
+    buscaMarca->setObjectName(u"btDBPRODUTOR"_s);
+    connect(buscaMarca, &QAction::triggered, this, [this] {
+        try {
+            DBPRODUTORCustomDlg();
+        } catch (...) {
+            MostraFalha(std::current_exception());
+        }
+    });
     pm_Desativa = new QMenu(ui->btDesativa);
     pm_Desativa->setObjectName(u"pm_Desativa"_s);
     ui->sbDesativadoPro->setVisible(false);

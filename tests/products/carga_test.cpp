@@ -10,6 +10,7 @@
 #include "platform/widgets/dbgrid.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QBitArray>
 #include <QColor>
 #include <QComboBox>
@@ -159,6 +160,50 @@ TEST_F(CargaProdutoTest, TypedCodesLoadPaddedAndTheAuxiliaryAndUnknownCodesAreRe
         EXPECT_FALSE(Habilitado("pnlPai"));
     }
     suite->Exec(u"UPDATE tt_cfg SET filmat_aux = NULL, codmat_aux = NULL"_s);
+}
+
+// The header's branch list names every branch of the store with its code; the field holds the
+// code alone, typed or chosen from the list, and the load takes that code.
+TEST_F(CargaProdutoTest, TheHeaderBranchListNamesEachBranchAndTheLoadTakesTheCodeChosen)
+{
+    Abre();
+    auto *filial = W<QComboBox>("EditFilial");
+    const QString filiais = Valor(suite->Geral(), u"SELECT count(*) FROM td_fil"_s);
+    ASSERT_EQ(QString::number(filial->count()), filiais);
+    for (int i = 0; i < filial->count(); ++i) {
+        const QString codigo = filial->itemData(i).toString();
+        EXPECT_EQ(codigo.size(), 3) << codigo.toStdString();
+        EXPECT_TRUE(filial->itemText(i).startsWith(codigo + u" ("_s)) << filial->itemText(i).toStdString();
+    }
+    EXPECT_EQ(filial->currentText(), u"001"_s);
+    struct Caso {
+        QString filial;     // chosen from the list with the arrow keys
+        bool carrega;       // product 12 exists there
+    };
+    const Caso casos[] = {{u"002"_s, false}, {u"001"_s, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.filial.toStdString());
+        if (tela->Edicao())
+            Clica("btDesfaz");
+        respostas.Clear();
+        filial->setFocus();
+        for (int i = 0; i < filial->count() && filial->currentData().toString() != c.filial; ++i)
+            QTest::keyClick(filial, Qt::Key_Down);
+        for (int i = 0; i < filial->count() && filial->currentData().toString() != c.filial; ++i)
+            QTest::keyClick(filial, Qt::Key_Up);
+        ASSERT_EQ(filial->currentData().toString(), c.filial);
+        EXPECT_EQ(filial->currentText(), c.filial);
+        auto *codigo = W<QLineEdit>("EditCodigo");
+        codigo->setFocus();
+        codigo->clear();
+        QTest::keyClicks(codigo, u"12"_s);
+        QTest::keyClick(codigo, Qt::Key_Tab);
+        EXPECT_EQ(tela->Edicao(), c.carrega);
+        if (c.carrega)
+            EXPECT_EQ(dm->Produto->FieldByName(u"FILMAT"_s).AsString(), c.filial);
+        else
+            EXPECT_EQ(respostas.Texts(), QStringList{u"Código de produto inexistente, verifique."_s});
+    }
 }
 
 TEST_F(CargaProdutoTest, NewHoldsItsDefaultsInTheCacheAndALoadWritesNothing)
@@ -468,8 +513,14 @@ TEST_F(CargaProdutoTest, BrandCreationDateAndPicturesAsTheClerkMeetsThem)
     EXPECT_EQ(marcas, QStringList{u"001|   103"_s});
     EXPECT_FALSE(Habilitado("DBMARPRODUTOR"));
     EXPECT_EQ(tela->focusWidget(), W<QWidget>("cbBrinde"));
-    // the button's choice shows its lines at once
-    tela->DBPRODUTORCustomDlg();
+    // the editor's button: the choice shows its lines at once
+    QToolButton *botaoMarca = nullptr;
+    for (auto *b : produtor->findChildren<QToolButton *>())
+        if (b->defaultAction() && b->defaultAction()->objectName() == u"btDBPRODUTOR"_s)
+            botaoMarca = b;
+    ASSERT_NE(botaoMarca, nullptr);
+    QTest::mouseClick(botaoMarca, Qt::LeftButton);
+    EXPECT_EQ(marcas, (QStringList{u"001|   103"_s, u"|"_s}));
     EXPECT_EQ(dm->Produto->FieldByName(u"CODMAR"_s).AsString(), u"   102"_s);
     EXPECT_TRUE(Habilitado("DBMARPRODUTOR"));
     EXPECT_EQ(W<QComboBox>("DBMARPRODUTOR")->count(), 1);

@@ -6,10 +6,14 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/imagelist.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QModelIndex>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -242,6 +246,82 @@ TEST_F(DesativacaoTest, InactiveItemsHideAndTheChoiceReturnsWithTheScreen)
     Clica("bt_ocultar");
     EXPECT_EQ(Visiveis(), 3);
     EXPECT_EQ(W<QToolButton>("bt_ocultar")->toolTip(), u"Ocultar Itens Inativos"_s);
+}
+
+// The active flag of each item is drawn in gdGrade as picture 50 (active) or 9 (inactive), with
+// no text and no check box; any other value draws nothing.
+TEST_F(DesativacaoTest, TheGradeGridDrawsTheActiveFlagAsItsPicture)
+{
+    DigitaNaGrade(u"2"_s);
+    auto *grade = W<DBGrid>("gdGrade");
+    const int coluna = grade->ColumnIndex(u"GRAATI"_s);
+    ASSERT_GE(coluna, 0);
+    // the third item is inactive in the fixture; the second is given a value of neither kind
+    Grade().First();
+    Grade().MoveBy(1);
+    Grade().Edit();
+    Grade().FieldByName(u"GRAATI"_s).SetValueOverReadOnly(QVariant());
+    Grade().Post();
+    const QImage ativo = SharedImages::Picture(50, 16).toImage(), inativo = SharedImages::Picture(9, 16).toImage();
+    ASSERT_NE(ativo, inativo);
+    const struct {
+        int linha;
+        QImage figura;   // null: none
+    } casos[] = {{0, ativo}, {1, QImage()}, {2, inativo}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.linha);
+        const QModelIndex i = grade->model()->index(c.linha, coluna);
+        EXPECT_EQ(grade->model()->data(i, Qt::DecorationRole).value<QPixmap>().toImage(), c.figura);
+        EXPECT_FALSE(grade->model()->data(i, Qt::CheckStateRole).isValid());
+        EXPECT_TRUE(grade->model()->data(i, Qt::DisplayRole).toString().isEmpty());
+    }
+}
+
+// While the current item is inactive the grade tab's lists of that item take no edit and show
+// grey; the nutrition list's reference is grey for every item. Moving to an active item, or
+// switching the item back on, opens them again.
+TEST_F(DesativacaoTest, TheItemsListsAreReadOnlyAndGreyWhileTheCurrentItemIsInactive)
+{
+    DigitaNaGrade(u"2"_s);
+    const QStringList listas{u"gdEstoque"_s, u"gdRefVenda"_s, u"gdKit"_s, u"gdDescontos"_s, u"gdSimilares"_s};
+    const auto estado = [&] {
+        QStringList r;
+        for (const QString &nome : listas)
+            r << nome + (tela->findChild<DBGrid *>(nome)->ReadOnly() ? u":RO"_s : u":RW"_s);
+        return r.join(u' ');
+    };
+    const QString abertas = u"gdEstoque:RW gdRefVenda:RW gdKit:RW gdDescontos:RW gdSimilares:RW"_s;
+    const QString fechadas = u"gdEstoque:RO gdRefVenda:RO gdKit:RO gdDescontos:RO gdSimilares:RO"_s;
+    // the first cell's background of a list with rows
+    const auto fundo = [this](const char *nome, const char *campo) {
+        auto *g = W<DBGrid>(nome);
+        return g->CellColors(0, g->ColumnIndex(QString::fromLatin1(campo)), false).background;
+    };
+    ASSERT_GT(dm->qr_Estoque->RecordCount(), 0);
+    Grade().First();
+    EXPECT_EQ(estado(), abertas);
+    EXPECT_NE(fundo("gdEstoque", "LOCAL1"), CorDesabilitado());
+    Grade().MoveBy(2);
+    ASSERT_EQ(Grade().FieldByName(u"GRAATI"_s).AsString(), u"F"_s);
+    EXPECT_EQ(estado(), fechadas);
+    EXPECT_EQ(fundo("gdEstoque", "LOCAL1"), CorDesabilitado());
+    SalvaTela(tela, u"produto_item_inativo"_s);
+    // switched on with the item switch: open again
+    Clica("tb_CancelaItemGrade");
+    EXPECT_EQ(Grade().FieldByName(u"GRAATI"_s).AsString(), u"T"_s);
+    EXPECT_EQ(estado(), abertas);
+    // switched off again, and the product deactivated: every item closes them
+    Clica("tb_CancelaItemGrade");
+    EXPECT_EQ(estado(), fechadas);
+    Grade().First();
+    EXPECT_EQ(estado(), abertas);
+    EscolheMotivo(1);
+    EXPECT_EQ(estado(), fechadas);
+    QTest::keyClick(tela, Qt::Key_F6);
+    EXPECT_EQ(estado(), abertas);
+    // the nutrition list's reference column is grey whatever the item
+    if (dm->qr_Nut->RecordCount() > 0)
+        EXPECT_EQ(fundo("gdNut", "REFPRO"), CorDesabilitado());
 }
 
 // Writes escreve into every cached row of the jeans' M item in the list, hidden rows included.

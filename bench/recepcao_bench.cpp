@@ -7,6 +7,11 @@
 // there; connecting is not timed); beside them, in the same run, a plain select of one receipt
 // by its primary key. Each statement's plan, with the values bound, is printed once.
 //
+// The save of a new receipt of 200 lines, each giving its grade item a new reference (the
+// grade's per-row triggers, the old reference kept as a barcode), is timed beside, in the same
+// run and on the same 200 grade items, one plain UPDATE of their references and one plain
+// INSERT ... SELECT of the 200 item rows. The references are put back at the end.
+//
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Recepcao
 #include "loja_estoque.h"
@@ -15,14 +20,19 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "purchasing/ljdrecpro.h"
 #include "purchasing/ljfacharec.h"
 #include "support/testdb.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
@@ -215,8 +225,157 @@ void BM_RecepcaoImportaPedidoDigitado(benchmark::State &s)
          [](Modulos &m) -> const Query & { return *m.rec->qrDin_BuscaPedidos; });
 }
 
+// One grade item of the 200 the save gives new references.
+struct ItemGrade {
+    QString filmat, codmat;
+    int codcor = 0, codtam = 0;
+    QString refpro;
+};
+
+constexpr int kLinhas = 200;
+// The 200 grade items: products with a reference, from the middle of the store.
+const QString kSqlItensGrade = uR"(SELECT filmat, codmat, codcor, codtam, refpro FROM tt_gra
+ WHERE refpro IS NOT NULL
+ ORDER BY filmat, codmat, codcor, codtam
+OFFSET (SELECT count(*) / 3 FROM tt_gra) LIMIT 200)"_s;
+
+QList<ItemGrade> leItensGrade(Connection &c)
+{
+    Query q(&c);
+    q.SQL().SetText(kSqlItensGrade);
+    q.Open();
+    QList<ItemGrade> itens;
+    for (; !q.Eof(); q.Next())
+        itens << ItemGrade{q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsInteger(), q.Fields(3).AsInteger(),
+                           q.Fields(4).AsString()};
+    return itens;
+}
+
+void executa(Connection &c, const QString &sql, const QList<QPair<QString, QVariant>> &valores = {})
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    for (const auto &v : valores)
+        q.ParamByName(v.first).SetValue(v.second);
+    q.ExecSQL();
+}
+
+void BM_RecepcaoGrava200NovasReferencias(benchmark::State &state)
+{
+    Loja &l = loja();
+    Connection &c = *l.geral;
+    const QList<ItemGrade> originais = leItensGrade(c);
+    if (originais.size() < kLinhas)
+        qFatal("a loja tem menos de 200 itens de grade com referência");
+    Query usuario(&c);
+    usuario.SQL().SetText(u"SELECT filusu, codusu FROM tt_rcp WHERE codfil = :CODFIL AND sequen = :SEQUEN"_s);
+    usuario.ParamByName(u"CODFIL"_s).SetAsString(l.codfil);
+    usuario.ParamByName(u"SEQUEN"_s).SetAsString(l.sequen);
+    usuario.Open();
+    const QString filusu = usuario.Fields(0).AsString(), codusu = usuario.Fields(1).AsString();
+    const QString marca = QString::number(QDateTime::currentSecsSinceEpoch() % 100000);
+
+    std::vector<qint64> tempos, temposUpdate, temposInsert;
+    QStringList notas;
+    int rodada = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        ++rodada;
+        // the receipt as the screen leaves it before OK: a new header, 200 lines with new references
+        const QList<ItemGrade> itens = leItensGrade(c);
+        TdmRecProduto rec(c);
+        const QString nota = u"7%1%2"_s.arg(marca).arg(rodada, 3, 10, QLatin1Char('0')).right(9);
+        notas << nota.rightJustified(9, u' ');
+        const ChaveRecepcao chave = ChaveRecepcao{l.chave.filfor, l.chave.codfor, u"BQ"_s, QString(), nota}.Normalizada();
+        rec.AbreRecepcao(chave);
+        rec.NovaRecepcao(chave, QString(), l.codfil, filusu, codusu, QDateTime::currentDateTime());
+        rec.AbreItens(l.codfil, QString());
+        rec.ProtegeCamposItem(false);
+        Query &item = *rec.Item;
+        for (int i = 0; i < kLinhas; ++i) {
+            const ItemGrade &g = itens.at(i);
+            item.Append();
+            rec.CompletaItem(l.codfil, QString());
+            item.FieldByName(u"FILMAT"_s).SetValue(g.filmat);
+            item.FieldByName(u"CODMAT"_s).SetValue(g.codmat);
+            item.FieldByName(u"CODCOR"_s).SetValue(g.codcor);
+            item.FieldByName(u"CODTAM"_s).SetValue(g.codtam);
+            item.FieldByName(u"CODBUS"_s).SetValue(g.refpro);
+            item.FieldByName(u"REFPRO"_s).SetValue(g.refpro);
+            item.FieldByName(u"QTDITE"_s).SetValue(i + 1);
+            item.FieldByName(u"NOVAREF"_s).SetValue(u"BQ%1R%2I%3"_s.arg(marca).arg(rodada).arg(i));
+            item.Post();
+        }
+        rec.ProtegeCamposItem(true);
+        t.start();
+        rec.GravaRecepcao(QDateTime::currentDateTime());
+        tempos.push_back(t.nsecsElapsed());
+        state.SetIterationTime(tempos.back() / 1e9);
+
+        // the same 200 grade items and rows, by one plain statement each, in one transaction
+        rec.AbreRecepcao(chave);
+        const QString sequen = rec.qrDin_Recepcao->FieldByName(u"SEQUEN"_s).AsString();
+        UnitOfWork plana(c);
+        t.start();
+        executa(c,
+                u"UPDATE tt_gra g SET refpro = :PREFIXO || e.n"
+                "  FROM (SELECT filmat, codmat, codcor, codtam, row_number() OVER () AS n FROM ("_s +
+                    kSqlItensGrade + u") x) e"
+                                     " WHERE g.filmat = e.filmat AND g.codmat = e.codmat AND g.codcor = e.codcor"
+                                     " AND g.codtam = e.codtam"_s,
+                {{u"PREFIXO"_s, u"BQ%1P%2N"_s.arg(marca).arg(rodada)}});
+        temposUpdate.push_back(t.nsecsElapsed());
+        t.start();
+        executa(c,
+                u"INSERT INTO tt_irc (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdite, codbus)"
+                " SELECT :CODFIL, :SEQUEN, 1000 + row_number() OVER (), filmat, codmat, codcor, codtam, 1, refpro"
+                "   FROM ("_s + kSqlItensGrade + u") x"_s,
+                {{u"CODFIL"_s, l.codfil}, {u"SEQUEN"_s, sequen}});
+        temposInsert.push_back(t.nsecsElapsed());
+        plana.Commit();
+    }
+
+    // the store as it was: the receipts gone, the references back, the barcodes left by the
+    // old references removed
+    {
+        UnitOfWork volta(c);
+        for (const QString &nota : notas) {
+            const QList<QPair<QString, QVariant>> chave = {
+                {u"FILFOR"_s, l.chave.filfor}, {u"CODFOR"_s, l.chave.codfor}, {u"NUMNOT"_s, nota}};
+            executa(c,
+                    u"DELETE FROM tt_irc WHERE (codfil, sequen) IN (SELECT codfil, sequen FROM tt_rcp"
+                    " WHERE filfor = :FILFOR AND codfor = :CODFOR AND codser = 'BQ' AND numnot = :NUMNOT)"_s,
+                    chave);
+            executa(c, u"DELETE FROM tt_rcp WHERE filfor = :FILFOR AND codfor = :CODFOR AND codser = 'BQ' AND numnot = :NUMNOT"_s,
+                    chave);
+        }
+        executa(c, u"DELETE FROM tt_ean WHERE usoean = 0 AND codean LIKE :MARCA"_s, {{u"MARCA"_s, u"BQ%1%"_s.arg(marca)}});
+        for (const ItemGrade &g : originais) {
+            executa(c,
+                    u"DELETE FROM tt_ean WHERE usoean = 0 AND codean = :REFPRO AND filmat = :FILMAT AND codmat = :CODMAT"
+                    " AND codcor = :CODCOR AND codtam = :CODTAM"_s,
+                    {{u"REFPRO"_s, g.refpro}, {u"FILMAT"_s, g.filmat}, {u"CODMAT"_s, g.codmat}, {u"CODCOR"_s, g.codcor},
+                     {u"CODTAM"_s, g.codtam}});
+            executa(c,
+                    u"UPDATE tt_gra SET refpro = :REFPRO WHERE filmat = :FILMAT AND codmat = :CODMAT"
+                    " AND codcor = :CODCOR AND codtam = :CODTAM"_s,
+                    {{u"REFPRO"_s, g.refpro}, {u"FILMAT"_s, g.filmat}, {u"CODMAT"_s, g.codmat}, {u"CODCOR"_s, g.codcor},
+                     {u"CODTAM"_s, g.codtam}});
+        }
+        volta.Commit();
+    }
+    state.counters["mediana_ms"] = Mediana(tempos);
+    state.counters["update_simples_ms"] = Mediana(temposUpdate);
+    state.counters["insert_simples_ms"] = Mediana(temposInsert);
+    std::fprintf(stderr,
+                 "gravação de uma recepção nova de %d linhas com referências novas: mediana %.3f ms; "
+                 "um UPDATE simples das %d referências %.3f ms, um INSERT ... SELECT simples das %d linhas %.3f ms\n",
+                 kLinhas, Mediana(tempos), kLinhas, Mediana(temposUpdate), kLinhas, Mediana(temposInsert));
+}
+
 } // namespace
 
+BENCHMARK(BM_RecepcaoGrava200NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_RecepcaoPorChave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_RecepcaoPesquisaPeriodo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_RecepcaoPesquisaFornecedor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);

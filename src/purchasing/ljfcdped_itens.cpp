@@ -140,6 +140,8 @@ void poeNumero(Query &q, const QString &campo, double valor, int casas = -1) { p
 void TfrmPedCompra::ligaItens()
 {
     DBGrid *g = ui->DBGridItens;
+    // the item number and its state picture stay in sight while the values scroll sideways
+    g->SetFrozenColumns(2);
     g->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
         DefineCampoItem(campo, valor);
         return true;
@@ -153,7 +155,7 @@ void TfrmPedCompra::ligaItens()
         const Query &q = *dm_->Item;
         const QString campo = c.fieldName.toUpper();
         const int coluna = ui->DBGridItens->ColumnIndex(c.fieldName);
-        if (coluna < 2)
+        if (coluna < ui->DBGridItens->FrozenColumns())
             return;
         const QString estado = c.Value(u"FLGEST"_s).toString();
         const Field *f = q.FindField(campo);

@@ -20,6 +20,7 @@
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 #include "shell/rbpopmen.h"
+#include "ui_ljfrecpro.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -76,25 +77,6 @@ void Pinta(QWidget *w, const QColor &cor)
     w->setAutoFillBackground(true);
 }
 
-QToolButton *Botao(QWidget *pai, const char *nome, const QString &texto, const QString &dica = QString())
-{
-    auto *b = new QToolButton(pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setText(texto);
-    b->setToolTip(dica);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return b;
-}
-
-QLineEdit *Campo(QWidget *pai, const char *nome, int tamanho, const QString &padrao)
-{
-    auto *e = new QLineEdit(pai);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setMaxLength(tamanho);
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), e));
-    return e;
-}
-
 // The item grid's columns: field, width in characters, title.
 struct Coluna {
     const char *campo;
@@ -121,7 +103,7 @@ const QStringList kColunasZoom = {u"DESMAT"_s, u"ESPMAT"_s, u"UNIMED"_s, u"NOMDI
 } // namespace
 
 TfrmRecProduto::TfrmRecProduto(QWidget *parent, TdmRecProduto *dados)
-    : QWidget(parent), dm_(dados ? dados : dmRecProduto)
+    : QWidget(parent), ui(std::make_unique<Ui::TfrmRecProduto>()), dm_(dados ? dados : dmRecProduto)
 {
     if (!dm_) {
         dm_ = new TdmRecProduto(this);
@@ -133,39 +115,38 @@ TfrmRecProduto::TfrmRecProduto(QWidget *parent, TdmRecProduto *dados)
     setProperty("Tag", 239);
     criaTela();
     try {
-        PreencheComboDominio(EditFilial, ListaFiliais);
+        PreencheComboDominio(ui->EditFilial, ListaFiliais);
     } catch (const std::exception &e) {
         ExibeMensagem(u"Falha na abertura da tabela "_s + QString::fromUtf8(e.what()), u"Erro"_s, TipoMensagem::Erro);
     }
-    DefineValorComboDominio(EditFilial, FilialTrabalho);
+    DefineValorComboDominio(ui->EditFilial, FilialTrabalho);
     CoresChave(false);
     HabilitaEdicao(false);
     itensHabilitados(false);
     ImprimeRecepcao = true;
-    OkBtn->setIcon(QIcon(SharedImages::Picture(6, 16)));
+    ui->OkBtn->setIcon(QIcon(SharedImages::Picture(6, 16)));
 }
 
 TfrmRecProduto::~TfrmRecProduto()
 {
-    gdItens->SetDataSet(nullptr);
+    // the widgets go away after this body: the window closing and its focus moving must
+    // reach no handler of the screen any more
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    ui->gdItens->SetDataSet(nullptr);
     for (Query *q : {dm_->Item, dm_->qrDin_Recepcao, dm_->Fornecedor, dm_->ItensRelat})
         q->Close();
 }
 
 void TfrmRecProduto::criaTela()
 {
-    auto *raiz = new QVBoxLayout(this);
-    auto *barra = new QToolBar(this);
-    barra->setObjectName(u"tbPrincipal"_s);
-    btnBusca = Botao(this, "btnBusca", u"&Busca"_s, u"Busca recepções. Via teclado use F4"_s);
-    btnPedidos = Botao(this, "btnPedidos", u"&Pedidos"_s, u"Importa itens dos pedidos do fornecedor"_s);
-    BtnDesfaz = Botao(this, "BtnDesfaz", u"&Desfaz"_s, u"Desfaz as alterações. Via teclado use ESC"_s);
-    BtnExcluir = Botao(this, "BtnExcluir", u"&Exclui"_s, u"Exclui a recepção"_s);
-    BtnEncerra = Botao(this, "BtnEncerra", u"E&ncerra"_s, QString(kHintEncerra).replace(u"%s"_s, u"Encerra"_s));
-    OkBtn = Botao(this, "OkBtn", u"O&K"_s, u"Grava a recepção. Via teclado use F12"_s);
-    for (QToolButton *b : {btnBusca, btnPedidos, BtnDesfaz, BtnExcluir, BtnEncerra, OkBtn})
-        barra->addWidget(b);
-    raiz->addWidget(barra);
+    ui->setupUi(this);
+    const auto mascara = [](QLineEdit *campo, const QString &padrao) {
+        campo->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), campo));
+    };
+    mascara(ui->ComboDlgFor, u"[0-9 ]*"_s);
+    mascara(ui->edNroSerie, u"[A-Za-z0-9]*"_s);
+    mascara(ui->edSubserie, u"[0-9 ]*"_s);
+    mascara(ui->edNroNota, u"[0-9 ]*"_s);
 
     // the OK button's menu: "Salva", "Salva e Imprime" and its layouts of the folder "Recepcao"
     pmOk = new TRBPopupMenu(this);
@@ -188,82 +169,19 @@ void TfrmRecProduto::criaTela()
         LayoutEscolhido = pmOk->ArquivoSelecionado;
         MenuPadraoClick();
     };
-    OkBtn->setMenu(pmOk);
-    OkBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    ui->OkBtn->setMenu(pmOk);
+    ui->OkBtn->setPopupMode(QToolButton::MenuButtonPopup);
 
-    // the key fields and the supplier's names
-    auto *chave = new QGridLayout;
-    EditFilial = new QComboBox(this);
-    EditFilial->setObjectName(u"EditFilial"_s);
-    ComboDlgFor = Campo(this, "ComboDlgFor", 6, u"[0-9 ]*"_s);
-    btFornecedor = Botao(this, "btFornecedor", u"..."_s);
-    edNroSerie = Campo(this, "edNroSerie", 2, u"[A-Za-z0-9]*"_s);
-    edSubserie = Campo(this, "edSubserie", 3, u"[0-9 ]*"_s);
-    edNroNota = Campo(this, "edNroNota", 9, u"[0-9 ]*"_s);
-    chave->addWidget(new QLabel(u"Fornecedor:"_s, this), 0, 0);
-    chave->addWidget(EditFilial, 0, 1);
-    chave->addWidget(ComboDlgFor, 0, 2);
-    chave->addWidget(btFornecedor, 0, 3);
-    chave->addWidget(new QLabel(u"Série:"_s, this), 0, 4);
-    chave->addWidget(edNroSerie, 0, 5);
-    chave->addWidget(new QLabel(u"Subsérie:"_s, this), 0, 6);
-    chave->addWidget(edSubserie, 0, 7);
-    chave->addWidget(new QLabel(u"Nº Nota:"_s, this), 0, 8);
-    chave->addWidget(edNroNota, 0, 9);
-    imgEstado = new QLabel(this);
-    imgEstado->setObjectName(u"imgEstado"_s);
-    imgEstado->setFixedSize(32, 32);
-    chave->addWidget(imgEstado, 0, 10);
-    pnFornecedor = new QWidget(this);
-    pnFornecedor->setObjectName(u"pnFornecedor"_s);
-    auto *nomes = new QHBoxLayout(pnFornecedor);
-    nomes->setContentsMargins(0, 0, 0, 0);
-    DBNOMCLI = new QLabel(pnFornecedor);
-    DBNOMCLI->setObjectName(u"DBNOMCLI"_s);
-    DBULTNOM = new QLabel(pnFornecedor);
-    DBULTNOM->setObjectName(u"DBULTNOM"_s);
-    nomes->addWidget(new QLabel(u"Razão Social:"_s, pnFornecedor));
-    nomes->addWidget(DBNOMCLI, 1);
-    nomes->addWidget(new QLabel(u"Nome Fantasia:"_s, pnFornecedor));
-    nomes->addWidget(DBULTNOM, 1);
-    chave->addWidget(pnFornecedor, 1, 0, 1, 11);
-    raiz->addLayout(chave);
-
-    auto *extra = new QHBoxLayout;
-    DBNUMVOL = new QSpinBox(this);
-    DBNUMVOL->setObjectName(u"DBNUMVOL"_s);
-    DBNUMVOL->setRange(0, 999999);
-    DBOBSERV = new QPlainTextEdit(this);
-    DBOBSERV->setObjectName(u"DBOBSERV"_s);
-    DBOBSERV->setMaximumHeight(60);
-    extra->addWidget(new QLabel(u"Nº Volumes"_s, this));
-    extra->addWidget(DBNUMVOL);
-    extra->addWidget(new QLabel(u"Observação"_s, this));
-    extra->addWidget(DBOBSERV, 1);
-    raiz->addLayout(extra);
-
-    auto *barraItens = new QToolBar(this);
-    barraItens->setObjectName(u"tbItens"_s);
-    btIncluiItem = Botao(this, "btIncluiItem", u"+"_s, u"Inclui um item"_s);
-    btExcluiItem = Botao(this, "btExcluiItem", u"-"_s, u"Exclui um item"_s);
-    btZoom = Botao(this, "btZoom", u"Detalhe"_s, u"Ativa exibição detalhada"_s);
-    btZoom->setCheckable(true);
-    for (QToolButton *b : {btIncluiItem, btExcluiItem, btZoom})
-        barraItens->addWidget(b);
-    raiz->addWidget(barraItens);
-
-    gdItens = new DBGrid(this);
-    gdItens->setObjectName(u"gdItens"_s);
     QStringList colunas;
     for (const Coluna &c : kColunas)
         colunas << GridColumn{QString::fromLatin1(c.campo), c.largura, QString::fromUtf8(c.titulo), false, QString()}.ToText();
-    gdItens->SetSelected(colunas);
-    gdItens->SetTitleLines(2);
-    gdItens->SetSortOnTitleClick(false);
-    gdItens->SetAllowInsert(false);
-    gdItens->SetAllowDelete(false);
-    gdItens->SetDataSet(dm_->Item);
-    gdItens->SetOnCellColor([this](const GridCellInfo &celula, GridCellColors &cores) {
+    ui->gdItens->SetSelected(colunas);
+    ui->gdItens->SetTitleLines(2);
+    ui->gdItens->SetSortOnTitleClick(false);
+    ui->gdItens->SetAllowInsert(false);
+    ui->gdItens->SetAllowDelete(false);
+    ui->gdItens->SetDataSet(dm_->Item);
+    ui->gdItens->SetOnCellColor([this](const GridCellInfo &celula, GridCellColors &cores) {
         const bool fechada = dm_->Estado() == u"E"_s;
         const bool chaveItem = celula.fieldName.compare(u"CODBUS"_s, Qt::CaseInsensitive) == 0 ||
                                celula.fieldName.compare(u"QTDITE"_s, Qt::CaseInsensitive) == 0;
@@ -277,9 +195,9 @@ void TfrmRecProduto::criaTela()
             cores.foreground = Qt::black;
         }
     });
-    gdItens->SetOnCellEditable([this](const GridCellInfo &) { return dm_->Estado() != u"E"_s; });
+    ui->gdItens->SetOnCellEditable([this](const GridCellInfo &) { return dm_->Estado() != u"E"_s; });
     // a search code is resolved once, when its cell is left with the text typed
-    gdItens->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+    ui->gdItens->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
         if (resolvendo_)
             return false;
         if (campo.compare(u"CODBUS"_s, Qt::CaseInsensitive) == 0) {
@@ -296,72 +214,44 @@ void TfrmRecProduto::criaTela()
         }
         return false;
     };
-    gdItens->SetEditButton(u"CODBUS"_s, [this] { DBCODBUSCustomDlg(); });
-    raiz->addWidget(gdItens, 1);
+    ui->gdItens->SetEditButton(u"CODBUS"_s, [this] { DBCODBUSCustomDlg(); });
+    ui->pnZoom->hide();
 
-    pnZoom = new QWidget(this);
-    pnZoom->setObjectName(u"pnZoom"_s);
-    auto *zoom = new QGridLayout(pnZoom);
-    const auto rotulo = [this](const char *nome) {
-        auto *l = new QLabel(pnZoom);
-        l->setObjectName(QString::fromLatin1(nome));
-        return l;
-    };
-    lbZoomDesc = rotulo("lbZoomDesc");
-    lbZoomEsp = rotulo("lbZoomEsp");
-    lbZoomUni = rotulo("lbZoomUni");
-    lbZoomDivTit = rotulo("lbZoomDivTit");
-    lbZoomDiv = rotulo("lbZoomDiv");
-    lbZoomSubTit = rotulo("lbZoomSubTit");
-    lbZoomSub = rotulo("lbZoomSub");
-    zoom->addWidget(new QLabel(u"Descrição"_s, pnZoom), 0, 0);
-    zoom->addWidget(new QLabel(u"Especificação"_s, pnZoom), 0, 1);
-    zoom->addWidget(new QLabel(u"Unidade"_s, pnZoom), 0, 2);
-    zoom->addWidget(lbZoomDivTit, 0, 3);
-    zoom->addWidget(lbZoomSubTit, 0, 4);
-    zoom->addWidget(lbZoomDesc, 1, 0);
-    zoom->addWidget(lbZoomEsp, 1, 1);
-    zoom->addWidget(lbZoomUni, 1, 2);
-    zoom->addWidget(lbZoomDiv, 1, 3);
-    zoom->addWidget(lbZoomSub, 1, 4);
-    pnZoom->hide();
-    raiz->addWidget(pnZoom);
-
-    connect(btnBusca, &QToolButton::clicked, this, [this] { btnBuscaClick(); });
-    connect(btnPedidos, &QToolButton::clicked, this, [this] { btnPedidosClick(); });
-    connect(BtnDesfaz, &QToolButton::clicked, this, [this] { BtnDesfazClick(); });
-    connect(BtnExcluir, &QToolButton::clicked, this, [this] { BtnExcluirClick(); });
-    connect(BtnEncerra, &QToolButton::clicked, this, [this] { BtnEncerraClick(); });
-    connect(OkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
-    connect(btIncluiItem, &QToolButton::clicked, this, [this] { btIncluiItemClick(); });
-    connect(btExcluiItem, &QToolButton::clicked, this, [this] { btExcluiItemClick(); });
-    connect(btZoom, &QToolButton::clicked, this, [this] { btZoomClick(); });
-    connect(btFornecedor, &QToolButton::clicked, this, [this] {
-        SelecionaFornecedor(ValorComboDominio(EditFilial), ComboDlgFor->text());
+    connect(ui->btnBusca, &QToolButton::clicked, this, [this] { btnBuscaClick(); });
+    connect(ui->btnPedidos, &QToolButton::clicked, this, [this] { btnPedidosClick(); });
+    connect(ui->BtnDesfaz, &QToolButton::clicked, this, [this] { BtnDesfazClick(); });
+    connect(ui->BtnExcluir, &QToolButton::clicked, this, [this] { BtnExcluirClick(); });
+    connect(ui->BtnEncerra, &QToolButton::clicked, this, [this] { BtnEncerraClick(); });
+    connect(ui->OkBtn, &QToolButton::clicked, this, [this] { OkBtnClick(); });
+    connect(ui->btIncluiItem, &QToolButton::clicked, this, [this] { btIncluiItemClick(); });
+    connect(ui->btExcluiItem, &QToolButton::clicked, this, [this] { btExcluiItemClick(); });
+    connect(ui->btZoom, &QToolButton::clicked, this, [this] { btZoomClick(); });
+    connect(ui->btFornecedor, &QToolButton::clicked, this, [this] {
+        SelecionaFornecedor(ValorComboDominio(ui->EditFilial), ui->ComboDlgFor->text());
     });
-    connect(ComboDlgFor, &QLineEdit::editingFinished, this, [this] {
-        if (!editando_ && !ComboDlgFor->text().trimmed().isEmpty() && ComboDlgFor->isModified()) {
-            ComboDlgFor->setModified(false);
-            SelecionaFornecedor(ValorComboDominio(EditFilial), ComboDlgFor->text());
+    connect(ui->ComboDlgFor, &QLineEdit::editingFinished, this, [this] {
+        if (!editando_ && !ui->ComboDlgFor->text().trimmed().isEmpty() && ui->ComboDlgFor->isModified()) {
+            ui->ComboDlgFor->setModified(false);
+            SelecionaFornecedor(ValorComboDominio(ui->EditFilial), ui->ComboDlgFor->text());
         }
     });
-    connect(edNroSerie, &QLineEdit::editingFinished, this, [this] { edNroSerie->setText(edNroSerie->text().trimmed().toUpper()); });
-    connect(edSubserie, &QLineEdit::editingFinished, this, [this] {
-        const QString t = edSubserie->text().trimmed();
-        edSubserie->setText(t.isEmpty() ? QString() : t.rightJustified(3, u' '));
+    connect(ui->edNroSerie, &QLineEdit::editingFinished, this, [this] { ui->edNroSerie->setText(ui->edNroSerie->text().trimmed().toUpper()); });
+    connect(ui->edSubserie, &QLineEdit::editingFinished, this, [this] {
+        const QString t = ui->edSubserie->text().trimmed();
+        ui->edSubserie->setText(t.isEmpty() ? QString() : t.rightJustified(3, u' '));
     });
-    connect(edNroNota, &QLineEdit::editingFinished, this, [this] {
-        const QString t = edNroNota->text().trimmed();
+    connect(ui->edNroNota, &QLineEdit::editingFinished, this, [this] {
+        const QString t = ui->edNroNota->text().trimmed();
         if (t.isEmpty())
             return;
-        edNroNota->setText(t.rightJustified(9, u' '));
-        if (!OkBtn->isEnabled() && !editando_)
+        ui->edNroNota->setText(t.rightJustified(9, u' '));
+        if (!ui->OkBtn->isEnabled() && !editando_)
             LeRecepcao();
     });
-    connect(gdItens->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { mostraDetalhe(); });
+    connect(ui->gdItens->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { mostraDetalhe(); });
     // leaving the grid for another field of the screen puts the cursor on the first item
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
-        const auto naGrade = [this](QWidget *w) { return w && (w == gdItens || gdItens->isAncestorOf(w)); };
+        const auto naGrade = [this](QWidget *w) { return w && (w == ui->gdItens || ui->gdItens->isAncestorOf(w)); };
         if (naGrade(antes) && agora && !naGrade(agora) && isAncestorOf(agora))
             vaiParaPrimeiroItem();
     });
@@ -369,7 +259,6 @@ void TfrmRecProduto::criaTela()
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
-    resize(1200, 560);
 }
 
 void TfrmRecProduto::vaiParaPrimeiroItem()
@@ -377,16 +266,16 @@ void TfrmRecProduto::vaiParaPrimeiroItem()
     const Query &q = *dm_->Item;
     if (!q.Active() || q.IsEmpty())
         return;
-    const QModelIndex atual = gdItens->currentIndex();
-    gdItens->setCurrentIndex(gdItens->model()->index(0, atual.isValid() ? atual.column() : 0));
+    const QModelIndex atual = ui->gdItens->currentIndex();
+    ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(0, atual.isValid() ? atual.column() : 0));
 }
 
 // ---------------------------------------------------------------- key and modes
 
 ChaveRecepcao TfrmRecProduto::chaveDigitada() const
 {
-    return ChaveRecepcao{ValorComboDominio(EditFilial), ComboDlgFor->text(), edNroSerie->text(), edSubserie->text(),
-                         edNroNota->text()};
+    return ChaveRecepcao{ValorComboDominio(ui->EditFilial), ui->ComboDlgFor->text(), ui->edNroSerie->text(), ui->edSubserie->text(),
+                         ui->edNroNota->text()};
 }
 
 bool TfrmRecProduto::SelecionaFornecedor(const QString &filial, const QString &codigo)
@@ -394,11 +283,11 @@ bool TfrmRecProduto::SelecionaFornecedor(const QString &filial, const QString &c
     QString f = filial, c = codigo.trimmed().rightJustified(6, u' ');
     if (!LocalizaFornecedor(f, c))
         return false;
-    DefineValorComboDominio(EditFilial, f);
-    ComboDlgFor->setText(c);
+    DefineValorComboDominio(ui->EditFilial, f);
+    ui->ComboDlgFor->setText(c);
     dm_->AbreFornecedor(f, c);
-    DBNOMCLI->setText(dm_->Fornecedor->IsEmpty() ? QString() : dm_->Fornecedor->FieldByName(u"NOMCLI"_s).AsString());
-    DBULTNOM->setText(dm_->Fornecedor->IsEmpty() ? QString() : dm_->Fornecedor->FieldByName(u"ULTNOM"_s).AsString());
+    ui->DBNOMCLI->setText(dm_->Fornecedor->IsEmpty() ? QString() : dm_->Fornecedor->FieldByName(u"NOMCLI"_s).AsString());
+    ui->DBULTNOM->setText(dm_->Fornecedor->IsEmpty() ? QString() : dm_->Fornecedor->FieldByName(u"ULTNOM"_s).AsString());
     return true;
 }
 
@@ -407,18 +296,18 @@ void TfrmRecProduto::LeRecepcao()
     const ChaveRecepcao digitada = chaveDigitada();
     if (!digitada.Completa()) {
         ExibeMensagem(u"Dados incompletos."_s, u"Erro"_s, TipoMensagem::Erro);
-        EditFilial->setFocus();
+        ui->EditFilial->setFocus();
         return;
     }
     const ChaveRecepcao k = digitada.Normalizada();
-    ComboDlgFor->setText(k.codfor);
-    edNroSerie->setText(k.codser);
-    edSubserie->setText(k.subser);
-    edNroNota->setText(k.numnot);
+    ui->ComboDlgFor->setText(k.codfor);
+    ui->edNroSerie->setText(k.codser);
+    ui->edSubserie->setText(k.subser);
+    ui->edNroNota->setText(k.numnot);
     dm_->AbreFornecedor(k.filfor, k.codfor);
     const bool temFornecedor = !dm_->Fornecedor->IsEmpty();
-    DBNOMCLI->setText(temFornecedor ? dm_->Fornecedor->FieldByName(u"NOMCLI"_s).AsString() : QString());
-    DBULTNOM->setText(temFornecedor ? dm_->Fornecedor->FieldByName(u"ULTNOM"_s).AsString() : QString());
+    ui->DBNOMCLI->setText(temFornecedor ? dm_->Fornecedor->FieldByName(u"NOMCLI"_s).AsString() : QString());
+    ui->DBULTNOM->setText(temFornecedor ? dm_->Fornecedor->FieldByName(u"ULTNOM"_s).AsString() : QString());
     dm_->AbreRecepcao(k);
     Query &r = *dm_->qrDin_Recepcao;
     if (r.IsEmpty()) {
@@ -434,12 +323,12 @@ void TfrmRecProduto::LeRecepcao()
                                                               : r.FieldByName(u"SEQUEN"_s).AsString());
     dm_->Item->FieldByName(u"QTDITE"_s).SetDisplayFormat(u"#######0.00"_s);
     ProtegeCamposItem(true);
-    if (btZoom->isChecked()) {
-        btZoom->setChecked(false);
+    if (ui->btZoom->isChecked()) {
+        ui->btZoom->setChecked(false);
         btZoomClick();
     }
-    DBNUMVOL->setValue(r.FieldByName(u"NUMVOL"_s).AsInteger());
-    DBOBSERV->setPlainText(RTFParaTextoEdicao(r.FieldByName(u"OBSERV"_s).AsString()));
+    ui->DBNUMVOL->setValue(r.FieldByName(u"NUMVOL"_s).AsInteger());
+    ui->DBOBSERV->setPlainText(RTFParaTextoEdicao(r.FieldByName(u"OBSERV"_s).AsString()));
     HabilitaEdicao(true);
     CoresChave(true);
 }
@@ -448,22 +337,22 @@ void TfrmRecProduto::HabilitaEdicao(bool editando)
 {
     editando_ = editando;
     const QString estado = dm_->Estado();
-    pnFornecedor->setEnabled(editando);
-    for (QWidget *w : {static_cast<QWidget *>(btnPedidos), static_cast<QWidget *>(BtnDesfaz),
-                       static_cast<QWidget *>(BtnEncerra), static_cast<QWidget *>(btZoom)})
+    ui->pnFornecedor->setEnabled(editando);
+    for (QWidget *w : {static_cast<QWidget *>(ui->btnPedidos), static_cast<QWidget *>(ui->BtnDesfaz),
+                       static_cast<QWidget *>(ui->BtnEncerra), static_cast<QWidget *>(ui->btZoom)})
         w->setEnabled(editando);
     itensHabilitados(editando);
-    for (QWidget *w : {static_cast<QWidget *>(EditFilial), static_cast<QWidget *>(ComboDlgFor),
-                       static_cast<QWidget *>(btFornecedor), static_cast<QWidget *>(edNroSerie),
-                       static_cast<QWidget *>(edSubserie), static_cast<QWidget *>(edNroNota),
-                       static_cast<QWidget *>(btnBusca)})
+    for (QWidget *w : {static_cast<QWidget *>(ui->EditFilial), static_cast<QWidget *>(ui->ComboDlgFor),
+                       static_cast<QWidget *>(ui->btFornecedor), static_cast<QWidget *>(ui->edNroSerie),
+                       static_cast<QWidget *>(ui->edSubserie), static_cast<QWidget *>(ui->edNroNota),
+                       static_cast<QWidget *>(ui->btnBusca)})
         w->setEnabled(!editando);
     const bool aberta = editando && estado != u"E"_s;
-    OkBtn->setEnabled(aberta);
-    BtnExcluir->setEnabled(aberta);
-    DBOBSERV->setEnabled(aberta);
-    DBNUMVOL->setEnabled(aberta);
-    gdItens->SetAllowEditing(aberta);
+    ui->OkBtn->setEnabled(aberta);
+    ui->BtnExcluir->setEnabled(aberta);
+    ui->DBOBSERV->setEnabled(aberta);
+    ui->DBNUMVOL->setEnabled(aberta);
+    ui->gdItens->SetAllowEditing(aberta);
     if (estado == u"E"_s && (dm_->Armazenada() || editando)) {
         botaoEncerra(true);
         itensHabilitados(false);
@@ -474,9 +363,9 @@ void TfrmRecProduto::HabilitaEdicao(bool editando)
             mostraFigura(QString());
     }
     if (editando)
-        gdItens->setFocus();
+        ui->gdItens->setFocus();
     else
-        EditFilial->setFocus();
+        ui->EditFilial->setFocus();
     if (!editando && !ImprimeRecepcao) {
         dm_->Item->Close();
         dm_->qrDin_Recepcao->Close();
@@ -485,41 +374,41 @@ void TfrmRecProduto::HabilitaEdicao(bool editando)
 
 void TfrmRecProduto::CoresChave(bool editando)
 {
-    for (QWidget *w : {static_cast<QWidget *>(EditFilial), static_cast<QWidget *>(ComboDlgFor),
-                       static_cast<QWidget *>(edNroSerie), static_cast<QWidget *>(edSubserie),
-                       static_cast<QWidget *>(edNroNota)})
+    for (QWidget *w : {static_cast<QWidget *>(ui->EditFilial), static_cast<QWidget *>(ui->ComboDlgFor),
+                       static_cast<QWidget *>(ui->edNroSerie), static_cast<QWidget *>(ui->edSubserie),
+                       static_cast<QWidget *>(ui->edNroNota)})
         Pinta(w, editando ? CorBotao() : CorJanela());
-    for (QWidget *w : {static_cast<QWidget *>(DBOBSERV), static_cast<QWidget *>(DBNUMVOL)})
+    for (QWidget *w : {static_cast<QWidget *>(ui->DBOBSERV), static_cast<QWidget *>(ui->DBNUMVOL)})
         Pinta(w, editando ? CorJanela() : CorBotao());
 }
 
 void TfrmRecProduto::botaoEncerra(bool libera)
 {
-    BtnEncerra->setIcon(QIcon(SharedImages::Picture(libera ? 16 : 15, 16)));
-    BtnEncerra->setText(libera ? u"&Libera"_s : u"E&ncerra"_s);
-    BtnEncerra->setToolTip(QString(kHintEncerra).replace(u"%s"_s, libera ? u"Libera"_s : u"Encerra"_s));
+    ui->BtnEncerra->setIcon(QIcon(SharedImages::Picture(libera ? 16 : 15, 16)));
+    ui->BtnEncerra->setText(libera ? u"&Libera"_s : u"E&ncerra"_s);
+    ui->BtnEncerra->setToolTip(QString(kHintEncerra).replace(u"%s"_s, libera ? u"Libera"_s : u"Encerra"_s));
 }
 
 void TfrmRecProduto::itensHabilitados(bool on)
 {
-    btIncluiItem->setEnabled(on);
-    btExcluiItem->setEnabled(on);
+    ui->btIncluiItem->setEnabled(on);
+    ui->btExcluiItem->setEnabled(on);
 }
 
 void TfrmRecProduto::mostraFigura(const QString &figura)
 {
     figura_ = figura;
-    imgEstado->setPixmap(figura.isEmpty() ? QPixmap() : SharedImages::Picture(figura == u"novo"_s ? 24 : 50, 32));
-    imgEstado->setToolTip(figura == u"novo"_s ? u"Nova recepção"_s : figura.isEmpty() ? QString() : u"Recepção encerrada"_s);
+    ui->imgEstado->setPixmap(figura.isEmpty() ? QPixmap() : SharedImages::Picture(figura == u"novo"_s ? 24 : 50, 32));
+    ui->imgEstado->setToolTip(figura == u"novo"_s ? u"Nova recepção"_s : figura.isEmpty() ? QString() : u"Recepção encerrada"_s);
 }
 
 QString TfrmRecProduto::Figura() const { return figura_; }
 
 void TfrmRecProduto::limpaChave()
 {
-    edNroSerie->clear();
-    edNroNota->clear();
-    edSubserie->clear();
+    ui->edNroSerie->clear();
+    ui->edNroNota->clear();
+    ui->edSubserie->clear();
 }
 
 // ---------------------------------------------------------------- items
@@ -613,9 +502,9 @@ void TfrmRecProduto::btIncluiItemClick()
         q.Post();
     q.Append();
     q.Post();
-    gdItens->setFocus();
-    const int coluna = gdItens->ColumnIndex(u"CODBUS"_s);
-    gdItens->setCurrentIndex(gdItens->model()->index(q.RecNo() - 1, coluna));
+    ui->gdItens->setFocus();
+    const int coluna = ui->gdItens->ColumnIndex(u"CODBUS"_s);
+    ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(q.RecNo() - 1, coluna));
 }
 
 void TfrmRecProduto::btExcluiItemClick()
@@ -627,30 +516,30 @@ void TfrmRecProduto::btExcluiItemClick()
 
 void TfrmRecProduto::btZoomClick()
 {
-    const bool detalhado = btZoom->isChecked();
+    const bool detalhado = ui->btZoom->isChecked();
     for (const QString &campo : kColunasZoom)
         if (Field *f = dm_->Item->Active() ? dm_->Item->FindField(campo) : nullptr)
             f->SetVisible(!detalhado);
     if (dm_->Item->Active())
-        gdItens->RefreshColumns();
-    pnZoom->setVisible(detalhado);
-    btZoom->setToolTip(detalhado ? u"Desativa exibição detalhada"_s : u"Ativa exibição detalhada"_s);
+        ui->gdItens->RefreshColumns();
+    ui->pnZoom->setVisible(detalhado);
+    ui->btZoom->setToolTip(detalhado ? u"Desativa exibição detalhada"_s : u"Ativa exibição detalhada"_s);
     mostraDetalhe();
 }
 
 void TfrmRecProduto::mostraDetalhe()
 {
-    if (!pnZoom->isVisible() || !dm_->Item->Active() || dm_->Item->IsEmpty())
+    if (!ui->pnZoom->isVisible() || !dm_->Item->Active() || dm_->Item->IsEmpty())
         return;
     const Query &q = *dm_->Item;
     const auto v = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
-    lbZoomDesc->setText(v("DESMAT"));
-    lbZoomEsp->setText(v("ESPMAT"));
-    lbZoomUni->setText(v("UNIMED"));
-    lbZoomDivTit->setText(v("NOMDIV"));
-    lbZoomDiv->setText(v("NOMITDIV"));
-    lbZoomSubTit->setText(v("NOMSUB"));
-    lbZoomSub->setText(v("NOMITSUB"));
+    ui->lbZoomDesc->setText(v("DESMAT"));
+    ui->lbZoomEsp->setText(v("ESPMAT"));
+    ui->lbZoomUni->setText(v("UNIMED"));
+    ui->lbZoomDivTit->setText(v("NOMDIV"));
+    ui->lbZoomDiv->setText(v("NOMITDIV"));
+    ui->lbZoomSubTit->setText(v("NOMSUB"));
+    ui->lbZoomSub->setText(v("NOMITSUB"));
 }
 
 // ---------------------------------------------------------------- close, release, delete, undo
@@ -777,14 +666,14 @@ void TfrmRecProduto::closeEvent(QCloseEvent *evento)
 void TfrmRecProduto::MenuItemSalvaClick()
 {
     ImprimeRecepcao = false;
-    OkBtn->setIcon(QIcon(SharedImages::Picture(5, 16)));
+    ui->OkBtn->setIcon(QIcon(SharedImages::Picture(5, 16)));
     OkBtnClick();
 }
 
 void TfrmRecProduto::MenuPadraoClick()
 {
     ImprimeRecepcao = true;
-    OkBtn->setIcon(QIcon(SharedImages::Picture(6, 16)));
+    ui->OkBtn->setIcon(QIcon(SharedImages::Picture(6, 16)));
     OkBtnClick();
 }
 
@@ -802,7 +691,7 @@ bool TfrmRecProduto::ValidaNovaReferencia(const QString &referencia)
 
 void TfrmRecProduto::OkBtnClick()
 {
-    if (!OkBtn->isEnabled())
+    if (!ui->OkBtn->isEnabled())
         return;
     Query &q = *dm_->Item;
     if (q.Editing())
@@ -857,8 +746,8 @@ void TfrmRecProduto::OkBtnClick()
 void TfrmRecProduto::gravaCampos()
 {
     Query &r = *dm_->qrDin_Recepcao;
-    const int volumes = DBNUMVOL->value();
-    const QString observacao = DBOBSERV->toPlainText();
+    const int volumes = ui->DBNUMVOL->value();
+    const QString observacao = ui->DBOBSERV->toPlainText();
     const QString armazenada = RTFParaTextoEdicao(r.FieldByName(u"OBSERV"_s).AsString());
     const bool mudouVolumes = r.FieldByName(u"NUMVOL"_s).IsNull() ? volumes != 0
                                                                    : r.FieldByName(u"NUMVOL"_s).AsInteger() != volumes;
@@ -924,7 +813,7 @@ void TfrmRecProduto::imprime()
 
 void TfrmRecProduto::btnBuscaClick()
 {
-    btnBusca->setEnabled(false);
+    ui->btnBusca->setEnabled(false);
     TfrmAchaRecProduto *acha = frmAchaRecProduto;
     std::unique_ptr<TfrmAchaRecProduto> proprio;
     if (!acha) {
@@ -933,20 +822,20 @@ void TfrmRecProduto::btnBuscaClick()
     }
     QString codfil, sequen;
     if (!acha->LocalizaRecepcao(codfil, sequen)) {
-        btnBusca->setEnabled(true);
+        ui->btnBusca->setEnabled(true);
         return;
     }
     QString filfor, codfor, codser, subser, numnot;
     if (!acha->ObtemChaveRecepcao(codfil, sequen, filfor, codfor, codser, subser, numnot)) {
         ExibeMensagem(u"Dados perdidos! Tente novamente."_s, u"Erro"_s, TipoMensagem::Erro);
-        btnBusca->setEnabled(true);
+        ui->btnBusca->setEnabled(true);
         return;
     }
-    DefineValorComboDominio(EditFilial, filfor);
-    ComboDlgFor->setText(codfor);
-    edNroSerie->setText(codser);
-    edSubserie->setText(subser);
-    edNroNota->setText(numnot);
+    DefineValorComboDominio(ui->EditFilial, filfor);
+    ui->ComboDlgFor->setText(codfor);
+    ui->edNroSerie->setText(codser);
+    ui->edSubserie->setText(subser);
+    ui->edNroNota->setText(numnot);
     LeRecepcao();
     CoresChave(true);
     itensHabilitados(dm_->Estado() != u"E"_s);
@@ -971,7 +860,7 @@ void TfrmRecProduto::btnPedidosClick()
     busca->ResolveItem = [this](const QString &codigo, const QString &textoBusca) {
         return ResolveItem(codigo, textoBusca);
     };
-    busca->AposConfirmar = [this] { gdItens->setEnabled(true); };
+    busca->AposConfirmar = [this] { ui->gdItens->setEnabled(true); };
     busca->AbreForm(codfor, filfor);
 }
 
@@ -991,17 +880,17 @@ bool TfrmRecProduto::eventFilter(QObject *objeto, QEvent *evento)
     };
     switch (tecla->key()) {
     case Qt::Key_F4:
-        return botao(btnBusca, [this] { btnBuscaClick(); });
+        return botao(ui->btnBusca, [this] { btnBuscaClick(); });
     case Qt::Key_F12:
-        return botao(OkBtn, [this] { OkBtnClick(); });
+        return botao(ui->OkBtn, [this] { OkBtnClick(); });
     case Qt::Key_F6:
-        return botao(BtnEncerra, [this] { BtnEncerraClick(); });
+        return botao(ui->BtnEncerra, [this] { BtnEncerraClick(); });
     case Qt::Key_Escape: {
         // the search code's editor takes its own Esc
         QWidget *foco = QApplication::focusWidget();
-        if (foco && gdItens->isAncestorOf(foco) && foco != gdItens)
+        if (foco && ui->gdItens->isAncestorOf(foco) && foco != ui->gdItens)
             return false;
-        if (BtnDesfaz->isEnabled())
+        if (ui->BtnDesfaz->isEnabled())
             BtnDesfazClick();
         else if (auto *moldura = qobject_cast<QMdiSubWindow *>(parentWidget()))
             moldura->close();
@@ -1016,8 +905,8 @@ bool TfrmRecProduto::eventFilter(QObject *objeto, QEvent *evento)
         for (QWidget *w = foco; w && w != this; w = w->parentWidget())
             fica = fica || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QAbstractItemView *>(w);
         if (!fica && foco && isAncestorOf(foco)) {
-            if (foco == edNroNota)
-                Q_EMIT edNroNota->editingFinished();
+            if (foco == ui->edNroNota)
+                Q_EMIT ui->edNroNota->editingFinished();
             else
                 focusNextChild();
             return true;

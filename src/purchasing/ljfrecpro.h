@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class DBGrid;
 class QCloseEvent;
@@ -31,6 +32,9 @@ class QWidget;
 class TRBPopupMenu;
 class TfrmAchaRecProduto;
 class TfrmBuscaPedidos;
+namespace Ui {
+class TfrmRecProduto;
+}
 
 class TfrmRecProduto : public QWidget {
     Q_OBJECT
@@ -97,22 +101,11 @@ private:
     void imprime();
     ChaveRecepcao chaveDigitada() const;
 
+    std::unique_ptr<Ui::TfrmRecProduto> ui;
     TdmRecProduto *dm_;
     bool editando_ = false;
     bool resolvendo_ = false;
     QString figura_;
 
-    QComboBox *EditFilial;
-    QLineEdit *ComboDlgFor, *edNroSerie, *edSubserie, *edNroNota;
-    QToolButton *btFornecedor;
-    QWidget *pnFornecedor;
-    QLabel *DBNOMCLI, *DBULTNOM, *imgEstado;
-    QSpinBox *DBNUMVOL;
-    QPlainTextEdit *DBOBSERV;
-    QToolButton *btnBusca, *btnPedidos, *BtnDesfaz, *BtnExcluir, *BtnEncerra, *OkBtn;
-    QToolButton *btIncluiItem, *btExcluiItem, *btZoom;
     TRBPopupMenu *pmOk;
-    DBGrid *gdItens;
-    QWidget *pnZoom;
-    QLabel *lbZoomDesc, *lbZoomEsp, *lbZoomUni, *lbZoomDivTit, *lbZoomDiv, *lbZoomSubTit, *lbZoomSub;
 };

@@ -25,10 +25,12 @@
 #include <QPoint>
 #include <QProxyStyle>
 #include <QRect>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
 #include <QStyleOption>
 #include <QStyleOptionHeader>
+#include <QTableView>
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
@@ -527,6 +529,83 @@ TEST_F(DBGridTest, BoundEditsShowAndWriteTheCurrentRow)
     EXPECT_EQ(q->FieldByName(QStringLiteral("tipo")).AsString(), QStringLiteral("A"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("data")).AsDate(), QDate(2024, 3, 9));
     EXPECT_EQ(grid->CellText(1, col("NOME")), QStringLiteral("Goma"));
+}
+
+// Frozen columns stay at the left, showing their rows, while the other columns scroll sideways
+// under them; the cursor brings a scrolling cell out from under them, a frozen cell is never
+// edited, and a click there moves the cursor to its row.
+TEST_F(DBGridTest, FrozenColumnsStayInSightWhenTheOthersScrollSideways)
+{
+    grid->SetColumnWidthChars(QStringLiteral("ATIVO"), 12);
+    grid->SetColumnWidthChars(QStringLiteral("VALOR"), 18);
+    grid->SetFrozenColumns(2);
+    // room right of the frozen columns for the wider of the two others, not for both
+    const int room = qMax(grid->columnWidth(col("ATIVO")), grid->columnWidth(col("VALOR"))) + 10;
+    grid->resize(grid->FrozenWidth() + room + grid->verticalHeader()->width() + 2 * grid->frameWidth(), 200);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->viewport()->width(), grid->FrozenWidth() + room);
+    auto *frozen = grid->findChild<QTableView *>(QStringLiteral("FrozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    ASSERT_TRUE(frozen->isVisible());
+    // the first two columns, as wide as in the grid, and nothing else
+    EXPECT_EQ(grid->FrozenWidth(), grid->columnWidth(col("CODIGO")) + grid->columnWidth(col("NOME")));
+    EXPECT_EQ(frozen->width(), grid->FrozenWidth());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(frozen->isColumnHidden(c), c >= 2) << c;
+    const QRect cells = grid->viewport()->geometry();
+    EXPECT_EQ(frozen->viewport()->mapTo(grid.get(), QPoint(0, 0)), cells.topLeft());
+
+    // scrolled to the far right: the grid's own first columns have gone left, yet the user
+    // still reads them at the left of the cells
+    QScrollBar *sideways = grid->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), grid->columnWidth(col("CODIGO")));
+    sideways->setValue(sideways->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_LT(grid->visualRect(grid->model()->index(0, col("CODIGO"))).right(), 0);
+    const QPoint firstCell = cells.topLeft() + QPoint(4, grid->rowHeight(0) / 2);
+    EXPECT_EQ(grid->childAt(firstCell), frozen->viewport());
+    EXPECT_EQ(frozen->indexAt(frozen->viewport()->mapFrom(grid.get(), firstCell)).data().toString(), QStringLiteral("001"));
+    const QPoint secondRowName = cells.topLeft() + QPoint(grid->columnWidth(col("CODIGO")) + 4, grid->rowHeight(0) * 3 / 2);
+    EXPECT_EQ(frozen->indexAt(frozen->viewport()->mapFrom(grid.get(), secondRowName)).data().toString(),
+              QStringLiteral("Borracha"));
+    EXPECT_GE(grid->visualRect(grid->model()->index(0, col("VALOR"))).left(), grid->FrozenWidth());
+
+    // the cursor walking left: a scrolling cell comes out from under the frozen ones; a
+    // frozen cell is in sight where it is, nothing scrolls
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, col("VALOR")));
+    QTest::keyClick(grid.get(), Qt::Key_Left);
+    ASSERT_EQ(grid->currentIndex().column(), col("ATIVO"));
+    EXPECT_GE(grid->visualRect(grid->currentIndex()).left(), grid->FrozenWidth());
+    const int before = sideways->value();
+    QTest::keyClick(grid.get(), Qt::Key_Left);
+    ASSERT_EQ(grid->currentIndex().column(), col("NOME"));
+    EXPECT_EQ(sideways->value(), before);
+
+    // typing on a frozen cell changes nothing; on a scrolling one it opens the editor
+    QTest::keyClicks(grid.get(), "Z");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->viewport()->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("Caneta"));
+    EXPECT_FALSE(q->Editing());
+    grid->setCurrentIndex(grid->model()->index(0, col("ATIVO")));
+    QTest::keyClicks(grid.get(), "F");
+    QCoreApplication::processEvents();
+    EXPECT_NE(grid->viewport()->findChild<QLineEdit *>(), nullptr);
+    QTest::keyClick(grid->viewport()->findChild<QLineEdit *>(), Qt::Key_Escape);
+
+    // a click on a frozen cell moves the query to its row
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(frozen->model()->index(2, 0)).center());
+    EXPECT_EQ(q->RecNo(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    // a frozen column made wider widens the frozen part; none frozen: the view goes away
+    grid->SetColumnWidthChars(QStringLiteral("CODIGO"), 9);
+    EXPECT_EQ(frozen->columnWidth(col("CODIGO")), grid->columnWidth(col("CODIGO")));
+    EXPECT_EQ(frozen->width(), grid->FrozenWidth());
+    grid->SetFrozenColumns(0);
+    EXPECT_FALSE(frozen->isVisible());
+    EXPECT_EQ(grid->FrozenWidth(), 0);
 }
 
 } // namespace

@@ -49,6 +49,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -761,6 +763,45 @@ TEST_F(ItensPedidoCompra, VolumeFooterFollowsTypedQuantities)
         EXPECT_EQ(rodape(), p.rodape);
         EXPECT_EQ(mensagens(), QStringList());
     }
+}
+
+// The item number and the state picture are frozen: with the values scrolled to the last
+// column, the user still reads them at the left of the cells, and the current cell is not
+// hidden under them.
+TEST_F(ItensPedidoCompra, ItemNumberAndStateStayInSightWhenTheValuesScroll)
+{
+    abre();
+    frm->resize(900, 620);
+    frm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
+    DBGrid *g = grade();
+    const int ordite = g->ColumnIndex(u"ORDITE"_s), flgest = g->ColumnIndex(u"FLGEST"_s);
+    ASSERT_EQ(ordite, 0);
+    ASSERT_EQ(flgest, 1);
+    auto *fixas = g->findChild<QTableView *>(u"FrozenColumns"_s);
+    ASSERT_NE(fixas, nullptr);
+    ASSERT_TRUE(fixas->isVisible());
+    EXPECT_EQ(g->FrozenWidth(), g->columnWidth(ordite) + g->columnWidth(flgest));
+
+    linha(2);
+    g->setCurrentIndex(g->model()->index(1, g->ColumnIndex(u"PRECOV"_s)));
+    QApplication::processEvents();
+    EXPECT_GT(g->horizontalScrollBar()->value(), g->FrozenWidth());
+    EXPECT_LT(g->visualRect(g->model()->index(0, flgest)).right(), 0);
+    EXPECT_GE(g->visualRect(g->currentIndex()).left(), g->FrozenWidth());
+    const QRect celulas = g->viewport()->geometry();
+    for (int linhaGrade : {0, 1}) {
+        SCOPED_TRACE(linhaGrade);
+        const QPoint numero = celulas.topLeft() + QPoint(4, g->rowHeight(0) * linhaGrade + g->rowHeight(0) / 2);
+        const QPoint estado = numero + QPoint(g->columnWidth(ordite) + 4, 0);
+        EXPECT_EQ(g->childAt(numero), fixas->viewport());
+        EXPECT_EQ(fixas->indexAt(fixas->viewport()->mapFrom(g, numero)), g->model()->index(linhaGrade, ordite));
+        EXPECT_EQ(fixas->indexAt(fixas->viewport()->mapFrom(g, estado)), g->model()->index(linhaGrade, flgest));
+    }
+    // a click on a frozen cell takes the cursor to its row
+    QTest::mouseClick(fixas->viewport(), Qt::LeftButton, {}, fixas->visualRect(g->model()->index(0, ordite)).center());
+    EXPECT_EQ(itens().RecNo(), 1);
+    SalvaTela(frm.get(), u"ljfcdped_itens_rolagem"_s);
 }
 
 TEST_F(ItensPedidoCompra, Screenshot)

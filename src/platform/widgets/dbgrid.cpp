@@ -32,6 +32,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -187,17 +188,30 @@ protected:
         painter.fillRect(rect(), palette().color(QPalette::Button));
         QHeaderView *header = grid_->horizontalHeader();
         const int offset = grid_->verticalHeader()->isVisible() ? grid_->verticalHeader()->width() : 0;
-        for (int c = 0; c < grid_->Columns().size(); ++c) {
-            if (header->isSectionHidden(c))
-                continue;
-            const QRect cell(offset + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
-            painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight,
-                             grid_->FooterValue(grid_->Columns().at(c).fieldName));
-            painter.drawLine(cell.topRight(), cell.bottomRight());
-        }
+        // the scrolling columns pass under the frozen ones, which keep their place
+        const int frozen = qMin(grid_->FrozenColumns(), int(grid_->Columns().size()));
+        const int frozenWidth = grid_->FrozenWidth();
+        painter.save();
+        painter.setClipRect(QRect(offset + frozenWidth, 0, width(), height()));
+        for (int c = frozen; c < grid_->Columns().size(); ++c)
+            paintCell(painter, c, offset + header->sectionViewportPosition(c));
+        painter.restore();
+        for (int c = 0; c < frozen; ++c)
+            paintCell(painter, c, offset + header->sectionPosition(c));
     }
 
 private:
+    void paintCell(QPainter &painter, int c, int left) const
+    {
+        QHeaderView *header = grid_->horizontalHeader();
+        if (header->isSectionHidden(c))
+            return;
+        const QRect cell(left, 0, header->sectionSize(c), height());
+        painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight,
+                         grid_->FooterValue(grid_->Columns().at(c).fieldName));
+        painter.drawLine(cell.topRight(), cell.bottomRight());
+    }
+
     DBGrid *grid_;
 };
 
@@ -318,6 +332,16 @@ public:
             return QSize(maximumWidth(), length());
         return QHeaderView::sizeHint();
     }
+};
+
+// The frozen columns: a view over the grid's own model, selection and painting, laid over the
+// left of the cells. It never edits (a click there only moves the cursor) nor takes the focus.
+class FrozenColumnsView : public QTableView {
+public:
+    explicit FrozenColumnsView(QWidget *parent) : QTableView(parent) {}
+
+protected:
+    bool edit(const QModelIndex &, EditTrigger, QEvent *) override { return false; }
 };
 } // namespace
 
@@ -505,6 +529,9 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), model_(new DataGridModel(t
 
 DBGrid::~DBGrid()
 {
+    // the frozen view uses the grid's model, selection and delegate: it goes first
+    delete frozenView_;
+    frozenView_ = nullptr;
     for (const auto &c : queryConnections_)
         disconnect(c);
 }
@@ -651,6 +678,7 @@ void DBGrid::applyWidths()
     }
     horizontalHeader()->setSectionResizeMode(columnResizing_ ? QHeaderView::Interactive : QHeaderView::Fixed);
     applying_ = false;
+    syncFrozen();
     placeFooter();
 }
 
@@ -659,6 +687,10 @@ void DBGrid::sectionResized(int logical, int, int newSize)
     if (applying_ || logical < 0 || logical >= columns_.size())
         return;
     columns_[logical].width = qMax(1, (newSize - 8 + CharWidth() / 2) / CharWidth());
+    if (frozenView_ && logical < frozen_) {
+        frozenView_->setColumnWidth(logical, newSize);
+        placeFrozen();
+    }
     placeFooter();
     Q_EMIT columnWidthChanged(columns_.at(logical).fieldName);
 }
@@ -698,8 +730,12 @@ void DBGrid::titleClicked(int section)
     sortField_ = field;
     try {
         query_->SetIndexFieldNames(sortDescending_ ? field + QStringLiteral(" DESC") : field);
-        horizontalHeader()->setSortIndicatorShown(true);
-        horizontalHeader()->setSortIndicator(section, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+        for (QHeaderView *header : {horizontalHeader(), frozenView_ ? frozenView_->horizontalHeader() : nullptr}) {
+            if (!header)
+                continue;
+            header->setSortIndicatorShown(true);
+            header->setSortIndicator(section, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
     } catch (const std::exception &e) {
         HandleWidgetError(e);
     }
@@ -948,6 +984,7 @@ void DBGrid::updateGeometries()
         m.setBottom(0);
         setViewportMargins(m);
     }
+    placeFrozen();
     placeFooter();
 }
 
@@ -960,6 +997,117 @@ void DBGrid::placeFooter()
     footer_->setGeometry(vp.left() - (verticalHeader()->isVisible() ? verticalHeader()->width() : 0),
                          vp.bottom() + 1, vp.width() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0), h);
     footer_->update();
+}
+
+// ---------------------------------------------------------------- frozen columns
+
+void DBGrid::SetFrozenColumns(int count)
+{
+    frozen_ = qMax(0, count);
+    if (frozen_ > 0 && !frozenView_) {
+        frozenView_ = new FrozenColumnsView(this);
+        frozenView_->setObjectName(QStringLiteral("FrozenColumns"));
+        frozenView_->setHorizontalHeader(new GridHeader(this));
+        frozenView_->setModel(model_);
+        frozenView_->setSelectionModel(selectionModel());
+        frozenView_->setItemDelegate(itemDelegate());
+        frozenView_->setSelectionBehavior(selectionBehavior());
+        frozenView_->setSelectionMode(selectionMode());
+        frozenView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozenView_->setFocusPolicy(Qt::NoFocus);
+        frozenView_->setFrameShape(QFrame::NoFrame);
+        frozenView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozenView_->verticalHeader()->hide();
+        frozenView_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        frozenView_->horizontalHeader()->setSectionsMovable(false);
+        frozenView_->horizontalHeader()->setSectionsClickable(true);
+        frozenView_->horizontalHeader()->setHighlightSections(false);
+        // the rows move together, whichever of the two is scrolled
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, frozenView_->verticalScrollBar(), &QScrollBar::setValue);
+        connect(frozenView_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(frozenView_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
+        connect(frozenView_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (logical < frozen_ && columnWidth(logical) != size)
+                setColumnWidth(logical, size);
+        });
+        connect(frozenView_, &QAbstractItemView::pressed, this, [this] { setFocus(); });
+        connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncFrozen);
+    }
+    // the cells scroll by pixels, so that a column passes under the frozen ones smoothly
+    if (frozen_ > 0)
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    syncFrozen();
+}
+
+int DBGrid::FrozenWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < qMin(frozen_, int(columns_.size())); ++c) {
+        if (!isColumnHidden(c))
+            width += columnWidth(c);
+    }
+    return width;
+}
+
+// The frozen view shows the first columns as the grid does, and nothing else.
+void DBGrid::syncFrozen()
+{
+    if (!frozenView_)
+        return;
+    QHeaderView *header = frozenView_->horizontalHeader();
+    header->setSectionResizeMode(columnResizing_ ? QHeaderView::Interactive : QHeaderView::Fixed);
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const bool shown = c < frozen_ && !isColumnHidden(c);
+        frozenView_->setColumnHidden(c, !shown);
+        if (shown)
+            frozenView_->setColumnWidth(c, columnWidth(c));
+    }
+    placeFrozen();
+}
+
+void DBGrid::placeFrozen()
+{
+    if (!frozenView_)
+        return;
+    const int width = FrozenWidth();
+    frozenView_->setVisible(frozen_ > 0 && width > 0);
+    if (!frozenView_->isVisibleTo(this))
+        return;
+    const QRect vp = viewport()->geometry();
+    const bool titles = !horizontalHeader()->isHidden();
+    const int title = titles ? horizontalHeader()->height() : 0;
+    frozenView_->horizontalHeader()->setVisible(titles);
+    frozenView_->horizontalHeader()->setFixedHeight(title);
+    frozenView_->setGeometry(vp.left(), vp.top() - title, width, vp.height() + title);
+    frozenView_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozenView_->raise();
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (frozen_ == 0 || !frozenView_ || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() < frozen_) {
+        // a frozen cell is always in sight: only the rows move
+        horizontalScrollBar()->setValue(sideways);
+        return;
+    }
+    // a scrolling cell is brought out from under the frozen columns
+    const int hidden = FrozenWidth() - visualRect(index).left();
+    if (hidden > 0)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+}
+
+bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (frozenView_ && index.isValid() && index.column() < frozen_)
+        return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 // ---------------------------------------------------------------- options

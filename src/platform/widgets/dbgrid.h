@@ -5,6 +5,8 @@
 // the shared lists, a combo box with a value per item or a date picker; a footer line can
 // carry a text per column. Clicking a title sorts the rows by that column. The current row
 // of the grid is the query's current row. Edits are written to the query's row at once.
+// The first columns of the list can be frozen: they stay in place while the others scroll
+// sideways under them.
 #pragma once
 #include <QAbstractTableModel>
 #include <QColor>
@@ -174,6 +176,14 @@ public:
     void SetFooterValue(const QString &fieldName, const QString &text);
     QString FooterValue(const QString &fieldName) const;
 
+    // --- frozen columns
+    // The first columns of the list stay at the left while the others scroll sideways (0:
+    // none). A frozen cell shows its value and takes the cursor to its row; it is not edited.
+    void SetFrozenColumns(int count);
+    int FrozenColumns() const { return frozen_; }
+    // The width the frozen columns take at the left of the cells.
+    int FrozenWidth() const;
+
     // --- options
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool on);
@@ -207,12 +217,18 @@ public:
     QString CellText(int row, int column) const;
     int CharWidth() const;
 
+    // Keeps a cell that scrolls out from under the frozen columns.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    using QTableView::edit;
+
 Q_SIGNALS:
     void columnWidthChanged(const QString &fieldName);
     void columnMoved(const QString &fieldName);
 
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 
@@ -237,6 +253,8 @@ private:
     void sectionResized(int logical, int oldSize, int newSize);
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void placeFooter();
+    void syncFrozen();
+    void placeFrozen();
     const ColumnExtra *extra(int column) const;
     bool writeValue(int row, int column, const QVariant &value);
 
@@ -247,6 +265,8 @@ private:
     QHash<QString, ColumnExtra> extras_;   // by upper-case field name
     QHash<QString, QString> footers_;       // by upper-case field name
     QWidget *footer_ = nullptr;
+    QTableView *frozenView_ = nullptr;
+    int frozen_ = 0;
     bool showFooter_ = false;
     bool readOnly_ = false, editing_ = true, columnResizing_ = true;
     bool allowInsert_ = true, allowDelete_ = true, sortOnTitle_ = true;

@@ -20,10 +20,15 @@
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfrecpro.h"
 #include "purchasing/purchasing_forms.h"
+#include "shell/ljddomin.h"
 #include "shell/rbpopmen.h"
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
+#include "stock/ljdhismov.h"
+#include "stock/ljdhispro.h"
 #include "stock/ljdsalest.h"
+#include "stock/ljfhismov.h"
+#include "stock/ljfhispro.h"
 #include "stock/ljflcto.h"
 #include "stock/ljfsalest.h"
 #include "stock/stock_forms.h"
@@ -456,6 +461,77 @@ protected:
         Fecha(u"frmSalEst"_s);
     }
 
+    // "Movimentação" of the M jeans in the main stock over the last month: each row's balance
+    // is the one before plus what it moved, the purchase and the transfer are there, and the
+    // last balance is what the movements add up to.
+    void EstoquistaConfereAMovimentacao()
+    {
+        auto *movimentacao = AbrePeloMenu<TFrmhismov>(u"ProdutosMovimentacao"_s, u"Frmhismov"_s);
+        ASSERT_NE(movimentacao, nullptr);
+        DefineValorComboDominio(movimentacao->findChild<QComboBox *>(u"Edfilial"_s), u"001"_s);
+        DefineValorComboDominio(movimentacao->findChild<QComboBox *>(u"cbEstoque"_s), u"0"_s);
+        movimentacao->findChild<QDateEdit *>(u"Edperiodo1"_s)->setDate(QDate::currentDate().addDays(-30));
+        movimentacao->findChild<QDateEdit *>(u"Edperiodo2"_s)->setDate(QDate::currentDate());
+        auto *referencia = movimentacao->findChild<QLineEdit *>(u"Edrefpro"_s);
+        ASSERT_NE(referencia, nullptr);
+        referencia->setFocus();
+        referencia->clear();
+        QTest::keyClicks(referencia, u"CAL200-AZ-M"_s);
+        QTest::keyClick(referencia, Qt::Key_Return);
+        QTest::keyClick(referencia, Qt::Key_F4);
+        QApplication::processEvents();
+        Query &linhas = *movimentacao->Dados().qrDin_Estoque;
+        ASSERT_TRUE(linhas.Active() && !linhas.IsEmpty()) << Avisos().join(u'|').toStdString();
+        QStringList documentos;
+        double saldo = 0;
+        bool primeira = true;
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+            const QString docume = linhas.FieldByName(u"DOCUME"_s).AsString().trimmed();
+            documentos << docume;
+            if (primeira)
+                saldo = linhas.FieldByName(u"SALANT"_s).AsFloat();
+            primeira = false;
+            EXPECT_DOUBLE_EQ(linhas.FieldByName(u"SALANT"_s).AsFloat(), saldo) << docume.toStdString();
+            if (linhas.FieldByName(u"MOVIMENTA_ESTOQUE"_s).AsString() == u"SIM"_s)
+                saldo += linhas.FieldByName(u"QTDMOV"_s).AsFloat();
+            EXPECT_DOUBLE_EQ(linhas.FieldByName(u"SALATU"_s).AsFloat(), saldo) << docume.toStdString();
+        }
+        EXPECT_TRUE(documentos.contains(u"1/77001"_s)) << documentos.join(u',').toStdString();
+        EXPECT_TRUE(documentos.contains(u"NF 77001"_s)) << documentos.join(u',').toStdString();
+        EXPECT_EQ(u"0:"_s + QString::number(saldo), SomaDosMovimentos(u"CAL200-AZ-M"_s).value(0));
+        SalvaTela(movimentacao, u"road_movimentacao"_s);
+        Fecha(u"Frmhismov"_s);
+    }
+
+    // "Histórico" of the M jeans: its purchases show today's, 7 pairs at 62,00.
+    void EstoquistaConfereOHistorico()
+    {
+        auto *historico = AbrePeloMenu<TFrmhispro>(u"ProdutosHistorico"_s, u"Frmhispro"_s);
+        ASSERT_NE(historico, nullptr);
+        historico->findChild<QDateEdit *>(u"DtInicial"_s)->setDate(QDate::currentDate().addDays(-30));
+        historico->findChild<QDateEdit *>(u"DtFinal"_s)->setDate(QDate::currentDate());
+        auto *referencia = historico->findChild<QLineEdit *>(u"ComboCodRef"_s);
+        ASSERT_NE(referencia, nullptr);
+        referencia->setFocus();
+        referencia->clear();
+        QTest::keyClicks(referencia, u"CAL200-AZ-M"_s);
+        QTest::mouseClick(historico->findChild<QPushButton *>(u"btPesquisar"_s), Qt::LeftButton);
+        QApplication::processEvents();
+        historico->findChild<QTabWidget *>(u"PageControl1"_s)->setCurrentIndex(4);
+        QApplication::processEvents();
+        Query &compras = *historico->Dados().Compras;
+        QStringList lidas;
+        if (compras.Active())
+            for (compras.First(); !compras.Eof(); compras.Next())
+                lidas << compras.FieldByName(u"DATA"_s).AsDateTime().date().toString(u"dd/MM/yyyy"_s) + u'|' +
+                             QString::number(compras.FieldByName(u"QTDE"_s).AsFloat()) + u'|' +
+                             QString::number(compras.FieldByName(u"VALOR"_s).AsFloat());
+        EXPECT_TRUE(lidas.contains(QDate::currentDate().toString(u"dd/MM/yyyy"_s) + u"|7|62"_s))
+            << lidas.join(u',').toStdString() << " " << Avisos().join(u'|').toStdString();
+        SalvaTela(historico, u"road_historico_produto"_s);
+        Fecha(u"Frmhispro"_s);
+    }
+
     // ---- labels
 
     // At "Etiquetas", the purchases of today by quantity bought fill the list; the built-in
@@ -512,5 +588,7 @@ TEST_F(ComprasDaLoja, DoPedidoAoRecebimento)
     CompraLancadaPelaNota();
     ASSERT_NO_FATAL_FAILURE(EstoquistaTransfereEBaixaUmaAvaria());
     ASSERT_NO_FATAL_FAILURE(EstoquistaConfereOSaldo());
+    ASSERT_NO_FATAL_FAILURE(EstoquistaConfereAMovimentacao());
     ASSERT_NO_FATAL_FAILURE(EstoquistaImprimeAsEtiquetasDaCompra());
+    ASSERT_NO_FATAL_FAILURE(EstoquistaConfereOHistorico());
 }

@@ -45,6 +45,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPoint>
 #include <QModelIndex>
 #include <QLocale>
 #include <QPushButton>
@@ -234,6 +235,39 @@ protected:
                                         u"Valor dos Produtos:"_s, u"992,00"_s, u"Valor Líquido:"_s, liquido,
                                         u"Vencimento"_s, u"COMPRADOR"_s})
             EXPECT_TRUE(impresso.contains(esperado)) << esperado.toStdString() << "\n" << impresso.toStdString();
+
+        // Two buyers on one order: this buyer opens it again and types the supplier's new order
+        // number while a buyer at another station saves a note on it. OK is refused in
+        // Portuguese, nothing written, the typed number kept; the buyer abandons the change.
+        DigitaCampo(pedido, "EditCodigo", u"15"_s);
+        ASSERT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
+        auto *numeroFornecedor = pedido->findChild<QLineEdit *>(u"DBPEDFOR"_s);
+        ASSERT_NE(numeroFornecedor, nullptr);
+        abas->setCurrentIndex(0);
+        QApplication::processEvents();
+        numeroFornecedor->setFocus();
+        numeroFornecedor->selectAll();
+        QTest::keyClicks(numeroFornecedor, u"SA-55871-B"_s);
+        QTest::keyClick(numeroFornecedor, Qt::Key_Tab);
+        outra.ExecuteDirect(u"UPDATE tt_ped SET observ = 'Confirmado por telefone.' WHERE codfil = '001' AND numped = '      15'"_s);
+        const QString versao =
+            Valor(u"SELECT versao FROM tt_ped WHERE codfil = '001' AND numped = '      15'"_s).toString();
+        auto *ok = pedido->findChild<QToolButton *>(u"btOk"_s);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(4, ok->height() / 2));
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList{TfrmPedCompra::kPedidoAlteradoOutraEstacao});
+        EXPECT_TRUE(pedido->EmEdicao);
+        EXPECT_EQ(numeroFornecedor->text(), u"SA-55871-B"_s);
+        EXPECT_EQ(Valor(u"SELECT pedfor || '|' || versao FROM tt_ped WHERE codfil = '001' AND numped = '      15'"_s)
+                      .toString(),
+                  u"SA-55871|"_s + versao);
+        EXPECT_EQ(Linhas(kSqlItensPedido), (QStringList{u"1|CAL200-AZ-M|10|620.00"_s, u"2|CAL200-AZ-G|6|372.00"_s}));
+        respostas.Queue(mb::IDYES);
+        pedido->findChild<QPushButton *>(u"btDesfaz"_s)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList{u"Foram alterados dados do pedido. Deseja abandonar as alterações?"_s});
+        EXPECT_FALSE(pedido->EmEdicao);
         Fecha(u"frmPedCompra"_s);
     }
 
@@ -318,6 +352,34 @@ protected:
                                         u"CAL200-AZ CALÇA JEANS SLIM LAVAGEM ESCURA AZUL G 6 UNIDADE"_s,
                                         u"CAL200-AZ CALÇA JEANS SLIM LAVAGEM ESCURA AZUL M 7 UNIDADE"_s, u"RECEBEDOR"_s})
             EXPECT_TRUE(simples.contains(esperado)) << esperado.toStdString() << "\n" << impresso.toStdString();
+
+        // Two receivers on one receipt: this clerk opens it again and types the volumes while a
+        // clerk at another station saves the volumes she counted. The save is refused in Portuguese,
+        // nothing written, the typed volumes kept; the clerk abandons the change.
+        DigitaCampo(recepcao, "ComboDlgFor", u"102"_s);
+        DigitaCampo(recepcao, "edNroSerie", u"1"_s);
+        DigitaCampo(recepcao, "edSubserie", QString());
+        DigitaCampo(recepcao, "edNroNota", u"77001"_s);
+        ASSERT_TRUE(recepcao->EmEdicao()) << Avisos().join(u'|').toStdString();
+        auto *volumes = recepcao->findChild<QSpinBox *>(u"DBNUMVOL"_s);
+        ASSERT_NE(volumes, nullptr);
+        volumes->setFocus();
+        volumes->selectAll();
+        QTest::keyClicks(volumes, u"4"_s);
+        outra.ExecuteDirect(u"UPDATE tt_rcp SET numvol = 2 WHERE codfor = '   102' AND numnot = '    77001'"_s);
+        recepcao->findChild<QAction *>(u"MenuItemSalva"_s)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList{kRecepcaoAlterada});
+        EXPECT_TRUE(recepcao->EmEdicao());
+        EXPECT_EQ(volumes->value(), 4);
+        EXPECT_EQ(Valor(u"SELECT numvol || '|' || (SELECT count(*) FROM tt_irc i WHERE i.codfil = r.codfil AND i.sequen = r.sequen)"
+                        " FROM tt_rcp r WHERE codfor = '   102' AND numnot = '    77001'"_s)
+                      .toString(),
+                  u"2|2"_s);
+        respostas.Queue(mb::IDYES);
+        recepcao->BtnDesfazClick();
+        EXPECT_EQ(Avisos(), QStringList{u"Foram alterados dados da recepção. Deseja abandonar as alterações?"_s});
+        EXPECT_FALSE(recepcao->EmEdicao());
         Fecha(u"frmRecProduto"_s);
     }
 

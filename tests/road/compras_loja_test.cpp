@@ -43,6 +43,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPoint>
@@ -473,6 +474,9 @@ protected:
         ASSERT_NE(lancamento, nullptr);
         ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"2"_s, u"CAL200-AZ-M"_s, u"2"_s, u"1"_s));
         ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"5"_s, u"CAL200-AZ-G"_s, u"1"_s));
+        auto *gradeLancamento = lancamento->findChild<DBGrid *>(u"Grade"_s);
+        gradeLancamento->setCurrentIndex(gradeLancamento->model()->index(0, gradeLancamento->ColumnIndex(u"TIPLAN"_s)));
+        gradeLancamento->horizontalScrollBar()->setValue(0);
         SalvaTela(lancamento, u"road_lancamento_estoque"_s);
         QTest::keyClick(lancamento->findChild<DBGrid *>(u"Grade"_s), Qt::Key_F12);
         QApplication::processEvents();

@@ -219,7 +219,8 @@ void TdmProduto::criaEditaveis()
     Monta(*UpdatePxF, {u"TT_PXF"_s, Sem(kPXF, kDoBanco), kPXF, kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s},
                        kItem + QStringList{u"FILFOR"_s, u"CODFOR"_s}});
 
-    Kit = novaConsulta(u"Kit"_s, Linhas(uR"(SELECT KIT.*, IPR.REFPRO, IPR.DESMAT, IPR.NOMITDIV, IPR.NOMITSUB
+    Kit = novaConsulta(u"Kit"_s, Linhas(uR"(SELECT KIT.*, IPR.REFPRO, IPR.DESMAT, IPR.ITEDIV AS DESCOR, IPR.ITESUB AS DESTAM,
+       IPR.DECIMA, IPR.REFPRO AS VIRTUAL
   FROM TT_KIT KIT
        LEFT JOIN TV_IPR IPR ON IPR.FILMAT = KIT.FILITE AND IPR.CODMAT = KIT.CODITE
                            AND IPR.CODCOR = KIT.CORITE AND IPR.CODTAM = KIT.TAMITE
@@ -287,8 +288,9 @@ void TdmProduto::criaEditaveis()
     Monta(*UpdateSugVen, {u"TT_CXG"_s, Sem(kCXG, {kSequen}), Sem(kCXG, {kSequen}), {u"CODFIL"_s, kSequen},
                           {u"CODFIL"_s, kSequen}});
 
-    Similares = novaConsulta(u"Similares"_s, Linhas(uR"(SELECT SIM.*, IPR.REFPRO, IPR.DESMAT, IPR.NOMITDIV, IPR.NOMITSUB,
-       SIPR.REFPRO AS SIMREFPRO, SIPR.DESMAT AS SIMDESMAT, SIPR.NOMITDIV AS SIMNOMITDIV, SIPR.NOMITSUB AS SIMNOMITSUB
+    Similares = novaConsulta(u"Similares"_s, Linhas(uR"(SELECT SIM.*, IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB,
+       IPR.UNIDAD, IPR.PRECOV, SIPR.REFPRO AS SIMREFPRO, SIPR.DESMAT AS SIMDESMAT, SIPR.ESPMAT AS SIMESPMAT,
+       SIPR.ITEDIV AS SIMITEDIV, SIPR.ITESUB AS SIMITESUB, SIPR.UNIDAD AS SIMUNIDAD, SIPR.PRECOV AS SIMPRECOV
   FROM TT_SIM SIM
        LEFT JOIN TV_IPR IPR ON IPR.FILMAT = SIM.FILMAT AND IPR.CODMAT = SIM.CODMAT
                            AND IPR.CODCOR = SIM.CODCOR AND IPR.CODTAM = SIM.CODTAM
@@ -370,7 +372,7 @@ void TdmProduto::criaLeitura()
     Provedor = novaConsulta(u"Provedor"_s, {u"SELECT PVD.FILCLI, PVD.CODCLI, PVD.NOMCLI, PVD.ULTNOM, PVD.CONJUG"_s,
                                             u"  FROM TV_PVD PVD"_s,
                                             u" WHERE PVD.FILCLI = :FILFOR AND PVD.CODCLI = :CODFOR AND PVD.TIPPAR = :TIPFOR"_s});
-    GradeKit = novaConsulta(u"GradeKit"_s, Linhas(uR"(SELECT IPR.REFPRO, IPR.DESMAT, IPR.NOMITDIV, IPR.NOMITSUB, PRO.DECIMA
+    GradeKit = novaConsulta(u"GradeKit"_s, Linhas(uR"(SELECT IPR.REFPRO, IPR.DESMAT, IPR.ITEDIV AS DESCOR, IPR.ITESUB AS DESTAM, PRO.DECIMA
   FROM TV_IPR IPR INNER JOIN TT_PRO PRO ON PRO.FILMAT = IPR.FILMAT AND PRO.CODMAT = IPR.CODMAT
  WHERE IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT AND IPR.CODCOR = :CODCOR AND IPR.CODTAM = :CODTAM)"_s));
     ProdutoKit = novaConsulta(u"ProdutoKit"_s, Linhas(uR"(SELECT PRO.CONTRA
@@ -379,7 +381,10 @@ void TdmProduto::criaLeitura()
                 WHERE KIT.FILMAT = PRO.FILMAT AND KIT.CODMAT = PRO.CODMAT
                   AND KIT.FILITE = :FILITE AND KIT.CODITE = :CODITE
                   AND KIT.CORITE = :CORITE AND KIT.TAMITE = :TAMITE))"_s));
-    ReferenciaPro = novaConsulta(u"ReferenciaPro"_s, {u"SELECT IPR.* FROM TV_IPR IPR WHERE IPR.REFPRO = :REFPRO"_s});
+    // a grade item by its reference, with its product's contract flag
+    ReferenciaPro = novaConsulta(u"ReferenciaPro"_s, {u"SELECT IPR.*, PRO.CONTRA FROM TV_IPR IPR"_s,
+                                                      u"  JOIN TT_PRO PRO ON PRO.FILMAT = IPR.FILMAT AND PRO.CODMAT = IPR.CODMAT"_s,
+                                                      u" WHERE IPR.REFPRO = :REFPRO"_s});
     BuscaRef = novaConsulta(u"BuscaRef"_s, {u"SELECT IPR.* FROM TV_IPR IPR"_s,
                                             u" WHERE IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT"_s,
                                             u"   AND IPR.CODCOR = :CODCOR AND IPR.CODTAM = :CODTAM"_s});

@@ -137,17 +137,9 @@ const QList<QPair<const char *, QStringList>> kColunas{
     {"gdGrade", {u"REFPRO\t20\tReferência"_s, u"DESCOR\t12\tDivisão"_s, u"DESTAM\t10\tSub-divisão"_s,
                  u"GRAATI\t5\tAtivo"_s, u"UNIDAD\t6\tUnidade"_s, u"PRECOM\t12\tPreço de compra"_s,
                  u"CUSREP\t12\tCusto reposição"_s, u"DOCUME\t18\tDocumento"_s, u"DATA\t18\tData"_s}},
-    {"gdKit", {u"REFPRO\t20\tReferência"_s, u"DESMAT\t40\tDescrição"_s, u"NOMITDIV\t12\tDivisão"_s,
-               u"NOMITSUB\t10\tSub-divisão"_s, u"QTDITE\t10\tQuantidade"_s}},
 };
 
 } // namespace
-
-EOperacaoPendente::EOperacaoPendente(const QString &operacao)
-    : Exception(u"A operação %1 do cadastro de produtos ainda não está disponível."_s.arg(operacao)),
-      Operacao(operacao)
-{
-}
 
 TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProduto)
 {
@@ -175,6 +167,7 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaComandos();
     criaFornecedores();
     criaSugestoes();
+    criaReferencias();
     connect(ui->btNovo, &QAbstractButton::clicked, this, [this] { btNovoClick(); });
     connect(ui->btBusca, &QAbstractButton::clicked, this, [this] { btBuscaClick(); });
     connect(ui->btDesfaz, &QAbstractButton::clicked, this, [this] { btDesfazClick(); });
@@ -700,12 +693,5 @@ void TfrmProduto::MostraFalha(const std::exception_ptr &falha) noexcept
     } catch (...) {
         // the error box itself failed: nothing more can be told
     }
-}
-
-// ---------------------------------------------------------------- the seam
-
-QString TfrmProduto::VerificaReferenciaEmUso(const QString &, const QString &)
-{
-    throw EOperacaoPendente(u"VerificaReferenciaEmUso"_s);
 }
 

@@ -3,7 +3,8 @@
 // and code), the commands New, Product search, Undo and OK, the switch between view and edit
 // mode, the question on closing with changes, the Enter key, and the small field operations
 // (classification, brand, margins, service taxes). The tabs' own work (loading a product, the
-// grade, prices, suppliers, deactivation...) is the other half, declared here as the seam below.
+// grade, prices, suppliers, deactivation...) is declared here as virtual operations, each built
+// in its own ljfcdpro_*.cpp file.
 #pragma once
 #include "platform/exception.h"
 
@@ -38,12 +39,21 @@ class TLOJARAUpdateSQL;
 class Query;
 class TSequence;
 
-// A call of an operation of the screen whose body is not part of this program yet.
-class EOperacaoPendente : public Exception {
+// Runs an action when a control takes the focus (a failure goes to the program's error handler).
+class AoEntrar : public QObject {
 public:
-    explicit EOperacaoPendente(const QString &operacao);
-    QString ClassName() const override { return QStringLiteral("EOperacaoPendente"); }
-    QString Operacao;
+    AoEntrar(QWidget *controle, std::function<void()> acao);
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    std::function<void()> acao_;
+};
+
+// A grade reference or barcode the save found taken by another product meanwhile.
+class EReferenciaRepetida : public Exception {
+public:
+    using Exception::Exception;
+    QString ClassName() const override { return QStringLiteral("EReferenciaRepetida"); }
 };
 
 class TfrmProduto : public QWidget {
@@ -53,8 +63,8 @@ public:
     ~TfrmProduto() override;
 
     // The creation's steps (datasets opened, configuration, the stock statement, rights, view
-    // look). The factory's creator runs it right after construction, so the seam below reaches
-    // the versions a subclass gives.
+    // look). The factory's creator runs it right after construction, so the virtual operations
+    // below reach the versions a subclass gives.
     void FormCreate();
     TdmProduto &Dados() const { return *dm_; }
 
@@ -102,10 +112,9 @@ public:
     static bool AvisoUnidade;
     static QStringList ListaGrade;
 
-    // --- the screen's operations the tabs call and the save runs. Those whose bodies have not
-    // landed raise EOperacaoPendente naming themselves; the load (ljfcdpro_carga.cpp), the
-    // header lock, the empty browser and the field locks (ljfcdpro_travas.cpp) are built. Tests
-    // give recording versions.
+    // --- the screen's operations the tabs call and the save runs: the load (ljfcdpro_carga.cpp),
+    // the header lock, the empty browser and the field locks (ljfcdpro_travas.cpp). Tests give
+    // recording versions.
     // Does nothing in edit mode; otherwise loads into dmProduto the product of EditFilial and
     // EditCodigo (right-aligned to 5), or with novo starts a new product with those keys; each
     // list is reopened at its step with the key bound, so earlier caches are dropped; nothing is
@@ -266,8 +275,7 @@ public:
     bool VerificaVendaItemGrade(const QString &filmat, const QString &codmat, const QString &codcor, const QString &codtam,
                                 QString &mensagem);
 
-    // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work;
-    // each raises EOperacaoPendente naming itself until it lands.
+    // --- steps of the load and of the tab switch whose bodies belong to the tabs' own work.
     // load step 9.2: the product type's close-up as if chosen again
     virtual void cbTipoCloseUp();
     // load step 10: the lot-use box's rule
@@ -532,6 +540,48 @@ public:
     // The panels of the suggestion rules, one per rule of the filtered rows, in their order.
     QList<QWidget *> PaineisSugestao() const;
     int PaineisVisiveisSugestao() const { return paineisVisiveis_; }
+    // --- references, barcodes, kits and similar items (ljfcdpro_referencias.cpp,
+    // ljfcdpro_kit.cpp, ljfcdpro_similares.cpp); every typed code reaches the database bound
+    // The grids of the sales references, the kit and the similar items, their bars and editors.
+    void criaReferencias();
+    // The EAN notice of the sales-reference editor (the value stays).
+    void edCODEANExit(const QString &texto);
+    // True when the grade reference has the form TT_CFG.PATIPOREF asks for; on refusal it has
+    // warned and cancelled the grade row's pending change.
+    bool ValidaTipoReferencia(const QString &referencia);
+    // The grade reference just typed into the current item (its checks in order).
+    void gdGradeReferenciaChanged();
+    bool ReferenciaNaLista(const QString &referencia) const;
+    // True when no saved grade item has the code as grade reference or barcode; otherwise warns.
+    bool ValidaReferencia(const QString &referencia);
+    // The item holding the code as grade reference or barcode, as the database describes it
+    // ("DESMAT - ESPMAT - division - subdivision", Código: FILMAT-CODMAT); empty when none.
+    // With a product key, that product's own rows are passed over.
+    QString ProdutoComReferencia(const QString &referencia, const QString &filmat = QString(),
+                                 const QString &codmat = QString());
+    void gdRefVendaFieldChanged(const QString &campo);
+    void gdRefVendaEnter();
+    void btInsereRefVenClick();
+    void btApagaRefVenClick();
+    // The kit tab: its rows filtered to the current item and the rule of new products.
+    void FiltraKitItemGrade();
+    void cdREFKITEnter();
+    void cdREFKITExit();
+    void cdREFKITCustomDlg();
+    void DefineItemKit(const QString &referencia);
+    void btInsereKitClick();
+    void btApagaKitClick();
+    // The quantity typed into a component (texto: as typed).
+    void DBQTDITEExit(const QString &texto);
+    // The similar items.
+    // true when the typed reference named an item
+    bool cdRefProSimExit();
+    void cdRefProSimCustomDlg();
+    bool LocalizaItemSimilar(const QString &referencia);
+    // The new and changed grade references and barcodes checked again inside the save's unit of
+    // work, each under a transaction lock of its text; raises EReferenciaRepetida.
+    void VerificaReferenciasNaGravacao();
+    static void MostraFalhaAoEntrar(const std::exception_ptr &falha) noexcept { MostraFalha(falha); }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
@@ -700,6 +750,9 @@ private:
     int montandoPaineis_ = 0;
     QWidget *paSugVen = nullptr;
     QWidget *cgSugVen = nullptr;
+    // the kit tab and the similar items (ljfcdpro_kit.cpp, ljfcdpro_similares.cpp)
+    void criaKit();
+    void criaSimilares();
 };
 
 // The open screen, when there is one.

@@ -765,6 +765,3 @@ void TfrmProduto::edDESMATExit()
 
 // ---------------------------------------------------------------- steps of the tabs' own work
 
-void TfrmProduto::FiltraReferenciasVenda() { throw EOperacaoPendente(u"FiltraReferenciasVenda"_s); }
-void TfrmProduto::FiltraSimilaresItemGrade() { throw EOperacaoPendente(u"FiltraSimilaresItemGrade"_s); }
-void TfrmProduto::PreparaKitItemGrade() { throw EOperacaoPendente(u"PreparaKitItemGrade"_s); }

@@ -825,6 +825,11 @@ void TfrmProduto::gdGradeFieldChanged(const QString &campo)
     Field &f = g.FieldByName(c);
     regrasGrade_ = false;
     const auto religa = qScopeGuard([this] { regrasGrade_ = true; });
+    // the grade reference's own checks (ljfcdpro_referencias.cpp)
+    if (c == u"REFPRO"_s) {
+        gdGradeReferenciaChanged();
+        return;
+    }
     const auto numero = [&g](const char *nome) { return F(g, nome).AsFloat(); };
 
     // 1. a saved item keeps its division and subdivision outside new-product mode

@@ -436,6 +436,8 @@ void TfrmProduto::gravaNaTransacao()
         if (!gravado && !novo)
             throw EProdutoAlterado();
     }
+    // the codes this save brings, checked again against what other stations saved meanwhile
+    VerificaReferenciasNaGravacao();
 
     // price completion (inside the unit: a failed save leaves none of its rows)
     completaPrecos();
@@ -849,6 +851,10 @@ bool TfrmProduto::Salva()
     } catch (const EAbort &) {
         restauraAposFalha();
         throw;
+    } catch (const EReferenciaRepetida &e) {
+        restauraAposFalha();
+        ExibeMensagem(e.Message(), kAviso, TipoMensagem::Aviso);
+        return false;
     } catch (const std::exception &e) {
         restauraAposFalha();
         const auto *bd = dynamic_cast<const EDatabaseError *>(&e);

@@ -32,10 +32,6 @@
 
 using namespace Qt::StringLiterals;
 
-bool TfrmProduto::ItemEhKit(const QString &, const QString &, const QString &, const QString &)
-{
-    throw EOperacaoPendente(u"ItemEhKit"_s);
-}
 
 namespace {
 

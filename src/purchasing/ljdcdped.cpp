@@ -197,9 +197,10 @@ void TdmPedCompra::ligaEventos()
         }
     };
 
-    // An order discount belongs to the order; no second empty line.
+    // An order discount belongs to the order (a new one too, still being inserted); no second
+    // empty line.
     qr_DescPed->OnNewRecord = [this](Query &q) {
-        if (!Pedido->Active() || Pedido->IsEmpty())
+        if (!Pedido->Active() || (Pedido->IsEmpty() && !Pedido->Editing()))
             return;
         q.FieldByName(u"CODFIL"_s).SetValue(Pedido->FieldByName(u"CODFIL"_s).Value());
         q.FieldByName(u"NUMPED"_s).SetValue(Pedido->FieldByName(u"NUMPED"_s).Value());

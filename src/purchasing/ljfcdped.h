@@ -241,6 +241,11 @@ public:
     void RecalculaItensUF();
     void btnAvisoDESESPClick();
 
+    // --- the order copy (ljfcdped_copia)
+    // Copies the source order's header, order discounts and items still to buy into the order
+    // open here; the totals follow in every case.
+    void CopiaPedido(const QString &codfil, const QString &numped);
+
     // --- the history columns of the items grid (ljfcdped_historico)
     // Shows the sales (and turnover) or the last purchase's columns, or hides them when shown.
     void bt_MostrarVendasClick();

@@ -43,14 +43,6 @@ void AcoesPedCompra::CalculaFooter()
         Tela->CalculaFooter();
 }
 
-bool AcoesPedCompra::LocalizaPedido(QString &, QString &)
-{
-    Indisponivel(u"a pesquisa de pedidos de compra"_s);
-    return false;
-}
-
-void AcoesPedCompra::CopiaPedido() { Indisponivel(u"a cópia de pedidos"_s); }
-
 // The order's discount lines applied one after the other to VLRTOT + OUTTAX - VLRBON: DESCON
 // the result less that base, VLRLIQ the net value with the freight. An empty list, or a base
 // and a result both 0, leave the order as it is (a value typed in "Valor" stays).

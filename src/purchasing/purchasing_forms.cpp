@@ -8,6 +8,8 @@
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfdigat.h"
 #include "purchasing/ljfclpar.h"
+#include "purchasing/ljdlcped.h"
+#include "purchasing/ljflcped.h"
 #include "purchasing/ljfrecpro.h"
 #include "purchasing/ljdsgcom.h"
 #include "purchasing/ljfsgcom.h"
@@ -58,6 +60,16 @@ void RegisterPurchasingForms()
     RegistraObjeto(u"frmParcela"_s, [](QObject *owner) {
         auto *f = new TfrmParcela(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
         frmParcela = f;
+        return f;
+    });
+    RegistraObjeto(u"dmAchaPed"_s, [](QObject *owner) {
+        auto *dm = new TdmAchaPed(owner);
+        dmAchaPed = dm;
+        return dm;
+    });
+    RegistraObjeto(u"frmAchaPed"_s, [](QObject *owner) {
+        auto *f = new TfrmAchaPed(owner && owner->isWidgetType() ? static_cast<QWidget *>(owner) : nullptr);
+        frmAchaPed = f;
         return f;
     });
     RegistraFormulario(u"frmRecProduto"_s, [](QWidget *parent) { return new TfrmRecProduto(parent); });

@@ -113,7 +113,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
         << abertas.join(u","_s).toStdString();
     EXPECT_EQ(tela->ReferenciasGrade().size(), 6);
 
-    // each step of the other half stops the load where it stands, in browse mode
+    // a step of the tabs that fails stops the load where it stands, in browse mode
     for (const QString &pendente : {u"OcultaItensInativos"_s, u"cbTIPMPBCloseUp"_s, u"CarregaImpostosMunicipais"_s,
                                     u"MostraServico"_s}) {
         SCOPED_TRACE(pendente.toStdString());
@@ -122,7 +122,7 @@ TEST_F(CargaProdutoTest, ALoadRunsItsStepsAndOpensItsListsInOrderAndAPendingStep
         try {
             tela->CarregaProduto(false);
             ADD_FAILURE() << "the load went past " << pendente.toStdString();
-        } catch (const EOperacaoPendente &e) {
+        } catch (const EFalhaSimulada &e) {
             EXPECT_EQ(e.Operacao, pendente);
         }
         EXPECT_EQ(tela->naCarga.last(), pendente);
@@ -542,7 +542,7 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
     };
     const Caso casos[] = {
         {"ts_Nut", 314, u"314 - Cadastrar informações nutricionais"_s, QString(), dm->qr_Nut},
-        {"tsSimilares", 312, u"312 - Acessar produtos similares"_s, u"FiltraSimilaresItemGrade"_s},
+        {"tsSimilares", 312, u"312 - Acessar produtos similares"_s, QString()},
         {"tsSugVenGrade", 288, u"288 - Acesso a sugerir ao vender"_s, u"FiltraSugestoesVenda"_s},
         {"CUSTO", 311, u"311 - Cadastrar variações de custo"_s, QString()},
         {"ts_IndiceProducao", 341, u"341 - Cadastrar índice técnico de produção "_s, QString(), dm->qr_Itp},
@@ -575,7 +575,12 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
                                                 + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
         }
     }
+    // the similar items shown are the current item's
+    EXPECT_EQ(dm->Similares->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()
+                                           + u" AND CODTAM = "_s + dm->Grade->FieldByName(u"CODTAM"_s).AsString().trimmed());
+    EXPECT_TRUE(dm->Similares->Filtered());
     // the price tab completes the prices (one row per price table) and filters them to the item
+    tela->chamadas.clear();
     clica(grade, "tsTabelaPreco");
     EXPECT_EQ(QString::number(dm->Preco->RecordCount()), Valor(SharedDatabase(), u"SELECT COUNT(*) FROM tt_tpr"_s));
     EXPECT_EQ(dm->Preco->Filter(), u"CODCOR = "_s + dm->Grade->FieldByName(u"CODCOR"_s).AsString().trimmed()

@@ -467,7 +467,7 @@ TEST_F(GradeItens, TheSalesUnitWarningOncePerProduct)
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(C("UNIDAD").AsString(), u"UN"_s);
     // with its reference: a new product never warns
-    Digita("REFPRO", u"NV-UN"_s);
+    Digita("REFPRO", u"7890000000024"_s);
     Escolhe("UNIDAD", u"CX"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     EXPECT_EQ(C("UNIDAD").AsString(), u"CX"_s);
@@ -554,16 +554,20 @@ TEST_F(GradeItens, TheValuesOfANewItem)
              Digita("PESLIQ", u"0,5"_s);
          },
          false, {{"PREPSI", u"T"_s}, {"PROMOC", u"T"_s}, {"PESLIQ", u"0.5"_s}, {"FORLIN", u"F"_s}}},
-        {"the reference first", [this] { Digita("REFPRO", u"GRD2-991"_s); }, true,
-         {{"REFPRO", u"GRD2-991"_s}, {"PREPSI", u"T"_s}, {"GRAATI", u"T"_s}, {"OLD_GRAATI", u"T"_s}}},
+        // a reference typed first gives the item a reference entry's values: bonus quantity,
+        // tolerances and index left empty
+        {"the reference first", [this] { Digita("REFPRO", u"7890000000031"_s); }, true,
+         {{"REFPRO", u"7890000000031"_s}, {"PREPSI", u"T"_s}, {"GRAATI", u"T"_s}, {"OLD_GRAATI", u"T"_s},
+          {"QTDBON", QString()}, {"PERTOLREP", QString()}, {"VLRTOLREP", QString()}, {"PERIND", QString()}}},
         {"the reference and a weight first",
          [this, marca] {
-             Digita("REFPRO", u"GRD2-992"_s);
+             Digita("REFPRO", u"7890000000048"_s);
              Digita("PESLIQ", u"0,5"_s);
              marca("PREPSI");
              marca("PREPSI");
          },
-         true, {{"PESLIQ", u"0.5"_s}, {"PREPSI", u"T"_s}}},
+         true, {{"PESLIQ", u"0.5"_s}, {"PREPSI", u"T"_s}, {"QTDBON", QString()}, {"PERTOLREP", QString()},
+                {"VLRTOLREP", QString()}, {"PERIND", QString()}}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -618,7 +622,9 @@ TEST_F(GradeItens, TheValuesOfANewItem)
                 EXPECT_EQ(campo.AsString().trimmed(), u"0"_s) << f.toStdString();
         }
         for (const auto &[campo, valor] : c.esperados) {
-            if (C(campo).IsNumeric())
+            if (valor.isNull())
+                EXPECT_TRUE(C(campo).IsNull()) << campo;
+            else if (C(campo).IsNumeric())
                 EXPECT_DOUBLE_EQ(C(campo).AsFloat(), valor.toDouble()) << campo;
             else
                 EXPECT_EQ(C(campo).AsString(), valor) << campo;

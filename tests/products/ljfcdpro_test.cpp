@@ -109,29 +109,6 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     frmMenu = anterior;
 }
 
-TEST_F(TelaProdutoTest, TheOtherHalfsOperationsRaiseNamingThemselves)
-{
-    TfrmProduto tela;
-    tela.FormCreate();
-    EXPECT_FALSE(tela.Edicao());
-    tela.FormShow();
-    tela.findChild<QComboBox *>(u"EditFilial"_s)->setCurrentText(u"001"_s);
-    tela.findChild<QLineEdit *>(u"EditCodigo"_s)->setText(u"1"_s);
-    const QList<std::pair<QString, std::function<void()>>> casos{
-        {u"VerificaReferenciaEmUso"_s, [&] { tela.VerificaReferenciaEmUso(u"A"_s, u"B"_s); }},
-        {u"ItemEhKit"_s, [&] { tela.ItemEhKit(u"001"_s, u"    1"_s, u"1"_s, u"11"_s); }},
-    };
-    for (const auto &[nome, chamada] : casos) {
-        try {
-            chamada();
-            ADD_FAILURE() << nome.toStdString();
-        } catch (const EOperacaoPendente &e) {
-            EXPECT_EQ(e.Operacao, nome);
-        }
-    }
-    EXPECT_FALSE(tela.Edicao());
-}
-
 TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatement)
 {
     suite->Exec(u"UPDATE tt_cfg SET mask_locali = 'AA-99', patiporef = 2, tipfar = 'T', sugere_servicos = 'T'"_s);
@@ -247,7 +224,7 @@ TEST_F(TelaProdutoTest, NewWhoseHeaderLookRaisesTellsItAndKeepsTheNewProduct)
     tela->falhaTravaCabecalho = true;
     Clica("btNovo");
     EXPECT_EQ(respostas.Texts(),
-              QStringList{u"A operação TravaCabecalho do cadastro de produtos ainda não está disponível."_s});
+              QStringList{u"A operação TravaCabecalho falhou."_s});
     EXPECT_EQ(tela->chamadas, (QStringList{u"CarregaProduto(1)"_s, u"PreencheOpcoesUnicas"_s, u"TravaCabecalho(0)"_s}));
     EXPECT_TRUE(tela->Edicao());
     EXPECT_TRUE(TfrmProduto::ProdutoNovo);

@@ -5,12 +5,14 @@
 #include "tela_produto.h"
 
 #include "foundation/ljfmsger.h"
+#include "lookups/ljlocalizadores.h"
 #include "platform/data/unitofwork.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "products/ljfcrtcad.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QModelIndex>
 #include <QObject>
 #include <QScopeGuard>
@@ -27,8 +30,11 @@
 #include <QTest>
 #include <QVariant>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace produto {
 namespace {
@@ -102,11 +108,9 @@ public:
         chamadas << u"Salva"_s;
         return TfrmProduto::Salva();
     }
-    QString VerificaReferenciaEmUso(const QString &, const QString &) override { return {}; }
     QString ValidaITP() override { return {}; }
     bool ClasseCombustivel() override { return false; }
     void FiltraSugestoesVenda() override {}
-    bool ItemEhKit(const QString &, const QString &, const QString &, const QString &) override { return false; }
     void CriaPrecosFaltantes() override { chamadas << u"CriaPrecosFaltantes(%1)"_s.arg(SharedDatabase().InTransaction()); }
     void CompletaPrecosItemGrade() override { chamadas << u"CompletaPrecosItemGrade"_s; }
     // removes the item's prices, in the save's transaction
@@ -125,13 +129,13 @@ public:
     void AplicaModeloNCM(int modo, const QString &ncm) override { chamadas << u"AplicaModeloNCM(%1,%2)"_s.arg(modo).arg(ncm); }
     int mudancasUnidade = 0;
     void cb_UnidadChange() override { ++mudancasUnidade; }
-    // the group whose relock raises, as the other half's operations do until they land
+    // the group whose relock fails
     int falhaAoTravar = -1;
     void Bloqueia(bool trava, int grupo) override
     {
         TelaGravando::Bloqueia(trava, grupo);
         if (trava && grupo == falhaAoTravar)
-            throw EOperacaoPendente(u"Bloqueia"_s);
+            throw EFalhaSimulada(u"Bloqueia"_s);
     }
 };
 
@@ -446,6 +450,169 @@ TEST_F(SalvaTest, ASaveWaitingForTheOtherStationsLockGivesUpAtTheLockTimeWithIts
     EXPECT_FALSE(respostas.Texts().at(0).contains(u"lock"_s)) << respostas.Texts().at(0).toStdString();
     EXPECT_TRUE(tela->Edicao());
     EXPECT_EQ(C(dm->Produto, "DESMAT").AsString(), u"DESTA ESTACAO"_s);
+}
+
+// The codes this save brings that another station saved meanwhile on another product, after
+// this screen checked them: a barcode, a grade reference equal to the other's barcode, a grade
+// reference. The save refuses in Portuguese, writes nothing and keeps every edit.
+const QString kBone = u"Referência repetida: \r\n\"BONÉ - ABA CURVA AJUSTÁVEL - ÚNICO - ÚNICO\", Código: 001-3"_s;
+const QString kDevolveBone = u"DELETE FROM tt_ean WHERE codean = '7890000000017';"
+                             u"UPDATE tt_gra SET refpro = 'BON300' WHERE filmat = '001' AND codmat = '    3'"_s;
+
+struct CodigoDaOutra {
+    const char *nome;
+    bool barras;       // typed as a barcode of the item (else as its grade reference)
+    QString codigo;    // what both stations type
+    QString outra;     // what the other station saves
+};
+const CodigoDaOutra kCodigosDaOutra[] = {
+    {"the same new barcode", true, u"7890000000017"_s,
+     u"INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean) VALUES "
+     u"('001', '7890000000017', '001', '    3', 100, 100, 1)"_s},
+    {"a grade reference equal to the other's new barcode", false, u"7890000000017"_s,
+     u"INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean) VALUES "
+     u"('001', '7890000000017', '001', '    3', 100, 100, 1)"_s},
+    {"the same new grade reference", false, u"NOVA'70"_s,
+     u"UPDATE tt_gra SET refpro = 'NOVA''70' WHERE filmat = '001' AND codmat = '    3'"_s},
+};
+
+class SalvaCodigosTest : public SalvaTest {
+protected:
+    // The code typed as this case types it, on the item TST70P.
+    void DigitaCodigo(const CodigoDaOutra &c)
+    {
+        W<QTabWidget>("pcGeral")->setCurrentWidget(W<QWidget>("tsgrade"));
+        ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 11));
+        if (c.barras) {
+            W<QTabWidget>("pcGrade")->setCurrentWidget(W<QWidget>("tsRefVenda"));
+            Clica("btInsereRefVen");
+            Celula("gdRefVenda", "CODEAN", c.codigo);
+            EscolheNaCelula(W<DBGrid>("gdRefVenda"), u"DESEAN"_s, u"EAN-13"_s);
+        } else {
+            W<QTabWidget>("pcGrade")->setCurrentWidget(W<QWidget>("tsItens"));
+            Celula("gdGrade", "REFPRO", c.codigo);
+            ASSERT_EQ(C(dm->Grade, "REFPRO").AsString(), c.codigo);
+        }
+    }
+    void ConfereNadaGravadoEdicoesMantidas(const CodigoDaOutra &c)
+    {
+        EXPECT_EQ(B(u"SELECT string_agg(codean, ',') FROM tt_ean WHERE filmat = '001' AND codmat = '   70'"_s),
+                  u"7890000000701"_s);
+        EXPECT_EQ(B(u"SELECT string_agg(refpro, ',' ORDER BY codtam) FROM tt_gra WHERE filmat = '001' AND codmat = '   70'"_s),
+                  u"TST70P,TST70M"_s);
+        EXPECT_TRUE(tela->Edicao());
+        EXPECT_FALSE(SharedDatabase().InTransaction());
+        if (c.barras) {
+            dm->RefVenda->SetFiltered(false);
+            EXPECT_TRUE(Vai(dm->RefVenda, "CODEAN", c.codigo));
+        } else {
+            ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 11));
+            EXPECT_EQ(C(dm->Grade, "REFPRO").AsString(), c.codigo);
+        }
+    }
+};
+
+TEST_F(SalvaCodigosTest, ACodeAnotherStationSavedAfterItWasTypedRefusesTheSave)
+{
+    for (const CodigoDaOutra &c : kCodigosDaOutra) {
+        SCOPED_TRACE(c.nome);
+        Prepara();
+        DigitaCodigo(c);
+        EXPECT_TRUE(respostas.Texts().filter(u"repetida"_s).isEmpty()) << respostas.Texts().join(u'|').toStdString();
+        estacao->ExecuteDirect(c.outra);
+        respostas.Clear();
+        Clica("btOk");
+        EXPECT_EQ(respostas.Texts(), QStringList{kBone});
+        ConfereNadaGravadoEdicoesMantidas(c);
+        estacao->ExecuteDirect(kDevolveBone);
+    }
+}
+
+// The two saves at once: the other station's save holds the code's lock with its row written
+// and not committed until this save is seen waiting for it in pg_locks; then this save finds the
+// code taken.
+TEST_F(SalvaCodigosTest, TwoStationsSavingOneCodeAtOnceKeepItOnOneProduct)
+{
+    const int pid = SharedDatabase().BackendPid();
+    const ConnectionParams parametros = suite->Geral().Params();
+    for (const CodigoDaOutra &c : kCodigosDaOutra) {
+        SCOPED_TRACE(c.nome);
+        Prepara();
+        DigitaCodigo(c);
+        respostas.Clear();
+        std::promise<void> gravou;
+        std::promise<QString> fim;
+        // a save that never waits for the lock ends the other station's wait too
+        std::atomic<bool> salvou = false;
+        std::thread outra([&] {
+            QString erro;
+            try {
+                Connection a(u"codigos_estacao_a"_s);
+                a.SetParams(parametros);
+                a.Open();
+                a.StartTransaction();
+                Query trava(&a);
+                trava.SQL().SetText(u"SELECT COUNT(*) FROM (SELECT PG_ADVISORY_XACT_LOCK(94, HASHTEXT(CAST(:C AS TEXT)))) T"_s);
+                trava.ParamByName(u"C"_s).SetAsString(c.codigo);
+                trava.Open();
+                a.ExecuteDirect(c.outra);
+                gravou.set_value();
+                for (;;) {
+                    Query q(&a);
+                    q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = CAST(:PID AS INTEGER) AND NOT granted"_s);
+                    q.ParamByName(u"PID"_s).SetAsInteger(pid);
+                    q.Open();
+                    if (q.Fields(0).AsInteger() > 0 || salvou)
+                        break;
+                }
+                a.Commit();
+            } catch (const std::exception &e) {
+                erro = ExceptionText(e);
+            }
+            fim.set_value(erro);
+        });
+        gravou.get_future().wait();
+        Clica("btOk");
+        salvou = true;
+        outra.join();
+        EXPECT_EQ(fim.get_future().get(), QString());
+        EXPECT_EQ(respostas.Texts(), QStringList{kBone});
+        ConfereNadaGravadoEdicoesMantidas(c);
+        estacao->ExecuteDirect(kDevolveBone);
+    }
+}
+
+// What the screen holds of an item's barcodes, similar items and kit flags is what a second
+// station reads after the save.
+TEST_F(SalvaCodigosTest, AfterASaveTheSecondStationReadsTheCodesSimilarItemsAndKitOnScreen)
+{
+    Prepara(u"DELETE FROM tt_kit WHERE filmat = '001' AND codmat = '   70';"
+            u"INSERT INTO tt_kit (filmat, codmat, codcor, codtam, filite, codite, corite, tamite, qtdite, flgimp) VALUES "
+            u"('001', '   70', 1, 11, '001', '    3', 100, 100, 1, 'F'), ('001', '   70', 1, 12, '001', '    3', 100, 100, 1, 'F')"_s);
+    const auto limpa = qScopeGuard([this] {
+        LocalizadoresPrograma().LocalizaGrade = nullptr;
+        suite->Exec(u"DELETE FROM tt_kit WHERE filmat = '001' AND codmat = '   70'"_s);
+    });
+    LocalizadoresPrograma().LocalizaGrade = [](QString &ref, bool) { return !ref.isEmpty(); };
+    DigitaCodigo(kCodigosDaOutra[0]);
+    W<QTabWidget>("pcGrade")->setCurrentWidget(W<QWidget>("tsSimilares"));
+    Clica("nvSimilaresInsert");
+    Celula("gdSimilares", "SIMREFPRO", u"BON300"_s);
+    EXPECT_EQ(C(dm->Similares, "SIMDESMAT").AsString(), u"BONÉ"_s);
+    W<QTabWidget>("pcGrade")->setCurrentWidget(W<QWidget>("tsKit"));
+    W<QMenu>("pm_MarKit")->findChild<QAction *>(u"MarBri"_s)->trigger();
+    respostas.Clear();
+    Clica("btOk");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(B(u"SELECT string_agg(codean || ':' || codcor || '/' || codtam, ',' ORDER BY codean) FROM tt_ean "
+                u"WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"7890000000017:1/11,7890000000701:1/11"_s);
+    EXPECT_EQ(B(u"SELECT string_agg(codcor || '/' || codtam || '>' || codsim || '/' || corsim, ',') FROM tt_sim "
+                u"WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"1/11>    3/100"_s);
+    EXPECT_EQ(B(u"SELECT string_agg(codtam || ':' || brinde, ',' ORDER BY codtam) FROM tt_kit "
+                u"WHERE filmat = '001' AND codmat = '   70'"_s),
+              u"11:T,12:F"_s);
 }
 
 TEST_F(SalvaTest, StockFlagsCallTheBalanceRoutineOnceEachAndItsFailureIsShownWhileTheRestIsSaved)
@@ -782,7 +949,7 @@ TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)
     SalvaTela(tela, u"produto_personalizado"_s);
 }
 
-// A new product as New gives it, completed as the screen's other half fills it, with two grade
+// A new product as New gives it, completed as the screen's tabs fill it, with two grade
 // items: every row reaches the database with the number, stamp and signature the database
 // gives a new row, as the second station reads them.
 TEST_F(SalvaTest, ANewProductWithTwoGradeItemsIsSavedAndReadBackByTheOtherStation)
@@ -892,10 +1059,10 @@ TEST_F(SalvaTest, ADescriptionTypedAndLeftWithTabIsAskedForAtClose)
     }
 }
 
-// An operation of the screen's other half that raises while the save relocks its fields (the
+// An operation of the screen's tabs that raises while the save relocks its fields (the
 // prices', the stock's) ends the save with its message: nothing written, every edit kept, and
 // the retry saves once the operation works.
-TEST_F(SalvaTest, AnOperationOfTheOtherHalfRaisingInsideTheSaveIsToldAndEveryEditKept)
+TEST_F(SalvaTest, AnOperationOfTheTabsRaisingInsideTheSaveIsToldAndEveryEditKept)
 {
     for (const int grupo : {4, 5}) {
         SCOPED_TRACE(grupo);
@@ -904,8 +1071,7 @@ TEST_F(SalvaTest, AnOperationOfTheOtherHalfRaisingInsideTheSaveIsToldAndEveryEdi
         MudaTudo();
         Clica("btOk");
         ASSERT_EQ(respostas.Texts().size(), 1);
-        EXPECT_EQ(respostas.Texts().at(0), u"Não foi possível completar a Transação. Erro: A operação Bloqueia do "
-                                           u"cadastro de produtos ainda não está disponível."_s);
+        EXPECT_EQ(respostas.Texts().at(0), u"Não foi possível completar a Transação. Erro: A operação Bloqueia falhou."_s);
         EXPECT_EQ(Estado(), kAntes);
         EXPECT_FALSE(SharedDatabase().InTransaction());
         EXPECT_TRUE(tela->Edicao());
@@ -937,12 +1103,14 @@ TEST_F(SalvaTest, AReferenceTakenMeanwhileOrTooLongIsRefusedInPortugueseNamingTh
     struct Caso {
         const char *recusa;
         QString referencia;
-        QString mensagem;
+        QString aviso;      // the save's own refusal
+        QString mensagem;   // the database-error form's text
     };
     const Caso casos[] = {
+        // taken after it was typed: the save's second look refuses it before any write
         {"taken by the other station", u"TST70X"_s,
-         u"Em \"Itens de Grade\", tentou-se gravar um valor em \"Referência\" que já é utilizado."_s},
-        {"longer than its column", u"TST70-REFERENCIA-LONGA"_s,
+         u"Referência repetida: \r\n\"CAMISETA BÁSICA - MALHA 100% ALGODÃO - PRETO - PEQUENO\", Código: 001-1"_s, {}},
+        {"longer than its column", u"TST70-REFERENCIA-LONGA"_s, {},
          u"Em \"Itens de Grade\", o valor informado em \"Referência\" tem mais caracteres do que o campo aceita "
          u"(até 20). Diminua o texto e tente outra vez."_s},
     };
@@ -951,20 +1119,27 @@ TEST_F(SalvaTest, AReferenceTakenMeanwhileOrTooLongIsRefusedInPortugueseNamingTh
         SCOPED_TRACE(c.recusa);
         Prepara();
         errosBanco.clear();
-        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = 'TST70X' WHERE filmat = '001' AND codmat = '    1' "
-                               u"AND codcor = 1 AND codtam = 11"_s);
         ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
         Celula("gdGrade", "REFPRO", c.referencia);
         ASSERT_EQ(C(dm->Grade, "REFPRO").AsString(), c.referencia);
+        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = 'TST70X' WHERE filmat = '001' AND codmat = '    1' "
+                               u"AND codcor = 1 AND codtam = 11"_s);
+        respostas.Clear();
         Clica("btOk");
-        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
-        ASSERT_EQ(errosBanco.size(), 1);
-        EXPECT_EQ(errosBanco.at(0), u"Não foi possível completar a Transação. Erro: "_s + c.mensagem);
+        EXPECT_EQ(respostas.Texts(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+        if (c.mensagem.isEmpty()) {
+            EXPECT_TRUE(errosBanco.isEmpty()) << errosBanco.join(u" | "_s).toStdString();
+        } else {
+            ASSERT_EQ(errosBanco.size(), 1);
+            EXPECT_EQ(errosBanco.at(0), u"Não foi possível completar a Transação. Erro: "_s + c.mensagem);
+        }
         EXPECT_EQ(B(u"SELECT refpro FROM tt_gra WHERE filmat = '001' AND codmat = '   70' AND codtam = 12"_s),
                   u"TST70M"_s);
         EXPECT_TRUE(tela->Edicao());
         ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
         EXPECT_EQ(C(dm->Grade, "REFPRO").AsString(), c.referencia);
+        estacao->ExecuteDirect(u"UPDATE tt_gra SET refpro = '%1' WHERE filmat = '001' AND codmat = '    1' "
+                               u"AND codcor = 1 AND codtam = 11"_s.arg(lida));
     }
 }
 

@@ -1,6 +1,6 @@
 // The product registration screen for the tests: a database of the demo store per suite, the
-// data module, and the screen with the seam of its other half replaced by recording versions
-// (the load opens each dataset for the product named in the header, as the other half does).
+// data module, and the screen with some of its tabs' operations replaced by recording versions
+// (the recorded loads open each dataset for the product named in the header, as the real ones do).
 #pragma once
 #include "support/paths.h"
 #include "foundation/ljufnger_dialeto.h"
@@ -9,6 +9,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/folders.h"
 #include "products/ljdcdpro.h"
@@ -45,6 +46,16 @@
 namespace produto {
 
 using namespace Qt::StringLiterals;
+
+// A step of the screen made to fail by a test, naming itself.
+class EFalhaSimulada : public Exception {
+public:
+    explicit EFalhaSimulada(const QString &operacao)
+        : Exception(u"A operação %1 falhou."_s.arg(operacao)), Operacao(operacao)
+    {
+    }
+    QString Operacao;
+};
 
 // The first column of a statement's first row, as text.
 inline QString Valor(Connection &c, const QString &sql)
@@ -104,13 +115,13 @@ public:
     std::function<void()> aoCarregar;
     int carregando = 0;
 
-    // the recorded operation of that name raises as a pending one does
+    // the recorded operation of that name fails
     QString pendente;
     void grava(const QString &chamada)
     {
         (carregando ? naCarga : chamadas) << chamada;
         if (chamada == pendente)
-            throw EOperacaoPendente(chamada);
+            throw EFalhaSimulada(chamada);
     }
     void CarregaProduto(bool novo) override
     {
@@ -131,13 +142,13 @@ public:
         chamadas << u"PreencheOpcoesUnicas"_s;
         TfrmProduto::PreencheOpcoesUnicas();
     }
-    // raises as the other half's operations do until they land
+    // the header lock made to fail outside a load
     bool falhaTravaCabecalho = false;
     void TravaCabecalho(bool trava) override
     {
         grava(u"TravaCabecalho(%1)"_s.arg(int(trava)));
         if (falhaTravaCabecalho && !carregando)
-            throw EOperacaoPendente(u"TravaCabecalho"_s);
+            throw EFalhaSimulada(u"TravaCabecalho"_s);
         TfrmProduto::TravaCabecalho(trava);
     }
     bool Salva() override
@@ -269,9 +280,6 @@ public:
         grava(u"MostraServico"_s);
         TfrmProduto::MostraServico();
     }
-    void FiltraReferenciasVenda() override { grava(u"FiltraReferenciasVenda"_s); }
-    void FiltraSimilaresItemGrade() override { grava(u"FiltraSimilaresItemGrade"_s); }
-    void PreparaKitItemGrade() override { grava(u"PreparaKitItemGrade"_s); }
     void FiltraSugestoesVenda() override
     {
         grava(u"FiltraSugestoesVenda"_s);

@@ -505,15 +505,14 @@ TEST_F(ValidacaoTest, WantedFieldsAreWarningsNotErrors)
                            u"O campo Referência de Venda não foi preenchido no item de grade TST70M - [1-12]"_s}));
 }
 
-TEST_F(ValidacaoTest, TheKitQuestionOfTheOtherHalfRaisesNamingItselfUntilItLands)
+// A grade item is a kit when it has components of its own: the demo kit's item is, its
+// components are not.
+TEST_F(ValidacaoTest, TheKitQuestionCountsTheItemsOwnComponents)
 {
     TfrmProduto frame;
-    try {
-        frame.ItemEhKit(u"001"_s, u"    4"_s, u"100"_s, u"100"_s);
-        ADD_FAILURE() << "no exception";
-    } catch (const EOperacaoPendente &e) {
-        EXPECT_EQ(e.Operacao, u"ItemEhKit"_s);
-    }
+    EXPECT_TRUE(frame.ItemEhKit(u"001"_s, u"    4"_s, u"100"_s, u"100"_s));
+    EXPECT_FALSE(frame.ItemEhKit(u"001"_s, u"    1"_s, u"1"_s, u"12"_s));
+    EXPECT_FALSE(frame.ItemEhKit(u"001"_s, u"    3"_s, u"100"_s, u"100"_s));
 }
 
 TEST_F(ValidacaoTest, TheObservationLimitAppliesWithTheOracleDialectOnly)

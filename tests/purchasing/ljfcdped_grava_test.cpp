@@ -8,11 +8,17 @@
 #include "tela_pedido.h"
 
 #include "foundation/ljfmsger.h"
+#include "lookups/ljdlcgra.h"
+#include "lookups/ljdlcref.h"
+#include "lookups/ljflcgra.h"
 #include "lookups/ljflcpar.h"
+#include "lookups/ljflcref.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/sysutils.h"
+#include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped.h"
@@ -32,6 +38,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QPoint>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -448,4 +455,134 @@ TEST_F(GravaPedidoCompra, PedidoCanceladoContinuaCancelado)
     EXPECT_FALSE(frm->EmEdicao);
     EXPECT_EQ(Le(u"SELECT flgest, pedfor FROM tt_ped WHERE numped = '    9310'"_s), QStringList{u"C|PF-77"_s});
     EXPECT_EQ(dm->Pedido->FieldByName(u"FLGEST"_s).AsString(), u"C"_s);
+}
+
+// Reservations waiting for a purchase of the grade item are linked to the item whose quantity
+// the save changed, unless the configuration holds orders for authorisation (PENAUT "T"): then
+// the save links none.
+TEST_F(GravaPedidoCompra, ReservasSoSemAutorizacaoPendente)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, qtdtot, vlrtot,
+                    vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori)
+VALUES ('001', '    9330', 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2025-06-01 10:00', 1, 62, 0, 0, 0, 0, 62,
+        '001', 1, 'P');
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
+                    iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
+VALUES ('001', '    9330', 1, 1, '    933001', '001', '    2', 3, 13, 'CAL200-AZ-G', 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12,
+        62, 7.44, 0, 0, '001', 0, 0, 0, 0, 0);
+)SQL"_s);
+    const struct {
+        const char *penaut;
+        const char *quantidade;
+        QString reserva;   // the waiting line after the save: state, order, item
+    } casos[] = {
+        {"T", "2", u"A||"_s},
+        {"F", "3", u"E|    9330|1"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.penaut);
+        suite->Exec(u"UPDATE tt_cfg SET penaut = '%1';"
+                    " DELETE FROM tt_ivexipe WHERE codfil = '001' AND filmat = '001' AND codmat = '    2' AND codtam = 13;"
+                    " INSERT INTO tt_ivexipe (codfil, filmat, codmat, codcor, codtam, qtdenc, flgest)"
+                    " VALUES ('001', '001', '    2', 3, 13, 1, 'A')"_s.arg(QString::fromLatin1(c.penaut)));
+        abre(9330);
+        celula(1, u"QTDPED"_s, QString::fromLatin1(c.quantidade));
+        ok();
+        EXPECT_FALSE(frm->EmEdicao) << mensagens().join(u" | "_s).toStdString();
+        EXPECT_EQ(itensGravados(9330), QStringList{u"1|%1.00|%2.00"_s.arg(QString::fromLatin1(c.quantidade))
+                                                      .arg(62 * QString::fromLatin1(c.quantidade).toInt())});
+        EXPECT_EQ(Le(u"SELECT flgest, numipe, iteipe FROM tt_ivexipe WHERE codfil = '001' AND filmat = '001'"
+                     " AND codmat = '    2' AND codtam = 13"_s),
+                  QStringList{c.reserva});
+    }
+    suite->Exec(u"UPDATE tt_cfg SET penaut = 'F'"_s);
+}
+
+// A new order entered whole and saved with OK: the supplier typed (its standing increase
+// becomes the order's discount line), an item typed by its code with a quantity, one
+// instalment of the net value. Every table holds what the screen showed, row by row, and the
+// stored figures add up to the cent.
+TEST_F(GravaPedidoCompra, PedidoNovoGravadoLinhaALinha)
+{
+    // the lookups a typed code goes through
+    TdmAchaGra dmGra(suite->Geral());
+    TfrmAchaGra achaGra;
+    TdmAchaRef dmRef(suite->Geral());
+    TdmBuscaProdRef dmBusca(suite->Geral());
+    TFrmBuscaProdRef busca;
+    TfrmAchaRef achaRef;
+    // the kind of the supplier's standing increase, which the order's line takes
+    suite->Exec(u"UPDATE tt_rel SET tipdes = 1 WHERE filpar = '001' AND codpar = '   102' AND tippar = 'F'"_s);
+    frm.reset();
+    dm = std::make_unique<TdmPedCompra>(suite->Geral());
+    frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
+    frm->setAttribute(Qt::WA_DeleteOnClose, false);
+    frm->resize(1100, 640);
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    QApplication::processEvents();
+    auto *novo = W<QPushButton>("btNovo");
+    QTest::mouseClick(novo, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(frm->EmEdicao);
+    const QString numero = dm->Pedido->FieldByName(u"NUMPED"_s).AsString();
+    // the supplier typed and left
+    auto *filial = W<DBComboBox>("DBComboFILFOR");
+    const int indice = filial->findData(u"001"_s);
+    filial->setCurrentIndex(indice);
+    Q_EMIT filial->activated(indice);
+    QApplication::setActiveWindow(frm.get());
+    auto *codigo = W<QLineEdit>("DBCODFOR");
+    codigo->setFocus();
+    codigo->selectAll();
+    QTest::keyClicks(codigo, u"102"_s);
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(dm->Pedido->FieldByName(u"CODFOR"_s).AsString(), u"   102"_s);
+    // an item by its code, then its quantity
+    W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto *grade = W<DBGrid>("DBGridItens");
+    QTest::mouseClick(W<QToolButton>("btIncluiItem"), Qt::LeftButton);
+    QApplication::processEvents();
+    // the first row of an empty order is not in the grid while it is being inserted: the code
+    // goes in as the grid's cell writer hands it over
+    ASSERT_TRUE(dm->Item->Editing());
+    frm->DefineCampoItem(u"CODBUS"_s, u"CAL200-AZ-P"_s);
+    ASSERT_EQ(dm->Item->RecordCount(), 1) << mensagens().join(u" | "_s).toStdString();
+    ASSERT_TRUE(DigitaCelulaGrade(grade, 0, u"QTDPED"_s, u"3"_s));
+    // one instalment of the net value
+    W<QTabWidget>("pcPedido")->setCurrentIndex(0);
+    QApplication::processEvents();
+    QTest::mouseClick(W<QToolButton>("btIncluiCondicao"), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString liquido = QString::number(dm->Pedido->FieldByName(u"VLRLIQ"_s).AsFloat(), 'f', 2);
+    if (dm->Condicoes->RecNo() > 0)
+        ASSERT_TRUE(DigitaCelulaGrade(W<DBGrid>("DBGridCondicoes"), dm->Condicoes->RecNo() - 1, u"VLRPAR"_s, liquido));
+    else   // the first instalment, still being inserted, as the grid's cell writer hands it over
+        frm->CondicaoCampoEscrito(u"VLRPAR"_s, QString(liquido).replace(u'.', FormatSettings().DecimalSeparator));
+    respostas.Clear();
+    ok();
+    ASSERT_FALSE(frm->EmEdicao) << (mensagens() + erroBanco).join(u" | "_s).toStdString();
+
+    const QString chave = u"codfil = '001' AND numped = '%1'"_s.arg(numero);
+    const Query &p = *dm->Pedido;
+    const auto dinheiro = [](double v) { return QString::number(v, 'f', 2); };
+    const Query &i = *dm->Item;
+    // the header as the screen showed it, its figures from its rows
+    EXPECT_EQ(Le(u"SELECT flgest, filfor, codfor, qtdtot, vlrtot, descon, vlrliq FROM tt_ped WHERE "_s + chave),
+              QStringList{u"A|001|   102|3.00|%1|%2|%3"_s.arg(dinheiro(p.FieldByName(u"VLRTOT"_s).AsFloat()),
+                                                            dinheiro(p.FieldByName(u"DESCON"_s).AsFloat()), liquido)});
+    EXPECT_EQ(Le(u"SELECT numite, filmat, codmat, codcor, codtam, codbus, qtdped, vlrite, flgest FROM tt_ipe WHERE "_s + chave),
+              QStringList{u"1|001|    2|3|11|CAL200-AZ-P|3.00|%1|A"_s.arg(dinheiro(i.FieldByName(u"VLRITE"_s).AsFloat()))});
+    EXPECT_EQ(Le(u"SELECT numdes, tipdes, descon FROM tt_pedxddes WHERE "_s + chave), QStringList{u"1|1|-3.0000"_s});
+    EXPECT_EQ(Le(u"SELECT numpar, vlrpar FROM tt_cpe WHERE "_s + chave), QStringList{u" 1|"_s + liquido});
+    EXPECT_EQ(Le(u"SELECT p.vlrtot = (SELECT sum(vlrite * (1 + COALESCE(ipiite, 0) / 100)) FROM tt_ipe i WHERE i."_s + chave
+                 + u"), p.vlrliq = p.vlrtot + COALESCE(p.outtax, 0) + COALESCE(p.vlrfre, 0) - COALESCE(p.vlrbon, 0)"
+                   " + COALESCE(p.descon, 0), p.vlrliq = (SELECT sum(vlrpar) FROM tt_cpe c WHERE c."_s + chave
+                 + u") FROM tt_ped p WHERE p."_s + chave),
+              QStringList{u"True|True|True"_s});
+    suite->Exec(u"UPDATE tt_rel SET tipdes = NULL WHERE filpar = '001' AND codpar = '   102' AND tippar = 'F'"_s);
 }

@@ -45,6 +45,7 @@
 #include <QList>
 #include <QLockFile>
 #include <QModelIndex>
+#include <QPoint>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSpinBox>
@@ -672,4 +673,74 @@ CREATE TRIGGER tg_recusa_pxf_teste BEFORE INSERT ON tt_pxf FOR EACH ROW
     EXPECT_EQ(VerificaProdutosFornecedor(*dm, frm.get()), 1);
     EXPECT_TRUE(respostas.Texts().isEmpty());
     EXPECT_EQ(Le(links), (QStringList{u"3/11"_s, u"3/13"_s}));
+}
+
+// ---------------------------------------------------------------- the discounts saved
+
+// An item's discounts changed in the dialog and the order saved: the item's own rows are
+// written, and the supplier's standing discounts of that grade item are replaced by them (the
+// line deleted in the dialog goes); the standing discounts of other grade items stay. Saved
+// again with nothing changed, the standing discounts are not written again.
+TEST_F(TelaDescontosParcelas, ChangedItemDiscountsReplaceTheSuppliersOnSave)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_dxg (codfil, filmat, codmat, codcor, codtam, filfor, codfor, numdes, descon, tipdes) VALUES
+  ('001', '001', '    2', 3, 13, '001', '   102', 1, 8, '901'),
+  ('001', '001', '    2', 3, 13, '001', '   102', 2, 4, '902');
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, datent,
+                    qtdtot, vlrtot, outtax, vlrbon, vlrfre, descon, vlrliq, filend, numend) VALUES
+  ('001', '   92009', 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2026-11-01 10:00',
+   timestamp '2027-01-01 00:00', 1, 100, 0, 0, 0, 0, 100, '001', 1);
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, unicom, univen, vlruni, vlrdes, vlrite, vlrfre, vlrven, ipiite, icmite,
+                    basicm, vlricm, outicm, iseicm, filent, codmul, codmoe, qtdcan, qtdent) VALUES
+  ('001', '   92009', 1, 1, lpad(nextval('sqipe')::text, 10, ' '), '001', '    2', 3, 13, 'CAL200-AZ-G', 'A',
+   1, 1, 1, 'UN', 'UN', 100, 0, 100, 0, 0, 0, 12, 100, 12, 0, 0, '001', 0, 0, 0, 0);
+CREATE TABLE teste_dxg_escritas (n integer);
+CREATE FUNCTION teste_dxg_conta() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN INSERT INTO teste_dxg_escritas VALUES (1); RETURN NULL; END $$;
+CREATE TRIGGER teste_dxg_conta AFTER INSERT OR DELETE ON tt_dxg FOR EACH ROW EXECUTE FUNCTION teste_dxg_conta();
+)SQL"_s);
+    const auto dxg = [this](int codtam) {
+        return Le(u"SELECT numdes, descon, tipdes FROM tt_dxg WHERE filfor = '001' AND codfor = '   102'"
+                  " AND filmat = '001' AND codmat = '    2' AND codcor = 3 AND codtam = %1 ORDER BY numdes"_s.arg(codtam));
+    };
+    const QStringList outroItem = dxg(11);
+    abre(92009);
+    W<QTabWidget>("pcPedido")->setCurrentWidget(W("tsItens"));
+    QApplication::processEvents();
+    QStringList listados;
+    noDialogo = [&](QDialog &d) {
+        if (d.objectName() != u"FrmDescontos"_s)
+            return;
+        listados = linhas(*dm->quDescon, {u"NUMDES"_s, u"DESCON"_s, u"TIPDES"_s});
+        dm->quDescon->Last();
+        QTest::mouseClick(d.findChild<QPushButton *>(u"btExclui"_s), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
+    };
+    ASSERT_TRUE(W<DBGrid>("DBGridItens")->ClickEditButton(u"VLRDES"_s));
+    EXPECT_EQ(listados, (QStringList{u"1|8|901"_s, u"2|4|902"_s}));
+    noDialogo = nullptr;
+    const auto ok = [this] {
+        QApplication::setActiveWindow(frm.get());
+        auto *b = W<QToolButton>("btOk");
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, b->height() / 2));
+        QApplication::processEvents();
+    };
+    ok();
+    ASSERT_FALSE(frm->EmEdicao) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(dxg(13), QStringList{u"1|8.0000|901"_s});
+    EXPECT_EQ(Le(u"SELECT dxi.numdes, dxi.descon, dxi.tipdes FROM tt_dxi dxi JOIN tt_ipe ipe ON ipe.sequen = dxi.seqipe"
+                 " WHERE ipe.codfil = '001' AND ipe.numped = '   92009'"_s),
+              QStringList{u"1|8.0000|901"_s});
+    EXPECT_EQ(Le(u"SELECT vlrdes, vlrite FROM tt_ipe WHERE codfil = '001' AND numped = '   92009'"_s),
+              QStringList{u"-8.00|92.00"_s});
+    EXPECT_EQ(dxg(11), outroItem);
+    // saved again unchanged: the standing discounts are left alone
+    suite->Exec(u"DELETE FROM teste_dxg_escritas"_s);
+    abre(92009);
+    ok();
+    EXPECT_FALSE(frm->EmEdicao) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(Le(u"SELECT count(*) FROM teste_dxg_escritas"_s), QStringList{u"0"_s});
+    EXPECT_EQ(dxg(13), QStringList{u"1|8.0000|901"_s});
 }

@@ -1,0 +1,523 @@
+// TfrmProduto: the codes an item is sold, scanned and labelled by. The grade reference typed
+// into the item grid with its checks in order (the configured form, the product's own list, the
+// saved items' references and barcodes, the other products' basic references); the sales
+// references and barcodes of the current item; the same checks again inside the save, each code
+// under a transaction lock of its text, so two stations never keep one code on two products.
+// Every typed code reaches the database as a bound value, in statements whose text never
+// changes (each is planned once per session).
+#include "products/ljfcdpro.h"
+#include "ui_ljfcdpro.h"
+
+#include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_texto.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/widgets/dbgrid.h"
+#include "products/ljdcdpro.h"
+#include "shell/ljfprinc_sessao.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QScopeGuard>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVariant>
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAviso = u"Aviso"_s;
+const QString kSeparador = u"\n\r"_s;
+const QString kNaoEAN = u"Referência informada não é um código EAN válido."_s;
+const QString kSoNumerica = u"Tipo de Referência está configurada para aceitar apenas Referência Numérica."_s;
+const QString kNumericaOuEAN =
+    u"Tipo de Referência está configurada para aceitar apenas Referência numérica ou EAN Válido."_s;
+const QString kJaNaLista = u"Referência já informada para outro item de grade."_s;
+const QString kRepetida = u"Referência repetida: \r\n"_s;
+const QString kNadaExcluir = u"Não há nenhum item a ser excluído."_s;
+
+// The product a reference names, as the database writes it.
+const QString kMensagemProduto = uR"('O Produto "' || COALESCE(RTRIM(PRO.DESMAT), '') || '" [' || PRO.FILMAT || ' - ' || PRO.CODMAT || ']' AS MSG)"_s;
+
+// A basic reference (TT_PRO.REFBAS) equal to the code.
+const QString kBasica = u"SELECT "_s + kMensagemProduto + u", PRO.FILMAT, PRO.CODMAT, PRO.REFBAS\n"
+                                                          u"  FROM TT_PRO PRO\n"
+                                                          u" WHERE PRO.REFBAS = :REFERENCIA"_s;
+// A grade reference equal to the code, with its product.
+const QString kDeGrade = u"SELECT "_s + kMensagemProduto + u", PRO.FILMAT, PRO.CODMAT, GRA.REFPRO, PRO.REFBAS\n"
+                                                           u"  FROM TT_PRO PRO\n"
+                                                           u"  JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT\n"
+                                                           u" WHERE GRA.REFPRO = :REFERENCIA"_s;
+
+// The saved grade items (those whose division and subdivision exist) and how one is named.
+const QString kItens = uR"((SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,
+               DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB
+          FROM TT_GRA GRA
+          JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+          JOIN TT_DIV DIV ON DIV.CODITE = GRA.CODCOR
+          JOIN TT_SUB SUB ON SUB.CODITE = GRA.CODTAM) IPR)"_s;
+const QString kNomeItem = uR"('"' || COALESCE(RTRIM(IPR.DESMAT), '')
+       || CASE WHEN ISNULL(IPR.ESPMAT) = 'T' THEN '' ELSE ' - ' || COALESCE(RTRIM(IPR.ESPMAT), '') END
+       || CASE WHEN IPR.CODCOR = 0 THEN '' ELSE ' - ' || COALESCE(RTRIM(IPR.ITEDIV), '') END
+       || CASE WHEN IPR.CODTAM = 0 THEN '' ELSE ' - ' || COALESCE(RTRIM(IPR.ITESUB), '') END
+       || '", Código: ' || IPR.FILMAT || '-' || LTRIM(IPR.CODMAT) AS PRODUTO)"_s;
+// Every saved item holding the code as grade reference or as barcode.
+QString TextoReferencia(bool outroProduto)
+{
+    const QString outro = outroProduto ? u"\n   AND NOT (IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT)"_s : QString();
+    return u"SELECT TABELA.PRODUTO FROM (\n"_s
+           u"SELECT "_s + kNomeItem + u"\n  FROM "_s + kItens + u"\n WHERE IPR.REFPRO = :REFERENCIA"_s + outro +
+           u"\nUNION ALL\nSELECT "_s + kNomeItem + u"\n  FROM "_s + kItens +
+           u"\n  JOIN TT_EAN EAN ON EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT"_s
+           u"\n                 AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s
+           u"\n WHERE EAN.CODEAN = :REFERENCIA"_s + outro + u"\n) TABELA"_s;
+}
+
+// One transaction lock per code, shared by grade references and barcodes (a reference typed
+// here and a barcode typed on another station are the same code); held until the save ends.
+const QString kTravaCodigo =
+    u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(94, HASHTEXT(CAST(:REFERENCIA AS TEXT)))) T"_s;
+
+Field &F(Query &q, const char *campo) { return q.FieldByName(QString::fromLatin1(campo)); }
+bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
+
+// The filter of the lists to one grade item; an item without its division or subdivision
+// shows none of their rows.
+QString FiltroItem(Query &g)
+{
+    const bool item = g.Active() && !g.IsEmpty() && !Vazio(F(g, "CODCOR")) && !Vazio(F(g, "CODTAM"));
+    if (!item)
+        return u"CODCOR = -1 AND CODTAM = -1"_s;
+    return u"CODCOR = "_s + QString::number(F(g, "CODCOR").AsInteger()) + u" AND CODTAM = "_s +
+           QString::number(F(g, "CODTAM").AsInteger());
+}
+
+void Filtra(Query &q, const QString &filtro, bool soQuandoMuda)
+{
+    if (soQuandoMuda && q.Filter() == filtro && q.Filtered())
+        return;
+    q.SetFiltered(false);
+    q.SetFilter(filtro);
+    q.SetFiltered(true);
+}
+
+} // namespace
+
+AoEntrar::AoEntrar(QWidget *controle, std::function<void()> acao) : QObject(controle), acao_(std::move(acao)) {}
+
+bool AoEntrar::eventFilter(QObject *, QEvent *evento)
+{
+    if (evento->type() == QEvent::FocusIn) {
+        try {
+            acao_();
+        } catch (const EAbort &) {
+        } catch (...) {
+            TfrmProduto::MostraFalhaAoEntrar(std::current_exception());
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the grids
+
+void TfrmProduto::criaReferencias()
+{
+    // sales references: the code and its class, and the bar with "Inclui" and "Exclui"
+    DBGrid *rv = ui->gdRefVenda;
+    rv->SetSelected({u"CODEAN\t20\tReferência"_s, u"DESEAN\t30\tClasse"_s});
+    rv->SetComboColumn(u"DESEAN"_s, {});
+    rv->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
+        const QString nome = campo.toUpper();
+        if (nome != u"CODEAN"_s && nome != u"DESEAN"_s)
+            return false;
+        try {
+            Query &r = *dm_->RefVenda;
+            if (!r.Editing())
+                r.Edit();
+            F(r, nome.toLatin1().constData()).SetValue(valor.toString().isEmpty() ? QVariant() : valor);
+            gdRefVendaFieldChanged(nome);
+            if (nome == u"CODEAN"_s)
+                edCODEANExit(F(r, "CODEAN").AsString());
+        } catch (...) {
+            MostraFalha(std::current_exception());
+        }
+        return true;
+    };
+    auto *barra = new QToolBar(ui->tsRefVenda);
+    barra->setObjectName(u"tbRefVenda"_s);
+    const auto botao = [this, barra](const char *nome, const QString &texto, std::function<void()> acao) {
+        auto *b = new QToolButton(barra);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(texto);
+        barra->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [acao = std::move(acao)] {
+            try {
+                acao();
+            } catch (const EAbort &) {
+            } catch (...) {
+                MostraFalha(std::current_exception());
+            }
+        });
+        return b;
+    };
+    botao("btInsereRefVen", u"Inclui"_s, [this] { btInsereRefVenClick(); });
+    botao("btApagaRefVen", u"Exclui"_s, [this] { btApagaRefVenClick(); });
+    if (auto *layout = qobject_cast<QBoxLayout *>(ui->tsRefVenda->layout()))
+        layout->insertWidget(0, barra);
+    rv->installEventFilter(new AoEntrar(rv, [this] { gdRefVendaEnter(); }));
+
+    criaKit();
+    criaSimilares();
+}
+
+// ---------------------------------------------------------------- the form of a reference
+
+void TfrmProduto::edCODEANExit(const QString &texto)
+{
+    if (!texto.trimmed().isEmpty() && !EANValido(texto.trimmed()))
+        ExibeMensagem(kNaoEAN, u"Aviso."_s, TipoMensagem::Informacao);
+}
+
+bool TfrmProduto::ValidaTipoReferencia(const QString &referencia)
+{
+    if (referencia.trimmed().isEmpty())
+        return true;
+    const QString maiusculas = referencia.toUpper();
+    const bool letra = std::any_of(maiusculas.begin(), maiusculas.end(),
+                                   [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; });
+    Query q(&SharedDatabase());
+    q.SQL().SetText(u"SELECT PATIPOREF FROM TT_CFG"_s);
+    q.Open();
+    QString texto;
+    if (!q.IsEmpty() && letra) {
+        const int tipo = q.Fields(0).AsInteger();
+        if (tipo == 1)
+            texto = kSoNumerica;
+        else if (tipo == 3 && !EANValido(referencia))
+            texto = kNumericaOuEAN;
+    }
+    if (texto.isEmpty())
+        return true;
+    ExibeMensagem(texto, kAviso, TipoMensagem::Informacao);
+    if (dm_->Grade->Editing())
+        dm_->Grade->Cancel();
+    return false;
+}
+
+// ---------------------------------------------------------------- references in use
+
+QString TfrmProduto::VerificaReferenciaEmUso(const QString &refbas, const QString &refpro)
+{
+    const QString grade = refpro.trimmed(), basica = refbas.trimmed();
+    if (grade.isEmpty() && basica.isEmpty())
+        return {};
+    Query &p = *dm_->Produto;
+    const auto doProduto = [&p](Query &q) {
+        return p.Active() && !p.IsEmpty() && F(q, "FILMAT").AsString() == F(p, "FILMAT").AsString()
+               && F(q, "CODMAT").AsString() == F(p, "CODMAT").AsString();
+    };
+    const auto abre = [](Query &q, const QString &texto, const QString &referencia) {
+        q.SQL().SetText(texto);
+        q.ParamByName(u"REFERENCIA"_s).SetAsString(referencia);
+        q.Open();
+    };
+    const auto limpaBasica = [&p] {
+        if (!p.Active() || p.IsEmpty())
+            return;
+        if (!p.Editing())
+            p.Edit();
+        F(p, "REFBAS").Clear();
+    };
+    Query q(&SharedDatabase());
+    if (!grade.isEmpty()) {
+        abre(q, kBasica, grade);
+        if (q.IsEmpty() || doProduto(q))
+            return {};
+        return F(q, "MSG").AsString() + u" já utiliza a referência de grade [ "_s + F(q, "REFBAS").AsString() +
+               u" ] como "_s + u"referência básica."_s + kSeparador + u"Utilize outra referência de grade."_s;
+    }
+    abre(q, kBasica, basica);
+    if (!q.IsEmpty()) {
+        if (doProduto(q))
+            return {};
+        const QString texto = F(q, "MSG").AsString() + u" já utiliza a referência básica "_s +
+                              F(q, "REFBAS").AsString() + kSeparador + u"Utilize outra referencia básica."_s;
+        limpaBasica();
+        return texto;
+    }
+    q.Close();
+    abre(q, kDeGrade, basica);
+    if (q.IsEmpty() || doProduto(q))
+        return {};
+    const QString texto = F(q, "MSG").AsString() + u" já utiliza a referência do produto [ "_s +
+                          F(q, "REFPRO").AsString() + u" ] ."_s + kSeparador + u"Utilize outra referencia básica."_s;
+    limpaBasica();
+    return texto;
+}
+
+bool TfrmProduto::ReferenciaNaLista(const QString &referencia) const
+{
+    return referenciasGrade_.contains(referencia);
+}
+
+QString TfrmProduto::ProdutoComReferencia(const QString &referencia, const QString &filmat, const QString &codmat)
+{
+    const bool outro = !filmat.isEmpty();
+    Query *q = dm_->qrDin_REF;
+    q->Close();
+    const QString texto = TextoReferencia(outro);
+    if (q->SQL().Text() != texto)
+        q->SQL().SetText(texto);
+    q->ParamByName(u"REFERENCIA"_s).SetAsString(referencia.trimmed());
+    if (outro) {
+        q->ParamByName(u"FILMAT"_s).SetAsString(filmat);
+        q->ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    }
+    q->Open();
+    const QString produto = q->IsEmpty() ? QString() : q->Fields(0).AsString();
+    q->Close();
+    return produto;
+}
+
+bool TfrmProduto::ValidaReferencia(const QString &referencia)
+{
+    if (referencia.trimmed().isEmpty())
+        return true;
+    const QString produto = ProdutoComReferencia(referencia);
+    if (produto.isEmpty())
+        return true;
+    ExibeMensagem(kRepetida + produto, kAviso, TipoMensagem::Aviso);
+    return false;
+}
+
+// ---------------------------------------------------------------- the grade reference typed
+
+void TfrmProduto::gdGradeReferenciaChanged()
+{
+    Query &g = *dm_->Grade;
+    Field &ref = F(g, "REFPRO");
+    bool limpar = false;
+    g.DisableControls();
+    const int atual = g.RecNo();
+    const auto fim = qScopeGuard([&] {
+        try {
+            if (atual > 0 && atual <= g.RecordCount() && g.RecNo() != atual)
+                g.SetRecNo(atual);
+            g.EnableControls();
+            if (limpar && !Vazio(F(g, "REFPRO"))) {
+                if (!g.Editing())
+                    g.Edit();
+                F(g, "REFPRO").Clear();
+                g.Post();
+            }
+        } catch (...) {
+            g.EnableControls();
+            MostraFalha(std::current_exception());
+        }
+    });
+    const auto limpa = [&g] {
+        if (!g.Editing())
+            g.Edit();
+        F(g, "REFPRO").Clear();
+        g.Post();
+    };
+    // 2, 3
+    const QString referencia = ref.AsString().trimmed();
+    if (ref.AsString() != referencia) {
+        if (!g.Editing())
+            g.Edit();
+        ref.SetValue(referencia.isEmpty() ? QVariant() : QVariant(referencia));
+    }
+    if (referencia.isEmpty())
+        return;
+    // 4, 5
+    if (!EANValido(referencia))
+        ExibeMensagem(kNaoEAN, kAviso, TipoMensagem::Informacao);
+    if (!ValidaTipoReferencia(referencia))
+        return;
+    // 6: the list only grows until the next load
+    if (ReferenciaNaLista(referencia)) {
+        ExibeMensagem(kJaNaLista, kAviso, TipoMensagem::Informacao);
+        limpa();
+        return;
+    }
+    referenciasGrade_ << referencia;
+    // 7, 8
+    const bool repetida = !ValidaReferencia(referencia);
+    if (const QString texto = VerificaReferenciaEmUso(QString(), referencia); !texto.isEmpty()) {
+        ExibeMensagem(texto, kAviso, TipoMensagem::Informacao);
+        limpar = true;
+        return;
+    }
+    // 9
+    if (repetida) {
+        bool naoGravado = false;
+        if (g.Editing())
+            g.Post();
+        for (g.First(); !g.Eof() && !naoGravado; g.Next())
+            naoGravado = Vazio(F(g, "VIRTUAL"));
+        g.SetRecNo(atual);
+        if (naoGravado) {
+            limpa();
+            limpar = true;
+        } else {
+            if (!g.Editing())
+                g.Edit();
+            ref.SetValue(ref.OldValue());
+            g.Post();
+        }
+        return;
+    }
+    if (F(g, "CODTAM").IsNull()) {
+        CopiaItemAnterior();
+        g.Last();
+    }
+    if (!g.Editing())
+        g.Edit();
+    F(g, "VIRTUAL").Clear();
+    F(g, "FILMAT").SetValue(F(*dm_->Produto, "FILMAT").Value());
+    F(g, "CODMAT").SetValue(F(*dm_->Produto, "CODMAT").Value());
+    for (const char *c : {"PROMOC", "VOLUNI", "FORLIN", "USABON", "ENVECO"})
+        F(g, c).SetValueOverReadOnly(u"F"_s);
+    F(g, "PREPSI").SetValueOverReadOnly(u"T"_s);
+    for (const char *c : {"QTDBON", "PERTOLREP", "VLRTOLREP", "PERIND"})
+        F(g, c).SetValueOverReadOnly(QVariant());
+    F(g, "VOLUME").SetValueOverReadOnly(0);
+    F(g, "MVACOM").SetValueOverReadOnly(0);
+    g.Post();
+}
+
+// ---------------------------------------------------------------- sales references
+
+void TfrmProduto::FiltraReferenciasVenda()
+{
+    Filtra(*dm_->RefVenda, FiltroItem(*dm_->Grade), true);
+    // the classes the class column shows and offers
+    Query &d = *dm_->D_EAN;
+    if (!d.Active())
+        return;
+    QList<QPair<QString, QVariant>> classes;
+    for (d.First(); !d.Eof(); d.Next())
+        classes << qMakePair(F(d, "DESEAN").AsString(), QVariant(F(d, "DESEAN").AsString()));
+    if (ui->gdRefVenda->ComboItems(ui->gdRefVenda->ColumnIndex(u"DESEAN"_s)) != classes)
+        ui->gdRefVenda->SetComboColumn(u"DESEAN"_s, classes);
+}
+
+void TfrmProduto::gdRefVendaFieldChanged(const QString &campo)
+{
+    Query &r = *dm_->RefVenda;
+    const QString nome = campo.toUpper();
+    if (nome == u"CODEAN"_s) {
+        if (!ValidaReferencia(F(r, "CODEAN").AsString())) {
+            if (!r.Editing())
+                r.Edit();
+            F(r, "CODEAN").SetValue(F(r, "OLD_CODEAN").Value());
+        }
+    } else if (nome == u"DESEAN"_s) {
+        Query &d = *dm_->D_EAN;
+        if (!d.Active())
+            d.Open();
+        if (d.Locate(u"DESEAN"_s, F(r, "DESEAN").Value()))
+            F(r, "USOEAN").SetValue(F(d, "CODTAB").Value());
+        else
+            F(r, "USOEAN").Clear();
+    }
+}
+
+// A new row the grid shows at once (it shows posted rows only); one left without a code is
+// dropped by the save.
+void TfrmProduto::gdRefVendaEnter()
+{
+    Query &r = *dm_->RefVenda;
+    if (r.Active() && r.IsEmpty() && !r.Editing()) {
+        r.Append();
+        r.Post();
+    }
+}
+
+void TfrmProduto::btInsereRefVenClick()
+{
+    dm_->RefVenda->Append();
+    dm_->RefVenda->Post();
+}
+
+void TfrmProduto::btApagaRefVenClick()
+{
+    Query &r = *dm_->RefVenda;
+    if (!r.Active() || (r.IsEmpty() && !r.Editing())) {
+        ExibeMensagem(kNadaExcluir, kAviso, TipoMensagem::Informacao);
+        return;
+    }
+    r.Delete();
+}
+
+// ---------------------------------------------------------------- the save's second look
+
+void TfrmProduto::VerificaReferenciasNaGravacao()
+{
+    TdmProduto &d = *dm_;
+    const QString filmat = F(*d.Produto, "FILMAT").AsString(), codmat = F(*d.Produto, "CODMAT").AsString();
+    const auto novoOuMudado = [](Query &q, const char *campo) {
+        if (q.RowUpdateStatus() == UpdateStatus::Inserted)
+            return true;
+        const Field &f = F(q, campo);
+        return q.RowUpdateStatus() == UpdateStatus::Modified && f.AsString().trimmed() != f.OldValue().toString().trimmed();
+    };
+    // the codes this save brings, grade references apart (they may not be a basic reference)
+    QSet<QString> referencias, barras;
+    const auto junta = [&novoOuMudado](Query *q, const char *campo, QSet<QString> &codigos) {
+        if (!q->Active())
+            return;
+        if (q->Editing())
+            q->Post();
+        const bool filtrado = q->Filtered();
+        const int atual = q->RecNo();
+        q->DisableControls();
+        q->SetFiltered(false);
+        const auto volta = qScopeGuard([q, filtrado, atual] {
+            q->SetFiltered(filtrado);
+            if (atual > 0 && atual <= q->RecordCount())
+                q->SetRecNo(atual);
+            q->EnableControls();
+        });
+        for (q->First(); !q->Eof(); q->Next())
+            if (!Vazio(F(*q, campo)) && novoOuMudado(*q, campo))
+                codigos.insert(F(*q, campo).AsString().trimmed());
+    };
+    junta(d.Grade, "REFPRO", referencias);
+    junta(d.RefVenda, "CODEAN", barras);
+    QStringList codigos = (referencias + barras).values();
+    // always in one order: two saves lock their common codes one after the other
+    std::sort(codigos.begin(), codigos.end());
+    Query trava(&SharedDatabase());
+    trava.SQL().SetText(kTravaCodigo);
+    for (const QString &codigo : codigos) {
+        trava.ParamByName(u"REFERENCIA"_s).SetAsString(codigo);
+        trava.Open();
+        trava.Close();
+        if (const QString produto = ProdutoComReferencia(codigo, filmat, codmat); !produto.isEmpty())
+            throw EReferenciaRepetida(kRepetida + produto);
+        if (referencias.contains(codigo)) {
+            Query q(&SharedDatabase());
+            q.SQL().SetText(kBasica);
+            q.ParamByName(u"REFERENCIA"_s).SetAsString(codigo);
+            q.Open();
+            if (!q.IsEmpty() && !(F(q, "FILMAT").AsString() == filmat && F(q, "CODMAT").AsString() == codmat))
+                throw EReferenciaRepetida(F(q, "MSG").AsString() + u" já utiliza a referência de grade [ "_s +
+                                          F(q, "REFBAS").AsString() + u" ] como "_s + u"referência básica."_s +
+                                          kSeparador + u"Utilize outra referência de grade."_s);
+        }
+    }
+}

@@ -18,6 +18,8 @@
 #include "purchasing/ljdrecpro.h"
 #include "purchasing/ljfbuscaped.h"
 #include "purchasing/ljfcdped.h"
+#include "purchasing/ljdlcped.h"
+#include "purchasing/ljflcped.h"
 #include "purchasing/ljfrecpro.h"
 #include "purchasing/purchasing_forms.h"
 #include "shell/ljddomin.h"
@@ -37,6 +39,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -119,6 +122,8 @@ protected:
                     QTest::keyClicks(e, QLatin1String(texto));
                 }
                 QTest::keyClick(&d, Qt::Key_F12);
+            } else if (auto *achaPedido = qobject_cast<TfrmAchaPed *>(&d); achaPedido && aoAcharPedido) {
+                aoAcharPedido(*achaPedido);
             } else if (auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d); busca && aoBuscarPedidos) {
                 aoBuscarPedidos(*busca);
             }
@@ -237,11 +242,37 @@ protected:
                                         u"Vencimento"_s, u"COMPRADOR"_s})
             EXPECT_TRUE(impresso.contains(esperado)) << esperado.toStdString() << "\n" << impresso.toStdString();
 
-        // Two buyers on one order: this buyer opens it again and types the supplier's new order
-        // number while a buyer at another station saves a note on it. OK is refused in
+        // The order lookup ("Busca") finds it by the supplier's order number over the last
+        // month; F12 takes it into the screen.
+        QStringList achados;
+        aoAcharPedido = [&achados](TfrmAchaPed &busca) {
+            busca.findChild<QDateEdit *>(u"dtInicial"_s)->setDate(QDate::currentDate().addDays(-30));
+            busca.findChild<QDateEdit *>(u"dtFinal"_s)->setDate(QDate::currentDate());
+            auto *pedidoFornecedor = busca.findChild<QCheckBox *>(u"ckPedFor"_s);
+            pedidoFornecedor->setChecked(true);
+            auto *numero = busca.findChild<QLineEdit *>(u"edPedFor"_s);
+            numero->setFocus();
+            QTest::keyClicks(numero, u"SA-55871"_s);
+            QTest::keyClick(pedidoFornecedor, Qt::Key_F4);
+            QApplication::processEvents();
+            Query &lista = *dmAchaPed->qrDin_Pedido;
+            if (!lista.Active())
+                return;
+            for (lista.First(); !lista.Eof(); lista.Next())
+                achados << lista.FieldByName(u"NUMPED"_s).AsString().trimmed();
+            lista.First();
+            QTest::keyClick(pedidoFornecedor, Qt::Key_F12);
+        };
+        pedido->findChild<QPushButton *>(u"btBusca"_s)->click();
+        aoAcharPedido = nullptr;
+        QApplication::processEvents();
+        EXPECT_EQ(achados, QStringList{u"15"_s});
+
+        // Two buyers on one order: this buyer, with the order found, types the supplier's new
+        // order number while a buyer at another station saves a note on it. OK is refused in
         // Portuguese, nothing written, the typed number kept; the buyer abandons the change.
-        DigitaCampo(pedido, "EditCodigo", u"15"_s);
         ASSERT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
+        EXPECT_EQ(pedido->findChild<QLineEdit *>(u"EditCodigo"_s)->text().trimmed(), u"15"_s);
         auto *numeroFornecedor = pedido->findChild<QLineEdit *>(u"DBPEDFOR"_s);
         ASSERT_NE(numeroFornecedor, nullptr);
         abas->setCurrentIndex(0);
@@ -644,6 +675,7 @@ protected:
     std::function<void(QDialog &)> respondeDialogos;
     bool parcelasSugeridas = false;
     std::function<void(TfrmBuscaPedidos &)> aoBuscarPedidos;
+    std::function<void(TfrmAchaPed &)> aoAcharPedido;
 };
 
 TEST_F(ComprasDaLoja, DoPedidoAoRecebimento)

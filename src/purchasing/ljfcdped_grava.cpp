@@ -43,6 +43,7 @@
 #include <QWidget>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <memory>
 
@@ -179,6 +180,30 @@ bool linhaPerdida(const EDatabaseError &e)
 {
     return e.SqlState().isEmpty() && e.Message() == u"Falha na atualização"_s;
 }
+
+// The save tells a row lost to another station itself and hands every other error to the
+// database error form once: the error handlers the screen's datasets carry (hooked when the
+// screen opens) stay out of its writes, so the error reaches the save as it was raised.
+class SemTratadorAtualizacao {
+public:
+    explicit SemTratadorAtualizacao(std::initializer_list<Query *> dataSets)
+    {
+        for (Query *q : dataSets)
+            if (q) {
+                guardados_.emplace_back(q, q->OnUpdateError);
+                q->OnUpdateError = nullptr;
+            }
+    }
+    ~SemTratadorAtualizacao()
+    {
+        for (auto &[q, tratador] : guardados_)
+            q->OnUpdateError = tratador;
+    }
+    Q_DISABLE_COPY_MOVE(SemTratadorAtualizacao)
+
+private:
+    std::vector<std::pair<Query *, decltype(Query::OnUpdateError)>> guardados_;
+};
 
 } // namespace
 
@@ -431,6 +456,7 @@ bool TfrmPedCompra::gravaPedido()
     };
 
     WaitCursor espera;
+    const SemTratadorAtualizacao semTratador{&p, &itens, &descontos, d.qr_DescPed, &parcelas};
     const QString codfil = texto(p, "CODFIL");
     const QString numped = TdmPedCompra::NumeroPedido(texto(p, "NUMPED"));
     try {

@@ -765,6 +765,9 @@ void TfrmPedCompra::aplicaFreteItem()
         q.Post();
     acoes_->AtualizaTotaisPedido();
     const bool calculado = acoes_->CalculaFretePedido(false, false);
+    // the header's net value follows the freight the items were just given
+    if (calculado)
+        acoes_->AtualizaTotaisPedido();
     if (!q.Editing())
         q.Edit();
     if (!calculado)

@@ -421,7 +421,7 @@ TEST_F(FretePedidoCompra, OrderNotOpenIsNeverRecalculated)
 }
 
 // A quantity typed into an item recalculates the freight without a word, the heavier order
-// falling in the band without an upper end; under a policy that cannot be calculated only the
+// falling in the band without an upper end, and the net value with it; under a policy that cannot be calculated only the
 // changed item loses its freight.
 TEST_F(FretePedidoCompra, ItemChangeRecalculatesSilently)
 {
@@ -432,6 +432,9 @@ TEST_F(FretePedidoCompra, ItemChangeRecalculatesSilently)
     // 42 units of 0.65 kg: 27.3 kg, beyond 20 kg
     EXPECT_EQ(QString::number(cabNum("VLRFRE"), 'f', 2), u"150.00"_s);
     EXPECT_EQ(fretes(), (QStringList{u"142.86"_s, u"3.57"_s, u"3.57"_s}));
+    // the net value shown (and checked against the instalments at the save) holds that freight
+    EXPECT_EQ(Centavos(cabNum("VLRLIQ")),
+              Centavos(cabNum("VLRTOT") + cabNum("OUTTAX") + cabNum("VLRFRE") - cabNum("VLRBON") + cabNum("DESCON")));
     freteFecha();
 
     politicas(u"9106"_s, u"NULL"_s);

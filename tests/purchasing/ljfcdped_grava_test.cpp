@@ -264,22 +264,33 @@ TEST_F(GravaPedidoCompra, PedidoEntregueNaoGrava)
 }
 
 // Another station, on a connection of its own, saves the header or deletes an item after this
-// one read the order: OK writes nothing, says why in Portuguese, and the typed quantity stays.
+// one read the order: OK writes nothing, says why in Portuguese, and the typed quantity stays;
+// also with the database error form hooked to the screen's datasets, as opening the screen
+// from the menu hooks it.
 TEST_F(GravaPedidoCompra, OutraEstacaoAlterouDepoisDaLeitura)
 {
     struct Caso {
         int pedido;
         QString outra;   // what the other station commits
         QStringList itens;
+        bool ligado;     // the error form hooked to the datasets
     };
     const QList<Caso> casos = {
         {9302, u"UPDATE tt_ped SET pedfor = 'OUTRA' WHERE codfil = '001' AND numped = '    9302'"_s,
-         {u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}},
-        {9303, u"DELETE FROM tt_ipe WHERE codfil = '001' AND numped = '    9303' AND numite = 2"_s, {u"1|1.00|62.00"_s}},
+         {u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}, false},
+        {9303, u"DELETE FROM tt_ipe WHERE codfil = '001' AND numped = '    9303' AND numite = 2"_s, {u"1|1.00|62.00"_s},
+         false},
+        {9306, u"UPDATE tt_ped SET observ = 'OUTRA' WHERE codfil = '001' AND numped = '    9306'"_s,
+         {u"1|1.00|62.00"_s, u"2|1.00|62.00"_s}, true},
     };
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.pedido);
         abre(c.pedido);
+        if (c.ligado)
+            for (Query *q : dm->findChildren<Query *>())
+                formulario.LigaDataSet(*q, false);
         celula(2, u"QTDPED"_s, u"4"_s);
         testdb::OutraSessao outra(suite->Name(), [sql = c.outra](Connection &conexao) {
             conexao.ExecuteDirect(sql);

@@ -276,7 +276,9 @@ FiltrosPedido TfrmAchaPed::Filtros() const
     f.porFornecedor = ui->ckFornecedor->isChecked();
     if (f.porFornecedor) {
         f.filfor = ValorComboDominio(ui->cbFilFor);
-        f.codfor = ui->edCodFor->text();
+        // a code typed and never confirmed by the look-up is searched as stored, right-aligned
+        const QString codigo = ui->edCodFor->text();
+        f.codfor = codigo.trimmed().isEmpty() ? codigo : alinhaDireita(codigo, 6);
     }
     if (ui->ckPedFor->isChecked())
         f.pedfor = ui->edPedFor->text().trimmed();

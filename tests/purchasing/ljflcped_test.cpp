@@ -183,6 +183,8 @@ TEST_F(AchaPedTest, FiltersOfTheSearch)
         {"no filter: every state, no branch as supplier", [] {}, todos},
         {"the jeans supplier", [&] { fornecedor(u"001"_s, u"   102"_s); },
          {u"9501"_s, u"9503"_s, u"9504"_s, u"9507"_s}},
+        {"a code typed without its blanks", [&] { fornecedor(u"001"_s, u"102"_s); },
+         {u"9501"_s, u"9503"_s, u"9504"_s, u"9507"_s}},
         {"a branch of the company asked for by its code", [&] { fornecedor(u"002"_s, u"     0"_s); }, {u"9506"_s}},
         {"the supplier's branch alone still leaves the branches out", [&] { fornecedor(u"001"_s, QString()); }, todos},
         {"supplier's order number", [&] {

@@ -37,8 +37,7 @@ const QString kFiltroAtivos = u" GRAATI <> 'F'"_s;
 
 // The grade tab's lists of the current item that take no edit while it is inactive (the price
 // list has a rule of its own).
-const char *const kListasDoItem[] = {"gdestoque", "gdEstoque", "gdRefVenda", "gdKit",
-                                     "gdDescon",  "gdDescontos", "gdSimilares"};
+const char *const kListasDoItem[] = {"gdestoque", "gdRefVenda", "gdKit", "gdDescon", "gdSimilares"};
 
 // Runs escreve on every grade row, hidden ones included, with the grid's display held; the
 // grade ends on its first row.
@@ -79,33 +78,23 @@ void TfrmProduto::ligaDesativacao()
         if (!dm_->Grade->ControlsDisabled())
             travaListasItemInativo();
     });
-    // their cells grey while the item is inactive; a read-only column of the stock and the
-    // nutrition lists always, and the nutrition's reference
+    // their cells grey while the item is inactive, and a read-only column of the stock list always
+    // (the nutrition list's own rule greys its reference and an inactive item's cells)
     const auto somenteLeitura = [](const GridCellInfo &c) {
         Field *f = c.grid->DataSet() ? c.grid->DataSet()->FindField(c.fieldName) : nullptr;
         return f && f->ReadOnly();
     };
-    for (const char *nome : {"gdestoque", "gdEstoque"})
-        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome)))
-            grade->SetOnCellColor([this, somenteLeitura](const GridCellInfo &c, GridCellColors &cores) {
-                if (somenteLeitura(c) || itemAtualInativo())
-                    cores.background = CorDesabilitado();
-            });
+    if (auto *grade = findChild<DBGrid *>(u"gdestoque"_s))
+        grade->SetOnCellColor([this, somenteLeitura](const GridCellInfo &c, GridCellColors &cores) {
+            if (somenteLeitura(c) || itemAtualInativo())
+                cores.background = CorDesabilitado();
+        });
     if (auto *grade = findChild<DBGrid *>(u"gdRefVenda"_s))
         grade->SetOnCellColor([this](const GridCellInfo &, GridCellColors &cores) {
             if (itemAtualInativo())
                 cores.background = CorDesabilitado();
             cores.foreground = Qt::black;
         });
-    for (const char *nome : {"gd_Nut", "gdNut"})
-        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome)))
-            grade->SetOnCellColor([this, somenteLeitura](const GridCellInfo &c, GridCellColors &cores) {
-                if (c.fieldName.compare(u"REFPRO"_s, Qt::CaseInsensitive) == 0 || somenteLeitura(c)
-                    || itemAtualInativo()) {
-                    cores.background = CorDesabilitado();
-                    cores.foreground = Qt::black;
-                }
-            });
 
     // a click runs its handler, a failure shown through the program's error handler
     const auto AoClicar = [](QAbstractButton *botao, QObject *contexto, const std::function<void()> &acao) {
@@ -151,9 +140,8 @@ void TfrmProduto::travaListasItemInativo()
                 grade->SetReadOnly(inativo);
             grade->viewport()->update();
         }
-    for (const char *nome : {"gd_Nut", "gdNut"})
-        if (auto *grade = findChild<DBGrid *>(QString::fromLatin1(nome)))
-            grade->viewport()->update();
+    if (auto *grade = findChild<DBGrid *>(u"gd_Nut"_s))
+        grade->viewport()->update();
 }
 
 void TfrmProduto::MontaMenuDesativacao()

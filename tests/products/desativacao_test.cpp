@@ -283,15 +283,15 @@ TEST_F(DesativacaoTest, TheGradeGridDrawsTheActiveFlagAsItsPicture)
 TEST_F(DesativacaoTest, TheItemsListsAreReadOnlyAndGreyWhileTheCurrentItemIsInactive)
 {
     DigitaNaGrade(u"2"_s);
-    const QStringList listas{u"gdEstoque"_s, u"gdRefVenda"_s, u"gdKit"_s, u"gdDescontos"_s, u"gdSimilares"_s};
+    const QStringList listas{u"gdestoque"_s, u"gdRefVenda"_s, u"gdKit"_s, u"gdDescon"_s, u"gdSimilares"_s};
     const auto estado = [&] {
         QStringList r;
         for (const QString &nome : listas)
             r << nome + (tela->findChild<DBGrid *>(nome)->ReadOnly() ? u":RO"_s : u":RW"_s);
         return r.join(u' ');
     };
-    const QString abertas = u"gdEstoque:RW gdRefVenda:RW gdKit:RW gdDescontos:RW gdSimilares:RW"_s;
-    const QString fechadas = u"gdEstoque:RO gdRefVenda:RO gdKit:RO gdDescontos:RO gdSimilares:RO"_s;
+    const QString abertas = u"gdestoque:RW gdRefVenda:RW gdKit:RW gdDescon:RW gdSimilares:RW"_s;
+    const QString fechadas = u"gdestoque:RO gdRefVenda:RO gdKit:RO gdDescon:RO gdSimilares:RO"_s;
     // the first cell's background of a list with rows
     const auto fundo = [this](const char *nome, const char *campo) {
         auto *g = W<DBGrid>(nome);
@@ -300,11 +300,11 @@ TEST_F(DesativacaoTest, TheItemsListsAreReadOnlyAndGreyWhileTheCurrentItemIsInac
     ASSERT_GT(dm->qr_Estoque->RecordCount(), 0);
     Grade().First();
     EXPECT_EQ(estado(), abertas);
-    EXPECT_NE(fundo("gdEstoque", "LOCAL1"), CorDesabilitado());
+    EXPECT_NE(fundo("gdestoque", "LOCAL1"), CorDesabilitado());
     Grade().MoveBy(2);
     ASSERT_EQ(Grade().FieldByName(u"GRAATI"_s).AsString(), u"F"_s);
     EXPECT_EQ(estado(), fechadas);
-    EXPECT_EQ(fundo("gdEstoque", "LOCAL1"), CorDesabilitado());
+    EXPECT_EQ(fundo("gdestoque", "LOCAL1"), CorDesabilitado());
     SalvaTela(tela, u"produto_item_inativo"_s);
     // switched on with the item switch: open again
     Clica("tb_CancelaItemGrade");
@@ -321,7 +321,7 @@ TEST_F(DesativacaoTest, TheItemsListsAreReadOnlyAndGreyWhileTheCurrentItemIsInac
     EXPECT_EQ(estado(), abertas);
     // the nutrition list's reference column is grey whatever the item
     if (dm->qr_Nut->RecordCount() > 0)
-        EXPECT_EQ(fundo("gdNut", "REFPRO"), CorDesabilitado());
+        EXPECT_EQ(fundo("gd_Nut", "REFPRO"), CorDesabilitado());
 }
 
 // Writes escreve into every cached row of the jeans' M item in the list, hidden rows included.

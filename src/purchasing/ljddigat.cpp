@@ -40,14 +40,15 @@ SELECT B.FILMAT, B.CODMAT, PRO.DESMAT, PRO.ESPMAT, PRO.SIGNAT, PRO.CONTRA, PRO.R
                                          AND G.CODCOR = E.CODCOR AND G.CODTAM = E.CODTAM
          WHERE E.CODEAN = CAST(:CODIGO AS VARCHAR)
         UNION
-        -- Localiza Pelo Codigo Material. Se houver somente 1 item de grade, assume este
+        -- Localiza Pelo Codigo Material (comparado no tipo da coluna, pelo seu indice).
+        -- Se houver somente 1 item de grade, assume este
         SELECT P.FILMAT, P.CODMAT,
                CASE WHEN COUNT(*) = 1 THEN MIN(G.CODCOR) ELSE -9 END,
                CASE WHEN COUNT(*) = 1 THEN MIN(G.CODTAM) END,
                CASE WHEN COUNT(*) = 1 THEN MIN(G.REFPRO) END
           FROM TT_PRO P INNER JOIN TT_GRA G ON G.FILMAT = P.FILMAT AND G.CODMAT = P.CODMAT
          WHERE LENGTH(CAST(:CODIGO AS VARCHAR)) <= 5
-           AND P.CODMAT = LPAD(CAST(:CODIGO AS VARCHAR), 5, ' ')
+           AND P.CODMAT = CAST(LPAD(CAST(:CODIGO AS VARCHAR), 5, ' ') AS CHAR(5))
          GROUP BY P.FILMAT, P.CODMAT
        ) B
        INNER JOIN TT_PRO PRO ON PRO.FILMAT = B.FILMAT AND PRO.CODMAT = B.CODMAT

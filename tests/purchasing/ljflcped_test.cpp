@@ -359,7 +359,7 @@ TEST_F(AchaPedTest, ChoosingAnOrder)
 }
 
 // The product filter's reference left: a grade reference shows its product's description and
-// specification; one that names nothing says so and is emptied; an empty field says nothing.
+// technical details; one that names nothing says so and is emptied; an empty field says nothing.
 TEST_F(AchaPedTest, ReferenceOfTheProductFilter)
 {
     const struct {

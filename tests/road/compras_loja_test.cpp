@@ -27,10 +27,14 @@
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
 #include "stock/ljdhismov.h"
+#include "stock/ljdinven.h"
 #include "stock/ljdhispro.h"
 #include "stock/ljdsalest.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljfhispro.h"
+#include "stock/ljfacpro.h"
+#include "stock/ljfcoletor.h"
+#include "stock/ljfinven.h"
 #include "stock/ljflcto.h"
 #include "stock/ljfsalest.h"
 #include "stock/stock_forms.h"
@@ -46,12 +50,18 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPoint>
 #include <QModelIndex>
 #include <QLocale>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -671,8 +681,254 @@ protected:
         Fecha(u"frmEtiquetasProd"_s);
     }
 
+
+    // ---- the inventory
+
+    // The main-stock balance of a grade item of branch 001, as the balance rows hold it.
+    double SaldoPrincipal(const QString &refpro)
+    {
+        return Valor(u"SELECT COALESCE(sum(sal.qtdest), 0) FROM tt_sal sal JOIN tt_gra gra ON gra.filmat = sal.filmat"
+                     " AND gra.codmat = sal.codmat AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam"
+                     " WHERE gra.refpro = '%1' AND sal.codfil = '001' AND sal.codmul = 0"_s.arg(refpro))
+            .toDouble();
+    }
+    // The inventory's items as "reference|stock|last count" ("-" for none), by reference.
+    QStringList ItensInventario(const QString &sequen)
+    {
+        return Linhas(u"SELECT gra.refpro || '|' || to_char(iin.qtdest, 'FM99990.##') || '|' ||"
+                      " COALESCE(to_char(iin.conult, 'FM99990.##'), '-') FROM tt_iin iin JOIN tt_gra gra"
+                      " ON gra.filmat = iin.filmat AND gra.codmat = iin.codmat AND gra.codcor = iin.codcor"
+                      " AND gra.codtam = iin.codtam WHERE iin.codfil = '001' AND iin.sequen = '%1' ORDER BY gra.refpro"_s
+                          .arg(sequen));
+    }
+    static QString Numero(double v) { return QString::number(v, 'f', 0); }
+
+    TfrmInventario *inventario = nullptr;
+
+    // The import's dialogs answered as the clerk answers them: the CSV collector, the file, the
+    // readings reviewed and confirmed with F12 (what the review listed kept in revisados).
+    void RespondeImportacao(QDialog &d, const QString &arquivo)
+    {
+        if (auto *lista = d.findChild<QListWidget *>(u"lbColetores"_s)) {
+            const auto achados = lista->findItems(u"COLETOR CSV"_s, Qt::MatchStartsWith);
+            ASSERT_FALSE(achados.isEmpty());
+            lista->setCurrentItem(achados.first());
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+        } else if (auto *f = qobject_cast<QFileDialog *>(&d)) {
+            f->selectFile(arquivo);
+            f->setResult(QDialog::Accepted);
+        } else if (auto *r = qobject_cast<TfrmColetor *>(&d)) {
+            Query &q = *r->qrColetor;
+            for (q.First(); !q.Eof(); q.Next())
+                revisados << q.FieldByName(u"REFPRO"_s).AsString().trimmed() + u' ' + q.FieldByName(u"ACHOU"_s).AsString() +
+                                 u' ' + Numero(q.FieldByName(u"CONULT"_s).AsFloat());
+            SalvaTela(r, u"road_dados_coletor"_s);
+            QTest::keyClick(r->gdColetor, Qt::Key_F12);
+        } else {
+            respondeDialogos(d);
+        }
+    }
+    void Importa(const QString &arquivo)
+    {
+        revisados.clear();
+        aoAbrirDialogo = [this, arquivo](QDialog &d) { RespondeImportacao(d, arquivo); };
+        inventario->findChild<QPushButton *>(u"btImporta"_s)->click();
+        QApplication::processEvents();
+        aoAbrirDialogo = respondeDialogos;
+    }
+    void CarregaInventario(const QString &numero)
+    {
+        auto *e = inventario->findChild<QLineEdit *>(u"edNumero"_s);
+        ASSERT_NE(e, nullptr);
+        QApplication::setActiveWindow(inventario->window());
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, numero);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    // The stock clerk generates at "Inventário" ("Novo") the count of the jeans' department in
+    // the main stock: the department alone meets the T-shirts' open count and is refused with
+    // its list; narrowed to the jeans supplier it is generated and loaded. A clerk at another
+    // station counts the G jeans by hand and saves while this screen shows the inventory; the
+    // collector file (written whole, then imported) is refused in Portuguese, nothing written,
+    // the title typed kept. Saved and loaded again, the file is imported: each item's count is
+    // the sum of its readings, once. Applied with today's date: the balances are the counts,
+    // and the entries posted are the differences.
+    void EstoquistaFazOInventarioDoDepartamento()
+    {
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
+        inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
+        ASSERT_NE(inventario, nullptr);
+        const QStringList jeans{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s};
+        QMap<QString, double> antes;
+        for (const QString &r : jeans)
+            antes[r] = SaldoPrincipal(r);
+
+        QStringList listas;
+        bool comFornecedor = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            if (d.objectName() == u"frmInventarioAberto"_s) {
+                listas << d.windowTitle();
+                d.setResult(QDialog::Accepted);
+                return;
+            }
+            auto *acao = qobject_cast<TfrmAcaoPro *>(&d);
+            if (!acao)
+                return respondeDialogos(d);
+            ASSERT_EQ(d.windowTitle(), u"Novo Inventário"_s);
+            QApplication::setActiveWindow(&d);
+            acao->edTitulo->setFocus();
+            QTest::keyClicks(acao->edTitulo, u"CALCAS JEANS"_s);
+            DefineValorComboDominio(acao->cbSubEstoque, u"0"_s);
+            acao->ckDepartamento->click();
+            DefineValorComboDominio(acao->cbDepartamento, u"1"_s);
+            QTest::keyClick(acao->edTitulo, Qt::Key_F12);
+            // the T-shirts of the department are being counted: the list of that count
+            EXPECT_EQ(listas, QStringList{u"Inventários Abertos"_s});
+            // the jeans supplier's items of the department only
+            acao->ckFornecedor->click();
+            DefineValorComboDominio(acao->cbFilialFornecedor, u"001"_s);
+            acao->edFornecedor->setFocus();
+            QTest::keyClicks(acao->edFornecedor, u"102"_s);
+            QTest::keyClick(acao->edFornecedor, Qt::Key_Return);
+            EXPECT_FALSE(acao->lbFornecedor->text().isEmpty());
+            comFornecedor = true;
+            SalvaTela(&d, u"road_novo_inventario"_s);
+            QTest::keyClick(acao->edTitulo, Qt::Key_F12);
+        };
+        inventario->findChild<QPushButton *>(u"btNovo"_s)->click();
+        QApplication::processEvents();
+        aoAbrirDialogo = respondeDialogos;
+        ASSERT_TRUE(comFornecedor);
+        const QString sequen = Valor(u"SELECT max(sequen) FROM tt_inv WHERE titinv = 'CALCAS JEANS'"_s).toString();
+        ASSERT_FALSE(sequen.isEmpty());
+        EXPECT_EQ(Avisos(), QStringList{u"Inventário gerado!\rNúmero do inventário: "_s + sequen.trimmed()});
+        ASSERT_TRUE(inventario->EmEdicao());
+        EXPECT_EQ(inventario->findChild<QLineEdit *>(u"edNumero"_s)->text().trimmed(), sequen.trimmed());
+        // the jeans with their balances, none counted yet
+        QStringList esperados;
+        for (const QString &r : jeans)
+            esperados << r + u'|' + Numero(antes[r]) + u"|-"_s;
+        EXPECT_EQ(ItensInventario(sequen), esperados);
+
+        // another station counts the G jeans by hand and saves, after this screen loaded
+        const double contadoAMao = antes[u"CAL200-AZ-G"_s] + 3;
+        {
+            TdmInventario estacao(nullptr, &outra);
+            ASSERT_TRUE(estacao.AbreCabecalho(u"001"_s, sequen));
+            estacao.quInventario->Edit();
+            estacao.AbreItens(u"001"_s, sequen, 0, 0, false);
+            Query &itens = *estacao.quDin_ItensInventario;
+            bool achou = false;
+            for (itens.First(); !itens.Eof() && !achou; )
+                if (itens.FieldByName(u"REFPRO"_s).AsString().trimmed() == u"CAL200-AZ-G"_s)
+                    achou = true;
+                else
+                    itens.Next();
+            ASSERT_TRUE(achou);
+            itens.Edit();
+            itens.FieldByName(u"CONULT"_s).SetValue(contadoAMao);
+            itens.Post();
+            ASSERT_NO_THROW(estacao.Grava());
+        }
+        const QString numeroG =
+            Valor(u"SELECT iin.numite FROM tt_iin iin JOIN tt_gra gra ON gra.filmat = iin.filmat AND gra.codmat = iin.codmat"
+                  " AND gra.codcor = iin.codcor AND gra.codtam = iin.codtam WHERE iin.codfil = '001' AND iin.sequen = '%1'"
+                  " AND gra.refpro = 'CAL200-AZ-G'"_s.arg(sequen))
+                .toString();
+
+        // the collector's file, written whole before the import: the P jeans by reference, the
+        // M jeans by barcode read twice, the G jeans by reference; one unknown code
+        const double contaP = antes[u"CAL200-AZ-P"_s], contaM1 = 2, contaM2 = antes[u"CAL200-AZ-M"_s] - 3,
+                     contaG = antes[u"CAL200-AZ-G"_s] - 1;
+        const QString barrasM = Barras(u"CAL200-AZ-M"_s);
+        ASSERT_FALSE(barrasM.isEmpty());
+        const QString arquivo = coletor.filePath(u"contagem_jeans.txt"_s);
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(u"REFERENCIA;QUANTIDADE\r\nCAL200-AZ-P;%1\r\n%2;%3\r\nCAL200-AZ-G;%4\r\n%2;%5\r\nXYZ-000;1\r\n"_s
+                        .arg(Numero(contaP), barrasM, Numero(contaM1), Numero(contaG), Numero(contaM2))
+                        .toLatin1());
+        }
+
+        // the clerk names the count and imports: refused, the title kept on screen
+        auto *titulo = inventario->findChild<QLineEdit *>(u"edTitulo"_s);
+        titulo->setFocus();
+        titulo->end(false);
+        QTest::keyClicks(titulo, u" - DEZEMBRO"_s);
+        Importa(arquivo);
+        EXPECT_EQ(revisados.value(0), u"XYZ-000 F 1"_s);
+        EXPECT_EQ(revisados.size(), 5);
+        EXPECT_EQ(Avisos(), (QStringList{u"Caso exista mais de uma leitura para o mesmo produto o sistema irá somar os valores. "
+                                         "\r\nTodas as referências de vendas serão consideradas.\r\nConfirma importar?"_s,
+                                         TdmInventario::kOutraEstacao.arg(numeroG)}));
+        EXPECT_TRUE(inventario->EmEdicao());
+        EXPECT_EQ(titulo->text(), u"CALCAS JEANS - DEZEMBRO"_s);
+        esperados.clear();
+        for (const QString &r : jeans)
+            esperados << r + u'|' + Numero(antes[r]) + u'|' + (r == u"CAL200-AZ-G"_s ? Numero(contadoAMao) : u"-"_s);
+        EXPECT_EQ(ItensInventario(sequen), esperados);
+        EXPECT_EQ(Valor(u"SELECT titinv FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(),
+                  u"CALCAS JEANS"_s);
+
+        // F12 saves the title; the inventory loaded again shows the other station's count
+        QTest::keyClick(titulo, Qt::Key_F12);
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList());
+        EXPECT_EQ(Valor(u"SELECT titinv FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(),
+                  u"CALCAS JEANS - DEZEMBRO"_s);
+        if (inventario->EmEdicao()) {
+            inventario->findChild<QPushButton *>(u"btDesfaz"_s)->click();
+            Avisos();
+        }
+        ASSERT_NO_FATAL_FAILURE(CarregaInventario(sequen.trimmed()));
+        ASSERT_TRUE(inventario->EmEdicao()) << Avisos().join(u'|').toStdString();
+        Importa(arquivo);
+        EXPECT_EQ(revisados.size(), 5);
+        EXPECT_EQ(Avisos().size(), 1);   // the question only
+        const QMap<QString, double> contagens{{u"CAL200-AZ-G"_s, contaG},
+                                              {u"CAL200-AZ-M"_s, contaM1 + contaM2},
+                                              {u"CAL200-AZ-P"_s, contaP}};
+        esperados.clear();
+        for (const QString &r : jeans)
+            esperados << r + u'|' + Numero(antes[r]) + u'|' + Numero(contagens[r]);
+        EXPECT_EQ(ItensInventario(sequen), esperados);
+        SalvaTela(inventario, u"road_inventario"_s);
+
+        // "Aplica (Atualiza Saldo utilizando data atual)" from the OK menu
+        respostas.Queue(mb::IDYES);
+        respostas.Queue(mb::IDNO);
+        QAction *aplica = inventario->AcaoMenu(0);
+        ASSERT_NE(aplica, nullptr);
+        EXPECT_EQ(aplica->text(), u"Aplica (Atualiza Saldo utilizando data atual)"_s);
+        aplica->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), (QStringList{u"Deseja aplicar este Inventário?"_s, u"Considerar os produtos não contados como zero?"_s,
+                                         u"Operação realizada com sucesso."_s}));
+        EXPECT_EQ(Valor(u"SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(), u"E"_s);
+        // the balances are the counts; the entries of the inventory are the differences, and the
+        // movements add up to the counts
+        for (const QString &r : jeans) {
+            SCOPED_TRACE(r.toStdString());
+            EXPECT_DOUBLE_EQ(SaldoPrincipal(r), contagens[r]);
+            EXPECT_EQ(Valor(u"SELECT COALESCE(to_char(sum(lan.qtdmov), 'FM99990.##'), '0') FROM tt_lan lan JOIN tt_gra gra"
+                            " ON gra.filmat = lan.filmat AND gra.codmat = lan.codmat AND gra.codcor = lan.codcor"
+                            " AND gra.codtam = lan.codtam WHERE gra.refpro = '%1' AND lan.docume = '001/%2'"_s
+                                .arg(r, sequen.trimmed()))
+                          .toString(),
+                      Numero(contagens[r] - antes[r]));
+            EXPECT_TRUE(SomaDosMovimentos(r).contains(u"0:"_s + Numero(contagens[r]))) << SomaDosMovimentos(r).join(u',').toStdString();
+        }
+        Fecha(u"frmInventario"_s);
+    }
+
     QStringList errosBanco;
     std::function<void(QDialog &)> respondeDialogos;
+    QStringList revisados;
+    QTemporaryDir coletor;
     bool parcelasSugeridas = false;
     std::function<void(TfrmBuscaPedidos &)> aoBuscarPedidos;
     std::function<void(TfrmAchaPed &)> aoAcharPedido;
@@ -689,4 +945,5 @@ TEST_F(ComprasDaLoja, DoPedidoAoRecebimento)
     ASSERT_NO_FATAL_FAILURE(EstoquistaConfereAMovimentacao());
     ASSERT_NO_FATAL_FAILURE(EstoquistaImprimeAsEtiquetasDaCompra());
     ASSERT_NO_FATAL_FAILURE(EstoquistaConfereOHistorico());
+    ASSERT_NO_FATAL_FAILURE(EstoquistaFazOInventarioDoDepartamento());
 }

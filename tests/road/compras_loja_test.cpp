@@ -21,6 +21,8 @@
 #include "purchasing/ljdlcped.h"
 #include "purchasing/ljflcped.h"
 #include "purchasing/ljfrecpro.h"
+#include "purchasing/ljfsgcom.h"
+#include "purchasing/ljdsgcom.h"
 #include "purchasing/purchasing_forms.h"
 #include "shell/ljddomin.h"
 #include "shell/rbpopmen.h"
@@ -71,6 +73,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace road;
@@ -925,6 +928,246 @@ protected:
         Fecha(u"frmInventario"_s);
     }
 
+
+    // ---- buying from the suggestion
+
+    // The buyer starts a new order ("Novo") for the jeans supplier and asks for the suggestion
+    // (Alt+S): the search for the supplier a week ahead, its rows taken as suggested (OK). On
+    // the order she raises the first item's quantity by 2, gives the second a discount of 5 %,
+    // calculates the freight by the supplier's policy and splits the net value in two
+    // instalments; "Salva e Imprime" stores the items, totals and instalments to the cent and
+    // prints them; the order lookup finds the new order by its supplier.
+    void CompradorFazUmPedidoPelaSugestao()
+    {
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kComprador));
+        pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
+        ASSERT_NE(pedido, nullptr);
+        TdmPedCompra &dados = pedido->Dados();
+        QTest::mouseClick(pedido->findChild<QPushButton *>(u"btNovo"_s), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
+        const QString numero = dados.Pedido->FieldByName(u"NUMPED"_s).AsString();
+        auto *filial = pedido->findChild<QComboBox *>(u"DBComboFILFOR"_s);
+        ASSERT_NE(filial, nullptr);
+        const int indice = filial->findData(u"001"_s);
+        filial->setCurrentIndex(indice);
+        Q_EMIT filial->activated(indice);
+        DigitaCampo(pedido, "DBCODFOR", u"102"_s);
+        ASSERT_EQ(dados.Pedido->FieldByName(u"CODFOR"_s).AsString(), u"   102"_s) << Avisos().join(u'|').toStdString();
+        auto *abas = pedido->findChild<QTabWidget *>(u"pcPedido"_s);
+        abas->setCurrentIndex(1);
+        QApplication::processEvents();
+        Avisos();
+
+        // "&Sugestão": the dialog for the order's supplier
+        QStringList propostos, sugeridos;
+        bool sugestaoAberta = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            auto *sugestao = qobject_cast<TFrmsugcom *>(&d);
+            if (!sugestao)
+                return respondeDialogos(d);
+            sugestaoAberta = true;
+            QApplication::setActiveWindow(&d);
+            auto *comparativo = d.findChild<QComboBox *>(u"Cmbcomparativo"_s);
+            comparativo->setCurrentIndex(0);
+            Q_EMIT comparativo->activated(0);
+            d.findChild<QDateEdit *>(u"DtEstoque"_s)->setDate(QDate::currentDate().addDays(7));
+            for (const char *nome : {"luTPR1", "luTPR2"}) {
+                auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
+                t->setCurrentIndex(0);
+                Q_EMIT t->activated(0);
+            }
+            QTest::keyClick(&d, Qt::Key_F4);
+            QApplication::processEvents();
+            Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
+            ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
+            QStringList referencias;
+            for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+                referencias << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed();
+                propostos << referencias.last() + u'|' + QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+            }
+            // the stock counted and order 15 still to come cover what the jeans sell: the
+            // buyer types what she buys into the rows' "Sugestão", 4 of each size
+            auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
+            for (const QString &r : referencias) {
+                ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, r));
+                ASSERT_TRUE(DigitaCelulaGrade(grade, linhas.RecNo() - 1, u"SUGCOM"_s, u"4"_s)) << r.toStdString();
+                if (linhas.Editing())
+                    linhas.Post();
+            }
+            for (linhas.First(); !linhas.Eof(); linhas.Next())
+                sugeridos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
+                                 QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+            SalvaTela(&d, u"road_sugestao_compra"_s);
+            respostas.Queue(mb::IDNO);   // no new search
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        QApplication::setActiveWindow(pedido);
+        pedido->findChild<QPushButton *>(u"btSugestao"_s)->click();
+        QApplication::processEvents();
+        aoAbrirDialogo = respondeDialogos;
+        ASSERT_TRUE(sugestaoAberta);
+        EXPECT_EQ(propostos, (QStringList{u"CAL200-AZ-G|0"_s, u"CAL200-AZ-M|0"_s, u"CAL200-AZ-P|0"_s}));
+        ASSERT_EQ(sugeridos, (QStringList{u"CAL200-AZ-G|4"_s, u"CAL200-AZ-M|4"_s, u"CAL200-AZ-P|4"_s}))
+            << Avisos().join(u'|').toStdString();
+        EXPECT_EQ(Avisos(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
+        Query &itens = *dados.Item;
+        QStringList noPedido;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            noPedido << itens.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
+                            QString::number(itens.FieldByName(u"QTDPED"_s).AsFloat());
+        EXPECT_EQ(noPedido, sugeridos);
+
+        // the first item's quantity raised by 2; a discount of 5 % on the second
+        auto *grade = pedido->findChild<DBGrid *>(u"DBGridItens"_s);
+        itens.First();
+        const double primeira = itens.FieldByName(u"QTDPED"_s).AsFloat() + 2;
+        ASSERT_TRUE(DigitaCelulaGrade(grade, 0, u"QTDPED"_s, QString::number(primeira)));
+        itens.SetRecNo(2);
+        bool descontoDado = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            if (d.objectName() != u"FrmDescontos"_s)
+                return respondeDialogos(d);
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btInclui"_s), Qt::LeftButton);
+            auto *descontos = d.findChild<DBGrid *>(u"DBGridDescontos"_s);
+            const int linha = dados.quDescon->RecNo() - 1;
+            ASSERT_TRUE(DigitaCelulaGrade(descontos, linha, u"DESCON"_s, u"5"_s))
+                << linha << " " << descontos->model()->rowCount() << " " << dados.quDescon->RecordCount() << " "
+                << int(dados.quDescon->State()) << " " << descontos->ColumnIndex(u"DESCON"_s) << " "
+                << dados.quDescon->Filtered();
+            // its kind, chosen in the cell's list
+            const QModelIndex tipo = descontos->model()->index(linha, descontos->ColumnIndex(u"TIPDES"_s));
+            ASSERT_TRUE(tipo.isValid());
+            descontos->setFocus();
+            descontos->setCurrentIndex(tipo);
+            descontos->edit(tipo);
+            auto *lista = descontos->findChild<QComboBox *>();
+            ASSERT_NE(lista, nullptr);
+            const int comercial = lista->findText(u"DESCONTO COMERCIAL"_s);
+            ASSERT_GE(comercial, 0);
+            lista->setCurrentIndex(comercial);
+            QTest::keyClick(lista, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            descontoDado = true;
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
+        };
+        ASSERT_TRUE(grade->ClickEditButton(u"VLRDES"_s));
+        aoAbrirDialogo = respondeDialogos;
+        EXPECT_TRUE(descontoDado);
+        const double brutoSegundo = itens.FieldByName(u"VLRBRU"_s).AsFloat();
+        EXPECT_DOUBLE_EQ(itens.FieldByName(u"VLRDES"_s).AsFloat(), -std::round(brutoSegundo * 5) / 100);
+
+        // the freight by the supplier's policy ("Calcular Frete"), then the instalments
+        abas->setCurrentIndex(0);
+        QApplication::processEvents();
+        auto *frete = pedido->findChild<QToolButton *>(u"btPoliticaFrete"_s);
+        ASSERT_NE(frete, nullptr);
+        for (QWidget *w = frete->parentWidget(); w && w != pedido; w = w->parentWidget())
+            if (auto *pagina = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                pagina->setCurrentWidget(w);
+        QApplication::processEvents();
+        QTest::mouseClick(frete, Qt::LeftButton, Qt::NoModifier, QPoint(4, frete->height() / 2));
+        QApplication::processEvents();
+        EXPECT_GT(dados.Pedido->FieldByName(u"VLRFRE"_s).AsFloat(), 0) << Avisos().join(u'|').toStdString();
+        parcelasSugeridas = false;
+        auto *sugere = pedido->findChild<QToolButton *>(u"btSugereCondicao"_s);
+        for (QWidget *w = sugere->parentWidget(); w && w != pedido; w = w->parentWidget())
+            if (auto *pagina = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                pagina->setCurrentWidget(w);
+        QApplication::processEvents();
+        QTest::mouseClick(sugere, Qt::LeftButton);
+        EXPECT_TRUE(parcelasSugeridas);
+        SalvaTela(pedido, u"road_pedido_sugerido"_s);
+        Avisos();
+
+        // "Salva e Imprime" -> "Padrão"
+        TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
+        menu->AtualizaMenu();
+        QAction *padrao = nullptr;
+        for (QAction *a : menu->findChildren<QAction *>())
+            if (a->objectName() == u"MenuPadrao"_s)
+                padrao = a;
+        ASSERT_NE(padrao, nullptr);
+        padrao->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList());
+        EXPECT_FALSE(pedido->EmEdicao);
+
+        // the order's key on the columns of a table's alias
+        const auto chave = [&numero](const char *t) {
+            return u"%1.codfil = '001' AND %1.numped = '%2'"_s.arg(QLatin1String(t), numero);
+        };
+        QStringList esperados = sugeridos;
+        esperados[0] = sugeridos[0].section(u'|', 0, 0) + u'|' + QString::number(primeira);
+        EXPECT_EQ(Linhas(u"SELECT gra.refpro || '|' || to_char(ipe.qtdped, 'FM99990.####') FROM tt_ipe ipe JOIN tt_gra gra"
+                         " ON gra.filmat = ipe.filmat AND gra.codmat = ipe.codmat AND gra.codcor = ipe.codcor"
+                         " AND gra.codtam = ipe.codtam WHERE "_s + chave("ipe") + u" ORDER BY ipe.ordite"_s),
+                  esperados);
+        // the discount on its item, the freight spread over the items, the header the sum of
+        // its items, the instalments the net value
+        EXPECT_EQ(Linhas(u"SELECT gra.refpro || '|' || to_char(dxi.descon, 'FM990.##') || '|' || dxi.tipdes || '|' ||"
+                         " to_char(ipe.vlrdes, 'FM99990.00') FROM tt_dxi dxi JOIN tt_ipe ipe ON ipe.sequen = dxi.seqipe"
+                         " JOIN tt_gra gra ON gra.filmat = ipe.filmat AND gra.codmat = ipe.codmat"
+                         " AND gra.codcor = ipe.codcor AND gra.codtam = ipe.codtam"
+                         " WHERE ipe.codfil = '001' AND ipe.numped = '%1'"_s.arg(numero)),
+                  QStringList{sugeridos[1].section(u'|', 0, 0) + u"|5|11|"_s + QString::number(-std::round(brutoSegundo * 5) / 100, 'f', 2)});
+        EXPECT_EQ(Valor(u"SELECT (p.vlrfre > 0 AND p.vlrfre = (SELECT sum(vlrfre) FROM tt_ipe i WHERE "_s + chave("i") +
+                        u")) || '|' || (p.vlrtot = (SELECT sum(vlrite * (1 + COALESCE(ipiite, 0) / 100)) FROM tt_ipe i WHERE "_s +
+                        chave("i") +
+                        u")) || '|' || (p.vlrliq = p.vlrtot + COALESCE(p.outtax, 0) + COALESCE(p.vlrfre, 0) - COALESCE(p.vlrbon, 0)"
+                        " + COALESCE(p.descon, 0)) || '|' || (SELECT count(*) || '|' || (sum(vlrpar) = p.vlrliq) FROM tt_cpe c"
+                        " WHERE "_s +
+                        chave("c") + u") FROM tt_ped p WHERE "_s + chave("p"))
+                      .toString(),
+                  u"true|true|true|2|true"_s);
+        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        const auto reais = [&](const QString &coluna) {
+            return brasil.toString(Valor(u"SELECT %1 FROM tt_ped p WHERE "_s.arg(coluna) + chave("p")).toDouble(), 'f', 2);
+        };
+        const QString impresso = UltimaImpressao(u"road_pedido_sugerido"_s);
+        // the built-in layout prints no freight of its own: the net value holds it
+        QStringList procurados{u"Pedido:"_s, numero.trimmed(), u"Valor dos Produtos:"_s, reais(u"vlrtot"_s),
+                               u"Desconto/Acréscimo:"_s, reais(u"descon"_s), u"Valor Líquido:"_s, reais(u"vlrliq"_s),
+                               u"Vencimento"_s};
+        for (const QString &s : sugeridos)
+            procurados << s.section(u'|', 0, 0);
+        for (const QString &par : Linhas(u"SELECT to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE "_s + chave("c") + u" ORDER BY c.numpar"_s))
+            procurados << brasil.toString(par.toDouble(), 'f', 2);
+        for (const QString &esperado : procurados)
+            EXPECT_TRUE(impresso.contains(esperado)) << esperado.toStdString() << "\n" << impresso.toStdString();
+
+        // the order lookup ("Busca") finds it among the supplier's orders of today
+        QStringList achados;
+        aoAcharPedido = [&achados](TfrmAchaPed &busca) {
+            busca.findChild<QDateEdit *>(u"dtInicial"_s)->setDate(QDate::currentDate());
+            busca.findChild<QDateEdit *>(u"dtFinal"_s)->setDate(QDate::currentDate());
+            // the supplier's order number of the earlier search left out
+            busca.findChild<QCheckBox *>(u"ckPedFor"_s)->setChecked(false);
+            auto *porFornecedor = busca.findChild<QCheckBox *>(u"ckFornecedor"_s);
+            porFornecedor->setChecked(true);
+            DefineValorComboDominio(busca.findChild<QComboBox *>(u"cbFilFor"_s), u"001"_s);
+            auto *fornecedor = busca.findChild<QLineEdit *>(u"edCodFor"_s);
+            fornecedor->setFocus();
+            QTest::keyClicks(fornecedor, u"102"_s);
+            QTest::keyClick(porFornecedor, Qt::Key_F4);
+            QApplication::processEvents();
+            Query &lista = *dmAchaPed->qrDin_Pedido;
+            if (!lista.Active())
+                return;
+            for (lista.First(); !lista.Eof(); lista.Next())
+                achados << lista.FieldByName(u"NUMPED"_s).AsString().trimmed();
+            QTest::keyClick(porFornecedor, Qt::Key_Escape);
+        };
+        pedido->findChild<QPushButton *>(u"btBusca"_s)->click();
+        aoAcharPedido = nullptr;
+        QApplication::processEvents();
+        EXPECT_TRUE(achados.contains(numero.trimmed())) << achados.join(u',').toStdString() << " "
+                                                        << Avisos().join(u'|').toStdString();
+        Fecha(u"frmPedCompra"_s);
+    }
+
     QStringList errosBanco;
     std::function<void(QDialog &)> respondeDialogos;
     QStringList revisados;
@@ -946,4 +1189,5 @@ TEST_F(ComprasDaLoja, DoPedidoAoRecebimento)
     ASSERT_NO_FATAL_FAILURE(EstoquistaImprimeAsEtiquetasDaCompra());
     ASSERT_NO_FATAL_FAILURE(EstoquistaConfereOHistorico());
     ASSERT_NO_FATAL_FAILURE(EstoquistaFazOInventarioDoDepartamento());
+    ASSERT_NO_FATAL_FAILURE(CompradorFazUmPedidoPelaSugestao());
 }

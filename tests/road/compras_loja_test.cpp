@@ -54,6 +54,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -648,6 +649,11 @@ protected:
     // label prints each received pair with its reference and its retail price in reais.
     void EstoquistaImprimeAsEtiquetasDaCompra()
     {
+        // the shipped label layouts in the report folder, as the run command installs them
+        const QString layouts = ambiente.Pasta() + u"RB/Etiquetas"_s;
+        ASSERT_TRUE(QDir().mkpath(layouts));
+        QFile::remove(layouts + u"/GONDOLA3.lay"_s);
+        ASSERT_TRUE(QFile::copy(testpaths::SourceDir() + u"/reports/Etiquetas/GONDOLA3.lay"_s, layouts + u"/GONDOLA3.lay"_s));
         auto *etiquetas = AbrePeloMenu<TfrmEtiquetasProd>(u"Etiquetas"_s, u"frmEtiquetasProd"_s);
         ASSERT_NE(etiquetas, nullptr);
         etiquetas->SetSelecao(0);
@@ -681,6 +687,33 @@ protected:
             EXPECT_TRUE(impresso.contains(reais)) << refpro.toStdString() << " " << reais.toStdString() << "\n"
                                                   << impresso.toStdString();
         }
+
+        // The gondola layout of the jeans ("GÔNDOLA 3 COLUNAS"): a sheet of 3 by 7 labels, each
+        // with its reference as a Code 128 a reader at the shelf decodes.
+        formato->setCurrentIndex(formato->findData(u"1"_s));
+        ASSERT_GE(formato->currentIndex(), 0);
+        etiquetas->btImprimeClick();
+        EXPECT_EQ(Avisos(), QStringList());
+        int folhas = 0;
+        const QString gondola = UltimaImpressao(u"road_etiquetas_gondola"_s, &folhas);
+        ASSERT_EQ(folhas, 1) << gondola.toStdString();
+        EXPECT_EQ(gondola.count(u"CAL200-AZ-M"_s), 7) << gondola.toStdString();
+        // each label read on its own, as a reader at the shelf reads one
+        const QImage folha = ultimoPdf->PageImage(0);
+        const auto pontos = [](double mm) { return int(mm / 25.4 * 300); };
+        QStringList lidos;
+        for (int linha = 0; linha < 7; ++linha)
+            for (int coluna = 0; coluna < 3; ++coluna)
+                for (const DecodedBarcode &b : DecodeBarcodes(folha.copy(pontos(7.25 + 66 * coluna), pontos(15.15 + 38.1 * linha),
+                                                                         pontos(63.5), pontos(38.1))))
+                    lidos << b.type + u' ' + b.text;
+        lidos.sort();
+        QStringList esperados;
+        for (int i = 0; i < 6; ++i)
+            esperados << u"CODE-128 CAL200-AZ-G"_s;
+        for (int i = 0; i < 7; ++i)
+            esperados << u"CODE-128 CAL200-AZ-M"_s;
+        EXPECT_EQ(lidos, esperados);
         Fecha(u"frmEtiquetasProd"_s);
     }
 

@@ -6,7 +6,10 @@
 // moves no stock and no order; the invoice is booked as a purchase (the program that books
 // invoices: the fixture again); the stock clerk moves part of it to the showroom and writes off
 // a damaged pair at "Lançamento no Estoque", and "Saldo" shows per sub-stock what the movements
-// add up to. After each step another station reads what the tables hold.
+// add up to; the received pairs get their labels, the gondola ones with a Code 128 each. The
+// stock clerk then counts the jeans' department at "Inventário" with a collector file and
+// applies the count; the buyer makes a new order from the purchase suggestion. After each step
+// another station reads what the tables hold.
 #include "dia_de_entrega.h"
 
 #include "foundation/ljfmsger.h"

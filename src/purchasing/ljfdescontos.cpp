@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -85,7 +86,12 @@ TFrmDescontos::TFrmDescontos(Query &descontos, Query &item, QWidget *parent)
 
     // the position counter starts after the rows the item has
     posicao_.SetValue(descontos_.Active() ? descontos_.RecordCount() : 0);
+
+    // the grid posts every cell it writes: the rows are checked when the dialog closes
+    conferencia_ = std::exchange(descontos_.BeforePost, nullptr);
 }
+
+TFrmDescontos::~TFrmDescontos() { descontos_.BeforePost = conferencia_; }
 
 void TFrmDescontos::Inicializa()
 {
@@ -112,6 +118,8 @@ void TFrmDescontos::btIncluiClick()
             descontos_.Post();
         descontos_.Append();
         Inicializa();
+        // posted at once: a row being inserted has no line of the grid to type into
+        descontos_.Post();
         grade_->setFocus();
         const int coluna = grade_->ColumnIndex(u"DESCON"_s);
         if (coluna >= 0)
@@ -141,6 +149,18 @@ void TFrmDescontos::btOkClick()
         percentuais_.clear();
         if (descontos_.Editing())
             descontos_.Post();
+        // each row as the rows' own check before posting sees it
+        if (conferencia_)
+            for (descontos_.First(); !descontos_.Eof(); descontos_.Next()) {
+                descontos_.Edit();
+                try {
+                    conferencia_(descontos_);
+                } catch (...) {
+                    descontos_.Cancel();
+                    throw;
+                }
+                descontos_.Post();
+            }
         if (!descontos_.IsEmpty()) {
             Renumera();
             for (descontos_.First(); !descontos_.Eof(); descontos_.Next())

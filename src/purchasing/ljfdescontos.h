@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class DBGrid;
 class Query;
@@ -21,18 +22,23 @@ class TFrmDescontos : public QDialog {
 public:
     // On the item discount rows (already filtered to the item) and the item they belong to.
     TFrmDescontos(Query &descontos, Query &item, QWidget *parent = nullptr);
+    // The rows' own check before posting is theirs again.
+    ~TFrmDescontos() override;
 
     // The current discount row stamped with the item's branch and identifier and the next
     // position.
     void Inicializa();
     // Every row of the item numbered from 1 in its order, each stamped and posted.
     void Renumera();
-    // "Incluir desconto": a row appended and stamped.
+    // "Incluir desconto": a row appended, stamped and shown, for its percentage and kind to be
+    // typed cell by cell.
     void btIncluiClick();
     // "Excluir desconto": the current row deleted, when there is one.
     void btExcluiClick();
-    // "Calcular descontos": a pending row posted, the rows renumbered, the discount value
-    // worked out, the dialog closed. A row the data refuses keeps it open.
+    // "Calcular descontos": a pending row posted, every row checked as the rows' own check
+    // before posting does (a missing percentage or kind named in one box keeps the dialog
+    // open), the rows renumbered, the discount value worked out, the dialog closed. A row the
+    // data refuses keeps it open.
     void btOkClick();
 
     // The item's VLRDES once closed: 0 without rows, else the percentages applied one after
@@ -56,4 +62,7 @@ private:
     double valorDesconto_ = 0;
     QList<double> percentuais_;
     DBGrid *grade_ = nullptr;
+    // The rows' check before posting, set aside while the dialog is open: the grid posts each
+    // cell as it is typed, and a row is complete only once both its cells are.
+    std::function<void(Query &)> conferencia_;
 };

@@ -124,7 +124,9 @@ TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatemen
     ASSERT_EQ(linhas.size(), 24);
     EXPECT_EQ(linhas.first(), u"SELECT COALESCE(SAL.CODFIL,'')||'('||COALESCE(DFIL.NOMFIL,'')||')' AS NOMFIL,"_s);
     EXPECT_EQ(linhas.last(), u" ORDER BY SAL.CODFIL, MUL.DESMUL"_s);
-    EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), 2);
+    // the two kinds above beside those the demo store holds: every kind of the table listed
+    EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), Valor(suite->Geral(), u"SELECT count(*) FROM td_des"_s).toInt());
+    EXPECT_GE(W<QComboBox>("cbTipoDescon")->findText(u"FINANCEIRO"_s), 0);
     EXPECT_TRUE(dm->Descontos->FieldByName(u"NUMDES"_s).ReadOnly());
     // every dataset but the three of tag 1 is open; the account lists are open too; the control
     // types and the deactivation reasons are read when the screen is shown and closed again

@@ -15,6 +15,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"
@@ -304,6 +305,61 @@ TEST_F(TelaDescontosParcelas, ItemDiscountDialogWithTheSuppliersDiscounts)
     // the save finds every item's rows: item 1 has none left, item 2 its own 20 %
     EXPECT_FALSE(dm->quDescon->Filtered());
     EXPECT_EQ(linhas(*dm->quDescon, campos), QStringList{u"1|20|901"_s});
+}
+
+// An item without discounts of its own or of its supplier: "Inclui" gives the empty grid a
+// line, where the percentage and the kind are typed cell by cell (the grid posting each cell);
+// "O&K" with a line still missing either names what is missing and stays open, and once the
+// line is complete it closes with the item's discount worked out.
+TEST_F(TelaDescontosParcelas, ADiscountIsTypedIntoANewLineOfAnItemWithoutDiscounts)
+{
+    abre(92003);
+    W<QTabWidget>("pcPedido")->setCurrentWidget(W("tsItens"));
+    QApplication::processEvents();
+    Query &item = *dm->Item;
+    Query &d = *dm->quDescon;
+    item.SetRecNo(2);
+    const struct {
+        const char *nota;
+        QString percentual, tipo;   // typed into the new line ("" for nothing)
+        QStringList mensagens;      // what O&K says
+        bool aberto;                // the dialog still open after O&K
+    } passos[] = {
+        {"nothing typed", {}, {}, {u"Informe o desconto!\rInforme o tipo de desconto!\r"_s}, true},
+        {"the percentage only", u"8"_s, {}, {u"Informe o tipo de desconto!\r"_s}, true},
+        {"the kind too", {}, u"PRAZO TESTE"_s, {}, false},
+    };
+    QStringList vistos;
+    noDialogo = [&](QDialog &dialogo) {
+        auto *g = dialogo.findChild<DBGrid *>(u"DBGridDescontos"_s);
+        ASSERT_EQ(g->model()->rowCount(), 0);
+        clica(dialogo.findChild<QPushButton *>(u"btInclui"_s));
+        ASSERT_EQ(g->model()->rowCount(), 1);
+        for (const auto &p : passos) {
+            SCOPED_TRACE(p.nota);
+            if (!p.percentual.isEmpty())
+                celula(g, d, u"DESCON"_s, p.percentual);
+            if (!p.tipo.isEmpty())
+                escolhe(g, d, u"TIPDES"_s, p.tipo);
+            respostas.Clear();
+            clica(dialogo.findChild<QPushButton *>(u"btOk"_s));
+            EXPECT_EQ(respostas.Texts(), p.mensagens);
+            EXPECT_EQ(dialogo.result() != QDialog::Accepted, p.aberto);
+            EXPECT_EQ(g->model()->rowCount(), 1);
+        }
+        vistos = linhas(d, {u"NUMDES"_s, u"DESCON"_s, u"TIPDES"_s});
+    };
+    ASSERT_TRUE(W<DBGrid>("DBGridItens")->ClickEditButton(u"VLRDES"_s));
+    EXPECT_EQ(vistos, QStringList{u"1|8|902"_s});
+    EXPECT_DOUBLE_EQ(num(item, "VLRDES"), -8.00);
+    EXPECT_DOUBLE_EQ(num(item, "VLRITE"), 92.00);
+    // the rows' own check is back once the dialog is gone: a line without its kind is refused
+    d.Append();
+    d.FieldByName(u"DESCON"_s).SetValue(3);
+    respostas.Clear();
+    EXPECT_THROW(d.Post(), EAbort);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Informe o tipo de desconto!\r"_s});
+    d.Cancel();
 }
 
 // ---------------------------------------------------------------- order discounts

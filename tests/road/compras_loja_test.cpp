@@ -6,7 +6,10 @@
 // moves no stock and no order; the invoice is booked as a purchase (the program that books
 // invoices: the fixture again); the stock clerk moves part of it to the showroom and writes off
 // a damaged pair at "Lançamento no Estoque", and "Saldo" shows per sub-stock what the movements
-// add up to. After each step another station reads what the tables hold.
+// add up to; the received pairs get their labels, the gondola ones with a Code 128 each. The
+// stock clerk then counts the jeans' department at "Inventário" with a collector file and
+// applies the count; the buyer makes a new order from the purchase suggestion. After each step
+// another station reads what the tables hold.
 #include "dia_de_entrega.h"
 
 #include "foundation/ljfmsger.h"
@@ -21,16 +24,22 @@
 #include "purchasing/ljdlcped.h"
 #include "purchasing/ljflcped.h"
 #include "purchasing/ljfrecpro.h"
+#include "purchasing/ljfsgcom.h"
+#include "purchasing/ljdsgcom.h"
 #include "purchasing/purchasing_forms.h"
 #include "shell/ljddomin.h"
 #include "shell/rbpopmen.h"
 #include "shipping/ljdetqpr.h"
 #include "shipping/ljfetqpr.h"
 #include "stock/ljdhismov.h"
+#include "stock/ljdinven.h"
 #include "stock/ljdhispro.h"
 #include "stock/ljdsalest.h"
 #include "stock/ljfhismov.h"
 #include "stock/ljfhispro.h"
+#include "stock/ljfacpro.h"
+#include "stock/ljfcoletor.h"
+#include "stock/ljfinven.h"
 #include "stock/ljflcto.h"
 #include "stock/ljfsalest.h"
 #include "stock/stock_forms.h"
@@ -46,12 +55,19 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPoint>
 #include <QModelIndex>
 #include <QLocale>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -61,6 +77,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace road;
@@ -635,6 +652,11 @@ protected:
     // label prints each received pair with its reference and its retail price in reais.
     void EstoquistaImprimeAsEtiquetasDaCompra()
     {
+        // the shipped label layouts in the report folder, as the run command installs them
+        const QString layouts = ambiente.Pasta() + u"RB/Etiquetas"_s;
+        ASSERT_TRUE(QDir().mkpath(layouts));
+        QFile::remove(layouts + u"/GONDOLA3.lay"_s);
+        ASSERT_TRUE(QFile::copy(testpaths::SourceDir() + u"/reports/Etiquetas/GONDOLA3.lay"_s, layouts + u"/GONDOLA3.lay"_s));
         auto *etiquetas = AbrePeloMenu<TfrmEtiquetasProd>(u"Etiquetas"_s, u"frmEtiquetasProd"_s);
         ASSERT_NE(etiquetas, nullptr);
         etiquetas->SetSelecao(0);
@@ -668,11 +690,524 @@ protected:
             EXPECT_TRUE(impresso.contains(reais)) << refpro.toStdString() << " " << reais.toStdString() << "\n"
                                                   << impresso.toStdString();
         }
+
+        // The gondola layout of the jeans ("GÔNDOLA 3 COLUNAS"): a sheet of 3 by 7 labels, each
+        // with its reference as a Code 128 a reader at the shelf decodes.
+        formato->setCurrentIndex(formato->findData(u"1"_s));
+        ASSERT_GE(formato->currentIndex(), 0);
+        etiquetas->btImprimeClick();
+        EXPECT_EQ(Avisos(), QStringList());
+        int folhas = 0;
+        const QString gondola = UltimaImpressao(u"road_etiquetas_gondola"_s, &folhas);
+        ASSERT_EQ(folhas, 1) << gondola.toStdString();
+        EXPECT_EQ(gondola.count(u"CAL200-AZ-M"_s), 7) << gondola.toStdString();
+        // each label read on its own, as a reader at the shelf reads one
+        const QImage folha = ultimoPdf->PageImage(0);
+        const auto pontos = [](double mm) { return int(mm / 25.4 * 300); };
+        QStringList lidos;
+        for (int linha = 0; linha < 7; ++linha)
+            for (int coluna = 0; coluna < 3; ++coluna)
+                for (const DecodedBarcode &b : DecodeBarcodes(folha.copy(pontos(7.25 + 66 * coluna), pontos(15.15 + 38.1 * linha),
+                                                                         pontos(63.5), pontos(38.1))))
+                    lidos << b.type + u' ' + b.text;
+        lidos.sort();
+        QStringList esperados;
+        for (int i = 0; i < 6; ++i)
+            esperados << u"CODE-128 CAL200-AZ-G"_s;
+        for (int i = 0; i < 7; ++i)
+            esperados << u"CODE-128 CAL200-AZ-M"_s;
+        EXPECT_EQ(lidos, esperados);
         Fecha(u"frmEtiquetasProd"_s);
+    }
+
+
+    // ---- the inventory
+
+    // The main-stock balance of a grade item of branch 001, as the balance rows hold it.
+    double SaldoPrincipal(const QString &refpro)
+    {
+        return Valor(u"SELECT COALESCE(sum(sal.qtdest), 0) FROM tt_sal sal JOIN tt_gra gra ON gra.filmat = sal.filmat"
+                     " AND gra.codmat = sal.codmat AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam"
+                     " WHERE gra.refpro = '%1' AND sal.codfil = '001' AND sal.codmul = 0"_s.arg(refpro))
+            .toDouble();
+    }
+    // The inventory's items as "reference|stock|last count" ("-" for none), by reference.
+    QStringList ItensInventario(const QString &sequen)
+    {
+        return Linhas(u"SELECT gra.refpro || '|' || to_char(iin.qtdest, 'FM99990.##') || '|' ||"
+                      " COALESCE(to_char(iin.conult, 'FM99990.##'), '-') FROM tt_iin iin JOIN tt_gra gra"
+                      " ON gra.filmat = iin.filmat AND gra.codmat = iin.codmat AND gra.codcor = iin.codcor"
+                      " AND gra.codtam = iin.codtam WHERE iin.codfil = '001' AND iin.sequen = '%1' ORDER BY gra.refpro"_s
+                          .arg(sequen));
+    }
+    static QString Numero(double v) { return QString::number(v, 'f', 0); }
+
+    TfrmInventario *inventario = nullptr;
+
+    // The import's dialogs answered as the clerk answers them: the CSV collector, the file, the
+    // readings reviewed and confirmed with F12 (what the review listed kept in revisados).
+    void RespondeImportacao(QDialog &d, const QString &arquivo)
+    {
+        if (auto *lista = d.findChild<QListWidget *>(u"lbColetores"_s)) {
+            const auto achados = lista->findItems(u"COLETOR CSV"_s, Qt::MatchStartsWith);
+            ASSERT_FALSE(achados.isEmpty());
+            lista->setCurrentItem(achados.first());
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+        } else if (auto *f = qobject_cast<QFileDialog *>(&d)) {
+            f->selectFile(arquivo);
+            f->setResult(QDialog::Accepted);
+        } else if (auto *r = qobject_cast<TfrmColetor *>(&d)) {
+            Query &q = *r->qrColetor;
+            for (q.First(); !q.Eof(); q.Next())
+                revisados << q.FieldByName(u"REFPRO"_s).AsString().trimmed() + u' ' + q.FieldByName(u"ACHOU"_s).AsString() +
+                                 u' ' + Numero(q.FieldByName(u"CONULT"_s).AsFloat());
+            SalvaTela(r, u"road_dados_coletor"_s);
+            QTest::keyClick(r->gdColetor, Qt::Key_F12);
+        } else {
+            respondeDialogos(d);
+        }
+    }
+    void Importa(const QString &arquivo)
+    {
+        revisados.clear();
+        aoAbrirDialogo = [this, arquivo](QDialog &d) { RespondeImportacao(d, arquivo); };
+        inventario->findChild<QPushButton *>(u"btImporta"_s)->click();
+        QApplication::processEvents();
+        aoAbrirDialogo = respondeDialogos;
+    }
+    void CarregaInventario(const QString &numero)
+    {
+        auto *e = inventario->findChild<QLineEdit *>(u"edNumero"_s);
+        ASSERT_NE(e, nullptr);
+        QApplication::setActiveWindow(inventario->window());
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, numero);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    // The stock clerk generates at "Inventário" ("Novo") the count of the jeans' department in
+    // the main stock: the department alone meets the T-shirts' open count and is refused with
+    // its list; narrowed to the jeans supplier it is generated and loaded. A clerk at another
+    // station counts the G jeans by hand and saves while this screen shows the inventory; the
+    // collector file (written whole, then imported) is refused in Portuguese, nothing written,
+    // the title typed kept. Saved and loaded again, the file is imported: each item's count is
+    // the sum of its readings, once. Applied with today's date: the balances are the counts,
+    // and the entries posted are the differences.
+    void EstoquistaFazOInventarioDoDepartamento()
+    {
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
+        inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
+        ASSERT_NE(inventario, nullptr);
+        const QStringList jeans{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s};
+        QMap<QString, double> antes;
+        for (const QString &r : jeans)
+            antes[r] = SaldoPrincipal(r);
+
+        QStringList listas;
+        bool comFornecedor = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            if (d.objectName() == u"frmInventarioAberto"_s) {
+                listas << d.windowTitle();
+                d.setResult(QDialog::Accepted);
+                return;
+            }
+            auto *acao = qobject_cast<TfrmAcaoPro *>(&d);
+            if (!acao)
+                return respondeDialogos(d);
+            ASSERT_EQ(d.windowTitle(), u"Novo Inventário"_s);
+            QApplication::setActiveWindow(&d);
+            acao->edTitulo->setFocus();
+            QTest::keyClicks(acao->edTitulo, u"CALCAS JEANS"_s);
+            DefineValorComboDominio(acao->cbSubEstoque, u"0"_s);
+            acao->ckDepartamento->click();
+            DefineValorComboDominio(acao->cbDepartamento, u"1"_s);
+            QTest::keyClick(acao->edTitulo, Qt::Key_F12);
+            // the T-shirts of the department are being counted: the list of that count
+            EXPECT_EQ(listas, QStringList{u"Inventários Abertos"_s});
+            // the jeans supplier's items of the department only
+            acao->ckFornecedor->click();
+            DefineValorComboDominio(acao->cbFilialFornecedor, u"001"_s);
+            acao->edFornecedor->setFocus();
+            QTest::keyClicks(acao->edFornecedor, u"102"_s);
+            QTest::keyClick(acao->edFornecedor, Qt::Key_Return);
+            EXPECT_FALSE(acao->lbFornecedor->text().isEmpty());
+            comFornecedor = true;
+            SalvaTela(&d, u"road_novo_inventario"_s);
+            QTest::keyClick(acao->edTitulo, Qt::Key_F12);
+        };
+        inventario->findChild<QPushButton *>(u"btNovo"_s)->click();
+        QApplication::processEvents();
+        aoAbrirDialogo = respondeDialogos;
+        ASSERT_TRUE(comFornecedor);
+        const QString sequen = Valor(u"SELECT max(sequen) FROM tt_inv WHERE titinv = 'CALCAS JEANS'"_s).toString();
+        ASSERT_FALSE(sequen.isEmpty());
+        EXPECT_EQ(Avisos(), QStringList{u"Inventário gerado!\rNúmero do inventário: "_s + sequen.trimmed()});
+        ASSERT_TRUE(inventario->EmEdicao());
+        EXPECT_EQ(inventario->findChild<QLineEdit *>(u"edNumero"_s)->text().trimmed(), sequen.trimmed());
+        // the jeans with their balances, none counted yet
+        QStringList esperados;
+        for (const QString &r : jeans)
+            esperados << r + u'|' + Numero(antes[r]) + u"|-"_s;
+        EXPECT_EQ(ItensInventario(sequen), esperados);
+
+        // another station counts the G jeans by hand and saves, after this screen loaded
+        const double contadoAMao = antes[u"CAL200-AZ-G"_s] + 3;
+        {
+            TdmInventario estacao(nullptr, &outra);
+            ASSERT_TRUE(estacao.AbreCabecalho(u"001"_s, sequen));
+            estacao.quInventario->Edit();
+            estacao.AbreItens(u"001"_s, sequen, 0, 0, false);
+            Query &itens = *estacao.quDin_ItensInventario;
+            bool achou = false;
+            for (itens.First(); !itens.Eof() && !achou; )
+                if (itens.FieldByName(u"REFPRO"_s).AsString().trimmed() == u"CAL200-AZ-G"_s)
+                    achou = true;
+                else
+                    itens.Next();
+            ASSERT_TRUE(achou);
+            itens.Edit();
+            itens.FieldByName(u"CONULT"_s).SetValue(contadoAMao);
+            itens.Post();
+            ASSERT_NO_THROW(estacao.Grava());
+        }
+        const QString numeroG =
+            Valor(u"SELECT iin.numite FROM tt_iin iin JOIN tt_gra gra ON gra.filmat = iin.filmat AND gra.codmat = iin.codmat"
+                  " AND gra.codcor = iin.codcor AND gra.codtam = iin.codtam WHERE iin.codfil = '001' AND iin.sequen = '%1'"
+                  " AND gra.refpro = 'CAL200-AZ-G'"_s.arg(sequen))
+                .toString();
+
+        // the collector's file, written whole before the import: the P jeans by reference, the
+        // M jeans by barcode read twice, the G jeans by reference; one unknown code
+        const double contaP = antes[u"CAL200-AZ-P"_s], contaM1 = 2, contaM2 = antes[u"CAL200-AZ-M"_s] - 3,
+                     contaG = antes[u"CAL200-AZ-G"_s] - 1;
+        const QString barrasM = Barras(u"CAL200-AZ-M"_s);
+        ASSERT_FALSE(barrasM.isEmpty());
+        const QString arquivo = coletor.filePath(u"contagem_jeans.txt"_s);
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(u"REFERENCIA;QUANTIDADE\r\nCAL200-AZ-P;%1\r\n%2;%3\r\nCAL200-AZ-G;%4\r\n%2;%5\r\nXYZ-000;1\r\n"_s
+                        .arg(Numero(contaP), barrasM, Numero(contaM1), Numero(contaG), Numero(contaM2))
+                        .toLatin1());
+        }
+
+        // the clerk names the count and imports: refused, the title kept on screen
+        auto *titulo = inventario->findChild<QLineEdit *>(u"edTitulo"_s);
+        titulo->setFocus();
+        titulo->end(false);
+        QTest::keyClicks(titulo, u" - DEZEMBRO"_s);
+        Importa(arquivo);
+        EXPECT_EQ(revisados.value(0), u"XYZ-000 F 1"_s);
+        EXPECT_EQ(revisados.size(), 5);
+        EXPECT_EQ(Avisos(), (QStringList{u"Caso exista mais de uma leitura para o mesmo produto o sistema irá somar os valores. "
+                                         "\r\nTodas as referências de vendas serão consideradas.\r\nConfirma importar?"_s,
+                                         TdmInventario::kOutraEstacao.arg(numeroG)}));
+        EXPECT_TRUE(inventario->EmEdicao());
+        EXPECT_EQ(titulo->text(), u"CALCAS JEANS - DEZEMBRO"_s);
+        esperados.clear();
+        for (const QString &r : jeans)
+            esperados << r + u'|' + Numero(antes[r]) + u'|' + (r == u"CAL200-AZ-G"_s ? Numero(contadoAMao) : u"-"_s);
+        EXPECT_EQ(ItensInventario(sequen), esperados);
+        EXPECT_EQ(Valor(u"SELECT titinv FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(),
+                  u"CALCAS JEANS"_s);
+
+        // F12 saves the title; the inventory loaded again shows the other station's count
+        QTest::keyClick(titulo, Qt::Key_F12);
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList());
+        EXPECT_EQ(Valor(u"SELECT titinv FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(),
+                  u"CALCAS JEANS - DEZEMBRO"_s);
+        if (inventario->EmEdicao()) {
+            inventario->findChild<QPushButton *>(u"btDesfaz"_s)->click();
+            Avisos();
+        }
+        ASSERT_NO_FATAL_FAILURE(CarregaInventario(sequen.trimmed()));
+        ASSERT_TRUE(inventario->EmEdicao()) << Avisos().join(u'|').toStdString();
+        Importa(arquivo);
+        EXPECT_EQ(revisados.size(), 5);
+        EXPECT_EQ(Avisos().size(), 1);   // the question only
+        const QMap<QString, double> contagens{{u"CAL200-AZ-G"_s, contaG},
+                                              {u"CAL200-AZ-M"_s, contaM1 + contaM2},
+                                              {u"CAL200-AZ-P"_s, contaP}};
+        esperados.clear();
+        for (const QString &r : jeans)
+            esperados << r + u'|' + Numero(antes[r]) + u'|' + Numero(contagens[r]);
+        EXPECT_EQ(ItensInventario(sequen), esperados);
+        SalvaTela(inventario, u"road_inventario"_s);
+
+        // "Aplica (Atualiza Saldo utilizando data atual)" from the OK menu
+        respostas.Queue(mb::IDYES);
+        respostas.Queue(mb::IDNO);
+        QAction *aplica = inventario->AcaoMenu(0);
+        ASSERT_NE(aplica, nullptr);
+        EXPECT_EQ(aplica->text(), u"Aplica (Atualiza Saldo utilizando data atual)"_s);
+        aplica->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), (QStringList{u"Deseja aplicar este Inventário?"_s, u"Considerar os produtos não contados como zero?"_s,
+                                         u"Operação realizada com sucesso."_s}));
+        EXPECT_EQ(Valor(u"SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(), u"E"_s);
+        // the balances are the counts; the entries of the inventory are the differences, and the
+        // movements add up to the counts
+        for (const QString &r : jeans) {
+            SCOPED_TRACE(r.toStdString());
+            EXPECT_DOUBLE_EQ(SaldoPrincipal(r), contagens[r]);
+            EXPECT_EQ(Valor(u"SELECT COALESCE(to_char(sum(lan.qtdmov), 'FM99990.##'), '0') FROM tt_lan lan JOIN tt_gra gra"
+                            " ON gra.filmat = lan.filmat AND gra.codmat = lan.codmat AND gra.codcor = lan.codcor"
+                            " AND gra.codtam = lan.codtam WHERE gra.refpro = '%1' AND lan.docume = '001/%2'"_s
+                                .arg(r, sequen.trimmed()))
+                          .toString(),
+                      Numero(contagens[r] - antes[r]));
+            EXPECT_TRUE(SomaDosMovimentos(r).contains(u"0:"_s + Numero(contagens[r]))) << SomaDosMovimentos(r).join(u',').toStdString();
+        }
+        Fecha(u"frmInventario"_s);
+    }
+
+
+    // ---- buying from the suggestion
+
+    // The buyer starts a new order ("Novo") for the jeans supplier and asks for the suggestion
+    // (Alt+S): the search for the supplier a week ahead, its rows taken as suggested (OK). On
+    // the order she raises the first item's quantity by 2, gives the second a discount of 5 %,
+    // calculates the freight by the supplier's policy and splits the net value in two
+    // instalments; "Salva e Imprime" stores the items, totals and instalments to the cent and
+    // prints them; the order lookup finds the new order by its supplier.
+    void CompradorFazUmPedidoPelaSugestao()
+    {
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kComprador));
+        pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
+        ASSERT_NE(pedido, nullptr);
+        TdmPedCompra &dados = pedido->Dados();
+        QTest::mouseClick(pedido->findChild<QPushButton *>(u"btNovo"_s), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
+        const QString numero = dados.Pedido->FieldByName(u"NUMPED"_s).AsString();
+        auto *filial = pedido->findChild<QComboBox *>(u"DBComboFILFOR"_s);
+        ASSERT_NE(filial, nullptr);
+        const int indice = filial->findData(u"001"_s);
+        filial->setCurrentIndex(indice);
+        Q_EMIT filial->activated(indice);
+        DigitaCampo(pedido, "DBCODFOR", u"102"_s);
+        ASSERT_EQ(dados.Pedido->FieldByName(u"CODFOR"_s).AsString(), u"   102"_s) << Avisos().join(u'|').toStdString();
+        auto *abas = pedido->findChild<QTabWidget *>(u"pcPedido"_s);
+        abas->setCurrentIndex(1);
+        QApplication::processEvents();
+        Avisos();
+
+        // "&Sugestão": the dialog for the order's supplier
+        QStringList propostos, sugeridos;
+        bool sugestaoAberta = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            auto *sugestao = qobject_cast<TFrmsugcom *>(&d);
+            if (!sugestao)
+                return respondeDialogos(d);
+            sugestaoAberta = true;
+            QApplication::setActiveWindow(&d);
+            auto *comparativo = d.findChild<QComboBox *>(u"Cmbcomparativo"_s);
+            comparativo->setCurrentIndex(0);
+            Q_EMIT comparativo->activated(0);
+            d.findChild<QDateEdit *>(u"DtEstoque"_s)->setDate(QDate::currentDate().addDays(7));
+            for (const char *nome : {"luTPR1", "luTPR2"}) {
+                auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
+                t->setCurrentIndex(0);
+                Q_EMIT t->activated(0);
+            }
+            QTest::keyClick(&d, Qt::Key_F4);
+            QApplication::processEvents();
+            Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
+            ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
+            QStringList referencias;
+            for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+                referencias << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed();
+                propostos << referencias.last() + u'|' + QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+            }
+            // the stock counted and order 15 still to come cover what the jeans sell: the
+            // buyer types what she buys into the rows' "Sugestão", 4 of each size
+            auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
+            for (const QString &r : referencias) {
+                ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, r));
+                ASSERT_TRUE(DigitaCelulaGrade(grade, linhas.RecNo() - 1, u"SUGCOM"_s, u"4"_s)) << r.toStdString();
+                if (linhas.Editing())
+                    linhas.Post();
+            }
+            for (linhas.First(); !linhas.Eof(); linhas.Next())
+                sugeridos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
+                                 QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+            SalvaTela(&d, u"road_sugestao_compra"_s);
+            respostas.Queue(mb::IDNO);   // no new search
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        QApplication::setActiveWindow(pedido);
+        pedido->findChild<QPushButton *>(u"btSugestao"_s)->click();
+        QApplication::processEvents();
+        aoAbrirDialogo = respondeDialogos;
+        ASSERT_TRUE(sugestaoAberta);
+        EXPECT_EQ(propostos, (QStringList{u"CAL200-AZ-G|0"_s, u"CAL200-AZ-M|0"_s, u"CAL200-AZ-P|0"_s}));
+        ASSERT_EQ(sugeridos, (QStringList{u"CAL200-AZ-G|4"_s, u"CAL200-AZ-M|4"_s, u"CAL200-AZ-P|4"_s}))
+            << Avisos().join(u'|').toStdString();
+        EXPECT_EQ(Avisos(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
+        Query &itens = *dados.Item;
+        QStringList noPedido;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            noPedido << itens.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
+                            QString::number(itens.FieldByName(u"QTDPED"_s).AsFloat());
+        EXPECT_EQ(noPedido, sugeridos);
+
+        // the first item's quantity raised by 2; a discount of 5 % on the second
+        auto *grade = pedido->findChild<DBGrid *>(u"DBGridItens"_s);
+        itens.First();
+        const double primeira = itens.FieldByName(u"QTDPED"_s).AsFloat() + 2;
+        ASSERT_TRUE(DigitaCelulaGrade(grade, 0, u"QTDPED"_s, QString::number(primeira)));
+        itens.SetRecNo(2);
+        bool descontoDado = false;
+        aoAbrirDialogo = [&](QDialog &d) {
+            if (d.objectName() != u"FrmDescontos"_s)
+                return respondeDialogos(d);
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btInclui"_s), Qt::LeftButton);
+            auto *descontos = d.findChild<DBGrid *>(u"DBGridDescontos"_s);
+            const int linha = dados.quDescon->RecNo() - 1;
+            ASSERT_TRUE(DigitaCelulaGrade(descontos, linha, u"DESCON"_s, u"5"_s))
+                << linha << " " << descontos->model()->rowCount() << " " << dados.quDescon->RecordCount() << " "
+                << int(dados.quDescon->State()) << " " << descontos->ColumnIndex(u"DESCON"_s) << " "
+                << dados.quDescon->Filtered();
+            // its kind, chosen in the cell's list
+            const QModelIndex tipo = descontos->model()->index(linha, descontos->ColumnIndex(u"TIPDES"_s));
+            ASSERT_TRUE(tipo.isValid());
+            descontos->setFocus();
+            descontos->setCurrentIndex(tipo);
+            descontos->edit(tipo);
+            auto *lista = descontos->findChild<QComboBox *>();
+            ASSERT_NE(lista, nullptr);
+            const int comercial = lista->findText(u"DESCONTO COMERCIAL"_s);
+            ASSERT_GE(comercial, 0);
+            lista->setCurrentIndex(comercial);
+            QTest::keyClick(lista, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            descontoDado = true;
+            QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
+        };
+        ASSERT_TRUE(grade->ClickEditButton(u"VLRDES"_s));
+        aoAbrirDialogo = respondeDialogos;
+        EXPECT_TRUE(descontoDado);
+        const double brutoSegundo = itens.FieldByName(u"VLRBRU"_s).AsFloat();
+        EXPECT_DOUBLE_EQ(itens.FieldByName(u"VLRDES"_s).AsFloat(), -std::round(brutoSegundo * 5) / 100);
+
+        // the freight by the supplier's policy ("Calcular Frete"), then the instalments
+        abas->setCurrentIndex(0);
+        QApplication::processEvents();
+        auto *frete = pedido->findChild<QToolButton *>(u"btPoliticaFrete"_s);
+        ASSERT_NE(frete, nullptr);
+        for (QWidget *w = frete->parentWidget(); w && w != pedido; w = w->parentWidget())
+            if (auto *pagina = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                pagina->setCurrentWidget(w);
+        QApplication::processEvents();
+        QTest::mouseClick(frete, Qt::LeftButton, Qt::NoModifier, QPoint(4, frete->height() / 2));
+        QApplication::processEvents();
+        EXPECT_GT(dados.Pedido->FieldByName(u"VLRFRE"_s).AsFloat(), 0) << Avisos().join(u'|').toStdString();
+        parcelasSugeridas = false;
+        auto *sugere = pedido->findChild<QToolButton *>(u"btSugereCondicao"_s);
+        for (QWidget *w = sugere->parentWidget(); w && w != pedido; w = w->parentWidget())
+            if (auto *pagina = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                pagina->setCurrentWidget(w);
+        QApplication::processEvents();
+        QTest::mouseClick(sugere, Qt::LeftButton);
+        EXPECT_TRUE(parcelasSugeridas);
+        SalvaTela(pedido, u"road_pedido_sugerido"_s);
+        Avisos();
+
+        // "Salva e Imprime" -> "Padrão"
+        TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
+        menu->AtualizaMenu();
+        QAction *padrao = nullptr;
+        for (QAction *a : menu->findChildren<QAction *>())
+            if (a->objectName() == u"MenuPadrao"_s)
+                padrao = a;
+        ASSERT_NE(padrao, nullptr);
+        padrao->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), QStringList());
+        EXPECT_FALSE(pedido->EmEdicao);
+
+        // the order's key on the columns of a table's alias
+        const auto chave = [&numero](const char *t) {
+            return u"%1.codfil = '001' AND %1.numped = '%2'"_s.arg(QLatin1String(t), numero);
+        };
+        QStringList esperados = sugeridos;
+        esperados[0] = sugeridos[0].section(u'|', 0, 0) + u'|' + QString::number(primeira);
+        EXPECT_EQ(Linhas(u"SELECT gra.refpro || '|' || to_char(ipe.qtdped, 'FM99990.####') FROM tt_ipe ipe JOIN tt_gra gra"
+                         " ON gra.filmat = ipe.filmat AND gra.codmat = ipe.codmat AND gra.codcor = ipe.codcor"
+                         " AND gra.codtam = ipe.codtam WHERE "_s + chave("ipe") + u" ORDER BY ipe.ordite"_s),
+                  esperados);
+        // the discount on its item, the freight spread over the items, the header the sum of
+        // its items, the instalments the net value
+        EXPECT_EQ(Linhas(u"SELECT gra.refpro || '|' || to_char(dxi.descon, 'FM990.##') || '|' || dxi.tipdes || '|' ||"
+                         " to_char(ipe.vlrdes, 'FM99990.00') FROM tt_dxi dxi JOIN tt_ipe ipe ON ipe.sequen = dxi.seqipe"
+                         " JOIN tt_gra gra ON gra.filmat = ipe.filmat AND gra.codmat = ipe.codmat"
+                         " AND gra.codcor = ipe.codcor AND gra.codtam = ipe.codtam"
+                         " WHERE ipe.codfil = '001' AND ipe.numped = '%1'"_s.arg(numero)),
+                  QStringList{sugeridos[1].section(u'|', 0, 0) + u"|5|11|"_s + QString::number(-std::round(brutoSegundo * 5) / 100, 'f', 2)});
+        EXPECT_EQ(Valor(u"SELECT (p.vlrfre > 0 AND p.vlrfre = (SELECT sum(vlrfre) FROM tt_ipe i WHERE "_s + chave("i") +
+                        u")) || '|' || (p.vlrtot = (SELECT sum(vlrite * (1 + COALESCE(ipiite, 0) / 100)) FROM tt_ipe i WHERE "_s +
+                        chave("i") +
+                        u")) || '|' || (p.vlrliq = p.vlrtot + COALESCE(p.outtax, 0) + COALESCE(p.vlrfre, 0) - COALESCE(p.vlrbon, 0)"
+                        " + COALESCE(p.descon, 0)) || '|' || (SELECT count(*) || '|' || (sum(vlrpar) = p.vlrliq) FROM tt_cpe c"
+                        " WHERE "_s +
+                        chave("c") + u") FROM tt_ped p WHERE "_s + chave("p"))
+                      .toString(),
+                  u"true|true|true|2|true"_s);
+        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        const auto reais = [&](const QString &coluna) {
+            return brasil.toString(Valor(u"SELECT %1 FROM tt_ped p WHERE "_s.arg(coluna) + chave("p")).toDouble(), 'f', 2);
+        };
+        const QString impresso = UltimaImpressao(u"road_pedido_sugerido"_s);
+        // the built-in layout prints no freight of its own: the net value holds it
+        QStringList procurados{u"Pedido:"_s, numero.trimmed(), u"Valor dos Produtos:"_s, reais(u"vlrtot"_s),
+                               u"Desconto/Acréscimo:"_s, reais(u"descon"_s), u"Valor Líquido:"_s, reais(u"vlrliq"_s),
+                               u"Vencimento"_s};
+        for (const QString &s : sugeridos)
+            procurados << s.section(u'|', 0, 0);
+        for (const QString &par : Linhas(u"SELECT to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE "_s + chave("c") + u" ORDER BY c.numpar"_s))
+            procurados << brasil.toString(par.toDouble(), 'f', 2);
+        for (const QString &esperado : procurados)
+            EXPECT_TRUE(impresso.contains(esperado)) << esperado.toStdString() << "\n" << impresso.toStdString();
+
+        // the order lookup ("Busca") finds it among the supplier's orders of today
+        QStringList achados;
+        aoAcharPedido = [&achados](TfrmAchaPed &busca) {
+            busca.findChild<QDateEdit *>(u"dtInicial"_s)->setDate(QDate::currentDate());
+            busca.findChild<QDateEdit *>(u"dtFinal"_s)->setDate(QDate::currentDate());
+            // the supplier's order number of the earlier search left out
+            busca.findChild<QCheckBox *>(u"ckPedFor"_s)->setChecked(false);
+            auto *porFornecedor = busca.findChild<QCheckBox *>(u"ckFornecedor"_s);
+            porFornecedor->setChecked(true);
+            DefineValorComboDominio(busca.findChild<QComboBox *>(u"cbFilFor"_s), u"001"_s);
+            auto *fornecedor = busca.findChild<QLineEdit *>(u"edCodFor"_s);
+            fornecedor->setFocus();
+            QTest::keyClicks(fornecedor, u"102"_s);
+            QTest::keyClick(porFornecedor, Qt::Key_F4);
+            QApplication::processEvents();
+            Query &lista = *dmAchaPed->qrDin_Pedido;
+            if (!lista.Active())
+                return;
+            for (lista.First(); !lista.Eof(); lista.Next())
+                achados << lista.FieldByName(u"NUMPED"_s).AsString().trimmed();
+            QTest::keyClick(porFornecedor, Qt::Key_Escape);
+        };
+        pedido->findChild<QPushButton *>(u"btBusca"_s)->click();
+        aoAcharPedido = nullptr;
+        QApplication::processEvents();
+        EXPECT_TRUE(achados.contains(numero.trimmed())) << achados.join(u',').toStdString() << " "
+                                                        << Avisos().join(u'|').toStdString();
+        Fecha(u"frmPedCompra"_s);
     }
 
     QStringList errosBanco;
     std::function<void(QDialog &)> respondeDialogos;
+    QStringList revisados;
+    QTemporaryDir coletor;
     bool parcelasSugeridas = false;
     std::function<void(TfrmBuscaPedidos &)> aoBuscarPedidos;
     std::function<void(TfrmAchaPed &)> aoAcharPedido;
@@ -689,4 +1224,6 @@ TEST_F(ComprasDaLoja, DoPedidoAoRecebimento)
     ASSERT_NO_FATAL_FAILURE(EstoquistaConfereAMovimentacao());
     ASSERT_NO_FATAL_FAILURE(EstoquistaImprimeAsEtiquetasDaCompra());
     ASSERT_NO_FATAL_FAILURE(EstoquistaConfereOHistorico());
+    ASSERT_NO_FATAL_FAILURE(EstoquistaFazOInventarioDoDepartamento());
+    ASSERT_NO_FATAL_FAILURE(CompradorFazUmPedidoPelaSugestao());
 }

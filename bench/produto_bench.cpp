@@ -3,8 +3,9 @@
 // branches, its barcodes, suppliers, references, nutrition facts and custom fields item by item,
 // among other products of 4 items with the same kinds of rows (3000 of them; LJ_BENCH_PRODUTOS
 // changes that). Each round first loads the product into the screen as the clerk's code does
-// (CarregaProduto from browse mode; a new screen's first load, which prepares the statements, is
-// timed apart), then opens every list of the screen's data module for the product key,
+// (CarregaProduto from browse mode; a new screen's first load is timed apart, on the session
+// whose statements are prepared already and on a new session, where they are prepared and
+// planned anew), then opens every list of the screen's data module for the product key,
 // one after the other as the load does (the stock list with the statement the screen installs
 // when it is created), and then reads the same rows with a plain select of each table by the
 // key on the same connection. The medians of the whole product and of each list are printed
@@ -342,6 +343,19 @@ void Abertura(benchmark::State &state, Loja loja)
         state.counters["primeira_carga_ms"] = relogio.nsecsElapsed() / 1e6;
         nova.DefineEdicao(false);
     }
+    // and a new screen's first load on a new session: every statement prepared and planned anew
+    // by a server process whose caches are cold
+    {
+        a.conexoes.geral->Close();
+        a.conexoes.geral->Open(testdb::params(a.banco));
+        TelaBench nova;
+        nova.FormCreate();
+        nova.FormShow();
+        relogio.start();
+        nova.Carrega(a.codmat);
+        state.counters["primeira_sessao_ms"] = relogio.nsecsElapsed() / 1e6;
+        nova.DefineEdicao(false);
+    }
     a.tela->FormShow();
     a.tela->Carrega(a.codmat);
     std::vector<qint64> tCarga;
@@ -400,14 +414,16 @@ void Abertura(benchmark::State &state, Loja loja)
     }
     std::fprintf(stderr, "  %-14s %-7s %7s %10.3f %10.3f %10.3f %10.3f\n", "produto", "", "", lista, simplesMs,
                  somaPlanoLista, somaPlanoSimples);
-    std::fprintf(stderr, "  CarregaProduto: %.3f ms (primeira carga de uma tela nova %.3f ms), selects simples %.3f ms\n",
-                 Mediana(tCarga), state.counters["primeira_carga_ms"].value, simplesMs);
-    std::fprintf(stderr, "  planejamento das listas %.3f ms (dos selects simples %.3f ms): %.0f%% da diferença entre a "
-                         "primeira carga e as seguintes\n",
+    const double primeiraSessao = state.counters["primeira_sessao_ms"].value;
+    std::fprintf(stderr,
+                 "  CarregaProduto: %.3f ms (primeira carga de uma tela nova %.3f ms, numa sessão nova %.3f ms), selects "
+                 "simples %.3f ms\n",
+                 Mediana(tCarga), state.counters["primeira_carga_ms"].value, primeiraSessao, simplesMs);
+    std::fprintf(stderr, "  planejamento das listas %.3f ms (dos selects simples %.3f ms): %.0f%% do que a primeira carga "
+                         "numa sessão nova leva a mais (%.3f ms)\n",
                  somaPlanoLista, somaPlanoSimples,
-                 state.counters["primeira_carga_ms"].value > Mediana(tCarga)
-                     ? 100.0 * somaPlanoLista / (state.counters["primeira_carga_ms"].value - Mediana(tCarga))
-                     : 0.0);
+                 primeiraSessao > Mediana(tCarga) ? 100.0 * somaPlanoLista / (primeiraSessao - Mediana(tCarga)) : 0.0,
+                 primeiraSessao - Mediana(tCarga));
 
     // The plans; a list whose own table is scanned whole is shown again without sequential scans.
     QStringList varridas;

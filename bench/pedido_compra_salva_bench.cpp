@@ -455,8 +455,8 @@ BENCHMARK(PedidoCompraSalva)->Iterations(kRodadas)->Unit(benchmark::kMillisecond
 
 // PROCESSA_ENCOMENDA's sum of a DAV item's lines when the table of customer-order lines holds a
 // store's history (the generated store has none): a million final lines added inside a
-// transaction that is rolled back, the sum's plan and time, then the same with an index on the
-// DAV item's key created in that transaction.
+// transaction that is rolled back, the sum's plan and time with the indexes of the store, and,
+// where the store has no index on the DAV item's key, with one created in that transaction.
 void PedidoCompraSalva_SomaReservas(benchmark::State &state)
 {
     const QString banco = BancoLojaEstoque();
@@ -476,14 +476,23 @@ void PedidoCompraSalva_SomaReservas(benchmark::State &state)
             if (linha.contains(u"Scan"_s) || linha.contains(u"Execution Time"_s) || linha.contains(u"Planning Time"_s))
                 std::fprintf(stderr, "    %s\n", qPrintable(linha.trimmed()));
     };
+    const bool temIndice =
+        Valores(c, u"SELECT count(*) FROM pg_indexes WHERE tablename = 'tt_ivexipe'"
+                   " AND indexdef LIKE '%(filped, tipped, numped, numite)%'"_s)
+            .value(0)
+            != u"0"_s;
     c.StartTransaction();
     mostra("soma das linhas de um item do DAV, tabela como gerada");
     c.ExecuteDirect(u"INSERT INTO tt_ivexipe (codfil, filped, tipped, numped, numite, filmat, codmat, codcor, codtam,"
                     " qtdenc, flgest) SELECT '001', '001', 'O', lpad((g / 5)::text, 8), 1 + g % 5, '001', '    1', 1, 11, 1,"
                     " 'R' FROM generate_series(1, 1000000) g; ANALYZE tt_ivexipe"_s);
-    mostra("com um milhão de linhas finais");
-    c.ExecuteDirect(u"CREATE INDEX ix_bench_ivexipe_dav ON tt_ivexipe (filped, tipped, numped, numite); ANALYZE tt_ivexipe"_s);
-    mostra("com um índice pela chave do item do DAV");
+    mostra(temIndice ? "com um milhão de linhas finais (índice pela chave do item do DAV presente)"
+                     : "com um milhão de linhas finais (sem índice pela chave do item do DAV)");
+    if (!temIndice) {
+        c.ExecuteDirect(u"CREATE INDEX ix_bench_ivexipe_dav ON tt_ivexipe (filped, tipped, numped, numite);"
+                        " ANALYZE tt_ivexipe"_s);
+        mostra("com um índice pela chave do item do DAV");
+    }
     c.Rollback();
     // the rolled back rows' space given back
     testdb::superuserExec(banco, u"VACUUM ANALYZE \"LOJARA\".tt_ivexipe"_s);

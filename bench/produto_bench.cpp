@@ -150,6 +150,7 @@ struct Codigos {
 constexpr Codigos kCodigosLojaPropria{" 9000", 10000};
 constexpr Codigos kCodigosLojaGrande{"95000", 95000};
 constexpr int kRodadas = 31;
+constexpr int kRodadasNovas = 7;   // new screens and new sessions
 
 // The table each list reads the product's rows from.
 const std::map<QString, QString> kTabelas{
@@ -333,19 +334,21 @@ void Abertura(benchmark::State &state, Loja loja)
     }
     const QString cargaAntes = Carga();
     QElapsedTimer relogio;
-    // the screen's load: a new screen's first one apart (its statements are prepared then)
-    {
-        TelaBench nova;
-        nova.FormCreate();
-        nova.FormShow();
-        relogio.start();
-        nova.Carrega(a.codmat);
-        state.counters["primeira_carga_ms"] = relogio.nsecsElapsed() / 1e6;
-        nova.DefineEdicao(false);
-    }
-    // and a new screen's first load on a new session: every statement prepared and planned anew
-    // by a server process whose caches are cold
-    {
+    // the screen's load: a new screen's first one apart, on this session (its statements are
+    // prepared on it already) and on a new session, where every statement is prepared and planned
+    // anew by a server process whose caches are cold; there the second load too (a prepared
+    // statement's first runs are planned for their values each time). Each kRodadasNovas times.
+    std::vector<qint64> tNovaTela, tNovaSessao, tSegundaSessao;
+    for (int r = 0; r < kRodadasNovas; ++r) {
+        {
+            TelaBench nova;
+            nova.FormCreate();
+            nova.FormShow();
+            relogio.start();
+            nova.Carrega(a.codmat);
+            tNovaTela.push_back(relogio.nsecsElapsed());
+            nova.DefineEdicao(false);
+        }
         a.conexoes.geral->Close();
         a.conexoes.geral->Open(testdb::params(a.banco));
         TelaBench nova;
@@ -353,9 +356,15 @@ void Abertura(benchmark::State &state, Loja loja)
         nova.FormShow();
         relogio.start();
         nova.Carrega(a.codmat);
-        state.counters["primeira_sessao_ms"] = relogio.nsecsElapsed() / 1e6;
+        tNovaSessao.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        nova.Carrega(a.codmat);
+        tSegundaSessao.push_back(relogio.nsecsElapsed());
         nova.DefineEdicao(false);
     }
+    state.counters["primeira_carga_ms"] = Mediana(tNovaTela);
+    state.counters["primeira_sessao_ms"] = Mediana(tNovaSessao);
+    state.counters["segunda_sessao_ms"] = Mediana(tSegundaSessao);
     a.tela->FormShow();
     a.tela->Carrega(a.codmat);
     std::vector<qint64> tCarga;
@@ -416,9 +425,10 @@ void Abertura(benchmark::State &state, Loja loja)
                  somaPlanoLista, somaPlanoSimples);
     const double primeiraSessao = state.counters["primeira_sessao_ms"].value;
     std::fprintf(stderr,
-                 "  CarregaProduto: %.3f ms (primeira carga de uma tela nova %.3f ms, numa sessão nova %.3f ms), selects "
-                 "simples %.3f ms\n",
-                 Mediana(tCarga), state.counters["primeira_carga_ms"].value, primeiraSessao, simplesMs);
+                 "  CarregaProduto: %.3f ms; primeira carga de uma tela nova %.3f ms; numa sessão nova %.3f ms, a segunda "
+                 "nela %.3f ms (medianas de %d); selects simples %.3f ms\n",
+                 Mediana(tCarga), state.counters["primeira_carga_ms"].value, primeiraSessao,
+                 state.counters["segunda_sessao_ms"].value, kRodadasNovas, simplesMs);
     std::fprintf(stderr, "  planejamento das listas %.3f ms (dos selects simples %.3f ms): %.0f%% do que a primeira carga "
                          "numa sessão nova leva a mais (%.3f ms)\n",
                  somaPlanoLista, somaPlanoSimples,

@@ -435,6 +435,26 @@ void Abertura(benchmark::State &state, Loja loja)
                  primeiraSessao > Mediana(tCarga) ? 100.0 * somaPlanoLista / (primeiraSessao - Mediana(tCarga)) : 0.0,
                  primeiraSessao - Mediana(tCarga));
 
+    // Whether the session's statements run a cached generic plan or are planned again for their
+    // values at every run (custom plans): the latter pay their planning at every load.
+    {
+        Query q(a.conexoes.geral);
+        q.SQL().SetText(u"SELECT generic_plans, custom_plans, regexp_replace(left(statement, 300), '\\s+', ' ', 'g')"
+                        " FROM pg_prepared_statements WHERE generic_plans + custom_plans >= %1"
+                        " ORDER BY custom_plans DESC, generic_plans DESC"_s
+                            .arg(kRodadas));
+        q.Open();
+        int replanejadas = 0;
+        std::fprintf(stderr, "  comandos da sessão executados %d vezes ou mais: planos genéricos, planos para os valores, "
+                             "início do texto\n", kRodadas);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int genericos = q.Fields(0).AsInteger(), proprios = q.Fields(1).AsInteger();
+            replanejadas += proprios > 5 ? 1 : 0;
+            std::fprintf(stderr, "    %5d %5d  %s\n", genericos, proprios, qPrintable(q.Fields(2).AsString().left(110)));
+        }
+        state.counters["replanejados"] = replanejadas;
+    }
+
     // The plans; a list whose own table is scanned whole is shown again without sequential scans.
     QStringList varridas;
     for (Query *q : listas) {

@@ -420,8 +420,8 @@ void PedidoCompraSalva(benchmark::State &state)
         if (!salvou || tela->frm->EmEdicao)
             break;
     }
-    std::vector<qint64> idasOrdenadas = idas;
-    const double idasMediana = Mediana(idasOrdenadas) * 1e6;
+    // (Mediana takes nanoseconds and gives milliseconds: the counts come back as they were)
+    const double idasMediana = Mediana(idas) * 1e6;
     state.counters["salva_ms"] = Mediana(tSalva);
     state.counters["primeira_ms"] = primeira;
     state.counters["idas"] = idasMediana;

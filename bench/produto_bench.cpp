@@ -429,11 +429,9 @@ void Abertura(benchmark::State &state, Loja loja)
                  "nela %.3f ms (medianas de %d); selects simples %.3f ms\n",
                  Mediana(tCarga), state.counters["primeira_carga_ms"].value, primeiraSessao,
                  state.counters["segunda_sessao_ms"].value, kRodadasNovas, simplesMs);
-    std::fprintf(stderr, "  planejamento das listas %.3f ms (dos selects simples %.3f ms): %.0f%% do que a primeira carga "
-                         "numa sessão nova leva a mais (%.3f ms)\n",
-                 somaPlanoLista, somaPlanoSimples,
-                 primeiraSessao > Mediana(tCarga) ? 100.0 * somaPlanoLista / (primeiraSessao - Mediana(tCarga)) : 0.0,
-                 primeiraSessao - Mediana(tCarga));
+    std::fprintf(stderr, "  planejamento das listas %.3f ms (dos selects simples %.3f ms); a primeira carga numa sessão "
+                         "nova leva %.3f ms a mais que as seguintes\n",
+                 somaPlanoLista, somaPlanoSimples, primeiraSessao - Mediana(tCarga));
 
     // Whether the session's statements run a cached generic plan or are planned again for their
     // values at every run (custom plans): the latter pay their planning at every load.

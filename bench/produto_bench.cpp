@@ -423,6 +423,12 @@ void Abertura(benchmark::State &state, Loja loja)
     }
     std::fprintf(stderr, "  %-14s %-7s %7s %10.3f %10.3f %10.3f %10.3f\n", "produto", "", "", lista, simplesMs,
                  somaPlanoLista, somaPlanoSimples);
+    // the loads in their order: a load that grows from round to round keeps something of the
+    // loads before it
+    std::fprintf(stderr, "  CarregaProduto rodada a rodada (ms):");
+    for (const qint64 t : tCarga)
+        std::fprintf(stderr, " %.0f", t / 1e6);
+    std::fprintf(stderr, "\n");
     const double primeiraSessao = state.counters["primeira_sessao_ms"].value;
     std::fprintf(stderr,
                  "  CarregaProduto: %.3f ms; primeira carga de uma tela nova %.3f ms; numa sessão nova %.3f ms, a segunda "

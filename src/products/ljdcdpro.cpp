@@ -566,6 +566,8 @@ void TdmProduto::instalaEventos()
     Grade->AfterDelete = [this](Query &) { GradeAfterInsert(); };
     PxF->AfterInsert = [this](Query &) { PxFAfterInsert(); };
     PxF->AfterDelete = [this](Query &) { PxFAfterInsert(); };
+    // the first supplier of an item, posted: its purchase data may be typed at once
+    PxF->AfterPost = [this](Query &) { PxFAfterInsert(); };
     Grade->BeforePost = [this, campo](Query &) {
         if (!tela.SubdivisaoSaldo || !tela.SubdivisaoSaldo())
             return;

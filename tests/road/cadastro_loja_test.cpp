@@ -1,9 +1,7 @@
 // The registration clerk's part of the buying and stocking day on the demo store: "Cadastro" of
 // products chosen in the menu, a new pair of shorts typed in with two colours and two sizes, a
 // sales reference and a barcode per item, its supplier with the supplier's reference, its NCM,
-// its federal and state taxes and its retail price; F12; the product typed again into a new
-// screen shows every list as saved, and another station reads the tables. Then two stations on
-// the same product: the one that saves second is refused, its edits kept, nothing doubled.
+// its federal and state taxes and its retail price; F12; another station reads every list.
 #include "dia_de_entrega.h"
 
 #include "foundation/ljfmsger.h"
@@ -29,7 +27,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
-#include <iostream>
 
 using namespace Qt::StringLiterals;
 using namespace road;
@@ -49,6 +46,30 @@ const Item kItens[] = {
     {1, 13, u"BER900-PT-G"_s, u"7891234509024"_s, u"2000000090023"_s, u"SA-BC90-PT-G"_s},
     {3, 12, u"BER900-AZ-M"_s, u"7891234509031"_s, u"2000000090030"_s, u"SA-BC90-AZ-M"_s},
     {3, 13, u"BER900-AZ-G"_s, u"7891234509048"_s, u"2000000090047"_s, u"SA-BC90-AZ-G"_s},
+};
+
+// The new product's rows as another station reads them, each list as "key|values" lines.
+const QString kSqlProduto =
+    u"SELECT desmat || '|' || refbas || '|' || codncm || '|' || sitipi || '|' || sitpis || '|' || sitcof || '|' || "
+    "codenq || '|' || depart || '|' || class1 || '|' || class2 || '|' || class3 || '|' || class4 || '|' || codsaz "
+    "FROM tt_pro WHERE filmat = '001' AND codmat = '%1'"_s;
+const QString kSqlListas[] = {
+    // the grade items
+    u"SELECT codcor || '/' || codtam || '|' || refpro || '|' || unidad || '|' || unifor FROM tt_gra "
+    "WHERE filmat = '001' AND codmat = '%1' ORDER BY 1"_s,
+    // the sales references and barcodes
+    u"SELECT codcor || '/' || codtam || '|' || codean || '|' || usoean FROM tt_ean "
+    "WHERE filmat = '001' AND codmat = '%1' ORDER BY 1"_s,
+    // the supplier of each item and its reference
+    u"SELECT codcor || '/' || codtam || '|' || trim(codfor) || '|' || tipfor FROM tt_pxf "
+    "WHERE filmat = '001' AND codmat = '%1' ORDER BY 1"_s,
+    u"SELECT codcor || '/' || codtam || '|' || trim(codfor) || '|' || reffor FROM tt_ref "
+    "WHERE filmat = '001' AND codmat = '%1' ORDER BY 1"_s,
+    // the retail price of each item
+    u"SELECT codcor || '/' || codtam || '|' || to_char(precov, 'FM9990.00') FROM tt_pre "
+    "WHERE filmat = '001' AND codmat = '%1' AND filpre = '001' AND codpre = 1 ORDER BY 1"_s,
+    // the state rows
+    u"SELECT estado || '|' || resicm FROM tt_iuf WHERE filmat = '001' AND codmat = '%1' ORDER BY 1"_s,
 };
 
 } // namespace
@@ -171,16 +192,23 @@ protected:
     QStringList errosBanco;
 };
 
-TEST_F(CadastroDaLoja, ACadastradoraRegistraUmaBermudaComCoresTamanhosEFornecedor)
+TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSupplier)
 {
     ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    // the clerk registers products; she neither buys nor receives
+    EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
+    EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());
     tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
     ASSERT_NE(tela, nullptr);
     QApplication::setActiveWindow(frmMenu);
     W<QAbstractButton>("btNovo")->click();
     QApplication::processEvents();
     ASSERT_TRUE(tela->Edicao()) << Avisos().join(u'|').toStdString();
-    const auto passo = [this](const char *nome) { std::cerr << nome << ": " << Avisos().join(u"\n"_s).toStdString() << "\n"; };
+    EXPECT_EQ(Avisos(), QStringList());
+    const QString codmat = W<QLineEdit>("EditCodigo")->text().trimmed().rightJustified(5, u' ');
+    ASSERT_FALSE(codmat.trimmed().isEmpty());
+
+    // the product page: description, basic reference, classification, NCM and federal taxes
     Escreve("edDESMAT", u"BERMUDA CARGO TACTEL"_s);
     Escreve("edREFBAS", u"BER900"_s);
     Escolhe("cbDepto", u"VESTUÁRIO"_s);
@@ -191,31 +219,40 @@ TEST_F(CadastroDaLoja, ACadastradoraRegistraUmaBermudaComCoresTamanhosEFornecedo
     Escolhe("cbSaz", u"PRIMAVERA-VERÃO"_s);
     Escolhe("cbCTR", u"LOJA"_s);
     Escolhe("cb_Finalidade", u"0 - MERCADORIA PARA REVENDA"_s);
+    EXPECT_EQ(Avisos(), QStringList());
     Escreve("cd_CodNCM", u"62034300"_s);
-    passo("pagina");
+    // an NCM without a tax model: the clerk is told the taxes stay as typed
+    EXPECT_EQ(Avisos(), QStringList{u"Não existem um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s});
     Escolhe("cb_SITIPI", u"53 - "_s);
     Escolhe("cb_CODENQ", u"999"_s);
     Escolhe("cbRESIPI", u"0,00"_s);
     Escolhe("cbRESIRR", u"0,00"_s);
-    passo("federais");
+    EXPECT_EQ(Avisos(), QStringList());
+
+    // the grade: two colours and two sizes, each item with its reference and units
     Mostra("tsItens");
     Escolhe("cbGrade", u"COR E TAMANHO"_s);
-    passo("grade");
     auto *grade = W<DBGrid>("gdGrade");
     for (const Item &item : kItens) {
+        SCOPED_TRACE(item.refpro.toStdString());
         W<QAbstractButton>("btInsereGrade")->click();
-        produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor));
-        produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam));
-        produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro);
+        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor)));
+        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam)));
+        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
         for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s}) {
             if (grade->ColumnKind(grade->ColumnIndex(unidade)) == GridColumnKind::Combo)
                 produto::EscolheNaCelula(grade, unidade, u"UN"_s);
             else
                 produto::DigitaNaCelula(grade, unidade, u"UN"_s);
         }
-        passo(item.refpro.toLatin1().constData());
+        // a reference that is no barcode: the notice, and the reference kept
+        EXPECT_EQ(Avisos(), QStringList{u"Referência informada não é um código EAN válido."_s});
     }
+    ASSERT_EQ(grade->DataSet()->RecordCount(), 4);
+
+    // per item: the barcode and the store's code, the supplier with its reference, the price
     for (const Item &item : kItens) {
+        SCOPED_TRACE(item.refpro.toStdString());
         ASSERT_NO_FATAL_FAILURE(ClicaItem(item.cor, item.tam));
         Mostra("tsRefVenda");
         // the grid entered starts the item's first row
@@ -228,7 +265,6 @@ TEST_F(CadastroDaLoja, ACadastradoraRegistraUmaBermudaComCoresTamanhosEFornecedo
         W<QAbstractButton>("btInsereRefVen")->click();
         produto::DigitaNaCelula(refs, u"CODEAN"_s, item.interno);
         produto::EscolheNaCelula(refs, u"DESEAN"_s, u"CÓDIGO INTERNO"_s);
-        passo("refvenda");
         Mostra("tsFornecedores");
         W<QAbstractButton>("btInsereFor")->click();
         {
@@ -238,24 +274,51 @@ TEST_F(CadastroDaLoja, ACadastradoraRegistraUmaBermudaComCoresTamanhosEFornecedo
             ASSERT_TRUE(g->OnCellWrite(u"FILFOR"_s, u"001"_s));
             ASSERT_TRUE(g->OnCellWrite(u"CODFOR"_s, u"102"_s));
         }
-        passo("fornecedor");
         Mostra("tsRefCompra");
         auto *compra = W<DBGrid>("ICM");
         ASSERT_TRUE(compra->DataSet()->Locate(u"CODFOR"_s, u"   102"_s));
         produto::DigitaNaCelula(compra, u"REFFOR"_s, item.refFornecedor);
-        passo("refcompra");
         Mostra("tsTabelaPreco");
         auto *precos = W<DBGrid>("gdPreco");
         ASSERT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
         produto::DigitaNaCelula(precos, u"PRECOV"_s, u"89,9"_s);
-        passo("preco");
+        EXPECT_EQ(Avisos(), QStringList());
     }
+    // the state taxes: 18 % in each state of the branches
     Mostra("tsEstaduais");
     auto *estados = W<DBGrid>("gdIUF");
+    ASSERT_GT(estados->DataSet()->RecordCount(), 0);
     for (estados->DataSet()->First(); !estados->DataSet()->Eof(); estados->DataSet()->Next())
         produto::EscolheNaCelula(estados, u"RESICM"_s, u"5"_s);
-    passo("estaduais");
+    EXPECT_EQ(Avisos(), QStringList());
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(1, 12));
     SalvaTela(tela->parentWidget(), u"road_cadastro_produto"_s);
+
+    // F12 saves: the screen leaves edit mode and another station reads every list
     Tecla(Qt::Key_F12);
-    passo("F12");
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_EQ(Valor(kSqlProduto.arg(codmat)).toString(),
+              u"BERMUDA CARGO TACTEL|BER900|62034300|53|01|01|999|1|1|10|30|20|20"_s);
+    QStringList itens, barras, fornecedores, refsFornecedor, precos;
+    for (const Item &item : kItens) {
+        const QString chave = u"%1/%2|"_s.arg(item.cor).arg(item.tam);
+        itens << chave + item.refpro + u"|UN|UN"_s;
+        barras << chave + item.barras + u"|1"_s << chave + item.interno + u"|2"_s;
+        fornecedores << chave + u"102|F"_s;
+        refsFornecedor << chave + u"102|"_s + item.refFornecedor;
+        precos << chave + u"89.90"_s;
+    }
+    for (QStringList *l : {&itens, &barras, &fornecedores, &refsFornecedor, &precos})
+        l->sort();
+    const QStringList estadosGravados = Linhas(kSqlListas[5].arg(codmat));
+    EXPECT_EQ(Linhas(kSqlListas[0].arg(codmat)), itens);
+    EXPECT_EQ(Linhas(kSqlListas[1].arg(codmat)), barras);
+    EXPECT_EQ(Linhas(kSqlListas[2].arg(codmat)), fornecedores);
+    EXPECT_EQ(Linhas(kSqlListas[3].arg(codmat)), refsFornecedor);
+    EXPECT_EQ(Linhas(kSqlListas[4].arg(codmat)), precos);
+    ASSERT_FALSE(estadosGravados.isEmpty());
+    for (const QString &e : estadosGravados)
+        EXPECT_TRUE(e.endsWith(u"|5"_s)) << e.toStdString();
+    Fecha(u"frmProduto"_s);
 }

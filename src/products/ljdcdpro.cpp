@@ -160,7 +160,8 @@ TdmProduto::~TdmProduto()
 
 Query *TdmProduto::novaConsulta(const QString &nome, const QStringList &sql, Connection *conexao)
 {
-    auto *q = new Query(conexao ? conexao : &SharedDatabase(), this);
+    // a query on the session connection stands for the newer access layer's
+    auto *q = new Query(conexao ? conexao : &SharedDatabase(), this, conexao ? AccessLayer::UniDAC : AccessLayer::BDE);
     q->setObjectName(nome);
     q->SQL().Assign(sql);
     return q;

@@ -38,6 +38,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <optional>
+#include <utility>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -175,6 +176,11 @@ void AplicaCache(Query *q)
     if (!q->Active())
         return;
     Posta(q);
+    // the save tells a row changed elsewhere itself: the dataset's own error handler (the
+    // database-error form's, which would show "Falha na atualização" and abort) is left out
+    // of its apply
+    auto erro = std::exchange(q->OnUpdateError, nullptr);
+    const auto religa = qScopeGuard([q, &erro] { q->OnUpdateError = std::move(erro); });
     try {
         q->GetConnection()->ApplyUpdates({q});
     } catch (const EDatabaseError &e) {

@@ -109,6 +109,21 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     frmMenu = anterior;
 }
 
+// The save writes the e-commerce text through the module's work query on the session connection,
+// which keeps that UPDATE: the next screen opening the module's lists leaves the work query to
+// its own statements and opens, and closing closes the lists.
+TEST_F(TelaProdutoTest, AStatementLeftInTheWorkQueryDoesNotStopTheScreenFromOpeningAgain)
+{
+    dm->qrUsoGeral->SQL().SetText(u"UPDATE TT_PRO SET DESDET = :DESDET WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+    EXPECT_NO_THROW(TfrmProduto::AbreFechaTabelas(*dm, 1));
+    EXPECT_FALSE(dm->qrUsoGeral->Active());
+    EXPECT_TRUE(dm->CTR->Active());
+    EXPECT_TRUE(dm->Produto->Active());
+    TfrmProduto::AbreFechaTabelas(*dm, 2);
+    EXPECT_FALSE(dm->CTR->Active());
+    EXPECT_FALSE(dm->Produto->Active());
+}
+
 TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatement)
 {
     suite->Exec(u"UPDATE tt_cfg SET mask_locali = 'AA-99', patiporef = 2, tipfar = 'T', sugere_servicos = 'T'"_s);

@@ -320,5 +320,94 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
     ASSERT_FALSE(estadosGravados.isEmpty());
     for (const QString &e : estadosGravados)
         EXPECT_TRUE(e.endsWith(u"|5"_s)) << e.toStdString();
+    const auto listas = [&] {
+        QList<QStringList> l;
+        for (const QString &sql : kSqlListas)
+            l << Linhas(sql.arg(codmat));
+        return l;
+    };
+    const QList<QStringList> gravado = listas();
+    Fecha(u"frmProduto"_s);
+
+    // ---- the product typed again into a new screen shows every list as saved
+    tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
+    ASSERT_NE(tela, nullptr);
+    QApplication::setActiveWindow(frmMenu);
+    ASSERT_NO_FATAL_FAILURE(Escreve("EditCodigo", codmat.trimmed()));
+    ASSERT_TRUE(tela->Edicao()) << Avisos().join(u'|').toStdString();
+    EXPECT_EQ(Avisos(), QStringList());
+    TdmProduto &dados = tela->Dados();
+    EXPECT_EQ(W<QLineEdit>("edDESMAT")->text(), u"BERMUDA CARGO TACTEL"_s);
+    EXPECT_EQ(W<QLineEdit>("cd_CodNCM")->text(), u"62034300"_s);
+    for (const auto &[combo, texto] : {std::pair{"cbClasse2", u"ADULTO"_s}, {"cbClasse3", u"ESPORTE"_s},
+                                       {"cbClasse4", u"SINTÉTICO"_s}, {"cbSaz", u"PRIMAVERA-VERÃO"_s}})
+        EXPECT_EQ(W<QComboBox>(combo)->currentText(), texto) << combo;
+    EXPECT_TRUE(W<QComboBox>("cb_SITIPI")->currentText().startsWith(u"53"_s));
+    for (const Item &item : kItens) {
+        SCOPED_TRACE(item.refpro.toStdString());
+        ASSERT_NO_FATAL_FAILURE(ClicaItem(item.cor, item.tam));
+        EXPECT_EQ(dados.Grade->FieldByName(u"REFPRO"_s).AsString(), item.refpro);
+        Mostra("tsRefVenda");
+        QStringList codigos;
+        for (dados.RefVenda->First(); !dados.RefVenda->Eof(); dados.RefVenda->Next())
+            codigos << dados.RefVenda->FieldByName(u"CODEAN"_s).AsString().trimmed();
+        codigos.sort();
+        EXPECT_EQ(codigos, (QStringList{item.interno, item.barras}));
+        Mostra("tsFornecedores");
+        ASSERT_EQ(dados.PxF->RecordCount(), 1);
+        EXPECT_EQ(dados.PxF->FieldByName(u"NOMCLI"_s).AsString(), u"TÊXTIL SERRA AZUL S.A."_s);
+        Mostra("tsRefCompra");
+        ASSERT_TRUE(dados.RefCompra->Locate(u"CODFOR"_s, u"   102"_s));
+        EXPECT_EQ(dados.RefCompra->FieldByName(u"REFFOR"_s).AsString(), item.refFornecedor);
+        Mostra("tsTabelaPreco");
+        ASSERT_TRUE(dados.Preco->Locate(u"DESPRE"_s, u"VAREJO"_s));
+        EXPECT_EQ(dados.Preco->FieldByName(u"PRECOV"_s).AsFloat(), 89.9);
+    }
+    EXPECT_EQ(Avisos(), QStringList());
+
+    // ---- two stations: while this clerk types the black M's new price, a clerk at another
+    // station saves the same product with her own description and price for that item. F12
+    // here is refused in Portuguese, nothing written, the typed price kept; abandoned and
+    // loaded again, the product shows the other station's values, and the price typed again
+    // is saved once.
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(1, 12));
+    Mostra("tsTabelaPreco");
+    ASSERT_TRUE(dados.Preco->Locate(u"DESPRE"_s, u"VAREJO"_s));
+    produto::DigitaNaCelula(W<DBGrid>("gdPreco"), u"PRECOV"_s, u"79,9"_s);
+    outra.ExecuteDirect(u"UPDATE tt_pro SET desmat = 'BERMUDA CARGO TACTEL RIPSTOP', atu_em = localtimestamp(0)"
+                        " WHERE filmat = '001' AND codmat = '%1';"
+                        "UPDATE tt_pre SET precov = 84.90 WHERE filmat = '001' AND codmat = '%1' AND codcor = 1"
+                        " AND codtam = 12 AND filpre = '001' AND codpre = 1"_s.arg(codmat));
+    QList<QStringList> daOutra = gravado;
+    daOutra[4].replaceInStrings(u"1/12|89.90"_s, u"1/12|84.90"_s);
+    Tecla(Qt::Key_F12);
+    const QStringList recusa = Avisos();
+    ASSERT_EQ(recusa.size(), 1) << recusa.join(u'|').toStdString();
+    EXPECT_TRUE(recusa.at(0).contains(u"alterado ou excluído em outra estação"_s)) << recusa.at(0).toStdString();
+    EXPECT_TRUE(tela->Edicao());
+    ASSERT_TRUE(dados.Preco->Locate(u"DESPRE"_s, u"VAREJO"_s));
+    EXPECT_EQ(dados.Preco->FieldByName(u"PRECOV"_s).AsFloat(), 79.9);
+    EXPECT_EQ(listas(), daOutra);
+    EXPECT_EQ(Valor(kSqlProduto.arg(codmat)).toString().section(u'|', 0, 0), u"BERMUDA CARGO TACTEL RIPSTOP"_s);
+
+    respostas.Queue(mb::IDYES);
+    W<QAbstractButton>("btDesfaz")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Avisos(), QStringList{u"Foram alterados dados do produto. Deseja abandonar as alterações?"_s});
+    ASSERT_FALSE(tela->Edicao());
+    ASSERT_NO_FATAL_FAILURE(Escreve("EditCodigo", codmat.trimmed()));
+    ASSERT_TRUE(tela->Edicao()) << Avisos().join(u'|').toStdString();
+    EXPECT_EQ(W<QLineEdit>("edDESMAT")->text(), u"BERMUDA CARGO TACTEL RIPSTOP"_s);
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(1, 12));
+    Mostra("tsTabelaPreco");
+    ASSERT_TRUE(dados.Preco->Locate(u"DESPRE"_s, u"VAREJO"_s));
+    EXPECT_EQ(dados.Preco->FieldByName(u"PRECOV"_s).AsFloat(), 84.9);
+    produto::DigitaNaCelula(W<DBGrid>("gdPreco"), u"PRECOV"_s, u"79,9"_s);
+    Tecla(Qt::Key_F12);
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(tela->Edicao());
+    QList<QStringList> depois = gravado;
+    depois[4].replaceInStrings(u"1/12|89.90"_s, u"1/12|79.90"_s);
+    EXPECT_EQ(listas(), depois);
     Fecha(u"frmProduto"_s);
 }

@@ -141,11 +141,12 @@ TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatemen
     EXPECT_EQ(linhas.last(), u" ORDER BY SAL.CODFIL, MUL.DESMUL"_s);
     EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), 2);
     EXPECT_TRUE(dm->Descontos->FieldByName(u"NUMDES"_s).ReadOnly());
-    // every dataset but the three of tag 1 is open; the account lists are open too; the control
-    // types and the deactivation reasons are read when the screen is shown and closed again
+    // every dataset but the three of tag 1 and the session connection's work query is open; the
+    // account lists are open too; the control types and the deactivation reasons are read when
+    // the screen is shown and closed again
     for (Query *q : dm->findChildren<Query *>())
         EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque || q == dm->CTR
-                    || q == dm->Desativa)
+                    || q == dm->Desativa || q == dm->qrUsoGeral)
             << q->objectName().toStdString();
     delete tela.data();
 

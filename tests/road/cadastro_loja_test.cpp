@@ -1,7 +1,10 @@
 // The registration clerk's part of the buying and stocking day on the demo store: "Cadastro" of
 // products chosen in the menu, a new pair of shorts typed in with two colours and two sizes, a
 // sales reference and a barcode per item, its supplier with the supplier's reference, its NCM,
-// its federal and state taxes and its retail price; F12; another station reads every list.
+// its federal and state taxes and its retail price; F12; another station reads every list. The
+// code typed into a new "Cadastro" screen shows every list as saved. Then two stations on the
+// product: the one that saves second is refused in Portuguese, its typed price kept and nothing
+// written; loaded again, the price typed once more is saved once.
 #include "dia_de_entrega.h"
 
 #include "foundation/ljfmsger.h"

@@ -160,7 +160,8 @@ TdmProduto::~TdmProduto()
 
 Query *TdmProduto::novaConsulta(const QString &nome, const QStringList &sql, Connection *conexao)
 {
-    auto *q = new Query(conexao ? conexao : &SharedDatabase(), this);
+    // a query on the session connection stands for the newer access layer's
+    auto *q = new Query(conexao ? conexao : &SharedDatabase(), this, conexao ? AccessLayer::UniDAC : AccessLayer::BDE);
     q->setObjectName(nome);
     q->SQL().Assign(sql);
     return q;
@@ -566,6 +567,8 @@ void TdmProduto::instalaEventos()
     Grade->AfterDelete = [this](Query &) { GradeAfterInsert(); };
     PxF->AfterInsert = [this](Query &) { PxFAfterInsert(); };
     PxF->AfterDelete = [this](Query &) { PxFAfterInsert(); };
+    // the first supplier of an item, posted: its purchase data may be typed at once
+    PxF->AfterPost = [this](Query &) { PxFAfterInsert(); };
     Grade->BeforePost = [this, campo](Query &) {
         if (!tela.SubdivisaoSaldo || !tela.SubdivisaoSaldo())
             return;

@@ -322,8 +322,10 @@ bool TfrmProduto::SugereServicos()
 
 void TfrmProduto::AbreFechaTabelas(QObject &modulo, int modo)
 {
+    // the tables and queries of the shared database object only: the work query of the session
+    // connection holds whatever statement it ran last (an UPDATE after a save)
     for (Query *q : modulo.findChildren<Query *>(Qt::FindDirectChildrenOnly)) {
-        if (q->property("Tag").toInt() == 1)
+        if (q->property("Tag").toInt() == 1 || q->Layer() != AccessLayer::BDE)
             continue;
         if (modo == 1) {
             if (!q->Active())

@@ -78,7 +78,8 @@ public:
     void EditCodigoExit();
     // The close question: true when the screen may close.
     bool FormCloseQuery();
-    // Opens (modo 1) or closes (any other) every query of the module whose Tag is not 1.
+    // Opens (modo 1) or closes (any other) every query of the module on the shared database
+    // object whose Tag is not 1.
     static void AbreFechaTabelas(QObject &modulo, int modo);
 
     // --- field operations

@@ -38,6 +38,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <optional>
+#include <utility>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -169,12 +170,18 @@ void ApagaDoCache(Query *q, const std::function<bool(Query *)> &condicao, Caminh
     }
 }
 
-// Applies the dataset's whole cache in the open transaction (settled when it ends).
-void AplicaCache(Query *q)
+// Applies the dataset's whole cache in the open transaction (settled when it ends). The save
+// tells a row changed elsewhere itself: during the apply the dataset's own error handler (the
+// database-error form's, which would show "Falha na atualização" and abort) gives way to the
+// save's handler for this apply, if any.
+using ErroAplicacao = std::function<void(Query &, const EDatabaseError &, UpdateKind, UpdateAction &)>;
+void AplicaCache(Query *q, ErroAplicacao daGravacao = {})
 {
     if (!q->Active())
         return;
     Posta(q);
+    auto erro = std::exchange(q->OnUpdateError, std::move(daGravacao));
+    const auto religa = qScopeGuard([q, &erro] { q->OnUpdateError = std::move(erro); });
     try {
         q->GetConnection()->ApplyUpdates({q});
     } catch (const EDatabaseError &e) {
@@ -691,20 +698,17 @@ void TfrmProduto::gravaNaTransacao()
     if (d.Similares->Active() && (d.Similares->UpdatesPending() || d.Similares->Editing())) {
         // the deletions written with their removed grade item touch no row now: passed over
         Query *sim = d.Similares;
-        const auto antes = sim->OnUpdateError;
-        const auto volta = qScopeGuard([sim, antes] { sim->OnUpdateError = antes; });
+        ErroAplicacao passa;
         if (!similaresApagados.isEmpty())
-            sim->OnUpdateError = [&](Query &q, const EDatabaseError &e, UpdateKind tipo, UpdateAction &acao) {
+            passa = [&](Query &, const EDatabaseError &e, UpdateKind tipo, UpdateAction &acao) {
                 Query &apaga = d.UpdateSimilares->QueryOf(UpdateKind::Delete);
                 const QString linha = apaga.ParamByName(u"OLD_CODFIL"_s).AsString() + u'|' +
                                       apaga.ParamByName(u"OLD_SEQUEN"_s).AsString();
                 if (tipo == UpdateKind::Delete && e.SqlState().isEmpty() && e.Message() == u"Falha na atualização"_s
                     && similaresApagados.contains(linha))
                     acao = UpdateAction::Skip;
-                else if (antes)
-                    antes(q, e, tipo, acao);
             };
-        AplicaCache(sim);
+        AplicaCache(sim, std::move(passa));
     }
 }
 

@@ -33,15 +33,18 @@ INSERT INTO td_saz (codtab, dessaz, sazati) VALUES (1, 'ANO TODO', 'T');
 INSERT INTO td_ipi (codtab, resipi, ipiati) VALUES ('1', '0,00', 'T');
 INSERT INTO td_irr (codtab, resirr, irrati) VALUES ('1', '0,00', 'T');
 INSERT INTO td_icm (codtab, resicm, icmati) VALUES (18, '18,00', 'T');
-INSERT INTO td_fps (codfps, desfps) VALUES (0, 'MERCADORIA PARA REVENDA');
+INSERT INTO td_fps (codfps, desfps) VALUES (0, 'MERCADORIA PARA REVENDA') ON CONFLICT DO NOTHING;
 INSERT INTO td_img (codtab, desimg, imgati, nomimg) VALUES (1, 'VESTUÁRIO', 'T', NULL);
-INSERT INTO tt_dom (codtab, codarq, nomcpo, codint, codstr, desdom) VALUES
+INSERT INTO tt_dom (codtab, codarq, nomcpo, codint, codstr, desdom)
+SELECT v.* FROM (VALUES
   (990901, 'PRO', 'SITIPI', NULL, '99', '99 - Outras Saídas'),
   (990902, 'PRO', 'SITPIS', NULL, '01', 'Operação Tributável com Alíquota Básica'),
   (990903, 'PRO', 'SITCOF', NULL, '01', 'Operação Tributável com Alíquota Básica'),
   (990904, 'PRO', 'CLSABC', 1, NULL, 'A'),
   (990905, 'PRO', 'CLSXYZ', 1, NULL, 'X'),
-  (990906, 'PRO', 'ESTCHE', 0, NULL, 'NÃO CONTROLA');
+  (990906, 'PRO', 'ESTCHE', 0, NULL, 'NÃO CONTROLA')) AS v(codtab, codarq, nomcpo, codint, codstr, desdom)
+ WHERE NOT EXISTS (SELECT 1 FROM tt_dom d WHERE d.codarq = v.codarq AND d.nomcpo = v.nomcpo
+                   AND (d.codstr = v.codstr OR d.codint = v.codint));
 UPDATE tt_pro SET class2 = 1, class3 = 1, class4 = 1, codsaz = 1, clsabc = 1, clsxyz = 1, codfps = 0, codimg = 1,
                   estche = '0', sitipi = '99', sitpis = '01', sitcof = '01', codenq = '999', resipi = '1',
                   resirr = '1', arrtru = 'A', codctr = 1, montar = 'F', brinde = '0', etique = 1, codrgc = 1

@@ -289,6 +289,14 @@ TEST_F(DadosProdutoTest, TheTabsFollowTheGradeAndTheSuppliers)
     dm->PxF->Append();
     EXPECT_FALSE(habilitada("tsRefCompra")) << "an empty new row is no supplier yet";
     dm->PxF->Cancel();
+    // the first supplier posted opens the tab at once, without another item clicked
+    dm->PxF->Append();
+    dm->PxF->FieldByName(u"FILFOR"_s).SetValue(u"001"_s);
+    dm->PxF->FieldByName(u"CODFOR"_s).SetValue(u"   102"_s);
+    dm->PxF->Post();
+    EXPECT_TRUE(habilitada("tsRefCompra")) << "a supplier posted";
+    dm->PxF->Delete();
+    EXPECT_FALSE(habilitada("tsRefCompra"));
     // the last grade item goes: the seven tabs off, the items tab in front, the grade type free
     W<QWidget>("cbGrade")->setEnabled(false);
     grade->setCurrentWidget(W<QWidget>("tsEstoque"));

@@ -109,6 +109,21 @@ TEST_F(TelaProdutoTest, CadastroOpensTheScreenOnceAndItsToolbarIsTheListedOne)
     frmMenu = anterior;
 }
 
+// The save writes the e-commerce text through the module's work query on the session connection,
+// which keeps that UPDATE: the next screen opening the module's lists leaves the work query to
+// its own statements and opens, and closing closes the lists.
+TEST_F(TelaProdutoTest, AStatementLeftInTheWorkQueryDoesNotStopTheScreenFromOpeningAgain)
+{
+    dm->qrUsoGeral->SQL().SetText(u"UPDATE TT_PRO SET DESDET = :DESDET WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
+    EXPECT_NO_THROW(TfrmProduto::AbreFechaTabelas(*dm, 1));
+    EXPECT_FALSE(dm->qrUsoGeral->Active());
+    EXPECT_TRUE(dm->CTR->Active());
+    EXPECT_TRUE(dm->Produto->Active());
+    TfrmProduto::AbreFechaTabelas(*dm, 2);
+    EXPECT_FALSE(dm->CTR->Active());
+    EXPECT_FALSE(dm->Produto->Active());
+}
+
 TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatement)
 {
     suite->Exec(u"UPDATE tt_cfg SET mask_locali = 'AA-99', patiporef = 2, tipfar = 'T', sugere_servicos = 'T'"_s);
@@ -128,11 +143,12 @@ TEST_F(TelaProdutoTest, CreationReadsTheConfigurationAndInstallsTheStockStatemen
     EXPECT_EQ(W<QComboBox>("cbTipoDescon")->count(), Valor(suite->Geral(), u"SELECT count(*) FROM td_des"_s).toInt());
     EXPECT_GE(W<QComboBox>("cbTipoDescon")->findText(u"FINANCEIRO"_s), 0);
     EXPECT_TRUE(dm->Descontos->FieldByName(u"NUMDES"_s).ReadOnly());
-    // every dataset but the three of tag 1 is open; the account lists are open too; the control
-    // types and the deactivation reasons are read when the screen is shown and closed again
+    // every dataset but the three of tag 1 and the session connection's work query is open; the
+    // account lists are open too; the control types and the deactivation reasons are read when
+    // the screen is shown and closed again
     for (Query *q : dm->findChildren<Query *>())
         EXPECT_TRUE(q->Active() || q == dm->qrDin_ExecIPIICM || q == dm->qr_Estoque || q == dm->CTR
-                    || q == dm->Desativa)
+                    || q == dm->Desativa || q == dm->qrUsoGeral)
             << q->objectName().toStdString();
     delete tela.data();
 

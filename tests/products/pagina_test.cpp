@@ -371,8 +371,10 @@ TEST_F(PaginaProdutoTest, TypeLotsServicePercentagesAndClassificationFollowTheir
 
 TEST_F(PaginaProdutoTest, ANewProductGetsTheOnlyChoiceOfEachTaxList)
 {
-    // one rate in each list but the 12% reduction, which offers two
+    // one rate in each list but the 12% reduction, which offers two (the store's own rates set aside)
     suite->Exec(uR"(
+        DELETE FROM td_icm; DELETE FROM td_ies; DELETE FROM td_ime; DELETE FROM td_ir1;
+        DELETE FROM td_ir2; DELETE FROM td_ire; DELETE FROM td_ipi; DELETE FROM td_irr;
         INSERT INTO td_icm (codtab, resicm) VALUES (7, '18,00');
         INSERT INTO td_ies (codtab, icmses) VALUES (3, '12,00');
         INSERT INTO td_ime (codtab, icmsme) VALUES (4, '1,25');

@@ -436,6 +436,52 @@ TEST_F(SalvaTest, ARowAnotherStationChangedSinceTheLoadRefusesTheSaveWithNothing
     }
 }
 
+// At start-up the program routes every dataset's update errors to the database-error form, which
+// shows the error and aborts. A price another station changed since the load is still told as a
+// row changed elsewhere (not as "Falha na atualização"): nothing written, the edits kept.
+TEST_F(SalvaTest, ARowChangedElsewhereIsToldAsSuchWithTheDatasetsErrorsRoutedToTheErrorForm)
+{
+    const struct {
+        const char *mudanca;
+        QString outraEstacao;
+    } casos[] = {
+        {"the product row saved there",
+         u"UPDATE tt_pro SET desmat = 'DA OUTRA', atu_em = localtimestamp WHERE filmat = '001' AND codmat = '   70'"_s},
+        {"the price changed there and here",
+         u"UPDATE tt_pre SET precov = 11 WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mudanca);
+        Prepara();
+        QStringList roteados;
+        for (Query *q : dm->findChildren<Query *>())
+            q->OnUpdateError = [&roteados](Query &, const EDatabaseError &e, UpdateKind, UpdateAction &acao) {
+                roteados << e.Message();
+                acao = UpdateAction::Abort;
+            };
+        Digita("edDESMAT", u"DESTA ESTACAO"_s);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        Poe(dm->Preco, "PRECOV", 12.5);
+        estacao->ExecuteDirect(c.outraEstacao);
+        const QString depoisDaOutra = Estado();
+
+        EXPECT_NO_THROW(Clica("btOk"));
+        ASSERT_EQ(respostas.Texts().size(), 1);
+        EXPECT_TRUE(respostas.Texts().at(0).contains(u"alterado ou excluído em outra estação"_s))
+            << respostas.Texts().at(0).toStdString();
+        EXPECT_TRUE(roteados.isEmpty()) << roteados.join(u'|').toStdString();
+        EXPECT_EQ(Estado(), depoisDaOutra);
+        EXPECT_TRUE(tela->Edicao());
+        EXPECT_EQ(C(dm->Produto, "DESMAT").AsString(), u"DESTA ESTACAO"_s);
+        ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
+        EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 12.5);
+        // the handlers stay for the datasets' other applies
+        EXPECT_TRUE(bool(dm->Produto->OnUpdateError));
+        for (Query *q : dm->findChildren<Query *>())
+            q->OnUpdateError = nullptr;
+    }
+}
+
 TEST_F(SalvaTest, ASaveWaitingForTheOtherStationsLockGivesUpAtTheLockTimeWithItsMessage)
 {
     Prepara();

@@ -171,15 +171,25 @@ BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(1)->Unit(benchmark::kMilli
 // Applying the department's, the ten thousand items' and the branch's: the header locked, the
 // entries of every counted item written in one statement, the header closed; rolled back at the
 // end of each run. Beside it, in the same transaction, the entries it wrote (read apart first)
-// inserted into a copy of TT_LAN without triggers.
+// inserted into a copy of TT_LAN without triggers (aplica_por_copia: the apply's time over that
+// copy's), and into one with TT_LAN's foreign keys and no other trigger (copia_com_chaves_ms).
 void BM_InventarioAplica(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     TdmInventario dm(nullptr, a.geral);
     const QString seq = numero(state.range(0));
     a.geral->ExecuteDirect(u"CREATE TABLE IF NOT EXISTS bench_lan_inv (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES)"_s);
+    // the same copy with TT_LAN's foreign keys: what the row checks alone add to the insert
+    a.geral->ExecuteDirect(u"DO $$ BEGIN IF to_regclass('bench_lan_inv_chaves') IS NULL THEN"
+                           " CREATE TABLE bench_lan_inv_chaves (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES);"
+                           " ALTER TABLE bench_lan_inv_chaves ADD FOREIGN KEY (codfil) REFERENCES td_fil (codfil),"
+                           " ADD FOREIGN KEY (codmul) REFERENCES td_mul (codtab),"
+                           " ADD FOREIGN KEY (tiplan) REFERENCES td_lan (codtab),"
+                           " ADD FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES tt_gra (filmat, codmat, codcor, codtam),"
+                           " ADD FOREIGN KEY (fillot, seqlot) REFERENCES tt_lot (codfil, sequen);"
+                           " END IF; END $$"_s);
     QElapsedTimer relogio;
-    std::vector<qint64> aplica, copia;
+    std::vector<qint64> aplica, copia, copiaChaves;
     int linhas = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,11 +219,18 @@ void BM_InventarioAplica(benchmark::State &state)
         c.SQL().SetText(u"INSERT INTO bench_lan_inv SELECT * FROM bench_lan_lidas"_s);
         c.ExecSQL();
         copia.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        Query k(a.geral);
+        k.SQL().SetText(u"INSERT INTO bench_lan_inv_chaves SELECT * FROM bench_lan_lidas"_s);
+        k.ExecSQL();
+        copiaChaves.push_back(relogio.nsecsElapsed());
         a.geral->Rollback();
         state.ResumeTiming();
     }
     state.counters["aplica_ms"] = Mediana(aplica);
     state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
+    state.counters["copia_com_chaves_ms"] = Mediana(copiaChaves);
+    state.counters["aplica_por_copia"] = Mediana(copia) > 0 ? Mediana(aplica) / Mediana(copia) : 0;
     state.counters["linhas"] = linhas;
 }
 BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(2)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);

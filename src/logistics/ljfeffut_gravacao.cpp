@@ -298,18 +298,30 @@ void TfrmEfetivaEntregaFutura::Grava()
         }
     }
     const RecursosTipoEntrega recursos{SubsttFutAtivo, IcmsEfetAtivo};
+    // Rows moving to another delivery type are moved together, one statement per table over
+    // them; rows changing their address alone are written as they come, after the moves of the
+    // rows above them, so the first failing row in the grid's order is the one reported.
+    QList<LinhaTipoEntrega> movidas;
+    const auto moveTipos = [&] {
+        if (movidas.isEmpty())
+            return;
+        try {
+            AlteraTiposEntrega(conexao, movidas, recursos);
+        } catch (const Exception &e) {
+            throw EJaMostrado(e.Message());
+        }
+        movidas.clear();
+    };
     for (int i : alteradas) {
         q.SetRecNo(i);
         if (q.FieldByName(u"TIPENT"_s).AsString() != q.FieldByName(u"OLD_TIPENT"_s).AsString()) {
             // the values divided are those of the locked rows, whatever the search read
             LinhaTipoEntrega linha = LinhaTipoEntrega::DaGrade(q);
             LeColunasDivididas(conexao, linha, recursos);
-            try {
-                AlteraTipoEntrega(conexao, linha, recursos);
-            } catch (const Exception &e) {
-                throw EJaMostrado(e.Message());
-            }
+            movidas << linha;
         } else {
+            moveTipos();
+            q.SetRecNo(i);
             try {
                 endlot_->AlteraEnderecoEntrega(conexao);
             } catch (const Exception &e) {
@@ -318,6 +330,7 @@ void TfrmEfetivaEntregaFutura::Grava()
             dm_->updNotas->Apply(UpdateKind::Modify);
         }
     }
+    moveTipos();
     for (int j = 1; j <= v.RecordCount(); ++j) {
         v.SetRecNo(j);
         if (v.FieldByName(u"ALTERADO"_s).AsString() == u"T"_s)

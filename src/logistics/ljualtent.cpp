@@ -11,6 +11,10 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QLocale>
 #include <QMap>
@@ -18,6 +22,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -304,36 +309,36 @@ bool ativa(const ColunaDividida &c, const RecursosTipoEntrega &r)
     return false;
 }
 
-void executa(Connection &c, const QString &sql)
-{
-    Query q(&c);
-    q.SQL().SetText(sql);
-    q.ExecSQL();
-}
+// One row's move, worked out before any statement: its keys and every share as the literal
+// text the statements write.
+struct Movimento {
+    int ordem = 0;
+    QString codfil, sequen, iorCodfil, iorTipped, iorNumped, tipent;
+    int numite = 0, iorNumite = 0;
+    long double entregar = 0;
+    bool cancela = false;
+    QMap<QString, QString> venda, dav;
+    QVariant signat;
+    ResultadoTipoEntrega resultado;
+};
 
-int inteiro(Connection &c, const QString &sql)
+// The checks and the shares of one row; raises before any statement when a divisor is zero.
+Movimento calcula(int ordem, const LinhaTipoEntrega &l, const RecursosTipoEntrega &recursos)
 {
-    Query q(&c);
-    q.SQL().SetText(sql);
-    q.Open();
-    return q.Fields(0).IsNull() ? 1 : q.Fields(0).AsInteger();
-}
-
-QString textoOuNulo(const QString &valor)
-{
-    return valor.trimmed().isEmpty() ? u"null"_s : QuotedStr(valor);
-}
-
-// The whole move, given the grid row; raises on any failure.
-ResultadoTipoEntrega move(Connection &c, const LinhaTipoEntrega &l, const RecursosTipoEntrega &recursos)
-{
-    const QString codfil = l.Texto(u"CODFIL"_s), sequen = l.Texto(u"SEQUEN"_s);
-    const int numite = l.Valor(u"NUMITE"_s).toInt();
-    const QString iorCodfil = l.Texto(u"IOR_CODFIL"_s), iorTipped = l.Texto(u"IOR_TIPPED"_s),
-                  iorNumped = l.Texto(u"IOR_NUMPED"_s);
-    const int iorNumite = l.Valor(u"IOR_NUMITE"_s).toInt();
-    const QString tipent = l.Texto(u"TIPENT"_s);
-    const long double entregar = l.Numero(u"ENTREGAR"_s);
+    Movimento m;
+    m.ordem = ordem;
+    m.codfil = l.Texto(u"CODFIL"_s);
+    m.sequen = l.Texto(u"SEQUEN"_s);
+    m.numite = l.Valor(u"NUMITE"_s).toInt();
+    m.iorCodfil = l.Texto(u"IOR_CODFIL"_s);
+    m.iorTipped = l.Texto(u"IOR_TIPPED"_s);
+    m.iorNumped = l.Texto(u"IOR_NUMPED"_s);
+    m.iorNumite = l.Valor(u"IOR_NUMITE"_s).toInt();
+    m.tipent = l.Texto(u"TIPENT"_s);
+    m.entregar = l.Numero(u"ENTREGAR"_s);
+    m.cancela = l.Texto(u"CANCELA_ORIGINAL"_s) == u"T"_s;
+    m.signat = l.Nulo(u"SIGNAT"_s) ? QVariant() : QVariant(l.Valor(u"SIGNAT"_s).toLongLong());
+    const long double entregar = m.entregar;
     const long double qtdmov = l.Numero(u"QTDMOV"_s), qtdite = l.Numero(u"QTDITE"_s), fatcon = l.Numero(u"FATCON"_s);
 
     // every divisor checked before any share is worked out
@@ -344,202 +349,327 @@ ResultadoTipoEntrega move(Connection &c, const LinhaTipoEntrega &l, const Recurs
     if (fatcon == 0)
         throw Exception(u"O fator de conversão do item é zero: não há como calcular a quantidade do DAV."_s);
 
-    // the shares, once
     const long double qtdDav = entregar / fatcon;
-    QMap<QString, long double> parteVenda, parteDav;
     for (const ColunaDividida &col : ColunasDivididasVenda()) {
         if (!ativa(col, recursos))
             continue;
         const long double unitario = (long double)l.Numero(col.nome) / qtdmov;
-        parteVenda.insert(col.nome, unitario * entregar);
+        m.venda.insert(col.nome, LiteralNumero(double(unitario * entregar), col.precisao, col.decimais));
     }
     for (const ColunaDividida &col : ColunasDivididasDav()) {
         const long double valor = l.Numero(u"IOR_"_s + col.nome);
+        long double parte = 0;
         switch (col.base) {
-        case BaseDivisao::DavSobreVenda: parteDav.insert(col.nome, valor / qtdmov * entregar); break;
-        case BaseDivisao::QuantidadeDav: parteDav.insert(col.nome, qtdDav); break;
-        default: parteDav.insert(col.nome, valor / qtdite * qtdDav); break;
+        case BaseDivisao::DavSobreVenda: parte = valor / qtdmov * entregar; break;
+        case BaseDivisao::QuantidadeDav: parte = qtdDav; break;
+        default: parte = valor / qtdite * qtdDav; break;
         }
+        m.dav.insert(col.nome, LiteralNumero(double(parte), col.precisao, col.decimais));
     }
-    auto literalVenda = [&](const ColunaDividida &col) {
-        const QString lit = LiteralNumero(double(parteVenda.value(col.nome)), col.precisao, col.decimais);
-        return col.trunca ? u"TRUNC(%1)"_s.arg(lit) : lit;
-    };
-    auto literalDav = [&](const ColunaDividida &col) {
-        return LiteralNumero(double(parteDav.value(col.nome)), col.precisao, col.decimais);
-    };
+    return m;
+}
 
-    const QString chaveVenda = u"WHERE CODFIL = %1 AND SEQUEN = %2 AND NUMITE = %3"_s.arg(QuotedStr(codfil), QuotedStr(sequen))
-                                   .arg(numite);
-    const QString chaveDav = u"WHERE CODFIL = %1 AND TIPPED = %2 AND NUMPED = %3 AND NUMITE = %4"_s
-                                 .arg(QuotedStr(iorCodfil), QuotedStr(iorTipped), QuotedStr(iorNumped))
-                                 .arg(iorNumite);
-    const QString signat = l.Nulo(u"SIGNAT"_s) ? u"null"_s : QString::number(l.Valor(u"SIGNAT"_s).toLongLong());
+// The rows' values as the JSON array the statements read through `linhasJson`; numbers travel
+// as their literal text, so the server reads exactly the digits the shares were written with.
+QString json(const QList<Movimento> &movimentos, const std::function<void(const Movimento &, QJsonObject &)> &mais = {})
+{
+    QJsonArray linhas;
+    for (const Movimento &m : movimentos) {
+        QJsonObject o{{u"ordem"_s, m.ordem},
+                      {u"codfil"_s, m.codfil},
+                      {u"sequen"_s, m.sequen},
+                      {u"numite"_s, m.numite},
+                      {u"ior_codfil"_s, m.iorCodfil},
+                      {u"ior_tipped"_s, m.iorTipped},
+                      {u"ior_numped"_s, m.iorNumped},
+                      {u"ior_numite"_s, m.iorNumite},
+                      {u"entregar"_s, LiteralNumero(double(m.entregar), 12, 4)},
+                      {u"entregar10"_s, LiteralNumero(double(m.entregar), 10, 4)},
+                      {u"signat"_s, m.signat.isValid() ? QJsonValue(m.signat.toLongLong()) : QJsonValue()}};
+        for (auto it = m.venda.cbegin(); it != m.venda.cend(); ++it)
+            o.insert(u"v_"_s + it.key().toLower(), it.value());
+        for (auto it = m.dav.cbegin(); it != m.dav.cend(); ++it)
+            o.insert(u"d_"_s + it.key().toLower(), it.value());
+        if (mais)
+            mais(m, o);
+        linhas.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact));
+}
 
-    // the sale and the DAV locked before their item numbers are read: a second station moving
-    // items of either waits here and then reads the numbers this one took
-    executa(c, u"SELECT 1 FROM TT_VEN WHERE CODFIL = %1 AND SEQUEN = %2 FOR UPDATE"_s.arg(QuotedStr(codfil), QuotedStr(sequen)));
-    executa(c, u"SELECT 1 FROM TT_ORC WHERE CODFIL = %1 AND TIPPED = %2 AND NUMPED = %3 FOR UPDATE"_s.arg(
-                   QuotedStr(iorCodfil), QuotedStr(iorTipped), QuotedStr(iorNumped)));
+// The rows of :LINHAS as J, each column in its table's type (keys as BPCHAR, compared as the
+// stored fixed-width text is), `extras` after the common ones.
+QString linhasJson(const RecursosTipoEntrega &recursos, const QString &extras = {})
+{
+    QStringList colunas{u"ORDEM INTEGER"_s,     u"CODFIL BPCHAR"_s,     u"SEQUEN BPCHAR"_s,     u"NUMITE INTEGER"_s,
+                        u"IOR_CODFIL BPCHAR"_s, u"IOR_TIPPED BPCHAR"_s, u"IOR_NUMPED BPCHAR"_s, u"IOR_NUMITE INTEGER"_s,
+                        u"ENTREGAR NUMERIC"_s,  u"ENTREGAR10 NUMERIC"_s, u"SIGNAT BIGINT"_s};
+    for (const ColunaDividida &col : ColunasDivididasVenda())
+        if (ativa(col, recursos))
+            colunas << u"V_%1 NUMERIC"_s.arg(col.nome);
+    for (const ColunaDividida &col : ColunasDivididasDav())
+        colunas << u"D_%1 NUMERIC"_s.arg(col.nome);
+    if (!extras.isEmpty())
+        colunas << extras;
+    return u"JSONB_TO_RECORDSET(CAST(:LINHAS AS JSONB)) AS J("_s + colunas.join(u", "_s) + u')';
+}
 
-    // the existing pair
-    if (l.Texto(u"CANCELA_ORIGINAL"_s) == u"T"_s) {
-        executa(c, u"UPDATE TT_IOR SET FLGEST = 'C' "_s + chaveDav);
-        executa(c, u"UPDATE TT_IVE SET SITMOV = 'C', QTDFUT = QTDFUT - %1, QTDPEN = QTDPEN - %1, DUMMY  = 'A', "
-                   u"FLGFUT = 'E', SIGNAT = %2 "_s.arg(LiteralNumero(double(entregar), 12, 4), signat) + chaveVenda);
+void executaLinhas(Connection &c, const QString &sql, const QString &linhas)
+{
+    Query q(&c);
+    q.SQL().SetText(sql);
+    q.ParamByName(u"LINHAS"_s).SetAsString(linhas);
+    q.ExecSQL();
+}
+
+const QString kChaveVenda = u"IVE.CODFIL = J.CODFIL AND IVE.SEQUEN = J.SEQUEN AND IVE.NUMITE = J.NUMITE"_s;
+const QString kChaveDav =
+    u"IOR.CODFIL = J.IOR_CODFIL AND IOR.TIPPED = J.IOR_TIPPED AND IOR.NUMPED = J.IOR_NUMPED AND IOR.NUMITE = J.IOR_NUMITE"_s;
+
+// Every row's move, one statement per table and kind of change over all the rows (the sale
+// items' triggers rebuild each sale once per statement); raises on any failure.
+QList<ResultadoTipoEntrega> moveTodos(Connection &c, const QList<LinhaTipoEntrega> &linhas,
+                                      const RecursosTipoEntrega &recursos)
+{
+    QList<Movimento> todos, cancelados, divididos;
+    for (const LinhaTipoEntrega &l : linhas) {
+        todos << calcula(int(todos.size()), l, recursos);
+        (todos.last().cancela ? cancelados : divididos) << todos.last();
+    }
+    if (todos.isEmpty())
+        return {};
+    const QString jsonTodos = json(todos);
+
+    // the sales and the DAVs locked, in key order, before their item numbers are read: a second
+    // station moving items of any of them waits here and then reads the numbers this one took
+    executaLinhas(c,
+                  u"SELECT 1 FROM TT_VEN WHERE (CODFIL, SEQUEN) IN (SELECT J.CODFIL, J.SEQUEN FROM "_s +
+                      linhasJson(recursos) + u") ORDER BY CODFIL, SEQUEN FOR UPDATE"_s,
+                  jsonTodos);
+    executaLinhas(c,
+                  u"SELECT 1 FROM TT_ORC WHERE (CODFIL, TIPPED, NUMPED) IN (SELECT J.IOR_CODFIL, J.IOR_TIPPED, "
+                  u"J.IOR_NUMPED FROM "_s +
+                      linhasJson(recursos) + u") ORDER BY CODFIL, TIPPED, NUMPED FOR UPDATE"_s,
+                  jsonTodos);
+
+    // the existing pairs: those moved whole are cancelled, the others lose the moved share
+    if (!cancelados.isEmpty()) {
+        const QString j = json(cancelados);
+        executaLinhas(c, u"UPDATE TT_IOR IOR SET FLGEST = 'C' FROM "_s + linhasJson(recursos) + u" WHERE "_s + kChaveDav, j);
+        executaLinhas(c,
+                      u"UPDATE TT_IVE IVE SET SITMOV = 'C', QTDFUT = IVE.QTDFUT - J.ENTREGAR, QTDPEN = IVE.QTDPEN - J.ENTREGAR, "
+                      u"DUMMY = 'A', FLGFUT = 'E', SIGNAT = J.SIGNAT FROM "_s +
+                          linhasJson(recursos) + u" WHERE "_s + kChaveVenda,
+                      j);
         // every link of the item, whatever its state: the item itself is cancelled
-        executa(c, u"UPDATE TT_IVEXIPE SET FLGEST = 'C' WHERE FILIVE = %1 AND SEQIVE = %2 AND NUMIVE = %3"_s
-                       .arg(QuotedStr(codfil), QuotedStr(sequen))
-                       .arg(numite));
-    } else {
+        executaLinhas(c,
+                      u"UPDATE TT_IVEXIPE SET FLGEST = 'C' WHERE (FILIVE, SEQIVE, NUMIVE) IN "
+                      u"(SELECT J.CODFIL, J.SEQUEN, J.NUMITE FROM "_s +
+                          linhasJson(recursos) + u')',
+                      j);
+    }
+    if (!divididos.isEmpty()) {
+        const QString j = json(divididos, [&linhas](const Movimento &m, QJsonObject &o) {
+            o.insert(u"qtdfut"_s, LiteralNumero(linhas.at(m.ordem).Numero(u"QTDFUT"_s), 12, 4));
+            o.insert(u"qtdpen"_s, LiteralNumero(linhas.at(m.ordem).Numero(u"QTDPEN"_s), 12, 4));
+        });
         QStringList sets;
         for (const ColunaDividida &col : ColunasDivididasDav())
-            sets << u"%1 = %1 - %2"_s.arg(col.nome, literalDav(col));
-        executa(c, u"UPDATE TT_IOR SET "_s + sets.join(u", "_s) + u' ' + chaveDav);
-        sets = QStringList{u"QTDFUT = %1"_s.arg(LiteralNumero(l.Numero(u"QTDFUT"_s), 12, 4)),
-                           u"QTDPEN = %1"_s.arg(LiteralNumero(l.Numero(u"QTDPEN"_s), 12, 4))};
+            sets << u"%1 = IOR.%1 - J.D_%1"_s.arg(col.nome);
+        executaLinhas(c,
+                      u"UPDATE TT_IOR IOR SET "_s + sets.join(u", "_s) + u" FROM "_s + linhasJson(recursos) +
+                          u" WHERE "_s + kChaveDav,
+                      j);
+        sets = QStringList{u"QTDFUT = J.QTDFUT"_s, u"QTDPEN = J.QTDPEN"_s};
         for (const ColunaDividida &col : ColunasDivididasVenda())
             if (ativa(col, recursos))
-                sets << u"%1 = %1 - %2"_s.arg(col.nome, literalVenda(col));
-        sets << u"QTDMOV = QTDMOV - %1"_s.arg(LiteralNumero(double(entregar), 12, 4))
-             << u"QTD_CM = QTD_CM - %1"_s.arg(LiteralNumero(double(entregar), 10, 4)) << u"DUMMY  = 'A'"_s
-             << u"FLGFUT = 'E'"_s << u"SIGNAT = %1"_s.arg(signat);
-        executa(c, u"UPDATE TT_IVE SET "_s + sets.join(u", "_s) + u' ' + chaveVenda);
-    }
+                sets << (col.trunca ? u"%1 = IVE.%1 - TRUNC(J.V_%1)"_s : u"%1 = IVE.%1 - J.V_%1"_s).arg(col.nome);
+        sets << u"QTDMOV = IVE.QTDMOV - J.ENTREGAR"_s << u"QTD_CM = IVE.QTD_CM - J.ENTREGAR10"_s << u"DUMMY  = 'A'"_s
+             << u"FLGFUT = 'E'"_s << u"SIGNAT = J.SIGNAT"_s;
+        executaLinhas(c,
+                      u"UPDATE TT_IVE IVE SET "_s + sets.join(u", "_s) + u" FROM "_s +
+                          linhasJson(recursos, u"QTDFUT NUMERIC, QTDPEN NUMERIC"_s) + u" WHERE "_s + kChaveVenda,
+                      j);
 
-    // the purchase links of the moved quantity: those still to be ordered first, then those
-    // ordered, ties in key order; covered links are cancelled, the first larger one reduced
-    {
+        // the purchase links of the moved quantity: those still to be ordered first, then
+        // those ordered, ties in key order; covered links are cancelled, the first larger one
+        // reduced
         Query links(&c);
         links.SQL().SetText(
-            u"SELECT IXI.CODFIL, IXI.SEQUEN, IXI.FLGEST, IXI.QTDENC FROM TT_IOR IOR "
-            u"INNER JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE "
+            u"SELECT J.ORDEM, IXI.CODFIL, IXI.SEQUEN, IXI.FLGEST, IXI.QTDENC FROM "_s + linhasJson(recursos) +
+            u" INNER JOIN TT_IOR IOR ON "_s + kChaveDav +
+            u" INNER JOIN TT_IVE IVE ON IVE.CODFIL = IOR.FILIVE AND IVE.SEQUEN = IOR.SEQIVE AND IVE.NUMITE = IOR.NUMIVE "
             u"INNER JOIN TT_IVEXIPE IXI ON IXI.FILIVE = IVE.CODFIL AND IXI.SEQIVE = IVE.SEQUEN AND IXI.NUMIVE = IVE.NUMITE "
-            u"WHERE IOR.CODFIL = %1 AND IOR.TIPPED = %2 AND IOR.NUMPED = %3 AND IOR.NUMITE = %4 "
-            u"AND IXI.QTDENC > 0 AND IXI.FLGEST IN ('A','E') "
-            u"ORDER BY IXI.FLGEST, IXI.CODFIL, IXI.SEQUEN FOR UPDATE OF IXI"_s
-                .arg(QuotedStr(iorCodfil), QuotedStr(iorTipped), QuotedStr(iorNumped))
-                .arg(iorNumite));
+            u"WHERE IXI.QTDENC > 0 AND IXI.FLGEST IN ('A','E') "
+            u"ORDER BY J.ORDEM, IXI.FLGEST, IXI.CODFIL, IXI.SEQUEN FOR UPDATE OF IXI"_s);
+        links.ParamByName(u"LINHAS"_s).SetAsString(j);
         links.Open();
-        double resto = double(entregar);
+        QJsonArray mudancas;
+        int ordem = -1;
+        double resto = 0;
         for (links.First(); !links.Eof(); links.Next()) {
+            if (links.FieldByName(u"ORDEM"_s).AsInteger() != ordem) {
+                ordem = links.FieldByName(u"ORDEM"_s).AsInteger();
+                resto = double(todos.at(ordem).entregar);
+            }
             const double qtdenc = links.FieldByName(u"QTDENC"_s).AsFloat();
-            const QString chave = u"WHERE CODFIL = %1 AND SEQUEN = %2"_s.arg(
-                QuotedStr(links.FieldByName(u"CODFIL"_s).AsString()), links.FieldByName(u"SEQUEN"_s).AsString());
+            QJsonObject o{{u"codfil"_s, links.FieldByName(u"CODFIL"_s).AsString()},
+                          {u"sequen"_s, links.FieldByName(u"SEQUEN"_s).AsInteger()}};
             if (ArredondaDecimais(qtdenc, 4) <= ArredondaDecimais(resto, 4)) {
                 resto -= qtdenc;
-                executa(c, u"UPDATE TT_IVEXIPE SET FLGEST = 'C' "_s + chave);
+                o.insert(u"cancela"_s, true);
+                mudancas.append(o);
             } else if (resto > 0) {
-                executa(c, u"UPDATE TT_IVEXIPE SET QTDENC = QTDENC - %1 "_s.arg(LiteralNumero(resto, 10, 4)) + chave);
+                o.insert(u"cancela"_s, false);
+                o.insert(u"reduz"_s, LiteralNumero(resto, 10, 4));
+                mudancas.append(o);
                 resto -= qtdenc;
             }
         }
+        if (!mudancas.isEmpty()) {
+            const QString fonte = u" FROM JSONB_TO_RECORDSET(CAST(:LINHAS AS JSONB)) AS J(CODFIL BPCHAR, SEQUEN INTEGER, "
+                                  u"CANCELA BOOLEAN, REDUZ NUMERIC) WHERE IXI.CODFIL = J.CODFIL AND IXI.SEQUEN = J.SEQUEN"_s;
+            QJsonArray cancela, reduz;
+            for (const QJsonValue &v : mudancas)
+                (v.toObject().value(u"cancela"_s).toBool() ? cancela : reduz).append(v);
+            const auto texto = [](const QJsonArray &a) {
+                return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+            };
+            if (!cancela.isEmpty())
+                executaLinhas(c, u"UPDATE TT_IVEXIPE IXI SET FLGEST = 'C'"_s + fonte, texto(cancela));
+            if (!reduz.isEmpty())
+                executaLinhas(c, u"UPDATE TT_IVEXIPE IXI SET QTDENC = IXI.QTDENC - J.REDUZ"_s + fonte, texto(reduz));
+        }
     }
 
-    ResultadoTipoEntrega r;
-    // the new sale item
-    r.numeroItemVenda = inteiro(c, u"SELECT MAX(NUMITE)+1 AS NUMIVE FROM TT_IVE WHERE CODFIL = %1 AND SEQUEN = %2"_s.arg(
-                                       QuotedStr(codfil), QuotedStr(sequen)));
+    // the new sale items: numbered after the last one of their sale, in the rows' order
+    {
+        Query ultimos(&c);
+        ultimos.SQL().SetText(u"SELECT J.ORDEM, (SELECT MAX(IVE.NUMITE) FROM TT_IVE IVE WHERE IVE.CODFIL = J.CODFIL "
+                              u"AND IVE.SEQUEN = J.SEQUEN) AS ULTIMO, (SELECT MAX(IOR.NUMITE) FROM TT_IOR IOR "
+                              u"WHERE IOR.CODFIL = J.IOR_CODFIL AND IOR.TIPPED = J.IOR_TIPPED AND IOR.NUMPED = J.IOR_NUMPED) "
+                              u"AS ULTIMO_DAV, (SELECT MAX(IOR.ORDITE) FROM TT_IOR IOR WHERE IOR.CODFIL = J.IOR_CODFIL "
+                              u"AND IOR.TIPPED = J.IOR_TIPPED AND IOR.NUMPED = J.IOR_NUMPED) AS ULTIMA_ORDEM FROM "_s +
+                              linhasJson(recursos) + u" ORDER BY J.ORDEM"_s);
+        ultimos.ParamByName(u"LINHAS"_s).SetAsString(jsonTodos);
+        ultimos.Open();
+        QMap<QString, int> venda, dav, ordemDav;
+        for (ultimos.First(); !ultimos.Eof(); ultimos.Next()) {
+            Movimento &m = todos[ultimos.FieldByName(u"ORDEM"_s).AsInteger()];
+            const QString chaveVenda = m.codfil + u'|' + m.sequen;
+            const QString chaveDav = m.iorCodfil + u'|' + m.iorTipped + u'|' + m.iorNumped;
+            const auto proximo = [&ultimos](QMap<QString, int> &ultimo, const QString &chave, const char *campo) {
+                const Field &f = ultimos.FieldByName(QString::fromLatin1(campo));
+                if (!ultimo.contains(chave))
+                    ultimo.insert(chave, f.IsNull() ? 0 : f.AsInteger());
+                return ++ultimo[chave];
+            };
+            m.resultado.numeroItemVenda = proximo(venda, chaveVenda, "ULTIMO");
+            m.resultado.numeroItemDav = proximo(dav, chaveDav, "ULTIMO_DAV");
+            m.resultado.ordemItemDav = proximo(ordemDav, chaveDav, "ULTIMA_ORDEM");
+        }
+    }
     {
         QStringList nomes{u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s, u"QTDMOV"_s};
-        QStringList valores{u"CODFIL"_s, u"SEQUEN"_s, QString::number(r.numeroItemVenda),
-                            LiteralNumero(double(entregar), 10, 4)};
+        QStringList valores{u"IVE.CODFIL"_s, u"IVE.SEQUEN"_s, u"J.NOVO_NUMITE"_s, u"J.ENTREGAR10"_s};
         for (const ColunaDividida &col : ColunasDivididasVenda())
             if (ativa(col, recursos)) {
                 nomes << col.nome;
-                valores << literalVenda(col);
+                valores << (col.trunca ? u"TRUNC(J.V_%1)"_s : u"J.V_%1"_s).arg(col.nome);
             }
-        nomes << u"SITKIT"_s << u"LANEST"_s << u"CODMUL"_s << u"VEN_DATHOR"_s << u"DUMMY"_s << u"FILLOT"_s << u"SEQLOT"_s;
-        valores << u"'2'"_s << u"'R'"_s << u"'0'"_s << u"Agora()"_s << u"'A'"_s << textoOuNulo(l.Texto(u"FILLOT"_s))
-                << textoOuNulo(l.Texto(u"SEQLOT"_s));
-        if (QStringList{u"0"_s, u"2"_s, u"3"_s, u"7"_s}.contains(tipent)) {
-            nomes << u"QTDPEN"_s << u"FLGFUT"_s;
-            valores << LiteralNumero(double(entregar), 12, 4) << (tipent == u"7"_s ? u"'E'"_s : u"NULL"_s);
-        }
-        if (tipent == u"7"_s) {
-            nomes << u"QTDFUT"_s;
-            valores << LiteralNumero(double(entregar), 12, 4);
-        }
+        nomes << u"SITKIT"_s << u"LANEST"_s << u"CODMUL"_s << u"VEN_DATHOR"_s << u"DUMMY"_s << u"FILLOT"_s << u"SEQLOT"_s
+              << u"QTDPEN"_s << u"FLGFUT"_s << u"QTDFUT"_s;
+        valores << u"'2'"_s << u"'R'"_s << u"'0'"_s << u"Agora()"_s << u"'A'"_s << u"J.FILLOT"_s << u"J.SEQLOT"_s
+                << u"J.NOVO_QTDPEN"_s << u"J.NOVO_FLGFUT"_s << u"J.NOVO_QTDFUT"_s;
         QStringList copiadas = ColunasCopiadasVenda();
         if (recursos.IcmsEfetAtivo)
             copiadas += ColunasCopiadasVendaIcmsEfet();
         nomes += copiadas;
-        valores += copiadas;
-        executa(c, u"INSERT INTO TT_IVE (%1) SELECT %2 FROM TT_IVE "_s.arg(nomes.join(u", "_s), valores.join(u", "_s)) +
-                       chaveVenda);
+        for (const QString &col : copiadas)
+            valores << u"IVE."_s + col;
+        const QString j = json(todos, [&linhas](const Movimento &m, QJsonObject &o) {
+            const LinhaTipoEntrega &l = linhas.at(m.ordem);
+            const auto seNaoVazio = [](const QString &v) { return v.trimmed().isEmpty() ? QJsonValue() : QJsonValue(v); };
+            o.insert(u"novo_numite"_s, m.resultado.numeroItemVenda);
+            o.insert(u"fillot"_s, seNaoVazio(l.Texto(u"FILLOT"_s)));
+            o.insert(u"seqlot"_s, seNaoVazio(l.Texto(u"SEQLOT"_s)));
+            // QTDPEN, FLGFUT and QTDFUT are written only for these types; the others leave them empty
+            if (QStringList{u"0"_s, u"2"_s, u"3"_s, u"7"_s}.contains(m.tipent)) {
+                o.insert(u"novo_qtdpen"_s, LiteralNumero(double(m.entregar), 12, 4));
+                if (m.tipent == u"7"_s)
+                    o.insert(u"novo_flgfut"_s, u"E"_s);
+            }
+            if (m.tipent == u"7"_s)
+                o.insert(u"novo_qtdfut"_s, LiteralNumero(double(m.entregar), 12, 4));
+        });
+        executaLinhas(c,
+                      u"INSERT INTO TT_IVE (%1) SELECT %2 FROM "_s.arg(nomes.join(u", "_s), valores.join(u", "_s)) +
+                          linhasJson(recursos, u"NOVO_NUMITE INTEGER, FILLOT BPCHAR, SEQLOT VARCHAR, NOVO_QTDPEN "
+                                               u"NUMERIC, NOVO_FLGFUT BPCHAR, NOVO_QTDFUT NUMERIC"_s) +
+                          u" INNER JOIN TT_IVE IVE ON "_s + kChaveVenda + u" ORDER BY J.ORDEM"_s,
+                      j);
     }
 
-    // the new DAV item
-    const QString chavePedido = u"FROM TT_IOR WHERE CODFIL = %1 AND TIPPED = %2 AND NUMPED = %3"_s.arg(
-        QuotedStr(iorCodfil), QuotedStr(iorTipped), QuotedStr(iorNumped));
-    r.numeroItemDav = inteiro(c, u"SELECT MAX(NUMITE)+1 AS NUMITE "_s + chavePedido);
-    r.ordemItemDav = inteiro(c, u"SELECT MAX(ORDITE)+1 AS ORDITE "_s + chavePedido);
-
-    // the sub-stock of the new type: a type the branch keeps none for ("6") gets none; any other
-    // type outside the table ("4" among them) keeps the sub-stock the item has now
-    const bool tipoNaTabela = SubestoquesTipoEntrega().contains(tipent);
-    QVariant codmul;
-    if (tipoNaTabela && !SubestoquesTipoEntrega().value(tipent).isEmpty()) {
-        std::unique_ptr<Query> estoques = ConsultaEstoquesTipoEntrega(c, codfil);
-        if (!estoques->IsEmpty() && !estoques->FieldByName(SubestoquesTipoEntrega().value(tipent)).IsNull())
-            codmul = estoques->FieldByName(SubestoquesTipoEntrega().value(tipent)).AsInteger();
-        estoques->Close();
-    }
+    // the new DAV items, with the sub-stock of the new type: a type the branch keeps none for
+    // ("6") gets none; any other type outside the table ("4" among them) keeps the sub-stock the
+    // item has now
     {
-        const bool comEndereco = !l.Texto(u"FILEND"_s).trimmed().isEmpty() && !l.Texto(u"NUMEND"_s).trimmed().isEmpty();
-        const bool comLote = !l.Texto(u"FILLOT"_s).trimmed().isEmpty() && !l.Texto(u"SEQLOT"_s).trimmed().isEmpty();
+        QMap<QString, std::shared_ptr<Query>> estoques;
+        const QString j = json(todos, [&](const Movimento &m, QJsonObject &o) {
+            const LinhaTipoEntrega &l = linhas.at(m.ordem);
+            const bool tipoNaTabela = SubestoquesTipoEntrega().contains(m.tipent);
+            QJsonValue codmul;
+            if (tipoNaTabela && !SubestoquesTipoEntrega().value(m.tipent).isEmpty()) {
+                if (!estoques.contains(m.codfil))
+                    estoques.insert(m.codfil, std::shared_ptr<Query>(ConsultaEstoquesTipoEntrega(c, m.codfil).release()));
+                const Query &e = *estoques.value(m.codfil);
+                const QString campo = SubestoquesTipoEntrega().value(m.tipent);
+                if (!e.IsEmpty() && !e.FieldByName(campo).IsNull())
+                    codmul = e.FieldByName(campo).AsInteger();
+            }
+            const bool comEndereco = !l.Texto(u"FILEND"_s).trimmed().isEmpty() && !l.Texto(u"NUMEND"_s).trimmed().isEmpty();
+            const bool comLote = !l.Texto(u"FILLOT"_s).trimmed().isEmpty() && !l.Texto(u"SEQLOT"_s).trimmed().isEmpty();
+            o.insert(u"novo_numite"_s, m.resultado.numeroItemDav);
+            o.insert(u"novo_ordite"_s, m.resultado.ordemItemDav);
+            o.insert(u"novo_numive"_s, m.resultado.numeroItemVenda);
+            o.insert(u"tipent"_s, m.tipent);
+            o.insert(u"filend"_s, comEndereco ? QJsonValue(l.Texto(u"FILEND"_s)) : QJsonValue());
+            o.insert(u"numend"_s, comEndereco ? QJsonValue(l.Valor(u"NUMEND"_s).toInt()) : QJsonValue());
+            o.insert(u"tipo_na_tabela"_s, tipoNaTabela);
+            o.insert(u"codmul"_s, codmul);
+            o.insert(u"fillot"_s, comLote ? QJsonValue(l.Texto(u"FILLOT"_s)) : QJsonValue());
+            o.insert(u"seqlot"_s, comLote ? QJsonValue(l.Texto(u"SEQLOT"_s)) : QJsonValue());
+        });
+        for (auto &e : estoques)
+            e->Close();
         QStringList nomes{u"CODFIL"_s, u"TIPPED"_s, u"NUMPED"_s, u"NUMITE"_s, u"ORDITE"_s, u"FILIVE"_s, u"SEQIVE"_s,
                           u"NUMIVE"_s, u"TIPENT"_s, u"FILEND"_s, u"NUMEND"_s, u"ENTREG"_s, u"ATU_EM"_s, u"FLGEST"_s,
                           u"CODMUL"_s, u"FILLOT"_s, u"SEQLOT"_s};
-        QStringList valores{u"CAST(:CODFIL AS VARCHAR)"_s, u"CAST(:TIPPED AS VARCHAR)"_s, u"CAST(:NUMPED AS VARCHAR)"_s,
-                            u"CAST(:NUMITE AS INTEGER)"_s, u"CAST(:ORDITE AS INTEGER)"_s, u"CAST(:FILIVE AS VARCHAR)"_s,
-                            u"CAST(:SEQIVE AS VARCHAR)"_s, u"CAST(:NUMIVE AS INTEGER)"_s, u"CAST(:TIPENT AS VARCHAR)"_s};
-        valores << (comEndereco ? u"CAST(:FILEND AS VARCHAR)"_s : u"null"_s)
-                << (comEndereco ? u"CAST(:NUMEND AS INTEGER)"_s : u"null"_s) << u"Agora()"_s << u"Agora()"_s
-                << u"CAST('E' AS CHAR(1))"_s << (tipoNaTabela ? u"CAST(:CODMUL AS INTEGER)"_s : u"CODMUL"_s)
-                << (comLote ? u"CAST(:FILLOT AS VARCHAR)"_s : u"null"_s)
-                << (comLote ? u"CAST(:SEQLOT AS VARCHAR)"_s : u"null"_s);
+        QStringList valores{u"J.IOR_CODFIL"_s, u"J.IOR_TIPPED"_s, u"J.IOR_NUMPED"_s, u"J.NOVO_NUMITE"_s,
+                            u"J.NOVO_ORDITE"_s, u"J.CODFIL"_s, u"J.SEQUEN"_s, u"J.NOVO_NUMIVE"_s,
+                            u"J.TIPENT"_s, u"J.FILEND"_s, u"J.NUMEND"_s, u"Agora()"_s, u"Agora()"_s,
+                            u"CAST('E' AS CHAR(1))"_s, u"CASE WHEN J.TIPO_NA_TABELA THEN J.CODMUL ELSE IOR.CODMUL END"_s,
+                            u"J.FILLOT"_s, u"J.SEQLOT"_s};
         for (const ColunaDividida &col : ColunasDivididasDav()) {
             nomes << col.nome;
-            valores << (col.novaPorParametro ? u"CAST(:%1 AS NUMERIC)"_s.arg(col.nome) : literalDav(col));
+            valores << u"J.D_"_s + col.nome;
         }
         nomes += ColunasCopiadasDav();
-        valores += ColunasCopiadasDav();
-
-        Query ins(&c);
-        ins.SQL().SetText(u"INSERT INTO TT_IOR (%1) SELECT %2 FROM TT_IOR "_s.arg(nomes.join(u", "_s), valores.join(u", "_s)) +
-                          chaveDav);
-        ins.ParamByName(u"CODFIL"_s).SetAsString(iorCodfil);
-        ins.ParamByName(u"TIPPED"_s).SetAsString(iorTipped);
-        ins.ParamByName(u"NUMPED"_s).SetAsString(iorNumped);
-        ins.ParamByName(u"NUMITE"_s).SetAsInteger(r.numeroItemDav);
-        ins.ParamByName(u"ORDITE"_s).SetAsInteger(r.ordemItemDav);
-        ins.ParamByName(u"FILIVE"_s).SetAsString(codfil);
-        ins.ParamByName(u"SEQIVE"_s).SetAsString(sequen);
-        ins.ParamByName(u"NUMIVE"_s).SetAsInteger(r.numeroItemVenda);
-        ins.ParamByName(u"TIPENT"_s).SetAsString(tipent);
-        if (comEndereco) {
-            ins.ParamByName(u"FILEND"_s).SetAsString(l.Texto(u"FILEND"_s));
-            ins.ParamByName(u"NUMEND"_s).SetAsInteger(l.Valor(u"NUMEND"_s).toInt());
-        }
-        if (tipoNaTabela) {
-            if (codmul.isValid())
-                ins.ParamByName(u"CODMUL"_s).SetAsInteger(codmul.toInt());
-            else
-                ins.ParamByName(u"CODMUL"_s).Clear();
-        }
-        if (comLote) {
-            ins.ParamByName(u"FILLOT"_s).SetAsString(l.Texto(u"FILLOT"_s));
-            ins.ParamByName(u"SEQLOT"_s).SetAsString(l.Texto(u"SEQLOT"_s));
-        }
-        // the share as the exact text the existing item loses, so the pair adds up to the cent
-        // (a float would reach the server as 15 digits and could round the other way)
-        for (const ColunaDividida &col : ColunasDivididasDav())
-            if (col.novaPorParametro)
-                ins.ParamByName(col.nome).SetAsString(literalDav(col));
-        ins.ExecSQL();
+        for (const QString &col : ColunasCopiadasDav())
+            valores << u"IOR."_s + col;
+        executaLinhas(c,
+                      u"INSERT INTO TT_IOR (%1) SELECT %2 FROM "_s.arg(nomes.join(u", "_s), valores.join(u", "_s)) +
+                          linhasJson(recursos, u"NOVO_NUMITE INTEGER, NOVO_ORDITE INTEGER, NOVO_NUMIVE INTEGER, "
+                                               u"TIPENT VARCHAR, FILEND VARCHAR, NUMEND INTEGER, TIPO_NA_TABELA BOOLEAN, "
+                                               u"CODMUL INTEGER, FILLOT VARCHAR, SEQLOT VARCHAR"_s) +
+                          u" INNER JOIN TT_IOR IOR ON "_s + kChaveDav + u" ORDER BY J.ORDEM"_s,
+                      j);
     }
-    return r;
+
+    QList<ResultadoTipoEntrega> resultados;
+    for (const Movimento &m : todos)
+        resultados << m.resultado;
+    return resultados;
 }
 
 } // namespace
@@ -586,9 +716,15 @@ void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const Recu
 ResultadoTipoEntrega AlteraTipoEntrega(Connection &conexao, const LinhaTipoEntrega &linha,
                                        const RecursosTipoEntrega &recursos)
 {
+    return AlteraTiposEntrega(conexao, {linha}, recursos).first();
+}
+
+QList<ResultadoTipoEntrega> AlteraTiposEntrega(Connection &conexao, const QList<LinhaTipoEntrega> &linhas,
+                                               const RecursosTipoEntrega &recursos)
+{
     try {
         UnitOfWork unidade(conexao);
-        const ResultadoTipoEntrega r = move(conexao, linha, recursos);
+        const QList<ResultadoTipoEntrega> r = moveTodos(conexao, linhas, recursos);
         unidade.Commit();
         return r;
     } catch (const Exception &e) {

@@ -4,6 +4,7 @@
 // the new DAV item gets the sub-stock its branch keeps for the new type. Runs over the values
 // of one row of the future-delivery grid and a connection, inside the caller's save.
 #pragma once
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -96,6 +97,13 @@ void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const Recu
 // error through the database-error form) and raises it again for the caller to roll back.
 ResultadoTipoEntrega AlteraTipoEntrega(Connection &conexao, const LinhaTipoEntrega &linha,
                                        const RecursosTipoEntrega &recursos);
+
+// The move of every row at once, as one unit as above: every row's checks first, in the rows'
+// order, then one statement per table and kind of change over all of them (the sale items'
+// triggers rebuild each sale once, not twice per row). The new items of rows of one sale or one
+// DAV are numbered in the rows' order. The results are in the rows' order.
+QList<ResultadoTipoEntrega> AlteraTiposEntrega(Connection &conexao, const QList<LinhaTipoEntrega> &linhas,
+                                               const RecursosTipoEntrega &recursos);
 
 // The branch's sub-stock of every delivery type (TD_FIL), open; the caller frees it.
 std::unique_ptr<Query> ConsultaEstoquesTipoEntrega(Connection &conexao, const QString &filial);

@@ -587,17 +587,21 @@ void TdmInventario::Aplica(bool dataInventario, bool todos, const QString &filus
             throw EInventarioRecusado(kOutraEstacao.arg(alterados.join(u", "_s)));
         gravaItens(codfil, sequen);
 
+        // one entry per item whose count differs, in one statement; the value at the grade
+        // item's replacement cost, read by key for the rows written (every item names a grade
+        // item), so the statement walks the inventory's items alone
         Query lan(db_);
         QString sql = uR"(INSERT INTO TT_LAN (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, DATMOV, ATU_EM, QTDMOV, VLRMOV,
                     FILUSU, CODUSU, TIPMOV, SITMOV, DOCUME, TIPLAN, CODMUL)
 SELECT IIN.CODFIL, IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, %1, AGORA(), D.DIFERE,
-       ABS(D.DIFERE * COALESCE(GRA.CUSREP, 0)), CAST(:FILUSU AS TEXT), CAST(:CODUSU AS TEXT), 'A', 'N',
+       ABS(D.DIFERE * COALESCE((SELECT GRA.CUSREP FROM TT_GRA GRA
+                                 WHERE GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
+                                   AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM), 0)),
+       CAST(:FILUSU AS TEXT), CAST(:CODUSU AS TEXT), 'A', 'N',
        TRIM(IIN.CODFIL) || '/' || TRIM(IIN.SEQUEN), CASE WHEN D.DIFERE > 0 THEN 1 ELSE 4 END,
        COALESCE(INV.CODMUL, 0)
   FROM TT_IIN IIN
  INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
- INNER JOIN TT_GRA GRA ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
-                      AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
  CROSS JOIN LATERAL (SELECT COALESCE(%2, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE) D
  WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR)
    AND D.DIFERE <> 0)"_s;

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace dbtest;
 using testdb::OutraSessao;
@@ -343,6 +344,73 @@ TEST_F(SaldosInvariante, APostingLocksItsBalancesInTheTriggersOrder)
     EXPECT_EQ(posting.Resultado(), u"2"_s);
     EXPECT_EQ(Valor(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '  174' AND codcor = 1 "
                          "AND codtam = 11 AND codmul = 2"_s).toDouble(), 3);
+    const QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
+// A day a posting adds points at the item's last purchase in the branch and at its last one with
+// a freight cost, and the balance row takes the last one's costs: the latest by the moment the
+// purchase counts, then by number and line; cancelled and in-transit lines do not count. Each
+// case buys the T-shirt later than anything before it, then posts an entry the day after.
+TEST_F(SaldosInvariante, ANewDayPointsAtTheLastPurchaseAndTheLastOneWithFreight)
+{
+    struct Compra {
+        const char *sequen;
+        int numite;
+        const char *quando;
+        const char *cusfre; // NULL: no freight cost
+        char sitmov;
+    };
+    struct Caso {
+        const char *nome;
+        std::vector<Compra> compras;
+        const char *entrada;
+        const char *ultima;   // sequen/numite of the last purchase
+        const char *comFrete; // ... and of the last one with a freight cost
+        const char *custos;   // the balance row's (repcmp, frecmp)
+    };
+    const Caso casos[] = {
+        {"the last one has a freight cost: both point at it",
+         {{"      8101", 1, "2026-04-02 10:00", "0.30", 'N'}}, "2026-04-03 10:00",
+         "      8101/1", "      8101/1", "(1.10,0.30)"},
+        {"the last one has none: the freight at an earlier one",
+         {{"      8102", 1, "2026-04-05 10:00", "0.40", 'N'}, {"      8103", 1, "2026-04-06 10:00", "NULL", 'N'}},
+         "2026-04-07 10:00", "      8103/1", "      8102/1", "(1.10,)"},
+        {"a later cancelled line and one in transit count for neither",
+         {{"      8104", 1, "2026-04-09 10:00", "NULL", 'N'}, {"      8105", 1, "2026-04-10 10:00", "0.50", 'C'},
+          {"      8106", 1, "2026-04-10 11:00", "0.60", 'T'}},
+         "2026-04-11 10:00", "      8104/1", "      8102/1", "(1.10,)"},
+        {"two lines of one purchase: the higher line first",
+         {{"      8107", 1, "2026-04-13 10:00", "0.70", 'N'}, {"      8107", 2, "2026-04-13 10:00", "NULL", 'N'}},
+         "2026-04-14 10:00", "      8107/2", "      8107/1", "(1.10,)"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QSet<QString> cabecalhos;
+        for (const Compra &p : c.compras) {
+            const QString seq = QString::fromLatin1(p.sequen);
+            if (!cabecalhos.contains(seq)) {
+                cabecalhos << seq;
+                Executa(G(), u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) "
+                             "VALUES ('001', '%1', '1', '%2', '%3', '%3')"_s.arg(seq, seq.trimmed(), QString::fromLatin1(p.quando)));
+            }
+            Executa(G(), u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, "
+                         "cusrep, cusfre, sitmov) VALUES ('001', '%1', %2, '001', '  174', 2, 11, 2, 20, 1.10, %3, '%4')"_s
+                             .arg(seq).arg(p.numite).arg(QString::fromLatin1(p.cusfre), QChar::fromLatin1(p.sitmov)));
+        }
+        Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                     "VALUES ('001', '001', '  174', 2, 11, 0, '%1', 1, 10, 3)"_s.arg(QString::fromLatin1(c.entrada)));
+        const QString dia = QString::fromLatin1(c.entrada).left(10);
+        EXPECT_EQ(Texto(G(), u"(SELECT seqico || '/' || numico FROM tr_mov WHERE codfil = '001' AND codmul = 0 "
+                             "AND codmat = '  174' AND codcor = 2 AND codtam = 11 AND datmov = '%1')"_s.arg(dia)),
+                  QString::fromLatin1(c.ultima));
+        EXPECT_EQ(Texto(G(), u"(SELECT seqfre || '/' || numfre FROM tr_mov WHERE codfil = '001' AND codmul = 0 "
+                             "AND codmat = '  174' AND codcor = 2 AND codtam = 11 AND datmov = '%1')"_s.arg(dia)),
+                  QString::fromLatin1(c.comFrete));
+        EXPECT_EQ(Texto(G(), u"(SELECT (CAST(repcmp AS numeric(15,2)), CAST(frecmp AS numeric(15,2)))::text FROM tt_sal WHERE codfil = '001' AND codmul = 0 "
+                             "AND codmat = '  174' AND codcor = 2 AND codtam = 11)"_s),
+                  QString::fromLatin1(c.custos));
+    }
     const QString d = DiferencaDaReconstrucao();
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }

@@ -625,3 +625,65 @@ TEST_F(AlteraTipoEntregaTest, TwoStationsMovingItemsOfOneSaleTakeDistinctNumbers
                               u"WHERE numped = '00000901' ORDER BY numite"_s),
               (QStringList{u"1:1:6.0000:5"_s, u"2:2:3.0000:5"_s, u"3:3:4.0000:2"_s, u"4:4:2.0000:3"_s}));
 }
+
+TEST_F(AlteraTipoEntregaTest, SeveralRowsMovedAtOnceWriteWhatTheirMovesOneByOneWrite)
+{
+    // every column of the rows the moves may touch, the times of the moment left out
+    const auto foto = [this] {
+        return Coluna(geral(), u"SELECT string_agg(t, '|' ORDER BY t) FROM ("
+                               u"SELECT (SELECT string_agg(key || '=' || value::text, ',' ORDER BY key) FROM jsonb_each(r) "
+                               u"         WHERE value::text !~ '^\"[0-9]{4}-[0-9]{2}-[0-9]{2}T') AS t"
+                               u"  FROM (SELECT to_jsonb(i) AS r FROM tt_ive i WHERE sequen = '       901' UNION ALL "
+                               u"        SELECT to_jsonb(o) FROM tt_ior o WHERE numped = '00000901' UNION ALL "
+                               u"        SELECT to_jsonb(x) FROM tt_ivexipe x) s) s"_s)
+            .join(u"|"_s);
+    };
+    struct Caso {
+        const char *nome;
+        double primeiro, segundo;   // moved of item 1 (10 units) and of item 2 (5 units)
+        QString tipo1, tipo2;
+    } casos[] = {
+        {"both split", 4, 2, u"2"_s, u"3"_s},
+        {"one split, one whole", 3, 5, u"7"_s, u"0"_s},
+        {"both whole", 10, 5, u"2"_s, u"2"_s},
+    };
+    for (const Caso &c : casos) {
+        SetUp();
+        // a second item of the same sale and DAV, and purchase links of both
+        suite->Exec(u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, "
+                    u"lanest, qtdmov, vlrmov, qtdfut, qtdpen, qtd_cm, flgfut, signat) VALUES ('001', '       901', 2, '001', "
+                    u"'  302', 1, 11, 0, '2', 'N', 'R', 5, 50, 5, 5, 5, 'F', 3); "
+                    u"INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, "
+                    u"codmul, qtdite, qtdent, vlrcus, vlrpgt, flgest, filive, seqive, numive, vlrfre) VALUES ('001', 'O', "
+                    u"'00000901', 2, 2, '001', '  302', 1, 11, '5', 5, 5, 0, 30, 50, 'E', '001', '       901', 2, 5); "
+                    u"INSERT INTO tt_ivexipe (codfil, sequen, filive, seqive, numive, filmat, codmat, codcor, codtam, "
+                    u"qtdenc, flgest) VALUES ('001', 21, '001', '       901', 2, '001', '  302', 1, 11, 1, 'A'), "
+                    u"('001', 22, '001', '       901', 2, '001', '  302', 1, 11, 3, 'E')"_s);
+        Link(1, u"A"_s, 2);
+        Link(2, u"E"_s, 5);
+        const QList<LinhaTipoEntrega> linhas{Linha(c.primeiro, c.tipo1, 1), Linha(c.segundo, c.tipo2, 2)};
+        const QString antes = foto();
+
+        geral().StartTransaction();
+        QStringList numeros;
+        for (const LinhaTipoEntrega &l : linhas) {
+            const ResultadoTipoEntrega r = Move(l);
+            numeros << u"%1/%2/%3"_s.arg(r.numeroItemVenda).arg(r.numeroItemDav).arg(r.ordemItemDav);
+        }
+        const QString umAUm = foto();
+        geral().Rollback();
+        ASSERT_EQ(foto(), antes) << c.nome;
+
+        geral().StartTransaction();
+        QStringList juntos;
+        for (const ResultadoTipoEntrega &r : AlteraTiposEntrega(geral(), linhas, {}))
+            juntos << u"%1/%2/%3"_s.arg(r.numeroItemVenda).arg(r.numeroItemDav).arg(r.ordemItemDav);
+        const QString deUmaVez = foto();
+        geral().Rollback();
+
+        EXPECT_EQ(numeros, (QStringList{u"3/3/3"_s, u"4/4/4"_s})) << c.nome;
+        EXPECT_EQ(juntos, numeros) << c.nome;
+        EXPECT_NE(umAUm, antes) << c.nome;
+        EXPECT_EQ(deUmaVez, umAUm) << c.nome;
+    }
+}

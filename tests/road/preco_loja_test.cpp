@@ -80,8 +80,8 @@ protected:
     }
     void TearDown() override
     {
-        delete formacao.data();
         DiaDeEntrega::TearDown();
+        delete formacao.data();
     }
 
     QStringList Avisos()
@@ -188,9 +188,12 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     // the T-shirts have batches: the save ticks "Usa lote?" and tells why
     EXPECT_EQ(Avisos(), QStringList{u"Produto já possui Lotes vinculados, opção \"Usa lote?\" não pode ser desativada."_s});
     EXPECT_FALSE(tela->Edicao());
-    formacao = frmFmcPre;
+    // it opens in the main window's work area, beside the product screen
+    formacao = qobject_cast<TfrmFmcPre *>(TelaAberta(u"frmFmcPre"_s));
     ASSERT_FALSE(formacao.isNull());
+    EXPECT_EQ(formacao.data(), frmFmcPre);
     EXPECT_TRUE(formacao->isVisible());
+    EXPECT_EQ(frmMenu->AreaTrabalho()->activeSubWindow(), formacao->parentWidget());
     EXPECT_EQ(formacao->windowTitle(), u"Formação de preço pelo custo"_s);
     Query &itens = formacao->ItensCompra();
     ASSERT_TRUE(itens.Active());
@@ -257,9 +260,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     EXPECT_EQ(Valor(u"SELECT datfpv::pg_catalog.date = current_date FROM tt_gra WHERE refpro = '%1'"_s.arg(refpro))
                   .toBool(),
               true);
-    formacao->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
+    Fecha(u"frmFmcPre"_s);
     EXPECT_TRUE(formacao.isNull());
     EXPECT_EQ(Avisos(), QStringList());
 

@@ -276,5 +276,30 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     EXPECT_EQ(dados.Preco->FieldByName(u"PRECOV"_s).AsFloat(), precoVarejo.toDouble());
     EXPECT_EQ(dados.Preco->FieldByName(u"PERLUC"_s).AsFloat(), 40.0);
     EXPECT_EQ(Avisos(), QStringList());
-    Fecha(u"frmProduto"_s);
+
+    // ---- the price formation opened again, the wholesale row formed and accepted, and the
+    // clerk leaves the station without programming it: the price formation closes with her
+    // screens, asking about the accepted row; answered Yes, it is programmed as hers, and the
+    // next person to log in finds no price formation of hers open
+    salvarEFormar->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Avisos(), QStringList());
+    formacao = qobject_cast<TfrmFmcPre *>(TelaAberta(u"frmFmcPre"_s));
+    ASSERT_FALSE(formacao.isNull());
+    ASSERT_TRUE(Linha(refpro, u"ATACADO"_s));
+    ASSERT_TRUE(DigitaCelulaGrade(Lista(), formacao->ItensCompra().RecNo() - 1, u"EDPERLUC"_s, u"25"_s));
+    const double precoAtacado = Num("EDPREMUL");
+    Lista()->ToggleCheck(u"ALTERADO"_s);
+    ASSERT_EQ(formacao->ItensCompra().FieldByName(u"ALTERADO"_s).AsString(), u"A"_s);
+    EXPECT_EQ(Avisos(), QStringList());
+    respostas.Queue(mb::IDYES);
+    ASSERT_NO_FATAL_FAILURE(Entra(kGerente));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(formacao.isNull());
+    EXPECT_EQ(frmFmcPre, nullptr);
+    EXPECT_EQ(TelaAberta(u"frmFmcPre"_s), nullptr);
+    EXPECT_EQ(Linhas(kSqlProgramados),
+              (QStringList{u"001/1|%1|001/24|%2|40.00|true"_s.arg(refpro, QString::number(preco, 'f', 2)),
+                           u"001/2|%1|001/24|%2|25.00|true"_s.arg(refpro, QString::number(precoAtacado, 'f', 2))}));
 }

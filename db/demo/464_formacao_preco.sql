@@ -40,3 +40,9 @@ UPDATE tt_pro SET sitipi = COALESCE(sitipi, '53'), sitpis = COALESCE(sitpis, '01
  WHERE filmat = '001' AND codmat = '    1';
 UPDATE tt_gra SET unidad = COALESCE(unidad, 'UN'), unifor = COALESCE(unifor, 'UN')
  WHERE filmat = '001' AND codmat = '    1';
+
+-- The price-formation work rows of the T-shirts' and jeans' purchases carry their document
+-- number right-aligned in nine places, as the price formation pads a number typed into its
+-- document filter (the purchases of 070 hold theirs in eight).
+UPDATE tw_fpv SET numnot = lpad(btrim(numnot), 9)
+ WHERE numnot IS NOT NULL AND numnot <> lpad(btrim(numnot), 9);

@@ -21,13 +21,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QModelIndex>
+#include <QPoint>
 #include <QPointer>
+#include <QRadioButton>
 #include <QString>
 #include <QStringList>
 #include <QTabBar>
@@ -104,10 +107,11 @@ protected:
         return w;
     }
     // The tab of the page clicked, and the tabs of the pages that hold it.
-    void Mostra(const char *aba)
+    void Mostra(const char *aba) { MostraPaginas(W<QWidget>(aba), tela); }
+    static void MostraPaginas(QWidget *alvo, QWidget *janela)
     {
         QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *w = W<QWidget>(aba); w && w != tela; w = w->parentWidget())
+        for (QWidget *w = alvo; w && w != janela; w = w->parentWidget())
             if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
                 paginas.prepend({tw, w});
         for (const auto &[tw, pagina] : paginas)
@@ -148,6 +152,33 @@ protected:
             }
         }
         return false;
+    }
+    // A control of the price formation, its filter page brought to the front.
+    template <typename T>
+    T *F(const char *nome) const
+    {
+        T *w = formacao->findChild<T *>(QString::fromLatin1(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        MostraPaginas(w, formacao);
+        return w;
+    }
+    // A check box or radio button clicked on its box, as the mouse does.
+    static void Clica(QAbstractButton *b)
+    {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+        QApplication::processEvents();
+    }
+    // A filter field of the price formation typed and left with Tab.
+    void DigitaNaFormacao(const char *nome, const QString &texto)
+    {
+        auto *e = F<QLineEdit>(nome);
+        ASSERT_NE(e, nullptr);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QApplication::processEvents();
     }
     double Num(const char *campo) const
     {
@@ -235,7 +266,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
         QApplication::processEvents();
     }
     ASSERT_EQ(itens.FieldByName(u"ALTERADO"_s).AsString(), u"A"_s);
-    SalvaTela(formacao, u"road_formacao_preco"_s);
+    SalvaTela(formacao->parentWidget(), u"road_formacao_preco"_s);
 
     // ---- "Programar (% Lucro)": the price is programmed with the profit it was formed from,
     // and the screen is cleared for the next search
@@ -260,6 +291,31 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     EXPECT_EQ(Valor(u"SELECT datfpv::pg_catalog.date = current_date FROM tt_gra WHERE refpro = '%1'"_s.arg(refpro))
                   .toBool(),
               true);
+
+    // ---- in the same window, the T-shirts' purchase document: "da Compra", the document
+    // filter ticked, its branch, series and number typed, F4. Every item bought on it is
+    // listed in each active price table, with the cost of that purchase.
+    ASSERT_TRUE(F<QWidget>("pnFiltros")->isEnabled());
+    Clica(F<QRadioButton>("rbCompra"));
+    Clica(F<QCheckBox>("chkDocumento"));
+    ASSERT_TRUE(F<QCheckBox>("chkDocumento")->isChecked());
+    DigitaNaFormacao("edCODFIL", u"001"_s);
+    DigitaNaFormacao("edCODSER", u"1"_s);
+    DigitaNaFormacao("edNUMNOT", u"1520"_s);
+    QTest::keyClick(F<QLineEdit>("edNUMNOT"), Qt::Key_F4);
+    QApplication::processEvents();
+    const QStringList avisosCompra = Avisos();
+    ASSERT_TRUE(itens.Active()) << avisosCompra.join(u'|').toStdString();
+    const int daCompra = Valor(u"SELECT count(*) FROM tv_fpv WHERE codfil = '001' AND btrim(numnot) = '1520'"
+                               " AND tpr_signat >= 0"_s)
+                             .toInt();
+    EXPECT_GT(daCompra, 0);
+    EXPECT_EQ(itens.RecordCount(), daCompra);
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        EXPECT_EQ(itens.FieldByName(u"CODMAT"_s).AsString(), kCodmat);
+        EXPECT_EQ(itens.FieldByName(u"DOCUME"_s).AsString(), u"NF 1/1520"_s);
+    }
+    SalvaTela(formacao->parentWidget(), u"road_formacao_preco_compra"_s);
     Fecha(u"frmFmcPre"_s);
     EXPECT_TRUE(formacao.isNull());
     EXPECT_EQ(Avisos(), QStringList());

@@ -315,7 +315,39 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
         EXPECT_EQ(itens.FieldByName(u"CODMAT"_s).AsString(), kCodmat);
         EXPECT_EQ(itens.FieldByName(u"DOCUME"_s).AsString(), u"NF 1/1520"_s);
     }
+
+    // the first item of the document formed at 35 % of profit from that purchase's cost, accepted
+    // and programmed with F12 ("Programar": the price rows keep their profit)
+    itens.First();
+    const QString refCompra = itens.FieldByName(u"REFPRO"_s).AsString();
+    ASSERT_TRUE(Linha(refCompra, u"VAREJO"_s));
+    const double custoCompra = Num("CUSAQS");
+    ASSERT_GT(custoCompra, 0);
+    ASSERT_TRUE(DigitaCelulaGrade(Lista(), itens.RecNo() - 1, u"EDPERLUC"_s, u"35"_s));
+    EXPECT_EQ(Avisos(), QStringList());
+    double percentuaisCompra = 35;
+    for (const char *p : {"VENPIS", "VENCOF", "PERSOC", "PERIVE", "PERCOM", "PEROPE", "PEROPEFIX", "PERENC", "PERIRE"})
+        percentuaisCompra += Num(p);
+    const double precoCompra = Num("EDPREMUL");
+    EXPECT_NEAR(precoCompra, custoCompra / (1 - percentuaisCompra / 100), 0.0001);
+    Lista()->ToggleCheck(u"ALTERADO"_s);
+    ASSERT_EQ(itens.FieldByName(u"ALTERADO"_s).AsString(), u"A"_s);
     SalvaTela(formacao->parentWidget(), u"road_formacao_preco_compra"_s);
+    const QString perlucAntes =
+        Valor(u"SELECT coalesce(round(pre.perluc, 2)::text, '-') FROM tt_pre pre JOIN tt_gra gra USING (filmat, codmat, codcor,"
+              " codtam) WHERE gra.refpro = '%1' AND pre.filpre = '001' AND pre.codpre = 1"_s.arg(refCompra))
+            .toString();
+    QTest::keyClick(Lista(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(itens.Active());
+    EXPECT_TRUE(Linhas(kSqlProgramados).contains(
+        u"001/1|%1|001/24|%2|35.00|true"_s.arg(refCompra, QString::number(precoCompra, 'f', 2))))
+        << Linhas(kSqlProgramados).join(u' ').toStdString();
+    EXPECT_EQ(Valor(u"SELECT coalesce(round(pre.perluc, 2)::text, '-') FROM tt_pre pre JOIN tt_gra gra USING (filmat, codmat,"
+                    " codcor, codtam) WHERE gra.refpro = '%1' AND pre.filpre = '001' AND pre.codpre = 1"_s.arg(refCompra))
+                  .toString(),
+              perlucAntes);
     Fecha(u"frmFmcPre"_s);
     EXPECT_TRUE(formacao.isNull());
     EXPECT_EQ(Avisos(), QStringList());
@@ -355,7 +387,9 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     EXPECT_TRUE(formacao.isNull());
     EXPECT_EQ(frmFmcPre, nullptr);
     EXPECT_EQ(TelaAberta(u"frmFmcPre"_s), nullptr);
-    EXPECT_EQ(Linhas(kSqlProgramados),
-              (QStringList{u"001/1|%1|001/24|%2|40.00|true"_s.arg(refpro, QString::number(preco, 'f', 2)),
-                           u"001/2|%1|001/24|%2|25.00|true"_s.arg(refpro, QString::number(precoAtacado, 'f', 2))}));
+    QStringList programados{u"001/1|%1|001/24|%2|40.00|true"_s.arg(refpro, QString::number(preco, 'f', 2)),
+                            u"001/1|%1|001/24|%2|35.00|true"_s.arg(refCompra, QString::number(precoCompra, 'f', 2)),
+                            u"001/2|%1|001/24|%2|25.00|true"_s.arg(refpro, QString::number(precoAtacado, 'f', 2))};
+    programados.sort();
+    EXPECT_EQ(Linhas(kSqlProgramados), programados);
 }

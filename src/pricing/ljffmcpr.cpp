@@ -30,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -118,6 +119,19 @@ TfrmFmcPre::TfrmFmcPre(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmFmcPre
         connect(caixa, &QCheckBox::toggled, this, [this, caixa] { Habilita(caixa); });
         Habilita(caixa);
     }
+    // Two choices, each a group of its own: the origin, and which purchases of the purchase
+    // origin. Left to their parent box the four buttons would be one choice, and clicking
+    // "da Compra" would clear "Todas" instead of "do Cadastro".
+    auto *origem = new QButtonGroup(this);
+    origem->setObjectName(u"bgOrigem"_s);
+    origem->addButton(ui->rbCompra);
+    origem->addButton(ui->rbCadastro);
+    auto *compras = new QButtonGroup(this);
+    compras->setObjectName(u"bgCompras"_s);
+    compras->addButton(ui->rbTodas);
+    compras->addButton(ui->rbUltima);
+    ui->rbCompra->setChecked(true);
+    ui->rbTodas->setChecked(true);
     for (QRadioButton *r : {ui->rbCompra, ui->rbCadastro, ui->rbTodas, ui->rbUltima})
         connect(r, &QRadioButton::toggled, this, [this](bool ligado) {
             if (ligado)
@@ -593,7 +607,8 @@ QStringList TfrmFmcPre::Condicoes(bool paraCusto, bool &ok)
         if (Preenchido(subser))
             c << u"   AND FPV.SUBSER     = %1"_s.arg(QuotedStr(subser));
         else if (Preenchido(codser) && Preenchido(numnot))
-            c << u"   AND FPV.SUBSER IS NULL"_s;
+            // a blank sub-series is none, whether stored empty, in blanks or null
+            c << u"   AND COALESCE(LENGTH(TRIM(FPV.SUBSER)), 0) = 0"_s;
         if (Preenchido(numnot))
             c << u"   AND FPV.NUMNOT     = %1"_s.arg(QuotedStr(numnot));
     }

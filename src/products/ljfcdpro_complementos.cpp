@@ -13,6 +13,7 @@
 #include "pricing/ljffmcpr.h"
 #include "products/ljdcdpro.h"
 #include "shell/ljfabricaformularios.h"
+#include "shell/ljfprinc.h"
 #include "shell/ljfprinc_sessao.h"
 
 #include <QComboBox>
@@ -186,7 +187,16 @@ void TfrmProduto::SalvareFormarPrecoSimClick()
             return;
         delete antiga.data();
     }
-    auto *formacao = qobject_cast<TfrmFmcPre *>(CriaFormulario(u"frmFmcPre"_s));
+    // In the main window the price formation opens in the work area, as the product screen
+    // does: it closes with the other screens when the user logs off or the program ends, so it
+    // never programs prices under the next user nor keeps the program running alone.
+    TfrmFmcPre *formacao = nullptr;
+    if (frmMenu) {
+        frmMenu->AbreTela(u"frmFmcPre"_s);
+        formacao = frmFmcPre;
+    } else {
+        formacao = qobject_cast<TfrmFmcPre *>(CriaFormulario(u"frmFmcPre"_s));
+    }
     if (!formacao)
         return;
     formacao->setAttribute(Qt::WA_DeleteOnClose);

@@ -103,6 +103,7 @@ const TelaConhecida kTelasConhecidas[] = {
     {"frmpedcompra", "frmPedCompra", false},
     {"frmlcto", "FrmLcto", false},
     {"frmproduto", "frmProduto", false},
+    {"frmfmcpre", "frmFmcPre", false},
     {"frmhismov", "Frmhismov", false},
     {"frmrecproduto", "frmRecProduto", false},
     {"frminventario", "frmInventario", false},

@@ -194,6 +194,7 @@ const QList<TelaPorNome> &TelasPorNome()
         {"TfrmSalEst", "frmSalEst", "Saldo"},
         {"TFrmhispro", "Frmhispro", "Histórico"},
         {"TfrmProduto", "frmProduto", "Cadastro"},
+        {"TfrmFmcPre", "frmFmcPre", "Formação de preço pelo custo"},
         {"TfrmPedCompra", "frmPedCompra", "Registro de Pedidos"},
         {"TfrmRecProduto", "frmRecProduto", "Recepção"},
     };

@@ -297,6 +297,80 @@ TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
     EXPECT_FALSE(t.form->FormadoPeloCadastro);
 }
 
+// A document whose sub-series was stored in blanks rather than null (as a text column keeps an
+// empty one) is found by its series and number with the sub-series left blank.
+TEST_F(FormacaoPrecoPesquisa, ABlankSubSeriesStoredInBlanksIsNoSubSeries)
+{
+    suite->Exec(u"INSERT INTO tw_fpv (codfil, sequen, codser, subser, numnot, numite, docume, filmat, codmat, codcor,"
+                u" codtam, filfor, codfor, cusaqs, perdif, atucus, datcmp) VALUES ('001', '       309', '1 ', '   ',"
+                u" '      309', 1, 'BRANCOS', '001', '  909', 9101, 9111, '001', '   901', 50, 0, 'T', DATE '2026-05-07'),"
+                u" ('001', '       310', '1 ', '', '      310', 1, 'VAZIA', '001', '  909', 9101, 9111, '001',"
+                u" '   901', 50, 0, 'T', DATE '2026-05-07')"_s);
+    const auto apaga = qScopeGuard([] { suite->Exec(u"DELETE FROM tw_fpv WHERE docume IN ('BRANCOS', 'VAZIA')"_s); });
+    const std::pair<QString, QStringList> casos[] = {
+        {u"309"_s, {u"BRANCOS 909 91"_s}},
+        {u"310"_s, {u"VAZIA 909 91"_s}},
+    };
+    for (const auto &[numero, esperadas] : casos) {
+        SCOPED_TRACE(numero.toStdString());
+        respostas.Clear();
+        Tela t;
+        t.form->show();
+        EscolheDado(t.W<QComboBox>("cmbSelecionaTabela"), u"S"_s);
+        t.W<QComboBox>("cmbTabelaPrecos")->setCurrentIndex(t.W<QComboBox>("cmbTabelaPrecos")->findText(u"TABELA VAREJO"_s));
+        t.W<QCheckBox>("chkDocumento")->setChecked(true);
+        t.Digita("edCODFIL", u"001"_s);
+        t.Digita("edCODSER", u"1"_s);
+        t.Digita("edSUBSER", QString());
+        t.Digita("edNUMNOT", numero);
+        t.form->btPesquisarClick();
+        EXPECT_EQ(Filtradas(t), esperadas) << respostas.Texts().join(u'|').toStdString();
+    }
+}
+
+// The origin and the purchases of the purchase origin are two choices, each clicked with the
+// mouse: a click on one origin clears the other and leaves "Todas"/"Última" as they were, the
+// filters follow the origin shown, and the search reads the origin checked.
+TEST_F(FormacaoPrecoPesquisa, TheOriginAndThePurchasesAreTwoChoicesClickedOnScreen)
+{
+    struct Clique {
+        const char *botao;
+        const char *origem;    // the one origin checked after the click
+        const char *compras;   // the one of "Todas"/"Última" checked after the click
+        bool documento;        // the document filter open
+    };
+    const Clique cliques[] = {
+        {"rbCadastro", "rbCadastro", "rbTodas", false},
+        {"rbCompra", "rbCompra", "rbTodas", true},   // back to the purchases: "Todas" kept
+        {"rbUltima", "rbCompra", "rbUltima", true},
+        {"rbCadastro", "rbCadastro", "rbUltima", false},
+        {"rbCompra", "rbCompra", "rbUltima", true},
+        {"rbTodas", "rbCompra", "rbTodas", true},
+    };
+    Tela t;
+    t.form->show();
+    const QStringList origens{u"rbCompra"_s, u"rbCadastro"_s}, compras{u"rbTodas"_s, u"rbUltima"_s};
+    for (const Clique &c : cliques) {
+        SCOPED_TRACE(c.botao);
+        QTest::mouseClick(t.W<QRadioButton>(c.botao), Qt::LeftButton);
+        for (const QString &r : origens)
+            EXPECT_EQ(t.form->findChild<QRadioButton *>(r)->isChecked(), r == QLatin1String(c.origem)) << r.toStdString();
+        for (const QString &r : compras)
+            EXPECT_EQ(t.form->findChild<QRadioButton *>(r)->isChecked(), r == QLatin1String(c.compras)) << r.toStdString();
+        EXPECT_EQ(t.W<QCheckBox>("chkDocumento")->isEnabled(), c.documento);
+        EXPECT_EQ(t.W<QCheckBox>("cdPorSimulacao")->isEnabled(), !c.documento);
+    }
+
+    // the registration clicked and then the purchases: the purchases are listed
+    QTest::mouseClick(t.W<QRadioButton>("rbCadastro"), Qt::LeftButton);
+    QTest::mouseClick(t.W<QRadioButton>("rbCompra"), Qt::LeftButton);
+    t.form->btPesquisarClick();
+    const QStringList linhas = Filtradas(t);
+    EXPECT_FALSE(linhas.isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    for (const QString &l : linhas)
+        EXPECT_FALSE(l.startsWith(u"CADASTRO "_s)) << l.toStdString();
+}
+
 TEST_F(FormacaoPrecoPesquisa, TheAverageCostOfEachItemAndBranchIsRefreshedOnceAndCommittedFirst)
 {
     Tela t;

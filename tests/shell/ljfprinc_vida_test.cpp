@@ -259,7 +259,7 @@ TEST_F(VidaJanela, CadaTelaDaTabelaAbreCentradaComoFilhaMdiEmQualquerCaixa)
         u"frmPedCompra"_s, u"FRMLCTO"_s, u"frmproduto"_s, u"FrmHisMov"_s, u"frmRecProduto"_s, u"FRMINVENTARIO"_s,
         u"frmseparacaomer"_s, u"frmVolume"_s, u"FRMROMANEIO"_s, u"frmLogisticaEntrega"_s, u"frmconteudocarga"_s,
         u"frmCTMontagem"_s, u"FRMEFETIVAENTREGAFUTURA"_s, u"frmEtiquetasProd"_s, u"frmimpcar"_s,
-        u"frmHistoricoOrcamento"_s, u"FRMIMPAUT"_s, u"frmsalest"_s, u"frmHisPro"_s, u"frmconnot"_s};
+        u"frmHistoricoOrcamento"_s, u"FRMIMPAUT"_s, u"frmsalest"_s, u"frmHisPro"_s, u"frmconnot"_s, u"frmFmcPre"_s};
     for (const QString &nome : nomes) {
         SCOPED_TRACE(nome.toStdString());
         Janela janela;

@@ -47,7 +47,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 

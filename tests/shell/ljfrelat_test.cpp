@@ -58,7 +58,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 

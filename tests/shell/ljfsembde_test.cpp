@@ -20,7 +20,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 const QString kOutraBase = u"Conexão informada aponta para outra base de dados."_s;

@@ -33,7 +33,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 

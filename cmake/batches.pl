@@ -266,11 +266,11 @@ if (@errors) {
     exit 1;
 }
 
-# Two sources go apart when one (or a project header it includes) declares a file-local function
-# that the other mentions: a call there could take it as a better overload. A file-local variable or
-# type cannot change what another source's name means (a second one at file scope makes the name
-# ambiguous, an inner one hides it), but two sources declaring the same name would not compile
-# together. A header both include declares its names once for both.
+# Two sources go apart when one (or a project header it includes) declares a file-local name that
+# the other mentions. For a function, a call in the other could take it as a better overload,
+# silently; a variable or a type would at worst make the other's name ambiguous or defined twice,
+# which stops the build, and is kept apart too. A header both include declares its names once for
+# both.
 sub clash {
     my ($a, $b) = @_;
     for my $pair ([$a, $b], [$b, $a]) {
@@ -278,8 +278,7 @@ sub clash {
         for my $n (keys %{ $locals_of{$x} }) {
             my $declared = $locals_of{$x}{$n};
             next unless grep { !$closure_set{$y}{$_} } @{ $declared->{files} };
-            return $n if $locals_of{$y}{$n};
-            return $n if $declared->{kind} eq 'f' && $names_used{$y}{$n};
+            return $n if $names_used{$y}{$n};
         }
     }
     return undef;

@@ -220,7 +220,7 @@ TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
 {
     struct Caso {
         const char *descricao;
-        std::function<void(Tela &)> estado;
+        std::function<void(formacao::Tela &)> estado;
         QStringList textos;
     };
     const QString demorada = u"Esta pesquisa poderá fazer uma busca demorada.\r\nConfirma mesmo assim?"_s;

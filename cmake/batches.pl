@@ -288,7 +288,9 @@ my @batches;
 my @current;
 for my $src (sort @sources) {
     if ($solo{$src}) {
-        print "S $src\n";
+        push @batches, [@current] if @current;
+        @current = ();
+        push @batches, [$src];
         next;
     }
     my $joins = @current < $size;

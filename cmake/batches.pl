@@ -23,7 +23,28 @@
 use strict;
 use warnings;
 
-my ($root, $out, $target, $size, @sources) = @ARGV;
+#   perl batches.pl <checkout> --list <file> <batch size>
+#
+# groups several targets in one run, each line of the file being "<target> <output folder>
+# <source>..."; the lines printed then name the target: "B <target> <file>", "S <target> <source>".
+my ($root, @args) = @ARGV;
+my (@jobs, $size, $prefix);
+if (@args && $args[0] eq '--list') {
+    my $list;
+    (undef, $list, $size) = @args;
+    open(my $fh, '<', $list) or die "batches.pl: cannot read $list: $!\n";
+    while (my $line = <$fh>) {
+        my @f = split(' ', $line);
+        push @jobs, [@f] if @f >= 2;
+    }
+    close($fh);
+    $prefix = 1;
+} else {
+    my ($out, $target, @sources);
+    ($out, $target, $size, @sources) = @args;
+    push @jobs, [$target, $out, @sources];
+    $prefix = 0;
+}
 die "usage: batches.pl <checkout> <output folder> <target> <batch size> <source>...\n" unless defined $size;
 
 my %keywords = map { $_ => 1 } qw(
@@ -231,40 +252,7 @@ sub closure {
 # lookup): a source that declares one of them file-local compiles alone.
 my %implicit = map { $_ => 1 } qw(operator PrintTo qHash swap begin end);
 
-my (@errors, %solo, %names_used, %locals_of, %closure_set);
-my %checked;
-for my $src (@sources) {
-    my (%used, %locals);
-    for my $f (@{ closure($src) }) {
-        my $i = scan($f);
-        $used{$_} = 1 for keys %{ $i->{tokens} };
-        for my $n (keys %{ $i->{locals} }) {
-            push @{ $locals{$n}{files} }, $f;
-            $locals{$n}{kind} = 'f' if $i->{locals}{$n} eq 'f';
-            $locals{$n}{kind} ||= 'v';
-        }
-        $closure_set{$src}{$f} = 1;
-        next if $checked{$f}++;
-        push @errors, @{ $i->{directives} };
-    }
-    $names_used{$src} = \%used;
-    $locals_of{$src} = \%locals;
-    my $info = scan($src);
-    if (@{ $info->{macros} }) {
-        $solo{$src} = 1;
-        print STDERR "batches.pl: $_ (compiled alone)\n" for @{ $info->{macros} };
-    }
-    for my $n (sort keys %locals) {
-        next unless $implicit{$n};
-        $solo{$src} = 1;
-        print STDERR "batches.pl: $src: a file-local $n (compiled alone)\n";
-    }
-}
-if (@errors) {
-    print STDERR "$_ at file scope: it would reach the next sources of a batch; qualify the names or put it inside the function\n"
-        for @errors;
-    exit 1;
-}
+my (@errors, %solo, %names_used, %locals_of, %closure_set, %checked);
 
 # Two sources go apart when one (or a project header it includes) declares a file-local name that
 # the other mentions. For a function, a call in the other could take it as a better overload,
@@ -284,56 +272,95 @@ sub clash {
     return undef;
 }
 
-my @batches;
-my @current;
-for my $src (sort @sources) {
-    if ($solo{$src}) {
-        push @batches, [@current] if @current;
-        @current = ();
-        push @batches, [$src];
-        next;
-    }
-    my $joins = @current < $size;
-    if ($joins) {
-        for my $other (@current) {
-            my $n = clash($other, $src);
-            if (defined $n) {
-                print STDERR "batches.pl: $src apart from $other ($n)\n" if $ENV{LJ_BATCH_VERBOSE};
-                $joins = 0;
-                last;
+sub group_target {
+    my ($target, $out, @sources) = @_;
+    for my $src (@sources) {
+        my (%used, %locals);
+        for my $f (@{ closure($src) }) {
+            my $i = scan($f);
+            $used{$_} = 1 for keys %{ $i->{tokens} };
+            for my $n (keys %{ $i->{locals} }) {
+                push @{ $locals{$n}{files} }, $f;
+                $locals{$n}{kind} = 'f' if $i->{locals}{$n} eq 'f';
+                $locals{$n}{kind} ||= 'v';
             }
+            $closure_set{$src}{$f} = 1;
+            next if $checked{$f}++;
+            push @errors, @{ $i->{directives} };
+        }
+        $names_used{$src} = \%used;
+        $locals_of{$src} = \%locals;
+        my $info = scan($src);
+        if (@{ $info->{macros} }) {
+            $solo{$src} = 1;
+            print STDERR "batches.pl: $_ (compiled alone)\n" for @{ $info->{macros} };
+        }
+        for my $n (sort keys %locals) {
+            next unless $implicit{$n};
+            $solo{$src} = 1;
+            print STDERR "batches.pl: $src: a file-local $n (compiled alone)\n";
         }
     }
-    if (!$joins && @current) {
-        push @batches, [@current];
-        @current = ();
-    }
-    push @current, $src;
-}
-push @batches, [@current] if @current;
+    return if @errors;
 
-my $k = 0;
-for my $batch (@batches) {
-    if (@$batch == 1) {
-        print "S $batch->[0]\n";
-        next;
+    my @batches;
+    my @current;
+    for my $src (sort @sources) {
+        if ($solo{$src}) {
+            push @batches, [@current] if @current;
+            @current = ();
+            push @batches, [$src];
+            next;
+        }
+        my $joins = @current < $size;
+        if ($joins) {
+            for my $other (@current) {
+                my $n = clash($other, $src);
+                if (defined $n) {
+                    print STDERR "batches.pl: $src apart from $other ($n)\n" if $ENV{LJ_BATCH_VERBOSE};
+                    $joins = 0;
+                    last;
+                }
+            }
+        }
+        if (!$joins && @current) {
+            push @batches, [@current];
+            @current = ();
+        }
+        push @current, $src;
     }
-    my $file = "$out/${target}_$k.cpp";
-    ++$k;
-    my $text = "// Generated by cmake/batches.pl: one compilation of these sources.\n"
-             . join('', map { "#include \"$_\"\n" } @$batch);
-    my $old = -f $file ? slurp($file) : '';
-    if ($old ne $text) {
-        open(my $fh, '>', $file) or die "batches.pl: cannot write $file: $!\n";
-        print $fh $text;
-        close($fh);
+    push @batches, [@current] if @current;
+
+    my $k = 0;
+    for my $batch (@batches) {
+        if (@$batch == 1) {
+            print $prefix ? "S $target $batch->[0]\n" : "S $batch->[0]\n";
+            next;
+        }
+        my $file = "$out/${target}_$k.cpp";
+        ++$k;
+        my $text = "// Generated by cmake/batches.pl: one compilation of these sources.\n"
+                 . join('', map { "#include \"$_\"\n" } @$batch);
+        my $old = -f $file ? slurp($file) : '';
+        if ($old ne $text) {
+            open(my $fh, '>', $file) or die "batches.pl: cannot write $file: $!\n";
+            print $fh $text;
+            close($fh);
+        }
+        print $prefix ? "B $target $file\n" : "B $file\n";
     }
-    print "B $file\n";
+    # Batch files of an earlier grouping that are no longer written.
+    opendir(my $dh, $out) or die "batches.pl: cannot list $out: $!\n";
+    for my $f (readdir($dh)) {
+        next unless $f =~ /^\Q$target\E_(\d+)\.cpp$/;
+        unlink("$out/$f") if $1 >= $k;
+    }
+    closedir($dh);
 }
-# Batch files of an earlier grouping that are no longer written.
-opendir(my $dh, $out) or die "batches.pl: cannot list $out: $!\n";
-for my $f (readdir($dh)) {
-    next unless $f =~ /^\Q$target\E_(\d+)\.cpp$/;
-    unlink("$out/$f") if $1 >= $k;
+
+group_target(@$_) for @jobs;
+if (@errors) {
+    print STDERR "$_ at file scope: it would reach the next sources of a batch; qualify the names or put it inside the function\n"
+        for @errors;
+    exit 1;
 }
-closedir($dh);

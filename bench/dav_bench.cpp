@@ -25,7 +25,6 @@
 #include <memory>
 #include <vector>
 
-using namespace report;
 
 namespace {
 
@@ -83,7 +82,7 @@ void renderiza(benchmark::State &state, TfrmImpMovDav &form)
     const QString arquivo = saida().filePath(u"dav.pdf"_s);
     qint64 paginas = 0;
     for (auto _ : state) {
-        const Document doc = form.rpGraficoDAV->Run();
+        const report::Document doc = form.rpGraficoDAV->Run();
         WritePdf(doc, arquivo);
         paginas += doc.PageCount();
     }
@@ -112,12 +111,12 @@ void BM_DavRenderizacaoMemoria(benchmark::State &state)
 {
     DavCarregado dav(int(state.range(0)));
     TfrmImpMovDav &form = dav.form;
-    std::vector<std::unique_ptr<MemoryPipeline>> memoria;
+    std::vector<std::unique_ptr<report::MemoryPipeline>> memoria;
     for (TDataPipeline *p : form.findChildren<TDataPipeline *>()) {
         Query *q = p->DataSet();
         if (!q || !q->Active())
             continue;
-        auto m = std::make_unique<MemoryPipeline>(p->Name(), q->FieldNames());
+        auto m = std::make_unique<report::MemoryPipeline>(p->Name(), q->FieldNames());
         for (q->First(); !q->Eof(); q->Next()) {
             QVariantList linha;
             for (int i = 0; i < q->FieldCount(); ++i)
@@ -135,9 +134,9 @@ BENCHMARK(BM_DavRenderizacaoMemoria)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmar
 void BM_DavImpressaoAutomatica(benchmark::State &state)
 {
     suite();
-    const QString anterior = PrinterFolder();
+    const QString anterior = report::PrinterFolder();
     QTemporaryDir fila;
-    SetPrinterFolder(fila.path());
+    report::SetPrinterFolder(fila.path());
     constexpr int kDavs = 10;
     for (auto _ : state) {
         TLJIMPAUT trabalhador;
@@ -148,7 +147,7 @@ void BM_DavImpressaoAutomatica(benchmark::State &state)
             trabalhador.Lista().Adiciona(new TOrcamento(u"001"_s, u"O"_s, numero(int(state.range(0)))));
         trabalhador.Execute();
     }
-    SetPrinterFolder(anterior);
+    report::SetPrinterFolder(anterior);
     state.SetItemsProcessed(state.iterations() * kDavs);
     state.counters["s/DAV"] = benchmark::Counter(double(state.iterations() * kDavs),
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -29,7 +29,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -150,9 +149,9 @@ void Imprime(benchmark::State &state, bool comArquivo)
         arquivo.open(QIODevice::WriteOnly);
         arquivo.write(kLayoutCaracteristicas);
     }
-    const QString anterior = PrinterFolder();
+    const QString anterior = report::PrinterFolder();
     QTemporaryDir impressora;
-    SetPrinterFolder(impressora.path());
+    report::SetPrinterFolder(impressora.path());
     qint64 etiquetas = 0, comandos = 0, paginas = 0;
     {
         TdmEtiquetasProd dm(*conexoes.db);
@@ -165,7 +164,7 @@ void Imprime(benchmark::State &state, bool comArquivo)
                                        dm.qr_CaracterizacaoCli, dm.qr_CaracterizacaoEnd);
             if (comArquivo)
                 LoadTemplate(form.rpEtiquetasProd, layout);
-            const Document doc = form.rpEtiquetasProd.Run();
+            const report::Document doc = form.rpEtiquetasProd.Run();
             Print(doc, false);
             etiquetas += dm.qrImpressao->RecordCount();
             comandos += dm.ComandosCaracteristicas();
@@ -174,7 +173,7 @@ void Imprime(benchmark::State &state, bool comArquivo)
             dm.FechaImpressao();
         }
     }
-    SetPrinterFolder(anterior);
+    report::SetPrinterFolder(anterior);
     LiberaCaracteristicas();
     state.counters["etiquetas"] = double(etiquetas) / double(state.iterations());
     state.counters["paginas"] = double(paginas) / double(state.iterations());
@@ -216,23 +215,23 @@ void BM_EtiquetasPdfBase(benchmark::State &state)
     linhas.SQL().SetText(u"SELECT 'LINHA ' || g AS TEXTO FROM generate_series(1, :n) g"_s);
     linhas.ParamByName(u"n"_s).SetAsInteger(kLinhas * kPorLinha);
     linhas.Open();
-    QueryPipeline pipeline(u"plLinhas"_s, &linhas);
-    Bindings b;
+    report::QueryPipeline pipeline(u"plLinhas"_s, &linhas);
+    report::Bindings b;
     b.AddPipeline(&pipeline);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.pipeline = pipeline.Name();
     r.SetPaper(u"A4"_s);
-    r.Detail(5).Add(MakeField(u"dbTexto"_s, {0, 0, 80, 5}, QString(), u"TEXTO"_s));
-    const QString anterior = PrinterFolder();
+    r.Detail(5).Add(report::MakeField(u"dbTexto"_s, {0, 0, 80, 5}, QString(), u"TEXTO"_s));
+    const QString anterior = report::PrinterFolder();
     QTemporaryDir impressora;
-    SetPrinterFolder(impressora.path());
+    report::SetPrinterFolder(impressora.path());
     qint64 total = 0;
     for (auto _ : state) {
         Print(r.Run(), false);
         total += linhas.RecordCount();
     }
-    SetPrinterFolder(anterior);
+    report::SetPrinterFolder(anterior);
     state.counters["linhas/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EtiquetasPdfBase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -19,7 +19,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-using namespace report;
 
 namespace {
 
@@ -45,32 +44,32 @@ QTemporaryDir &outDir()
     return dir;
 }
 
-void build(Report &r)
+void build(report::Report &r)
 {
     r.pipeline = QStringLiteral("plVendas");
     r.documentName = QStringLiteral("Vendas");
-    Band &title = r.Title(24);
-    title.Add(MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 150, 8}, QStringLiteral("Relatório de Vendas")));
-    title.Add(MakeBarcode(QStringLiteral("bcEan"), {150, 0, 40, 20}, BarcodeKind::EAN13, QString(), QString())).text =
+    report::Band &title = r.Title(24);
+    title.Add(report::MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 150, 8}, QStringLiteral("Relatório de Vendas")));
+    title.Add(MakeBarcode(QStringLiteral("bcEan"), {150, 0, 40, 20}, report::BarcodeKind::EAN13, QString(), QString())).text =
         QStringLiteral("7891234567895");
-    Band &header = r.PageHeader(12);
-    header.Add(MakeField(QStringLiteral("dbFiltros"), {0, 0, 190, 5}, QStringLiteral("plFiltros"), QStringLiteral("FILTROS")));
-    header.Add(MakeLabel(QStringLiteral("lbVersao"), {0, 6, 20, 5}, QStringLiteral("Versão 5.6.0")));
-    header.Add(MakeLine(QStringLiteral("lnCabecalho"), {0, 11.5, 197, 0.5}, LineKind::Top));
-    Group &g = r.AddGroup(QStringLiteral("grCategoria"), QStringLiteral("categoria"), 20, 8);
-    g.header->Add(MakeField(QStringLiteral("dbCategoria"), {0, 2, 40, 6}, QString(), QStringLiteral("categoria")));
-    g.header->Add(MakeBarcode(QStringLiteral("bcCategoria"), {80, 1, 50, 17}, BarcodeKind::Code128, QString(),
+    report::Band &header = r.PageHeader(12);
+    header.Add(report::MakeField(QStringLiteral("dbFiltros"), {0, 0, 190, 5}, QStringLiteral("plFiltros"), QStringLiteral("FILTROS")));
+    header.Add(report::MakeLabel(QStringLiteral("lbVersao"), {0, 6, 20, 5}, QStringLiteral("Versão 5.6.0")));
+    header.Add(MakeLine(QStringLiteral("lnCabecalho"), {0, 11.5, 197, 0.5}, report::LineKind::Top));
+    report::Group &g = r.AddGroup(QStringLiteral("grCategoria"), QStringLiteral("categoria"), 20, 8);
+    g.header->Add(report::MakeField(QStringLiteral("dbCategoria"), {0, 2, 40, 6}, QString(), QStringLiteral("categoria")));
+    g.header->Add(MakeBarcode(QStringLiteral("bcCategoria"), {80, 1, 50, 17}, report::BarcodeKind::Code128, QString(),
                               QStringLiteral("categoria")));
     g.footer->Add(MakeVariable(QStringLiteral("vrTotalGrupo"), {140, 1, 40, 5}, QString(), QStringLiteral("valor"),
-                               CalcKind::Sum, ResetKind::Group, QStringLiteral("grCategoria"), QStringLiteral("#,0.00")));
-    Band &d = r.Detail(5);
-    d.Add(MakeField(QStringLiteral("dbCodigo"), {0, 0, 15, 5}, QString(), QStringLiteral("codigo")));
-    d.Add(MakeField(QStringLiteral("dbDescricao"), {20, 0, 60, 5}, QString(), QStringLiteral("descricao")));
-    d.Add(MakeField(QStringLiteral("dbQtd"), {90, 0, 20, 5}, QString(), QStringLiteral("qtd")));
-    d.Add(MakeField(QStringLiteral("dbValor"), {140, 0, 40, 5}, QString(), QStringLiteral("valor"), QStringLiteral("#,0.00")));
+                               report::CalcKind::Sum, report::ResetKind::Group, QStringLiteral("grCategoria"), QStringLiteral("#,0.00")));
+    report::Band &d = r.Detail(5);
+    d.Add(report::MakeField(QStringLiteral("dbCodigo"), {0, 0, 15, 5}, QString(), QStringLiteral("codigo")));
+    d.Add(report::MakeField(QStringLiteral("dbDescricao"), {20, 0, 60, 5}, QString(), QStringLiteral("descricao")));
+    d.Add(report::MakeField(QStringLiteral("dbQtd"), {90, 0, 20, 5}, QString(), QStringLiteral("qtd")));
+    d.Add(report::MakeField(QStringLiteral("dbValor"), {140, 0, 40, 5}, QString(), QStringLiteral("valor"), QStringLiteral("#,0.00")));
     r.Summary(8).Add(MakeVariable(QStringLiteral("vrTotal"), {140, 2, 40, 5}, QString(), QStringLiteral("valor"),
-                                  CalcKind::Sum, ResetKind::Report, QString(), QStringLiteral("#,0.00")));
-    r.PageFooter(8).Add(MakeSystem(QStringLiteral("svPagina"), {150, 2, 47, 5}, SystemKind::PageNoOfCount));
+                                  report::CalcKind::Sum, report::ResetKind::Report, QString(), QStringLiteral("#,0.00")));
+    r.PageFooter(8).Add(MakeSystem(QStringLiteral("svPagina"), {150, 2, 47, 5}, report::SystemKind::PageNoOfCount));
 }
 
 void openRows(Query &q, int rows)
@@ -89,17 +88,17 @@ void BM_ReportToPdf(benchmark::State &state)
     openRows(vendas, rows);
     filtros.SQL().Add(QStringLiteral("SELECT 'Categoria: todas' AS FILTROS"));
     filtros.Open();
-    QueryPipeline plVendas(QStringLiteral("plVendas"), &vendas), plFiltros(QStringLiteral("plFiltros"), &filtros);
-    Bindings b;
+    report::QueryPipeline plVendas(QStringLiteral("plVendas"), &vendas), plFiltros(QStringLiteral("plFiltros"), &filtros);
+    report::Bindings b;
     b.AddPipeline(&plVendas);
     b.AddPipeline(&plFiltros);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     build(r);
     const QString file = outDir().filePath(QStringLiteral("report.pdf"));
     qint64 pages = 0;
     for (auto _ : state) {
-        const Document doc = r.Run();
+        const report::Document doc = r.Run();
         WritePdf(doc, file);
         pages += doc.PageCount();
     }

@@ -10,7 +10,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -30,40 +29,40 @@ const QString kData = u"dd/mm/yyyy"_s;
 // each name unique within the report.
 class Bloco {
 public:
-    Bloco(Band &band, int &contador) : band_(band), contador_(contador) {}
+    Bloco(report::Band &band, int &contador) : band_(band), contador_(contador) {}
 
-    Element &Rotulo(double x, double y, double w, const QString &texto, double tamanho = 6, bool negrito = false)
+    report::Element &Rotulo(double x, double y, double w, const QString &texto, double tamanho = 6, bool negrito = false)
     {
-        Element &e = band_.Add(MakeLabel(u"ppLabel%1"_s.arg(++contador_), {x, y, w, tamanho * 0.5}, texto));
+        report::Element &e = band_.Add(report::MakeLabel(u"ppLabel%1"_s.arg(++contador_), {x, y, w, tamanho * 0.5}, texto));
         e.font = QFont(kFonte, tamanho, negrito ? QFont::Bold : QFont::Normal);
         return e;
     }
-    Element &Campo(double x, double y, double w, const QString &pipeline, const QString &campo,
+    report::Element &Campo(double x, double y, double w, const QString &pipeline, const QString &campo,
                    const QString &formato = QString(), Qt::Alignment alinhamento = Qt::AlignLeft)
     {
-        Element &e = band_.Add(MakeField(u"ppDBText%1"_s.arg(++contador_), {x, y, w, 4}, pipeline, campo, formato));
+        report::Element &e = band_.Add(report::MakeField(u"ppDBText%1"_s.arg(++contador_), {x, y, w, 4}, pipeline, campo, formato));
         e.font = QFont(kFonte, 7);
         e.alignment = alinhamento | Qt::AlignTop;
         return e;
     }
     // A caption with its value under it, inside a frame.
-    Element &Celula(double x, double y, double w, const QString &rotulo, const QString &pipeline, const QString &campo,
+    report::Element &Celula(double x, double y, double w, const QString &rotulo, const QString &pipeline, const QString &campo,
                     const QString &formato = QString(), Qt::Alignment alinhamento = Qt::AlignLeft)
     {
         Moldura(x, y, w, 8);
         Rotulo(x + 0.8, y + 0.4, w - 1.6, rotulo);
         return Campo(x + 0.8, y + 3.6, w - 1.6, pipeline, campo, formato, alinhamento);
     }
-    Element &Moldura(double x, double y, double w, double h)
+    report::Element &Moldura(double x, double y, double w, double h)
     {
-        Element &e = band_.Add(MakeShape(u"ppShape%1"_s.arg(++contador_), {x, y, w, h}, ShapeKind::Rectangle));
+        report::Element &e = band_.Add(MakeShape(u"ppShape%1"_s.arg(++contador_), {x, y, w, h}, report::ShapeKind::Rectangle));
         e.penWidth = 0.2;
         return e;
     }
-    Element &Titulo(double x, double y, double w, const QString &texto) { return Rotulo(x, y, w, texto, 7, true); }
+    report::Element &Titulo(double x, double y, double w, const QString &texto) { return Rotulo(x, y, w, texto, 7, true); }
 
 private:
-    Band &band_;
+    report::Band &band_;
     int &contador_;
 };
 
@@ -86,16 +85,16 @@ TfrmReportConNot::TfrmReportConNot(TDmConsultaNota &dados, std::function<QString
         {u"plServicosAdicionaisVendidos"_s, dados.qr_Consulta_SAV},
     };
     for (const auto &[nome, query] : fontes)
-        pipelines_.push_back(std::make_unique<QueryPipeline>(nome, query));
+        pipelines_.push_back(std::make_unique<report::QueryPipeline>(nome, query));
     if (DUMMY)
-        pipelines_.push_back(std::make_unique<QueryPipeline>(u"plIDFCFG"_s, DUMMY->dsIDFCFG()));
+        pipelines_.push_back(std::make_unique<report::QueryPipeline>(u"plIDFCFG"_s, DUMMY->dsIDFCFG()));
     for (const auto &p : pipelines_)
         bindings.AddPipeline(p.get());
-    bindings.AddGetTextEvent(u"ppVariable3GetText"_s, [this](Element &, QString &texto) {
+    bindings.AddGetTextEvent(u"ppVariable3GetText"_s, [this](report::Element &, QString &texto) {
         texto = valorExtenso_ ? valorExtenso_() : QString();
     });
-    bindings.AddGetTextEvent(u"SemBrancos"_s, [](Element &, QString &texto) { texto = texto.trimmed(); });
-    bindings.AddGetTextEvent(u"FretePorConta"_s, [](Element &, QString &texto) {
+    bindings.AddGetTextEvent(u"SemBrancos"_s, [](report::Element &, QString &texto) { texto = texto.trimmed(); });
+    bindings.AddGetTextEvent(u"FretePorConta"_s, [](report::Element &, QString &texto) {
         texto = texto.trimmed() == u"1"_s ? u"1 - Emit."_s : u"2 - Dest."_s;
     });
     MontaLayout();
@@ -106,7 +105,7 @@ TfrmReportConNot::~TfrmReportConNot() = default;
 
 void TfrmReportConNot::MontaLayout()
 {
-    Report &rp = AdicionaRelatorio(u"rpConNot"_s);
+    report::Report &rp = AdicionaRelatorio(u"rpConNot"_s);
     rpConNot_ = &rp;
     rp.documentName = u"Nota Fiscal - 2ª Via"_s;
     rp.pipeline = kVenda;
@@ -118,9 +117,9 @@ void TfrmReportConNot::MontaLayout()
 
     // ---- page header: the copy's mark, the issuer, the nature and the recipient
     {
-        Band &cab = rp.PageHeader(75);
+        report::Band &cab = rp.PageHeader(75);
         Bloco b(cab, n);
-        Element &logo = cab.Add(MakeImage(u"LogoEmpresa"_s, {0, 0, 30, 22}, QString()));
+        report::Element &logo = cab.Add(report::MakeImage(u"LogoEmpresa"_s, {0, 0, 30, 22}, QString()));
         logo.keepAspect = true;
         b.Titulo(32, 0, 60, u"EMISSOR"_s);
         b.Celula(32, 4, 100, u"Razão Social"_s, kFilial, u"RAZSOC"_s);
@@ -136,11 +135,11 @@ void TfrmReportConNot::MontaLayout()
         b.Campo(127, 24, 28, kFilial, u"NUMFON"_s);
         b.Celula(156, 20, 10, u"U.F."_s, kFilial, u"SIGEST"_s);
 
-        Element &via = b.Rotulo(168, 0, L - 168, u"2ª VIA"_s, 14, true);
+        report::Element &via = b.Rotulo(168, 0, L - 168, u"2ª VIA"_s, 14, true);
         via.alignment = Qt::AlignRight | Qt::AlignTop;
         via.bounds.setHeight(7);
         b.Rotulo(168, 9, 8, u"Nº"_s, 8, true);
-        Element &numero = b.Campo(176, 9, L - 176, kVenda, u"NUMNOT"_s, QString(), Qt::AlignRight);
+        report::Element &numero = b.Campo(176, 9, L - 176, kVenda, u"NUMNOT"_s, QString(), Qt::AlignRight);
         numero.onGetText = u"SemBrancos"_s;
         numero.font = QFont(kFonte, 10, QFont::Bold);
         b.Rotulo(168, 16, L - 168 - 6, u"Entrada/Saída/Troca"_s);
@@ -169,21 +168,21 @@ void TfrmReportConNot::MontaLayout()
         b.Celula(100, 60, 10, u"U.F."_s, kCliente, u"SIGEST"_s);
         b.Celula(110, 60, 40, u"Inscrição Estadual/RG"_s, kCliente, u"INSEST"_s);
         b.Celula(150, 60, L - 150, u"Hora da Saída"_s, kVenda, u"DATSAI"_s, u"hh:nn"_s);
-        cab.Add(MakeLine(u"lnCabecalho"_s, {0, 72, L, 0.5}, LineKind::Top));
+        cab.Add(MakeLine(u"lnCabecalho"_s, {0, 72, L, 0.5}, report::LineKind::Top));
     }
 
     // ---- detail: the instalments
     {
-        Band &detalhe = rp.Detail(1);
-        Element &sub = detalhe.Add(MakeSubReport(u"srParcelas"_s, {0, 0, 90, 1}, kParcelas));
-        Band &titulo = sub.sub->Title(9);
+        report::Band &detalhe = rp.Detail(1);
+        report::Element &sub = detalhe.Add(report::MakeSubReport(u"srParcelas"_s, {0, 0, 90, 1}, kParcelas));
+        report::Band &titulo = sub.sub->Title(9);
         Bloco t(titulo, n);
         t.Titulo(0, 0, 40, u"FATURA"_s);
         t.Rotulo(0, 4.5, 16, u"Nº"_s, 7, true);
         t.Rotulo(18, 4.5, 24, u"Vencimento"_s, 7, true);
-        Element &valor = t.Rotulo(44, 4.5, 30, u"Valor"_s, 7, true);
+        report::Element &valor = t.Rotulo(44, 4.5, 30, u"Valor"_s, 7, true);
         valor.alignment = Qt::AlignRight | Qt::AlignTop;
-        Band &linha = sub.sub->Detail(4.5);
+        report::Band &linha = sub.sub->Detail(4.5);
         Bloco d(linha, n);
         d.Campo(0, 0, 7, QString(), u"NUMPAR"_s);
         d.Rotulo(7, 0.3, 2, u"-"_s, 7);
@@ -194,9 +193,9 @@ void TfrmReportConNot::MontaLayout()
 
     // ---- summary: the items, the taxes, the additional data, the carrier and the value in words
     {
-        Band &resumo = rp.Summary(1);
-        Element &sub = resumo.Add(MakeSubReport(u"srItens"_s, {0, 2, L, 1}, kItens));
-        Band &titulo = sub.sub->Title(10);
+        report::Band &resumo = rp.Summary(1);
+        report::Element &sub = resumo.Add(report::MakeSubReport(u"srItens"_s, {0, 2, L, 1}, kItens));
+        report::Band &titulo = sub.sub->Title(10);
         Bloco t(titulo, n);
         t.Titulo(0, 0, 60, u"DADOS DO PRODUTO"_s);
         const struct {
@@ -209,12 +208,12 @@ void TfrmReportConNot::MontaLayout()
             {146, 12, "% Desc", true},          {158, 22, "Valor Total", true},             {180, L - 180, "ICMS", true},
         };
         for (const auto &c : cabecalhos) {
-            Element &e = t.Rotulo(c.x, 5, c.w, QString::fromUtf8(c.texto), 6.5, true);
+            report::Element &e = t.Rotulo(c.x, 5, c.w, QString::fromUtf8(c.texto), 6.5, true);
             if (c.direita)
                 e.alignment = Qt::AlignRight | Qt::AlignTop;
         }
-        titulo.Add(MakeLine(u"lnItens"_s, {0, 9.5, L, 0.5}, LineKind::Top));
-        Band &item = sub.sub->Detail(4.5);
+        titulo.Add(MakeLine(u"lnItens"_s, {0, 9.5, L, 0.5}, report::LineKind::Top));
+        report::Band &item = sub.sub->Detail(4.5);
         Bloco d(item, n);
         d.Campo(0, 0, 22, QString(), u"REFPRO"_s);
         d.Campo(22, 0, 62, QString(), u"NOMPRO"_s);
@@ -226,7 +225,7 @@ void TfrmReportConNot::MontaLayout()
         d.Campo(158, 0, 22, QString(), u"TOTITE"_s, kValor, Qt::AlignRight);
         d.Campo(180, 0, L - 180, QString(), u"ICMS"_s, u"0.00"_s, Qt::AlignRight);
 
-        Band &fim = sub.sub->Summary(98);
+        report::Band &fim = sub.sub->Summary(98);
         Bloco s(fim, n);
         s.Titulo(0, 2, 80, u"CÁLCULO DO IMPOSTO"_s);
         const double w = L / 5;
@@ -239,15 +238,15 @@ void TfrmReportConNot::MontaLayout()
         s.Celula(w, 14, w, u"Valor do Seguro"_s, kVenda, u"VLRSEG1"_s, kValor, Qt::AlignRight);
         s.Moldura(2 * w, 14, w, 8);
         s.Rotulo(2 * w + 0.8, 14.4, w - 1.6, u"Outras Despesas Acessórias"_s);
-        Element &outras = s.Rotulo(2 * w + 0.8, 18, w - 1.6, u"0,00"_s, 7);
+        report::Element &outras = s.Rotulo(2 * w + 0.8, 18, w - 1.6, u"0,00"_s, 7);
         outras.alignment = Qt::AlignRight | Qt::AlignTop;
         s.Celula(3 * w, 14, w, u"Valor Total do IPI"_s, kVenda, u"VALOR_IPI"_s, kValor, Qt::AlignRight);
         s.Celula(4 * w, 14, L - 4 * w, u"Valor Total da Nota"_s, kVenda, u"VLRLIQ"_s, kTotal, Qt::AlignRight);
 
         s.Titulo(0, 24, 80, u"DADOS ADICIONAIS"_s);
         s.Moldura(0, 28, L, 16);
-        Element &adicionais = fim.Add(MakeField(u"rtOBSFIS"_s, {1, 29, L - 2, 14}, kVenda, u"OBSFIS"_s));
-        adicionais.kind = ElementKind::RichText;   // printed as text by the program's converter
+        report::Element &adicionais = fim.Add(report::MakeField(u"rtOBSFIS"_s, {1, 29, L - 2, 14}, kVenda, u"OBSFIS"_s));
+        adicionais.kind = report::ElementKind::RichText;   // printed as text by the program's converter
         adicionais.font = QFont(kFonte, 7);
 
         s.Titulo(0, 46, 120, u"TRANSPORTADOR/VOLUMES TRANSPORTADOS"_s);
@@ -271,8 +270,8 @@ void TfrmReportConNot::MontaLayout()
         s.Celula(5 * v, 66, L - 5 * v, u"Peso Líqüido"_s, kVenda, u"PESLIQ"_s, kValor, Qt::AlignRight);
 
         s.Titulo(0, 78, 40, u"VALOR POR EXTENSO:"_s);
-        Element &extenso = fim.Add(MakeVariable(u"ppVariable3"_s, {0, 82, L, 5}, QString(), QString(), CalcKind::None,
-                                                ResetKind::Report));
+        report::Element &extenso = fim.Add(MakeVariable(u"ppVariable3"_s, {0, 82, L, 5}, QString(), QString(), report::CalcKind::None,
+                                                report::ResetKind::Report));
         extenso.onGetText = u"ppVariable3GetText"_s;
         extenso.font = QFont(kFonte, 8, QFont::Bold);
     }

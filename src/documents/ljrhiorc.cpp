@@ -14,7 +14,6 @@
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -27,58 +26,58 @@ const QString kFonte = u"DejaVu Sans"_s;
 // the layout's small type; names are made unique within the report.
 class Faixa {
 public:
-    Faixa(Band &band, int &contador) : band_(band), contador_(contador) {}
+    Faixa(report::Band &band, int &contador) : band_(band), contador_(contador) {}
 
-    Element &Rotulo(double x, double y, double w, const QString &texto, bool negrito = false,
+    report::Element &Rotulo(double x, double y, double w, const QString &texto, bool negrito = false,
                     Qt::Alignment alinhamento = Qt::AlignLeft)
     {
-        return ajusta(band_.Add(MakeLabel(u"ppLabel%1"_s.arg(++contador_), {x, y, w, 4}, texto)), negrito,
+        return ajusta(band_.Add(report::MakeLabel(u"ppLabel%1"_s.arg(++contador_), {x, y, w, 4}, texto)), negrito,
                       alinhamento);
     }
-    Element &Campo(double x, double y, double w, const QString &pipeline, const QString &campo,
+    report::Element &Campo(double x, double y, double w, const QString &pipeline, const QString &campo,
                    const QString &formato = QString(), Qt::Alignment alinhamento = Qt::AlignLeft,
                    const QString &nome = QString())
     {
         const QString n = nome.isEmpty() ? u"pdbtxt%1_%2"_s.arg(campo).arg(++contador_) : nome;
-        return ajusta(band_.Add(MakeField(n, {x, y, w, 4}, pipeline, campo, formato)), false, alinhamento);
+        return ajusta(band_.Add(report::MakeField(n, {x, y, w, 4}, pipeline, campo, formato)), false, alinhamento);
     }
-    Element &Variavel(double x, double y, double w, const QString &nome, const QString &formato = QString(),
+    report::Element &Variavel(double x, double y, double w, const QString &nome, const QString &formato = QString(),
                       Qt::Alignment alinhamento = Qt::AlignRight)
     {
-        return ajusta(band_.Add(MakeVariable(nome, {x, y, w, 4}, QString(), QString(), CalcKind::None,
-                                             ResetKind::Report, QString(), formato)),
+        return ajusta(band_.Add(MakeVariable(nome, {x, y, w, 4}, QString(), QString(), report::CalcKind::None,
+                                             report::ResetKind::Report, QString(), formato)),
                       false, alinhamento);
     }
-    Element &Soma(double x, double y, double w, const QString &nome, const QString &campo, const QString &grupo)
+    report::Element &Soma(double x, double y, double w, const QString &nome, const QString &campo, const QString &grupo)
     {
-        return ajusta(band_.Add(MakeVariable(nome, {x, y, w, 4}, QString(), campo, CalcKind::Sum, ResetKind::Group,
+        return ajusta(band_.Add(MakeVariable(nome, {x, y, w, 4}, QString(), campo, report::CalcKind::Sum, report::ResetKind::Group,
                                              grupo, kValor)),
                       true, Qt::AlignRight);
     }
-    Element &Linha(double x, double y, double w)
+    report::Element &Linha(double x, double y, double w)
     {
-        return band_.Add(MakeLine(u"ppLine%1"_s.arg(++contador_), {x, y, w, 0.5}, LineKind::Top));
+        return band_.Add(MakeLine(u"ppLine%1"_s.arg(++contador_), {x, y, w, 0.5}, report::LineKind::Top));
     }
-    Element &SubRelatorio(double y, const QString &nome, const QString &pipeline, double x = 0, double w = 197.3)
+    report::Element &SubRelatorio(double y, const QString &nome, const QString &pipeline, double x = 0, double w = 197.3)
     {
         // no height of its own: its rows flow below its top
-        return band_.Add(MakeSubReport(nome, {x, y, w, 0}, pipeline));
+        return band_.Add(report::MakeSubReport(nome, {x, y, w, 0}, pipeline));
     }
 
 private:
-    Element &ajusta(Element &e, bool negrito, Qt::Alignment alinhamento)
+    report::Element &ajusta(report::Element &e, bool negrito, Qt::Alignment alinhamento)
     {
         e.font = QFont(kFonte, 7, negrito ? QFont::Bold : QFont::Normal);
         e.alignment = alinhamento | Qt::AlignTop;
         return e;
     }
-    Band &band_;
+    report::Band &band_;
     int &contador_;
 };
 
-Element *elemento(Report *rp, const QString &nome) { return rp ? rp->FindElement(nome) : nullptr; }
+report::Element *elemento(report::Report *rp, const QString &nome) { return rp ? rp->FindElement(nome) : nullptr; }
 
-QString textoDoCampo(const Pipeline *pipeline, const QString &campo)
+QString textoDoCampo(const report::Pipeline *pipeline, const QString &campo)
 {
     if (!pipeline || !pipeline->HasField(campo))
         return QString();
@@ -115,14 +114,14 @@ TfrmImpMovDav::TfrmImpMovDav(QObject *parent) : TFormRelatorio(parent)
     if (janela && DUMMY)
         plIDFCFG->SetDataSet(DUMMY->dsIDFCFG());
 
-    bindings.AddPrintEvent(u"dsGraficoDAVCreate"_s, [this](Component &) { dsGraficoDAVCreate(); });
-    bindings.AddPrintEvent(u"SubServicoPrint"_s, [this](Component &) { SubServicoPrint(); });
-    bindings.AddPrintEvent(u"SubServicoAdicionalPrint"_s, [this](Component &) { SubServicoAdicionalPrint(); });
-    bindings.AddPrintEvent(u"ppVarServicoPrint"_s, [this](Component &) { ppVarServicoPrint(); });
-    bindings.AddPrintEvent(u"ppVarTotalOrcPrint"_s, [this](Component &) { ppVarTotalOrcPrint(); });
-    bindings.AddGetTextEvent(u"ppVarAprovaGetText"_s, [this](Element &, QString &text) { ppVarAprovaGetText(text); });
+    bindings.AddPrintEvent(u"dsGraficoDAVCreate"_s, [this](report::Component &) { dsGraficoDAVCreate(); });
+    bindings.AddPrintEvent(u"SubServicoPrint"_s, [this](report::Component &) { SubServicoPrint(); });
+    bindings.AddPrintEvent(u"SubServicoAdicionalPrint"_s, [this](report::Component &) { SubServicoAdicionalPrint(); });
+    bindings.AddPrintEvent(u"ppVarServicoPrint"_s, [this](report::Component &) { ppVarServicoPrint(); });
+    bindings.AddPrintEvent(u"ppVarTotalOrcPrint"_s, [this](report::Component &) { ppVarTotalOrcPrint(); });
+    bindings.AddGetTextEvent(u"ppVarAprovaGetText"_s, [this](report::Element &, QString &text) { ppVarAprovaGetText(text); });
     bindings.AddCalcEvent(u"ppVarTotalBrutoOldOnCalc"_s,
-                          [this](Element &e, QVariant &value) { ppVarTotalBrutoOldOnCalc(e, value); });
+                          [this](report::Element &e, QVariant &value) { ppVarTotalBrutoOldOnCalc(e, value); });
 
     rpGraficoDAV = &AdicionaRelatorio(u"rpGraficoDAV"_s);
     MontaLayout(*rpGraficoDAV);
@@ -132,7 +131,7 @@ TfrmImpMovDav::TfrmImpMovDav(QObject *parent) : TFormRelatorio(parent)
     }
 }
 
-void TfrmImpMovDav::MontaLayout(Report &rp)
+void TfrmImpMovDav::MontaLayout(report::Report &rp)
 {
     int n = 0;
     rp.documentName = u"DAV"_s;
@@ -142,7 +141,7 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
     // ---- page header: the document, the issuer and the addressee
     {
         Faixa f(rp.PageHeader(52), n);
-        Element &titulo = f.Rotulo(0, 0, 72, u"DOCUMENTO AUXILIAR DE VENDA – "_s, true);
+        report::Element &titulo = f.Rotulo(0, 0, 72, u"DOCUMENTO AUXILIAR DE VENDA – "_s, true);
         titulo.font.setPointSize(10);
         f.Campo(72, 0, 80, u"plOrderPedido"_s, u"DES_TIPPED"_s).font = titulo.font;
         f.Rotulo(0, 6, 197.3,
@@ -151,7 +150,7 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         f.Rotulo(0, 11, 28, u"Nº do Documento:"_s, true);
         f.Campo(28, 11, 30, u"plOrderPedido"_s, u"NUMPED2"_s);
         f.Rotulo(70, 11, 34, u"Nº do Documento Fiscal:"_s, true);
-        Element &docs = f.SubRelatorio(11, u"SubDocFis"_s, u"plDocFis"_s, 104, 90);
+        report::Element &docs = f.SubRelatorio(11, u"SubDocFis"_s, u"plDocFis"_s, 104, 90);
         {
             Faixa d(docs.sub->Detail(4), n);
             d.Campo(0, 0, 12, QString(), u"numnot"_s, QString(), Qt::AlignRight);
@@ -181,12 +180,12 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
     }
 
     // ---- the DAV: items, payment, suggestions, indicators and signatures, one below the other
-    Element &pedido = Faixa(rp.Detail(0), n).SubRelatorio(0, u"SubPedido"_s, u"plOrderPedido"_s);
-    Report &p = *pedido.sub;
+    report::Element &pedido = Faixa(rp.Detail(0), n).SubRelatorio(0, u"SubPedido"_s, u"plOrderPedido"_s);
+    report::Report &p = *pedido.sub;
 
     // 1. items, grouped by their state, each with its services and additional services
-    Element &itens = Faixa(p.Title(0), n).SubRelatorio(0, u"SubItens"_s, u"plOrderItens"_s);
-    Report &it = *itens.sub;
+    report::Element &itens = Faixa(p.Title(0), n).SubRelatorio(0, u"SubItens"_s, u"plOrderItens"_s);
+    report::Report &it = *itens.sub;
     {
         Faixa t(it.Title(8), n);
         t.Rotulo(0, 1, 26, u"Código"_s, true);
@@ -199,7 +198,7 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         t.Rotulo(174, 1, 23, u"Localização"_s, true);
         t.Linha(0, 6, 197.3);
     }
-    Group &situacao = it.AddGroup(u"grSitite"_s, u"SITITE"_s, 0, 7);
+    report::Group &situacao = it.AddGroup(u"grSitite"_s, u"SITITE"_s, 0, 7);
     {
         Faixa g(*situacao.footer, n);
         g.Campo(0, 1, 60, QString(), u"SITITE"_s).font.setBold(true);
@@ -207,12 +206,12 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         g.Soma(124, 1, 22, u"ppVarTotalGrupo"_s, u"VLRCUS"_s, u"grSitite"_s);
     }
     // each item: its line (the description wraps), then its services and additional services
-    Group &item = it.AddGroup(u"grItem"_s, u"NUMITE"_s, 4.5, 0);
+    report::Group &item = it.AddGroup(u"grItem"_s, u"NUMITE"_s, 4.5, 0);
     {
         Faixa d(*item.header, n);
         d.Campo(0, 0, 26, QString(), u"REFPRO"_s);
-        Element &descricao = d.Campo(26, 0, 56, QString(), u"NOMPRO"_s);
-        descricao.kind = ElementKind::Memo;
+        report::Element &descricao = d.Campo(26, 0, 56, QString(), u"NOMPRO"_s);
+        descricao.kind = report::ElementKind::Memo;
         descricao.stretch = true;
         d.Campo(82, 0, 8, QString(), u"UNIMED"_s);
         d.Campo(90, 0, 14, QString(), u"QTDITE"_s, kQuantidade, Qt::AlignRight);
@@ -228,10 +227,10 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         d.Campo(0, 0, 4, QString(), u"VLRCUS"_s, QString(), Qt::AlignLeft, u"ppVLRCUS"_s).visible = false;
     }
     {
-        Element &servicos = Faixa(*item.footer, n).SubRelatorio(0.5, u"SubServico"_s, u"plServicos"_s, 26, 171.3);
+        report::Element &servicos = Faixa(*item.footer, n).SubRelatorio(0.5, u"SubServico"_s, u"plServicos"_s, 26, 171.3);
         servicos.onBeforePrint = u"SubServicoPrint"_s;
-        Report &sv = *servicos.sub;
-        Group &gs = sv.AddGroup(u"grServico"_s, u"SERITE"_s, 4, 5);
+        report::Report &sv = *servicos.sub;
+        report::Group &gs = sv.AddGroup(u"grServico"_s, u"SERITE"_s, 4, 5);
         {
             Faixa h(*gs.header, n);
             h.Rotulo(0, 0, 78, u"Serviço"_s, true);
@@ -239,7 +238,7 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
             Faixa r(*gs.footer, n);
             r.Rotulo(0, 0.5, 78, u"Valor Total Serviços"_s, true);
             r.Campo(78, 0.5, 42, QString(), u"TOTAL"_s, kValor, Qt::AlignRight);
-            Element &servico = r.Variavel(124, 0.5, 20, u"ppVarServico"_s, kValor);
+            report::Element &servico = r.Variavel(124, 0.5, 20, u"ppVarServico"_s, kValor);
             servico.visible = false;
             servico.onBeforePrint = u"ppVarServicoPrint"_s;
         }
@@ -249,11 +248,11 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
             l.Campo(78, 0, 42, QString(), u"VLRCUS"_s, kValor, Qt::AlignRight);
         }
         // the additional services follow the services of the item
-        Element &adicionais = Faixa(sv.Summary(0), n).SubRelatorio(0, u"SubServicoAdicional"_s,
+        report::Element &adicionais = Faixa(sv.Summary(0), n).SubRelatorio(0, u"SubServicoAdicional"_s,
                                                                   u"plServicoAdicional"_s, 0, 171.3);
         adicionais.onBeforePrint = u"SubServicoAdicionalPrint"_s;
-        Report &sa = *adicionais.sub;
-        Group &ga = sa.AddGroup(u"grServicoAdicional"_s, u"NUMITE"_s, 4, 5);
+        report::Report &sa = *adicionais.sub;
+        report::Group &ga = sa.AddGroup(u"grServicoAdicional"_s, u"NUMITE"_s, 4, 5);
         {
             Faixa h(*ga.header, n);
             h.Rotulo(0, 0, 70, u"Serviço Adicional"_s, true);
@@ -342,18 +341,18 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         d.Rotulo(70, 35, 12, u"E-mail:"_s);
         d.Campo(82, 35, 115, pl, u"E_MAIL"_s);
         d.Rotulo(0, 40, 20, u"Observação:"_s);
-        auto obs = MakeField(u"ppRichObservacao"_s, {20, 40, 177.3, 4}, pl, u"OBSORC"_s);
-        obs->kind = ElementKind::RichText;
+        auto obs = report::MakeField(u"ppRichObservacao"_s, {20, 40, 177.3, 4}, pl, u"OBSORC"_s);
+        obs->kind = report::ElementKind::RichText;
         obs->stretch = true;
         obs->font = QFont(kFonte, 7);
         p.detail->Add(std::move(obs));
     }
 
     // 3. payment suggestions, after the payment
-    Group &grPedido = p.AddGroup(u"grPedido"_s, u"NUMPED"_s, 0, 16);
-    Element &sugestoes = Faixa(*grPedido.footer, n).SubRelatorio(2, u"SubSugestao"_s, u"plSugestao"_s);
+    report::Group &grPedido = p.AddGroup(u"grPedido"_s, u"NUMPED"_s, 0, 16);
+    report::Element &sugestoes = Faixa(*grPedido.footer, n).SubRelatorio(2, u"SubSugestao"_s, u"plSugestao"_s);
     {
-        Report &sg = *sugestoes.sub;
+        report::Report &sg = *sugestoes.sub;
         Faixa t(sg.Title(9), n);
         t.Rotulo(0, 0, 80, u"Outras sugestões de pagamentos"_s, true);
         t.Rotulo(0, 4.5, 60, u"Plano"_s);
@@ -385,7 +384,7 @@ void TfrmImpMovDav::MontaLayout(Report &rp)
         Faixa f(rp.PageFooter(7), n);
         f.Linha(0, 0.5, 197.3);
         f.Rotulo(0, 1.5, 120, u"É vedada a autenticação deste documento"_s);
-        auto pagina = MakeSystem(u"ppSystemVariable1"_s, {150, 1.5, 47.3, 4}, SystemKind::PageNoOfCount);
+        auto pagina = MakeSystem(u"ppSystemVariable1"_s, {150, 1.5, 47.3, 4}, report::SystemKind::PageNoOfCount);
         pagina->font = QFont(kFonte, 7);
         pagina->alignment = Qt::AlignRight | Qt::AlignTop;
         rp.pageFooter->Add(std::move(pagina));
@@ -400,13 +399,13 @@ void TfrmImpMovDav::dsGraficoDAVCreate()
     const Field *enviar = pedido->FindField(u"ENVIAR_ENTREGA"_s);
     const bool mostra = !enviar || enviar->AsString().trimmed() != u"F"_s;
     for (const QString &nome : {u"plbl1"_s, u"pdbtxtDESTIPENT"_s})
-        if (Element *e = elemento(rpGraficoDAV, nome))
+        if (report::Element *e = elemento(rpGraficoDAV, nome))
             e->visible = mostra;
 }
 
 namespace {
 // The item number of the current item, "0" when it has none.
-QString numeroDoItem(const Pipeline *itens)
+QString numeroDoItem(const report::Pipeline *itens)
 {
     const QString numero = textoDoCampo(itens, u"NUMITE"_s);
     return numero.isEmpty() ? u"0"_s : numero;
@@ -434,8 +433,8 @@ void TfrmImpMovDav::SubServicoAdicionalPrint()
 
 void TfrmImpMovDav::ppVarServicoPrint()
 {
-    Element *itens = elemento(rpGraficoDAV, u"ppVarTotalItens"_s);
-    Element *servico = elemento(rpGraficoDAV, u"ppVarServico"_s);
+    report::Element *itens = elemento(rpGraficoDAV, u"ppVarTotalItens"_s);
+    report::Element *servico = elemento(rpGraficoDAV, u"ppVarServico"_s);
     if (itens && servico)
         itens->value = itens->value.toDouble() + servico->value.toDouble();
 }
@@ -451,7 +450,7 @@ void TfrmImpMovDav::ppVarAprovaGetText(QString &text)
         text = u"Reprovado"_s;
 }
 
-void TfrmImpMovDav::ppVarTotalBrutoOldOnCalc(Element &variable, QVariant &value)
+void TfrmImpMovDav::ppVarTotalBrutoOldOnCalc(report::Element &variable, QVariant &value)
 {
     if (textoDoCampo(plOrderItens, u"FLGEST"_s) == u"C"_s)
         return;
@@ -461,15 +460,15 @@ void TfrmImpMovDav::ppVarTotalBrutoOldOnCalc(Element &variable, QVariant &value)
         return;
     if (variable.name.compare(u"ppVarTotalBruto"_s, Qt::CaseInsensitive) == 0)
         value = value.toDouble() + vlrcus;
-    else if (Element *bruto = elemento(rpGraficoDAV, u"ppVarTotalBruto"_s))
+    else if (report::Element *bruto = elemento(rpGraficoDAV, u"ppVarTotalBruto"_s))
         bruto->value = bruto->value.toDouble() + vlrcus;
 }
 
 void TfrmImpMovDav::ppVarTotalOrcPrint()
 {
-    Element *orc = elemento(rpGraficoDAV, u"ppVarTotalOrc"_s);
-    Element *itens = elemento(rpGraficoDAV, u"ppVarTotalItens"_s);
-    Element *bruto = elemento(rpGraficoDAV, u"ppVarTotalBruto"_s);
+    report::Element *orc = elemento(rpGraficoDAV, u"ppVarTotalOrc"_s);
+    report::Element *itens = elemento(rpGraficoDAV, u"ppVarTotalItens"_s);
+    report::Element *bruto = elemento(rpGraficoDAV, u"ppVarTotalBruto"_s);
     if (orc && itens && bruto)
         orc->value = itens->value.toDouble() + bruto->value.toDouble();
 }

@@ -33,7 +33,6 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace filtro_logistica;
 
 TfrmFiltroLogistica *frmFiltroLogistica = nullptr;
 
@@ -85,7 +84,7 @@ TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(
     ui->setupUi(this);
     setObjectName(u"frmFiltroLogistica"_s);
     resize(560, 720);
-    PreparaCriterios(*ui);
+    filtro_logistica::PreparaCriterios(*ui);
     ui->cb_FlgCar->addItem(u"Aberto"_s, u"A"_s);
     ui->cb_FlgCar->addItem(u"Fechado"_s, u"F"_s);
     ui->ed_Nompar->setReadOnly(true);
@@ -96,7 +95,7 @@ TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(
     }
     cb_TipChange();
 
-    LigaCriterios(this, *ui,
+    filtro_logistica::LigaCriterios(this, *ui,
                   {ui->ed_PesDocIni, ui->ed_PesDocFim, ui->ed_VolDocIni, ui->ed_VolDocFim, ui->ed_ValDocIni,
                    ui->ed_ValDocFim, ui->ed_PesCarIni, ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim,
                    ui->ed_ValCarIni, ui->ed_ValCarFim});
@@ -143,10 +142,10 @@ void TfrmFiltroLogistica::Marcacao(QCheckBox *caixa)
         entradas = {ui->cb_flgivo};
     else if (caixa == ui->ck_flgivo_exceto)
         entradas = {ui->cb_flgivo_exceto};
-    AplicaMarcacao(caixa, entradas, true, ui->ed_Nompar, ui->ed_NomMot);
+    filtro_logistica::AplicaMarcacao(caixa, entradas, true, ui->ed_Nompar, ui->ed_NomMot);
 }
 
-void TfrmFiltroLogistica::cb_TipChange() { AplicaTipoDocumento(*ui); }
+void TfrmFiltroLogistica::cb_TipChange() { filtro_logistica::AplicaTipoDocumento(*ui); }
 
 void TfrmFiltroLogistica::showEvent(QShowEvent *event)
 {
@@ -159,17 +158,17 @@ void TfrmFiltroLogistica::FormShow()
     // the lists are filled again at every showing; a choice made before is kept when its code
     // is still there
     const std::pair<QComboBox *, int> listas[] = {
-        {ui->cb_Filial, ListaFiliais}, {ui->cb_FilOrc, ListaFiliais},     {ui->cb_FilDoc, ListaFiliais},
-        {ui->cb_FilPar, ListaFiliais}, {ui->cb_FilMot, ListaFiliais},     {ui->cb_ApeVen, ListaUsuarios},
-        {ui->cb_flgivo, ListaSituacoesItem}, {ui->cb_flgivo_exceto, ListaSituacoesItem},
-        {ui->cb_Regiao, ListaRegioes}, {ui->cb_Nat, ListaNaturezas},     {ui->cb_Dep, ListaDepartamentos},
+        {ui->cb_Filial, filtro_logistica::ListaFiliais}, {ui->cb_FilOrc, filtro_logistica::ListaFiliais},     {ui->cb_FilDoc, filtro_logistica::ListaFiliais},
+        {ui->cb_FilPar, filtro_logistica::ListaFiliais}, {ui->cb_FilMot, filtro_logistica::ListaFiliais},     {ui->cb_ApeVen, filtro_logistica::ListaUsuarios},
+        {ui->cb_flgivo, filtro_logistica::ListaSituacoesItem}, {ui->cb_flgivo_exceto, filtro_logistica::ListaSituacoesItem},
+        {ui->cb_Regiao, filtro_logistica::ListaRegioes}, {ui->cb_Nat, filtro_logistica::ListaNaturezas},     {ui->cb_Dep, ListaDepartamentos},
     };
     for (const auto &[combo, lista] : listas)
         RepreencheComboDominio(combo, lista);
     if (ui->ck_Par->isChecked())
-        ui->ed_Nompar->setText(TdmFiltroLogistica::AbreNome(*Dados().qr_Par, Valor(ui->cb_FilPar), ui->cb_CodPar->text()));
+        ui->ed_Nompar->setText(TdmFiltroLogistica::AbreNome(*Dados().qr_Par, filtro_logistica::Valor(ui->cb_FilPar), ui->cb_CodPar->text()));
     if (ui->ck_Mot->isChecked())
-        ui->ed_NomMot->setText(TdmFiltroLogistica::AbreNome(*Dados().qr_Mot, Valor(ui->cb_FilMot), ui->cb_CodMot->text()));
+        ui->ed_NomMot->setText(TdmFiltroLogistica::AbreNome(*Dados().qr_Mot, filtro_logistica::Valor(ui->cb_FilMot), ui->cb_CodMot->text()));
     ui->pc_Filtros->setCurrentIndex(0);
 }
 
@@ -192,8 +191,8 @@ void TfrmFiltroLogistica::SelecionaFiltros(QString &filtro)
 
 // ---------------------------------------------------------------- normalising
 
-void TfrmFiltroLogistica::cb_CodOrcExit() { NormalizaOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
-void TfrmFiltroLogistica::ed_NumDocExit() { NormalizaNota(ui->ed_NumDoc); }
+void TfrmFiltroLogistica::cb_CodOrcExit() { filtro_logistica::NormalizaOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
+void TfrmFiltroLogistica::ed_NumDocExit() { filtro_logistica::NormalizaNota(ui->ed_NumDoc); }
 
 void TfrmFiltroLogistica::LocalizaParceiro(bool motorista, bool comChave)
 {
@@ -205,13 +204,13 @@ void TfrmFiltroLogistica::cb_CodMotExit() { LocalizaParceiro(true, true); }
 void TfrmFiltroLogistica::bt_CodParClick() { LocalizaParceiro(false, false); }
 void TfrmFiltroLogistica::bt_CodMotClick() { LocalizaParceiro(true, false); }
 
-void TfrmFiltroLogistica::bt_CodOrcClick() { EscolheOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
+void TfrmFiltroLogistica::bt_CodOrcClick() { filtro_logistica::EscolheOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
 
 void TfrmFiltroLogistica::cb_RefProExit()
 {
     QString referencia = PreencheEsquerda(ui->cb_RefPro->text().trimmed(), u' ', 5);
     ui->cb_RefPro->setText(referencia);
-    if (!Vazio(referencia) && ::LocalizaGrade(referencia, false))
+    if (!filtro_logistica::Vazio(referencia) && ::LocalizaGrade(referencia, false))
         ui->cb_RefPro->setText(referencia);
 }
 
@@ -222,7 +221,7 @@ void TfrmFiltroLogistica::bt_RefProClick()
         ui->cb_RefPro->setText(referencia);
 }
 
-void TfrmFiltroLogistica::DecimalExit(QLineEdit *campo) { CompletaDecimal(campo); }
+void TfrmFiltroLogistica::DecimalExit(QLineEdit *campo) { filtro_logistica::CompletaDecimal(campo); }
 
 // ---------------------------------------------------------------- OK
 
@@ -238,8 +237,8 @@ QString TfrmFiltroLogistica::Validacao() const
                      const QString &ordem, const QString &numeros) {
         if (!caixa->isChecked())
             return;
-        erro(Vazio(ini->text()), inicial);
-        erro(Vazio(fim->text()), final);
+        erro(filtro_logistica::Vazio(ini->text()), inicial);
+        erro(filtro_logistica::Vazio(fim->text()), final);
         double a = 0, b = 0;
         if (!Numero(ini->text(), a) || !Numero(fim->text(), b))
             erro(true, numeros);
@@ -255,25 +254,25 @@ QString TfrmFiltroLogistica::Validacao() const
         erro(!DataEmBranco(ini) && !DataEmBranco(fim) && ini->date() > fim->date(), ordem);
     };
     if (ui->ck_Orc->isChecked()) {
-        erro(Vazio(Valor(ui->cb_FilOrc)), u"Informe a filial do orçamento!"_s);
-        erro(Vazio(ui->cb_CodOrc->text()), u"Informe o código do orçamento!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_FilOrc)), u"Informe a filial do orçamento!"_s);
+        erro(filtro_logistica::Vazio(ui->cb_CodOrc->text()), u"Informe o código do orçamento!"_s);
     }
     if (ui->ck_Filial->isChecked())
-        erro(Vazio(Valor(ui->cb_Filial)), u"Informe a filial!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_Filial)), u"Informe a filial!"_s);
     if (ui->ck_Doc->isChecked()) {
-        erro(Vazio(Valor(ui->cb_FilDoc)), u"Informe a filial do documento!"_s);
-        erro(Vazio(ui->ed_SerDoc->text()), u"Informe a série do documento!"_s);
-        erro(Vazio(ui->ed_EcfDoc->text()), u"Informe o ECF do documento!"_s);
-        erro(Vazio(ui->ed_NumDoc->text()), u"Informe o número do documento!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_FilDoc)), u"Informe a filial do documento!"_s);
+        erro(filtro_logistica::Vazio(ui->ed_SerDoc->text()), u"Informe a série do documento!"_s);
+        erro(filtro_logistica::Vazio(ui->ed_EcfDoc->text()), u"Informe o ECF do documento!"_s);
+        erro(filtro_logistica::Vazio(ui->ed_NumDoc->text()), u"Informe o número do documento!"_s);
     }
     if (ui->ck_Nat->isChecked())
-        erro(Vazio(Valor(ui->cb_Nat)), u"Informe a natureza!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_Nat)), u"Informe a natureza!"_s);
     if (ui->ck_Par->isChecked()) {
-        erro(Vazio(Valor(ui->cb_FilPar)), u"Informe a filial do parceiro!"_s);
-        erro(Vazio(ui->cb_CodPar->text()), u"Informe o código do parceiro!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_FilPar)), u"Informe a filial do parceiro!"_s);
+        erro(filtro_logistica::Vazio(ui->cb_CodPar->text()), u"Informe o código do parceiro!"_s);
     }
     if (ui->ck_Ven->isChecked())
-        erro(Vazio(TextoCombo(ui->cb_ApeVen)), u"Informe o código do vendedor!"_s);
+        erro(filtro_logistica::Vazio(TextoCombo(ui->cb_ApeVen)), u"Informe o código do vendedor!"_s);
     faixa(ui->ck_PesDoc, ui->ed_PesDocIni, ui->ed_PesDocFim, u"Informe o valor inicial do peso do documento!"_s,
           u"Informe o valor final do peso do documento!"_s,
           u"O valor inicial do peso do documento deve ser menor ou igual ao final!"_s,
@@ -288,15 +287,15 @@ QString TfrmFiltroLogistica::Validacao() const
     datas(ui->ck_Per, ui->ed_PerIni, ui->ed_PerFim, u"Informe o período inicial!"_s, u"Informe o período final!"_s,
           u"A data inicial do período deve ser menor ou igual a final!"_s);
     if (ui->ck_flgivo->isChecked())
-        erro(Vazio(Valor(ui->cb_flgivo)), u"Informe a situação da separação!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_flgivo)), u"Informe a situação da separação!"_s);
     if (ui->ck_flgivo_exceto->isChecked())
-        erro(Vazio(Valor(ui->cb_flgivo_exceto)), u"Informe a situação de excessão da separação!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_flgivo_exceto)), u"Informe a situação de excessão da separação!"_s);
     if (ui->ck_Gra->isChecked())
-        erro(Vazio(ui->cb_RefPro->text()), u"Informe a grade!"_s);
+        erro(filtro_logistica::Vazio(ui->cb_RefPro->text()), u"Informe a grade!"_s);
     if (ui->ck_Dep->isChecked())
-        erro(Vazio(Valor(ui->cb_Dep)), u"Informe o departamento!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_Dep)), u"Informe o departamento!"_s);
     if (ui->ck_FlgCar->isChecked())
-        erro(Vazio(ui->cb_FlgCar->currentData().toString()), u"Informe a situação da carga!"_s);
+        erro(filtro_logistica::Vazio(ui->cb_FlgCar->currentData().toString()), u"Informe a situação da carga!"_s);
     faixa(ui->ck_PesCar, ui->ed_PesCarIni, ui->ed_PesCarFim, u"Informe o valor inicial do peso!"_s,
           u"Informe o valor final do peso!"_s, u"O valor inicial do peso deve ser menor ou igual ao final!"_s,
           u"Informe valores numéricos para o peso (não utilize pontos)!"_s);
@@ -307,18 +306,18 @@ QString TfrmFiltroLogistica::Validacao() const
           u"Informe o valor final da carga!"_s, u"O valor inicial da carga deve ser menor ou igual ao final!"_s,
           u"Informe valores numéricos para a carga (não utilize pontos)!"_s);
     if (ui->ck_Cidade->isChecked())
-        erro(Vazio(ui->ed_Cidade->text()), u"Informe a cidade!"_s);
+        erro(filtro_logistica::Vazio(ui->ed_Cidade->text()), u"Informe a cidade!"_s);
     if (ui->ck_Bairro->isChecked())
-        erro(Vazio(ui->ed_Bairro->text()), u"Informe o bairro!"_s);
+        erro(filtro_logistica::Vazio(ui->ed_Bairro->text()), u"Informe o bairro!"_s);
     if (ui->ck_Regiao->isChecked())
-        erro(Vazio(Valor(ui->cb_Regiao)), u"Informe a região!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_Regiao)), u"Informe a região!"_s);
     datas(ui->ck_DatCri, ui->cb_DatCriIni, ui->cb_DatCriFim, u"Informe a data de criação inicial!"_s,
           u"Informe a data de criação final!"_s, u"A data inicial de criação deve ser menor ou igual a final!"_s);
     if (ui->ck_Placa->isChecked())
-        erro(Vazio(ui->ed_Placa->text()), u"Informe a placa!"_s);
+        erro(filtro_logistica::Vazio(ui->ed_Placa->text()), u"Informe a placa!"_s);
     if (ui->ck_Mot->isChecked()) {
-        erro(Vazio(Valor(ui->cb_FilMot)), u"Informe a filial do motorista!"_s);
-        erro(Vazio(ui->cb_CodMot->text()), u"Informe o código do motorista!"_s);
+        erro(filtro_logistica::Vazio(filtro_logistica::Valor(ui->cb_FilMot)), u"Informe a filial do motorista!"_s);
+        erro(filtro_logistica::Vazio(ui->cb_CodMot->text()), u"Informe o código do motorista!"_s);
     }
     return erros;
 }
@@ -362,11 +361,11 @@ QString TfrmFiltroLogistica::MontaFiltro() const
         m.Descricao(u"Somente Notas"_s);
     }
     if (ui->ck_Filial->isChecked()) {
-        m.Condicao(1, u"FILVOL = '"_s + Literal(Valor(ui->cb_Filial)) + u"'"_s);
-        m.Descricao(u"Filial: "_s + Valor(ui->cb_Filial));
+        m.Condicao(1, u"FILVOL = '"_s + Literal(filtro_logistica::Valor(ui->cb_Filial)) + u"'"_s);
+        m.Descricao(u"Filial: "_s + filtro_logistica::Valor(ui->cb_Filial));
     }
     if (ui->ck_Orc->isChecked()) {
-        const QString filial = Valor(ui->cb_FilOrc);
+        const QString filial = filtro_logistica::Valor(ui->cb_FilOrc);
         m.Condicao(1, u"FILPED = '"_s + Literal(filial) + u"'"_s);
         m.Condicao(1, u"TIPPED = 'O'"_s);
         m.Condicao(1, u"NUMPED = '"_s + Literal(ui->cb_CodOrc->text()) + u"'"_s);
@@ -374,7 +373,7 @@ QString TfrmFiltroLogistica::MontaFiltro() const
         m.Descricao(u"Orçamento: "_s + filial + u"-O/"_s + ui->cb_CodOrc->text().trimmed());
     }
     if (ui->ck_Doc->isChecked()) {
-        const QString filial = Valor(ui->cb_FilDoc);
+        const QString filial = filtro_logistica::Valor(ui->cb_FilDoc);
         m.Condicao(1, u"FILIVE = '"_s + Literal(filial) + u"'"_s);
         m.Condicao(1, u"CODSER = '"_s + Literal(ui->ed_SerDoc->text()) + u"'"_s);
         m.Condicao(1, u"NUMECF = '"_s + Literal(ui->ed_EcfDoc->text()) + u"'"_s);
@@ -384,17 +383,17 @@ QString TfrmFiltroLogistica::MontaFiltro() const
                     + ui->ed_NumDoc->text().trimmed());
     }
     if (ui->ck_Nat->isChecked()) {
-        m.Condicao(1, u"NATURE = '"_s + Literal(Valor(ui->cb_Nat)) + u"'"_s);
+        m.Condicao(1, u"NATURE = '"_s + Literal(filtro_logistica::Valor(ui->cb_Nat)) + u"'"_s);
         m.Descricao(u"Natureza: "_s + TextoCombo(ui->cb_Nat));
     }
     if (ui->ck_Par->isChecked()) {
-        const QString filial = Valor(ui->cb_FilPar);
+        const QString filial = filtro_logistica::Valor(ui->cb_FilPar);
         m.Condicao(1, u"FILCLI = '"_s + Literal(filial) + u"'"_s);
         m.Condicao(1, u"CODCLI = '"_s + Literal(ui->cb_CodPar->text()) + u"'"_s);
         m.Descricao(u"Cliente: "_s + filial + u"/"_s + ui->cb_CodPar->text().trimmed());
     }
     if (ui->ck_Ven->isChecked()) {
-        m.Condicao(1, u"APEUSU = '"_s + Literal(Valor(ui->cb_ApeVen)) + u"'"_s);
+        m.Condicao(1, u"APEUSU = '"_s + Literal(filtro_logistica::Valor(ui->cb_ApeVen)) + u"'"_s);
         m.Descricao(u"Vendedor: "_s + TextoCombo(ui->cb_ApeVen).trimmed());
     }
     faixa(ui->ck_ValDoc, 1, u"VLRNOT"_s, ui->ed_ValDocIni, ui->ed_ValDocFim, u"Valor doc."_s, false);
@@ -406,11 +405,11 @@ QString TfrmFiltroLogistica::MontaFiltro() const
     faixa(ui->ck_PesDoc, 3, u"PESBRU"_s, ui->ed_PesDocIni, ui->ed_PesDocFim, u"Valor Peso doc."_s, true);
     faixa(ui->ck_VolDoc, 3, u"VOLUME"_s, ui->ed_VolDocIni, ui->ed_VolDocFim, u"Valor Volume doc."_s, false);
     if (ui->ck_flgivo->isChecked()) {
-        m.Condicao(1, u"  FLGEST = '"_s + Literal(Valor(ui->cb_flgivo)) + u"'  "_s);
+        m.Condicao(1, u"  FLGEST = '"_s + Literal(filtro_logistica::Valor(ui->cb_flgivo)) + u"'  "_s);
         m.Descricao(u"Sit. dos itens: "_s + TextoCombo(ui->cb_flgivo).trimmed());
     }
     if (ui->ck_flgivo_exceto->isChecked()) {
-        m.Condicao(1, u"  FLGEST <> '"_s + Literal(Valor(ui->cb_flgivo_exceto)) + u"'  "_s);
+        m.Condicao(1, u"  FLGEST <> '"_s + Literal(filtro_logistica::Valor(ui->cb_flgivo_exceto)) + u"'  "_s);
         m.Descricao(u"Exceto sit. itens: "_s + TextoCombo(ui->cb_flgivo_exceto).trimmed());
     }
     if (ui->ck_Gra->isChecked()) {
@@ -418,7 +417,7 @@ QString TfrmFiltroLogistica::MontaFiltro() const
         m.Descricao(u"Grade: "_s + ui->cb_RefPro->text().trimmed());
     }
     if (ui->ck_Dep->isChecked()) {
-        m.Condicao(1, u"DEPART = '"_s + Literal(Valor(ui->cb_Dep)) + u"'"_s);
+        m.Condicao(1, u"DEPART = '"_s + Literal(filtro_logistica::Valor(ui->cb_Dep)) + u"'"_s);
         m.Descricao(u"Departamento: "_s + TextoCombo(ui->cb_Dep).trimmed());
     }
     if (ui->ck_Cidade->isChecked()) {
@@ -431,7 +430,7 @@ QString TfrmFiltroLogistica::MontaFiltro() const
     }
     if (ui->ck_Regiao->isChecked()) {
         // a code of the list, a number: compared unquoted
-        m.Condicao(1, u"CODREG = "_s + Valor(ui->cb_Regiao));
+        m.Condicao(1, u"CODREG = "_s + filtro_logistica::Valor(ui->cb_Regiao));
         m.Descricao(u"Região: "_s + TextoCombo(ui->cb_Regiao).trimmed());
     }
     if (ui->ck_DatCri->isChecked()) {
@@ -451,7 +450,7 @@ QString TfrmFiltroLogistica::MontaFiltro() const
         m.Descricao(u"Placa: "_s + ui->ed_Placa->text().trimmed());
     }
     if (ui->ck_Mot->isChecked()) {
-        const QString filial = Valor(ui->cb_FilMot);
+        const QString filial = filtro_logistica::Valor(ui->cb_FilMot);
         m.Condicao(2, u"FILMOT = '"_s + Literal(filial) + u"'"_s);
         m.Condicao(2, u"CODMOT = '"_s + Literal(ui->cb_CodMot->text()) + u"'"_s);
         m.Descricao(u"Motorista: "_s + filial + u"/"_s + ui->cb_CodMot->text().trimmed());
@@ -461,7 +460,7 @@ QString TfrmFiltroLogistica::MontaFiltro() const
         m.Condicao(2, u"VISIVEL = 'T'"_s);
     for (QString &parte : m.partes)
         parte.remove(u';');
-    if (Vazio(m.partes[0] + m.partes[1] + m.partes[2]))
+    if (filtro_logistica::Vazio(m.partes[0] + m.partes[1] + m.partes[2]))
         return QString();
     return m.partes[0] + u';' + m.partes[1] + u';' + m.partes[2] + u';' + m.resumo + u';';
 }

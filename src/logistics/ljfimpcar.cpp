@@ -47,7 +47,6 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace filtro_logistica;
 
 TfrmIMPCAR *frmIMPCAR = nullptr;
 
@@ -74,7 +73,7 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
     ui->cb_tiprel->addItem(u"Fechamento de Carga "_s, kFechamento);
     ui->cb_tiprel->setCurrentIndex(-1);
     PintaFundo(ui->cb_tiprel, CorObrigatorio());
-    PreparaCriterios(*ui);
+    filtro_logistica::PreparaCriterios(*ui);
     ui->sp_Filtros->SetAlign(alLeft);
 
     // the load list: the print mark toggles with a single click; every cell in the button face
@@ -112,7 +111,7 @@ TfrmIMPCAR::TfrmIMPCAR(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmIMPCAR
         connect(caixa, &QCheckBox::toggled, this, [this, caixa] { Marcacao(caixa); });
     }
     cb_TipChange();
-    LigaCriterios(this, *ui,
+    filtro_logistica::LigaCriterios(this, *ui,
                   {ui->ed_ValDocIni, ui->ed_ValDocFim, ui->ed_ValCarIni, ui->ed_ValCarFim, ui->ed_PesCarIni,
                    ui->ed_PesCarFim, ui->ed_VolCarIni, ui->ed_VolCarFim});
     connect(ui->cb_CodCar, &QLineEdit::editingFinished, this, [this] { cb_CodCarExit(); });
@@ -191,10 +190,10 @@ void TfrmIMPCAR::Marcacao(QCheckBox *caixa)
         entradas = {ui->ed_BaiIni};
     else if (caixa == ui->ck_BaiCon)
         entradas = {ui->ed_BaiCon};
-    AplicaMarcacao(caixa, entradas, modoPesquisa_, ui->ed_Nompar, ui->ed_NomMot);
+    filtro_logistica::AplicaMarcacao(caixa, entradas, modoPesquisa_, ui->ed_Nompar, ui->ed_NomMot);
 }
 
-void TfrmIMPCAR::cb_TipChange() { AplicaTipoDocumento(*ui); }
+void TfrmIMPCAR::cb_TipChange() { filtro_logistica::AplicaTipoDocumento(*ui); }
 
 void TfrmIMPCAR::showEvent(QShowEvent *event)
 {
@@ -208,11 +207,11 @@ void TfrmIMPCAR::showEvent(QShowEvent *event)
 void TfrmIMPCAR::FormShow()
 {
     for (QComboBox *c : {ui->cb_FilOrc, ui->cb_FilDoc, ui->cb_FilPar, ui->cb_FilVen, ui->cb_FilCar, ui->cb_FilMot})
-        PreencheComboDominio(c, ListaFiliais);
-    PreencheComboDominio(ui->cb_ApeVen, ListaUsuarios);
-    PreencheComboDominio(ui->cb_Nat, ListaNaturezas);
-    PreencheComboDominioFiltro(ui->cb_FlgCar, ListaSituacoesItem, u" CODCHR IN ('A','D','F','N','P') "_s);
-    PreencheComboDominio(ui->cb_Regiao, ListaRegioes);
+        PreencheComboDominio(c, filtro_logistica::ListaFiliais);
+    PreencheComboDominio(ui->cb_ApeVen, filtro_logistica::ListaUsuarios);
+    PreencheComboDominio(ui->cb_Nat, filtro_logistica::ListaNaturezas);
+    PreencheComboDominioFiltro(ui->cb_FlgCar, filtro_logistica::ListaSituacoesItem, u" CODCHR IN ('A','D','F','N','P') "_s);
+    PreencheComboDominio(ui->cb_Regiao, filtro_logistica::ListaRegioes);
     for (QCheckBox *caixa : Caixas())
         if (!caixa->isChecked())
             Marcacao(caixa);
@@ -267,8 +266,8 @@ TRBPopupMenu *TfrmIMPCAR::MenuDoTipo() const
 
 // ---------------------------------------------------------------- normalising
 
-void TfrmIMPCAR::cb_CodOrcExit() { NormalizaOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
-void TfrmIMPCAR::ed_NumDocExit() { NormalizaNota(ui->ed_NumDoc); }
+void TfrmIMPCAR::cb_CodOrcExit() { filtro_logistica::NormalizaOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
+void TfrmIMPCAR::ed_NumDocExit() { filtro_logistica::NormalizaNota(ui->ed_NumDoc); }
 
 void TfrmIMPCAR::LocalizaParceiro(bool motorista, bool comChave)
 {
@@ -286,8 +285,8 @@ void TfrmIMPCAR::LocalizaCarga(bool comChave)
     if (comChave) {
         seq = PreencheEsquerda(ui->cb_CodCar->text().trimmed(), u' ', 10);
         ui->cb_CodCar->setText(seq);
-        fil = Valor(ui->cb_FilCar);
-        if (Vazio(fil) || Vazio(seq))
+        fil = filtro_logistica::Valor(ui->cb_FilCar);
+        if (filtro_logistica::Vazio(fil) || filtro_logistica::Vazio(seq))
             return;
     }
     if (!::LocalizaRomaneio(fil, seq))
@@ -299,9 +298,9 @@ void TfrmIMPCAR::LocalizaCarga(bool comChave)
 void TfrmIMPCAR::cb_CodCarExit() { LocalizaCarga(true); }
 void TfrmIMPCAR::bt_CodCarClick() { LocalizaCarga(false); }
 
-void TfrmIMPCAR::bt_CodOrcClick() { EscolheOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
+void TfrmIMPCAR::bt_CodOrcClick() { filtro_logistica::EscolheOrcamento(ui->cb_FilOrc, ui->cb_CodOrc); }
 
-void TfrmIMPCAR::DecimalExit(QLineEdit *campo) { CompletaDecimal(campo); }
+void TfrmIMPCAR::DecimalExit(QLineEdit *campo) { filtro_logistica::CompletaDecimal(campo); }
 
 // ---------------------------------------------------------------- search
 
@@ -310,7 +309,7 @@ FiltrosCarga TfrmIMPCAR::Filtros() const
     FiltrosCarga f;
     f.tipoRelatorio = TipoRelatorio();
     auto chave = [](QCheckBox *caixa, QComboBox *filial, QLineEdit *codigo) {
-        return FiltrosCarga::Chave{caixa->isChecked(), Valor(filial), codigo->text()};
+        return FiltrosCarga::Chave{caixa->isChecked(), filtro_logistica::Valor(filial), codigo->text()};
     };
     auto texto = [](QCheckBox *caixa, const QString &valor) { return FiltrosCarga::Texto{caixa->isChecked(), valor}; };
     auto faixa = [](QCheckBox *caixa, QLineEdit *ini, QLineEdit *fim) {
@@ -320,15 +319,15 @@ FiltrosCarga TfrmIMPCAR::Filtros() const
         return FiltrosCarga::Periodo{caixa->isChecked(), Data(ini), Data(fim)};
     };
     f.orcamento = chave(ui->ck_Orc, ui->cb_FilOrc, ui->cb_CodOrc);
-    f.nota = {ui->ck_Doc->isChecked(), Valor(ui->cb_FilDoc), ui->ed_SerDoc->text(), ui->ed_EcfDoc->text(),
+    f.nota = {ui->ck_Doc->isChecked(), filtro_logistica::Valor(ui->cb_FilDoc), ui->ed_SerDoc->text(), ui->ed_EcfDoc->text(),
               ui->ed_NumDoc->text()};
-    f.natureza = texto(ui->ck_Nat, Valor(ui->cb_Nat));
+    f.natureza = texto(ui->ck_Nat, filtro_logistica::Valor(ui->cb_Nat));
     f.cliente = chave(ui->ck_Par, ui->cb_FilPar, ui->cb_CodPar);
-    f.vendedor = {ui->ck_Ven->isChecked(), Valor(ui->cb_FilVen), Valor(ui->cb_ApeVen)};
+    f.vendedor = {ui->ck_Ven->isChecked(), filtro_logistica::Valor(ui->cb_FilVen), filtro_logistica::Valor(ui->cb_ApeVen)};
     f.valorDocumento = faixa(ui->ck_ValDoc, ui->ed_ValDocIni, ui->ed_ValDocFim);
     f.periodo = periodo(ui->ck_Per, ui->ed_PerIni, ui->ed_PerFim);
     f.carga = chave(ui->ck_CodCar, ui->cb_FilCar, ui->cb_CodCar);
-    f.situacao = texto(ui->ck_FlgCar, Valor(ui->cb_FlgCar));
+    f.situacao = texto(ui->ck_FlgCar, filtro_logistica::Valor(ui->cb_FlgCar));
     f.valorCarga = faixa(ui->ck_ValCar, ui->ed_ValCarIni, ui->ed_ValCarFim);
     f.pesoCarga = faixa(ui->ck_PesCar, ui->ed_PesCarIni, ui->ed_PesCarFim);
     f.volumeCarga = faixa(ui->ck_VolCar, ui->ed_VolCarIni, ui->ed_VolCarFim);
@@ -336,7 +335,7 @@ FiltrosCarga TfrmIMPCAR::Filtros() const
     f.cidadeContem = texto(ui->ck_CidCon, ui->ed_CidCon->text());
     f.bairroInicio = texto(ui->ck_BaiIni, ui->ed_BaiIni->text());
     f.bairroContem = texto(ui->ck_BaiCon, ui->ed_BaiCon->text());
-    f.regiao = texto(ui->ck_Regiao, Valor(ui->cb_Regiao));
+    f.regiao = texto(ui->ck_Regiao, filtro_logistica::Valor(ui->cb_Regiao));
     f.criacao = periodo(ui->ck_DatCri, ui->cb_DatCriIni, ui->cb_DatCriFim);
     f.placa = texto(ui->ck_Placa, ui->ed_Placa->text());
     f.motorista = chave(ui->ck_Mot, ui->cb_FilMot, ui->cb_CodMot);

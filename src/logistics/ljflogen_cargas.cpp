@@ -29,7 +29,6 @@
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
-using namespace logen;
 
 namespace {
 
@@ -61,33 +60,33 @@ bool TfrmLogisticaEntrega::IncluiCarga(const QString &placa)
     {
         Reconstrucao reconstrucao(*this);
         Query *cargas = dm_->qr_Cargas;
-        Posta(cargas);
+        logen::Posta(cargas);
         cargas->Append();
-        Define(cargas, "CODFIL", FilialTrabalho);
-        Define(cargas, "SEQUEN", sequen);
-        Define(cargas, "TIPMOT", u"O"_s);
-        Define(cargas, "FLGEST", u"A"_s);
-        Define(cargas, "OLD_FLGEST", QString());
-        Define(cargas, "OLD_CODIGO", QString());
-        Define(cargas, "CODIGO", QString(FilialTrabalho + u'/' + sequen.trimmed()));
-        if (!Vazio(placa)) {
-            Define(cargas, "PLACAS", placa.trimmed());
-            Define(cargas, "CARGAS", TextoCarga(placa, FilialTrabalho, sequen));
+        logen::Define(cargas, "CODFIL", FilialTrabalho);
+        logen::Define(cargas, "SEQUEN", sequen);
+        logen::Define(cargas, "TIPMOT", u"O"_s);
+        logen::Define(cargas, "FLGEST", u"A"_s);
+        logen::Define(cargas, "OLD_FLGEST", QString());
+        logen::Define(cargas, "OLD_CODIGO", QString());
+        logen::Define(cargas, "CODIGO", QString(FilialTrabalho + u'/' + sequen.trimmed()));
+        if (!logen::Vazio(placa)) {
+            logen::Define(cargas, "PLACAS", placa.trimmed());
+            logen::Define(cargas, "CARGAS", TextoCarga(placa, FilialTrabalho, sequen));
         }
         for (const char *c : {"TOTPES", "TOTVLR", "TOTVOL"})
-            Define(cargas, c, 0.0);
-        Define(cargas, "VISIVEL", u"T"_s);
-        Define(cargas, "SIGNAT", 0);
+            logen::Define(cargas, c, 0.0);
+        logen::Define(cargas, "VISIVEL", u"T"_s);
+        logen::Define(cargas, "SIGNAT", 0);
         cargas->Post();
 
         Query *totais = dm_->qr_Totais;
         totais->Append();
-        Define(totais, "FILROM", FilialTrabalho);
-        Define(totais, "SEQROM", sequen);
+        logen::Define(totais, "FILROM", FilialTrabalho);
+        logen::Define(totais, "SEQROM", sequen);
         for (const char *c : {"PESDOC", "VOLDOC", "VLRDOC"})
-            Define(totais, c, 0.0);
+            logen::Define(totais, c, 0.0);
         totais->Post();
-        if (!Vazio(placa))
+        if (!logen::Vazio(placa))
             AposPostarCarga();
         cargas->Locate(u"CODFIL;SEQUEN"_s, {FilialTrabalho, sequen});
     }
@@ -104,12 +103,12 @@ void TfrmLogisticaEntrega::AposPostarCarga()
     Query *lista = dm_->qr_CargasCombo;
     if (cargas->IsEmpty())
         return;
-    const QString codfil = Texto(cargas, "CODFIL"), sequen = Texto(cargas, "SEQUEN");
+    const QString codfil = logen::Texto(cargas, "CODFIL"), sequen = logen::Texto(cargas, "SEQUEN");
     Reconstrucao reconstrucao(*this);
     const QString filtroLista = lista->Filter();
     const bool listaFiltrada = lista->Filtered();
     lista->SetFiltered(false);
-    if (Vazio(Texto(cargas, "PLACAS")) && Vazio(Texto(cargas, "OLD_CODIGO"))) {
+    if (logen::Vazio(logen::Texto(cargas, "PLACAS")) && logen::Vazio(logen::Texto(cargas, "OLD_CODIGO"))) {
         // a new load without plate goes, while no item shows (items on it keep it for OK)
         if (dm_->qr_Montagem->IsEmpty()) {
             if (lista->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen}))
@@ -120,11 +119,11 @@ void TfrmLogisticaEntrega::AposPostarCarga()
         }
     } else if (lista->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen})) {
         // the list follows the plate, driver and state of the load in every case
-        Edita(lista);
+        logen::Edita(lista);
         for (const char *c : {"NOMCLI", "ULTNOM", "PLACAS", "CARGAS", "FILMOT", "CODMOT", "FLGEST"})
-            Define(lista, c, cargas->FieldByName(QLatin1String(c)).Value());
-        Posta(lista);
-    } else if (!Vazio(Texto(cargas, "PLACAS"))) {
+            logen::Define(lista, c, cargas->FieldByName(QLatin1String(c)).Value());
+        logen::Posta(lista);
+    } else if (!logen::Vazio(logen::Texto(cargas, "PLACAS"))) {
         lista->Append();
         for (const QString &campo : cargas->FieldNames())
             if (Field *f = lista->FindField(campo))
@@ -140,7 +139,7 @@ void TfrmLogisticaEntrega::AposPostarCarga()
 void TfrmLogisticaEntrega::HabilitaCarga()
 {
     Query *cargas = dm_->qr_Cargas;
-    const bool fechada = cargas->Active() && !cargas->IsEmpty() && Texto(cargas, "OLD_FLGEST") == u"F"_s;
+    const bool fechada = cargas->Active() && !cargas->IsEmpty() && logen::Texto(cargas, "OLD_FLGEST") == u"F"_s;
     for (const char *c : {"FLGEST", "PLACAS", "NOMCLI", "ULTNOM"})
         if (Field *f = cargas->FindField(QLatin1String(c)))
             f->SetReadOnly(fechada);
@@ -158,10 +157,10 @@ void TfrmLogisticaEntrega::DigitaPlaca(const QString &texto)
     }
     {
         Reconstrucao reconstrucao(*this);
-        Edita(cargas);
-        Define(cargas, "PLACAS", placa.isEmpty() ? QVariant() : QVariant(placa));
-        Define(cargas, "CARGAS",
-               placa.isEmpty() ? QVariant() : QVariant(TextoCarga(placa, Texto(cargas, "CODFIL"), Texto(cargas, "SEQUEN"))));
+        logen::Edita(cargas);
+        logen::Define(cargas, "PLACAS", placa.isEmpty() ? QVariant() : QVariant(placa));
+        logen::Define(cargas, "CARGAS",
+               placa.isEmpty() ? QVariant() : QVariant(TextoCarga(placa, logen::Texto(cargas, "CODFIL"), logen::Texto(cargas, "SEQUEN"))));
         cargas->Post();
         AposPostarCarga();
     }
@@ -172,7 +171,7 @@ void TfrmLogisticaEntrega::DigitaPlaca(const QString &texto)
 void TfrmLogisticaEntrega::BuscaPlacas()
 {
     Query *cargas = dm_->qr_Cargas;
-    if (!cargas->IsEmpty() && (Texto(cargas, "FLGEST") == u"F"_s || Texto(cargas, "OLD_FLGEST") == u"F"_s))
+    if (!cargas->IsEmpty() && (logen::Texto(cargas, "FLGEST") == u"F"_s || logen::Texto(cargas, "OLD_FLGEST") == u"F"_s))
         return;
     std::optional<QStringList> placas;
     if (frmLocalizaVeiculo) {
@@ -183,7 +182,7 @@ void TfrmLogisticaEntrega::BuscaPlacas()
     }
     if (!placas || placas->isEmpty())
         return;
-    const bool temChave = !cargas->IsEmpty() && !Vazio(Texto(cargas, "CODFIL")) && !Vazio(Texto(cargas, "SEQUEN"));
+    const bool temChave = !cargas->IsEmpty() && !logen::Vazio(logen::Texto(cargas, "CODFIL")) && !logen::Vazio(logen::Texto(cargas, "SEQUEN"));
     if (placas->size() == 1 && !temChave) {
         IncluiCarga(placas->first());
         return;
@@ -192,10 +191,10 @@ void TfrmLogisticaEntrega::BuscaPlacas()
         Reconstrucao reconstrucao(*this);
         // the first plate to the current load, each further one to a new load
         if (temChave) {
-            const QString codfil = Texto(cargas, "CODFIL"), sequen = Texto(cargas, "SEQUEN");
-            Edita(cargas);
-            Define(cargas, "PLACAS", placas->first());
-            Define(cargas, "CARGAS", TextoCarga(placas->first(), codfil, sequen));
+            const QString codfil = logen::Texto(cargas, "CODFIL"), sequen = logen::Texto(cargas, "SEQUEN");
+            logen::Edita(cargas);
+            logen::Define(cargas, "PLACAS", placas->first());
+            logen::Define(cargas, "CARGAS", TextoCarga(placas->first(), codfil, sequen));
             cargas->Post();
             AposPostarCarga();
         }
@@ -209,19 +208,19 @@ void TfrmLogisticaEntrega::BuscaPlacas()
 void TfrmLogisticaEntrega::BuscaMotorista()
 {
     Query *cargas = dm_->qr_Cargas;
-    if (cargas->IsEmpty() || Texto(cargas, "FLGEST") == u"F"_s || Texto(cargas, "OLD_FLGEST") == u"F"_s)
+    if (cargas->IsEmpty() || logen::Texto(cargas, "FLGEST") == u"F"_s || logen::Texto(cargas, "OLD_FLGEST") == u"F"_s)
         return;
     QString filcli, codcli;
     if (!frmAchaPar || !frmAchaPar->LocalizaMotorista(filcli, codcli))
         return;
     {
         Reconstrucao reconstrucao(*this);
-        Edita(cargas);
-        Define(cargas, "FILMOT", filcli);
-        Define(cargas, "CODMOT", codcli);
+        logen::Edita(cargas);
+        logen::Define(cargas, "FILMOT", filcli);
+        logen::Define(cargas, "CODMOT", codcli);
         if (dmAchaPar && dmAchaPar->qrDin_Parceiro().Active() && !dmAchaPar->qrDin_Parceiro().IsEmpty()) {
-            Define(cargas, "NOMCLI", dmAchaPar->qrDin_Parceiro().FieldByName(u"NOMCLI"_s).Value());
-            Define(cargas, "ULTNOM", dmAchaPar->qrDin_Parceiro().FieldByName(u"ULTNOM"_s).Value());
+            logen::Define(cargas, "NOMCLI", dmAchaPar->qrDin_Parceiro().FieldByName(u"NOMCLI"_s).Value());
+            logen::Define(cargas, "ULTNOM", dmAchaPar->qrDin_Parceiro().FieldByName(u"ULTNOM"_s).Value());
         }
         cargas->Post();
         AposPostarCarga();
@@ -232,9 +231,9 @@ void TfrmLogisticaEntrega::BuscaMotorista()
 QList<QPair<QString, QVariant>> TfrmLogisticaEntrega::SituacoesCarga() const
 {
     Query *cargas = dm_->qr_Cargas;
-    if (!cargas->IsEmpty() && Texto(cargas, "FLGEST") == u"C"_s)
-        return ItensDominio(ListaSituacaoCarga, {u"C"_s, Texto(cargas, "OLD_FLGEST")});
-    return ItensDominio(ListaSituacaoCarga, {u"A"_s, u"F"_s});
+    if (!cargas->IsEmpty() && logen::Texto(cargas, "FLGEST") == u"C"_s)
+        return logen::ItensDominio(logen::ListaSituacaoCarga, {u"C"_s, logen::Texto(cargas, "OLD_FLGEST")});
+    return logen::ItensDominio(logen::ListaSituacaoCarga, {u"A"_s, u"F"_s});
 }
 
 void TfrmLogisticaEntrega::EscolheSituacaoCarga(const QString &situacao)
@@ -242,7 +241,7 @@ void TfrmLogisticaEntrega::EscolheSituacaoCarga(const QString &situacao)
     Query *cargas = dm_->qr_Cargas;
     if (cargas->IsEmpty() || cargas->FieldByName(u"FLGEST"_s).ReadOnly())
         return;
-    const QString atual = Texto(cargas, "FLGEST"), guardada = Texto(cargas, "OLD_FLGEST");
+    const QString atual = logen::Texto(cargas, "FLGEST"), guardada = logen::Texto(cargas, "OLD_FLGEST");
     if (atual == u"A"_s && situacao == u"F"_s && dm_->qr_Pedidos->IsEmpty()) {
         ExibeMensagem(u"Não é permitido fechar uma carga sem orçamento vinculado!"_s, u"Aviso"_s, TipoMensagem::Aviso);
         if (cargas->State() != DataSetState::Browse)
@@ -255,8 +254,8 @@ void TfrmLogisticaEntrega::EscolheSituacaoCarga(const QString &situacao)
     }
     if (situacao != atual) {
         Reconstrucao reconstrucao(*this);
-        Edita(cargas);
-        Define(cargas, "FLGEST", situacao);
+        logen::Edita(cargas);
+        logen::Define(cargas, "FLGEST", situacao);
         cargas->Post();
         AposPostarCarga();
         DefineAlterado(true);
@@ -271,20 +270,20 @@ void TfrmLogisticaEntrega::bt_CancelaCargaClick()
     Query *cargas = dm_->qr_Cargas;
     if (!cargas->Active() || cargas->IsEmpty())
         return;
-    const QString codfil = Texto(cargas, "CODFIL"), sequen = Texto(cargas, "SEQUEN");
-    if (Vazio(Texto(cargas, "OLD_FLGEST"))) {
+    const QString codfil = logen::Texto(cargas, "CODFIL"), sequen = logen::Texto(cargas, "SEQUEN");
+    if (logen::Vazio(logen::Texto(cargas, "OLD_FLGEST"))) {
         // a load never written: without its plate it goes (see AposPostarCarga)
         {
             Reconstrucao reconstrucao(*this);
-            Edita(cargas);
-            Define(cargas, "PLACAS", QVariant());
-            Define(cargas, "CARGAS", QVariant());
+            logen::Edita(cargas);
+            logen::Define(cargas, "PLACAS", QVariant());
+            logen::Define(cargas, "CARGAS", QVariant());
             cargas->Post();
             AposPostarCarga();
         }
         SelecionaCarga();
         DefineAlterado(true);
-    } else if (Texto(cargas, "FLGEST") == u"C"_s) {
+    } else if (logen::Texto(cargas, "FLGEST") == u"C"_s) {
         ExibeMensagem(u"Carga já está marcada para ser cancelada!"_s, u"Aviso"_s, TipoMensagem::Aviso);
     } else if (dm_->CargaPossuiNotas(codfil, sequen)) {
         ExibeMensagem(u"Não é permitido cancelar carga que já tenha notas impressas!"_s, u"Aviso"_s, TipoMensagem::Aviso);
@@ -300,12 +299,12 @@ void TfrmLogisticaEntrega::bt_CancelaCargaClick()
             const bool filtrado = itens->Filtered();
             itens->SetFiltered(false);
             for (itens->First(); !itens->Eof(); itens->Next()) {
-                if (!Vazio(Texto(itens, "SEQUEN")))
-                    noCache.insert(Texto(itens, "FILVOL") + u'|' + Texto(itens, "SEQUEN"));
-                const QString retirado = Texto(itens, "RETIRADO_CARGA");
-                if (CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado) == codfil
-                    && CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado) == sequen
-                    && Texto(itens, "OLD_FLGEST") != u"C"_s)
+                if (!logen::Vazio(logen::Texto(itens, "SEQUEN")))
+                    noCache.insert(logen::Texto(itens, "FILVOL") + u'|' + logen::Texto(itens, "SEQUEN"));
+                const QString retirado = logen::Texto(itens, "RETIRADO_CARGA");
+                if (CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"), retirado) == codfil
+                    && CargaAtualItem(logen::Texto(itens, "NEW_SEQROM"), logen::Texto(itens, "SEQROM"), retirado) == sequen
+                    && logen::Texto(itens, "OLD_FLGEST") != u"C"_s)
                     vivos = true;
             }
             itens->SetFiltered(filtrado);
@@ -322,8 +321,8 @@ void TfrmLogisticaEntrega::bt_CancelaCargaClick()
                                  TipoMensagem::Pergunta)
                    == 6) {
             Reconstrucao reconstrucao(*this);
-            Edita(cargas);
-            Define(cargas, "FLGEST", u"C"_s);
+            logen::Edita(cargas);
+            logen::Define(cargas, "FLGEST", u"C"_s);
             cargas->Post();
             AposPostarCarga();
             DefineAlterado(true);
@@ -345,34 +344,34 @@ void TfrmLogisticaEntrega::TransfereTotais(const QString &filOrigem, const QStri
         const int linhaCarga = cargas->RecNo();
         const QString filtroCargas = cargas->Filter();
         const bool cargasFiltradas = cargas->Filtered();
-        Posta(cargas);
+        logen::Posta(cargas);
         cargas->SetFiltered(false);
         const auto mostra = [&](const QString &codfil, const QString &sequen, bool trunca) {
-            if (Vazio(codfil) || !cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen}))
+            if (logen::Vazio(codfil) || !cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen}))
                 return;
             const auto v = [&](const char *c) {
-                const double x = Numero(totais, c);
+                const double x = logen::Numero(totais, c);
                 return trunca ? TruncaValor(x) : x;
             };
-            Edita(cargas);
-            Define(cargas, "TOTPES", v("PESDOC"));
-            Define(cargas, "TOTVLR", v("VLRDOC"));
-            Define(cargas, "TOTVOL", v("VOLDOC"));
+            logen::Edita(cargas);
+            logen::Define(cargas, "TOTPES", v("PESDOC"));
+            logen::Define(cargas, "TOTVLR", v("VLRDOC"));
+            logen::Define(cargas, "TOTVOL", v("VOLDOC"));
             cargas->Post();
         };
         if (totais->Locate(u"FILROM;SEQROM"_s, {filOrigem, seqOrigem})) {
-            Edita(totais);
-            Define(totais, "PESDOC", Numero(totais, "PESDOC") - peso);
-            Define(totais, "VOLDOC", Numero(totais, "VOLDOC") - volume);
-            Define(totais, "VLRDOC", Numero(totais, "VLRDOC") - valor);
+            logen::Edita(totais);
+            logen::Define(totais, "PESDOC", logen::Numero(totais, "PESDOC") - peso);
+            logen::Define(totais, "VOLDOC", logen::Numero(totais, "VOLDOC") - volume);
+            logen::Define(totais, "VLRDOC", logen::Numero(totais, "VLRDOC") - valor);
             totais->Post();
             mostra(filOrigem, seqOrigem, false);
         }
         if (totais->Locate(u"FILROM;SEQROM"_s, {filDestino, seqDestino})) {
-            Edita(totais);
-            Define(totais, "PESDOC", Numero(totais, "PESDOC") + peso);
-            Define(totais, "VOLDOC", Numero(totais, "VOLDOC") + volume);
-            Define(totais, "VLRDOC", Numero(totais, "VLRDOC") + valor);
+            logen::Edita(totais);
+            logen::Define(totais, "PESDOC", logen::Numero(totais, "PESDOC") + peso);
+            logen::Define(totais, "VOLDOC", logen::Numero(totais, "VOLDOC") + volume);
+            logen::Define(totais, "VLRDOC", logen::Numero(totais, "VLRDOC") + valor);
             totais->Post();
             mostra(filDestino, seqDestino, true);
         }
@@ -395,20 +394,20 @@ void TfrmLogisticaEntrega::AjustaTotais(const QString &codfil, const QString &se
         Reconstrucao reconstrucao(*this);
         if (!totais->Locate(u"FILROM;SEQROM"_s, {codfil, sequen}))
             return;
-        Edita(totais);
-        Define(totais, "PESDOC", Numero(totais, "PESDOC") + pesoNovo - pesoAntigo);
-        Define(totais, "VOLDOC", Numero(totais, "VOLDOC") + volumeNovo - volumeAntigo);
-        Define(totais, "VLRDOC", Numero(totais, "VLRDOC") + valorNovo - valorAntigo);
+        logen::Edita(totais);
+        logen::Define(totais, "PESDOC", logen::Numero(totais, "PESDOC") + pesoNovo - pesoAntigo);
+        logen::Define(totais, "VOLDOC", logen::Numero(totais, "VOLDOC") + volumeNovo - volumeAntigo);
+        logen::Define(totais, "VLRDOC", logen::Numero(totais, "VLRDOC") + valorNovo - valorAntigo);
         totais->Post();
         const int linhaCarga = cargas->RecNo();
         const bool cargasFiltradas = cargas->Filtered();
-        Posta(cargas);
+        logen::Posta(cargas);
         cargas->SetFiltered(false);
-        if (!Vazio(codfil) && cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen})) {
-            Edita(cargas);
-            Define(cargas, "TOTPES", TruncaValor(Numero(totais, "PESDOC")));
-            Define(cargas, "TOTVLR", TruncaValor(Numero(totais, "VLRDOC")));
-            Define(cargas, "TOTVOL", TruncaValor(Numero(totais, "VOLDOC")));
+        if (!logen::Vazio(codfil) && cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen})) {
+            logen::Edita(cargas);
+            logen::Define(cargas, "TOTPES", TruncaValor(logen::Numero(totais, "PESDOC")));
+            logen::Define(cargas, "TOTVLR", TruncaValor(logen::Numero(totais, "VLRDOC")));
+            logen::Define(cargas, "TOTVOL", TruncaValor(logen::Numero(totais, "VOLDOC")));
             cargas->Post();
         }
         cargas->SetFiltered(cargasFiltradas);
@@ -425,18 +424,18 @@ QList<QPair<QString, QVariant>> TfrmLogisticaEntrega::CargasAbertas()
 {
     Query *lista = dm_->qr_CargasCombo;
     const QString filtroCargas = dm_->qr_Cargas->Filtered() ? dm_->qr_Cargas->Filter() : QString();
-    lista->SetFilter(Vazio(filtroCargas) ? u"FLGEST = 'A'"_s : filtroCargas + u" AND FLGEST = 'A'"_s);
+    lista->SetFilter(logen::Vazio(filtroCargas) ? u"FLGEST = 'A'"_s : filtroCargas + u" AND FLGEST = 'A'"_s);
     lista->SetFiltered(true);
     QList<QPair<QString, QVariant>> itens;
     for (lista->First(); !lista->Eof(); lista->Next()) {
-        if (Vazio(Texto(lista, "CARGAS")))
+        if (logen::Vazio(logen::Texto(lista, "CARGAS")))
             continue;
         // the loads the filter dialog's items leave hidden are not offered either
-        if (!dm_->CargaVisivel(Texto(lista, "CODFIL"), Texto(lista, "SEQUEN")) && filtroAtivo_)
+        if (!dm_->CargaVisivel(logen::Texto(lista, "CODFIL"), logen::Texto(lista, "SEQUEN")) && filtroAtivo_)
             continue;
-        itens.append({Texto(lista, "PLACAS").trimmed() + u"  "_s + Texto(lista, "CODIGO").trimmed() + u"  "_s
-                          + Texto(lista, "NOMCLI").trimmed(),
-                      Texto(lista, "CARGAS")});
+        itens.append({logen::Texto(lista, "PLACAS").trimmed() + u"  "_s + logen::Texto(lista, "CODIGO").trimmed() + u"  "_s
+                          + logen::Texto(lista, "NOMCLI").trimmed(),
+                      logen::Texto(lista, "CARGAS")});
     }
     lista->SetFiltered(false);
     lista->SetFilter(QString());

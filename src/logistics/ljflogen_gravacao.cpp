@@ -33,7 +33,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace logen;
 
 namespace {
 
@@ -100,20 +99,20 @@ void TfrmLogisticaEntrega::bt_OKClick()
             {
                 SemFiltro todas(cargas);
                 for (cargas->First(); !cargas->Eof(); cargas->Next()) {
-                    const QString numero = Texto(cargas, "CODFIL") + u'/' + Texto(cargas, "SEQUEN").trimmed();
-                    if (Vazio(Texto(cargas, "PLACAS"))) {
+                    const QString numero = logen::Texto(cargas, "CODFIL") + u'/' + logen::Texto(cargas, "SEQUEN").trimmed();
+                    if (logen::Vazio(logen::Texto(cargas, "PLACAS"))) {
                         ExibeMensagem(u"Faltou informar a placa para a carga "_s + numero + u"!"_s, u"Aviso"_s,
                                       TipoMensagem::Aviso);
                         return false;
                     }
-                    if (Vazio(Texto(cargas, "NOMCLI"))) {
+                    if (logen::Vazio(logen::Texto(cargas, "NOMCLI"))) {
                         ExibeMensagem(u"Faltou informar o motorista para a carga "_s + numero + u"!"_s, u"Aviso"_s,
                                       TipoMensagem::Aviso);
                         return false;
                     }
-                    const QString situacao = Texto(cargas, "FLGEST");
-                    const bool fecha = situacao != Texto(cargas, "OLD_FLGEST") && situacao == u"F"_s;
-                    const QString codigo = Texto(cargas, "CODIGO").trimmed();
+                    const QString situacao = logen::Texto(cargas, "FLGEST");
+                    const bool fecha = situacao != logen::Texto(cargas, "OLD_FLGEST") && situacao == u"F"_s;
+                    const QString codigo = logen::Texto(cargas, "CODIGO").trimmed();
                     if (fecha)
                         fechamentos += u"\r\n- "_s + codigo;
                     if ((fecha || situacao == u"A"_s) && !cargasGrupo.contains(codigo))
@@ -130,11 +129,11 @@ void TfrmLogisticaEntrega::bt_OKClick()
             dm_->qr_Grupos->CreateDataSet();
             QString parciais;
             for (itens->First(); !itens->Eof(); itens->Next()) {
-                const QString onde = Vazio(Texto(itens, "CARGAS")) ? u" sem carga definida"_s
-                                                                   : u" da carga "_s + Texto(itens, "CARGAS");
-                const QString item = Texto(itens, "DOCUME") + u"-"_s + Texto(itens, "DOCITE");
-                const bool separado = Texto(itens, "FLGEST") == u"P"_s;
-                const double contem = Numero(itens, "CONTEM"), qtdsep = Numero(itens, "QTDSEP");
+                const QString onde = logen::Vazio(logen::Texto(itens, "CARGAS")) ? u" sem carga definida"_s
+                                                                   : u" da carga "_s + logen::Texto(itens, "CARGAS");
+                const QString item = logen::Texto(itens, "DOCUME") + u"-"_s + logen::Texto(itens, "DOCITE");
+                const bool separado = logen::Texto(itens, "FLGEST") == u"P"_s;
+                const double contem = logen::Numero(itens, "CONTEM"), qtdsep = logen::Numero(itens, "QTDSEP");
                 if (separado && !(contem > 0)) {
                     ExibeMensagem(u"Informe quantidade separada para o item "_s + item + onde + u"!"_s, u"Aviso"_s,
                                   TipoMensagem::Aviso);
@@ -146,10 +145,10 @@ void TfrmLogisticaEntrega::bt_OKClick()
                                   u"Aviso"_s, TipoMensagem::Aviso);
                     return false;
                 }
-                if (cargasGrupo.contains(Texto(itens, "FILROM") + u'/' + Texto(itens, "SEQROM").trimmed()))
+                if (cargasGrupo.contains(logen::Texto(itens, "FILROM") + u'/' + logen::Texto(itens, "SEQROM").trimmed()))
                     AcumulaGrupo();
                 if (separado && qtdsep > contem) {
-                    if (Texto(itens, "DIVISIVEL") == u"F"_s) {
+                    if (logen::Texto(itens, "DIVISIVEL") == u"F"_s) {
                         ExibeMensagem(u"Não é possível separar parcialmente item que foi divido e ainda não foi gravado.\r\nItem "_s
                                           + item + onde + u"!"_s,
                                       u"Aviso"_s, TipoMensagem::Aviso);
@@ -213,7 +212,7 @@ bool TfrmLogisticaEntrega::Gravar()
             for (itens->First(); !itens->Eof(); itens->Next()) {
                 if (!dm_->SeparacaoParcial())
                     continue;
-                if (!Vazio(Texto(itens, "FILPED")))
+                if (!logen::Vazio(logen::Texto(itens, "FILPED")))
                     dm_->SeparaParcialmenteItemOrcamento();
                 else
                     dm_->InsereRestoNota();
@@ -258,15 +257,15 @@ void TfrmLogisticaEntrega::AcumulaGrupo()
 {
     Query *itens = dm_->qr_Montagem;
     Query *grupos = dm_->qr_Grupos;
-    const QVariantList chave = {Texto(itens, "FILCLI"), Texto(itens, "CODCLI"), Texto(itens, "FILENT"),
-                                itens->FieldByName(u"NUMENT"_s).AsInteger(), Texto(itens, "APEPGT"),
-                                Texto(itens, "APEUSU"), Texto(itens, "FILROM"), Texto(itens, "SEQROM"),
-                                Texto(itens, "CODSER")};
-    const double valor = Numero(itens, "CONTEM") * Numero(itens, "VLRLIQ");
+    const QVariantList chave = {logen::Texto(itens, "FILCLI"), logen::Texto(itens, "CODCLI"), logen::Texto(itens, "FILENT"),
+                                itens->FieldByName(u"NUMENT"_s).AsInteger(), logen::Texto(itens, "APEPGT"),
+                                logen::Texto(itens, "APEUSU"), logen::Texto(itens, "FILROM"), logen::Texto(itens, "SEQROM"),
+                                logen::Texto(itens, "CODSER")};
+    const double valor = logen::Numero(itens, "CONTEM") * logen::Numero(itens, "VLRLIQ");
     if (grupos->Locate(u"FILCLI;CODCLI;FILEND;NUMEND;APEPGT;VENUSU;FILROM;SEQROM;CODSER"_s, chave)) {
         grupos->Edit();
-        grupos->FieldByName(u"ORIGEM"_s).SetAsString(Texto(itens, "ORIGEM"));
-        grupos->FieldByName(u"VLRLIQ"_s).SetAsFloat(Numero(grupos, "VLRLIQ") + valor);
+        grupos->FieldByName(u"ORIGEM"_s).SetAsString(logen::Texto(itens, "ORIGEM"));
+        grupos->FieldByName(u"VLRLIQ"_s).SetAsFloat(logen::Numero(grupos, "VLRLIQ") + valor);
         grupos->Post();
         return;
     }
@@ -288,18 +287,18 @@ bool TfrmLogisticaEntrega::ConfirmaForaDoPlano()
         // an empty limit of the plan is no limit on that side
         const bool semMinimo = grupos->FieldByName(u"VLRMIN"_s).IsNull();
         const bool semMaximo = grupos->FieldByName(u"VLRMAX"_s).IsNull();
-        const double liquido = ArredondaDecimais(Numero(grupos, "VLRLIQ"), 4);
-        const double minimo = ArredondaDecimais(Numero(grupos, "VLRMIN"), 4);
-        const double maximo = ArredondaDecimais(Numero(grupos, "VLRMAX"), 4);
-        if (((semMinimo || minimo <= liquido) && (semMaximo || liquido <= maximo)) || Texto(grupos, "ORIGEM") != u"O"_s)
+        const double liquido = ArredondaDecimais(logen::Numero(grupos, "VLRLIQ"), 4);
+        const double minimo = ArredondaDecimais(logen::Numero(grupos, "VLRMIN"), 4);
+        const double maximo = ArredondaDecimais(logen::Numero(grupos, "VLRMAX"), 4);
+        if (((semMinimo || minimo <= liquido) && (semMaximo || liquido <= maximo)) || logen::Texto(grupos, "ORIGEM") != u"O"_s)
             continue;
         if (!MsgStrings)
             MsgStrings = new TMsgStrings;
-        const QString serie = Texto(grupos, "CODSER").trimmed();
-        MsgStrings->Adiciona(Texto(grupos, "FILROM") + u'/' + Texto(grupos, "SEQROM").trimmed(),
-                             Texto(grupos, "NOMCLI") + u' ' + Texto(grupos, "ULTNOM"), Texto(grupos, "ENDERE"),
-                             Texto(grupos, "VENUSU"), serie.isEmpty() ? u"Não informada"_s : serie,
-                             Texto(grupos, "APEPGT"), Limite(semMinimo ? QString() : numero(minimo, 2),
+        const QString serie = logen::Texto(grupos, "CODSER").trimmed();
+        MsgStrings->Adiciona(logen::Texto(grupos, "FILROM") + u'/' + logen::Texto(grupos, "SEQROM").trimmed(),
+                             logen::Texto(grupos, "NOMCLI") + u' ' + logen::Texto(grupos, "ULTNOM"), logen::Texto(grupos, "ENDERE"),
+                             logen::Texto(grupos, "VENUSU"), serie.isEmpty() ? u"Não informada"_s : serie,
+                             logen::Texto(grupos, "APEPGT"), Limite(semMinimo ? QString() : numero(minimo, 2),
                                                              semMaximo ? QString() : numero(maximo, 2)),
                              numero(liquido, 4));
     }
@@ -371,7 +370,7 @@ QString OrigemItem(const Query *q)
 {
     QStringList partes;
     for (const char *c : {"FILVOL", "FILPED", "TIPPED", "NUMPED", "NUMITE", "FILIVE", "SEQIVE", "NUMIVE"})
-        partes << Texto(q, c);
+        partes << logen::Texto(q, c);
     return partes.join(u'|');
 }
 
@@ -406,7 +405,7 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
     {
         Reconstrucao reconstrucao(*this);
         for (Query *q : {cargas, itens})
-            Posta(q);
+            logen::Posta(q);
         cargas->SetFiltered(false);
         itens->SetFiltered(false);
 
@@ -420,8 +419,8 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
                 continue;
             const bool alterado = status == UpdateStatus::Modified && conflito.Itens.contains(ChaveLida(itens, "FILVOL", "SEQUEN"));
             if (alterado || (status == UpdateStatus::Modified && tocaCarga(ChaveLida(itens, "FILROM", "SEQROM")))
-                || tocaCarga(Texto(itens, "FILROM") + u'|' + Texto(itens, "SEQROM"))
-                || tocaCarga(Texto(itens, "NEW_FILROM") + u'|' + Texto(itens, "NEW_SEQROM")))
+                || tocaCarga(logen::Texto(itens, "FILROM") + u'|' + logen::Texto(itens, "SEQROM"))
+                || tocaCarga(logen::Texto(itens, "NEW_FILROM") + u'|' + logen::Texto(itens, "NEW_SEQROM")))
                 origens.insert(OrigemItem(itens));
         }
         // 2. the user's other changes: items, then loads
@@ -432,7 +431,7 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
                 continue;
             if (origens.contains(OrigemItem(itens))) {
                 if (status == UpdateStatus::Modified)
-                    relidos << u"item "_s + Texto(itens, "DOCUME").trimmed() + u'-' + Texto(itens, "DOCITE").trimmed();
+                    relidos << u"item "_s + logen::Texto(itens, "DOCUME").trimmed() + u'-' + logen::Texto(itens, "DOCITE").trimmed();
                 continue;
             }
             if (status == UpdateStatus::Inserted)
@@ -441,7 +440,7 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
                 itensAlterados.append({ChaveLida(itens, "FILVOL", "SEQUEN"), CamposAlterados(itens, false)});
         }
         for (cargas->First(); !cargas->Eof(); cargas->Next()) {
-            const QString chave = Texto(cargas, "CODFIL") + u'|' + Texto(cargas, "SEQUEN");
+            const QString chave = logen::Texto(cargas, "CODFIL") + u'|' + logen::Texto(cargas, "SEQUEN");
             if (cargas->RowUpdateStatus() == UpdateStatus::Inserted) {
                 cargasNovas.append({chave, CamposAlterados(cargas, true)});
             } else if (cargas->RowUpdateStatus() == UpdateStatus::Modified && TdmLogisticaEntrega::CargaAlterada(*cargas)
@@ -464,14 +463,14 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
             Escreve(cargas, a.campos);
             cargas->Post();
             totais->Append();
-            Define(totais, "FILROM", Texto(cargas, "CODFIL"));
-            Define(totais, "SEQROM", Texto(cargas, "SEQUEN"));
+            logen::Define(totais, "FILROM", logen::Texto(cargas, "CODFIL"));
+            logen::Define(totais, "SEQROM", logen::Texto(cargas, "SEQUEN"));
             for (const char *c : {"PESDOC", "VOLDOC", "VLRDOC"})
-                Define(totais, c, 0.0);
+                logen::Define(totais, c, 0.0);
             totais->Post();
             for (const char *c : {"TOTPES", "TOTVLR", "TOTVOL"}) {
-                Edita(cargas);
-                Define(cargas, c, 0.0);
+                logen::Edita(cargas);
+                logen::Define(cargas, c, 0.0);
                 cargas->Post();
             }
             AposPostarCarga();
@@ -482,7 +481,7 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
                 relidos << NomeCarga(a.chave);
                 continue;
             }
-            Edita(cargas);
+            logen::Edita(cargas);
             Escreve(cargas, a.campos);
             cargas->Post();
             AposPostarCarga();
@@ -492,17 +491,17 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
         // leaves and enters following it
         QHash<QString, Grandezas> diferencas;
         const auto soma = [&](const QString &codfil, const QString &sequen, double sinal) {
-            if (Vazio(codfil) || Vazio(sequen))
+            if (logen::Vazio(codfil) || logen::Vazio(sequen))
                 return;
             Grandezas &g = diferencas[codfil + u'|' + sequen];
-            g.peso += sinal * Numero(itens, "PESSEP");
-            g.volume += sinal * Numero(itens, "VOLSEP");
-            g.valor += sinal * Numero(itens, "VLRSEP");
+            g.peso += sinal * logen::Numero(itens, "PESSEP");
+            g.volume += sinal * logen::Numero(itens, "VOLSEP");
+            g.valor += sinal * logen::Numero(itens, "VLRSEP");
         };
         const auto somaAtual = [&](double sinal) {
-            const QString retirado = Texto(itens, "RETIRADO_CARGA");
-            soma(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado),
-                 CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado), sinal);
+            const QString retirado = logen::Texto(itens, "RETIRADO_CARGA");
+            soma(CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"), retirado),
+                 CargaAtualItem(logen::Texto(itens, "NEW_SEQROM"), logen::Texto(itens, "SEQROM"), retirado), sinal);
         };
         for (const Alteracao &a : std::as_const(itensAlterados)) {
             const QStringList chave = a.chave.split(u'|');
@@ -511,7 +510,7 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
                 continue;
             }
             somaAtual(-1);
-            Edita(itens);
+            logen::Edita(itens);
             Escreve(itens, a.campos);
             itens->Post();
             somaAtual(1);
@@ -526,16 +525,16 @@ void TfrmLogisticaEntrega::RecarregaConflitos(const EConflitoGravacao &conflito)
             const QStringList chave = d.key().split(u'|');
             if (!totais->Locate(u"FILROM;SEQROM"_s, {chave.value(0), chave.value(1)}))
                 continue;
-            Edita(totais);
-            Define(totais, "PESDOC", Numero(totais, "PESDOC") + d.value().peso);
-            Define(totais, "VOLDOC", Numero(totais, "VOLDOC") + d.value().volume);
-            Define(totais, "VLRDOC", Numero(totais, "VLRDOC") + d.value().valor);
+            logen::Edita(totais);
+            logen::Define(totais, "PESDOC", logen::Numero(totais, "PESDOC") + d.value().peso);
+            logen::Define(totais, "VOLDOC", logen::Numero(totais, "VOLDOC") + d.value().volume);
+            logen::Define(totais, "VLRDOC", logen::Numero(totais, "VLRDOC") + d.value().valor);
             totais->Post();
             if (cargas->Locate(u"CODFIL;SEQUEN"_s, {chave.value(0), chave.value(1)})) {
-                Edita(cargas);
-                Define(cargas, "TOTPES", TruncaValor(Numero(totais, "PESDOC")));
-                Define(cargas, "TOTVLR", TruncaValor(Numero(totais, "VLRDOC")));
-                Define(cargas, "TOTVOL", TruncaValor(Numero(totais, "VOLDOC")));
+                logen::Edita(cargas);
+                logen::Define(cargas, "TOTPES", TruncaValor(logen::Numero(totais, "PESDOC")));
+                logen::Define(cargas, "TOTVLR", TruncaValor(logen::Numero(totais, "VLRDOC")));
+                logen::Define(cargas, "TOTVOL", TruncaValor(logen::Numero(totais, "VOLDOC")));
                 cargas->Post();
             }
         }

@@ -35,7 +35,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace logen;
 
 namespace {
 
@@ -50,7 +49,7 @@ QString TfrmLogisticaEntrega::CargaAtualItem(const QString &pendente, const QStr
 {
     if (retirado == u"T"_s)
         return QString();
-    return Vazio(pendente) ? guardada : pendente;
+    return logen::Vazio(pendente) ? guardada : pendente;
 }
 
 // ---------------------------------------------------------------- editability
@@ -62,16 +61,16 @@ void TfrmLogisticaEntrega::HabilitaItem()
         return;
     Query *cargas = dm_->qr_Cargas;
     const bool naCargaAtual = !modoSemCarga_ && !cargaAtualFilial_.isEmpty()
-                              && Texto(itens, "FILROM") == cargaAtualFilial_ && Texto(itens, "SEQROM") == cargaAtualNumero_;
+                              && logen::Texto(itens, "FILROM") == cargaAtualFilial_ && logen::Texto(itens, "SEQROM") == cargaAtualNumero_;
     const bool cargaFechada = naCargaAtual && !cargas->IsEmpty()
-                              && (Texto(cargas, "FLGEST") == u"F"_s || Texto(cargas, "OLD_FLGEST") == u"F"_s);
-    const bool bloqueado = cargaFechada || !Vazio(Texto(itens, "FILIMP"));
-    const bool separado = Texto(itens, "FLGEST") == u"P"_s;
+                              && (logen::Texto(cargas, "FLGEST") == u"F"_s || logen::Texto(cargas, "OLD_FLGEST") == u"F"_s);
+    const bool bloqueado = cargaFechada || !logen::Vazio(logen::Texto(itens, "FILIMP"));
+    const bool separado = logen::Texto(itens, "FLGEST") == u"P"_s;
     itens->FieldByName(u"FLGEST"_s).SetReadOnly(bloqueado);
     itens->FieldByName(u"VIRTUAL"_s).SetReadOnly(bloqueado);
     itens->FieldByName(u"CARGAS"_s).SetReadOnly(bloqueado || !separado);
     itens->FieldByName(u"CONTEM"_s).SetReadOnly(bloqueado || !separado);
-    ui->bt_Encomendar->setEnabled(Texto(itens, "FLGEST") == u"F"_s && Texto(itens, "TIPENT") != u"7"_s
+    ui->bt_Encomendar->setEnabled(logen::Texto(itens, "FLGEST") == u"F"_s && logen::Texto(itens, "TIPENT") != u"7"_s
                                   && !itens->FieldByName(u"FILIVE"_s).IsNull());
     AtualizaReplicar();
 }
@@ -81,9 +80,9 @@ void TfrmLogisticaEntrega::HabilitaItem()
 QList<QPair<QString, QVariant>> TfrmLogisticaEntrega::SituacoesItem() const
 {
     Query *itens = dm_->qr_Montagem;
-    if (!itens->IsEmpty() && Texto(itens, "OLD_FLGEST") == u"D"_s)
-        return ItensDominio(ListaSituacaoItem, {u"D"_s, u"C"_s});
-    return ItensDominio(ListaSituacaoItem, {u"A"_s, u"F"_s, u"N"_s, u"P"_s, u"O"_s});
+    if (!itens->IsEmpty() && logen::Texto(itens, "OLD_FLGEST") == u"D"_s)
+        return logen::ItensDominio(logen::ListaSituacaoItem, {u"D"_s, u"C"_s});
+    return logen::ItensDominio(logen::ListaSituacaoItem, {u"A"_s, u"F"_s, u"N"_s, u"P"_s, u"O"_s});
 }
 
 void TfrmLogisticaEntrega::EscolheSituacaoItem(const QString &situacao)
@@ -91,7 +90,7 @@ void TfrmLogisticaEntrega::EscolheSituacaoItem(const QString &situacao)
     Query *itens = dm_->qr_Montagem;
     if (itens->IsEmpty() || itens->FieldByName(u"FLGEST"_s).ReadOnly())
         return;
-    const QString guardada = Texto(itens, "OLD_FLGEST");
+    const QString guardada = logen::Texto(itens, "OLD_FLGEST");
     if (situacao == u"O"_s && guardada != u"O"_s) {
         ExibeMensagem(u"A situação não pode ser alterada para \"Encomendado\", caso deseje encomendar altere para "
                       u"\"Em Falta\" e clique no botão de encomenda ao lado."_s,
@@ -102,7 +101,7 @@ void TfrmLogisticaEntrega::EscolheSituacaoItem(const QString &situacao)
         ExibeMensagem(u"Um produto encomendado não pode ser alterado."_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    if (situacao != Texto(itens, "FLGEST")) {
+    if (situacao != logen::Texto(itens, "FLGEST")) {
         // the row stays in view while it changes, whatever the filter dialog's state conditions
         const QString filtro = itens->Filter();
         const bool filtrado = itens->Filtered();
@@ -119,27 +118,27 @@ void TfrmLogisticaEntrega::EscolheSituacaoItem(const QString &situacao)
 void TfrmLogisticaEntrega::AplicaSituacao(const QString &situacao, bool replicando)
 {
     Query *itens = dm_->qr_Montagem;
-    Edita(itens);
-    Define(itens, "FLGEST", situacao);
+    logen::Edita(itens);
+    logen::Define(itens, "FLGEST", situacao);
     itens->Post();
     if (situacao != u"P"_s) {
         AplicaQuantidade(0);
-        Edita(itens);
-        const bool falta = situacao == u"F"_s && (!replicando || situacao != Texto(itens, "OLD_FLGEST"));
-        Define(itens, "QTDFAL", falta ? Numero(itens, "QTDSEP") : 0.0);
+        logen::Edita(itens);
+        const bool falta = situacao == u"F"_s && (!replicando || situacao != logen::Texto(itens, "OLD_FLGEST"));
+        logen::Define(itens, "QTDFAL", falta ? logen::Numero(itens, "QTDSEP") : 0.0);
         itens->Post();
         if (replicando || (situacao != u"C"_s && situacao != u"D"_s))
             TiraDaCarga();
     } else {
-        if (!(Numero(itens, "CONTEM") > 0))
-            AplicaQuantidade(Numero(itens, "QTDSEP"));
-        Edita(itens);
-        Define(itens, "QTDFAL", 0.0);
+        if (!(logen::Numero(itens, "CONTEM") > 0))
+            AplicaQuantidade(logen::Numero(itens, "QTDSEP"));
+        logen::Edita(itens);
+        logen::Define(itens, "QTDFAL", 0.0);
         itens->Post();
         Query *cargas = dm_->qr_Cargas;
-        if (!replicando && !cargas->IsEmpty() && !Vazio(Texto(itens, "FILROM"))
-            && Texto(itens, "FILROM") == Texto(cargas, "CODFIL") && Texto(itens, "SEQROM") == Texto(cargas, "SEQUEN"))
-            EscolheCargaItem(Texto(cargas, "CARGAS"));
+        if (!replicando && !cargas->IsEmpty() && !logen::Vazio(logen::Texto(itens, "FILROM"))
+            && logen::Texto(itens, "FILROM") == logen::Texto(cargas, "CODFIL") && logen::Texto(itens, "SEQROM") == logen::Texto(cargas, "SEQUEN"))
+            EscolheCargaItem(logen::Texto(cargas, "CARGAS"));
     }
 }
 
@@ -153,7 +152,7 @@ void TfrmLogisticaEntrega::DefineQuantidadeSeparada(const QVariant &quantidade)
     const double contem = quantidade.isNull() || quantidade.toString().trimmed().isEmpty()
                               ? 0
                               : quantidade.toString().trimmed().replace(u',', u'.').toDouble();
-    const double multiplo = Numero(itens, "QTDMUL");
+    const double multiplo = logen::Numero(itens, "QTDMUL");
     if (multiplo > 0) {
         const qint64 q = qint64(std::trunc(ArredondaDecimais(contem * 100, 2)));
         const qint64 m = qint64(std::trunc(ArredondaDecimais(multiplo * 100, 2)));
@@ -161,8 +160,8 @@ void TfrmLogisticaEntrega::DefineQuantidadeSeparada(const QVariant &quantidade)
             ExibeMensagem(u"A quantidade separada deve ser múltipla de: "_s + TextoNumero(multiplo) + u"."_s, u"Aviso"_s,
                           TipoMensagem::Aviso);
             AplicaQuantidade(0);
-            Edita(itens);
-            Define(itens, "CONTEM", QVariant());
+            logen::Edita(itens);
+            logen::Define(itens, "CONTEM", QVariant());
             itens->Post();
             DefineAlterado(true);
             return;
@@ -175,19 +174,19 @@ void TfrmLogisticaEntrega::DefineQuantidadeSeparada(const QVariant &quantidade)
 void TfrmLogisticaEntrega::AplicaQuantidade(double contem)
 {
     Query *itens = dm_->qr_Montagem;
-    const double peso = TruncaValor(Numero(itens, "PESBRU") * contem);
-    const double volume = TruncaValor(Numero(itens, "VOLUME") * contem);
-    const double valor = TruncaValor(Numero(itens, "VLRITE") * contem);
+    const double peso = TruncaValor(logen::Numero(itens, "PESBRU") * contem);
+    const double volume = TruncaValor(logen::Numero(itens, "VOLUME") * contem);
+    const double valor = TruncaValor(logen::Numero(itens, "VLRITE") * contem);
     // the totals of the item's current load: the one it is on now, none once taken out
-    const QString retirado = Texto(itens, "RETIRADO_CARGA");
-    AjustaTotais(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado),
-                 CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado), Numero(itens, "PESSEP"),
-                 Numero(itens, "VOLSEP"), Numero(itens, "VLRSEP"), peso, volume, valor);
-    Edita(itens);
-    Define(itens, "CONTEM", contem);
-    Define(itens, "PESSEP", peso);
-    Define(itens, "VOLSEP", volume);
-    Define(itens, "VLRSEP", valor);
+    const QString retirado = logen::Texto(itens, "RETIRADO_CARGA");
+    AjustaTotais(CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"), retirado),
+                 CargaAtualItem(logen::Texto(itens, "NEW_SEQROM"), logen::Texto(itens, "SEQROM"), retirado), logen::Numero(itens, "PESSEP"),
+                 logen::Numero(itens, "VOLSEP"), logen::Numero(itens, "VLRSEP"), peso, volume, valor);
+    logen::Edita(itens);
+    logen::Define(itens, "CONTEM", contem);
+    logen::Define(itens, "PESSEP", peso);
+    logen::Define(itens, "VOLSEP", volume);
+    logen::Define(itens, "VLRSEP", valor);
     itens->Post();
 }
 
@@ -196,7 +195,7 @@ void TfrmLogisticaEntrega::AplicaQuantidade(double contem)
 void TfrmLogisticaEntrega::VoltaCarga(const QString &codfil, const QString &sequen)
 {
     Query *cargas = dm_->qr_Cargas;
-    if (!Vazio(codfil) && cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen}))
+    if (!logen::Vazio(codfil) && cargas->Locate(u"CODFIL;SEQUEN"_s, {codfil, sequen}))
         return;
     if (!modoSemCarga_ && !cargas->IsEmpty()) {
         cargas->First();
@@ -207,30 +206,30 @@ void TfrmLogisticaEntrega::VoltaCarga(const QString &codfil, const QString &sequ
 void TfrmLogisticaEntrega::TiraDaCarga()
 {
     Query *itens = dm_->qr_Montagem;
-    const QString retirado = Texto(itens, "RETIRADO_CARGA");
-    TransfereTotais(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado),
-                    CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado), QString(), QString(),
-                    Numero(itens, "PESSEP"), Numero(itens, "VOLSEP"), Numero(itens, "VLRSEP"));
-    Edita(itens);
-    Define(itens, "NEW_FILROM", QVariant());
-    Define(itens, "NEW_SEQROM", QVariant());
-    Define(itens, "CARGAS", QVariant());
-    Define(itens, "RETIRADO_CARGA", u"T"_s);
+    const QString retirado = logen::Texto(itens, "RETIRADO_CARGA");
+    TransfereTotais(CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"), retirado),
+                    CargaAtualItem(logen::Texto(itens, "NEW_SEQROM"), logen::Texto(itens, "SEQROM"), retirado), QString(), QString(),
+                    logen::Numero(itens, "PESSEP"), logen::Numero(itens, "VOLSEP"), logen::Numero(itens, "VLRSEP"));
+    logen::Edita(itens);
+    logen::Define(itens, "NEW_FILROM", QVariant());
+    logen::Define(itens, "NEW_SEQROM", QVariant());
+    logen::Define(itens, "CARGAS", QVariant());
+    logen::Define(itens, "RETIRADO_CARGA", u"T"_s);
     itens->Post();
 }
 
 void TfrmLogisticaEntrega::PoeNaCarga(const QString &codfil, const QString &sequen, const QString &cargas)
 {
     Query *itens = dm_->qr_Montagem;
-    const QString retirado = Texto(itens, "RETIRADO_CARGA");
-    TransfereTotais(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado),
-                    CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado), codfil, sequen,
-                    Numero(itens, "PESSEP"), Numero(itens, "VOLSEP"), Numero(itens, "VLRSEP"));
-    Edita(itens);
-    Define(itens, "NEW_FILROM", codfil);
-    Define(itens, "NEW_SEQROM", sequen);
-    Define(itens, "CARGAS", cargas.trimmed());
-    Define(itens, "RETIRADO_CARGA", u"F"_s);
+    const QString retirado = logen::Texto(itens, "RETIRADO_CARGA");
+    TransfereTotais(CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"), retirado),
+                    CargaAtualItem(logen::Texto(itens, "NEW_SEQROM"), logen::Texto(itens, "SEQROM"), retirado), codfil, sequen,
+                    logen::Numero(itens, "PESSEP"), logen::Numero(itens, "VOLSEP"), logen::Numero(itens, "VLRSEP"));
+    logen::Edita(itens);
+    logen::Define(itens, "NEW_FILROM", codfil);
+    logen::Define(itens, "NEW_SEQROM", sequen);
+    logen::Define(itens, "CARGAS", cargas.trimmed());
+    logen::Define(itens, "RETIRADO_CARGA", u"F"_s);
     itens->Post();
 }
 
@@ -240,21 +239,21 @@ void TfrmLogisticaEntrega::EscolheCargaItem(const QString &cargas)
     if (itens->IsEmpty())
         return;
     Query *grade = dm_->qr_Cargas;
-    const QString filialGrade = grade->IsEmpty() ? QString() : Texto(grade, "CODFIL");
-    const QString numeroGrade = grade->IsEmpty() ? QString() : Texto(grade, "SEQUEN");
-    if (Vazio(cargas)) {
+    const QString filialGrade = grade->IsEmpty() ? QString() : logen::Texto(grade, "CODFIL");
+    const QString numeroGrade = grade->IsEmpty() ? QString() : logen::Texto(grade, "SEQUEN");
+    if (logen::Vazio(cargas)) {
         TiraDaCarga();
     } else {
         Query *lista = dm_->qr_CargasCombo;
         if (!LocalizaCargaLista(lista, cargas))
             return;
-        const QString codfil = Texto(lista, "CODFIL"), sequen = Texto(lista, "SEQUEN");
-        if (codfil != Texto(itens, "NEW_FILROM") || sequen != Texto(itens, "NEW_SEQROM")
-            || Texto(itens, "RETIRADO_CARGA") == u"T"_s)
-            PoeNaCarga(codfil, sequen, Texto(lista, "CARGAS"));
-        else if (Texto(itens, "CARGAS") != Texto(lista, "CARGAS").trimmed()) {
-            Edita(itens);
-            Define(itens, "CARGAS", Texto(lista, "CARGAS").trimmed());
+        const QString codfil = logen::Texto(lista, "CODFIL"), sequen = logen::Texto(lista, "SEQUEN");
+        if (codfil != logen::Texto(itens, "NEW_FILROM") || sequen != logen::Texto(itens, "NEW_SEQROM")
+            || logen::Texto(itens, "RETIRADO_CARGA") == u"T"_s)
+            PoeNaCarga(codfil, sequen, logen::Texto(lista, "CARGAS"));
+        else if (logen::Texto(itens, "CARGAS") != logen::Texto(lista, "CARGAS").trimmed()) {
+            logen::Edita(itens);
+            logen::Define(itens, "CARGAS", logen::Texto(lista, "CARGAS").trimmed());
             itens->Post();
         }
         lista->SetFilter(QString());
@@ -270,13 +269,13 @@ QVariant TfrmLogisticaEntrega::FormataValorCopia(const QString &campo, const QVa
     const QString nome = campo.toUpper();
     QString texto = valor.isNull() ? QString() : valor.toString();
     if (nome == u"SEQROM"_s || nome == u"NEW_SEQROM"_s || nome == u"SEQIVE"_s)
-        texto = Vazio(texto) ? QString() : PreencheEsquerda(texto.trimmed(), u' ', 10);
+        texto = logen::Vazio(texto) ? QString() : PreencheEsquerda(texto.trimmed(), u' ', 10);
     else if (nome == u"SEQUEN"_s)
         texto.clear();
     else if (nome == u"SIGNAT"_s && linhaNova)
         texto = u"0"_s;
     else if (nome == u"CODCLI"_s)
-        texto = Vazio(texto) ? QString() : PreencheEsquerda(texto.trimmed(), u' ', 6);
+        texto = logen::Vazio(texto) ? QString() : PreencheEsquerda(texto.trimmed(), u' ', 6);
     else if (!texto.isEmpty())
         return valor;
     if (texto.isEmpty()) {
@@ -294,20 +293,20 @@ void TfrmLogisticaEntrega::bt_DividirClick()
     if (!itens->Active() || itens->IsEmpty())
         return;
     if (!modoSemCarga_ && !cargas->IsEmpty()
-        && (Texto(cargas, "FLGEST") == u"F"_s || Texto(cargas, "OLD_FLGEST") == u"F"_s)) {
+        && (logen::Texto(cargas, "FLGEST") == u"F"_s || logen::Texto(cargas, "OLD_FLGEST") == u"F"_s)) {
         ExibeMensagem(u"Não é permitido alterar um item em uma carga fechada!"_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    if (!Vazio(Texto(itens, "FILIMP"))) {
+    if (!logen::Vazio(logen::Texto(itens, "FILIMP"))) {
         ExibeMensagem(kImpressa, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    if (Texto(itens, "DIVISIVEL") == u"F"_s) {
+    if (logen::Texto(itens, "DIVISIVEL") == u"F"_s) {
         ExibeMensagem(u"Não é permitido dividir itens que já foram dividos!"_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    const double contem = Numero(itens, "CONTEM");
-    double multiplo = Numero(itens, "QTDMUL");
+    const double contem = logen::Numero(itens, "CONTEM");
+    double multiplo = logen::Numero(itens, "QTDMUL");
     qint64 n = qint64(std::llround(contem));
     if ((multiplo == 0 && n < 2) || (multiplo > 0 && contem < 2 * multiplo)) {
         ExibeMensagem(u"Somente é permitido dividir um orçamento/NF que possua mais que 2 itens separados!"_s, u"Aviso"_s,
@@ -340,8 +339,8 @@ void TfrmLogisticaEntrega::bt_DividirClick()
     QVariantList valores;
     for (const QString &c : campos)
         valores << itens->FieldByName(c).Value();
-    const double qtdsep = Numero(itens, "QTDSEP");
-    const bool dav = !Vazio(Texto(itens, "FILPED"));
+    const double qtdsep = logen::Numero(itens, "QTDSEP");
+    const bool dav = !logen::Vazio(logen::Texto(itens, "FILPED"));
     const double parte = double(n / partes) * multiplo;
     {
         Reconstrucao reconstrucao(*this);
@@ -351,7 +350,7 @@ void TfrmLogisticaEntrega::bt_DividirClick()
                 const bool ultima = i == partes;
                 const double quantidade = ultima ? ArredondaDecimais(contem - soma, 4) : parte;
                 if (i == 1) {
-                    Edita(itens);
+                    logen::Edita(itens);
                 } else {
                     itens->Append();
                     for (int c = 0; c < campos.size(); ++c) {
@@ -361,18 +360,18 @@ void TfrmLogisticaEntrega::bt_DividirClick()
                             continue;
                         const QByteArray campo = campos.at(c).toLatin1();
                         if ((nome == u"FILPED"_s && !dav) || (nome == u"FILIVE"_s && dav)) {
-                            Define(itens, campo.constData(), QVariant());
+                            logen::Define(itens, campo.constData(), QVariant());
                             continue;
                         }
-                        Define(itens, campo.constData(), FormataValorCopia(nome, valores.at(c), true));
+                        logen::Define(itens, campo.constData(), FormataValorCopia(nome, valores.at(c), true));
                     }
                 }
-                Define(itens, "CONTEM", quantidade);
-                Define(itens, "QTDSEP", ultima ? ArredondaDecimais(qtdsep - soma, 4) : quantidade);
-                Define(itens, "DIVISIVEL", u"F"_s);
-                Define(itens, "PESSEP", TruncaValor(quantidade * Numero(itens, "PESBRU")));
-                Define(itens, "VOLSEP", TruncaValor(quantidade * Numero(itens, "VOLUME")));
-                Define(itens, "VLRSEP", TruncaValor(quantidade * Numero(itens, "VLRITE")));
+                logen::Define(itens, "CONTEM", quantidade);
+                logen::Define(itens, "QTDSEP", ultima ? ArredondaDecimais(qtdsep - soma, 4) : quantidade);
+                logen::Define(itens, "DIVISIVEL", u"F"_s);
+                logen::Define(itens, "PESSEP", TruncaValor(quantidade * logen::Numero(itens, "PESBRU")));
+                logen::Define(itens, "VOLSEP", TruncaValor(quantidade * logen::Numero(itens, "VOLUME")));
+                logen::Define(itens, "VLRSEP", TruncaValor(quantidade * logen::Numero(itens, "VLRITE")));
                 itens->Post();
                 soma += quantidade;
             }
@@ -411,14 +410,14 @@ void TfrmLogisticaEntrega::Replica(bool paraTodos)
     Query *itens = dm_->qr_Montagem;
     if (!itens->Active() || itens->IsEmpty() || colunaAtual_.isEmpty())
         return;
-    if (!Vazio(Texto(itens, "FILIMP"))) {
+    if (!logen::Vazio(logen::Texto(itens, "FILIMP"))) {
         ExibeMensagem(kImpressa, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
     Field &campo = itens->FieldByName(colunaAtual_);
     if (campo.ReadOnly())
         return;
-    const QString situacao = Texto(itens, "FLGEST");
+    const QString situacao = logen::Texto(itens, "FLGEST");
     if (colunaAtual_ == u"FLGEST"_s) {
         static const QHash<QString, QString> recusas = {
             {u"O"_s, u"Não é possível replicar um item Encomendado!"_s},
@@ -440,15 +439,15 @@ void TfrmLogisticaEntrega::Replica(bool paraTodos)
     const QVariant valor = campo.Value();
     const int linha = itens->RecNo();
     Query *cargas = dm_->qr_Cargas;
-    const QString filialGrade = cargas->IsEmpty() ? QString() : Texto(cargas, "CODFIL");
-    const QString numeroGrade = cargas->IsEmpty() ? QString() : Texto(cargas, "SEQUEN");
+    const QString filialGrade = cargas->IsEmpty() ? QString() : logen::Texto(cargas, "CODFIL");
+    const QString numeroGrade = cargas->IsEmpty() ? QString() : logen::Texto(cargas, "SEQUEN");
     {
         Reconstrucao reconstrucao(*this);
         for (int r = 1; r <= itens->RecordCount(); ++r) {
             itens->SetRecNo(r);
-            if (!Vazio(Texto(itens, "FILIMP")) || (!paraTodos && Texto(itens, "VIRTUAL") != u"T"_s))
+            if (!logen::Vazio(logen::Texto(itens, "FILIMP")) || (!paraTodos && logen::Texto(itens, "VIRTUAL") != u"T"_s))
                 continue;
-            const QString guardada = Texto(itens, "OLD_FLGEST");
+            const QString guardada = logen::Texto(itens, "OLD_FLGEST");
             if (colunaAtual_ == u"FLGEST"_s) {
                 // a stored state that cannot change keeps the row as it is
                 const QString nova = valor.toString();
@@ -456,29 +455,29 @@ void TfrmLogisticaEntrega::Replica(bool paraTodos)
                 const bool novaCd = nova == u"C"_s || nova == u"D"_s;
                 if ((nova != guardada && guardada == u"O"_s) || (cd && !novaCd) || (!cd && novaCd))
                     continue;
-                if (Texto(itens, "FLGEST") != nova)
+                if (logen::Texto(itens, "FLGEST") != nova)
                     AplicaSituacao(nova, true);
-                else if (nova == u"P"_s && !(Numero(itens, "CONTEM") > 0))
+                else if (nova == u"P"_s && !(logen::Numero(itens, "CONTEM") > 0))
                     AplicaSituacao(nova, true);
-            } else if (Texto(itens, "CARGAS") != valor.toString()) {
-                Edita(itens);
-                Define(itens, "CARGAS", valor);
+            } else if (logen::Texto(itens, "CARGAS") != valor.toString()) {
+                logen::Edita(itens);
+                logen::Define(itens, "CARGAS", valor);
                 itens->Post();
             }
             // the row's load follows its CARGAS while in 'P'; any other state has none
-            const QString texto = Texto(itens, "CARGAS");
-            if (!Vazio(texto) && Texto(itens, "FLGEST") == u"P"_s) {
+            const QString texto = logen::Texto(itens, "CARGAS");
+            if (!logen::Vazio(texto) && logen::Texto(itens, "FLGEST") == u"P"_s) {
                 Query *lista = dm_->qr_CargasCombo;
-                const QString retirado = Texto(itens, "RETIRADO_CARGA");
+                const QString retirado = logen::Texto(itens, "RETIRADO_CARGA");
                 if (LocalizaCargaLista(lista, texto)
                     && (retirado == u"T"_s
-                        || CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"), retirado) != Texto(lista, "CODFIL")
-                        || CargaAtualItem(Texto(itens, "NEW_SEQROM"), Texto(itens, "SEQROM"), retirado)
-                               != Texto(lista, "SEQUEN")))
-                    PoeNaCarga(Texto(lista, "CODFIL"), Texto(lista, "SEQUEN"), Texto(lista, "CARGAS"));
-            } else if (!Vazio(CargaAtualItem(Texto(itens, "NEW_FILROM"), Texto(itens, "FILROM"),
-                                             Texto(itens, "RETIRADO_CARGA")))
-                       || !Vazio(texto)) {
+                        || CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"), retirado) != logen::Texto(lista, "CODFIL")
+                        || CargaAtualItem(logen::Texto(itens, "NEW_SEQROM"), logen::Texto(itens, "SEQROM"), retirado)
+                               != logen::Texto(lista, "SEQUEN")))
+                    PoeNaCarga(logen::Texto(lista, "CODFIL"), logen::Texto(lista, "SEQUEN"), logen::Texto(lista, "CARGAS"));
+            } else if (!logen::Vazio(CargaAtualItem(logen::Texto(itens, "NEW_FILROM"), logen::Texto(itens, "FILROM"),
+                                             logen::Texto(itens, "RETIRADO_CARGA")))
+                       || !logen::Vazio(texto)) {
                 TiraDaCarga();
             }
         }
@@ -497,11 +496,11 @@ void TfrmLogisticaEntrega::MarcaItens(const std::function<QString(const QString 
     Reconstrucao reconstrucao(*this);
     const int linha = itens->RecNo();
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const QString nova = marca(Texto(itens, "VIRTUAL"));
-        if (nova == Texto(itens, "VIRTUAL"))
+        const QString nova = marca(logen::Texto(itens, "VIRTUAL"));
+        if (nova == logen::Texto(itens, "VIRTUAL"))
             continue;
         itens->Edit();
-        Define(itens, "VIRTUAL", nova);
+        logen::Define(itens, "VIRTUAL", nova);
         itens->Post();
     }
     if (linha > 0)
@@ -530,15 +529,15 @@ void TfrmLogisticaEntrega::bt_EncomendarClick()
     Query *itens = dm_->qr_Montagem;
     if (!itens->Active() || itens->IsEmpty())
         return;
-    if (Texto(itens, "TIPENT") == u"5"_s) {
+    if (logen::Texto(itens, "TIPENT") == u"5"_s) {
         ExibeMensagem(u"Não é possível encomendar um item do tipo entrega futura."_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    if (Texto(itens, "USALOT") == u"T"_s) {
+    if (logen::Texto(itens, "USALOT") == u"T"_s) {
         ExibeMensagem(u"Não é possível encomendar um item que usa lote."_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    if (Texto(itens, "FLGEST") != u"F"_s || itens->FieldByName(u"FILIVE"_s).IsNull())
+    if (logen::Texto(itens, "FLGEST") != u"F"_s || itens->FieldByName(u"FILIVE"_s).IsNull())
         return;
     try {
         dm_->RegistraEncomenda();
@@ -551,8 +550,8 @@ void TfrmLogisticaEntrega::bt_EncomendarClick()
             MostraErroBanco(u"Erro ao registrar encomenda!\r\nErro: "_s, e);
         return;
     }
-    Edita(itens);
-    Define(itens, "FLGEST", u"O"_s);
+    logen::Edita(itens);
+    logen::Define(itens, "FLGEST", u"O"_s);
     itens->Post();
     DefineAlterado(true);
     HabilitaItem();
@@ -566,7 +565,7 @@ void AbreTelaReferencia(Query *itens, const QString &tela)
 {
     if (itens->IsEmpty())
         return;
-    DefineReferenciaHistorico(Texto(itens, "REFPRO"));
+    DefineReferenciaHistorico(logen::Texto(itens, "REFPRO"));
     if (frmMenu)
         frmMenu->AbreTela(tela);
     DefineReferenciaHistorico(QString());
@@ -582,12 +581,12 @@ void TfrmLogisticaEntrega::bt_DetalheNFClick()
     Query *pedidos = dm_->qr_Pedidos;
     if (!pedidos->Active() || pedidos->IsEmpty())
         return;
-    if (Vazio(Texto(pedidos, "CODFIL"))) {
+    if (logen::Vazio(logen::Texto(pedidos, "CODFIL"))) {
         ExibeMensagem(u"Pedido não possui vínculo com nenhuma Nota Fiscal!"_s, u"Aviso"_s, TipoMensagem::Aviso);
         return;
     }
-    DefineNotaConsulta(Texto(pedidos, "CODFIL"), Texto(pedidos, "CODSER"), Texto(pedidos, "NUMECF"),
-                       Texto(pedidos, "NUMNOT"));
+    DefineNotaConsulta(logen::Texto(pedidos, "CODFIL"), logen::Texto(pedidos, "CODSER"), logen::Texto(pedidos, "NUMECF"),
+                       logen::Texto(pedidos, "NUMNOT"));
     if (frmMenu)
         frmMenu->AbreTela(u"frmConNot"_s);
     DefineNotaConsulta(QString(), QString(), QString(), QString());

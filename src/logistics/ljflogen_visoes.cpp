@@ -28,7 +28,6 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace logen;
 
 namespace {
 
@@ -64,14 +63,14 @@ QColor CorSituacao(const QString &situacao)
 
 QString TfrmLogisticaEntrega::FiltroItensVisao() const
 {
-    return Vazio(filtroItens_) ? filtroBase_ : filtroBase_ + u" AND "_s + filtroItens_;
+    return logen::Vazio(filtroItens_) ? filtroBase_ : filtroBase_ + u" AND "_s + filtroItens_;
 }
 
 void TfrmLogisticaEntrega::AplicaFiltroItens(const QString &filtro)
 {
     Query *q = dm_->qr_Montagem;
     q->SetFilter(filtro);
-    q->SetFiltered(!Vazio(filtro));
+    q->SetFiltered(!logen::Vazio(filtro));
 }
 
 void TfrmLogisticaEntrega::HabilitaItens()
@@ -90,7 +89,7 @@ void TfrmLogisticaEntrega::HabilitaItens()
 
 void TfrmLogisticaEntrega::AtualizaMemo()
 {
-    ui->mm_Filtros->setPlainText(Vazio(resumo_) ? legenda_ : legenda_ + u" - "_s + resumo_);
+    ui->mm_Filtros->setPlainText(logen::Vazio(resumo_) ? legenda_ : legenda_ + u" - "_s + resumo_);
 }
 
 // ---------------------------------------------------------------- the two views
@@ -99,8 +98,8 @@ void TfrmLogisticaEntrega::AlternaVisao(bool doBotao)
 {
     Reconstrucao reconstrucao(*this);
     Query *cargas = dm_->qr_Cargas;
-    const QString filialCarga = cargas->IsEmpty() ? QString() : Texto(cargas, "CODFIL");
-    const QString numeroCarga = cargas->IsEmpty() ? QString() : Texto(cargas, "SEQUEN");
+    const QString filialCarga = cargas->IsEmpty() ? QString() : logen::Texto(cargas, "CODFIL");
+    const QString numeroCarga = cargas->IsEmpty() ? QString() : logen::Texto(cargas, "SEQUEN");
 
     ConsolidaCargasItens();
     MarcaCargasVisiveis();
@@ -147,7 +146,7 @@ void TfrmLogisticaEntrega::AlternaVisao(bool doBotao)
         }
     }
     // the load grid back on its row when it still shows it, else on its first row
-    if (!(Vazio(filialCarga) && Vazio(numeroCarga)) && cargas->Locate(u"CODFIL;SEQUEN"_s, {filialCarga, numeroCarga})) {
+    if (!(logen::Vazio(filialCarga) && logen::Vazio(numeroCarga)) && cargas->Locate(u"CODFIL;SEQUEN"_s, {filialCarga, numeroCarga})) {
     } else if (cargas->State() == DataSetState::Browse && !modoSemCarga_) {
         cargas->First();
     }
@@ -160,8 +159,8 @@ void TfrmLogisticaEntrega::SelecionaCarga()
     if (modoSemCarga_ || !cargas->Active() || cargas->IsEmpty())
         return;
     Reconstrucao reconstrucao(*this);
-    const QString codfil = Texto(cargas, "CODFIL");
-    const QString sequen = Texto(cargas, "SEQUEN");
+    const QString codfil = logen::Texto(cargas, "CODFIL");
+    const QString sequen = logen::Texto(cargas, "SEQUEN");
     filtroBase_ = u"FILROM = "_s + QuotedStr(codfil) + u" AND SEQROM = "_s + QuotedStr(sequen)
                   + u" AND FILROM IS NOT NULL"_s;
     cargaAtualFilial_ = codfil;
@@ -196,7 +195,7 @@ void TfrmLogisticaEntrega::MontaDocumentos()
     QHash<QString, QString> observacoes;
     try {
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            const QString docume = Texto(itens, "DOCUME");
+            const QString docume = logen::Texto(itens, "DOCUME");
             const auto linha = linhas.constFind(docume);
             const bool novo = linha == linhas.constEnd();
             if (novo) {
@@ -214,7 +213,7 @@ void TfrmLogisticaEntrega::MontaDocumentos()
                 copia(c, c);
             copia("CODFIL", "FILIVE");
             copia("DATHOR", "DATDOC");
-            const QString obsorc = Texto(itens, "OBSORC");
+            const QString obsorc = logen::Texto(itens, "OBSORC");
             auto observacao = observacoes.constFind(obsorc);
             if (observacao == observacoes.constEnd())
                 observacao = observacoes.insert(obsorc, ConverteRTFTexto(obsorc));
@@ -223,12 +222,12 @@ void TfrmLogisticaEntrega::MontaDocumentos()
                 Field &f = pedidos->FieldByName(QLatin1String(destino));
                 f.SetAsFloat(f.AsFloat() + valor);
             };
-            soma("CONTEM", Numero(itens, "CONTEM"));
-            soma("VLRNOT", Numero(itens, "VLRSEP"));
-            soma("VLRLIQ", Numero(itens, "CONTEM") * Numero(itens, "VLRLIQ"));
-            soma("QTDITE", Numero(itens, "QTDITE"));
-            soma("VOLUME", Numero(itens, "VOLSEP"));
-            soma("PESBRU", Numero(itens, "PESSEP"));
+            soma("CONTEM", logen::Numero(itens, "CONTEM"));
+            soma("VLRNOT", logen::Numero(itens, "VLRSEP"));
+            soma("VLRLIQ", logen::Numero(itens, "CONTEM") * logen::Numero(itens, "VLRLIQ"));
+            soma("QTDITE", logen::Numero(itens, "QTDITE"));
+            soma("VOLUME", logen::Numero(itens, "VOLSEP"));
+            soma("PESBRU", logen::Numero(itens, "PESSEP"));
             pedidos->Post();
             if (novo)
                 linhas.insert(docume, pedidos->RecNo());
@@ -242,14 +241,14 @@ void TfrmLogisticaEntrega::MontaDocumentos()
     if (linhaItem > 0)
         itens->SetRecNo(linhaItem);
     pedidos->SetFilter(filtroPedidos);
-    pedidos->SetFiltered(!Vazio(filtroPedidos));
+    pedidos->SetFiltered(!logen::Vazio(filtroPedidos));
 }
 
 void TfrmLogisticaEntrega::TotalizaSemCarga()
 {
     Query *itens = dm_->qr_Montagem;
     Query *totais = dm_->qr_Totais;
-    if (itens->IsEmpty() || !Vazio(Texto(itens, "FILROM")) || totais->Locate(u"FILROM;SEQROM"_s, {QString(), QString()}))
+    if (itens->IsEmpty() || !logen::Vazio(logen::Texto(itens, "FILROM")) || totais->Locate(u"FILROM;SEQROM"_s, {QString(), QString()}))
         return;
     // over every item without load, once per loading
     const QString filtro = itens->Filter();
@@ -258,9 +257,9 @@ void TfrmLogisticaEntrega::TotalizaSemCarga()
     AplicaFiltroItens(kBaseSemCarga);
     double peso = 0, volume = 0, valor = 0;
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        peso += Numero(itens, "PESSEP");
-        volume += Numero(itens, "VOLSEP");
-        valor += Numero(itens, "VLRSEP");
+        peso += logen::Numero(itens, "PESSEP");
+        volume += logen::Numero(itens, "VOLSEP");
+        valor += logen::Numero(itens, "VLRSEP");
     }
     itens->SetFilter(filtro);
     itens->SetFiltered(filtrado);
@@ -281,11 +280,11 @@ void TfrmLogisticaEntrega::FiltraItensDocumento()
         return;
     Reconstrucao reconstrucao(*this);
     Query *pedidos = dm_->qr_Pedidos;
-    if (!Vazio(filtroDocumentos_) && pedidos->Filter() != filtroDocumentos_) {
+    if (!logen::Vazio(filtroDocumentos_) && pedidos->Filter() != filtroDocumentos_) {
         pedidos->SetFilter(filtroDocumentos_);
         pedidos->SetFiltered(true);
     }
-    const QString docume = pedidos->IsEmpty() ? QString() : Texto(pedidos, "DOCUME");
+    const QString docume = pedidos->IsEmpty() ? QString() : logen::Texto(pedidos, "DOCUME");
     QString filtro = FiltroItensVisao();
     if (!documentosOcultos_)
         filtro += u" AND DOCUME = "_s + QuotedStr(docume);
@@ -306,7 +305,7 @@ void TfrmLogisticaEntrega::TotalizaDocumentos()
     const int linha = pedidos->RecNo();
     for (pedidos->First(); !pedidos->Eof(); pedidos->Next())
         for (int i = 0; i < 6; ++i)
-            somas_[i] += Numero(pedidos, campos[i]);
+            somas_[i] += logen::Numero(pedidos, campos[i]);
     if (linha > 0)
         pedidos->SetRecNo(linha);
     for (int i = 0; i < 6; ++i)
@@ -316,7 +315,7 @@ void TfrmLogisticaEntrega::TotalizaDocumentos()
 void TfrmLogisticaEntrega::AtualizaObservacao()
 {
     Query *pedidos = dm_->qr_Pedidos;
-    ui->re_Observacao->setPlainText(pedidos->Active() && !pedidos->IsEmpty() ? Texto(pedidos, "OBSORC") : QString());
+    ui->re_Observacao->setPlainText(pedidos->Active() && !pedidos->IsEmpty() ? logen::Texto(pedidos, "OBSORC") : QString());
 }
 
 // ---------------------------------------------------------------- filters
@@ -336,7 +335,7 @@ bool TfrmLogisticaEntrega::MarcaCargasVisiveis()
     cargasFiltradas_.clear();
     bool todosComCarga = true;
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const QString carga = Texto(itens, "CARGAS").trimmed();
+        const QString carga = logen::Texto(itens, "CARGAS").trimmed();
         if (carga.isEmpty())
             todosComCarga = false;
         else if (!cargasFiltradas_.contains(carga))
@@ -347,8 +346,8 @@ bool TfrmLogisticaEntrega::MarcaCargasVisiveis()
     const bool cargasFiltradas = cargas->Filtered();
     cargas->SetFiltered(false);
     for (cargas->First(); !cargas->Eof(); cargas->Next()) {
-        const QString codfil = Texto(cargas, "CODFIL"), sequen = Texto(cargas, "SEQUEN");
-        if (cargasFiltradas_.contains(Texto(cargas, "CARGAS").trimmed()))
+        const QString codfil = logen::Texto(cargas, "CODFIL"), sequen = logen::Texto(cargas, "SEQUEN");
+        if (cargasFiltradas_.contains(logen::Texto(cargas, "CARGAS").trimmed()))
             dm_->DefineCargaVisivel(codfil, sequen, true);
         else if (dm_->CargaVisivel(codfil, sequen))
             dm_->DefineCargaVisivel(codfil, sequen, false);
@@ -378,7 +377,7 @@ void TfrmLogisticaEntrega::AplicaFiltroCargas()
     }
     QString filtro = filtroCargas_;
     if (!condicao.isEmpty())
-        filtro = Vazio(filtroCargas_) ? condicao : filtroCargas_ + u" AND "_s + condicao;
+        filtro = logen::Vazio(filtroCargas_) ? condicao : filtroCargas_ + u" AND "_s + condicao;
     Reconstrucao reconstrucao(*this);
     dm_->DefineFiltroCargas(filtro);
 }
@@ -387,8 +386,8 @@ void TfrmLogisticaEntrega::bt_FiltrosClick()
 {
     Query *cargas = dm_->qr_Cargas;
     ConsolidaCargasItens();
-    const QString filialCarga = cargas->IsEmpty() ? QString() : Texto(cargas, "CODFIL");
-    const QString numeroCarga = cargas->IsEmpty() ? QString() : Texto(cargas, "SEQUEN");
+    const QString filialCarga = cargas->IsEmpty() ? QString() : logen::Texto(cargas, "CODFIL");
+    const QString numeroCarga = cargas->IsEmpty() ? QString() : logen::Texto(cargas, "SEQUEN");
     if (!filtroAtivo_) {
         QString texto;
         if (frmFiltroLogistica)
@@ -410,11 +409,11 @@ void TfrmLogisticaEntrega::bt_FiltrosClick()
         filtroAtivo_ = true;
         ui->bt_Filtros->setChecked(true);
         Reconstrucao reconstrucao(*this);
-        if (!Vazio(filtroItens_)) {
+        if (!logen::Vazio(filtroItens_)) {
             AplicaFiltroItens(FiltroItensVisao());
             MontaDocumentos();
         }
-        if (!modoSemCarga_ && !Vazio(filtroCargas_))
+        if (!modoSemCarga_ && !logen::Vazio(filtroCargas_))
             AplicaFiltroCargas();
         FiltraItensDocumento();
         const bool todosComCarga = MarcaCargasVisiveis();
@@ -442,7 +441,7 @@ void TfrmLogisticaEntrega::bt_FiltrosClick()
     }
     AtualizaMemo();
     if (!modoSemCarga_) {
-        if (!filtroAtivo_ && !Vazio(filialCarga))
+        if (!filtroAtivo_ && !logen::Vazio(filialCarga))
             cargas->Locate(u"CODFIL;SEQUEN"_s, {filialCarga, numeroCarga});
         else
             cargas->First();
@@ -494,13 +493,13 @@ void TfrmLogisticaEntrega::ExibeUltimaCarga(const QString &codfil, const QString
     if (!ui->lv_UltimaCarga->isVisible())
         return;
     QStringList linha;
-    if (!Vazio(codfil) || !Vazio(sequen)) {
+    if (!logen::Vazio(codfil) || !logen::Vazio(sequen)) {
         Query *cargas = dm_->qr_Cargas;
         const auto daLinha = [&] {
-            return QStringList{Texto(cargas, "CODIGO").trimmed(), Formata(Numero(cargas, "TOTPES"), 2),
-                               Formata(Numero(cargas, "TOTVOL"), 2), Formata(Numero(cargas, "TOTVLR"), 2)};
+            return QStringList{logen::Texto(cargas, "CODIGO").trimmed(), Formata(logen::Numero(cargas, "TOTPES"), 2),
+                               Formata(logen::Numero(cargas, "TOTVOL"), 2), Formata(logen::Numero(cargas, "TOTVLR"), 2)};
         };
-        if (!cargas->IsEmpty() && Texto(cargas, "CODFIL") == codfil && Texto(cargas, "SEQUEN") == sequen) {
+        if (!cargas->IsEmpty() && logen::Texto(cargas, "CODFIL") == codfil && logen::Texto(cargas, "SEQUEN") == sequen) {
             linha = daLinha();
         } else if (cargas->Active()) {
             Reconstrucao reconstrucao(*this);
@@ -515,8 +514,8 @@ void TfrmLogisticaEntrega::ExibeUltimaCarga(const QString &codfil, const QString
     } else {
         Query *totais = dm_->qr_Totais;
         if (totais->Active() && totais->Locate(u"FILROM;SEQROM"_s, {QString(), QString()}))
-            linha = QStringList{u"Não definida"_s, Formata(Numero(totais, "PESDOC"), 2),
-                                Formata(Numero(totais, "VOLDOC"), 2), Formata(Numero(totais, "VLRDOC"), 2)};
+            linha = QStringList{u"Não definida"_s, Formata(logen::Numero(totais, "PESDOC"), 2),
+                                Formata(logen::Numero(totais, "VOLDOC"), 2), Formata(logen::Numero(totais, "VLRDOC"), 2)};
         else
             linha = QStringList{u"Não definida"_s, u"0,00"_s, u"0,00"_s, u"0,00"_s};
     }
@@ -530,8 +529,8 @@ void TfrmLogisticaEntrega::MoveItem()
     if (!itens->Active() || itens->IsEmpty())
         return;
     // the item's load: the one it was moved to, else the one it is on
-    const bool pendente = !Vazio(Texto(itens, "NEW_FILROM"));
-    ExibeUltimaCarga(Texto(itens, pendente ? "NEW_FILROM" : "FILROM"), Texto(itens, pendente ? "NEW_SEQROM" : "SEQROM"));
+    const bool pendente = !logen::Vazio(logen::Texto(itens, "NEW_FILROM"));
+    ExibeUltimaCarga(logen::Texto(itens, pendente ? "NEW_FILROM" : "FILROM"), logen::Texto(itens, pendente ? "NEW_SEQROM" : "SEQROM"));
     HabilitaItem();
     ui->gd_Cargas->viewport()->update();
     ui->gd_Pedidos->viewport()->update();
@@ -547,22 +546,22 @@ void TfrmLogisticaEntrega::ConsolidaCargasItens()
     const bool filtrado = itens->Filtered();
     itens->SetFiltered(false);
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const QString novaFilial = Texto(itens, "NEW_FILROM"), novoNumero = Texto(itens, "NEW_SEQROM");
-        if (novaFilial == Texto(itens, "FILROM") && novoNumero == Texto(itens, "SEQROM"))
+        const QString novaFilial = logen::Texto(itens, "NEW_FILROM"), novoNumero = logen::Texto(itens, "NEW_SEQROM");
+        if (novaFilial == logen::Texto(itens, "FILROM") && novoNumero == logen::Texto(itens, "SEQROM"))
             continue;
-        const bool semCarga = Vazio(novaFilial) && Vazio(novoNumero);
+        const bool semCarga = logen::Vazio(novaFilial) && logen::Vazio(novoNumero);
         Query *lista = dm_->qr_CargasCombo;
         lista->SetFiltered(false);
         if (!semCarga && !lista->Locate(u"CODFIL;SEQUEN"_s, {novaFilial, novoNumero})) {
             // the load chosen was removed meanwhile: the item goes back to its stored load
-            const QString filial = Texto(itens, "FILROM"), numero = Texto(itens, "SEQROM");
-            TransfereTotais(novaFilial, novoNumero, filial, numero, Numero(itens, "PESSEP"), Numero(itens, "VOLSEP"),
-                            Numero(itens, "VLRSEP"));
+            const QString filial = logen::Texto(itens, "FILROM"), numero = logen::Texto(itens, "SEQROM");
+            TransfereTotais(novaFilial, novoNumero, filial, numero, logen::Numero(itens, "PESSEP"), logen::Numero(itens, "VOLSEP"),
+                            logen::Numero(itens, "VLRSEP"));
             itens->Edit();
             DefineCampo(itens, "RETIRADO_CARGA", u"F"_s);
             DefineCampo(itens, "NEW_FILROM", itens->FieldByName(u"FILROM"_s).Value());
             DefineCampo(itens, "NEW_SEQROM", itens->FieldByName(u"SEQROM"_s).Value());
-            if (!Vazio(filial) && lista->Locate(u"CODFIL;SEQUEN"_s, {filial, numero}))
+            if (!logen::Vazio(filial) && lista->Locate(u"CODFIL;SEQUEN"_s, {filial, numero}))
                 DefineCampo(itens, "CARGAS", lista->FieldByName(u"CARGAS"_s).AsString().trimmed());
             else
                 DefineCampo(itens, "CARGAS", QVariant());
@@ -615,7 +614,7 @@ void TfrmLogisticaEntrega::ConfiguraCores()
     });
     ui->gd_Montagem->SetOnCellColor([this, somenteLeitura](const GridCellInfo &c, GridCellColors &cores) {
         const QString situacao = c.Value(u"FLGEST"_s).toString();
-        const bool impressa = !Vazio(c.Value(u"FILIMP"_s).toString());
+        const bool impressa = !logen::Vazio(c.Value(u"FILIMP"_s).toString());
         const QString campo = c.fieldName.toUpper();
         if (c.selected)
             return;
@@ -628,7 +627,7 @@ void TfrmLogisticaEntrega::ConfiguraCores()
                                   && c.Value(u"FILROM"_s).toString() == cargaAtualFilial_
                                   && c.Value(u"SEQROM"_s).toString() == cargaAtualNumero_;
         if (naCargaAtual && !dm_->qr_Cargas->IsEmpty())
-            cargaFechada = Texto(dm_->qr_Cargas, "OLD_FLGEST") == u"F"_s || Texto(dm_->qr_Cargas, "FLGEST") == u"F"_s;
+            cargaFechada = logen::Texto(dm_->qr_Cargas, "OLD_FLGEST") == u"F"_s || logen::Texto(dm_->qr_Cargas, "FLGEST") == u"F"_s;
         if (!cargaFechada && (campo == u"CONTEM"_s || campo == u"CARGAS"_s)) {
             if (situacao == u"P"_s && !impressa) {
                 cores.foreground = QColor(0, 128, 0);

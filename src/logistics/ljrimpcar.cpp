@@ -7,7 +7,6 @@
 #include <QString>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TFormRelatorio *frmRIMPCAR = nullptr;
 
@@ -17,7 +16,7 @@ const QString kQuantidade = u"#,0.00;-#,0.00"_s;
 const QString kValor = u"#,0.00;(#,0.00)"_s;
 
 // An element in a font, aligned.
-Element &Com(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
+report::Element &Com(report::Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
 {
     e.font = fonte;
     e.alignment = alinhamento;
@@ -36,7 +35,7 @@ TfrmRIMPCAR::TfrmRIMPCAR(TdmIMPCAR &dados, QObject *parent)
     bindings.AddPipeline(&pp_con);
     bindings.AddPipeline(&pp_fil);
     // the DAV's observation is kept as rich text: it prints as its plain text
-    bindings.AddGetTextEvent(u"ObservacaoTexto"_s, [](Element &, QString &texto) {
+    bindings.AddGetTextEvent(u"ObservacaoTexto"_s, [](report::Element &, QString &texto) {
         texto = ConverteRTFTexto(texto).replace(u"\r\n"_s, u"\n"_s).trimmed();
     });
     MontaLayout();
@@ -45,22 +44,22 @@ TfrmRIMPCAR::TfrmRIMPCAR(TdmIMPCAR &dados, QObject *parent)
 
 void TfrmRIMPCAR::MontaLayout()
 {
-    Report &rp = rp_conf;
+    report::Report &rp = rp_conf;
     rp.documentName = u"Conferência de Carga"_s;
     rp.pipeline = u"pp_con"_s;
     rp.SetPaper(u"A4"_s);
     rp.landscape = false;
-    const QFont texto = ReportFont(8), negrito = ReportFont(8, true);
+    const QFont texto = report::ReportFont(8), negrito = report::ReportFont(8, true);
 
-    Band &cab = rp.PageHeader(25);
-    Com(cab.Add(MakeLabel(u"lbTitulo"_s, {0, 0, 197, 7}, u"Conferência de Carga"_s)), ReportFont(12, true),
+    report::Band &cab = rp.PageHeader(25);
+    Com(cab.Add(report::MakeLabel(u"lbTitulo"_s, {0, 0, 197, 7}, u"Conferência de Carga"_s)), report::ReportFont(12, true),
         Qt::AlignHCenter | Qt::AlignTop);
-    Com(cab.Add(MakeField(u"dbRazSoc"_s, {0, 8, 130, 5}, u"pp_fil"_s, u"RAZSOC"_s)), ReportFont(9, true));
-    Com(cab.Add(MakeLabel(u"lbData"_s, {150, 8, 12, 5}, u"Data:"_s)), texto);
-    Element &data = Com(cab.Add(MakeSystem(u"svData"_s, {162, 8, 35, 5}, SystemKind::Date)), texto);
+    Com(cab.Add(report::MakeField(u"dbRazSoc"_s, {0, 8, 130, 5}, u"pp_fil"_s, u"RAZSOC"_s)), report::ReportFont(9, true));
+    Com(cab.Add(report::MakeLabel(u"lbData"_s, {150, 8, 12, 5}, u"Data:"_s)), texto);
+    report::Element &data = Com(cab.Add(MakeSystem(u"svData"_s, {162, 8, 35, 5}, report::SystemKind::Date)), texto);
     data.displayFormat = u"dd/mm/yyyy"_s;
-    Com(cab.Add(MakeLabel(u"lbFolha"_s, {150, 13, 12, 5}, u"Folha:"_s)), texto);
-    Com(cab.Add(MakeSystem(u"svFolha"_s, {162, 13, 35, 5}, SystemKind::PageNo)), texto);
+    Com(cab.Add(report::MakeLabel(u"lbFolha"_s, {150, 13, 12, 5}, u"Folha:"_s)), texto);
+    Com(cab.Add(MakeSystem(u"svFolha"_s, {162, 13, 35, 5}, report::SystemKind::PageNo)), texto);
     struct Titulo {
         const char *nome, *texto;
         double x, largura;
@@ -73,14 +72,14 @@ void TfrmRIMPCAR::MontaLayout()
         {"lbUnitario", "Unitário", 163, 16, true}, {"lbTotal", "Total", 180, 17, true},
     };
     for (const Titulo &t : titulos)
-        Com(cab.Add(MakeLabel(QString::fromLatin1(t.nome), {t.x, 19, t.largura, 5}, QString::fromUtf8(t.texto))),
+        Com(cab.Add(report::MakeLabel(QString::fromLatin1(t.nome), {t.x, 19, t.largura, 5}, QString::fromUtf8(t.texto))),
             negrito, t.direita ? kDireita : Qt::AlignLeft | Qt::AlignTop);
-    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 24, 197, 1}, LineKind::Top));
+    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 24, 197, 1}, report::LineKind::Top));
 
     // groups without printed fields: the load's key (two loads without a plate share an empty
     // label), the customer and the address keys, the document label (notes have no NUMPED)
     auto semImpressao = [&rp](const QString &nome, const QString &campo) {
-        Group &g = rp.AddGroup(nome, campo, 0, 0);
+        report::Group &g = rp.AddGroup(nome, campo, 0, 0);
         g.header->visible = false;
         g.footer->visible = false;
         return &g;
@@ -88,16 +87,16 @@ void TfrmRIMPCAR::MontaLayout()
     semImpressao(u"gpFilRom"_s, u"FILROM"_s);
     semImpressao(u"gpSeqRom"_s, u"SEQROM"_s);
 
-    Group &carga = rp.AddGroup(u"gpCargas"_s, u"CARGAS"_s, 9, 0);
+    report::Group &carga = rp.AddGroup(u"gpCargas"_s, u"CARGAS"_s, 9, 0);
     carga.footer->visible = false;
-    Band &hc = *carga.header;
-    hc.Add(MakeLine(u"lnCarga"_s, {0, 0.5, 197, 1}, LineKind::Top));
-    Com(hc.Add(MakeLabel(u"lbPlaca"_s, {0, 2, 12, 5}, u"Placa:"_s)), negrito);
-    Com(hc.Add(MakeField(u"dbPlacas"_s, {12, 2, 24, 5}, QString(), u"PLACAS"_s)), negrito);
-    Com(hc.Add(MakeLabel(u"lbMotorista"_s, {38, 2, 18, 5}, u"Motorista:"_s)), negrito);
-    Com(hc.Add(MakeField(u"dbMotora"_s, {56, 2, 92, 5}, QString(), u"MOTORA"_s)), negrito);
-    Com(hc.Add(MakeLabel(u"lbCarga"_s, {150, 2, 12, 5}, u"Carga:"_s)), negrito);
-    Com(hc.Add(MakeField(u"dbSeqRom"_s, {162, 2, 35, 5}, QString(), u"SEQROM"_s)), negrito);
+    report::Band &hc = *carga.header;
+    hc.Add(MakeLine(u"lnCarga"_s, {0, 0.5, 197, 1}, report::LineKind::Top));
+    Com(hc.Add(report::MakeLabel(u"lbPlaca"_s, {0, 2, 12, 5}, u"Placa:"_s)), negrito);
+    Com(hc.Add(report::MakeField(u"dbPlacas"_s, {12, 2, 24, 5}, QString(), u"PLACAS"_s)), negrito);
+    Com(hc.Add(report::MakeLabel(u"lbMotorista"_s, {38, 2, 18, 5}, u"Motorista:"_s)), negrito);
+    Com(hc.Add(report::MakeField(u"dbMotora"_s, {56, 2, 92, 5}, QString(), u"MOTORA"_s)), negrito);
+    Com(hc.Add(report::MakeLabel(u"lbCarga"_s, {150, 2, 12, 5}, u"Carga:"_s)), negrito);
+    Com(hc.Add(report::MakeField(u"dbSeqRom"_s, {162, 2, 35, 5}, QString(), u"SEQROM"_s)), negrito);
 
     for (const auto &[nome, campo] : {std::pair{u"gpFilCli"_s, u"filcli"_s}, std::pair{u"gpCodCli"_s, u"codcli"_s},
                                       std::pair{u"gpFilEnt"_s, u"filent"_s}, std::pair{u"gpNumEnt"_s, u"nument"_s}})
@@ -105,56 +104,56 @@ void TfrmRIMPCAR::MontaLayout()
     // what goes to one address stays on one page
     rp.groups.back()->keepTogether = true;
 
-    Group &endereco = rp.AddGroup(u"gpChvEnd"_s, u"chvend"_s, 5.5, 0);
+    report::Group &endereco = rp.AddGroup(u"gpChvEnd"_s, u"chvend"_s, 5.5, 0);
     endereco.footer->visible = false;
-    Band &he = *endereco.header;
-    Com(he.Add(MakeField(u"dbFilEnt"_s, {0, 0.5, 8, 4.5}, QString(), u"filent"_s)), texto);
-    Com(he.Add(MakeField(u"dbNumEnt"_s, {9, 0.5, 8, 4.5}, QString(), u"nument"_s)), texto);
-    Com(he.Add(MakeField(u"dbChvEnd"_s, {19, 0.5, 150, 4.5}, QString(), u"chvend"_s)), texto);
-    Com(he.Add(MakeField(u"dbCodVen"_s, {172, 0.5, 25, 4.5}, QString(), u"CODVEN"_s)), texto, kDireita);
+    report::Band &he = *endereco.header;
+    Com(he.Add(report::MakeField(u"dbFilEnt"_s, {0, 0.5, 8, 4.5}, QString(), u"filent"_s)), texto);
+    Com(he.Add(report::MakeField(u"dbNumEnt"_s, {9, 0.5, 8, 4.5}, QString(), u"nument"_s)), texto);
+    Com(he.Add(report::MakeField(u"dbChvEnd"_s, {19, 0.5, 150, 4.5}, QString(), u"chvend"_s)), texto);
+    Com(he.Add(report::MakeField(u"dbCodVen"_s, {172, 0.5, 25, 4.5}, QString(), u"CODVEN"_s)), texto, kDireita);
 
     semImpressao(u"gpDocume"_s, u"DOCUME"_s);
-    Group &documento = rp.AddGroup(u"gpNumPed"_s, u"NUMPED"_s, 5.5, 11);
-    Band &hd = *documento.header;
-    Com(hd.Add(MakeField(u"dbDocume"_s, {4, 0.5, 46, 4.5}, QString(), u"docume"_s)), negrito);
-    Com(hd.Add(MakeLabel(u"lbCliente"_s, {52, 0.5, 14, 4.5}, u"Cliente:"_s)), texto);
-    Com(hd.Add(MakeField(u"dbNomCli"_s, {66, 0.5, 96, 4.5}, QString(), u"NOMCLI"_s)), texto);
-    Com(hd.Add(MakeField(u"dbDatDoc"_s, {165, 0.5, 32, 4.5}, QString(), u"DATDOC"_s, u"m/d/yy h:nn"_s)), texto,
+    report::Group &documento = rp.AddGroup(u"gpNumPed"_s, u"NUMPED"_s, 5.5, 11);
+    report::Band &hd = *documento.header;
+    Com(hd.Add(report::MakeField(u"dbDocume"_s, {4, 0.5, 46, 4.5}, QString(), u"docume"_s)), negrito);
+    Com(hd.Add(report::MakeLabel(u"lbCliente"_s, {52, 0.5, 14, 4.5}, u"Cliente:"_s)), texto);
+    Com(hd.Add(report::MakeField(u"dbNomCli"_s, {66, 0.5, 96, 4.5}, QString(), u"NOMCLI"_s)), texto);
+    Com(hd.Add(report::MakeField(u"dbDatDoc"_s, {165, 0.5, 32, 4.5}, QString(), u"DATDOC"_s, u"m/d/yy h:nn"_s)), texto,
         kDireita);
-    Band &rd = *documento.footer;
-    Com(rd.Add(MakeLabel(u"lbPesoDoc"_s, {120, 0.5, 10, 4.5}, u"Peso:"_s)), negrito);
-    Com(rd.Add(MakeVariable(u"vrPesoDoc"_s, {130, 0.5, 22, 4.5}, QString(), u"PESBRU"_s, CalcKind::Sum,
-                            ResetKind::Group, u"gpNumPed"_s, kQuantidade)),
+    report::Band &rd = *documento.footer;
+    Com(rd.Add(report::MakeLabel(u"lbPesoDoc"_s, {120, 0.5, 10, 4.5}, u"Peso:"_s)), negrito);
+    Com(rd.Add(MakeVariable(u"vrPesoDoc"_s, {130, 0.5, 22, 4.5}, QString(), u"PESBRU"_s, report::CalcKind::Sum,
+                            report::ResetKind::Group, u"gpNumPed"_s, kQuantidade)),
         negrito, kDireita);
-    Com(rd.Add(MakeLabel(u"lbTotalDoc"_s, {157, 0.5, 10, 4.5}, u"Total:"_s)), negrito);
-    Com(rd.Add(MakeVariable(u"vrTotalDoc"_s, {167, 0.5, 30, 4.5}, QString(), u"VLRNOT"_s, CalcKind::Sum,
-                            ResetKind::Group, u"gpNumPed"_s, kQuantidade)),
+    Com(rd.Add(report::MakeLabel(u"lbTotalDoc"_s, {157, 0.5, 10, 4.5}, u"Total:"_s)), negrito);
+    Com(rd.Add(MakeVariable(u"vrTotalDoc"_s, {167, 0.5, 30, 4.5}, QString(), u"VLRNOT"_s, report::CalcKind::Sum,
+                            report::ResetKind::Group, u"gpNumPed"_s, kQuantidade)),
         negrito, kDireita);
-    Com(rd.Add(MakeLabel(u"lbObservacao"_s, {4, 5.5, 20, 4.5}, u"Observação:"_s)), texto);
-    Element &obs = Com(rd.Add(MakeMemo(u"rtObsOrc"_s, {24, 5.5, 173, 4.5}, QString())), texto);
-    obs.kind = ElementKind::RichText;
+    Com(rd.Add(report::MakeLabel(u"lbObservacao"_s, {4, 5.5, 20, 4.5}, u"Observação:"_s)), texto);
+    report::Element &obs = Com(rd.Add(report::MakeMemo(u"rtObsOrc"_s, {24, 5.5, 173, 4.5}, QString())), texto);
+    obs.kind = report::ElementKind::RichText;
     obs.field = u"obsorc"_s;
     obs.stretch = true;
     obs.onGetText = u"ObservacaoTexto"_s;
 
-    Band &d = rp.Detail(5);
-    Com(d.Add(MakeField(u"dbContem"_s, {0, 0, 16, 4.5}, QString(), u"CONTEM"_s, kQuantidade)), texto, kDireita);
-    Com(d.Add(MakeField(u"dbUniMed"_s, {18, 0, 16, 4.5}, QString(), u"UNIMED"_s)), texto);
-    Com(d.Add(MakeField(u"dbNomPro"_s, {36, 0, 69, 4.5}, QString(), u"nompro"_s)), texto);
-    Com(d.Add(MakeField(u"dbNomDiv"_s, {107, 0, 20, 4.5}, QString(), u"NOMDIV"_s)), texto);
-    Com(d.Add(MakeField(u"dbNomSub"_s, {129, 0, 16, 4.5}, QString(), u"NOMSUB"_s)), texto);
-    Com(d.Add(MakeField(u"dbPesBru"_s, {146, 0, 16, 4.5}, QString(), u"PESBRU"_s, kQuantidade)), texto, kDireita);
-    Com(d.Add(MakeField(u"dbVlrIte"_s, {163, 0, 16, 4.5}, QString(), u"VLRITE"_s, kValor)), texto, kDireita);
-    Com(d.Add(MakeField(u"dbVlrNot"_s, {180, 0, 17, 4.5}, QString(), u"VLRNOT"_s, kValor)), texto, kDireita);
+    report::Band &d = rp.Detail(5);
+    Com(d.Add(report::MakeField(u"dbContem"_s, {0, 0, 16, 4.5}, QString(), u"CONTEM"_s, kQuantidade)), texto, kDireita);
+    Com(d.Add(report::MakeField(u"dbUniMed"_s, {18, 0, 16, 4.5}, QString(), u"UNIMED"_s)), texto);
+    Com(d.Add(report::MakeField(u"dbNomPro"_s, {36, 0, 69, 4.5}, QString(), u"nompro"_s)), texto);
+    Com(d.Add(report::MakeField(u"dbNomDiv"_s, {107, 0, 20, 4.5}, QString(), u"NOMDIV"_s)), texto);
+    Com(d.Add(report::MakeField(u"dbNomSub"_s, {129, 0, 16, 4.5}, QString(), u"NOMSUB"_s)), texto);
+    Com(d.Add(report::MakeField(u"dbPesBru"_s, {146, 0, 16, 4.5}, QString(), u"PESBRU"_s, kQuantidade)), texto, kDireita);
+    Com(d.Add(report::MakeField(u"dbVlrIte"_s, {163, 0, 16, 4.5}, QString(), u"VLRITE"_s, kValor)), texto, kDireita);
+    Com(d.Add(report::MakeField(u"dbVlrNot"_s, {180, 0, 17, 4.5}, QString(), u"VLRNOT"_s, kValor)), texto, kDireita);
 
-    Band &rp_ = rp.PageFooter(8);
-    rp_.Add(MakeLine(u"lnRodape"_s, {0, 0.5, 197, 1}, LineKind::Top));
-    Com(rp_.Add(MakeLabel(u"lbPesoPag"_s, {120, 1.5, 10, 5}, u"Peso:"_s)), negrito);
-    Com(rp_.Add(MakeVariable(u"vrPesoPag"_s, {130, 1.5, 22, 5}, QString(), u"PESBRU"_s, CalcKind::Sum,
-                             ResetKind::Page, QString(), kQuantidade)),
+    report::Band &rp_ = rp.PageFooter(8);
+    rp_.Add(MakeLine(u"lnRodape"_s, {0, 0.5, 197, 1}, report::LineKind::Top));
+    Com(rp_.Add(report::MakeLabel(u"lbPesoPag"_s, {120, 1.5, 10, 5}, u"Peso:"_s)), negrito);
+    Com(rp_.Add(MakeVariable(u"vrPesoPag"_s, {130, 1.5, 22, 5}, QString(), u"PESBRU"_s, report::CalcKind::Sum,
+                             report::ResetKind::Page, QString(), kQuantidade)),
         negrito, kDireita);
-    Com(rp_.Add(MakeLabel(u"lbTotalPag"_s, {157, 1.5, 10, 5}, u"Total:"_s)), negrito);
-    Com(rp_.Add(MakeVariable(u"vrTotalPag"_s, {167, 1.5, 30, 5}, QString(), u"VLRNOT"_s, CalcKind::Sum,
-                             ResetKind::Page, QString(), kQuantidade)),
+    Com(rp_.Add(report::MakeLabel(u"lbTotalPag"_s, {157, 1.5, 10, 5}, u"Total:"_s)), negrito);
+    Com(rp_.Add(MakeVariable(u"vrTotalPag"_s, {167, 1.5, 30, 5}, QString(), u"VLRNOT"_s, report::CalcKind::Sum,
+                             report::ResetKind::Page, QString(), kQuantidade)),
         negrito, kDireita);
 }

@@ -16,7 +16,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -32,7 +31,7 @@ const QString kPrejuizoAtual = u"Prejuízo atual:"_s;
 
 constexpr double kLinha = 3.6;   // height of one printed line, mm
 
-Element &Com(Element &e, const QFont &fonte, Qt::Alignment alinhamento = kEsquerda)
+report::Element &Com(report::Element &e, const QFont &fonte, Qt::Alignment alinhamento = kEsquerda)
 {
     e.font = fonte;
     e.alignment = alinhamento;
@@ -47,45 +46,45 @@ TRelFmcPre::TRelFmcPre(Query &itens, QObject *parent)
 {
     setObjectName(u"RelFmcPre"_s);
     bindings.AddPipeline(&plItens);
-    bindings.AddPrintEvent(u"bItemBeforePrint"_s, [this](Component &) { bItemBeforePrint(); });
+    bindings.AddPrintEvent(u"bItemBeforePrint"_s, [this](report::Component &) { bItemBeforePrint(); });
     MontaLayout();
 }
 
 void TRelFmcPre::MontaLayout()
 {
-    Report &rp = QuickRep1;
+    report::Report &rp = QuickRep1;
     rp.documentName = Titulo;
     rp.pipeline = u"plItens"_s;
     rp.SetPaper(u"A4"_s);
     rp.landscape = true;
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 10;
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;   // 277 mm
-    const QFont texto = ReportFont(7), negrito = ReportFont(7, true), titulo = ReportFont(11, true);
+    const QFont texto = report::ReportFont(7), negrito = report::ReportFont(7, true), titulo = report::ReportFont(11, true);
 
-    auto rotulo = [&](Band &b, const QString &nome, double x, double y, double w, const QString &t,
-                      bool forte = false, Qt::Alignment a = kEsquerda) -> Element & {
-        return Com(b.Add(MakeLabel(nome, {x, y, w, kLinha}, t)), forte ? negrito : texto, a);
+    auto rotulo = [&](report::Band &b, const QString &nome, double x, double y, double w, const QString &t,
+                      bool forte = false, Qt::Alignment a = kEsquerda) -> report::Element & {
+        return Com(b.Add(report::MakeLabel(nome, {x, y, w, kLinha}, t)), forte ? negrito : texto, a);
     };
-    auto campo = [&](Band &b, const QString &f, double x, double y, double w, const QString &formato = QString(),
-                     Qt::Alignment a = kEsquerda) -> Element & {
-        return Com(b.Add(MakeField(u"QR"_s + f, {x, y, w, kLinha}, QString(), f, formato)), texto, a);
+    auto campo = [&](report::Band &b, const QString &f, double x, double y, double w, const QString &formato = QString(),
+                     Qt::Alignment a = kEsquerda) -> report::Element & {
+        return Com(b.Add(report::MakeField(u"QR"_s + f, {x, y, w, kLinha}, QString(), f, formato)), texto, a);
     };
-    auto numero = [&](Band &b, const QString &f, double x, double y, double w,
-                      const QString &formato = kValor) -> Element & { return campo(b, f, x, y, w, formato, kDireita); };
+    auto numero = [&](report::Band &b, const QString &f, double x, double y, double w,
+                      const QString &formato = kValor) -> report::Element & { return campo(b, f, x, y, w, formato, kDireita); };
 
     // Page header: the heading, the company's place and the moment of printing.
-    Band &cab = rp.PageHeader(14);
-    Com(cab.Add(MakeLabel(u"QRLabelTitulo"_s, {0, 0, 150, 6}, u"Preços de venda"_s)), titulo);
-    Com(cab.Add(MakeLabel(u"QRLabelEmpresa"_s, {0, 6.5, 150, 5}, u"Nome da Empresa"_s)), negrito);
-    Element &agora = Com(cab.Add(MakeSystem(u"QRSysDataHora"_s, {largura - 60, 0, 60, 5}, SystemKind::DateTime)),
+    report::Band &cab = rp.PageHeader(14);
+    Com(cab.Add(report::MakeLabel(u"QRLabelTitulo"_s, {0, 0, 150, 6}, u"Preços de venda"_s)), titulo);
+    Com(cab.Add(report::MakeLabel(u"QRLabelEmpresa"_s, {0, 6.5, 150, 5}, u"Nome da Empresa"_s)), negrito);
+    report::Element &agora = Com(cab.Add(MakeSystem(u"QRSysDataHora"_s, {largura - 60, 0, 60, 5}, report::SystemKind::DateTime)),
                          texto, kDireita);
     agora.displayFormat = u"dd/mm/yyyy hh:nn:ss"_s;
-    cab.Add(MakeLine(u"QRLinhaCab"_s, {0, 13, largura, 0.5}, LineKind::Top));
+    cab.Add(MakeLine(u"QRLinhaCab"_s, {0, 13, largura, 0.5}, report::LineKind::Top));
 
     // Group header: the purchase document with its supplier, dates and totals.
-    Group &doc = rp.AddGroup(u"QRGroupDocumento"_s, u"DOCUME"_s, 5 * kLinha + 6, 0);
+    report::Group &doc = rp.AddGroup(u"QRGroupDocumento"_s, u"DOCUME"_s, 5 * kLinha + 6, 0);
     doc.keepTogether = true;   // a document's heading is never left alone at the foot of a page
-    Band &g = *doc.header;
+    report::Band &g = *doc.header;
     g.name = u"bDocumento"_s;
     double y = 1;
     rotulo(g, u"QRLabelDocumento"_s, 0, y, 18, u"Documento:"_s, true);
@@ -127,18 +126,18 @@ void TRelFmcPre::MontaLayout()
         }
         y += kLinha;
     }
-    auto observacao = std::make_unique<Element>(ElementKind::RichText);
+    auto observacao = std::make_unique<report::Element>(report::ElementKind::RichText);
     observacao->name = u"QRRichObservacao"_s;
     observacao->bounds = {0, y, largura, kLinha};
     observacao->field = u"OBSERV"_s;
     observacao->stretch = true;
     Com(g.Add(std::move(observacao)), texto);
     y += kLinha + 1;
-    g.Add(MakeLine(u"QRLinhaDocumento"_s, {0, y, largura, 0.5}, LineKind::Top));
+    g.Add(MakeLine(u"QRLinhaDocumento"_s, {0, y, largura, 0.5}, report::LineKind::Top));
 
     // Detail: one block per row in four columns.
     const double topo = kLinha + 1.5;          // under the item's top line
-    Band &d = rp.Detail(topo + 10 * kLinha + 2);
+    report::Band &d = rp.Detail(topo + 10 * kLinha + 2);
     d.name = u"bItem"_s;
     d.onBeforePrint = u"bItemBeforePrint"_s;
 
@@ -250,20 +249,20 @@ void TRelFmcPre::MontaLayout()
     rotulo(d, u"QRLabelLucroPerc"_s, x4 + 36, ly, 4, u"%"_s);
     numero(d, u"LUCATU"_s, x4 + 44, ly, 18, kPreco);
 
-    d.Add(MakeLine(u"QRLinhaItem"_s, {0, d.height - 0.8, largura, 0.5}, LineKind::Top));
+    d.Add(MakeLine(u"QRLinhaItem"_s, {0, d.height - 0.8, largura, 0.5}, report::LineKind::Top));
 
     // Page footer: the moment of printing and the page.
-    Band &rod = rp.PageFooter(7);
-    rod.Add(MakeLine(u"QRLinhaRod"_s, {0, 0.5, largura, 0.5}, LineKind::Top));
-    Element &quando = Com(rod.Add(MakeSystem(u"QRSysRodape"_s, {0, 1.5, 60, 4}, SystemKind::DateTime)), texto);
+    report::Band &rod = rp.PageFooter(7);
+    rod.Add(MakeLine(u"QRLinhaRod"_s, {0, 0.5, largura, 0.5}, report::LineKind::Top));
+    report::Element &quando = Com(rod.Add(MakeSystem(u"QRSysRodape"_s, {0, 1.5, 60, 4}, report::SystemKind::DateTime)), texto);
     quando.displayFormat = u"dd/mm/yyyy hh:nn:ss"_s;
-    Com(rod.Add(MakeSystem(u"QRSysPagina"_s, {largura - 40, 1.5, 40, 4}, SystemKind::PageNoOfCount)), texto,
+    Com(rod.Add(MakeSystem(u"QRSysPagina"_s, {largura - 40, 1.5, 40, 4}, report::SystemKind::PageNoOfCount)), texto,
         kDireita);
 }
 
 void TRelFmcPre::bItemBeforePrint()
 {
-    Element *rotulo = QuickRep1.FindElement(u"QRLabelLucro"_s);
+    report::Element *rotulo = QuickRep1.FindElement(u"QRLabelLucro"_s);
     if (!rotulo)
         return;
     const bool prejuizo = itens_.FieldByName(u"LUCATU"_s).AsFloat() < 0;

@@ -60,7 +60,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 TfrmPedCompra *frmPedCompra = nullptr;
 bool TfrmPedCompra::ImprimeAoSalvar = false;
@@ -141,7 +140,7 @@ TfrmPedCompra::Acao::~Acao()
     QStringList lista;
     lista.swap(tela_.indisponiveis_);
     try {
-        ExibeMensagem(TextoIndisponivel(lista), kAviso, TipoMensagem::Aviso);
+        ExibeMensagem(pedcompra::TextoIndisponivel(lista), pedcompra::kAviso, TipoMensagem::Aviso);
     } catch (...) {
     }
 }
@@ -149,7 +148,7 @@ TfrmPedCompra::Acao::~Acao()
 void TfrmPedCompra::AvisaIndisponivel(const QString &descricao)
 {
     if (acoesAbertas_ == 0) {
-        ExibeMensagem(TextoIndisponivel({descricao}), kAviso, TipoMensagem::Aviso);
+        ExibeMensagem(pedcompra::TextoIndisponivel({descricao}), pedcompra::kAviso, TipoMensagem::Aviso);
         return;
     }
     if (!indisponiveis_.contains(descricao))
@@ -322,8 +321,8 @@ void TfrmPedCompra::ligaControles()
             e.Locate(u"CODFIL;NUMEND"_s, {chave.at(0), chave.at(1).toInt()});
             if (!q.Editing())
                 q.Edit();
-            PoeValor(q.FieldByName(u"FILEND"_s), e.FieldByName(u"CODFIL"_s).Value());
-            PoeValor(q.FieldByName(u"NUMEND"_s), e.FieldByName(u"NUMEND"_s).Value());
+            pedcompra::PoeValor(q.FieldByName(u"FILEND"_s), e.FieldByName(u"CODFIL"_s).Value());
+            pedcompra::PoeValor(q.FieldByName(u"NUMEND"_s), e.FieldByName(u"NUMEND"_s).Value());
             luEndCloseUp();
         } catch (const std::exception &erro) {
             tratarErro(erro);
@@ -343,7 +342,7 @@ void TfrmPedCompra::ligaControles()
         const QString codigo = ui->bdLkCmbDESDOP->itemData(indice).toString();
         if (!q.Active() || !q.Editing() || codigo.trimmed().isEmpty())
             return;
-        PoeValor(q.FieldByName(u"CODDOP"_s), codigo.trimmed().toInt());
+        pedcompra::PoeValor(q.FieldByName(u"CODDOP"_s), codigo.trimmed().toInt());
     });
 
     // the price table chosen is the current row of the list
@@ -679,7 +678,7 @@ void TfrmPedCompra::mudaAba(int indice)
     else if (!p.Active() || p.FieldByName(u"CODMOE"_s).AsString().trimmed().isEmpty())
         erro = u"Defina primeiro a moeda para poder prosseguir!"_s;
     if (!erro.isEmpty()) {
-        ExibeMensagem(erro, kErro, TipoMensagem::Erro);
+        ExibeMensagem(erro, pedcompra::kErro, TipoMensagem::Erro);
         ui->pcPedido->setCurrentIndex(0);
         return;
     }
@@ -711,7 +710,7 @@ bool TfrmPedCompra::AlteracoesPendentes() const
     if (!cabecalho && p.Active() && p.Editing()) {
         cabecalho = cabecalhoLido_.size() != p.FieldCount();
         for (int i = 0; !cabecalho && i < p.FieldCount(); ++i)
-            cabecalho = !MesmoValor(p.Fields(i), cabecalhoLido_.at(i));
+            cabecalho = !pedcompra::MesmoValor(p.Fields(i), cabecalhoLido_.at(i));
     }
     return cabecalho || mudou(*dm_->Item) || mudou(*dm_->Condicoes) || mudou(*dm_->qr_DescPed);
 }
@@ -843,7 +842,7 @@ void TfrmPedCompra::closeEvent(QCloseEvent *event)
             ui->pcPedido->setCurrentIndex(0);
             const int resposta =
                 ExibeMensagem(u"Foram alterados dados do pedido. Deseja gravar as alterações antes de sair da tela?"_s,
-                              kAviso, TipoMensagem::PerguntaCancelar);
+                              pedcompra::kAviso, TipoMensagem::PerguntaCancelar);
             if (resposta == mb::IDCANCEL || (resposta == mb::IDYES && !acoes_->SalvaPedido())) {
                 event->ignore();
                 return;
@@ -888,7 +887,7 @@ void TfrmPedCompra::escreveData(const QString &campo, const QDate &data)
         const QTime hora = campo == u"DATPED"_s && !f.IsNull() ? f.AsDateTime().time() : QTime(0, 0);
         valor = QDateTime(data, hora);
     }
-    if (MesmoValor(f, valor))
+    if (pedcompra::MesmoValor(f, valor))
         return;
     if (!p.Editing())
         p.Edit();
@@ -977,13 +976,13 @@ void TfrmPedCompra::aplicaRegrasEndereco()
     ui->luEnd->setEnabled(true);
     const auto preenche = [&p](const QString &campo, const QString &origem, bool falta) {
         const QVariant valor = p.FieldByName(origem).Value();
-        if (!falta || Vazio(valor))
+        if (!falta || pedcompra::Vazio(valor))
             return;
         if (!p.Editing())
             p.Edit();
-        PoeValor(p.FieldByName(campo), valor);
+        pedcompra::PoeValor(p.FieldByName(campo), valor);
     };
-    preenche(u"FILEND"_s, u"ENDFIL"_s, Vazio(p.FieldByName(u"FILEND"_s).Value()));
+    preenche(u"FILEND"_s, u"ENDFIL"_s, pedcompra::Vazio(p.FieldByName(u"FILEND"_s).Value()));
     preenche(u"NUMEND"_s, u"ENDNUM"_s, p.FieldByName(u"NUMEND"_s).AsInteger() == 0);
     posicionaEndereco();
 }

@@ -44,7 +44,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -179,7 +178,7 @@ void TfrmPedCompra::carregaPedido(bool novo)
             mostraObservacao();
             mostraCondicao();
             fechaEnderecos();
-            ExibeMensagem(kPedidoNaoExiste, kAviso, TipoMensagem::Informacao);
+            ExibeMensagem(kPedidoNaoExiste, pedcompra::kAviso, TipoMensagem::Informacao);
             ui->EditCodigo->clear();
             ui->EditCodigo->setFocus();
             return;
@@ -275,7 +274,7 @@ bool TfrmPedCompra::mostraEstado(const QString &flgest)
         if (!p.Editing())
             p.Edit();
         p.FieldByName(u"FLGEST"_s).SetValue(u"A"_s);
-        ExibeMensagem(u"Este pedido estava reprovado e foi reaberto."_s, kAviso, TipoMensagem::Aviso);
+        ExibeMensagem(u"Este pedido estava reprovado e foi reaberto."_s, pedcompra::kAviso, TipoMensagem::Aviso);
     }
     return e->editavel;
 }
@@ -348,7 +347,7 @@ bool TfrmPedCompra::selecionaFornecedor(const QString &filfor, const QString &co
     const bool achou = LocalizaFornecedor(filial, codigo);
     // 2. a branch of this company is supplied by its own replenishment, not by an order here
     if (achou && codigo == kCodigoFilial && MesmaEmpresa(FilialTrabalho, filial)) {
-        ExibeMensagem(u"Não é permitido registrar pedido de compra para uma filial."_s, kAviso, TipoMensagem::Erro);
+        ExibeMensagem(u"Não é permitido registrar pedido de compra para uma filial."_s, pedcompra::kAviso, TipoMensagem::Erro);
         if (!p.Editing())
             p.Edit();
         p.FieldByName(u"CODFOR"_s).Clear();
@@ -360,16 +359,16 @@ bool TfrmPedCompra::selecionaFornecedor(const QString &filfor, const QString &co
     if (!achou) {
         // 8.
         fechaEnderecos();
-        PoeValor(p.FieldByName(u"FILEND"_s), QString());
-        PoeValor(p.FieldByName(u"NUMEND"_s), 0);
+        pedcompra::PoeValor(p.FieldByName(u"FILEND"_s), QString());
+        pedcompra::PoeValor(p.FieldByName(u"NUMEND"_s), 0);
         posicionaEndereco();
         return false;
     }
     // 3.
     FornecedorAlterado = filial != FilialFornecedorAnterior || codigo != CodigoFornecedorAnterior;
-    PoeValor(p.FieldByName(u"FILFOR"_s), filial);
-    PoeValor(p.FieldByName(u"CODFOR"_s), codigo);
-    PoeValor(p.FieldByName(u"TIPFOR"_s), u"F"_s);
+    pedcompra::PoeValor(p.FieldByName(u"FILFOR"_s), filial);
+    pedcompra::PoeValor(p.FieldByName(u"CODFOR"_s), codigo);
+    pedcompra::PoeValor(p.FieldByName(u"TIPFOR"_s), u"F"_s);
     d.AbreFornecedor(filial, codigo);
     const Query &f = *d.Fornecedor;
     AjustaPainelCondicao(!f.IsEmpty() && texto(f, "PEDELE") == u"T"_s);
@@ -380,15 +379,15 @@ bool TfrmPedCompra::selecionaFornecedor(const QString &filfor, const QString &co
         ui->luEnd->setEnabled(false);
     } else {
         enderecos.First();
-        PoeValor(p.FieldByName(u"FILEND"_s), enderecos.FieldByName(u"CODFIL"_s).Value());
-        PoeValor(p.FieldByName(u"NUMEND"_s), enderecos.FieldByName(u"NUMEND"_s).Value());
+        pedcompra::PoeValor(p.FieldByName(u"FILEND"_s), enderecos.FieldByName(u"CODFIL"_s).Value());
+        pedcompra::PoeValor(p.FieldByName(u"NUMEND"_s), enderecos.FieldByName(u"NUMEND"_s).Value());
         ui->luEnd->setEnabled(true);
     }
     posicionaEndereco();
     // 5. what the supplier asks buyers to know
     const QString observacao = f.IsEmpty() ? QString() : ConverteRTFTexto(texto(f, "OBSFOR"));
     if (!observacao.trimmed().isEmpty() && EmEdicao)
-        ExibeMensagem(observacao, kAviso, TipoMensagem::Informacao);
+        ExibeMensagem(observacao, pedcompra::kAviso, TipoMensagem::Informacao);
     // 6. the delivery forecast by the supplier's lead time, a day without its time
     const int prazo = f.IsEmpty() ? 0 : f.FieldByName(u"PREENT"_s).AsInteger();
     Field &entrega = p.FieldByName(u"DATENT"_s);
@@ -401,7 +400,7 @@ bool TfrmPedCompra::selecionaFornecedor(const QString &filfor, const QString &co
         linhaDescontoFornecedor();
     if (FornecedorAlterado && d.Item->RecordCount() > 0
         && ExibeMensagem(u"Dados do fornecedor foram modificados.Deseja recalcular os valores e impostos dos itens?"_s,
-                         kAtencao, TipoMensagem::Pergunta)
+                         pedcompra::kAtencao, TipoMensagem::Pergunta)
                == mb::IDYES)
         acoes_->RecalculaItensUF();
     acoes_->ZeraFretePedido();
@@ -545,7 +544,7 @@ void TfrmPedCompra::RenumeraLinhas(int lista)
         int numero = 0;
         for (descontos.First(); !descontos.Eof(); descontos.Next()) {
             Field &f = descontos.FieldByName(u"NUMDES"_s);
-            if (MesmoValor(f, ++numero))
+            if (pedcompra::MesmoValor(f, ++numero))
                 continue;
             descontos.Edit();
             f.SetValueOverReadOnly(numero);
@@ -565,14 +564,14 @@ void TfrmPedCompra::CompletaLinha(int lista)
         Query &item = *dm_->Item;
         if (!item.Editing())
             item.Edit();
-        PoeValor(item.FieldByName(u"CODFIL"_s), p.FieldByName(u"CODFIL"_s).Value(), true);
-        PoeValor(item.FieldByName(u"NUMPED"_s), p.FieldByName(u"NUMPED"_s).Value(), true);
-        PoeValor(item.FieldByName(u"CODMOE"_s), p.FieldByName(u"CODMOE"_s).Value(), true);
+        pedcompra::PoeValor(item.FieldByName(u"CODFIL"_s), p.FieldByName(u"CODFIL"_s).Value(), true);
+        pedcompra::PoeValor(item.FieldByName(u"NUMPED"_s), p.FieldByName(u"NUMPED"_s).Value(), true);
+        pedcompra::PoeValor(item.FieldByName(u"CODMOE"_s), p.FieldByName(u"CODMOE"_s).Value(), true);
         item.FieldByName(u"ATU_EM"_s).SetValueOverReadOnly(DataHoraServidor());
-        PoeValor(item.FieldByName(u"ORDITE"_s), SequenciaOrdem.Next(), true);
+        pedcompra::PoeValor(item.FieldByName(u"ORDITE"_s), SequenciaOrdem.Next(), true);
         if (item.FieldByName(u"NUMITE"_s).AsInteger() == 0)
             item.FieldByName(u"NUMITE"_s).SetValueOverReadOnly(SequenciaItem.Next());
-        if (Vazio(item.FieldByName(u"SEQUEN"_s).Value()))
+        if (pedcompra::Vazio(item.FieldByName(u"SEQUEN"_s).Value()))
             item.FieldByName(u"SEQUEN"_s).SetValueOverReadOnly(proximoSequen());
         QStringList zeros = {u"IPIITE"_s, u"BASICM"_s, u"VLRICM"_s, u"OUTICM"_s,
                              u"ISEICM"_s, u"QTDCAN"_s, u"QTDENT"_s, u"VLRVEN"_s};
@@ -595,13 +594,13 @@ void TfrmPedCompra::CompletaLinha(int lista)
         bool muda = parcela.Editing() || parcela.FieldByName(u"VLRPAR"_s).IsNull()
                     || parcela.FieldByName(u"DATVEN"_s).IsNull();
         for (const auto &[campo, valor] : valores)
-            muda = muda || !MesmoValor(parcela.FieldByName(campo), valor);
+            muda = muda || !pedcompra::MesmoValor(parcela.FieldByName(campo), valor);
         if (!muda)
             return;
         if (!parcela.Editing())
             parcela.Edit();
         for (const auto &[campo, valor] : valores)
-            PoeValor(parcela.FieldByName(campo), valor, true);
+            pedcompra::PoeValor(parcela.FieldByName(campo), valor, true);
         if (parcela.FieldByName(u"VLRPAR"_s).IsNull())
             parcela.FieldByName(u"VLRPAR"_s).SetValue(0);
         if (parcela.FieldByName(u"DATVEN"_s).IsNull())

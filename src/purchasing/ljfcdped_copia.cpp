@@ -20,7 +20,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -130,14 +129,14 @@ void TfrmPedCompra::CopiaPedido(const QString &codfil, const QString &numped)
         // 1.
         origemItens = abre(conexao, kSqlItensOrigem, codfil, numped);
         if (origemItens->IsEmpty()) {
-            ExibeMensagem(kApenasCancelados, kAviso, TipoMensagem::Aviso);
+            ExibeMensagem(kApenasCancelados, pedcompra::kAviso, TipoMensagem::Aviso);
             acoes_->AtualizaTotaisPedido();
             return;
         }
         // 2.
         origem = abre(conexao, kSqlCabecalhoOrigem, codfil, numped);
         if (origem->IsEmpty() || origem->FieldByName(u"FLGEST"_s).AsString() == u"C"_s) {
-            ExibeMensagem(kPedidoCancelado, kAviso, TipoMensagem::Aviso);
+            ExibeMensagem(kPedidoCancelado, pedcompra::kAviso, TipoMensagem::Aviso);
             acoes_->AtualizaTotaisPedido();
             return;
         }
@@ -150,30 +149,30 @@ void TfrmPedCompra::CopiaPedido(const QString &codfil, const QString &numped)
         if (!p.Editing())
             p.Edit();
         DBCODFOREnter();
-        PoeValor(p.FieldByName(u"FILFOR"_s), de("FILFOR"), true);
-        PoeValor(p.FieldByName(u"CODFOR"_s), de("CODFOR"), true);
-        PoeValor(p.FieldByName(u"TIPFOR"_s), de("TIPFOR"), true);
+        pedcompra::PoeValor(p.FieldByName(u"FILFOR"_s), de("FILFOR"), true);
+        pedcompra::PoeValor(p.FieldByName(u"CODFOR"_s), de("CODFOR"), true);
+        pedcompra::PoeValor(p.FieldByName(u"TIPFOR"_s), de("TIPFOR"), true);
         selecionaFornecedor(o.FieldByName(u"FILFOR"_s).AsString(), o.FieldByName(u"CODFOR"_s).AsString());
         if (!p.Editing())
             p.Edit();
         luEndBeforeDropDown();
-        PoeValor(p.FieldByName(u"FILEND"_s), de("FILEND"), true);
-        PoeValor(p.FieldByName(u"NUMEND"_s), de("NUMEND"), true);
+        pedcompra::PoeValor(p.FieldByName(u"FILEND"_s), de("FILEND"), true);
+        pedcompra::PoeValor(p.FieldByName(u"NUMEND"_s), de("NUMEND"), true);
         posicionaEndereco();
         luEndCloseUp();
         if (!p.Editing())
             p.Edit();
-        PoeValor(p.FieldByName(u"FREORI"_s), de("FREORI"), true);
-        PoeValor(p.FieldByName(u"CODMOE"_s), de("CODMOE"), true);
-        PoeValor(p.FieldByName(u"ATUPED"_s), de("ATUPED"), true);
+        pedcompra::PoeValor(p.FieldByName(u"FREORI"_s), de("FREORI"), true);
+        pedcompra::PoeValor(p.FieldByName(u"CODMOE"_s), de("CODMOE"), true);
+        pedcompra::PoeValor(p.FieldByName(u"ATUPED"_s), de("ATUPED"), true);
         if (!o.FieldByName(u"DATENT"_s).IsNull())
-            PoeValor(p.FieldByName(u"DATENT"_s), de("DATENT"), true);
-        PoeValor(p.FieldByName(u"CONPGT"_s), de("CONPGT"), true);
-        PoeValor(p.FieldByName(u"OBSERV"_s), de("OBSERV"), true);
+            pedcompra::PoeValor(p.FieldByName(u"DATENT"_s), de("DATENT"), true);
+        pedcompra::PoeValor(p.FieldByName(u"CONPGT"_s), de("CONPGT"), true);
+        pedcompra::PoeValor(p.FieldByName(u"OBSERV"_s), de("OBSERV"), true);
         if (o.FieldByName(u"DESESP"_s).AsFloat() > 0)
-            PoeValor(p.FieldByName(u"DESESP"_s), de("DESESP"), true);
-        PoeValor(p.FieldByName(u"PEDEXT"_s), de("PEDEXT"), true);
-        PoeValor(p.FieldByName(u"CONVEN"_s), de("CONVEN"), true);
+            pedcompra::PoeValor(p.FieldByName(u"DESESP"_s), de("DESESP"), true);
+        pedcompra::PoeValor(p.FieldByName(u"PEDEXT"_s), de("PEDEXT"), true);
+        pedcompra::PoeValor(p.FieldByName(u"CONVEN"_s), de("CONVEN"), true);
         mostraDatas();
         mostraObservacao();
 

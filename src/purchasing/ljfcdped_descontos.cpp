@@ -27,7 +27,6 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -50,7 +49,7 @@ QVariant numeroDigitado(const QVariant &valor)
 {
     if (valor.typeId() != QMetaType::QString)
         return valor.isValid() && !valor.isNull() ? QVariant(valor.toDouble()) : QVariant();
-    const QVariant texto = TextoNumerico(valor.toString());
+    const QVariant texto = pedcompra::TextoNumerico(valor.toString());
     if (texto.isNull())
         return QVariant();
     bool ok = false;
@@ -122,8 +121,8 @@ void TfrmPedCompra::SaiGradeDescontos()
         Query &linhas = *dm_->qr_DescPed;
         if (!linhas.Active())
             return;
-        if (linhas.State() == DataSetState::Insert && Vazio(linhas.FieldByName(u"DESCON"_s).Value())
-            && Vazio(linhas.FieldByName(u"TIPDES"_s).Value())) {
+        if (linhas.State() == DataSetState::Insert && pedcompra::Vazio(linhas.FieldByName(u"DESCON"_s).Value())
+            && pedcompra::Vazio(linhas.FieldByName(u"TIPDES"_s).Value())) {
             linhas.Cancel();
         } else {
             if (linhas.Editing())
@@ -131,7 +130,7 @@ void TfrmPedCompra::SaiGradeDescontos()
             if (linhas.IsEmpty())
                 return;
             linhas.Last();
-            if (!Vazio(linhas.FieldByName(u"DESCON"_s).Value()) || !Vazio(linhas.FieldByName(u"TIPDES"_s).Value()))
+            if (!pedcompra::Vazio(linhas.FieldByName(u"DESCON"_s).Value()) || !pedcompra::Vazio(linhas.FieldByName(u"TIPDES"_s).Value()))
                 return;
             linhas.Delete();
         }

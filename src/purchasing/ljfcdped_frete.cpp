@@ -22,7 +22,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -40,7 +39,7 @@ bool temLinha(const Query &q) { return q.Active() && (!q.IsEmpty() || q.Editing(
 void Escreve(Query &q, const char *campo, const QVariant &valor)
 {
     Field &f = q.FieldByName(QString::fromLatin1(campo));
-    if (MesmoValor(f, valor))
+    if (pedcompra::MesmoValor(f, valor))
         return;
     if (!q.Editing())
         q.Edit();
@@ -158,7 +157,7 @@ void TfrmPedCompra::btPoliticaFreteClick(QObject *sender)
             return;
         Query &p = *cabecalho;
         const bool encomenda = sender && sender->objectName() == kEncomenda;
-        PoeValor(p.FieldByName(u"FREORI"_s), encomenda ? u"E"_s : u"P"_s, true);
+        pedcompra::PoeValor(p.FieldByName(u"FREORI"_s), encomenda ? u"E"_s : u"P"_s, true);
         const Field &politica = p.FieldByName(encomenda ? u"FOR_CODFRE_ENC"_s : u"FOR_CODFRE"_s);
         Escreve(p, "PED_CODFRE", politica.Value());
         acoes_->CalculaFretePedido(true, true);
@@ -198,7 +197,7 @@ bool AcoesPedCompra::ValidaPesoItensFrete(bool mensagens)
         ExibeMensagem(u"Política de frete usada necessita de peso. \r\nEstes produtos estão com peso zerado ou não informado.\r\n"_s
                           + linhas
                           + u"Favor cadastrar o peso no Vuvozizize em \"Principal >> Produto >> Cadastro >>> Grade >>> Itens\""_s,
-                      kAviso, TipoMensagem::Aviso);
+                      pedcompra::kAviso, TipoMensagem::Aviso);
     return false;
 }
 
@@ -284,13 +283,13 @@ bool AcoesPedCompra::CalculaFretePedido(bool zera, bool mensagens)
     if (porRegiao && regiao == 0) {
         if (mensagens)
             ExibeMensagem(u"Política de frete de \"Valor por Região\", e o fornecedor não tem uma região cadastrada.\r\nFavor preencher a Região no Lojara Commerce Vuvozizize, em \"Principal >> Parceiro >> Cadastro >>> Endereços\"."_s,
-                          kAviso, TipoMensagem::Aviso);
+                          pedcompra::kAviso, TipoMensagem::Aviso);
         return false;
     }
     if (porRegiao && faixas.IsEmpty()) {
         if (mensagens)
             ExibeMensagem(u"Política de frete de \"Valor por Região\", mas não foram encontradas faixas de frete para a região do fornecedor.\r\nFavor cadastrar no Lojara Commercer Vuvozizize em \"Principal >> Tabelas >> Fretes por Região e Peso\"."_s,
-                          kAviso, TipoMensagem::Aviso);
+                          pedcompra::kAviso, TipoMensagem::Aviso);
         return false;
     }
 

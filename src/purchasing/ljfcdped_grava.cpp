@@ -48,7 +48,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 const QString TfrmPedCompra::kPedidoAlteradoOutraEstacao =
     u"O pedido foi gravado ou teve itens excluídos em outra estação depois de aberto nesta. "
@@ -256,7 +255,7 @@ bool TfrmPedCompra::SalvaPedido()
         }
     }
     if (!mensagens.isEmpty()) {
-        ExibeMensagem(mensagens.mid(2), kAviso, TipoMensagem::Aviso);
+        ExibeMensagem(mensagens.mid(2), pedcompra::kAviso, TipoMensagem::Aviso);
         ui->btOk->setEnabled(true);
         return false;
     }
@@ -421,7 +420,7 @@ void TfrmPedCompra::preparaCabecalhoGravacao()
     d.AbreFornecedor(texto(p, "FILFOR"), texto(p, "CODFOR"));
     const QStringList condicoes{u"P"_s, u"V"_s, u"N"_s};
     if (const int i = ui->cbCondicao->currentIndex(); i >= 0 && i < condicoes.size())
-        PoeValor(p.FieldByName(u"CODCON"_s), condicoes.at(i));
+        pedcompra::PoeValor(p.FieldByName(u"CODCON"_s), condicoes.at(i));
     if (texto(p, "FILUSU").trimmed().isEmpty()) {
         p.FieldByName(u"FILUSU"_s).SetValue(UsuarioFilial);
         p.FieldByName(u"CODUSU"_s).SetValue(UsuarioCodigo);
@@ -539,7 +538,7 @@ bool TfrmPedCompra::gravaPedido()
     } catch (const EDatabaseError &e) {
         restauraTudo();
         if (linhaPerdida(e)) {
-            ExibeMensagem(kPedidoAlteradoOutraEstacao, kAviso, TipoMensagem::Aviso);
+            ExibeMensagem(kPedidoAlteradoOutraEstacao, pedcompra::kAviso, TipoMensagem::Aviso);
             return false;
         }
         throw;

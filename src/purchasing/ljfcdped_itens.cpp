@@ -56,7 +56,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -498,7 +497,7 @@ void TfrmPedCompra::CalculaFooter()
     if (q.Active()) {
         if (q.Editing())
             q.Post();
-        Suspensos suspensos(q);
+        pedcompra::Suspensos suspensos(q);
         const int linha = q.RecNo();
         for (q.First(); !q.Eof(); q.Next())
             total += ArredondaDecimais(num(q, u"TOTMTC"_s), 4);
@@ -553,7 +552,7 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
     Query &q = *dm_->Item;
     if (!q.Active() || !q.Editing())
         return;
-    Suspensos suspensos(q);
+    pedcompra::Suspensos suspensos(q);
     const QString nome = campo.toUpper();
     const auto e = [&nome](std::initializer_list<const char *> nomes) {
         for (const char *n : nomes)
@@ -576,7 +575,7 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
             if (qtdmul > qtdped || pedido % multiplo != 0) {
                 ExibeMensagem(u"A quantidade inserida deve ser um número múltiplo do número: "_s + numeroTexto(qtdmul)
                                   + u"."_s,
-                              kAviso, TipoMensagem::Aviso);
+                              pedcompra::kAviso, TipoMensagem::Aviso);
                 poe(q, u"QTDPED"_s, u"0"_s);
                 return;
             }
@@ -586,7 +585,7 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
         regrasValor(nome);
     } else if (e({"VALCON"})) {
         if (num(q, u"VALCON"_s) <= 0) {
-            ExibeMensagem(u"Fator de Conversão deve ser maior que 0."_s, kAviso, TipoMensagem::Aviso);
+            ExibeMensagem(u"Fator de Conversão deve ser maior que 0."_s, pedcompra::kAviso, TipoMensagem::Aviso);
             const double antes = anterior.toString().trimmed().replace(u',', u'.').toDouble();
             poe(q, u"VALCON"_s, antes > 0 ? decimal(antes) : u"1"_s);
         }
@@ -602,8 +601,8 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
 
     // 4. ICMS at most 100 %
     if (e({"ICMITE"}) && num(q, u"ICMITE"_s) > 100) {
-        ExibeMensagem(u"Porcentagem de ICMS deve ser menor ou igual a 100"_s, kAviso, TipoMensagem::Aviso);
-        poe(q, u"ICMITE"_s, Vazio(anterior) ? QVariant() : anterior);
+        ExibeMensagem(u"Porcentagem de ICMS deve ser menor ou igual a 100"_s, pedcompra::kAviso, TipoMensagem::Aviso);
+        poe(q, u"ICMITE"_s, pedcompra::Vazio(anterior) ? QVariant() : anterior);
     }
 
     // 5 to 7. ICMS base, value and others
@@ -621,7 +620,7 @@ void TfrmPedCompra::ItemCampoAlterado(const QString &campo, const QVariant &ante
         if (!campoVazio(q, u"FILMAT"_s) && !campoVazio(q, u"CODMAT"_s)) {
             acoes_->EscolheLoteItem();
         } else {
-            ExibeMensagem(u"Informe um produto válido!"_s, kAviso, TipoMensagem::Aviso);
+            ExibeMensagem(u"Informe um produto válido!"_s, pedcompra::kAviso, TipoMensagem::Aviso);
             for (const QString &lote : {u"FILLOT"_s, u"SEQLOT"_s, u"NUMLOT"_s})
                 poe(q, lote, QVariant());
         }
@@ -715,7 +714,7 @@ void TfrmPedCompra::regrasQuantidade(bool)
     Query &fornecedor = *dm_->Fornecedor;
     if (!fornecedor.Active() || campoVazio(q, u"FILMAT"_s))
         return;
-    Suspensos suspensos(fornecedor);
+    pedcompra::Suspensos suspensos(fornecedor);
     fornecedor.SetFilter(filtroFornecedor(q.FieldByName(u"FILMAT"_s).AsString(), q.FieldByName(u"CODMAT"_s).AsString(),
                                           q.FieldByName(u"CODCOR"_s).AsInteger(),
                                           q.FieldByName(u"CODTAM"_s).AsInteger()));
@@ -818,7 +817,7 @@ void TfrmPedCompra::trataResultadoItem(const TRetorno &resultado, bool perguntaD
         if (!ItemPodeSerComprado(q.FieldByName(u"FILMAT"_s).AsString(), q.FieldByName(u"CODMAT"_s).AsString(),
                                  q.FieldByName(u"CODCOR"_s).AsInteger(), q.FieldByName(u"CODTAM"_s).AsInteger(),
                                  FilialTrabalho, 0)) {
-            ExibeMensagem(kNaoCompravel, kAviso, TipoMensagem::Informacao);
+            ExibeMensagem(kNaoCompravel, pedcompra::kAviso, TipoMensagem::Informacao);
             apagaItem(false);
         } else if (q.Editing()) {
             q.Post();
@@ -826,7 +825,7 @@ void TfrmPedCompra::trataResultadoItem(const TRetorno &resultado, bool perguntaD
         return;
     }
     if (resultado.Mensagem.startsWith(kGradeNaoLocalizada)) {
-        ExibeMensagem(resultado.Mensagem, kAviso, TipoMensagem::Aviso);
+        ExibeMensagem(resultado.Mensagem, pedcompra::kAviso, TipoMensagem::Aviso);
         if (q.State() == DataSetState::Insert || q.FieldByName(u"NOVO_ITEM"_s).AsString() != u"T"_s) {
             if (q.State() == DataSetState::Insert || campoVazio(q, u"FILMAT"_s))
                 apagaItem(false);
@@ -840,7 +839,7 @@ void TfrmPedCompra::trataResultadoItem(const TRetorno &resultado, bool perguntaD
     if (!perguntaDesativado)
         return;
     if (ExibeMensagem(u"Produto "_s + resultado.Mensagem + u" está desativado.\r\n\r\nDeseja adicioná-lo mesmo assim?"_s,
-                      kAviso, TipoMensagem::Pergunta)
+                      pedcompra::kAviso, TipoMensagem::Pergunta)
         == mb::IDYES) {
         if (q.Editing())
             q.Post();
@@ -943,7 +942,7 @@ void TfrmPedCompra::CODBUSBotaoClick()
         if (DigitacaoAtacado) {
             QString filmat, codmat;
             if (!LocalizaProduto(filmat, codmat)) {
-                ExibeMensagem(kNenhumProduto, kAviso, TipoMensagem::Informacao);
+                ExibeMensagem(kNenhumProduto, pedcompra::kAviso, TipoMensagem::Informacao);
                 if (q.Editing())
                     q.Cancel();
                 return;
@@ -965,7 +964,7 @@ void TfrmPedCompra::CODBUSBotaoClick()
         } else {
             QStringList referencias;
             if (!selecionaGrades(dm_->Conexao(), p, referencias)) {
-                ExibeMensagem(kNenhumProduto, kAviso, TipoMensagem::Informacao);
+                ExibeMensagem(kNenhumProduto, pedcompra::kAviso, TipoMensagem::Informacao);
                 if (q.Editing())
                     q.Cancel();
                 return;
@@ -1003,7 +1002,7 @@ void TfrmPedCompra::CODBUSExit()
         if (codigo.isEmpty()) {
             QStringList referencias;
             if (!selecionaGrades(dm_->Conexao(), p, referencias)) {
-                ExibeMensagem(kNenhumProduto, kAviso, TipoMensagem::Aviso);
+                ExibeMensagem(kNenhumProduto, pedcompra::kAviso, TipoMensagem::Aviso);
                 if (q.Editing())
                     q.Cancel();
             } else {
@@ -1120,11 +1119,11 @@ void TfrmPedCompra::btExcluiItemClick()
             return;
         bool excluido = false;
         {
-            Suspensos suspensos(q);
+            pedcompra::Suspensos suspensos(q);
             excluido = excluiItemAtual(*dm_);
         }
         if (!excluido) {
-            ExibeMensagem(kItemEntregue, kAviso, TipoMensagem::Informacao);
+            ExibeMensagem(kItemEntregue, pedcompra::kAviso, TipoMensagem::Informacao);
             return;
         }
         renumeraItens();
@@ -1148,7 +1147,7 @@ void TfrmPedCompra::btExcluiSelecionadosClick()
             q.Post();
         bool entregue = false, excluiu = false;
         {
-            Suspensos suspensos(q);
+            pedcompra::Suspensos suspensos(q);
             q.First();
             while (!q.Eof()) {
                 if (q.FieldByName(u"VIRTUAL"_s).AsString() != u"T"_s) {
@@ -1164,7 +1163,7 @@ void TfrmPedCompra::btExcluiSelecionadosClick()
             }
         }
         if (entregue)
-            ExibeMensagem(kItemEntregue, kAviso, TipoMensagem::Informacao);
+            ExibeMensagem(kItemEntregue, pedcompra::kAviso, TipoMensagem::Informacao);
         if (!excluiu)
             return;
         renumeraItens();
@@ -1183,7 +1182,7 @@ void TfrmPedCompra::MarcaItens(int modo)
             return;
         if (q.Editing())
             q.Post();
-        Suspensos suspensos(q);
+        pedcompra::Suspensos suspensos(q);
         const int linha = q.RecNo();
         for (q.First(); !q.Eof(); q.Next()) {
             const bool marcado = q.FieldByName(u"VIRTUAL"_s).AsString() == u"T"_s;
@@ -1302,11 +1301,11 @@ void TfrmPedCompra::Replica(bool todos)
         case FieldType::Float: case FieldType::BCD: case FieldType::Date: case FieldType::DateTime:
             break;
         default:
-            ExibeMensagem(u"Este tipo de dado não pode ser replicado!"_s, kAviso, TipoMensagem::Aviso);
+            ExibeMensagem(u"Este tipo de dado não pode ser replicado!"_s, pedcompra::kAviso, TipoMensagem::Aviso);
             return;
         }
         const QVariant valor = f.Value();
-        Suspensos suspensos(q);
+        pedcompra::Suspensos suspensos(q);
         const int inicio = q.RecNo();
         for (q.First(); !q.Eof(); q.Next()) {
             if (!todos && q.FieldByName(u"VIRTUAL"_s).AsString() != u"T"_s)
@@ -1393,7 +1392,7 @@ void TfrmPedCompra::renumeraItens()
     const QString sequen = q.IsEmpty() ? QString() : q.FieldByName(u"SEQUEN"_s).AsString();
     ProtegeCamposItem(false);
     {
-        Suspensos suspensos(q);
+        pedcompra::Suspensos suspensos(q);
         q.SetFiltered(false);
         RenumeraLinhas(0);
         if (q.Editing())

@@ -27,7 +27,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -77,7 +76,7 @@ bool TfrmPedCompra::LimiteFilialExcedido()
     const QString pergunta = u"Os pedidos de compras e o contas a pagar abertos e autorizados, ultrapassaram em R$"_s
                              + dinheiro(total - limite.limite) + u" do limite estipulado para a filial (R$"_s
                              + dinheiro(limite.limite) + u")."_s + u"\r\n"_s + u"Deseja confirmar o pedido?"_s;
-    if (ExibeMensagem(pergunta, kAviso, TipoMensagem::Pergunta) != mb::IDYES)
+    if (ExibeMensagem(pergunta, pedcompra::kAviso, TipoMensagem::Pergunta) != mb::IDYES)
         return true;
     return autoriza(PermissaoLimiteCompra) != TfrmAutoriza::Autorizado;
 }
@@ -126,7 +125,7 @@ bool TfrmPedCompra::ValidaPrazoMedio(const CompromissosUsuario &compromissos)
         u"O prazo médio de pagamento está fora dos limites estipulados para o usuário.\r\n\r\nMínimo: "_s
         + QString::number(PrazoMinimoUsuario) + u" / "_s + u"Máximo: "_s + QString::number(PrazoMaximoUsuario)
         + u" / "_s + u"Calculado: "_s + QString::number(media) + u"\r\n\r\n"_s + u"Deseja confirmar o pedido?"_s;
-    if (ExibeMensagem(pergunta, kAviso, TipoMensagem::Pergunta) != mb::IDYES)
+    if (ExibeMensagem(pergunta, pedcompra::kAviso, TipoMensagem::Pergunta) != mb::IDYES)
         return false;
     return autoriza(PermissaoPrazoMedio) == TfrmAutoriza::Autorizado;
 }
@@ -144,7 +143,7 @@ bool TfrmPedCompra::ValidaLimiteUsuario(const CompromissosUsuario &compromissos)
                              + dinheiro(total - LimiteCompraUsuario) + u" do limite estipulado para o usuário (R$"_s
                              + dinheiro(LimiteCompraUsuario) + u")."_s + u"\r\n\r\n"_s
                              + u"Deseja confirmar o pedido?"_s;
-    if (ExibeMensagem(pergunta, kAviso, TipoMensagem::Pergunta) != mb::IDYES)
+    if (ExibeMensagem(pergunta, pedcompra::kAviso, TipoMensagem::Pergunta) != mb::IDYES)
         return false;
     return autoriza(PermissaoLimiteCompra) == TfrmAutoriza::Autorizado;
 }

@@ -33,7 +33,6 @@
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -214,7 +213,7 @@ void TfrmPedCompra::luEndCloseUp()
     const Query &itens = *dm_->Item;
     if (uf == UFEnderecoAnterior || !itens.Active() || itens.RecordCount() == 0)
         return;
-    if (ExibeMensagem(u"UF do fornecedor foi modificado.Deseja recalcular os valores e impostos dos itens?"_s, kAtencao,
+    if (ExibeMensagem(u"UF do fornecedor foi modificado.Deseja recalcular os valores e impostos dos itens?"_s, pedcompra::kAtencao,
                       TipoMensagem::Pergunta)
         == mb::IDYES)
         acoes_->RecalculaItensUF();
@@ -256,7 +255,7 @@ void TfrmPedCompra::RecalculaItensUF()
             ++linha;
         } else if (ExibeMensagem(u"Produto "_s + r.Mensagem
                                      + u" está desativado.\r\n\r\nDeseja mantê-lo no pedido mesmo assim?"_s,
-                                 kAviso, TipoMensagem::Pergunta)
+                                 pedcompra::kAviso, TipoMensagem::Pergunta)
                    == mb::IDYES) {
             if (q.Editing())
                 q.Post();
@@ -311,6 +310,6 @@ void TfrmPedCompra::ligaDESESP()
 
 void TfrmPedCompra::btnAvisoDESESPClick()
 {
-    ExibeMensagem(u"% de Desconto/Acréscimo financeiro especial para formação de preço de venda."_s, kAviso,
+    ExibeMensagem(u"% de Desconto/Acréscimo financeiro especial para formação de preço de venda."_s, pedcompra::kAviso,
                   TipoMensagem::Informacao);
 }

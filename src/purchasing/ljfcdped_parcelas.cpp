@@ -29,7 +29,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace pedcompra;
 
 namespace {
 
@@ -101,7 +100,7 @@ void TfrmPedCompra::CalculaDiasVencimento(const QString &coluna, const QDateTime
     Query dias(&dm_->Conexao());
     dias.SQL().SetText(kDias);
     const int linha = q.RecNo();
-    Suspensos quieto(q);
+    pedcompra::Suspensos quieto(q);
     for (q.First(); !q.Eof(); q.Next()) {
         const Field &vencimento = q.FieldByName(u"DATVEN"_s);
         QVariant valor;
@@ -112,7 +111,7 @@ void TfrmPedCompra::CalculaDiasVencimento(const QString &coluna, const QDateTime
             dias.Open();
             valor = dias.FieldByName(u"DIAS"_s).AsInteger();
         }
-        if (MesmoValor(q.FieldByName(coluna), valor))
+        if (pedcompra::MesmoValor(q.FieldByName(coluna), valor))
             continue;
         q.Edit();
         q.FieldByName(coluna).SetValueOverReadOnly(valor);
@@ -129,7 +128,7 @@ void TfrmPedCompra::LimpaDiasVencimento(const QString &coluna)
     if (q.Editing())
         q.Post();
     const int linha = q.RecNo();
-    Suspensos quieto(q);
+    pedcompra::Suspensos quieto(q);
     for (q.First(); !q.Eof(); q.Next()) {
         if (q.FieldByName(coluna).IsNull())
             continue;
@@ -157,7 +156,7 @@ void TfrmPedCompra::CondicaoCampoEscrito(const QString &campo, const QVariant &v
         const QString nome = campo.toUpper();
         Field &f = q.FieldByName(campo);
         const QVariant guardado =
-            f.IsNumeric() && valor.typeId() == QMetaType::QString ? TextoNumerico(valor.toString()) : valor;
+            f.IsNumeric() && valor.typeId() == QMetaType::QString ? pedcompra::TextoNumerico(valor.toString()) : valor;
         f.SetValueOverReadOnly(guardado);
         const QDateTime datped = p.FieldByName(u"DATPED"_s).AsDateTime();
         const bool temEntrega = !p.FieldByName(u"DATENT"_s).IsNull();
@@ -250,7 +249,7 @@ void TfrmPedCompra::btSugereCondicaoClick()
         if (!linhas)
             return;
         {
-            Suspensos quieto(q);
+            pedcompra::Suspensos quieto(q);
             if (q.State() == DataSetState::Insert)
                 q.Cancel();
             q.First();

@@ -19,7 +19,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TFormRelatorio *frmReportPedido = nullptr;
 
@@ -54,9 +53,9 @@ Query *identificacao()
 }
 
 // The same line from the session and the configuration when no login prepared it.
-std::unique_ptr<Pipeline> identificacaoDaSessao(Connection &conexao)
+std::unique_ptr<report::Pipeline> identificacaoDaSessao(Connection &conexao)
 {
-    auto p = std::make_unique<MemoryPipeline>(
+    auto p = std::make_unique<report::MemoryPipeline>(
         kIdentificacao,
         QStringList{u"VERSAO"_s, u"VEREXE"_s, u"VERBAS"_s, u"NOMEMP"_s, u"APEUSU"_s, u"CODFIL"_s});
     QString nomemp;
@@ -72,19 +71,19 @@ std::unique_ptr<Pipeline> identificacaoDaSessao(Connection &conexao)
     return p;
 }
 
-Element &rotulo(Band &b, const QString &nome, const QRectF &r, const QString &texto, double pontos = 8,
+report::Element &rotulo(report::Band &b, const QString &nome, const QRectF &r, const QString &texto, double pontos = 8,
                 bool negrito = true)
 {
-    Element &e = b.Add(MakeLabel(nome, r, texto));
-    e.font = ReportFont(pontos, negrito);
+    report::Element &e = b.Add(report::MakeLabel(nome, r, texto));
+    e.font = report::ReportFont(pontos, negrito);
     return e;
 }
 
-Element &campo(Band &b, const QString &nome, const QRectF &r, const QString &pipeline, const QString &c,
+report::Element &campo(report::Band &b, const QString &nome, const QRectF &r, const QString &pipeline, const QString &c,
                const QString &formato = QString(), double pontos = 8)
 {
-    Element &e = b.Add(MakeField(nome, r, pipeline, c, formato));
-    e.font = ReportFont(pontos);
+    report::Element &e = b.Add(report::MakeField(nome, r, pipeline, c, formato));
+    e.font = report::ReportFont(pontos);
     if (!formato.isEmpty() && formato != kData)
         e.alignment = Qt::AlignRight | Qt::AlignTop;
     return e;
@@ -96,21 +95,21 @@ TfrmReportPedido::TfrmReportPedido(TdmPedCompra &dados, QObject *parent) : TForm
 {
     setObjectName(u"frmReportPedido"_s);
     setProperty("Caption", u"Report Builder - Pedido"_s);
-    plPedido_Pedido = std::make_unique<QueryPipeline>(kPedido, dados.Pedido);
-    plPedido_Item = std::make_unique<QueryPipeline>(kItem, dados.Item);
-    plPedido_Condicoes = std::make_unique<QueryPipeline>(kCondicoes, dados.Condicoes);
-    plPedido_Fornecedor = std::make_unique<QueryPipeline>(kFornecedor, dados.Fornecedor);
-    plDes_Ped = std::make_unique<QueryPipeline>(kDescontos, dados.qr_DescPed);
+    plPedido_Pedido = std::make_unique<report::QueryPipeline>(kPedido, dados.Pedido);
+    plPedido_Item = std::make_unique<report::QueryPipeline>(kItem, dados.Item);
+    plPedido_Condicoes = std::make_unique<report::QueryPipeline>(kCondicoes, dados.Condicoes);
+    plPedido_Fornecedor = std::make_unique<report::QueryPipeline>(kFornecedor, dados.Fornecedor);
+    plDes_Ped = std::make_unique<report::QueryPipeline>(kDescontos, dados.qr_DescPed);
     if (Query *idf = identificacao())
-        plIDFCFG = std::make_unique<QueryPipeline>(kIdentificacao, idf);
+        plIDFCFG = std::make_unique<report::QueryPipeline>(kIdentificacao, idf);
     else
         plIDFCFG = identificacaoDaSessao(dados.Conexao());
-    for (Pipeline *p : {static_cast<Pipeline *>(plPedido_Pedido.get()), static_cast<Pipeline *>(plPedido_Item.get()),
-                        static_cast<Pipeline *>(plPedido_Condicoes.get()),
-                        static_cast<Pipeline *>(plPedido_Fornecedor.get()), static_cast<Pipeline *>(plDes_Ped.get()),
+    for (report::Pipeline *p : {static_cast<report::Pipeline *>(plPedido_Pedido.get()), static_cast<report::Pipeline *>(plPedido_Item.get()),
+                        static_cast<report::Pipeline *>(plPedido_Condicoes.get()),
+                        static_cast<report::Pipeline *>(plPedido_Fornecedor.get()), static_cast<report::Pipeline *>(plDes_Ped.get()),
                         plIDFCFG.get()})
         bindings.AddPipeline(p);
-    bindings.AddGetTextEvent(kAparado, [](Element &, QString &texto) { texto = texto.trimmed(); });
+    bindings.AddGetTextEvent(kAparado, [](report::Element &, QString &texto) { texto = texto.trimmed(); });
     montaLayout();
 }
 
@@ -118,7 +117,7 @@ TfrmReportPedido::~TfrmReportPedido() = default;
 
 void TfrmReportPedido::montaLayout()
 {
-    Report &rp = AdicionaRelatorio(u"rpPedido"_s);
+    report::Report &rp = AdicionaRelatorio(u"rpPedido"_s);
     rp.documentName = u"Pedido de Compra"_s;
     rp.pipeline = kPedido;
     rp.SetPaper(u"A4"_s);
@@ -127,8 +126,8 @@ void TfrmReportPedido::montaLayout()
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;
 
     // the page header: company, order, branch, page and a rule
-    Band &cab = rp.PageHeader(14);
-    campo(cab, u"dbNOMEMP"_s, {0, 0, 130, 6}, kIdentificacao, u"NOMEMP"_s, QString(), 11).font = ReportFont(11, true);
+    report::Band &cab = rp.PageHeader(14);
+    campo(cab, u"dbNOMEMP"_s, {0, 0, 130, 6}, kIdentificacao, u"NOMEMP"_s, QString(), 11).font = report::ReportFont(11, true);
     rotulo(cab, u"lbPedido"_s, {0, 7, 16, 5}, u"Pedido:"_s, 9);
     campo(cab, u"dbCODFIL"_s, {16, 7, 9, 5}, kPedido, u"CODFIL"_s, QString(), 9).onGetText = kAparado;
     rotulo(cab, u"lbBarra"_s, {25, 7, 3, 5}, u"/"_s, 9, false);
@@ -136,13 +135,13 @@ void TfrmReportPedido::montaLayout()
     rotulo(cab, u"lbFilial"_s, {largura - 80, 0, 12, 5}, u"Filial:"_s);
     campo(cab, u"dbFilial"_s, {largura - 68, 0, 14, 5}, kIdentificacao, u"CODFIL"_s);
     rotulo(cab, u"lbPagina"_s, {largura - 40, 0, 14, 5}, u"Página:"_s);
-    cab.Add(MakeSystem(u"svPagina"_s, {largura - 26, 0, 26, 5}, SystemKind::PageNo)).font = ReportFont(8);
-    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 13, largura, 0.5}, LineKind::Top));
+    cab.Add(MakeSystem(u"svPagina"_s, {largura - 26, 0, 26, 5}, report::SystemKind::PageNo)).font = report::ReportFont(8);
+    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 13, largura, 0.5}, report::LineKind::Top));
 
     // the order's header, once
-    Band &det = rp.Detail(30);
-    Element &pedido = det.Add(MakeSubReport(u"Pedido"_s, {0, 0, largura, 30}, QString()));
-    Band &dp = pedido.sub->Detail(28);
+    report::Band &det = rp.Detail(30);
+    report::Element &pedido = det.Add(report::MakeSubReport(u"Pedido"_s, {0, 0, largura, 30}, QString()));
+    report::Band &dp = pedido.sub->Detail(28);
     const struct {
         const char *campo, *titulo, *formato;
         double x, y, lr, lv;
@@ -168,31 +167,31 @@ void TfrmReportPedido::montaLayout()
     }
     campo(dp, u"dbCODFOR"_s, {29, 6, 16, 5}, kPedido, u"CODFOR"_s).onGetText = kAparado;
     rotulo(dp, u"lbOBSERV"_s, {0, 18, 22, 5}, u"Observação:"_s);
-    auto observacao = std::make_unique<Element>(ElementKind::RichText);
+    auto observacao = std::make_unique<report::Element>(report::ElementKind::RichText);
     observacao->name = u"rtOBSERV"_s;
     observacao->bounds = {22, 18, largura - 22, 5};
     observacao->pipeline = kPedido;
     observacao->field = u"OBSERV"_s;
-    observacao->font = ReportFont(8);
+    observacao->font = report::ReportFont(8);
     observacao->stretch = true;
     dp.Add(std::move(observacao));
 
     // below it: the instalments on the left, the items on the right
-    Band &baixo = rp.Summary(12);
+    report::Band &baixo = rp.Summary(12);
     const double larguraParcelas = 62;
-    Element &parcelas = baixo.Add(MakeSubReport(u"Parcelas"_s, {0, 2, larguraParcelas, 10}, kCondicoes));
-    Band &tp = parcelas.sub->Title(6);
+    report::Element &parcelas = baixo.Add(report::MakeSubReport(u"Parcelas"_s, {0, 2, larguraParcelas, 10}, kCondicoes));
+    report::Band &tp = parcelas.sub->Title(6);
     rotulo(tp, u"lbNUMPAR"_s, {0, 0, 8, 5}, u"Nº"_s);
     rotulo(tp, u"lbDATVEN"_s, {9, 0, 22, 5}, u"Vencimento"_s);
     rotulo(tp, u"lbVLRPAR"_s, {32, 0, 28, 5}, u"Valor"_s).alignment = Qt::AlignRight | Qt::AlignTop;
-    tp.Add(MakeLine(u"lnParcelas"_s, {0, 5.5, larguraParcelas - 2, 0.3}, LineKind::Top));
-    Band &dpar = parcelas.sub->Detail(5);
+    tp.Add(MakeLine(u"lnParcelas"_s, {0, 5.5, larguraParcelas - 2, 0.3}, report::LineKind::Top));
+    report::Band &dpar = parcelas.sub->Detail(5);
     campo(dpar, u"dbNUMPAR"_s, {0, 0, 8, 5}, kCondicoes, u"NUMPAR"_s).onGetText = kAparado;
     campo(dpar, u"dbDATVEN"_s, {9, 0, 22, 5}, kCondicoes, u"DATVEN"_s, kData);
     campo(dpar, u"dbVLRPAR"_s, {32, 0, 28, 5}, kCondicoes, u"VLRPAR"_s, kValorMoeda);
 
     const double xi = larguraParcelas + 2;
-    Element &itens = baixo.Add(MakeSubReport(u"Itens"_s, {xi, 2, largura - xi, 10}, kItem));
+    report::Element &itens = baixo.Add(report::MakeSubReport(u"Itens"_s, {xi, 2, largura - xi, 10}, kItem));
     const struct {
         const char *titulo;
         double x, w;
@@ -202,13 +201,13 @@ void TfrmReportPedido::montaLayout()
         {"Un", 115, 10, false},  {"Qtde", 126, 16, true},      {"IPI", 143, 12, true},
         {"ICMS", 156, 12, true}, {"Valor Item", 169, 22, true}, {"Entrega", 203, 15, false},
     };
-    Band &ti = itens.sub->Title(6);
+    report::Band &ti = itens.sub->Title(6);
     int n = 0;
     for (const auto &t : titulos)
         rotulo(ti, u"lbItem%1"_s.arg(++n), {t.x, 0, t.w, 5}, QString::fromUtf8(t.titulo)).alignment =
             (t.direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-    ti.Add(MakeLine(u"lnItens"_s, {0, 5.5, 218, 0.3}, LineKind::Top));
-    Band &di = itens.sub->Detail(9.5);
+    ti.Add(MakeLine(u"lnItens"_s, {0, 5.5, 218, 0.3}, report::LineKind::Top));
+    report::Band &di = itens.sub->Detail(9.5);
     campo(di, u"dbNUMITE"_s, {0, 0, 8, 4.5}, kItem, u"NUMITE"_s);
     campo(di, u"dbREFPRO"_s, {9, 0, 28, 4.5}, kItem, u"REFPRO"_s);
     campo(di, u"dbDESMAT"_s, {38, 0, 40, 4.5}, kItem, u"DESMAT"_s);
@@ -223,10 +222,10 @@ void TfrmReportPedido::montaLayout()
     campo(di, u"dbVLRITE"_s, {169, 0, 22, 4.5}, kItem, u"VLRITE"_s, kValorParenteses);
     campo(di, u"dbDESMOE"_s, {192, 0, 10, 4.5}, kItem, u"DESMOE"_s);
     campo(di, u"dbFILENT"_s, {203, 0, 15, 4.5}, kItem, u"FILENT"_s);
-    di.Add(MakeLine(u"lnItem"_s, {0, 9.2, 218, 0.3}, LineKind::Top));
+    di.Add(MakeLine(u"lnItem"_s, {0, 9.2, 218, 0.3}, report::LineKind::Top));
 
     // the footer: product and version, when and by whom
-    Band &rod = rp.PageFooter(8);
+    report::Band &rod = rp.PageFooter(8);
     rotulo(rod, u"lbProduto"_s, {0, 2, 50, 5}, u"Lojara VuvoZizize - Versão:"_s, 7, false);
     campo(rod, u"dbVEREXE"_s, {50, 2, 40, 5}, kIdentificacao, u"VEREXE"_s, QString(), 7);
     const QDateTime agora = QDateTime::currentDateTime();

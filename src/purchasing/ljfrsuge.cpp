@@ -14,7 +14,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TFormRelatorio *frmReportSugestao = nullptr;
 
@@ -71,47 +70,47 @@ void dispoe(QList<Coluna> &colunas, double largura)
     }
 }
 
-Element &texto(Band &b, std::unique_ptr<Element> e, double pontos, bool negrito = false)
+report::Element &texto(report::Band &b, std::unique_ptr<report::Element> e, double pontos, bool negrito = false)
 {
-    Element &r = b.Add(std::move(e));
-    r.font = ReportFont(pontos, negrito);
+    report::Element &r = b.Add(std::move(e));
+    r.font = report::ReportFont(pontos, negrito);
     return r;
 }
 
 bool numerica(const Coluna &c) { return !c.formato.isEmpty() && c.formato != kData; }
 
 // The column titles (wrapping in two lines) from y on, and a rule under them.
-void titulosColunas(Band &b, const QList<Coluna> &colunas, double largura, double y, const QString &prefixo)
+void titulosColunas(report::Band &b, const QList<Coluna> &colunas, double largura, double y, const QString &prefixo)
 {
     int n = 0;
     for (const Coluna &col : colunas) {
         ++n;
         const QRectF r{col.x, y, col.largura, 8};
-        std::unique_ptr<Element> e = col.titulo.startsWith(u"PERI"_s)
-                                         ? MakeField(prefixo + u"Mes%1"_s.arg(n), r, QString(), col.titulo)
-                                         : MakeMemo(prefixo + u"%1"_s.arg(n), r, col.titulo);
+        std::unique_ptr<report::Element> e = col.titulo.startsWith(u"PERI"_s)
+                                         ? report::MakeField(prefixo + u"Mes%1"_s.arg(n), r, QString(), col.titulo)
+                                         : report::MakeMemo(prefixo + u"%1"_s.arg(n), r, col.titulo);
         // the month labels are long for their columns: not in bold
         texto(b, std::move(e), 5, !col.titulo.startsWith(u"PERI"_s)).alignment =
             (numerica(col) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom;
     }
-    b.Add(MakeLine(prefixo + u"Linha"_s, {0, y + 8.7, largura, 0.3}, LineKind::Top));
+    b.Add(MakeLine(prefixo + u"Linha"_s, {0, y + 8.7, largura, 0.3}, report::LineKind::Top));
 }
 
 // The title band of both views: title, branch, the search's filter text (its fourteen lines at
 // most), legends, print time, and the column titles under them. The page header repeats the
 // column titles on the pages after the first.
-void titulo(Report &rp, const QList<Coluna> &colunas, double largura, const QString &textoTitulo,
+void titulo(report::Report &rp, const QList<Coluna> &colunas, double largura, const QString &textoTitulo,
             const QString &legendaTVPA)
 {
     const double alturaFiltro = 14 * 2.6;
-    Band &t = rp.Title(14 + alturaFiltro + 10);
+    report::Band &t = rp.Title(14 + alturaFiltro + 10);
     t.onBeforePrint = kTituloImpresso;
-    texto(t, MakeLabel(u"lbTitulo"_s, {0, 0, largura - 60, 7}, textoTitulo), 12, true);
-    texto(t, MakeSystem(u"svImpressao"_s, {largura - 60, 0, 60, 5}, SystemKind::DateTime), 7).alignment =
+    texto(t, report::MakeLabel(u"lbTitulo"_s, {0, 0, largura - 60, 7}, textoTitulo), 12, true);
+    texto(t, MakeSystem(u"svImpressao"_s, {largura - 60, 0, 60, 5}, report::SystemKind::DateTime), 7).alignment =
         Qt::AlignRight | Qt::AlignTop;
-    texto(t, MakeLabel(u"lbFilial"_s, {0, 8, 12, 5}, u"Filial:"_s), 8, true);
-    texto(t, MakeField(u"dbFILIAL"_s, {12, 8, 60, 5}, QString(), u"FILIAL"_s), 8);
-    auto filtro = MakeMemo(u"mmFiltros"_s, {0, 14, largura * 0.62, alturaFiltro}, QString());
+    texto(t, report::MakeLabel(u"lbFilial"_s, {0, 8, 12, 5}, u"Filial:"_s), 8, true);
+    texto(t, report::MakeField(u"dbFILIAL"_s, {12, 8, 60, 5}, QString(), u"FILIAL"_s), 8);
+    auto filtro = report::MakeMemo(u"mmFiltros"_s, {0, 14, largura * 0.62, alturaFiltro}, QString());
     filtro->pipeline = kFiltros;
     filtro->field = u"FILTROS"_s;
     filtro->onGetText = kLinhasFiltro;
@@ -121,21 +120,21 @@ void titulo(Report &rp, const QList<Coluna> &colunas, double largura, const QStr
     double y = 8;
     int n = 0;
     for (const QString &l : legendas) {
-        texto(t, MakeLabel(u"lbLegenda%1"_s.arg(++n), {largura * 0.64, y, largura * 0.36, 4.5}, l), 7);
+        texto(t, report::MakeLabel(u"lbLegenda%1"_s.arg(++n), {largura * 0.64, y, largura * 0.36, 4.5}, l), 7);
         y += 4.5;
     }
     titulosColunas(t, colunas, largura, 14 + alturaFiltro, u"lbTituloCol"_s);
-    Band &c = rp.PageHeader(9);
+    report::Band &c = rp.PageHeader(9);
     c.onBeforePrint = kCabecalhoPagina;
     titulosColunas(c, colunas, largura, 0, u"lbCabecalhoCol"_s);
 }
 
-void linha(Band &b, const QList<Coluna> &colunas, const QStringList &campos, const QString &prefixo)
+void linha(report::Band &b, const QList<Coluna> &colunas, const QStringList &campos, const QString &prefixo)
 {
     for (const Coluna &col : colunas) {
         if (!campos.contains(col.campo))
             continue;
-        Element &e = texto(b, MakeField(prefixo + col.campo, {col.x, 0, col.largura, 4}, QString(), col.campo, col.formato),
+        report::Element &e = texto(b, report::MakeField(prefixo + col.campo, {col.x, 0, col.largura, 4}, QString(), col.campo, col.formato),
                            5.5);
         if (numerica(col))
             e.alignment = Qt::AlignRight | Qt::AlignTop;
@@ -143,31 +142,31 @@ void linha(Band &b, const QList<Coluna> &colunas, const QStringList &campos, con
 }
 
 // The sums at the end and, on every page, the user and the page number.
-void rodape(Report &rp, const QList<Coluna> &colunas, double largura)
+void rodape(report::Report &rp, const QList<Coluna> &colunas, double largura)
 {
-    Band &s = rp.Summary(7);
+    report::Band &s = rp.Summary(7);
     s.onBeforePrint = kFimRelatorio;
-    s.Add(MakeLine(u"lnTotais"_s, {0, 0.5, largura, 0.3}, LineKind::Top));
-    texto(s, MakeLabel(u"lbTotais"_s, {0, 1.5, 30, 4}, u"Totais:"_s), 6, true);
+    s.Add(MakeLine(u"lnTotais"_s, {0, 0.5, largura, 0.3}, report::LineKind::Top));
+    texto(s, report::MakeLabel(u"lbTotais"_s, {0, 1.5, 30, 4}, u"Totais:"_s), 6, true);
     for (const Coluna &col : colunas)
         if (col.somada)
             texto(s,
-                  MakeVariable(u"vrSoma"_s + col.campo, {col.x, 1.5, col.largura, 4}, QString(), col.campo, CalcKind::Sum,
-                               ResetKind::Report, QString(), col.formato),
+                  MakeVariable(u"vrSoma"_s + col.campo, {col.x, 1.5, col.largura, 4}, QString(), col.campo, report::CalcKind::Sum,
+                               report::ResetKind::Report, QString(), col.formato),
                   6, true)
                 .alignment = Qt::AlignRight | Qt::AlignTop;
-    Band &r = rp.PageFooter(7);
-    r.Add(MakeLine(u"lnRodape"_s, {0, 0.5, largura, 0.3}, LineKind::Top));
-    texto(r, MakeLabel(u"lbUsuario"_s, {0, 1.5, 14, 4.5}, u"Usuário:"_s), 7, true);
-    texto(r, MakeField(u"dbNOMEUSU"_s, {14, 1.5, 60, 4.5}, QString(), u"NOMEUSU"_s), 7);
-    texto(r, MakeLabel(u"lbPagina"_s, {largura - 30, 1.5, 14, 4.5}, u"Página:"_s), 7, true);
-    texto(r, MakeSystem(u"svPagina"_s, {largura - 16, 1.5, 16, 4.5}, SystemKind::PageNo), 7).alignment =
+    report::Band &r = rp.PageFooter(7);
+    r.Add(MakeLine(u"lnRodape"_s, {0, 0.5, largura, 0.3}, report::LineKind::Top));
+    texto(r, report::MakeLabel(u"lbUsuario"_s, {0, 1.5, 14, 4.5}, u"Usuário:"_s), 7, true);
+    texto(r, report::MakeField(u"dbNOMEUSU"_s, {14, 1.5, 60, 4.5}, QString(), u"NOMEUSU"_s), 7);
+    texto(r, report::MakeLabel(u"lbPagina"_s, {largura - 30, 1.5, 14, 4.5}, u"Página:"_s), 7, true);
+    texto(r, MakeSystem(u"svPagina"_s, {largura - 16, 1.5, 16, 4.5}, report::SystemKind::PageNo), 7).alignment =
         Qt::AlignRight | Qt::AlignTop;
 }
 
-Report &pagina(TFormRelatorio &form, const QString &nome, const QString &pipeline, const QString &documento)
+report::Report &pagina(TFormRelatorio &form, const QString &nome, const QString &pipeline, const QString &documento)
 {
-    Report &rp = form.AdicionaRelatorio(nome);
+    report::Report &rp = form.AdicionaRelatorio(nome);
     rp.documentName = documento;
     rp.pipeline = pipeline;
     rp.SetPaper(u"Letter"_s);
@@ -182,24 +181,24 @@ TfrmReportSugestao::TfrmReportSugestao(TDmsugcom &dados, QObject *parent) : TFor
 {
     setObjectName(u"frmReportSugestao"_s);
     setProperty("Caption", u"Report Builder - Sugestao"_s);
-    SrcPesquisa = std::make_unique<QueryPipeline>(kGeral, dados.qrDim_Pesquisa);
-    dsSugFilial = std::make_unique<QueryPipeline>(kPorFilial, dados.qrSugFilial);
+    SrcPesquisa = std::make_unique<report::QueryPipeline>(kGeral, dados.qrDim_Pesquisa);
+    dsSugFilial = std::make_unique<report::QueryPipeline>(kPorFilial, dados.qrSugFilial);
     if (DUMMY) {
-        plFiltros = std::make_unique<QueryPipeline>(kFiltros, DUMMY->dsFiltros());
+        plFiltros = std::make_unique<report::QueryPipeline>(kFiltros, DUMMY->dsFiltros());
     } else {
-        auto vazio = std::make_unique<MemoryPipeline>(kFiltros, QStringList{u"FILTROS"_s});
+        auto vazio = std::make_unique<report::MemoryPipeline>(kFiltros, QStringList{u"FILTROS"_s});
         vazio->AddRow({QString()});
         plFiltros = std::move(vazio);
     }
     bindings.AddPipeline(SrcPesquisa.get());
     bindings.AddPipeline(dsSugFilial.get());
     bindings.AddPipeline(plFiltros.get());
-    bindings.AddGetTextEvent(kLinhasFiltro, [](Element &, QString &t) {
+    bindings.AddGetTextEvent(kLinhasFiltro, [](report::Element &, QString &t) {
         t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     });
-    bindings.AddPrintEvent(kTituloImpresso, [this](Component &) { tituloImpresso_ = true; });
-    bindings.AddPrintEvent(kCabecalhoPagina, [this](Component &c) { c.visible = tituloImpresso_; });
-    bindings.AddPrintEvent(kFimRelatorio, [this](Component &) { tituloImpresso_ = false; });
+    bindings.AddPrintEvent(kTituloImpresso, [this](report::Component &) { tituloImpresso_ = true; });
+    bindings.AddPrintEvent(kCabecalhoPagina, [this](report::Component &c) { c.visible = tituloImpresso_; });
+    bindings.AddPrintEvent(kFimRelatorio, [this](report::Component &) { tituloImpresso_ = false; });
     montaGeral();
     montaPorFilial();
 }
@@ -208,7 +207,7 @@ TfrmReportSugestao::~TfrmReportSugestao() = default;
 
 void TfrmReportSugestao::montaGeral()
 {
-    Report &rp = pagina(*this, u"rpSugestao"_s, kGeral, u"Sugestão de Compra - Visão Geral"_s);
+    report::Report &rp = pagina(*this, u"rpSugestao"_s, kGeral, u"Sugestão de Compra - Visão Geral"_s);
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;
     QList<Coluna> colunas{
         {u"REFPRO"_s, u"Referência"_s, 17, QString()},    {u"DESMAT"_s, u"Descrição"_s, 22, QString()},
@@ -237,7 +236,7 @@ void TfrmReportSugestao::montaGeral()
 
 void TfrmReportSugestao::montaPorFilial()
 {
-    Report &rp = pagina(*this, u"rpSugestao2"_s, kPorFilial, u"Sugestão de Compra - Visão Por Filial"_s);
+    report::Report &rp = pagina(*this, u"rpSugestao2"_s, kPorFilial, u"Sugestão de Compra - Visão Por Filial"_s);
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;
     QList<Coluna> colunas{
         {u"REFPRO"_s, u"Referência"_s, 19, QString()},    {u"DESMAT"_s, u"Descrição"_s, 21, QString()},
@@ -259,13 +258,13 @@ void TfrmReportSugestao::montaPorFilial()
     titulo(rp, colunas, largura, u"Sugestão de Compra - Visão Por Filial"_s,
            u"TVPA - Total de Vendas do Período Avaliado"_s);
     // one group per reference: what the reference has whatever the branch, and the company's need
-    Group &g = rp.AddGroup(u"grReferencia"_s, u"REFPRO"_s, 5, 1);
+    report::Group &g = rp.AddGroup(u"grReferencia"_s, u"REFPRO"_s, 5, 1);
     linha(*g.header, colunas,
           {u"REFPRO"_s, u"DESMAT"_s, u"ESPMAT"_s, u"ITEDIV"_s, u"ITESUB"_s, u"UNICOM"_s, u"PRECOM"_s, u"DATCOM"_s,
            u"DIASAV"_s, u"NECEMP"_s},
           u"gr"_s);
     for (const auto &e : g.header->elements)
-        e->font = ReportFont(5.5, true);
+        e->font = report::ReportFont(5.5, true);
     linha(rp.Detail(4), colunas,
           {u"CODFIL"_s, u"NECESS"_s, u"QTDEST"_s, u"QTDPEN"_s, u"RESERV"_s, u"SALREA"_s, u"VENDA01"_s, u"VENDA02"_s,
            u"VENDA03"_s, u"VENDA04"_s, u"VENDA05"_s, u"VENDA06"_s, u"VENPER"_s, u"MEDVEN"_s, u"MEDPERAVA"_s,

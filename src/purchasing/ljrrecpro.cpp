@@ -19,7 +19,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TFormRelatorio *frmReportRecepcao = nullptr;
 
@@ -46,17 +45,17 @@ TfrmReportRecepcao::TfrmReportRecepcao(TdmRecProduto &dados, QObject *parent)
 {
     setObjectName(u"frmReportRecepcao"_s);
     setProperty("Caption", u"Report Builder - Recepcao"_s);
-    plItens_relat = std::make_unique<QueryPipeline>(kItens, dados.ItensRelat);
-    plRecepcao_Recepcao = std::make_unique<MemoryPipeline>(
+    plItens_relat = std::make_unique<report::QueryPipeline>(kItens, dados.ItensRelat);
+    plRecepcao_Recepcao = std::make_unique<report::MemoryPipeline>(
         kCabecalho, QStringList{u"NOMEMP"_s, u"CODFIL"_s, u"CODFOR"_s, u"CODSER"_s, u"SUBSER"_s, u"NUMNOT"_s,
                                 u"NOMCLI"_s, u"ULTNOM"_s, u"FILIAL"_s, u"APELIDO"_s});
     bindings.AddPipeline(plItens_relat.get());
     bindings.AddPipeline(plRecepcao_Recepcao.get());
-    bindings.AddGetTextEvent(u"MascaraLocalizacao"_s, [this](Element &, QString &texto) {
+    bindings.AddGetTextEvent(u"MascaraLocalizacao"_s, [this](report::Element &, QString &texto) {
         if (!MascaraLocalizacao.isEmpty())
             texto = FormatMaskText(MascaraLocalizacao, texto);
     });
-    bindings.AddGetTextEvent(u"VersaoPrograma"_s, [](Element &, QString &texto) { texto = ObtemVersaoSistema(); });
+    bindings.AddGetTextEvent(u"VersaoPrograma"_s, [](report::Element &, QString &texto) { texto = ObtemVersaoSistema(); });
     rpRecepcaoStartFirstPass();
     montaLayout();
 }
@@ -81,38 +80,38 @@ void TfrmReportRecepcao::rpRecepcaoStartFirstPass()
 
 void TfrmReportRecepcao::montaLayout()
 {
-    Report &rp = AdicionaRelatorio(u"rpRecepcao"_s);
+    report::Report &rp = AdicionaRelatorio(u"rpRecepcao"_s);
     rp.documentName = u"Recepção de Produtos"_s;
     rp.pipeline = kItens;
     rp.SetPaper(u"A4"_s);
     rp.landscape = true;
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 8;
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;
-    const auto rotulo = [](Band &b, const QString &nome, const QRectF &r, const QString &texto, double pontos = 8,
-                           bool negrito = true) -> Element & {
-        Element &e = b.Add(MakeLabel(nome, r, texto));
-        e.font = ReportFont(pontos, negrito);
+    const auto rotulo = [](report::Band &b, const QString &nome, const QRectF &r, const QString &texto, double pontos = 8,
+                           bool negrito = true) -> report::Element & {
+        report::Element &e = b.Add(report::MakeLabel(nome, r, texto));
+        e.font = report::ReportFont(pontos, negrito);
         return e;
     };
-    const auto campo = [](Band &b, const QString &nome, const QRectF &r, const QString &pipeline,
-                          const QString &c) -> Element & {
-        Element &e = b.Add(MakeField(nome, r, pipeline, c));
-        e.font = ReportFont(8);
+    const auto campo = [](report::Band &b, const QString &nome, const QRectF &r, const QString &pipeline,
+                          const QString &c) -> report::Element & {
+        report::Element &e = b.Add(report::MakeField(nome, r, pipeline, c));
+        e.font = report::ReportFont(8);
         return e;
     };
 
     // the page header: branch, page and the column titles
-    Band &cab = rp.PageHeader(14);
+    report::Band &cab = rp.PageHeader(14);
     rotulo(cab, u"lbFilial"_s, {0, 0, 12, 5}, u"Filial:"_s);
     campo(cab, u"dbFilial"_s, {12, 0, 20, 5}, kCabecalho, u"FILIAL"_s);
     rotulo(cab, u"lbPagina"_s, {largura - 30, 0, 14, 5}, u"Página:"_s);
-    cab.Add(MakeSystem(u"svPagina"_s, {largura - 16, 0, 16, 5}, SystemKind::PageNo)).font = ReportFont(8);
+    cab.Add(MakeSystem(u"svPagina"_s, {largura - 16, 0, 16, 5}, report::SystemKind::PageNo)).font = report::ReportFont(8);
     for (const ColunaRelatorio &c : kColunas)
         rotulo(cab, u"lbCol"_s + QString::fromLatin1(c.campo), {c.x, 8, c.largura, 5}, QString::fromUtf8(c.titulo));
-    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 13.5, largura, 0.3}, LineKind::Top));
+    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 13.5, largura, 0.3}, report::LineKind::Top));
 
     // the title block, once
-    Band &tit = rp.Title(30);
+    report::Band &tit = rp.Title(30);
     rotulo(tit, u"lbTitulo"_s, {0, 0, largura, 7}, u"Recepção de Produtos"_s, 14).alignment = Qt::AlignHCenter;
     campo(tit, u"dbNOMEMP"_s, {0, 7, largura, 5}, kCabecalho, u"NOMEMP"_s).alignment = Qt::AlignHCenter;
     const struct {
@@ -131,9 +130,9 @@ void TfrmReportRecepcao::montaLayout()
     }
 
     // one line per item, in stock-location order
-    Band &det = rp.Detail(5);
+    report::Band &det = rp.Detail(5);
     for (const ColunaRelatorio &c : kColunas) {
-        Element &e = campo(det, u"db"_s + QString::fromLatin1(c.campo), {c.x, 0, c.largura, 5}, kItens,
+        report::Element &e = campo(det, u"db"_s + QString::fromLatin1(c.campo), {c.x, 0, c.largura, 5}, kItens,
                            QString::fromLatin1(c.campo));
         if (QString::fromLatin1(c.campo) == u"QTDITE"_s) {
             e.displayFormat = u"#,##0.##"_s;
@@ -144,7 +143,7 @@ void TfrmReportRecepcao::montaLayout()
     }
 
     // the footer: product, version, when and by whom
-    Band &rod = rp.PageFooter(8);
+    report::Band &rod = rp.PageFooter(8);
     rotulo(rod, u"lbProduto"_s, {0, 2, 50, 5}, u"Lojara VuvoZizize - Versão:"_s, 7, false);
     rotulo(rod, u"lbVersao"_s, {50, 2, 30, 5}, QString(), 7, false).onGetText = u"VersaoPrograma"_s;
     const QDateTime agora = QDateTime::currentDateTime();

@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 TdmSeparacaoMer *dmSeparacaoMer = nullptr;
 
-using namespace separacao_interno;
 
 namespace {
 
@@ -363,9 +362,9 @@ TdmSeparacaoMer::~TdmSeparacaoMer()
 void TdmSeparacaoMer::cria()
 {
     setObjectName(u"dmSeparacaoMer"_s);
-    qr_ItemVolumePed = NovaQuery(this, u"qr_ItemVolumePed"_s, kSqlLinhasPedido);
-    qr_ItemVolumeNota = NovaQuery(this, u"qr_ItemVolumeNota"_s, kSqlLinhasNota);
-    qr_ItemVolumeRep = NovaQuery(this, u"qr_ItemVolumeRep"_s, kSqlLinhasReposicao);
+    qr_ItemVolumePed = separacao_interno::NovaQuery(this, u"qr_ItemVolumePed"_s, kSqlLinhasPedido);
+    qr_ItemVolumeNota = separacao_interno::NovaQuery(this, u"qr_ItemVolumeNota"_s, kSqlLinhasNota);
+    qr_ItemVolumeRep = separacao_interno::NovaQuery(this, u"qr_ItemVolumeRep"_s, kSqlLinhasReposicao);
     const struct {
         Query *linhas;
         TLOJARAUpdateSQL **atualizacao;
@@ -393,21 +392,21 @@ void TdmSeparacaoMer::cria()
         l.linhas->SetUpdateObject(u);
         *l.atualizacao = u;
     }
-    qr_ItemPedido = NovaQuery(this, u"qr_ItemPedido"_s, kSqlItemPedido);
-    qr_ItemNota = NovaQuery(this, u"qr_ItemNota"_s, kSqlItemNota);
-    qr_ItemReposicao = NovaQuery(this, u"qr_ItemReposicao"_s, kSqlItemReposicao);
-    qr_PedFaturado = NovaQuery(this, u"qr_PedFaturado"_s, kSqlPedFaturado);
-    qr_PedSeparado = NovaQuery(this, u"qr_PedSeparado"_s, kSqlPedSeparado);
-    qr_RepSeparado = NovaQuery(this, u"qr_RepSeparado"_s, kSqlRepSeparado);
-    qr_cli = NovaQuery(this, u"qr_cli"_s, kSqlCliente);
-    qr_NomeUsu = NovaQuery(this, u"qr_NomeUsu"_s, kSqlNomeUsu);
-    qrConfig = NovaQuery(this, u"qrConfig"_s, kSqlConfig);
-    qr_atualiza = NovaQuery(this, u"qr_atualiza"_s, kSqlAtualiza);
-    qr_atualiza_conferido = NovaQuery(this, u"qr_atualiza_conferido"_s, kSqlAtualizaConferido);
-    qrEstadoPedido = NovaQuery(this, u"qrEstadoPedido"_s, kSqlEstadoPedido);
-    qrNota = NovaQuery(this, u"qrNota"_s, kSqlNota);
-    qrItensPedidoSemEntrega = NovaQuery(this, u"qrItensPedidoSemEntrega"_s, kSqlItensPedidoSemEntrega);
-    qrCaminhoRelatorios = NovaQuery(this, u"qrCaminhoRelatorios"_s, kSqlCaminhoRelatorios);
+    qr_ItemPedido = separacao_interno::NovaQuery(this, u"qr_ItemPedido"_s, kSqlItemPedido);
+    qr_ItemNota = separacao_interno::NovaQuery(this, u"qr_ItemNota"_s, kSqlItemNota);
+    qr_ItemReposicao = separacao_interno::NovaQuery(this, u"qr_ItemReposicao"_s, kSqlItemReposicao);
+    qr_PedFaturado = separacao_interno::NovaQuery(this, u"qr_PedFaturado"_s, kSqlPedFaturado);
+    qr_PedSeparado = separacao_interno::NovaQuery(this, u"qr_PedSeparado"_s, kSqlPedSeparado);
+    qr_RepSeparado = separacao_interno::NovaQuery(this, u"qr_RepSeparado"_s, kSqlRepSeparado);
+    qr_cli = separacao_interno::NovaQuery(this, u"qr_cli"_s, kSqlCliente);
+    qr_NomeUsu = separacao_interno::NovaQuery(this, u"qr_NomeUsu"_s, kSqlNomeUsu);
+    qrConfig = separacao_interno::NovaQuery(this, u"qrConfig"_s, kSqlConfig);
+    qr_atualiza = separacao_interno::NovaQuery(this, u"qr_atualiza"_s, kSqlAtualiza);
+    qr_atualiza_conferido = separacao_interno::NovaQuery(this, u"qr_atualiza_conferido"_s, kSqlAtualizaConferido);
+    qrEstadoPedido = separacao_interno::NovaQuery(this, u"qrEstadoPedido"_s, kSqlEstadoPedido);
+    qrNota = separacao_interno::NovaQuery(this, u"qrNota"_s, kSqlNota);
+    qrItensPedidoSemEntrega = separacao_interno::NovaQuery(this, u"qrItensPedidoSemEntrega"_s, kSqlItensPedidoSemEntrega);
+    qrCaminhoRelatorios = separacao_interno::NovaQuery(this, u"qrCaminhoRelatorios"_s, kSqlCaminhoRelatorios);
     criaLeitor();
     ligaConexao();
 }
@@ -444,20 +443,20 @@ Query *TdmSeparacaoMer::Linhas(TipoDocumento tipo) const
 void TdmSeparacaoMer::AbreLinhasPedido(const ChavePedido &chave, const QString &filialEstoque)
 {
     Conexao();
-    Reabre(qr_ItemVolumePed, {{u"FILPED"_s, chave.codfil}, {u"TIPPED"_s, chave.tipped}, {u"NUMPED"_s, chave.numped},
+    separacao_interno::Reabre(qr_ItemVolumePed, {{u"FILPED"_s, chave.codfil}, {u"TIPPED"_s, chave.tipped}, {u"NUMPED"_s, chave.numped},
                               {u"SALCODFIL"_s, filialEstoque}});
 }
 
 void TdmSeparacaoMer::AbreLinhasNota(const ChaveNota &chave, const QString &filialEstoque)
 {
     Conexao();
-    Reabre(qr_ItemVolumeNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}, {u"SALCODFIL"_s, filialEstoque}});
+    separacao_interno::Reabre(qr_ItemVolumeNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}, {u"SALCODFIL"_s, filialEstoque}});
 }
 
 void TdmSeparacaoMer::AbreLinhasReposicao(const ChaveReposicao &chave, const QString &filialEstoque)
 {
     Conexao();
-    Reabre(qr_ItemVolumeRep, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}, {u"SALCODFIL"_s, filialEstoque}});
+    separacao_interno::Reabre(qr_ItemVolumeRep, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}, {u"SALCODFIL"_s, filialEstoque}});
 }
 
 void TdmSeparacaoMer::AbreLinhasVazias()
@@ -533,7 +532,7 @@ QString TdmSeparacaoMer::EstadoPedido(const ChavePedido &chave)
 {
     Conexao();
     Query *q = qrEstadoPedido;
-    Reabre(q, Valores(chave));
+    separacao_interno::Reabre(q, separacao_interno::Valores(chave));
     const QString estado = q->IsEmpty() ? QString() : q->FieldByName(u"FLGEST"_s).AsString();
     q->Close();
     return estado;
@@ -543,7 +542,7 @@ bool TdmSeparacaoMer::LocalizaNota(ChaveNota &chave)
 {
     Conexao();
     Query *q = qrNota;
-    Reabre(q, {{u"CODFIL"_s, chave.codfil}, {u"NUMECF"_s, chave.numecf}, {u"CODSER"_s, chave.codser},
+    separacao_interno::Reabre(q, {{u"CODFIL"_s, chave.codfil}, {u"NUMECF"_s, chave.numecf}, {u"CODSER"_s, chave.codser},
                {u"NUMNOT"_s, chave.numnot}});
     const bool achou = !q->IsEmpty();
     chave.sequen = achou ? q->FieldByName(u"SEQUEN"_s).AsString() : QString();
@@ -554,32 +553,32 @@ bool TdmSeparacaoMer::LocalizaNota(ChaveNota &chave)
 bool TdmSeparacaoMer::ExisteItemPedido(const ChavePedido &chave)
 {
     Conexao();
-    return ContaQuery(qr_ItemPedido, Valores(chave)) > 0;
+    return separacao_interno::ContaQuery(qr_ItemPedido, separacao_interno::Valores(chave)) > 0;
 }
 
 bool TdmSeparacaoMer::ExisteItemNota(const ChaveNota &chave)
 {
     Conexao();
-    return ContaQuery(qr_ItemNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}}) > 0;
+    return separacao_interno::ContaQuery(qr_ItemNota, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}}) > 0;
 }
 
 bool TdmSeparacaoMer::ExisteItemReposicao(const ChaveReposicao &chave)
 {
     Conexao();
-    return ContaQuery(qr_ItemReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}}) > 0;
+    return separacao_interno::ContaQuery(qr_ItemReposicao, {{u"CODFIL"_s, chave.codfil}, {u"NUMPED"_s, chave.numped}}) > 0;
 }
 
 int TdmSeparacaoMer::ItensPedidoSemEntrega(const ChavePedido &chave)
 {
     Conexao();
-    return ContaQuery(qrItensPedidoSemEntrega, Valores(chave));
+    return separacao_interno::ContaQuery(qrItensPedidoSemEntrega, separacao_interno::Valores(chave));
 }
 
 QString TdmSeparacaoMer::NomeClientePedido(const ChavePedido &chave)
 {
     Conexao();
     Query *q = qr_cli;
-    Reabre(q, Valores(chave));
+    separacao_interno::Reabre(q, separacao_interno::Valores(chave));
     return q->IsEmpty() ? QString() : q->FieldByName(u"NOMCLI"_s).AsString().trimmed();
 }
 
@@ -596,11 +595,11 @@ QString TdmSeparacaoMer::MascaraLocalizacao()
 namespace {
 
 // The first load and volume of the rows the statement reads (FILROM, SEQROM, FILVOL, SEQVOL).
-VinculoDocumento LeVinculos(Connection &c, const QString &sql, const ValoresChave &chave)
+VinculoDocumento LeVinculos(Connection &c, const QString &sql, const separacao_interno::ValoresChave &chave)
 {
     Query q(&c);
     q.SQL().SetText(sql);
-    Reabre(&q, chave);
+    separacao_interno::Reabre(&q, chave);
     VinculoDocumento v;
     for (q.First(); !q.Eof(); q.Next()) {
         const QString filrom = q.FieldByName(u"FILROM"_s).AsString().trimmed();
@@ -620,11 +619,11 @@ VinculoDocumento LeVinculos(Connection &c, const QString &sql, const ValoresChav
 // locks and reads them given), nothing and EDocumentoVinculado; else the statement that
 // deletes and the one that inserts, whose rows are returned.
 int CriaItens(Connection &c, const QString &trava, const QString &existentes, const QString &vinculos,
-              const QString &exclui, const QString &insere, const ValoresChave &chave, const ValoresChave &usuario)
+              const QString &exclui, const QString &insere, const separacao_interno::ValoresChave &chave, const separacao_interno::ValoresChave &usuario)
 {
     UnitOfWork unidade(c);
-    Executa(c, trava, chave);
-    if (!existentes.isEmpty() && Conta(c, existentes, chave) > 0) {
+    separacao_interno::Executa(c, trava, chave);
+    if (!existentes.isEmpty() && separacao_interno::Conta(c, existentes, chave) > 0) {
         unidade.Commit();
         return 0;
     }
@@ -633,13 +632,13 @@ int CriaItens(Connection &c, const QString &trava, const QString &existentes, co
         if (!v.Vazio())
             throw EDocumentoVinculado(v);   // the unit rolls back: nothing changed
     }
-    Executa(c, exclui, chave);
-    const int inseridos = Executa(c, insere, chave + usuario);
+    separacao_interno::Executa(c, exclui, chave);
+    const int inseridos = separacao_interno::Executa(c, insere, chave + usuario);
     unidade.Commit();
     return inseridos;
 }
 
-ValoresChave Usuario(const QString &filialTrabalho, const QString &filialUsuario, const QString &codigoUsuario)
+separacao_interno::ValoresChave Usuario(const QString &filialTrabalho, const QString &filialUsuario, const QString &codigoUsuario)
 {
     return {{u"FILVOL"_s, filialTrabalho}, {u"FILUSU"_s, filialUsuario}, {u"CODUSU"_s, codigoUsuario}};
 }
@@ -651,7 +650,7 @@ int TdmSeparacaoMer::CriaItensPedido(const ChavePedido &chave, const QString &fi
 {
     // items no longer in the DAV lose their rows; the others keep theirs
     return CriaItens(Conexao(), kSqlTravaPedido, QString(), QString(), kSqlExcluiItensSumidosPedido,
-                     kSqlInsereItensPedido, Valores(chave), Usuario(filialTrabalho, filialUsuario, codigoUsuario));
+                     kSqlInsereItensPedido, separacao_interno::Valores(chave), Usuario(filialTrabalho, filialUsuario, codigoUsuario));
 }
 
 namespace {
@@ -686,11 +685,11 @@ int TdmSeparacaoMer::CriaItensReposicao(const ChaveReposicao &chave, const QStri
 namespace {
 
 // The condition on a document's delivery items and its values.
-std::pair<QString, ValoresChave> CondicaoDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
+std::pair<QString, separacao_interno::ValoresChave> CondicaoDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
                                                    const ChaveReposicao &reposicao)
 {
     switch (tipo) {
-    case TipoDocumento::Pedido: return {kCondicaoPedido, Valores(pedido)};
+    case TipoDocumento::Pedido: return {kCondicaoPedido, separacao_interno::Valores(pedido)};
     case TipoDocumento::Nota: return {kCondicaoNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}}};
     case TipoDocumento::Reposicao:
         return {kCondicaoReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}}};
@@ -701,13 +700,13 @@ std::pair<QString, ValoresChave> CondicaoDocumento(TipoDocumento tipo, const Cha
 
 // Every delivery item of the document deleted in a unit of its own, after its rows were locked
 // and found on no load and in no volume.
-void ExcluiItens(Connection &c, const QString &condicao, const ValoresChave &chave)
+void ExcluiItens(Connection &c, const QString &condicao, const separacao_interno::ValoresChave &chave)
 {
     UnitOfWork unidade(c);
     const VinculoDocumento v = LeVinculos(c, kSqlVinculos.arg(condicao, u"FOR UPDATE"_s), chave);
     if (!v.Vazio())
         throw EDocumentoVinculado(v, true);   // the unit rolls back: nothing deleted
-    Executa(c, u"DELETE FROM TT_IVO WHERE "_s + condicao, chave);
+    separacao_interno::Executa(c, u"DELETE FROM TT_IVO WHERE "_s + condicao, chave);
     unidade.Commit();
 }
 
@@ -726,7 +725,7 @@ QString TdmSeparacaoMer::NotaDoPedido(const ChavePedido &chave)
 {
     Query q(&Conexao());
     q.SQL().SetText(kSqlNotaDoPedido);
-    Reabre(&q, Valores(chave));
+    separacao_interno::Reabre(&q, separacao_interno::Valores(chave));
     if (q.IsEmpty())
         return QString();
     return u"%1 %2/%3-%4"_s.arg(q.FieldByName(u"CODFIL"_s).AsString(), q.FieldByName(u"CODSER"_s).AsString().trimmed(),
@@ -737,7 +736,7 @@ QString TdmSeparacaoMer::PedidoDaNota(const ChaveNota &chave)
 {
     Query q(&Conexao());
     q.SQL().SetText(kSqlPedidoDaNota);
-    Reabre(&q, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}});
+    separacao_interno::Reabre(&q, {{u"CODFIL"_s, chave.codfil}, {u"SEQUEN"_s, chave.sequen}});
     if (q.IsEmpty())
         return QString();
     return u"%1 %2/%3"_s.arg(q.FieldByName(u"CODFIL"_s).AsString(), q.FieldByName(u"TIPPED"_s).AsString(),
@@ -748,12 +747,12 @@ void TdmSeparacaoMer::FechaItensForaDaSeparacao(TipoDocumento tipo, const ChaveP
                                                 const ChaveReposicao &reposicao)
 {
     switch (tipo) {
-    case TipoDocumento::Pedido: Executa(Conexao(), kSqlFechaForaPedido, Valores(pedido)); break;
+    case TipoDocumento::Pedido: separacao_interno::Executa(Conexao(), kSqlFechaForaPedido, separacao_interno::Valores(pedido)); break;
     case TipoDocumento::Nota:
-        Executa(Conexao(), kSqlFechaForaNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
+        separacao_interno::Executa(Conexao(), kSqlFechaForaNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
         break;
     case TipoDocumento::Reposicao:
-        Executa(Conexao(), kSqlFechaForaReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
+        separacao_interno::Executa(Conexao(), kSqlFechaForaReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
         break;
     case TipoDocumento::Nenhum: break;
     }
@@ -761,7 +760,7 @@ void TdmSeparacaoMer::FechaItensForaDaSeparacao(TipoDocumento tipo, const ChaveP
 
 void TdmSeparacaoMer::ExcluiItensPedido(const ChavePedido &chave)
 {
-    ExcluiItens(Conexao(), kCondicaoPedido, Valores(chave));
+    ExcluiItens(Conexao(), kCondicaoPedido, separacao_interno::Valores(chave));
 }
 
 void TdmSeparacaoMer::ExcluiItensNota(const ChaveNota &chave)
@@ -778,12 +777,12 @@ void TdmSeparacaoMer::TravaDocumento(TipoDocumento tipo, const ChavePedido &pedi
                                      const ChaveReposicao &reposicao)
 {
     switch (tipo) {
-    case TipoDocumento::Pedido: Executa(Conexao(), kSqlTravaPedido, Valores(pedido)); break;
+    case TipoDocumento::Pedido: separacao_interno::Executa(Conexao(), kSqlTravaPedido, separacao_interno::Valores(pedido)); break;
     case TipoDocumento::Nota:
-        Executa(Conexao(), kSqlTravaNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
+        separacao_interno::Executa(Conexao(), kSqlTravaNota, {{u"CODFIL"_s, nota.codfil}, {u"SEQUEN"_s, nota.sequen}});
         break;
     case TipoDocumento::Reposicao:
-        Executa(Conexao(), kSqlTravaReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
+        separacao_interno::Executa(Conexao(), kSqlTravaReposicao, {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}});
         break;
     case TipoDocumento::Nenhum: break;
     }
@@ -793,7 +792,7 @@ SituacaoDoc TdmSeparacaoMer::SituacaoDocumento(TipoDocumento tipo, const ChavePe
 {
     Conexao();
     Query *q = Linhas(tipo);
-    if (tipo == TipoDocumento::Pedido && TemLinha(qr_PedFaturado, Valores(pedido)))
+    if (tipo == TipoDocumento::Pedido && separacao_interno::TemLinha(qr_PedFaturado, separacao_interno::Valores(pedido)))
         return SituacaoDoc::Faturado;
     if (!q || !q->Active())
         return SituacaoDoc::Aberto;
@@ -810,10 +809,10 @@ SituacaoDoc TdmSeparacaoMer::SituacaoDocumento(TipoDocumento tipo, const ChavePe
             if (!texto(i, u"SEQVOL"_s).trimmed().isEmpty())
                 return SituacaoDoc::Encaixotado;
 
-        if (tipo == TipoDocumento::Pedido && TemLinha(qr_PedSeparado, Valores(pedido)))
+        if (tipo == TipoDocumento::Pedido && separacao_interno::TemLinha(qr_PedSeparado, separacao_interno::Valores(pedido)))
             return SituacaoDoc::Separado;
         if (linhas > 0
-            && TemLinha(qr_RepSeparado, {{u"FILVOL"_s, texto(0, u"FILVOL"_s)}, {u"SEQUEN"_s, texto(0, u"SEQUEN"_s)}}))
+            && separacao_interno::TemLinha(qr_RepSeparado, {{u"FILVOL"_s, texto(0, u"FILVOL"_s)}, {u"SEQUEN"_s, texto(0, u"SEQUEN"_s)}}))
             return SituacaoDoc::Separado;
 
         SituacaoDoc situacao = SituacaoDoc::Aberto;

@@ -9,7 +9,6 @@
 #include <QString>
 
 using namespace Qt::StringLiterals;
-using namespace separacao_interno;
 
 namespace {
 
@@ -97,12 +96,12 @@ const QString kSqlArquivoPedido = uR"(SELECT FIL.PATPED, TPR.CODCTR
 QString Quantidade(double q) { return QString::number(q, 'f', 4); }
 
 // Runs the statement that copies the item and the one that reduces it; the copy must be one row.
-void Divide(Connection &c, const QString &duplica, const QString &reduz, const ValoresChave &valores)
+void Divide(Connection &c, const QString &duplica, const QString &reduz, const separacao_interno::ValoresChave &valores)
 {
     // the two statements take one list of values, each the ones it names
-    if (Executa(c, duplica, valores, true) != 1)
+    if (separacao_interno::Executa(c, duplica, valores, true) != 1)
         throw EDatabaseError(u"O item a dividir não foi encontrado."_s);
-    Executa(c, reduz, valores, true);
+    separacao_interno::Executa(c, reduz, valores, true);
 }
 
 }  // namespace
@@ -112,11 +111,11 @@ int TdmSeparacaoMer::DuplicaItemOrcamento(const ChavePedido &pedido, int numite,
     Connection &c = Conexao();
     Query proximo(&c);
     proximo.SQL().SetText(kSqlProximoItemOrcamento);
-    Reabre(&proximo, Valores(pedido));
+    separacao_interno::Reabre(&proximo, separacao_interno::Valores(pedido));
     const int novo = proximo.FieldByName(u"NUMITE"_s).AsInteger();
     const int ordem = proximo.FieldByName(u"ORDITE"_s).AsInteger();
-    const ValoresChave valores = Valores(pedido)
-                                 + ValoresChave{{u"NUMITE"_s, QString::number(numite)},
+    const separacao_interno::ValoresChave valores = separacao_interno::Valores(pedido)
+                                 + separacao_interno::ValoresChave{{u"NUMITE"_s, QString::number(numite)},
                                                 {u"NOVO"_s, QString::number(novo)},
                                                 {u"ORDITE"_s, QString::number(ordem)},
                                                 {u"QTD"_s, Quantidade(quantidade)}};
@@ -127,10 +126,10 @@ int TdmSeparacaoMer::DuplicaItemOrcamento(const ChavePedido &pedido, int numite,
 int TdmSeparacaoMer::DuplicaItemReposicao(const ChaveReposicao &reposicao, int numite, double quantidade)
 {
     Connection &c = Conexao();
-    const ValoresChave chave = {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}};
-    const int novo = Conta(c, kSqlProximoItemReposicao, chave);
+    const separacao_interno::ValoresChave chave = {{u"CODFIL"_s, reposicao.codfil}, {u"NUMPED"_s, reposicao.numped}};
+    const int novo = separacao_interno::Conta(c, kSqlProximoItemReposicao, chave);
     Divide(c, kSqlDuplicaItemReposicao, kSqlReduzItemReposicao,
-           chave + ValoresChave{{u"NUMITE"_s, QString::number(numite)},
+           chave + separacao_interno::ValoresChave{{u"NUMITE"_s, QString::number(numite)},
                                 {u"NOVO"_s, QString::number(novo)},
                                 {u"QTD"_s, Quantidade(quantidade)}});
     return novo;
@@ -141,7 +140,7 @@ QString TdmSeparacaoMer::ArquivoPedido(const ChavePedido &chave)
     Connection &c = Conexao();
     Query q(&c);
     q.SQL().SetText(kSqlArquivoPedido);
-    Reabre(&q, Valores(chave));
+    separacao_interno::Reabre(&q, separacao_interno::Valores(chave));
     if (q.IsEmpty())
         return QString();
     const QString caminho = q.FieldByName(u"PATPED"_s).AsString().trimmed();

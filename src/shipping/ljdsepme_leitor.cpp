@@ -18,7 +18,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace separacao_interno;
 
 namespace {
 
@@ -88,10 +87,10 @@ QString Chave(const QString &filvol, const QString &sequen) { return filvol + u'
 
 void TdmSeparacaoMer::criaLeitor()
 {
-    qr_Separador = NovaQuery(this, u"qr_Separador"_s, kSqlSeparador);
-    qr_Referencia = NovaQuery(this, u"qr_Referencia"_s, kSqlReferencia);
-    qr_TravaContagem = NovaQuery(this, u"qr_TravaContagem"_s, kSqlTravaContagem);
-    qr_Contagens = NovaQuery(this, u"qr_Contagens"_s, kSqlContagens);
+    qr_Separador = separacao_interno::NovaQuery(this, u"qr_Separador"_s, kSqlSeparador);
+    qr_Referencia = separacao_interno::NovaQuery(this, u"qr_Referencia"_s, kSqlReferencia);
+    qr_TravaContagem = separacao_interno::NovaQuery(this, u"qr_TravaContagem"_s, kSqlTravaContagem);
+    qr_Contagens = separacao_interno::NovaQuery(this, u"qr_Contagens"_s, kSqlContagens);
 }
 
 // ---------------------------------------------------------------- the picker
@@ -99,7 +98,7 @@ void TdmSeparacaoMer::criaLeitor()
 bool TdmSeparacaoMer::LocalizaUsuario(const QString &codigoExterno, QString &filusu, QString &codusu)
 {
     Conexao();
-    Reabre(qr_NomeUsu, {{u"CODEXT"_s, codigoExterno}});
+    separacao_interno::Reabre(qr_NomeUsu, {{u"CODEXT"_s, codigoExterno}});
     const bool achou = !qr_NomeUsu->IsEmpty();
     filusu = achou ? qr_NomeUsu->FieldByName(u"FILUSU"_s).AsString() : QString();
     codusu = achou ? qr_NomeUsu->FieldByName(u"CODUSU"_s).AsString() : QString();
@@ -134,7 +133,7 @@ bool TdmSeparacaoMer::ConfereSeparador(const QString &codigoExterno, const QStri
 QString TdmSeparacaoMer::ReferenciaDoCodigo(const QString &codigo)
 {
     Conexao();
-    Reabre(qr_Referencia, {{u"CODIGO"_s, codigo}});
+    separacao_interno::Reabre(qr_Referencia, {{u"CODIGO"_s, codigo}});
     const QString referencia = qr_Referencia->IsEmpty() ? QString() : qr_Referencia->FieldByName(u"REFPRO"_s).AsString();
     qr_Referencia->Close();
     return referencia;
@@ -205,7 +204,7 @@ void AbreContagens(Query *q, const std::vector<LinhaContagem> &linhas)
         filiais << l.filvol;
         sequencias << l.sequen;
     }
-    Reabre(q, {{u"FILVOL"_s, ArrayTexto(filiais)}, {u"SEQUEN"_s, ArrayTexto(sequencias)}});
+    separacao_interno::Reabre(q, {{u"FILVOL"_s, ArrayTexto(filiais)}, {u"SEQUEN"_s, ArrayTexto(sequencias)}});
 }
 
 }  // namespace

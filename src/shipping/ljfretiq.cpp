@@ -11,7 +11,6 @@
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TFormRelatorio *frmEtiquetasProdutos = nullptr;
 
@@ -156,11 +155,11 @@ TfrmEtiquetasProdutos::TfrmEtiquetasProdutos(Query *etiquetas, Query *produto, Q
       rpEtiquetasProd(AdicionaRelatorio(u"rpEtiquetasProd"_s))
 {
     setObjectName(u"frmEtiquetasProdutos"_s);
-    for (Pipeline *p : std::initializer_list<Pipeline *>{&plEtiquetasProd, &pl_CaracterizacaoPro, &pl_CaracterizacaoGra,
+    for (report::Pipeline *p : std::initializer_list<report::Pipeline *>{&plEtiquetasProd, &pl_CaracterizacaoPro, &pl_CaracterizacaoGra,
                                                          &pl_CaracterizacaoCli, &pl_CaracterizacaoEnd})
         bindings.AddPipeline(p);
 
-    Report &rp = rpEtiquetasProd;
+    report::Report &rp = rpEtiquetasProd;
     rp.documentName = u"Etiquetas de Produtos"_s;
     rp.pipeline = plEtiquetasProd.Name();
     rp.SetPaper(u"A4"_s);
@@ -168,8 +167,8 @@ TfrmEtiquetasProdutos::TfrmEtiquetasProdutos(Query *etiquetas, Query *produto, Q
     rp.PageHeader(0);
     rp.PageFooter(0);
 
-    Band &detalhe = rp.Detail(27.781);
-    Element &moldura = detalhe.Add(MakeShape(u"shMoldura"_s, {0, 0.5, 197.3, 26.5}, ShapeKind::RoundRect));
+    report::Band &detalhe = rp.Detail(27.781);
+    report::Element &moldura = detalhe.Add(MakeShape(u"shMoldura"_s, {0, 0.5, 197.3, 26.5}, report::ShapeKind::RoundRect));
     moldura.radius = 3;
     const QFont fonte = Fonte(10);
     double y = 3;
@@ -177,8 +176,8 @@ TfrmEtiquetasProdutos::TfrmEtiquetasProdutos(Query *etiquetas, Query *produto, Q
         for (const Peca &p : linha) {
             const QRectF area(p.x, y, p.largura, 5);
             const QString nome = QString::fromLatin1(p.nome), texto = QString::fromUtf8(p.texto);
-            Element &e = p.campo ? detalhe.Add(MakeField(nome, area, plEtiquetasProd.Name(), texto, p.formato))
-                                 : detalhe.Add(MakeLabel(nome, area, texto));
+            report::Element &e = p.campo ? detalhe.Add(report::MakeField(nome, area, plEtiquetasProd.Name(), texto, p.formato))
+                                 : detalhe.Add(report::MakeLabel(nome, area, texto));
             e.font = fonte;
             e.alignment = p.alinhamento | Qt::AlignVCenter;
         }

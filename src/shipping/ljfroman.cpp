@@ -45,7 +45,6 @@ using namespace Qt::StringLiterals;
 
 TfrmRomaneio *frmRomaneio = nullptr;
 
-using namespace romaneio;
 
 namespace {
 
@@ -229,7 +228,7 @@ void TfrmRomaneio::HabilitaEdicao(bool editavel)
 QString TfrmRomaneio::Estado() const
 {
     Query *q = dm_->qrRomaneio;
-    if (!TemLinha(q))
+    if (!romaneio::TemLinha(q))
         return QString();
     const QString estado = q->FieldByName(u"FLGEST"_s).AsString().trimmed();
     return estado.isEmpty() ? u"A"_s : estado;
@@ -276,7 +275,7 @@ void TfrmRomaneio::LeRomaneio(bool novo)
         FormataValores();
         AbreNomes();
         if (cab->IsEmpty()) {
-            Aviso(u"Código não existe!"_s);
+            romaneio::Aviso(u"Código não existe!"_s);
             ui->EditCodigo->clear();
             ui->EditCodigo->setFocus();
             return;
@@ -304,7 +303,7 @@ void TfrmRomaneio::LeRomaneio(bool novo)
 void TfrmRomaneio::AbreNomes()
 {
     Query *cab = dm_->qrRomaneio;
-    if (!TemLinha(cab)) {
+    if (!romaneio::TemLinha(cab)) {
         for (Query *q : {dm_->qrUsuario, dm_->qrMotorista, dm_->qrTransporte})
             q->Close();
         return;
@@ -405,15 +404,15 @@ bool TfrmRomaneio::VerificaVeiculo(const QString &placa) const
 void TfrmRomaneio::DBVeiculoExit()
 {
     Query *cab = dm_->qrRomaneio;
-    if (!editando_ || !TemLinha(cab))
+    if (!editando_ || !romaneio::TemLinha(cab))
         return;
     if (ValorComboDominio(ui->DBFILTRA).trimmed().isEmpty() || ui->DBCODTRA->text().trimmed().isEmpty()) {
-        Aviso(u"Os dados da transportadora deve ser informado"_s);
+        romaneio::Aviso(u"Os dados da transportadora deve ser informado"_s);
         return;
     }
     const QString placa = cab->FieldByName(u"PLACAS"_s).AsString().trimmed();
     if (!placa.isEmpty() && !PlacaValida(placa)) {
-        Aviso(u"Placa Inválida."_s);
+        romaneio::Aviso(u"Placa Inválida."_s);
         PoeEmEdicao();
         cab->FieldByName(u"PLACAS"_s).Clear();
         ui->DBVeiculo->setFocus();
@@ -422,7 +421,7 @@ void TfrmRomaneio::DBVeiculoExit()
     const bool comTransportadora = !cab->FieldByName(u"FILTRA"_s).AsString().trimmed().isEmpty()
                                    && !cab->FieldByName(u"CODTRA"_s).AsString().trimmed().isEmpty();
     if (!placa.isEmpty() && comTransportadora && !VerificaVeiculo(placa)) {
-        Aviso(u"Veículo não cadastrado na Transportadora."_s);
+        romaneio::Aviso(u"Veículo não cadastrado na Transportadora."_s);
         ui->DBVeiculo->setFocus();
     }
 }
@@ -430,11 +429,11 @@ void TfrmRomaneio::DBVeiculoExit()
 void TfrmRomaneio::DBVLRFREExit()
 {
     Query *cab = dm_->qrRomaneio;
-    if (!TemLinha(cab))
+    if (!romaneio::TemLinha(cab))
         return;
     Field &frete = cab->FieldByName(u"VLRFRE"_s);
     if (!frete.IsNull() && frete.AsFloat() < 0) {
-        Aviso(u"Valor do Frete não pode ser negativo."_s);
+        romaneio::Aviso(u"Valor do Frete não pode ser negativo."_s);
         PoeEmEdicao();
         frete.Clear();
     }
@@ -443,7 +442,7 @@ void TfrmRomaneio::DBVLRFREExit()
 void TfrmRomaneio::MostraObservacao()
 {
     Query *cab = dm_->qrRomaneio;
-    const QString texto = TemLinha(cab) ? RTFParaTextoEdicao(cab->FieldByName(u"OBSERV"_s).AsString())
+    const QString texto = romaneio::TemLinha(cab) ? RTFParaTextoEdicao(cab->FieldByName(u"OBSERV"_s).AsString())
                               : QString();
     if (texto == ui->DBOBSERV->toPlainText())
         return;
@@ -455,7 +454,7 @@ void TfrmRomaneio::MostraObservacao()
 void TfrmRomaneio::GravaObservacao()
 {
     Query *cab = dm_->qrRomaneio;
-    if (mostrandoObservacao_ || !editando_ || !TemLinha(cab))
+    if (mostrandoObservacao_ || !editando_ || !romaneio::TemLinha(cab))
         return;
     const QString texto = ui->DBOBSERV->toPlainText();
     PoeEmEdicao();
@@ -484,7 +483,7 @@ void TfrmRomaneio::BtnReabrirClick()
     Query *cab = dm_->qrRomaneio;
     const QDateTime fechamento = cab->FieldByName(u"DATFEC"_s).AsDateTime();
     if (DataHoraServidor().addSecs(-48 * 3600) > fechamento) {
-        Aviso(u"Não é permitido reabrir um romaneio fechado há mais de 48 horas!"_s);
+        romaneio::Aviso(u"Não é permitido reabrir um romaneio fechado há mais de 48 horas!"_s);
         return;
     }
     if (ExibeMensagem(u"Deseja reabrir o romaneio?"_s, u"Reabertura de Romaneio"_s, TipoMensagem::Pergunta)
@@ -531,7 +530,7 @@ void TfrmRomaneio::closeEvent(QCloseEvent *event)
     if (ui->OkBtn->isEnabled() && TemAlteracoes()) {
         const int resposta =
             ExibeMensagem(u"Foram alterados dados do romaneio. Deseja gravar as alterações antes de sair da tela?"_s,
-                          kTituloAviso, TipoMensagem::PerguntaCancelar);
+                          romaneio::kTituloAviso, TipoMensagem::PerguntaCancelar);
         if (resposta == mb::IDYES) {
             if (!GravaRom()) {
                 event->ignore();

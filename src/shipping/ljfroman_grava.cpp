@@ -33,7 +33,6 @@
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
-using namespace romaneio;
 
 namespace {
 
@@ -117,16 +116,16 @@ void TfrmRomaneio::OkBtnClick()
 QString TfrmRomaneio::MensagemVinculada(const QString &romaneio) const
 {
     const Query *itens = dm_->qrItem;
-    return u"A Nota Fiscal da Venda "_s + Texto(itens, u"CODFIL"_s) + u'-' + Texto(itens, u"CODSER"_s).trimmed() + u'-'
-           + Texto(itens, u"NUMECF"_s) + u'/' + Texto(itens, u"NUMNOT"_s).trimmed() + u" está registrada para o romaneio "_s
+    return u"A Nota Fiscal da Venda "_s + romaneio::Texto(itens, u"CODFIL"_s) + u'-' + romaneio::Texto(itens, u"CODSER"_s).trimmed() + u'-'
+           + romaneio::Texto(itens, u"NUMECF"_s) + u'/' + romaneio::Texto(itens, u"NUMNOT"_s).trimmed() + u" está registrada para o romaneio "_s
            + romaneio;
 }
 
 QString TfrmRomaneio::NotaDaLinha() const
 {
     const Query *itens = dm_->qrItem;
-    return Texto(itens, u"FILVEN"_s) + u'-' + Texto(itens, u"CODSER"_s).trimmed() + u'-' + Texto(itens, u"NUMECF"_s)
-           + u'/' + Texto(itens, u"NUMNOT"_s).trimmed();
+    return romaneio::Texto(itens, u"FILVEN"_s) + u'-' + romaneio::Texto(itens, u"CODSER"_s).trimmed() + u'-' + romaneio::Texto(itens, u"NUMECF"_s)
+           + u'/' + romaneio::Texto(itens, u"NUMNOT"_s).trimmed();
 }
 
 QString TfrmRomaneio::MensagemNotaRepetida(const QString &nota)
@@ -144,8 +143,8 @@ QStringList TfrmRomaneio::NotasRepetidas()
     const int linha = itens->RecNo();
     QSet<QString> vistas, guardadas;
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        const QString seqven = Texto(itens, u"SEQVEN"_s);
-        if (Texto(itens, u"FLGEST"_s) == u"C"_s || seqven.trimmed().isEmpty())
+        const QString seqven = romaneio::Texto(itens, u"SEQVEN"_s);
+        if (romaneio::Texto(itens, u"FLGEST"_s) == u"C"_s || seqven.trimmed().isEmpty())
             continue;
         if (!itens->FieldByName(u"ATU_EM"_s).OldValue().isNull()) {
             QString chave;
@@ -155,7 +154,7 @@ QStringList TfrmRomaneio::NotasRepetidas()
                 continue;
             guardadas.insert(chave);
         }
-        const QString venda = Texto(itens, u"FILVEN"_s) + u'|' + seqven;
+        const QString venda = romaneio::Texto(itens, u"FILVEN"_s) + u'|' + seqven;
         if (vistas.contains(venda))
             mensagens << MensagemNotaRepetida(NotaDaLinha());
         vistas.insert(venda);
@@ -171,11 +170,11 @@ QStringList TfrmRomaneio::NotasEmOutroRomaneio()
     Query *itens = dm_->qrItem;
     const int linha = itens->RecNo();
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        if (Texto(itens, u"FLGEST"_s) == u"C"_s || Texto(itens, u"FILVEN"_s).trimmed().isEmpty()
-            || Texto(itens, u"SEQVEN"_s).trimmed().isEmpty())
+        if (romaneio::Texto(itens, u"FLGEST"_s) == u"C"_s || romaneio::Texto(itens, u"FILVEN"_s).trimmed().isEmpty()
+            || romaneio::Texto(itens, u"SEQVEN"_s).trimmed().isEmpty())
             continue;
         QString outro;
-        VerificaJaVinculado(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s), outro);
+        VerificaJaVinculado(romaneio::Texto(itens, u"FILVEN"_s), romaneio::Texto(itens, u"SEQVEN"_s), outro);
         if (!outro.isEmpty())
             mensagens << MensagemVinculada(outro);
     }
@@ -188,12 +187,12 @@ QStringList TfrmRomaneio::NotasGravadasEmOutraEstacao()
     QStringList mensagens;
     Query *itens = dm_->qrItem;
     const Query *cab = dm_->qrRomaneio;
-    const QString codfil = Texto(cab, u"CODFIL"_s), sequen = Texto(cab, u"SEQUEN"_s);
+    const QString codfil = romaneio::Texto(cab, u"CODFIL"_s), sequen = romaneio::Texto(cab, u"SEQUEN"_s);
     const int linha = itens->RecNo();
     for (itens->First(); !itens->Eof(); itens->Next()) {
-        if (!itens->FieldByName(u"ATU_EM"_s).OldValue().isNull() || Texto(itens, u"FLGEST"_s) == u"C"_s)
+        if (!itens->FieldByName(u"ATU_EM"_s).OldValue().isNull() || romaneio::Texto(itens, u"FLGEST"_s) == u"C"_s)
             continue;
-        if (dm_->VendaGuardadaNoRomaneio(codfil, sequen, Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s)))
+        if (dm_->VendaGuardadaNoRomaneio(codfil, sequen, romaneio::Texto(itens, u"FILVEN"_s), romaneio::Texto(itens, u"SEQVEN"_s)))
             mensagens << u"O romaneio "_s + codfil + u'/' + sequen.trimmed() + u" foi alterado em outra estação: a Nota "
                              u"Fiscal da Venda "_s + NotaDaLinha() + u" já foi registrada nele."_s + kAbraNovamente;
     }
@@ -205,7 +204,7 @@ bool TfrmRomaneio::GravaRom()
 {
     Query *cab = dm_->qrRomaneio;
     Query *itens = dm_->qrItem;
-    if (!TemLinha(cab))
+    if (!romaneio::TemLinha(cab))
         return false;
     TerminaEdicaoItens();
     QStringList mensagens;
@@ -226,10 +225,10 @@ bool TfrmRomaneio::GravaRom()
         mensagens << u"Transportadora não existe!"_s;
 
     // the vehicle, when a carrier is set
-    const QString placa = Texto(cab, u"PLACAS"_s).trimmed();
-    if (!placa.isEmpty() && !Texto(cab, u"FILTRA"_s).trimmed().isEmpty()
-        && !Texto(cab, u"CODTRA"_s).trimmed().isEmpty() && !VerificaVeiculo(placa)) {
-        Aviso(u"Veículo não cadastrado na Transportadora"_s);
+    const QString placa = romaneio::Texto(cab, u"PLACAS"_s).trimmed();
+    if (!placa.isEmpty() && !romaneio::Texto(cab, u"FILTRA"_s).trimmed().isEmpty()
+        && !romaneio::Texto(cab, u"CODTRA"_s).trimmed().isEmpty() && !VerificaVeiculo(placa)) {
+        romaneio::Aviso(u"Veículo não cadastrado na Transportadora"_s);
         return false;
     }
 
@@ -250,28 +249,28 @@ bool TfrmRomaneio::GravaRom()
             if (itens->FieldByName(u"ATU_EM"_s).IsNull()) {
                 for (const char *campo : {"CODFIL", "SEQUEN", "FILUSU", "CODUSU"}) {
                     const QString nome = QString::fromLatin1(campo);
-                    if (Texto(itens, nome) != Texto(cab, nome))
+                    if (romaneio::Texto(itens, nome) != romaneio::Texto(cab, nome))
                         escreve(nome, cab->FieldByName(nome).Value());
                 }
-                if (Texto(itens, u"FLGEST"_s) != u"N"_s)
+                if (romaneio::Texto(itens, u"FLGEST"_s) != u"N"_s)
                     escreve(u"FLGEST"_s, u"N"_s);
             }
             // a line active again (or new) is the sale's active line
             const Field &estado = itens->FieldByName(u"FLGEST"_s);
             if (estado.AsString() == u"N"_s && estado.OldValue().toString() != u"N"_s
-                && Texto(itens, u"SEQCAN"_s) != kSeqcanAtivo)
-                escreve(u"SEQCAN"_s, kSeqcanAtivo);
+                && romaneio::Texto(itens, u"SEQCAN"_s) != romaneio::kSeqcanAtivo)
+                escreve(u"SEQCAN"_s, romaneio::kSeqcanAtivo);
             if (itens->Editing())
                 itens->Post();
-            const QString filven = Texto(itens, u"FILVEN"_s).trimmed();
-            const QString seqven = Texto(itens, u"SEQVEN"_s).trimmed();
+            const QString filven = romaneio::Texto(itens, u"FILVEN"_s).trimmed();
+            const QString seqven = romaneio::Texto(itens, u"SEQVEN"_s).trimmed();
             if (filven.isEmpty() || seqven.isEmpty()) {
                 mensagens << u"Não foi informado a filial e/ou alguma informação referente a Venda (Filial, Série, ECF e "
                              u"Nota Fiscal)"_s;
             } else if (estado.AsString() != u"C"_s) {
                 // a cancelled line may stay beside the sale's active line on another manifest
                 QString outro;
-                VerificaJaVinculado(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s), outro);
+                VerificaJaVinculado(romaneio::Texto(itens, u"FILVEN"_s), romaneio::Texto(itens, u"SEQVEN"_s), outro);
                 if (!outro.isEmpty())
                     mensagens << MensagemVinculada(outro);
             }
@@ -289,7 +288,7 @@ bool TfrmRomaneio::GravaRom()
             frmAutoriza ? frmAutoriza->AutorizaComPermissoes(filusu, codusu, permissoes, 163, true)
                         : TfrmAutoriza::Abandonado;
         if (resposta != TfrmAutoriza::Autorizado) {
-            Aviso(u"Alteração não autorizada!"_s);
+            romaneio::Aviso(u"Alteração não autorizada!"_s);
             return false;
         }
         const int atual = itens->RecNo();
@@ -303,7 +302,7 @@ bool TfrmRomaneio::GravaRom()
     }
 
     if (!mensagens.isEmpty()) {
-        Aviso(mensagens.join(u'\n'));
+        romaneio::Aviso(mensagens.join(u'\n'));
         return false;
     }
 
@@ -319,12 +318,12 @@ bool TfrmRomaneio::GravaRom()
             return dm_->ConfereOutrasEstacoes();
         }();
         if (conflito.Existe()) {
-            const QString romaneio = Texto(cab, u"CODFIL"_s) + u'/' + Texto(cab, u"SEQUEN"_s).trimmed();
+            const QString romaneio = romaneio::Texto(cab, u"CODFIL"_s) + u'/' + romaneio::Texto(cab, u"SEQUEN"_s).trimmed();
             const QString oQue = conflito.cabecalho
                                      ? u" depois que foi aberto."_s
                                      : QString(u": a Nota Fiscal da Venda "_s + NotaDaLinha()
                                                + u" mudou depois que o romaneio foi aberto."_s);
-            Aviso(u"O romaneio "_s + romaneio + u" foi alterado em outra estação"_s + oQue + kAbraNovamente);
+            romaneio::Aviso(u"O romaneio "_s + romaneio + u" foi alterado em outra estação"_s + oQue + kAbraNovamente);
             return false;
         }
         dm_->Conexao().ApplyUpdates({cab, itens});
@@ -337,7 +336,7 @@ bool TfrmRomaneio::GravaRom()
             if (vinculadas.isEmpty())
                 vinculadas = NotasGravadasEmOutraEstacao();
             if (!vinculadas.isEmpty()) {
-                Aviso(vinculadas.join(u'\n'));
+                romaneio::Aviso(vinculadas.join(u'\n'));
                 return false;
             }
         }
@@ -364,10 +363,10 @@ void TfrmRomaneio::ImprimeRomaneio()
 {
     const Query *cab = dm_->qrRomaneio;
     dm_->MontaRelatorio(ui->cbOrdem->currentIndex());
-    dm_->AbreRelatorio(Texto(cab, u"CODFIL"_s), Texto(cab, u"SEQUEN"_s));
+    dm_->AbreRelatorio(romaneio::Texto(cab, u"CODFIL"_s), romaneio::Texto(cab, u"SEQUEN"_s));
     if (dm_->qrRelatorio->IsEmpty()) {
         dm_->qrRelatorio->Close();
-        Aviso(u"Não há dados para esse relatório."_s);
+        romaneio::Aviso(u"Não há dados para esse relatório."_s);
         return;
     }
     AbreNomes();

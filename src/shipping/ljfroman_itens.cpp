@@ -29,7 +29,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace romaneio;
 
 namespace {
 
@@ -147,8 +146,8 @@ void TfrmRomaneio::ConfiguraGradeLog()
     log->SetSortOnTitleClick(false);
     log->SetDataSet(dm_->qrLog);
     dm_->qrLog->OnFilterRecord = [this](Query &q) {
-        return Texto(&q, u"FILVEN"_s) == logFilven_ && Texto(&q, u"SEQVEN"_s) == logSeqven_
-               && Texto(&q, u"SEQCAN"_s) == logSeqcan_;
+        return romaneio::Texto(&q, u"FILVEN"_s) == logFilven_ && romaneio::Texto(&q, u"SEQVEN"_s) == logSeqven_
+               && romaneio::Texto(&q, u"SEQCAN"_s) == logSeqcan_;
     };
 }
 
@@ -228,7 +227,7 @@ void TfrmRomaneio::NovaLinha()
 QString TfrmRomaneio::Novo() const
 {
     const Query *cab = dm_->qrRomaneio;
-    return TemLinha(cab) ? cab->FieldByName(u"NOVO"_s).AsString() : QString();
+    return romaneio::TemLinha(cab) ? cab->FieldByName(u"NOVO"_s).AsString() : QString();
 }
 
 // ---------------------------------------------------------------- typing a note
@@ -237,7 +236,7 @@ void TfrmRomaneio::GuardaChaveDigitada()
 {
     chaveDigitada_.clear();
     for (const QString &campo : kChaveVenda)
-        chaveDigitada_ << Texto(dm_->qrItem, campo);
+        chaveDigitada_ << romaneio::Texto(dm_->qrItem, campo);
 }
 
 void TfrmRomaneio::TrataAlteracaoItem()
@@ -247,14 +246,14 @@ void TfrmRomaneio::TrataAlteracaoItem()
         return;
     QString alterado;
     for (int i = 0; i < kChaveVenda.size() && alterado.isEmpty(); ++i)
-        if (Texto(itens, kChaveVenda.at(i)) != chaveDigitada_.at(i))
+        if (romaneio::Texto(itens, kChaveVenda.at(i)) != chaveDigitada_.at(i))
             alterado = kChaveVenda.at(i);
     GuardaChaveDigitada();
     if (alterado.isEmpty() || LinhaGuardada())
         return;
     const QScopedValueRollback guarda(verificando_, true);
     // the series is kept in upper case, as its box types it
-    const QString serie = Texto(itens, u"CODSER"_s);
+    const QString serie = romaneio::Texto(itens, u"CODSER"_s);
     if (serie != serie.toUpper()) {
         DefineCampoItem(u"CODSER"_s, serie.toUpper());
         itens->Post();
@@ -274,10 +273,10 @@ bool TfrmRomaneio::verificaItem(bool aplica)
 {
     const QScopedValueRollback guarda(verificando_, true);
     Query *itens = dm_->qrItem;
-    const QString filven = Texto(itens, u"FILVEN"_s).trimmed();
-    QString codser = Texto(itens, u"CODSER"_s).trimmed();
-    const QString numecf = Texto(itens, u"NUMECF"_s).trimmed();
-    const QString numnot = Texto(itens, u"NUMNOT"_s).trimmed();
+    const QString filven = romaneio::Texto(itens, u"FILVEN"_s).trimmed();
+    QString codser = romaneio::Texto(itens, u"CODSER"_s).trimmed();
+    const QString numecf = romaneio::Texto(itens, u"NUMECF"_s).trimmed();
+    const QString numnot = romaneio::Texto(itens, u"NUMNOT"_s).trimmed();
     if (filven.isEmpty() || codser.isEmpty() || numecf.isEmpty() || numnot.isEmpty())
         return true;
     if (codser.size() == 1)
@@ -289,8 +288,8 @@ bool TfrmRomaneio::verificaItem(bool aplica)
     if (venda->IsEmpty()) {
         mensagens << u"Venda não registrada."_s;
     } else {
-        const QString filialVenda = Texto(venda, u"CODFIL"_s);
-        const QString seqVenda = Texto(venda, u"SEQUEN"_s);
+        const QString filialVenda = romaneio::Texto(venda, u"CODFIL"_s);
+        const QString seqVenda = romaneio::Texto(venda, u"SEQUEN"_s);
         // the same sale on another active line of this manifest
         const int atual = itens->RecNo() - 1;
         const int cFilven = itens->FieldByName(u"FILVEN"_s).Index();
@@ -308,15 +307,15 @@ bool TfrmRomaneio::verificaItem(bool aplica)
         }
         // the sale active on another manifest: both the sale's and the manifest's branch count
         const Query *cab = dm_->qrRomaneio;
-        const QString codfil = Texto(cab, u"CODFIL"_s);
-        const QString sequen = Texto(cab, u"SEQUEN"_s);
+        const QString codfil = romaneio::Texto(cab, u"CODFIL"_s);
+        const QString sequen = romaneio::Texto(cab, u"SEQUEN"_s);
         dm_->AbreBuscaRomaneio(filialVenda, seqVenda);
         Query *outros = dm_->qrBuscaRomaneio;
         for (outros->First(); !outros->Eof(); outros->Next())
-            if ((Texto(outros, u"CODFIL"_s) != codfil || Texto(outros, u"SEQUEN"_s) != sequen)
-                && Texto(outros, u"FLGEST"_s) != u"C"_s)
+            if ((romaneio::Texto(outros, u"CODFIL"_s) != codfil || romaneio::Texto(outros, u"SEQUEN"_s) != sequen)
+                && romaneio::Texto(outros, u"FLGEST"_s) != u"C"_s)
                 mensagens << u"Os dados desta venda já foram registrados no romaneio código "_s
-                                 + Texto(outros, u"SEQUEN"_s).trimmed() + u"."_s;
+                                 + romaneio::Texto(outros, u"SEQUEN"_s).trimmed() + u"."_s;
         outros->Close();
         if (aplica) {
             HabilitaCampos(true);
@@ -329,7 +328,7 @@ bool TfrmRomaneio::verificaItem(bool aplica)
     venda->Close();
     if (mensagens.isEmpty())
         return true;
-    Aviso(mensagens.join(u'\n'));
+    romaneio::Aviso(mensagens.join(u'\n'));
     if (aplica)
         LimpaColunas();
     return false;
@@ -339,7 +338,7 @@ void TfrmRomaneio::BuscaVenda(bool copiaDocumento)
 {
     const QScopedValueRollback guarda(verificando_, true);
     Query *itens = dm_->qrItem;
-    dm_->AbreBuscaVenda(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s));
+    dm_->AbreBuscaVenda(romaneio::Texto(itens, u"FILVEN"_s), romaneio::Texto(itens, u"SEQVEN"_s));
     Query *venda = dm_->qrBuscaVenda;
     QStringList campos = {u"FILCLI"_s, u"CODCLI"_s, u"DOCUME"_s};
     campos << kColunasExibidas;
@@ -381,11 +380,11 @@ bool TfrmRomaneio::VerificaCamposItem()
     };
     QStringList mensagens;
     for (const Falta &f : faltas)
-        if (Texto(itens, QString::fromLatin1(f.campo)).trimmed().isEmpty())
+        if (romaneio::Texto(itens, QString::fromLatin1(f.campo)).trimmed().isEmpty())
             mensagens << QString::fromUtf8(f.texto);
     if (mensagens.isEmpty())
         return false;
-    Aviso(mensagens.join(u'\n'));
+    romaneio::Aviso(mensagens.join(u'\n'));
     return true;
 }
 
@@ -425,7 +424,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     const QScopedValueRollback guarda(importando_, true);
     Query *itens = dm_->qrItem;
     if (!frmGrupoNf->SelecionaNotas()) {
-        ExibeMensagem(u"Nenhuma nota foi selecionada!"_s, kTituloAviso, TipoMensagem::Informacao);
+        ExibeMensagem(u"Nenhuma nota foi selecionada!"_s, romaneio::kTituloAviso, TipoMensagem::Informacao);
         TerminaEdicaoItens();   // the line started and left blank goes
         return;
     }
@@ -437,14 +436,14 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     ui->gdItens->setUpdatesEnabled(false);
     QStringList repetidas;
     for (notas.First(); !notas.Eof(); notas.Next()) {
-        if (Texto(&notas, u"MARCADO"_s) != u"T"_s)
+        if (romaneio::Texto(&notas, u"MARCADO"_s) != u"T"_s)
             continue;
         // a sale active on a line of this manifest is refused at once: the table's key
         // allows it once
-        if (VendaNoRomaneio(Texto(&notas, u"CODFIL"_s), Texto(&notas, u"SEQUEN"_s), preenche ? itens->RecNo() : 0)) {
-            repetidas << MensagemNotaRepetida(Texto(&notas, u"CODFIL"_s) + u'-' + Texto(&notas, u"CODSER"_s).trimmed()
-                                              + u'-' + Texto(&notas, u"NUMECF"_s) + u'/'
-                                              + Texto(&notas, u"NUMNOT"_s).trimmed());
+        if (VendaNoRomaneio(romaneio::Texto(&notas, u"CODFIL"_s), romaneio::Texto(&notas, u"SEQUEN"_s), preenche ? itens->RecNo() : 0)) {
+            repetidas << MensagemNotaRepetida(romaneio::Texto(&notas, u"CODFIL"_s) + u'-' + romaneio::Texto(&notas, u"CODSER"_s).trimmed()
+                                              + u'-' + romaneio::Texto(&notas, u"NUMECF"_s) + u'/'
+                                              + romaneio::Texto(&notas, u"NUMNOT"_s).trimmed());
             continue;
         }
         if (preenche)
@@ -466,7 +465,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
             const QString nome = QString::fromLatin1(campo);
             itens->FieldByName(nome).SetValue(cab->FieldByName(nome).Value());
         }
-        itens->FieldByName(u"SEQCAN"_s).SetAsString(kSeqcanAtivo);
+        itens->FieldByName(u"SEQCAN"_s).SetAsString(romaneio::kSeqcanAtivo);
         HabilitaCampos(false);
         itens->Post();
         ultimaVerificacaoOk_ = true;
@@ -475,7 +474,7 @@ void TfrmRomaneio::ImportaNotas(bool preencheLinhaAtual)
     ui->gdItens->setUpdatesEnabled(true);
     MostraPaginaNotas();
     if (!repetidas.isEmpty())
-        Aviso(repetidas.join(u'\n'));
+        romaneio::Aviso(repetidas.join(u'\n'));
 }
 
 bool TfrmRomaneio::VendaNoRomaneio(const QString &filven, const QString &seqven, int exceto) const
@@ -519,7 +518,7 @@ void TfrmRomaneio::BtnExcluiClick()
     if (!itens->Active() || itens->IsEmpty())
         return;
     if (LinhaGuardada()) {
-        Aviso(u"Esse item já foi gravado portanto não pode ser excluído."_s);
+        romaneio::Aviso(u"Esse item já foi gravado portanto não pode ser excluído."_s);
         return;
     }
     itens->Delete();
@@ -535,11 +534,11 @@ void TfrmRomaneio::BtnAtivaClick()
     if (!itens->Active() || itens->IsEmpty())
         return;
     const QScopedValueRollback guarda(verificando_, true);
-    if (Texto(itens, u"FLGEST"_s) == u"C"_s) {
+    if (romaneio::Texto(itens, u"FLGEST"_s) == u"C"_s) {
         QString outro;
-        VerificaJaVinculado(Texto(itens, u"FILVEN"_s), Texto(itens, u"SEQVEN"_s), outro);
+        VerificaJaVinculado(romaneio::Texto(itens, u"FILVEN"_s), romaneio::Texto(itens, u"SEQVEN"_s), outro);
         if (!outro.isEmpty()) {
-            Aviso(u"Não é possível ativar este item, a venda está registrada em outro romaneio!"_s);
+            romaneio::Aviso(u"Não é possível ativar este item, a venda está registrada em outro romaneio!"_s);
             return;
         }
         HabilitaCampos(true);
@@ -586,7 +585,7 @@ void TfrmRomaneio::BtnInverteClick()
         return;
     // an empty mark is a note not delivered, as "A" is: both become delivered
     ParaCadaLinha([this] {
-        DefineCampoItem(u"ENTREG"_s, Texto(dm_->qrItem, u"ENTREG"_s) == u"E"_s ? u"A"_s : u"E"_s);
+        DefineCampoItem(u"ENTREG"_s, romaneio::Texto(dm_->qrItem, u"ENTREG"_s) == u"E"_s ? u"A"_s : u"E"_s);
     });
 }
 
@@ -607,12 +606,12 @@ void TfrmRomaneio::BtnAplicarClick()
     if (!ui->BtnAplicar->isEnabled())
         return;
     if (DataEmBranco(ui->dtEntrega)) {
-        Aviso(u"Informa a data de entrega!"_s);
+        romaneio::Aviso(u"Informa a data de entrega!"_s);
         return;
     }
     const QDate data = ui->dtEntrega->date();
     ParaCadaLinha([this, data] {
-        if (Texto(dm_->qrItem, u"ENTREG"_s) == u"E"_s)
+        if (romaneio::Texto(dm_->qrItem, u"ENTREG"_s) == u"E"_s)
             DefineCampoItem(u"DATENT"_s, QDateTime(data, QTime(0, 0)));
     });
 }
@@ -622,7 +621,7 @@ void TfrmRomaneio::BtnAplicarClick()
 void TfrmRomaneio::MostraPaginaNotas()
 {
     Query *itens = dm_->qrItem;
-    if (Estado() == u"C"_s || !TemLinha(dm_->qrRomaneio))
+    if (Estado() == u"C"_s || !romaneio::TemLinha(dm_->qrRomaneio))
         return;
     const bool temLinhas = itens->Active() && (!itens->IsEmpty() || itens->Editing());
     for (QWidget *b : {ui->BtnInverte, ui->BtnMarca, ui->BtnDesmarca})
@@ -634,7 +633,7 @@ void TfrmRomaneio::MostraPaginaNotas()
     ui->BtnAtiva->setEnabled(temLinhas && ui->BtnInclui->isEnabled());
     PintaCampo(ui->gdItens, temLinhas);
     const Query *cab = dm_->qrRomaneio;
-    dm_->AbreLog(Texto(cab, u"CODFIL"_s), Texto(cab, u"SEQUEN"_s));
+    dm_->AbreLog(romaneio::Texto(cab, u"CODFIL"_s), romaneio::Texto(cab, u"SEQUEN"_s));
     FiltraLog();
 }
 
@@ -643,7 +642,7 @@ void TfrmRomaneio::LinhaMudou()
     Query *itens = dm_->qrItem;
     if (!itens->Active())
         return;
-    ui->BtnAtiva->setToolTip(Texto(itens, u"FLGEST"_s) == u"C"_s ? u"Ativar Registro."_s : u"Desativar Registro."_s);
+    ui->BtnAtiva->setToolTip(romaneio::Texto(itens, u"FLGEST"_s) == u"C"_s ? u"Ativar Registro."_s : u"Desativar Registro."_s);
     if (!verificando_ && !importando_)
         HabilitaCampos(false);
     FiltraLog();
@@ -654,9 +653,9 @@ void TfrmRomaneio::FiltraLog()
     Query *log = dm_->qrLog;
     const Query *itens = dm_->qrItem;
     const bool temLinha = itens->Active() && !itens->IsEmpty();
-    logFilven_ = temLinha ? Texto(itens, u"FILVEN"_s) : QString();
-    logSeqven_ = temLinha ? Texto(itens, u"SEQVEN"_s) : QString();
-    logSeqcan_ = temLinha ? Texto(itens, u"SEQCAN"_s) : QString();
+    logFilven_ = temLinha ? romaneio::Texto(itens, u"FILVEN"_s) : QString();
+    logSeqven_ = temLinha ? romaneio::Texto(itens, u"SEQVEN"_s) : QString();
+    logSeqcan_ = temLinha ? romaneio::Texto(itens, u"SEQCAN"_s) : QString();
     if (!log->Active())
         return;
     log->SetFiltered(false);

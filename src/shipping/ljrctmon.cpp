@@ -13,7 +13,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TfrmReportCTMontagem *frmReportCTMontagem = nullptr;
 
@@ -40,8 +39,8 @@ Query *Identificacao()
 
 struct TfrmReportCTMontagem::Pipelines {
     explicit Pipelines(Query *montagens) : montagem(kMontagem, montagens) {}
-    QueryPipeline montagem;
-    std::unique_ptr<Pipeline> identificacao;
+    report::QueryPipeline montagem;
+    std::unique_ptr<report::Pipeline> identificacao;
 };
 
 TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
@@ -49,9 +48,9 @@ TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
 {
     setObjectName(u"frmReportCTMontagem"_s);
     if (Query *idf = Identificacao()) {
-        pipelines_->identificacao = std::make_unique<QueryPipeline>(kIdentificacao, idf);
+        pipelines_->identificacao = std::make_unique<report::QueryPipeline>(kIdentificacao, idf);
     } else {
-        auto sessao = std::make_unique<MemoryPipeline>(kIdentificacao,
+        auto sessao = std::make_unique<report::MemoryPipeline>(kIdentificacao,
                                                        QStringList{u"CODFIL"_s, u"VERSAO"_s, u"APEUSU"_s});
         sessao->AddRow({FilialTrabalho, VersaoSistema, UsuarioApelido});
         pipelines_->identificacao = std::move(sessao);
@@ -59,7 +58,7 @@ TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
     bindings.AddPipeline(&pipelines_->montagem);
     bindings.AddPipeline(pipelines_->identificacao.get());
 
-    Report &rp = AdicionaRelatorio(u"rpCTMontagem"_s);
+    report::Report &rp = AdicionaRelatorio(u"rpCTMontagem"_s);
     rp.documentName = u"Controle de Montagem"_s;
     rp.pipeline = kMontagem;
     rp.SetPaper(u"A4"_s);
@@ -67,28 +66,28 @@ TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 6.35;
     const double largura = rp.PageWidth() - rp.marginLeft - rp.marginRight;
 
-    const auto fonte = [](Element &e, int pontos, bool negrito = false) {
-        e.font = ReportFont(pontos, negrito);
+    const auto fonte = [](report::Element &e, int pontos, bool negrito = false) {
+        e.font = report::ReportFont(pontos, negrito);
         return &e;
     };
-    const auto rotulo = [&](Band &b, const QString &nome, const QRectF &r, const QString &texto) {
-        fonte(b.Add(MakeLabel(nome, r, texto)), 8, true);
+    const auto rotulo = [&](report::Band &b, const QString &nome, const QRectF &r, const QString &texto) {
+        fonte(b.Add(report::MakeLabel(nome, r, texto)), 8, true);
     };
-    const auto campo = [&](Band &b, const QString &nome, const QRectF &r, const QString &pipeline, const QString &f) {
-        fonte(b.Add(MakeField(nome, r, pipeline, f)), 8);
+    const auto campo = [&](report::Band &b, const QString &nome, const QRectF &r, const QString &pipeline, const QString &f) {
+        fonte(b.Add(report::MakeField(nome, r, pipeline, f)), 8);
     };
 
-    Band &cab = rp.PageHeader(16);
+    report::Band &cab = rp.PageHeader(16);
     rotulo(cab, u"lbFilial"_s, {0, 0, 14, 5}, u"Filial:"_s);
     campo(cab, u"dbFilial"_s, {14, 0, 30, 5}, kIdentificacao, u"CODFIL"_s);
-    Element *titulo = fonte(cab.Add(MakeLabel(u"lbTitulo"_s, {70, 0, largura - 140, 8}, u"Controle de Montagem"_s)), 14, true);
+    report::Element *titulo = fonte(cab.Add(report::MakeLabel(u"lbTitulo"_s, {70, 0, largura - 140, 8}, u"Controle de Montagem"_s)), 14, true);
     titulo->alignment = Qt::AlignHCenter | Qt::AlignTop;
     rotulo(cab, u"lbPagina"_s, {largura - 40, 0, 16, 5}, u"Página:"_s);
-    fonte(cab.Add(MakeSystem(u"svPagina"_s, {largura - 24, 0, 24, 5}, SystemKind::PageNo)), 8);
-    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 11, largura, 1}, LineKind::Top));
+    fonte(cab.Add(MakeSystem(u"svPagina"_s, {largura - 24, 0, 24, 5}, report::SystemKind::PageNo)), 8);
+    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 11, largura, 1}, report::LineKind::Top));
 
-    Band &d = rp.Detail(40);
-    d.Add(MakeShape(u"shMontagem"_s, {0, 1, largura, 17}, ShapeKind::Rectangle));
+    report::Band &d = rp.Detail(40);
+    d.Add(MakeShape(u"shMontagem"_s, {0, 1, largura, 17}, report::ShapeKind::Rectangle));
     rotulo(d, u"lbNumNot"_s, {2, 2, 18, 5}, u"Nº Nota:"_s);
     campo(d, u"dbNUMNOT"_s, {20, 2, 30, 5}, QString(), u"NUMNOT"_s);
     rotulo(d, u"lbReferencia"_s, {2, 7, 20, 5}, u"Referência:"_s);
@@ -106,7 +105,7 @@ TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
     rotulo(d, u"lbGerada"_s, {197, 12, 20, 5}, u"Gerada em:"_s);
     campo(d, u"dbDATHOR"_s, {217, 12, 50, 5}, QString(), u"DATHOR_1"_s);
 
-    d.Add(MakeShape(u"shCliente"_s, {0, 20, largura, 17}, ShapeKind::Rectangle));
+    d.Add(MakeShape(u"shCliente"_s, {0, 20, largura, 17}, report::ShapeKind::Rectangle));
     rotulo(d, u"lbCliente"_s, {2, 21, 16, 5}, u"Cliente:"_s);
     campo(d, u"dbNOMCLI"_s, {18, 21, 90, 5}, QString(), u"NOMCLI"_s);
     campo(d, u"dbULTNOM"_s, {110, 21, 80, 5}, QString(), u"ULTNOM"_s);
@@ -121,16 +120,16 @@ TfrmReportCTMontagem::TfrmReportCTMontagem(Query *montagens, QObject *parent)
     rotulo(d, u"lbLocal"_s, {70, 31, 14, 5}, u"Local:"_s);
     campo(d, u"dbDESEND"_s, {84, 31, 60, 5}, QString(), u"DESEND"_s);
 
-    Band &rod = rp.PageFooter(9);
-    rod.Add(MakeLine(u"lnRodape"_s, {0, 0, largura, 1}, LineKind::Top));
-    fonte(rod.Add(MakeLabel(u"lbSistema"_s, {0, 2, 32, 5}, TituloSistema)), 7);
-    fonte(rod.Add(MakeField(u"dbVersao"_s, {32, 2, 60, 5}, kIdentificacao, u"VERSAO"_s)), 7);
-    fonte(rod.Add(MakeLabel(u"lbEmitido"_s, {largura - 120, 2, 18, 5}, u"Emitido em"_s)), 7);
-    fonte(rod.Add(MakeSystem(u"svData"_s, {largura - 102, 2, 20, 5}, SystemKind::Date)), 7);
-    fonte(rod.Add(MakeLabel(u"lbAs"_s, {largura - 82, 2, 6, 5}, u"às"_s)), 7);
-    fonte(rod.Add(MakeSystem(u"svHora"_s, {largura - 76, 2, 18, 5}, SystemKind::Time)), 7);
-    fonte(rod.Add(MakeLabel(u"lbPor"_s, {largura - 58, 2, 8, 5}, u"por"_s)), 7);
-    fonte(rod.Add(MakeField(u"dbUsuario"_s, {largura - 50, 2, 50, 5}, kIdentificacao, u"APEUSU"_s)), 7);
+    report::Band &rod = rp.PageFooter(9);
+    rod.Add(MakeLine(u"lnRodape"_s, {0, 0, largura, 1}, report::LineKind::Top));
+    fonte(rod.Add(report::MakeLabel(u"lbSistema"_s, {0, 2, 32, 5}, TituloSistema)), 7);
+    fonte(rod.Add(report::MakeField(u"dbVersao"_s, {32, 2, 60, 5}, kIdentificacao, u"VERSAO"_s)), 7);
+    fonte(rod.Add(report::MakeLabel(u"lbEmitido"_s, {largura - 120, 2, 18, 5}, u"Emitido em"_s)), 7);
+    fonte(rod.Add(MakeSystem(u"svData"_s, {largura - 102, 2, 20, 5}, report::SystemKind::Date)), 7);
+    fonte(rod.Add(report::MakeLabel(u"lbAs"_s, {largura - 82, 2, 6, 5}, u"às"_s)), 7);
+    fonte(rod.Add(MakeSystem(u"svHora"_s, {largura - 76, 2, 18, 5}, report::SystemKind::Time)), 7);
+    fonte(rod.Add(report::MakeLabel(u"lbPor"_s, {largura - 58, 2, 8, 5}, u"por"_s)), 7);
+    fonte(rod.Add(report::MakeField(u"dbUsuario"_s, {largura - 50, 2, 50, 5}, kIdentificacao, u"APEUSU"_s)), 7);
 
     AdicionaDesigner(u"dsCTMontagem"_s, rp);
     frmReportCTMontagem = this;

@@ -10,7 +10,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -28,32 +27,32 @@ QString FormatoMoeda()
 
 // Rich text as plain text, the same whether or not the program installed the engine's
 // converter (a text already converted is no longer rich text and stays as it is).
-void TextoDoRTF(Element &, QString &texto)
+void TextoDoRTF(report::Element &, QString &texto)
 {
     if (texto.trimmed().startsWith(u"{\\rtf"_s))
         texto = ConverteRTFTexto(texto).trimmed();
 }
 
-std::unique_ptr<Element> Rico(const QString &nome, const QRectF &area, const QString &pipeline, const QString &campo)
+std::unique_ptr<report::Element> Rico(const QString &nome, const QRectF &area, const QString &pipeline, const QString &campo)
 {
-    auto e = std::make_unique<Element>(ElementKind::RichText);
+    auto e = std::make_unique<report::Element>(report::ElementKind::RichText);
     e->name = nome;
     e->bounds = area;
     e->pipeline = pipeline;
     e->field = campo;
     e->onGetText = u"TextoDoRTF"_s;
-    e->font = ReportFont(8);
+    e->font = report::ReportFont(8);
     return e;
 }
 
 // A caption and its value on one line.
-void Par(Band &banda, const QString &nome, double x, double y, double larguraRotulo, const QString &rotulo,
+void Par(report::Band &banda, const QString &nome, double x, double y, double larguraRotulo, const QString &rotulo,
          double larguraValor, const QString &pipeline, const QString &campo, const QString &formato = QString())
 {
-    Element &r = banda.Add(MakeLabel(u"lb"_s + nome, {x, y, larguraRotulo, 5}, rotulo));
-    r.font = ReportFont(8, true);
-    Element &v = banda.Add(MakeField(u"db"_s + nome, {x + larguraRotulo, y, larguraValor, 5}, pipeline, campo, formato));
-    v.font = ReportFont(8);
+    report::Element &r = banda.Add(report::MakeLabel(u"lb"_s + nome, {x, y, larguraRotulo, 5}, rotulo));
+    r.font = report::ReportFont(8, true);
+    report::Element &v = banda.Add(report::MakeField(u"db"_s + nome, {x + larguraRotulo, y, larguraValor, 5}, pipeline, campo, formato));
+    v.font = report::ReportFont(8);
 }
 
 }  // namespace
@@ -61,16 +60,16 @@ void Par(Band &banda, const QString &nome, double x, double y, double larguraRot
 TfrmReportRomaneio::TfrmReportRomaneio(TdmRomaneio &dados, QObject *parent) : TFormRelatorio(parent)
 {
     setObjectName(u"frmReportRomaneio"_s);
-    plRomaneio_Romaneio = std::make_unique<QueryPipeline>(kCabecalho, dados.qrRomaneio);
-    plRomaneio_Itens = std::make_unique<QueryPipeline>(u"plRomaneio_Itens"_s, dados.qrRelatorio);
-    pl_motora = std::make_unique<QueryPipeline>(kMotorista, dados.qrMotorista);
-    pl_trans = std::make_unique<QueryPipeline>(kTransporte, dados.qrTransporte);
-    for (Pipeline *p : {static_cast<Pipeline *>(plRomaneio_Romaneio.get()), static_cast<Pipeline *>(plRomaneio_Itens.get()),
-                        static_cast<Pipeline *>(pl_motora.get()), static_cast<Pipeline *>(pl_trans.get())})
+    plRomaneio_Romaneio = std::make_unique<report::QueryPipeline>(kCabecalho, dados.qrRomaneio);
+    plRomaneio_Itens = std::make_unique<report::QueryPipeline>(u"plRomaneio_Itens"_s, dados.qrRelatorio);
+    pl_motora = std::make_unique<report::QueryPipeline>(kMotorista, dados.qrMotorista);
+    pl_trans = std::make_unique<report::QueryPipeline>(kTransporte, dados.qrTransporte);
+    for (report::Pipeline *p : {static_cast<report::Pipeline *>(plRomaneio_Romaneio.get()), static_cast<report::Pipeline *>(plRomaneio_Itens.get()),
+                        static_cast<report::Pipeline *>(pl_motora.get()), static_cast<report::Pipeline *>(pl_trans.get())})
         bindings.AddPipeline(p);
     bindings.AddGetTextEvent(u"TextoDoRTF"_s, TextoDoRTF);
-    bindings.AddGetTextEvent(u"SemBrancos"_s, [](Element &, QString &texto) { texto = texto.trimmed(); });
-    bindings.AddGetTextEvent(u"VersaoPrograma"_s, [](Element &, QString &texto) { texto = ObtemVersaoSistema(); });
+    bindings.AddGetTextEvent(u"SemBrancos"_s, [](report::Element &, QString &texto) { texto = texto.trimmed(); });
+    bindings.AddGetTextEvent(u"VersaoPrograma"_s, [](report::Element &, QString &texto) { texto = ObtemVersaoSistema(); });
     MontaLayout();
     AdicionaDesigner(u"dsRomaneio"_s, *rpRomaneio_);
 }
@@ -79,7 +78,7 @@ TfrmReportRomaneio::~TfrmReportRomaneio() = default;
 
 void TfrmReportRomaneio::MontaLayout()
 {
-    Report &rp = AdicionaRelatorio(u"rpRomaneio"_s);
+    report::Report &rp = AdicionaRelatorio(u"rpRomaneio"_s);
     rpRomaneio_ = &rp;
     rp.documentName = u"Romaneio"_s;
     rp.pipeline = kCabecalho;
@@ -90,45 +89,45 @@ void TfrmReportRomaneio::MontaLayout()
     const QString moeda = FormatoMoeda();
 
     // the manifest's header, on every page
-    Band &cab = rp.PageHeader(50);
+    report::Band &cab = rp.PageHeader(50);
     Par(cab, u"Filial"_s, 0, 0, 12, u"Filial:"_s, 20, kCabecalho, u"CODFIL"_s);
-    Element &pagina = cab.Add(MakeLabel(u"lbPagina"_s, {largura - 34, 0, 16, 5}, u"Página:"_s));
-    pagina.font = ReportFont(8, true);
-    Element &numeroPagina = cab.Add(MakeSystem(u"svPagina"_s, {largura - 18, 0, 18, 5}, SystemKind::PageNo));
-    numeroPagina.font = ReportFont(8);
-    Element &titulo = cab.Add(MakeLabel(u"lbRomaneio"_s, {0, 7, 62, 7}, u"Nº DO ROMANEIO:"_s));
-    titulo.font = ReportFont(12, true);
-    Element &filial = cab.Add(MakeField(u"dbRomFilial"_s, {63, 7, 12, 7}, kCabecalho, u"CODFIL"_s));
-    Element &barra = cab.Add(MakeLabel(u"lbBarra"_s, {75, 7, 4, 7}, u"/"_s));
-    Element &numero = cab.Add(MakeField(u"dbRomNumero"_s, {79, 7, 40, 7}, kCabecalho, u"SEQUEN"_s));
+    report::Element &pagina = cab.Add(report::MakeLabel(u"lbPagina"_s, {largura - 34, 0, 16, 5}, u"Página:"_s));
+    pagina.font = report::ReportFont(8, true);
+    report::Element &numeroPagina = cab.Add(MakeSystem(u"svPagina"_s, {largura - 18, 0, 18, 5}, report::SystemKind::PageNo));
+    numeroPagina.font = report::ReportFont(8);
+    report::Element &titulo = cab.Add(report::MakeLabel(u"lbRomaneio"_s, {0, 7, 62, 7}, u"Nº DO ROMANEIO:"_s));
+    titulo.font = report::ReportFont(12, true);
+    report::Element &filial = cab.Add(report::MakeField(u"dbRomFilial"_s, {63, 7, 12, 7}, kCabecalho, u"CODFIL"_s));
+    report::Element &barra = cab.Add(report::MakeLabel(u"lbBarra"_s, {75, 7, 4, 7}, u"/"_s));
+    report::Element &numero = cab.Add(report::MakeField(u"dbRomNumero"_s, {79, 7, 40, 7}, kCabecalho, u"SEQUEN"_s));
     numero.onGetText = u"SemBrancos"_s;
-    for (Element *e : {&filial, &barra, &numero})
-        e->font = ReportFont(12, true);
+    for (report::Element *e : {&filial, &barra, &numero})
+        e->font = report::ReportFont(12, true);
     Par(cab, u"DATOPE"_s, 0, 16, 30, u"Data da Inclusão:"_s, 25, kCabecalho, u"DATOPE"_s, kData);
     Par(cab, u"VLRFRE"_s, 70, 16, 27, u"Valor do Frete:"_s, 35, kCabecalho, u"VLRFRE"_s, moeda);
     Par(cab, u"PLACAS"_s, 145, 16, 16, u"Veículo:"_s, 25, kCabecalho, u"PLACAS"_s);
     const auto parceiro = [&](const QString &nome, double y, const QString &rotulo, const QString &campoFilial,
                               const QString &campoCodigo, const QString &pipelineNome) {
         Par(cab, campoFilial, 0, y, 28, rotulo, 8, kCabecalho, campoFilial);
-        cab.Add(MakeLabel(u"lbBarra"_s + nome, {36, y, 3, 5}, u"/"_s)).font = ReportFont(8);
-        Element &codigo = cab.Add(MakeField(u"db"_s + campoCodigo, {39, y, 14, 5}, kCabecalho, campoCodigo));
+        cab.Add(report::MakeLabel(u"lbBarra"_s + nome, {36, y, 3, 5}, u"/"_s)).font = report::ReportFont(8);
+        report::Element &codigo = cab.Add(report::MakeField(u"db"_s + campoCodigo, {39, y, 14, 5}, kCabecalho, campoCodigo));
         codigo.onGetText = u"SemBrancos"_s;
-        codigo.font = ReportFont(8);
-        cab.Add(MakeField(u"dbNome"_s + nome, {55, y, 140, 5}, pipelineNome, u"NOMCLI"_s)).font =
-            ReportFont(8);
+        codigo.font = report::ReportFont(8);
+        cab.Add(report::MakeField(u"dbNome"_s + nome, {55, y, 140, 5}, pipelineNome, u"NOMCLI"_s)).font =
+            report::ReportFont(8);
     };
     parceiro(u"Motorista"_s, 23, u"Motorista:"_s, u"FILMOT"_s, u"CODMOT"_s, kMotorista);
     parceiro(u"Transportadora"_s, 29, u"Transportadora:"_s, u"FILTRA"_s, u"CODTRA"_s, kTransporte);
-    Element &obs = cab.Add(MakeLabel(u"lbOBSERV"_s, {0, 35, 24, 5}, u"Observações:"_s));
-    obs.font = ReportFont(8, true);
+    report::Element &obs = cab.Add(report::MakeLabel(u"lbOBSERV"_s, {0, 35, 24, 5}, u"Observações:"_s));
+    obs.font = report::ReportFont(8, true);
     cab.Add(Rico(u"rtOBSERV"_s, {24, 35, largura - 24, 12}, kCabecalho, u"OBSERV"_s));
-    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 48, largura, 1}, LineKind::Top));
+    cab.Add(MakeLine(u"lnCabecalho"_s, {0, 48, largura, 1}, report::LineKind::Top));
 
     // one boxed block per note
-    Band &detalhe = rp.Detail(1);
-    Element &sub = detalhe.Add(MakeSubReport(u"srItens"_s, {0, 0, largura, 1}, u"plRomaneio_Itens"_s));
-    Band &nota = sub.sub->Detail(36);
-    nota.Add(MakeShape(u"shNota"_s, {0, 1, largura, 33}, ShapeKind::Rectangle));
+    report::Band &detalhe = rp.Detail(1);
+    report::Element &sub = detalhe.Add(report::MakeSubReport(u"srItens"_s, {0, 0, largura, 1}, u"plRomaneio_Itens"_s));
+    report::Band &nota = sub.sub->Detail(36);
+    nota.Add(MakeShape(u"shNota"_s, {0, 1, largura, 33}, report::ShapeKind::Rectangle));
     const QString itens;   // the sub-report's own pipeline
     Par(nota, u"CODFIL"_s, 2, 3, 12, u"Filial:"_s, 10, itens, u"CODFIL"_s);
     Par(nota, u"NUMNOT"_s, 26, 3, 13, u"NF Nº:"_s, 16, itens, u"NUMNOT"_s);
@@ -146,22 +145,22 @@ void TfrmReportRomaneio::MontaLayout()
     Par(nota, u"SIGEST"_s, 2, 21, 14, u"Estado:"_s, 8, itens, u"SIGEST"_s);
     Par(nota, u"CODCEP"_s, 28, 21, 9, u"CEP:"_s, 16, itens, u"CODCEP"_s);
     Par(nota, u"CODDDD"_s, 58, 21, 10, u"Fone:"_s, 10, itens, u"CODDDD"_s);
-    nota.Add(MakeField(u"dbNUMFON"_s, {79, 21, 32, 5}, itens, u"NUMFON"_s)).font = ReportFont(8);
+    nota.Add(report::MakeField(u"dbNUMFON"_s, {79, 21, 32, 5}, itens, u"NUMFON"_s)).font = report::ReportFont(8);
     Par(nota, u"DDDFAX"_s, 115, 21, 8, u"Fax:"_s, 10, itens, u"DDDFAX"_s);
-    nota.Add(MakeField(u"dbNUMFAX"_s, {134, 21, 32, 5}, itens, u"NUMFAX"_s)).font = ReportFont(8);
-    Element &obsNota = nota.Add(MakeLabel(u"lbOBSROM"_s, {2, 27, 22, 5}, u"Observação:"_s));
-    obsNota.font = ReportFont(8, true);
+    nota.Add(report::MakeField(u"dbNUMFAX"_s, {134, 21, 32, 5}, itens, u"NUMFAX"_s)).font = report::ReportFont(8);
+    report::Element &obsNota = nota.Add(report::MakeLabel(u"lbOBSROM"_s, {2, 27, 22, 5}, u"Observação:"_s));
+    obsNota.font = report::ReportFont(8, true);
     nota.Add(Rico(u"rtOBSROM"_s, {24, 27, largura - 26, 5}, itens, u"OBSROM"_s));
     sub.sub->FindElement(u"dbNUMNOT"_s)->onGetText = u"SemBrancos"_s;
     for (const char *numerico : {"dbQTDMOV", "dbVLRMOV", "dbVLRLIQ"})
-        if (Element *e = rp.FindElement(QString::fromLatin1(numerico)))
+        if (report::Element *e = rp.FindElement(QString::fromLatin1(numerico)))
             e->alignment = Qt::AlignRight | Qt::AlignTop;
 
     // the product and the program's version
-    Band &rodape = rp.PageFooter(8);
-    Element &produto = rodape.Add(MakeLabel(u"lbProduto"_s, {0, 2, 60, 5}, TituloSistema + u" - Versão:"_s));
-    produto.font = ReportFont(7);
-    Element &versao = rodape.Add(MakeLabel(u"lbVersao"_s, {60, 2, 30, 5}, QString()));
+    report::Band &rodape = rp.PageFooter(8);
+    report::Element &produto = rodape.Add(report::MakeLabel(u"lbProduto"_s, {0, 2, 60, 5}, TituloSistema + u" - Versão:"_s));
+    produto.font = report::ReportFont(7);
+    report::Element &versao = rodape.Add(report::MakeLabel(u"lbVersao"_s, {60, 2, 30, 5}, QString()));
     versao.onGetText = u"VersaoPrograma"_s;
-    versao.font = ReportFont(7);
+    versao.font = report::ReportFont(7);
 }

@@ -7,7 +7,6 @@
 #include <QString>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -35,7 +34,7 @@ const Coluna kColunas[] = {
     {"Saldo", "QTDEST", 185, 12, {}, false},
 };
 
-Element &Ajusta(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
+report::Element &Ajusta(report::Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter)
 {
     e.font = fonte;
     e.alignment = alinhamento;
@@ -50,15 +49,15 @@ TfrmReportSeparacao::TfrmReportSeparacao(Query *linhas, QObject *parent)
     setObjectName(u"frmReportSeparacao"_s);
     bindings.AddPipeline(&plItemVolume);
 
-    Report &rp = rpSeparacao;
+    report::Report &rp = rpSeparacao;
     rp.documentName = u"Relatóro de Separação"_s;
     rp.pipeline = plItemVolume.Name();
     rp.SetPaper(u"A4"_s);
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 6.35;
 
-    const QFont rotulo = ReportFont(8, true), valor = ReportFont(8), coluna = ReportFont(7, true), linha = ReportFont(7);
+    const QFont rotulo = report::ReportFont(8, true), valor = report::ReportFont(8), coluna = report::ReportFont(7, true), linha = report::ReportFont(7);
     const QString pipeline = plItemVolume.Name();
-    Band &cabecalho = rp.PageHeader(22);
+    report::Band &cabecalho = rp.PageHeader(22);
     // the document: branch, ECF, series, note or order number; page and time of printing
     const struct {
         const char *nome, *rotulo, *campo;
@@ -71,34 +70,34 @@ TfrmReportSeparacao::TfrmReportSeparacao(Query *linhas, QObject *parent)
     };
     for (const auto &d : documento) {
         const QString nome = QString::fromLatin1(d.nome);
-        Ajusta(cabecalho.Add(MakeLabel(u"lb"_s + nome, {d.x, 2, d.larguraRotulo, 5}, QString::fromUtf8(d.rotulo))),
+        Ajusta(cabecalho.Add(report::MakeLabel(u"lb"_s + nome, {d.x, 2, d.larguraRotulo, 5}, QString::fromUtf8(d.rotulo))),
                rotulo);
-        Ajusta(cabecalho.Add(MakeField(u"db"_s + nome, {d.x + d.larguraRotulo, 2, d.largura, 5}, pipeline,
+        Ajusta(cabecalho.Add(report::MakeField(u"db"_s + nome, {d.x + d.larguraRotulo, 2, d.largura, 5}, pipeline,
                                        QString::fromLatin1(d.campo))),
                valor);
     }
-    Ajusta(cabecalho.Add(MakeLabel(u"lbPagina"_s, {148, 2, 17, 5}, u"Página:"_s)), rotulo);
-    Ajusta(cabecalho.Add(MakeSystem(u"svPagina"_s, {166, 2, 31, 5}, SystemKind::PageNo)), valor);
-    Ajusta(cabecalho.Add(MakeLabel(u"lbEmissao"_s, {148, 8, 17, 5}, u"Emissão:"_s)), rotulo);
-    Ajusta(cabecalho.Add(MakeSystem(u"svEmissao"_s, {166, 8, 31, 5}, SystemKind::DateTime)), valor);
-    cabecalho.Add(MakeLine(u"lnCabecalho"_s, {0, 14, 197.3, 1}, LineKind::Top));
+    Ajusta(cabecalho.Add(report::MakeLabel(u"lbPagina"_s, {148, 2, 17, 5}, u"Página:"_s)), rotulo);
+    Ajusta(cabecalho.Add(MakeSystem(u"svPagina"_s, {166, 2, 31, 5}, report::SystemKind::PageNo)), valor);
+    Ajusta(cabecalho.Add(report::MakeLabel(u"lbEmissao"_s, {148, 8, 17, 5}, u"Emissão:"_s)), rotulo);
+    Ajusta(cabecalho.Add(MakeSystem(u"svEmissao"_s, {166, 8, 31, 5}, report::SystemKind::DateTime)), valor);
+    cabecalho.Add(MakeLine(u"lnCabecalho"_s, {0, 14, 197.3, 1}, report::LineKind::Top));
 
-    Band &detalhe = rp.Detail(5);
-    Band &resumo = rp.Summary(8);
-    resumo.Add(MakeLine(u"lnTotal"_s, {0, 0.5, 197.3, 1}, LineKind::Top));
-    Ajusta(resumo.Add(MakeLabel(u"lbTotal"_s, {68, 1.5, 30, 5}, u"Total:"_s)), rotulo);
+    report::Band &detalhe = rp.Detail(5);
+    report::Band &resumo = rp.Summary(8);
+    resumo.Add(MakeLine(u"lnTotal"_s, {0, 0.5, 197.3, 1}, report::LineKind::Top));
+    Ajusta(resumo.Add(report::MakeLabel(u"lbTotal"_s, {68, 1.5, 30, 5}, u"Total:"_s)), rotulo);
     for (const Coluna &c : kColunas) {
         const QString campo = QString::fromLatin1(c.campo);
         const bool numero = !c.formato.isEmpty() || campo == u"QTDEST"_s;
         const QString formato = QString(c.formato).replace(u"$"_s, FormatSettings().CurrencyString + u' ');
         const Qt::Alignment alinhamento = (numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        Ajusta(cabecalho.Add(MakeLabel(u"lbCol"_s + campo, {c.esquerda, 16, c.largura, 5}, QString::fromUtf8(c.titulo))),
+        Ajusta(cabecalho.Add(report::MakeLabel(u"lbCol"_s + campo, {c.esquerda, 16, c.largura, 5}, QString::fromUtf8(c.titulo))),
                coluna, alinhamento);
-        Ajusta(detalhe.Add(MakeField(u"db"_s + campo, {c.esquerda, 0, c.largura, 4.5}, pipeline, campo, formato)),
+        Ajusta(detalhe.Add(report::MakeField(u"db"_s + campo, {c.esquerda, 0, c.largura, 4.5}, pipeline, campo, formato)),
                linha, alinhamento);
         if (c.soma)
             Ajusta(resumo.Add(MakeVariable(u"vr"_s + campo, {c.esquerda, 1.5, c.largura, 5}, pipeline, campo,
-                                           CalcKind::Sum, ResetKind::Report, QString(), formato)),
+                                           report::CalcKind::Sum, report::ResetKind::Report, QString(), formato)),
                    rotulo, alinhamento);
     }
     AdicionaDesigner(u"dsSeparacao"_s, rp);

@@ -15,7 +15,6 @@
 #include <QString>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 TFormRelatorio *frmEtiquetasDeCaixas = nullptr;
 const QString kLayoutCaixas = u"Etiquetas\\CAIXAS.lay"_s;
@@ -114,7 +113,7 @@ TfrmEtiquetasDeCaixas::TfrmEtiquetasDeCaixas(Query *etiquetas, QObject *parent)
     setObjectName(u"frmEtiquetasDeCaixas"_s);
     bindings.AddPipeline(&plEtiquetas);
 
-    Report &rp = rpEtiquetas;
+    report::Report &rp = rpEtiquetas;
     rp.documentName = u"Etiquetas de Volumes"_s;
     rp.pipeline = plEtiquetas.Name();
     rp.SetPaper(u"A4"_s);
@@ -123,18 +122,18 @@ TfrmEtiquetasDeCaixas::TfrmEtiquetasDeCaixas(Query *etiquetas, QObject *parent)
     rp.PageFooter(0);
 
     const QString pipeline = plEtiquetas.Name();
-    Band &detalhe = rp.Detail(45);
-    Element &moldura = detalhe.Add(MakeShape(u"shMoldura"_s, {0, 0, 101.6, 40.5}, ShapeKind::RoundRect));
+    report::Band &detalhe = rp.Detail(45);
+    report::Element &moldura = detalhe.Add(MakeShape(u"shMoldura"_s, {0, 0, 101.6, 40.5}, report::ShapeKind::RoundRect));
     moldura.radius = 2;
     const QFont rotulo = Fonte(8, true), valor = Fonte(8);
     double y = 1.5;
     for (const QList<ItemLinha> &linha : Linhas()) {
         for (const ItemLinha &i : linha) {
             const QString nome = QString::fromLatin1(i.nome);
-            Element &r = detalhe.Add(MakeLabel(u"lb"_s + nome, {i.x, y, i.largura, 3.4}, QString::fromUtf8(i.rotulo)));
+            report::Element &r = detalhe.Add(report::MakeLabel(u"lb"_s + nome, {i.x, y, i.largura, 3.4}, QString::fromUtf8(i.rotulo)));
             r.font = rotulo;
             r.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-            Element &v = detalhe.Add(MakeField(u"db"_s + nome, {i.x + i.largura, y, i.larguraCampo, 3.4}, pipeline,
+            report::Element &v = detalhe.Add(report::MakeField(u"db"_s + nome, {i.x + i.largura, y, i.larguraCampo, 3.4}, pipeline,
                                                QString::fromLatin1(i.campo)));
             v.font = valor;
             v.alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -144,18 +143,18 @@ TfrmEtiquetasDeCaixas::TfrmEtiquetasDeCaixas(Query *etiquetas, QObject *parent)
     // The document's Code 128 at the bottom left, its text under the bars. It is as wide as the
     // longest code (a note's 18 characters) needs for bars of 0.254 mm; shorter codes get
     // wider bars.
-    Element &barras = detalhe.Add(MakeBarcode(u"bcSequen"_s, {2, 26.8, 60, 10}, BarcodeKind::Code128, pipeline,
+    report::Element &barras = detalhe.Add(MakeBarcode(u"bcSequen"_s, {2, 26.8, 60, 10}, report::BarcodeKind::Code128, pipeline,
                                               u"SEQUEN"_s));
     barras.showText = false;
-    Element &textoBarras = detalhe.Add(MakeField(u"dbSequen"_s, {2, 37, 60, 2.8}, pipeline, u"SEQUEN"_s));
+    report::Element &textoBarras = detalhe.Add(report::MakeField(u"dbSequen"_s, {2, 37, 60, 2.8}, pipeline, u"SEQUEN"_s));
     textoBarras.font = QFont(u"Courier New"_s);
     textoBarras.font.setPointSizeF(6);
     textoBarras.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     // The volume's number among the document's volumes at the bottom right.
-    Element &lbVolume = detalhe.Add(MakeLabel(u"lbVolume"_s, {64, 26.5, 35, 3.5}, u"Volume:"_s));
+    report::Element &lbVolume = detalhe.Add(report::MakeLabel(u"lbVolume"_s, {64, 26.5, 35, 3.5}, u"Volume:"_s));
     lbVolume.font = rotulo;
     lbVolume.alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    Element &volume = detalhe.Add(MakeField(u"dbVolume"_s, {64, 29.8, 36, 10.5}, pipeline, u"VOLUME"_s));
+    report::Element &volume = detalhe.Add(report::MakeField(u"dbVolume"_s, {64, 29.8, 36, 10.5}, pipeline, u"VOLUME"_s));
     volume.font = Fonte(26);
     volume.alignment = Qt::AlignCenter;
     AdicionaDesigner(u"dsgEtiquetas"_s, rp);

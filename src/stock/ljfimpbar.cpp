@@ -30,14 +30,13 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
 constexpr double kPontosPorMm = 10;   // resolution of the drawn plots
 const QString kCampoValores = u"VALORES"_s, kCampoQuantidades = u"QUANTIDADES"_s, kCampoGiro = u"GIRO"_s;
 
-Element &Com(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
+report::Element &Com(report::Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
 {
     e.font = fonte;
     e.alignment = alinhamento;
@@ -148,29 +147,29 @@ TFrmimpGrafico::TFrmimpGrafico(TDmhispro &dados, const QString &referencia, bool
 
 void TFrmimpGrafico::MontaLayout(TDmhispro &dados, const QString &referencia)
 {
-    Report &rp = QuickRep1;
+    report::Report &rp = QuickRep1;
     rp.pipeline = u"plGrafico"_s;
     rp.SetPaper(u"A4"_s);
     rp.landscape = false;
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 10;
-    const QFont texto = ReportFont(8), negrito = ReportFont(8, true);
+    const QFont texto = report::ReportFont(8), negrito = report::ReportFont(8, true);
 
     Query *p = dados.Produto;
-    Band &cab = rp.PageHeader(272);
-    Com(cab.Add(MakeLabel(u"QRLabel1"_s, {0, 0, 25, 5}, u"Referência:"_s)), negrito);
-    Com(cab.Add(MakeLabel(u"QrReferencia"_s, {25, 0, 60, 5}, referencia)), texto);
-    Com(cab.Add(MakeLabel(u"QRLabel2"_s, {140, 0, 10, 5}, u"Data:"_s)), negrito);
-    Element &agora = Com(cab.Add(MakeSystem(u"QrData"_s, {150, 0, 40, 5}, SystemKind::DateTime)), texto);
+    report::Band &cab = rp.PageHeader(272);
+    Com(cab.Add(report::MakeLabel(u"QRLabel1"_s, {0, 0, 25, 5}, u"Referência:"_s)), negrito);
+    Com(cab.Add(report::MakeLabel(u"QrReferencia"_s, {25, 0, 60, 5}, referencia)), texto);
+    Com(cab.Add(report::MakeLabel(u"QRLabel2"_s, {140, 0, 10, 5}, u"Data:"_s)), negrito);
+    report::Element &agora = Com(cab.Add(MakeSystem(u"QrData"_s, {150, 0, 40, 5}, report::SystemKind::DateTime)), texto);
     agora.displayFormat = u"dd/mm/yyyy hh:nn"_s;
-    Com(cab.Add(MakeLabel(u"QRLabel3"_s, {0, 5, 25, 5}, u"Descrição:"_s)), negrito);
-    Com(cab.Add(MakeLabel(u"QRDBText1"_s, {25, 5, 165, 5}, Texto(p, "DESMAT"))), texto);
-    Com(cab.Add(MakeLabel(u"QRLabel4"_s, {0, 10, 25, 5}, u"Especificação:"_s)), negrito);
-    Com(cab.Add(MakeLabel(u"QRDBText2"_s, {25, 10, 165, 5}, Texto(p, "ESPMAT"))), texto);
-    Com(cab.Add(MakeLabel(u"lblnomdiv"_s, {0, 15, 25, 5}, Texto(p, "NOMDIV").trimmed() + u":"_s)), negrito);
-    Com(cab.Add(MakeLabel(u"QRDBText3"_s, {25, 15, 67, 5}, Texto(p, "ITEDIV"))), texto);
-    Com(cab.Add(MakeLabel(u"lblnomsub"_s, {95, 15, 25, 5}, Texto(p, "NOMSUB").trimmed() + u":"_s)), negrito);
-    Com(cab.Add(MakeLabel(u"QRDBText4"_s, {120, 15, 70, 5}, Texto(p, "ITESUB"))), texto);
-    cab.Add(MakeLine(u"QRShape1"_s, {0, 21, 190, 0.5}, LineKind::Top));
+    Com(cab.Add(report::MakeLabel(u"QRLabel3"_s, {0, 5, 25, 5}, u"Descrição:"_s)), negrito);
+    Com(cab.Add(report::MakeLabel(u"QRDBText1"_s, {25, 5, 165, 5}, Texto(p, "DESMAT"))), texto);
+    Com(cab.Add(report::MakeLabel(u"QRLabel4"_s, {0, 10, 25, 5}, u"Especificação:"_s)), negrito);
+    Com(cab.Add(report::MakeLabel(u"QRDBText2"_s, {25, 10, 165, 5}, Texto(p, "ESPMAT"))), texto);
+    Com(cab.Add(report::MakeLabel(u"lblnomdiv"_s, {0, 15, 25, 5}, Texto(p, "NOMDIV").trimmed() + u":"_s)), negrito);
+    Com(cab.Add(report::MakeLabel(u"QRDBText3"_s, {25, 15, 67, 5}, Texto(p, "ITEDIV"))), texto);
+    Com(cab.Add(report::MakeLabel(u"lblnomsub"_s, {95, 15, 25, 5}, Texto(p, "NOMSUB").trimmed() + u":"_s)), negrito);
+    Com(cab.Add(report::MakeLabel(u"QRDBText4"_s, {120, 15, 70, 5}, Texto(p, "ITESUB"))), texto);
+    cab.Add(MakeLine(u"QRShape1"_s, {0, 21, 190, 0.5}, report::LineKind::Top));
 
     QStringList periodos, periodosGiro;
     Query *g = dados.qrDin_Grafico;
@@ -191,17 +190,17 @@ void TFrmimpGrafico::MontaLayout(TDmhispro &dados, const QString &referencia)
     rp.Detail(0);
 }
 
-QImage TFrmimpGrafico::AdicionaGrafico(Band &banda, const QString &campo, const QRectF &area, const QString &titulo,
+QImage TFrmimpGrafico::AdicionaGrafico(report::Band &banda, const QString &campo, const QRectF &area, const QString &titulo,
                                        const QStringList &rotulos, const QList<Serie> &series,
                                        const QString &formato)
 {
-    const QFont fonteTitulo = ReportFont(9, true), fonteEixo = ReportFont(6), fonteMarca = ReportFont(5);
-    Com(banda.Add(MakeLabel(u"Titulo"_s + campo, {area.left(), area.top(), 60, 5}, titulo)), fonteTitulo);
+    const QFont fonteTitulo = report::ReportFont(9, true), fonteEixo = report::ReportFont(6), fonteMarca = report::ReportFont(5);
+    Com(banda.Add(report::MakeLabel(u"Titulo"_s + campo, {area.left(), area.top(), 60, 5}, titulo)), fonteTitulo);
 
     // the plot: axis values on its left, period labels and the legend below it
     const QRectF plot(area.left() + 20, area.top() + 7, area.width() - 22, area.height() - 22);
     // the picture first: the texts print over it
-    Element &desenho = banda.Add(MakeImage(u"Grafico"_s + campo, plot, QString()));
+    report::Element &desenho = banda.Add(report::MakeImage(u"Grafico"_s + campo, plot, QString()));
     desenho.pipeline = u"plDesenhos"_s;
     desenho.field = campo;
     desenho.keepAspect = false;
@@ -212,8 +211,8 @@ QImage TFrmimpGrafico::AdicionaGrafico(Band &banda, const QString &campo, const 
     int n = 0;
     for (double v = escala.minimo; v <= escala.maximo + escala.passo / 2; v += escala.passo, ++n) {
         const double valor = std::abs(v) < escala.passo / 1e6 ? 0 : v;
-        Com(banda.Add(MakeLabel(u"Eixo%1%2"_s.arg(campo).arg(n), {area.left(), y(valor) - 1.5, 19, 3},
-                                FormatValue(valor, formato))),
+        Com(banda.Add(report::MakeLabel(u"Eixo%1%2"_s.arg(campo).arg(n), {area.left(), y(valor) - 1.5, 19, 3},
+                                report::FormatValue(valor, formato))),
             fonteEixo, Qt::AlignRight | Qt::AlignVCenter);
     }
 
@@ -227,7 +226,7 @@ QImage TFrmimpGrafico::AdicionaGrafico(Band &banda, const QString &campo, const 
     for (int i = 0; i < periodos; i += salto) {
         const double centro = plot.left() + (i + 0.5) * faixa;
         const double largura = larguraRotulo + 1;
-        Com(banda.Add(MakeLabel(u"Periodo%1%2"_s.arg(campo).arg(i),
+        Com(banda.Add(report::MakeLabel(u"Periodo%1%2"_s.arg(campo).arg(i),
                                 {centro - largura / 2, plot.bottom() + 1, largura, 3}, rotulos.at(i))),
             fonteEixo, Qt::AlignHCenter | Qt::AlignTop);
     }
@@ -239,7 +238,7 @@ QImage TFrmimpGrafico::AdicionaGrafico(Band &banda, const QString &campo, const 
     double larguraMarca = 0;
     for (const Serie &s : series)
         for (double v : s.valores)
-            larguraMarca = std::max(larguraMarca, Largura(FormatValue(v, formato), fonteMarca));
+            larguraMarca = std::max(larguraMarca, Largura(report::FormatValue(v, formato), fonteMarca));
     const bool marcas = larguraMarca + 0.5 <= (linhas_ ? faixa : std::max(barra, faixa / nSeries));
     for (int k = 0; marcas && k < nSeries; ++k) {
         const Serie &s = series.at(k);
@@ -248,8 +247,8 @@ QImage TFrmimpGrafico::AdicionaGrafico(Band &banda, const QString &campo, const 
             const double x = linhas_ ? plot.left() + (i + 0.5) * faixa
                                      : plot.left() + i * faixa + (faixa - grupo) / 2 + (k + 0.5) * barra;
             const double topo = v >= 0 ? y(v) - 3.2 : y(v) + 0.3;
-            Com(banda.Add(MakeLabel(u"Marca%1%2_%3"_s.arg(campo).arg(k).arg(i),
-                                    {x - larguraMarca / 2 - 0.5, topo, larguraMarca + 1, 3}, FormatValue(v, formato))),
+            Com(banda.Add(report::MakeLabel(u"Marca%1%2_%3"_s.arg(campo).arg(k).arg(i),
+                                    {x - larguraMarca / 2 - 0.5, topo, larguraMarca + 1, 3}, report::FormatValue(v, formato))),
                 fonteMarca, Qt::AlignHCenter | Qt::AlignTop);
         }
     }
@@ -262,13 +261,13 @@ QImage TFrmimpGrafico::AdicionaGrafico(Band &banda, const QString &campo, const 
     const double yLegenda = area.bottom() - 5;
     for (int k = 0; k < nSeries; ++k) {
         const Serie &s = series.at(k);
-        Element &amostra =
-            banda.Add(MakeImage(u"Legenda%1%2"_s.arg(campo).arg(k), {x, yLegenda + 0.5, 3, 2.5}, QString()));
+        report::Element &amostra =
+            banda.Add(report::MakeImage(u"Legenda%1%2"_s.arg(campo).arg(k), {x, yLegenda + 0.5, 3, 2.5}, QString()));
         amostra.pipeline = u"plDesenhos"_s;
         amostra.field = s.cor == QColor(Qt::red) ? u"VERMELHO"_s : u"AZUL"_s;
         amostra.keepAspect = false;
         const double largura = Largura(s.titulo, fonteEixo) + 1;
-        Com(banda.Add(MakeLabel(u"NomeSerie%1%2"_s.arg(campo).arg(k), {x + 4, yLegenda, largura, 3.5}, s.titulo)),
+        Com(banda.Add(report::MakeLabel(u"NomeSerie%1%2"_s.arg(campo).arg(k), {x + 4, yLegenda, largura, 3.5}, s.titulo)),
             fonteEixo);
         x += 4 + largura + 4;
     }

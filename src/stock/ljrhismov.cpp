@@ -20,7 +20,6 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -28,7 +27,7 @@ const QString kQuantidade = u"#,##0.0000;-#,##0.0000"_s;
 const QString kValor = u"#,##0.00;-#,##0.00"_s;
 const Qt::Alignment kDireita = Qt::AlignRight | Qt::AlignTop;
 
-Element &Com(Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
+report::Element &Com(report::Element &e, const QFont &fonte, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignTop)
 {
     e.font = fonte;
     e.alignment = alinhamento;
@@ -56,13 +55,13 @@ TrelHisMov::TrelHisMov(TDmHisMov &dados, const QDate &inicio, const QDate &fim, 
 
 void TrelHisMov::MontaLayout(TDmHisMov &dados, const QDate &inicio, const QDate &fim)
 {
-    Report &rp = QuickRep1;
+    report::Report &rp = QuickRep1;
     rp.documentName = Caption;
     rp.pipeline = u"plMovimentos"_s;
     rp.SetPaper(u"A4"_s);
     rp.landscape = false;
     rp.marginLeft = rp.marginTop = rp.marginRight = rp.marginBottom = 10;
-    const QFont texto = ReportFont(8), negrito = ReportFont(8, true);
+    const QFont texto = report::ReportFont(8), negrito = report::ReportFont(8, true);
 
     Query *grade = dados.LocalizaGrade;
     dados.Filial->Close();
@@ -78,27 +77,27 @@ void TrelHisMov::MontaLayout(TDmHisMov &dados, const QDate &inicio, const QDate 
         mov->SetRecNo(linha);
     }
 
-    Band &cab = rp.PageHeader(38);
-    Com(cab.Add(MakeLabel(u"QrNomEmp"_s, {0, 0, 190, 6}, empresa + u"    -    "_s + u"Estoques"_s)),
-        ReportFont(11, true));
-    Com(cab.Add(MakeLabel(u"QrTitulo"_s, {0, 7, 150, 5},
+    report::Band &cab = rp.PageHeader(38);
+    Com(cab.Add(report::MakeLabel(u"QrNomEmp"_s, {0, 0, 190, 6}, empresa + u"    -    "_s + u"Estoques"_s)),
+        report::ReportFont(11, true));
+    Com(cab.Add(report::MakeLabel(u"QrTitulo"_s, {0, 7, 150, 5},
                           u"Histórico de Movimentação do Produto   -   De: "_s + inicio.toString(u"dd/MM/yyyy"_s)
                               + u"  Até  "_s + fim.toString(u"dd/MM/yyyy"_s))),
         negrito);
-    Element &agora = Com(cab.Add(MakeSystem(u"QrDataHora"_s, {150, 7, 40, 5}, SystemKind::DateTime)), texto, kDireita);
+    report::Element &agora = Com(cab.Add(MakeSystem(u"QrDataHora"_s, {150, 7, 40, 5}, report::SystemKind::DateTime)), texto, kDireita);
     agora.displayFormat = u"dd/mm/yyyy hh:nn"_s;
-    Com(cab.Add(MakeLabel(u"QrFilial"_s, {0, 12, 60, 5}, u"Filial: "_s + filial)), texto);
-    Com(cab.Add(MakeLabel(u"QrReferencia"_s, {0, 17, 60, 5}, u"Referência: "_s + Texto(grade, "REFPRO"))), texto);
-    Com(cab.Add(MakeLabel(u"QrDescricao"_s, {62, 17, 128, 5}, u"Descrição: "_s + Texto(grade, "DESMAT"))), texto);
-    Com(cab.Add(MakeLabel(u"QrEspecificacao"_s, {0, 22, 100, 5}, u"Especificação: "_s + Texto(grade, "ESPMAT"))),
+    Com(cab.Add(report::MakeLabel(u"QrFilial"_s, {0, 12, 60, 5}, u"Filial: "_s + filial)), texto);
+    Com(cab.Add(report::MakeLabel(u"QrReferencia"_s, {0, 17, 60, 5}, u"Referência: "_s + Texto(grade, "REFPRO"))), texto);
+    Com(cab.Add(report::MakeLabel(u"QrDescricao"_s, {62, 17, 128, 5}, u"Descrição: "_s + Texto(grade, "DESMAT"))), texto);
+    Com(cab.Add(report::MakeLabel(u"QrEspecificacao"_s, {0, 22, 100, 5}, u"Especificação: "_s + Texto(grade, "ESPMAT"))),
         texto);
-    Com(cab.Add(MakeLabel(u"Qrnomediv"_s, {100, 22, 45, 5},
+    Com(cab.Add(report::MakeLabel(u"Qrnomediv"_s, {100, 22, 45, 5},
                           Texto(grade, "NOMDIV").left(10) + u": "_s + Texto(grade, "ITEDIV"))),
         texto);
-    Com(cab.Add(MakeLabel(u"Qrnomesub"_s, {145, 22, 45, 5},
+    Com(cab.Add(report::MakeLabel(u"Qrnomesub"_s, {145, 22, 45, 5},
                           Texto(grade, "NOMSUB").left(10) + u": "_s + Texto(grade, "ITESUB"))),
         texto);
-    Com(cab.Add(MakeLabel(u"QrUnidade"_s, {0, 27, 60, 5}, u"Unidade: "_s + Texto(grade, "UNIMED"))), texto);
+    Com(cab.Add(report::MakeLabel(u"QrUnidade"_s, {0, 27, 60, 5}, u"Unidade: "_s + Texto(grade, "UNIMED"))), texto);
     struct Titulo {
         const char *nome, *texto;
         double x, largura;
@@ -111,25 +110,25 @@ void TrelHisMov::MontaLayout(TDmHisMov &dados, const QDate &inicio, const QDate 
         {"QrValor", "Valor", 168, 22, true},
     };
     for (const Titulo &t : colunas)
-        Com(cab.Add(MakeLabel(QString::fromLatin1(t.nome), {t.x, 32, t.largura, 5}, QString::fromUtf8(t.texto))),
+        Com(cab.Add(report::MakeLabel(QString::fromLatin1(t.nome), {t.x, 32, t.largura, 5}, QString::fromUtf8(t.texto))),
             negrito, t.direita ? kDireita : Qt::AlignLeft | Qt::AlignTop);
-    cab.Add(MakeLine(u"QrLinhaCab"_s, {0, 37.5, 190, 0.5}, LineKind::Top));
+    cab.Add(MakeLine(u"QrLinhaCab"_s, {0, 37.5, 190, 0.5}, report::LineKind::Top));
 
-    Band &d = rp.Detail(4.5);
-    Com(d.Add(MakeField(u"QrDATMOV"_s, {0, 0, 20, 4}, QString(), u"DATMOV"_s, u"dd/mm/yyyy"_s)), texto);
-    Com(d.Add(MakeField(u"QrDOCUME"_s, {21, 0, 34, 4}, QString(), u"DOCUME"_s)), texto);
-    Com(d.Add(MakeField(u"QrNATURE"_s, {56, 0, 44, 4}, QString(), u"NATURE"_s)), texto);
-    Com(d.Add(MakeField(u"QrQTDMOV"_s, {101, 0, 20, 4}, QString(), u"QTDMOV"_s, kQuantidade)), texto, kDireita);
-    Com(d.Add(MakeField(u"QrSALANT"_s, {122, 0, 22, 4}, QString(), u"SALANT"_s, kQuantidade)), texto, kDireita);
-    Com(d.Add(MakeField(u"QrSALATU"_s, {145, 0, 22, 4}, QString(), u"SALATU"_s, kQuantidade)), texto, kDireita);
-    Com(d.Add(MakeField(u"QrVLRMOV"_s, {168, 0, 22, 4}, QString(), u"VLRMOV"_s, kValor)), texto, kDireita);
+    report::Band &d = rp.Detail(4.5);
+    Com(d.Add(report::MakeField(u"QrDATMOV"_s, {0, 0, 20, 4}, QString(), u"DATMOV"_s, u"dd/mm/yyyy"_s)), texto);
+    Com(d.Add(report::MakeField(u"QrDOCUME"_s, {21, 0, 34, 4}, QString(), u"DOCUME"_s)), texto);
+    Com(d.Add(report::MakeField(u"QrNATURE"_s, {56, 0, 44, 4}, QString(), u"NATURE"_s)), texto);
+    Com(d.Add(report::MakeField(u"QrQTDMOV"_s, {101, 0, 20, 4}, QString(), u"QTDMOV"_s, kQuantidade)), texto, kDireita);
+    Com(d.Add(report::MakeField(u"QrSALANT"_s, {122, 0, 22, 4}, QString(), u"SALANT"_s, kQuantidade)), texto, kDireita);
+    Com(d.Add(report::MakeField(u"QrSALATU"_s, {145, 0, 22, 4}, QString(), u"SALATU"_s, kQuantidade)), texto, kDireita);
+    Com(d.Add(report::MakeField(u"QrVLRMOV"_s, {168, 0, 22, 4}, QString(), u"VLRMOV"_s, kValor)), texto, kDireita);
 
-    Band &rod = rp.PageFooter(8);
-    rod.Add(MakeLine(u"QrLinhaRod"_s, {0, 0.5, 190, 0.5}, LineKind::Top));
-    Com(rod.Add(MakeLabel(u"QrPag"_s, {0, 2, 12, 5}, u"Pág.:"_s)), texto);
-    Com(rod.Add(MakeSystem(u"QrPagina"_s, {12, 2, 15, 5}, SystemKind::PageNo)), texto);
+    report::Band &rod = rp.PageFooter(8);
+    rod.Add(MakeLine(u"QrLinhaRod"_s, {0, 0.5, 190, 0.5}, report::LineKind::Top));
+    Com(rod.Add(report::MakeLabel(u"QrPag"_s, {0, 2, 12, 5}, u"Pág.:"_s)), texto);
+    Com(rod.Add(MakeSystem(u"QrPagina"_s, {12, 2, 15, 5}, report::SystemKind::PageNo)), texto);
     const QString versao = VersaoBaseSistema.left(1) + u"."_s + VersaoBaseSistema.mid(1, 2);
-    Com(rod.Add(MakeLabel(u"QrCriado"_s, {110, 2, 80, 5},
+    Com(rod.Add(report::MakeLabel(u"QrCriado"_s, {110, 2, 80, 5},
                           u"Criado por: "_s + u"Lojara   - "_s + u"Versão "_s + versao)),
         texto, kDireita);
 }

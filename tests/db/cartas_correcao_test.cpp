@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 TEST(CartasCorrecao, EmptySequenceAndMomentAreFilledByTheDatabase)
 {
@@ -15,11 +14,11 @@ TEST(CartasCorrecao, EmptySequenceAndMomentAreFilledByTheDatabase)
     const QString insere = QStringLiteral(
         "INSERT INTO tt_cee (codfil, sequen, datinc, indemi, textoc, filven, seqven) "
         "VALUES ('001', %1, NULL, 'S', 'TEXTO', '001', '         7')");
-    Executa(c, insere.arg(QStringLiteral("NULL")));
-    Executa(c, insere.arg(QStringLiteral("''")));
-    Executa(c, insere.arg(QStringLiteral("'       900'")));
+    dbtest::Executa(c, insere.arg(QStringLiteral("NULL")));
+    dbtest::Executa(c, insere.arg(QStringLiteral("''")));
+    dbtest::Executa(c, insere.arg(QStringLiteral("'       900'")));
     const QStringList sequencias =
-        Coluna(c, QStringLiteral("SELECT sequen FROM tt_cee ORDER BY sequen"));
+        dbtest::Coluna(c, QStringLiteral("SELECT sequen FROM tt_cee ORDER BY sequen"));
     ASSERT_EQ(sequencias.size(), 3);
     EXPECT_EQ(sequencias.at(2), QStringLiteral("       900"));
     for (const QString &s : sequencias) {
@@ -27,5 +26,5 @@ TEST(CartasCorrecao, EmptySequenceAndMomentAreFilledByTheDatabase)
         EXPECT_TRUE(s.startsWith(QLatin1Char(' '))) << s.toStdString();
     }
     EXPECT_NE(sequencias.at(0), sequencias.at(1));
-    EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM tt_cee WHERE datinc IS NULL")), 0.0);
+    EXPECT_EQ(dbtest::Numero(c, QStringLiteral("SELECT count(*) FROM tt_cee WHERE datinc IS NULL")), 0.0);
 }

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 namespace {
 
@@ -19,7 +18,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("consultas_dav_notas"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
     }
     void TearDown() override { suite_.reset(); }
 
@@ -28,7 +27,7 @@ protected:
     // The column names of a view or table, in their order.
     QStringList Colunas(const QString &tabela)
     {
-        return Coluna(G(), QStringLiteral("SELECT column_name::text FROM information_schema.columns "
+        return dbtest::Coluna(G(), QStringLiteral("SELECT column_name::text FROM information_schema.columns "
                                           "WHERE table_schema = current_schema() AND table_name = :t ORDER BY ordinal_position"),
                       {{QStringLiteral("t"), tabela}});
     }
@@ -55,23 +54,23 @@ TEST_F(ConsultasDavNotas, FilesRunAgainOverThemselves)
         "|| '/' || (SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema()) "
         "|| '/' || (SELECT count(*) FROM tt_dom) || '/' || (SELECT count(*) FROM pg_proc WHERE pronamespace = "
         "           (SELECT oid FROM pg_namespace WHERE nspname = current_schema()))");
-    const QString antes = Valor(G(), marca).toString();
+    const QString antes = dbtest::Valor(G(), marca).toString();
     suite_->Exec(QStringLiteral("SET client_min_messages = warning"));   // "already exists, skipping"
     for (const char *arquivo : {"db/schema/165_consultas_dav_notas.sql", "db/schema/166_lancamentos_financeiros.sql",
                                 "db/functions/165_rotinas_notas.sql", "db/functions/165_rotinas_financeiro.sql",
                                 "db/base/165_dominios_notas.sql"}) {
-        QString sql = LerArquivo(QString::fromUtf8(arquivo));
+        QString sql = dbtest::LerArquivo(QString::fromUtf8(arquivo));
         ASSERT_FALSE(sql.isEmpty()) << arquivo;
         // the grade items' views are defined again, with more columns, by later files
         // (db/schema/215, 300): the file's own older definitions are not run over them
         sql.remove(QRegularExpression(QStringLiteral("CREATE OR REPLACE VIEW tv_ipr(_fast)? AS[^;]*;")));
         EXPECT_NO_THROW(suite_->Exec(sql)) << arquivo;
     }
-    EXPECT_EQ(Valor(G(), marca).toString(), antes);
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT fil.razsoc || '|' || mun.nomcid || '|' || left(mun.codibg, 2) FROM td_fil fil "
+    EXPECT_EQ(dbtest::Valor(G(), marca).toString(), antes);
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT fil.razsoc || '|' || mun.nomcid || '|' || left(mun.codibg, 2) FROM td_fil fil "
                                          "JOIN tt_mun mun ON mun.codigo = fil.codcid")),
               QStringList{QStringLiteral("LOJA MATRIZ LTDA|CURITIBA|41")});
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tr_fin")), 1.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tr_fin")), 1.0);
 }
 
 // Both grade-item views offer the same columns, among them every one the picking, volume,
@@ -115,7 +114,7 @@ UPDATE tt_gra SET unidad = 'PC', pesbru = 0.25 WHERE codmat = '  174' AND codcor
         "MEI-UN|2|-|61159500|-|MEIA|-|-",
     };
     for (const char *visao : {"tv_ipr", "tv_ipr_fast"})
-        EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT %1 FROM %2 ORDER BY refpro").arg(colunas, QString::fromUtf8(visao))), esperado)
+        EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT %1 FROM %2 ORDER BY refpro").arg(colunas, QString::fromUtf8(visao))), esperado)
             << visao;
 }
 
@@ -133,15 +132,15 @@ INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, filcli, codcli, filg
   ('002', '         4', '003', '2 ', '     9', '001', '     7', '002', '    21', '2024-03-02 10:00', 'A'),
   ('002', '         5', '003', '2 ', '    10', '001', '    20', NULL, NULL, '2024-03-03 10:00', 'A');
 )SQL"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT codfil || sequen || ' ' || COALESCE(docume, '<null>') || ' ' || codcli "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT codfil || sequen || ' ' || COALESCE(docume, '<null>') || ' ' || codcli "
                                          "FROM tv_ven ORDER BY codfil, sequen")),
               (QStringList{"001         1 001/1-123      7", "001         2 /CC-5      7", "001         3 <null>      7",
                            "002         4 003/2-9      7", "002         5 003/2-10     20"}));
     // the cancelled sale does not count
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT filgui || codgui || ' ' || nomgui || ' ' || datind || ' ' || qtdind "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT filgui || codgui || ' ' || nomgui || ' ' || datind || ' ' || qtdind "
                                          "FROM tv_ind_cli WHERE filcli = '001' AND codcli = '     7' ORDER BY filgui, codgui")),
               (QStringList{"001    20 JOAO INDICA 2024-03-08 10:00:00 2", "002    21 ANA INDICA 2024-03-02 10:00:00 1"}));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tv_ind_cli WHERE codcli = '    20'")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tv_ind_cli WHERE codcli = '    20'")), 0.0);
 
     // card operations received for sale 1, as the operations tab selects them
     suite_->Exec(QStringLiteral(R"SQL(
@@ -149,7 +148,7 @@ INSERT INTO tt_ope (codfil, sequen, numecf, trn_id, cupfis, numite, vlrope, dato
   ('001', '         1', '001', 'T100', '   123', 1, 150.00, '2024-03-01 10:01', 'CREDITO', '{\rtf1 VIA CLIENTE}', '001', '     7', '001', '         1'),
   ('001', '         2', '001', 'T101', '   124', 1, 80.00, '2024-03-01 11:00', 'DEBITO', NULL, '001', '     7', '001', '         9');
 )SQL"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral(
                   "SELECT ope.trn_id || ' ' || ope.vlrope || ' ' || Rtf2txt(ope.docume) || ' ' || cli.nomcli "
                   "FROM tv_ope ope JOIN tt_cli cli ON cli.filcli = ope.filcli AND cli.codcli = ope.codcli "
                   "WHERE ope.codfil = '001' AND ope.numecf = '001' AND (ope.codfil, ope.numecf, ope.trn_id) IN "
@@ -168,7 +167,7 @@ INSERT INTO tt_sav (codfil, sequen, filped, tipped, numped, numite, codsad, vals
   ('001', '         1', '001', 'O', '00000001', 1, 1, 49.90, 'SN123', 2, 12),
   ('001', '         2', '001', 'O', '00000001', 2, 1, 19.90, NULL, 1, 90);
 )SQL"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT ven_codfil || ven_sequen || '/' || ven_numite || ' ' || dessad || ' ' || valsad "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT ven_codfil || ven_sequen || '/' || ven_numite || ' ' || dessad || ' ' || valsad "
                                          "|| ' ' || numser FROM tv_sav WHERE ven_codfil = '001' AND ven_sequen = '         1'")),
               QStringList{QStringLiteral("001         1/2 GARANTIA ESTENDIDA 49.90 SN123")});
 }
@@ -262,7 +261,7 @@ INSERT INTO tt_dou (codfil, sequen, nomdou, numcrm, estcrm) VALUES ('001', '    
          {"12345-PR"}},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Coluna(G(), QString::fromUtf8(c.sql)), c.esperado) << c.o_que;
+        EXPECT_EQ(dbtest::Coluna(G(), QString::fromUtf8(c.sql)), c.esperado) << c.o_que;
 }
 
 // The coded columns the screens show have their texts, each code once, and the lists that
@@ -292,20 +291,20 @@ TEST_F(ConsultasDavNotas, DomainTextsOfTheCodedColumns)
         {"CCC", "STATUS", "A C P"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT string_agg(COALESCE(codstr, codchr), ' ' ORDER BY COALESCE(codstr, codchr)) "
+        EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT string_agg(COALESCE(codstr, codchr), ' ' ORDER BY COALESCE(codstr, codchr)) "
                                              "FROM tt_dom WHERE codarq = :a AND nomcpo = :c"),
                          {{QStringLiteral("a"), QString::fromUtf8(c.arquivo)}, {QStringLiteral("c"), QString::fromUtf8(c.campo)}}),
                   QStringList{QString::fromUtf8(c.codigos)})
             << c.arquivo << "/" << c.campo;
 
     // the texts as the DAV print and the items tab show them
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT desdom FROM tt_dom WHERE codarq = 'IOR' AND nomcpo = 'TIPENT' ORDER BY codchr")),
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT desdom FROM tt_dom WHERE codarq = 'IOR' AND nomcpo = 'TIPENT' ORDER BY codchr")),
               (QStringList{"Cliente Leva", "Entrega Direta", "Loja Entrega", "Retira no Depósito", "Em Outra Loja",
                            "Entrega Futura", "Apenas Orçamento", "Venda sob Encomenda"}));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT desdom FROM tt_dom WHERE codarq = 'IVE' AND nomcpo = 'ICMTIP' ORDER BY codchr")),
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT desdom FROM tt_dom WHERE codarq = 'IVE' AND nomcpo = 'ICMTIP' ORDER BY codchr")),
               (QStringList{"Tributado", "Não Tributado", "Isento", "Substituído", "Isento no Estado"}));
     // lists 156 and 158 cut code, " - " and text at 30 characters
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT codarq || '/' || nomcpo || '/' || desdom FROM tt_dom "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT codarq || '/' || nomcpo || '/' || desdom FROM tt_dom "
                                          "WHERE length(COALESCE(codstr, codchr) || ' - ' || desdom) > 30 "
                                          "AND (codarq, nomcpo) IN (('VEN', 'FLGNFE'), ('IVE', 'TRAIMP'), ('IVE', 'SITIPI'))")),
               QStringList{});

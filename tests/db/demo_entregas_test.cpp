@@ -18,7 +18,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,7 +29,7 @@ protected:
         banco_ = u"t_demo_entregas_%1"_s.arg(QCoreApplication::applicationPid());
         testdb::dropDatabase(banco_);
         QString saida;
-        ASSERT_EQ(AplicaInstalador(banco_, true, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(dbtest::AplicaInstalador(banco_, true, &saida), 0) << saida.toStdString();
         conexao_ = std::make_unique<Connection>(u"demo_entregas"_s);
         conexao_->Open(testdb::params(banco_));
     }
@@ -50,7 +49,7 @@ std::unique_ptr<Connection> DemoEntregas::conexao_;
 // The delivery items of one document, "numite:state:picked:volume:load" in item order.
 QString ItensEntrega(Connection &c, const QString &condicao)
 {
-    return Coluna(c, u"SELECT ivo.numite || ':' || ivo.flgest || ':' || COALESCE(ivo.contem::int::text, '-') || ':'"
+    return dbtest::Coluna(c, u"SELECT ivo.numite || ':' || ivo.flgest || ':' || COALESCE(ivo.contem::int::text, '-') || ':'"
                      "       || COALESCE(btrim(ivo.seqvol), '-') || ':' || ivo.temrom"
                      "  FROM (SELECT COALESCE(numite, numive, iteipe) AS numite, flgest, contem, seqvol, temrom, sequen"
                      "          FROM tt_ivo WHERE "_s + condicao + u") ivo ORDER BY ivo.numite, ivo.sequen"_s)
@@ -63,9 +62,9 @@ TEST_F(DemoEntregas, LoadsOnceWithItsDocumentsAtEachStage)
 {
     // a second run of the installer applies nothing again
     QString saida;
-    ASSERT_EQ(AplicaInstalador(banco_, true, &saida), 0) << saida.toStdString();
+    ASSERT_EQ(dbtest::AplicaInstalador(banco_, true, &saida), 0) << saida.toStdString();
     // the delivery day's nine, and the released part of a future-delivery sale already picked
-    EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 10.0);
+    EXPECT_EQ(dbtest::Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 10.0);
 
     struct Caso { const char *documento; const char *condicao; const char *itens; };
     const Caso casos[] = {
@@ -113,16 +112,16 @@ TEST_F(DemoEntregas, LoadsOnceWithItsDocumentsAtEachStage)
          " AND rel.tippar IN ('T', 'O')", 4},
     };
     for (const Numero_ &k : numeros)
-        EXPECT_EQ(Numero(db(), QString::fromUtf8(k.sql)), k.esperado) << k.sql;
+        EXPECT_EQ(dbtest::Numero(db(), QString::fromUtf8(k.sql)), k.esperado) << k.sql;
 }
 
 TEST_F(DemoEntregas, OpenDavHasGoodsOfProductTypeZeroAndAServiceThatIsNot)
 {
-    EXPECT_EQ(Valor(db(), u"SELECT flgest FROM tt_orc WHERE codfil = '001' AND tipped = 'O' AND numped = '00000123'"_s)
+    EXPECT_EQ(dbtest::Valor(db(), u"SELECT flgest FROM tt_orc WHERE codfil = '001' AND tipped = 'O' AND numped = '00000123'"_s)
                   .toString(), u"A"_s);
     // item: product type through the grade-item view and the product, and the goods item a
     // service serves
-    const QStringList itens = Coluna(db(), u"SELECT ior.numite || ':' || ipr.tippro || ':' || pro.tippro || ':'"
+    const QStringList itens = dbtest::Coluna(db(), u"SELECT ior.numite || ':' || ipr.tippro || ':' || pro.tippro || ':'"
                                              "       || COALESCE(ior.serite::text, '-')"
                                              "  FROM tt_ior ior"
                                              "  JOIN tv_ipr ipr ON ipr.filmat = ior.filmat AND ipr.codmat = ior.codmat"
@@ -233,16 +232,16 @@ TEST_F(DemoEntregas, DeliveryRoutinesOnTheDayDocuments)
         {"note 2002 item 1, goods went through the DAV", "'001', '      2002', 1, NULL, NULL, NULL, NULL", 1},
     };
     for (const Caso &k : casos)
-        EXPECT_EQ(Numero(db(), u"SELECT QTD_A_SEPARAR(%1)"_s.arg(QString::fromLatin1(k.argumentos))), k.esperado) << k.item;
+        EXPECT_EQ(dbtest::Numero(db(), u"SELECT QTD_A_SEPARAR(%1)"_s.arg(QString::fromLatin1(k.argumentos))), k.esperado) << k.item;
 
     // Totals of Paulo's load: the T-shirt picked on it (0.200 kg, 0.002 m3, 49.90); the
     // manifest's items are closed ('E'), which the distribution does not add up.
-    const QString carga = Valor(db(), u"SELECT sequen FROM tt_rom WHERE placas = 'RPD7830'"_s).toString();
-    const QString romaneio = Valor(db(), u"SELECT sequen FROM tt_rom WHERE placas = 'RPD4521'"_s).toString();
-    EXPECT_EQ(Numero(db(), u"SELECT GRANDEZAS_CARGA('P', '001', :S)"_s, {{u"S"_s, carga}}), 0.20);
-    EXPECT_EQ(Numero(db(), u"SELECT GRANDEZAS_CARGA('V', '001', :S)"_s, {{u"S"_s, carga}}), 0.0);
-    EXPECT_EQ(Numero(db(), u"SELECT GRANDEZAS_CARGA('N', '001', :S)"_s, {{u"S"_s, carga}}), 49.90);
-    EXPECT_EQ(Numero(db(), u"SELECT GRANDEZAS_CARGA('N', '001', :S)"_s, {{u"S"_s, romaneio}}), 0.0);
+    const QString carga = dbtest::Valor(db(), u"SELECT sequen FROM tt_rom WHERE placas = 'RPD7830'"_s).toString();
+    const QString romaneio = dbtest::Valor(db(), u"SELECT sequen FROM tt_rom WHERE placas = 'RPD4521'"_s).toString();
+    EXPECT_EQ(dbtest::Numero(db(), u"SELECT GRANDEZAS_CARGA('P', '001', :S)"_s, {{u"S"_s, carga}}), 0.20);
+    EXPECT_EQ(dbtest::Numero(db(), u"SELECT GRANDEZAS_CARGA('V', '001', :S)"_s, {{u"S"_s, carga}}), 0.0);
+    EXPECT_EQ(dbtest::Numero(db(), u"SELECT GRANDEZAS_CARGA('N', '001', :S)"_s, {{u"S"_s, carga}}), 49.90);
+    EXPECT_EQ(dbtest::Numero(db(), u"SELECT GRANDEZAS_CARGA('N', '001', :S)"_s, {{u"S"_s, romaneio}}), 0.0);
 
     // The manifest's items are already linked: linking again writes nothing. Opening the
     // distribution creates the two goods items of the made-to-order DAV, and nothing more,
@@ -250,16 +249,16 @@ TEST_F(DemoEntregas, DeliveryRoutinesOnTheDayDocuments)
     const QString retrato = u"SELECT string_agg(filvol || sequen || COALESCE(filrom, '') || COALESCE(seqrom, '')"
                             " || flgest || dathor::text, ',' ORDER BY filvol, sequen) FROM tt_ivo"_s;
     db().StartTransaction();
-    const QString antes = Valor(db(), retrato).toString();
-    Executa(db(), u"SELECT VINCULA_ROMANEIO()"_s);
-    EXPECT_EQ(Valor(db(), retrato).toString(), antes);
-    EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 10.0);
+    const QString antes = dbtest::Valor(db(), retrato).toString();
+    dbtest::Executa(db(), u"SELECT VINCULA_ROMANEIO()"_s);
+    EXPECT_EQ(dbtest::Valor(db(), retrato).toString(), antes);
+    EXPECT_EQ(dbtest::Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 10.0);
     const QString novos = u"SELECT numite || ':' || flgest || ':' || origem || ':' || temrom || ':' || filvol FROM tt_ivo"
                           " WHERE filped = '001' AND tipped = 'O' AND numped = '00000126' ORDER BY numite"_s;
     for (int vez = 1; vez <= 2; ++vez) {
-        Executa(db(), u"SELECT CRIA_SEPARACAO('F')"_s);
-        EXPECT_EQ(Coluna(db(), novos), (QStringList{u"1:A:O:F:001"_s, u"2:A:O:F:001"_s})) << vez;
-        EXPECT_EQ(Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 12.0) << vez;
+        dbtest::Executa(db(), u"SELECT CRIA_SEPARACAO('F')"_s);
+        EXPECT_EQ(dbtest::Coluna(db(), novos), (QStringList{u"1:A:O:F:001"_s, u"2:A:O:F:001"_s})) << vez;
+        EXPECT_EQ(dbtest::Numero(db(), u"SELECT count(*) FROM tt_ivo"_s), 12.0) << vez;
     }
     db().Rollback();
 }

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace dbtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,7 +26,7 @@ protected:
     {
         suite_ = new DatabaseSuite(u"demo_estoque_precos"_s);
         // every demo file, in the order the installer applies them
-        const QStringList arquivos = QDir(RaizDoProjeto() + u"/db/demo"_s).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+        const QStringList arquivos = QDir(dbtest::RaizDoProjeto() + u"/db/demo"_s).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
         for (const QString &a : arquivos)
             suite_->Exec(LeArquivoProjeto(u"db/demo/"_s + a));
     }
@@ -84,9 +83,9 @@ QStringList LeituraColetor(Connection &c, int layout, const QString &arquivo)
             quantidade = QString::number(quantidade.toLongLong() / std::pow(10.0, n("qtddec")));
         if (sepdec == u","_s || n("qtddec") > 0)
             quantidade.replace(u',', u'.');
-        const QString staged = zeresq ? Valor(c, u"SELECT REFERENCIA(:c::text)"_s, {{u"c"_s, codigo}}).toString()
+        const QString staged = zeresq ? dbtest::Valor(c, u"SELECT REFERENCIA(:c::text)"_s, {{u"c"_s, codigo}}).toString()
                                       : codigo.trimmed();
-        const QVariant refgra = Valor(c, u"SELECT referencia_grade(:c::text)"_s, {{u"c"_s, staged}});
+        const QVariant refgra = dbtest::Valor(c, u"SELECT referencia_grade(:c::text)"_s, {{u"c"_s, staged}});
         r << (refgra.isNull() ? u"?"_s + staged : refgra.toString()) + u"|"_s + QString::number(quantidade.toDouble());
     }
     return r;
@@ -118,7 +117,7 @@ SELECT btrim(ive.sequen) || '/' || ive.numite || ':' || trim(to_char(ive.qtdmov,
    AND IVE.FLGFUT <> 'E' AND IVE.SITMOV <> 'C'
  ORDER BY ive.sequen, ive.numite)"_s;
     // sale/item:quantity:future:batch:batch balance:kept by batch:picked:delivered
-    EXPECT_EQ(Coluna(G(), busca), (QStringList{u"6101/1:3.0:3.0:-:-:F:0:0"_s, u"6101/2:1.0:1.0:-:-:F:0:0"_s,
+    EXPECT_EQ(dbtest::Coluna(G(), busca), (QStringList{u"6101/1:3.0:3.0:-:-:F:0:0"_s, u"6101/2:1.0:1.0:-:-:F:0:0"_s,
                                                u"6102/1:10.0:5.0:-:-:F:3:2"_s, u"6103/1:2.0:2.0:PS-2401:12:T:0:0"_s,
                                                u"6103/2:1.0:1.0:-:-:T:0:0"_s}));
     // the states left out, each for its own reason
@@ -133,7 +132,7 @@ SELECT btrim(ive.sequen) || '/' || ive.numite || ':' || trim(to_char(ive.qtdmov,
         {"6110", "orc.tipped = 'P'"},
     };
     for (const Caso &k : casos)
-        EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_ive ive JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen"
+        EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ive ive JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen"
                               " JOIN tt_ior ior ON ior.filive = ive.codfil AND ior.seqive = ive.sequen AND ior.numive = ive.numite"
                               " JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped"
                               " WHERE ive.sequen = lpad(:n::text, 10) AND ior.tipent = '5' AND "_s
@@ -142,32 +141,32 @@ SELECT btrim(ive.sequen) || '/' || ive.numite || ':' || trim(to_char(ive.qtdmov,
                   1.0)
             << k.nota;
     // the purchase links of note 6101: one to be ordered, one ordered on order 611
-    EXPECT_EQ(Coluna(G(), u"SELECT numive || flgest || COALESCE(btrim(numipe), '-') FROM tt_ivexipe WHERE seqive = '      6101' ORDER BY numive"_s),
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT numive || flgest || COALESCE(btrim(numipe), '-') FROM tt_ivexipe WHERE seqive = '      6101' ORDER BY numive"_s),
               (QStringList{u"1A-"_s, u"2E611"_s}));
     // the sunscreen's batches keep the balances of their entries
-    EXPECT_EQ(Coluna(G(), u"SELECT lot.numlot || '=' || slt.qtdest::int FROM tt_lot lot JOIN tv_slt slt ON slt.fillot = lot.codfil "
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT lot.numlot || '=' || slt.qtdest::int FROM tt_lot lot JOIN tv_slt slt ON slt.fillot = lot.codfil "
                           "AND slt.seqlot = lot.sequen WHERE lot.codmat = '   10' ORDER BY lot.numlot"_s),
               (QStringList{u"PS-2401=12"_s, u"PS-2402=6"_s}));
-    EXPECT_EQ(Numero(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '   10' AND codmul = 0"_s), 18.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '   10' AND codmul = 0"_s), 18.0);
 }
 
 TEST_F(DemoEstoquePrecos, StockEntriesInventoriesAndCollectors)
 {
     // reasons of each sign, one of them only for Campinas; entries allowed
-    EXPECT_EQ(Valor(G(), u"SELECT string_agg(DISTINCT sinlan, '' ORDER BY sinlan) FROM td_lan WHERE lanati = 'T'"_s).toString(), u"*+-"_s);
-    EXPECT_EQ(Coluna(G(), u"SELECT codtab || fillan FROM td_lan WHERE fillan IS NOT NULL"_s), QStringList{u"6002"_s});
-    EXPECT_EQ(Valor(G(), u"SELECT inclui FROM tt_ied WHERE tabela = 'MOV'"_s).toString(), u"T"_s);
-    EXPECT_EQ(Coluna(G(), u"SELECT apeusu || ':' || COALESCE(mindat::text, '-') || ':' || COALESCE(maxdat::text, '-') FROM tt_usu "
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT string_agg(DISTINCT sinlan, '' ORDER BY sinlan) FROM td_lan WHERE lanati = 'T'"_s).toString(), u"*+-"_s);
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT codtab || fillan FROM td_lan WHERE fillan IS NOT NULL"_s), QStringList{u"6002"_s});
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT inclui FROM tt_ied WHERE tabela = 'MOV'"_s).toString(), u"T"_s);
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT apeusu || ':' || COALESCE(mindat::text, '-') || ':' || COALESCE(maxdat::text, '-') FROM tt_usu "
                           "WHERE mindat IS NOT NULL OR maxdat IS NOT NULL ORDER BY apeusu"_s),
               (QStringList{u"GERENTE:30:1"_s, u"VENDEDOR:2:-"_s}));
     // inventories open, applied and cancelled; the applied one's difference posted at cost
-    EXPECT_EQ(Coluna(G(), u"SELECT btrim(sequen) || flgest || (datcri IS NOT NULL) || count_items FROM tt_inv inv CROSS JOIN LATERAL "
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT btrim(sequen) || flgest || (datcri IS NOT NULL) || count_items FROM tt_inv inv CROSS JOIN LATERAL "
                           "(SELECT count(*) AS count_items FROM tt_iin iin WHERE iin.codfil = inv.codfil AND iin.sequen = inv.sequen) c "
                           "ORDER BY sequen"_s),
               (QStringList{u"1Atrue6"_s, u"2Etrue1"_s, u"3Ctrue1"_s}));
-    EXPECT_EQ(Valor(G(), u"SELECT qtdmov::int || '/' || vlrmov || '/' || tiplan FROM tt_lan WHERE docume = '001/         2'"_s).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT qtdmov::int || '/' || vlrmov || '/' || tiplan FROM tt_lan WHERE docume = '001/         2'"_s).toString(),
               u"-1/15.80/4"_s);
-    EXPECT_GE(Numero(G(), u"SELECT last_value FROM sqinv"_s), 3.0);
+    EXPECT_GE(dbtest::Numero(G(), u"SELECT last_value FROM sqinv"_s), 3.0);
 
     // the sample files read by their layouts: codes found (or "?" and the code as staged) and
     // quantities
@@ -178,11 +177,11 @@ TEST_F(DemoEstoquePrecos, StockEntriesInventoriesAndCollectors)
               (QStringList{u"CAM100-BR-P|20"_s, u"CAM100-BR-M|19"_s, u"CAM100-BR-G|18"_s, u"CAM100-BR-G|1"_s,
                            u"?XYZ-999|4"_s}));
     // the collectors' reference list
-    const QString exportacao = Valor(G(), u"SELECT out.sqlout FROM tt_out out JOIN tt_cfg cfg ON cfg.codexp_coletor = out.codexp "
+    const QString exportacao = dbtest::Valor(G(), u"SELECT out.sqlout FROM tt_out out JOIN tt_cfg cfg ON cfg.codexp_coletor = out.codexp "
                                           "WHERE out.codtab = 'REF'"_s).toString();
     ASSERT_FALSE(exportacao.isEmpty());
-    const QStringList refs = Coluna(G(), exportacao);
-    EXPECT_EQ(refs.size(), Numero(G(), u"SELECT count(*) FROM tt_ean"_s));
+    const QStringList refs = dbtest::Coluna(G(), exportacao);
+    EXPECT_EQ(refs.size(), dbtest::Numero(G(), u"SELECT count(*) FROM tt_ean"_s));
     for (const QString &r : refs)
         EXPECT_EQ(r.trimmed().size(), 13) << r.toStdString();
 }
@@ -190,52 +189,52 @@ TEST_F(DemoEstoquePrecos, StockEntriesInventoriesAndCollectors)
 TEST_F(DemoEstoquePrecos, PriceFormationRowsAndQueuedSupplierTaxes)
 {
     // the formation from the purchases: one row per purchase item and price table
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tv_fpv"_s),
-              Numero(G(), u"SELECT count(*) * 2 FROM tw_fpv WHERE sequen IS NOT NULL"_s));
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tv_fpv_sim"_s),
-              Numero(G(), u"SELECT count(*) * 2 FROM tw_fpv WHERE sequen IS NULL"_s));
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tv_fpv"_s), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tv_fpv"_s),
+              dbtest::Numero(G(), u"SELECT count(*) * 2 FROM tw_fpv WHERE sequen IS NOT NULL"_s));
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tv_fpv_sim"_s),
+              dbtest::Numero(G(), u"SELECT count(*) * 2 FROM tw_fpv WHERE sequen IS NULL"_s));
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tv_fpv"_s), 0.0);
     // the T-shirts' last purchase, table by table, with their psychological price
-    EXPECT_EQ(Coluna(G(), u"SELECT docume || ':' || despre || ':' || perluc::int || ':' || COALESCE(PRECOPSICOLOGICO(precal)::text, '-') "
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT docume || ':' || despre || ':' || perluc::int || ':' || COALESCE(PRECOPSICOLOGICO(precal)::text, '-') "
                           "FROM tv_fpv WHERE refpro = 'CAM100-PT-M' AND gra_seqcom = sequen AND gra_itecom = numite ORDER BY codpre"_s),
               (QStringList{u"NF 1/1561:VAREJO:30:54.90"_s, u"NF 1/1561:ATACADO:20:54.90"_s}));
     // the simulation is on, the taxes of every item of the two suppliers simulated, and the
     // changes made queued for the recalculation
-    EXPECT_EQ(Valor(G(), u"SELECT fpv_preco_simulado || pre_psi_utiliza || filcmp FROM tt_cfg"_s).toString(), u"TT001"_s);
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_ifc"_s),
-              Numero(G(), u"SELECT count(*) FROM tt_gra WHERE codmat IN ('    1', '    2')"_s));
-    EXPECT_EQ(Coluna(G(), u"SELECT DISTINCT origem FROM tm_ifc WHERE flgest = 'N' ORDER BY 1"_s),
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT fpv_preco_simulado || pre_psi_utiliza || filcmp FROM tt_cfg"_s).toString(), u"TT001"_s);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ifc"_s),
+              dbtest::Numero(G(), u"SELECT count(*) FROM tt_gra WHERE codmat IN ('    1', '    2')"_s));
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT DISTINCT origem FROM tm_ifc WHERE flgest = 'N' ORDER BY 1"_s),
               (QStringList{u"CFG"_s, u"CLI"_s, u"DFIL"_s, u"DFRE"_s, u"DRGC"_s, u"GRA"_s, u"IFO"_s, u"PRO"_s, u"PXF"_s}));
 }
 
 TEST_F(DemoEstoquePrecos, NcmCharacteristicsSuggestionsAndProductLists)
 {
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_ncm WHERE nivncm IS DISTINCT FROM length(codncm)"_s), 0.0);
-    EXPECT_EQ(Coluna(G(), u"SELECT DISTINCT nivncm FROM tt_ncm ORDER BY 1"_s), (QStringList{u"2"_s, u"4"_s, u"6"_s, u"8"_s}));
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ncm WHERE nivncm IS DISTINCT FROM length(codncm)"_s), 0.0);
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT DISTINCT nivncm FROM tt_ncm ORDER BY 1"_s), (QStringList{u"2"_s, u"4"_s, u"6"_s, u"8"_s}));
     // every product of the store has its NCM code registered
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_pro pro WHERE pro.codncm IS NOT NULL "
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_pro pro WHERE pro.codncm IS NOT NULL "
                           "AND NOT EXISTS (SELECT 1 FROM tt_ncm ncm WHERE ncm.codncm = pro.codncm)"_s),
               0.0);
-    EXPECT_EQ(Valor(G(), u"SELECT codces FROM tt_pro WHERE codmat = '   10'"_s).toString(), u"2002000"_s);
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT codces FROM tt_pro WHERE codmat = '   10'"_s).toString(), u"2002000"_s);
     // characteristics of every type, in trees read through the tree query
-    EXPECT_EQ(Valor(G(), u"SELECT string_agg(DISTINCT tipcrt, '' ORDER BY tipcrt) FROM td_crt"_s).toString(), u"CDLNST"_s);
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT string_agg(DISTINCT tipcrt, '' ORDER BY tipcrt) FROM td_crt"_s).toString(), u"CDLNST"_s);
     DefineTipoBanco(1);
     const QString arvore = SQLArvore(u"desdet"_s, u"td_det"_s, u"to_char(codtab)"_s, u"paidet"_s, QString(), true);
     DefineTipoBanco(0);
-    EXPECT_EQ(Coluna(G(), u"SELECT nivel || ':' || desdet FROM ("_s + arvore + u") t ORDER BY ordem"_s),
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT nivel || ':' || desdet FROM ("_s + arvore + u") t ORDER BY ordem"_s),
               (QStringList{u"1:TECIDO"_s, u"2:CUIDADOS"_s, u"1:MEDIDAS"_s}));
     // suggestion rules of each kind, and the summary generated from them
-    EXPECT_EQ(Coluna(G(), u"SELECT CASE WHEN corcxg IS NULL THEN CASE WHEN filcxg IS NULL THEN '0' ELSE '1' END ELSE '2' END "
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT CASE WHEN corcxg IS NULL THEN CASE WHEN filcxg IS NULL THEN '0' ELSE '1' END ELSE '2' END "
                           "FROM tt_cxg GROUP BY 1 ORDER BY 1"_s),
               (QStringList{u"0"_s, u"1"_s, u"2"_s}));
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM (SELECT * FROM tr_cxg EXCEPT SELECT * FROM tv_cxg "
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM (SELECT * FROM tr_cxg EXCEPT SELECT * FROM tv_cxg "
                           "UNION ALL SELECT * FROM tv_cxg EXCEPT SELECT * FROM tr_cxg) d"_s),
               0.0);
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_cxg"_s), 0.0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_cxg"_s), 0.0);
     // the deactivation reasons the product screen offers, the margins of the branch's state
-    EXPECT_EQ(Coluna(G(), u"SELECT DESINA FROM TD_INA WHERE INAATI = 'T' AND USOINA IN ('Q','P') ORDER BY DESINA"_s),
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT DESINA FROM TD_INA WHERE INAATI = 'T' AND USOINA IN ('Q','P') ORDER BY DESINA"_s),
               (QStringList{u"FORA DE LINHA"_s, u"SUBSTITUÍDO POR OUTRO PRODUTO"_s}));
-    EXPECT_EQ(Coluna(G(), u"SELECT SBT.CODMAR || ':' || SBT.MARGEM FROM TV_SBT SBT JOIN TD_FIL FIL ON FIL.UFLOJA = SBT.ESTADO "
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT SBT.CODMAR || ':' || SBT.MARGEM FROM TV_SBT SBT JOIN TD_FIL FIL ON FIL.UFLOJA = SBT.ESTADO "
                           "JOIN TT_IDF IDF ON IDF.CODLOJ = FIL.CODFIL ORDER BY SBT.CODMAR"_s),
               (QStringList{u"0:30.0000"_s, u"1:40.0000"_s, u"2:56.8700"_s}));
 }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 namespace {
 
@@ -39,8 +38,8 @@ const QString kVendedorDaManutencao = QStringLiteral(
 // created twice, nothing is lost, and each rule still applies once.
 TEST_F(DocumentosVenda, SchemaAndRulesRunAgainOverThemselves)
 {
-    Executa(G(), kVenda.arg(QStringLiteral("         1"), QStringLiteral("1 ")).arg(5));
-    Executa(G(), kVendedorDaManutencao.arg(QStringLiteral("    11")));
+    dbtest::Executa(G(), kVenda.arg(QStringLiteral("         1"), QStringLiteral("1 ")).arg(5));
+    dbtest::Executa(G(), kVendedorDaManutencao.arg(QStringLiteral("    11")));
     const QString marca = QStringLiteral(
         "SELECT (SELECT count(*) FROM information_schema.columns WHERE table_schema = current_schema() "
         "        AND table_name IN ('tt_ven','tt_ive','tt_vdd','tt_ccc','tt_cms','tp_ven','tl_ven','tt_cee')) "
@@ -48,23 +47,23 @@ TEST_F(DocumentosVenda, SchemaAndRulesRunAgainOverThemselves)
         "           ('tt_ven'::regclass, 'tt_vdd'::regclass, 'tt_cee'::regclass)) "
         "|| '/' || (SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
         "           AND tablename IN ('tt_vdd','tt_ccc','tt_cms','tp_ven','tl_ven'))");
-    const QString antes = Valor(G(), marca).toString();
+    const QString antes = dbtest::Valor(G(), marca).toString();
     suite_->Exec(QStringLiteral("SET client_min_messages = warning"));   // "already exists, skipping"
     for (int vez = 0; vez < 2; ++vez) {
         for (const char *arquivo : {"db/schema/160_documentos_venda.sql", "db/functions/160_documentos_venda.sql"}) {
-            const QString sql = LerArquivo(QString::fromUtf8(arquivo));
+            const QString sql = dbtest::LerArquivo(QString::fromUtf8(arquivo));
             ASSERT_FALSE(sql.isEmpty()) << arquivo;
             EXPECT_NO_THROW(suite_->Exec(sql)) << arquivo << " vez " << vez;
         }
     }
-    EXPECT_EQ(Valor(G(), marca).toString(), antes);
+    EXPECT_EQ(dbtest::Valor(G(), marca).toString(), antes);
     // the rows are still there, the next salesperson is numbered once after them, and a change
     // of the sale is logged once
-    Executa(G(), kVendedorDaManutencao.arg(QStringLiteral("    12")));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT '[' || sequen || ']' || codvdd FROM tt_vdd ORDER BY sequen")),
+    dbtest::Executa(G(), kVendedorDaManutencao.arg(QStringLiteral("    12")));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT '[' || sequen || ']' || codvdd FROM tt_vdd ORDER BY sequen")),
               (QStringList{"[         1]    11", "[         2]    12"}));
-    Executa(G(), QStringLiteral("UPDATE tt_ven SET imprim = 'T'"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog FROM tl_ven ORDER BY datope, ctid")),
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_ven SET imprim = 'T'"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_ven ORDER BY datope, ctid")),
               (QStringList{"Inclusão", "IMPRIM: (vazio) -> T"}));
 }
 
@@ -75,9 +74,9 @@ TEST_F(DocumentosVenda, EmptyKeysAreNumberedByTheDatabase)
 {
     // a salesperson row and a letter written with numbers of their own (a loaded letter 1 of
     // branch 001, as the demo store holds)
-    Executa(G(), QStringLiteral("INSERT INTO tt_vdd (codfil, sequen, filven, seqven, filvdd, codvdd, tipvdd) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_vdd (codfil, sequen, filven, seqven, filvdd, codvdd, tipvdd) "
                                 "VALUES ('001', '         2', '001', '         1', '001', '    10', 'O')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_cee (codfil, sequen, datinc, indemi, textoc, filven, seqven) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_cee (codfil, sequen, datinc, indemi, textoc, filven, seqven) "
                                 "VALUES ('001', '         1', '2026-03-13 09:00', 'S', 'CARREGADA', '001', '         1')"));
 
     const QString vendedor = QStringLiteral(
@@ -123,12 +122,12 @@ TEST_F(DocumentosVenda, EmptyKeysAreNumberedByTheDatabase)
          carta.arg(QStringLiteral("CARTA C")), "002[         4]servidor"},
     };
     for (const Caso &c : casos) {
-        EXPECT_NO_THROW(Executa(G(), c.sql)) << c.como;
-        EXPECT_EQ(Valor(G(), c.leitura).toString(), QString::fromUtf8(c.esperado)) << c.como;
+        EXPECT_NO_THROW(dbtest::Executa(G(), c.sql)) << c.como;
+        EXPECT_EQ(dbtest::Valor(G(), c.leitura).toString(), QString::fromUtf8(c.esperado)) << c.como;
     }
     // the loaded letter keeps its own moment; the sale's rows the maintenance lists
-    EXPECT_EQ(Valor(G(), carta.arg(QStringLiteral("CARREGADA"))).toString(), QStringLiteral("001[         1]2026-03-13 09:00"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_vdd WHERE filven = '001' AND seqven = '         1' "
+    EXPECT_EQ(dbtest::Valor(G(), carta.arg(QStringLiteral("CARREGADA"))).toString(), QStringLiteral("001[         1]2026-03-13 09:00"));
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_vdd WHERE filven = '001' AND seqven = '         1' "
                                          "AND tipvdd = 'O'")),
               5.0);
 }
@@ -137,8 +136,8 @@ TEST_F(DocumentosVenda, EmptyKeysAreNumberedByTheDatabase)
 // record signature alone is no change.
 TEST_F(DocumentosVenda, EachChangeOfASaleIsLogged)
 {
-    Executa(G(), kVenda.arg(QStringLiteral("         1"), QStringLiteral("1 ")).arg(5));
-    Executa(G(), kVenda.arg(QStringLiteral("         2"), QStringLiteral("1 ")).arg(6));
+    dbtest::Executa(G(), kVenda.arg(QStringLiteral("         1"), QStringLiteral("1 ")).arg(5));
+    dbtest::Executa(G(), kVenda.arg(QStringLiteral("         2"), QStringLiteral("1 ")).arg(6));
     struct Passo {
         const char *como;
         const char *sql;
@@ -156,15 +155,15 @@ TEST_F(DocumentosVenda, EachChangeOfASaleIsLogged)
         {"print flag", "UPDATE tt_ven SET imprim = 'F'", "IMPRIM: (vazio) -> F"},
     };
     for (const Passo &p : passos) {
-        const double antes = Numero(G(), QStringLiteral("SELECT count(*) FROM tl_ven WHERE seqven = '         1'"));
-        Executa(G(), QString::fromUtf8(p.sql) + QStringLiteral(" WHERE codfil = '001' AND sequen = '         1'"));
-        const QStringList novas = Coluna(G(), QStringLiteral("SELECT msglog FROM tl_ven WHERE seqven = '         1' "
+        const double antes = dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tl_ven WHERE seqven = '         1'"));
+        dbtest::Executa(G(), QString::fromUtf8(p.sql) + QStringLiteral(" WHERE codfil = '001' AND sequen = '         1'"));
+        const QStringList novas = dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_ven WHERE seqven = '         1' "
                                                              "ORDER BY datope, ctid OFFSET %1").arg(antes));
         EXPECT_EQ(novas.join(QLatin1Char('|')), QString::fromUtf8(p.log)) << p.como;
     }
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog FROM tl_ven WHERE seqven = '         2'")),
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_ven WHERE seqven = '         2'")),
               QStringList{QStringLiteral("Inclusão")});
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT DISTINCT filven || '|' || filusu || '/' || codusu || '|' || "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT DISTINCT filven || '|' || filusu || '/' || codusu || '|' || "
                                          "(datope >= agora() - interval '1 hour') FROM tl_ven")),
               QStringList{QStringLiteral("001|001/     1|true")});
 }
@@ -174,16 +173,16 @@ TEST_F(DocumentosVenda, EachChangeOfASaleIsLogged)
 // differ only in the reduction counter are told apart.
 TEST_F(DocumentosVenda, ASeriesIsFoundAsStored)
 {
-    Executa(G(), QStringLiteral("INSERT INTO td_ser (codser, desser, modnot) VALUES "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO td_ser (codser, desser, modnot) VALUES "
                                 "('1 ', 'SERIE UM', '1'), ('10', 'SERIE DEZ', '55')"));
-    Executa(G(), kVenda.arg(QStringLiteral("         1"), QStringLiteral("1")).arg(5));
-    Executa(G(), kVenda.arg(QStringLiteral("         2"), QStringLiteral("1 ")).arg(6));
-    Executa(G(), kVenda.arg(QStringLiteral("         3"), QStringLiteral("10")).arg(5));
+    dbtest::Executa(G(), kVenda.arg(QStringLiteral("         1"), QStringLiteral("1")).arg(5));
+    dbtest::Executa(G(), kVenda.arg(QStringLiteral("         2"), QStringLiteral("1 ")).arg(6));
+    dbtest::Executa(G(), kVenda.arg(QStringLiteral("         3"), QStringLiteral("10")).arg(5));
 
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT format('[%s]', codser) FROM tt_ven ORDER BY sequen")),
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT format('[%s]', codser) FROM tt_ven ORDER BY sequen")),
               (QStringList{"[1 ]", "[1 ]", "[10]"}));
     // the series as the series list gives it
-    const QString daLista = Valor(G(), QStringLiteral("SELECT codser FROM td_ser WHERE modnot = '1'")).toString();
+    const QString daLista = dbtest::Valor(G(), QStringLiteral("SELECT codser FROM td_ser WHERE modnot = '1'")).toString();
     EXPECT_EQ(daLista, QStringLiteral("1 "));
 
     const QString busca = QStringLiteral(
@@ -204,12 +203,12 @@ TEST_F(DocumentosVenda, ASeriesIsFoundAsStored)
         {QStringLiteral("10"), 6, ""},
     };
     for (const Caso &c : casos) {
-        const Binds binds{{QStringLiteral("CODFIL"), QStringLiteral("001")},
+        const dbtest::Binds binds{{QStringLiteral("CODFIL"), QStringLiteral("001")},
                           {QStringLiteral("NUMECF"), QStringLiteral("001")},
                           {QStringLiteral("CODSER"), c.serie},
                           {QStringLiteral("NUMNOT"), QStringLiteral("   100")},
                           {QStringLiteral("CNT_RO"), c.cro}};
-        EXPECT_EQ(Coluna(G(), busca, binds).join(QLatin1Char(',')), QString::fromUtf8(c.esperado))
+        EXPECT_EQ(dbtest::Coluna(G(), busca, binds).join(QLatin1Char(',')), QString::fromUtf8(c.esperado))
             << "[" << c.serie.toStdString() << "] " << c.cro;
     }
 }

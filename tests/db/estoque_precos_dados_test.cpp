@@ -19,7 +19,6 @@
 #include <QVariant>
 #include <vector>
 
-using namespace dbtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,7 +28,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite_ = new DatabaseSuite(u"estoque_precos"_s);
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(uR"SQL(
 INSERT INTO tt_usu (filusu, codusu, apeusu) VALUES ('001', '     9', 'CONTADOR');
 INSERT INTO tt_pro (filmat, codmat, desmat, refbas, codgra) VALUES ('001', '  178', 'AGULHA', 'AGU', 2);
@@ -56,7 +55,7 @@ INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean) VALU
     static QString Estado(Connection &c, const QString &sql)
     {
         try {
-            Executa(c, sql);
+            dbtest::Executa(c, sql);
         } catch (const EDatabaseError &e) {
             return e.SqlState();
         }
@@ -69,7 +68,7 @@ DatabaseSuite *EstoquePrecos::suite_ = nullptr;
 // The columns of a table or view (lower case), from the catalogue.
 QStringList Colunas(Connection &c, const QString &tabela)
 {
-    return Coluna(c, u"SELECT column_name::text FROM information_schema.columns"
+    return dbtest::Coluna(c, u"SELECT column_name::text FROM information_schema.columns"
                      " WHERE table_schema = current_schema() AND table_name = :t::text ORDER BY ordinal_position"_s,
                   {{u"t"_s, tabela}});
 }
@@ -77,7 +76,7 @@ QStringList Colunas(Connection &c, const QString &tabela)
 // The columns of a table's primary key, in key order.
 QString ChavePrimaria(Connection &c, const QString &tabela)
 {
-    return Valor(c, u"SELECT string_agg(a.attname, ',' ORDER BY k.i) FROM pg_constraint con"
+    return dbtest::Valor(c, u"SELECT string_agg(a.attname, ',' ORDER BY k.i) FROM pg_constraint con"
                     " CROSS JOIN LATERAL unnest(con.conkey) WITH ORDINALITY AS k(col, i)"
                     " JOIN pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.col"
                     " WHERE con.contype = 'p' AND con.conrelid = :t::text::regclass"_s,
@@ -88,8 +87,8 @@ QString ChavePrimaria(Connection &c, const QString &tabela)
 // The rows of the queue, "origem|regist", sorted; the queue is emptied.
 QStringList Fila(Connection &c)
 {
-    const QStringList r = Coluna(c, u"SELECT origem || '|' || regist FROM tm_ifc ORDER BY 1"_s);
-    Executa(c, u"DELETE FROM tm_ifc"_s);
+    const QStringList r = dbtest::Coluna(c, u"SELECT origem || '|' || regist FROM tm_ifc ORDER BY 1"_s);
+    dbtest::Executa(c, u"DELETE FROM tm_ifc"_s);
     return r;
 }
 
@@ -224,31 +223,31 @@ TEST_F(EstoquePrecos, OracleStyleSqlOfTheScreensRuns)
         {"(1, 2) IN (SELECT 1, 2) AND (3, 4) NOT IN (SELECT 1, 2)", "true"},
     };
     for (const Caso &k : casos)
-        EXPECT_EQ(Texto(G(), QString::fromUtf8(k.expressao)), QString::fromUtf8(k.esperado)) << k.expressao;
+        EXPECT_EQ(dbtest::Texto(G(), QString::fromUtf8(k.expressao)), QString::fromUtf8(k.esperado)) << k.expressao;
     // a statement evaluated the way the program runs its database routines
-    EXPECT_EQ(Valor(G(), u"select nvlz(0::numeric, 2);"_s).toString(), u"2"_s);
+    EXPECT_EQ(dbtest::Valor(G(), u"select nvlz(0::numeric, 2);"_s).toString(), u"2"_s);
 }
 
 TEST_F(EstoquePrecos, InventoryGetsTheServerTimeAndDistinctNumbers)
 {
-    const QDateTime antes = Valor(G(), u"SELECT Agora()"_s).toDateTime();
-    Executa(G(), u"INSERT INTO TT_INV (CODFIL, SEQUEN, TITINV, FILCRI, CODCRI, FLGEST, CODMUL) "
+    const QDateTime antes = dbtest::Valor(G(), u"SELECT Agora()"_s).toDateTime();
+    dbtest::Executa(G(), u"INSERT INTO TT_INV (CODFIL, SEQUEN, TITINV, FILCRI, CODCRI, FLGEST, CODMUL) "
                  "VALUES ('001', '        90', 'GERADO', '001', '     9', 'A', NULL)"_s);
-    Executa(G(), u"INSERT INTO TT_INV (CODFIL, SEQUEN, TITINV, DATCRI, FLGEST) VALUES ('001', '        91', 'NULO', NULL, 'A')"_s);
-    Executa(G(), u"INSERT INTO TT_INV (CODFIL, SEQUEN, TITINV, DATCRI, FLGEST) "
+    dbtest::Executa(G(), u"INSERT INTO TT_INV (CODFIL, SEQUEN, TITINV, DATCRI, FLGEST) VALUES ('001', '        91', 'NULO', NULL, 'A')"_s);
+    dbtest::Executa(G(), u"INSERT INTO TT_INV (CODFIL, SEQUEN, TITINV, DATCRI, FLGEST) "
                  "VALUES ('001', '        92', 'DADO', '2026-01-02 03:04:05', 'A')"_s);
-    const QDateTime depois = Valor(G(), u"SELECT Agora()"_s).toDateTime();
+    const QDateTime depois = dbtest::Valor(G(), u"SELECT Agora()"_s).toDateTime();
     for (const char *seq : {"        90", "        91"}) {
-        const QDateTime datcri = Valor(G(), u"SELECT datcri FROM tt_inv WHERE sequen = :s::text"_s,
+        const QDateTime datcri = dbtest::Valor(G(), u"SELECT datcri FROM tt_inv WHERE sequen = :s::text"_s,
                                        {{u"s"_s, QString::fromLatin1(seq)}})
                                      .toDateTime();
         EXPECT_TRUE(datcri >= antes && datcri <= depois) << seq << " " << datcri.toString().toStdString();
     }
-    EXPECT_EQ(Texto(G(), u"(SELECT datcri::text FROM tt_inv WHERE sequen = '        92')"_s), u"2026-01-02 03:04:05"_s);
+    EXPECT_EQ(dbtest::Texto(G(), u"(SELECT datcri::text FROM tt_inv WHERE sequen = '        92')"_s), u"2026-01-02 03:04:05"_s);
     // a state the inventory does not know is refused; an item goes with a grade item of its
     // inventory, once
     EXPECT_EQ(Estado(G(), u"UPDATE tt_inv SET flgest = 'X' WHERE sequen = '        90'"_s), u"23514"_s);
-    Executa(G(), u"INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest) "
+    dbtest::Executa(G(), u"INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest) "
                  "VALUES ('001', '        90', 1, '001', '  174', 1, 11, 4)"_s);
     EXPECT_EQ(Estado(G(), u"INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam) "
                           "VALUES ('001', '        90', 2, '001', '  174', 1, 11)"_s),
@@ -261,8 +260,8 @@ TEST_F(EstoquePrecos, InventoryGetsTheServerTimeAndDistinctNumbers)
     const QString proximo = u"SELECT CAST(NextVal('SqInv') AS VARCHAR(10)) as SEQUEN"_s;
     G().StartTransaction();
     D().StartTransaction();
-    const QString a = Valor(G(), proximo).toString(), b = Valor(D(), proximo).toString();
-    const QString a2 = Valor(G(), proximo).toString();
+    const QString a = dbtest::Valor(G(), proximo).toString(), b = dbtest::Valor(D(), proximo).toString();
+    const QString a2 = dbtest::Valor(G(), proximo).toString();
     G().Rollback();
     D().Rollback();
     EXPECT_NE(a, b);
@@ -303,14 +302,14 @@ TEST_F(EstoquePrecos, ABatchIdentityIsRegisteredOnceWithOrWithoutSupplier)
         G().Commit();
         // ... and fails on the key once the first commits, with nothing of it written
         EXPECT_EQ(outra.Resultado(), u"23505 ak_lot_numlot"_s) << k.nome;
-        EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_lot WHERE numlot = 'L-77' AND sequen = :s::text"_s, {{u"s"_s, seqB}}),
+        EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_lot WHERE numlot = 'L-77' AND sequen = :s::text"_s, {{u"s"_s, seqB}}),
                   0.0)
             << k.nome;
-        EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_slt WHERE seqlot = :s::text"_s, {{u"s"_s, seqB}}), 0.0) << k.nome;
-        EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_slt WHERE seqlot = :s::text"_s, {{u"s"_s, seqA}}), 1.0) << k.nome;
+        EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_slt WHERE seqlot = :s::text"_s, {{u"s"_s, seqB}}), 0.0) << k.nome;
+        EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_slt WHERE seqlot = :s::text"_s, {{u"s"_s, seqA}}), 1.0) << k.nome;
     }
     // the same number of another supplier or item is another batch
-    Executa(G(), u"INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, filfor, codfor, numlot) VALUES "
+    dbtest::Executa(G(), u"INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, filfor, codfor, numlot) VALUES "
                  "('002', '       710', '001', '  175', 100, 100, NULL, NULL, 'L-78'),"
                  "('002', '       711', '001', '  174', 1, 11, NULL, NULL, 'L-77')"_s);
 }
@@ -345,27 +344,27 @@ TEST_F(EstoquePrecos, CollectorCodesStandForTheGradeReferenceOfTheMatchingRule)
     G().StartTransaction();
     for (const Caso &k : casos) {
         const QString codigo = QString::fromUtf8(k.codigo);
-        Executa(G(), insere, {{u"C"_s, codigo}});
-        const QVariant refgra = Valor(G(), u"SELECT refgra FROM tw_iin WHERE userid = USERENV('SESSIONID') "
+        dbtest::Executa(G(), insere, {{u"C"_s, codigo}});
+        const QVariant refgra = dbtest::Valor(G(), u"SELECT refgra FROM tw_iin WHERE userid = USERENV('SESSIONID') "
                                            "AND refpro = TRIM(:C::text)"_s,
                                       {{u"C"_s, codigo}});
         if (k.refgra)
             EXPECT_EQ(refgra.toString(), QString::fromUtf8(k.refgra)) << k.codigo;
         else
             EXPECT_TRUE(refgra.isNull()) << k.codigo << " -> " << refgra.toString().toStdString();
-        EXPECT_EQ(Valor(G(), u"SELECT COALESCE(REFERENCIA(:C::text), '<null>')"_s, {{u"C"_s, codigo}}).toString(),
+        EXPECT_EQ(dbtest::Valor(G(), u"SELECT COALESCE(REFERENCIA(:C::text), '<null>')"_s, {{u"C"_s, codigo}}).toString(),
                   QString::fromUtf8(k.referencia))
             << k.codigo;
-        Executa(G(), u"DELETE FROM TW_IIN WHERE USERID = USERENV('SESSIONID')"_s);
+        dbtest::Executa(G(), u"DELETE FROM TW_IIN WHERE USERID = USERENV('SESSIONID')"_s);
     }
     // a reading staged through REFERENCIA is found under the reference it gave, whatever
     // refgra the insert tries to set
-    Executa(G(), u"INSERT INTO TW_IIN ( USERID, REFPRO, CODFIL, CONULT, ZERESQ, REFGRA ) "
+    dbtest::Executa(G(), u"INSERT INTO TW_IIN ( USERID, REFPRO, CODFIL, CONULT, ZERESQ, REFGRA ) "
                  "VALUES ( USERENV('SESSIONID'), REFERENCIA('789100000012'), '001', 2 , 'T', 'CAM-PT-P' )"_s);
-    EXPECT_EQ(Valor(G(), u"SELECT refpro || '>' || refgra FROM tw_iin WHERE userid = USERENV('SESSIONID')"_s).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT refpro || '>' || refgra FROM tw_iin WHERE userid = USERENV('SESSIONID')"_s).toString(),
               u"CAM-BR-M>CAM-BR-M"_s);
     G().Rollback();
-    EXPECT_EQ(Valor(G(), u"SELECT REFERENCIA(NULL::text)"_s).isNull(), true);
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT REFERENCIA(NULL::text)"_s).isNull(), true);
 }
 
 TEST_F(EstoquePrecos, TwoStationsStagingAtOnceSeeOnlyTheirOwnReadings)
@@ -376,20 +375,20 @@ TEST_F(EstoquePrecos, TwoStationsStagingAtOnceSeeOnlyTheirOwnReadings)
                              "WHERE USERID = USERENV('SESSIONID')"_s;
     G().StartTransaction();
     D().StartTransaction();
-    Executa(G(), insere, {{u"C"_s, u"CAM-PT-P"_s}, {u"Q"_s, 2}});
-    Executa(D(), insere, {{u"C"_s, u"7891000000017"_s}, {u"Q"_s, 5}});
-    Executa(G(), insere, {{u"C"_s, u"CAM-PT-P"_s}, {u"Q"_s, 3}});
-    EXPECT_EQ(Valor(G(), proprias).toString(), u"CAM-PT-P=2,CAM-PT-P=3"_s);
-    EXPECT_EQ(Valor(D(), proprias).toString(), u"CAM-BR-P=5"_s);
+    dbtest::Executa(G(), insere, {{u"C"_s, u"CAM-PT-P"_s}, {u"Q"_s, 2}});
+    dbtest::Executa(D(), insere, {{u"C"_s, u"7891000000017"_s}, {u"Q"_s, 5}});
+    dbtest::Executa(G(), insere, {{u"C"_s, u"CAM-PT-P"_s}, {u"Q"_s, 3}});
+    EXPECT_EQ(dbtest::Valor(G(), proprias).toString(), u"CAM-PT-P=2,CAM-PT-P=3"_s);
+    EXPECT_EQ(dbtest::Valor(D(), proprias).toString(), u"CAM-BR-P=5"_s);
     // neither sees the other's rows at all, filtered or not
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tw_iin"_s), 2.0);
-    EXPECT_EQ(Numero(D(), u"SELECT count(*) FROM tw_iin"_s), 1.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tw_iin"_s), 2.0);
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT count(*) FROM tw_iin"_s), 1.0);
     // each removes only its own before it commits
-    Executa(D(), u"DELETE FROM TW_IIN WHERE USERID = USERENV('SESSIONID')"_s);
+    dbtest::Executa(D(), u"DELETE FROM TW_IIN WHERE USERID = USERENV('SESSIONID')"_s);
     D().Commit();
-    EXPECT_EQ(Valor(G(), proprias).toString(), u"CAM-PT-P=2,CAM-PT-P=3"_s);
+    EXPECT_EQ(dbtest::Valor(G(), proprias).toString(), u"CAM-PT-P=2,CAM-PT-P=3"_s);
     G().Rollback();
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tw_iin"_s), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tw_iin"_s), 0.0);
 }
 
 TEST_F(EstoquePrecos, EachSourceChangeQueuesOneSupplierTaxEntryInItsLayout)
@@ -433,14 +432,14 @@ DELETE FROM tm_ifc;
          ""},
     };
     for (const Caso &k : casos) {
-        Executa(G(), QString::fromUtf8(k.sql));
+        dbtest::Executa(G(), QString::fromUtf8(k.sql));
         EXPECT_EQ(Fila(G()).join(u','), QString::fromUtf8(k.fila)) << k.sql;
     }
     // every entry queued is pending and claimed by no session
-    Executa(G(), u"UPDATE tt_gra SET pesbru = 0.3 WHERE codmat = '  174'"_s);
-    EXPECT_EQ(Valor(G(), u"SELECT string_agg(DISTINCT flgest || COALESCE(userid::text, '-'), ',') FROM tm_ifc"_s).toString(),
+    dbtest::Executa(G(), u"UPDATE tt_gra SET pesbru = 0.3 WHERE codmat = '  174'"_s);
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT string_agg(DISTINCT flgest || COALESCE(userid::text, '-'), ',') FROM tm_ifc"_s).toString(),
               u"N-"_s);
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tm_ifc"_s), 4.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tm_ifc"_s), 4.0);
     G().ExecuteDirect(u"DELETE FROM tm_ifc; DELETE FROM tt_ifc; DELETE FROM tt_pxf; DELETE FROM tt_ifo"_s);
 }
 
@@ -506,14 +505,14 @@ INSERT INTO tw_fpv (codfil, sequen, codser, numnot, numite, docume, filmat, codm
     }
     // the purchase origin's "last purchase" and active-tables conditions; an item without prices
     // has no row
-    EXPECT_EQ(Numero(D(), u"SELECT count(*) FROM TV_FPV FPV WHERE 1 = 1   AND FPV.ATUCUS <> 'F'"
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT count(*) FROM TV_FPV FPV WHERE 1 = 1   AND FPV.ATUCUS <> 'F'"
                           "   AND FPV.GRA_FILCOM = FPV.CODFIL   AND FPV.GRA_SEQCOM = FPV.SEQUEN"
                           "   AND FPV.GRA_ITECOM = FPV.NUMITE   AND FPV.TPR_SIGNAT >= 0"_s),
               1.0);
-    EXPECT_EQ(Numero(D(), u"SELECT count(*) FROM TV_FPV_SIM WHERE docume = 'SEM PRECO'"_s), 0.0);
-    EXPECT_EQ(Numero(D(), u"SELECT count(*) FROM TV_FPV WHERE sequen IS NULL"_s), 0.0);
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT count(*) FROM TV_FPV_SIM WHERE docume = 'SEM PRECO'"_s), 0.0);
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT count(*) FROM TV_FPV WHERE sequen IS NULL"_s), 0.0);
     // the series is compared as stored: "1" and a blank
-    EXPECT_EQ(Numero(D(), u"SELECT count(*) FROM TV_FPV FPV WHERE FPV.CODSER     = '1 '"_s), 2.0);
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT count(*) FROM TV_FPV FPV WHERE FPV.CODSER     = '1 '"_s), 2.0);
 }
 
 TEST_F(EstoquePrecos, SuggestionViewExpandsEachKindOfRuleIntoItemPairs)
@@ -541,7 +540,7 @@ INSERT INTO tt_cxg (codfil, filmat, codmat, codcor, codtam, filcxg, codcxg, corc
   -- rules setting nothing
   ('001', '001', '  175', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
 )SQL"_s);
-    const QStringList pares = Coluna(G(), u"SELECT btrim(codmat) || '/' || codcor || '/' || codtam || '>' || btrim(codcxg) || '/' "
+    const QStringList pares = dbtest::Coluna(G(), u"SELECT btrim(codmat) || '/' || codcor || '/' || codtam || '>' || btrim(codcxg) || '/' "
                                           "|| corcxg || '/' || tamcxg FROM tv_cxg"
                                           " ORDER BY filmat, codmat, codcor, codtam, filcxg, codcxg, corcxg, tamcxg"_s);
     EXPECT_EQ(pares, (QStringList{u"174/1/11>175/100/100"_s, u"174/2/12>175/100/100"_s,
@@ -551,11 +550,11 @@ INSERT INTO tt_cxg (codfil, filmat, codmat, codcor, codtam, filcxg, codcxg, corc
                                   u"177/100/31>175/100/100"_s, u"177/100/32>175/100/100"_s}));
     // the summary the product screen generates from it
     G().StartTransaction();
-    Executa(G(), u"DELETE FROM TR_CXG"_s);
-    Executa(G(), u" INSERT INTO TR_CXG (FILMAT, CODMAT, CODCOR, CODTAM, FILCXG, CODCXG, CORCXG, TAMCXG) (SELECT FILMAT, "
+    dbtest::Executa(G(), u"DELETE FROM TR_CXG"_s);
+    dbtest::Executa(G(), u" INSERT INTO TR_CXG (FILMAT, CODMAT, CODCOR, CODTAM, FILCXG, CODCXG, CORCXG, TAMCXG) (SELECT FILMAT, "
                  "CODMAT, CODCOR, CODTAM, FILCXG, CODCXG, CORCXG, TAMCXG FROM TV_CXG)"_s);
     G().Commit();
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tr_cxg"_s), 10.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tr_cxg"_s), 10.0);
     G().ExecuteDirect(u"DELETE FROM tt_cxg; DELETE FROM tr_cxg"_s);
 }
 
@@ -594,26 +593,26 @@ INSERT INTO tt_ifc (filmat, codmat, codcor, codtam, filfor, codfor, uf_ori, filc
             sql += u" OR (codcxg = '  174' AND corcxg = %1 AND tamcxg = %2)"_s.arg(cor).arg(tam);
         if (tabela == u"tt_sim"_s)
             sql += u" OR (codsim = '  174' AND corsim = %1 AND tamsim = %2)"_s.arg(cor).arg(tam);
-        return Numero(G(), sql);
+        return dbtest::Numero(G(), sql);
     };
     std::vector<double> antes;
     for (const QString &t : tabelas) {
         EXPECT_GT(contagem(t, 2, 12), 0.0) << t.toStdString();
         antes.push_back(contagem(t, 2, 11));
     }
-    const double linkSimilar = Numero(G(), u"SELECT count(*) FROM tt_sim WHERE corsim = 2 AND tamsim = 11"_s);
+    const double linkSimilar = dbtest::Numero(G(), u"SELECT count(*) FROM tt_sim WHERE corsim = 2 AND tamsim = 11"_s);
     // a barcode keeps the item from going; without it the item goes with exactly those rows
-    Executa(G(), u"INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam) VALUES ('001', '2000000000770', '001', '  174', 2, 12)"_s);
+    dbtest::Executa(G(), u"INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam) VALUES ('001', '2000000000770', '001', '  174', 2, 12)"_s);
     EXPECT_EQ(Estado(G(), u"DELETE FROM tt_gra WHERE refpro = 'CAM-BR-M'"_s), u"23503"_s);
-    Executa(G(), u"DELETE FROM tt_ean WHERE codcor = 2 AND codtam = 12 AND codmat = '  174'"_s);
-    Executa(G(), u"DELETE FROM tt_gra WHERE refpro = 'CAM-BR-M'"_s);
+    dbtest::Executa(G(), u"DELETE FROM tt_ean WHERE codcor = 2 AND codtam = 12 AND codmat = '  174'"_s);
+    dbtest::Executa(G(), u"DELETE FROM tt_gra WHERE refpro = 'CAM-BR-M'"_s);
     for (size_t i = 0; i < size_t(tabelas.size()); ++i) {
         EXPECT_EQ(contagem(tabelas[i], 2, 12), 0.0) << tabelas[i].toStdString();
         EXPECT_EQ(contagem(tabelas[i], 2, 11), antes[i]) << tabelas[i].toStdString();
     }
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_sim WHERE corsim = 2 AND tamsim = 11"_s), linkSimilar);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_sim WHERE corsim = 2 AND tamsim = 11"_s), linkSimilar);
     // the rule suggesting the whole product stays
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_cxg WHERE codmat = '  175' AND codcor IS NULL"_s), 1.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_cxg WHERE codmat = '  175' AND codcor IS NULL"_s), 1.0);
     // put the item back for the other tests
     G().ExecuteDirect(u"INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, locali) VALUES ('001', '  174', 2, 12, 'CAM-BR-M', 'A2');"
                  "INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean) VALUES ('001', '0789100000012', '001', '  174', 2, 12, 1);"
@@ -670,21 +669,21 @@ TEST_F(EstoquePrecos, PsychologicalPriceEndsIn90CentsNeverBelowThePrice)
     };
     // as the price formation passes the price on this database: a text with "."
     for (const Caso &k : casos)
-        EXPECT_EQ(Valor(D(), u"SELECT COALESCE(PRECOPSICOLOGICO(:PRECOV)::text, '<null>')"_s,
+        EXPECT_EQ(dbtest::Valor(D(), u"SELECT COALESCE(PRECOPSICOLOGICO(:PRECOV)::text, '<null>')"_s,
                         {{u"PRECOV"_s, QString::fromLatin1(k.preco)}})
                       .toString(),
                   QString::fromLatin1(k.esperado))
             << k.preco;
-    EXPECT_EQ(Numero(D(), u"SELECT CAST(PRECOPSICOLOGICO(:PRECOV) AS FLOAT) AS PRESUG FROM DUAL"_s,
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT CAST(PRECOPSICOLOGICO(:PRECOV) AS FLOAT) AS PRESUG FROM DUAL"_s,
                      {{u"PRECOV"_s, u"54.3425"_s}}),
               54.90);
     // and as a number, from the view's columns
-    EXPECT_EQ(Texto(D(), u"PRECOPSICOLOGICO(52.3125::numeric)"_s), u"52.90"_s);
-    EXPECT_EQ(Texto(D(), u"PRECOPSICOLOGICO(52.9125::numeric)"_s), u"53.90"_s);
-    EXPECT_EQ(Texto(D(), u"PRECOPSICOLOGICO(52.9125::float8 * 1.1)"_s), u"58.90"_s);
-    EXPECT_EQ(Texto(D(), u"PRECOPSICOLOGICO(NULL::numeric)"_s), u"<null>"_s);
+    EXPECT_EQ(dbtest::Texto(D(), u"PRECOPSICOLOGICO(52.3125::numeric)"_s), u"52.90"_s);
+    EXPECT_EQ(dbtest::Texto(D(), u"PRECOPSICOLOGICO(52.9125::numeric)"_s), u"53.90"_s);
+    EXPECT_EQ(dbtest::Texto(D(), u"PRECOPSICOLOGICO(52.9125::float8 * 1.1)"_s), u"58.90"_s);
+    EXPECT_EQ(dbtest::Texto(D(), u"PRECOPSICOLOGICO(NULL::numeric)"_s), u"<null>"_s);
     // never below the price, less than one real above it, always 90 cents
-    EXPECT_EQ(Numero(D(), u"SELECT count(*) FROM generate_series(1, 30000) g CROSS JOIN LATERAL "
+    EXPECT_EQ(dbtest::Numero(D(), u"SELECT count(*) FROM generate_series(1, 30000) g CROSS JOIN LATERAL "
                           "(SELECT g / 100.0 AS p, PRECOPSICOLOGICO(g / 100.0) AS s) x "
                           "WHERE NOT (x.s >= x.p AND x.s - x.p < 1 AND x.s - trunc(x.s) = 0.90)"_s),
               0.0);
@@ -719,11 +718,11 @@ INSERT INTO td_lcr (codcrt, desles, ordlis) VALUES (43, 'LISTRADA', 2), (43, 'LI
           " union all ("
           " SELECT '1' || CRT.codtab, '0' || CRT.coddet, CRT.descrt, 'T', CRT.ordcrt FROM td_crt CRT"
           "  WHERE CRT.usodet = 'P')) INT"_s;
-    EXPECT_EQ(Coluna(G(), u"SELECT codtab || ':' || COALESCE(pai, '-') || ':' || descri || ':' || edita FROM ("_s + sql
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT codtab || ':' || COALESCE(pai, '-') || ':' || descri || ':' || edita FROM ("_s + sql
                               + u") t ORDER BY pai NULLS FIRST, ordem, descri"_s),
               (QStringList{u"01:-:TECIDO:F"_s, u"141:01:COMPOSIÇÃO:T"_s, u"02:01:CUIDADOS:F"_s, u"143:01:ESTAMPA:T"_s,
                            u"142:02:LAVÁVEL:T"_s}));
-    EXPECT_EQ(Coluna(G(), u"SELECT desles FROM td_lcr WHERE codcrt = 43 ORDER BY ordlis"_s),
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT desles FROM td_lcr WHERE codcrt = 43 ORDER BY ordlis"_s),
               (QStringList{u"LISA"_s, u"LISTRADA"_s}));
     // a group under a missing group, or an attribute of one, is refused
     EXPECT_EQ(Estado(G(), u"INSERT INTO td_det (codtab, paidet, desdet, usodet) VALUES (9, 8, 'ÓRFÃO', 'P')"_s), u"23503"_s);

@@ -16,7 +16,6 @@
 #include <memory>
 #include <thread>
 
-using namespace dbtest;
 using testdb::OutraSessao;
 
 namespace {
@@ -26,7 +25,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("estoque"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
     }
     void TearDown() override { suite_.reset(); }
 
@@ -37,7 +36,7 @@ protected:
                const QString &quando, double qtd, const QVariant &vlr, int tiplan,
                const QString &docume = QStringLiteral("DOC"))
     {
-        Executa(G(),
+        dbtest::Executa(G(),
                 QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, "
                                "qtdmov, vlrmov, tipmov, sitmov, docume, tiplan) VALUES (:codfil::text, '001', "
                                ":codmat::text, :cor::int, :tam::int, :mul::int, "
@@ -55,14 +54,14 @@ protected:
                 double qtd, double vlrmov, const QVariant &vlrCm, const QVariant &vlrCmg,
                 const QString &sitmov = QStringLiteral("N"), const QString &codfil = QStringLiteral("001"))
     {
-        const Binds b{{QStringLiteral("codfil"), codfil}, {QStringLiteral("sequen"), sequen},
+        const dbtest::Binds b{{QStringLiteral("codfil"), codfil}, {QStringLiteral("sequen"), sequen},
                       {QStringLiteral("quando"), quando}};
-        Executa(G(),
+        dbtest::Executa(G(),
                 QStringLiteral("INSERT INTO tt_com (codfil, sequen, codser, numnot, datope) VALUES "
                                "(:codfil::text, lpad(:sequen::text, 10), '1', :sequen::text, "
                                "to_timestamp(:quando::text, 'YYYY-MM-DD HH24:MI')::timestamp)"),
                 b);
-        Executa(G(),
+        dbtest::Executa(G(),
                 QStringLiteral("INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, "
                                "qtdmov, vlrmov, vlr_cm, vlrcmg, cusrep, cusfre, sitmov) VALUES "
                                "(:codfil::text, lpad(:sequen::text, 10), 1, '001', :codmat::text, :cor::int, "
@@ -79,12 +78,12 @@ protected:
     void CompraSemEntrada(const QString &sequen, const QString &quando, const QString &codmat, int cor,
                           int tam, double qtd, double vlrmov)
     {
-        Executa(G(),
+        dbtest::Executa(G(),
                 QStringLiteral("INSERT INTO tt_com (codfil, sequen, codser, numnot, datcmp, datope) VALUES "
                                "('001', lpad(:sequen::text, 10), '1', :sequen::text, "
                                "to_timestamp(NULLIF(:quando::text, ''), 'YYYY-MM-DD HH24:MI')::timestamp, NULL)"),
                 {{QStringLiteral("sequen"), sequen}, {QStringLiteral("quando"), quando}});
-        Executa(G(),
+        dbtest::Executa(G(),
                 QStringLiteral("INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, "
                                "qtdmov, vlrmov, vlr_cm, vlrcmg, cusrep, cusfre, sitmov) VALUES "
                                "('001', lpad(:sequen::text, 10), 1, '001', :codmat::text, :cor::int, :tam::int, "
@@ -96,7 +95,7 @@ protected:
 
     double Qtdest(const QString &codfil, const QString &codmat, int cor, int tam, int mul)
     {
-        return Numero(G(),
+        return dbtest::Numero(G(),
                       QStringLiteral("SELECT qtdest FROM tt_sal WHERE codfil = :f::text AND filmat = '001' "
                                      "AND codmat = :m::text AND codcor = :c::int AND codtam = :t::int "
                                      "AND codmul = :u::int"),
@@ -107,7 +106,7 @@ protected:
     // The item's summary rows in a branch and sub-stock: "day|salant|qtdcom|qtdout|closing".
     QStringList Resumo(const QString &codfil, const QString &codmat, int cor, int tam, int mul)
     {
-        return Coluna(G(),
+        return dbtest::Coluna(G(),
                       QStringLiteral("SELECT to_char(datmov, 'YYYY-MM-DD') || '|' || salant || '|' || qtdcom || '|' "
                                      "|| qtdout || '|' || (salant - qtdven + qtdcom + qtdout - venfis) "
                                      "FROM tr_mov WHERE codfil = :f::text AND filmat = '001' AND codmat = :m::text "
@@ -129,12 +128,12 @@ const QString kMatriz = QStringLiteral("001");
 TEST_F(Estoque, EveryGradeItemHasABalanceRowPerBranchAndSubStock)
 {
     // 8 grade items x 3 branches x 3 sub-stocks (0 from the base rows, 1 and 2 of the fixture)
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal")), 72.0);
-    Executa(G(), QStringLiteral("INSERT INTO td_mul (codtab, desmul) VALUES (-1, 'NEGATIVO')"));
-    Executa(G(), QStringLiteral("INSERT INTO td_fil (codfil, nomfil) VALUES ('004', 'NOVA')"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal")), 8.0 * 4 * 4);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_sal")), 8.0 * 4 * 4);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE qtdest <> 0 OR reserv <> 0 "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal")), 72.0);
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO td_mul (codtab, desmul) VALUES (-1, 'NEGATIVO')"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO td_fil (codfil, nomfil) VALUES ('004', 'NOVA')"));
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal")), 8.0 * 4 * 4);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_sal")), 8.0 * 4 * 4);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE qtdest <> 0 OR reserv <> 0 "
                                          "OR movest <> 'T' OR fazcmp <> 'T' OR flgati <> 'T'")), 0.0);
 }
 
@@ -170,14 +169,14 @@ TEST_F(Estoque, EntriesKeepBalanceAndDailySummaryIncludingBackDatedAndTransfers)
     EXPECT_TRUE(Resumo(QStringLiteral("002"), k174, 1, 11, 0).isEmpty());
 
     // cancelling the back-dated entry and deleting the exit rebuild the history
-    Executa(G(), QStringLiteral("UPDATE tt_lan SET sitmov = 'C' WHERE datmov = '2026-03-05 08:00'"));
-    Executa(G(), QStringLiteral("DELETE FROM tt_lan WHERE qtdmov = -3"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_lan SET sitmov = 'C' WHERE datmov = '2026-03-05 08:00'"));
+    dbtest::Executa(G(), QStringLiteral("DELETE FROM tt_lan WHERE qtdmov = -3"));
     EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 7.0);
     EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
               (QStringList{"2026-03-10|0.0000|0.0000|11.0000|11.0000", "2026-03-11|11.0000|0.0000|-4.0000|7.0000"}));
 
     // an entry moved to another sub-stock leaves the first and reaches the second
-    Executa(G(), QStringLiteral("UPDATE tt_lan SET codmul = 1 WHERE datmov = '2026-03-10 15:00'"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_lan SET codmul = 1 WHERE datmov = '2026-03-10 15:00'"));
     EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 6.0);
     EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 1), 5.0);
 }
@@ -194,27 +193,27 @@ TEST_F(Estoque, PurchasesEnterAsBoughtAndCarryTheirCostsButGoodsInTransitDoNot)
               (QStringList{"2026-03-01|0.0000|10.0000|0.0000|10.0000", "2026-03-02|10.0000|0.0000|-1.0000|9.0000",
                            "2026-03-04|9.0000|10.0000|0.0000|19.0000"}));
     // each day points at the last purchase on or before it
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT trim(seqico) || '/' || numico || '/' || trim(seqfre) FROM tr_mov "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT trim(seqico) || '/' || numico || '/' || trim(seqfre) FROM tr_mov "
                                          "WHERE codmat = '  174' AND codcor = 2 AND codtam = 12 ORDER BY datmov")),
               (QStringList{"1/1/1", "1/1/1", "2/1/2"}));
     // the balance row carries the last purchase's unit, replacement and freight costs
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT precmp || '/' || repcmp || '/' || frecmp FROM tt_sal WHERE codfil = '001' "
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT precmp || '/' || repcmp || '/' || frecmp FROM tt_sal WHERE codfil = '001' "
                                         "AND codmat = '  174' AND codcor = 2 AND codtam = 12 AND codmul = 0")).toString(),
               QStringLiteral("14.0000/1.5000/0.2500"));
     // the goods on the road are in transit, in that branch and sub-stock only
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12)")), 7.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, 0, '001')")), 7.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, 1, '001')")), 0.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, NULL, '002')")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12)")), 7.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, 0, '001')")), 7.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, 1, '001')")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12, NULL, '002')")), 0.0);
     // when they arrive they enter the stock and leave the transit
-    Executa(G(), QStringLiteral("UPDATE tt_ico SET sitmov = 'N' WHERE sequen = lpad('3', 10)"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_ico SET sitmov = 'N' WHERE sequen = lpad('3', 10)"));
     EXPECT_EQ(Qtdest(kMatriz, k174, 2, 12, 0), 26.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12)")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoEmTransito('001', '  174', 2, 12)")), 0.0);
     // moving the invoice's date moves its items in the summary
-    Executa(G(), QStringLiteral("UPDATE tt_com SET datope = '2026-02-20 09:00' WHERE sequen = lpad('3', 10)"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_com SET datope = '2026-02-20 09:00' WHERE sequen = lpad('3', 10)"));
     EXPECT_EQ(Resumo(kMatriz, k174, 2, 12, 0).first(), QStringLiteral("2026-02-20|0.0000|7.0000|0.0000|7.0000"));
     // the movement view lists both kinds of document
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT nature || ':' || qtdmov || ':' || lanest || ':' || sitmov FROM tv_mov "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT nature || ':' || qtdmov || ':' || lanest || ':' || sitmov FROM tv_mov "
                                          "WHERE codmat = '  174' AND codcor = 2 AND codtam = 12 ORDER BY datmov")),
               (QStringList{"COMPRA:7.0000:S:N", "COMPRA:10.0000:S:N", "SAÍDA:-1.0000:S:N", "COMPRA:10.0000:S:N"}));
 }
@@ -243,7 +242,7 @@ TEST_F(Estoque, SaldoDaFilialIsTheClosingBalanceOfTheLastDayOnOrBeforeTheDate)
         {"SaldoDaFilial(to_date('12/03/2026 08:00','DD/MM/YYYY HH24:MI'), '001', '  174', 1, 12, '001')", 9},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
+        EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
 }
 
 TEST_F(Estoque, PackageSizesAreKeptUnderTheBalanceSize)
@@ -253,13 +252,13 @@ TEST_F(Estoque, PackageSizesAreKeptUnderTheBalanceSize)
     Lanca(kMatriz, k177, 100, 31, 0, QStringLiteral("2026-03-02 10:00"), -5, -10, 4);
     EXPECT_EQ(Qtdest(kMatriz, k177, 100, 31, 0), 19.0);
     EXPECT_EQ(Qtdest(kMatriz, k177, 100, 32, 0), 0.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoDaFilial(to_date('02/03/2026','DD/MM/YYYY'), '001', '  177', 100, 32, '001')")),
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoDaFilial(to_date('02/03/2026','DD/MM/YYYY'), '001', '  177', 100, 32, '001')")),
               1.5833);
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT tamori || ':' || codtam || ':' || salrea FROM tv_sle WHERE codfil = '001' "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT tamori || ':' || codtam || ':' || salrea FROM tv_sle WHERE codfil = '001' "
                                          "AND codmul = 0 AND codmat = '  177' ORDER BY tamori")),
               (QStringList{"31:31:19.0000", "32:31:1.5833"}));
     // a grade item's real balance as the stock check reads it
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SALREA FROM TV_SLE WHERE CODFIL = '001' AND FILMAT = '001' "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SALREA FROM TV_SLE WHERE CODFIL = '001' AND FILMAT = '001' "
                                          "AND CODMAT = '  177' AND CODCOR = 100 AND CODMUL = 0 AND TAMORI = 32")),
               1.5833);
 }
@@ -269,29 +268,29 @@ TEST_F(Estoque, AtualizaMovRebuildsACorruptedBalanceAndFollowsMovest)
     Lanca(kMatriz, k174, 2, 11, 0, QStringLiteral("2026-03-10 10:00"), 8, 80, 3);
     Lanca(kMatriz, k174, 2, 11, 0, QStringLiteral("2026-03-11 10:00"), -2, -20, 4);
     const QStringList certo = Resumo(kMatriz, k174, 2, 11, 0);
-    Executa(G(), QStringLiteral("UPDATE tt_sal SET qtdest = 999 WHERE codmat = '  174' AND codcor = 2 AND codtam = 11"));
-    Executa(G(), QStringLiteral("UPDATE tr_mov SET salant = 77 WHERE codmat = '  174' AND codcor = 2 AND codtam = 11"));
-    Executa(G(), QStringLiteral("INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, qtdout) "
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_sal SET qtdest = 999 WHERE codmat = '  174' AND codcor = 2 AND codtam = 11"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tr_mov SET salant = 77 WHERE codmat = '  174' AND codcor = 2 AND codtam = 11"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, qtdout) "
                                 "VALUES ('001', 0, '001', '  174', 2, 11, '2026-01-01', 5)"));
     // run as the balance screen runs it: a select of the expression
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 6.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 6.0);
     EXPECT_EQ(Qtdest(kMatriz, k174, 2, 11, 0), 6.0);
     EXPECT_EQ(Resumo(kMatriz, k174, 2, 11, 0), certo);
     // other sub-stocks' corrupted rows stay until asked for
     EXPECT_EQ(Qtdest(kMatriz, k174, 2, 11, 1), 999.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 1)")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 1)")), 0.0);
 
     // an item that stops moving stock in the branch keeps no balance there...
-    Executa(G(), QStringLiteral("UPDATE tt_sal SET movest = 'F' WHERE codfil = '001' AND codmat = '  174' "
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_sal SET movest = 'F' WHERE codfil = '001' AND codmat = '  174' "
                                 "AND codcor = 2 AND codtam = 11 AND codmul = 0"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 0.0);
     EXPECT_TRUE(Resumo(kMatriz, k174, 2, 11, 0).isEmpty());
     Lanca(kMatriz, k174, 2, 11, 0, QStringLiteral("2026-03-12 10:00"), 1, 10, 3);
     EXPECT_EQ(Qtdest(kMatriz, k174, 2, 11, 0), 0.0);
     // ...and gets its whole history back when it moves stock again
-    Executa(G(), QStringLiteral("UPDATE tt_sal SET movest = 'T' WHERE codfil = '001' AND codmat = '  174' "
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_sal SET movest = 'T' WHERE codfil = '001' AND codmat = '  174' "
                                 "AND codcor = 2 AND codtam = 11 AND codmul = 0"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 7.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  174', 2, 11, 0)")), 7.0);
     EXPECT_EQ(Resumo(kMatriz, k174, 2, 11, 0).size(), 3);
 }
 
@@ -299,9 +298,9 @@ TEST_F(Estoque, AtualizaMovRebuildsACorruptedBalanceAndFollowsMovest)
 TEST_F(Estoque, AtualizaMovOnAPackageSizeRebuildsItsBalanceSizesRow)
 {
     // socks are kept by the unit: two boxes of 12 in from batch 21, five single socks out
-    Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
                                 "VALUES ('001', '        21', '001', '  177', 100, 32, 'L-MEIA')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
                                 "vlrmov, tiplan, docume, fillot, seqlot) VALUES ('001', '001', '  177', 100, 32, 0, "
                                 "'2026-03-01 10:00', 2, 48, 3, 'CX', '001', '        21')"));
     Lanca(kMatriz, k177, 100, 31, 0, QStringLiteral("2026-03-02 10:00"), -5, -10, 4);
@@ -309,7 +308,7 @@ TEST_F(Estoque, AtualizaMovOnAPackageSizeRebuildsItsBalanceSizesRow)
     ASSERT_EQ(Resumo(kMatriz, k177, 100, 31, 0), certo);
     const QString lote = QStringLiteral("SELECT qtdest FROM tt_slt WHERE fillot = '001' AND seqlot = '        21' "
                                         "AND codmul = 0");
-    ASSERT_EQ(Numero(G(), lote), 24.0);
+    ASSERT_EQ(dbtest::Numero(G(), lote), 24.0);
 
     struct Caso { int codtam; double devolve; };
     const Caso casos[] = {
@@ -322,17 +321,17 @@ TEST_F(Estoque, AtualizaMovOnAPackageSizeRebuildsItsBalanceSizesRow)
             "UPDATE tt_sal SET qtdest = 999 WHERE codmat = '  177' AND codtam = 31 AND codmul = 0;"
             "UPDATE tr_mov SET salant = 77 WHERE codmat = '  177';"
             "UPDATE tt_slt SET qtdest = 999 WHERE seqlot = '        21'"));
-        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  177', 100, :t::int, 0)"),
+        EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  177', 100, :t::int, 0)"),
                          {{QStringLiteral("t"), c.codtam}}),
                   c.devolve)
             << c.codtam;
         EXPECT_EQ(Qtdest(kMatriz, k177, 100, 31, 0), 19.0) << c.codtam;
         EXPECT_EQ(Resumo(kMatriz, k177, 100, 31, 0), certo) << c.codtam;
-        EXPECT_EQ(Numero(G(), lote), 24.0) << c.codtam;
+        EXPECT_EQ(dbtest::Numero(G(), lote), 24.0) << c.codtam;
         // the box keeps no stock of its own: it reads the unit's
         EXPECT_EQ(Qtdest(kMatriz, k177, 100, 32, 0), 0.0) << c.codtam;
         EXPECT_TRUE(Resumo(kMatriz, k177, 100, 32, 0).isEmpty()) << c.codtam;
-        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SALREA FROM TV_SLE WHERE CODFIL = '001' AND CODMAT = '  177' "
+        EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SALREA FROM TV_SLE WHERE CODFIL = '001' AND CODMAT = '  177' "
                                              "AND CODMUL = 0 AND TAMORI = 32")),
                   1.5833)
             << c.codtam;
@@ -348,7 +347,7 @@ TEST_F(Estoque, APurchaseWithoutEntryDateCountsAtItsPurchaseDateEverywhere)
     Compra(QStringLiteral("5"), QStringLiteral("2026-03-05 09:00"), k174, 1, 11, 2, 40, 40, 40);
     // balance row | closing balance of the summaries | quantity the average cost rests on
     auto contagens = [&] {
-        return Valor(G(), QStringLiteral(
+        return dbtest::Valor(G(), QStringLiteral(
                               "SELECT (SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
                               "AND codcor = 1 AND codtam = 11 AND codmul = 0)::numeric(12,2) || '|' || "
                               "SaldoDaFilial(to_date('31/12/2030','DD/MM/YYYY'), '001', '  174', 1, 11, '001')"
@@ -363,16 +362,16 @@ TEST_F(Estoque, APurchaseWithoutEntryDateCountsAtItsPurchaseDateEverywhere)
     EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0),
               (QStringList{"2026-03-01|0.0000|0.0000|10.0000|10.0000", "2026-03-03|10.0000|4.0000|0.0000|14.0000",
                            "2026-03-05|14.0000|2.0000|0.0000|16.0000"}));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT SaldoDaFilial(to_date('02/03/2026','DD/MM/YYYY'), '001', '  174', 1, 11, '001')")),
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT SaldoDaFilial(to_date('02/03/2026','DD/MM/YYYY'), '001', '  174', 1, 11, '001')")),
               10.0);
     // the average cost counts it on its day: (100 + 48) / 14 on 04/03
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 1, 11, 3, TO_DATE('04/03/2026', 'DD/MM/YYYY'))")),
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 1, 11, 3, TO_DATE('04/03/2026', 'DD/MM/YYYY'))")),
               10.5714);
     // the day's summary points at it; the balance row keeps the costs of the last purchase, of 05/03
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT COALESCE(trim(seqico), '-') FROM tr_mov WHERE codmat = '  174' "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT COALESCE(trim(seqico), '-') FROM tr_mov WHERE codmat = '  174' "
                                          "AND codcor = 1 AND codtam = 11 AND codmul = 0 ORDER BY datmov")),
               (QStringList{"-", "6", "5"}));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT precmp FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT precmp FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
                                          "AND codcor = 1 AND codtam = 11 AND codmul = 0")),
               20.0);
 
@@ -380,10 +379,10 @@ TEST_F(Estoque, APurchaseWithoutEntryDateCountsAtItsPurchaseDateEverywhere)
     CompraSemEntrada(QStringLiteral("7"), QString(), k174, 1, 11, 3, 30);
     EXPECT_EQ(contagens(), QStringLiteral("16.00|16.00|16.00"));
     // ...until it gets its entry date
-    Executa(G(), QStringLiteral("UPDATE tt_com SET datope = '2026-03-06 09:00' WHERE sequen = lpad('7', 10)"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_com SET datope = '2026-03-06 09:00' WHERE sequen = lpad('7', 10)"));
     EXPECT_EQ(contagens(), QStringLiteral("19.00|19.00|19.00"));
     // a new purchase date moves the invoice without entry date
-    Executa(G(), QStringLiteral("UPDATE tt_com SET datcmp = '2026-03-02 08:00' WHERE sequen = lpad('6', 10)"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_com SET datcmp = '2026-03-02 08:00' WHERE sequen = lpad('6', 10)"));
     EXPECT_EQ(Resumo(kMatriz, k174, 1, 11, 0).mid(0, 2),
               (QStringList{"2026-03-01|0.0000|0.0000|10.0000|10.0000", "2026-03-02|10.0000|4.0000|0.0000|14.0000"}));
     EXPECT_EQ(contagens(), QStringLiteral("19.00|19.00|19.00"));
@@ -400,7 +399,7 @@ TEST_F(Estoque, TwoSessionsPostingToOneItemAtOnceBothCount)
     Lanca(kMatriz, k177, 100, 32, 0, QStringLiteral("2026-03-01 10:00"), 1, 24, 3);
     // B posts 5 single socks out meanwhile
     OutraSessao saida(banco, [](Connection &c) {
-        Executa(c, QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+        dbtest::Executa(c, QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
                                   "vlrmov, tipmov, sitmov, docume, tiplan) VALUES ('001', '001', '  177', 100, 31, 0, "
                                   "'2026-03-02 10:00', -5, -10, 'A', 'N', 'B', 4)"));
         return QStringLiteral("ok");
@@ -416,7 +415,7 @@ TEST_F(Estoque, TwoSessionsPostingToOneItemAtOnceBothCount)
     G().StartTransaction();
     Lanca(kMatriz, k177, 100, 31, 0, QStringLiteral("2026-03-03 10:00"), 5, 10, 3);
     OutraSessao recalculo(banco, [](Connection &c) {
-        return Valor(c, QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  177', 100, 32, 0)")).toString();
+        return dbtest::Valor(c, QStringLiteral("SELECT ATUALIZAMOV('001', '001', '  177', 100, 32, 0)")).toString();
     });
     EXPECT_TRUE(recalculo.EsperaUmBloqueio(G())) << "the recalculation did not wait for A's entry";
     G().Commit();
@@ -430,22 +429,22 @@ TEST_F(Estoque, TwoSessionsPostingToOneItemAtOnceBothCount)
 
 TEST_F(Estoque, BatchBalancesFollowTheEntriesThatNameTheBatch)
 {
-    Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
                                 "VALUES ('001', '        12', '001', '  174', 1, 11, 'L-2026-01')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
                                 "vlrmov, tiplan, docume, fillot, seqlot) VALUES "
                                 "('001', '001', '  174', 1, 11, 0, '2026-03-01 10:00', 10, 10, 3, 'L', '001', '        12'), "
                                 "('001', '001', '  174', 1, 11, 0, '2026-03-02 10:00', -4, -4, 2, 'T', '001', '        12'), "
                                 "('001', '001', '  174', 1, 11, 1, '2026-03-02 10:00', 4, 4, 2, 'T', '001', '        12'), "
                                 "('001', '001', '  174', 1, 11, 0, '2026-03-02 11:00', 2, 2, 3, 'X', NULL, NULL)"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT codmul || ':' || qtdest FROM tv_slt WHERE fillot = '001' "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT codmul || ':' || qtdest FROM tv_slt WHERE fillot = '001' "
                                          "AND seqlot = '        12' ORDER BY codmul")),
               (QStringList{"0:6.0000", "1:4.0000"}));
     // the lot balance query of the stock check, and a lot without rows
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT COALESCE(SLT.QTDEST ,0) AS QTDEST FROM TV_SLT SLT WHERE CODFIL = '001' "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT COALESCE(SLT.QTDEST ,0) AS QTDEST FROM TV_SLT SLT WHERE CODFIL = '001' "
                                          "AND FILLOT = '001' AND SEQLOT = '        12' AND CODMUL = 1")), 4.0);
-    EXPECT_TRUE(Coluna(G(), QStringLiteral("SELECT QTDEST FROM TV_SLT WHERE FILLOT = '001' AND SEQLOT = '99'")).isEmpty());
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '        12'")), 10.0);
+    EXPECT_TRUE(dbtest::Coluna(G(), QStringLiteral("SELECT QTDEST FROM TV_SLT WHERE FILLOT = '001' AND SEQLOT = '99'")).isEmpty());
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '        12'")), 10.0);
     EXPECT_EQ(Qtdest(kMatriz, k174, 1, 11, 0), 8.0);
 }
 
@@ -469,7 +468,7 @@ TEST_F(Estoque, KitBalanceIsTheSmallestNumberOfKitsItsComponentsMake)
         {"SALDOKIT(TRUNC(Agora()), '001', '  175', 100, 100, '001', 1)", 9},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
+        EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
 }
 
 // Average cost, worked by hand (legal / managerial):
@@ -511,35 +510,35 @@ TEST_F(CustoMedio, FiguresOfEveryKindAtTheEndOfADay)
     for (const Caso &c : casos) {
         const double esperado[] = {c.k1, c.k2, c.k3, c.k4, c.k5};
         for (int k = 1; k <= 5; ++k)
-            EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, %1, "
+            EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, %1, "
                                                  "TO_DATE('%2', 'DD/MM/YYYY'))").arg(k).arg(QString::fromUtf8(c.data))),
                       esperado[k - 1])
                 << c.data << " kind " << k;
     }
     // without a date: after every movement; with the two flags of the movement query
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 3)")), 12.8);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CUSTOMEDIO('001','001','  174',2,12,5,add_day(TO_DATE('04/03/2026',"
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 3)")), 12.8);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CUSTOMEDIO('001','001','  174',2,12,5,add_day(TO_DATE('04/03/2026',"
                                          "'DD/MM/YYYY'),-1),'T','T')")), 11.0);
     // the balance the cost rests on is the branch's, all sub-stocks together
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT sum(qtdest) FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT sum(qtdest) FROM tt_sal WHERE codfil = '001' AND codmat = '  174' "
                                          "AND codcor = 2 AND codtam = 12")), 25.0);
     // another branch has no cost
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('002', '001', '  174', 2, 12, 5)")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('002', '001', '  174', 2, 12, 5)")), 0.0);
 
     Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -25, -320, 4);
     Compra(QStringLiteral("4"), QStringLiteral("2026-03-08 09:00"), k174, 2, 12, 10, 150, 150, 150);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 1, TO_DATE('07/03/2026', 'DD/MM/YYYY'))")), 0.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 3)")), 15.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 5)")), 15.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 1, TO_DATE('07/03/2026', 'DD/MM/YYYY'))")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 3)")), 15.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CustoMedio('001', '001', '  174', 2, 12, 5)")), 15.0);
     // the unit values a stock entry reason can ask for
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ValoresProduto('M', '001', '  174', 2, 12, '001')")), 15.0);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT ValoresProduto('G', '001', '  174', 2, 12, '001')")), 15.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ValoresProduto('M', '001', '  174', 2, 12, '001')")), 15.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT ValoresProduto('G', '001', '  174', 2, 12, '001')")), 15.0);
 }
 
 TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
 {
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')")), 11.6);
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT ord_cm || '|' || qtdmov || '|' || fis_custo || '|' || ger_custo || '|' "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')")), 11.6);
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT ord_cm || '|' || qtdmov || '|' || fis_custo || '|' || ger_custo || '|' "
                                          "|| sal_cm || '|' || fis_financ || '|' || ger_financ FROM tv_cusmed "
                                          "WHERE codfil = '001' AND codmat = '  174' ORDER BY abs(ord_cm)")),
               (QStringList{"1|10.0000|100.0000|90.0000|10.0000|10.0000|9.0000",
@@ -549,18 +548,18 @@ TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
                            "5|5.0000|80.0000|70.0000|25.0000|12.8000|11.6000"}));
     // recalculating replaces the stored rows
     Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -1, -10, 4);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')")), 11.6);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tv_cusmed WHERE codmat = '  174'")), 6.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')")), 11.6);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tv_cusmed WHERE codmat = '  174'")), 6.0);
 
     // the month summary: entries and exits of each nature, running figures after the last one
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT nature || '|' || qtdmov || '|' || fis_custo || '|' || sal_cm "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT nature || '|' || qtdmov || '|' || fis_custo || '|' || sal_cm "
                                          "FROM tv_cusmedgru WHERE codmat = '  174' "
                                          "AND datini = TO_DATE('01/03/2026','DD/MM/YYYY') "
                                          "AND datfim = TO_DATE('31/03/2026','DD/MM/YYYY') ORDER BY abs(ord_cm)")),
               (QStringList{"AJUSTE|5.0000|60.0000|20.0000", "COMPRA|25.0000|320.0000|25.0000",
                            "SAÍDA|-6.0000|-72.8000|24.0000"}));
     // and one day
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT nature || '|' || qtdmov FROM tv_cusmedgru WHERE codmat = '  174' "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT nature || '|' || qtdmov FROM tv_cusmedgru WHERE codmat = '  174' "
                                          "AND datini = TO_DATE('03/03/2026','DD/MM/YYYY') "
                                          "AND datfim = TO_DATE('03/03/2026','DD/MM/YYYY')")),
               (QStringList{"SAÍDA|-5.0000"}));
@@ -575,7 +574,7 @@ TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
 // whole index.
 TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
 {
-    Executa(G(), QStringLiteral(
+    dbtest::Executa(G(), QStringLiteral(
         "INSERT INTO tt_pro (filmat, codmat, desmat, refbas, codgra) "
         "  SELECT '001', lpad(n::text, 5), 'ENCHIMENTO', 'F' || n, 1 FROM generate_series(500, 699) n;"
         "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) "
@@ -605,7 +604,7 @@ TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
         "  SELECT '001', 'O', lpad(n::text, 8, '0'), 1, '001', lpad(n::text, 5), 2, 12, 1, 'R' "
         "    FROM generate_series(500, 699) n;"));
     // the planner's figures of the tables as they are now, not of the nearly empty ones
-    Executa(G(), QStringLiteral("ANALYZE"));
+    dbtest::Executa(G(), QStringLiteral("ANALYZE"));
     const QString lidas = QStringLiteral(
         "SELECT relname || ':' || (COALESCE(seq_tup_read, 0) + COALESCE(idx_tup_fetch, 0)) "
         "  FROM pg_stat_xact_user_tables WHERE relname IN "
@@ -613,7 +612,7 @@ TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
         "'tt_ive', 'tt_ven', 'tt_ior', 'tt_orc')");
     auto leitura = [&] {
         QMap<QString, double> m;
-        for (const QString &linha : Coluna(G(), lidas))
+        for (const QString &linha : dbtest::Coluna(G(), lidas))
             m.insert(linha.section(QLatin1Char(':'), 0, 0), linha.section(QLatin1Char(':'), 1).toDouble());
         return m;
     };
@@ -636,7 +635,7 @@ TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
         {"ValoresProduto('C', '001', '  174', 2, 12, '001')"},
     };
     G().StartTransaction();
-    Executa(G(), QStringLiteral("SET LOCAL enable_seqscan = off"));
+    dbtest::Executa(G(), QStringLiteral("SET LOCAL enable_seqscan = off"));
     auto excessos = [&](const QMap<QString, double> &antes) {
         QStringList r;
         const auto depois = leitura();
@@ -651,21 +650,21 @@ TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
     EXPECT_EQ(excessos(antes), QStringList{}) << "lançamento de estoque";
     // a sale of it and a DAV item reserving it: their triggers do the same
     antes = leitura();
-    Executa(G(), QStringLiteral("INSERT INTO tt_ven (codfil, sequen, dathor, flgest) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_ven (codfil, sequen, dathor, flgest) "
                                 "VALUES ('001', lpad('9', 10), '2026-03-07 10:00', 'A')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, "
                                 "lanest, ven_dathor) VALUES ('001', lpad('9', 10), 1, '001', '  174', 2, 12, 1, 'S', "
                                 "'2026-03-07 10:00')"));
     EXPECT_EQ(excessos(antes), QStringList{}) << "venda";
     antes = leitura();
-    Executa(G(), QStringLiteral("INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) "
                                 "VALUES ('001', 'O', '00000009', 'A', '2026-03-07 10:00')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, "
                                 "qtdite, flgest) VALUES ('001', 'O', '00000009', 1, '001', '  174', 2, 12, 1, 'R')"));
     EXPECT_EQ(excessos(antes), QStringList{}) << "reserva de DAV";
     for (const Caso &c : casos) {
         antes = leitura();
-        Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada));
+        dbtest::Numero(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.chamada));
         EXPECT_EQ(excessos(antes), QStringList{}) << c.chamada;
     }
     G().Rollback();

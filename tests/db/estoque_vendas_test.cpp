@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 using testdb::OutraSessao;
 using namespace Qt::StringLiterals;
 
@@ -89,7 +88,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(u"estoque_vendas"_s);
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(QString::fromUtf8(kNaturezas));
     }
     void TearDown() override { suite_.reset(); }
@@ -101,7 +100,7 @@ protected:
     // "day|salant|qtdven|vlrven|qtdcom|qtdout|venfis|venfin|closing".
     QStringList Resumo(int cor, int tam)
     {
-        return Coluna(G(), u"SELECT concat_ws('|', to_char(datmov, 'DD/MM'), salant, qtdven, vlrven, qtdcom, qtdout, "
+        return dbtest::Coluna(G(), u"SELECT concat_ws('|', to_char(datmov, 'DD/MM'), salant, qtdven, vlrven, qtdcom, qtdout, "
                            "venfis, venfin, salant - qtdven + qtdcom + qtdout - venfis) "
                            "FROM tr_mov WHERE codfil = '001' AND codmul = 0 AND codmat = '  174' "
                            "AND codcor = :c::int AND codtam = :t::int ORDER BY datmov"_s,
@@ -112,7 +111,7 @@ protected:
     // "branch/sub-stock:qtdest-reserv" in key order.
     QString Saldos(const QString &codmat, int cor, int tam)
     {
-        return Valor(G(), u"SELECT string_agg(codfil || '/' || codmul || ':' || trim_scale(qtdest) || '-' "
+        return dbtest::Valor(G(), u"SELECT string_agg(codfil || '/' || codmul || ':' || trim_scale(qtdest) || '-' "
                            "|| trim_scale(reserv), ' ' ORDER BY codfil, codmul) FROM tt_sal "
                            "WHERE codmat = :m::text AND codcor = :c::int AND codtam = :t::int "
                            "AND (qtdest <> 0 OR reserv <> 0)"_s,
@@ -123,7 +122,7 @@ protected:
     // Every figure the documents' triggers keep: balance rows, daily summaries, batch balances.
     QString Figuras()
     {
-        return Valor(G(), uR"(
+        return dbtest::Valor(G(), uR"(
 SELECT (SELECT string_agg(concat_ws('|', codfil, codmul, codmat, codcor, codtam, qtdest, reserv, precmp), ';'
                           ORDER BY codfil, codmul, codmat, codcor, codtam)
           FROM tt_sal WHERE qtdest <> 0 OR reserv <> 0)
@@ -156,12 +155,12 @@ TEST_F(EstoqueVendas, SalesReturnsAndCancelledDocumentsInTheBalanceAndTheDailySu
     EXPECT_EQ(Saldos(u"  174"_s, 1, 11), u"001/0:18-3"_s);
     // the movement list shows every line, the cancelled ones and the reserving one as not
     // moving the stock, each signed as it moves
-    EXPECT_EQ(Coluna(G(), u"SELECT concat_ws(':', trim(seqori) || '/' || numori, tipmov, qtdmov, vlrmov, lanest, sitmov) "
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT concat_ws(':', trim(seqori) || '/' || numori, tipmov, qtdmov, vlrmov, lanest, sitmov) "
                            "FROM tv_mov WHERE origem = 'IVE' AND codmat = '  174' ORDER BY datmov, seqori, numori"_s),
               (QStringList{"1/1:V:-3.0000:-90.00:S:N", "1/2:V:-2.0000:-60.00:S:C", "2/1:V:-1.0000:-30.00:S:N",
                            "3/1:V:-2.0000:-60.00:S:N", "3/2:V:1.0000:30.00:S:N", "4/1:E:2.0000:60.00:S:N",
                            "5/1:E:1.0000:30.00:S:N", "6/1:V:-5.0000:-150.00:S:C", "7/1:V:-4.0000:-120.00:R:N"}));
-    EXPECT_EQ(Valor(G(), u"SELECT docume || ' ' || nature || ' ' || codfil || '/' || codmul FROM tv_mov "
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT docume || ' ' || nature || ' ' || codfil || '/' || codmul FROM tv_mov "
                            "WHERE origem = 'IVE' AND seqori = lpad('1', 10) AND numori = 1"_s)
                   .toString(),
               u"1-001-1 VENDA DE MERCADORIA 001/0"_s);
@@ -200,7 +199,7 @@ TEST_F(EstoqueVendas, GiroEstoqueIsWhatTheSalesTookOutOverTheAverageBalance)
         {"GiroEstoque(TO_DATE('02/03/2026','DD/MM/YYYY'), TO_DATE('05/03/2026','DD/MM/YYYY'), '001', '  174', 1, 11, '002')", 0},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Numero(G(), u"SELECT "_s + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
+        EXPECT_EQ(dbtest::Numero(G(), u"SELECT "_s + QString::fromUtf8(c.chamada)), c.esperado) << c.chamada;
 }
 
 // A DAV item reserves until it is sold; the sale item it became holds the goods from then on,
@@ -258,18 +257,18 @@ TEST_F(EstoqueVendas, BatchesAndPackageSizesReserveAndSellOnTheRowsThatKeepTheir
     // 24 units in, one sold; one box of 12 reserved
     EXPECT_EQ(Saldos(u"  177"_s, 100, 31), u"001/0:23-12"_s);
     EXPECT_EQ(Saldos(u"  177"_s, 100, 32), QString());
-    EXPECT_EQ(Valor(G(), u"SELECT qtdest || '-' || reserv FROM tt_slt WHERE fillot = '001' AND seqlot = '        21' "
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT qtdest || '-' || reserv FROM tt_slt WHERE fillot = '001' AND seqlot = '        21' "
                            "AND codfil = '001' AND codmul = 0"_s)
                   .toString(),
               u"23.0000-12.0000"_s);
     // the box row as the stock check reads it: 23 units are 1.9167 boxes, one reserved
-    EXPECT_EQ(Valor(G(), u"SELECT qtdest || '-' || reserv || '-' || salrea FROM tv_sle WHERE codfil = '001' "
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT qtdest || '-' || reserv || '-' || salrea FROM tv_sle WHERE codfil = '001' "
                            "AND codmul = 0 AND codmat = '  177' AND tamori = 32"_s)
                   .toString(),
               u"1.9167-1.0000-0.9167"_s);
     // the reservation moved to no batch leaves the batch
     Sql("UPDATE tt_ior SET fillot = NULL, seqlot = NULL WHERE numped = '00000002'");
-    EXPECT_EQ(Numero(G(), u"SELECT reserv FROM tt_slt WHERE seqlot = '        21' AND codmul = 0"_s), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT reserv FROM tt_slt WHERE seqlot = '        21' AND codmul = 0"_s), 0.0);
     EXPECT_EQ(Saldos(u"  177"_s, 100, 31), u"001/0:23-12"_s);
 }
 
@@ -298,7 +297,7 @@ INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdm
         {1, "04/03/2026", 12}, {3, "04/03/2026", 12.5}, {2, "04/03/2026", 150},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Numero(G(), u"SELECT CustoMedio('001', '001', '  174', 2, 11, %1, TO_DATE('%2', 'DD/MM/YYYY'))"_s
+        EXPECT_EQ(dbtest::Numero(G(), u"SELECT CustoMedio('001', '001', '  174', 2, 11, %1, TO_DATE('%2', 'DD/MM/YYYY'))"_s
                                   .arg(c.tipo)
                                   .arg(QString::fromUtf8(c.data))),
                   c.esperado)
@@ -320,10 +319,10 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codt
   ('001', 'O', '00000009', 1, '001', '  175', 100, 100, 2, 'R', 9),
   ('001', 'O', '00000009', 2, NULL, NULL, NULL, NULL, 1, 'R', 0);
 )SQL");
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_ive"_s), 3.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ive"_s), 3.0);
     // only the line of a blank reserving branch counts, in the sale's branch
     EXPECT_EQ(Saldos(u"  175"_s, 100, 100), u"001/0:-1-0"_s);
-    EXPECT_EQ(Numero(G(), u"SELECT count(*) FROM tt_sal WHERE codfil = '009' OR codmul = 9"_s), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), u"SELECT count(*) FROM tt_sal WHERE codfil = '009' OR codmul = 9"_s), 0.0);
 }
 
 // What ATUALIZAMOV rebuilds from the documents is what their triggers left, and a second run
@@ -348,9 +347,9 @@ TEST_F(EstoqueVendas, AtualizaMovRebuildsWhatTheDocumentsTriggersLeft)
                       "UPDATE tt_slt SET qtdest = 999, reserv = 999"_s);
     ASSERT_NE(Figuras(), certo);
     const QString todos = u"SELECT count(ATUALIZAMOV(codfil, filmat, codmat, codcor, codtam, codmul)) FROM tt_sal"_s;
-    Numero(G(), todos);
+    dbtest::Numero(G(), todos);
     EXPECT_EQ(Figuras(), certo);
-    Numero(G(), todos);
+    dbtest::Numero(G(), todos);
     EXPECT_EQ(Figuras(), certo);
 }
 
@@ -361,10 +360,10 @@ TEST_F(EstoqueVendas, TwoSessionsReservingOneItemAtOnceBothCount)
     Sql("INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES "
         "('001', 'O', '00000001', 'A', '2026-03-01 10:00'), ('001', 'O', '00000002', 'A', '2026-03-01 11:00')");
     G().StartTransaction();
-    Executa(G(), u"INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest) "
+    dbtest::Executa(G(), u"INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest) "
                   "VALUES ('001', 'O', '00000001', 1, '001', '  175', 100, 100, 2, 'R')"_s);
     OutraSessao outra(suite_->Name(), [](Connection &c) {
-        Executa(c, u"INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest) "
+        dbtest::Executa(c, u"INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest) "
                    "VALUES ('001', 'O', '00000002', 1, '001', '  175', 100, 100, 3, 'R')"_s);
         return u"ok"_s;
     });

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QVariant>
 
-using namespace dbtest;
 
 namespace {
 
@@ -41,19 +40,19 @@ TEST_F(EtiquetasFuncoes, IsNullIsTrueOnlyForNullAndEmptyText)
         {"ISNULL(TRIM('   '))", "T"},                // trimmed to nothing
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Valor(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.expressao)).toString(),
+        EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.expressao)).toString(),
                   QString::fromUtf8(c.esperado))
             << c.expressao;
 
     // a bound value, and the branch test of the label searches with and without a branch
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT ISNULL(CAST(:p AS VARCHAR(3)))"), {{QStringLiteral("p"), QString()}}).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT ISNULL(CAST(:p AS VARCHAR(3)))"), {{QStringLiteral("p"), QString()}}).toString(),
               QStringLiteral("T"));
     const QString teste = QStringLiteral(
         "SELECT count(*) FROM (VALUES ('001'), ('002'), ('002')) ico(codfil) "
         " WHERE CASE WHEN ISNULL('%1') = 'T' THEN 'DUMMY' ELSE ico.codfil END "
         "     = CASE WHEN ISNULL('%1') = 'T' THEN 'DUMMY' ELSE '%1' END");
-    EXPECT_EQ(Numero(G(), teste.arg(QString())), 3.0);
-    EXPECT_EQ(Numero(G(), teste.arg(QStringLiteral("002"))), 2.0);
+    EXPECT_EQ(dbtest::Numero(G(), teste.arg(QString())), 3.0);
+    EXPECT_EQ(dbtest::Numero(G(), teste.arg(QStringLiteral("002"))), 2.0);
 }
 
 TEST_F(EtiquetasFuncoes, GetMinGivesTheSmallerNumberAndSkipsANull)
@@ -70,7 +69,7 @@ TEST_F(EtiquetasFuncoes, GetMinGivesTheSmallerNumberAndSkipsANull)
         {"GETMIN(NULL, NULL)", QVariant()},
     };
     for (const Caso &c : casos) {
-        const QVariant v = Valor(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.expressao));
+        const QVariant v = dbtest::Valor(G(), QStringLiteral("SELECT ") + QString::fromUtf8(c.expressao));
         if (c.esperado.isValid())
             EXPECT_EQ(v.toString(), c.esperado.toString()) << c.expressao;
         else
@@ -79,7 +78,7 @@ TEST_F(EtiquetasFuncoes, GetMinGivesTheSmallerNumberAndSkipsANull)
 
     // as the label count calls it: the informed quantity against a sum, and two sums of a
     // group whose stock rows are missing (null sums)
-    EXPECT_EQ(Coluna(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral(
                   "SELECT item || ':' || COALESCE(CAST(GETMIN(SUM(COALESCE(qtdcom,0)), SUM(qtdest)) AS TEXT), 'null') "
                   "       || ':' || CAST(GETMIN(5, SUM(COALESCE(qtdcom,0))) AS TEXT) "
                   "  FROM (VALUES (1, 3.0, 10.0), (1, 4.0, NULL), (2, 9.0, NULL)) t(item, qtdcom, qtdest) "
@@ -90,17 +89,17 @@ TEST_F(EtiquetasFuncoes, GetMinGivesTheSmallerNumberAndSkipsANull)
 TEST_F(EtiquetasFuncoes, AgregaTxtJoinsTheGroupsTextsWithLineBreaks)
 {
     // names of the colours of each size, in the order asked, a null name skipped
-    EXPECT_EQ(Coluna(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral(
                   "SELECT tam || '=' || REPLACE(AGREGATXT(TRIM(nomite) ORDER BY ordem), CHR(13)||CHR(10), ', ') "
                   "  FROM (VALUES (11, 1, 'PRETO '), (11, 2, NULL), (11, 3, 'BRANCO'), (12, 1, 'AZUL')) t(tam, ordem, nomite) "
                   " GROUP BY tam ORDER BY tam")),
               (QStringList{QStringLiteral("11=PRETO, BRANCO"), QStringLiteral("12=AZUL")}));
     // the separator is exactly CR LF
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT AGREGATXT(x ORDER BY x) FROM (VALUES ('a'), ('b'), ('c')) t(x)")).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT AGREGATXT(x ORDER BY x) FROM (VALUES ('a'), ('b'), ('c')) t(x)")).toString(),
               QStringLiteral("a\r\nb\r\nc"));
     // one empty text stays empty; no text at all (only nulls, or no rows) gives null
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT AGREGATXT(x) IS NOT NULL AND AGREGATXT(x) = '' FROM (VALUES ('')) t(x)")).toBool(),
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT AGREGATXT(x) IS NOT NULL AND AGREGATXT(x) = '' FROM (VALUES ('')) t(x)")).toBool(),
               true);
-    EXPECT_TRUE(Valor(G(), QStringLiteral("SELECT AGREGATXT(x) IS NULL FROM (VALUES (CAST(NULL AS TEXT))) t(x)")).toBool());
-    EXPECT_TRUE(Valor(G(), QStringLiteral("SELECT AGREGATXT(x) IS NULL FROM (VALUES ('a')) t(x) WHERE 1 = 0")).toBool());
+    EXPECT_TRUE(dbtest::Valor(G(), QStringLiteral("SELECT AGREGATXT(x) IS NULL FROM (VALUES (CAST(NULL AS TEXT))) t(x)")).toBool());
+    EXPECT_TRUE(dbtest::Valor(G(), QStringLiteral("SELECT AGREGATXT(x) IS NULL FROM (VALUES ('a')) t(x) WHERE 1 = 0")).toBool());
 }

@@ -6,14 +6,13 @@
 #include <QString>
 #include <QVariant>
 
-using namespace dbtest;
 
 TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
 {
     const QString banco = QStringLiteral("t_instalacao_%1").arg(QCoreApplication::applicationPid());
     testdb::dropDatabase(banco);
     QString saida;
-    ASSERT_EQ(AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
+    ASSERT_EQ(dbtest::AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
     {
         Connection c(QStringLiteral("instalacao"));
         c.Open(testdb::params(banco));
@@ -21,21 +20,21 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
         const QString marca = QStringLiteral(
             "SELECT (SELECT count(*) FROM pg_class WHERE relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())) || '/' || "
             "(SELECT max(oid::text::bigint) FROM pg_trigger) || '/' || (SELECT max(oid::text::bigint) FROM pg_proc)");
-        const QVariant antes = Valor(c, marca);
-        EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM tt_pro")), 0.0);
-        EXPECT_EQ(Numero(c, QStringLiteral("SELECT count(*) FROM td_mul WHERE codtab = 0")), 1.0);
+        const QVariant antes = dbtest::Valor(c, marca);
+        EXPECT_EQ(dbtest::Numero(c, QStringLiteral("SELECT count(*) FROM tt_pro")), 0.0);
+        EXPECT_EQ(dbtest::Numero(c, QStringLiteral("SELECT count(*) FROM td_mul WHERE codtab = 0")), 1.0);
 
         // a second run applies nothing
-        ASSERT_EQ(AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(dbtest::AplicaInstalador(banco, false, &saida), 0) << saida.toStdString();
         EXPECT_FALSE(saida.contains(QStringLiteral("ERROR"))) << saida.toStdString();
-        EXPECT_EQ(Valor(c, marca), antes);
+        EXPECT_EQ(dbtest::Valor(c, marca), antes);
 
         // the demo store: two branches, products with grades, barcodes, prices, a kit, balances
         // (the catalogue counts take in the three products the item searches are shown on, the
         // tailoring service of the delivery day, the sunscreen kept by batch and the two pieces
         // of furniture to assemble, whose sales add their two movements)
-        ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
-        ASSERT_EQ(AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(dbtest::AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
+        ASSERT_EQ(dbtest::AplicaInstalador(banco, true, &saida), 0) << saida.toStdString();
         struct Caso { const char *sql; double esperado; };
         const Caso casos[] = {
             {"SELECT count(*) FROM td_fil WHERE filati = 'T'", 2},
@@ -70,7 +69,7 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             {"SELECT count(*) FROM tr_mov", 37},
         };
         for (const Caso &k : casos)
-            EXPECT_EQ(Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;
+            EXPECT_EQ(dbtest::Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;
         c.Close();
     }
     testdb::dropDatabase(banco);

@@ -5,13 +5,12 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 TEST(ParceirosVisoes, EachRoleViewListsThePartnersOfItsRoleOnce)
 {
     DatabaseSuite suite(QStringLiteral("parceiros_visoes"));
     Connection &c = suite.Geral();
-    Executa(c, QStringLiteral(
+    dbtest::Executa(c, QStringLiteral(
         "INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom) VALUES "
         "('001', '     1', 'FORNECEDOR E PRODUTOR', 'FP'), ('001', '     2', 'TRANSPORTADORA', 'TR'), "
         "('001', '     3', 'CLIENTE', 'CL'), ('002', '     1', 'MOTORISTA E INDICADOR', 'MI');"
@@ -32,15 +31,15 @@ TEST(ParceirosVisoes, EachRoleViewListsThePartnersOfItsRoleOnce)
     for (const Caso &k : casos) {
         const QString sql = QStringLiteral("SELECT filcli || '/' || codcli FROM %1 ORDER BY filcli, codcli")
                                 .arg(QString::fromUtf8(k.visao));
-        EXPECT_EQ(Coluna(c, sql), k.chaves) << k.visao;
+        EXPECT_EQ(dbtest::Coluna(c, sql), k.chaves) << k.visao;
         // the columns every partner search filters on
-        EXPECT_NO_THROW(Coluna(c, QStringLiteral("SELECT nomcli, ultnom, signat, numdoc, pp_flg, categ1, categ2, categ3 FROM %1")
+        EXPECT_NO_THROW(dbtest::Coluna(c, QStringLiteral("SELECT nomcli, ultnom, signat, numdoc, pp_flg, categ1, categ2, categ3 FROM %1")
                                       .arg(QString::fromUtf8(k.visao))))
             << k.visao;
     }
 
     // the supplier view under its other names, with the supplier's terms
-    EXPECT_EQ(Coluna(c, QStringLiteral(
+    EXPECT_EQ(dbtest::Coluna(c, QStringLiteral(
                   "SELECT filpar || codpar || tippar || '|' || nomfor || '|' || ultfor || '|' || atucus || '|' "
                   "       || preent || '|' || pripar || '|' || period || '|' || parped FROM tv_for "
                   " WHERE filpar = '001' AND codpar = '     1'")),

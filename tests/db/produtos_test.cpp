@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 namespace {
 
@@ -17,7 +16,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite_ = new DatabaseSuite(QStringLiteral("produtos"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
     }
     static void TearDownTestSuite()
     {
@@ -30,7 +29,7 @@ protected:
     static QString Recusa(const QString &sql)
     {
         try {
-            Executa(G(), sql);
+            dbtest::Executa(G(), sql);
         } catch (const EDatabaseError &e) {
             return e.Message();
         }
@@ -46,12 +45,12 @@ DatabaseSuite *Produtos::suite_ = nullptr;
 TEST_F(Produtos, KeysAreComparedAsStored)
 {
     const QString sql = QStringLiteral("SELECT desmat FROM tt_pro WHERE filmat = :filmat::text AND codmat = :codmat::text");
-    EXPECT_EQ(Valor(G(), sql, {{QStringLiteral("filmat"), QStringLiteral("001")},
+    EXPECT_EQ(dbtest::Valor(G(), sql, {{QStringLiteral("filmat"), QStringLiteral("001")},
                                {QStringLiteral("codmat"), QStringLiteral("  174")}}).toString(),
               QStringLiteral("CAMISETA"));
-    EXPECT_FALSE(Valor(G(), sql, {{QStringLiteral("filmat"), QStringLiteral("001")},
+    EXPECT_FALSE(dbtest::Valor(G(), sql, {{QStringLiteral("filmat"), QStringLiteral("001")},
                                   {QStringLiteral("codmat"), QStringLiteral("174")}}).isValid());
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT '[' || codmat::text || ']' FROM tt_gra WHERE refpro = 'BON'")).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT '[' || codmat::text || ']' FROM tt_gra WHERE refpro = 'BON'")).toString(),
               QStringLiteral("[  175]"));
 }
 
@@ -63,7 +62,7 @@ TEST_F(Produtos, GradeItemsUseTheFamiliesOfTheProductsGradeType)
     EXPECT_TRUE(Recusa(QStringLiteral("UPDATE tt_gra SET codcor = 100 WHERE refpro = 'CAM-PT-P'"))
                     .contains(QStringLiteral("não pertence")));
     // a product without grade type has no grade items
-    Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat) VALUES ('001', '  900', 'SEM GRADE')"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat) VALUES ('001', '  900', 'SEM GRADE')"));
     EXPECT_TRUE(Recusa(QStringLiteral("INSERT INTO tt_gra (filmat, codmat, codcor, codtam) VALUES ('001', '  900', 1, 11)"))
                     .contains(QStringLiteral("não tem tipo de grade")));
     // and a grade item belongs to an existing product
@@ -72,9 +71,9 @@ TEST_F(Produtos, GradeItemsUseTheFamiliesOfTheProductsGradeType)
     // the grade type changes only while there is no grade item
     EXPECT_TRUE(Recusa(QStringLiteral("UPDATE tt_pro SET codgra = 2 WHERE codmat = '  174'"))
                     .contains(QStringLiteral("já tem itens de grade")));
-    Executa(G(), QStringLiteral("UPDATE tt_pro SET codgra = 2 WHERE codmat = '  900'"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '  900', 100, 100, 'SG')"));
-    Executa(G(), QStringLiteral("UPDATE tt_pro SET desmat = 'SEM GRADE 2', codgra = 2 WHERE codmat = '  900'"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_pro SET codgra = 2 WHERE codmat = '  900'"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) VALUES ('001', '  900', 100, 100, 'SG')"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_pro SET desmat = 'SEM GRADE 2', codgra = 2 WHERE codmat = '  900'"));
 }
 
 TEST_F(Produtos, ReferencesAreUnique)
@@ -86,30 +85,30 @@ TEST_F(Produtos, ReferencesAreUnique)
                     .contains(QStringLiteral("já é a referência de um item de grade")));
     EXPECT_FALSE(Recusa(QStringLiteral("UPDATE tt_pro SET refbas = 'KIT' WHERE codmat = '  177'")).isEmpty());
     // empty references may repeat
-    Executa(G(), QStringLiteral("UPDATE tt_gra SET refpro = NULL WHERE refpro IN ('MEI-UN', 'MEI-CX')"));
-    Executa(G(), QStringLiteral("UPDATE tt_gra SET refpro = 'MEI-UN' WHERE codmat = '  177' AND codtam = 31"));
-    Executa(G(), QStringLiteral("UPDATE tt_gra SET refpro = 'MEI-CX' WHERE codmat = '  177' AND codtam = 32"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_gra SET refpro = NULL WHERE refpro IN ('MEI-UN', 'MEI-CX')"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_gra SET refpro = 'MEI-UN' WHERE codmat = '  177' AND codtam = 31"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_gra SET refpro = 'MEI-CX' WHERE codmat = '  177' AND codtam = 32"));
 }
 
 TEST_F(Produtos, TheDatabaseNumbersRowsWhetherTheInsertOmitsOrEmptiesTheSequence)
 {
-    Executa(G(), QStringLiteral("INSERT INTO tt_ean (codfil, sequen, codean, filmat, codmat, codcor, codtam) VALUES "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_ean (codfil, sequen, codean, filmat, codmat, codcor, codtam) VALUES "
                                 "('001', NULL, '7891234500017', '001', '  174', 1, 11)"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam) VALUES "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam) VALUES "
                                 "('001', '7891234500024', '001', '  174', 1, 12)"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_ean WHERE sequen IS NOT NULL")), 2.0);
-    Executa(G(), QStringLiteral("INSERT INTO tt_tpr (codfil, codpre, despre) VALUES ('001', 7, 'PROMO')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_pre (filpre, sequen, codpre, filmat, codmat, codcor, codtam, precov) "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_ean WHERE sequen IS NOT NULL")), 2.0);
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_tpr (codfil, codpre, despre) VALUES ('001', 7, 'PROMO')"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_pre (filpre, sequen, codpre, filmat, codmat, codcor, codtam, precov) "
                                 "SELECT '001', NULL, 7, filmat, codmat, codcor, codtam, 10 FROM tt_gra"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_pre WHERE codpre = 7")),
-              Numero(G(), QStringLiteral("SELECT count(*) FROM tt_gra")));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_gra WHERE sequen IS NULL")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(DISTINCT sequen) FROM tt_pre WHERE codpre = 7")),
+              dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_gra")));
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_gra WHERE sequen IS NULL")), 0.0);
     // a grade item's balance rows go with it when it is removed before any movement
-    Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat, codgra) VALUES ('001', '  903', 'TEMP', 2)"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_gra (filmat, codmat, codcor, codtam) VALUES ('001', '  903', 100, 100)"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE codmat = '  903'")), 9.0);
-    Executa(G(), QStringLiteral("DELETE FROM tt_gra WHERE codmat = '  903'"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE codmat = '  903'")), 0.0);
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat, codgra) VALUES ('001', '  903', 'TEMP', 2)"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_gra (filmat, codmat, codcor, codtam) VALUES ('001', '  903', 100, 100)"));
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE codmat = '  903'")), 9.0);
+    dbtest::Executa(G(), QStringLiteral("DELETE FROM tt_gra WHERE codmat = '  903'"));
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_sal WHERE codmat = '  903'")), 0.0);
 }
 
 TEST_F(Produtos, ChildTablesDeclareTheirForeignKeysToProductAndGradeItem)
@@ -117,13 +116,13 @@ TEST_F(Produtos, ChildTablesDeclareTheirForeignKeysToProductAndGradeItem)
     const QString sql = QStringLiteral(
         "SELECT string_agg(DISTINCT c.conrelid::regclass::text, ',' ORDER BY c.conrelid::regclass::text) FROM pg_constraint c "
         "WHERE c.contype = 'f' AND c.confrelid = :tabela::text::regclass");
-    EXPECT_EQ(Valor(G(), sql, {{QStringLiteral("tabela"), QStringLiteral("tt_gra")}}).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), sql, {{QStringLiteral("tabela"), QStringLiteral("tt_gra")}}).toString(),
               QStringLiteral("tp_gra,tr_mov,tt_crtxgra,tt_ctt,tt_cxg,tt_dxg,tt_ean,tt_ico,tt_ict,tt_ifc,tt_iin,tt_ior,tt_ipe,"
                              "tt_irc,tt_itp,tt_ive,tt_kit,tt_lan,tt_lot,tt_nut,tt_pre,tt_pxf,tt_ref,tt_sal,tt_sim"));
-    EXPECT_EQ(Valor(G(), sql, {{QStringLiteral("tabela"), QStringLiteral("tt_pro")}}).toString(),
+    EXPECT_EQ(dbtest::Valor(G(), sql, {{QStringLiteral("tabela"), QStringLiteral("tt_pro")}}).toString(),
               QStringLiteral("tp_pro,tt_cfg,tt_crtxpro,tt_cxg,tt_gra,tt_ifo,tt_imu,tt_iuf,tt_ncm"));
     // the pairs of columns of one of them, as the duplication reads them
-    EXPECT_EQ(Valor(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral(
                   "SELECT string_agg(a.attname || '=' || r.attname, ',' ORDER BY k.i) FROM pg_constraint c "
                   "CROSS JOIN LATERAL unnest(c.conkey, c.confkey) WITH ORDINALITY AS k(col, rcol, i) "
                   "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.col "
@@ -131,18 +130,18 @@ TEST_F(Produtos, ChildTablesDeclareTheirForeignKeysToProductAndGradeItem)
                   "WHERE c.conname = 'fk_kit_componente'")).toString(),
               QStringLiteral("filite=filmat,codite=codmat,corite=codcor,tamite=codtam"));
     // a product-level sales suggestion has no grade item; an item-level one needs both halves
-    Executa(G(), QStringLiteral("INSERT INTO tt_cxg (codfil, filmat, codmat, filcxg, codcxg) VALUES ('001', '001', '  174', '001', '  175')"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_cxg (codfil, filmat, codmat, filcxg, codcxg) VALUES ('001', '001', '  174', '001', '  175')"));
     EXPECT_FALSE(Recusa(QStringLiteral("INSERT INTO tt_cxg (codfil, filmat, codmat, codcor) VALUES ('001', '001', '  174', 1)")).isEmpty());
 }
 
 TEST_F(Produtos, ItemViewJoinsProductGradeNamesAndRetailPrice)
 {
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT refpro || '|' || nompro || '|' || itediv || '|' || itesub || '|' || "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT refpro || '|' || nompro || '|' || itediv || '|' || itesub || '|' || "
                                          "nomdiv || '|' || nomsub || '|' || COALESCE(precov::text, '-') FROM tv_ipr "
                                          "WHERE codmat = '  174' ORDER BY orddiv, ordsub")),
               (QStringList{"CAM-PT-P|CAMISETA|PRETO|P|COR|TAMANHO|-", "CAM-PT-M|CAMISETA|PRETO|M|COR|TAMANHO|-",
                            "CAM-BR-P|CAMISETA|BRANCO|P|COR|TAMANHO|-", "CAM-BR-M|CAMISETA|BRANCO|M|COR|TAMANHO|-"}));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tv_ipr_fast")), Numero(G(), QStringLiteral("SELECT count(*) FROM tt_gra")));
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tv_ipr_fast")), dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_gra")));
 }
 
 TEST_F(Produtos, Rtf2TxtReadsTheTextOfARichTextValue)
@@ -154,48 +153,48 @@ TEST_F(Produtos, Rtf2TxtReadsTheTextOfARichTextValue)
         {"texto simples", "texto simples"},
     };
     for (const Caso &c : casos)
-        EXPECT_EQ(Valor(G(), QStringLiteral("SELECT Rtf2Txt(:r::text)"), {{QStringLiteral("r"), QString::fromUtf8(c.rtf)}}).toString(),
+        EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT Rtf2Txt(:r::text)"), {{QStringLiteral("r"), QString::fromUtf8(c.rtf)}}).toString(),
                   QString::fromUtf8(c.texto)) << c.rtf;
 }
 
 TEST_F(Produtos, ChangesOfProductsGradeItemsPricesAndBatchesAreLogged)
 {
     // the users and access rows the log names (created here while the tables are not installed)
-    Executa(G(), QStringLiteral(
+    dbtest::Executa(G(), QStringLiteral(
         "CREATE TABLE IF NOT EXISTS tt_usu (filusu char(3), codusu varchar(6), apeusu varchar(20), signat integer);"
         "CREATE TABLE IF NOT EXISTS tt_uid (coduid integer, session_id integer, termin char(1));"
         "DELETE FROM tt_usu WHERE upper(apeusu) = 'LOJARA';"   // the owner's own user of db/base
         "INSERT INTO tt_usu (filusu, codusu, apeusu, signat) VALUES ('001', '    42', 'lojara', 2);"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_uid (coduid, session_id, termin) VALUES (7, pg_backend_pid(), 'F')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat, codgra) VALUES ('001', '  950', 'LOGADO', 2)"));
-    Executa(G(), QStringLiteral("UPDATE tt_pro SET desmat = 'LOGADO 2', atu_em = localtimestamp WHERE codmat = '  950'"));
-    Executa(G(), QStringLiteral("UPDATE tt_pro SET atu_em = localtimestamp WHERE codmat = '  950'"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog || '|' || filusu || '|' || trim(codusu) || '|' || coduid FROM tl_pro "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_uid (coduid, session_id, termin) VALUES (7, pg_backend_pid(), 'F')"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_pro (filmat, codmat, desmat, codgra) VALUES ('001', '  950', 'LOGADO', 2)"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_pro SET desmat = 'LOGADO 2', atu_em = localtimestamp WHERE codmat = '  950'"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_pro SET atu_em = localtimestamp WHERE codmat = '  950'"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog || '|' || filusu || '|' || trim(codusu) || '|' || coduid FROM tl_pro "
                                          "WHERE codmat = '  950' ORDER BY msglog")),
               (QStringList{"DESMAT: LOGADO -> LOGADO 2|001|42|7", "Inclusão|001|42|7"}));
-    Executa(G(), QStringLiteral("UPDATE tt_gra SET locali = 'B7', pesbru = 1.5 WHERE refpro = 'BON'"));
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT msglog FROM tl_gra WHERE codmat = '  175' AND msglog <> 'Inclusão'")).toString(),
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_gra SET locali = 'B7', pesbru = 1.5 WHERE refpro = 'BON'"));
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT msglog FROM tl_gra WHERE codmat = '  175' AND msglog <> 'Inclusão'")).toString(),
               QStringLiteral("LOCALI: C1 -> B7\nPESBRU: (vazio) -> 1.5000"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_tpr (codfil, codpre, despre) VALUES ('001', 8, 'LOG')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES ('001', 8, '001', '  175', 100, 100, 20)"));
-    Executa(G(), QStringLiteral("UPDATE tt_pre SET precov = 18 WHERE codpre = 8"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT log.msglog FROM tt_pre pre JOIN tl_pre log ON log.filpre = pre.filpre "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_tpr (codfil, codpre, despre) VALUES ('001', 8, 'LOG')"));
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES ('001', 8, '001', '  175', 100, 100, 20)"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_pre SET precov = 18 WHERE codpre = 8"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT log.msglog FROM tt_pre pre JOIN tl_pre log ON log.filpre = pre.filpre "
                                          "AND log.seqpre = pre.sequen WHERE pre.codpre = 8 ORDER BY log.msglog")),
               (QStringList{"Inclusão", "PRECOV: 20.0000 -> 18.0000"}));
     // a batch logs its own changes, not the balance its entries move
-    Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
                                 "VALUES ('001', '         5', '001', '  175', 100, 100, 'L5')"));
-    Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, datmov, qtdmov, tiplan, fillot, seqlot) "
+    dbtest::Executa(G(), QStringLiteral("INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, datmov, qtdmov, tiplan, fillot, seqlot) "
                                 "VALUES ('001', '001', '  175', 100, 100, '2026-03-01', 3, 3, '001', '         5')"));
-    Executa(G(), QStringLiteral("UPDATE tt_lot SET lotati = 'F' WHERE sequen = '         5'"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog FROM tl_lot WHERE seqlot = '         5' ORDER BY msglog")),
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_lot SET lotati = 'F' WHERE sequen = '         5'"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_lot WHERE seqlot = '         5' ORDER BY msglog")),
               (QStringList{"Inclusão", "LOTATI: T -> F"}));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '         5'")), 3.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '         5'")), 3.0);
 }
 
 TEST_F(Produtos, DictionaryViewListsTheColumnsOfTheOwnersTables)
 {
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT substr(COLUMN_NAME, 1, 30) AS COLUNA FROM ALL_TAB_COLUMNS "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT substr(COLUMN_NAME, 1, 30) AS COLUNA FROM ALL_TAB_COLUMNS "
                                          "WHERE TABLE_NAME = CapsLock(:TABELA::text) AND OWNER = QualDono() ORDER BY COLUMN_NAME"),
                      {{QStringLiteral("TABELA"), QStringLiteral("TT_KIT")}}),
               (QStringList{"brinde", "codcor", "codite", "codmat", "codtam", "corite", "filite", "filmat", "flgimp",

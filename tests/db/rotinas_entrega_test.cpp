@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 using testdb::OutraSessao;
 
 namespace {
@@ -76,7 +75,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("rotinas_entrega"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(QString::fromUtf8(kDocumentos));
     }
     void TearDown() override { suite_.reset(); }
@@ -87,7 +86,7 @@ protected:
     // changes it even when it writes the same values.
     QString Retrato()
     {
-        return Valor(G(), QStringLiteral("SELECT count(*) || ':' || COALESCE(md5(string_agg(t::text, '|' "
+        return dbtest::Valor(G(), QStringLiteral("SELECT count(*) || ':' || COALESCE(md5(string_agg(t::text, '|' "
                                          "ORDER BY filvol, sequen)), '') FROM tt_ivo t"))
             .toString();
     }
@@ -95,7 +94,7 @@ protected:
     QString Recusa(const QString &sql)
     {
         try {
-            Valor(G(), sql);
+            dbtest::Valor(G(), sql);
         } catch (const EDatabaseError &e) {
             return e.Message();
         }
@@ -153,14 +152,14 @@ INSERT INTO tt_ivo (filvol, filive, seqive, numive, flgest, contem, qtdfal) VALU
         {"half a group", "NULL, NULL, NULL, '001', 'O', NULL, 1", nulo},
     };
     for (const Caso &c : casos) {
-        const double v = Numero(G(), QStringLiteral("SELECT qtd_a_separar(%1)").arg(QLatin1String(c.args)));
+        const double v = dbtest::Numero(G(), QStringLiteral("SELECT qtd_a_separar(%1)").arg(QLatin1String(c.args)));
         if (std::isnan(c.esperado))
             EXPECT_TRUE(std::isnan(v)) << c.o_que << ": " << v;
         else
             EXPECT_DOUBLE_EQ(v, c.esperado) << c.o_que;
     }
     // called as the load distribution calls it, with a delivery item's own columns
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT DISTINCT qtd_a_separar(filive, seqive, numive, filped, tipped, numped, "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT DISTINCT qtd_a_separar(filive, seqive, numive, filped, tipped, numped, "
                                          "numite)::text FROM tt_ivo WHERE filped IS NOT NULL AND numite = 1")),
               QStringList{QStringLiteral("1.0000")});
 }
@@ -212,7 +211,7 @@ INSERT INTO tt_ivo (filvol, filipe, numipe, iteipe, flgest, contem, filrom, seqr
         {"N", "         9", 0},
     };
     for (const Caso &c : casos)
-        EXPECT_DOUBLE_EQ(Numero(G(), QStringLiteral("SELECT CAST(grandezas_carga('%1', '001', '%2') AS FLOAT)")
+        EXPECT_DOUBLE_EQ(dbtest::Numero(G(), QStringLiteral("SELECT CAST(grandezas_carga('%1', '001', '%2') AS FLOAT)")
                                          .arg(QLatin1String(c.tipo), QLatin1String(c.carga))),
                          c.esperado)
             << c.tipo << " [" << c.carga << "]";
@@ -231,7 +230,7 @@ TEST_F(RotinasEntrega, CriaSeparacaoCreatesEachPendingItemOnce)
         "INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, flgest) VALUES ('001', '001', 'O', '00000001', 9, 'P');"
         "INSERT INTO tt_ivo (filvol, filive, seqive, numive, flgest) VALUES ('001', '001', '         1', 3, 'A');"));
     const QString antigos = QStringLiteral("'001/O/00000001/9', 'NF 001/1/3'");
-    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
     const QString novos = QStringLiteral(
         "SELECT %1 || ' ' || filvol || ' ' || flgest || origem || temrom || ' ' || signat || ' ' "
         "       || COALESCE(contem::text, '-') || ' ' || COALESCE(filrom, '-') "
@@ -249,27 +248,27 @@ TEST_F(RotinasEntrega, CriaSeparacaoCreatesEachPendingItemOnce)
         QStringLiteral("NF 001/1/1 001 AVF 0 - - sessao"),
         QStringLiteral("NF 001/1/2 001 AVF 0 - - sessao"),
     };
-    EXPECT_EQ(Coluna(G(), novos), esperado);
+    EXPECT_EQ(dbtest::Coluna(G(), novos), esperado);
 
     const QString retrato = Retrato();
-    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
-    Valor(G(), QStringLiteral("SELECT cria_separacao('T')"));
-    Valor(G(), QStringLiteral("SELECT cria_separacao_full('T')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('T')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao_full('T')"));
     EXPECT_EQ(Retrato(), retrato);
 
     // a partial separation divides DAV item 1: the new item 15 is inserted 'A', then marked
-    Executa(G(), QStringLiteral(
+    dbtest::Executa(G(), QStringLiteral(
         "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, qtdent, "
         "                    tipent, flgivo, flgest, vlrite, filori, tipori, numori, iteori) "
         "VALUES ('001', 'O', '00000001', 15, '001', '  174', 1, 11, 1, 0, '1', 'A', 'A', 19.99, "
         "        '001', 'O', '00000001', 1)"));
-    Valor(G(), QStringLiteral("SELECT cria_separacao_full('T')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao_full('T')"));
     EXPECT_EQ(Retrato(), retrato);
-    Executa(G(), QStringLiteral("UPDATE tt_ior SET flgivo = 'P' WHERE numped = '00000001' AND numite = 15"));
-    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
-    EXPECT_EQ(Coluna(G(), novos), QStringList(esperado) << QStringLiteral("001/O/00000001/15 001 AOF 0 - - sessao"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_ior SET flgivo = 'P' WHERE numped = '00000001' AND numite = 15"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    EXPECT_EQ(dbtest::Coluna(G(), novos), QStringList(esperado) << QStringLiteral("001/O/00000001/15 001 AOF 0 - - sessao"));
     const QString depois = Retrato();
-    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
     EXPECT_EQ(Retrato(), depois);
 
     // a wrong letter is an error the caller reports, and creates nothing
@@ -301,18 +300,18 @@ INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codt
   ('001', 'O', '00000004', 1, '001', '  175', 100, 100, 2, 0, '7', 'P', 'A', 5.00, '001', '         5', 2);
 INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, flgest) VALUES ('001', '001', 'O', '00000003', 4, 'E');
 )SQL"));
-    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
     const QString novos = QStringLiteral("SELECT %1 || ' ' || flgest || origem FROM tt_ivo "
                                          "WHERE (numped IN ('00000003', '00000004') OR seqive = '         5') "
                                          "  AND flgest = 'A' ORDER BY sequen")
                               .arg(kDocumentoDoItem);
-    EXPECT_EQ(Coluna(G(), novos), (QStringList{
+    EXPECT_EQ(dbtest::Coluna(G(), novos), (QStringList{
                                       QStringLiteral("001/O/00000003/2 AO"),   // sale link without item number
                                       QStringLiteral("NF 001/5/1 AV"),         // its DAV item is cancelled
                                       QStringLiteral("NF 001/5/2 AV"),         // its DAV was given up
                                   }));
     const QString retrato = Retrato();
-    Valor(G(), QStringLiteral("SELECT cria_separacao('T')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('T')"));
     EXPECT_EQ(Retrato(), retrato);
 }
 
@@ -323,10 +322,10 @@ TEST_F(RotinasEntrega, CriaSeparacaoOnTwoSessionsAtOnceCreatesEachItemOnce)
 {
     const QString banco = suite_->Name();
     G().StartTransaction();
-    Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT cria_separacao('F')"));
     OutraSessao b(banco, [](Connection &c) {
         c.StartTransaction();
-        Valor(c, QStringLiteral("SELECT cria_separacao('T')"));
+        dbtest::Valor(c, QStringLiteral("SELECT cria_separacao('T')"));
         c.Commit();
         return QStringLiteral("ok");
     });
@@ -334,7 +333,7 @@ TEST_F(RotinasEntrega, CriaSeparacaoOnTwoSessionsAtOnceCreatesEachItemOnce)
     G().Commit();
     EXPECT_TRUE(esperou) << "B created its rows without waiting for A's";
     EXPECT_EQ(b.Resultado(), QStringLiteral("ok"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT d || ' x' || count(*) FROM (SELECT %1 AS d FROM tt_ivo) t "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT d || ' x' || count(*) FROM (SELECT %1 AS d FROM tt_ivo) t "
                                          "GROUP BY d ORDER BY d")
                               .arg(kDocumentoDoItem)),
               (QStringList{"001/O/00000001/1 x1", "001/O/00000001/10 x1", "001/O/00000001/2 x1",
@@ -367,7 +366,7 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
  ('001', '       108', '001', 'O', '00000001', 1, 'A', NULL, NULL),
  ('001', '       110', '001', 'O', '00000001', 11, 'A', '001', '        13');
 )SQL"));
-    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    dbtest::Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
     const QStringList esperado{
         QStringLiteral("101 10 T"),   // sale 1's item on no load
         QStringLiteral("102 10 T"),   // DAV item 2, invoiced into sale 1
@@ -382,11 +381,11 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
     };
     const QString sql = QStringLiteral(
         "SELECT btrim(sequen) || ' ' || COALESCE(btrim(seqrom), '-') || ' ' || temrom FROM tt_ivo ORDER BY sequen");
-    EXPECT_EQ(Coluna(G(), sql), esperado);
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tt_ivo WHERE seqrom = '        10' AND filrom <> '001'")), 0);
+    EXPECT_EQ(dbtest::Coluna(G(), sql), esperado);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tt_ivo WHERE seqrom = '        10' AND filrom <> '001'")), 0);
 
     const QString retrato = Retrato();
-    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    dbtest::Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
     EXPECT_EQ(Retrato(), retrato);
 
     // sale 1 also on a second active manifest (a state the index that keeps one active line
@@ -401,8 +400,8 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
         "UPDATE tt_iro SET atu_em = atu_em - interval '1 day' WHERE sequen = '        14';"
         "ALTER TABLE tt_iro ENABLE TRIGGER USER;"
         "UPDATE tt_ivo SET filrom = NULL, seqrom = NULL WHERE sequen = '       101';"));
-    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || btrim(seqrom) FROM tt_ivo "
+    dbtest::Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || btrim(seqrom) FROM tt_ivo "
                                          "WHERE sequen IN ('       101', '       102') ORDER BY sequen")),
               (QStringList{QStringLiteral("101 10"), QStringLiteral("102 10")}));
     suite_->Exec(QStringLiteral(
@@ -410,8 +409,8 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
         "UPDATE tt_iro SET atu_em = atu_em + interval '2 days' WHERE sequen = '        14';"
         "ALTER TABLE tt_iro ENABLE TRIGGER USER;"
         "UPDATE tt_ivo SET filrom = NULL, seqrom = NULL WHERE sequen = '       101';"));
-    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || btrim(seqrom) FROM tt_ivo "
+    dbtest::Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || btrim(seqrom) FROM tt_ivo "
                                          "WHERE sequen IN ('       101', '       102') ORDER BY sequen")),
               (QStringList{QStringLiteral("101 14"), QStringLiteral("102 10")}));
 }
@@ -433,8 +432,8 @@ INSERT INTO tt_ivo (filvol, sequen, filped, tipped, numped, numite, flgest, filr
  ('001', '       205', '001', 'O', '00000001', 99, 'A', NULL, NULL);
 INSERT INTO tt_ivo (filvol, sequen, filipe, numipe, iteipe, flgest) VALUES ('001', '       204', '001', '00000001', 1, 'A');
 )SQL"));
-    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || COALESCE(filrom, '-') || '/' "
+    dbtest::Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT btrim(sequen) || ' ' || COALESCE(filrom, '-') || '/' "
                                          "       || COALESCE(btrim(seqrom), '-') || ' ' || temrom "
                                          "  FROM tt_ivo ORDER BY sequen")),
               (QStringList{
@@ -446,6 +445,6 @@ INSERT INTO tt_ivo (filvol, sequen, filipe, numipe, iteipe, flgest) VALUES ('001
                   QStringLiteral("206 001/11 T"),   // cancelled
               }));
     const QString retrato = Retrato();
-    Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
+    dbtest::Valor(G(), QStringLiteral("SELECT vincula_romaneio()"));
     EXPECT_EQ(Retrato(), retrato);
 }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 using testdb::OutraSessao;
 
 namespace {
@@ -50,7 +49,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("rotinas_financeiro"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(QString::fromUtf8(kPlano));
         suite_->Exec(QString::fromUtf8(kVendas));
     }
@@ -63,7 +62,7 @@ protected:
     // Every posting and log row with its times, to see what a run wrote.
     QStringList Retrato()
     {
-        return Coluna(G(), QStringLiteral(
+        return dbtest::Coluna(G(), QStringLiteral(
                    "SELECT * FROM (SELECT 'fin ' || origem || sequen || '/' || numpar || '/' || subpar || '/' || seqlan "
                    "       || ' ' || flgflx || ' ' || COALESCE(codcli, '-') || ' ' || COALESCE(atu_em::text, '-') AS l FROM tr_fin "
                    "UNION ALL SELECT 'log ' || origem || seqori || ' ' || flgest || ' ' || datope || ' ' || msglog FROM tl_fin) t "
@@ -119,7 +118,7 @@ TEST_F(RotinasFinanceiro, AccountTitleAndPlaceInTheChart)
         EXPECT_EQ(Texto(QStringLiteral("EstruturaDeContas(%1)").arg(conta)), QString::fromUtf8(c.estrutura)) << c.conta;
     }
     // the account lookups list the general accounts by this title
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT COD_TITCTA(codfil, sequen) AS titcta FROM tt_cta "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT COD_TITCTA(codfil, sequen) AS titcta FROM tt_cta "
                                          "WHERE tipcta = 'G' AND codfil = '001' ORDER BY titcta")),
               (QStringList{"1 - ATIVO", "11 - CIRCULANTE", "112 - CLIENTES", "3 - RECEITAS", "31 - VENDAS",
                            "50 - BANCO", "70 - LACO A", "71 - LACO B", "80 - ORFA"}));
@@ -159,9 +158,9 @@ TEST_F(RotinasFinanceiro, ComplementoDadosFinanceirosDescribesTheSale)
 TEST_F(RotinasFinanceiro, AtualizaFinanceiroBringsThePostingsInLineWithTheSale)
 {
     suite_->Exec(QString::fromUtf8(kLancamentos));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")), 4.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")), 4.0);
     const QString depois = QStringLiteral("atu_em <> '2024-01-01 09:00'");
-    EXPECT_EQ(Coluna(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral(
                   "SELECT origem || ' ' || btrim(numpar) || '/' || seqlan || ' ' || flgflx || ' ' || btrim(codcli) "
                   "|| CASE WHEN %1 THEN ' *' ELSE '' END FROM tr_fin WHERE codfil = '001' AND sequen = '         1' "
                   "ORDER BY origem, numpar, seqlan").arg(depois)),
@@ -173,18 +172,18 @@ TEST_F(RotinasFinanceiro, AtualizaFinanceiroBringsThePostingsInLineWithTheSale)
                   "REC 3/1 C 7 *",   // the instalment is cancelled
                   "REC 4/1 C 7 *",   // no such instalment
               }));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(COALESCE(numpar, '')) || ': ' || msglog FROM tl_fin "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT btrim(COALESCE(numpar, '')) || ': ' || msglog FROM tl_fin "
                                          "WHERE origem = 'REC' AND filori = '001' AND seqori = '         1' AND flgest = 'I' "
                                          "ORDER BY numpar, msglog")),
               QStringList{QStringLiteral(": Lançamento 1: conta 001/32 não está no plano de contas")});
 
     // the view of the receivables shows what the dialog lists: the live ones
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tv_rfin_rec WHERE codfil = '001' AND sequen = '         1' "
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tv_rfin_rec WHERE codfil = '001' AND sequen = '         1' "
                                          "AND flgflx = 'R'")), 4.0);
 
     // a second run changes nothing
     const QStringList antes = Retrato();
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")), 4.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")), 4.0);
     EXPECT_EQ(Retrato(), antes);
 
     // the sale changes: instalment 3 reopened, 2 worth 110, the customer 9, the counter-account
@@ -194,30 +193,30 @@ TEST_F(RotinasFinanceiro, AtualizaFinanceiroBringsThePostingsInLineWithTheSale)
         "UPDATE tt_rec SET vlrpar = 110 WHERE sequen = '         1' AND numpar = ' 2';"
         "UPDATE tt_ven SET codcli = '     9' WHERE sequen = '         1';"
         "INSERT INTO tt_cta (codfil, sequen, tipcta, titcta) VALUES ('001', '        32', 'G', 'SERVICOS');"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")), 5.0);
-    EXPECT_EQ(Coluna(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")), 5.0);
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral(
                   "SELECT btrim(numpar) || '/' || seqlan || ' ' || flgflx || ' ' || btrim(codcli) FROM tr_fin "
                   "WHERE origem = 'REC' AND sequen = '         1' ORDER BY numpar, seqlan")),
               (QStringList{"/1 R 9", "1/1 R 9", "2/1 R 9", "2/2 R 9", "3/1 R 9", "4/1 C 7"}));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT btrim(numpar) || ': ' || msglog FROM tl_fin WHERE seqori = '         1' "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT btrim(numpar) || ': ' || msglog FROM tl_fin WHERE seqori = '         1' "
                                          "ORDER BY numpar")),
               QStringList{QStringLiteral("2: Parcela 2: lançado 100.00, valor da parcela 110.00")});
-    const QString datope = Valor(G(), QStringLiteral("SELECT datope::text FROM tl_fin WHERE seqori = '         1'")).toString();
+    const QString datope = dbtest::Valor(G(), QStringLiteral("SELECT datope::text FROM tl_fin WHERE seqori = '         1'")).toString();
     suite_->Exec(QStringLiteral("UPDATE tl_fin SET datope = '2024-01-02 08:00' WHERE seqori = '         1'"));
-    Valor(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')"));
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT datope::text FROM tl_fin WHERE seqori = '         1'")).toString(),
+    dbtest::Valor(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')"));
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT datope::text FROM tl_fin WHERE seqori = '         1'")).toString(),
               QStringLiteral("2024-01-02 08:00:00"))
         << "the fault that remains keeps its row (first logged at " << datope.toStdString() << ")";
 
     // a cancelled sale has no live postings, and neither does one that does not exist
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         2')")), 0.0);
-    EXPECT_EQ(Valor(G(), QStringLiteral("SELECT flgflx || btrim(codcli) FROM tr_fin WHERE sequen = '         2'")).toString(),
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         2')")), 0.0);
+    EXPECT_EQ(dbtest::Valor(G(), QStringLiteral("SELECT flgflx || btrim(codcli) FROM tr_fin WHERE sequen = '         2'")).toString(),
               QStringLiteral("C8"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '        99')")), 0.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '        99')")), 0.0);
 
     // other origins keep their postings and log only the accounts missing from the chart
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('ccc', '001', '         1')")), 1.0);
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT msglog FROM tl_fin WHERE origem = 'CCC'")),
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT AtualizaFinanceiro('ccc', '001', '         1')")), 1.0);
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_fin WHERE origem = 'CCC'")),
               QStringList{QStringLiteral("Lançamento 1: conta 001/113 não está no plano de contas")});
 
     // without a document nothing is done
@@ -233,10 +232,10 @@ TEST_F(RotinasFinanceiro, AtualizaFinanceiroOnTwoSessionsLogsAFaultOnce)
 {
     suite_->Exec(QString::fromUtf8(kLancamentos));
     G().StartTransaction();
-    Valor(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')"));
+    dbtest::Valor(G(), QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')"));
     OutraSessao b(suite_->Name(), [](Connection &c) {
         c.StartTransaction();
-        const QString n = Valor(c, QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")).toString();
+        const QString n = dbtest::Valor(c, QStringLiteral("SELECT AtualizaFinanceiro('REC', '001', '         1')")).toString();
         c.Commit();
         return n;
     });
@@ -244,5 +243,5 @@ TEST_F(RotinasFinanceiro, AtualizaFinanceiroOnTwoSessionsLogsAFaultOnce)
     G().Commit();
     EXPECT_TRUE(esperou) << "B updated the postings without waiting for A";
     EXPECT_EQ(b.Resultado(), QStringLiteral("4"));
-    EXPECT_EQ(Numero(G(), QStringLiteral("SELECT count(*) FROM tl_fin WHERE seqori = '         1'")), 1.0);
+    EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM tl_fin WHERE seqori = '         1'")), 1.0);
 }

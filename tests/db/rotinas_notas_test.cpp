@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 namespace {
 
@@ -17,7 +16,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("rotinas_notas"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
     }
     void TearDown() override { suite_.reset(); }
 
@@ -59,7 +58,7 @@ INSERT INTO tt_wor (codfil, sequen, destar, filped, tipped, numped, codsit) VALU
     for (const Caso &c : casos)
         EXPECT_EQ(Texto(QStringLiteral("RETORNAFLAG(%1)").arg(QString::fromUtf8(c.flag))), QString::fromUtf8(c.esperado))
             << c.flag;
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT wor.destar FROM tt_wor wor WHERE wor.codsit = RETORNAFLAG('C')")),
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT wor.destar FROM tt_wor wor WHERE wor.codsit = RETORNAFLAG('C')")),
               QStringList{QStringLiteral("CONFIGURAR")});
 }
 
@@ -93,7 +92,7 @@ TEST_F(RotinasNotas, QtdConvertidaGivesTheQuantityInTheStockUnit)
         "INSERT INTO tt_ven (codfil, sequen) VALUES ('001', '         1');"
         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov) VALUES "
         "('001', '         1', 1, '001', '  177', 100, 32, 3), ('001', '         1', 2, '001', '  177', 100, 31, 7)"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT CASE WHEN qtdmov = 0 THEN 0 ELSE QTDCONVERTIDA(codtam, qtdmov) END::text "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT CASE WHEN qtdmov = 0 THEN 0 ELSE QTDCONVERTIDA(codtam, qtdmov) END::text "
                                          "FROM tt_ive ORDER BY numite")),
               (QStringList{"36.0000", "7.0000"}));
 }
@@ -143,7 +142,7 @@ INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdm
   ('001', '         1', 2, '001', '  175', 100, 100, 1, '3', NULL),
   ('001', '         1', 3, '001', '  175', 100, 100, 1, '3', '5929');
 )SQL"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral(
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral(
                   "SELECT CAST(COALESCE(ive.natfis, NaturezaVenda(ven.ufloja, ive.icmtip, nat.natden, nat.natfor, ven.substt)) "
                   "AS VARCHAR(6)) FROM tt_ive ive JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen "
                   "JOIN td_nat nat ON nat.codtab = ven.codnat ORDER BY ive.numite")),

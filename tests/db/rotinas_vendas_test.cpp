@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 namespace {
 
@@ -50,7 +49,7 @@ protected:
     void SetUp() override
     {
         suite_ = std::make_unique<DatabaseSuite>(QStringLiteral("rotinas_vendas"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(QString::fromUtf8(kDocumentos));
     }
     void TearDown() override { suite_.reset(); }
@@ -93,7 +92,7 @@ TEST_F(RotinasVendas, IifCharCharChoosesOnEquality)
         "('001', '         8', 3, '001', '  175', 100, 100, 1, '3', 'T'), "
         "('001', '         8', 4, '001', '  175', 100, 100, 1, '1', 'F'), "
         "('001', '         8', 5, '001', '  175', 100, 100, 1, '3', 'F')"));
-    EXPECT_EQ(Coluna(G(), QStringLiteral("SELECT numite::text FROM tt_ive WHERE sequen = '         8' "
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT numite::text FROM tt_ive WHERE sequen = '         8' "
                                          "AND sitkit IN ('2', IIF_CHAR_CHAR(impkit, 'T', '3', '1')) ORDER BY numite")),
               (QStringList{"1", "3", "4"}));
 }
@@ -126,7 +125,7 @@ TEST_F(RotinasVendas, TipoVendaTellsExitEntryAndExchange)
 
     // the code ufloja picks, not the other one: in the state under a nature whose outside
     // code is an entry one
-    Executa(G(), QStringLiteral("UPDATE td_nat SET natfor = '2202' WHERE codtab = 10"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE td_nat SET natfor = '2202' WHERE codtab = 10"));
     EXPECT_EQ(Texto(QStringLiteral("TipoVenda('001', '         1')")), QStringLiteral("+"));
     EXPECT_EQ(Texto(QStringLiteral("TipoVenda('001', '         2')")), QStringLiteral("-"));
     // the report's column as the maintenance shows it
@@ -214,9 +213,9 @@ INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdm
     };
     for (const Caso &c : casos) {
         const QString item = QString::fromUtf8(c.item);
-        EXPECT_DOUBLE_EQ(Numero(G(), QStringLiteral("SELECT QTDENTREGUE(%1)").arg(item)), c.entregue) << c.o_que;
-        EXPECT_DOUBLE_EQ(Numero(G(), QStringLiteral("SELECT QTDDEVOLVIDA(%1)").arg(item)), c.devolvida) << c.o_que;
-        EXPECT_DOUBLE_EQ(Numero(G(), QStringLiteral("SELECT QTDPENDENTE(%1, %2)").arg(item, QString::fromUtf8(c.qtdmov))),
+        EXPECT_DOUBLE_EQ(dbtest::Numero(G(), QStringLiteral("SELECT QTDENTREGUE(%1)").arg(item)), c.entregue) << c.o_que;
+        EXPECT_DOUBLE_EQ(dbtest::Numero(G(), QStringLiteral("SELECT QTDDEVOLVIDA(%1)").arg(item)), c.devolvida) << c.o_que;
+        EXPECT_DOUBLE_EQ(dbtest::Numero(G(), QStringLiteral("SELECT QTDPENDENTE(%1, %2)").arg(item, QString::fromUtf8(c.qtdmov))),
                          c.pendente)
             << c.o_que;
     }

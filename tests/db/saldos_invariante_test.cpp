@@ -16,7 +16,6 @@
 #include <random>
 #include <vector>
 
-using namespace dbtest;
 using testdb::OutraSessao;
 using namespace Qt::StringLiterals;
 
@@ -45,7 +44,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite_ = std::make_unique<DatabaseSuite>(u"saldos_invariante"_s);
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(QString::fromUtf8(kExtra));
     }
     static void TearDownTestSuite() { suite_.reset(); }
@@ -57,7 +56,7 @@ protected:
     // while a purchase rebuilds the rows of its own sub-stock only.
     static QSet<QString> Foto(Connection &c)
     {
-        const QStringList linhas = Coluna(
+        const QStringList linhas = dbtest::Coluna(
             c, u"SELECT 'sal' || (s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul, s.qtdest, s.reserv, "
                "CASE WHEN s.codmul = 0 THEN (s.precmp, s.repcmp, s.frecmp) END)::text FROM tt_sal s "
                "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, "
@@ -75,10 +74,10 @@ protected:
     static QString DiferencaDaReconstrucao()
     {
         const QSet<QString> antes = Foto(G());
-        Executa(G(), u"DELETE FROM tr_mov"_s);
-        Valor(G(), u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul)) "
+        dbtest::Executa(G(), u"DELETE FROM tr_mov"_s);
+        dbtest::Valor(G(), u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul)) "
                    "FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
-        Valor(G(), u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
+        dbtest::Valor(G(), u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
         const QSet<QString> depois = Foto(G());
         QStringList d;
         for (const QString &l : antes - depois)
@@ -264,7 +263,7 @@ private:
 TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
 {
     // the random picks of the statements themselves follow the same seed
-    Executa(G(), u"SELECT setseed(0.4242)"_s);
+    dbtest::Executa(G(), u"SELECT setseed(0.4242)"_s);
     Mistura m(20261214);
     for (int passo = 1; passo <= 240; ++passo) {
         const QString sql = m.Passo();
@@ -276,12 +275,12 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
         }
     }
     // the mix reached every kind of row it compares
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE qtdcom <> 0"_s), 0);
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE qtdven <> 0"_s), 0);
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE venfis <> 0"_s), 0);
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tt_sal WHERE reserv <> 0"_s), 0);
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tt_slt WHERE qtdest <> 0"_s), 0);
-    EXPECT_GT(Numero(G(), u"SELECT count(*) FROM tr_mov WHERE codfil = '002'"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE qtdcom <> 0"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE qtdven <> 0"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE venfis <> 0"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_sal WHERE reserv <> 0"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_slt WHERE qtdest <> 0"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE codfil = '002'"_s), 0);
 }
 
 // Two stations post the same balances in opposite orders at once: the second waits for the
@@ -289,11 +288,11 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
 TEST_F(SaldosInvariante, TwoSessionsPostingTheSameBalancesTakeTurnsAndBothCount)
 {
     G().StartTransaction();
-    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                  "VALUES ('001', '001', '  174', 1, 11, 0, '2026-03-05 10:00', 5, 50, 3), "
                  "       ('001', '001', '  175', 100, 100, 0, '2026-03-02 10:00', 7, 70, 3)"_s);
     OutraSessao outra(suite_->Name(), [](Connection &c) {
-        Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+        dbtest::Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                    "VALUES ('001', '001', '  175', 100, 100, 0, '2026-03-01 10:00', -2, -20, 3), "
                    "       ('001', '001', '  174', 1, 11, 0, '2026-03-04 10:00', -1, -10, 3)"_s);
         c.ExecuteDirect(u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
@@ -303,7 +302,7 @@ TEST_F(SaldosInvariante, TwoSessionsPostingTheSameBalancesTakeTurnsAndBothCount)
         return u"ok"_s;
     });
     EXPECT_TRUE(outra.EsperaUmBloqueio(suite_->Db())) << "the second station did not wait for the first";
-    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                  "VALUES ('001', '001', '  174', 1, 11, 0, '2026-03-01 08:00', 3, 30, 3)"_s);
     G().Commit();
     EXPECT_EQ(outra.Resultado(), u"ok"_s);
@@ -319,18 +318,18 @@ TEST_F(SaldosInvariante, APostingLocksItsBalancesInTheTriggersOrder)
 {
     // the second balance is there; the first one (the T-shirt's damaged-goods stock) is being
     // created by the station's open transaction
-    Executa(G(), u"INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul) "
+    dbtest::Executa(G(), u"INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul) "
                  "VALUES ('001', '001', '  175', 100, 100, 0) ON CONFLICT DO NOTHING"_s);
     G().StartTransaction();
-    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                  "VALUES ('001', '001', '  174', 1, 11, 2, '2026-03-06 10:00', 4, 40, 3)"_s);
     OutraSessao posting(suite_->Name(), [](Connection &c) {
         c.StartTransaction();
-        const QString n = Valor(c, u"SELECT trava_saldos(CAST('["
+        const QString n = dbtest::Valor(c, u"SELECT trava_saldos(CAST('["
                                    "{\"codfil\": \"001\", \"filmat\": \"001\", \"codmat\": \"  175\", \"codcor\": 100, \"codtam\": 100, \"codmul\": 0},"
                                    "{\"codfil\": \"001\", \"filmat\": \"001\", \"codmat\": \"  174\", \"codcor\": 1, \"codtam\": 11, \"codmul\": 2}"
                                    "]' AS jsonb))"_s).toString();
-        Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+        dbtest::Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                    "VALUES ('001', '001', '  175', 100, 100, 0, '2026-03-06 11:00', -1, -10, 3), "
                    "       ('001', '001', '  174', 1, 11, 2, '2026-03-06 11:00', -1, -10, 3)"_s);
         c.Commit();
@@ -338,11 +337,11 @@ TEST_F(SaldosInvariante, APostingLocksItsBalancesInTheTriggersOrder)
     });
     EXPECT_TRUE(posting.EsperaUmBloqueio(suite_->Db())) << "the posting did not wait for the station";
     // the station moves the second balance: the posting holds nothing yet
-    Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                  "VALUES ('001', '001', '  175', 100, 100, 0, '2026-03-06 10:00', 2, 20, 3)"_s);
     G().Commit();
     EXPECT_EQ(posting.Resultado(), u"2"_s);
-    EXPECT_EQ(Valor(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '  174' AND codcor = 1 "
+    EXPECT_EQ(dbtest::Valor(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '  174' AND codcor = 1 "
                          "AND codtam = 11 AND codmul = 2"_s).toDouble(), 3);
     const QString d = DiferencaDaReconstrucao();
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-using namespace dbtest;
 
 namespace {
 
@@ -18,7 +17,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite_ = new DatabaseSuite(QStringLiteral("sql_saldos"));
-        suite_->Exec(QString::fromUtf8(kLojaFixture));
+        suite_->Exec(QString::fromUtf8(dbtest::kLojaFixture));
         suite_->Exec(QStringLiteral(R"SQL(
 INSERT INTO tt_com (codfil, sequen, codser, numnot, datope) VALUES
   ('001', '         1', '1', '10', '2026-03-01 09:00'), ('002', '         1', '1', '11', '2026-03-01 09:00');
@@ -201,7 +200,7 @@ TEST_F(SqlSaldos, BalanceGridFindsTheItemByReferenceBaseReferenceOrBarcode)
 
 TEST_F(SqlSaldos, AverageCostMovementQueryOpensWithThePreviousBalance)
 {
-    Executa(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '1', '12')"));
+    dbtest::Executa(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '1', '12')"));
     auto consulta = [](const QString &ini, const QString &fim) {
         return QStringLiteral(
             "select IPR.DEPART, initcap(lower(cm.nature)) as nature, cm.docume,cm.qtdmov,cm.tipmov, cm.datmov,cm.ord_cm, "

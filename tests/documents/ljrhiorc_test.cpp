@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 #include <functional>
 
-using namespace report;
 
 namespace {
 
@@ -59,11 +58,11 @@ protected:
     static void SetUpTestSuite()
     {
         suite = AbreBancoDav(u"impressao_dav"_s);
-        SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
+        report::SetRichTextConverter([](const QString &rtf) { return ConverteRTFTexto(rtf); });
     }
     static void TearDownTestSuite()
     {
-        SetRichTextConverter({});
+        report::SetRichTextConverter({});
         delete suite;
         suite = nullptr;
     }
@@ -239,9 +238,9 @@ TEST_F(ImpressaoDavTest, HandlersLayoutsBindByName)
     // DAV total adds the items' services to it
     dados.InicializaQuery(u"001"_s, u"O"_s, u"00000900"_s);
     const QString texto = Simples(Imprime(dados, u"dav_total_bruto"_s, nullptr, [](TfrmImpMovDav &form) {
-        Element *bruto = form.rpGraficoDAV->FindElement(u"ppVarTotalBruto"_s);
+        report::Element *bruto = form.rpGraficoDAV->FindElement(u"ppVarTotalBruto"_s);
         bruto->onCalc = u"ppVarTotalBrutoOldOnCalc"_s;
-        Element *orc = form.rpGraficoDAV->FindElement(u"ppVarTotalOrc"_s);
+        report::Element *orc = form.rpGraficoDAV->FindElement(u"ppVarTotalOrc"_s);
         orc->visible = true;
         orc->onBeforePrint = u"ppVarTotalOrcPrint"_s;
     }));

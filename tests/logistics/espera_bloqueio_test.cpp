@@ -9,11 +9,10 @@
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
-class EsperaBloqueioLogistica : public TelaLogistica {};
+class EsperaBloqueioLogistica : public logistica::TelaLogistica {};
 
 } // namespace
 

@@ -22,7 +22,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
@@ -30,7 +29,7 @@ class EntregaFuturaDados : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = NovaLoja(u"entrega_futura_dados"_s);
+        suite = logistica::NovaLoja(u"entrega_futura_dados"_s);
         suite->Exec(u"INSERT INTO td_mul (codtab, desmul, mulati) SELECT 2, 'AVARIADOS', 'T' "
                     u" WHERE NOT EXISTS (SELECT 1 FROM td_mul WHERE codtab = 2); "
                     u"INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, lotati) "
@@ -53,10 +52,10 @@ protected:
         dm->UsaConexao(suite->Geral());
     }
 
-    QString valor(const QString &sql) { return Valor(suite->Geral(), sql); }
+    QString valor(const QString &sql) { return logistica::Valor(suite->Geral(), sql); }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
     std::unique_ptr<TdmEfetivaEntregaFutura> dm;
 };
@@ -188,7 +187,7 @@ TEST_F(EntregaFuturaDados, ThePickingRowUpdateChangesExactlyOneRow)
     q.FieldByName(u"FLGEST"_s).SetValue(u"C"_s);
     q.Post();
     suite->Geral().ApplyUpdates({&q});
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT flgest FROM tt_ivo WHERE sequen IN ('       101', '       103') ORDER BY sequen"_s),
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT flgest FROM tt_ivo WHERE sequen IN ('       101', '       103') ORDER BY sequen"_s),
               (QStringList{u"C"_s, u"A"_s}));
     q.Next();
     q.Edit();
@@ -392,7 +391,7 @@ TEST_F(EntregaFuturaDados, TheLoadViewerListsOneLoadsItems)
                       q.FieldByName(u"QTDMOV"_s).AsString();
     // every item of the load's sale, by description: the tables before the sofa (their own order
     // left open)
-    QStringList esperadas = Coluna(suite->Geral(), u"SELECT '         1 ' || gra.refpro || ' ' || ive.qtdmov "
+    QStringList esperadas = logistica::Coluna(suite->Geral(), u"SELECT '         1 ' || gra.refpro || ' ' || ive.qtdmov "
                                                    u"FROM tt_ive ive JOIN tt_gra gra USING (filmat, codmat, codcor, codtam) "
                                                    u"WHERE ive.sequen = '        11'"_s);
     ASSERT_GE(linhas.size(), 3);

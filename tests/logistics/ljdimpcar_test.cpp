@@ -13,7 +13,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace impcar;
 using logistica::Estacao;
 
 namespace {
@@ -44,7 +43,7 @@ bool VaiParaCarga(Query &q, const QString &carga)
 
 class DadosImpcarTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { suite = NovaLojaCargas(u"impcar_dados"_s); }
+    static void SetUpTestSuite() { suite = impcar::NovaLojaCargas(u"impcar_dados"_s); }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -208,7 +207,7 @@ TEST_F(DadosImpcarTest, EachFilterFindsItsLoadsWithTheTotalsOfBothBranches)
         {"the plate", u"S"_s, [](FiltrosCarga &f) { f.placa = {true, u"ABC1D23"_s}; }, {u"001/1"_s}, {}},
         {"the driver", u"S"_s, [](FiltrosCarga &f) { f.motorista = {true, u"001"_s, u"   202"_s}; },
          {u"001/3"_s}, {}},
-        {"the load number as stored", u"S"_s, [](FiltrosCarga &f) { f.carga = {true, u"001"_s, kCarga2}; },
+        {"the load number as stored", u"S"_s, [](FiltrosCarga &f) { f.carga = {true, u"001"_s, impcar::kCarga2}; },
          {u"001/2"_s}, {}},
         // the separation state is the delivery items' state: the loads that hold items in it,
         // with the totals of those items
@@ -235,7 +234,7 @@ TEST_F(DadosImpcarTest, EachFilterFindsItsLoadsWithTheTotalsOfBothBranches)
         ASSERT_TRUE(TdmIMPCAR::Validacao(f).isEmpty());
         EXPECT_EQ(dm.Pesquisa(f), !c.cargas.isEmpty());
         Query &q = *dm.qr_carga;
-        EXPECT_EQ(Cargas(q), c.cargas);
+        EXPECT_EQ(impcar::Cargas(q), c.cargas);
         for (const Totais &t : c.totais) {
             ASSERT_TRUE(VaiParaCarga(q, t.carga)) << t.carga.toStdString();
             EXPECT_DOUBLE_EQ(q.FieldByName(u"VLRCAR"_s).AsFloat(), t.valor) << t.carga.toStdString();
@@ -276,7 +275,7 @@ TEST_F(DadosImpcarTest, MarksStayInTheRowsAndListTheMarkedLoadsAsStored)
     Query &q = *dm.qr_carga;
     EXPECT_EQ(dm.QuantidadeMarcadas(), 0);
     EXPECT_EQ(dm.ListaCargasMarcadas(), u"()"_s);
-    ASSERT_TRUE(q.Locate(u"SEQUEN"_s, kCarga2));
+    ASSERT_TRUE(q.Locate(u"SEQUEN"_s, impcar::kCarga2));
     const int linha = q.RecNo();
     dm.MarcaTodos();
     EXPECT_EQ(dm.QuantidadeMarcadas(), 3);

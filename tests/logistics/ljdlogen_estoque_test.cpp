@@ -8,7 +8,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
@@ -38,8 +37,8 @@ Estoque EstoqueDoItem(TdmLogisticaEntrega &dm, const QString &item)
 
 TEST(DadosLogisticaEstoque, TheStockSumsTheRowsOfTheItemsBranchAndAnItemWithoutAnyIsNotListed)
 {
-    std::unique_ptr<DatabaseSuite> suite(NovaLoja(u"logistica_estoque"_s));
-    Estacao estacao;
+    std::unique_ptr<DatabaseSuite> suite(logistica::NovaLoja(u"logistica_estoque"_s));
+    logistica::Estacao estacao;
     // a third stock row of the sofa in branch 001 (besides 5 + 2, reserved 1 + 1)
     suite->Exec(u"INSERT INTO td_mul (codtab, desmul, mulati) VALUES (2, 'AVARIAS', 'T');"
                 u" UPDATE tt_sal SET qtdest = 4, reserv = 3 WHERE codfil = '001' AND codmat = '  301' AND codmul = 2"_s);

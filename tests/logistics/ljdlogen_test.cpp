@@ -19,13 +19,12 @@
 #include <thread>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
 class DadosLogistica : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { suite = NovaLoja(u"logistica_dados"_s); }
+    static void SetUpTestSuite() { suite = logistica::NovaLoja(u"logistica_dados"_s); }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -34,7 +33,7 @@ protected:
     void TearDown() override { suite->Exec(u"UPDATE tt_cfg SET romaneio_filial = 'F'"_s); }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    logistica::Estacao estacao;
 };
 DatabaseSuite *DadosLogistica::suite = nullptr;
 
@@ -78,8 +77,8 @@ TEST_F(DadosLogistica, ConnectsItsOwnSessionWithAnAccessRow)
     EXPECT_NE(pid, suite->Geral().BackendPid());
     EXPECT_NE(pid, dois.db_LogEnt().BackendPid());
     EXPECT_FALSE(um.db_LogEnt().InTransaction());
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT session_id FROM tt_uid ORDER BY session_id"_s).size(), 2);
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM tt_uid WHERE session_id = %1"_s.arg(pid)), u"1"_s);
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT session_id FROM tt_uid ORDER BY session_id"_s).size(), 2);
+    EXPECT_EQ(logistica::Valor(suite->Geral(), u"SELECT count(*) FROM tt_uid WHERE session_id = %1"_s.arg(pid)), u"1"_s);
 
     // the procedures run on that session and are committed there
     um.CriaSeparacao(false, u'F');
@@ -101,7 +100,7 @@ TEST_F(DadosLogistica, AFailingProcedureIsRolledBackAndReported)
     dm.qr_UsoGeral->ExecSQL();
     EXPECT_THROW(dm.CriaSeparacao(false, u'X'), EDatabaseError);
     EXPECT_FALSE(dm.db_LogEnt().InTransaction());
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT COALESCE(vlrfre, 0) FROM tt_rom WHERE sequen = '         1'"_s), u"0"_s);
+    EXPECT_EQ(logistica::Valor(suite->Geral(), u"SELECT COALESCE(vlrfre, 0) FROM tt_rom WHERE sequen = '         1'"_s), u"0"_s);
     // the session is usable again
     dm.VinculaRomaneio();
 }
@@ -273,7 +272,7 @@ VALUES ('001', 'O', '00000009', 1, '001', '  301', 1, 11, 1, 0, 400, '1', 'P', '
     EXPECT_TRUE(segunda.EsperaUmBloqueio(suite->Geral()));
     primeira.db_LogEnt().Commit();
     EXPECT_EQ(segunda.Resultado(), u"ok"_s);
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || count(*) FROM tt_ivo WHERE numped = '00000009'"
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT numite || ':' || count(*) FROM tt_ivo WHERE numped = '00000009'"
                                      u" GROUP BY numite ORDER BY numite"_s),
               (QStringList{u"1:1"_s, u"2:1"_s}));
     suite->Exec(u"DELETE FROM tt_ivo WHERE numped = '00000009'; DELETE FROM tt_ior WHERE numped = '00000009';"

@@ -52,7 +52,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
@@ -187,7 +186,7 @@ const QStringList kTabelas{u"tt_ive"_s, u"tt_ior"_s, u"tt_ivo"_s, u"tt_ivexipe"_
 
 class EntregaFuturaTela : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { suite = NovaLoja(u"entrega_futura_tela"_s); }
+    static void SetUpTestSuite() { suite = logistica::NovaLoja(u"entrega_futura_tela"_s); }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -307,13 +306,13 @@ public:
     {
         QStringList out;
         for (const QString &t : kTabelas)
-            out << Coluna(suite->Geral(), u"SELECT x::text FROM %1 x ORDER BY 1"_s.arg(t));
+            out << logistica::Coluna(suite->Geral(), u"SELECT x::text FROM %1 x ORDER BY 1"_s.arg(t));
         return out;
     }
     QString Valor(const QString &sql) { return logistica::Valor(suite->Geral(), sql); }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
     QPointer<TfrmEfetivaEntregaFutura> tela;
     QList<QPointer<TfrmEfetivaEntregaFutura>> telas_;
@@ -751,10 +750,10 @@ TEST_F(EntregaFuturaTela, OneOkSavesAReleaseAMoveAndAnAddressTogether)
     EXPECT_FALSE(tela->ModoEdicao());
     // another station sees it all after the commit
     Connection &outra = suite->Db();
-    EXPECT_EQ(Coluna(outra, u"SELECT numite || ':' || qtdmov || ':' || COALESCE(qtdfut, 0) FROM tt_ive "
+    EXPECT_EQ(logistica::Coluna(outra, u"SELECT numite || ':' || qtdmov || ':' || COALESCE(qtdfut, 0) FROM tt_ive "
                             u"WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"1:10.0000:6.0000"_s, u"2:3.0000:3.0000"_s, u"3:1.0000:1.0000"_s, u"4:1.0000:0"_s}));
-    EXPECT_EQ(Coluna(outra, u"SELECT numite || ':' || numive || ':' || qtdite || ':' || tipent FROM tt_ior "
+    EXPECT_EQ(logistica::Coluna(outra, u"SELECT numite || ':' || numive || ':' || qtdite || ':' || tipent FROM tt_ior "
                             u"WHERE numped = '00000901' ORDER BY numite"_s),
               (QStringList{u"1:1:10.0000:5"_s, u"2:2:3.0000:5"_s, u"3:3:1.0000:5"_s, u"4:4:1.0000:2"_s}));
     EXPECT_EQ(logistica::Valor(outra, u"SELECT filend || '/' || numend FROM tt_ior WHERE numped = '00000902'"_s),
@@ -797,10 +796,10 @@ TEST_F(EntregaFuturaTela, AMoveSplitsTheValuesTheLockedItemsHoldWhenSaved)
     Linha(901, 2);
     Celula("ENTREGAR", u"1"_s);
     ASSERT_TRUE(tela->btOkClick()) << respostas.Texts().join(u"\n"_s).toStdString();
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || qtdmov || ':' || vlrmov || ':' || vlricm FROM tt_ive "
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT numite || ':' || qtdmov || ':' || vlrmov || ':' || vlricm FROM tt_ive "
                                      u"WHERE sequen = '       901' AND numite IN (2, 4) ORDER BY numite"_s),
               (QStringList{u"2:3.0000:36.00:6.00"_s, u"4:1.0000:12.00:2.00"_s}));
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || qtdite || ':' || vlrcus || ':' || vlricm FROM tt_ior "
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT numite || ':' || qtdite || ':' || vlrcus || ':' || vlricm FROM tt_ior "
                                      u"WHERE numped = '00000901' AND numite IN (2, 4) ORDER BY numite"_s),
               (QStringList{u"2:3.0000:18.00:3.00"_s, u"4:1.0000:6.00:1.00"_s}));
 }
@@ -1142,7 +1141,7 @@ TEST_F(EntregaFuturaTela, AMovedPartKeepsTheDavItemsCostAndPaidValueToTheCent)
     respostas.Clear();
     QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || tipent || ':' || qtdite || ':' || vlrcus || ':' || vlrpgt "
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT numite || ':' || tipent || ':' || qtdite || ':' || vlrcus || ':' || vlrpgt "
                                      u"FROM tt_ior WHERE numped = '00000930' AND numite IN (6, 7) ORDER BY numite"_s),
               (QStringList{u"6:5:1.0000:2.53:2.53"_s, u"7:2:3.0000:7.57:7.57"_s}));
 }
@@ -1259,7 +1258,7 @@ TEST_F(EntregaFuturaDemo, Note6101sTShirtsMoveWholeAndNeverMoreThanTheyAre)
     LinhaDemo(6101, 1);
     Celula("ENTREGAR", u"6"_s);
     const auto tabelas = [this] {
-        return Coluna(suite->Geral(), u"SELECT x::text FROM tt_ive x WHERE sequen = '      6101' UNION ALL "
+        return logistica::Coluna(suite->Geral(), u"SELECT x::text FROM tt_ive x WHERE sequen = '      6101' UNION ALL "
                                       u"SELECT x::text FROM tt_ior x WHERE numped = '00000611' UNION ALL "
                                       u"SELECT x::text FROM tt_ivexipe x WHERE seqive = '      6101' ORDER BY 1"_s);
     };
@@ -1276,10 +1275,10 @@ TEST_F(EntregaFuturaDemo, Note6101sTShirtsMoveWholeAndNeverMoreThanTheyAre)
     respostas.Clear();
     QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || sitmov || ':' || qtdmov || ':' || vlrmov FROM tt_ive "
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT numite || ':' || sitmov || ':' || qtdmov || ':' || vlrmov FROM tt_ive "
                                      u"WHERE sequen = '      6101' ORDER BY numite"_s),
               (QStringList{u"1:C:3.0000:149.70"_s, u"2:N:1.0000:159.90"_s, u"3:N:3.0000:149.70"_s}));
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT numite || ':' || tipent || ':' || flgest || ':' || qtdite || ':' || numive "
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT numite || ':' || tipent || ':' || flgest || ':' || qtdite || ':' || numive "
                                      u"FROM tt_ior WHERE numped = '00000611' ORDER BY numite"_s),
               (QStringList{u"1:5:C:3.0000:1"_s, u"2:5:E:1.0000:2"_s, u"3:0:E:3.0000:3"_s}));
     // the T-shirt's purchase link goes with the cancelled item

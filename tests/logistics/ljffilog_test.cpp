@@ -26,11 +26,10 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
-class FiltroLogisticaTest : public ::testing::Test, protected CriteriosTela {
+class FiltroLogisticaTest : public ::testing::Test, protected logistica::CriteriosTela {
 protected:
-    static void SetUpTestSuite() { suite = NovaLoja(u"logistica_filtro"_s); }
+    static void SetUpTestSuite() { suite = logistica::NovaLoja(u"logistica_filtro"_s); }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -92,7 +91,7 @@ protected:
     }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
     TdmFiltroLogistica *dm = nullptr;
     TfrmFiltroLogistica *form = nullptr;

@@ -54,7 +54,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace impcar;
 
 namespace {
 
@@ -70,7 +69,7 @@ int ItemPdf()
 
 class TelaImpcarTest : public ::testing::Test, protected logistica::CriteriosTela {
 protected:
-    static void SetUpTestSuite() { suite = NovaLojaCargas(u"impcar_tela"_s); }
+    static void SetUpTestSuite() { suite = impcar::NovaLojaCargas(u"impcar_tela"_s); }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -244,7 +243,7 @@ TEST_F(TelaImpcarTest, SearchAndResultModesWithTheirKeys)
 
     Tecla(Qt::Key_F4);
     ASSERT_FALSE(tela->ModoPesquisa()) << respostas.Texts().join(u"|"_s).toStdString();
-    EXPECT_EQ(Cargas(*tela->Dados().qr_carga), QStringList{u"001/1"_s});
+    EXPECT_EQ(impcar::Cargas(*tela->Dados().qr_carga), QStringList{u"001/1"_s});
     for (const char *w : {"cb_tiprel", "ck_Placa", "ed_Placa", "cb_Tip", "bt_Pesquisar"})
         EXPECT_FALSE(W<QWidget>(w)->isEnabled()) << w;
     EXPECT_EQ(W<QWidget>("ed_Placa")->palette().color(QPalette::Base),
@@ -350,7 +349,7 @@ TEST_F(TelaImpcarTest, InputsNormalisedOnLeavingThemAndLookedUp)
     Escolhe("cb_FilCar", u"001"_s);
     dialogos.clear();
     Digita("cb_CodCar", u"2"_s);
-    EXPECT_EQ(W<QLineEdit>("cb_CodCar")->text(), kCarga2);
+    EXPECT_EQ(W<QLineEdit>("cb_CodCar")->text(), impcar::kCarga2);
     EXPECT_TRUE(dialogos.isEmpty());
     Digita("cb_CodCar", u"99"_s);
     EXPECT_EQ(dialogos, QStringList{u"frmAchaRomaneio"_s});
@@ -393,8 +392,8 @@ TEST_F(TelaImpcarTest, TheManifestLinksAreCommittedBeforeTheListOpensAndAFailure
     EXPECT_EQ(respostas.Shown()[0].text, u"Erro ao executar função VINCULA_ROMANEIO!"_s);
     EXPECT_EQ(respostas.Shown()[0].caption, u"Erro"_s);
     EXPECT_FALSE(tela->ModoPesquisa());
-    EXPECT_EQ(Cargas(*tela->Dados().qr_carga), (QStringList{u"001/1"_s, u"001/2"_s, u"001/3"_s}));
-    EXPECT_EQ(logistica::Valor(suite->Geral(), u"SELECT seqrom FROM tt_ivo WHERE sequen = '       111'"_s), kCarga1);
+    EXPECT_EQ(impcar::Cargas(*tela->Dados().qr_carga), (QStringList{u"001/1"_s, u"001/2"_s, u"001/3"_s}));
+    EXPECT_EQ(logistica::Valor(suite->Geral(), u"SELECT seqrom FROM tt_ivo WHERE sequen = '       111'"_s), impcar::kCarga1);
     EXPECT_FALSE(suite->Geral().InTransaction());
 }
 

@@ -25,11 +25,10 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 class LocalizaVeiculoTest : public LocalizadorTeste<TfrmLocalizaVeiculo> {
 protected:
-    static void SetUpTestSuite() { suite = NovaLoja(u"logistica_veiculos"_s); }
+    static void SetUpTestSuite() { suite = logistica::NovaLoja(u"logistica_veiculos"_s); }
     void SetUp() override
     {
         dm = new TdmLocalizaVeiculo;
@@ -82,7 +81,7 @@ protected:
         }
     }
 
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
     TdmLocalizaVeiculo *dm = nullptr;
 };

@@ -18,11 +18,10 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
-class CargasLogistica : public TelaLogistica {
+class CargasLogistica : public logistica::TelaLogistica {
 protected:
     QStringList Codigos()
     {

@@ -29,11 +29,10 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
-class GravacaoLogistica : public TelaLogistica {};
+class GravacaoLogistica : public logistica::TelaLogistica {};
 
 const QString kCarga1 = u"ABC1D23-001/1"_s;
 const QString kCarga3 = u"DEF4G56-001/3"_s;

@@ -19,11 +19,10 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
-class ItensLogistica : public TelaLogistica {
+class ItensLogistica : public logistica::TelaLogistica {
 protected:
     // The state, separated and to-separate quantities and load of the rows of one document
     // item, in grid order.

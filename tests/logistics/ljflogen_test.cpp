@@ -36,13 +36,12 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 class LogisticaTelaTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = NovaLoja(u"logistica_tela"_s);
+        suite = logistica::NovaLoja(u"logistica_tela"_s);
         RegisterLogisticsForms();
     }
     static void TearDownTestSuite()
@@ -119,7 +118,7 @@ protected:
     }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
     TdmFiltroLogistica *dmFiltro = nullptr;
     TfrmFiltroLogistica *filtro = nullptr;
@@ -132,7 +131,7 @@ TEST_F(LogisticaTelaTest, OpensOnItsOwnSessionOnTheItemsWithoutLoad)
     // the separation ran on the screen's session at the opening and its access row is there
     const int pid = tela->Dados().db_LogEnt().BackendPid();
     EXPECT_NE(pid, suite->Geral().BackendPid());
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT count(*) FROM tt_uid WHERE session_id = %1"_s.arg(pid)), u"1"_s);
+    EXPECT_EQ(logistica::Valor(suite->Geral(), u"SELECT count(*) FROM tt_uid WHERE session_id = %1"_s.arg(pid)), u"1"_s);
     EXPECT_FALSE(tela->Dados().db_LogEnt().InTransaction());
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
 
@@ -169,7 +168,7 @@ END $$;)SQL"_s);
     EXPECT_EQ(respostas.Texts(), QStringList{u"Erro ao chamar procedimento para vincular romaneio!"_s});
     EXPECT_EQ(respostas.Shown().value(0).caption, u"Erro"_s);
     // rolled back, the session outside a transaction, and the screen loaded
-    EXPECT_EQ(Valor(suite->Geral(), u"SELECT COALESCE(vlrfre, 0) FROM tt_rom WHERE sequen = '         1'"_s), u"0"_s);
+    EXPECT_EQ(logistica::Valor(suite->Geral(), u"SELECT COALESCE(vlrfre, 0) FROM tt_rom WHERE sequen = '         1'"_s), u"0"_s);
     EXPECT_FALSE(tela->Dados().db_LogEnt().InTransaction());
     EXPECT_EQ(Linhas(Cargas(), "CODIGO").size(), 3);
     EXPECT_FALSE(Pedidos().IsEmpty());

@@ -30,7 +30,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace logistica;
 
 namespace {
 
@@ -59,7 +58,7 @@ VALUES ('001', 'O', '00000901', 1, 1, '001', '  301', 1, 11, '5', '001', 1, 5, 1
 
 class AlteraTipoEntregaTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { suite = NovaLoja(u"altera_tipo_entrega"_s); }
+    static void SetUpTestSuite() { suite = logistica::NovaLoja(u"altera_tipo_entrega"_s); }
     static void TearDownTestSuite()
     {
         delete suite;
@@ -75,7 +74,7 @@ protected:
     }
 
     Connection &geral() { return suite->Geral(); }
-    QString valor(const QString &sql) { return Valor(geral(), sql); }
+    QString valor(const QString &sql) { return logistica::Valor(geral(), sql); }
 
     // The grid row of sale item `numite` as the screen holds it: the sale item's columns, the
     // DAV item's under IOR_, the quantity to deliver and the new type.
@@ -120,7 +119,7 @@ protected:
     // A picture of the rows the move may touch, to compare before and after.
     QString Foto()
     {
-        return Coluna(geral(), u"SELECT string_agg(t::text, '|' ORDER BY t::text) FROM ("
+        return logistica::Coluna(geral(), u"SELECT string_agg(t::text, '|' ORDER BY t::text) FROM ("
                                u"SELECT i::text AS t FROM tt_ive i WHERE sequen = '       901' UNION ALL "
                                u"SELECT o::text FROM tt_ior o WHERE numped = '00000901' UNION ALL "
                                u"SELECT x::text FROM tt_ivexipe x) s"_s)
@@ -137,7 +136,7 @@ protected:
     }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
 };
 DatabaseSuite *AlteraTipoEntregaTest::suite = nullptr;
@@ -252,13 +251,13 @@ TEST_F(AlteraTipoEntregaTest, APartialMoveOfFourOfTenSplitsQuantityAndValue)
     EXPECT_EQ(r.numeroItemVenda, 2);
     EXPECT_EQ(r.numeroItemDav, 2);
     EXPECT_EQ(r.ordemItemDav, 2);
-    EXPECT_EQ(Coluna(geral(), u"SELECT numite || ':' || qtdmov || ':' || vlrmov || ':' || coalesce(qtdfut::text, '-') || ':' || "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT numite || ':' || qtdmov || ':' || vlrmov || ':' || coalesce(qtdfut::text, '-') || ':' || "
                               u"coalesce(qtdpen::text, '-') || ':' || coalesce(flgfut, '-') || ':' || sitmov || ':' || "
                               u"coalesce(sitkit, '-') || ':' || coalesce(lanest, '-') || ':' || codmul || ':' || signat || ':' || "
                               u"dummy || ':' || qtdmpb FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"1:6.0000:60.00:6.0000:6.0000:E:N:2:R:0:7:A:6.00"_s,
                            u"2:4.0000:40.00:-:4.0000:-:N:2:R:0:7:A:4.00"_s}));
-    EXPECT_EQ(Coluna(geral(), u"SELECT numite || ':' || ordite || ':' || tipent || ':' || flgest || ':' || qtdite || ':' || "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT numite || ':' || ordite || ':' || tipent || ':' || flgest || ':' || qtdite || ':' || "
                               u"vlrcus || ':' || vlrpgt || ':' || vlrfre || ':' || codmul || ':' || "
                               u"coalesce(filend || '/' || numend, '-') || ':' || coalesce(numive::text, '-') || ':' || "
                               u"coalesce(perent, '-') FROM tt_ior WHERE numped = '00000901' ORDER BY numite"_s),
@@ -301,7 +300,7 @@ TEST_F(AlteraTipoEntregaTest, OldAndNewRowsKeepEveryColumnsTotal)
             QStringList exprs;
             for (const QString &c : cols)
                 exprs << u"'%1=' || coalesce(sum(%1), 0)"_s.arg(c);
-            return Coluna(geral(), u"SELECT concat_ws(',', %1) FROM %2 WHERE %3"_s.arg(exprs.join(u", "_s), tabela, chave))
+            return logistica::Coluna(geral(), u"SELECT concat_ws(',', %1) FROM %2 WHERE %3"_s.arg(exprs.join(u", "_s), tabela, chave))
                 .join(QString())
                 .split(u',');
         };
@@ -387,7 +386,7 @@ TEST_F(AlteraTipoEntregaTest, ASaleItemsPurchaseLinksAreFoundByAnIndex)
     for (const QString &busca : buscas) {
         // the line under the links' scan: its index condition (or the recheck of a bitmap read
         // by the index), not a filter over every row
-        const QStringList plano = Coluna(geral(), u"EXPLAIN "_s + busca);
+        const QStringList plano = logistica::Coluna(geral(), u"EXPLAIN "_s + busca);
         qsizetype no = 0;
         while (no < plano.size() && !plano[no].contains(QRegularExpression(u"Scan .*on tt_ivexipe"_s)))
             ++no;
@@ -404,13 +403,13 @@ TEST_F(AlteraTipoEntregaTest, AWholeMoveCancelsTheItemsAndEveryLink)
     Link(2, u"R"_s, 3);
     Link(3, u"S"_s, 3);
     Move(Linha(10, u"0"_s));
-    EXPECT_EQ(Coluna(geral(), u"SELECT numite || ':' || sitmov || ':' || qtdmov || ':' || vlrmov || ':' || coalesce(qtdfut::text, '-') || ':' || "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT numite || ':' || sitmov || ':' || qtdmov || ':' || vlrmov || ':' || coalesce(qtdfut::text, '-') || ':' || "
                               u"qtdpen || ':' || coalesce(flgfut, '-') FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"1:C:10.0000:100.00:0.0000:0.0000:E"_s, u"2:N:10.0000:100.00:-:10.0000:-"_s}));
-    EXPECT_EQ(Coluna(geral(), u"SELECT numite || ':' || flgest || ':' || qtdite || ':' || vlrcus || ':' || codmul "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT numite || ':' || flgest || ':' || qtdite || ':' || vlrcus || ':' || codmul "
                               u"FROM tt_ior WHERE numped = '00000901' ORDER BY numite"_s),
               (QStringList{u"1:C:10.0000:60.00:5"_s, u"2:E:10.0000:60.00:0"_s}));
-    EXPECT_EQ(Coluna(geral(), u"SELECT sequen || flgest || qtdenc FROM tt_ivexipe ORDER BY sequen"_s),
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT sequen || flgest || qtdenc FROM tt_ivexipe ORDER BY sequen"_s),
               (QStringList{u"1C4.0000"_s, u"2C3.0000"_s, u"3C3.0000"_s}));
 }
 
@@ -435,7 +434,7 @@ TEST_F(AlteraTipoEntregaTest, ThePurchaseLinksOfTheMovedQuantityAreReleasedInOrd
         for (const auto &[seq, flg, qtd] : c.links)
             Link(seq, flg, qtd);
         Move(Linha(c.entregar, u"2"_s));
-        EXPECT_EQ(Coluna(geral(), u"SELECT sequen || flgest || qtdenc FROM tt_ivexipe ORDER BY sequen"_s), c.depois) << c.nome;
+        EXPECT_EQ(logistica::Coluna(geral(), u"SELECT sequen || flgest || qtdenc FROM tt_ivexipe ORDER BY sequen"_s), c.depois) << c.nome;
     }
 }
 
@@ -501,23 +500,23 @@ TEST_F(AlteraTipoEntregaTest, TheOptionalColumnsTakePartOnlyUnderTheirFeatures)
     suite->Exec(u"DELETE FROM tt_fun WHERE nomfun IN ('SUBSTT_FUT', 'ICMSEFET')"_s);
     EXPECT_TRUE(doBanco.SubsttFutAtivo && doBanco.IcmsEfetAtivo);
     Move(Linha(4, u"2"_s), doBanco);
-    EXPECT_EQ(Coluna(geral(), u"SELECT redefe || ':' || perefe || ':' || basefe || ':' || vlrefe || ':' || substt_fut "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT redefe || ':' || perefe || ':' || basefe || ':' || vlrefe || ':' || substt_fut "
                               u"FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"12.5000:18.0000:60.00:6.00:18.00"_s, u"12.5000:18.0000:40.00:4.00:12.00"_s}));
     SetUp();
     suite->Exec(u"UPDATE tt_ive SET redefe = 12.5, perefe = 18, basefe = 100, vlrefe = 10, substt_fut = 30 "
                 u"WHERE sequen = '       901'"_s);
     Move(Linha(4, u"2"_s));
-    EXPECT_EQ(Coluna(geral(), u"SELECT coalesce(redefe::text, '-') || ':' || coalesce(basefe::text, '-') || ':' || "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT coalesce(redefe::text, '-') || ':' || coalesce(basefe::text, '-') || ':' || "
                               u"coalesce(substt_fut::text, '-') FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"12.5000:100.00:30.00"_s, u"-:-:-"_s}));
 }
 
 TEST(AlteraTipoEntregaSemRecursos, RunsWithTheOptionalColumnsDropped)
 {
-    Estacao estacao;
+    logistica::Estacao estacao;
     ScriptedAnswerer respostas;
-    std::unique_ptr<DatabaseSuite> suite(NovaLoja(u"altera_tipo_sem_recursos"_s));
+    std::unique_ptr<DatabaseSuite> suite(logistica::NovaLoja(u"altera_tipo_sem_recursos"_s));
     suite->Exec(QString::fromUtf8(kVendaFutura));
     suite->Exec(u"DELETE FROM tt_fun; ALTER TABLE tt_ive DROP COLUMN substt_fut, DROP COLUMN redefe, DROP COLUMN perefe, "
                 u"DROP COLUMN basefe, DROP COLUMN vlrefe"_s);
@@ -535,7 +534,7 @@ TEST(AlteraTipoEntregaSemRecursos, RunsWithTheOptionalColumnsDropped)
     EXPECT_NO_THROW(AlteraTipoEntrega(suite->Geral(), l, recursos));
     unidade.Commit();
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
-    EXPECT_EQ(Coluna(suite->Geral(), u"SELECT qtdmov || ':' || vlrmov FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
+    EXPECT_EQ(logistica::Coluna(suite->Geral(), u"SELECT qtdmov || ':' || vlrmov FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"6.0000:60.00"_s, u"4.0000:40.00"_s}));
 }
 
@@ -613,15 +612,15 @@ TEST_F(AlteraTipoEntregaTest, TwoStationsMovingItemsOfOneSaleTakeDistinctNumbers
     });
     EXPECT_TRUE(outra.EsperaUmBloqueio(suite->Db()));
     // held at the sale, before anything of its own was written or numbered
-    EXPECT_EQ(Valor(suite->Db(), u"SELECT left(query, 25) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+    EXPECT_EQ(logistica::Valor(suite->Db(), u"SELECT left(query, 25) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
                                  u"AND datname = current_database()"_s),
               u"SELECT 1 FROM TT_VEN WHER"_s);
     geral().Commit();
     EXPECT_EQ(u"%1/%2/%3"_s.arg(r1.numeroItemVenda).arg(r1.numeroItemDav).arg(r1.ordemItemDav), u"3/3/3"_s);
     EXPECT_EQ(outra.Resultado(), u"4/4/4"_s);
-    EXPECT_EQ(Coluna(geral(), u"SELECT numite || ':' || qtdmov FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT numite || ':' || qtdmov FROM tt_ive WHERE sequen = '       901' ORDER BY numite"_s),
               (QStringList{u"1:6.0000"_s, u"2:3.0000"_s, u"3:4.0000"_s, u"4:2.0000"_s}));
-    EXPECT_EQ(Coluna(geral(), u"SELECT numite || ':' || numive || ':' || qtdite || ':' || tipent FROM tt_ior "
+    EXPECT_EQ(logistica::Coluna(geral(), u"SELECT numite || ':' || numive || ':' || qtdite || ':' || tipent FROM tt_ior "
                               u"WHERE numped = '00000901' ORDER BY numite"_s),
               (QStringList{u"1:1:6.0000:5"_s, u"2:2:3.0000:5"_s, u"3:3:4.0000:2"_s, u"4:4:2.0000:3"_s}));
 }

@@ -35,7 +35,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -57,38 +56,38 @@ public:
         rp.name = u"rpItens"_s;
         rp.documentName = u"Itens"_s;
         rp.pipeline = u"plItens"_s;
-        Band &title = rp.Title(16);
-        auto t = MakeLabel(u"lbTitulo"_s, {0, 0, 120, 8}, u"Lista de itens"_s);
+        report::Band &title = rp.Title(16);
+        auto t = report::MakeLabel(u"lbTitulo"_s, {0, 0, 120, 8}, u"Lista de itens"_s);
         t->font = QFont(u"DejaVu Sans"_s, 14, QFont::Bold);
         title.Add(std::move(t));
-        title.Add(MakeBarcode(u"bcEan"_s, {150, 0, 40, 14}, BarcodeKind::EAN13, QString(), QString())).text = kEan;
-        Band &header = rp.PageHeader(8);
-        header.Add(MakeLabel(u"lbCodigo"_s, {0, 0, 20, 5}, u"Código"_s));
-        header.Add(MakeLabel(u"lbDescricao"_s, {25, 0, 60, 5}, u"Descrição"_s));
-        header.Add(MakeLine(u"lnCabecalho"_s, {0, 6, 197, 1}, LineKind::Top));
-        Band &d = rp.Detail(6);
-        d.Add(MakeField(u"dbCodigo"_s, {0, 0, 20, 5}, QString(), u"CODIGO"_s));
-        d.Add(MakeField(u"dbDescricao"_s, {25, 0, 80, 5}, QString(), u"DESCRICAO"_s));
-        auto valor = MakeField(u"dbValor"_s, {120, 0, 40, 5}, QString(), u"VALOR"_s, u"#,0.00"_s);
+        title.Add(MakeBarcode(u"bcEan"_s, {150, 0, 40, 14}, report::BarcodeKind::EAN13, QString(), QString())).text = kEan;
+        report::Band &header = rp.PageHeader(8);
+        header.Add(report::MakeLabel(u"lbCodigo"_s, {0, 0, 20, 5}, u"Código"_s));
+        header.Add(report::MakeLabel(u"lbDescricao"_s, {25, 0, 60, 5}, u"Descrição"_s));
+        header.Add(MakeLine(u"lnCabecalho"_s, {0, 6, 197, 1}, report::LineKind::Top));
+        report::Band &d = rp.Detail(6);
+        d.Add(report::MakeField(u"dbCodigo"_s, {0, 0, 20, 5}, QString(), u"CODIGO"_s));
+        d.Add(report::MakeField(u"dbDescricao"_s, {25, 0, 80, 5}, QString(), u"DESCRICAO"_s));
+        auto valor = report::MakeField(u"dbValor"_s, {120, 0, 40, 5}, QString(), u"VALOR"_s, u"#,0.00"_s);
         valor->alignment = Qt::AlignRight | Qt::AlignTop;
         d.Add(std::move(valor));
-        Band &s = rp.Summary(12);
-        s.Add(MakeShape(u"shMoldura"_s, {85, 1, 80, 8}, ShapeKind::RoundRect));
-        s.Add(MakeLabel(u"lbTotal"_s, {90, 2, 25, 5}, u"Total:"_s));
-        s.Add(MakeVariable(u"vrTotal"_s, {120, 2, 40, 5}, QString(), u"VALOR"_s, CalcKind::Sum, ResetKind::Report,
+        report::Band &s = rp.Summary(12);
+        s.Add(MakeShape(u"shMoldura"_s, {85, 1, 80, 8}, report::ShapeKind::RoundRect));
+        s.Add(report::MakeLabel(u"lbTotal"_s, {90, 2, 25, 5}, u"Total:"_s));
+        s.Add(MakeVariable(u"vrTotal"_s, {120, 2, 40, 5}, QString(), u"VALOR"_s, report::CalcKind::Sum, report::ResetKind::Report,
                            QString(), u"#,0.00"_s));
-        Band &f = rp.PageFooter(8);
-        f.Add(MakeField(u"dbEmpresa"_s, {0, 1, 80, 5}, u"plEmpresa"_s, u"NOME"_s));
-        f.Add(MakeSystem(u"svPagina"_s, {140, 1, 50, 5}, SystemKind::PageNoOfCount));
+        report::Band &f = rp.PageFooter(8);
+        f.Add(report::MakeField(u"dbEmpresa"_s, {0, 1, 80, 5}, u"plEmpresa"_s, u"NOME"_s));
+        f.Add(MakeSystem(u"svPagina"_s, {140, 1, 50, 5}, report::SystemKind::PageNoOfCount));
     }
 
-    MemoryPipeline itens, empresa;
-    Bindings bindings;
-    Report rp;
+    report::MemoryPipeline itens, empresa;
+    report::Bindings bindings;
+    report::Report rp;
 };
 
 // Two runs print the same: the same pages, texts and where each item is.
-void ExpectSamePages(const Document &a, const Document &b)
+void ExpectSamePages(const report::Document &a, const report::Document &b)
 {
     ASSERT_EQ(a.PageCount(), b.PageCount());
     for (int p = 0; p < a.PageCount(); ++p) {
@@ -110,14 +109,14 @@ void Drag(QWidget *canvas, QPoint from, QPoint to)
 }
 
 template <typename W>
-W *Editor(const Designer &d, const char *name)
+W *Editor(const report::Designer &d, const char *name)
 {
     W *w = d.findChild<W *>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
 
-bool Shown(const Designer &d, const char *name)
+bool Shown(const report::Designer &d, const char *name)
 {
     const QWidget *w = d.findChild<QWidget *>(QString::fromLatin1(name));
     return w && w->isVisibleTo(&d);
@@ -136,23 +135,23 @@ protected:
     }
     void TearDown() override { designer.hide(); }
 
-    Element &Find(const QString &name)
+    report::Element &Find(const QString &name)
     {
-        Element *e = form.rp.FindElement(name);
+        report::Element *e = form.rp.FindElement(name);
         EXPECT_NE(e, nullptr) << name.toStdString();
         return *e;
     }
 
     ScriptedAnswerer answers;
     ItensForm form;
-    Designer designer;
+    report::Designer designer;
     QWidget *canvas = nullptr;
 };
 
 TEST_F(DesignerTest, MouseMovesAndResizesTheSelectedElement)
 {
     EXPECT_FALSE(designer.DeleteAction()->isEnabled());   // nothing selected yet
-    Element &desc = Find(u"dbDescricao"_s);
+    report::Element &desc = Find(u"dbDescricao"_s);
     const double s = designer.Scale();
     ASSERT_EQ(s, 3.0);
 
@@ -182,17 +181,17 @@ TEST_F(DesignerTest, MouseMovesAndResizesTheSelectedElement)
 
     // the page holds it: dragged far left it stops at the band's edge, far down at the band's
     // height (the band grows with what sticks out, as it prints)
-    Element &codigo = Find(u"dbCodigo"_s);
+    report::Element &codigo = Find(u"dbCodigo"_s);
     const QRect c = designer.ElementRect(codigo);
     Drag(canvas, c.center(), c.center() + QPoint(-300, 600));
     EXPECT_EQ(codigo.bounds, QRectF(0, 6, 20, 5));
-    Element &valor = Find(u"dbValor"_s);
+    report::Element &valor = Find(u"dbValor"_s);
     const QRect v = designer.ElementRect(valor);
     Drag(canvas, v.center(), v.center() + QPoint(600, 0));
     EXPECT_NEAR(valor.bounds.right(), form.rp.PageWidth() - form.rp.marginLeft - form.rp.marginRight, 1e-9);
 
     // a click on a band's empty space selects the band
-    Band &summary = *form.rp.summary;
+    report::Band &summary = *form.rp.summary;
     QTest::mouseClick(canvas, Qt::LeftButton, {}, designer.BandPoint(summary, {5, 10}));
     EXPECT_EQ(designer.SelectedElement(), nullptr);
     EXPECT_EQ(designer.SelectedBand(), &summary);
@@ -203,7 +202,7 @@ TEST_F(DesignerTest, MouseMovesAndResizesTheSelectedElement)
 
 TEST_F(DesignerTest, ArrowKeysMoveAndShiftArrowsResize)
 {
-    Element &total = Find(u"lbTotal"_s);
+    report::Element &total = Find(u"lbTotal"_s);
     const QRect r = designer.ElementRect(total);
     QTest::mouseClick(canvas, Qt::LeftButton, {}, r.center());
     ASSERT_EQ(designer.SelectedElement(), &total);
@@ -227,17 +226,17 @@ TEST_F(DesignerTest, ArrowKeysMoveAndShiftArrowsResize)
 
 TEST_F(DesignerTest, EveryKindIsAddedWhereTheBandIsClickedAndRemovedWithDelete)
 {
-    Band &detail = *form.rp.detail;
+    report::Band &detail = *form.rp.detail;
     const size_t before = detail.elements.size();
     QStringList names;
     double x = 0;
-    for (ElementKind kind : Designer::AddableKinds()) {
+    for (report::ElementKind kind : report::Designer::AddableKinds()) {
         QAction *add = designer.AddAction(kind);
         ASSERT_NE(add, nullptr);
-        EXPECT_EQ(add->text(), Designer::KindCaption(kind));
+        EXPECT_EQ(add->text(), report::Designer::KindCaption(kind));
         add->trigger();
         QTest::mouseClick(canvas, Qt::LeftButton, {}, designer.BandPoint(detail, {x, 1}));
-        Element *e = designer.SelectedElement();
+        report::Element *e = designer.SelectedElement();
         ASSERT_NE(e, nullptr) << add->text().toStdString();
         EXPECT_EQ(e->kind, kind);
         EXPECT_EQ(detail.elements.back().get(), e);
@@ -248,9 +247,9 @@ TEST_F(DesignerTest, EveryKindIsAddedWhereTheBandIsClickedAndRemovedWithDelete)
         names << e->name;
         x += 15;
     }
-    EXPECT_EQ(detail.elements.size(), before + size_t(Designer::AddableKinds().size()));
+    EXPECT_EQ(detail.elements.size(), before + size_t(report::Designer::AddableKinds().size()));
     // a second field is named apart from the first
-    Element *again = designer.AddElement(ElementKind::DBText, detail, {0, 0});
+    report::Element *again = designer.AddElement(report::ElementKind::DBText, detail, {0, 0});
     EXPECT_EQ(again->name, u"db2"_s);
     // Delete removes the selected element; its band stays selected
     QTest::keyClick(canvas, Qt::Key_Delete);
@@ -272,7 +271,7 @@ TEST_F(DesignerTest, EveryKindIsAddedWhereTheBandIsClickedAndRemovedWithDelete)
 TEST_F(DesignerTest, PropertyPanelEditsTheSelectedElement)
 {
     // a field: its source, format, font and alignment
-    Element &valor = Find(u"dbValor"_s);
+    report::Element &valor = Find(u"dbValor"_s);
     designer.SelectElement(&valor);
     EXPECT_EQ(Editor<QLabel>(designer, "lbTipo")->text(), u"Campo"_s);
     for (const char *row : {"cbPipeline", "cbCampo", "edFormato", "cbFonte", "edTamanho", "cbAlinhamentoH"})
@@ -306,7 +305,7 @@ TEST_F(DesignerTest, PropertyPanelEditsTheSelectedElement)
     EXPECT_EQ(valor.field, u"NOME"_s);
 
     // a label's text
-    Element &total = Find(u"lbTotal"_s);
+    report::Element &total = Find(u"lbTotal"_s);
     designer.SelectElement(&total);
     auto *texto = Editor<QPlainTextEdit>(designer, "edTexto");
     EXPECT_EQ(texto->toPlainText(), u"Total:"_s);
@@ -315,26 +314,26 @@ TEST_F(DesignerTest, PropertyPanelEditsTheSelectedElement)
     EXPECT_EQ(total.text, u"Total geral:"_s);
 
     // kind-specific choices
-    Element &linha = Find(u"lnCabecalho"_s);
+    report::Element &linha = Find(u"lnCabecalho"_s);
     designer.SelectElement(&linha);
     EXPECT_FALSE(Shown(designer, "cbCampo"));
     Editor<QComboBox>(designer, "cbLado")->setCurrentIndex(1);
     Editor<QDoubleSpinBox>(designer, "edEspessura")->setValue(0.5);
-    EXPECT_EQ(linha.line, LineKind::Bottom);
+    EXPECT_EQ(linha.line, report::LineKind::Bottom);
     EXPECT_DOUBLE_EQ(linha.penWidth, 0.5);
-    Element &soma = Find(u"vrTotal"_s);
+    report::Element &soma = Find(u"vrTotal"_s);
     designer.SelectElement(&soma);
     Editor<QComboBox>(designer, "cbCalculo")->setCurrentIndex(2);
     Editor<QComboBox>(designer, "cbReinicio")->setCurrentIndex(1);
-    EXPECT_EQ(soma.calc, CalcKind::Count);
-    EXPECT_EQ(soma.reset, ResetKind::Page);
-    Element &ean = Find(u"bcEan"_s);
+    EXPECT_EQ(soma.calc, report::CalcKind::Count);
+    EXPECT_EQ(soma.reset, report::ResetKind::Page);
+    report::Element &ean = Find(u"bcEan"_s);
     designer.SelectElement(&ean);
     EXPECT_EQ(Editor<QLineEdit>(designer, "edDados")->text(), kEan);
     Editor<QCheckBox>(designer, "ckMostrarTexto")->click();
     EXPECT_FALSE(ean.showText);
     Editor<QComboBox>(designer, "cbSimbologia")->setCurrentIndex(0);
-    EXPECT_EQ(ean.barcode, BarcodeKind::Code128);
+    EXPECT_EQ(ean.barcode, report::BarcodeKind::Code128);
     Editor<QCheckBox>(designer, "ckVisivel")->click();
     EXPECT_FALSE(ean.visible);
 
@@ -354,7 +353,7 @@ TEST_F(DesignerTest, PropertyPanelEditsTheSelectedElement)
 
 TEST_F(DesignerTest, NamesStayUniqueAndValid)
 {
-    Element &valor = Find(u"dbValor"_s);
+    report::Element &valor = Find(u"dbValor"_s);
     designer.SelectElement(&valor);
     auto *nome = Editor<QLineEdit>(designer, "edNome");
     struct Case {
@@ -385,17 +384,17 @@ TEST_F(DesignerTest, SavedLayoutLoadsBackAndRendersTheSame)
     QTemporaryDir dir;
     const QString file = dir.filePath(u"Itens.RTM"_s);
     // a few edits a user makes: a moved column, a new label in the heading, a new field
-    Element &desc = Find(u"dbDescricao"_s);
+    report::Element &desc = Find(u"dbDescricao"_s);
     const QRect r = designer.ElementRect(desc);
     Drag(canvas, r.center(), r.center() + QPoint(15, 0));
-    designer.AddAction(ElementKind::Label)->trigger();
+    designer.AddAction(report::ElementKind::Label)->trigger();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, designer.BandPoint(*form.rp.pageHeader, {120, 0}));
-    Element *label = designer.SelectedElement();
+    report::Element *label = designer.SelectedElement();
     ASSERT_NE(label, nullptr);
     auto *texto = Editor<QPlainTextEdit>(designer, "edTexto");
     texto->selectAll();
     QTest::keyClicks(texto, u"Valor"_s);
-    designer.AddAction(ElementKind::DBText)->trigger();
+    designer.AddAction(report::ElementKind::DBText)->trigger();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, designer.BandPoint(*form.rp.detail, {170, 0}));
     Editor<QComboBox>(designer, "cbCampo")->setCurrentText(u"EAN"_s);
     SalvaTela(&designer, u"designer"_s);
@@ -409,7 +408,7 @@ TEST_F(DesignerTest, SavedLayoutLoadsBackAndRendersTheSame)
     EXPECT_TRUE(designer.SavedOnce());
     EXPECT_EQ(designer.windowTitle(), u"Editor de relatórios - Itens.RTM"_s);
 
-    const Document edited = form.rp.Run();
+    const report::Document edited = form.rp.Run();
     EXPECT_TRUE(edited.PageTexts(0).contains(u"Valor"_s));
     EXPECT_TRUE(edited.PageTexts(0).contains(kEan));
     ItensForm other;
@@ -417,9 +416,9 @@ TEST_F(DesignerTest, SavedLayoutLoadsBackAndRendersTheSame)
     EXPECT_EQ(TemplateText(other.rp), TemplateText(form.rp));
     ExpectSamePages(other.rp.Run(), edited);
     // the moved column prints 5 mm further right than the layout built in code puts it
-    const Document built = ItensForm().rp.Run();
-    auto xOf = [](const Document &doc, const QString &text) {
-        for (const Item &it : doc.pages[0].items)
+    const report::Document built = ItensForm().rp.Run();
+    auto xOf = [](const report::Document &doc, const QString &text) {
+        for (const report::Item &it : doc.pages[0].items)
             if (it.text == text)
                 return it.rect.left();
         return -1.0;
@@ -452,7 +451,7 @@ TEST_F(DesignerTest, SaveRefusesWhatTheFormCannotLoadAndHandEditedFieldsFailOnLo
          },
          u"Itens.RTM: código de barras \"ABC\" (em \"bcEan\") inválido: "_s},
         {"field element with no field",
-         [&] { designer.AddElement(ElementKind::DBText, *form.rp.detail, {100, 0}); },
+         [&] { designer.AddElement(report::ElementKind::DBText, *form.rp.detail, {100, 0}); },
          u"Itens.RTM: o elemento \"db1\" não tem campo."_s},
     };
     for (const Case &c : cases) {

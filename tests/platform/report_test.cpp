@@ -41,7 +41,6 @@
 #include <memory>
 #include <vector>
 
-using namespace report;
 
 namespace {
 
@@ -72,58 +71,58 @@ public:
         Build(rp);
     }
 
-    static void Build(Report &r)
+    static void Build(report::Report &r)
     {
         r.name = QStringLiteral("rpVendas");
         r.documentName = QStringLiteral("Vendas por categoria");
         r.pipeline = QStringLiteral("plVendas");
-        Band &title = r.Title(30);
-        auto t = MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 150, 8}, QStringLiteral("Relatório de Vendas"));
+        report::Band &title = r.Title(30);
+        auto t = report::MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 150, 8}, QStringLiteral("Relatório de Vendas"));
         t->font = QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
         title.Add(std::move(t));
-        title.Add(MakeBarcode(QStringLiteral("bcEan"), {150, 0, 40, 20}, BarcodeKind::EAN13, QString(), QString()))
+        title.Add(MakeBarcode(QStringLiteral("bcEan"), {150, 0, 40, 20}, report::BarcodeKind::EAN13, QString(), QString()))
             .text = kEan;
-        title.Add(MakeShape(QStringLiteral("shQuadro"), {0, 10, 140, 16}, ShapeKind::RoundRect));
-        title.Add(MakeSystem(QStringLiteral("svData"), {2, 12, 60, 5}, SystemKind::Date));
-        Band &header = r.PageHeader(12);
-        header.Add(MakeField(QStringLiteral("dbFiltros"), {0, 0, 190, 5}, QStringLiteral("plFiltros"), QStringLiteral("FILTROS")));
-        header.Add(MakeLabel(QStringLiteral("lbVersao"), {0, 6, 20, 5}, QStringLiteral("Versão")));
-        header.Add(MakeField(QStringLiteral("dbVersao"), {20, 6, 30, 5}, QStringLiteral("plIDFCFG"), QStringLiteral("VERSAO")));
-        header.Add(MakeLine(QStringLiteral("lnCabecalho"), {0, 11.5, 197, 0.5}, LineKind::Top));
-        Group &g = r.AddGroup(QStringLiteral("grCategoria"), QStringLiteral("categoria"), 22, 8);
-        g.header->Add(MakeLabel(QStringLiteral("lbCategoria"), {0, 2, 30, 6}, QStringLiteral("Categoria:")));
-        g.header->Add(MakeField(QStringLiteral("dbCategoria"), {30, 2, 40, 6}, QString(), QStringLiteral("categoria")));
-        g.header->Add(MakeBarcode(QStringLiteral("bcCategoria"), {80, 1, 50, 18}, BarcodeKind::Code128, QString(),
+        title.Add(MakeShape(QStringLiteral("shQuadro"), {0, 10, 140, 16}, report::ShapeKind::RoundRect));
+        title.Add(MakeSystem(QStringLiteral("svData"), {2, 12, 60, 5}, report::SystemKind::Date));
+        report::Band &header = r.PageHeader(12);
+        header.Add(report::MakeField(QStringLiteral("dbFiltros"), {0, 0, 190, 5}, QStringLiteral("plFiltros"), QStringLiteral("FILTROS")));
+        header.Add(report::MakeLabel(QStringLiteral("lbVersao"), {0, 6, 20, 5}, QStringLiteral("Versão")));
+        header.Add(report::MakeField(QStringLiteral("dbVersao"), {20, 6, 30, 5}, QStringLiteral("plIDFCFG"), QStringLiteral("VERSAO")));
+        header.Add(MakeLine(QStringLiteral("lnCabecalho"), {0, 11.5, 197, 0.5}, report::LineKind::Top));
+        report::Group &g = r.AddGroup(QStringLiteral("grCategoria"), QStringLiteral("categoria"), 22, 8);
+        g.header->Add(report::MakeLabel(QStringLiteral("lbCategoria"), {0, 2, 30, 6}, QStringLiteral("Categoria:")));
+        g.header->Add(report::MakeField(QStringLiteral("dbCategoria"), {30, 2, 40, 6}, QString(), QStringLiteral("categoria")));
+        g.header->Add(MakeBarcode(QStringLiteral("bcCategoria"), {80, 1, 50, 18}, report::BarcodeKind::Code128, QString(),
                                   QStringLiteral("categoria")));
-        g.footer->Add(MakeLabel(QStringLiteral("lbTotalGrupo"), {90, 1, 40, 5}, QStringLiteral("Total da categoria:")));
+        g.footer->Add(report::MakeLabel(QStringLiteral("lbTotalGrupo"), {90, 1, 40, 5}, QStringLiteral("Total da categoria:")));
         auto tot = MakeVariable(QStringLiteral("vrTotalGrupo"), {140, 1, 40, 5}, QString(), QStringLiteral("valor"),
-                                CalcKind::Sum, ResetKind::Group, QStringLiteral("grCategoria"), QStringLiteral("#,0.00"));
+                                report::CalcKind::Sum, report::ResetKind::Group, QStringLiteral("grCategoria"), QStringLiteral("#,0.00"));
         tot->alignment = Qt::AlignRight | Qt::AlignTop;
         g.footer->Add(std::move(tot));
-        Band &d = r.Detail(5);
-        d.Add(MakeField(QStringLiteral("dbCodigo"), {0, 0, 15, 5}, QString(), QStringLiteral("codigo")));
-        d.Add(MakeField(QStringLiteral("dbDescricao"), {20, 0, 60, 5}, QString(), QStringLiteral("descricao")));
-        d.Add(MakeField(QStringLiteral("dbQtd"), {90, 0, 20, 5}, QString(), QStringLiteral("qtd")));
-        auto valor = MakeField(QStringLiteral("dbValor"), {140, 0, 40, 5}, QString(), QStringLiteral("valor"), QStringLiteral("#,0.00"));
+        report::Band &d = r.Detail(5);
+        d.Add(report::MakeField(QStringLiteral("dbCodigo"), {0, 0, 15, 5}, QString(), QStringLiteral("codigo")));
+        d.Add(report::MakeField(QStringLiteral("dbDescricao"), {20, 0, 60, 5}, QString(), QStringLiteral("descricao")));
+        d.Add(report::MakeField(QStringLiteral("dbQtd"), {90, 0, 20, 5}, QString(), QStringLiteral("qtd")));
+        auto valor = report::MakeField(QStringLiteral("dbValor"), {140, 0, 40, 5}, QString(), QStringLiteral("valor"), QStringLiteral("#,0.00"));
         valor->alignment = Qt::AlignRight | Qt::AlignTop;
         d.Add(std::move(valor));
-        Band &s = r.Summary(12);
-        s.Add(MakeLabel(QStringLiteral("lbTotalGeral"), {90, 2, 40, 5}, QStringLiteral("Total geral:")));
+        report::Band &s = r.Summary(12);
+        s.Add(report::MakeLabel(QStringLiteral("lbTotalGeral"), {90, 2, 40, 5}, QStringLiteral("Total geral:")));
         auto geral = MakeVariable(QStringLiteral("vrTotalGeral"), {140, 2, 40, 5}, QString(), QStringLiteral("valor"),
-                                  CalcKind::Sum, ResetKind::Report, QString(), QStringLiteral("#,0.00"));
+                                  report::CalcKind::Sum, report::ResetKind::Report, QString(), QStringLiteral("#,0.00"));
         geral->alignment = Qt::AlignRight | Qt::AlignTop;
         s.Add(std::move(geral));
-        s.Add(MakeLabel(QStringLiteral("lbLinhas"), {90, 7, 40, 5}, QStringLiteral("Linhas:")));
-        s.Add(MakeVariable(QStringLiteral("vrLinhas"), {140, 7, 40, 5}, QString(), QString(), CalcKind::Count,
-                           ResetKind::Report));
-        Band &f = r.PageFooter(8);
-        f.Add(MakeSystem(QStringLiteral("svPagina"), {150, 2, 47, 5}, SystemKind::PageNoOfCount));
+        s.Add(report::MakeLabel(QStringLiteral("lbLinhas"), {90, 7, 40, 5}, QStringLiteral("Linhas:")));
+        s.Add(MakeVariable(QStringLiteral("vrLinhas"), {140, 7, 40, 5}, QString(), QString(), report::CalcKind::Count,
+                           report::ResetKind::Report));
+        report::Band &f = r.PageFooter(8);
+        f.Add(MakeSystem(QStringLiteral("svPagina"), {150, 2, 47, 5}, report::SystemKind::PageNoOfCount));
     }
 
     Query vendas, filtros, idf;
-    QueryPipeline plVendas, plFiltros, plIDFCFG;
-    Bindings bindings;
-    Report rp;
+    report::QueryPipeline plVendas, plFiltros, plIDFCFG;
+    report::Bindings bindings;
+    report::Report rp;
 };
 
 // "1234.5" as the report prints it with "#,0.00".
@@ -161,21 +160,21 @@ DatabaseSuite *ReportTest::suite = nullptr;
 // family at 10 points.
 TEST(ReportFont, FamilyOfTheElementsBySizeAndWeight)
 {
-    const QFont titulo = ReportFont(12, true), texto = ReportFont(7.5);
+    const QFont titulo = report::ReportFont(12, true), texto = report::ReportFont(7.5);
     EXPECT_EQ(titulo.family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(titulo.pointSizeF(), 12.0);
     EXPECT_TRUE(titulo.bold());
     EXPECT_EQ(texto.pointSizeF(), 7.5);
     EXPECT_FALSE(texto.bold());
-    const auto rotulo = MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 50, 5}, QStringLiteral("Carga"));
-    EXPECT_EQ(rotulo->font, ReportFont(10));
+    const auto rotulo = report::MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 50, 5}, QStringLiteral("Carga"));
+    EXPECT_EQ(rotulo->font, report::ReportFont(10));
 }
 
 TEST_F(ReportTest, GroupedReportPrintsToThePrinterAndReadsBack)
 {
     PrinterFolderFixture printer;
     VendasForm form(suite->Geral());
-    const Document doc = form.rp.Run();
+    const report::Document doc = form.rp.Run();
     QString job;
     ASSERT_TRUE(Print(doc, false, &job));
     ASSERT_EQ(printer.Jobs(), QStringList{job});
@@ -238,7 +237,7 @@ TEST_F(ReportTest, GroupedReportPrintsToThePrinterAndReadsBack)
 TEST_F(ReportTest, EveryExportDeviceWritesAFileItsReaderOpens)
 {
     VendasForm form(suite->Geral(), kFiltro, QStringLiteral("WHERE codigo <= 80"));
-    const Document doc = form.rp.Run();
+    const report::Document doc = form.rp.Run();
     ASSERT_EQ(doc.PageCount(), 2);
     QTemporaryDir dir;
     const QDir out(dir.path());
@@ -272,7 +271,7 @@ TEST_F(ReportTest, EveryExportDeviceWritesAFileItsReaderOpens)
     EXPECT_TRUE(pdf.PageText(1).contains(QStringLiteral("Página 2 de 2")));
     // the engine's page file prints again, the same text, without the data
     PrintToDevice(doc, QStringLiteral("ArchiveFile"), out.filePath(QStringLiteral("vendas.raf")));
-    const Document again = Document::LoadArchive(out.filePath(QStringLiteral("vendas.raf")));
+    const report::Document again = report::Document::LoadArchive(out.filePath(QStringLiteral("vendas.raf")));
     WritePdf(again, out.filePath(QStringLiteral("raf.pdf")));
     EXPECT_EQ(PrintedPdf(out.filePath(QStringLiteral("raf.pdf"))).Text(), pdf.Text());
     EXPECT_EQ(PrintedPdf(out.filePath(QStringLiteral("raf.pdf"))).Barcodes(0).size(), pdf.Barcodes(0).size());
@@ -289,13 +288,13 @@ TEST_F(ReportTest, EveryExportDeviceWritesAFileItsReaderOpens)
     EXPECT_TRUE(item1.startsWith(QStringLiteral("1 ")) || item1.contains(QRegularExpression(QStringLiteral("^\\s*1\\s+Item 001"))));
     EXPECT_EQ(item1.size(), item2.size()) << "values end in one column";
     // the worksheet cells every spreadsheet writer writes
-    const std::vector<Cell> cells = SheetCells(doc);
+    const std::vector<report::Cell> cells = SheetCells(doc);
     auto cellAt = [&](const QString &text) {
-        return *std::find_if(cells.begin(), cells.end(), [&](const Cell &c) { return c.text == text; });
+        return *std::find_if(cells.begin(), cells.end(), [&](const report::Cell &c) { return c.text == text; });
     };
-    const Cell first = cellAt(QStringLiteral("Item 001"));
-    std::vector<Cell> row;
-    std::copy_if(cells.begin(), cells.end(), std::back_inserter(row), [&](const Cell &c) { return c.row == first.row; });
+    const report::Cell first = cellAt(QStringLiteral("Item 001"));
+    std::vector<report::Cell> row;
+    std::copy_if(cells.begin(), cells.end(), std::back_inserter(row), [&](const report::Cell &c) { return c.row == first.row; });
     ASSERT_EQ(row.size(), 4u);   // código, descrição, quantidade, valor
     EXPECT_TRUE(row[0].number && row[2].number && row[3].number);
     EXPECT_EQ(row[0].value, 1);
@@ -339,29 +338,29 @@ TEST_F(ReportTest, EveryExportDeviceWritesAFileItsReaderOpens)
 
 TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
 {
-    MemoryPipeline pl(QStringLiteral("plEtiquetas"), {QStringLiteral("CODIGO"), QStringLiteral("NOME")});
+    report::MemoryPipeline pl(QStringLiteral("plEtiquetas"), {QStringLiteral("CODIGO"), QStringLiteral("NOME")});
     for (int i = 1; i <= 25; ++i)
         pl.AddRow({QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Etiqueta %1").arg(i)});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.name = QStringLiteral("rpEtiquetas");
     r.pipeline = QStringLiteral("plEtiquetas");
     r.columns = 3;
     r.columnWidth = 63.5;
     r.columnSpacing = 2.5;
-    Band &d = r.Detail(38.1);
-    d.Add(MakeShape(QStringLiteral("shEtiqueta"), {0, 0, 63.5, 36}, ShapeKind::RoundRect));
-    d.Add(MakeField(QStringLiteral("dbCodigo"), {3, 3, 50, 6}, QString(), QStringLiteral("CODIGO")));
-    d.Add(MakeField(QStringLiteral("dbNome"), {3, 10, 55, 6}, QString(), QStringLiteral("NOME")));
-    const Document doc = r.Run();
+    report::Band &d = r.Detail(38.1);
+    d.Add(MakeShape(QStringLiteral("shEtiqueta"), {0, 0, 63.5, 36}, report::ShapeKind::RoundRect));
+    d.Add(report::MakeField(QStringLiteral("dbCodigo"), {3, 3, 50, 6}, QString(), QStringLiteral("CODIGO")));
+    d.Add(report::MakeField(QStringLiteral("dbNome"), {3, 10, 55, 6}, QString(), QStringLiteral("NOME")));
+    const report::Document doc = r.Run();
     // 297 - 12.7 mm hold 7 rows of 38.1 mm: 21 labels on the first page, 4 on the second
     ASSERT_EQ(doc.PageCount(), 2);
     std::vector<QPointF> at;
-    for (const Page &p : doc.pages)
-        for (const Item &it : p.items)
-            if (it.kind == Item::Text && QRegularExpression(QStringLiteral("^E\\d\\d$")).match(it.text).hasMatch())
+    for (const report::Page &p : doc.pages)
+        for (const report::Item &it : p.items)
+            if (it.kind == report::Item::Text && QRegularExpression(QStringLiteral("^E\\d\\d$")).match(it.text).hasMatch())
                 at.push_back(it.rect.topLeft());
     ASSERT_EQ(at.size(), 25u);
     for (int i = 0; i < 25; ++i) {
@@ -383,22 +382,22 @@ TEST_F(ReportTest, LabelSheetFillsAcrossThenDown)
 // The rows start right under the page header, on the first page and on the next ones.
 TEST_F(ReportTest, RowsStartUnderThePageHeader)
 {
-    MemoryPipeline pl(QStringLiteral("plLinhas"), {QStringLiteral("NOME")});
+    report::MemoryPipeline pl(QStringLiteral("plLinhas"), {QStringLiteral("NOME")});
     for (int i = 1; i <= 30; ++i)
         pl.AddRow({QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'))});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.pipeline = QStringLiteral("plLinhas");
-    r.PageHeader(40).Add(MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 60, 6}, QStringLiteral("Cabeçalho")));
-    r.Detail(10).Add(MakeField(QStringLiteral("dbNome"), {0, 0, 60, 6}, QString(), QStringLiteral("NOME")));
-    const Document doc = r.Run();
+    r.PageHeader(40).Add(report::MakeLabel(QStringLiteral("lbTitulo"), {0, 0, 60, 6}, QStringLiteral("Cabeçalho")));
+    r.Detail(10).Add(report::MakeField(QStringLiteral("dbNome"), {0, 0, 60, 6}, QString(), QStringLiteral("NOME")));
+    const report::Document doc = r.Run();
     // 297 - 12.7 - 40 mm hold 24 rows of 10 mm
     ASSERT_EQ(doc.PageCount(), 2);
-    for (const Page &p : doc.pages) {
+    for (const report::Page &p : doc.pages) {
         double primeira = -1;
-        for (const Item &it : p.items)
+        for (const report::Item &it : p.items)
             if (it.text.startsWith(QLatin1Char('L')) && primeira < 0)
                 primeira = it.rect.top();
         EXPECT_NEAR(primeira, 6.35 + 40, 0.001);
@@ -407,25 +406,25 @@ TEST_F(ReportTest, RowsStartUnderThePageHeader)
 
 TEST_F(ReportTest, BandsFollowThePageHeaderAndGroupFootersShowTheirGroupsLastRow)
 {
-    MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM")});
+    report::MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM")});
     for (const char *item : {"A1", "A2", "B1"})
         pl.AddRow({QString::fromLatin1(item).left(1), QString::fromLatin1(item)});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.name = QStringLiteral("rpGrupos");
     r.pipeline = QStringLiteral("plItens");
-    r.PageHeader(20).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
-    Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 6, 6);
-    g.header->Add(MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
-    g.footer->Add(MakeField(QStringLiteral("dbUltimo"), {0, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
-    r.Detail(5).Add(MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
-    const Document doc = r.Run();
+    r.PageHeader(20).Add(report::MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+    report::Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 6, 6);
+    g.header->Add(report::MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
+    g.footer->Add(report::MakeField(QStringLiteral("dbUltimo"), {0, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    r.Detail(5).Add(report::MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    const report::Document doc = r.Run();
     ASSERT_EQ(doc.PageCount(), 1);
     QStringList textos;
     std::vector<double> topos;
-    for (const Item &it : doc.pages[0].items) {
+    for (const report::Item &it : doc.pages[0].items) {
         textos << it.text;
         topos.push_back(it.rect.top());
     }
@@ -443,35 +442,35 @@ TEST_F(ReportTest, BandsFollowThePageHeaderAndGroupFootersShowTheirGroupsLastRow
 TEST_F(ReportTest, AGroupKeptTogetherStartsANewPageRatherThanBreak)
 {
     // A: 20 rows, B: 10, C: 30 (more than a page); 10 mm each, every row worth 1
-    MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM"), QStringLiteral("VALOR")});
+    report::MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("GRUPO"), QStringLiteral("ITEM"), QStringLiteral("VALOR")});
     for (const auto &[grupo, linhas] : {std::pair{"A", 20}, std::pair{"B", 10}, std::pair{"C", 30}})
         for (int i = 1; i <= linhas; ++i)
             pl.AddRow({QString::fromLatin1(grupo), QStringLiteral("%1%2").arg(QLatin1String(grupo)).arg(i), 1});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.name = QStringLiteral("rpJuntos");
     r.pipeline = QStringLiteral("plItens");
-    r.PageHeader(10).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
-    Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 10, 5);
+    r.PageHeader(10).Add(report::MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+    report::Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("GRUPO"), 10, 5);
     g.keepTogether = true;
-    g.header->Add(MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
-    g.footer->Add(MakeVariable(QStringLiteral("vrGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("VALOR"), CalcKind::Sum,
-                               ResetKind::Group, QStringLiteral("grGrupo")));
-    r.Detail(10).Add(MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
+    g.header->Add(report::MakeField(QStringLiteral("dbGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("GRUPO")));
+    g.footer->Add(MakeVariable(QStringLiteral("vrGrupo"), {0, 0, 30, 5}, QString(), QStringLiteral("VALOR"), report::CalcKind::Sum,
+                               report::ResetKind::Group, QStringLiteral("grGrupo")));
+    r.Detail(10).Add(report::MakeField(QStringLiteral("dbItem"), {10, 0, 30, 5}, QString(), QStringLiteral("ITEM")));
     r.PageFooter(8).Add(MakeVariable(QStringLiteral("vrPagina"), {0, 0, 30, 5}, QString(), QStringLiteral("VALOR"),
-                                     CalcKind::Sum, ResetKind::Page));
+                                     report::CalcKind::Sum, report::ResetKind::Page));
     // the flag is kept in the template
     const QString modelo = TemplateText(r);
     EXPECT_TRUE(modelo.contains(QStringLiteral("KeepTogether = True"))) << modelo.toStdString();
     LoadTemplateText(r, modelo);
     ASSERT_TRUE(r.groups.at(0)->keepTogether);
 
-    const Document doc = r.Run();
+    const report::Document doc = r.Run();
     auto textos = [&](int pagina) {
         QStringList out;
-        for (const Item &it : doc.pages[size_t(pagina)].items)
+        for (const report::Item &it : doc.pages[size_t(pagina)].items)
             out << it.text;
         return out;
     };
@@ -498,22 +497,22 @@ TEST_F(ReportTest, SubReportListsEachMastersRows)
     itens.SQL().Add(QStringLiteral("SELECT pedido, item, produto FROM tr_itens ORDER BY pedido, item"));
     pedidos.Open();
     itens.Open();
-    QueryPipeline plPedidos(QStringLiteral("plPedidos"), &pedidos), plItens(QStringLiteral("plItens"), &itens);
-    Bindings b;
+    report::QueryPipeline plPedidos(QStringLiteral("plPedidos"), &pedidos), plItens(QStringLiteral("plItens"), &itens);
+    report::Bindings b;
     b.AddPipeline(&plPedidos);
     b.AddPipeline(&plItens);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.pipeline = QStringLiteral("plPedidos");
-    Band &d = r.Detail(8);
-    d.Add(MakeField(QStringLiteral("dbCliente"), {0, 0, 60, 6}, QString(), QStringLiteral("cliente")));
-    Element &sub = d.Add(MakeSubReport(QStringLiteral("srItens"), {10, 7, 150, 1}, QStringLiteral("plItens")));
+    report::Band &d = r.Detail(8);
+    d.Add(report::MakeField(QStringLiteral("dbCliente"), {0, 0, 60, 6}, QString(), QStringLiteral("cliente")));
+    report::Element &sub = d.Add(report::MakeSubReport(QStringLiteral("srItens"), {10, 7, 150, 1}, QStringLiteral("plItens")));
     sub.links = {{QStringLiteral("NUMPED"), QStringLiteral("PEDIDO")}};
-    Band &sd = sub.sub->Detail(6);
-    sd.Add(MakeField(QStringLiteral("dbProduto"), {0, 0, 60, 5}, QString(), QStringLiteral("produto")));
-    Band &ss = sub.sub->Summary(6);
-    ss.Add(MakeVariable(QStringLiteral("vrItens"), {0, 0, 60, 5}, QString(), QString(), CalcKind::Count, ResetKind::Report));
-    const Document doc = r.Run();
+    report::Band &sd = sub.sub->Detail(6);
+    sd.Add(report::MakeField(QStringLiteral("dbProduto"), {0, 0, 60, 5}, QString(), QStringLiteral("produto")));
+    report::Band &ss = sub.sub->Summary(6);
+    ss.Add(MakeVariable(QStringLiteral("vrItens"), {0, 0, 60, 5}, QString(), QString(), report::CalcKind::Count, report::ResetKind::Report));
+    const report::Document doc = r.Run();
     ASSERT_EQ(doc.PageCount(), 1);
     PrinterFolderFixture printer;
     QString job;
@@ -566,7 +565,7 @@ TEST_F(ReportTest, PrintDialogCancelledPrintsNothing)
 {
     PrinterFolderFixture printer;
     VendasForm form(suite->Geral(), kFiltro, QStringLiteral("WHERE codigo <= 10"));
-    const Document doc = form.rp.Run();
+    const report::Document doc = form.rp.Run();
     int shown = 0;
     SetModalRunner([&](QDialog &d) {
         shown += qobject_cast<QPrintDialog *>(&d) != nullptr;
@@ -593,14 +592,14 @@ TEST_F(ReportTest, LayoutSavedToATemplateRendersTheSameFromItsFile)
     VendasForm form(suite->Geral());
     const QString file = QDir(dir.path()).filePath(QStringLiteral("Vendas.RTM"));
     SaveTemplate(form.rp, file);
-    const Document built = form.rp.Run();
+    const report::Document built = form.rp.Run();
 
     VendasForm other(suite->Geral());
     other.rp.Title(1);   // the layout in place before loading is replaced whole
     other.rp.groups.clear();
     LoadTemplate(other.rp, file);
     EXPECT_EQ(TemplateText(other.rp), TemplateText(form.rp));
-    const Document loaded = other.rp.Run();
+    const report::Document loaded = other.rp.Run();
     ASSERT_EQ(loaded.PageCount(), built.PageCount());
     for (int p = 0; p < built.PageCount(); ++p) {
         EXPECT_EQ(loaded.PageTexts(p), built.PageTexts(p)) << p;
@@ -618,7 +617,7 @@ TEST_F(ReportTest, LayoutSavedToATemplateRendersTheSameFromItsFile)
 TEST_F(ReportTest, TemplateErrorsNameWhatIsWrong)
 {
     VendasForm form(suite->Geral());
-    form.bindings.AddGetTextEvent(QStringLiteral("dbQtdGetText"), [](Element &, QString &) {});
+    form.bindings.AddGetTextEvent(QStringLiteral("dbQtdGetText"), [](report::Element &, QString &) {});
     const QString good = TemplateText(form.rp);
     struct Case {
         const char *what;
@@ -682,21 +681,21 @@ TEST_F(ReportTest, TemplateErrorsNameWhatIsWrong)
 
 TEST_F(ReportTest, EventsBoundByNameRunAsTheReportPrints)
 {
-    MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("FLGEST"), QStringLiteral("VLRCUS"), QStringLiteral("APROVA")});
+    report::MemoryPipeline pl(QStringLiteral("plItens"), {QStringLiteral("FLGEST"), QStringLiteral("VLRCUS"), QStringLiteral("APROVA")});
     pl.AddRow({QStringLiteral("A"), QStringLiteral("10.00"), QStringLiteral("A")});
     pl.AddRow({QStringLiteral("C"), QStringLiteral("99.00"), QStringLiteral("R")});
     pl.AddRow({QStringLiteral("A"), QStringLiteral("5.50"), QString()});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
     bool entrega = false;
-    Report r;
+    report::Report r;
     r.bindings = &b;
-    b.AddPrintEvent(QStringLiteral("lbEntregaPrint"), [&](Component &c) { c.visible = entrega; });
-    b.AddGetTextEvent(QStringLiteral("dbAprovaGetText"), [](Element &, QString &text) {
+    b.AddPrintEvent(QStringLiteral("lbEntregaPrint"), [&](report::Component &c) { c.visible = entrega; });
+    b.AddGetTextEvent(QStringLiteral("dbAprovaGetText"), [](report::Element &, QString &text) {
         if (text == QStringLiteral("A")) text = QStringLiteral("Aprovado");
         else if (text == QStringLiteral("R")) text = QStringLiteral("Reprovado");
     });
-    b.AddCalcEvent(QStringLiteral("vrBrutoCalc"), [&](Element &, QVariant &value) {
+    b.AddCalcEvent(QStringLiteral("vrBrutoCalc"), [&](report::Element &, QVariant &value) {
         if (pl.Value(QStringLiteral("FLGEST")).toString() != QStringLiteral("C"))
             value = value.toDouble() + pl.Value(QStringLiteral("VLRCUS")).toDouble();
     });
@@ -728,7 +727,7 @@ object Report rpEventos
 end
 )");
     LoadTemplateText(r, layout, QStringLiteral("Eventos.RTM"));
-    Document doc = r.Run();
+    report::Document doc = r.Run();
     EXPECT_EQ(doc.PageTexts(0), (QStringList{QStringLiteral("Aprovado"), QStringLiteral("Reprovado"), QStringLiteral("15,50")}));
     entrega = true;
     doc = r.Run();
@@ -746,36 +745,36 @@ TEST_F(ReportTest, MemoWrapsRichTextConvertsAndBandsStretch)
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     red.save(&buf, "PNG");
-    MemoryPipeline pl(QStringLiteral("plObs"), {QStringLiteral("OBSERV"), QStringLiteral("RTF"), QStringLiteral("FOTO")});
+    report::MemoryPipeline pl(QStringLiteral("plObs"), {QStringLiteral("OBSERV"), QStringLiteral("RTF"), QStringLiteral("FOTO")});
     pl.AddRow({longText, QStringLiteral("{\\rtf1\\ansi Observação em RTF}"), png});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.pipeline = QStringLiteral("plObs");
-    Band &d = r.Detail(10);
-    Element &memo = d.Add(MakeField(QStringLiteral("mmObs"), {0, 0, 60, 5}, QString(), QStringLiteral("OBSERV")));
-    memo.kind = ElementKind::Memo;
+    report::Band &d = r.Detail(10);
+    report::Element &memo = d.Add(report::MakeField(QStringLiteral("mmObs"), {0, 0, 60, 5}, QString(), QStringLiteral("OBSERV")));
+    memo.kind = report::ElementKind::Memo;
     memo.stretch = true;
-    Element &rich = d.Add(MakeField(QStringLiteral("rtObs"), {70, 0, 60, 5}, QString(), QStringLiteral("RTF")));
-    rich.kind = ElementKind::RichText;
-    Element &foto = d.Add(MakeField(QStringLiteral("imFoto"), {140, 0, 20, 10}, QString(), QStringLiteral("FOTO")));
-    foto.kind = ElementKind::Image;
-    Band &s = r.Summary(5);
-    s.Add(MakeLabel(QStringLiteral("lbFim"), {0, 0, 30, 5}, QStringLiteral("Fim")));
-    SetRichTextConverter([](const QString &rtf) {
+    report::Element &rich = d.Add(report::MakeField(QStringLiteral("rtObs"), {70, 0, 60, 5}, QString(), QStringLiteral("RTF")));
+    rich.kind = report::ElementKind::RichText;
+    report::Element &foto = d.Add(report::MakeField(QStringLiteral("imFoto"), {140, 0, 20, 10}, QString(), QStringLiteral("FOTO")));
+    foto.kind = report::ElementKind::Image;
+    report::Band &s = r.Summary(5);
+    s.Add(report::MakeLabel(QStringLiteral("lbFim"), {0, 0, 30, 5}, QStringLiteral("Fim")));
+    report::SetRichTextConverter([](const QString &rtf) {
         QString t = rtf;
         return t.remove(QRegularExpression(QStringLiteral("^\\{\\\\rtf1\\\\ansi |\\}$")));
     });
-    const Document doc = r.Run();
-    SetRichTextConverter({});
-    const Page &p = doc.pages.at(0);
-    const Item *memoItem = nullptr, *fim = nullptr, *richItem = nullptr, *image = nullptr;
-    for (const Item &it : p.items) {
+    const report::Document doc = r.Run();
+    report::SetRichTextConverter({});
+    const report::Page &p = doc.pages.at(0);
+    const report::Item *memoItem = nullptr, *fim = nullptr, *richItem = nullptr, *image = nullptr;
+    for (const report::Item &it : p.items) {
         if (it.text.startsWith(QStringLiteral("Entregar"))) memoItem = &it;
         if (it.text == QStringLiteral("Fim")) fim = &it;
         if (it.text.startsWith(QStringLiteral("Observação"))) richItem = &it;
-        if (it.kind == Item::Image) image = &it;
+        if (it.kind == report::Item::Image) image = &it;
     }
     ASSERT_TRUE(memoItem && fim && richItem && image);
     EXPECT_EQ(richItem->text, QStringLiteral("Observação em RTF"));
@@ -797,14 +796,14 @@ TEST_F(ReportTest, MemoWrapsRichTextConvertsAndBandsStretch)
 
 TEST_F(ReportTest, InvalidBarcodeDataFailsNamingIt)
 {
-    MemoryPipeline pl(QStringLiteral("plCodigos"), {QStringLiteral("CODEAN")});
+    report::MemoryPipeline pl(QStringLiteral("plCodigos"), {QStringLiteral("CODEAN")});
     pl.AddRow({QStringLiteral("78912345678AB")});
-    Bindings b;
+    report::Bindings b;
     b.AddPipeline(&pl);
-    Report r;
+    report::Report r;
     r.bindings = &b;
     r.pipeline = QStringLiteral("plCodigos");
-    r.Detail(20).Add(MakeBarcode(QStringLiteral("bcEan"), {0, 0, 40, 18}, BarcodeKind::EAN13, QString(), QStringLiteral("CODEAN")));
+    r.Detail(20).Add(MakeBarcode(QStringLiteral("bcEan"), {0, 0, 40, 18}, report::BarcodeKind::EAN13, QString(), QStringLiteral("CODEAN")));
     try {
         r.Run();
         ADD_FAILURE() << "printed";
@@ -817,30 +816,30 @@ TEST_F(ReportTest, BodyStartsBelowThePageHeaderAndGroupFootersReadTheirGroup)
 {
     // the same rows in memory and from the server: a footer prints the last row of its group,
     // not the first row of the next one
-    MemoryPipeline memoria(QStringLiteral("plLinhas"), {QStringLiteral("grupo"), QStringLiteral("nome")});
+    report::MemoryPipeline memoria(QStringLiteral("plLinhas"), {QStringLiteral("grupo"), QStringLiteral("nome")});
     for (const auto &[grupo, nome] : {std::pair{"A", "a1"}, std::pair{"A", "a2"}, std::pair{"B", "b1"}})
         memoria.AddRow({QString::fromLatin1(grupo), QString::fromLatin1(nome)});
     Query linhas(&suite->Geral());
     linhas.SQL().Add(QStringLiteral("SELECT * FROM (VALUES ('A', 'a1'), ('A', 'a2'), ('B', 'b1')) t(grupo, nome) ORDER BY 1, 2"));
     linhas.Open();
-    QueryPipeline consulta(QStringLiteral("plLinhas"), &linhas);
-    for (Pipeline *p : std::initializer_list<Pipeline *>{&memoria, &consulta}) {
-        Bindings b;
+    report::QueryPipeline consulta(QStringLiteral("plLinhas"), &linhas);
+    for (report::Pipeline *p : std::initializer_list<report::Pipeline *>{&memoria, &consulta}) {
+        report::Bindings b;
         b.AddPipeline(p);
-        Report r;
+        report::Report r;
         r.bindings = &b;
         r.name = QStringLiteral("rpLinhas");
         r.pipeline = QStringLiteral("plLinhas");
-        r.PageHeader(12).Add(MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
-        Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("grupo"), 0, 6);
-        g.footer->Add(MakeLabel(QStringLiteral("lbFim"), {0, 0, 30, 5}, QStringLiteral("Fim de")));
-        g.footer->Add(MakeField(QStringLiteral("dbGrupo"), {30, 0, 20, 5}, QString(), QStringLiteral("grupo")));
-        g.footer->Add(MakeField(QStringLiteral("dbUltimo"), {50, 0, 20, 5}, QString(), QStringLiteral("nome")));
-        r.Detail(5).Add(MakeField(QStringLiteral("dbNome"), {0, 0, 40, 5}, QString(), QStringLiteral("nome")));
-        const Document doc = r.Run();
+        r.PageHeader(12).Add(report::MakeLabel(QStringLiteral("lbCabecalho"), {0, 0, 50, 5}, QStringLiteral("Cabeçalho")));
+        report::Group &g = r.AddGroup(QStringLiteral("grGrupo"), QStringLiteral("grupo"), 0, 6);
+        g.footer->Add(report::MakeLabel(QStringLiteral("lbFim"), {0, 0, 30, 5}, QStringLiteral("Fim de")));
+        g.footer->Add(report::MakeField(QStringLiteral("dbGrupo"), {30, 0, 20, 5}, QString(), QStringLiteral("grupo")));
+        g.footer->Add(report::MakeField(QStringLiteral("dbUltimo"), {50, 0, 20, 5}, QString(), QStringLiteral("nome")));
+        r.Detail(5).Add(report::MakeField(QStringLiteral("dbNome"), {0, 0, 40, 5}, QString(), QStringLiteral("nome")));
+        const report::Document doc = r.Run();
         ASSERT_EQ(doc.PageCount(), 1);
         EXPECT_EQ(doc.PageTexts(0).join(u' '), QStringLiteral("Cabeçalho a1 a2 Fim de A a2 b1 Fim de B b1"));
-        for (const Item &it : doc.pages[0].items)
+        for (const report::Item &it : doc.pages[0].items)
             if (it.text == QStringLiteral("a1"))
                 EXPECT_NEAR(it.rect.top(), r.marginTop + 12, 0.001) << "the body starts right below the header";
     }
@@ -848,15 +847,15 @@ TEST_F(ReportTest, BodyStartsBelowThePageHeaderAndGroupFootersReadTheirGroup)
 
 TEST(ReportOutput, APrinterChosenByNameMustBeInstalled)
 {
-    Document doc;
+    report::Document doc;
     doc.name = QStringLiteral("Teste");
-    doc.pages.push_back(Page{QSizeF(210, 297), {}});
+    doc.pages.push_back(report::Page{QSizeF(210, 297), {}});
     const QString nome = QStringLiteral("Impressora que não existe");
     {
-        const QString antes = PrinterFolder();
-        SetPrinterFolder(QString());
+        const QString antes = report::PrinterFolder();
+        report::SetPrinterFolder(QString());
         EXPECT_THROW(Print(doc, false, nullptr, nome), Exception);
-        SetPrinterFolder(antes);
+        report::SetPrinterFolder(antes);
     }
     // a printer folder still takes the job of a named printer
     PrinterFolderFixture printer;

@@ -10,7 +10,6 @@
 #include <clocale>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,7 +46,7 @@ void generateTexts(TImpostos &impostos)
 // An item whose origin state record makes it an ST product.
 TImpostosItemDocumento *stItem(TImpostosDocumento &doc, double preco)
 {
-    TImpostosItemDocumento *item = AdicionaItem(doc, preco);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, preco);
     item->Produto->EstaduaisOrigem->Substituicao = true;
     item->Produto->EstaduaisOrigem->TipoICMS = 4;
     return item;
@@ -58,7 +57,7 @@ TImpostosItemDocumento *stItem(TImpostosDocumento &doc, double preco)
 // non-contributor: the first five texts.
 std::unique_ptr<TImpostos> documentWithFiveTexts()
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Natureza->Tipo = 7;
     doc.Filial->Regime = 0;
@@ -77,10 +76,10 @@ std::unique_ptr<TImpostos> documentWithFiveTexts()
     TImpostosItemDocumento *chargedNow = stItem(doc, 2000);   // ST charged on this document
     chargedNow->ValorST = 1500.5;
     chargedNow->BaseST = 3000;
-    TImpostosItemDocumento *ppb = AdicionaItem(doc, 10);
+    TImpostosItemDocumento *ppb = pricingtest::AdicionaItem(doc, 10);
     ppb->CSTPIS = u"06"_s;
     ppb->Produto->Origem = 4;
-    TImpostosItemDocumento *difal = AdicionaItem(doc, 10);
+    TImpostosItemDocumento *difal = pricingtest::AdicionaItem(doc, 10);
     difal->BaseDIFAL = 1000000;
     difal->ValorDIFALOrigem = 0.4;
     difal->ValorDIFALDestino = 1234.5;
@@ -130,13 +129,13 @@ TEST(GeraObservacoes, RaisedBaseOfATransfer)
         {"issuer without raised base", 1, 0, 12, 5, false, false},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Natureza->Tipo = 8;
         doc.Parceiro->Tipo = c.parceiro;
         doc.Filial->MajoraBaseTransferencia = c.majora;
         for (int i = 0; i < 2; ++i) {   // two items that qualify: the text once
-            TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+            TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
             item->TipoICMS = c.tipoICMS;
             item->ModoST = c.modoST;
             item->AliquotaICMS = c.aliquota;
@@ -168,14 +167,14 @@ TEST(GeraObservacoes, SimplesNacionalText)
         {"presumed profit", 1, 0, 9, true, {}},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Filial->Regime = c.regime;
         doc.Filial->SituacaoSimples = c.situacao;
         doc.Filial->AliquotaCreditoSimples = Fixed4::FromRaw(23450);   // 2.345 % is written 2,35
         doc.Natureza->Tipo = c.natureza;
         doc.PermiteCredito = c.permite;
-        AdicionaItem(doc, 100)->ValorCreditoSimples = 12.345;
+        pricingtest::AdicionaItem(doc, 100)->ValorCreditoSimples = 12.345;
         generateTexts(*impostos);
         EXPECT_EQ(doc.ObservacoesFiscais, c.expected) << c.name;
     }
@@ -195,7 +194,7 @@ TEST(GeraObservacoes, RetainedSTTexts)
         {"nature without ICMS", 9, false, false, true, {}},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Natureza->Tipo = c.natureza;
         doc.Natureza->CalculaICMS = c.calculaICMS;
@@ -204,7 +203,7 @@ TEST(GeraObservacoes, RetainedSTTexts)
         TImpostosItemDocumento *item = stItem(doc, 10);
         item->BaseSTRetido = 50;
         item->ValorSTRetido = 9;
-        AdicionaItem(doc, 10)->Produto->EstaduaisOrigem->TipoICMS = 1;   // not ST: no text
+        pricingtest::AdicionaItem(doc, 10)->Produto->EstaduaisOrigem->TipoICMS = 1;   // not ST: no text
         generateTexts(*impostos);
         EXPECT_EQ(doc.ObservacoesFiscais, c.expected) << c.name;
         const QStringList itemText = c.expected.isEmpty() ? QStringList{}

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,10 +45,10 @@ struct Item { double price; bool promotion; };
 // A document of these items with the amount, totalled as the facade does before the calculator.
 std::unique_ptr<TImpostos> document(const std::vector<Item> &items, Amount amount, double value)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     for (const Item &item : items)
-        AdicionaItem(doc, item.price, item.promotion);
+        pricingtest::AdicionaItem(doc, item.price, item.promotion);
     setAmount(doc, amount, value);
     doc.TotalizaValores();
     return impostos;
@@ -75,7 +74,7 @@ void expectShares(const std::vector<double> &actual, const std::vector<double> &
 {
     ASSERT_EQ(actual.size(), expected.size()) << name;
     for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_EQ(Centavos(actual[i]), Centavos(expected[i])) << name << ", item " << i + 1 << ": " << actual[i];
+        EXPECT_EQ(pricingtest::Centavos(actual[i]), pricingtest::Centavos(expected[i])) << name << ", item " << i + 1 << ": " << actual[i];
 }
 
 // The exact share of each item (PrecoVenda x amount / base, as the sharing divides).
@@ -107,7 +106,7 @@ void expectSharesKeepTheirExactShares(const TImpostosDocumento &doc, Amount amou
                                                                 << " for " << exact[i];
         EXPECT_GE(actual[i] * value, 0) << name << ", item " << i + 1 << ": " << actual[i] << " of " << value;
     }
-    EXPECT_EQ(Centavos(sum), Centavos(value)) << name;
+    EXPECT_EQ(pricingtest::Centavos(sum), pricingtest::Centavos(value)) << name;
 }
 
 std::vector<Item> equalItems(int count, double price)
@@ -178,11 +177,11 @@ TEST(Rateio, SharesAndWhereTheRemainderGoes)
     for (const Case &c : cases) {
         auto impostos = document(c.items, c.amount, c.value);
         auto calc = calculator(*impostos);
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         calc->Rateia();
         expectShares(shares(*impostos->Documento, c.amount), c.expected, c.name);
         expectSharesKeepTheirExactShares(*impostos->Documento, c.amount, c.value, c.name);
-        EXPECT_TRUE(Mensagens().isEmpty()) << c.name;
+        EXPECT_TRUE(pricingtest::Mensagens().isEmpty()) << c.name;
     }
 }
 
@@ -212,20 +211,20 @@ TEST(Rateio, DiscountOnADocumentAllOnPromotion)
     auto impostos = document({{10, true}, {20, true}}, Amount::DescontoAcrescimo, -5);
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Itens->Items(1)->ValorDescontoAcrescimo = -1;   // a share from before is cleared
-    LimpaMensagens();
+    pricingtest::LimpaMensagens();
     calculator(*impostos)->Rateia();
     EXPECT_EQ(shares(doc, Amount::DescontoAcrescimo), (std::vector<double>{0, 0}));
-    EXPECT_EQ(Mensagens(), QStringList{u"Não é permitido desconto para documento exclusivamente em promoção. "
+    EXPECT_EQ(pricingtest::Mensagens(), QStringList{u"Não é permitido desconto para documento exclusivamente em promoção. "
                                        u"|TCalculoImpostosClass.RateiaDescontoAcrescimo|."_s});
 }
 
 TEST(Rateio, FreightGivenPerItem)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.IgnoraAliquotaZero = true;
-    AdicionaItem(doc, 10)->ValorFrete = 1.25;
-    AdicionaItem(doc, 30)->ValorFrete = 2.5;
+    pricingtest::AdicionaItem(doc, 10)->ValorFrete = 1.25;
+    pricingtest::AdicionaItem(doc, 30)->ValorFrete = 2.5;
     doc.FreteNosItens = true;
     doc.Frete = 100;
     // The calculator leaves the items' freight alone...
@@ -306,10 +305,10 @@ TEST(Rateio, SharesAlwaysAddUpToTheDocumentAmount)
 // twice gets the same shares both times.
 TEST(Rateio, ASecondCalculationSharesTheSameWay)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.IgnoraAliquotaZero = true;
-    AdicionaItens(doc, {10, 10, 10});
+    pricingtest::AdicionaItens(doc, {10, 10, 10});
     doc.OutrasDespesas = 10;
     impostos->Calcular();
     EXPECT_EQ(doc.TotalPrecoVenda, 30);

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,13 +60,13 @@ TEST(TCalculoImpostosClass, ValidaReportsEachFailedCheck)
           u"Houve erro na validação do Estado de Destino |FDocumento.UFDestino.Valida|."_s}},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
-        AdicionaItens(*impostos->Documento, {10});
+        auto impostos = pricingtest::NovaVenda();
+        pricingtest::AdicionaItens(*impostos->Documento, {10});
         auto calc = calculator(*impostos);
         c.change(*impostos, *calc);
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         EXPECT_EQ(calc->Valida(), c.messages.isEmpty()) << c.name;
-        EXPECT_EQ(Mensagens(), c.messages) << c.name;
+        EXPECT_EQ(pricingtest::Mensagens(), c.messages) << c.name;
     }
 }
 
@@ -83,7 +82,7 @@ TEST(TCalculoImpostosClass, DefinePermiteCredito)
         {0, true, false, true, false},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Filial->Regime = c.regime;
         doc.Filial->PermiteCreditoSimples = c.permite;
@@ -103,7 +102,7 @@ TEST(TCalculoImpostosClass, LimpaValoresClearsTheGroupsAsked)
         item->BaseFCP = item->ValorFCP = 3;
         return item;
     };
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     auto calc = calculator(*impostos);
     auto icmsAndFcp = filled();
     calc->LimpaValores(icmsAndFcp.get(), true, false, true);
@@ -142,22 +141,22 @@ TEST(TCalculoImpostosClass, ValidaCEST)
         {"010", 0, "", true, false, false},        // the check switched off
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         impostos->Configuracoes->ValidaCEST = c.on;
-        AdicionaItem(doc, 10)->Produto->CEST = u"0100100"_s;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        pricingtest::AdicionaItem(doc, 10)->Produto->CEST = u"0100100"_s;
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         if (!c.product)
             item->Produto = std::make_unique<TImpostosProdutoServico>();
         item->Produto->CEST = QString::fromLatin1(c.cest);
         item->CSTICMS = QString::fromLatin1(c.cst);
         item->ValorST = c.valorST;
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         calculator(*impostos)->ValidaCEST();
         const QStringList expected = c.message
             ? QStringList{u"[ITEM: 2] É obrigatório informar o CEST quando houver operação com ICMS-ST |TImpostos.ValidaCEST|."_s}
             : QStringList{};
-        EXPECT_EQ(Mensagens(), expected) << c.cst << ' ' << c.valorST << " '" << c.cest << "'";
+        EXPECT_EQ(pricingtest::Mensagens(), expected) << c.cst << ' ' << c.valorST << " '" << c.cest << "'";
     }
 }
 
@@ -182,25 +181,25 @@ TEST(TCalculoImpostosClass, ValidaCodEnquadramentoIPI)
         {"", 999, u"CST de IPI não informado."_s}, {"  ", 0, u"CST de IPI não informado."_s},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         impostos->Configuracoes->ValidaEnquadramentoIPI = true;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->CSTIPI = QString::fromLatin1(c.cst);
         item->CodigoEnquadramentoIPI = c.code;
-        TImpostosItemDocumento *service = AdicionaItem(doc, 10);   // not checked
+        TImpostosItemDocumento *service = pricingtest::AdicionaItem(doc, 10);   // not checked
         service->Produto = std::make_unique<TImpostosProdutoServico>();
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         calculator(*impostos)->ValidaCodEnquadramentoIPI();
         const QStringList expected = c.message.isEmpty() ? QStringList{} : QStringList{u"[ITEM: 1] "_s + c.message};
-        EXPECT_EQ(Mensagens(), expected) << c.cst << ' ' << c.code;
+        EXPECT_EQ(pricingtest::Mensagens(), expected) << c.cst << ' ' << c.code;
     }
     // Switched off: no check.
-    auto impostos = NovaVenda();
-    AdicionaItem(*impostos->Documento, 10);
-    LimpaMensagens();
+    auto impostos = pricingtest::NovaVenda();
+    pricingtest::AdicionaItem(*impostos->Documento, 10);
+    pricingtest::LimpaMensagens();
     calculator(*impostos)->ValidaCodEnquadramentoIPI();
-    EXPECT_TRUE(Mensagens().isEmpty());
+    EXPECT_TRUE(pricingtest::Mensagens().isEmpty());
 }
 
 // A calculator that records the operations it runs, to show the order of the calculation
@@ -236,8 +235,8 @@ public:
 
 TEST(TCalculoImpostosClass, TheBaseCalculationRunsItsStepsInOrder)
 {
-    auto impostos = NovaVenda();
-    AdicionaItens(*impostos->Documento, {10});
+    auto impostos = pricingtest::NovaVenda();
+    pricingtest::AdicionaItens(*impostos->Documento, {10});
     Recorder<TCalculoImpostosClass> calc(impostos.get());
     calc.FDocumento = impostos->Documento.get();
     calc.FConfiguracoes = impostos->Configuracoes.get();
@@ -257,19 +256,19 @@ TEST(TCalculoImpostosClass, TheBaseCalculationRunsItsStepsInOrder)
     EXPECT_EQ(calc.calls, (QStringList{u"Calcular"_s, u"Valida"_s, u"Rateia"_s, u"DefineDocumento"_s, u"DefineItens"_s}));
     impostos->Documento->Natureza.reset();
     calc.calls.clear();
-    LimpaMensagens();
+    pricingtest::LimpaMensagens();
     EXPECT_THROW(calc.Calcular(), TLojaraException);
     EXPECT_EQ(calc.calls, (QStringList{u"Calcular"_s, u"Valida"_s}));
 }
 
 TEST(TCalculoImpostosClass, TheSalesCalculationRunsItsStepsInOrder)
 {
-    auto impostos = NovaVenda();
-    AdicionaItens(*impostos->Documento, {10});
+    auto impostos = pricingtest::NovaVenda();
+    pricingtest::AdicionaItens(*impostos->Documento, {10});
     SalesRecorder calc(impostos.get());
     calc.FDocumento = impostos->Documento.get();
     calc.FConfiguracoes = impostos->Configuracoes.get();
-    LimpaMensagens();
+    pricingtest::LimpaMensagens();
     calc.Calcular();
     const QStringList sharing = {u"Rateia"_s, u"RateiaDescontoAcrescimo"_s, u"RateiaOutrasDespesas"_s,
                                  u"RateiaFrete"_s, u"RateiaSeguro"_s, u"RateiaValorFixo"_s};

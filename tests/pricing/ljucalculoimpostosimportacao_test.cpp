@@ -7,7 +7,6 @@
 #include <QString>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,7 +18,7 @@ Fixed4 F(const char *text)
 
 std::unique_ptr<TImpostos> novaImportacao()
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Natureza->Tipo = 14;
     doc.Natureza->CFOPInterno = u"3102"_s;

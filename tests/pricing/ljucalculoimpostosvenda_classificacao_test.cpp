@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,16 +19,16 @@ TEST(VendaDocumento, DefineIEIsenta)
     const char *refusing[] = {"AM", "BA", "CE", "GO", "MG", "MS", "MT", "PA", "PE", "RN", "SE", "SP"};
     const char *accepting[] = {"RS", "RJ", "PR", "SC", "ES", "DF", "EX"};
     for (const char *uf : refusing) {
-        auto impostos = NovaVenda();
-        Destino(*impostos->Documento, uf);
-        Calculadora(*impostos)->DefineIEIsenta();
+        auto impostos = pricingtest::NovaVenda();
+        pricingtest::Destino(*impostos->Documento, uf);
+        pricingtest::Calculadora(*impostos)->DefineIEIsenta();
         EXPECT_FALSE(impostos->Documento->IEIsentaAceita) << uf;
     }
     for (const char *uf : accepting) {
-        auto impostos = NovaVenda();
-        Destino(*impostos->Documento, uf);
+        auto impostos = pricingtest::NovaVenda();
+        pricingtest::Destino(*impostos->Documento, uf);
         impostos->Documento->IEIsentaAceita = false;   // from an earlier calculation
-        Calculadora(*impostos)->DefineIEIsenta();
+        pricingtest::Calculadora(*impostos)->DefineIEIsenta();
         EXPECT_TRUE(impostos->Documento->IEIsentaAceita) << uf;
     }
 }
@@ -64,14 +63,14 @@ TEST(VendaDocumento, DefineContribuinte)
         {"declared with registration to SP", 0, "123", false, true, "SP", true},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
-        Destino(doc, c.uf);
+        pricingtest::Destino(doc, c.uf);
         doc.Parceiro->TipoPessoa = c.tipoPessoa;
         doc.Parceiro->InscricaoEstadual = QString::fromLatin1(c.ie);
         doc.Parceiro->NaoContribuinte = c.naoContribuinte;
         impostos->Configuracoes->ContribuinteSomenteComIE = c.somenteComIE;
-        auto calc = Calculadora(*impostos);
+        auto calc = pricingtest::Calculadora(*impostos);
         calc->DefineIEIsenta();
         calc->DefineContribuinte();
         EXPECT_EQ(doc.Contribuinte, c.expected) << c.name;
@@ -86,7 +85,7 @@ TEST(VendaDocumento, DefineConsumidorFinal)
         bool expected;
     };
     const auto contributor = [](TImpostos &, TImpostosDocumento &d) {
-        ReceptorContribuinte(d);
+        pricingtest::ReceptorContribuinte(d);
         d.Contribuinte = true;
     };
     const auto with = [contributor](Prepara more) {
@@ -135,10 +134,10 @@ TEST(VendaDocumento, DefineConsumidorFinal)
          }), false},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         c.setup(*impostos, doc);
-        Calculadora(*impostos)->DefineConsumidorFinal();
+        pricingtest::Calculadora(*impostos)->DefineConsumidorFinal();
         EXPECT_EQ(doc.ConsumidorFinal, c.expected) << c.name;
     }
 }
@@ -155,13 +154,13 @@ TEST(VendaDocumento, DefineOperacaoInterna)
         {"SP", "RJ", false, true, true},     // the nature's OperacaoInterna
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.UFOrigem->SetSiglaUF(QString::fromLatin1(c.origem));
-        Destino(doc, c.destino);
+        pricingtest::Destino(doc, c.destino);
         doc.ForcaInterna = c.forca;
         doc.Natureza->OperacaoInterna = c.natureza;
-        Calculadora(*impostos)->DefineOperacaoInterna();
+        pricingtest::Calculadora(*impostos)->DefineOperacaoInterna();
         EXPECT_EQ(doc.Interna, c.expected) << c.origem << '-' << c.destino << c.forca << c.natureza;
     }
 }
@@ -191,7 +190,7 @@ TEST(VendaDocumento, DefineDestaqueIPI)
         {true, 1, "", 5, 1, true, true},             // special kind transferring with IPI
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Filial->DestacaIPI = c.destaca;
         doc.Filial->Regime = c.regime;
@@ -200,7 +199,7 @@ TEST(VendaDocumento, DefineDestaqueIPI)
         doc.Filial->TipoEstabelecimento = c.tipoEstabelecimento;
         doc.Filial->TransferenciaComIPI = c.transferenciaComIPI;
         doc.DestacaIPIDocumento = !c.expected;
-        Calculadora(*impostos)->DefineDestaqueIPI();
+        pricingtest::Calculadora(*impostos)->DefineDestaqueIPI();
         EXPECT_EQ(doc.DestacaIPIDocumento, c.expected)
             << c.destaca << int(c.regime) << c.suframa << int(c.tipo) << int(c.tipoEstabelecimento);
     }
@@ -209,9 +208,9 @@ TEST(VendaDocumento, DefineDestaqueIPI)
 TEST(VendaDocumento, DefineDeducaoICMSProprio)
 {
     for (quint8 kind : {1, 7, 8, 9, 13}) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         impostos->Documento->Natureza->Tipo = kind;
-        Calculadora(*impostos)->DefineDeducaoICMSProprio();
+        pricingtest::Calculadora(*impostos)->DefineDeducaoICMSProprio();
         EXPECT_EQ(impostos->Documento->DeduzICMSProprioNoST, kind != 13) << int(kind);
     }
 }
@@ -222,16 +221,16 @@ TEST(VendaDocumento, DefineDeducaoICMSProprio)
 TEST(VendaDocumento, DefineDocumentoRunsTheStepsInOrder)
 {
     for (const char *uf : {"RS", "SP"}) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.UFOrigem->SetSiglaUF(u"PR"_s);
-        Destino(doc, uf);
-        ReceptorContribuinte(doc);
+        pricingtest::Destino(doc, uf);
+        pricingtest::ReceptorContribuinte(doc);
         doc.Parceiro->InscricaoEstadual = u"ISENTO"_s;
         doc.Parceiro->Tipo = 1;
         impostos->Configuracoes->ContribuinteSomenteComIE = true;
         doc.Filial->Regime = 0;
-        Calculadora(*impostos)->DefineDocumento();
+        pricingtest::Calculadora(*impostos)->DefineDocumento();
         const bool rs = QString::fromLatin1(uf) == u"RS"_s;
         EXPECT_EQ(doc.Contribuinte, rs) << uf;
         EXPECT_EQ(doc.ConsumidorFinal, !rs) << uf;
@@ -255,15 +254,15 @@ TEST(VendaItens, DefineDiferimento)
         {true, true, false, true, false},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         doc.Interna = c.interna;
         doc.UFOrigem->PermiteDiferimento = c.permite;
         item->Produto->Federais->SemDiferimento = c.semDiferimento;
         doc.ConsumidorFinal = c.consumidor;
         item->Diferido = !c.expected;
-        Calculadora(*impostos)->DefineDiferimento();
+        pricingtest::Calculadora(*impostos)->DefineDiferimento();
         EXPECT_EQ(item->Diferido, c.expected) << c.interna << c.permite << c.semDiferimento << c.consumidor;
     }
 }
@@ -273,10 +272,10 @@ TEST(VendaItens, DefineDiferimento)
 TEST(VendaItens, DefineTipoICMSCopiesTheOriginRecordToAnOwnEstablishment)
 {
     for (quint8 tipo : {quint8(5), quint8(1)}) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Parceiro->Tipo = tipo;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         TImpostosEstaduais &o = *item->Produto->EstaduaisOrigem;
         o.Aliquota = 18;  o.AliquotaAlternativa = 7;  o.TipoICMS = 4;  o.Substituicao = false;
         o.PercentualMVA = 40;  o.PercentualMVASimples = 70;  o.PercentualReducao = 10;
@@ -285,7 +284,7 @@ TEST(VendaItens, DefineTipoICMSCopiesTheOriginRecordToAnOwnEstablishment)
         o.PercentualReducaoFixo = 20;  o.PercentualFCP = 2;
         TImpostosEstaduais &d = *item->Produto->EstaduaisDestino;
         d.PercentualReducaoFixo = 5;  d.PercentualFCP = 1;
-        Calculadora(*impostos)->DefineTipoICMS();
+        pricingtest::Calculadora(*impostos)->DefineTipoICMS();
         const bool own = tipo == 5;
         EXPECT_EQ(d.Aliquota, own ? 18 : 0);
         EXPECT_EQ(d.AliquotaAlternativa, own ? 7 : 0);
@@ -330,26 +329,26 @@ TEST(VendaItens, DefineTipoICMS)
         {"substitute issuer", 9, false, false, true, 4, 4, false, false, 4},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Natureza->Tipo = c.natureza;
         doc.Natureza->OperacaoInterna = c.operacaoInterna;
         doc.Filial->Substituto = c.substituto;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->Produto->SujeitoST = c.sujeitoST;
         item->Produto->EstaduaisOrigem->TipoICMS = c.origem;
         item->Produto->EstaduaisDestino->TipoICMS = c.destino;
         item->Diferido = c.diferido;
-        Calculadora(*impostos)->DefineTipoICMS();
+        pricingtest::Calculadora(*impostos)->DefineTipoICMS();
         EXPECT_EQ(item->Produto->EstaduaisOrigem->Substituicao, c.substituicao) << c.name;
         EXPECT_EQ(item->TipoICMS, c.tipoICMS) << c.name;
     }
     // A product without a destination record is taxed there as in the origin.
-    auto impostos = NovaVenda();
-    TImpostosItemDocumento *item = AdicionaItem(*impostos->Documento, 10);
+    auto impostos = pricingtest::NovaVenda();
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(*impostos->Documento, 10);
     item->Produto->EstaduaisDestino.reset();
     item->Produto->EstaduaisOrigem->TipoICMS = 4;
-    Calculadora(*impostos)->DefineTipoICMS();
+    pricingtest::Calculadora(*impostos)->DefineTipoICMS();
     EXPECT_EQ(item->TipoICMS, 4);
 }
 
@@ -399,19 +398,19 @@ TEST(VendaItens, DefineModoST)
          }, 2, 4},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.ConsumidorFinal = c.consumidor;
         doc.Interna = c.interna;
         doc.Contribuinte = c.contribuinte;
         impostos->Configuracoes->AplicaRegrasUFDestino = c.aplica;
         c.more(*impostos, doc);
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->Produto->EstaduaisOrigem->Substituicao = c.substituicao;
         item->TipoICMS = 4;
-        TImpostosItemDocumento *plain = AdicionaItem(doc, 10);   // not ST: untouched
+        TImpostosItemDocumento *plain = pricingtest::AdicionaItem(doc, 10);   // not ST: untouched
         plain->ModoST = 9;
-        Calculadora(*impostos)->DefineModoST();
+        pricingtest::Calculadora(*impostos)->DefineModoST();
         EXPECT_EQ(item->ModoST, c.modoST) << c.name;
         EXPECT_EQ(item->TipoICMS, c.tipoICMS) << c.name;
         EXPECT_EQ(plain->ModoST, 9) << c.name;
@@ -441,34 +440,34 @@ TEST(VendaItens, DefineMVA)
         {"Simples share of the origin record", false, 4, false, true, false, true, 50, 30},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         impostos->Configuracoes->AplicaRegrasUFDestino = c.aplica;
         doc.ConsumidorFinal = c.consumidor;
         doc.Contribuinte = c.contribuinte;
         doc.Interna = c.interna;
         doc.Parceiro->OptanteSimples = c.optante;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->TipoICMS = 4;
         item->Produto->EstaduaisOrigem->PercentualMVA = 30;
         item->Produto->EstaduaisDestino->PercentualMVA = 40;
         item->Produto->EstaduaisDestino->TipoICMS = c.tipoDestino;
         item->Produto->EstaduaisDestino->PercentualMVASimples = c.mvaSimples;
-        TImpostosItemDocumento *plain = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *plain = pricingtest::AdicionaItem(doc, 10);
         plain->PercentualMVA = 99;
-        Calculadora(*impostos)->DefineMVA();
+        pricingtest::Calculadora(*impostos)->DefineMVA();
         EXPECT_DOUBLE_EQ(item->PercentualMVA, c.expected) << c.name;
         EXPECT_EQ(plain->PercentualMVA, 99) << c.name;
     }
     // Origin share of the MVA of an origin record.
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     impostos->Configuracoes->AplicaRegrasUFDestino = false;
     impostos->Documento->Parceiro->OptanteSimples = true;
-    TImpostosItemDocumento *item = AdicionaItem(*impostos->Documento, 10);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(*impostos->Documento, 10);
     item->TipoICMS = 4;
     item->Produto->EstaduaisOrigem->PercentualMVA = 30;
     item->Produto->EstaduaisOrigem->PercentualMVASimples = 50;
-    Calculadora(*impostos)->DefineMVA();
+    pricingtest::Calculadora(*impostos)->DefineMVA();
     EXPECT_DOUBLE_EQ(item->PercentualMVA, 15);
 }
 
@@ -484,11 +483,11 @@ TEST(VendaItens, DefineReducaoST)
         {false, 3, true, 5},       {false, 1, false, 0},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         impostos->Configuracoes->AplicaRegrasUFDestino = c.aplica;
         doc.Interna = c.interna;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->TipoICMS = 4;
         item->Produto->EstaduaisOrigem->PercentualReducaoST = 5;
         item->Produto->EstaduaisOrigem->AbrangenciaReducaoST = 3;
@@ -496,7 +495,7 @@ TEST(VendaItens, DefineReducaoST)
         item->Produto->EstaduaisDestino->AbrangenciaReducaoST = c.abrangencia;
         item->Produto->EstaduaisDestino->TipoICMS = 4;
         item->PercentualReducaoST = 77;
-        Calculadora(*impostos)->DefineReducaoST();
+        pricingtest::Calculadora(*impostos)->DefineReducaoST();
         EXPECT_DOUBLE_EQ(item->PercentualReducaoST, c.expected) << c.aplica << int(c.abrangencia) << c.interna;
     }
 }
@@ -514,18 +513,18 @@ TEST(VendaItens, DefineAliquotaST)
         {"a service: untouched", 1, 18, 12, 4, false, -1},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Parceiro->Tipo = c.tipoReceptor;
         doc.UFOrigem->AliquotaInterna = 17;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         if (!c.produto)
             item->Produto = std::make_unique<TImpostosProdutoServico>();
         item->TipoICMS = c.tipoICMS;
         item->Produto->EstaduaisDestino->Aliquota = c.aliquota;
         item->Produto->EstaduaisDestino->AliquotaAlternativa = c.alternativa;
         item->AliquotaST = -1;
-        Calculadora(*impostos)->DefineAliquotaST();
+        pricingtest::Calculadora(*impostos)->DefineAliquotaST();
         EXPECT_EQ(item->AliquotaST, c.expected) << c.name;
     }
 }
@@ -581,9 +580,9 @@ TEST(VendaItens, DefineReducaoICMS)
              d.FilialDestino = std::make_unique<TImpostosFilial>(); d.FilialDestino->Substituto = true; }), 18, 10},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &d = *impostos->Documento;
-        TImpostosItemDocumento *item = AdicionaItem(d, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(d, 10);
         TImpostosEstaduais &e = *item->Produto->EstaduaisDestino;
         e.Aliquota = c.aliquota;
         e.PercentualReducao = 10;
@@ -591,10 +590,10 @@ TEST(VendaItens, DefineReducaoICMS)
         e.PercentualReducao12 = 12.12;
         e.PercentualReducaoST = 3;
         c.setup(*impostos, d);
-        TImpostosItemDocumento *service = AdicionaItem(d, 10);
+        TImpostosItemDocumento *service = pricingtest::AdicionaItem(d, 10);
         service->Produto = std::make_unique<TImpostosProdutoServico>();
         service->PercentualReducao = -1;
-        Calculadora(*impostos)->DefineReducaoICMS();
+        pricingtest::Calculadora(*impostos)->DefineReducaoICMS();
         EXPECT_EQ(item->PercentualReducao, c.expected) << c.name;
         EXPECT_EQ(item->PercentualReducaoICMS, c.expected) << c.name;
         EXPECT_EQ(service->PercentualReducao, -1) << c.name;
@@ -653,17 +652,17 @@ TEST(VendaItens, DefineAliquotaICMS)
         {"special rate, non-contributor", then(doc(true, true, false), special), 1, 5, 18},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &d = *impostos->Documento;
         d.UFDestino->AliquotaInterestadual = 12;
         d.UFDestino->AliquotaImportados = 4;
-        TImpostosItemDocumento *item = ItemTributado(d, 10, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(d, 10, 18);
         item->Produto->EstaduaisOrigem->AliquotaAlternativa = 8;
         item->Produto->Origem = c.origem;
         item->TipoICMS = c.tipoICMS;
         c.setup(*impostos, d);
         item->AliquotaICMS = item->AliquotaInterestadual = -1;
-        Calculadora(*impostos)->DefineAliquotaICMS();
+        pricingtest::Calculadora(*impostos)->DefineAliquotaICMS();
         EXPECT_EQ(item->AliquotaICMS, c.expected) << c.name;
         EXPECT_EQ(item->AliquotaInterestadual, c.expected) << c.name;
     }
@@ -692,18 +691,18 @@ TEST(VendaItens, ValidaAliquotaICMS)
         {"cancelled", 1, 0, true, [](auto &, auto &d) { d.Itens->Items(1)->Cancelado = true; }, false},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &d = *impostos->Documento;
         d.Interna = c.interna;
-        AdicionaItem(d, 10)->AliquotaICMS = 18;
-        TImpostosItemDocumento *item = AdicionaItem(d, 10);
+        pricingtest::AdicionaItem(d, 10)->AliquotaICMS = 18;
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(d, 10);
         item->Descricao = u"001/00174"_s;
         item->TipoICMS = c.tipoICMS;
         item->AliquotaICMS = c.aliquota;
         c.setup(*impostos, d);
-        LimpaMensagens();
-        Calculadora(*impostos)->ValidaAliquotaICMS();
-        EXPECT_EQ(Mensagens(), c.expected ? QStringList{message} : QStringList{}) << c.name;
+        pricingtest::LimpaMensagens();
+        pricingtest::Calculadora(*impostos)->ValidaAliquotaICMS();
+        EXPECT_EQ(pricingtest::Mensagens(), c.expected ? QStringList{message} : QStringList{}) << c.name;
     }
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -114,11 +113,11 @@ TEST(VendaCodigos, DefineCSTICMS)
         {"both fixed, return", all({natureCodes("00", "60"), kind(3), original("41")}), "000"},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         c.setup(*impostos, doc, *item);
-        Calculadora(*impostos)->DefineCSTICMS();
+        pricingtest::Calculadora(*impostos)->DefineCSTICMS();
         EXPECT_EQ(item->CSTICMS, QString::fromLatin1(c.expected)) << c.name;
     }
 }
@@ -135,12 +134,12 @@ TEST(VendaCodigos, CSOSNBothWays)
     };
     for (const Case &c : toCsosn)
         for (bool credito : {true, false}) {
-            auto impostos = NovaVenda();
+            auto impostos = pricingtest::NovaVenda();
             TImpostosDocumento &doc = *impostos->Documento;
-            TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+            TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
             natureCodes(c.cst, c.cst)(*impostos, doc, *item);
             regime(0, credito)(*impostos, doc, *item);
-            Calculadora(*impostos)->DefineCSTICMS();
+            pricingtest::Calculadora(*impostos)->DefineCSTICMS();
             EXPECT_EQ(item->CSTICMS, QString::fromLatin1(credito ? c.comCredito : c.semCredito)) << c.cst << credito;
         }
     struct Back { const char *csosn; const char *cst; };
@@ -151,12 +150,12 @@ TEST(VendaCodigos, CSOSNBothWays)
     };
     for (quint8 r : {1, 2, 3})
         for (const Back &c : toCst) {
-            auto impostos = NovaVenda();
+            auto impostos = pricingtest::NovaVenda();
             TImpostosDocumento &doc = *impostos->Documento;
-            TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+            TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
             natureCodes(c.csosn, c.csosn)(*impostos, doc, *item);
             regime(r, true)(*impostos, doc, *item);
-            Calculadora(*impostos)->DefineCSTICMS();
+            pricingtest::Calculadora(*impostos)->DefineCSTICMS();
             EXPECT_EQ(item->CSTICMS, QString::fromLatin1(c.cst)) << c.csosn << int(r);
         }
 }
@@ -166,13 +165,13 @@ TEST(VendaCodigos, CSOSNBothWays)
 TEST(VendaCodigos, SimplesCreditChoosesTheCSOSN)
 {
     for (bool permite : {true, false}) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Filial->Regime = 0;
         doc.Filial->PermiteCreditoSimples = permite;
-        ReceptorContribuinte(doc);
-        TImpostosItemDocumento *item = ItemTributado(doc, 100, 18);
-        auto calc = Calculadora(*impostos);
+        pricingtest::ReceptorContribuinte(doc);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(doc, 100, 18);
+        auto calc = pricingtest::Calculadora(*impostos);
         calc->DefineDocumento();
         calc->DefineItens();
         calc->DefineCSTICMS();
@@ -205,15 +204,15 @@ TEST(VendaCodigos, DefineCSTIPI)
         {"", 9, "200123456", "", 999},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Natureza->Tipo = c.kind;
         doc.Parceiro->InscricaoSuframa = QString::fromLatin1(c.suframa);
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->Produto->Federais->CSTIPI = QString::fromLatin1(c.pattern);
         item->Produto->Federais->CodigoEnquadramentoIPI = 999;
         item->CSTIPI = u"??"_s;
-        Calculadora(*impostos)->DefineCSTIPI();
+        pricingtest::Calculadora(*impostos)->DefineCSTIPI();
         EXPECT_EQ(item->CSTIPI, QString::fromLatin1(c.cst)) << c.pattern << ' ' << int(c.kind) << ' ' << c.suframa;
         EXPECT_EQ(item->CodigoEnquadramentoIPI, c.code) << c.pattern << ' ' << int(c.kind) << ' ' << c.suframa;
     }
@@ -238,14 +237,14 @@ TEST(VendaCodigos, DefineCSTPISAndCOFINS)
     };
     for (const Case &c : cases)
         for (bool cofins : {false, true}) {
-            auto impostos = NovaVenda();
+            auto impostos = pricingtest::NovaVenda();
             TImpostosDocumento &doc = *impostos->Documento;
             (cofins ? doc.Natureza->CSTCOFINS : doc.Natureza->CSTPIS) = QString::fromLatin1(c.natureza);
             (cofins ? doc.Natureza->CSTPIS : doc.Natureza->CSTCOFINS) = u"77"_s;   // the other tax's
             doc.Filial->Regime = c.regime;
-            TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+            TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
             item->Produto->Federais->CSTPISCOFINS = QString::fromLatin1(c.produto);
-            auto calc = Calculadora(*impostos);
+            auto calc = pricingtest::Calculadora(*impostos);
             calc->DefineCSTPIS();
             calc->DefineCSTCOFINS();
             EXPECT_EQ(cofins ? item->CSTCOFINS : item->CSTPIS, QString::fromLatin1(c.expected))
@@ -315,20 +314,20 @@ TEST(VendaCodigos, DefineCFOPTables)
     for (const Row &row : rows)
         for (const QString &code : row.codes)
             for (bool own : {true, false}) {
-                auto impostos = NovaVenda();
+                auto impostos = pricingtest::NovaVenda();
                 TImpostosDocumento &doc = *impostos->Documento;
                 doc.Interna = row.interna;
                 doc.Contribuinte = row.contribuinte;
                 doc.Natureza->CFOPInterno = row.interna ? code + u"00"_s : u"5949"_s;
                 doc.Natureza->CFOPInterestadual = row.interna ? u"6949"_s : code + u"00"_s;
-                TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+                TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
                 item->TipoICMS = row.st ? 4 : 1;
                 item->ModoST = row.modoST;
                 item->Produto->ProducaoPropria = own;
                 // The ST total is that of this calculation: the items' ST values.
                 if (row.stTotal)
-                    AdicionaItem(doc, 10)->ValorST = 0.01;
-                Calculadora(*impostos)->DefineCFOP();
+                    pricingtest::AdicionaItem(doc, 10)->ValorST = 0.01;
+                pricingtest::Calculadora(*impostos)->DefineCFOP();
                 const char *expected = own ? row.own : row.bought;
                 EXPECT_EQ(item->CFOP, expected ? QString::fromLatin1(expected) : code + u"00"_s)
                     << (row.interna ? "internal " : "interstate ") << code.toStdString() << " ST " << row.st
@@ -339,21 +338,21 @@ TEST(VendaCodigos, DefineCFOPTables)
 // An interstate ST item of own production with CFOP 6102 and no ST in the document.
 TEST(VendaCodigos, DefineCFOPInterstateSTOwnProduction)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Natureza->CFOPInterestadual = u"6102"_s;
-    TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
     item->TipoICMS = 4;
     item->ModoST = 1;
     item->Produto->ProducaoPropria = true;
-    Calculadora(*impostos)->DefineCFOP();
+    pricingtest::Calculadora(*impostos)->DefineCFOP();
     EXPECT_EQ(item->CFOP, u"640100"_s);
 
     // The nature's CFOP is read trimmed, by its first four digits.
     doc.Natureza->CFOPInterestadual = u" 610299 "_s;
     item->TipoICMS = 1;
     doc.Contribuinte = true;
-    Calculadora(*impostos)->DefineCFOP();
+    pricingtest::Calculadora(*impostos)->DefineCFOP();
     EXPECT_EQ(item->CFOP, u"610100"_s);
 }
 
@@ -365,14 +364,14 @@ TEST(VendaCodigos, DefineCFOPProductGroups)
     for (quint8 tipo : kinds)
         for (bool interna : {true, false})
             for (bool consumidor : {true, false}) {
-                auto impostos = NovaVenda();
+                auto impostos = pricingtest::NovaVenda();
                 TImpostosDocumento &doc = *impostos->Documento;
                 doc.Natureza->Tipo = tipo;
                 doc.Natureza->CFOPInterno = u"594900"_s;
                 doc.Natureza->CFOPInterestadual = u"694900"_s;
                 doc.Interna = interna;
                 doc.ConsumidorFinal = consumidor;
-                TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+                TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
                 auto groups = std::make_unique<TImpostosNaturezaProduto>();
                 // Each kind and combination its own group: kind digit, operation, receiver.
                 for (quint8 k : kinds)
@@ -380,7 +379,7 @@ TEST(VendaCodigos, DefineCFOPProductGroups)
                         for (bool c : {true, false})
                             groups->SetGrupo(k, i, c, QString::number(k) + (i ? u"1"_s : u"2"_s) + (c ? u"1"_s : u"2"_s));
                 item->Produto->CFOPsNatureza = std::move(groups);
-                Calculadora(*impostos)->DefineCFOP();
+                pricingtest::Calculadora(*impostos)->DefineCFOP();
                 const QString expected = (interna ? u"5"_s : u"6"_s) + QString::number(tipo) + (interna ? u"1"_s : u"2"_s)
                                          + (consumidor ? u"1"_s : u"2"_s) + u"00"_s;
                 EXPECT_EQ(item->CFOP, expected) << int(tipo) << interna << consumidor;
@@ -399,18 +398,18 @@ TEST(VendaCodigos, DefineCFOPProductGroups)
         {13, false, "404", "610800"},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         doc.Natureza->Tipo = c.tipo;
         doc.Natureza->CFOPInterno = u"5102"_s;
         doc.Natureza->CFOPInterestadual = u"6102"_s;
         doc.Interna = c.interna;
         doc.ConsumidorFinal = true;
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->Produto->CFOPsNatureza = std::make_unique<TImpostosNaturezaProduto>();
         for (quint8 k : {1, 7, 9, 13})
             item->Produto->CFOPsNatureza->SetGrupo(k, c.interna, true, QString::fromLatin1(c.grupo));
-        Calculadora(*impostos)->DefineCFOP();
+        pricingtest::Calculadora(*impostos)->DefineCFOP();
         EXPECT_EQ(item->CFOP, QString::fromLatin1(c.expected)) << int(c.tipo) << c.interna << c.grupo;
     }
 }

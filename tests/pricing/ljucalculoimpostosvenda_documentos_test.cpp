@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,7 +17,7 @@ namespace {
 // nature of kind 9 with CFOPs 5102 / 6102.
 std::unique_ptr<TImpostos> venda()
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Filial->AliquotaPIS = Fixed4::FromDouble(0.65);
     doc.Filial->AliquotaCOFINS = Fixed4::FromDouble(3);
@@ -31,7 +30,7 @@ std::unique_ptr<TImpostos> venda()
 // An item of a product taxed in both states, PIS/COFINS CST 01.
 TImpostosItemDocumento *item(TImpostosDocumento &doc, double preco, double aliquota)
 {
-    TImpostosItemDocumento *it = ItemTributado(doc, preco, aliquota);
+    TImpostosItemDocumento *it = pricingtest::ItemTributado(doc, preco, aliquota);
     it->Produto->Federais->CSTPISCOFINS = u"01"_s;
     it->Descricao = u"001/"_s + it->Chave.right(5);
     return it;
@@ -71,7 +70,7 @@ TEST(VendaDocumentos, InternalSaleToAConsumer)
 {
     auto impostos = venda();
     TImpostosDocumento &doc = *impostos->Documento;
-    ReceptorConsumidor(doc);
+    pricingtest::ReceptorConsumidor(doc);
     doc.Filial->PercentualDespesas = 3;
     doc.ValorEntrada = 100;
     TImpostosItemDocumento *i = item(doc, 100, 18);
@@ -140,7 +139,7 @@ TEST(VendaDocumentos, RetainedSTSoldToAConsumer)
 {
     auto impostos = venda();
     TImpostosDocumento &doc = *impostos->Documento;
-    ReceptorConsumidor(doc);
+    pricingtest::ReceptorConsumidor(doc);
     doc.UFOrigem->PercentualFCP = 2;
     doc.Filial->TextoSubstituicao = u" CONFORME LEGISLAÇÃO ESTADUAL "_s;
     TImpostosItemDocumento *i = item(doc, 100, 18);
@@ -193,8 +192,8 @@ TEST(VendaDocumentos, InterstateSTSaleToAContributor)
     doc.Filial->Substituto = true;
     doc.Filial->AliquotaPIS = Fixed4::FromDouble(1.65);
     doc.Filial->AliquotaCOFINS = Fixed4::FromDouble(7.6);
-    ReceptorContribuinte(doc);
-    Destino(doc, "RJ", 20, 12);
+    pricingtest::ReceptorContribuinte(doc);
+    pricingtest::Destino(doc, "RJ", 20, 12);
     TImpostosItemDocumento *i = item(doc, 200, 18);
     i->ValorCusto = 100;
     TImpostosProdutoServico &p = *i->Produto;
@@ -259,8 +258,8 @@ TEST(VendaDocumentos, InterstateSaleToANonContributorWithDIFAL)
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Filial->DestacaIPI = false;
     impostos->Configuracoes->PercentualPartilhaDestino = 100;
-    ReceptorConsumidor(doc);
-    Destino(doc, "BA", 18, 7);
+    pricingtest::ReceptorConsumidor(doc);
+    pricingtest::Destino(doc, "BA", 18, 7);
     doc.UFDestino->PercentualFCP = 2;
     doc.Frete = 12;
     TImpostosItemDocumento *i = item(doc, 100, 18);
@@ -309,8 +308,8 @@ TEST(VendaDocumentos, ACancelledItemLeavesTheDIFALTotals)
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Filial->DestacaIPI = false;
     impostos->Configuracoes->PercentualPartilhaDestino = 100;
-    ReceptorConsumidor(doc);
-    Destino(doc, "BA", 18, 7);
+    pricingtest::ReceptorConsumidor(doc);
+    pricingtest::Destino(doc, "BA", 18, 7);
     doc.UFDestino->PercentualFCP = 2;
     TImpostosItemDocumento *a = item(doc, 100, 18);
     TImpostosItemDocumento *b = item(doc, 100, 18);
@@ -349,7 +348,7 @@ std::unique_ptr<TImpostos> simples(TImpostosItemDocumento **taxed, TImpostosItem
     doc.Filial->AliquotaPIS = Fixed4();
     doc.Filial->AliquotaCOFINS = Fixed4();
     doc.Filial->AliquotaCreditoSimples = Fixed4::FromDouble(2.56);
-    ReceptorContribuinte(doc);
+    pricingtest::ReceptorContribuinte(doc);
     *taxed = item(doc, 200, 18);
     *st = item(doc, 100, 18);
     TImpostosProdutoServico &p = *(*st)->Produto;
@@ -413,7 +412,7 @@ TEST(VendaDocumentos, TransferToAnOwnEstablishment)
     doc.Filial->IdentificacaoEmpresa = u"LOJAS A"_s;
     doc.FilialDestino = std::make_unique<TImpostosFilial>();
     doc.FilialDestino->UF = u"SP"_s;
-    ReceptorContribuinte(doc);
+    pricingtest::ReceptorContribuinte(doc);
     doc.Parceiro->Tipo = 5;
     doc.Parceiro->IdentificacaoEmpresa = u"LOJAS A"_s;
     TImpostosItemDocumento *i = item(doc, 100, 18);
@@ -461,9 +460,9 @@ TEST(VendaDocumentos, SuframaReceiver)
     auto impostos = venda();
     TImpostosDocumento &doc = *impostos->Documento;
     impostos->Configuracoes->ValidaEnquadramentoIPI = true;
-    ReceptorContribuinte(doc);
+    pricingtest::ReceptorContribuinte(doc);
     doc.Parceiro->InscricaoSuframa = u"200123456"_s;
-    Destino(doc, "AM", 20, 12);
+    pricingtest::Destino(doc, "AM", 20, 12);
     TImpostosItemDocumento *i = item(doc, 100, 18);
     TImpostosFederais &federal = *i->Produto->Federais;
     federal.AliquotaIPI = 10;
@@ -496,7 +495,7 @@ TEST(VendaDocumentos, DiscountFreightAndPromotion)
     auto impostos = venda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.Filial->DestacaIPI = false;
-    ReceptorConsumidor(doc);
+    pricingtest::ReceptorConsumidor(doc);
     doc.DescontoAcrescimo = -10;
     doc.Frete = 10;
     TImpostosItemDocumento *a = item(doc, 100, 18);
@@ -592,7 +591,7 @@ TEST(VendaDocumentos, ARecalculationKeepsNoFigureOfTheEarlierOne)
              doc.Filial->Regime = 0;
              doc.Filial->PermiteCreditoSimples = true;
              doc.Filial->AliquotaCreditoSimples = Fixed4::FromDouble(2.56);
-             ReceptorContribuinte(doc);
+             pricingtest::ReceptorContribuinte(doc);
          },
          isento},
         {"IPI charged, then only informed",
@@ -605,24 +604,24 @@ TEST(VendaDocumentos, ARecalculationKeepsNoFigureOfTheEarlierOne)
          [](TImpostosDocumento &doc) { doc.Filial->DestacaIPI = false; }},
         {"DIFAL with the destination's FCP, then sold to a contributor",
          [](TImpostosDocumento &doc) {
-             ReceptorConsumidor(doc);
-             Destino(doc, "BA", 18, 7);
+             pricingtest::ReceptorConsumidor(doc);
+             pricingtest::Destino(doc, "BA", 18, 7);
              doc.UFDestino->PercentualFCP = 2;
          },
-         [](TImpostosDocumento &doc) { ReceptorContribuinte(doc); }},
+         [](TImpostosDocumento &doc) { pricingtest::ReceptorContribuinte(doc); }},
         {"ST with its FCP, then no MVA",
          [st](TImpostosDocumento &doc) {
              st(doc);
              doc.UFOrigem->PercentualFCP = 2;
-             ReceptorContribuinte(doc);
+             pricingtest::ReceptorContribuinte(doc);
          },
          [](TImpostosDocumento &doc) { doc.Itens->Items(0)->Produto->EstaduaisDestino->PercentualMVA = 0; }},
         {"ST retained before, sold to a consumer, then to a contributor",
          [st](TImpostosDocumento &doc) {
              st(doc);
-             ReceptorConsumidor(doc);
+             pricingtest::ReceptorConsumidor(doc);
          },
-         [](TImpostosDocumento &doc) { ReceptorContribuinte(doc); }},
+         [](TImpostosDocumento &doc) { pricingtest::ReceptorContribuinte(doc); }},
     };
     const auto documento = [](const Case &c, bool recalculado) {
         auto impostos = venda();
@@ -667,7 +666,7 @@ TEST(VendaDocumentos, AnSTBelowTheOwnICMSDeductedIsNone)
 {
     auto impostos = venda();
     TImpostosDocumento &doc = *impostos->Documento;
-    ReceptorContribuinte(doc);
+    pricingtest::ReceptorContribuinte(doc);
     doc.UFOrigem->PercentualFCP = 2;
     TImpostosItemDocumento *i = item(doc, 100, 18);
     TImpostosProdutoServico &p = *i->Produto;

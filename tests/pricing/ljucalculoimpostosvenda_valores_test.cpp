@@ -8,22 +8,21 @@
 #include <functional>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // An issuer under presumed profit (regime 1) that charges IPI.
 struct Venda {
-    std::unique_ptr<TImpostos> impostos = NovaVenda();
+    std::unique_ptr<TImpostos> impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
-    std::unique_ptr<TCalculoImpostosVenda> calc = Calculadora(*impostos);
+    std::unique_ptr<TCalculoImpostosVenda> calc = pricingtest::Calculadora(*impostos);
 };
 
 TEST(VendaValores, DerivedAmounts)
 {
     Venda v;
-    TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
     item->SetQuantidadeVendida(2);
     item->SetPrecoUnitarioSemVariacoes(45);   // variations 100 - 45 x 2 = 10
     item->ValorDescontoAcrescimo = -5;
@@ -59,7 +58,7 @@ TEST(VendaValores, DerivedAmounts)
 TEST(VendaValores, CalculaIPICharged)
 {
     Venda v;
-    TImpostosItemDocumento *item = AdicionaItem(v.doc, 110);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 110);
     item->ValorFrete = 10;
     item->CSTIPI = u"50"_s;
     TImpostosFederais &federal = *item->Produto->Federais;
@@ -96,7 +95,7 @@ TEST(VendaValores, CalculaIPIBase)
     };
     for (const Case &c : cases) {
         Venda v;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         item->ValorFrete = 5;
         item->ValorSeguro = 2;
         item->ValorOutrasDespesas = 3;
@@ -116,7 +115,7 @@ TEST(VendaValores, CalculaIPIInformative)
 {
     Venda v;
     v.doc.DestacaIPIDocumento = false;
-    TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
     item->ValorFrete = 0.555;
     item->ValorIPI = item->BaseIPI = item->AliquotaIPI = item->ValorIPIFrete = 9;   // an earlier result
     item->Produto->Federais->AliquotaIPI = 12.34567;
@@ -128,7 +127,7 @@ TEST(VendaValores, CalculaIPIInformative)
 
     // Without an IPI rate there is nothing to inform.
     Venda w;
-    TImpostosItemDocumento *plain = AdicionaItem(w.doc, 100);
+    TImpostosItemDocumento *plain = pricingtest::AdicionaItem(w.doc, 100);
     w.calc->CalculaIPI();
     EXPECT_EQ(plain->ValorIPI + plain->ValorIPIInformativo + plain->BaseIPIInformativo, 0);
 }
@@ -157,7 +156,7 @@ TEST(VendaValores, CalculaIPITransfer)
         v.doc.FilialDestino->TipoEstabelecimento = c.tipoDestino;
         v.impostos->Configuracoes->PercentualBaseIPITransferencia = c.percentual;
         v.impostos->Configuracoes->PercentualBaseIPITransferenciaEspecial = c.especial;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         item->ValorTransferencia = 80.555;
         item->ValorFrete = 3;
         item->ValorSeguro = 1;
@@ -176,10 +175,10 @@ struct Difal : Venda {
     TImpostosItemDocumento *item;
     Difal()
     {
-        Destino(doc, "BA", 18, 7);
+        pricingtest::Destino(doc, "BA", 18, 7);
         doc.UFDestino->PercentualFCP = 2;
         doc.ConsumidorFinal = true;
-        item = ItemTributado(doc, 100, 7);
+        item = pricingtest::ItemTributado(doc, 100, 7);
         item->AliquotaICMS = 7;
         impostos->Configuracoes->PercentualPartilhaDestino = 100;
     }
@@ -295,7 +294,7 @@ TEST(VendaValores, CalculaICMS)
     };
     for (const Case &c : cases) {
         Venda v;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
         item->AliquotaICMS = 18;
         item->PercentualReducao = c.reducao;
         v.calc->CalculaICMS();
@@ -324,7 +323,7 @@ TEST(VendaValores, CalculaICMSWhoHasOwnICMS)
     for (const Case &c : cases) {
         Venda v;
         v.doc.Natureza->Tipo = c.natureza;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
         if (!c.produto)
             item->Produto = std::make_unique<TImpostosProdutoServico>();
         item->TipoICMS = c.tipoICMS;
@@ -339,7 +338,7 @@ TEST(VendaValores, CalculaICMSWhoHasOwnICMS)
 TEST(VendaValores, CalculaICMSCancelledItem)
 {
     Venda v;
-    TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+    TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
     item->Cancelado = true;
     item->AliquotaICMS = item->AliquotaInterestadual = 18;
     item->BaseICMS = item->BaseICMSCheia = item->ValorICMS = item->ValorICMSBaseCheia = 5;
@@ -361,7 +360,7 @@ TEST(VendaValores, CalculaICMSGrossedUpAndRaisedBases)
         Venda v;
         v.impostos->Configuracoes->BaseDuplaComFCP = true;
         v.doc.UFDestino->AliquotaInterna = 18;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 12);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 12);
         item->AliquotaICMS = 12;
         item->PercentualReducao = 10;
         item->PercentualFCPDestino = 2;
@@ -381,7 +380,7 @@ TEST(VendaValores, CalculaICMSGrossedUpAndRaisedBases)
         v.doc.Natureza->Tipo = 8;
         v.doc.Parceiro->Tipo = 5;
         v.doc.Filial->MajoraBaseTransferencia = true;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
         item->AliquotaICMS = 18;
         item->PercentualReducao = 50;
         item->Produto->ValorSTRetido = 3;
@@ -414,7 +413,7 @@ TEST(VendaValores, CalculaICMSSimplesCredit)
         v.doc.Filial->Regime = 0;
         v.doc.Filial->AliquotaCreditoSimples = Fixed4::FromDouble(2.56);
         v.doc.PermiteCredito = c.credito;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 250, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 250, 18);
         item->AliquotaICMS = 18;
         item->TipoICMS = c.tipoICMS;
         item->ModoST = c.modoST;
@@ -448,7 +447,7 @@ TEST(VendaValores, CalculaICMSNonContributor)
         v.doc.Parceiro->Finalidade = c.finalidade;
         v.doc.Parceiro->ConsumidorPresencial = c.presencial;
         v.doc.Interna = c.interna;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
         TImpostosEstaduais &origin = *item->Produto->EstaduaisOrigem;
         origin.PercentualReducao = 20;
         origin.PercentualReducaoST = 10;
@@ -472,7 +471,7 @@ TEST(VendaValores, CalculaICMSOwnFCP)
     for (const Case &c : cases) {
         Venda v;
         v.doc.UFOrigem->PercentualFCP = c.estado;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
         item->ValorFrete = 0.35;
         item->AliquotaICMS = 18;
         item->AliquotaST = 17;
@@ -495,7 +494,7 @@ struct ST : Venda {
     {
         doc.Interna = true;
         doc.DeduzICMSProprioNoST = true;
-        item = ItemST(doc, 100, 18, 40);
+        item = pricingtest::ItemST(doc, 100, 18, 40);
         item->TipoICMS = 4;
         item->ModoST = 2;
         item->PercentualMVA = 40;
@@ -562,7 +561,7 @@ TEST(VendaValores, CalculaICMSST)
         s.doc.Interna = false;
         s.doc.ConsumidorFinal = true;
         s.doc.Contribuinte = true;
-        Destino(s.doc, "RJ", 18, 12);
+        pricingtest::Destino(s.doc, "RJ", 18, 12);
         s.item->PercentualFCPDestino = 2;
         s.calc->CalculaICMSST();
         EXPECT_DOUBLE_EQ(s.item->BaseST, 175);
@@ -595,9 +594,9 @@ TEST(VendaValores, CalculaICMSSTConditions)
         {"nature without ICMS", [](ST &s) { s.doc.Natureza->CalculaICMS = false; }, false},
         {"receiver of kind 3, internal", [](ST &s) { s.doc.Parceiro->Tipo = 3; }, false},
         {"receiver of kind 3, interstate", [](ST &s) { s.doc.Parceiro->Tipo = 3; s.doc.Interna = false; }, true},
-        {"to TO, interstate", [](ST &s) { Destino(s.doc, "TO"); s.doc.Interna = false; }, false},
-        {"to PI, interstate", [](ST &s) { Destino(s.doc, "PI"); s.doc.Interna = false; }, false},
-        {"to PI, internal", [](ST &s) { Destino(s.doc, "PI"); }, true},
+        {"to TO, interstate", [](ST &s) { pricingtest::Destino(s.doc, "TO"); s.doc.Interna = false; }, false},
+        {"to PI, interstate", [](ST &s) { pricingtest::Destino(s.doc, "PI"); s.doc.Interna = false; }, false},
+        {"to PI, internal", [](ST &s) { pricingtest::Destino(s.doc, "PI"); }, true},
         {"no MVA", [](ST &s) { s.item->Produto->EstaduaisDestino->PercentualMVA = 0; }, false},
         {"MVA of the origin", [](ST &s) {
              s.item->Produto->EstaduaisDestino->PercentualMVA = 0;
@@ -657,7 +656,7 @@ TEST(VendaValores, CalculaICMSSTFCPAndRetained)
     {
         // Items without ST still carry their product's retained ST.
         Venda v;
-        TImpostosItemDocumento *item = ItemTributado(v.doc, 100, 18);
+        TImpostosItemDocumento *item = pricingtest::ItemTributado(v.doc, 100, 18);
         item->Produto->BaseSTRetido = 30;
         item->Produto->ValorSTRetido = 5.4;
         item->ValorICMS = 18;
@@ -678,7 +677,7 @@ TEST(VendaValores, SimplesOrderOfOwnICMSAndST)
         v.doc.DeduzICMSProprioNoST = true;
         v.doc.PermiteCredito = QString::fromLatin1(csosn) == u"201"_s;
         v.doc.UFOrigem->PercentualFCP = 1;
-        TImpostosItemDocumento *item = ItemST(v.doc, 100, 18, 40);
+        TImpostosItemDocumento *item = pricingtest::ItemST(v.doc, 100, 18, 40);
         item->TipoICMS = 4;
         item->ModoST = 2;
         item->PercentualMVA = 40;
@@ -711,7 +710,7 @@ TEST(VendaValores, CalculaSTRetido)
         v.doc.ConsumidorFinal = true;
         v.doc.ForcaInterna = c.forca;
         v.doc.DestacaIPIDocumento = c.destacado;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         item->ValorIPI = 10;
         item->AliquotaST = 17.5;
         item->PercentualReducao = 12.34;
@@ -725,7 +724,7 @@ TEST(VendaValores, CalculaSTRetido)
     // 17.5 % of 100.03 = 17.50525, in fixed point 17.5053, to cents 17.51.
     Venda v;
     v.doc.ConsumidorFinal = true;
-    TImpostosItemDocumento *item = AdicionaItem(v.doc, 100.03);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100.03);
     item->AliquotaST = 17.5;
     item->CSTICMS = u"500"_s;
     v.calc->CalculaSTRetido(item);
@@ -737,7 +736,7 @@ TEST(VendaValores, CalculaSTRetido)
     for (const Off &o : offs) {
         Venda w;
         w.doc.ConsumidorFinal = o.consumidor;
-        TImpostosItemDocumento *it = AdicionaItem(w.doc, 100);
+        TImpostosItemDocumento *it = pricingtest::AdicionaItem(w.doc, 100);
         it->CSTICMS = QString::fromLatin1(o.cst);
         it->AliquotaST = o.aliquota;
         it->BaseSTRetidoFixo = Fixed4::FromInteger(7);
@@ -753,7 +752,7 @@ TEST(VendaValores, CalculaPISCOFINSByRate)
     Venda v;
     v.doc.Filial->AliquotaPIS = Fixed4::FromDouble(1.65);
     v.doc.Filial->AliquotaCOFINS = Fixed4::FromDouble(7.6);
-    TImpostosItemDocumento *item = AdicionaItem(v.doc, 110);
+    TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 110);
     item->ValorFrete = 5.5;
     TImpostosFederais &federal = *item->Produto->Federais;
     federal.CSTPISCOFINS = u"01"_s;
@@ -792,7 +791,7 @@ TEST(VendaValores, CalculaPISCOFINSPerUnitIsNotRounded)
     for (const Case &c : cases) {
         Venda v;
         v.doc.Filial->AliquotaPIS = Fixed4::FromDouble(1.65);
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 30);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 30);
         item->SetQuantidadeVendida(c.quantity);
         TImpostosFederais &federal = *item->Produto->Federais;
         federal.CSTPISCOFINS = u"03"_s;
@@ -821,7 +820,7 @@ TEST(VendaValores, CalculaPISCOFINSNone)
     for (const Case &c : cases) {
         Venda v;
         v.doc.Parceiro->Tipo = c.tipo;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         TImpostosFederais &federal = *item->Produto->Federais;
         federal.AliquotaPIS = c.rate;
         federal.AliquotaCOFINS = c.rate;
@@ -849,8 +848,8 @@ TEST(VendaValores, CalculaPISCOFINSCommission)
     v.doc.Natureza->CalculaComissao = true;
     v.doc.ValorEntrada = 60;
     v.doc.ValorFinanciado = 240;
-    TImpostosItemDocumento *a = AdicionaItem(v.doc, 100);
-    AdicionaItem(v.doc, 200);
+    TImpostosItemDocumento *a = pricingtest::AdicionaItem(v.doc, 100);
+    pricingtest::AdicionaItem(v.doc, 200);
     v.doc.TotalizaValores();
     a->ValorFrete = 10;
     a->ComissaoSobreValor = true;
@@ -883,7 +882,7 @@ TEST(VendaValores, CalculaPISCOFINSExpenses)
         Venda v;
         v.doc.Filial->PercentualDespesas = c.issuer;
         v.doc.Filial->PercentualDespesasAdm = c.issuer;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 123.45);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 123.45);
         item->PercentualDespesas = c.item;
         item->PercentualDespesasAdm = c.item;
         v.calc->CalculaPISCOFINS();
@@ -898,7 +897,7 @@ TEST(VendaValores, ProfitIRAndCSLL)
 {
     {
         Venda v;   // regime 1
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         item->ValorCusto = 33.33333;
         item->Produto->Federais->AliquotaIR = 1.2;
         item->Produto->Federais->AliquotaCSLL = 1.08;
@@ -913,7 +912,7 @@ TEST(VendaValores, ProfitIRAndCSLL)
     {
         Venda v;
         v.doc.Filial->Regime = 2;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         item->ValorCusto = 40;
         item->ValorICMS = 18;
         item->ValorComissao = 0;   // worked out by the step (no rates: 0)
@@ -931,7 +930,7 @@ TEST(VendaValores, ProfitIRAndCSLL)
         // A loss: no IR nor CSLL under regime 2.
         Venda v;
         v.doc.Filial->Regime = 2;
-        TImpostosItemDocumento *item = AdicionaItem(v.doc, 100);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(v.doc, 100);
         item->ValorCusto = 120;
         item->Produto->Federais->AliquotaIR = 15;
         item->Produto->Federais->AliquotaCSLL = 9;

@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-using namespace linhafpv;
 
 namespace {
 
@@ -39,7 +38,7 @@ void confere(const Query &q, const std::vector<std::pair<const char *, double>> 
 {
     for (const auto &[coluna, valor] : esperados) {
         ASSERT_FALSE(q.FieldByName(QString::fromLatin1(coluna)).IsNull()) << coluna;
-        EXPECT_NEAR(Num(q, coluna), valor, 1e-9) << coluna;
+        EXPECT_NEAR(linhafpv::Num(q, coluna), valor, 1e-9) << coluna;
     }
 }
 
@@ -47,7 +46,7 @@ void confere(const Query &q, const std::vector<std::pair<const char *, double>> 
 
 TEST(HelperFPV, EveryOutputOfHandWorkedRows)
 {
-    auto q = CriaLinhas();
+    auto q = linhafpv::CriaLinhas();
     auto cfg = configuracao("T");
     FpvContext ctx;
     ctx.Itens = q.get();
@@ -71,7 +70,7 @@ TEST(HelperFPV, EveryOutputOfHandWorkedRows)
     //   markup    R4((178.3485 - 120) / 178.3485 x 100) = 32.7160
     //   shares    R4(value / 160.5138 x 100): PIS 0.7222, COFINS 3.3334, CSLL 1.2, IRPJ 1.3333,
     //             commission 2.2222, expenses 3.3334, ICMS 20; unit value 80: 49.84, cost 100: 62.2999 ...
-    Adiciona(*q, {{"CUSAQS", 100}, {"VENPIS", 0.65}, {"VENCOF", 3}, {"PERSOC", 1.08}, {"PERIRE", 1.2},
+    linhafpv::Adiciona(*q, {{"CUSAQS", 100}, {"VENPIS", 0.65}, {"VENCOF", 3}, {"PERSOC", 1.08}, {"PERIRE", 1.2},
                   {"PERCOM", 2}, {"PEROPE", 3}, {"PERIVE", 18}, {"PEROPEFIX", 5}, {"EDPERLUC", 10},
                   {"VLRMRK", 120}, {"EDPRECAL", 150}, {"MARKUPCAL", 5},
                   {"VLRUNI", 80}, {"DESITE", 4}, {"VLRDESESP", 1.5}, {"FREITE", 6}, {"VLRIPI", 8},
@@ -93,7 +92,7 @@ TEST(HelperFPV, EveryOutputOfHandWorkedRows)
                  {"PARSEG", 0.5607}, {"PAROUT", 0.6853}, {"PARTAX", 0.2492}, {"PAR_PISCOF", 5.7627},
                  {"PFRPIS", 0.3426}, {"PARICMAGR", 0.3738}, {"PARAQS", 62.2999}, {"PARAPRBON", 1.5575},
                  {"EDPREMUL", 178.3485}});
-    EXPECT_EQ(Txt(*q, "ISEMPB"), QStringLiteral("F"));
+    EXPECT_EQ(linhafpv::Txt(*q, "ISEMPB"), QStringLiteral("F"));
     EXPECT_TRUE(q->FieldByName(QStringLiteral("TEXTO_MPDOBEM")).IsNull());
     EXPECT_TRUE(q->FieldByName(QStringLiteral("PRESUG")).IsNull());   // the item takes no psychological price
 
@@ -103,7 +102,7 @@ TEST(HelperFPV, EveryOutputOfHandWorkedRows)
     //   IRPJ     R4(132.9787 x 3 %)             = 3.9894
     //   CUSFIN   100 + 0 + 6.383 = 106.383; shares CSLL 2.25, IRPJ 3.75, cost 94.0000
     //   no markup base: markup 0
-    Adiciona(*q, {{"TIPLUC", QStringLiteral("R")}, {"CUSAQS", 100}, {"PERSOC", 9}, {"PERIRE", 15},
+    linhafpv::Adiciona(*q, {{"TIPLUC", QStringLiteral("R")}, {"CUSAQS", 100}, {"PERSOC", 9}, {"PERIRE", 15},
                   {"EDPRECAL", 132.9787}, {"MARKUPCAL", 7}});
     ASSERT_TRUE(THelperFPV::Recalcula(ctx, TCalculadorFPV::kLucroPeloPreco, 6));
     q->Post();
@@ -115,12 +114,12 @@ TEST(HelperFPV, EveryOutputOfHandWorkedRows)
 
 TEST(HelperFPV, PurchaseSharesOnlyWithAFinalCost)
 {
-    auto q = CriaLinhas();
+    auto q = linhafpv::CriaLinhas();
     FpvContext ctx;
     ctx.Itens = q.get();
     // No cost and no percentages: the final cost is 0; the shares of the purchase values keep
     // what they held and the sale shares are 0.
-    Adiciona(*q, {{"EDPRECAL", 10}, {"VLRUNI", 5}, {"PARVLR", 7}, {"PARAQS", 3}, {"PAR_VENPIS", 9}});
+    linhafpv::Adiciona(*q, {{"EDPRECAL", 10}, {"VLRUNI", 5}, {"PARVLR", 7}, {"PARAQS", 3}, {"PAR_VENPIS", 9}});
     ASSERT_TRUE(THelperFPV::Recalcula(ctx, TCalculadorFPV::kLucroPeloPreco, 6));
     confere(*q, {{"CUSFIN", 0}, {"PARVLR", 7}, {"PARAQS", 3}, {"PAR_VENPIS", 0}, {"EDPERLUC", 100}, {"VLRLUC", 10}});
 }
@@ -129,7 +128,7 @@ TEST(HelperFPV, MultipliedAndSuggestedPrice)
 {
     struct Caso {
         const char *descricao;
-        Valores linha;
+        linhafpv::Valores linha;
         quint8 modo, saidas;
         const char *prePsiUtiliza;
         double preco, multiplicado;
@@ -149,18 +148,18 @@ TEST(HelperFPV, MultipliedAndSuggestedPrice)
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        auto q = CriaLinhas();
+        auto q = linhafpv::CriaLinhas();
         auto cfg = configuracao(caso.prePsiUtiliza);
         FpvContext ctx;
         ctx.Itens = q.get();
         ctx.Cfg = cfg.get();
-        Adiciona(*q, caso.linha);
+        linhafpv::Adiciona(*q, caso.linha);
         q->FieldByName(QStringLiteral("PRESUG")).SetReadOnly(true);
         q->Edit();
         q->FieldByName(QStringLiteral("PRESUG")).SetValueOverReadOnly(99.0);   // an earlier suggestion
         ASSERT_TRUE(THelperFPV::Recalcula(ctx, caso.modo, caso.saidas));
-        EXPECT_DOUBLE_EQ(Num(*q, "EDPRECAL"), caso.preco);
-        EXPECT_DOUBLE_EQ(Num(*q, "EDPREMUL"), caso.multiplicado);
+        EXPECT_DOUBLE_EQ(linhafpv::Num(*q, "EDPRECAL"), caso.preco);
+        EXPECT_DOUBLE_EQ(linhafpv::Num(*q, "EDPREMUL"), caso.multiplicado);
         EXPECT_TRUE(q->FieldByName(QStringLiteral("PRESUG")).IsNull());
         EXPECT_TRUE(q->FieldByName(QStringLiteral("PRESUG")).ReadOnly());
     }
@@ -173,12 +172,12 @@ TEST(HelperFPV, ITGoodsZeroRateDependsOnTheSaleDate)
     //   zero-rated: 1000 / (1 - 0.20) = 1250, within the tablets' cap 2500, PIS and COFINS 0
     //   taxed:      1000 / (1 - 0.0925 - 0.20) = 1413.4276, PIS R4(1413.4276 x 1.65 %) = 23.3216,
     //               COFINS R4(1413.4276 x 7.6 %) = 107.4205
-    const Valores tablet = {{"CUSAQS", 1000},  {"VENPIS", 1.65}, {"VENCOF", 7.6},
+    const linhafpv::Valores tablet = {{"CUSAQS", 1000},  {"VENPIS", 1.65}, {"VENCOF", 7.6},
                             {"EDPERLUC", 20},  {"CODNCM", QStringLiteral("84714150")},
                             {"TIPMPB", QStringLiteral("T")}, {"PPB", QStringLiteral("T")}};
     struct Caso {
         const char *descricao;
-        Valores linha;
+        linhafpv::Valores linha;
         QDateTime agora;
         bool usaMPBem;
         bool isento;
@@ -206,16 +205,16 @@ TEST(HelperFPV, ITGoodsZeroRateDependsOnTheSaleDate)
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.descricao);
-        auto q = CriaLinhas();
+        auto q = linhafpv::CriaLinhas();
         FpvContext ctx;
         ctx.Itens = q.get();
         ctx.MPBem = &mpbem;
         ctx.UsaMPBem = caso.usaMPBem;
         ctx.Relogio = [&caso] { return caso.agora; };
-        Adiciona(*q, caso.linha);
+        linhafpv::Adiciona(*q, caso.linha);
         ASSERT_TRUE(THelperFPV::Recalcula(ctx, TCalculadorFPV::kPrecoPeloLucro, 5));
-        EXPECT_EQ(Txt(*q, "ISEMPB"), caso.isento ? QStringLiteral("T") : QStringLiteral("F"));
-        EXPECT_EQ(Txt(*q, "TEXTO_MPDOBEM"), caso.isento ? kTextoMPdoBem : QString());
+        EXPECT_EQ(linhafpv::Txt(*q, "ISEMPB"), caso.isento ? QStringLiteral("T") : QStringLiteral("F"));
+        EXPECT_EQ(linhafpv::Txt(*q, "TEXTO_MPDOBEM"), caso.isento ? kTextoMPdoBem : QString());
         confere(*q, {{"EDPRECAL", caso.preco}, {"VLR_VENPIS", caso.pis}, {"VLR_VENCOF", caso.cofins}});
         EXPECT_EQ(mpbem.Itens().Count() + mpbem.Conjuntos().Count() + mpbem.CPUs.Count() + mpbem.Tablets.Count(), 0);
     }
@@ -230,18 +229,18 @@ TEST(HelperFPV, MultipliedPriceFromTheMarkupOfAnEvaluatedItem)
     TMPBem mpbem(QString{}, QString{}, QString{}, QString{}, QString{});
     for (bool usaMPBem : {false, true}) {
         SCOPED_TRACE(usaMPBem);
-        auto q = CriaLinhas();
+        auto q = linhafpv::CriaLinhas();
         FpvContext ctx;
         ctx.Itens = q.get();
         ctx.MPBem = &mpbem;
         ctx.UsaMPBem = usaMPBem;
         ctx.Relogio = [] { return em(1, 3, 2017); };
-        Adiciona(*q, {{"CUSAQS", 80}, {"VLRMRK", 100}, {"MARKUPCAL", 20}, {"MULTIP", 1.1},
+        linhafpv::Adiciona(*q, {{"CUSAQS", 80}, {"VLRMRK", 100}, {"MARKUPCAL", 20}, {"MULTIP", 1.1},
                       {"CODNCM", QStringLiteral("84715010")}, {"PPB", QStringLiteral("T")}});
         ASSERT_TRUE(THelperFPV::Recalcula(ctx, TCalculadorFPV::kPrecoPeloMarkup, 3));
-        EXPECT_DOUBLE_EQ(Num(*q, "EDPRECAL"), 125);
-        EXPECT_DOUBLE_EQ(Num(*q, "MARKUPCAL"), 20);
-        EXPECT_DOUBLE_EQ(Num(*q, "EDPREMUL"), 137.5);
+        EXPECT_DOUBLE_EQ(linhafpv::Num(*q, "EDPRECAL"), 125);
+        EXPECT_DOUBLE_EQ(linhafpv::Num(*q, "MARKUPCAL"), 20);
+        EXPECT_DOUBLE_EQ(linhafpv::Num(*q, "EDPREMUL"), 137.5);
     }
 }
 
@@ -249,7 +248,7 @@ TEST(HelperFPV, RefusedCalculationsLeaveTheRowAsItWas)
 {
     struct Caso {
         const char *descricao;
-        Valores linha;
+        linhafpv::Valores linha;
         quint8 modo, saidas;
         QString mensagem;
     };
@@ -270,17 +269,17 @@ TEST(HelperFPV, RefusedCalculationsLeaveTheRowAsItWas)
         for (bool digitando : {false, true}) {
             SCOPED_TRACE(std::string(caso.descricao) + (digitando ? ", typed in the row" : ", row restored"));
             ScriptedAnswerer answerer;
-            auto q = CriaLinhas();
+            auto q = linhafpv::CriaLinhas();
             FpvContext ctx;
             ctx.Itens = q.get();
-            Adiciona(*q, caso.linha);
+            linhafpv::Adiciona(*q, caso.linha);
             if (digitando) {
                 q->Edit();
                 q->FieldByName(QStringLiteral("ALTERADO")).SetAsString(QStringLiteral("A"));   // typed before
             }
-            const QVariantList antes = Linha(*q);
+            const QVariantList antes = linhafpv::Linha(*q);
             EXPECT_FALSE(THelperFPV::Recalcula(ctx, caso.modo, caso.saidas));
-            EXPECT_EQ(Linha(*q), antes);
+            EXPECT_EQ(linhafpv::Linha(*q), antes);
             EXPECT_EQ(q->Editing(), digitando);
             ASSERT_EQ(answerer.Shown().size(), 1);
             EXPECT_EQ(answerer.Shown()[0].text, caso.mensagem);

@@ -9,7 +9,6 @@
 #include <QString>
 #include <memory>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -27,7 +26,7 @@ QString calculationError(TImpostos &impostos)
 
 TEST(TImpostos, ADocumentWithoutItemsIsNotCalculated)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     impostos->Documento->Parceiro.reset();   // not even checked
     EXPECT_NO_THROW(impostos->Calcular());
     EXPECT_FALSE(impostos->Calculado);
@@ -36,10 +35,10 @@ TEST(TImpostos, ADocumentWithoutItemsIsNotCalculated)
 
 TEST(TImpostos, TheNatureChoosesTheCalculator)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.IgnoraAliquotaZero = true;
-    AdicionaItens(doc, {10});
+    pricingtest::AdicionaItens(doc, {10});
     impostos->Calcular();
     EXPECT_TRUE(impostos->Calculado);
     EXPECT_TRUE(dynamic_cast<TCalculoImpostosVenda *>(impostos->Calculadora.get()));
@@ -61,10 +60,10 @@ TEST(TImpostos, TheNatureChoosesTheCalculator)
 // and calculating again starts without the first calculation's messages.
 TEST(TImpostos, MessagesEndTheCalculationAndDoNotCarryOver)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.IgnoraAliquotaZero = true;
-    AdicionaItens(doc, {10, 20});
+    pricingtest::AdicionaItens(doc, {10, 20});
     doc.Parceiro = std::make_unique<TImpostosParceiro>();   // no key
     doc.Natureza->Tipo = 15;
     EXPECT_EQ(calculationError(*impostos),
@@ -85,10 +84,10 @@ TEST(TImpostos, MessagesEndTheCalculationAndDoNotCarryOver)
 // otherwise be calculated with the value it kept.
 TEST(TImpostos, ARefusedValueFailsTheCalculation)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.IgnoraAliquotaZero = true;
-    AdicionaItens(doc, {10});
+    pricingtest::AdicionaItens(doc, {10});
     impostos->Calcular();
     ASSERT_TRUE(impostos->Calculado);
 
@@ -106,9 +105,9 @@ TEST(TImpostos, ARefusedValueFailsTheCalculation)
 // An error that is not a message reaches the caller as it was raised, Calculado false.
 TEST(TImpostos, OtherErrorsPassUnchanged)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
-    AdicionaItens(doc, {10});
+    pricingtest::AdicionaItens(doc, {10});
     doc.Natureza->Tipo = 14;
     TImpostosItemDocumento &item = *doc.Itens->Items(0);
     item.Produto->Importacao = std::make_unique<TImpostosImportacao>();
@@ -121,7 +120,7 @@ TEST(TImpostos, OtherErrorsPassUnchanged)
 
 TEST(TImpostos, AMissingDocumentIsReported)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     impostos->Documento.reset();
     EXPECT_EQ(calculationError(*impostos),
               u"É obrigatório informar o Documento para calcular os Impostos |TCalculoImpostosClass.Valida|.\r\n"_s);

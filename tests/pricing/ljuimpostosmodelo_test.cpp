@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-using namespace pricingtest;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -99,13 +98,13 @@ TEST(TImpostosModelo, RefusingSettersKeepTheOldValue)
          u"|TImpostosConfiguracoes.SetChaveParceiroVendaAoConsumidor|."_s},
     };
     for (const Case &c : cases) {
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         c.set(true);
         EXPECT_EQ(c.read(), c.validText) << c.name;
-        EXPECT_TRUE(Mensagens().isEmpty()) << c.name;
+        EXPECT_TRUE(pricingtest::Mensagens().isEmpty()) << c.name;
         c.set(false);
         EXPECT_EQ(c.read(), c.validText) << c.name;
-        EXPECT_EQ(Mensagens(), QStringList{c.message}) << c.name;
+        EXPECT_EQ(pricingtest::Mensagens(), QStringList{c.message}) << c.name;
     }
 }
 
@@ -200,9 +199,9 @@ TEST(TImpostosModelo, ValidaOfTheRecords)
          true, {u"É obrigatório informar os Impostos Federais |TImpostosProdutoServico.Valida|."_s}},
     };
     for (const Case &c : cases) {
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         EXPECT_EQ(c.valida(), c.expected) << c.name;
-        EXPECT_EQ(Mensagens(), c.messages) << c.name;
+        EXPECT_EQ(pricingtest::Mensagens(), c.messages) << c.name;
     }
 }
 
@@ -215,16 +214,16 @@ TEST(TImpostosDocumento, ValidaChecksTheHeaderAndEveryProduct)
         QStringList messages;
     };
     const auto service = [](TImpostosDocumento &doc) {
-        TImpostosItemDocumento *item = AdicionaItem(doc, 10);
+        TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, 10);
         item->Produto = std::make_unique<TImpostosProdutoServico>();
         return item;
     };
     const Case cases[] = {
         {"no items", [](TImpostosDocumento &) {}, true, {}},
-        {"valid items", [](TImpostosDocumento &doc) { AdicionaItens(doc, {10, 20}); }, true, {}},
+        {"valid items", [](TImpostosDocumento &doc) { pricingtest::AdicionaItens(doc, {10, 20}); }, true, {}},
         {"no issuer, valid items",
          [](TImpostosDocumento &doc) {
-             AdicionaItens(doc, {10});
+             pricingtest::AdicionaItens(doc, {10});
              doc.Filial.reset();
          },
          false, {u"É obrigatório informar a Filial do Documento |TImpostosDocumento.Valida|."_s}},
@@ -253,29 +252,29 @@ TEST(TImpostosDocumento, ValidaChecksTheHeaderAndEveryProduct)
          true, {}},
         {"service without federal taxes",
          [&](TImpostosDocumento &doc) {
-             AdicionaItens(doc, {10});
+             pricingtest::AdicionaItens(doc, {10});
              service(doc)->Produto->Federais.reset();
          },
          false, {u"É obrigatório informar os Impostos Federais |TImpostosProdutoServico.Valida|."_s}},
         {"item without product",
          [](TImpostosDocumento &doc) {
-             AdicionaItens(doc, {10});
+             pricingtest::AdicionaItens(doc, {10});
              doc.Itens->Add()->SetPrecoVenda(5);
          },
          false, {u"[ITEM: 2] É obrigatório informar o Produto do Item |TImpostosDocumento.Valida|."_s}},
     };
     for (const Case &c : cases) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         c.change(*impostos->Documento);
-        LimpaMensagens();
+        pricingtest::LimpaMensagens();
         EXPECT_EQ(impostos->Documento->Valida(), c.expected) << c.name;
-        EXPECT_EQ(Mensagens(), c.messages) << c.name;
+        EXPECT_EQ(pricingtest::Mensagens(), c.messages) << c.name;
     }
 }
 
 TEST(TImpostosDocumento, MissingDestinationStateBecomesACopyOfTheOrigin)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
     doc.UFOrigem->SetSiglaUF(u"PR"_s);
     doc.UFOrigem->AliquotaInterna = 19.5;
@@ -307,11 +306,11 @@ TEST(TImpostosNatureza, Saida)
 
 TEST(TImpostosDocumento, TotalsAreSumsOfTheItems)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
-    TImpostosItemDocumento *a = AdicionaItem(doc, 100);
-    TImpostosItemDocumento *b = AdicionaItem(doc, 50, true);
-    TImpostosItemDocumento *s = AdicionaItem(doc, 30);
+    TImpostosItemDocumento *a = pricingtest::AdicionaItem(doc, 100);
+    TImpostosItemDocumento *b = pricingtest::AdicionaItem(doc, 50, true);
+    TImpostosItemDocumento *s = pricingtest::AdicionaItem(doc, 30);
     s->Produto = std::make_unique<TImpostosProdutoServico>();   // a service
 
     doc.TotalizaValores();
@@ -374,14 +373,14 @@ TEST(TImpostosDocumento, TotalsOverGeneratedDocuments)
     std::mt19937 random(4711);
     std::uniform_int_distribution<int> itemCount(0, 8), cents(-50000, 200000), coin(0, 3);
     for (int run = 0; run < 200; ++run) {
-        auto impostos = NovaVenda();
+        auto impostos = pricingtest::NovaVenda();
         TImpostosDocumento &doc = *impostos->Documento;
         std::vector<double> expected(std::size(totals), 0.0);
         double products = 0, services = 0, promotion = 0;
         const int count = itemCount(random);
         for (int i = 0; i < count; ++i) {
             const double price = (cents(random) + 50001) / 100.0;
-            TImpostosItemDocumento *item = AdicionaItem(doc, price, coin(random) == 0);
+            TImpostosItemDocumento *item = pricingtest::AdicionaItem(doc, price, coin(random) == 0);
             const bool service = coin(random) == 0;
             if (service)
                 item->Produto = std::make_unique<TImpostosProdutoServico>();
@@ -408,10 +407,10 @@ TEST(TImpostosDocumento, TotalsOverGeneratedDocuments)
 
 TEST(TImpostosDocumento, SumsAndItemPorChave)
 {
-    auto impostos = NovaVenda();
+    auto impostos = pricingtest::NovaVenda();
     TImpostosDocumento &doc = *impostos->Documento;
-    TImpostosItemDocumento *a = AdicionaItem(doc, 10.10);
-    TImpostosItemDocumento *b = AdicionaItem(doc, 20.20);
+    TImpostosItemDocumento *a = pricingtest::AdicionaItem(doc, 10.10);
+    TImpostosItemDocumento *b = pricingtest::AdicionaItem(doc, 20.20);
     a->ValorFrete = 1.5;   b->ValorFrete = 2.25;
     a->ValorSeguro = 0.1;  b->ValorSeguro = 0.2;
     a->ValorOutrasDespesas = 3;  b->ValorOutrasDespesas = 4;
@@ -436,7 +435,7 @@ TEST(TImpostosDocumento, SumsAndItemPorChave)
     EXPECT_EQ(doc.SomaFOB(), Fixed4::FromRaw(2));
 
     // The last item with the key; none for an unknown key.
-    TImpostosItemDocumento *repeated = AdicionaItem(doc, 5);
+    TImpostosItemDocumento *repeated = pricingtest::AdicionaItem(doc, 5);
     repeated->Chave = a->Chave;
     EXPECT_EQ(doc.ItemPorChave(a->Chave), repeated);
     EXPECT_EQ(doc.ItemPorChave(b->Chave), b);

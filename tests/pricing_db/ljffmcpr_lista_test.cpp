@@ -28,7 +28,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace formacao;
 
 namespace {
 
@@ -37,8 +36,8 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"formacao_lista"_s);
-        suite->Exec(QString::fromUtf8(kLojaFormacao));
-        suite->Exec(QString::fromUtf8(kCasosFiltro));
+        suite->Exec(QString::fromUtf8(formacao::kLojaFormacao));
+        suite->Exec(QString::fromUtf8(formacao::kCasosFiltro));
     }
     static void TearDownTestSuite()
     {
@@ -46,9 +45,9 @@ protected:
         suite = nullptr;
     }
     // A screen with the purchases of every active table listed.
-    std::unique_ptr<Tela> Pesquisa(const QString &origemPreco = u"L"_s)
+    std::unique_ptr<formacao::Tela> Pesquisa(const QString &origemPreco = u"L"_s)
     {
-        auto t = std::make_unique<Tela>();
+        auto t = std::make_unique<formacao::Tela>();
         t->form->show();
         auto *origem = t->W<QComboBox>("cbOrigemPreco");
         origem->setCurrentIndex(origem->findData(origemPreco));
@@ -56,7 +55,7 @@ protected:
         return t;
     }
     static DatabaseSuite *suite;
-    Estacao estacao;
+    formacao::Estacao estacao;
     ScriptedAnswerer respostas;
 };
 DatabaseSuite *FormacaoPrecoLista::suite = nullptr;
@@ -326,7 +325,7 @@ TEST_F(FormacaoPrecoLista, ClosingWithAcceptedRowsAsksAndKeepsTheFilterPage)
     EXPECT_FALSE(t->Itens().Active());
     EXPECT_EQ(IniFile(ArquivoIni()).ReadInteger(u"FORMACAO_PRECO"_s, u"ABAS_FILTRO"_s, -1), 3);
     // a new screen opens on that page
-    Tela outra;
+    formacao::Tela outra;
     outra.form->show();
     EXPECT_EQ(outra.W<QTabWidget>("pgFiltros")->currentIndex(), 3);
 }
@@ -338,7 +337,7 @@ TEST_F(FormacaoPrecoLista, TheProgrammingKeysAndMenuWriteTheAcceptedRowsAndClear
 {
     suite->Exec(u"DELETE FROM tw_pre; UPDATE tt_gra SET datfpv = NULL WHERE codmat = '  901'"_s);
     const auto programados = [] {
-        return Coluna(suite->Geral(), u"SELECT codpre || ' ' || trim(codmat) || ' ' || round(precov, 4) || ' ' "
+        return formacao::Coluna(suite->Geral(), u"SELECT codpre || ' ' || trim(codmat) || ' ' || round(precov, 4) || ' ' "
                                       u"|| filusu || '/' || trim(codusu) FROM tw_pre ORDER BY ultrea, codmat"_s);
     };
     {
@@ -350,9 +349,9 @@ TEST_F(FormacaoPrecoLista, TheProgrammingKeysAndMenuWriteTheAcceptedRowsAndClear
         QTest::keyClick(t->form, Qt::Key_F12);
         EXPECT_EQ(programados(), QStringList{u"91 901 125.0000 001/1"_s}) << respostas.Texts().join(u'|').toStdString();
         EXPECT_FALSE(t->Itens().Active());
-        EXPECT_EQ(Coluna(suite->Geral(), u"SELECT (datfpv = current_date)::text FROM tt_gra WHERE codmat = '  901'"_s),
+        EXPECT_EQ(formacao::Coluna(suite->Geral(), u"SELECT (datfpv = current_date)::text FROM tt_gra WHERE codmat = '  901'"_s),
                   QStringList{u"true"_s});
-        EXPECT_EQ(Coluna(suite->Geral(), u"SELECT coalesce(markup::text, '-') FROM tt_pre "
+        EXPECT_EQ(formacao::Coluna(suite->Geral(), u"SELECT coalesce(markup::text, '-') FROM tt_pre "
                                          u"WHERE codpre = 91 AND codmat = '  901'"_s),
                   QStringList{u"-"_s});
     }
@@ -365,7 +364,7 @@ TEST_F(FormacaoPrecoLista, TheProgrammingKeysAndMenuWriteTheAcceptedRowsAndClear
         ASSERT_EQ(markup->text(), u"Programar (Markup)"_s);
         markup->trigger();
         EXPECT_EQ(programados().size(), 2);
-        EXPECT_EQ(Coluna(suite->Geral(), u"SELECT round(markup, 2) || ' ' || coalesce(perluc::text, '-') FROM tt_pre "
+        EXPECT_EQ(formacao::Coluna(suite->Geral(), u"SELECT round(markup, 2) || ' ' || coalesce(perluc::text, '-') FROM tt_pre "
                                          u"WHERE codpre = 91 AND codmat = '  901'"_s),
                   QStringList{u"25.50 -"_s});
         EXPECT_FALSE(t->Itens().Active());

@@ -26,7 +26,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace formacao;
 
 namespace {
 
@@ -35,8 +34,8 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"formacao_pesquisa"_s);
-        suite->Exec(QString::fromUtf8(kLojaFormacao));
-        suite->Exec(QString::fromUtf8(kCasosFiltro));
+        suite->Exec(QString::fromUtf8(formacao::kLojaFormacao));
+        suite->Exec(QString::fromUtf8(formacao::kCasosFiltro));
         // the average-cost routine of this database writes down each call
         suite->Exec(u"CREATE TABLE tt_chamadas_cm (args text, falha boolean DEFAULT false);"
                     u"CREATE OR REPLACE FUNCTION calculacustomedio(p_codfil text, p_filmat text, p_codmat text,"
@@ -52,16 +51,16 @@ protected:
         suite = nullptr;
     }
     void SetUp() override { suite->Exec(u"DELETE FROM tt_chamadas_cm"_s); }
-    QStringList Chamadas() { return Coluna(suite->Geral(), u"SELECT args FROM tt_chamadas_cm ORDER BY args"_s); }
+    QStringList Chamadas() { return formacao::Coluna(suite->Geral(), u"SELECT args FROM tt_chamadas_cm ORDER BY args"_s); }
 
     static DatabaseSuite *suite;
-    Estacao estacao;
+    formacao::Estacao estacao;
     ScriptedAnswerer respostas;
 };
 DatabaseSuite *FormacaoPrecoPesquisa::suite = nullptr;
 
 // The listed rows of items 908 and 909, as "DOCUME CODMAT CODPRE".
-QStringList Filtradas(const Tela &t)
+QStringList Filtradas(const formacao::Tela &t)
 {
     QStringList out;
     for (const QString &l : t.Linhas())
@@ -79,22 +78,22 @@ TEST_F(FormacaoPrecoPesquisa, EachFilterNarrowsTheListAsItsConditionSays)
 {
     struct Caso {
         const char *descricao;
-        std::function<void(Tela &)> filtro;
+        std::function<void(formacao::Tela &)> filtro;
         QStringList esperadas;
     };
-    const auto tabela = [](Tela &t, const char *selecao, const QString &nome = QString()) {
+    const auto tabela = [](formacao::Tela &t, const char *selecao, const QString &nome = QString()) {
         EscolheDado(t.W<QComboBox>("cmbSelecionaTabela"), QString::fromLatin1(selecao));
         if (!nome.isEmpty())
             t.W<QComboBox>("cmbTabelaPrecos")->setCurrentIndex(t.W<QComboBox>("cmbTabelaPrecos")->findText(nome));
     };
-    const auto documento = [](Tela &t, const QString &serie, const QString &subserie, const QString &numero) {
+    const auto documento = [](formacao::Tela &t, const QString &serie, const QString &subserie, const QString &numero) {
         t.W<QCheckBox>("chkDocumento")->setChecked(true);
         t.Digita("edCODFIL", u"001"_s);
         t.Digita("edCODSER", serie);
         t.Digita("edSUBSER", subserie);
         t.Digita("edNUMNOT", numero);
     };
-    const auto variacao = [](Tela &t, const QString &de, const QString &ate) {
+    const auto variacao = [](formacao::Tela &t, const QString &de, const QString &ate) {
         t.Digita("dbPercIni", de);
         t.Digita("dbPercFim", ate);
     };
@@ -105,57 +104,57 @@ TEST_F(FormacaoPrecoPesquisa, EachFilterNarrowsTheListAsItsConditionSays)
          {u"ANTERIOR 909 91"_s, u"ULTIMA 909 91"_s, u"V-5 908 91"_s, u"V-5 908 92"_s, u"V-6 908 91"_s,
           u"V-6 908 92"_s, u"V0 908 91"_s, u"V0 908 92"_s, u"V10 908 91"_s, u"V10 908 92"_s, u"V11 908 91"_s,
           u"V11 908 92"_s}},
-        {"only table 91", [&](Tela &t) { tabela(t, "S", u"TABELA VAREJO"_s); }, tabela91Todas},
+        {"only table 91", [&](formacao::Tela &t) { tabela(t, "S", u"TABELA VAREJO"_s); }, tabela91Todas},
         {"every table but 91",
-         [&](Tela &t) { tabela(t, "E", u"TABELA VAREJO"_s); },
+         [&](formacao::Tela &t) { tabela(t, "E", u"TABELA VAREJO"_s); },
          {u"V-5 908 92"_s, u"V-5 908 93"_s, u"V-6 908 92"_s, u"V-6 908 93"_s, u"V0 908 92"_s, u"V0 908 93"_s,
           u"V10 908 92"_s, u"V10 908 93"_s, u"V11 908 92"_s, u"V11 908 93"_s}},
         {"variation 5 to 10: PERDIF from -5 to 10",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              variacao(t, u"5"_s, u"10"_s);
          },
          {u"ANTERIOR 909 91"_s, u"ULTIMA 909 91"_s, u"V-5 908 91"_s, u"V0 908 91"_s, u"V10 908 91"_s}},
         {"variation -5 to 10 is the same",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              variacao(t, u"-5"_s, u"10"_s);
          },
          {u"ANTERIOR 909 91"_s, u"ULTIMA 909 91"_s, u"V-5 908 91"_s, u"V0 908 91"_s, u"V10 908 91"_s}},
         {"variation from 5 with the end emptied: no upper limit",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              variacao(t, u"5"_s, QString());
          },
          {u"ANTERIOR 909 91"_s, u"ULTIMA 909 91"_s, u"V-5 908 91"_s, u"V0 908 91"_s, u"V10 908 91"_s,
           u"V11 908 91"_s}},
         {"series 1 finds the stored \"1 \"; the blank sub-series is compared as none",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              documento(t, u"1"_s, QString(), u"303"_s);
          },
          {u"V0 908 91"_s}},
         {"a sub-series typed",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              documento(t, u"1"_s, u"A"_s, u"303"_s);
          },
          {u"V10 908 91"_s}},
         {"\"Última\": only the purchase the item points to",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              t.W<QRadioButton>("rbUltima")->setChecked(true);
          },
          {u"ULTIMA 909 91"_s}},
         {"\"Data de Formação\": items formed before the date",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              t.W<QCheckBox>("cb_formacao")->setChecked(true);
              t.W<QDateEdit>("ed_anterior")->setDate(QDate(2026, 1, 1));
          },
          {u"ANTERIOR 909 91"_s, u"ULTIMA 909 91"_s}},
         {"the registration's rows",
-         [&](Tela &t) {
+         [&](formacao::Tela &t) {
              tabela(t, "S", u"TABELA VAREJO"_s);
              t.W<QRadioButton>("rbCadastro")->setChecked(true);
          },
@@ -164,7 +163,7 @@ TEST_F(FormacaoPrecoPesquisa, EachFilterNarrowsTheListAsItsConditionSays)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
         respostas.Clear();
-        Tela t;
+        formacao::Tela t;
         t.form->show();
         if (c.filtro)
             c.filtro(t);
@@ -174,7 +173,7 @@ TEST_F(FormacaoPrecoPesquisa, EachFilterNarrowsTheListAsItsConditionSays)
 
     // an apostrophe typed into a filter is a character like any other
     respostas.Clear();
-    Tela t;
+    formacao::Tela t;
     t.form->show();
     documento(t, u"1"_s, u"'"_s, u"3'03"_s);
     t.form->btPesquisarClick();
@@ -187,7 +186,7 @@ TEST_F(FormacaoPrecoPesquisa, SearchesOnOneScreenFollowTheValuesTypedEachTime)
     // the same filters with other values, the list left with Esc in between: the list follows
     // what was typed last, and the server keeps the one statement it prepared for the list
     // instead of a new one per search
-    Tela t;
+    formacao::Tela t;
     t.form->show();
     EscolheDado(t.W<QComboBox>("cmbSelecionaTabela"), u"S"_s);
     t.W<QComboBox>("cmbTabelaPrecos")->setCurrentIndex(t.W<QComboBox>("cmbTabelaPrecos")->findText(u"TABELA VAREJO"_s));
@@ -221,13 +220,13 @@ TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
 {
     struct Caso {
         const char *descricao;
-        std::function<void(Tela &)> estado;
+        std::function<void(formacao::Tela &)> estado;
         QStringList textos;
     };
     const QString demorada = u"Esta pesquisa poderá fazer uma busca demorada.\r\nConfirma mesmo assim?"_s;
     const Caso casos[] = {
         {"the simulation switched off in the database",
-         [](Tela &t) {
+         [](formacao::Tela &t) {
              t.W<QRadioButton>("rbCadastro")->setChecked(true);
              t.W<QCheckBox>("cdPorSimulacao")->setChecked(true);
          },
@@ -235,25 +234,25 @@ TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
           u">>> Outros >>> Ambiente >>> Guia \"Produto\" >>> Guia \"Formação de Preço de Venda\"\r\ne habilitar "
           u"opção \"Habilitar Formação por Preço Simulado\""_s}},
         {"an invalid period of the cost update",
-         [](Tela &t) {
+         [](formacao::Tela &t) {
              t.W<QRadioButton>("rbCadastro")->setChecked(true);
              t.W<QCheckBox>("cbDtAtualizacao")->setChecked(true);
              t.W<QDateEdit>("edInicial")->setDate(QDate(2026, 5, 2));
              t.W<QDateEdit>("edFinal")->setDate(QDate(2026, 5, 1));
          },
          {u"No filtro \"Data de atualização do custo\" o período informado é inválido!"_s}},
-        {"a department ticked without one chosen", [](Tela &t) { t.W<QCheckBox>("CheckBoxDepto")->setChecked(true); },
+        {"a department ticked without one chosen", [](formacao::Tela &t) { t.W<QCheckBox>("CheckBoxDepto")->setChecked(true); },
          {u"Preencha o campo departamento do produto!"_s}},
         {"the slow search declined",
-         [this](Tela &) { respostas.Queue(7); }, {demorada}},
+         [this](formacao::Tela &) { respostas.Queue(7); }, {demorada}},
         {"a supplier ticked without its code",
-         [](Tela &t) { t.W<QCheckBox>("CheckBoxPar")->setChecked(true); }, {u"Preencha os dados do parceiro!"_s}},
-        {"a product ticked without its code", [](Tela &t) { t.W<QCheckBox>("CheckProduto")->setChecked(true); },
+         [](formacao::Tela &t) { t.W<QCheckBox>("CheckBoxPar")->setChecked(true); }, {u"Preencha os dados do parceiro!"_s}},
+        {"a product ticked without its code", [](formacao::Tela &t) { t.W<QCheckBox>("CheckProduto")->setChecked(true); },
          {demorada, u"Preencha os dados do produto!"_s}},
-        {"a reference ticked and blank", [](Tela &t) { t.W<QCheckBox>("CheckBoxGrade")->setChecked(true); },
+        {"a reference ticked and blank", [](formacao::Tela &t) { t.W<QCheckBox>("CheckBoxGrade")->setChecked(true); },
          {demorada, u"Preencha a referência do item de grade!"_s}},
         {"the registration without a row",
-         [](Tela &t) {
+         [](formacao::Tela &t) {
              t.W<QRadioButton>("rbCadastro")->setChecked(true);
              t.W<QCheckBox>("cb_formacao")->setChecked(true);
              t.W<QDateEdit>("ed_anterior")->setDate(QDate(2000, 1, 1));
@@ -263,7 +262,7 @@ TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
         respostas.Clear();
-        Tela t;
+        formacao::Tela t;
         t.form->show();
         c.estado(t);
         t.form->btPesquisarClick();
@@ -280,7 +279,7 @@ TEST_F(FormacaoPrecoPesquisa, ChecksStopTheSearchWithTheirTexts)
         return true;
     };
     const auto semProduto = qScopeGuard([] { LocalizadoresPrograma().LocalizaProduto = nullptr; });
-    Tela t;
+    formacao::Tela t;
     t.W<QCheckBox>("CheckProduto")->setChecked(true);
     t.form->show();
     EscolheDado(t.W<QComboBox>("EdtFilialPro"), u"001"_s);
@@ -373,7 +372,7 @@ TEST_F(FormacaoPrecoPesquisa, TheOriginAndThePurchasesAreTwoChoicesClickedOnScre
 
 TEST_F(FormacaoPrecoPesquisa, TheAverageCostOfEachItemAndBranchIsRefreshedOnceAndCommittedFirst)
 {
-    Tela t;
+    formacao::Tela t;
     t.form->show();
     EscolheDado(t.W<QComboBox>("cmbSelecionaTabela"), u"T"_s);
     t.Digita("dbPercIni", u"11"_s);   // item 908's purchases from -11 to 0 and 909's
@@ -401,7 +400,7 @@ TEST_F(FormacaoPrecoPesquisa, TheAverageCostOfEachItemAndBranchIsRefreshedOnceAn
     });
     suite->Exec(u"DELETE FROM tt_chamadas_cm; INSERT INTO tt_chamadas_cm (args, falha) VALUES ('falha', true)"_s);
     respostas.Clear();
-    Tela falha;
+    formacao::Tela falha;
     falha.form->show();
     falha.form->FormadoPeloCadastro = true;
     falha.form->btPesquisarClick();
@@ -415,7 +414,7 @@ TEST_F(FormacaoPrecoPesquisa, TheAverageCostOfEachItemAndBranchIsRefreshedOnceAn
     suite->Exec(u"DELETE FROM tt_chamadas_cm"_s);
     {
         UnitOfWork externa(SessionConnection());
-        Tela aberta;
+        formacao::Tela aberta;
         aberta.form->show();
         aberta.form->FormadoPeloCadastro = true;
         aberta.form->btPesquisarClick();

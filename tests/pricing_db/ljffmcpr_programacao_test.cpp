@@ -22,7 +22,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace formacao;
 
 namespace {
 
@@ -48,7 +47,7 @@ protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(u"formacao_programacao"_s);
-        suite->Exec(QString::fromUtf8(kLojaFormacao));
+        suite->Exec(QString::fromUtf8(formacao::kLojaFormacao));
         suite->Exec(QString::fromUtf8(kItensLucro));
     }
     static void TearDownTestSuite()
@@ -63,24 +62,24 @@ protected:
     }
     // A screen with the purchases of every active table listed (on the session's connection
     // unless another data module is given).
-    static std::unique_ptr<Tela> Pesquisa(TdmFmcPre *dados = nullptr)
+    static std::unique_ptr<formacao::Tela> Pesquisa(TdmFmcPre *dados = nullptr)
     {
         dmFmcPre = dados;
-        auto t = std::make_unique<Tela>();
+        auto t = std::make_unique<formacao::Tela>();
         dmFmcPre = nullptr;
         t->form->show();
         t->form->btPesquisarClick();
         return t;
     }
-    static void Aciona(Tela &t, const char *acao)
+    static void Aciona(formacao::Tela &t, const char *acao)
     {
         auto *a = t.form->findChild<QAction *>(QString::fromLatin1(acao));
         ASSERT_NE(a, nullptr) << acao;
         a->trigger();
     }
-    static QStringList Banco(const QString &sql) { return Coluna(suite->Geral(), sql); }
+    static QStringList Banco(const QString &sql) { return formacao::Coluna(suite->Geral(), sql); }
     static DatabaseSuite *suite;
-    Estacao estacao;
+    formacao::Estacao estacao;
     ScriptedAnswerer respostas;
 };
 DatabaseSuite *FormacaoPrecoProgramacao::suite = nullptr;
@@ -282,7 +281,7 @@ TEST_F(FormacaoPrecoProgramacao, ARunWaitsForAnotherStationsRunOfTheItem)
 // over their columns (seen in the picture).
 TEST_F(FormacaoPrecoProgramacao, TheListTakesTheWindowAt1366x768)
 {
-    auto t = std::make_unique<Tela>();
+    auto t = std::make_unique<formacao::Tela>();
     t->form->resize(1366, 768);
     t->form->show();
     t->form->btPesquisarClick();

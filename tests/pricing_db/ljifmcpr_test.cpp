@@ -23,7 +23,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace fmcpr;
 
 namespace {
 
@@ -32,13 +31,13 @@ protected:
     void SetUp() override
     {
         suite = std::make_unique<DatabaseSuite>(u"fmcpr_impressao"_s);
-        suite->Exec(kLoja);
+        suite->Exec(fmcpr::kLoja);
         // the trousers came on a second invoice, with a loss at the current price; the second
         // shirt has a profit, the first exactly none
         suite->Exec(u"UPDATE tw_fpv SET sequen = '0000000078', numnot = '      124', docume = 'NF 1/124', "
                     "vlrfre = 17.5, vlrliq = 321.09, observ = NULL, lucatu = -7.5 WHERE codmat = '  902'; "
                     "UPDATE tw_fpv SET lucatu = 4.25 WHERE codmat = '  901' AND codtam = 912"_s);
-        itens = AbreItens(suite->Db());
+        itens = fmcpr::AbreItens(suite->Db());
         ASSERT_EQ(itens->RecordCount(), 3);
     }
     void TearDown() override { SetModalRunner(nullptr); }
@@ -158,7 +157,7 @@ TEST_F(ImpressaoFormacao, EachDocumentWithItsRowsAndTheCurrentProfitOrLoss)
 TEST_F(ImpressaoFormacao, OnlyALossIsPrintedInRed)
 {
     suite->Exec(u"UPDATE tw_fpv SET lucatu = 0"_s);
-    itens = AbreItens(suite->Db());
+    itens = fmcpr::AbreItens(suite->Db());
     PrintedPdf pdf(Visualiza(u"formacao_preco_sem_prejuizo"_s));
     ASSERT_TRUE(pdf.Valid());
     EXPECT_EQ(int(pdf.Text().count(u"Lucro atual:"_s)), 3);

@@ -20,7 +20,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace fmcpr;
 
 namespace {
 
@@ -29,8 +28,8 @@ protected:
     void SetUp() override
     {
         suite = std::make_unique<DatabaseSuite>(u"fmcpr_programa"_s);
-        suite->Exec(kLoja);
-        itens = AbreItens(suite->Db());
+        suite->Exec(fmcpr::kLoja);
+        itens = fmcpr::AbreItens(suite->Db());
         ASSERT_EQ(itens->RecordCount(), 3);
     }
     void TearDown() override { SetModalRunner(nullptr); }
@@ -42,10 +41,10 @@ protected:
     // Marks the row and gives it the multiplied price, as the user does in the grid.
     void Marca(int linha, double preco)
     {
-        Edita(*itens, linha, "EDPREMUL", preco);
-        Edita(*itens, linha, "ALTERADO", u"A"_s);
+        fmcpr::Edita(*itens, linha, "EDPREMUL", preco);
+        fmcpr::Edita(*itens, linha, "ALTERADO", u"A"_s);
     }
-    QString Banco(const QString &sql) { return Valor(suite->Geral(), sql); }
+    QString Banco(const QString &sql) { return fmcpr::Valor(suite->Geral(), sql); }
     // Everything the runs may write, as another station reads it.
     QString Gravado()
     {
@@ -82,7 +81,7 @@ TEST_F(ProgramaPrecos, ThreeMarkedRowsBecomeThreeProgrammedPrices)
     Marca(1, 110);
     Marca(2, 120.5);
     Marca(3, 130.12345);
-    Edita(*itens, 2, "EDPERLUC", 22.5);
+    fmcpr::Edita(*itens, 2, "EDPERLUC", 22.5);
     EXPECT_TRUE(Programa());
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
     // PRECOV = EDPREMUL (four decimals), CUSREP = CUSAQS, CUSVEN = TOTVEN (2.06 + 9.5 + 3.6 + 22.5 +
@@ -121,11 +120,11 @@ TEST_F(ProgramaPrecos, StoredMarkupAndProfitOnlyWhenAsked)
         SCOPED_TRACE(caso.descricao);
         suite->Exec(u"DELETE FROM tw_pre; UPDATE tt_pre SET markup = 10, perluc = 20, "
                     "atu_em = TIMESTAMP '2020-01-01 10:00:00'"_s);
-        itens = AbreItens(suite->Db());
+        itens = fmcpr::AbreItens(suite->Db());
         for (int linha : {1, 3}) {
             Marca(linha, 99);
-            Edita(*itens, linha, "MARKUPCAL", 25.5);
-            Edita(*itens, linha, "EDPERLUC", 30);
+            fmcpr::Edita(*itens, linha, "MARKUPCAL", 25.5);
+            fmcpr::Edita(*itens, linha, "EDPERLUC", 30);
         }
         EXPECT_TRUE(Programa(caso.markup, caso.lucro)) << respostas.Texts().join(u"\n"_s).toStdString();
         EXPECT_EQ(Banco(u"SELECT string_agg(btrim(codmat) || '/' || codtam || ':' || markup || ':' || perluc, ',' "
@@ -170,7 +169,7 @@ TEST_F(ProgramaPrecos, RefusedOrFailedRunsWriteNothingAndKeepTheList)
                 "IF NEW.codmat = '  902' THEN RAISE EXCEPTION 'Tabela de preços bloqueada para programação'; END IF; "
                 "RETURN NEW; END $$; CREATE TRIGGER tg_teste_recusa_pre BEFORE INSERT ON tw_pre FOR EACH ROW "
                 "EXECUTE FUNCTION teste_recusa_pre()"_s);
-    Edita(*itens, 2, "EDPREMUL", 120);
+    fmcpr::Edita(*itens, 2, "EDPREMUL", 120);
     itens->SetRecNo(3);
     const QString marcada = Lista();
     respostas.Clear();
@@ -214,10 +213,10 @@ TEST_F(ProgramaPrecos, AValueAnotherStationStoredSinceTheSearchRefusesTheRun)
         suite->Exec(u"DELETE FROM tw_pre; UPDATE tt_pre SET markup = 10, perluc = 20; UPDATE tt_gra SET datfpv = NULL"_s);
         if (!caso.mensagem)
             suite->Exec(QString::fromLatin1(caso.outraEstacao));
-        itens = AbreItens(suite->Db());
+        itens = fmcpr::AbreItens(suite->Db());
         for (int linha : {1, 2, 3}) {
             Marca(linha, 100 + linha);
-            Edita(*itens, linha, "MARKUPCAL", 40);
+            fmcpr::Edita(*itens, linha, "MARKUPCAL", 40);
         }
         if (!caso.mensagem) {
             // none stored: the list read the work row's 5; then another station stores 12
@@ -252,7 +251,7 @@ TEST_F(ProgramaPrecos, NothingMarkedOrNothingListed)
     itens->Close();
     EXPECT_FALSE(Programa());
     Query vazia(&suite->Db());
-    vazia.SQL().SetText(QString(kItens).replace(u"ORDER BY"_s, u"WHERE 1 = 0 ORDER BY"_s));
+    vazia.SQL().SetText(QString(fmcpr::kItens).replace(u"ORDER BY"_s, u"WHERE 1 = 0 ORDER BY"_s));
     vazia.Open();
     EXPECT_FALSE(ProgramaPrecosFPV(nullptr, suite->Db(), vazia, u"001"_s, u"PRC01"_s, false, false));
     EXPECT_EQ(respostas.Texts(), QStringList(2, u"É preciso fazer uma pesquisa primeiro!"_s));
@@ -271,7 +270,7 @@ TEST_F(ProgramaPrecos, AnOpenTransactionKeepsItsOwnWork)
     outra.ExecSQL();
     EXPECT_FALSE(Programa());
     ASSERT_TRUE(suite->Db().InTransaction());
-    Edita(*itens, 2, "EDPREMUL", 120);
+    fmcpr::Edita(*itens, 2, "EDPREMUL", 120);
     EXPECT_TRUE(Programa());
     EXPECT_TRUE(suite->Db().InTransaction());
     EXPECT_EQ(Banco(u"SELECT count(*) FROM tw_pre"_s), u"0"_s);   // not committed yet
@@ -341,7 +340,7 @@ TEST_F(ProgramaPrecos, ALockHeldElsewhereEndsTheRunWithItsMessage)
 {
     itens.reset();
     testdb::reopenWithStationLockWait(suite->Db());
-    itens = AbreItens(suite->Db());
+    itens = fmcpr::AbreItens(suite->Db());
     Marca(1, 110);
     Marca(3, 130);
     suite->Geral().StartTransaction();

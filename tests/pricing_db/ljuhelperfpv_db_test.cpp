@@ -12,7 +12,6 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
-using namespace linhafpv;
 
 TEST(HelperFPVServidor, PsychologicalPriceAskedWithTheTextParameter)
 {
@@ -26,7 +25,7 @@ TEST(HelperFPVServidor, PsychologicalPriceAskedWithTheTextParameter)
 
     struct Caso {
         const char *descricao;
-        Valores linha;
+        linhafpv::Valores linha;
         quint8 modo, saidas;
         const char *texto;     // the price as the server receives it
         double sugerido;
@@ -43,19 +42,19 @@ TEST(HelperFPVServidor, PsychologicalPriceAskedWithTheTextParameter)
         QLocale::setDefault(idioma);
         for (const Caso &caso : casos) {
             SCOPED_TRACE(idioma.name().toStdString() + ": " + caso.descricao);
-            auto q = CriaLinhas();
+            auto q = linhafpv::CriaLinhas();
             FpvContext ctx;
             ctx.Itens = q.get();
             ctx.Cfg = &cfg;
             ctx.PrePsi = &prePsi;
-            Adiciona(*q, caso.linha);
+            linhafpv::Adiciona(*q, caso.linha);
             q->Edit();
             q->FieldByName(QStringLiteral("PREPSI")).SetAsString(QStringLiteral("T"));
             ASSERT_TRUE(THelperFPV::Recalcula(ctx, caso.modo, caso.saidas));
             const QVariant enviado = prePsi.ParamByName(QStringLiteral("PRECOV")).Value();
             EXPECT_EQ(enviado.typeId(), QMetaType::QString);
             EXPECT_EQ(enviado.toString(), QString::fromLatin1(caso.texto));
-            EXPECT_DOUBLE_EQ(Num(*q, "PRESUG"), caso.sugerido);
+            EXPECT_DOUBLE_EQ(linhafpv::Num(*q, "PRESUG"), caso.sugerido);
             EXPECT_TRUE(q->FieldByName(QStringLiteral("PRESUG")).ReadOnly());
             EXPECT_FALSE(prePsi.Active());
         }
@@ -74,14 +73,14 @@ TEST(HelperFPVServidor, AFailingSuggestionLeavesTheRowAsItWas)
     Query prePsi(&suite.Db());
     prePsi.SQL().Assign({QStringLiteral("SELECT CAST(PRECOPSICOLOGICO_AUSENTE(:PRECOV) AS FLOAT) AS PRESUG"),
                          QStringLiteral("FROM DUAL")});
-    auto q = CriaLinhas();
+    auto q = linhafpv::CriaLinhas();
     FpvContext ctx;
     ctx.Itens = q.get();
     ctx.Cfg = &cfg;
     ctx.PrePsi = &prePsi;
-    Adiciona(*q, {{"CUSAQS", 10}, {"EDPERLUC", 20}, {"PREPSI", QStringLiteral("T")}});
-    const QVariantList antes = Linha(*q);
+    linhafpv::Adiciona(*q, {{"CUSAQS", 10}, {"EDPERLUC", 20}, {"PREPSI", QStringLiteral("T")}});
+    const QVariantList antes = linhafpv::Linha(*q);
     EXPECT_THROW(THelperFPV::Recalcula(ctx, 1, 5), EDatabaseError);
-    EXPECT_EQ(Linha(*q), antes);
+    EXPECT_EQ(linhafpv::Linha(*q), antes);
     EXPECT_FALSE(q->Editing());
 }

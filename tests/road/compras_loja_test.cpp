@@ -80,13 +80,12 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-using namespace road;
 
 namespace {
 
-const Pessoa kComprador{u"COMPRADOR"_s, QString(), u"314159"_s};
-const Pessoa kRecebedor{u"RECEBEDOR"_s, QString(), u"271828"_s};
-const Pessoa kEstoquista{u"ESTOQUISTA"_s, QString(), u"161803"_s};
+const road::Pessoa kComprador{u"COMPRADOR"_s, QString(), u"314159"_s};
+const road::Pessoa kRecebedor{u"RECEBEDOR"_s, QString(), u"271828"_s};
+const road::Pessoa kEstoquista{u"ESTOQUISTA"_s, QString(), u"161803"_s};
 
 // Order 15's stored items as "item|reference|quantity|value", by item.
 const QString kSqlItensPedido =
@@ -104,7 +103,7 @@ const QString kSqlEstoqueEPedidos =
 
 } // namespace
 
-class ComprasDaLoja : public DiaDeEntrega {
+class ComprasDaLoja : public road::DiaDeEntrega {
 protected:
     static void SetUpTestSuite()
     {
@@ -147,7 +146,7 @@ protected:
         };
     }
     // The person logs in; the dialogs of the day are answered as the steps expect.
-    void EntraNaLoja(const Pessoa &pessoa)
+    void EntraNaLoja(const road::Pessoa &pessoa)
     {
         Entra(pessoa);
         aoAbrirDialogo = respondeDialogos;

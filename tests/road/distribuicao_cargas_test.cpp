@@ -35,7 +35,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace road;
 
 namespace {
 
@@ -50,7 +49,7 @@ QString SqlEntregas(const QString &numped)
 
 } // namespace
 
-class DistribuicaoDeCargas : public DiaDeEntrega {
+class DistribuicaoDeCargas : public road::DiaDeEntrega {
 protected:
     const QString kDav = u"00000126"_s;
     TfrmLogisticaEntrega *tela = nullptr;
@@ -114,7 +113,7 @@ protected:
 
     void ExpedidoraAbreADistribuicao()
     {
-        Entra(kExpedidor);
+        Entra(road::kExpedidor);
         tela = AbrePeloMenu<TfrmLogisticaEntrega>(u"DistribuiodeCarga1"_s, u"frmLogisticaEntrega"_s);
         ASSERT_NE(tela, nullptr);
         ASSERT_TRUE(tela->ModoSemCarga());
@@ -299,8 +298,8 @@ TEST_F(DoisExpedidores, PlacingOneItemAtOnceNeverPlacesItTwice)
         if (auto *confirmacao = qobject_cast<TfrmMensagemConfirmacao *>(&d)) {
             confirmacao->findChild<QPushButton *>(u"btn_Sim"_s)->click();
         } else if (auto *autoriza = qobject_cast<TfrmAutoriza *>(&d)) {
-            autoriza->findChild<QLineEdit *>(u"edNome"_s)->setText(kSupervisor.apelido);
-            autoriza->findChild<QLineEdit *>(u"edSenha"_s)->setText(kSupervisor.senha);
+            autoriza->findChild<QLineEdit *>(u"edNome"_s)->setText(road::kSupervisor.apelido);
+            autoriza->findChild<QLineEdit *>(u"edSenha"_s)->setText(road::kSupervisor.senha);
             autoriza->btnOkClick();
         }
     };

@@ -23,7 +23,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace road;
 
 namespace {
 
@@ -36,7 +35,7 @@ const QString kSqlEntregas =
 
 } // namespace
 
-class DoisSeparadores : public DiaDeEntrega {
+class DoisSeparadores : public road::DiaDeEntrega {
 protected:
     // What a station holds of its own: its logged user, the picking unit's state, its data and
     // its screen.
@@ -101,7 +100,7 @@ protected:
         Le(Entrada(e), texto);
     }
     // F8, the DAV's key, "U" and the person's code, F11 and the password.
-    void AbreDavNa(Estacao &e, const Pessoa &pessoa)
+    void AbreDavNa(Estacao &e, const road::Pessoa &pessoa)
     {
         VaiPara(e);
         QTest::keyClick(Entrada(e), Qt::Key_F8);
@@ -152,10 +151,10 @@ TEST_F(DoisSeparadores, TwoPickersOnOneDavNeitherLoseNorDoubleACountAndItsItemsA
     const QString camiseta = Barras(u"CAM100-PT-M"_s), calca = Barras(u"CAL200-AZ-G"_s);
 
     // Rafael opens the DAV at the store's station: its delivery items are made
-    Entra(kSeparador);
+    Entra(road::kSeparador);
     loja.tela = AbrePeloMenu<TfrmSeparacaoMer>(u"ProdutosSeparacao"_s, u"frmSeparacaoMer"_s);
     ASSERT_NE(loja.tela, nullptr);
-    AbreDavNa(loja, kSeparador);
+    AbreDavNa(loja, road::kSeparador);
     ASSERT_TRUE(loja.tela->TemDocumento()) << Mensagem(loja).toStdString();
     EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:A::8"_s, u"2:A::8"_s, u"3:A::8"_s}));
 
@@ -167,7 +166,7 @@ TEST_F(DoisSeparadores, TwoPickersOnOneDavNeitherLoseNorDoubleACountAndItsItemsA
     conexaoAjuda->Open(testdb::params(suite->Name()));
     dadosAjuda = std::make_unique<TdmSeparacaoMer>(*conexaoAjuda);
     dmSeparacaoMer = dadosAjuda.get();
-    EntraNaEstacao(kConferente);
+    EntraNaEstacao(road::kConferente);
     janelaAjuda.reset(CriaFormulario(u"frmSeparacaoMer"_s));
     ajuda.tela = qobject_cast<TfrmSeparacaoMer *>(janelaAjuda.get());
     ASSERT_NE(ajuda.tela, nullptr);
@@ -175,7 +174,7 @@ TEST_F(DoisSeparadores, TwoPickersOnOneDavNeitherLoseNorDoubleACountAndItsItemsA
     ajuda.tela->resize(1000, 700);
     ajuda.tela->show();
     ASSERT_NE(suite->Geral().BackendPid(), conexaoAjuda->BackendPid());
-    AbreDavNa(ajuda, kConferente);
+    AbreDavNa(ajuda, road::kConferente);
     ASSERT_TRUE(ajuda.tela->TemDocumento()) << Mensagem(ajuda).toStdString();
     EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:A::8"_s, u"2:A::8"_s, u"3:A::8"_s}));
     EXPECT_EQ(ContagensNaTela(ajuda), (QStringList{u"1:"_s, u"2:"_s}));

@@ -51,7 +51,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace road;
 
 namespace {
 
@@ -90,7 +89,7 @@ UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped 
 
 } // namespace
 
-class ExpedicaoDaLoja : public DiaDeEntrega {
+class ExpedicaoDaLoja : public road::DiaDeEntrega {
 protected:
     // ---- picking and checking
 
@@ -99,7 +98,7 @@ protected:
     QString MensagemSeparacao() const { return separacao->findChild<QLabel *>(u"lbDESMAT"_s)->text(); }
     void LeSeparacao(const QString &texto) { Le(EntradaSeparacao(), texto); }
     // At the picking scanner: F8, the DAV's key, "U" and the person's code, F11 and the password.
-    void AbreDavNoLeitor(const Pessoa &pessoa)
+    void AbreDavNoLeitor(const road::Pessoa &pessoa)
     {
         QTest::keyClick(EntradaSeparacao(), Qt::Key_F8);
         LeSeparacao(u"001O"_s + kDav);
@@ -117,13 +116,13 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("001O00000123\r\n");
         }
-        Entra(kSeparador);
+        Entra(road::kSeparador);
         // the picker may not pack
         EXPECT_FALSE(ItemMenu(u"ProdutosMontagemdeVolumes"_s)->isEnabled());
         separacao = AbrePeloMenu<TfrmSeparacaoMer>(u"ProdutosSeparacao"_s, u"frmSeparacaoMer"_s);
         ASSERT_NE(separacao, nullptr);
         EXPECT_EQ(separacao->windowTitle(), kTituloSeparacao);
-        AbreDavNoLeitor(kSeparador);
+        AbreDavNoLeitor(road::kSeparador);
         ASSERT_TRUE(separacao->TemDocumento()) << MensagemSeparacao().toStdString();
         EXPECT_EQ(separacao->LinhasAtuais()->RecordCount(), 2);   // the goods; the hem is a service
         // the T-shirts' item as sold: quantity, cost and payment
@@ -171,11 +170,11 @@ protected:
 
     void ConferenteConfereODav()
     {
-        Entra(kConferente);
+        Entra(road::kConferente);
         separacao = AbrePeloMenu<TfrmSeparacaoMer>(u"ConfernciadeMercadorias1"_s, u"frmSeparacaoMer"_s);
         ASSERT_NE(separacao, nullptr);
         EXPECT_EQ(separacao->windowTitle(), kTituloConferencia);
-        AbreDavNoLeitor(kConferente);
+        AbreDavNoLeitor(road::kConferente);
         ASSERT_TRUE(separacao->TemDocumento()) << MensagemSeparacao().toStdString();
         LeSeparacao(u"1X"_s + Barras(u"CAM100-PT-M"_s));
         EXPECT_EQ(Linhas(kSqlEntregas).value(0), u"1:E:1:1:"_s);
@@ -195,7 +194,7 @@ protected:
 
     void EmbaladorMontaDoisVolumes()
     {
-        Entra(kEmbalador);
+        Entra(road::kEmbalador);
         auto *volume = AbrePeloMenu<TfrmVolume>(u"ProdutosMontagemdeVolumes"_s, u"frmVolume"_s);
         ASSERT_NE(volume, nullptr);
         auto *entrada = volume->findChild<MaskEdit *>(u"ed_EntradaDado"_s);
@@ -211,7 +210,7 @@ protected:
         EXPECT_EQ(Linhas(kSqlEntregas), (QStringList{u"1:E:1:1:"_s, u"2:E:1:1:"_s, u"3:E:::"_s, u"4:E:1:1:"_s}));
         SalvaTela(volume, u"road_montagem"_s);
         // the supervisor's code and password, "Q": confirmed with the box labels
-        for (const QString &e : QStringList{u"U"_s + kSupervisor.codigo, u"S"_s + kSupervisor.senha, u"Q"_s})
+        for (const QString &e : QStringList{u"U"_s + road::kSupervisor.codigo, u"S"_s + road::kSupervisor.senha, u"Q"_s})
             Le(entrada, e);
         EXPECT_FALSE(volume->DocumentoAberto()) << volume->findChild<QLabel *>(u"lb_DESMAT"_s)->text().toStdString();
 
@@ -311,7 +310,7 @@ protected:
     QString manifesto;   // the new manifest's number
     void ExpedidorFazORomaneio()
     {
-        Entra(kExpedidor);
+        Entra(road::kExpedidor);
         romaneio = AbrePeloMenu<TfrmRomaneio>(u"ProdutosCarga"_s, u"frmRomaneio"_s);
         ASSERT_NE(romaneio, nullptr);
         R<QPushButton>("BtnNovo")->click();
@@ -375,7 +374,7 @@ protected:
 
     void ExpedidorImprimeOFechamentoDaCarga()
     {
-        Entra(kExpedidor);
+        Entra(road::kExpedidor);
         auto *impcar = AbrePeloMenu<TfrmIMPCAR>(u"ContedodeCarga1"_s, u"frmIMPCAR"_s);
         ASSERT_NE(impcar, nullptr);
         auto *tipo = impcar->findChild<QComboBox *>(u"cb_tiprel"_s);
@@ -406,7 +405,7 @@ protected:
 
     void GerenteConsultaAMovimentacaoDoDav()
     {
-        Entra(kGerente);
+        Entra(road::kGerente);
         auto *historico = AbrePeloMenu<TfrmHistoricoOrcamento>(u"MovimentacaoDAV"_s, u"frmHistoricoOrcamento"_s);
         ASSERT_NE(historico, nullptr);
         auto *marca = historico->findChild<QCheckBox *>(u"ckOrcamento"_s);

@@ -30,7 +30,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 
@@ -57,7 +56,7 @@ void confirma(QWidget &d) { QTest::keyClick(edit(d, "ed_ConfirmaSenha"), Qt::Key
 
 class AlteracaoSenha : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { mundo = new Mundo(u"altsen"_s); }
+    static void SetUpTestSuite() { mundo = new login_fixture::Mundo(u"altsen"_s); }
     static void TearDownTestSuite()
     {
         delete mundo;
@@ -112,11 +111,11 @@ protected:
         return mundo->Valor(u"SELECT csenha FROM tt_usu WHERE apeusu = '%1'"_s.arg(apelido)).toString();
     }
 
-    static Mundo *mundo;
+    static login_fixture::Mundo *mundo;
     ScriptedAnswerer respostas;
     bool abertoAoFim = false;
 };
-Mundo *AlteracaoSenha::mundo = nullptr;
+login_fixture::Mundo *AlteracaoSenha::mundo = nullptr;
 
 TEST_F(AlteracaoSenha, QuandoOLoginLevaAoDialogo)
 {

@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 
@@ -59,7 +58,7 @@ class Autorizacao : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        mundo = new Mundo(u"autoriza"_s);
+        mundo = new login_fixture::Mundo(u"autoriza"_s);
         // The owner's user with the owner's password and an external code; the seller with one.
         mundo->Exec(u"UPDATE tt_usu SET csenha = upper(md5('%1')), codext = '0000000001' WHERE apeusu = '%2'"_s
                         .arg(testdb::kOwnerPassword, testdb::kOwner));
@@ -99,13 +98,13 @@ protected:
     }
     QString foco() { return dialogo.focusWidget() ? dialogo.focusWidget()->objectName() : QString(); }
 
-    static Mundo *mundo;
+    static login_fixture::Mundo *mundo;
     ScriptedAnswerer respostas;
     TfrmAutoriza dialogo;
     QString campoNomeAoMostrar, campoSenhaAoMostrar, focoAoMostrar;
     bool abertoAoFim = false;
 };
-Mundo *Autorizacao::mundo = nullptr;
+login_fixture::Mundo *Autorizacao::mundo = nullptr;
 
 TEST_F(Autorizacao, QuemPodeAutorizarOQue)
 {
@@ -126,14 +125,14 @@ TEST_F(Autorizacao, QuemPodeAutorizarOQue)
         // the owner by external code, typed without its zeros
         {"dono pelo código externo", u"1"_s, testdb::kOwnerPassword, 1001, 0, u"0000000001"_s, u"     1"_s, {}},
         // a user holding the permission
-        {"vendedor com a 307", mundo->Vendedor(), kSenha, 307, 0, mundo->Vendedor(), u"    12"_s, {}},
-        {"gerente com a 412", mundo->Gerente(), kSenha, 412, 0, mundo->Gerente(), u"    11"_s, {}},
+        {"vendedor com a 307", mundo->Vendedor(), login_fixture::kSenha, 307, 0, mundo->Vendedor(), u"    12"_s, {}},
+        {"gerente com a 412", mundo->Gerente(), login_fixture::kSenha, 412, 0, mundo->Gerente(), u"    11"_s, {}},
         // a user without it: the number in three digits
-        {"vendedor sem a 47", mundo->Vendedor(), kSenha, 47, 1, mundo->Vendedor(), u"    12"_s, semPrivilegio + u"047"_s},
-        {"gerente sem a 1001", mundo->Gerente(), kSenha, 1001, 1, mundo->Gerente(), u"    11"_s, semPrivilegio + u"1001"_s},
+        {"vendedor sem a 47", mundo->Vendedor(), login_fixture::kSenha, 47, 1, mundo->Vendedor(), u"    12"_s, semPrivilegio + u"047"_s},
+        {"gerente sem a 1001", mundo->Gerente(), login_fixture::kSenha, 1001, 1, mundo->Gerente(), u"    11"_s, semPrivilegio + u"1001"_s},
         // 123 is checked as the external code 0000000123
-        {"vendedor pelo código 123", u"123"_s, kSenha, 307, 0, u"0000000123"_s, u"    12"_s, {}},
-        {"vendedor pelo código sem a 47", u"123"_s, kSenha, 47, 1, u"0000000123"_s, u"    12"_s, semPrivilegio + u"047"_s},
+        {"vendedor pelo código 123", u"123"_s, login_fixture::kSenha, 307, 0, u"0000000123"_s, u"    12"_s, {}},
+        {"vendedor pelo código sem a 47", u"123"_s, login_fixture::kSenha, 47, 1, u"0000000123"_s, u"    12"_s, semPrivilegio + u"047"_s},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
@@ -169,13 +168,13 @@ TEST_F(Autorizacao, RecusadosSemErroEEscDeixaOsValoresDoChamador)
     };
     const Caso casos[] = {
         // a deactivated supervisor with the right password, by nickname and by code
-        {"desativado pelo apelido", mundo->Inativo(), kSenha},
-        {"desativado pelo código", u"150"_s, kSenha},
+        {"desativado pelo apelido", mundo->Inativo(), login_fixture::kSenha},
+        {"desativado pelo código", u"150"_s, login_fixture::kSenha},
         // a quote in the name or the password is only a wrong name or password
-        {"apóstrofo no nome", u"O'BRIEN"_s, kSenha},
+        {"apóstrofo no nome", u"O'BRIEN"_s, login_fixture::kSenha},
         {"apóstrofo na senha", mundo->Gerente(), u"x' OR '1'='1"_s},
         {"senha errada", mundo->Gerente(), u"errada"_s},
-        {"usuário inexistente", u"NINGUEM"_s, kSenha},
+        {"usuário inexistente", u"NINGUEM"_s, login_fixture::kSenha},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.descricao);
@@ -225,7 +224,7 @@ TEST_F(Autorizacao, NomeESenhaPedidosNaOrdem)
             textos = respostas.Texts();
             for (const MessageRequest &m : respostas.Shown())
                 titulos << m.caption;
-            digita(d, "edSenha", kSenha);
+            digita(d, "edSenha", login_fixture::kSenha);
             QTest::keyClick(edit(d, "edNome"), Qt::Key_Return);   // OK from any field
         });
     EXPECT_EQ(textos, (QStringList{u"Informe o supervisor!"_s, u"Informe a senha!"_s}));
@@ -245,7 +244,7 @@ TEST_F(Autorizacao, CadaChamadaComecaLimpaEComALegendaPedida)
                         legenda = d.findChild<QLabel *>(u"Label1"_s)->text();
                         tamanho = d.size();
                         digita(d, "edNome", u"123"_s);
-                        digita(d, "edSenha", kSenha);   // leaving the name pads it
+                        digita(d, "edSenha", login_fixture::kSenha);   // leaving the name pads it
                         SalvaTela(&d, u"autorizacao"_s);
                         QTest::keyClick(edit(d, "edSenha"), Qt::Key_Return);
                     });

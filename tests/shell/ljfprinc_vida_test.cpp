@@ -47,7 +47,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 
@@ -183,8 +182,8 @@ struct Logins {
             QTest::keyClicks(campo, texto);
         };
         digita("edtUsuario", usuario);
-        digita("edtSenha", usuario.endsWith(u"ANT"_s) ? u"antiga"_s : kSenha);
-        digita("edtLojara", usuario.endsWith(u"ANT"_s) ? u"antiga"_s : kSenha);
+        digita("edtSenha", usuario.endsWith(u"ANT"_s) ? u"antiga"_s : login_fixture::kSenha);
+        digita("edtLojara", usuario.endsWith(u"ANT"_s) ? u"antiga"_s : login_fixture::kSenha);
         senha->findChild<QComboBox *>(u"EditFilial"_s)->setEditText(u"001"_s);
         senha->btnOKClick();
         senha->hide();
@@ -198,7 +197,7 @@ QStringList secao(const QString &nome) { return IniFile(ArquivoIni()).ReadSectio
 
 class VidaJanela : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { mundo = new Mundo(u"vida_janela"_s); }
+    static void SetUpTestSuite() { mundo = new login_fixture::Mundo(u"vida_janela"_s); }
     static void TearDownTestSuite()
     {
         delete mundo;
@@ -235,10 +234,10 @@ protected:
         ASSERT_TRUE(SessaoAberta);
         ASSERT_EQ(UsuarioApelido, usuario);
     }
-    static Mundo *mundo;
+    static login_fixture::Mundo *mundo;
     Logins logins;
 };
-Mundo *VidaJanela::mundo = nullptr;
+login_fixture::Mundo *VidaJanela::mundo = nullptr;
 
 TEST_F(VidaJanela, CadaTelaDaTabelaAbreCentradaComoFilhaMdiEmQualquerCaixa)
 {
@@ -606,7 +605,7 @@ TEST_F(VidaJanela, LancadoresBIConfiguradosEFalhaNumaSoMensagem)
         EXPECT_EQ(bi->BCOUsuario(), mundo->Gerente());
         EXPECT_EQ(bi->BCOAlias(), AliasLogin);
         EXPECT_EQ(bi->BCOServidor(), ServidorInformado);
-        EXPECT_EQ(bi->BCOSenha(), kSenha);
+        EXPECT_EQ(bi->BCOSenha(), login_fixture::kSenha);
         EXPECT_EQ(bi->Modulo(), u"Delivery"_s);
         EXPECT_EQ(bi->MenuItem(), i == 0 ? janela.menu.Menus()->MenuItemConsultas() : janela.menu.Menus()->Consulta1());
         EXPECT_EQ(bi->MenuSobre(), janela.menu.Menus()->Ajuda2());
@@ -623,8 +622,8 @@ TEST_F(VidaJanela, ATrocaDeUsuarioNaoRepeteALinhaDeComando)
     // shows the login again without them: the user types who comes in.
     ScriptedAnswerer respostas;
     TfrmSenha login;
-    login.DefineArgumentos({u"lojara"_s, mundo->Gerente(), u"127.0.0.1:%1"_s.arg(testdb::cluster().port), kSenha,
-                            kSenha, u"001"_s});
+    login.DefineArgumentos({u"lojara"_s, mundo->Gerente(), u"127.0.0.1:%1"_s.arg(testdb::cluster().port), login_fixture::kSenha,
+                            login_fixture::kSenha, u"001"_s});
     QStringList vistos;
     SetModalRunner([&](QDialog &d) {
         vistos << d.objectName();

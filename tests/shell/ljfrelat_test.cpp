@@ -58,7 +58,6 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-using namespace report;
 
 namespace {
 
@@ -75,22 +74,22 @@ public:
         itens.Open();
         bindings.AddPipeline(&plItens);
         bindings.AddPipeline(&plFiltros);
-        Report &rp = AdicionaRelatorio(u"rpItens"_s);
+        report::Report &rp = AdicionaRelatorio(u"rpItens"_s);
         rp.documentName = u"Itens"_s;
         rp.pipeline = u"plItens"_s;
-        Band &cab = rp.PageHeader(14);
-        cab.Add(MakeLabel(u"lbTitulo"_s, {0, 0, 120, 6}, u"Relação de Itens"_s));
-        cab.Add(MakeField(u"dbFiltros"_s, {0, 7, 190, 5}, u"plFiltros"_s, u"FILTROS"_s));
-        Band &d = rp.Detail(6);
-        d.Add(MakeField(u"dbCodigo"_s, {0, 0, 20, 5}, QString(), u"codigo"_s));
-        d.Add(MakeField(u"dbDescricao"_s, {25, 0, 80, 5}, QString(), u"descricao"_s));
-        d.Add(MakeField(u"dbValor"_s, {120, 0, 40, 5}, QString(), u"valor"_s, u"#,0.00"_s));
-        rp.PageFooter(8).Add(MakeSystem(u"svPagina"_s, {140, 1, 50, 5}, SystemKind::PageNoOfCount));
+        report::Band &cab = rp.PageHeader(14);
+        cab.Add(report::MakeLabel(u"lbTitulo"_s, {0, 0, 120, 6}, u"Relação de Itens"_s));
+        cab.Add(report::MakeField(u"dbFiltros"_s, {0, 7, 190, 5}, u"plFiltros"_s, u"FILTROS"_s));
+        report::Band &d = rp.Detail(6);
+        d.Add(report::MakeField(u"dbCodigo"_s, {0, 0, 20, 5}, QString(), u"codigo"_s));
+        d.Add(report::MakeField(u"dbDescricao"_s, {25, 0, 80, 5}, QString(), u"descricao"_s));
+        d.Add(report::MakeField(u"dbValor"_s, {120, 0, 40, 5}, QString(), u"valor"_s, u"#,0.00"_s));
+        rp.PageFooter(8).Add(MakeSystem(u"svPagina"_s, {140, 1, 50, 5}, report::SystemKind::PageNoOfCount));
         if (!designer.isEmpty())
             AdicionaDesigner(designer, rp);
     }
     Query itens;
-    QueryPipeline plItens, plFiltros;
+    report::QueryPipeline plItens, plFiltros;
 };
 
 // The viewer's arguments a test changes; the others keep the callers' usual values.
@@ -404,7 +403,7 @@ TEST_F(RelatoriosTest, CadaItemDoMenuGravaSeuArquivoEGravarRepeteOUltimo)
             EXPECT_EQ(pdf.PageCount(), paginas);
             EXPECT_TRUE(pdf.Text().contains(u"Item 120"_s));
         } else if (ext == u"raf"_s) {
-            EXPECT_EQ(Document::LoadArchive(arquivo).PageCount(), paginas);
+            EXPECT_EQ(report::Document::LoadArchive(arquivo).PageCount(), paginas);
         }
     }
 
@@ -414,11 +413,11 @@ TEST_F(RelatoriosTest, CadaItemDoMenuGravaSeuArquivoEGravarRepeteOUltimo)
     v->SpdBtnSalvar()->click();
     EXPECT_FALSE(v->PopupMenu1()->isVisible());
     EXPECT_EQ(dialogos.vistos, QStringList{u"QFileDialog"_s});
-    EXPECT_EQ(Document::LoadArchive(dialogos.arquivo).PageCount(), paginas);
+    EXPECT_EQ(report::Document::LoadArchive(dialogos.arquivo).PageCount(), paginas);
     dialogos.arquivo = saida.filePath(u"f12.raf"_s);
     QTest::keyClick(v.get(), Qt::Key_F12);
     EXPECT_EQ(dialogos.vistos.size(), 2);
-    EXPECT_EQ(Document::LoadArchive(dialogos.arquivo).PageCount(), paginas);
+    EXPECT_EQ(report::Document::LoadArchive(dialogos.arquivo).PageCount(), paginas);
 
     // Excel, then F12: the save dialog opens again for Excel
     v->PopupMenu1()->findChild<QAction *>(u"ItemXLS"_s)->trigger();
@@ -521,8 +520,8 @@ TEST_F(RelatoriosTest, ModeloArquivoTextoEPastaDoModelo)
     QTemporaryDir pasta;
     // a template file is loaded (its layout prints) and no folder is kept
     FormItens base(suite->Db(), 1);
-    Report &rp = *base.Relatorio(u"rpItens"_s);
-    rp.PageHeader(14).Add(MakeLabel(u"lbModelo"_s, {0, 0, 120, 6}, u"Layout do arquivo"_s));
+    report::Report &rp = *base.Relatorio(u"rpItens"_s);
+    rp.PageHeader(14).Add(report::MakeLabel(u"lbModelo"_s, {0, 0, 120, 6}, u"Layout do arquivo"_s));
     const QString modelo = pasta.filePath(u"itens.RTM"_s);
     SaveTemplate(rp, modelo);
     const QString texto = pasta.filePath(u"itens.txt"_s);
@@ -649,7 +648,7 @@ TEST_F(RelatoriosTest, EditarGravaRelatorioRtmNaPastaEOVisualizadorMostraOLayout
             arquivoDoDesigner = ds->TemplateFile();
             EXPECT_EQ(ds->CurrentReport(), v->Relatorio());
             // the user puts a label in the page header, types its text, saves and closes
-            ds->AddAction(ElementKind::Label)->trigger();
+            ds->AddAction(report::ElementKind::Label)->trigger();
             QTest::mouseClick(ds->Canvas(), Qt::LeftButton, {}, ds->BandPoint(*v->Relatorio()->pageHeader, {130, 0}));
             auto *texto = ds->findChild<QPlainTextEdit *>(u"edTexto"_s);
             texto->selectAll();

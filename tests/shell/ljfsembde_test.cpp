@@ -20,7 +20,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 const QString kOutraBase = u"Conexão informada aponta para outra base de dados."_s;
@@ -54,7 +53,7 @@ class ConexaoSemBde : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        mundo = new Mundo(u"sembde"_s);
+        mundo = new login_fixture::Mundo(u"sembde"_s);
         outra = testdb::createDatabase(u"sembde_outra"_s);
     }
     static void TearDownTestSuite()
@@ -85,10 +84,10 @@ protected:
                                 SessionConnection().Connected() ? SessionConnection().BackendPid() : -1))
             .toInt();
     }
-    static Mundo *mundo;
+    static login_fixture::Mundo *mundo;
     static QString outra;
 };
-Mundo *ConexaoSemBde::mundo = nullptr;
+login_fixture::Mundo *ConexaoSemBde::mundo = nullptr;
 QString ConexaoSemBde::outra;
 
 TEST_F(ConexaoSemBde, TheBranchRowThatWorksIsUsedAndLeftAsItIs)

@@ -33,7 +33,6 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-using namespace login_fixture;
 
 namespace {
 
@@ -87,7 +86,7 @@ int contaPermissoes()
 
 class Login : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { mundo = new Mundo(u"login"_s); }
+    static void SetUpTestSuite() { mundo = new login_fixture::Mundo(u"login"_s); }
     static void TearDownTestSuite()
     {
         delete mundo;
@@ -100,9 +99,9 @@ protected:
         DefineEncerramentoProcesso({});
     }
     int acessosAbertos() { return mundo->Valor(u"SELECT count(*) FROM tt_uid WHERE termin = 'F'"_s).toInt(); }
-    static Mundo *mundo;
+    static login_fixture::Mundo *mundo;
 };
-Mundo *Login::mundo = nullptr;
+login_fixture::Mundo *Login::mundo = nullptr;
 
 TEST_F(Login, TheOwnerGetsInWithEveryPermissionAndTheSessionIsFilled)
 {
@@ -166,7 +165,7 @@ TEST_F(Login, AUserWithPermissionsGetsInWithExactlyThose)
 {
     ScriptedAnswerer respostas;
     Tela tela;
-    tela.preenche(mundo->Vendedor(), kSenha, kSenha, u"002"_s);
+    tela.preenche(mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"002"_s);
     tela.ok();
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
     ASSERT_TRUE(SessaoAberta);
@@ -193,15 +192,15 @@ TEST_F(Login, EachRefusalSaysWhyAndPointsAtTheField)
     auto nada = [] {};
     auto sql = [](const QString &s) { return [s] { mundo->Exec(s); }; };
     const Caso casos[] = {
-        {"usuário vazio", nada, nada, u""_s, kSenha, kSenha, u"001"_s, {}, u"Informe o usuário!"_s, u"edtUsuario"_s},
-        {"senha do banco errada", nada, nada, mundo->Vendedor(), u"errada"_s, kSenha, u"001"_s, {},
+        {"usuário vazio", nada, nada, u""_s, login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {}, u"Informe o usuário!"_s, u"edtUsuario"_s},
+        {"senha do banco errada", nada, nada, mundo->Vendedor(), u"errada"_s, login_fixture::kSenha, u"001"_s, {},
          u"Usuário ou senha inválida. Conexão cancelada!"_s, u"edtUsuario"_s},
-        {"usuário que o servidor não conhece", nada, nada, u"NINGUEM_ASSIM"_s, kSenha, kSenha, u"001"_s, {},
+        {"usuário que o servidor não conhece", nada, nada, u"NINGUEM_ASSIM"_s, login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Usuário ou senha inválida. Conexão cancelada!"_s, u"edtUsuario"_s},
-        {"servidor desconhecido", nada, nada, mundo->Vendedor(), kSenha, kSenha, u"001"_s,
+        {"servidor desconhecido", nada, nada, mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s,
          [](Tela &t) { t.combo("cbAlias")->setCurrentText(u"NAO_EXISTE"_s); },
          u"Servidor não encontrado. Conexão cancelada!"_s, {}},
-        {"Oracle sem cliente nesta instalação", nada, nada, mundo->Vendedor(), kSenha, kSenha, u"001"_s,
+        {"Oracle sem cliente nesta instalação", nada, nada, mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s,
          [](Tela &t) {
              t.form.findChild<QRadioButton *>(u"rgTipoBanco_0"_s)->setChecked(true);
              t.digita("edtServidor", u"ORASRV"_s);
@@ -214,33 +213,33 @@ TEST_F(Login, EachRefusalSaysWhyAndPointsAtTheField)
                  frases.phrases[std::size_t(i)] = u"frase de teste %1"_s.arg(i);
              SetSigningPassPhrases(frases);
          },
-         mundo->Vendedor(), kSenha, kSenha, u"001"_s, {}, kMensagemSemChavesAssinatura, {}},
+         mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {}, kMensagemSemChavesAssinatura, {}},
         {"versão da base maior", sql(u"UPDATE tt_idf SET verbas = 211"_s), sql(u"UPDATE tt_idf SET verbas = 210"_s),
-         mundo->Vendedor(), kSenha, kSenha, u"001"_s, {},
+         mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Versão da base de dados (211) maior que a configurada para o sistema (210).\r\n\r\nFaça o \"upgrade\" do Lojara para continuar."_s,
          u"edtUsuario"_s},
         {"versão da base menor", sql(u"UPDATE tt_idf SET verbas = 209"_s), sql(u"UPDATE tt_idf SET verbas = 210"_s),
-         mundo->Vendedor(), kSenha, kSenha, u"001"_s, {},
+         mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Versão configurada para o sistema (210) maior que a da base (209).\r\n\r\nEntre em contato com o administrador do banco de dados para que ele faça a atualização."_s,
          u"edtUsuario"_s},
-        {"usuário do banco sem cadastro no sistema", nada, nada, mundo->SemCadastro(), kSenha, kSenha, u"001"_s, {},
+        {"usuário do banco sem cadastro no sistema", nada, nada, mundo->SemCadastro(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Usuário não tem acesso ao "_s + titulo + u"."_s, u"edtSenha"_s},
-        {"usuário inativo", nada, nada, mundo->Inativo(), kSenha, kSenha, u"001"_s, {},
+        {"usuário inativo", nada, nada, mundo->Inativo(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Usuário inativo não pode acessar o "_s + titulo + u"."_s, u"edtSenha"_s},
-        {"sem a permissão 307", nada, nada, mundo->SemAcesso(), kSenha, kSenha, u"001"_s, {},
+        {"sem a permissão 307", nada, nada, mundo->SemAcesso(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Usuário não tem acesso ao "_s + titulo + u"."_s, u"edtSenha"_s},
         {"sistema em manutenção", sql(u"UPDATE tt_idf SET manut = 'T'"_s), sql(u"UPDATE tt_idf SET manut = 'F'"_s),
-         mundo->Vendedor(), kSenha, kSenha, u"001"_s, {},
+         mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"O sistema está em manutenção. Tente novamente mais tarde."_s, u"edtSenha"_s},
-        {"filial desativada sem a permissão 258", nada, nada, mundo->Vendedor(), kSenha, kSenha, u"003"_s, {},
+        {"filial desativada sem a permissão 258", nada, nada, mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"003"_s, {},
          u"Usuário não tem permissão [258] - Logar em filial desativada "_s, u"edtSenha"_s},
-        {"senha do sistema errada", nada, nada, mundo->Vendedor(), kSenha, u"outra"_s, u"001"_s, {},
+        {"senha do sistema errada", nada, nada, mundo->Vendedor(), login_fixture::kSenha, u"outra"_s, u"001"_s, {},
          u"Senha de acesso ao "_s + titulo + u" inválida!"_s, u"edtLojara"_s},
         {"senha antiga errada", nada, nada, mundo->Antigo(), u"antiga"_s, u"outra"_s, u"001"_s, {},
          u"Senha de acesso ao "_s + titulo + u" não confere com a do banco de dados!"_s, u"edtLojara"_s},
-        {"nenhuma filial", nada, nada, mundo->Vendedor(), kSenha, kSenha, u""_s, {},
+        {"nenhuma filial", nada, nada, mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u""_s, {},
          u"Indique o local de trabalho!"_s, u"EditFilial"_s},
-        {"filial que não existe", nada, nada, mundo->Vendedor(), kSenha, kSenha, u"009"_s, {},
+        {"filial que não existe", nada, nada, mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"009"_s, {},
          u"Indique o local de trabalho!"_s, u"EditFilial"_s},
     };
     for (const Caso &c : casos) {
@@ -289,7 +288,7 @@ TEST_F(Login, AUserBoundToABranchIsToldAndWorksThere)
 {
     ScriptedAnswerer respostas;
     Tela tela;
-    tela.preenche(mundo->Vinculado(), kSenha, kSenha, u"001"_s);
+    tela.preenche(mundo->Vinculado(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s);
     tela.ok();
     EXPECT_EQ(respostas.Texts(), QStringList{u"Usuário não tem acesso neste local de trabalho - 001 (LOJA UM)\n\r"
                                              "Local permitido - 002 (LOJA DOIS)"_s});
@@ -304,7 +303,7 @@ TEST_F(Login, ThePreparedBranchListServesOnlyTheSameFourValues)
     {
         ScriptedAnswerer respostas;
         Tela tela;
-        tela.preenche(mundo->Gerente(), kSenha, kSenha, QString());
+        tela.preenche(mundo->Gerente(), login_fixture::kSenha, login_fixture::kSenha, QString());
         tela.ok();
         EXPECT_EQ(respostas.Texts(), QStringList{u"Indique o local de trabalho!"_s});
         QComboBox *filial = tela.combo("EditFilial");
@@ -334,7 +333,7 @@ TEST_F(Login, ThePreparedBranchListServesOnlyTheSameFourValues)
     {
         ScriptedAnswerer respostas;
         Tela tela;
-        tela.preenche(mundo->Gerente(), kSenha, kSenha, QString());
+        tela.preenche(mundo->Gerente(), login_fixture::kSenha, login_fixture::kSenha, QString());
         tela.ok();
         ASSERT_EQ(respostas.Texts(), QStringList{u"Indique o local de trabalho!"_s});
         tela.combo("EditFilial")->setCurrentIndex(0);
@@ -355,7 +354,7 @@ TEST_F(Login, TheOfferedBranchListOpensAtTheFirstClickOrAltDown)
     // and a branch picked from it logs in; nothing says "É obrigatória a indicação...".
     ScriptedAnswerer respostas;
     Tela tela;
-    tela.preenche(mundo->Gerente(), kSenha, kSenha, QString());
+    tela.preenche(mundo->Gerente(), login_fixture::kSenha, login_fixture::kSenha, QString());
     tela.ok();
     ASSERT_EQ(respostas.Texts(), QStringList{u"Indique o local de trabalho!"_s});
     QApplication::processEvents();
@@ -414,7 +413,7 @@ TEST_F(Login, AClosedBranchPickedFromTheListNeedsPermission258)
         mundo->ReconectaGeralComoDono();
         ScriptedAnswerer respostas;
         Tela tela;
-        tela.preenche(c.usuario, kSenha, kSenha, QString());
+        tela.preenche(c.usuario, login_fixture::kSenha, login_fixture::kSenha, QString());
         tela.ok();
         ASSERT_EQ(respostas.Texts(), QStringList{u"Indique o local de trabalho!"_s});
         QComboBox *filial = tela.combo("EditFilial");
@@ -440,7 +439,7 @@ TEST_F(Login, ACompanyNameWithAnApostropheLogsIn)
     ScriptedAnswerer respostas;
     {
         Tela tela;
-        tela.preenche(mundo->Vendedor(), kSenha, kSenha, u"001"_s);
+        tela.preenche(mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s);
         tela.ok();
     }
     mundo->Exec(u"UPDATE tt_cfg SET nomemp = 'EMPRESA DE TESTE'"_s);
@@ -458,13 +457,13 @@ TEST_F(Login, TheCommandLineLogsInByItself)
     const QString servidor = u"127.0.0.1:%1"_s.arg(testdb::cluster().port);
     {
         // Four values only: the form waits for the user.
-        Tela tela({u"lojara"_s, mundo->Vendedor(), servidor, kSenha, kSenha});
+        Tela tela({u"lojara"_s, mundo->Vendedor(), servidor, login_fixture::kSenha, login_fixture::kSenha});
         QApplication::processEvents();
         EXPECT_FALSE(tela.form.LoginAutomatico());
         EXPECT_FALSE(SessaoAberta);
         EXPECT_EQ(tela.foco(), u"EditFilial"_s);
     }
-    Tela tela({u"lojara"_s, mundo->Vendedor().toLower(), servidor, kSenha, kSenha, u"002"_s});
+    Tela tela({u"lojara"_s, mundo->Vendedor().toLower(), servidor, login_fixture::kSenha, login_fixture::kSenha, u"002"_s});
     EXPECT_TRUE(tela.form.LoginAutomatico());
     QApplication::processEvents();
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
@@ -482,7 +481,7 @@ TEST_F(Login, ASigningCodeTheDatabaseRefusesEndsTheProcess)
     ScriptedAnswerer respostas;
     {
         Tela tela;
-        tela.preenche(mundo->Vendedor(), kSenha, kSenha, u"001"_s);
+        tela.preenche(mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s);
         tela.ok();
     }
     mundo->Exec(u"UPDATE tt_idf SET verseg = '7,00'"_s);
@@ -511,7 +510,7 @@ TEST_F(Login, OnlyTheUsersOwnTemporaryFilesAreDeleted)
 
     ScriptedAnswerer respostas;
     Tela tela;
-    tela.preenche(mundo->Vendedor(), kSenha, kSenha, u"001"_s);
+    tela.preenche(mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s);
     tela.ok();
     ASSERT_TRUE(SessaoAberta) << respostas.Texts().join(u" | "_s).toStdString();
     QStringList restantes = QDir(mundo->PastaTemporaria()).entryList({u"*$0*"_s}, QDir::Files, QDir::Name);
@@ -534,7 +533,7 @@ TEST_F(Login, OKNeverRunsTwiceAtOnce)
     } respostas;
     Tela tela;
     respostas.form = &tela.form;
-    tela.preenche(mundo->Inativo(), kSenha, kSenha, u"001"_s);
+    tela.preenche(mundo->Inativo(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s);
     tela.ok();
     EXPECT_TRUE(respostas.executando);
     EXPECT_EQ(respostas.Texts().size(), 1);

@@ -5,11 +5,10 @@
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
-using namespace separacao;
 
 namespace {
 
-class EsperaBloqueioSeparacao : public PostoSeparacao {
+class EsperaBloqueioSeparacao : public separacao::PostoSeparacao {
 protected:
     void SetUp() override
     {

@@ -740,3 +740,5 @@ TEST_F(EtiquetasTest, PricesOfAReferenceFollowTheTablesAndThePromotionBranch)
         EXPECT_EQ(values.join(u'|'), c.expected);
     }
 }
+
+#undef RUN_CASES

@@ -11,9 +11,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using namespace separacao;
 
-class DiaDeEntregaDemo : public PostoSeparacao {
+class DiaDeEntregaDemo : public separacao::PostoSeparacao {
 protected:
     static void SetUpTestSuite()
     {
@@ -52,7 +51,7 @@ TEST_F(DiaDeEntregaDemo, TheDavIsPickedAndPackedAndTheNoteOfAPackedDavIsNotPicke
         entra(entrada);
     EXPECT_FALSE(montagem.DocumentoAberto());
     // the demo's branch had volumes 1 to 3: this one is 4
-    EXPECT_EQ(Valor(outra, u"SELECT string_agg(DISTINCT trim(seqvol), ',') FROM tt_ivo WHERE numped = '00000123'"
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT string_agg(DISTINCT trim(seqvol), ',') FROM tt_ivo WHERE numped = '00000123'"
                            " AND contem > 0"_s)
                   .toString(),
               u"4"_s);
@@ -62,9 +61,9 @@ TEST_F(DiaDeEntregaDemo, TheDavIsPickedAndPackedAndTheNoteOfAPackedDavIsNotPicke
     Abre();
     QTest::keyClick(Entrada(), Qt::Key_F7);
     Le(u"0011 0012002"_s);
-    Le(u"U"_s + kSeparador);
-    Senha(kSenhaSeparador);
+    Le(u"U"_s + separacao::kSeparador);
+    Senha(separacao::kSenhaSeparador);
     EXPECT_FALSE(tela->TemDocumento());
     EXPECT_EQ(Mensagem(), u"Esta NF já foi separada no Pedido 001 O/00000125!"_s);
-    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ivo WHERE filive = '001' AND seqive = '      2002'"_s).toInt(), 0);
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT count(*) FROM tt_ivo WHERE filive = '001' AND seqive = '      2002'"_s).toInt(), 0);
 }

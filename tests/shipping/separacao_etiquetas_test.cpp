@@ -14,9 +14,8 @@
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
-using namespace separacao;
 
-class EtiquetasSeparacaoTest : public PostoSeparacao {
+class EtiquetasSeparacaoTest : public separacao::PostoSeparacao {
 protected:
     static void Configura(bool imprime, const QString &formato)
     {

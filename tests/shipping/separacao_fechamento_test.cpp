@@ -31,7 +31,6 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-using namespace separacao;
 
 namespace {
 
@@ -79,7 +78,7 @@ void Digita(QDialog &d, const char *campo, const QString &texto)
 
 }  // namespace
 
-class FechamentoSeparacaoTest : public PostoSeparacao {
+class FechamentoSeparacaoTest : public separacao::PostoSeparacao {
 protected:
     // A row of a table read by the other station, as text "a|b|c" (NULL empty).
     QStringList Linhas(const QString &sql)
@@ -145,7 +144,7 @@ TEST_F(FechamentoSeparacaoTest, ThePartialPickingSplitsTheRestAndTheMissingIntoN
                            u"2|2|1.0000|0.0000|A|A|20.00|39.90||001O92000002/1|True"_s,
                            u"3|3|2.0000|0.0000|A|A|40.00|79.80||001O92000002/1|True"_s}));
     // every listed column copied
-    EXPECT_EQ(Valor(outra, ContaCopias(u"tt_ior"_s, u"codfil, tipped, numped"_s, u"a.numped = '92000002'"_s,
+    EXPECT_EQ(separacao::Valor(outra, ContaCopias(u"tt_ior"_s, u"codfil, tipped, numped"_s, u"a.numped = '92000002'"_s,
                                        kCopiadasOrcamento))
                   .toInt(),
               2);
@@ -221,7 +220,7 @@ TEST_F(FechamentoSeparacaoTest, AFullyMissingLineAndAPickingWithoutThePartialRig
     respostas.Queue(mb::IDNO);
     Le(u"C"_s);
     EXPECT_EQ(Entregas(u"92000021"_s), (QStringList{u"1:F::"_s, u"2:P:1:"_s}));
-    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ior WHERE numped = '92000021'"_s).toInt(), 2);
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT count(*) FROM tt_ior WHERE numped = '92000021'"_s).toInt(), 2);
 
     // without it: nothing is asked, an incomplete picking is never closed, complete lines are "P"
     Permissoes(false);
@@ -262,7 +261,7 @@ TEST_F(FechamentoSeparacaoTest, ARestockSplitTakesItsShareOfTheValuesAndOfTheIcm
                      " ORDER BY numite"_s),
               (QStringList{u"1|6.0000|6.00|60.00|10.0000|60.00|10.80|6.00|3.00|0.00|0.00|-"_s,
                            u"2|4.0000|4.00|40.00|10.0000|40.00|7.20|4.00|2.00|0.00|0.00|001    9200/1"_s}));
-    EXPECT_EQ(Valor(outra, ContaCopias(u"tt_ipe"_s, u"codfil, numped"_s, u"a.numped = '    9200'"_s, kCopiadasReposicao))
+    EXPECT_EQ(separacao::Valor(outra, ContaCopias(u"tt_ipe"_s, u"codfil, numped"_s, u"a.numped = '    9200'"_s, kCopiadasReposicao))
                   .toInt(),
               1);
     EXPECT_EQ(Linhas(u"SELECT iteipe, numipe, flgest, coalesce(contem::text, '-') FROM tt_ivo WHERE filipe = '001'"
@@ -296,7 +295,7 @@ TEST_F(FechamentoSeparacaoTest, ACancellationTakesTwoStepsAndARedoCreatesTheItem
                 " WHERE refpro = 'CAM100-PT-P';"
                 "INSERT INTO tt_ivo (filvol, filipe, numipe, iteipe, contem, flgest, filusu, codusu)"
                 " VALUES ('001', '001', '    9300', 1, 2, 'E', '001', '     1')"_s);
-    const QString antes = Valor(outra, u"SELECT sequen FROM tt_ivo WHERE numipe = '    9300'"_s).toString();
+    const QString antes = separacao::Valor(outra, u"SELECT sequen FROM tt_ivo WHERE numipe = '    9300'"_s).toString();
     Abre();
     AbreReposicao(u"9300"_s);
     ASSERT_TRUE(tela->TemDocumento());
@@ -324,10 +323,10 @@ TEST_F(FechamentoSeparacaoTest, GoodsCheckingStaysUntilItsCountsAgree)
     ASSERT_EQ(Entregas(u"92000041"_s), (QStringList{u"1:E:2:"_s, u"2:E:1:"_s}));
 
     Abre(1);
-    AbrePedido(u"92000041"_s, kConferente, kSenhaConferente);
+    AbrePedido(u"92000041"_s, separacao::kConferente, separacao::kSenhaConferente);
     ASSERT_TRUE(tela->TemDocumento());
     Le(u"1XCAM100-PT-P"_s);
-    EXPECT_EQ(Valor(outra, u"SELECT conferido FROM tt_ivo WHERE numped = '92000041' AND numite = 1"_s).toDouble(), 1);
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT conferido FROM tt_ivo WHERE numped = '92000041' AND numite = 1"_s).toDouble(), 1);
     Le(u"C"_s);
     EXPECT_EQ(Mensagem(), u"Conferência com diferenças!"_s);
     EXPECT_TRUE(tela->TemDocumento());
@@ -382,7 +381,7 @@ TEST_F(FechamentoSeparacaoTest, TheOrderExportFileGoesOnlyWhenTheSaveCommits)
     EXPECT_EQ(respostas.Shown().at(3).flags, mb::OK + mb::ICONWARNING);
     EXPECT_TRUE(QFile::exists(arquivo));
     EXPECT_EQ(Entregas(u"92000051"_s), QStringList{u"1:A:7:"_s});
-    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ior WHERE numped = '92000051'"_s).toInt(), 1);
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT count(*) FROM tt_ior WHERE numped = '92000051'"_s).toInt(), 1);
     EXPECT_FALSE(suite->Geral().InTransaction());
     // the lines were read again: the next save splits once
     EXPECT_EQ(tela->LinhasAtuais()->RecordCount(), 1);
@@ -527,7 +526,7 @@ TEST_F(FechamentoSeparacaoTest, ACompletePickingLeavesNoOpenDeliveryItemOfAServi
     EXPECT_FALSE(tela->TemDocumento());
     EXPECT_EQ(Entregas(u"92000091"_s), (QStringList{u"1:E:1:"_s, u"2:E::"_s}));
     // nothing of the DAV is left for the distribution to pick
-    EXPECT_EQ(Valor(outra, u"SELECT count(*) FROM tt_ivo WHERE numped = '92000091' AND flgest = 'A'"_s).toInt(), 0);
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT count(*) FROM tt_ivo WHERE numped = '92000091' AND flgest = 'A'"_s).toInt(), 0);
 }
 
 TEST_F(FechamentoSeparacaoTest, ACommandIsRefusedWhileItsButtonIsDisabled)
@@ -541,7 +540,7 @@ TEST_F(FechamentoSeparacaoTest, ACommandIsRefusedWhileItsButtonIsDisabled)
 
     // goods checking offers no cancellation: "A" and "C" never erase the picking
     Abre(1);
-    AbrePedido(u"92000101"_s, kConferente, kSenhaConferente);
+    AbrePedido(u"92000101"_s, separacao::kConferente, separacao::kSenhaConferente);
     ASSERT_TRUE(tela->TemDocumento());
     ASSERT_FALSE(W<QAbstractButton>("btCancela")->isEnabled());
     Le(u"A"_s);
@@ -603,9 +602,9 @@ TEST_F(FechamentoSeparacaoTest, ARedoNeverDropsTheLoadOrTheVolumeOfItsDeliveryIt
         AbreReposicao(c.numero);
         ASSERT_EQ(tela->PendenciaAtual(), 1);
         outra.ExecuteDirect(c.vincula);
-        const QString antes = Valor(outra, linha).toString();
+        const QString antes = separacao::Valor(outra, linha).toString();
         QTest::keyClick(Entrada(), Qt::Key_F12);   // the redo confirmed
-        EXPECT_EQ(Valor(outra, linha).toString(), antes);   // the same delivery item, with its link
+        EXPECT_EQ(separacao::Valor(outra, linha).toString(), antes);   // the same delivery item, with its link
         EXPECT_EQ(Mensagem(), c.mensagem);
         EXPECT_EQ(Detalhe(), c.detalhe);
         EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
@@ -615,7 +614,7 @@ TEST_F(FechamentoSeparacaoTest, ARedoNeverDropsTheLoadOrTheVolumeOfItsDeliveryIt
         AbreReposicao(c.numero);
         EXPECT_FALSE(tela->TemDocumento());
         EXPECT_EQ(Mensagem(), c.mensagem);
-        EXPECT_EQ(Valor(outra, linha).toString(), antes);
+        EXPECT_EQ(separacao::Valor(outra, linha).toString(), antes);
     }
 }
 
@@ -701,8 +700,8 @@ TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrI
         Abre();
         QTest::keyClick(Entrada(), c.tipo);
         Le(c.chave);
-        Le(u"U"_s + kSeparador);
-        Senha(kSenhaSeparador);
+        Le(u"U"_s + separacao::kSeparador);
+        Senha(separacao::kSenhaSeparador);
         ASSERT_TRUE(tela->TemDocumento()) << Mensagem().toStdString();
         ASSERT_TRUE(W<QAbstractButton>("btCancela")->isEnabled());
         if (!c.vincula.isEmpty()) {
@@ -711,12 +710,12 @@ TEST_F(FechamentoSeparacaoTest, ACancellationNeverDeletesDeliveryItemsOnALoadOrI
             EXPECT_EQ(Mensagem(), u"Confirma cancelar esta separação?"_s);
             outra.ExecuteDirect(c.vincula);
         }
-        const QString antes = Valor(outra, linhas).toString();
+        const QString antes = separacao::Valor(outra, linhas).toString();
         Le(c.vincula.isEmpty() ? u"A"_s : u"C"_s);
         EXPECT_EQ(Mensagem(), c.mensagem);
         EXPECT_EQ(Detalhe(), u"A separação não pode ser cancelada."_s);
         EXPECT_EQ(Titulo(), u"Mensagem de Alerta"_s);
-        EXPECT_EQ(Valor(outra, linhas).toString(), antes);
+        EXPECT_EQ(separacao::Valor(outra, linhas).toString(), antes);
         EXPECT_TRUE(tela->TemDocumento());   // still loaded, nothing pending
         EXPECT_EQ(tela->PendenciaAtual(), 0);
         EXPECT_FALSE(W<QAbstractButton>("btCancela")->isChecked());

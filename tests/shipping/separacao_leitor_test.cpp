@@ -24,7 +24,6 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
-using namespace separacao;
 
 // ---------------------------------------------------------------- spreading a scan
 
@@ -66,7 +65,7 @@ TEST(SeparacaoEspalha, AScanFillsTheLinesInOrderAndDropsWhatIsLeft)
     EXPECT_DOUBLE_EQ(SaldoAContar({linha(2, 0.5, 1), linha(3, 0, 0)}), 3.5);
 }
 
-class LeitorSeparacaoTest : public PostoSeparacao {};
+class LeitorSeparacaoTest : public separacao::PostoSeparacao {};
 
 // ---------------------------------------------------------------- the picker
 
@@ -91,16 +90,16 @@ TEST_F(LeitorSeparacaoTest, ThePickerIdentifiesAtTheScannerAndThePasswordReplays
     const Passo passos[] = {
         {"an unknown code", false, u"U9999999999"_s, "Usuário não encontrado!"},
         {"a code with an apostrophe finds nobody", false, u"U0' OR '1'='1"_s, "Usuário não encontrado!"},
-        {"the picker: the password is missing", false, u"U"_s + kSeparador, "Informe a senha!"},
+        {"the picker: the password is missing", false, u"U"_s + separacao::kSeparador, "Informe a senha!"},
         {"a wrong password replays the request", true, u"111111"_s, "Supervisor ou senha não conferem!"},
         {"a password with an apostrophe breaks nothing", true, u"1' OR '1'='1"_s, "Supervisor ou senha não conferem!"},
-        {"a user without the picking permission", false, u"U"_s + kEmbalador, "Supervisor ou senha não conferem!"},
-        {"... with his password", true, kSenhaEmbalador, "Usuário não tem permissão!"},
-        {"the picker again", false, u"U"_s + kSeparador, "Supervisor ou senha não conferem!"},
+        {"a user without the picking permission", false, u"U"_s + separacao::kEmbalador, "Supervisor ou senha não conferem!"},
+        {"... with his password", true, separacao::kSenhaEmbalador, "Usuário não tem permissão!"},
+        {"the picker again", false, u"U"_s + separacao::kSeparador, "Supervisor ou senha não conferem!"},
         {"D in password mode is the command: only the panel refreshed", true, u"D"_s, ""},
         {"U in password mode is a user code", true, u"U9999999999"_s, "Usuário não encontrado!"},
-        {"the picker's code", true, u"U"_s + kSeparador, "Supervisor ou senha não conferem!"},
-        {"his password loads the DAV", true, kSenhaSeparador, ""},
+        {"the picker's code", true, u"U"_s + separacao::kSeparador, "Supervisor ou senha não conferem!"},
+        {"his password loads the DAV", true, separacao::kSenhaSeparador, ""},
     };
     for (const Passo &p : passos) {
         SCOPED_TRACE(p.descricao);
@@ -109,7 +108,7 @@ TEST_F(LeitorSeparacaoTest, ThePickerIdentifiesAtTheScannerAndThePasswordReplays
         else
             Le(p.texto);
         EXPECT_EQ(Mensagem(), QString::fromUtf8(p.aviso));
-        EXPECT_EQ(tela->TemDocumento(), p.texto == kSenhaSeparador);
+        EXPECT_EQ(tela->TemDocumento(), p.texto == separacao::kSenhaSeparador);
         EXPECT_EQ(Entrada()->echoMode(), QLineEdit::Normal);
     }
     ASSERT_TRUE(tela->TemDocumento());
@@ -122,20 +121,20 @@ TEST_F(LeitorSeparacaoTest, BothStoredFormsOfThePasswordIdentifyAndCheckingAsksF
 {
     Pedido(u"91000002"_s, {{u"CAM100-PT-P"_s, 2, 39.90}});
     // the checker's password kept only in the legacy digests of his branch and code
-    const QString senha1 = CodificaSenha(u"001"_s, u"     9"_s, 1, kSenhaConferente);
-    const QString senha2 = CodificaSenha(u"001"_s, u"     9"_s, 2, kSenhaConferente);
+    const QString senha1 = CodificaSenha(u"001"_s, u"     9"_s, 1, separacao::kSenhaConferente);
+    const QString senha2 = CodificaSenha(u"001"_s, u"     9"_s, 2, separacao::kSenhaConferente);
     suite->Exec(u"UPDATE tt_usu SET csenha = NULL, senha1 = '%1', senha2 = '%2' WHERE codext = '%3'"_s.arg(senha1, senha2,
-                                                                                                          kConferente));
+                                                                                                          separacao::kConferente));
     Abre(1);
-    AbrePedido(u"91000002"_s, kConferente, kSenhaConferente);
+    AbrePedido(u"91000002"_s, separacao::kConferente, separacao::kSenhaConferente);
     EXPECT_TRUE(tela->TemDocumento());
     suite->Exec(u"UPDATE tt_usu SET csenha = upper(md5('%1')), senha1 = NULL, senha2 = NULL WHERE codext = '%2'"_s.arg(
-        kSenhaConferente, kConferente));
+        separacao::kSenhaConferente, separacao::kConferente));
 
     // goods checking asks for the picking permission as well
     suite->Exec(u"DELETE FROM user_permission WHERE codusu = '     9' AND numper = 83"_s);
     Abre(1);
-    AbrePedido(u"91000002"_s, kConferente, kSenhaConferente);
+    AbrePedido(u"91000002"_s, separacao::kConferente, separacao::kSenhaConferente);
     EXPECT_EQ(Mensagem(), u"Usuário não tem permissão!"_s);
     EXPECT_FALSE(tela->TemDocumento());
     suite->Exec(u"INSERT INTO user_permission (filusu, codusu, numper) VALUES ('001', '     9', 83)"_s);
@@ -515,14 +514,14 @@ TEST_F(LeitorSeparacaoTest, ARecountToZeroIsStoredAtOnce)
     ASSERT_EQ(Entregas(u"91000012"_s), (QStringList{u"1:E:2:"_s, u"2:E:1:"_s}));
 
     Abre(1);
-    AbrePedido(u"91000012"_s, kConferente, kSenhaConferente);
+    AbrePedido(u"91000012"_s, separacao::kConferente, separacao::kSenhaConferente);
     Le(u"2XCAM100-PT-P"_s);
     const QString conferido = u"SELECT COALESCE(conferido::text, '-') FROM tt_ivo WHERE numped = '91000012' AND numite = 1"_s;
-    EXPECT_EQ(Valor(outra, conferido).toString(), u"2.0000"_s);
+    EXPECT_EQ(separacao::Valor(outra, conferido).toString(), u"2.0000"_s);
     Le(u"R"_s);
     Le(u"0XCAM100-PT-P"_s);
-    EXPECT_EQ(Valor(outra, conferido).toString(), u"-"_s);
-    EXPECT_EQ(Valor(outra, u"SELECT contem FROM tt_ivo WHERE numped = '91000012' AND numite = 1"_s).toDouble(), 2);
+    EXPECT_EQ(separacao::Valor(outra, conferido).toString(), u"-"_s);
+    EXPECT_EQ(separacao::Valor(outra, u"SELECT contem FROM tt_ivo WHERE numped = '91000012' AND numite = 1"_s).toDouble(), 2);
 }
 
 TEST_F(LeitorSeparacaoTest, TheScannersEndOfCodeIsTheEnterOfEveryEntry)
@@ -566,15 +565,15 @@ TEST_F(LeitorSeparacaoTest, TheScannersEndOfCodeIsTheEnterOfEveryEntry)
         QTest::keyClick(Entrada(), c.tipo);
         digita(c.chave, c.fim);
         EXPECT_EQ(Mensagem(), u"Informe o usuário!"_s);   // the request was made: the picker next
-        digita(u"U"_s + kSeparador, c.fim);
+        digita(u"U"_s + separacao::kSeparador, c.fim);
         EXPECT_EQ(Mensagem(), u"Informe a senha!"_s);
         QTest::keyClick(Entrada(), Qt::Key_F11);
-        digita(kSenhaSeparador, c.fim);   // replays the request
+        digita(separacao::kSenhaSeparador, c.fim);   // replays the request
         ASSERT_TRUE(tela->TemDocumento()) << Mensagem().toStdString();
         digita(u"CAM100-PT-P"_s, c.fim);
         digita(u"C"_s, c.fim);
         EXPECT_FALSE(tela->TemDocumento()) << Mensagem().toStdString();
-        EXPECT_EQ(Valor(outra, c.consulta).toString(), c.estado);
+        EXPECT_EQ(separacao::Valor(outra, c.consulta).toString(), c.estado);
     }
 }
 

@@ -19,8 +19,6 @@
 #include <memory>
 #include <vector>
 
-using namespace zbar;
-
 PrintedPdf::PrintedPdf(const QString &file)
 {
     doc_ = Poppler::Document::load(file);
@@ -66,6 +64,7 @@ std::vector<DecodedBarcode> PrintedPdf::Barcodes(int page, int dpi) const
 
 std::vector<DecodedBarcode> DecodeBarcodes(const QImage &image)
 {
+    using namespace zbar;   // zbar.h declares its C interface inside this namespace
     std::vector<DecodedBarcode> out;
     if (image.isNull())
         return out;

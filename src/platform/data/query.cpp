@@ -50,24 +50,23 @@ int OpenMore(Query &query)
 
 namespace {
 
-using namespace pgoid;
 
 FieldType typeOf(int typeOid, const QMetaType &metaType)
 {
     switch (typeOid) {
-    case kOidBytea: return FieldType::Blob;
-    case kOidInt8: return FieldType::LargeInt;
-    case kOidInt2: return FieldType::SmallInt;
-    case kOidInt4: return FieldType::Integer;
-    case kOidText: return FieldType::Memo;
-    case kOidFloat4: case kOidFloat8: return FieldType::Float;
-    case kOidBpchar: return FieldType::FixedChar;
-    case kOidVarchar: return FieldType::String;
-    case kOidDate: return FieldType::Date;
-    case kOidTime: return FieldType::Time;
-    case kOidTimestamp: case kOidTimestamptz: return FieldType::DateTime;
-    case kOidNumeric: return FieldType::BCD;
-    case kOidBool: return FieldType::Boolean;
+    case pgoid::kOidBytea: return FieldType::Blob;
+    case pgoid::kOidInt8: return FieldType::LargeInt;
+    case pgoid::kOidInt2: return FieldType::SmallInt;
+    case pgoid::kOidInt4: return FieldType::Integer;
+    case pgoid::kOidText: return FieldType::Memo;
+    case pgoid::kOidFloat4: case pgoid::kOidFloat8: return FieldType::Float;
+    case pgoid::kOidBpchar: return FieldType::FixedChar;
+    case pgoid::kOidVarchar: return FieldType::String;
+    case pgoid::kOidDate: return FieldType::Date;
+    case pgoid::kOidTime: return FieldType::Time;
+    case pgoid::kOidTimestamp: case pgoid::kOidTimestamptz: return FieldType::DateTime;
+    case pgoid::kOidNumeric: return FieldType::BCD;
+    case pgoid::kOidBool: return FieldType::Boolean;
     default: break;
     }
     switch (metaType.id()) {

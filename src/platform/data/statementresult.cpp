@@ -15,21 +15,20 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-using namespace pgoid;
 constexpr int kVarHeader = 4;
 
 QMetaType metaTypeOf(int oid)
 {
     switch (oid) {
-    case kOidBool: return QMetaType::fromType<bool>();
-    case kOidInt8: return QMetaType::fromType<qlonglong>();
-    case kOidInt2: case kOidInt4: case kOidVoid: case kOidRegproc: case kOidXid: case kOidCid:
+    case pgoid::kOidBool: return QMetaType::fromType<bool>();
+    case pgoid::kOidInt8: return QMetaType::fromType<qlonglong>();
+    case pgoid::kOidInt2: case pgoid::kOidInt4: case pgoid::kOidVoid: case pgoid::kOidRegproc: case pgoid::kOidXid: case pgoid::kOidCid:
         return QMetaType::fromType<int>();
-    case kOidNumeric: case kOidFloat4: case kOidFloat8: return QMetaType::fromType<double>();
-    case kOidAbstime: case kOidReltime: case kOidDate: return QMetaType::fromType<QDate>();
-    case kOidTime: case kOidTimetz: return QMetaType::fromType<QTime>();
-    case kOidTimestamp: case kOidTimestamptz: return QMetaType::fromType<QDateTime>();
-    case kOidBytea: return QMetaType::fromType<QByteArray>();
+    case pgoid::kOidNumeric: case pgoid::kOidFloat4: case pgoid::kOidFloat8: return QMetaType::fromType<double>();
+    case pgoid::kOidAbstime: case pgoid::kOidReltime: case pgoid::kOidDate: return QMetaType::fromType<QDate>();
+    case pgoid::kOidTime: case pgoid::kOidTimetz: return QMetaType::fromType<QTime>();
+    case pgoid::kOidTimestamp: case pgoid::kOidTimestamptz: return QMetaType::fromType<QDateTime>();
+    case pgoid::kOidBytea: return QMetaType::fromType<QByteArray>();
     default: return QMetaType::fromType<QString>();
     }
 }
@@ -95,12 +94,12 @@ int StatementResult::ColumnLength(int column) const
     int len = PQfsize(result_.get(), column);
     const int mod = PQfmod(result_.get(), column);
     switch (oid) {
-    case kOidTimestamp: case kOidTimestamptz: break;
-    case kOidNumeric:
+    case pgoid::kOidTimestamp: case pgoid::kOidTimestamptz: break;
+    case pgoid::kOidNumeric:
         if (mod != -1)
             len = mod >> 16;
         break;
-    case kOidBit: case kOidVarbit: len = mod; break;
+    case pgoid::kOidBit: case pgoid::kOidVarbit: len = mod; break;
     default:
         if (len == -1 && mod >= kVarHeader)
             len = mod - kVarHeader;
@@ -135,7 +134,7 @@ QVariant StatementResult::Value(int row, int column) const
         return std::atoi(val);
     case QMetaType::Double: {
         // numeric stays exact text, as the connections ask for high precision
-        if (oid == kOidNumeric)
+        if (oid == pgoid::kOidNumeric)
             return QString::fromLatin1(raw);
         bool ok = false;
         double d = raw.toDouble(&ok);
@@ -160,7 +159,7 @@ QVariant StatementResult::Value(int row, int column) const
     case QMetaType::QTime:
         return QTime::fromString(QString::fromLatin1(raw), Qt::ISODate);
     case QMetaType::QDateTime:
-        if (oid == kOidTimestamp && raw.size() == 19 && val[10] == ' ') {
+        if (oid == pgoid::kOidTimestamp && raw.size() == 19 && val[10] == ' ') {
             const QDate d = plainDate(val, 10);
             const QTime t = plainTime(val + 11, 8);
             if (d.isValid() && t.isValid())

@@ -390,23 +390,23 @@ TEST_F(SaldosInvariante, ANewDayPointsAtTheLastPurchaseAndTheLastOneWithFreight)
             const QString seq = QString::fromLatin1(p.sequen);
             if (!cabecalhos.contains(seq)) {
                 cabecalhos << seq;
-                Executa(G(), u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) "
+                dbtest::Executa(G(), u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) "
                              "VALUES ('001', '%1', '1', '%2', '%3', '%3')"_s.arg(seq, seq.trimmed(), QString::fromLatin1(p.quando)));
             }
-            Executa(G(), u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, "
+            dbtest::Executa(G(), u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, "
                          "cusrep, cusfre, sitmov) VALUES ('001', '%1', %2, '001', '  174', 2, 11, 2, 20, 1.10, %3, '%4')"_s
                              .arg(seq).arg(p.numite).arg(QString::fromLatin1(p.cusfre), QChar::fromLatin1(p.sitmov)));
         }
-        Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+        dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
                      "VALUES ('001', '001', '  174', 2, 11, 0, '%1', 1, 10, 3)"_s.arg(QString::fromLatin1(c.entrada)));
         const QString dia = QString::fromLatin1(c.entrada).left(10);
-        EXPECT_EQ(Texto(G(), u"(SELECT seqico || '/' || numico FROM tr_mov WHERE codfil = '001' AND codmul = 0 "
+        EXPECT_EQ(dbtest::Texto(G(), u"(SELECT seqico || '/' || numico FROM tr_mov WHERE codfil = '001' AND codmul = 0 "
                              "AND codmat = '  174' AND codcor = 2 AND codtam = 11 AND datmov = '%1')"_s.arg(dia)),
                   QString::fromLatin1(c.ultima));
-        EXPECT_EQ(Texto(G(), u"(SELECT seqfre || '/' || numfre FROM tr_mov WHERE codfil = '001' AND codmul = 0 "
+        EXPECT_EQ(dbtest::Texto(G(), u"(SELECT seqfre || '/' || numfre FROM tr_mov WHERE codfil = '001' AND codmul = 0 "
                              "AND codmat = '  174' AND codcor = 2 AND codtam = 11 AND datmov = '%1')"_s.arg(dia)),
                   QString::fromLatin1(c.comFrete));
-        EXPECT_EQ(Texto(G(), u"(SELECT (CAST(repcmp AS numeric(15,2)), CAST(frecmp AS numeric(15,2)))::text FROM tt_sal WHERE codfil = '001' AND codmul = 0 "
+        EXPECT_EQ(dbtest::Texto(G(), u"(SELECT (CAST(repcmp AS numeric(15,2)), CAST(frecmp AS numeric(15,2)))::text FROM tt_sal WHERE codfil = '001' AND codmul = 0 "
                              "AND codmat = '  174' AND codcor = 2 AND codtam = 11)"_s),
                   QString::fromLatin1(c.custos));
     }

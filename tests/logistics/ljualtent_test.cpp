@@ -629,7 +629,7 @@ TEST_F(AlteraTipoEntregaTest, SeveralRowsMovedAtOnceWriteWhatTheirMovesOneByOneW
 {
     // every column of the rows the moves may touch, the times of the moment left out
     const auto foto = [this] {
-        return Coluna(geral(), u"SELECT string_agg(t, '|' ORDER BY t) FROM ("
+        return logistica::Coluna(geral(), u"SELECT string_agg(t, '|' ORDER BY t) FROM ("
                                u"SELECT (SELECT string_agg(key || '=' || value::text, ',' ORDER BY key) FROM jsonb_each(r) "
                                u"         WHERE value::text !~ '^\"[0-9]{4}-[0-9]{2}-[0-9]{2}T') AS t"
                                u"  FROM (SELECT to_jsonb(i) AS r FROM tt_ive i WHERE sequen = '       901' UNION ALL "

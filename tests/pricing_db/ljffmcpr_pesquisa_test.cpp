@@ -313,7 +313,7 @@ TEST_F(FormacaoPrecoPesquisa, ABlankSubSeriesStoredInBlanksIsNoSubSeries)
     for (const auto &[numero, esperadas] : casos) {
         SCOPED_TRACE(numero.toStdString());
         respostas.Clear();
-        Tela t;
+        formacao::Tela t;
         t.form->show();
         EscolheDado(t.W<QComboBox>("cmbSelecionaTabela"), u"S"_s);
         t.W<QComboBox>("cmbTabelaPrecos")->setCurrentIndex(t.W<QComboBox>("cmbTabelaPrecos")->findText(u"TABELA VAREJO"_s));
@@ -346,7 +346,7 @@ TEST_F(FormacaoPrecoPesquisa, TheOriginAndThePurchasesAreTwoChoicesClickedOnScre
         {"rbCompra", "rbCompra", "rbUltima", true},
         {"rbTodas", "rbCompra", "rbTodas", true},
     };
-    Tela t;
+    formacao::Tela t;
     t.form->show();
     const QStringList origens{u"rbCompra"_s, u"rbCadastro"_s}, compras{u"rbTodas"_s, u"rbUltima"_s};
     for (const Clique &c : cliques) {

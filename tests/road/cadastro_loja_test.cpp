@@ -32,11 +32,10 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace road;
 
 namespace {
 
-const Pessoa kCadastro{u"CADASTRO"_s, QString(), u"141421"_s};
+const road::Pessoa kCadastro{u"CADASTRO"_s, QString(), u"141421"_s};
 
 // The new product's items: colour and size codes of grade 1 ("COR E TAMANHO"), the grade
 // reference, the barcode and the store's own code printed on its tags (the sales references).
@@ -77,7 +76,7 @@ const QString kSqlListas[] = {
 
 } // namespace
 
-class CadastroDaLoja : public DiaDeEntrega {
+class CadastroDaLoja : public road::DiaDeEntrega {
 protected:
     static void SetUpTestSuite()
     {

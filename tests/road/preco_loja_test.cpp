@@ -39,11 +39,10 @@
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
-using namespace road;
 
 namespace {
 
-const Pessoa kPrecificador{u"PRECIFICADOR"_s, QString(), u"173205"_s};
+const road::Pessoa kPrecificador{u"PRECIFICADOR"_s, QString(), u"173205"_s};
 
 // The item whose price is formed: the T-shirt's first item in the retail table.
 const QString kCodmat = u"    1"_s;
@@ -58,7 +57,7 @@ const QString kSqlProgramados =
 
 } // namespace
 
-class FormacaoDePrecoDaLoja : public DiaDeEntrega {
+class FormacaoDePrecoDaLoja : public road::DiaDeEntrega {
 protected:
     static void SetUpTestSuite()
     {
@@ -381,7 +380,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     ASSERT_EQ(formacao->ItensCompra().FieldByName(u"ALTERADO"_s).AsString(), u"A"_s);
     EXPECT_EQ(Avisos(), QStringList());
     respostas.Queue(mb::IDYES);
-    ASSERT_NO_FATAL_FAILURE(Entra(kGerente));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kGerente));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_TRUE(formacao.isNull());

@@ -482,7 +482,7 @@ bool TFrmLcto::eventFilter(QObject *objeto, QEvent *evento)
     case Qt::Key_Down:
         // below the last row the grid takes a new one
         if (objeto == ui->Grade
-            && (Lancamento().IsEmpty() || ui->Grade->currentIndex().row() == Lancamento().RecordCount() - 1)) {
+            && (Lancamento().IsEmpty() || ui->Grade->currentIndex().row() >= Lancamento().RecordCount() - 1)) {
             btIncluiClick();
             return true;
         }

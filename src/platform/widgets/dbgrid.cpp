@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QIcon>
 #include <QLineEdit>
 #include <QList>
@@ -34,6 +35,7 @@
 #include <QRect>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -394,11 +396,11 @@ void DataGridModel::RowsChanged()
     }
 }
 
-void DataGridModel::StateChanged()
+bool DataGridModel::StateChanged()
 {
     const int place = insertPlace(grid_->query_);
     if (place == inserted_)
-        return;
+        return false;
     const int records = grid_->query_ && grid_->query_->Active() ? grid_->query_->RecordCount() : 0;
     if (inserted_ < 0 && rows_ == records) {
         beginInsertRows(QModelIndex(), place, place);
@@ -413,6 +415,7 @@ void DataGridModel::StateChanged()
     } else {
         Reset();
     }
+    return true;
 }
 
 int DataGridModel::RecordOf(int line) const
@@ -616,12 +619,27 @@ void DBGrid::SetDataSet(Query *query)
         queryConnections_ << connect(query_, &Query::stateChanged, this, [this] {
             if (query_->ControlsDisabled())
                 return;
-            // the cursor follows the new line in and out; the view's own moves of it while the
-            // lines change do not move the query
+            // The cursor follows the new line in and out; the view's own moves of it while the
+            // lines change do not move the query. The query's current row stays what it was for
+            // the screens, so the move is not told as a change of row.
             const bool was = std::exchange(syncing_, true);
-            model_->StateChanged();
+            const QModelIndex before = currentIndex();
+            {
+                const QSignalBlocker quiet(selectionModel());
+                const bool lines = model_->StateChanged();
+                const int line = model_->CurrentLine();
+                // (a move the grid itself makes places the cursor on its own)
+                if (lines && !was && line >= 0 && line != currentIndex().row()) {
+                    const int column = before.isValid() ? before.column() : 0;
+                    selectionModel()->setCurrentIndex(model_->index(line, qMin(column, model_->columnCount() - 1)),
+                                                      QItemSelectionModel::ClearAndSelect);
+                }
+            }
+            if (currentIndex() != before)
+                QTableView::currentChanged(currentIndex(), before);
+            if (frozenView_)
+                frozenView_->viewport()->update();
             syncing_ = was;
-            syncCurrentRow();
         });
         queryConnections_ << connect(query_, &Query::scrolled, this, [this] {
             if (!query_->ControlsDisabled())

@@ -94,8 +94,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void Reset();
     void RowsChanged();
-    // The query started or ended an insert: the new row's line comes or goes.
-    void StateChanged();
+    // The query started or ended an insert: the new row's line comes or goes (false: the
+    // lines stay as they are).
+    bool StateChanged();
     // The line of the row being inserted (-1: none).
     int InsertedLine() const { return inserted_; }
     // The query's visible row shown on a line (-1: the inserted line's), and the reverse.

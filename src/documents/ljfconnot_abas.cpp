@@ -237,9 +237,7 @@ void TFrmConNot::GridsDasAbas()
     });
     // The CEST list of an item offers the codes valid for any NCM or for a prefix of its own.
     ui->dbgItens->SetComboEditorItems(u"CODCES"_s, [this](int linha) {
-        Query *itens = Dados().qrDin_Itens;
-        const Field *f = itens->FindField(u"CODNCM"_s);
-        const QString codigo = f ? itens->ValueAt(linha, f->Index()).toString().trimmed() : QString();
+        const QString codigo = ui->dbgItens->LineValue(linha, u"CODNCM"_s).toString().trimmed();
         if (codigo.isEmpty())
             return QList<QPair<QString, QVariant>>();
         return ItensDominio(ListaCEST, u"CXN.CODNCM = '*' OR "_s + QuotedStr(codigo) + u" LIKE CXN.CODNCM||'%' "_s);

@@ -617,7 +617,7 @@ void TfrmProduto::bt_IncluiIUFClick()
     iuf.Append();
     iuf.Post();
     ui->gdIUF->setFocus();
-    ui->gdIUF->setCurrentIndex(ui->gdIUF->model()->index(iuf.RecNo() - 1, ui->gdIUF->ColumnIndex(u"ESTADO"_s)));
+    ui->gdIUF->setCurrentIndex(ui->gdIUF->model()->index(ui->gdIUF->CurrentLine(), ui->gdIUF->ColumnIndex(u"ESTADO"_s)));
 }
 
 void TfrmProduto::bt_ExcluiIUFClick()

@@ -329,7 +329,7 @@ void TfrmProduto::voltaCelulaPreco(int coluna)
     Query &preco = *dm_->Preco;
     if (coluna < 0 || !preco.Active() || preco.IsEmpty())
         return;
-    g->setCurrentIndex(g->model()->index(preco.RecNo() - 1, coluna));
+    g->setCurrentIndex(g->model()->index(g->CurrentLine(), coluna));
     g->viewport()->update();
 }
 

@@ -190,7 +190,7 @@ void TfrmNCM::btIncluiClick()
         return;
     q->Append();
     ui->grNCM->setFocus();
-    ui->grNCM->setCurrentIndex(ui->grNCM->model()->index(q->RecNo() - 1, ui->grNCM->ColumnIndex(u"CODNCM"_s)));
+    ui->grNCM->setCurrentIndex(ui->grNCM->model()->index(ui->grNCM->CurrentLine(), ui->grNCM->ColumnIndex(u"CODNCM"_s)));
 }
 
 void TfrmNCM::btAtivaDesativaClick()

@@ -376,7 +376,7 @@ void TfrmPedCompra::ligaControles()
             grade->setFocus();
             const int coluna = grade->ColumnIndex(u"DIGITAVEL"_s);
             if (coluna >= 0)
-                grade->setCurrentIndex(grade->model()->index(linhas.RecNo() - 1, coluna));
+                grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), coluna));
         } catch (const EAbort &) {
             // a blank line is there already
         } catch (const std::exception &e) {

@@ -858,7 +858,7 @@ void TfrmPedCompra::posicionaUltimoItem()
     DBGrid *g = ui->DBGridItens;
     const int coluna = g->ColumnIndex(u"REFPRO"_s);
     if (coluna >= 0 && q.RecNo() > 0)
-        g->setCurrentIndex(g->model()->index(q.RecNo() - 1, coluna));
+        g->setCurrentIndex(g->model()->index(g->CurrentLine(), coluna));
 }
 
 namespace {
@@ -1054,7 +1054,7 @@ void TfrmPedCompra::btIncluiItemClick()
         ui->DBGridItens->setFocus();
         const int coluna = ui->DBGridItens->ColumnIndex(u"CODBUS"_s);
         if (coluna >= 0)
-            ui->DBGridItens->setCurrentIndex(ui->DBGridItens->model()->index(q.RecNo() - 1, coluna));
+            ui->DBGridItens->setCurrentIndex(ui->DBGridItens->model()->index(ui->DBGridItens->CurrentLine(), coluna));
     } catch (const std::exception &e) {
         tratarErro(e);
     }

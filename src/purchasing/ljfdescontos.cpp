@@ -123,7 +123,7 @@ void TFrmDescontos::btIncluiClick()
         grade_->setFocus();
         const int coluna = grade_->ColumnIndex(u"DESCON"_s);
         if (coluna >= 0)
-            grade_->setCurrentIndex(grade_->model()->index(descontos_.RecNo() - 1, coluna));
+            grade_->setCurrentIndex(grade_->model()->index(grade_->CurrentLine(), coluna));
     } catch (const EAbort &) {
         // the row being typed is not complete: it stays
     } catch (const std::exception &e) {

@@ -504,7 +504,7 @@ void TfrmRecProduto::btIncluiItemClick()
     q.Post();
     ui->gdItens->setFocus();
     const int coluna = ui->gdItens->ColumnIndex(u"CODBUS"_s);
-    ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(q.RecNo() - 1, coluna));
+    ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(ui->gdItens->CurrentLine(), coluna));
 }
 
 void TfrmRecProduto::btExcluiItemClick()

@@ -345,7 +345,7 @@ void TfrmRelacaoEmails::InsereLinha()
         return;
     dm->IncluiLinha();
     dgRelEmail->setFocus();
-    const QModelIndex nova = dgRelEmail->model()->index(dm->qr_RelEmail->RecNo() - 1, 0);
+    const QModelIndex nova = dgRelEmail->model()->index(dgRelEmail->CurrentLine(), 0);
     if (nova.isValid())
         dgRelEmail->setCurrentIndex(nova);
 }

@@ -993,7 +993,7 @@ void TfrmEtiquetasProd::DBREFPROExit()
         ui->grdProduto->setFocus();
         const int c = ui->grdProduto->ColumnIndex(u"REFPRO"_s);
         if (c >= 0 && q->RecNo() > 0)
-            ui->grdProduto->setCurrentIndex(ui->grdProduto->model()->index(q->RecNo() - 1, c));
+            ui->grdProduto->setCurrentIndex(ui->grdProduto->model()->index(ui->grdProduto->CurrentLine(), c));
         return;
     }
 

@@ -493,7 +493,7 @@ void TfrmInventario::btIncluiItemClick()
     q.Post();
     ui->gdItens->setFocus();
     const int coluna = ui->gdItens->ColumnIndex(u"REFPRO"_s);
-    ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(q.RecNo() - 1, coluna));
+    ui->gdItens->setCurrentIndex(ui->gdItens->model()->index(ui->gdItens->CurrentLine(), coluna));
 }
 
 void TfrmInventario::IncluiItem(const QString &referencia)

@@ -406,7 +406,7 @@ void TFrmLcto::InicializaTela()
     TravaDescricoes(true);
     const int coluna = ui->Grade->ColumnIndex(u"CODFIL"_s);
     if (!l.IsEmpty())
-        ui->Grade->setCurrentIndex(ui->Grade->model()->index(l.RecNo() - 1, coluna));
+        ui->Grade->setCurrentIndex(ui->Grade->model()->index(ui->Grade->CurrentLine(), coluna));
     ui->Grade->setFocus();
     AtualizaDescricao();
 }
@@ -482,7 +482,7 @@ bool TFrmLcto::eventFilter(QObject *objeto, QEvent *evento)
     case Qt::Key_Down:
         // below the last row the grid takes a new one
         if (objeto == ui->Grade
-            && (Lancamento().IsEmpty() || ui->Grade->currentIndex().row() == Lancamento().RecordCount() - 1)) {
+            && (Lancamento().IsEmpty() || ui->Grade->currentIndex().row() >= Lancamento().RecordCount() - 1)) {
             btIncluiClick();
             return true;
         }
@@ -553,7 +553,7 @@ void TFrmLcto::FocaCelula(int linha, const QString &coluna)
     ui->Grade->setFocus();
     const int c = coluna.isEmpty() ? qMax(0, ui->Grade->currentIndex().column()) : ui->Grade->ColumnIndex(coluna);
     if (c >= 0 && l.RecNo() > 0)
-        ui->Grade->setCurrentIndex(ui->Grade->model()->index(l.RecNo() - 1, c));
+        ui->Grade->setCurrentIndex(ui->Grade->model()->index(ui->Grade->CurrentLine(), c));
 }
 
 void TFrmLcto::PostaLinha()
@@ -696,7 +696,7 @@ void TFrmLcto::btIncluiClick()
     NovaLinha();
     ui->Grade->setFocus();
     const int c = ui->Grade->ColumnIndex(u"CODFIL"_s);
-    ui->Grade->setCurrentIndex(ui->Grade->model()->index(Lancamento().RecNo() - 1, c));
+    ui->Grade->setCurrentIndex(ui->Grade->model()->index(ui->Grade->CurrentLine(), c));
 }
 
 void TFrmLcto::NovaLinha()

@@ -272,7 +272,7 @@ public:
         auto *grade = W<DBGrid>("gridEntrega", t);
         const int coluna = grade->ColumnIndex(QLatin1String(campo));
         ASSERT_GE(coluna, 0) << campo;
-        const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
+        const QModelIndex i = grade->model()->index(grade->CurrentLine(), coluna);
         grade->setCurrentIndex(i);
         grade->edit(i);
         auto *editor = grade->viewport()->findChild<QLineEdit *>();
@@ -292,7 +292,7 @@ public:
     {
         auto *grade = W<DBGrid>("gridEntrega", t);
         const int coluna = grade->ColumnIndex(QLatin1String(campo));
-        const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
+        const QModelIndex i = grade->model()->index(grade->CurrentLine(), coluna);
         grade->setCurrentIndex(i);
         grade->model()->setData(i, valor, Qt::EditRole);
     }
@@ -605,7 +605,7 @@ TEST_F(EntregaFuturaTela, ReplicateMovesTheFutureQuantityOfTypeFiveRowsOnly)
     Linha(902, 1);
     Marca("VIRTUAL");
     Linha(902, 1);
-    grade->setCurrentIndex(grade->model()->index(Grade().RecNo() - 1, grade->ColumnIndex(u"QTDFUT"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"QTDFUT"_s)));
     auto *replicar = W<QToolButton>("bt_replicar");
     EXPECT_TRUE(replicar->isEnabled());
     EXPECT_EQ(replicar->menu()->actions().at(1)->text(),
@@ -618,7 +618,7 @@ TEST_F(EntregaFuturaTela, ReplicateMovesTheFutureQuantityOfTypeFiveRowsOnly)
     EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 0);
     // the button itself: every row of type 5
     Linha(902, 1);
-    grade->setCurrentIndex(grade->model()->index(Grade().RecNo() - 1, grade->ColumnIndex(u"QTDFUT"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"QTDFUT"_s)));
     replicar->click();
     Linha(901, 1);
     EXPECT_DOUBLE_EQ(Num("ENTREGAR"), 10);

@@ -76,7 +76,7 @@ protected:
         Query &q = *dmLocalizaVeiculo->qr_Vei;
         for (const QString &placa : placas) {
             ASSERT_TRUE(q.Locate(u"PLACAS"_s, placa));
-            const QModelIndex celula = grade->model()->index(q.RecNo() - 1, grade->ColumnIndex(u"virtual"_s));
+            const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"virtual"_s));
             QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
         }
     }

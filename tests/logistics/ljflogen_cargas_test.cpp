@@ -95,7 +95,7 @@ TEST_F(CargasLogistica, PlatesTypedAreLookedUpAndThreeChosenMakeTwoNewLoads)
         Query &q = *grade->DataSet();
         for (const QString &placa : {u"DEF4G56"_s, u"ABC9Z99"_s, u"XYZ9K88"_s}) {
             EXPECT_TRUE(q.Locate(u"PLACAS"_s, placa));
-            const QModelIndex celula = grade->model()->index(q.RecNo() - 1, grade->ColumnIndex(u"virtual"_s));
+            const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"virtual"_s));
             QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
         }
         vei.bt_OkClick();

@@ -198,20 +198,20 @@ TEST_F(ItensLogistica, ReplicatingKeepsStoredStatesThatCannotChangeAndLoadsFollo
     // the menu follows the column
     Item(u"101"_s);
     DBGrid *grade = W<DBGrid>("gd_Montagem");
-    grade->setCurrentIndex(grade->model()->index(Itens().RecNo() - 1, grade->ColumnIndex(u"FLGEST"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"FLGEST"_s)));
     QMenu *menu = W<QToolButton>("bt_Replicar")->menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().at(0)->text(), u"Replicar 'Situação' para todos"_s);
     EXPECT_EQ(menu->actions().at(1)->text(), u"Replicar 'Situação' para marcados"_s);
     EXPECT_TRUE(W<QWidget>("bt_Replicar")->isEnabled());
-    grade->setCurrentIndex(grade->model()->index(Itens().RecNo() - 1, grade->ColumnIndex(u"DESMAT"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"DESMAT"_s)));
     EXPECT_FALSE(W<QWidget>("bt_Replicar")->isEnabled());
 
     // 'P' to every row: the ordered item stays ordered, the one to return stays so
     Item(u"101"_s);
     NoItem("FLGEST", u"P"_s);
     Item(u"101"_s);
-    grade->setCurrentIndex(grade->model()->index(Itens().RecNo() - 1, grade->ColumnIndex(u"FLGEST"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"FLGEST"_s)));
     menu->actions().at(0)->trigger();
     const auto situacao = [&](const char *item) {
         Item(QString::fromLatin1(item));
@@ -224,7 +224,7 @@ TEST_F(ItensLogistica, ReplicatingKeepsStoredStatesThatCannotChangeAndLoadsFollo
 
     // from a row to return nothing is replicated
     Item(u"106"_s);
-    grade->setCurrentIndex(grade->model()->index(Itens().RecNo() - 1, grade->ColumnIndex(u"FLGEST"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"FLGEST"_s)));
     respostas.Clear();
     Clica("bt_Replicar");
     EXPECT_EQ(respostas.Texts(), QStringList{u"Não é possível replicar um item Devolvido!"_s});
@@ -238,7 +238,7 @@ TEST_F(ItensLogistica, ReplicatingKeepsStoredStatesThatCannotChangeAndLoadsFollo
         NoItem("VIRTUAL", u"T"_s);
     }
     Item(u"101"_s);
-    grade->setCurrentIndex(grade->model()->index(Itens().RecNo() - 1, grade->ColumnIndex(u"CARGAS"_s)));
+    grade->setCurrentIndex(grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"CARGAS"_s)));
     EXPECT_EQ(menu->actions().at(1)->text(), u"Replicar 'Carga' para marcados"_s);
     Clica("bt_Replicar");
     Item(u"111"_s);

@@ -105,7 +105,7 @@ protected:
     {
         const int coluna = grade->ColumnIndex(QLatin1String(campo));
         EXPECT_GE(coluna, 0) << campo;
-        const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
+        const QModelIndex i = grade->model()->index(grade->CurrentLine(), coluna);
         grade->setCurrentIndex(i);
         return grade->model()->setData(i, valor, Qt::EditRole);
     }

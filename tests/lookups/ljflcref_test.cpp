@@ -77,7 +77,7 @@ protected:
         DBGrid *grid = form->gd_Referencia();
         const int coluna = grid->ColumnIndex(campo);
         ASSERT_GE(coluna, 0) << campo.toStdString();
-        grid->setCurrentIndex(grid->model()->index(g.RecNo() - 1, coluna));
+        grid->setCurrentIndex(grid->model()->index(grid->CurrentLine(), coluna));
     }
 
     static DatabaseSuite *suite;

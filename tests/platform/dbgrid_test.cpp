@@ -1,11 +1,12 @@
 // The data grid offscreen over a real query: display, order, cursor, check boxes, edits,
-// pictures, combo texts, footer and the saved arrangement.
+// the line of a row being inserted, pictures, combo texts, footer and the saved arrangement.
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
 #include "support/answerer_script.h"
+#include "support/celula_grade.h"
 #include "support/testdb.h"
 
 #include <QAbstractItemModel>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -36,6 +38,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -201,6 +205,139 @@ TEST_F(DBGridTest, TypedTextIsWrittenToTheRow)
     EXPECT_EQ(valor.data(Qt::EditRole).toString(), QStringLiteral("3,25"));
     ASSERT_TRUE(grid->model()->setData(valor, QStringLiteral("1.234,75"), Qt::EditRole));
     EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("valor")).AsFloat(), 1234.75);
+}
+
+// A row being inserted has a line of its own at once, where it goes (Insert: at the current
+// row's place; Append: after the last), with the cursor on it; its cells are typed into as a
+// user does and go into the new row; posting keeps the line as that row's, cancelling drops it.
+TEST_F(DBGridTest, ARowBeingInsertedHasItsLineUntilPostedOrCancelled)
+{
+    enum class Como { Append, Insert };
+    enum class Fim { Post, Cancel, Escape, MudaLinha };   // how the new row ends
+    const struct {
+        const char *caso;
+        bool vazia;      // the query shows no row
+        int linhaAtual;  // the current row before (1-based)
+        Como como;
+        int linhaNova;   // where the new line shows
+        Fim fim;
+        QStringList nomes;   // the names on the lines at the end
+        int cursor;          // the grid's line at the end (-1: none)
+    } casos[] = {
+        {"appended to an empty grid and posted", true, 0, Como::Append, 0, Fim::Post, {u"Lapis"_s}, 0},
+        {"appended to an empty grid and dropped by Escape", true, 0, Como::Append, 0, Fim::Escape, {}, -1},
+        {"inserted into an empty grid and cancelled", true, 0, Como::Insert, 0, Fim::Cancel, {}, -1},
+        {"appended after the last row, posted by moving up", false, 1, Como::Append, 3, Fim::MudaLinha,
+         {u"Caneta"_s, u"Borracha"_s, u"Apontador"_s, u"Lapis"_s}, 2},
+        {"appended after the last row and cancelled", false, 1, Como::Append, 3, Fim::Cancel,
+         {u"Caneta"_s, u"Borracha"_s, u"Apontador"_s}, 0},
+        {"inserted in the middle and posted", false, 2, Como::Insert, 1, Fim::Post,
+         {u"Caneta"_s, u"Lapis"_s, u"Borracha"_s, u"Apontador"_s}, 1},
+        {"inserted in the middle and dropped by Escape", false, 2, Como::Insert, 1, Fim::Escape,
+         {u"Caneta"_s, u"Borracha"_s, u"Apontador"_s}, 1},
+        {"inserted at the first row, posted by moving down", false, 1, Como::Insert, 0, Fim::MudaLinha,
+         {u"Lapis"_s, u"Caneta"_s, u"Borracha"_s, u"Apontador"_s}, 1},
+    };
+    const auto nomes = [&] {
+        QStringList n;
+        for (int linha = 0; linha < grid->model()->rowCount(); ++linha)
+            n << grid->CellText(linha, col("NOME"));
+        return n;
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        q->Close();
+        q->SQL().Clear();
+        q->SQL().Add(u"SELECT codigo, nome, ativo, valor, signat, tipo, data FROM tw_xgd"_s
+                     + (c.vazia ? u" WHERE codigo IS NULL"_s : QString()) + u" ORDER BY codigo"_s);
+        q->Open();
+        const int registros = q->RecordCount();
+        if (!c.vazia)
+            q->SetRecNo(c.linhaAtual);
+        const QStringList antes = nomes();
+
+        c.como == Como::Append ? q->Append() : q->Insert();
+        ASSERT_EQ(grid->model()->rowCount(), registros + 1);
+        EXPECT_EQ(grid->currentIndex().row(), c.linhaNova);
+        EXPECT_EQ(grid->CellText(c.linhaNova, col("NOME")), QString());
+        QStringList comNova = antes;
+        comNova.insert(c.linhaNova, QString());
+        EXPECT_EQ(nomes(), comNova);
+
+        // typed into as the other lines are, the number with its decimal comma
+        ASSERT_TRUE(DigitaCelulaGrade(grid.get(), c.linhaNova, u"NOME"_s, u"Lapis"_s));
+        ASSERT_TRUE(DigitaCelulaGrade(grid.get(), c.linhaNova, u"VALOR"_s, u"2.75"_s));
+        EXPECT_EQ(q->State(), DataSetState::Insert);
+        EXPECT_EQ(q->FieldByName(u"nome"_s).AsString(), u"Lapis"_s);
+        EXPECT_DOUBLE_EQ(q->FieldByName(u"valor"_s).AsFloat(), 2.75);
+        EXPECT_EQ(grid->CellText(c.linhaNova, col("NOME")), u"Lapis"_s);
+        EXPECT_EQ(grid->CellText(c.linhaNova, col("VALOR")), u"2,75"_s);
+        EXPECT_EQ(grid->LineValue(c.linhaNova, u"NOME"_s).toString(), u"Lapis"_s);
+        comNova[c.linhaNova] = u"Lapis"_s;
+        EXPECT_EQ(nomes(), comNova);
+        EXPECT_EQ(grid->currentIndex().row(), c.linhaNova);
+
+        switch (c.fim) {
+        case Fim::Post: q->Post(); break;
+        case Fim::Cancel: q->Cancel(); break;
+        case Fim::Escape: QTest::keyClick(grid.get(), Qt::Key_Escape); break;
+        case Fim::MudaLinha:
+            grid->setFocus();
+            QTest::keyClick(grid.get(), c.linhaNova > 0 ? Qt::Key_Up : Qt::Key_Down);
+            break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(q->State(), DataSetState::Browse);
+        EXPECT_EQ(nomes(), c.nomes);
+        EXPECT_EQ(grid->model()->rowCount(), q->RecordCount());
+        EXPECT_EQ(grid->currentIndex().isValid() ? grid->currentIndex().row() : -1, c.cursor);
+        if (c.cursor >= 0) {
+            EXPECT_EQ(q->RecNo(), c.cursor + 1);
+            EXPECT_EQ(q->FieldByName(u"nome"_s).AsString(), c.nomes.at(c.cursor));
+        }
+        EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(u'\n').toStdString();
+    }
+}
+
+// Escape in an open editor of the new line only leaves the editor; a new row that cannot be
+// posted keeps its line and the cursor when the user moves away, the refusal shown.
+TEST_F(DBGridTest, TheNewLineStaysWhileItsRowIsNotPostedOrDropped)
+{
+    q->FieldByName(u"codigo"_s).SetRequired(true);
+    q->SetRecNo(2);
+    q->Insert();
+    const QModelIndex nome = grid->model()->index(1, col("NOME"));
+    grid->setFocus();
+    grid->setCurrentIndex(nome);
+    QTest::keyClicks(grid.get(), "G");
+    auto *editor = grid->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(grid->findChild<QLineEdit *>(), nullptr);
+    EXPECT_EQ(q->State(), DataSetState::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+
+    ASSERT_TRUE(DigitaCelulaGrade(grid.get(), 1, u"NOME"_s, u"Goma"_s));
+    grid->setFocus();
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(q->State(), DataSetState::Insert);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->CellText(1, col("NOME")), u"Goma"_s);
+    EXPECT_EQ(grid->CellText(2, col("NOME")), u"Borracha"_s);
+    ASSERT_EQ(answers.Texts().size(), 1);
+    EXPECT_TRUE(answers.Texts().at(0).contains(u"precisa ter um valor"_s)) << answers.Texts().at(0).toStdString();
+
+    // a stored row typed into meanwhile is written as before, the new row posted first
+    q->FieldByName(u"codigo"_s).SetValue(u"004"_s);
+    ASSERT_TRUE(DigitaCelulaGrade(grid.get(), 3, u"NOME"_s, u"Apontadora"_s));
+    EXPECT_EQ(q->State(), DataSetState::Browse);
+    EXPECT_EQ(q->RecNo(), 4);
+    EXPECT_EQ(grid->CellText(1, col("NOME")), u"Goma"_s);
+    EXPECT_EQ(grid->CellText(3, col("NOME")), u"Apontadora"_s);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
 }
 
 TEST_F(DBGridTest, PicturesComboTextsAndFooter)

@@ -162,7 +162,7 @@ struct Tela {
         const bool achou = docume.isEmpty() ? q.Locate(QStringLiteral("CODMAT"), codmat)
                                             : q.Locate(QStringLiteral("CODMAT;DOCUME"), QVariantList{codmat, docume});
         if (achou)
-            Grade()->setCurrentIndex(Grade()->model()->index(q.RecNo() - 1, 0));
+            Grade()->setCurrentIndex(Grade()->model()->index(Grade()->CurrentLine(), 0));
         return achou;
     }
     // Types into a cell of the current row: its editor, the text, Enter. A number is typed
@@ -171,7 +171,7 @@ struct Tela {
     {
         DBGrid *g = Grade();
         Query &q = Itens();
-        const QModelIndex i = g->model()->index(q.RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);

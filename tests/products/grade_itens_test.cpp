@@ -54,7 +54,7 @@ protected:
     bool VaiItem(int cor, int tam) { return G().Locate(u"CODCOR;CODTAM"_s, QVariantList{cor, tam}); }
     QModelIndex Celula(const char *campo) const
     {
-        return Grade()->model()->index(G().RecNo() - 1, Grade()->ColumnIndex(QString::fromLatin1(campo)));
+        return Grade()->model()->index(Grade()->CurrentLine(), Grade()->ColumnIndex(QString::fromLatin1(campo)));
     }
     // Types into a cell of the current row (a combo cell: picks the item of that value).
     void Digita(const char *campo, const QString &texto)

@@ -140,7 +140,7 @@ protected:
     // Puts the grid's cursor on the cell, as a click does.
     QModelIndex Celula(DBGrid *g, const QString &campo)
     {
-        const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         return i;

@@ -72,7 +72,7 @@ public:
     void DigitaCelula(const QString &coluna, const QString &texto)
     {
         DBGrid *g = form->grNCM();
-        const QModelIndex i = g->model()->index(form->Dados()->qrNCM->RecNo() - 1, g->ColumnIndex(coluna));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(coluna));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);

@@ -184,7 +184,7 @@ protected:
     {
         ASSERT_TRUE(dm->Preco->Locate(u"DESPRE"_s, tabela)) << tabela.toStdString();
         Precos()->setFocus();
-        Precos()->setCurrentIndex(Precos()->model()->index(dm->Preco->RecNo() - 1, Precos()->ColumnIndex(campo)));
+        Precos()->setCurrentIndex(Precos()->model()->index(Precos()->CurrentLine(), Precos()->ColumnIndex(campo)));
     }
     void Digita(const QString &tabela, const QString &campo, const QString &texto)
     {

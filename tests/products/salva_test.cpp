@@ -218,7 +218,7 @@ protected:
             for (QWidget *acima = p->parentWidget(); acima && acima != tela; acima = acima->parentWidget())
                 if (auto *abas = qobject_cast<QTabWidget *>(acima); abas && abas->indexOf(p) >= 0)
                     abas->setCurrentWidget(p);
-        const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(QString::fromLatin1(campo)));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(QString::fromLatin1(campo)));
         ASSERT_TRUE(i.isValid()) << grade << " " << campo;
         g->setFocus();
         g->setCurrentIndex(i);

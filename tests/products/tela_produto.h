@@ -69,7 +69,7 @@ inline QString Valor(Connection &c, const QString &sql)
 // Picks the item of that value in a combo cell of the grid's current row, then Enter.
 inline void EscolheNaCelula(DBGrid *g, const QString &campo, const QString &valor)
 {
-    const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+    const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
     ASSERT_TRUE(i.isValid()) << campo.toStdString();
     g->setFocus();
     g->setCurrentIndex(i);
@@ -88,7 +88,7 @@ inline void EscolheNaCelula(DBGrid *g, const QString &campo, const QString &valo
 // then Enter.
 inline void DigitaNaCelula(DBGrid *g, const QString &campo, const QString &texto)
 {
-    const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(campo));
+    const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
     ASSERT_TRUE(i.isValid()) << campo.toStdString();
     g->setFocus();
     g->setCurrentIndex(i);

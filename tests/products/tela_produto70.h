@@ -164,7 +164,7 @@ protected:
     void Celula(const char *grade, const char *campo, const QString &texto)
     {
         auto *g = W<DBGrid>(grade);
-        const QModelIndex i = g->model()->index(g->DataSet()->RecNo() - 1, g->ColumnIndex(QString::fromLatin1(campo)));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(QString::fromLatin1(campo)));
         ASSERT_TRUE(i.isValid()) << grade << " " << campo;
         g->setFocus();
         g->setCurrentIndex(i);

@@ -547,10 +547,10 @@ TEST_F(GravaPedidoCompra, PedidoNovoGravadoLinhaALinha)
     auto *grade = W<DBGrid>("DBGridItens");
     QTest::mouseClick(W<QToolButton>("btIncluiItem"), Qt::LeftButton);
     QApplication::processEvents();
-    // the first row of an empty order is not in the grid while it is being inserted: the code
-    // goes in as the grid's cell writer hands it over
+    // the new row's line, the code typed into its search cell
     ASSERT_TRUE(dm->Item->Editing());
-    frm->DefineCampoItem(u"CODBUS"_s, u"CAL200-AZ-P"_s);
+    ASSERT_EQ(grade->currentIndex().row(), grade->CurrentLine());
+    ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"CODBUS"_s, u"CAL200-AZ-P"_s));
     ASSERT_EQ(dm->Item->RecordCount(), 1) << mensagens().join(u" | "_s).toStdString();
     ASSERT_TRUE(DigitaCelulaGrade(grade, 0, u"QTDPED"_s, u"3"_s));
     // one instalment of the net value
@@ -559,10 +559,8 @@ TEST_F(GravaPedidoCompra, PedidoNovoGravadoLinhaALinha)
     QTest::mouseClick(W<QToolButton>("btIncluiCondicao"), Qt::LeftButton);
     QApplication::processEvents();
     const QString liquido = QString::number(dm->Pedido->FieldByName(u"VLRLIQ"_s).AsFloat(), 'f', 2);
-    if (dm->Condicoes->RecNo() > 0)
-        ASSERT_TRUE(DigitaCelulaGrade(W<DBGrid>("DBGridCondicoes"), dm->Condicoes->RecNo() - 1, u"VLRPAR"_s, liquido));
-    else   // the first instalment, still being inserted, as the grid's cell writer hands it over
-        frm->CondicaoCampoEscrito(u"VLRPAR"_s, QString(liquido).replace(u'.', FormatSettings().DecimalSeparator));
+    auto *condicoes = W<DBGrid>("DBGridCondicoes");
+    ASSERT_TRUE(DigitaCelulaGrade(condicoes, condicoes->CurrentLine(), u"VLRPAR"_s, liquido));
     respostas.Clear();
     ok();
     ASSERT_FALSE(frm->EmEdicao) << (mensagens() + erroBanco).join(u" | "_s).toStdString();

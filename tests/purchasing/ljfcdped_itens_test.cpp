@@ -206,7 +206,7 @@ protected:
     void celula(const QString &campo, const QString &texto)
     {
         DBGrid *g = grade();
-        const QModelIndex i = g->model()->index(itens().RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         ASSERT_TRUE(i.isValid()) << campo.toStdString();
         g->setFocus();
         g->setCurrentIndex(i);

@@ -589,7 +589,7 @@ TEST_F(RegrasPedidoCompra, WholesaleThroughTheItemGrid)
         g->setFocus();
         QTest::keyClick(g, Qt::Key_Insert);
         QApplication::processEvents();
-        ASSERT_TRUE(DigitaCelulaGrade(g, itens().RecNo() - 1, u"CODBUS"_s, codigo));
+        ASSERT_TRUE(DigitaCelulaGrade(g, g->CurrentLine(), u"CODBUS"_s, codigo));
     };
     const auto linhas = [&] {
         QStringList r;

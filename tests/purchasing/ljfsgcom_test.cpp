@@ -700,7 +700,7 @@ TEST_F(TelaSugestaoCompra, ResultCellsFormatsFilterAndTrackingSignal)
     tecla(Qt::Key_F4);
     auto *g = W<DBGrid>("Gridprodutos");
     ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, u"CAM100-PT-G"_s));
-    const QModelIndex i = g->model()->index(resultado().RecNo() - 1, g->ColumnIndex(u"SUGCOM"_s));
+    const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(u"SUGCOM"_s));
     g->setFocus();
     g->setCurrentIndex(i);
     g->edit(i);

@@ -165,7 +165,7 @@ protected:
     // Types into a cell of the grid's current row: its editor, the text, Enter.
     void celula(DBGrid *g, Query &q, const QString &campo, const QString &texto)
     {
-        const QModelIndex i = g->model()->index(q.RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         ASSERT_TRUE(i.isValid()) << campo.toStdString();
         g->setFocus();
         g->setCurrentIndex(i);
@@ -182,7 +182,7 @@ protected:
     // Chooses the text in the combo of a cell of the grid's current row.
     void escolhe(DBGrid *g, Query &q, const QString &campo, const QString &texto)
     {
-        const QModelIndex i = g->model()->index(q.RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         ASSERT_TRUE(i.isValid()) << campo.toStdString();
         g->setFocus();
         g->setCurrentIndex(i);

@@ -263,7 +263,7 @@ public:
     {
         ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, refpro)) << refpro.toStdString();
         auto *g = W<DBGrid>(&dlg(), "Gridprodutos");
-        const QModelIndex i = g->model()->index(resultado().RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         ASSERT_TRUE(i.isValid()) << campo.toStdString();
         g->setFocus();
         g->setCurrentIndex(i);

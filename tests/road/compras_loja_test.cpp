@@ -464,7 +464,7 @@ protected:
     {
         DBGrid *g = lancamento->findChild<DBGrid *>(u"Grade"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex i = g->model()->index(lancamento->Lancamento().RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);
@@ -1026,7 +1026,7 @@ protected:
             auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
             for (const QString &r : referencias) {
                 ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, r));
-                ASSERT_TRUE(DigitaCelulaGrade(grade, linhas.RecNo() - 1, u"SUGCOM"_s, u"4"_s)) << r.toStdString();
+                ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"SUGCOM"_s, u"4"_s)) << r.toStdString();
                 if (linhas.Editing())
                     linhas.Post();
             }

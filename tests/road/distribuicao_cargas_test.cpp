@@ -89,7 +89,7 @@ protected:
     {
         const int coluna = grade->ColumnIndex(QLatin1String(campo));
         EXPECT_GE(coluna, 0) << campo;
-        const QModelIndex i = grade->model()->index(grade->DataSet()->RecNo() - 1, coluna);
+        const QModelIndex i = grade->model()->index(grade->CurrentLine(), coluna);
         grade->setCurrentIndex(i);
         return grade->model()->setData(i, valor, Qt::EditRole);
     }
@@ -143,7 +143,7 @@ protected:
             DBGrid *grade = d.findChild<DBGrid *>(u"gd_Vei"_s);
             Query &q = *grade->DataSet();
             ASSERT_TRUE(q.Locate(u"PLACAS"_s, u"EXP2B34"_s));
-            const QModelIndex celula = grade->model()->index(q.RecNo() - 1, grade->ColumnIndex(u"virtual"_s));
+            const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"virtual"_s));
             QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
             vei->bt_OkClick();
         };

@@ -273,7 +273,7 @@ protected:
     {
         auto *g = R<DBGrid>("gdItens");
         Query &itens = *dmRomaneio->qrItem;
-        const QModelIndex i = g->model()->index(itens.RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);

@@ -105,7 +105,7 @@ public:
     {
         for (const QString &e : enderecos) {
             QTest::mouseClick(d.btInsereGrade, Qt::LeftButton);
-            const QModelIndex celula = d.dgRelEmail->model()->index(d.Modulo()->qr_RelEmail->RecNo() - 1, 0);
+            const QModelIndex celula = d.dgRelEmail->model()->index(d.dgRelEmail->CurrentLine(), 0);
             d.dgRelEmail->model()->setData(celula, e, Qt::EditRole);
         }
     }

@@ -229,7 +229,7 @@ INSERT INTO td_eti (codtab, deseti, etiati, rbfile) VALUES
         for (const auto &[referencia, quantidade] : linhas) {
             Lista()->Append();
             Lista()->Post();
-            grade->model()->setData(grade->model()->index(Lista()->RecNo() - 1, colRef), referencia, Qt::EditRole);
+            grade->model()->setData(grade->model()->index(grade->CurrentLine(), colRef), referencia, Qt::EditRole);
             Lista()->Edit();
             Lista()->FieldByName(u"QTDETI"_s).SetValue(quantidade);
             Lista()->Post();

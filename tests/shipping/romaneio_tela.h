@@ -127,7 +127,7 @@ protected:
     void DigitaCelula(const QString &campo, const QString &texto)
     {
         DBGrid *g = W<DBGrid>("gdItens");
-        const QModelIndex i = g->model()->index(Itens().RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);

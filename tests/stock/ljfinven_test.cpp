@@ -250,7 +250,7 @@ protected:
         auto *g = W<DBGrid>("gdItens");
         // the editor of an earlier cell is gone before this one opens
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex i = g->model()->index(Itens().RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);

@@ -187,7 +187,7 @@ protected:
     {
         DBGrid *g = Grade();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex i = g->model()->index(L().RecNo() - 1, g->ColumnIndex(campo));
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
         g->setFocus();
         g->setCurrentIndex(i);
         g->edit(i);
@@ -465,7 +465,7 @@ TEST_F(TelaLancamentoTest, ValuesAndTheQuantityMultiple)
     }
     // A reason that is not editable: the total cell cannot be typed in.
     DBGrid *g = Grade();
-    const QModelIndex total = g->model()->index(L().RecNo() - 1, g->ColumnIndex(u"VLRDIG"_s));
+    const QModelIndex total = g->model()->index(g->CurrentLine(), g->ColumnIndex(u"VLRDIG"_s));
     EXPECT_FALSE(g->model()->flags(total) & Qt::ItemIsEditable);
     // An editable reason: a total of 10 for 4 units gives a unit value of 2.5.
     Escolhe(u"TIPLAN"_s, u"3"_s);

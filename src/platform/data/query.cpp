@@ -837,6 +837,22 @@ QVariant Query::ValueAt(int recIndex, int fieldIndex) const
     return rows_[view_[recIndex]].cur.value(fieldIndex);
 }
 
+QVariant Query::StoredValueAt(int recIndex, int fieldIndex) const
+{
+    if (recIndex < 0 || recIndex >= int(view_.size()))
+        return QVariant();
+    if (state_ == DataSetState::Edit && recIndex == cursor_)
+        return editRow_.cur.value(fieldIndex);
+    return rows_[view_[recIndex]].cur.value(fieldIndex);
+}
+
+int Query::InsertingAt() const
+{
+    if (state_ != DataSetState::Insert)
+        return -1;
+    return editRowIndex_ < 0 || view_.empty() ? int(view_.size()) : cursor_;
+}
+
 void Query::calculate(Row &row)
 {
     if (calcDefs_.empty() || !OnCalcFields)
@@ -1128,12 +1144,17 @@ void Query::Edit()
         AfterEdit(*this);
 }
 
-void Query::Insert()
+void Query::Insert() { beginInsert(false); }
+
+void Query::Append() { beginInsert(true); }
+
+void Query::beginInsert(bool atEnd)
 {
     checkBrowse();
     if (BeforeInsert)
         BeforeInsert(*this);
-    editRowIndex_ = currentRowIndex();
+    // the place is known before the state is told, so a grid shows the new row where it goes
+    editRowIndex_ = atEnd ? -1 : currentRowIndex();
     editRow_ = Row();
     editRow_.cur.resize(int(fields_.size()));
     editRow_.touched.resize(int(fields_.size()));
@@ -1148,19 +1169,14 @@ void Query::Insert()
         AfterInsert(*this);
 }
 
-void Query::Append()
-{
-    Insert();
-    editRowIndex_ = -1;
-}
-
-void Query::endEdit()
+void Query::endEdit(bool tell)
 {
     state_ = DataSetState::Browse;
     editRow_ = Row();
     editRowIndex_ = -1;
     editModified_ = false;
-    Q_EMIT stateChanged();
+    if (tell)
+        Q_EMIT stateChanged();
 }
 
 void Query::Post()
@@ -1198,11 +1214,14 @@ void Query::Post()
         rows_[rowIndex] = std::move(row);
     }
     calculate(rows_[rowIndex]);
-    endEdit();
+    // the rows show the posted row before the state is told: a grid keeps the line it showed
+    // for a new row as that row's
+    endEdit(false);
     rebuildView(rowIndex);
     if (!view_.empty()) {
         bof_ = eof_ = false;
     }
+    Q_EMIT stateChanged();
     Q_EMIT recordChanged(cursor_);
     if (AfterPost)
         AfterPost(*this);

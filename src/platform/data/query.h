@@ -248,6 +248,12 @@ public:
     QVariant fieldNewValue(int index) const;
     // For grids: value of a visible row without moving the cursor.
     QVariant ValueAt(int recIndex, int fieldIndex) const;
+    // The same for the stored rows alone: while a row is inserted, the current row keeps its
+    // own values (the new row is read through the fields).
+    QVariant StoredValueAt(int recIndex, int fieldIndex) const;
+    // Where the row being inserted shows among the visible rows: at the current row's place
+    // (Insert) or after the last one (Append, or an empty query); -1 when none is inserted.
+    int InsertingAt() const;
 
 Q_SIGNALS:
     void opened();
@@ -322,7 +328,8 @@ private:
     // (false: the row was skipped).
     bool writeRow(Row &row, UpdateKind kind,
                   const std::function<void(const EDatabaseError &, UpdateAction &)> &onError);
-    void endEdit();
+    void beginInsert(bool atEnd);
+    void endEdit(bool tell = true);
     EDatabaseError notActiveError() const;
 
     Connection *connection_ = nullptr;

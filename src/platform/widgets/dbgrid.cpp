@@ -16,7 +16,9 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QIcon>
 #include <QLineEdit>
 #include <QList>
@@ -33,6 +35,7 @@
 #include <QRect>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -44,6 +47,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 // ---------------------------------------------------------------- column list entries
 
@@ -362,9 +366,14 @@ void HandleWidgetError(const std::exception &error)
 
 DataGridModel::DataGridModel(DBGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
 
+namespace {
+int insertPlace(const Query *query) { return query && query->Active() ? query->InsertingAt() : -1; }
+} // namespace
+
 void DataGridModel::Reset()
 {
     beginResetModel();
+    inserted_ = insertPlace(grid_->query_);
     rows_ = rowCount();
     endResetModel();
 }
@@ -373,8 +382,12 @@ void DataGridModel::RowsChanged()
 {
     // The same number of rows in another order or with other values: the views keep their
     // editors; otherwise everything is read again.
-    if (rowCount() == rows_) {
+    const int place = insertPlace(grid_->query_);
+    const int records = grid_->query_ && grid_->query_->Active() ? grid_->query_->RecordCount() : 0;
+    if (records + (place >= 0 ? 1 : 0) == rows_) {
+        // a posted row takes the place of the line it was typed in
         Q_EMIT layoutAboutToBeChanged();
+        inserted_ = place;
         Q_EMIT layoutChanged();
         if (rows_ > 0 && columnCount() > 0)
             Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
@@ -383,11 +396,53 @@ void DataGridModel::RowsChanged()
     }
 }
 
+bool DataGridModel::StateChanged()
+{
+    const int place = insertPlace(grid_->query_);
+    if (place == inserted_)
+        return false;
+    const int records = grid_->query_ && grid_->query_->Active() ? grid_->query_->RecordCount() : 0;
+    if (inserted_ < 0 && rows_ == records) {
+        beginInsertRows(QModelIndex(), place, place);
+        inserted_ = place;
+        rows_ = records + 1;
+        endInsertRows();
+    } else if (place < 0 && rows_ == records + 1) {
+        beginRemoveRows(QModelIndex(), inserted_, inserted_);
+        inserted_ = -1;
+        rows_ = records;
+        endRemoveRows();
+    } else {
+        Reset();
+    }
+    return true;
+}
+
+int DataGridModel::RecordOf(int line) const
+{
+    if (inserted_ < 0 || line < inserted_)
+        return line;
+    return line == inserted_ ? -1 : line - 1;
+}
+
+int DataGridModel::LineOf(int record) const
+{
+    return inserted_ >= 0 && record >= inserted_ ? record + 1 : record;
+}
+
+int DataGridModel::CurrentLine() const
+{
+    if (inserted_ >= 0)
+        return inserted_;
+    const Query *query = grid_->query_;
+    return query && query->Active() && query->RecordCount() > 0 ? query->RecNo() - 1 : -1;
+}
+
 int DataGridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !grid_->query_ || !grid_->query_->Active())
         return 0;
-    return grid_->query_->RecordCount();
+    return grid_->query_->RecordCount() + (inserted_ >= 0 ? 1 : 0);
 }
 
 int DataGridModel::columnCount(const QModelIndex &parent) const
@@ -400,7 +455,8 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
     Field *field = grid_->ColumnField(index.column());
     if (!field)
         return QVariant();
-    const QVariant value = grid_->query_->ValueAt(index.row(), field->Index());
+    const QVariant value = index.row() == inserted_ ? field->Value()
+                                                    : grid_->query_->StoredValueAt(RecordOf(index.row()), field->Index());
     const GridColumnKind kind = grid_->ColumnKind(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -554,7 +610,36 @@ void DBGrid::SetDataSet(Query *query)
         queryConnections_ << connect(query_, &Query::recordChanged, this, [this](int row) {
             if (query_->ControlsDisabled())
                 return;
-            Q_EMIT model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+            // a value typed into the row being inserted shows on its line
+            const int line = query_->State() == DataSetState::Insert && model_->InsertedLine() >= 0
+                                 ? model_->InsertedLine()
+                                 : model_->LineOf(row);
+            Q_EMIT model_->dataChanged(model_->index(line, 0), model_->index(line, model_->columnCount() - 1));
+        });
+        queryConnections_ << connect(query_, &Query::stateChanged, this, [this] {
+            if (query_->ControlsDisabled())
+                return;
+            // The cursor follows the new line in and out; the view's own moves of it while the
+            // lines change do not move the query. The query's current row stays what it was for
+            // the screens, so the move is not told as a change of row.
+            const bool was = std::exchange(syncing_, true);
+            const QModelIndex before = currentIndex();
+            {
+                const QSignalBlocker quiet(selectionModel());
+                const bool lines = model_->StateChanged();
+                const int line = model_->CurrentLine();
+                // (a move the grid itself makes places the cursor on its own)
+                if (lines && !was && line >= 0 && line != currentIndex().row()) {
+                    const int column = before.isValid() ? before.column() : 0;
+                    selectionModel()->setCurrentIndex(model_->index(line, qMin(column, model_->columnCount() - 1)),
+                                                      QItemSelectionModel::ClearAndSelect);
+                }
+            }
+            if (currentIndex() != before)
+                QTableView::currentChanged(currentIndex(), before);
+            if (frozenView_)
+                frozenView_->viewport()->update();
+            syncing_ = was;
         });
         queryConnections_ << connect(query_, &Query::scrolled, this, [this] {
             if (!query_->ControlsDisabled())
@@ -711,8 +796,8 @@ void DBGrid::sectionMoved(int, int, int)
     explicitList_ = true;
     rebuild();
     extras_ = keepExtras;
-    if (!currentField.isEmpty() && query_ && query_->Active() && query_->RecordCount() > 0)
-        setCurrentIndex(model_->index(query_->RecNo() - 1, ColumnIndex(currentField)));
+    if (!currentField.isEmpty() && model_->CurrentLine() >= 0)
+        setCurrentIndex(model_->index(model_->CurrentLine(), ColumnIndex(currentField)));
     if (!currentField.isEmpty())
         Q_EMIT columnMoved(currentField);
     else if (!ordered.isEmpty())
@@ -743,9 +828,11 @@ void DBGrid::titleClicked(int section)
 
 void DBGrid::syncCurrentRow()
 {
-    if (syncing_ || !query_ || !query_->Active() || query_->RecordCount() == 0)
+    if (syncing_ || !query_ || !query_->Active())
         return;
-    const int row = query_->RecNo() - 1;
+    const int row = model_->CurrentLine();
+    if (row < 0)
+        return;
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     if (currentIndex().row() == row && currentIndex().isValid())
         return;
@@ -759,16 +846,23 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
     QTableView::currentChanged(current, previous);
     if (syncing_ || !current.isValid() || !query_ || !query_->Active())
         return;
-    if (current.row() == query_->RecNo() - 1)
+    if (current.row() == model_->CurrentLine())
         return;
     syncing_ = true;
+    const bool inserting = query_->State() == DataSetState::Insert;
     try {
-        // Leaving a row posts its pending change, as a data-aware grid does.
+        // Leaving a row posts its pending change, as a data-aware grid does; a posted new row
+        // keeps its line, so the line left for is found after the post.
         if (query_->Editing())
             query_->Post();
-        query_->SetRecNo(current.row() + 1);
+        const int record = model_->RecordOf(current.row());
+        if (record >= 0)
+            query_->SetRecNo(record + 1);
     } catch (const std::exception &e) {
         syncing_ = false;
+        // a new row that cannot be posted keeps the cursor on its line
+        if (inserting && query_->State() == DataSetState::Insert)
+            syncCurrentRow();
         HandleWidgetError(e);
         return;
     }
@@ -781,11 +875,14 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
     if (!field)
         return false;
     syncing_ = true;
+    // A cell of the row being inserted goes into the new row, which is posted when the cursor
+    // leaves its line; a cell of a stored row is written to it at once.
+    const bool newRow = row == model_->InsertedLine();
     try {
-        if (query_->RecNo() - 1 != row) {
+        if (!newRow && row != model_->CurrentLine()) {
             if (query_->Editing())
                 query_->Post();
-            query_->SetRecNo(row + 1);
+            query_->SetRecNo(model_->RecordOf(row) + 1);
         }
         if (OnCellWrite && OnCellWrite(field->FieldName(), value)) {
             syncing_ = false;
@@ -800,11 +897,13 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
             stored = text.isEmpty() ? QVariant() : QVariant(text);
         }
         field->SetValue(stored);
-        query_->Post();
+        if (!newRow)
+            query_->Post();
     } catch (const std::exception &e) {
         syncing_ = false;
+        // a refused value leaves the new row as typed so far
         try {
-            if (query_->Editing())
+            if (query_->Editing() && !(newRow && query_->State() == DataSetState::Insert))
                 query_->Cancel();
         } catch (...) {
         }
@@ -820,9 +919,9 @@ void DBGrid::ToggleCheck(const QString &fieldName)
 {
     const int column = ColumnIndex(fieldName);
     if (column < 0 || ColumnKind(column) != GridColumnKind::CheckBox || !query_ || !query_->Active()
-        || query_->RecordCount() == 0)
+        || model_->CurrentLine() < 0)
         return;
-    const QModelIndex index = model_->index(query_->RecNo() - 1, column);
+    const QModelIndex index = model_->index(model_->CurrentLine(), column);
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     model_->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
@@ -1110,6 +1209,22 @@ bool DBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
     return QTableView::edit(index, trigger, event);
 }
 
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Escape outside a cell's editor drops the row being inserted, and its line with it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && state() != EditingState && query_
+        && query_->Active() && query_->State() == DataSetState::Insert) {
+        try {
+            query_->Cancel();
+        } catch (const std::exception &e) {
+            HandleWidgetError(e);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 // ---------------------------------------------------------------- options
 
 void DBGrid::SetReadOnly(bool on)
@@ -1139,6 +1254,8 @@ void DBGrid::SetTitleLines(int lines)
 }
 
 bool DBGrid::CanEdit() const { return !readOnly_ && editing_ && query_ && query_->Active(); }
+
+int DBGrid::CurrentLine() const { return model_->CurrentLine(); }
 
 QString DBGrid::CellText(int row, int column) const
 {
@@ -1225,13 +1342,16 @@ void DBGrid::SetColumnTitle(const QString &fieldName, const QString &title)
 
 // ---------------------------------------------------------------- cell colours
 
-QVariant GridCellInfo::Value(const QString &name) const
+QVariant GridCellInfo::Value(const QString &name) const { return grid ? grid->LineValue(row, name) : QVariant(); }
+
+QVariant DBGrid::LineValue(int line, const QString &fieldName) const
 {
-    Query *query = grid ? grid->DataSet() : nullptr;
-    if (!query || !query->Active() || row < 0 || row >= query->RecordCount())
+    if (!query_ || !query_->Active() || line < 0 || line >= model_->rowCount())
         return QVariant();
-    const Field *field = query->FindField(name);
-    return field ? query->ValueAt(row, field->Index()) : QVariant();
+    const Field *field = query_->FindField(fieldName);
+    if (!field)
+        return QVariant();
+    return line == model_->InsertedLine() ? field->Value() : query_->StoredValueAt(model_->RecordOf(line), field->Index());
 }
 
 void DBGrid::SetOnCellColor(GridCellColorEvent event)

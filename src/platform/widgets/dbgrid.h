@@ -5,12 +5,16 @@
 // the shared lists, a combo box with a value per item or a date picker; a footer line can
 // carry a text per column. Clicking a title sorts the rows by that column. The current row
 // of the grid is the query's current row. Edits are written to the query's row at once.
+// A row being inserted has its own line (at the current row's place, or after the last one
+// when appended) with the cursor on it: its cells are typed into the new row, which is
+// posted when the cursor leaves the line and dropped by Escape or a cancel.
 // The first columns of the list can be frozen: they stay in place while the others scroll
 // sideways under them.
 #pragma once
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QKeyEvent>
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
@@ -41,9 +45,9 @@ struct GridColumn {
     static GridColumn FromText(const QString &text);
 };
 
-// The cell a grid is about to paint, handed to its cell-colour event: the query row, the
+// The cell a grid is about to paint, handed to its cell-colour event: the grid's line, the
 // column's field, the cell's rectangle (empty when asked outside painting) and whether the
-// cell is selected. Value reads any field of the same row.
+// cell is selected. Value reads any field of the same row (the new row's on its line).
 struct GridCellInfo {
     const DBGrid *grid = nullptr;
     int row = -1;
@@ -64,7 +68,7 @@ struct GridCellColors {
 using GridCellColorEvent = std::function<void(const GridCellInfo &, GridCellColors &)>;
 // Whether a cell that its column and its field leave changeable may be changed in its row.
 using GridCellEditableEvent = std::function<bool(const GridCellInfo &)>;
-// The items (text shown, value stored) a combo cell's editor offers in a row.
+// The items (text shown, value stored) a combo cell's editor offers on a line of the grid.
 using GridComboItemsEvent = std::function<QList<QPair<QString, QVariant>>(int row)>;
 
 // How a column shows and edits its value.
@@ -76,7 +80,8 @@ using WidgetErrorHandler = std::function<void(const std::exception &)>;
 void SetWidgetErrorHandler(WidgetErrorHandler handler);   // empty restores the default
 void HandleWidgetError(const std::exception &error);
 
-// The table model of a grid: rows of the query, columns of the grid's list.
+// The table model of a grid: rows of the query and the row being inserted, columns of the
+// grid's list.
 class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -89,10 +94,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void Reset();
     void RowsChanged();
+    // The query started or ended an insert: the new row's line comes or goes (false: the
+    // lines stay as they are).
+    bool StateChanged();
+    // The line of the row being inserted (-1: none).
+    int InsertedLine() const { return inserted_; }
+    // The query's visible row shown on a line (-1: the inserted line's), and the reverse.
+    int RecordOf(int line) const;
+    int LineOf(int record) const;
+    // The line of the query's current row: the inserted line while inserting (-1: none).
+    int CurrentLine() const;
 
 private:
     DBGrid *grid_;
     int rows_ = 0;
+    int inserted_ = -1;
 };
 
 class DBGrid : public QTableView {
@@ -213,8 +229,12 @@ public:
     void SetKeepsLayout(bool on, const QString &section = QString());
     const QString &LayoutSection() const { return layoutSection_; }
 
+    // The line of the query's current row: the new row's line while a row is inserted (-1: none).
+    int CurrentLine() const;
     // Text of a cell as the grid shows it.
     QString CellText(int row, int column) const;
+    // The value of a field on a line of the grid (the row being inserted's on its line).
+    QVariant LineValue(int line, const QString &fieldName) const;
     int CharWidth() const;
 
     // Keeps a cell that scrolls out from under the frozen columns.
@@ -229,6 +249,7 @@ Q_SIGNALS:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 

@@ -101,6 +101,10 @@ const QString kSqlEstoqueEPedidos =
     "(SELECT COALESCE(sum(qtdest), 0) FROM tt_sal) || '|' || (SELECT COALESCE(sum(qtdent), 0) FROM tt_ipe) || '|' || "
     "(SELECT string_agg(flgest, '' ORDER BY codfil, numped) FROM tt_ped)"_s;
 
+// The G jeans' new reference, typed at the receipt from the supplier's new label; the old one
+// stays the item's barcode.
+const QString kNovaReferenciaG = u"CAL200-AZ-G2"_s;
+
 } // namespace
 
 class ComprasDaLoja : public road::DiaDeEntrega {
@@ -332,9 +336,11 @@ protected:
     TfrmRecProduto *recepcao = nullptr;
 
     // The receiving clerk opens "Recepção", types the key of the supplier's invoice 77001,
-    // imports order 15 and counts 7 of the 10 pairs of the first item and the 6 of the second;
-    // F12 saves and prints the count. The receipt is stored with the order's items and what
-    // was counted; it moves no stock and no order.
+    // imports order 15 and counts 7 of the 10 pairs of the first item and the 6 of the second,
+    // whose pairs carry the supplier's new code, typed as the item's new reference; F12 saves
+    // and prints the count. The receipt is stored with the order's items and what was counted;
+    // the item takes the new reference and keeps the old one as a barcode; it moves no stock
+    // and no order.
     void RecebedorRecebeParteDoPedido()
     {
         const QString antes = Valor(kSqlEstoqueEPedidos).toString();
@@ -380,6 +386,9 @@ protected:
             dados->Item->SetRecNo(linha + 1);
             const bool primeiro = dados->Item->FieldByName(u"CODTAM"_s).AsInteger() == 12;
             ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"QTDITE"_s, primeiro ? u"7"_s : u"6"_s));
+            // the G pairs came with the supplier's new label: its code typed as the new reference
+            if (!primeiro)
+                ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"NOVAREF"_s, kNovaReferenciaG));
         }
         SalvaTela(recepcao, u"road_recepcao"_s);
         Tecla(recepcao, Qt::Key_F12);
@@ -390,8 +399,20 @@ protected:
                          " JOIN tt_gra gra ON gra.filmat = irc.filmat AND gra.codmat = irc.codmat"
                          " AND gra.codcor = irc.codcor AND gra.codtam = irc.codtam"
                          " WHERE rcp.codfor = '   102' AND rcp.numnot = '    77001' ORDER BY gra.refpro"_s),
-                  (QStringList{u"CAL200-AZ-G|6"_s, u"CAL200-AZ-M|7"_s}));
+                  (QStringList{kNovaReferenciaG + u"|6"_s, u"CAL200-AZ-M|7"_s}));
         EXPECT_EQ(Valor(kSqlEstoqueEPedidos).toString(), antes);
+        // the G jeans answer to the new reference; the old one is kept as one of its barcodes
+        // (not the one its labels print), and the product's labels are due again
+        EXPECT_EQ(Linhas(u"SELECT trim(ean.codean) || '|' || ean.usoean FROM tt_ean ean JOIN tt_gra gra"
+                         " ON gra.filmat = ean.filmat AND gra.codmat = ean.codmat AND gra.codcor = ean.codcor"
+                         " AND gra.codtam = ean.codtam WHERE gra.refpro = '%1' AND trim(ean.codean) = 'CAL200-AZ-G'"_s
+                             .arg(kNovaReferenciaG)),
+                  QStringList{u"CAL200-AZ-G|0"_s});
+        EXPECT_EQ(Valor(u"SELECT count(*) FROM tt_gra WHERE refpro = 'CAL200-AZ-G'"_s).toInt(), 0);
+        EXPECT_EQ(Valor(u"SELECT pro.etique FROM tt_pro pro JOIN tt_gra gra USING (filmat, codmat) WHERE gra.refpro = '%1'"_s
+                            .arg(kNovaReferenciaG))
+                      .toInt(),
+                  0);
 
         const QString impresso = UltimaImpressao(u"road_recepcao"_s);
         // the lines as imported: the order's search code, the size, the count
@@ -520,7 +541,7 @@ protected:
         lancamento = AbrePeloMenu<TFrmLcto>(u"ProdutosLancamentoEstoque"_s, u"FrmLcto"_s);
         ASSERT_NE(lancamento, nullptr);
         ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"2"_s, u"CAL200-AZ-M"_s, u"2"_s, u"1"_s));
-        ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"5"_s, u"CAL200-AZ-G"_s, u"1"_s));
+        ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"5"_s, kNovaReferenciaG, u"1"_s));
         auto *gradeLancamento = lancamento->findChild<DBGrid *>(u"Grade"_s);
         gradeLancamento->setCurrentIndex(gradeLancamento->model()->index(0, gradeLancamento->ColumnIndex(u"TIPLAN"_s)));
         gradeLancamento->horizontalScrollBar()->setValue(0);
@@ -532,7 +553,7 @@ protected:
                          " FROM tt_lan lan JOIN tt_gra gra ON gra.filmat = lan.filmat AND gra.codmat = lan.codmat"
                          " AND gra.codcor = lan.codcor AND gra.codtam = lan.codtam WHERE lan.docume = 'NF 77001'"
                          " ORDER BY lan.sequen"_s),
-                  (QStringList{u"CAL200-AZ-M|0|-2|2"_s, u"CAL200-AZ-G|0|-1|5"_s, u"CAL200-AZ-M|1|2|2"_s}));
+                  (QStringList{u"CAL200-AZ-M|0|-2|2"_s, kNovaReferenciaG + u"|0|-1|5"_s, u"CAL200-AZ-M|1|2|2"_s}));
         Fecha(u"FrmLcto"_s);
     }
 
@@ -541,7 +562,7 @@ protected:
     {
         auto *saldo = AbrePeloMenu<TfrmSalEst>(u"ProdutosSaldo"_s, u"frmSalEst"_s);
         ASSERT_NE(saldo, nullptr);
-        for (const QString &refpro : {u"CAL200-AZ-M"_s, u"CAL200-AZ-G"_s}) {
+        for (const QString &refpro : {u"CAL200-AZ-M"_s, kNovaReferenciaG}) {
             SCOPED_TRACE(refpro.toStdString());
             auto *desfaz = saldo->findChild<QPushButton *>(u"sbDesfaz"_s);
             auto *produto = saldo->findChild<QLineEdit *>(u"ComboDlgProduto"_s);
@@ -616,7 +637,8 @@ protected:
         Fecha(u"Frmhismov"_s);
     }
 
-    // "Histórico" of the M jeans: its purchases show today's, 7 pairs at 62,00.
+    // "Histórico" of the M jeans: its purchases show today's, 7 pairs at 62,00; of the G jeans,
+    // today's 6 pairs and the reference the receiver changed.
     void EstoquistaConfereOHistorico()
     {
         auto *historico = AbrePeloMenu<TFrmhispro>(u"ProdutosHistorico"_s, u"Frmhispro"_s);
@@ -642,6 +664,47 @@ protected:
         EXPECT_TRUE(lidas.contains(QDate::currentDate().toString(u"dd/MM/yyyy"_s) + u"|7|62"_s))
             << lidas.join(u',').toStdString() << " " << Avisos().join(u'|').toStdString();
         SalvaTela(historico, u"road_historico_produto"_s);
+
+        // The G jeans by their new reference: today's purchase of 6 pairs, and under
+        // "Alterações Cadastrais" the receiver's change of the reference at the receipt.
+        // "Desfaz" gives the criteria back for a new search.
+        QTest::mouseClick(historico->findChild<QPushButton *>(u"btDesfaz"_s), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(referencia->isEnabled());
+        referencia->setFocus();
+        referencia->clear();
+        QTest::keyClicks(referencia, kNovaReferenciaG);
+        QTest::mouseClick(historico->findChild<QPushButton *>(u"btPesquisar"_s), Qt::LeftButton);
+        QApplication::processEvents();
+        auto *paginas = historico->findChild<QTabWidget *>(u"PageControl1"_s);
+        paginas->setCurrentIndex(0);
+        paginas->setCurrentIndex(4);
+        QApplication::processEvents();
+        lidas.clear();
+        if (compras.Active())
+            for (compras.First(); !compras.Eof(); compras.Next())
+                lidas << compras.FieldByName(u"DATA"_s).AsDateTime().date().toString(u"dd/MM/yyyy"_s) + u'|' +
+                             QString::number(compras.FieldByName(u"QTDE"_s).AsFloat()) + u'|' +
+                             QString::number(compras.FieldByName(u"VALOR"_s).AsFloat());
+        EXPECT_TRUE(lidas.contains(QDate::currentDate().toString(u"dd/MM/yyyy"_s) + u"|6|62"_s))
+            << lidas.join(u',').toStdString() << " " << Avisos().join(u'|').toStdString();
+        paginas->setCurrentIndex(3);
+        QApplication::processEvents();
+        Query &alteracoes = *historico->Dados().TLProTLGra;
+        QStringList mudancas;
+        if (alteracoes.Active())
+            for (alteracoes.First(); !alteracoes.Eof(); alteracoes.Next()) {
+                // the change's first line, without the station's details after it
+                const QString linha = alteracoes.FieldByName(u"MSGLOG"_s).AsString().section(u'\n', 0, 0);
+                if (linha.contains(u"REFPRO: CAL200-AZ-G"_s))
+                    mudancas << alteracoes.FieldByName(u"APEUSU"_s).AsString().trimmed() + u'|' +
+                                    alteracoes.FieldByName(u"DATOPE"_s).AsDateTime().date().toString(u"dd/MM/yyyy"_s) +
+                                    u'|' + linha.section(u" [Usuarios"_s, 0, 0).simplified();
+            }
+        EXPECT_EQ(mudancas, QStringList{u"RECEBEDOR|"_s + QDate::currentDate().toString(u"dd/MM/yyyy"_s) +
+                                        u"|REFPRO: CAL200-AZ-G -> "_s + kNovaReferenciaG})
+            << Avisos().join(u'|').toStdString();
+        SalvaTela(historico, u"road_historico_alteracoes"_s);
         Fecha(u"Frmhispro"_s);
     }
 
@@ -669,7 +732,7 @@ protected:
         for (lista->First(); !lista->Eof(); lista->Next())
             naLista << lista->FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
                            QString::number(lista->FieldByName(u"QTDETI"_s).AsFloat());
-        EXPECT_EQ(naLista, (QStringList{u"CAL200-AZ-G|6"_s, u"CAL200-AZ-M|7"_s}));
+        EXPECT_EQ(naLista, (QStringList{kNovaReferenciaG + u"|6"_s, u"CAL200-AZ-M|7"_s}));
         auto *formato = etiquetas->findChild<QComboBox *>(u"cbFormato"_s);
         ASSERT_NE(formato, nullptr);
         formato->setCurrentIndex(formato->findData(u"0"_s));
@@ -678,9 +741,9 @@ protected:
         EXPECT_EQ(Avisos(), QStringList());
         const QString impresso = UltimaImpressao(u"road_etiquetas"_s);
         EXPECT_EQ(impresso.count(u"CAL200-AZ-M"_s), 7) << impresso.toStdString();
-        EXPECT_EQ(impresso.count(u"CAL200-AZ-G"_s), 6) << impresso.toStdString();
+        EXPECT_EQ(impresso.count(kNovaReferenciaG), 6) << impresso.toStdString();
         const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
-        for (const QString &refpro : {u"CAL200-AZ-M"_s, u"CAL200-AZ-G"_s}) {
+        for (const QString &refpro : {u"CAL200-AZ-M"_s, kNovaReferenciaG}) {
             const double preco = Valor(u"SELECT pre.precov FROM tt_pre pre JOIN tt_gra gra ON gra.filmat = pre.filmat"
                                        " AND gra.codmat = pre.codmat AND gra.codcor = pre.codcor AND gra.codtam = pre.codtam"
                                        " WHERE gra.refpro = '%1' AND pre.filpre = '001' AND pre.codpre = 1"_s.arg(refpro))
@@ -712,7 +775,7 @@ protected:
         lidos.sort();
         QStringList esperados;
         for (int i = 0; i < 6; ++i)
-            esperados << u"CODE-128 CAL200-AZ-G"_s;
+            esperados << u"CODE-128 "_s + kNovaReferenciaG;
         for (int i = 0; i < 7; ++i)
             esperados << u"CODE-128 CAL200-AZ-M"_s;
         EXPECT_EQ(lidos, esperados);
@@ -799,7 +862,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
         inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
         ASSERT_NE(inventario, nullptr);
-        const QStringList jeans{u"CAL200-AZ-G"_s, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s};
+        const QStringList jeans{kNovaReferenciaG, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s};
         QMap<QString, double> antes;
         for (const QString &r : jeans)
             antes[r] = SaldoPrincipal(r);
@@ -852,7 +915,7 @@ protected:
         EXPECT_EQ(ItensInventario(sequen), esperados);
 
         // another station counts the G jeans by hand and saves, after this screen loaded
-        const double contadoAMao = antes[u"CAL200-AZ-G"_s] + 3;
+        const double contadoAMao = antes[kNovaReferenciaG] + 3;
         {
             TdmInventario estacao(nullptr, &outra);
             ASSERT_TRUE(estacao.AbreCabecalho(u"001"_s, sequen));
@@ -861,7 +924,7 @@ protected:
             Query &itens = *estacao.quDin_ItensInventario;
             bool achou = false;
             for (itens.First(); !itens.Eof() && !achou; )
-                if (itens.FieldByName(u"REFPRO"_s).AsString().trimmed() == u"CAL200-AZ-G"_s)
+                if (itens.FieldByName(u"REFPRO"_s).AsString().trimmed() == kNovaReferenciaG)
                     achou = true;
                 else
                     itens.Next();
@@ -874,21 +937,21 @@ protected:
         const QString numeroG =
             Valor(u"SELECT iin.numite FROM tt_iin iin JOIN tt_gra gra ON gra.filmat = iin.filmat AND gra.codmat = iin.codmat"
                   " AND gra.codcor = iin.codcor AND gra.codtam = iin.codtam WHERE iin.codfil = '001' AND iin.sequen = '%1'"
-                  " AND gra.refpro = 'CAL200-AZ-G'"_s.arg(sequen))
+                  " AND gra.refpro = '%2'"_s.arg(sequen, kNovaReferenciaG))
                 .toString();
 
         // the collector's file, written whole before the import: the P jeans by reference, the
         // M jeans by barcode read twice, the G jeans by reference; one unknown code
         const double contaP = antes[u"CAL200-AZ-P"_s], contaM1 = 2, contaM2 = antes[u"CAL200-AZ-M"_s] - 3,
-                     contaG = antes[u"CAL200-AZ-G"_s] - 1;
+                     contaG = antes[kNovaReferenciaG] - 1;
         const QString barrasM = Barras(u"CAL200-AZ-M"_s);
         ASSERT_FALSE(barrasM.isEmpty());
         const QString arquivo = coletor.filePath(u"contagem_jeans.txt"_s);
         {
             QFile f(arquivo);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(u"REFERENCIA;QUANTIDADE\r\nCAL200-AZ-P;%1\r\n%2;%3\r\nCAL200-AZ-G;%4\r\n%2;%5\r\nXYZ-000;1\r\n"_s
-                        .arg(Numero(contaP), barrasM, Numero(contaM1), Numero(contaG), Numero(contaM2))
+            f.write(u"REFERENCIA;QUANTIDADE\r\nCAL200-AZ-P;%1\r\n%2;%3\r\n%6;%4\r\n%2;%5\r\nXYZ-000;1\r\n"_s
+                        .arg(Numero(contaP), barrasM, Numero(contaM1), Numero(contaG), Numero(contaM2), kNovaReferenciaG)
                         .toLatin1());
         }
 
@@ -907,7 +970,7 @@ protected:
         EXPECT_EQ(titulo->text(), u"CALCAS JEANS - DEZEMBRO"_s);
         esperados.clear();
         for (const QString &r : jeans)
-            esperados << r + u'|' + Numero(antes[r]) + u'|' + (r == u"CAL200-AZ-G"_s ? Numero(contadoAMao) : u"-"_s);
+            esperados << r + u'|' + Numero(antes[r]) + u'|' + (r == kNovaReferenciaG ? Numero(contadoAMao) : u"-"_s);
         EXPECT_EQ(ItensInventario(sequen), esperados);
         EXPECT_EQ(Valor(u"SELECT titinv FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(),
                   u"CALCAS JEANS"_s);
@@ -927,7 +990,7 @@ protected:
         Importa(arquivo);
         EXPECT_EQ(revisados.size(), 5);
         EXPECT_EQ(Avisos().size(), 1);   // the question only
-        const QMap<QString, double> contagens{{u"CAL200-AZ-G"_s, contaG},
+        const QMap<QString, double> contagens{{kNovaReferenciaG, contaG},
                                               {u"CAL200-AZ-M"_s, contaM1 + contaM2},
                                               {u"CAL200-AZ-P"_s, contaP}};
         esperados.clear();
@@ -1043,8 +1106,8 @@ protected:
         QApplication::processEvents();
         aoAbrirDialogo = respondeDialogos;
         ASSERT_TRUE(sugestaoAberta);
-        EXPECT_EQ(propostos, (QStringList{u"CAL200-AZ-G|0"_s, u"CAL200-AZ-M|0"_s, u"CAL200-AZ-P|0"_s}));
-        ASSERT_EQ(sugeridos, (QStringList{u"CAL200-AZ-G|4"_s, u"CAL200-AZ-M|4"_s, u"CAL200-AZ-P|4"_s}))
+        EXPECT_EQ(propostos, (QStringList{kNovaReferenciaG + u"|0"_s, u"CAL200-AZ-M|0"_s, u"CAL200-AZ-P|0"_s}));
+        ASSERT_EQ(sugeridos, (QStringList{kNovaReferenciaG + u"|4"_s, u"CAL200-AZ-M|4"_s, u"CAL200-AZ-P|4"_s}))
             << Avisos().join(u'|').toStdString();
         EXPECT_EQ(Avisos(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
         Query &itens = *dados.Item;

@@ -2,7 +2,8 @@
 // in "Cadastro" of products, "Salvar e Formar Preço por Simulação" chosen from the save button's
 // menu, the selling price of one item formed from a profit typed into the price formation's
 // list, the row accepted and programmed with its profit; another station reads the programmed
-// price, and the product screen shows the profit the price was formed from.
+// price, the product screen shows the profit the price was formed from, and the product's
+// history lists the change of the profit among its price changes.
 #include "dia_de_entrega.h"
 
 #include "foundation/ljfmsger.h"
@@ -14,6 +15,7 @@
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
 #include "products/products_forms.h"
+#include "stock/ljfhispro.h"
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 #include "support/screenshot.h"
@@ -24,12 +26,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
@@ -391,4 +395,48 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
                             u"001/2|%1|001/24|%2|25.00|true"_s.arg(refpro, QString::number(precoAtacado, 'f', 2))};
     programados.sort();
     EXPECT_EQ(Linhas(kSqlProgramados), programados);
+
+    // ---- the manager, now at the station, opens "Histórico" of the T-shirt: under "Preços",
+    // "Histórico das Alterações" lists today's change of its retail price row to the profit of
+    // 40 %, made by the clerk's programming
+    const QStringList lucroGravado = Linhas(
+        u"SELECT btrim(usu.apeusu) || '|' || to_char(tl.datope, 'DD/MM/YYYY HH24:MI:SS') || '|' || tl.msglog"
+        " FROM tl_pre tl JOIN tt_pre pre ON pre.filpre = tl.filpre AND pre.sequen = tl.seqpre"
+        " JOIN tt_gra gra ON gra.filmat = pre.filmat AND gra.codmat = pre.codmat AND gra.codcor = pre.codcor"
+        " AND gra.codtam = pre.codtam JOIN tt_usu usu ON usu.filusu = tl.filusu AND usu.codusu = tl.codusu"
+        " WHERE gra.refpro = '%1' AND pre.filpre = '001' AND pre.codpre = 1"
+        " AND tl.datope::pg_catalog.date = current_date AND tl.msglog ~ '(?n)^PERLUC: .* -> 40(\\.0+)?$'"_s.arg(refpro));
+    ASSERT_EQ(lucroGravado.size(), 1) << lucroGravado.join(u' ').toStdString();
+    EXPECT_TRUE(lucroGravado.first().startsWith(u"PRECIFICADOR|"_s)) << lucroGravado.first().toStdString();
+    auto *historico = AbrePeloMenu<TFrmhispro>(u"ProdutosHistorico"_s, u"Frmhispro"_s);
+    ASSERT_NE(historico, nullptr);
+    historico->findChild<QDateEdit *>(u"DtInicial"_s)->setDate(QDate::currentDate().addDays(-30));
+    historico->findChild<QDateEdit *>(u"DtFinal"_s)->setDate(QDate::currentDate());
+    auto *referencia = historico->findChild<QLineEdit *>(u"ComboCodRef"_s);
+    ASSERT_NE(referencia, nullptr);
+    referencia->setFocus();
+    referencia->clear();
+    QTest::keyClicks(referencia, refpro);
+    QTest::mouseClick(historico->findChild<QPushButton *>(u"btPesquisar"_s), Qt::LeftButton);
+    QApplication::processEvents();
+    auto *alteracoesPreco = historico->findChild<DBGrid *>(u"GrdTLPre"_s);
+    ASSERT_NE(alteracoesPreco, nullptr);
+    MostraPaginas(alteracoesPreco, historico);
+    ASSERT_TRUE(alteracoesPreco->isVisible());
+    QStringList naTela;
+    for (int i = 0; i < alteracoesPreco->model()->rowCount(); ++i) {
+        QStringList celulas;
+        for (const QString &coluna : {u"APEUSU"_s, u"DATOPE"_s, u"MSGLOG"_s})
+            celulas << alteracoesPreco->model()
+                           ->index(i, alteracoesPreco->ColumnIndex(coluna))
+                           .data(Qt::DisplayRole)
+                           .toString()
+                           .trimmed();
+        naTela << celulas.join(u'|');
+    }
+    EXPECT_TRUE(naTela.contains(lucroGravado.first()))
+        << naTela.join(u" / ").toStdString() << " " << Avisos().join(u'|').toStdString();
+    SalvaTela(historico, u"road_historico_precos"_s);
+    Fecha(u"Frmhispro"_s);
+    EXPECT_EQ(Avisos(), QStringList());
 }

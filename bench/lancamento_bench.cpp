@@ -135,11 +135,16 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
     }
     std::vector<qint64> verificacoes, suficiencia, gravacao, copia;
     int n = 0;
+    // the server's day: the user's entry-date window is counted on the server's clock
+    Query hoje(l.geral);
+    hoje.SQL().SetText(u"SELECT TRUNC(Agora()) AS HOJE"_s);
+    hoje.Open();
+    const QDate dia = hoje.Fields(0).AsDateTime().date();
     QElapsedTimer relogio;
     for (auto _ : state) {
         const QString docume = u"BENCH-%1-%2"_s.arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
         TLancamentoEstoque p(*l.geral, *l.sessao);
-        p.DataLancamento = QDateTime(QDate::currentDate(), QTime(10, 0));
+        p.DataLancamento = QDateTime(dia, QTime(10, 0));
         Preenche(p, l.itens, docume);
         qint64 marca = 0;
         p.AoConcluirEtapa = [&](const char *etapa) {

@@ -19,9 +19,14 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/waitcursor.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QScopeGuard>
 
 #include <cmath>
+#include <memory>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -177,32 +182,93 @@ bool TfrmEfetivaEntregaFutura::btOkClick()
 }
 
 // Locks the sale items, DAV items and picking rows the save writes and compares them with what
-// the search read; any difference refuses the save, naming the items. A lock another station
-// holds is waited for only up to the connection's lock limit (ELockTimeout).
+// the search read; any difference refuses the save, naming the items. Each table is read in one
+// statement for all the rows (the keys bound as one JSON value), its rows locked in key order. A
+// lock another station holds is waited for only up to the connection's lock limit (ELockTimeout).
 void TfrmEfetivaEntregaFutura::ConfereLinhas(Connection &conexao)
 {
     Query &q = *dm_->qrDinNotas;
     Query &v = *dm_->qrDin_Ivo;
-    QStringList mudados;
+    QList<int> linhas;   // the grid's rows the save writes, in its order
+    QJsonArray chavesVenda, chavesDav;
     for (int i = 1; i <= q.RecordCount(); ++i) {
         q.SetRecNo(i);
         if (q.FieldByName(u"APLICA"_s).AsString() != u"T"_s || !LinhaAlterada(q))
             continue;
         const auto velho = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c)).OldValue(); };
+        const auto texto = [](const QVariant &x) { return x.isNull() ? QJsonValue() : QJsonValue(x.toString()); };
+        chavesVenda.append(QJsonObject{{u"i"_s, int(linhas.size())},
+                                       {u"codfil"_s, texto(velho("CODFIL"))},
+                                       {u"sequen"_s, texto(velho("SEQUEN"))},
+                                       {u"numite"_s, velho("NUMITE").toInt()}});
+        chavesDav.append(QJsonObject{{u"i"_s, int(linhas.size())},
+                                     {u"codfil"_s, texto(velho("IOR_CODFIL"))},
+                                     {u"tipped"_s, texto(velho("IOR_TIPPED"))},
+                                     {u"numped"_s, texto(velho("IOR_NUMPED"))},
+                                     {u"numite"_s, velho("IOR_NUMITE").isNull() ? QJsonValue()
+                                                                                : QJsonValue(velho("IOR_NUMITE").toInt())}});
+        linhas << i;
+    }
+    if (linhas.isEmpty())
+        return;
+    const auto json = [](const QJsonArray &a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); };
+    const QString chaveVenda = u" FROM JSONB_TO_RECORDSET(CAST(:CHAVES AS JSONB))"
+                               " AS X(I INTEGER, CODFIL BPCHAR, SEQUEN BPCHAR, NUMITE INTEGER)"_s;
+    // each row's values in the table, by its position in the list
+    const auto le = [&](const QString &sql, const QJsonArray &chaves) {
+        auto r = std::make_unique<Query>(&conexao);
+        r->SQL().SetText(sql);
+        r->ParamByName(u"CHAVES"_s).SetAsString(json(chaves));
+        r->Open();
+        return r;
+    };
+    QList<QVariantMap> vendas(linhas.size()), davs(linhas.size());
+    QList<QStringList> volumes(linhas.size());
+    QList<bool> temVenda(linhas.size(), false), temDav(linhas.size(), false);
+    {
+        const auto ive = le(u"SELECT X.I, IVE.QTDMOV, COALESCE(IVE.QTDFUT, 0) AS QTDFUT, IVE.QTDPEN, IVE.SIGNAT, IVE.FILLOT,"
+                            " IVE.SEQLOT, IVE.SITMOV, IVE.FLGFUT"_s
+                                + chaveVenda
+                                + u" JOIN TT_IVE IVE ON IVE.CODFIL = X.CODFIL AND IVE.SEQUEN = X.SEQUEN AND IVE.NUMITE = X.NUMITE"
+                                  " ORDER BY IVE.CODFIL, IVE.SEQUEN, IVE.NUMITE FOR UPDATE OF IVE"_s,
+                            chavesVenda);
+        for (ive->First(); !ive->Eof(); ive->Next()) {
+            const int i = ive->Fields(0).AsInteger();
+            temVenda[i] = true;
+            for (int c = 1; c < ive->FieldCount(); ++c)
+                vendas[i].insert(ive->Fields(c).FieldName().toUpper(), ive->Fields(c).Value());
+        }
+        const auto ior = le(u"SELECT X.I, IOR.TIPENT, IOR.FILEND, IOR.NUMEND, IOR.QTDITE, IOR.FLGEST, IOR.FILIVE, IOR.SEQIVE,"
+                            " IOR.NUMIVE FROM JSONB_TO_RECORDSET(CAST(:CHAVES AS JSONB))"
+                            " AS X(I INTEGER, CODFIL BPCHAR, TIPPED BPCHAR, NUMPED BPCHAR, NUMITE INTEGER)"
+                            " JOIN TT_IOR IOR ON IOR.CODFIL = X.CODFIL AND IOR.TIPPED = X.TIPPED"
+                            " AND IOR.NUMPED = X.NUMPED AND IOR.NUMITE = X.NUMITE"
+                            " ORDER BY IOR.CODFIL, IOR.TIPPED, IOR.NUMPED, IOR.NUMITE FOR UPDATE OF IOR"_s,
+                            chavesDav);
+        for (ior->First(); !ior->Eof(); ior->Next()) {
+            const int i = ior->Fields(0).AsInteger();
+            temDav[i] = true;
+            for (int c = 1; c < ior->FieldCount(); ++c)
+                davs[i].insert(ior->Fields(c).FieldName().toUpper(), ior->Fields(c).Value());
+        }
+        const auto ivo = le(u"SELECT X.I, IVO.FILVOL, IVO.SEQUEN, IVO.SIGNAT, IVO.FLGEST"_s + chaveVenda
+                                + u" JOIN TT_IVO IVO ON IVO.FILIVE = X.CODFIL AND IVO.SEQIVE = X.SEQUEN AND IVO.NUMIVE = X.NUMITE"
+                                  " ORDER BY IVO.FILVOL, IVO.SEQUEN FOR UPDATE OF IVO"_s,
+                            chavesVenda);
+        for (ivo->First(); !ivo->Eof(); ivo->Next())
+            volumes[ivo->Fields(0).AsInteger()] << Texto(ivo->Fields(1).Value()) + u'|' + Texto(ivo->Fields(2).Value()) +
+                                                       u'|' + Texto(ivo->Fields(3).Value()) + u'|' +
+                                                       Texto(ivo->Fields(4).Value());
+    }
+    QStringList mudados;
+    for (int n = 0; n < linhas.size(); ++n) {
+        q.SetRecNo(linhas.at(n));
+        const auto velho = [&q](const char *c) { return q.FieldByName(QString::fromLatin1(c)).OldValue(); };
         const QString item = q.FieldByName(u"DOCUME"_s).AsString().trimmed() + u"-"_s +
                              q.FieldByName(u"NUMITE"_s).AsString();
-        bool igual = true;
-        Query ive(&conexao);
-        ive.SQL().Assign({u"SELECT QTDMOV, COALESCE(QTDFUT,0) AS QTDFUT, QTDPEN, SIGNAT, FILLOT, SEQLOT, SITMOV, FLGFUT"_s,
-                          u"  FROM TT_IVE WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND NUMITE = :NUMITE FOR UPDATE"_s});
-        ive.ParamByName(u"CODFIL"_s).SetAsString(velho("CODFIL").toString());
-        ive.ParamByName(u"SEQUEN"_s).SetAsString(velho("SEQUEN").toString());
-        ive.ParamByName(u"NUMITE"_s).SetAsInteger(velho("NUMITE").toInt());
-        ive.Open();
-        if (ive.IsEmpty())
-            igual = false;
-        else {
-            const auto atual = [&ive](const char *c) { return ive.FieldByName(QString::fromLatin1(c)).Value(); };
+        bool igual = temVenda.at(n);
+        if (igual) {
+            const auto atual = [&](const char *c) { return vendas.at(n).value(QString::fromLatin1(c)); };
             igual = IgualNumero(atual("QTDMOV"), velho("OLD_QTDMOV")) &&
                     IgualNumero(atual("QTDFUT"), velho("OLD_QTDFUT")) &&
                     IgualNumero(atual("QTDPEN"), velho("OLD_QTDPEN")) && Igual(atual("SIGNAT"), velho("SIGNAT")) &&
@@ -210,17 +276,8 @@ void TfrmEfetivaEntregaFutura::ConfereLinhas(Connection &conexao)
                     Texto(atual("SITMOV")) != u"C"_s && Texto(atual("FLGFUT")) != u"E"_s;
         }
         if (igual) {
-            Query ior(&conexao);
-            ior.SQL().Assign({u"SELECT TIPENT, FILEND, NUMEND, QTDITE, FLGEST, FILIVE, SEQIVE, NUMIVE FROM TT_IOR"_s,
-                              u" WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE"_s,
-                              u"   FOR UPDATE"_s});
-            ior.ParamByName(u"CODFIL"_s).SetAsString(velho("IOR_CODFIL").toString());
-            ior.ParamByName(u"TIPPED"_s).SetAsString(velho("IOR_TIPPED").toString());
-            ior.ParamByName(u"NUMPED"_s).SetAsString(velho("IOR_NUMPED").toString());
-            ior.ParamByName(u"NUMITE"_s).SetAsInteger(velho("IOR_NUMITE").toInt());
-            ior.Open();
-            const auto atual = [&ior](const char *c) { return ior.FieldByName(QString::fromLatin1(c)).Value(); };
-            igual = !ior.IsEmpty() && Igual(atual("TIPENT"), velho("OLD_TIPENT")) &&
+            const auto atual = [&](const char *c) { return davs.at(n).value(QString::fromLatin1(c)); };
+            igual = temDav.at(n) && Igual(atual("TIPENT"), velho("OLD_TIPENT")) &&
                     Igual(atual("FILEND"), velho("OLD_FILEND")) && Igual(atual("NUMEND"), velho("OLD_NUMEND")) &&
                     IgualNumero(atual("QTDITE"), velho("OLD_QTDITE")) && Texto(atual("FLGEST")) != u"C"_s &&
                     Igual(atual("FILIVE"), velho("CODFIL")) && Igual(atual("SEQIVE"), velho("SEQUEN")) &&
@@ -239,18 +296,7 @@ void TfrmEfetivaEntregaFutura::ConfereLinhas(Connection &conexao)
                                  Texto(v.FieldByName(u"SIGNAT"_s).OldValue()) + u'|' +
                                  Texto(v.FieldByName(u"FLGEST"_s).OldValue());
             }
-            Query ivo(&conexao);
-            ivo.SQL().Assign({u"SELECT FILVOL, SEQUEN, SIGNAT, FLGEST FROM TT_IVO"_s,
-                              u" WHERE FILIVE = :FILIVE AND SEQIVE = :SEQIVE AND NUMIVE = :NUMIVE"_s,
-                              u" ORDER BY FILVOL, SEQUEN FOR UPDATE"_s});
-            ivo.ParamByName(u"FILIVE"_s).SetAsString(velho("CODFIL").toString());
-            ivo.ParamByName(u"SEQIVE"_s).SetAsString(velho("SEQUEN").toString());
-            ivo.ParamByName(u"NUMIVE"_s).SetAsInteger(velho("NUMITE").toInt());
-            ivo.Open();
-            QStringList agora;
-            for (ivo.First(); !ivo.Eof(); ivo.Next())
-                agora << Texto(ivo.Fields(0).Value()) + u'|' + Texto(ivo.Fields(1).Value()) + u'|' +
-                             Texto(ivo.Fields(2).Value()) + u'|' + Texto(ivo.Fields(3).Value());
+            QStringList agora = volumes.at(n);
             lidos.sort();
             agora.sort();
             igual = lidos == agora;
@@ -305,6 +351,8 @@ void TfrmEfetivaEntregaFutura::Grava()
     const auto moveTipos = [&] {
         if (movidas.isEmpty())
             return;
+        // the values divided are those of the locked rows, whatever the search read
+        LeColunasDivididas(conexao, movidas, recursos);
         try {
             AlteraTiposEntrega(conexao, movidas, recursos);
         } catch (const Exception &e) {
@@ -315,10 +363,7 @@ void TfrmEfetivaEntregaFutura::Grava()
     for (int i : alteradas) {
         q.SetRecNo(i);
         if (q.FieldByName(u"TIPENT"_s).AsString() != q.FieldByName(u"OLD_TIPENT"_s).AsString()) {
-            // the values divided are those of the locked rows, whatever the search read
-            LinhaTipoEntrega linha = LinhaTipoEntrega::DaGrade(q);
-            LeColunasDivididas(conexao, linha, recursos);
-            movidas << linha;
+            movidas << LinhaTipoEntrega::DaGrade(q);
         } else {
             moveTipos();
             q.SetRecNo(i);

@@ -674,43 +674,65 @@ QList<ResultadoTipoEntrega> moveTodos(Connection &c, const QList<LinhaTipoEntreg
 
 } // namespace
 
-void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const RecursosTipoEntrega &recursos)
+void LeColunasDivididas(Connection &conexao, QList<LinhaTipoEntrega> &linhas, const RecursosTipoEntrega &recursos)
 {
+    if (linhas.isEmpty())
+        return;
     QStringList venda, dav;
     for (const ColunaDividida &col : ColunasDivididasVenda())
         if (ativa(col, recursos))
-            venda << col.nome;
+            venda << u"T."_s + col.nome;
     for (const ColunaDividida &col : ColunasDivididasDav())
         if (ativa(col, recursos))
-            dav << col.nome + u" AS IOR_"_s + col.nome;
-    const QString item = linha.Texto(u"CODFIL"_s) + u"/"_s + linha.Texto(u"SEQUEN"_s) + u"-"_s +
-                         linha.Texto(u"NUMITE"_s);
+            dav << u"T."_s + col.nome + u" AS IOR_"_s + col.nome;
+    QJsonArray chavesVenda, chavesDav;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const LinhaTipoEntrega &l = linhas.at(i);
+        chavesVenda.append(QJsonObject{{u"i"_s, i},
+                                       {u"codfil"_s, l.Texto(u"CODFIL"_s)},
+                                       {u"sequen"_s, l.Texto(u"SEQUEN"_s)},
+                                       {u"numite"_s, l.Valor(u"NUMITE"_s).toInt()}});
+        chavesDav.append(QJsonObject{{u"i"_s, i},
+                                     {u"codfil"_s, l.Texto(u"IOR_CODFIL"_s)},
+                                     {u"tipped"_s, l.Texto(u"IOR_TIPPED"_s)},
+                                     {u"numped"_s, l.Texto(u"IOR_NUMPED"_s)},
+                                     {u"numite"_s, l.Valor(u"IOR_NUMITE"_s).toInt()}});
+    }
 
-    // the columns of the one row of the table with that key, into the row's values
-    const auto le = [&](const QStringList &colunas, const QString &tabela,
-                        const QList<std::pair<QString, QVariant>> &chave, const QString &sumiu) {
-        QStringList condicoes;
-        for (const auto &[nome, valor] : chave)
-            condicoes << nome + u" = :"_s + nome;
+    // the columns of every row's item, in one statement per table (the keys bound as one JSON
+    // value, so its text stays the same), into the rows' values; which rows had none
+    const auto le = [&](const QStringList &colunas, const QString &tabela, const QString &chave,
+                        const QString &juncao, const QJsonArray &chaves) {
         Query q(&conexao);
-        q.SQL().Assign({u"SELECT "_s + colunas.join(u", "_s),
-                        u"  FROM "_s + tabela + u" WHERE "_s + condicoes.join(u" AND "_s)});
-        for (const auto &[nome, valor] : chave)
-            q.ParamByName(nome).SetValue(valor);
+        q.SQL().Assign({u"SELECT X.I, "_s + colunas.join(u", "_s),
+                        u"  FROM JSONB_TO_RECORDSET(CAST(:CHAVES AS JSONB)) AS X(I INTEGER, "_s + chave + u")"_s,
+                        u"  JOIN "_s + tabela + u" T ON "_s + juncao});
+        q.ParamByName(u"CHAVES"_s).SetAsString(QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact)));
         q.Open();
-        if (q.IsEmpty())
-            throw Exception(sumiu);
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.Define(q.Fields(i).FieldName(), q.Fields(i).Value());
+        QList<bool> achadas(linhas.size(), false);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int i = q.Fields(0).AsInteger();
+            achadas[i] = true;
+            for (int c = 1; c < q.FieldCount(); ++c)
+                linhas[i].Define(q.Fields(c).FieldName(), q.Fields(c).Value());
+        }
+        return achadas;
     };
-    le(venda, u"TT_IVE"_s,
-       {{u"CODFIL"_s, linha.Texto(u"CODFIL"_s)}, {u"SEQUEN"_s, linha.Texto(u"SEQUEN"_s)},
-        {u"NUMITE"_s, linha.Valor(u"NUMITE"_s).toInt()}},
-       u"O item %1 da venda não existe mais."_s.arg(item));
-    le(dav, u"TT_IOR"_s,
-       {{u"CODFIL"_s, linha.Texto(u"IOR_CODFIL"_s)}, {u"TIPPED"_s, linha.Texto(u"IOR_TIPPED"_s)},
-        {u"NUMPED"_s, linha.Texto(u"IOR_NUMPED"_s)}, {u"NUMITE"_s, linha.Valor(u"IOR_NUMITE"_s).toInt()}},
-       u"O item do DAV do item %1 da venda não existe mais."_s.arg(item));
+    const QList<bool> vendas =
+        le(venda, u"TT_IVE"_s, u"CODFIL BPCHAR, SEQUEN BPCHAR, NUMITE INTEGER"_s,
+           u"T.CODFIL = X.CODFIL AND T.SEQUEN = X.SEQUEN AND T.NUMITE = X.NUMITE"_s, chavesVenda);
+    const QList<bool> davs =
+        le(dav, u"TT_IOR"_s, u"CODFIL BPCHAR, TIPPED BPCHAR, NUMPED BPCHAR, NUMITE INTEGER"_s,
+           u"T.CODFIL = X.CODFIL AND T.TIPPED = X.TIPPED AND T.NUMPED = X.NUMPED AND T.NUMITE = X.NUMITE"_s, chavesDav);
+    // the first row, in the given order, whose sale item or DAV item is gone
+    for (int i = 0; i < linhas.size(); ++i) {
+        const LinhaTipoEntrega &l = linhas.at(i);
+        const QString item = l.Texto(u"CODFIL"_s) + u"/"_s + l.Texto(u"SEQUEN"_s) + u"-"_s + l.Texto(u"NUMITE"_s);
+        if (!vendas.at(i))
+            throw Exception(u"O item %1 da venda não existe mais."_s.arg(item));
+        if (!davs.at(i))
+            throw Exception(u"O item do DAV do item %1 da venda não existe mais."_s.arg(item));
+    }
 }
 
 ResultadoTipoEntrega AlteraTipoEntrega(Connection &conexao, const LinhaTipoEntrega &linha,

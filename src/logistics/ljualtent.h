@@ -84,11 +84,12 @@ struct ResultadoTipoEntrega {
     int ordemItemDav = 0;
 };
 
-// Reads into the row the columns the split divides (those of the active features), from the
-// sale item and the DAV item the row names, on the connection: the caller reads them from the
-// rows it holds locked, so the move divides what the items hold now, not what a search read.
-// Raises when either item is gone.
-void LeColunasDivididas(Connection &conexao, LinhaTipoEntrega &linha, const RecursosTipoEntrega &recursos);
+// Reads into each row the columns the split divides (those of the active features), from the
+// sale item and the DAV item the row names, on the connection, one statement per table for all
+// the rows: the caller reads them from the rows it holds locked, so the move divides what the
+// items hold now, not what a search read. Raises, for the first row in the list's order, when
+// either of its items is gone.
+void LeColunasDivididas(Connection &conexao, QList<LinhaTipoEntrega> &linhas, const RecursosTipoEntrega &recursos);
 
 // Moves the row's ENTREGAR to the row's new TIPENT, on the connection inside its open
 // transaction (a savepoint of it; a transaction of its own when none is open). The sale

@@ -1128,6 +1128,40 @@ TEST_F(EntregaFuturaTela, PickingRowsOfItemsGivenUpAfterAFailedSaveStayAsTheyWer
               u"1:E,2:A,3:A,4:A,5:A"_s);
 }
 
+// Another station changes the DAV item of one moved table and a picking row of another: the
+// save names those two, in the grid's order, and writes nothing; given up, the others move.
+TEST_F(EntregaFuturaTela, ADavItemOrPickingRowChangedElsewhereNamesItsOwnItem)
+{
+    suite->Exec(QString::fromUtf8(kVendaComRemessa));
+    Pesquisa();
+    for (int item = 2; item <= 5; ++item) {
+        Linha(930, item);
+        Escolhe("TIPENT", u"2"_s);
+        Linha(930, item);
+        Celula("ENTREGAR", u"1"_s);
+    }
+    suite->Db().ExecuteDirect(u"UPDATE tt_ior SET qtdite = qtdite + 1 WHERE numped = '00000930' AND numite = 4;"
+                              "UPDATE tt_ivo SET signat = signat + 1 WHERE seqive = '       930' AND numive = 5"_s);
+    const QStringList antes = Tabelas();
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Os itens 001/1-930-4, 001/1-930-5 foram alterados por outra estação depois "
+                                             u"da pesquisa. Nada foi gravado; pesquise novamente para ver os valores "
+                                             u"atuais."_s});
+    EXPECT_EQ(Tabelas(), antes);
+    for (int item = 4; item <= 5; ++item) {
+        Linha(930, item);
+        Marca("APLICA");
+    }
+    respostas.Clear();
+    QTest::keyClick(W<DBGrid>("gridEntrega"), Qt::Key_F12);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    // the tables' DAV items: 2 and 3 moved whole to type 2 (the old ones cancelled), 4 and 5 as they were
+    EXPECT_EQ(Valor(u"SELECT string_agg(CASE WHEN numite <= 5 THEN numite::text ELSE 'nova' END || ':' || tipent || ':' "
+                    u"|| flgest, ',' ORDER BY numite) FROM tt_ior WHERE numped = '00000930' AND numite NOT IN (1, 6)"_s),
+              u"2:5:C,3:5:C,4:5:E,5:5:E,nova:2:E,nova:2:E"_s);
+}
+
 // A move's pair of DAV items keeps the cost and the paid value to the cent: 10,10 over 4
 // tables, 3 moved.
 TEST_F(EntregaFuturaTela, AMovedPartKeepsTheDavItemsCostAndPaidValueToTheCent)

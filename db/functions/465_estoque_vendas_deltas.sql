@@ -1,11 +1,12 @@
 -- Sale documents move their balances by the change, as the stock entries do
 -- (435_estoque_lancamentos.sql): a statement on the sale items, or a change of a sale's header,
 -- gives the movements it takes away and those it leaves, and one routine (aplica_movimentos)
--- adds them per balance row and day in sets, whatever the items' past. The reservations the
--- change concerns are rebuilt on their balance rows only. The result is what recalcula_saldo
--- and recalcula_saldo_lote give (ATUALIZAMOV, "&Recalcula" and recalcula_saldos_de stay for
--- repairs). The rules of which sale line moves or reserves what are those of
--- 166_estoque_vendas.sql (tv_mov, tv_reserva, tipovenda).
+-- adds them per balance row and day in sets, whatever the items' past. Reservations likewise:
+-- a change of sale items, DAV items, or of a sale's or DAV's header, gives the reservations it
+-- takes away and those it leaves (aplica_reservas). The result is what recalcula_saldo and
+-- recalcula_saldo_lote give (ATUALIZAMOV, "&Recalcula" and recalcula_saldos_de stay for
+-- repairs, and for a new reservation cut-off). The rules of which sale line moves or reserves
+-- what are those of 166_estoque_vendas.sql (tv_mov, tv_reserva, tipovenda).
 
 -- One movement as far as stock goes: its balance row before item_saldo, the moment it counts,
 -- its effect on the balance (qtdmov, positive coming in) and its value with the same sign (as
@@ -38,12 +39,15 @@ BEGIN
   END IF;
 END $$;
 
--- One balance row (the size as on the document) and batch whose reservation a change concerns.
+-- One reservation as tv_reserva gives it: its balance row (the size as on the document) and
+-- batch, the quantity reserved (0: the line reserves nothing), +1 for one the change left, -1 for
+-- one it took away.
 DO $$
 BEGIN
-  IF to_regtype('reserva_chave') IS NULL THEN
-    CREATE TYPE reserva_chave AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
-                                  codcor integer, codtam integer, fillot char(3), seqlot varchar(10));
+  IF to_regtype('reserva_mov') IS NULL THEN
+    CREATE TYPE reserva_mov AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
+                                codcor integer, codtam integer, fillot char(3), seqlot varchar(10),
+                                qtdres numeric, sinal integer);
   END IF;
 END $$;
 
@@ -411,54 +415,96 @@ LANGUAGE sql IMMUTABLE AS $$
              i.fillot, i.seqlot, p_sinal, CASE WHEN p_tipo = '-' THEN 'F' ELSE 'V' END)::movimento_estoque
 $$;
 
--- Rebuilds the reservation of the balance rows (recalcula_reserva) and batch balances a change
--- concerns, each balance row in key order, so that sessions lock them in the same order. Keys
--- naming a branch, sub-stock or grade item the database does not hold are left out. A batch
--- balance there gets its reservation again (as recalcula_saldo_lote counts it), a missing one
--- is rebuilt whole.
-CREATE OR REPLACE FUNCTION recalcula_reservas(p_chaves reserva_chave[]) RETURNS void
+-- The reservation of one sale line (tv_reserva's rule) under its sale's cancellation flag
+-- (p_flgest): posted as reserving ('R'), live ('N') in a sale not cancelled, made after the
+-- reservation cut-off (p_corte, corte_reservas), what is pending delivery less its
+-- future-delivery quantity when positive; in its stock branch and sub-stock.
+CREATE OR REPLACE FUNCTION reserva_venda(i tt_ive, p_flgest bpchar, p_corte timestamp, p_sinal integer)
+RETURNS reserva_mov
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ROW(filial_estoque(i.filres, i.codfil), COALESCE(i.codmul, 0), i.filmat, i.codmat, i.codcor, i.codtam,
+             i.fillot, i.seqlot,
+             CASE WHEN i.lanest = 'R' AND i.sitmov = 'N' AND p_flgest <> 'C'
+                       AND COALESCE(i.qtdpen, 0) - COALESCE(i.qtdfut, 0) > 0 AND i.ven_dathor > p_corte
+                  THEN COALESCE(i.qtdpen, 0) - COALESCE(i.qtdfut, 0) ELSE 0 END,
+             p_sinal)::reserva_mov
+$$;
+
+-- The reservation of one DAV item (tv_reserva's rule) under its DAV's state and issue moment
+-- (p_flgest, p_ped_em) and whether the sale line it was invoiced into is live (p_vivo: the line
+-- not cancelled in a sale not cancelled, which holds the goods then): reserving ('R'), of a DAV
+-- not given up, issued after the cut-off, its quantity.
+CREATE OR REPLACE FUNCTION reserva_dav(ior tt_ior, p_flgest bpchar, p_ped_em timestamp, p_vivo boolean,
+                                       p_corte timestamp, p_sinal integer)
+RETURNS reserva_mov
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ROW(filial_estoque(ior.filres, ior.codfil), COALESCE(ior.codmul, 0), ior.filmat, ior.codmat, ior.codcor,
+             ior.codtam, ior.fillot, ior.seqlot,
+             CASE WHEN ior.flgest = 'R' AND p_flgest <> 'C' AND ior.qtdite > 0 AND p_ped_em > p_corte
+                       AND NOT p_vivo
+                  THEN ior.qtdite ELSE 0 END,
+             p_sinal)::reserva_mov
+$$;
+
+-- Whether the sale line with this key is live: there, not cancelled, in a sale not cancelled.
+CREATE OR REPLACE FUNCTION linha_viva(p_codfil bpchar, p_sequen bpchar, p_numite integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT EXISTS (SELECT 1 FROM tt_ive ive JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+                  WHERE ive.codfil = p_codfil AND ive.sequen = p_sequen AND ive.numite = p_numite
+                    AND ive.sitmov <> 'C' AND ven.flgest <> 'C')
+$$;
+
+-- Applies a set of reservations (reserva_mov) to the balance rows and batch balances there:
+-- summed per balance row (item_saldo: a package size reserves fatcon units of the size that keeps
+-- its stock; rows of a branch, sub-stock or grade item the database does not hold left out), the
+-- rows locked in key order, reserv moved by the change (a row that keeps no balance, movest 'F',
+-- keeps 0); per batch balance of the batch's own product and colour likewise. Balance rows and
+-- batch balances not there are left out: aplica_vendas builds them whole afterwards.
+CREATE OR REPLACE FUNCTION aplica_reservas(p_res reserva_mov[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
   r record;
 BEGIN
-  FOR r IN SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, s.codtam
-             FROM unnest(p_chaves) k
-            CROSS JOIN LATERAL item_saldo(k.codtam) s
-            WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
-              AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
-              AND EXISTS (SELECT 1 FROM tt_gra gra
-                           WHERE gra.filmat = k.filmat AND gra.codmat = k.codmat
-                             AND gra.codcor = k.codcor AND gra.codtam = s.codtam)
-            ORDER BY k.codfil, k.filmat, k.codmat, k.codcor, s.codtam, k.codmul
+  WITH k AS (
+    SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam, sum(x.sinal * x.qtdres * s.fator) AS qtd
+      FROM unnest(p_res) x
+     CROSS JOIN LATERAL item_saldo(x.codtam) s
+     WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+       AND EXISTS (SELECT 1 FROM tt_gra gra
+                    WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
+                      AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
+     GROUP BY 1, 2, 3, 4, 5, 6),
+  l AS (
+    SELECT sal.ctid AS linha, k.qtd
+      FROM k JOIN tt_sal sal
+        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+     WHERE k.qtd <> 0 AND sal.movest IS DISTINCT FROM 'F'
+     ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+       FOR UPDATE OF sal)
+  UPDATE tt_sal sal SET reserv = sal.reserv + l.qtd FROM l WHERE sal.ctid = l.linha;
+
+  -- one batch balance at a time, in key order (the batches of a statement are few)
+  FOR r IN SELECT slt.codfil, slt.sequen, slt.fillot, slt.seqlot, sum(x.sinal * x.qtdres * s.fator) AS qtd
+             FROM unnest(p_res) x
+            CROSS JOIN LATERAL item_saldo(x.codtam) s
+             JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                            AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+             JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
+                            AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
+            WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+            GROUP BY 1, 2, 3, 4
+           HAVING sum(x.sinal * x.qtdres * s.fator) <> 0
+            ORDER BY slt.codfil, slt.codmul, slt.fillot, slt.seqlot
   LOOP
-    PERFORM recalcula_reserva(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
-  END LOOP;
-  FOR r IN SELECT DISTINCT k.codfil, k.codmul, k.fillot, k.seqlot, slt.sequen, lot.filmat, lot.codmat, lot.codcor
-             FROM unnest(p_chaves) k
-             LEFT JOIN tt_slt slt ON slt.codfil = k.codfil AND slt.codmul = k.codmul
-                                 AND slt.fillot = k.fillot AND slt.seqlot = k.seqlot
-             LEFT JOIN tt_lot lot ON lot.codfil = k.fillot AND lot.sequen = k.seqlot
-            WHERE k.fillot IS NOT NULL AND k.seqlot IS NOT NULL
-              AND trim(k.fillot) <> '' AND trim(k.seqlot) <> ''
-              AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
-              AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
-            ORDER BY k.codfil, k.codmul, k.fillot, k.seqlot
-  LOOP
-    IF r.sequen IS NULL THEN
-      PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
-    ELSIF r.filmat IS NOT NULL THEN
-      UPDATE tt_slt slt
-         SET reserv = (SELECT COALESCE(sum(res.qtdres), 0)
-                         FROM reservas_saldo(r.codfil, r.filmat, r.codmat, r.codcor) res
-                        WHERE res.codmul = r.codmul AND res.fillot = r.fillot AND res.seqlot = r.seqlot)
-       WHERE slt.codfil = r.codfil AND slt.sequen = r.sequen;
-    END IF;
+    UPDATE tt_slt SET reserv = reserv + r.qtd WHERE codfil = r.codfil AND sequen = r.sequen;
   END LOOP;
 END $$;
 
--- Locks, in key order, the balance rows there of a set of movements and reservation keys, so
--- that a change that both moves and reserves takes all its rows in one order.
-CREATE OR REPLACE FUNCTION trava_saldos_de(p_movs movimento_estoque[], p_chaves reserva_chave[]) RETURNS void
+-- Locks, in key order, the balance rows there of a set of movements and reservations, so that a
+-- change that both moves and reserves takes all its rows in one order.
+CREATE OR REPLACE FUNCTION trava_saldos_de(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
   PERFORM count(*) FROM (
@@ -466,7 +512,7 @@ BEGIN
       JOIN (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, s.codtam
               FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam FROM unnest(p_movs) m
                     UNION
-                    SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(p_chaves) c) k
+                    SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(p_res) c) k
              CROSS JOIN LATERAL item_saldo(k.codtam) s) k
         ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
        AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
@@ -474,13 +520,18 @@ BEGIN
        FOR UPDATE OF sal) t;
 END $$;
 
--- The movements a change of sale lines or headers adds (p_mais) and takes away (p_menos), two
--- equal ones cancelling out, applied; then the reservations it concerns rebuilt. With both, the
--- balance rows are locked first, all in key order.
-CREATE OR REPLACE FUNCTION aplica_vendas(p_movs movimento_estoque[], p_chaves reserva_chave[]) RETURNS void
+-- What a change of sale or DAV documents does to the stock: the movements (p_movs) and
+-- reservations (p_res) it adds (+1) and takes away (-1), two equal ones cancelling out. The
+-- balance rows there are locked in key order, the reservations applied to them, then the
+-- movements (aplica_movimentos, which builds a missing balance row whole); a balance row or batch
+-- balance a reservation names that is still missing then is built whole (recalcula_saldo,
+-- recalcula_saldo_lote).
+CREATE OR REPLACE FUNCTION aplica_vendas(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
   v_movs movimento_estoque[];
+  v_res reserva_mov[];
+  r record;
 BEGIN
   -- a movement taken away and left again as it was moves nothing
   SELECT array_agg(ROW(y.codfil, y.codmul, y.filmat, y.codmat, y.codcor, y.codtam, y.datmov, y.qtdmov, y.vlrmov,
@@ -503,14 +554,59 @@ BEGIN
                   SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, m.qtdmov,
                          m.vlrmov, m.conta, m.fillot, m.seqlot, m.coluna
                     FROM unnest(p_movs) m WHERE m.sinal > 0) z) y;
-  IF v_movs IS NOT NULL AND p_chaves IS NOT NULL THEN
-    PERFORM trava_saldos_de(v_movs, p_chaves);
+  -- likewise a reservation, and one of nothing counts nowhere
+  SELECT array_agg(ROW(y.codfil, y.codmul, y.filmat, y.codmat, y.codcor, y.codtam, y.fillot, y.seqlot, y.qtdres,
+                       y.sinal)::reserva_mov)
+    INTO v_res
+    FROM (SELECT z.*, 1 AS sinal
+            FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal > 0 AND m.qtdres <> 0
+                  EXCEPT ALL
+                  SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal < 0 AND m.qtdres <> 0) z
+          UNION ALL
+          SELECT z.*, -1
+            FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal < 0 AND m.qtdres <> 0
+                  EXCEPT ALL
+                  SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal > 0 AND m.qtdres <> 0) z) y;
+  IF v_res IS NOT NULL THEN
+    PERFORM trava_saldos_de(v_movs, v_res);
+    PERFORM aplica_reservas(v_res);
   END IF;
   IF v_movs IS NOT NULL THEN
     PERFORM aplica_movimentos(v_movs);
   END IF;
-  IF p_chaves IS NOT NULL THEN
-    PERFORM recalcula_reservas(p_chaves);
+  IF v_res IS NOT NULL THEN
+    FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
+               FROM unnest(v_res) x
+              CROSS JOIN LATERAL item_saldo(x.codtam) s
+              WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+                AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+                AND EXISTS (SELECT 1 FROM tt_gra gra
+                             WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
+                               AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
+                AND NOT EXISTS (SELECT 1 FROM tt_sal sal
+                                 WHERE sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
+                                   AND sal.codcor = x.codcor AND sal.codtam = s.codtam AND sal.codmul = x.codmul)
+              ORDER BY x.codfil, x.filmat, x.codmat, x.codcor, s.codtam, x.codmul
+    LOOP
+      PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    END LOOP;
+    FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.fillot, x.seqlot
+               FROM unnest(v_res) x
+              WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+                AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
+                AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+                AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+                AND NOT EXISTS (SELECT 1 FROM tt_slt slt
+                                 WHERE slt.codfil = x.codfil AND slt.codmul = x.codmul
+                                   AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot)
+              ORDER BY 1, 2, 3, 4
+    LOOP
+      PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
+    END LOOP;
   END IF;
 END $$;
 
@@ -518,17 +614,17 @@ END $$;
 -- (the lines now, less the statement's new rows, plus its old ones) and after; the old rows'
 -- movements are taken away at the direction before and the new rows' added at the direction
 -- after; a sale whose direction changed also moves its other lines from the one to the other.
--- The reservations concerned: the balance rows of the changed rows that reserve (lanest 'R',
--- before or after) where something that decides their reservation changed, and those of the
--- reserving DAV items invoiced into a line that was born, died, or was cancelled or taken back
--- (whether they reserve depends on their sale line being live).
+-- Reservations: the old rows' taken away, the new rows' added, and for the DAV items invoiced
+-- into a line that was born, died, or was cancelled or taken back, theirs while the line was
+-- live or not before against now.
 CREATE OR REPLACE FUNCTION venda_linhas_mudaram() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_novas tt_ive[] := '{}';
   v_antigas tt_ive[] := '{}';
   v_movs movimento_estoque[];
-  v_chaves reserva_chave[];
+  v_res reserva_mov[];
+  v_corte timestamp := corte_reservas();
 BEGIN
   IF TG_OP <> 'DELETE' THEN
     SELECT COALESCE(array_agg(n), '{}') INTO v_novas FROM novas n;
@@ -556,52 +652,45 @@ BEGIN
      CROSS JOIN LATERAL (SELECT count(*) FILTER (WHERE i.qtdmov > 0) AS saidas,
                                 count(*) FILTER (WHERE i.qtdmov < 0) AS entradas
                            FROM tt_ive i
-                          WHERE i.codfil = d.codfil AND i.sequen = d.sequen AND i.sitmov <> 'C') a)
-  SELECT array_agg(m.mov) INTO v_movs
-    FROM (SELECT movimento_venda(l.n, d.flgest, d.dathor, CASE WHEN l.sinal > 0 THEN d.depois ELSE d.antes END,
-                                 l.sinal) AS mov
-            FROM linhas l JOIN dir d ON d.codfil = (l.n).codfil AND d.sequen = (l.n).sequen
-          UNION ALL
-          SELECT movimento_venda(i, d.flgest, d.dathor, CASE WHEN s.sinal > 0 THEN d.depois ELSE d.antes END,
-                                 s.sinal)
-            FROM dir d
-            JOIN tt_ive i ON i.codfil = d.codfil AND i.sequen = d.sequen
-           CROSS JOIN (VALUES (1), (-1)) s (sinal)
-           WHERE (d.antes = '-') IS DISTINCT FROM (d.depois = '-')
-             AND NOT EXISTS (SELECT 1 FROM unnest(v_novas) n
-                              WHERE n.codfil = i.codfil AND n.sequen = i.sequen AND n.numite = i.numite)) m;
+                          WHERE i.codfil = d.codfil AND i.sequen = d.sequen AND i.sitmov <> 'C') a),
+  movs AS (
+    SELECT movimento_venda(l.n, d.flgest, d.dathor, CASE WHEN l.sinal > 0 THEN d.depois ELSE d.antes END,
+                           l.sinal) AS mov
+      FROM linhas l JOIN dir d ON d.codfil = (l.n).codfil AND d.sequen = (l.n).sequen
+    UNION ALL
+    SELECT movimento_venda(i, d.flgest, d.dathor, CASE WHEN s.sinal > 0 THEN d.depois ELSE d.antes END, s.sinal)
+      FROM dir d
+      JOIN tt_ive i ON i.codfil = d.codfil AND i.sequen = d.sequen
+     CROSS JOIN (VALUES (1), (-1)) s (sinal)
+     WHERE (d.antes = '-') IS DISTINCT FROM (d.depois = '-')
+       AND NOT EXISTS (SELECT 1 FROM unnest(v_novas) n
+                        WHERE n.codfil = i.codfil AND n.sequen = i.sequen AND n.numite = i.numite)),
+  -- each key the statement touched, whether its line was live before and is now
+  vidas AS (
+    SELECT (l.n).codfil, (l.n).sequen, (l.n).numite,
+           COALESCE(bool_or((l.n).sitmov <> 'C') FILTER (WHERE l.sinal < 0), false) AS antes,
+           COALESCE(bool_or((l.n).sitmov <> 'C') FILTER (WHERE l.sinal > 0), false) AS depois
+      FROM linhas l GROUP BY 1, 2, 3),
+  res AS (
+    SELECT reserva_venda(l.n, d.flgest, v_corte, l.sinal) AS r
+      FROM linhas l JOIN dir d ON d.codfil = (l.n).codfil AND d.sequen = (l.n).sequen
+    UNION ALL
+    SELECT reserva_dav(ior, orc.flgest, orc.ped_em, v.antes AND COALESCE(d.flgest <> 'C', false), v_corte, -1)
+      FROM vidas v
+      JOIN dir d ON d.codfil = v.codfil AND d.sequen = v.sequen
+      JOIN tt_ior ior ON ior.filive = v.codfil AND ior.seqive = v.sequen AND ior.numive = v.numite
+      JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+     WHERE v.antes <> v.depois
+    UNION ALL
+    SELECT reserva_dav(ior, orc.flgest, orc.ped_em, v.depois AND COALESCE(d.flgest <> 'C', false), v_corte, 1)
+      FROM vidas v
+      JOIN dir d ON d.codfil = v.codfil AND d.sequen = v.sequen
+      JOIN tt_ior ior ON ior.filive = v.codfil AND ior.seqive = v.sequen AND ior.numive = v.numite
+      JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+     WHERE v.antes <> v.depois)
+  SELECT (SELECT array_agg(mov) FROM movs), (SELECT array_agg(r) FROM res) INTO v_movs, v_res;
 
-  -- what decides a line's reservation, and whether it is live, compared before and after
-  WITH depois AS (
-    SELECT n.codfil, n.sequen, n.numite, n.filres, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam,
-           n.fillot, n.seqlot, n.lanest, n.sitmov, n.qtdpen, n.qtdfut, n.ven_dathor
-      FROM unnest(v_novas) n),
-  antes AS (
-    SELECT o.codfil, o.sequen, o.numite, o.filres, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam,
-           o.fillot, o.seqlot, o.lanest, o.sitmov, o.qtdpen, o.qtdfut, o.ven_dathor
-      FROM unnest(v_antigas) o),
-  mudou AS (
-    (SELECT * FROM depois EXCEPT SELECT * FROM antes)
-    UNION
-    (SELECT * FROM antes EXCEPT SELECT * FROM depois)),
-  vivas AS (
-    (SELECT codfil, sequen, numite, COALESCE(sitmov <> 'C', false) FROM depois
-     EXCEPT SELECT codfil, sequen, numite, COALESCE(sitmov <> 'C', false) FROM antes)
-    UNION
-    (SELECT codfil, sequen, numite, COALESCE(sitmov <> 'C', false) FROM antes
-     EXCEPT SELECT codfil, sequen, numite, COALESCE(sitmov <> 'C', false) FROM depois))
-  SELECT array_agg(k.chave) INTO v_chaves
-    FROM (SELECT ROW(filial_estoque(m.filres, m.codfil), COALESCE(m.codmul, 0), m.filmat, m.codmat, m.codcor,
-                     m.codtam, m.fillot, m.seqlot)::reserva_chave AS chave
-            FROM mudou m WHERE m.lanest = 'R'
-          UNION
-          SELECT ROW(filial_estoque(ior.filres, ior.codfil), COALESCE(ior.codmul, 0), ior.filmat, ior.codmat,
-                     ior.codcor, ior.codtam, ior.fillot, ior.seqlot)::reserva_chave
-            FROM (SELECT DISTINCT v.codfil, v.sequen, v.numite FROM vivas v) v
-            JOIN tt_ior ior ON ior.filive = v.codfil AND ior.seqive = v.sequen AND ior.numive = v.numite
-           WHERE ior.flgest = 'R') k;
-
-  PERFORM aplica_vendas(v_movs, v_chaves);
+  PERFORM aplica_vendas(v_movs, v_res);
   RETURN NULL;
 END $$;
 
@@ -616,14 +705,14 @@ CREATE TRIGGER tg_ive_saldo_d AFTER DELETE ON tt_ive REFERENCING OLD TABLE AS an
   FOR EACH STATEMENT EXECUTE FUNCTION venda_linhas_mudaram();
 
 -- A sale cancelled or reopened, moved in time or given another nature: every line's movement
--- under the old header (and the direction it gave) taken away, under the new one added; a
--- change of its cancellation also rebuilds the reservations of its reserving lines and of the
--- reserving DAV items invoiced into its lines.
+-- under the old header (and the direction it gave) taken away, under the new one added; its
+-- lines' reservations, and those of the DAV items invoiced into them, likewise.
 CREATE OR REPLACE FUNCTION ven_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_movs movimento_estoque[];
-  v_chaves reserva_chave[];
+  v_res reserva_mov[];
+  v_corte timestamp;
 BEGIN
   WITH a AS (
     SELECT count(*) FILTER (WHERE i.qtdmov > 0) AS saidas, count(*) FILTER (WHERE i.qtdmov < 0) AS entradas
@@ -640,18 +729,86 @@ BEGIN
                               (movimento_venda(i, NEW.flgest, NEW.dathor, dir.depois, 1))) m (mov);
 
   IF OLD.flgest IS DISTINCT FROM NEW.flgest THEN
-    SELECT array_agg(k.chave) INTO v_chaves
-      FROM (SELECT ROW(filial_estoque(i.filres, i.codfil), COALESCE(i.codmul, 0), i.filmat, i.codmat, i.codcor,
-                       i.codtam, i.fillot, i.seqlot)::reserva_chave AS chave
+    v_corte := corte_reservas();
+    SELECT array_agg(r.r) INTO v_res
+      FROM (SELECT x.r
               FROM tt_ive i
+             CROSS JOIN LATERAL (VALUES (reserva_venda(i, OLD.flgest, v_corte, -1)),
+                                        (reserva_venda(i, NEW.flgest, v_corte, 1))) x (r)
              WHERE i.codfil = NEW.codfil AND i.sequen = NEW.sequen AND i.lanest = 'R'
-            UNION
-            SELECT ROW(filial_estoque(ior.filres, ior.codfil), COALESCE(ior.codmul, 0), ior.filmat, ior.codmat,
-                       ior.codcor, ior.codtam, ior.fillot, ior.seqlot)::reserva_chave
-              FROM tt_ior ior
-             WHERE ior.filive = NEW.codfil AND ior.seqive = NEW.sequen AND ior.flgest = 'R') k;
+            UNION ALL
+            SELECT x.r
+              FROM tt_ive i
+              JOIN tt_ior ior ON ior.filive = i.codfil AND ior.seqive = i.sequen AND ior.numive = i.numite
+              JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+             CROSS JOIN LATERAL (VALUES
+                     (reserva_dav(ior, orc.flgest, orc.ped_em,
+                                  COALESCE(i.sitmov <> 'C' AND OLD.flgest <> 'C', false), v_corte, -1)),
+                     (reserva_dav(ior, orc.flgest, orc.ped_em,
+                                  COALESCE(i.sitmov <> 'C' AND NEW.flgest <> 'C', false), v_corte, 1))) x (r)
+             WHERE i.codfil = NEW.codfil AND i.sequen = NEW.sequen AND ior.flgest = 'R') r;
   END IF;
 
-  PERFORM aplica_vendas(v_movs, v_chaves);
+  PERFORM aplica_vendas(v_movs, v_res);
+  RETURN NULL;
+END $$;
+
+-- Statement triggers of the DAV items: the old rows' reservations taken away, the new rows'
+-- added (under their DAV's header and the sale line they were invoiced into, as they stand).
+CREATE OR REPLACE FUNCTION dav_linhas_mudaram() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_res reserva_mov[];
+  v_corte timestamp := corte_reservas();
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    SELECT array_agg(reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1))
+      INTO v_res
+      FROM novas n JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
+     WHERE n.flgest = 'R';
+  ELSIF TG_OP = 'DELETE' THEN
+    SELECT array_agg(reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1))
+      INTO v_res
+      FROM antigas o JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped
+     WHERE o.flgest = 'R';
+  ELSE
+    SELECT array_agg(x.r) INTO v_res
+      FROM (SELECT reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1) AS r
+              FROM novas n JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
+             WHERE n.flgest = 'R'
+            UNION ALL
+            SELECT reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1)
+              FROM antigas o JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped
+             WHERE o.flgest = 'R') x;
+  END IF;
+  PERFORM aplica_vendas(NULL, v_res);
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_ior_saldo_i ON tt_ior;
+DROP TRIGGER IF EXISTS tg_ior_saldo_u ON tt_ior;
+DROP TRIGGER IF EXISTS tg_ior_saldo_d ON tt_ior;
+CREATE TRIGGER tg_ior_saldo_i AFTER INSERT ON tt_ior REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
+CREATE TRIGGER tg_ior_saldo_u AFTER UPDATE ON tt_ior REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
+CREATE TRIGGER tg_ior_saldo_d AFTER DELETE ON tt_ior REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
+
+-- A DAV given up or taken back, or whose issue moment changes: its items' reservations under
+-- the old header taken away, under the new one added.
+CREATE OR REPLACE FUNCTION orc_estoque_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_res reserva_mov[];
+  v_corte timestamp := corte_reservas();
+BEGIN
+  SELECT array_agg(x.r) INTO v_res
+    FROM tt_ior ior
+   CROSS JOIN LATERAL (SELECT linha_viva(ior.filive, ior.seqive, ior.numive) AS viva) v
+   CROSS JOIN LATERAL (VALUES (reserva_dav(ior, OLD.flgest, OLD.ped_em, v.viva, v_corte, -1)),
+                              (reserva_dav(ior, NEW.flgest, NEW.ped_em, v.viva, v_corte, 1))) x (r)
+   WHERE ior.codfil = NEW.codfil AND ior.tipped = NEW.tipped AND ior.numped = NEW.numped AND ior.flgest = 'R';
+  PERFORM aplica_vendas(NULL, v_res);
   RETURN NULL;
 END $$;

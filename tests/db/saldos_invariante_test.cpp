@@ -339,6 +339,80 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ior WHERE filive IS NOT NULL"_s), 0);
 }
 
+// One sale's changes step by step on a balance row nothing else touches (the damaged-goods stock
+// of branch 002): after each, the balance row's stock and reservation and its day's sales and
+// entry documents are what the rebuild gives and what the documents say. A DAV item invoiced into
+// a sale line reserves only while that line is live (the line and its sale not cancelled, the
+// line there); a sale whose direction changes (a return that gets a sale line, a sale given an
+// entry nature) moves every line from the sales' columns to the entry documents' or back.
+TEST_F(SaldosInvariante, SaleChangesMoveTheirLinesAndTheDavItemsInvoicedIntoThem)
+{
+    struct Passo {
+        const char *oQue;
+        const char *sql;
+        const char *saldo; // (qtdest, reserv)
+        const char *dia;   // (qtdven, venfis) of 2026-03-20; "-": no summary that day
+    };
+    const Passo passos[] = {
+        {"a sale of 2, a reserving line of 1 and a DAV item of 3 not invoiced",
+         "INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+         "VALUES ('001', lpad('9950', 10), '1', '001', '9950', '2026-03-20 10:00', 'A', 1, 'T');"
+         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+         "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov) VALUES "
+         "('001', lpad('9950', 10), 1, '001', '  174', 2, 11, 2, 60, 'S', NULL, NULL, NULL, '002', 2, 'N'), "
+         "('001', lpad('9950', 10), 2, '001', '  174', 2, 11, 1, 30, 'R', 1, 0, '2026-03-20 10:00', '002', 2, 'N');"
+         "INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES ('001', 'O', '00009950', 'A', '2026-03-19 10:00');"
+         "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres, codmul) "
+         "VALUES ('001', 'O', '00009950', 1, '001', '  174', 2, 11, 3, 'R', '002', 2)",
+         "(-2,4)", "(2,0)"},
+        {"the DAV item invoiced into the sale line: the line holds the goods",
+         "UPDATE tt_ior SET filive = '001', seqive = lpad('9950', 10), numive = 1 WHERE numped = '00009950'",
+         "(-2,1)", "(2,0)"},
+        {"the sale cancelled: nothing moves, the DAV item reserves again",
+         "UPDATE tt_ven SET flgest = 'C' WHERE sequen = lpad('9950', 10)", "(0,3)", "-"},
+        {"the sale reopened", "UPDATE tt_ven SET flgest = 'A' WHERE sequen = lpad('9950', 10)", "(-2,1)", "(2,0)"},
+        {"the invoiced line cancelled", "UPDATE tt_ive SET sitmov = 'C' WHERE sequen = lpad('9950', 10) AND numite = 1",
+         "(0,4)", "-"},
+        {"the invoiced line taken back", "UPDATE tt_ive SET sitmov = 'N' WHERE sequen = lpad('9950', 10) AND numite = 1",
+         "(-2,1)", "(2,0)"},
+        {"a return of 1 the same day: an entry document",
+         "INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+         "VALUES ('001', lpad('9951', 10), '1', '001', '9951', '2026-03-20 11:00', 'A', 1, 'T');"
+         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, filres, "
+         "codmul, sitmov) VALUES ('001', lpad('9951', 10), 1, '001', '  174', 2, 11, -1, -30, 'S', '002', 2, 'N')",
+         "(-1,1)", "(2,-1)"},
+        {"the return gets a sale line of 3: an exchange, its returned line among the sales",
+         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, filres, "
+         "codmul, sitmov) VALUES ('001', lpad('9951', 10), 2, '001', '  174', 2, 11, 3, 90, 'S', '002', 2, 'N')",
+         "(-4,1)", "(4,0)"},
+        {"that sale line cancelled: a return again",
+         "UPDATE tt_ive SET sitmov = 'C' WHERE sequen = lpad('9951', 10) AND numite = 2", "(-1,1)", "(2,-1)"},
+        {"the sale given an entry nature: its lines come in",
+         "UPDATE tt_ven SET codnat = 2 WHERE sequen = lpad('9950', 10)", "(3,1)", "(0,-3)"},
+        {"a nature whose code inside the state is an entry", "UPDATE tt_ven SET codnat = 3 WHERE sequen = lpad('9950', 10)",
+         "(3,1)", "(0,-3)"},
+        {"... and outside it an exit", "UPDATE tt_ven SET ufloja = 'F' WHERE sequen = lpad('9950', 10)", "(-1,1)",
+         "(2,-1)"},
+        {"the invoiced line deleted: the DAV item reserves again",
+         "DELETE FROM tt_ive WHERE sequen = lpad('9950', 10) AND numite = 1", "(1,4)", "(0,-1)"},
+        {"the DAV given up", "UPDATE tt_orc SET flgest = 'C' WHERE numped = '00009950'", "(1,1)", "(0,-1)"},
+        {"the DAV taken back", "UPDATE tt_orc SET flgest = 'A' WHERE numped = '00009950'", "(1,4)", "(0,-1)"},
+    };
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.oQue);
+        G().ExecuteDirect(QString::fromUtf8(p.sql));
+        EXPECT_EQ(dbtest::Texto(G(), u"(SELECT (round(qtdest)::int, round(reserv)::int)::text FROM tt_sal "
+                                     "WHERE codfil = '002' AND codmul = 2 AND codmat = '  174' AND codcor = 2 AND codtam = 11)"_s),
+                  QString::fromLatin1(p.saldo));
+        EXPECT_EQ(dbtest::Texto(G(), u"COALESCE((SELECT (round(qtdven)::int, round(venfis)::int)::text FROM tr_mov "
+                                     "WHERE codfil = '002' AND codmul = 2 AND codmat = '  174' AND codcor = 2 AND codtam = 11 "
+                                     "AND datmov = '2026-03-20'), '-')"_s),
+                  QString::fromLatin1(p.dia));
+        const QString d = DiferencaDaReconstrucao();
+        EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+    }
+}
+
 // Two stations post the same balances in opposite orders at once: the second waits for the
 // first (no deadlock), then adds its rows to what the first committed.
 TEST_F(SaldosInvariante, TwoSessionsPostingTheSameBalancesTakeTurnsAndBothCount)

@@ -4,7 +4,8 @@
 // transaction with the balance triggers), beside the same 300 rows (with the mirrored ones)
 // inserted into a copy of TT_LAN without triggers, and beside a plain select of one balance
 // row by its key, all in the same run; and one exit of an item with a long history and of one
-// with a short one, each beside its copy. Counters are medians in milliseconds.
+// with a short one, each beside its copy; one sale line of each beside an exit of each.
+// Counters are medians in milliseconds.
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Lancamento
@@ -250,6 +251,82 @@ void BM_LancamentoSaidaComHistorico(benchmark::State &state)
     state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
 }
 BENCHMARK(BM_LancamentoSaidaComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// One sale line of one unit of the same items (their history written by the exit above when it
+// ran first, else here), under a sale header of its own written before the clock starts, beside
+// the exit of one unit by a stock entry row in the same run: the sale line's triggers add its
+// movement to the balance and the day's summary, whatever the item's past.
+void BM_LancamentoVendaComHistorico(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    const int movimentos = static_cast<int>(state.range(0));
+    Query it(l.geral);
+    it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
+                     " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
+    it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
+    it.Open();
+    const QString filmat = it.Fields(0).AsString(), codmat = it.Fields(1).AsString();
+    const int codcor = it.Fields(2).AsInteger(), codtam = it.Fields(3).AsInteger();
+    auto binds = [&](Query &q) {
+        q.ParamByName(u"F"_s).SetAsString(filmat);
+        q.ParamByName(u"M"_s).SetAsString(codmat);
+        q.ParamByName(u"C"_s).SetAsInteger(codcor);
+        q.ParamByName(u"T"_s).SetAsInteger(codtam);
+    };
+    {
+        Query h(l.geral);
+        h.SQL().SetText(
+            u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
+            "                     docume, tiplan)"
+            " SELECT '001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
+            "        timestamp '2024-01-01 10:00' + (g % 700) * interval '1 day', CASE WHEN g % 2 = 0 THEN 3 ELSE -2 END,"
+            "        10, 'A', 'N', 'BENCH-HIST', 1"
+            "   FROM generate_series(1, CAST(:N AS INTEGER) - (SELECT count(*) FROM tt_lan WHERE filmat = :F AND codmat = :M"
+            "                          AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER))) g"_s);
+        binds(h);
+        h.ParamByName(u"N"_s).SetAsInteger(movimentos);
+        h.ExecSQL();
+    }
+    static int vendas = 0;
+    std::vector<qint64> venda, saida;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString numero = QString::number(980000 + ++vendas);
+        const QString sequen = numero.rightJustified(10, u' ');
+        {
+            Query v(l.geral);
+            v.SQL().SetText(u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, ufloja)"
+                            " VALUES ('001', :S, '1', '001', :N, localtimestamp(0), 'A', 'T')"_s);
+            v.ParamByName(u"S"_s).SetAsString(sequen);
+            v.ParamByName(u"N"_s).SetAsString(numero);
+            v.ExecSQL();
+        }
+        state.ResumeTiming();
+        relogio.start();
+        Query q(l.geral);
+        q.SQL().SetText(u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov,"
+                        " lanest, sitmov, ven_dathor)"
+                        " VALUES ('001', :S, 1, :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 1, 30, 'S', 'N',"
+                        " localtimestamp(0))"_s);
+        binds(q);
+        q.ParamByName(u"S"_s).SetAsString(sequen);
+        q.ExecSQL();
+        venda.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        Query s(l.geral);
+        s.SQL().SetText(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov,"
+                        " tipmov, sitmov, docume, tiplan)"
+                        " VALUES ('001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0, localtimestamp(0), -1,"
+                        " -10, 'A', 'N', 'BENCH-SAIDA', 1)"_s);
+        binds(s);
+        s.ExecSQL();
+        saida.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["venda_ms"] = Mediana(venda);
+    state.counters["saida_ms"] = Mediana(saida);
+}
+BENCHMARK(BM_LancamentoVendaComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A plain select of one balance row by its key, in the same run.
 void BM_LancamentoSelectIndexado(benchmark::State &state)

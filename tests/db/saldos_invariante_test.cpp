@@ -4,7 +4,9 @@
 // gives from the documents. A random mix with a fixed seed: postings of several rows in one
 // statement, transfers, purchases with and without an entry date, sales, returns and reserving
 // lines, DAVs, cancellations, documents moved in time (back-dated days shift every later day),
-// edits and deletes; and two sessions writing the same balances at once.
+// edits and deletes, sales turned into exchanges or returns by a line added, turned around or
+// cancelled, or by their nature, DAV items invoiced into sale lines; and two sessions writing the
+// same balances at once.
 #include "dbtest.h"
 #include "support/outrasessao.h"
 
@@ -21,10 +23,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Natures: 1 a sale, 2 a sale return (an entry document); a batch of the socks; a DAV header.
+// Natures: 1 a sale, 2 a sale return (an entry document), 3 a shipment whose code inside the
+// state is an entry one and outside it an exit (the sale's ufloja chooses); a batch of the socks.
 const char *const kExtra = R"SQL(
 INSERT INTO td_nat (codtab, nature, natden, natfor) VALUES
-  (1, 'VENDA DE MERCADORIA', '5102', '6102'), (2, 'DEVOLUÇÃO DE VENDA', '1202', '2202');
+  (1, 'VENDA DE MERCADORIA', '5102', '6102'), (2, 'DEVOLUÇÃO DE VENDA', '1202', '2202'),
+  (3, 'REMESSA', '1949', '5949');
 INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) VALUES
   ('001', '      9101', '001', '  177', 100, 31, 'L-G1'), ('001', '      9102', '001', '  177', 100, 32, 'L-G2');
 )SQL";
@@ -154,31 +158,56 @@ public:
         return s;
     }
 
+    // A sale of one to three lines: sales, returns (negative lines), reserving lines, lines
+    // posted ('S', 'C') or not ('A'), of another branch's stock or of a branch or sub-stock the
+    // database does not hold, of the show-room stock, the socks by the box.
     QString Venda()
     {
         ++vendas_;
         const QString seq = u"lpad('%1', 10)"_s.arg(vendas_);
         const QString quando = Momento();
+        const int nat = Ate(5) == 0 ? 2 : (Ate(6) == 0 ? 3 : 1);
         QString s = u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
-                    "VALUES ('001', %1, '1', '001', '%2', %3, 'A', %4, 'T');"_s.arg(seq).arg(vendas_).arg(
-                        quando, Ate(5) == 0 ? u"2"_s : u"1"_s);
+                    "VALUES ('001', %1, '1', '001', '%2', %3, 'A', %4, %5);"_s.arg(seq).arg(vendas_).arg(
+                        quando, QString::number(nat), Ate(2) == 0 ? u"'T'"_s : u"'F'"_s);
         QStringList v;
         const int n = 1 + Ate(3);
-        for (int i = 1; i <= n; ++i) {
-            const Item &it = UmItem();
-            const bool reserva = Ate(4) == 0;
-            const QString qtd = (Ate(6) == 0 ? u"-"_s : QString()) + Quantidade(4);
-            v << u"(%1, '%2', %3, %4, %5, %6, %7, %8, %9, %10, %11)"_s.arg(i).arg(QString::fromLatin1(it.codmat))
-                     .arg(it.cor).arg(it.tam)
-                     .arg(qtd, qtd + u" * 30"_s, reserva ? u"'R'"_s : u"'S'"_s, reserva ? u"4"_s : u"NULL"_s,
-                          reserva ? u"1"_s : u"NULL"_s,
-                          Ate(4) == 0 ? u"NULL"_s : quando, Ate(5) == 0 ? u"'002'"_s : u"NULL"_s);
-        }
+        for (int i = 1; i <= n; ++i)
+            v << Linha(i, quando);
         s += u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
-             "qtdpen, qtdfut, ven_dathor, filres, sitmov) SELECT '001', "_s + seq
-             + u", v.n, '001', v.m, v.c, v.t, v.q, v.vl, v.l, v.p::numeric, v.f::numeric, v.d::timestamp, v.r, 'N' FROM (VALUES "_s
-             + v.join(u", "_s) + u") AS v(n, m, c, t, q, vl, l, p, f, d, r)"_s;
+             "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov) SELECT '001', "_s + seq
+             + u", v.n, '001', v.m, v.c, v.t, v.q, v.vl, v.l, v.p::numeric, v.f::numeric, v.d::timestamp, v.r, v.u, 'N' "
+               "FROM (VALUES "_s
+             + v.join(u", "_s) + u") AS v(n, m, c, t, q, vl, l, p, f, d, r, u)"_s;
         return s;
+    }
+
+    // One sale line's values, numbered i, of a sale made at quando.
+    QString Linha(int i, const QString &quando)
+    {
+        const Item &it = UmItem();
+        const bool reserva = Ate(4) == 0;
+        const QString qtd = (Ate(6) == 0 ? u"-"_s : QString()) + Quantidade(4);
+        const QString lanest = reserva ? u"'R'"_s : Ate(8) == 0 ? u"'C'"_s : Ate(10) == 0 ? u"'A'"_s : u"'S'"_s;
+        const QString filres = Ate(5) == 0 ? u"'002'"_s : Ate(12) == 0 ? u"'009'"_s : u"NULL"_s;
+        const QString codmul = Ate(6) == 0 ? u"1"_s : Ate(15) == 0 ? u"7"_s : u"0"_s;
+        return u"(%1, '%2', %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)"_s.arg(i).arg(QString::fromLatin1(it.codmat))
+            .arg(it.cor).arg(it.tam)
+            .arg(qtd, qtd + u" * 30"_s, lanest, reserva ? u"4"_s : u"NULL"_s, reserva ? u"1"_s : u"NULL"_s,
+                 Ate(4) == 0 ? u"NULL"_s : quando, filres, codmul);
+    }
+
+    // A line added to a sale already written (its sign at random: a sale may turn into an
+    // exchange, a return into one).
+    QString LinhaNova()
+    {
+        return u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+               "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov) "
+               "SELECT ven.codfil, ven.sequen, (SELECT COALESCE(max(i.numite), 0) + 1 FROM tt_ive i "
+               "WHERE i.codfil = ven.codfil AND i.sequen = ven.sequen), "
+               "'001', v.m, v.c, v.t, v.q, v.vl, v.l, v.p::numeric, v.f::numeric, v.d::timestamp, v.r, v.u, 'N' "
+               "FROM (SELECT * FROM tt_ven ORDER BY random() LIMIT 1) ven, (VALUES "_s
+            + Linha(0, Momento()) + u") AS v(n, m, c, t, q, vl, l, p, f, d, r, u)"_s;
     }
 
     QString Dav()
@@ -197,7 +226,7 @@ public:
     // random among those there are).
     QString Passo()
     {
-        switch (Ate(16)) {
+        switch (Ate(21)) {
         case 0: case 1: case 2: case 3:
             return Lancamento();
         case 4: case 5:
@@ -246,10 +275,35 @@ public:
             default:
                 return u"DELETE FROM tt_ive WHERE (sequen, numite) = (SELECT sequen, numite FROM tt_ive ORDER BY random() LIMIT 1)"_s;
             }
-        default:   // a DAV given up, or its item
+        case 15:   // a DAV given up, or its item
             return Ate(2) == 0
                        ? u"UPDATE tt_orc SET flgest = 'C' WHERE numped = (SELECT numped FROM tt_orc ORDER BY random() LIMIT 1)"_s
                        : u"UPDATE tt_ior SET qtdite = qtdite + 1 WHERE numped = (SELECT numped FROM tt_ior ORDER BY random() LIMIT 1)"_s;
+        case 16:
+            return LinhaNova();
+        case 17:   // a line's quantity turned around (a sale line into a return, or back)
+            return u"UPDATE tt_ive SET qtdmov = -qtdmov, vlrmov = -vlrmov "
+                   "WHERE (sequen, numite) = (SELECT sequen, numite FROM tt_ive ORDER BY random() LIMIT 1)"_s;
+        case 18:   // lines of several sales in one statement: to the other stock, a future quantity
+                   // changed, a cancelled line taken back, a return's line cancelled
+            switch (Ate(3)) {
+            case 0:
+                return u"UPDATE tt_ive SET codmul = 1 - COALESCE(codmul, 0), qtdfut = COALESCE(qtdfut, 0) + 1 "
+                       "WHERE codmul IN (0, 1) AND random() < 0.3"_s;
+            case 1:
+                return u"UPDATE tt_ive SET sitmov = 'N' WHERE sitmov = 'C' AND random() < 0.5"_s;
+            default:
+                return u"UPDATE tt_ive SET sitmov = 'C' WHERE qtdmov < 0 AND random() < 0.3"_s;
+            }
+        case 19:   // a cancelled sale reopened, or its ufloja turned around
+            return Ate(2) == 0
+                       ? u"UPDATE tt_ven SET flgest = 'A' WHERE sequen = (SELECT sequen FROM tt_ven WHERE flgest = 'C' ORDER BY random() LIMIT 1)"_s
+                       : u"UPDATE tt_ven SET ufloja = CASE ufloja WHEN 'T' THEN 'F' ELSE 'T' END "
+                         "WHERE sequen = (SELECT sequen FROM tt_ven ORDER BY random() LIMIT 1)"_s;
+        default:   // a DAV item invoiced into a sale line (it reserves until that line is gone)
+            return u"UPDATE tt_ior SET filive = ive.codfil, seqive = ive.sequen, numive = ive.numite "
+                   "FROM (SELECT codfil, sequen, numite, filmat, codmat, codcor, codtam FROM tt_ive ORDER BY random() LIMIT 1) ive "
+                   "WHERE tt_ior.numped = (SELECT numped FROM tt_ior WHERE filive IS NULL ORDER BY random() LIMIT 1)"_s;
         }
     }
 
@@ -265,7 +319,7 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
     // the random picks of the statements themselves follow the same seed
     dbtest::Executa(G(), u"SELECT setseed(0.4242)"_s);
     Mistura m(20261214);
-    for (int passo = 1; passo <= 240; ++passo) {
+    for (int passo = 1; passo <= 480; ++passo) {
         const QString sql = m.Passo();
         G().ExecuteDirect(sql);
         if (passo % 40 == 0) {
@@ -281,6 +335,82 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_sal WHERE reserv <> 0"_s), 0);
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_slt WHERE qtdest <> 0"_s), 0);
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE codfil = '002'"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ven v WHERE tipovenda(v.codfil, v.sequen) = '*'"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ior WHERE filive IS NOT NULL"_s), 0);
+}
+
+// One sale's changes step by step on a balance row nothing else touches (the damaged-goods stock
+// of branch 002): after each, the balance row's stock and reservation and its day's sales and
+// entry documents are what the rebuild gives and what the documents say. A DAV item invoiced into
+// a sale line reserves only while that line is live (the line and its sale not cancelled, the
+// line there); a sale whose direction changes (a return that gets a sale line, a sale given an
+// entry nature) moves every line from the sales' columns to the entry documents' or back.
+TEST_F(SaldosInvariante, SaleChangesMoveTheirLinesAndTheDavItemsInvoicedIntoThem)
+{
+    struct Passo {
+        const char *oQue;
+        const char *sql;
+        const char *saldo; // (qtdest, reserv)
+        const char *dia;   // (qtdven, venfis) of 2026-03-20; "-": no summary that day
+    };
+    const Passo passos[] = {
+        {"a sale of 2, a reserving line of 1 and a DAV item of 3 not invoiced",
+         "INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+         "VALUES ('001', lpad('9950', 10), '1', '001', '9950', '2026-03-20 10:00', 'A', 1, 'T');"
+         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+         "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov) VALUES "
+         "('001', lpad('9950', 10), 1, '001', '  174', 2, 11, 2, 60, 'S', NULL, NULL, NULL, '002', 2, 'N'), "
+         "('001', lpad('9950', 10), 2, '001', '  174', 2, 11, 1, 30, 'R', 1, 0, '2026-03-20 10:00', '002', 2, 'N');"
+         "INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES ('001', 'O', '00009950', 'A', '2026-03-19 10:00');"
+         "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres, codmul) "
+         "VALUES ('001', 'O', '00009950', 1, '001', '  174', 2, 11, 3, 'R', '002', 2)",
+         "(-2,4)", "(2,0)"},
+        {"the DAV item invoiced into the sale line: the line holds the goods",
+         "UPDATE tt_ior SET filive = '001', seqive = lpad('9950', 10), numive = 1 WHERE numped = '00009950'",
+         "(-2,1)", "(2,0)"},
+        {"the sale cancelled: nothing moves, the DAV item reserves again",
+         "UPDATE tt_ven SET flgest = 'C' WHERE sequen = lpad('9950', 10)", "(0,3)", "-"},
+        {"the sale reopened", "UPDATE tt_ven SET flgest = 'A' WHERE sequen = lpad('9950', 10)", "(-2,1)", "(2,0)"},
+        {"the invoiced line cancelled", "UPDATE tt_ive SET sitmov = 'C' WHERE sequen = lpad('9950', 10) AND numite = 1",
+         "(0,4)", "-"},
+        {"the invoiced line taken back", "UPDATE tt_ive SET sitmov = 'N' WHERE sequen = lpad('9950', 10) AND numite = 1",
+         "(-2,1)", "(2,0)"},
+        {"a return of 1 the same day: an entry document",
+         "INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+         "VALUES ('001', lpad('9951', 10), '1', '001', '9951', '2026-03-20 11:00', 'A', 1, 'T');"
+         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, filres, "
+         "codmul, sitmov) VALUES ('001', lpad('9951', 10), 1, '001', '  174', 2, 11, -1, -30, 'S', '002', 2, 'N')",
+         "(-1,1)", "(2,-1)"},
+        {"the return gets a sale line of 3: an exchange, its returned line among the sales",
+         "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, filres, "
+         "codmul, sitmov) VALUES ('001', lpad('9951', 10), 2, '001', '  174', 2, 11, 3, 90, 'S', '002', 2, 'N')",
+         "(-4,1)", "(4,0)"},
+        {"that sale line cancelled: a return again",
+         "UPDATE tt_ive SET sitmov = 'C' WHERE sequen = lpad('9951', 10) AND numite = 2", "(-1,1)", "(2,-1)"},
+        {"the sale given an entry nature: its lines come in",
+         "UPDATE tt_ven SET codnat = 2 WHERE sequen = lpad('9950', 10)", "(3,1)", "(0,-3)"},
+        {"a nature whose code inside the state is an entry", "UPDATE tt_ven SET codnat = 3 WHERE sequen = lpad('9950', 10)",
+         "(3,1)", "(0,-3)"},
+        {"... and outside it an exit", "UPDATE tt_ven SET ufloja = 'F' WHERE sequen = lpad('9950', 10)", "(-1,1)",
+         "(2,-1)"},
+        {"the invoiced line deleted: the DAV item reserves again",
+         "DELETE FROM tt_ive WHERE sequen = lpad('9950', 10) AND numite = 1", "(1,4)", "(0,-1)"},
+        {"the DAV given up", "UPDATE tt_orc SET flgest = 'C' WHERE numped = '00009950'", "(1,1)", "(0,-1)"},
+        {"the DAV taken back", "UPDATE tt_orc SET flgest = 'A' WHERE numped = '00009950'", "(1,4)", "(0,-1)"},
+    };
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.oQue);
+        G().ExecuteDirect(QString::fromUtf8(p.sql));
+        EXPECT_EQ(dbtest::Texto(G(), u"(SELECT (round(qtdest)::int, round(reserv)::int)::text FROM tt_sal "
+                                     "WHERE codfil = '002' AND codmul = 2 AND codmat = '  174' AND codcor = 2 AND codtam = 11)"_s),
+                  QString::fromLatin1(p.saldo));
+        EXPECT_EQ(dbtest::Texto(G(), u"COALESCE((SELECT (round(qtdven)::int, round(venfis)::int)::text FROM tr_mov "
+                                     "WHERE codfil = '002' AND codmul = 2 AND codmat = '  174' AND codcor = 2 AND codtam = 11 "
+                                     "AND datmov = '2026-03-20'), '-')"_s),
+                  QString::fromLatin1(p.dia));
+        const QString d = DiferencaDaReconstrucao();
+        EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+    }
 }
 
 // Two stations post the same balances in opposite orders at once: the second waits for the

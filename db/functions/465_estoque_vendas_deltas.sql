@@ -1,0 +1,814 @@
+-- Sale documents move their balances by the change, as the stock entries do
+-- (435_estoque_lancamentos.sql): a statement on the sale items, or a change of a sale's header,
+-- gives the movements it takes away and those it leaves, and one routine (aplica_movimentos)
+-- adds them per balance row and day in sets, whatever the items' past. Reservations likewise:
+-- a change of sale items, DAV items, or of a sale's or DAV's header, gives the reservations it
+-- takes away and those it leaves (aplica_reservas). The result is what recalcula_saldo and
+-- recalcula_saldo_lote give (ATUALIZAMOV, "&Recalcula" and recalcula_saldos_de stay for
+-- repairs, and for a new reservation cut-off). The rules of which sale line moves or reserves
+-- what are those of 166_estoque_vendas.sql (tv_mov, tv_reserva, tipovenda).
+
+-- One movement as far as stock goes: its balance row before item_saldo, the moment it counts,
+-- its effect on the balance (qtdmov, positive coming in) and its value with the same sign (as
+-- tv_mov gives them), whether it counts, its batch, +1 for a movement the statement left and -1
+-- for one it took away, and the daily summary's columns it lands in (coluna): 'O' the stock
+-- entries (qtdout/vlrout, as signed), 'V' the sales (qtdven/vlrven, a movement out adding to
+-- them), 'F' the entry documents (venfis/venfin, likewise: coming in they go negative).
+DO $$
+BEGIN
+  IF to_regtype('movimento_estoque') IS NULL THEN
+    CREATE TYPE movimento_estoque AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
+                                      codcor integer, codtam integer, datmov timestamp, qtdmov numeric,
+                                      vlrmov numeric, conta boolean, fillot char(3), seqlot varchar(10),
+                                      sinal integer, coluna char(1));
+  END IF;
+END $$;
+
+-- The change of one balance row on one day (dia NULL: movements that do not count): its effect
+-- on the balance (qtd) and on each column of the daily summary, whether movements came in or
+-- went, with what the balance row is once locked: movest, the row version locked (linha), and
+-- whether the statement created it (nova).
+DO $$
+BEGIN
+  IF to_regtype('movimento_dia') IS NULL THEN
+    CREATE TYPE movimento_dia AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
+                                  codcor integer, codtam integer, dia timestamp, qtd numeric,
+                                  qtdout numeric, vlrout numeric, qtdven numeric, vlrven numeric,
+                                  venfis numeric, venfin numeric, entrou boolean, saiu boolean,
+                                  movest char(1), linha tid, nova boolean);
+  END IF;
+END $$;
+
+-- One reservation as tv_reserva gives it: its balance row (the size as on the document) and
+-- batch, the quantity reserved (0: the line reserves nothing), +1 for one the change left, -1 for
+-- one it took away.
+DO $$
+BEGIN
+  IF to_regtype('reserva_mov') IS NULL THEN
+    CREATE TYPE reserva_mov AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
+                                codcor integer, codtam integer, fillot char(3), seqlot varchar(10),
+                                qtdres numeric, sinal integer);
+  END IF;
+END $$;
+
+-- Applies a set of movements (movimento_estoque) to the balances:
+-- * the balance rows they name (as item_saldo gives them; rows of a branch, sub-stock or balance
+--   size the database does not hold are left out) are locked in key order; the missing ones are
+--   created, in key order, and rebuilt whole (recalcula_saldo: a new row has no summaries to add
+--   to); a row that keeps no balance (movest 'F') is left as it is;
+-- * the movements that count are summed per balance row and day: a day with a summary gets the
+--   change of its columns, a day without one that got movements is inserted with its opening
+--   balance and the last purchase pointers of that day (as ultima_compra gives them), every
+--   later day's opening balance moves by the change of the touched days before it; a day that
+--   lost movements and is left without any is removed;
+-- * qtdest of each balance row moves by its change, and its costs are those of the last purchase
+--   (as grava_saldo leaves them); each batch balance named moves by its change, a missing one is
+--   rebuilt (recalcula_saldo_lote).
+-- Each balance row and day costs a few index look-ups whatever the item's past: the last summary
+-- and the purchases of the item are read once and serve the common case (a day after the last
+-- summary and after the last purchase); only a back-dated day reads the summary before it and
+-- the purchases before it. The sets are joined to the tables by their keys, never to each
+-- other. Its statements are planned once per session (a generic plan).
+CREATE OR REPLACE FUNCTION aplica_movimentos(p_movs movimento_estoque[]) RETURNS void
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  v_mov movimento_dia[];  -- per balance row and day
+  v_dias movimento_dia[]; -- the same, of the balance rows locked, in key order
+  v_novas movimento_dia[];
+  v_lotes record;
+  r record;
+BEGIN
+  -- summed per grade item and day first, then kept under the balance size (item_saldo)
+  SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd,
+                       d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu,
+                       NULL, NULL, false)::movimento_dia)
+    INTO v_mov
+    FROM (SELECT g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, m.codtam, g.dia,
+                 sum(g.qtd * m.fator) AS qtd,
+                 sum(g.qtdout * m.fator) AS qtdout, sum(g.vlrout) AS vlrout,
+                 sum(g.qtdven * m.fator) AS qtdven, sum(g.vlrven) AS vlrven,
+                 sum(g.venfis * m.fator) AS venfis, sum(g.venfin) AS venfin,
+                 bool_or(g.entrou) AS entrou, bool_or(g.saiu) AS saiu
+            FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam,
+                         CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
+                         sum(x.sinal * COALESCE(x.qtdmov, 0)) FILTER (WHERE x.conta) AS qtd,
+                         COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'O'), 0) AS qtdout,
+                         COALESCE(sum(x.sinal * COALESCE(x.vlrmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'O'), 0) AS vlrout,
+                         COALESCE(-sum(x.sinal * COALESCE(x.qtdmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'V'), 0) AS qtdven,
+                         COALESCE(-sum(x.sinal * COALESCE(x.vlrmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'V'), 0) AS vlrven,
+                         COALESCE(-sum(x.sinal * COALESCE(x.qtdmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfis,
+                         COALESCE(-sum(x.sinal * COALESCE(x.vlrmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfin,
+                         bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu
+                    FROM unnest(p_movs) x
+                   GROUP BY 1, 2, 3, 4, 5, 6, 7) g
+            LEFT JOIN tt_sub sub ON sub.codite = g.codtam
+            LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+           CROSS JOIN LATERAL (SELECT COALESCE(dsub.codsal, g.codtam) AS codtam,
+                                      CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> g.codtam
+                                           THEN sub.fatcon ELSE 1 END AS fator) m
+           WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = g.codfil)
+             AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = g.codmul)
+             AND (m.codtam = g.codtam
+                  OR EXISTS (SELECT 1 FROM tt_gra gra
+                              WHERE gra.filmat = g.filmat AND gra.codmat = g.codmat
+                                AND gra.codcor = g.codcor AND gra.codtam = m.codtam))
+           GROUP BY 1, 2, 3, 4, 5, 6, 7) d;
+  IF v_mov IS NULL THEN
+    RETURN;
+  END IF;
+
+  -- the balance rows there, locked in key order, each day's change beside its row
+  SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
+                       l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
+                       l.movest_sal, l.linha_sal, false)::movimento_dia)
+    INTO v_dias
+    FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
+            FROM unnest(v_mov) x
+            JOIN tt_sal sal
+              ON sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
+             AND sal.codcor = x.codcor AND sal.codtam = x.codtam AND sal.codmul = x.codmul
+           ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul, x.dia
+             FOR UPDATE OF sal) l;
+
+  IF COALESCE(cardinality(v_dias), 0) < cardinality(v_mov) THEN
+    -- the missing ones created in key order and rebuilt whole, the others (also those another
+    -- session created meanwhile) locked again with them
+    WITH ins AS (
+      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+      SELECT DISTINCT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+        FROM unnest(v_mov) k
+       ORDER BY 1, 2, 3, 4, 5, 6
+      ON CONFLICT DO NOTHING
+      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
+    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL,
+                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true)::movimento_dia)
+      INTO v_novas FROM ins;
+    SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
+                         l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
+                         l.movest_sal, l.linha_sal,
+                         ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam)
+                           IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam
+                                 FROM unnest(v_novas) n))::movimento_dia)
+      INTO v_dias
+      FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
+              FROM unnest(v_mov) x
+              JOIN tt_sal sal
+                ON sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
+               AND sal.codcor = x.codcor AND sal.codtam = x.codtam AND sal.codmul = x.codmul
+             ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul, x.dia
+               FOR UPDATE OF sal) l;
+    FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n
+              ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
+    LOOP
+      PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    END LOOP;
+  END IF;
+
+  -- One statement, every part reading the tables as they stood before it, on the balance rows
+  -- that keep a balance and were there before:
+  -- d, each touched day: the change of the touched days before it (antes), the last summary of
+  --   its balance row, and the item's purchases in the branch (the last one, the last one with a
+  --   freight cost, and when they count);
+  -- atu: the summaries on or after the first touched day of a balance row move by the change
+  --   (their own columns, and in their opening balance that of the touched days before them);
+  -- the insert: a touched day without a summary that got movements, its opening balance the
+  --   closing balance before it moved by the touched days before it, its purchase pointers those
+  --   of that day;
+  -- sal: each balance row moves by its change and takes the last purchase's costs.
+  WITH x AS (
+    SELECT x.*, count(x.dia) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam) AS dias
+      FROM unnest(v_dias) x WHERE x.movest IS DISTINCT FROM 'F' AND NOT x.nova),
+  d AS (
+    SELECT x.*,
+           COALESCE(sum(x.qtd) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam
+                                     ORDER BY x.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+             AS antes,
+           row_number() OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam
+                              ORDER BY x.dia) AS ordem,
+           sum(x.qtd) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam) AS qtd_saldo,
+           u.datmov AS ultimo, u.fecha, pc.*
+      FROM x
+      LEFT JOIN LATERAL (
+             SELECT p.datmov, p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis AS fecha
+               FROM tr_mov p
+              WHERE p.codfil = x.codfil AND p.codmul = x.codmul AND p.filmat = x.filmat
+                AND p.codmat = x.codmat AND p.codcor = x.codcor AND p.codtam = x.codtam
+              ORDER BY p.datmov DESC LIMIT 1) u ON true
+      LEFT JOIN LATERAL (
+             SELECT (array_agg(c.codfil ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS filico,
+                    (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS seqico,
+                    (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS numico,
+                    max(c.quando) AS quando_ico,
+                    (array_agg(c.precmp ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS precmp,
+                    (array_agg(c.cusrep ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS cusrep,
+                    (array_agg(c.cusfre ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS cusfre,
+                    (array_agg(c.codfil ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
+                       FILTER (WHERE c.cusfre IS NOT NULL))[1] AS filfre,
+                    (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
+                       FILTER (WHERE c.cusfre IS NOT NULL))[1] AS seqfre,
+                    (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
+                       FILTER (WHERE c.cusfre IS NOT NULL))[1] AS numfre,
+                    max(c.quando) FILTER (WHERE c.cusfre IS NOT NULL) AS quando_fre
+               FROM (SELECT i.codfil, i.sequen, i.numite, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep,
+                            i.cusfre, data_compra(c.datope, c.datcmp) AS quando
+                       FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+                      WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
+                        AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
+                        AND data_compra(c.datope, c.datcmp) IS NOT NULL) c) pc ON true
+     WHERE x.dia IS NOT NULL),
+  atu AS (
+    UPDATE tr_mov t
+       SET qtdout = t.qtdout + COALESCE(y.qtdout, 0), vlrout = t.vlrout + COALESCE(y.vlrout, 0),
+           qtdven = t.qtdven + COALESCE(y.qtdven, 0), vlrven = t.vlrven + COALESCE(y.vlrven, 0),
+           venfis = t.venfis + COALESCE(y.venfis, 0), venfin = t.venfin + COALESCE(y.venfin, 0),
+           salant = t.salant + y.antes
+      FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, e.dia AS tocado,
+                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin,
+                   COALESCE((SELECT sum(p.qtd) FROM d p
+                              WHERE p.codfil = m.codfil AND p.codmul = m.codmul AND p.filmat = m.filmat
+                                AND p.codmat = m.codmat AND p.codcor = m.codcor AND p.codtam = m.codtam
+                                AND p.dia < m.datmov), 0) AS antes
+              FROM d f
+              JOIN tr_mov m ON m.codfil = f.codfil AND m.codmul = f.codmul AND m.filmat = f.filmat
+                           AND m.codmat = f.codmat AND m.codcor = f.codcor AND m.codtam = f.codtam
+                           AND m.datmov >= f.dia
+              LEFT JOIN d e ON e.codfil = m.codfil AND e.codmul = m.codmul AND e.filmat = m.filmat
+                           AND e.codmat = m.codmat AND e.codcor = m.codcor AND e.codtam = m.codtam
+                           AND e.dia = m.datmov
+             WHERE f.ordem = 1 AND f.ultimo >= f.dia) y
+     WHERE t.codfil = y.codfil AND t.codmul = y.codmul AND t.filmat = y.filmat AND t.codmat = y.codmat
+       AND t.codcor = y.codcor AND t.codtam = y.codtam AND t.datmov = y.datmov
+       AND (y.tocado IS NOT NULL OR y.antes <> 0)
+    RETURNING 1),
+  sal AS (
+    UPDATE tt_sal sal
+       SET qtdest = sal.qtdest + COALESCE(k.qtd, 0),
+           precmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                         THEN sal.precmp ELSE round(k.precmp, 4) END,
+           repcmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                         THEN sal.repcmp ELSE k.cusrep END,
+           frecmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                         THEN sal.frecmp ELSE k.cusfre END
+      FROM (-- a balance row with touched days: its change and last purchase, read with its first day
+            SELECT d.linha, d.qtd_saldo AS qtd, d.filico AS codfil, d.precmp, d.cusrep, d.cusfre
+              FROM d WHERE d.ordem = 1
+            UNION ALL
+            -- one named by movements that count nowhere: its last purchase
+            SELECT x.linha, NULL, c.codfil, c.precmp, c.cusrep, c.cusfre
+              FROM x
+              LEFT JOIN LATERAL (
+                     SELECT i.codfil, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre
+                       FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+                      WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
+                        AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
+                        AND data_compra(c.datope, c.datcmp) IS NOT NULL
+                      ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) c ON true
+             WHERE x.dias = 0) k (linha, qtd, codfil, precmp, cusrep, cusfre)
+     WHERE sal.ctid = k.linha
+       AND (COALESCE(k.qtd, 0) <> 0
+            OR (k.codfil IS NOT NULL AND NOT (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
+                AND (sal.precmp, sal.repcmp, sal.frecmp)
+                    IS DISTINCT FROM (round(k.precmp, 4), k.cusrep, k.cusfre)))
+    RETURNING 1)
+  INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
+                      qtdven, vlrven, venfis, venfin, filico, seqico, numico, filfre, seqfre, numfre)
+  SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia,
+         COALESCE(CASE WHEN d.ultimo < d.dia OR d.ultimo IS NULL THEN d.fecha ELSE b.fecha END, 0) + d.antes,
+         d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin,
+         CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.filico ELSE a.filico END,
+         CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.seqico ELSE a.seqico END,
+         CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.numico ELSE a.numico END,
+         CASE WHEN d.quando_fre < d.dia + interval '1 day' THEN d.filfre ELSE a.filfre END,
+         CASE WHEN d.quando_fre < d.dia + interval '1 day' THEN d.seqfre ELSE a.seqfre END,
+         CASE WHEN d.quando_fre < d.dia + interval '1 day' THEN d.numfre ELSE a.numfre END
+    FROM d
+    -- a day on or before the last summary: the summary on or before it
+    LEFT JOIN LATERAL (
+           SELECT p.datmov, p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis AS fecha
+             FROM tr_mov p
+            WHERE p.codfil = d.codfil AND p.codmul = d.codmul AND p.filmat = d.filmat
+              AND p.codmat = d.codmat AND p.codcor = d.codcor AND p.codtam = d.codtam
+              AND p.datmov <= d.dia AND d.ultimo >= d.dia
+            ORDER BY p.datmov DESC LIMIT 1) b ON true
+    -- a day on or before a purchase: the purchases counting before its end
+    LEFT JOIN LATERAL (
+           SELECT (array_agg(c.codfil ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS filico,
+                  (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS seqico,
+                  (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS numico,
+                  (array_agg(c.codfil ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
+                     FILTER (WHERE c.cusfre IS NOT NULL))[1] AS filfre,
+                  (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
+                     FILTER (WHERE c.cusfre IS NOT NULL))[1] AS seqfre,
+                  (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
+                     FILTER (WHERE c.cusfre IS NOT NULL))[1] AS numfre
+             FROM (SELECT i.codfil, i.sequen, i.numite, i.cusfre, data_compra(c.datope, c.datcmp) AS quando
+                     FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+                    WHERE i.codfil = d.codfil AND i.filmat = d.filmat AND i.codmat = d.codmat
+                      AND i.codcor = d.codcor AND i.codtam = d.codtam AND i.sitmov = 'N'
+                      AND data_compra(c.datope, c.datcmp) < d.dia + interval '1 day'
+                      AND (d.quando_ico >= d.dia + interval '1 day'
+                           OR d.quando_fre >= d.dia + interval '1 day')) c) a ON true
+   WHERE d.entrou
+     AND (d.ultimo IS NULL OR d.ultimo < d.dia OR b.datmov IS DISTINCT FROM d.dia)
+   ORDER BY 1, 2, 3, 4, 5, 6, 7;
+
+  -- a day that lost movements and sums to nothing may have no movement left: removed then
+  IF EXISTS (SELECT 1 FROM unnest(v_dias) d WHERE d.saiu AND d.dia IS NOT NULL) THEN
+    DELETE FROM tr_mov t
+     USING unnest(v_dias) d
+     WHERE d.saiu AND d.movest IS DISTINCT FROM 'F' AND NOT d.nova
+       AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
+       AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia
+       AND t.qtdven = 0 AND t.vlrven = 0 AND t.qtdcom = 0 AND t.vlrcom = 0 AND t.qtdout = 0
+       AND t.vlrout = 0 AND t.venfis = 0 AND t.venfin = 0
+       AND NOT EXISTS (
+             SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
+              WHERE mov.codmul = t.codmul
+                AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day');
+  END IF;
+
+  -- batch balances: the movements naming a batch (counting or not); a batch balance there moves
+  -- by the change of those that count, one missing is rebuilt whole (recalcula_saldo_lote)
+  IF EXISTS (SELECT 1 FROM unnest(p_movs) x WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL) THEN
+    FOR v_lotes IN
+      SELECT x.codfil, x.codmul, x.fillot, x.seqlot,
+             COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0) * m.fator)
+                        FILTER (WHERE x.conta AND lot.codfil IS NOT NULL AND m.fator IS NOT NULL), 0) AS qtd,
+             slt.sequen
+        FROM unnest(p_movs) x
+        LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                            AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+        LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+        LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+        LEFT JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                       THEN sub.fatcon ELSE 1 END AS fator
+                            WHERE sub.codite IS NOT NULL AND dsub.codtab IS NOT NULL) m ON true
+        LEFT JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
+                            AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
+       WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+         AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
+         AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+       GROUP BY x.codfil, x.codmul, x.fillot, x.seqlot, slt.sequen
+       ORDER BY x.codfil, x.codmul, x.fillot, x.seqlot
+    LOOP
+      IF v_lotes.sequen IS NULL THEN
+        PERFORM recalcula_saldo_lote(v_lotes.codfil, v_lotes.codmul, v_lotes.fillot, v_lotes.seqlot);
+      ELSIF v_lotes.qtd <> 0 THEN
+        -- one batch balance at a time, in key order (the batches of a statement are few)
+        UPDATE tt_slt SET qtdest = qtdest + v_lotes.qtd
+         WHERE codfil = v_lotes.codfil AND sequen = v_lotes.sequen;
+        UPDATE tt_lot lot SET qtdest = (SELECT COALESCE(sum(slt.qtdest), 0) FROM tt_slt slt
+                                         WHERE slt.fillot = lot.codfil AND slt.seqlot = lot.sequen)
+         WHERE lot.codfil = v_lotes.fillot AND lot.sequen = v_lotes.seqlot;
+      END IF;
+    END LOOP;
+  END IF;
+END $$;
+
+-- The stock entries go through the same routine: their movements land in qtdout/vlrout.
+CREATE OR REPLACE FUNCTION aplica_movimentos_lancamento(p_movs lancamento_mov[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM aplica_movimentos(ARRAY(SELECT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam, x.datmov,
+                                            x.qtdmov, x.vlrmov, x.conta, x.fillot, x.seqlot, x.sinal,
+                                            'O')::movimento_estoque
+                                   FROM unnest(p_movs) x));
+END $$;
+
+-- A sale's direction as tipovenda gives it, from the number of its live lines going out
+-- (p_saidas, positive quantity) and coming back (p_entradas) and its header's nature and
+-- ufloja: '*' both, '-' only lines coming back or a nature whose fiscal operation code
+-- starts 1, 2 or 3, else '+'.
+CREATE OR REPLACE FUNCTION tipo_venda(p_saidas bigint, p_entradas bigint, p_ufloja bpchar, p_codnat integer)
+RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT CASE WHEN p_saidas > 0 AND p_entradas > 0 THEN '*'
+              WHEN p_entradas > 0 THEN '-'
+              WHEN left(btrim(COALESCE((SELECT CASE WHEN p_ufloja = 'T' THEN nat.natden ELSE nat.natfor END
+                                          FROM td_nat nat WHERE nat.codtab = p_codnat), '')), 1)
+                   IN ('1', '2', '3') THEN '-'
+              ELSE '+' END
+$$;
+
+-- The movement of one sale line (tv_mov's rule) under a header (its cancellation flag p_flgest,
+-- its moment p_dathor) and a direction (p_tipo, tipo_venda): in its stock branch and sub-stock,
+-- at the line's moment else the sale's, counting when posted ('S', 'C') and neither the line nor
+-- the sale is cancelled; coming in when its quantity is negative or the document is an entry
+-- ('-'), else going out; the sales' columns, or the entry documents' for '-'.
+CREATE OR REPLACE FUNCTION movimento_venda(i tt_ive, p_flgest bpchar, p_dathor timestamp, p_tipo text,
+                                           p_sinal integer)
+RETURNS movimento_estoque
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ROW(filial_estoque(i.filres, i.codfil), COALESCE(i.codmul, 0), i.filmat, i.codmat, i.codcor, i.codtam,
+             CAST(COALESCE(i.ven_dathor, p_dathor) AS timestamp(0)),
+             COALESCE(CASE WHEN i.qtdmov < 0 OR p_tipo = '-' THEN abs(i.qtdmov) ELSE -i.qtdmov END, 0),
+             COALESCE(CASE WHEN i.qtdmov < 0 OR p_tipo = '-' THEN abs(i.vlrmov) ELSE -abs(i.vlrmov) END, 0),
+             COALESCE(i.lanest IN ('S', 'C'), false) AND NOT COALESCE(i.sitmov = 'C' OR p_flgest = 'C', false)
+               AND COALESCE(i.ven_dathor, p_dathor) IS NOT NULL,
+             i.fillot, i.seqlot, p_sinal, CASE WHEN p_tipo = '-' THEN 'F' ELSE 'V' END)::movimento_estoque
+$$;
+
+-- The reservation of one sale line (tv_reserva's rule) under its sale's cancellation flag
+-- (p_flgest): posted as reserving ('R'), live ('N') in a sale not cancelled, made after the
+-- reservation cut-off (p_corte, corte_reservas), what is pending delivery less its
+-- future-delivery quantity when positive; in its stock branch and sub-stock.
+CREATE OR REPLACE FUNCTION reserva_venda(i tt_ive, p_flgest bpchar, p_corte timestamp, p_sinal integer)
+RETURNS reserva_mov
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ROW(filial_estoque(i.filres, i.codfil), COALESCE(i.codmul, 0), i.filmat, i.codmat, i.codcor, i.codtam,
+             i.fillot, i.seqlot,
+             CASE WHEN i.lanest = 'R' AND i.sitmov = 'N' AND p_flgest <> 'C'
+                       AND COALESCE(i.qtdpen, 0) - COALESCE(i.qtdfut, 0) > 0 AND i.ven_dathor > p_corte
+                  THEN COALESCE(i.qtdpen, 0) - COALESCE(i.qtdfut, 0) ELSE 0 END,
+             p_sinal)::reserva_mov
+$$;
+
+-- The reservation of one DAV item (tv_reserva's rule) under its DAV's state and issue moment
+-- (p_flgest, p_ped_em) and whether the sale line it was invoiced into is live (p_vivo: the line
+-- not cancelled in a sale not cancelled, which holds the goods then): reserving ('R'), of a DAV
+-- not given up, issued after the cut-off, its quantity.
+CREATE OR REPLACE FUNCTION reserva_dav(ior tt_ior, p_flgest bpchar, p_ped_em timestamp, p_vivo boolean,
+                                       p_corte timestamp, p_sinal integer)
+RETURNS reserva_mov
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT ROW(filial_estoque(ior.filres, ior.codfil), COALESCE(ior.codmul, 0), ior.filmat, ior.codmat, ior.codcor,
+             ior.codtam, ior.fillot, ior.seqlot,
+             CASE WHEN ior.flgest = 'R' AND p_flgest <> 'C' AND ior.qtdite > 0 AND p_ped_em > p_corte
+                       AND NOT p_vivo
+                  THEN ior.qtdite ELSE 0 END,
+             p_sinal)::reserva_mov
+$$;
+
+-- Whether the sale line with this key is live: there, not cancelled, in a sale not cancelled.
+CREATE OR REPLACE FUNCTION linha_viva(p_codfil bpchar, p_sequen bpchar, p_numite integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT EXISTS (SELECT 1 FROM tt_ive ive JOIN tt_ven ven ON ven.codfil = ive.codfil AND ven.sequen = ive.sequen
+                  WHERE ive.codfil = p_codfil AND ive.sequen = p_sequen AND ive.numite = p_numite
+                    AND ive.sitmov <> 'C' AND ven.flgest <> 'C')
+$$;
+
+-- Applies a set of reservations (reserva_mov) to the balance rows and batch balances there:
+-- summed per balance row (item_saldo: a package size reserves fatcon units of the size that keeps
+-- its stock; rows of a branch, sub-stock or grade item the database does not hold left out), the
+-- rows locked in key order, reserv moved by the change (a row that keeps no balance, movest 'F',
+-- keeps 0); per batch balance of the batch's own product and colour likewise. Balance rows and
+-- batch balances not there are left out: aplica_vendas builds them whole afterwards.
+CREATE OR REPLACE FUNCTION aplica_reservas(p_res reserva_mov[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+BEGIN
+  WITH k AS (
+    SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam, sum(x.sinal * x.qtdres * s.fator) AS qtd
+      FROM unnest(p_res) x
+     CROSS JOIN LATERAL item_saldo(x.codtam) s
+     WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+       AND EXISTS (SELECT 1 FROM tt_gra gra
+                    WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
+                      AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
+     GROUP BY 1, 2, 3, 4, 5, 6),
+  l AS (
+    SELECT sal.ctid AS linha, k.qtd
+      FROM k JOIN tt_sal sal
+        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+     WHERE k.qtd <> 0 AND sal.movest IS DISTINCT FROM 'F'
+     ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+       FOR UPDATE OF sal)
+  UPDATE tt_sal sal SET reserv = sal.reserv + l.qtd FROM l WHERE sal.ctid = l.linha;
+
+  -- one batch balance at a time, in key order (the batches of a statement are few)
+  FOR r IN SELECT slt.codfil, slt.sequen, slt.fillot, slt.seqlot, sum(x.sinal * x.qtdres * s.fator) AS qtd
+             FROM unnest(p_res) x
+            CROSS JOIN LATERAL item_saldo(x.codtam) s
+             JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                            AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+             JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
+                            AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
+            WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+            GROUP BY 1, 2, 3, 4
+           HAVING sum(x.sinal * x.qtdres * s.fator) <> 0
+            ORDER BY slt.codfil, slt.codmul, slt.fillot, slt.seqlot
+  LOOP
+    UPDATE tt_slt SET reserv = reserv + r.qtd WHERE codfil = r.codfil AND sequen = r.sequen;
+  END LOOP;
+END $$;
+
+-- Locks, in key order, the balance rows there of a set of movements and reservations, so that a
+-- change that both moves and reserves takes all its rows in one order.
+CREATE OR REPLACE FUNCTION trava_saldos_de(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_sal sal
+      JOIN (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, s.codtam
+              FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam FROM unnest(p_movs) m
+                    UNION
+                    SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(p_res) c) k
+             CROSS JOIN LATERAL item_saldo(k.codtam) s) k
+        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+     ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+       FOR UPDATE OF sal) t;
+END $$;
+
+-- What a change of sale or DAV documents does to the stock: the movements (p_movs) and
+-- reservations (p_res) it adds (+1) and takes away (-1), two equal ones cancelling out. The
+-- balance rows there are locked in key order, the reservations applied to them, then the
+-- movements (aplica_movimentos, which builds a missing balance row whole); a balance row or batch
+-- balance a reservation names that is still missing then is built whole (recalcula_saldo,
+-- recalcula_saldo_lote).
+CREATE OR REPLACE FUNCTION aplica_vendas(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movs movimento_estoque[];
+  v_res reserva_mov[];
+  r record;
+BEGIN
+  -- a movement taken away and left again as it was moves nothing
+  SELECT array_agg(ROW(y.codfil, y.codmul, y.filmat, y.codmat, y.codcor, y.codtam, y.datmov, y.qtdmov, y.vlrmov,
+                       y.conta, y.fillot, y.seqlot, y.sinal, y.coluna)::movimento_estoque)
+    INTO v_movs
+    FROM (SELECT z.*, 1 AS sinal
+            FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, m.qtdmov,
+                         m.vlrmov, m.conta, m.fillot, m.seqlot, m.coluna
+                    FROM unnest(p_movs) m WHERE m.sinal > 0
+                  EXCEPT ALL
+                  SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, m.qtdmov,
+                         m.vlrmov, m.conta, m.fillot, m.seqlot, m.coluna
+                    FROM unnest(p_movs) m WHERE m.sinal < 0) z
+          UNION ALL
+          SELECT z.*, -1
+            FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, m.qtdmov,
+                         m.vlrmov, m.conta, m.fillot, m.seqlot, m.coluna
+                    FROM unnest(p_movs) m WHERE m.sinal < 0
+                  EXCEPT ALL
+                  SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, m.qtdmov,
+                         m.vlrmov, m.conta, m.fillot, m.seqlot, m.coluna
+                    FROM unnest(p_movs) m WHERE m.sinal > 0) z) y;
+  -- likewise a reservation, and one of nothing counts nowhere
+  SELECT array_agg(ROW(y.codfil, y.codmul, y.filmat, y.codmat, y.codcor, y.codtam, y.fillot, y.seqlot, y.qtdres,
+                       y.sinal)::reserva_mov)
+    INTO v_res
+    FROM (SELECT z.*, 1 AS sinal
+            FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal > 0 AND m.qtdres <> 0
+                  EXCEPT ALL
+                  SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal < 0 AND m.qtdres <> 0) z
+          UNION ALL
+          SELECT z.*, -1
+            FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal < 0 AND m.qtdres <> 0
+                  EXCEPT ALL
+                  SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
+                    FROM unnest(p_res) m WHERE m.sinal > 0 AND m.qtdres <> 0) z) y;
+  IF v_res IS NOT NULL THEN
+    PERFORM trava_saldos_de(v_movs, v_res);
+    PERFORM aplica_reservas(v_res);
+  END IF;
+  IF v_movs IS NOT NULL THEN
+    PERFORM aplica_movimentos(v_movs);
+  END IF;
+  IF v_res IS NOT NULL THEN
+    FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
+               FROM unnest(v_res) x
+              CROSS JOIN LATERAL item_saldo(x.codtam) s
+              WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+                AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+                AND EXISTS (SELECT 1 FROM tt_gra gra
+                             WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
+                               AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
+                AND NOT EXISTS (SELECT 1 FROM tt_sal sal
+                                 WHERE sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
+                                   AND sal.codcor = x.codcor AND sal.codtam = s.codtam AND sal.codmul = x.codmul)
+              ORDER BY x.codfil, x.filmat, x.codmat, x.codcor, s.codtam, x.codmul
+    LOOP
+      PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+    END LOOP;
+    FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.fillot, x.seqlot
+               FROM unnest(v_res) x
+              WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+                AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
+                AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+                AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+                AND NOT EXISTS (SELECT 1 FROM tt_slt slt
+                                 WHERE slt.codfil = x.codfil AND slt.codmul = x.codmul
+                                   AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot)
+              ORDER BY 1, 2, 3, 4
+    LOOP
+      PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
+    END LOOP;
+  END IF;
+END $$;
+
+-- Statement triggers of the sale items. Per sale the statement touched, its direction before
+-- (the lines now, less the statement's new rows, plus its old ones) and after; the old rows'
+-- movements are taken away at the direction before and the new rows' added at the direction
+-- after; a sale whose direction changed also moves its other lines from the one to the other.
+-- Reservations: the old rows' taken away, the new rows' added, and for the DAV items invoiced
+-- into a line that was born, died, or was cancelled or taken back, theirs while the line was
+-- live or not before against now.
+CREATE OR REPLACE FUNCTION venda_linhas_mudaram() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_novas tt_ive[] := '{}';
+  v_antigas tt_ive[] := '{}';
+  v_movs movimento_estoque[];
+  v_res reserva_mov[];
+  v_corte timestamp := corte_reservas();
+BEGIN
+  IF TG_OP <> 'DELETE' THEN
+    SELECT COALESCE(array_agg(n), '{}') INTO v_novas FROM novas n;
+  END IF;
+  IF TG_OP <> 'INSERT' THEN
+    SELECT COALESCE(array_agg(o), '{}') INTO v_antigas FROM antigas o;
+  END IF;
+
+  WITH linhas AS (
+    SELECT n, 1 AS sinal FROM unnest(v_novas) n
+    UNION ALL
+    SELECT o, -1 FROM unnest(v_antigas) o),
+  docs AS (
+    SELECT (l.n).codfil, (l.n).sequen,
+           sum(l.sinal) FILTER (WHERE (l.n).qtdmov > 0 AND (l.n).sitmov <> 'C') AS saidas,
+           sum(l.sinal) FILTER (WHERE (l.n).qtdmov < 0 AND (l.n).sitmov <> 'C') AS entradas
+      FROM linhas l GROUP BY 1, 2),
+  dir AS (
+    SELECT d.codfil, d.sequen, ven.flgest, ven.dathor,
+           tipo_venda(a.saidas - COALESCE(d.saidas, 0), a.entradas - COALESCE(d.entradas, 0),
+                      ven.ufloja, ven.codnat::integer) AS antes,
+           tipo_venda(a.saidas, a.entradas, ven.ufloja, ven.codnat::integer) AS depois
+      FROM docs d
+      JOIN tt_ven ven ON ven.codfil = d.codfil AND ven.sequen = d.sequen
+     CROSS JOIN LATERAL (SELECT count(*) FILTER (WHERE i.qtdmov > 0) AS saidas,
+                                count(*) FILTER (WHERE i.qtdmov < 0) AS entradas
+                           FROM tt_ive i
+                          WHERE i.codfil = d.codfil AND i.sequen = d.sequen AND i.sitmov <> 'C') a),
+  movs AS (
+    SELECT movimento_venda(l.n, d.flgest, d.dathor, CASE WHEN l.sinal > 0 THEN d.depois ELSE d.antes END,
+                           l.sinal) AS mov
+      FROM linhas l JOIN dir d ON d.codfil = (l.n).codfil AND d.sequen = (l.n).sequen
+    UNION ALL
+    SELECT movimento_venda(i, d.flgest, d.dathor, CASE WHEN s.sinal > 0 THEN d.depois ELSE d.antes END, s.sinal)
+      FROM dir d
+      JOIN tt_ive i ON i.codfil = d.codfil AND i.sequen = d.sequen
+     CROSS JOIN (VALUES (1), (-1)) s (sinal)
+     WHERE (d.antes = '-') IS DISTINCT FROM (d.depois = '-')
+       AND NOT EXISTS (SELECT 1 FROM unnest(v_novas) n
+                        WHERE n.codfil = i.codfil AND n.sequen = i.sequen AND n.numite = i.numite)),
+  -- each key the statement touched, whether its line was live before and is now
+  vidas AS (
+    SELECT (l.n).codfil, (l.n).sequen, (l.n).numite,
+           COALESCE(bool_or((l.n).sitmov <> 'C') FILTER (WHERE l.sinal < 0), false) AS antes,
+           COALESCE(bool_or((l.n).sitmov <> 'C') FILTER (WHERE l.sinal > 0), false) AS depois
+      FROM linhas l GROUP BY 1, 2, 3),
+  res AS (
+    SELECT reserva_venda(l.n, d.flgest, v_corte, l.sinal) AS r
+      FROM linhas l JOIN dir d ON d.codfil = (l.n).codfil AND d.sequen = (l.n).sequen
+    UNION ALL
+    SELECT reserva_dav(ior, orc.flgest, orc.ped_em, v.antes AND COALESCE(d.flgest <> 'C', false), v_corte, -1)
+      FROM vidas v
+      JOIN dir d ON d.codfil = v.codfil AND d.sequen = v.sequen
+      JOIN tt_ior ior ON ior.filive = v.codfil AND ior.seqive = v.sequen AND ior.numive = v.numite
+      JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+     WHERE v.antes <> v.depois
+    UNION ALL
+    SELECT reserva_dav(ior, orc.flgest, orc.ped_em, v.depois AND COALESCE(d.flgest <> 'C', false), v_corte, 1)
+      FROM vidas v
+      JOIN dir d ON d.codfil = v.codfil AND d.sequen = v.sequen
+      JOIN tt_ior ior ON ior.filive = v.codfil AND ior.seqive = v.sequen AND ior.numive = v.numite
+      JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+     WHERE v.antes <> v.depois)
+  SELECT (SELECT array_agg(mov) FROM movs), (SELECT array_agg(r) FROM res) INTO v_movs, v_res;
+
+  PERFORM aplica_vendas(v_movs, v_res);
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_ive_saldo_i ON tt_ive;
+DROP TRIGGER IF EXISTS tg_ive_saldo_u ON tt_ive;
+DROP TRIGGER IF EXISTS tg_ive_saldo_d ON tt_ive;
+CREATE TRIGGER tg_ive_saldo_i AFTER INSERT ON tt_ive REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION venda_linhas_mudaram();
+CREATE TRIGGER tg_ive_saldo_u AFTER UPDATE ON tt_ive REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION venda_linhas_mudaram();
+CREATE TRIGGER tg_ive_saldo_d AFTER DELETE ON tt_ive REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION venda_linhas_mudaram();
+
+-- A sale cancelled or reopened, moved in time or given another nature: every line's movement
+-- under the old header (and the direction it gave) taken away, under the new one added; its
+-- lines' reservations, and those of the DAV items invoiced into them, likewise.
+CREATE OR REPLACE FUNCTION ven_estoque_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_movs movimento_estoque[];
+  v_res reserva_mov[];
+  v_corte timestamp;
+BEGIN
+  WITH a AS (
+    SELECT count(*) FILTER (WHERE i.qtdmov > 0) AS saidas, count(*) FILTER (WHERE i.qtdmov < 0) AS entradas
+      FROM tt_ive i
+     WHERE i.codfil = NEW.codfil AND i.sequen = NEW.sequen AND i.sitmov <> 'C'),
+  dir AS (
+    SELECT tipo_venda(a.saidas, a.entradas, OLD.ufloja, OLD.codnat::integer) AS antes,
+           tipo_venda(a.saidas, a.entradas, NEW.ufloja, NEW.codnat::integer) AS depois
+      FROM a)
+  SELECT array_agg(m.mov) INTO v_movs
+    FROM dir
+    JOIN tt_ive i ON i.codfil = NEW.codfil AND i.sequen = NEW.sequen
+   CROSS JOIN LATERAL (VALUES (movimento_venda(i, OLD.flgest, OLD.dathor, dir.antes, -1)),
+                              (movimento_venda(i, NEW.flgest, NEW.dathor, dir.depois, 1))) m (mov);
+
+  IF OLD.flgest IS DISTINCT FROM NEW.flgest THEN
+    v_corte := corte_reservas();
+    SELECT array_agg(r.r) INTO v_res
+      FROM (SELECT x.r
+              FROM tt_ive i
+             CROSS JOIN LATERAL (VALUES (reserva_venda(i, OLD.flgest, v_corte, -1)),
+                                        (reserva_venda(i, NEW.flgest, v_corte, 1))) x (r)
+             WHERE i.codfil = NEW.codfil AND i.sequen = NEW.sequen AND i.lanest = 'R'
+            UNION ALL
+            SELECT x.r
+              FROM tt_ive i
+              JOIN tt_ior ior ON ior.filive = i.codfil AND ior.seqive = i.sequen AND ior.numive = i.numite
+              JOIN tt_orc orc ON orc.codfil = ior.codfil AND orc.tipped = ior.tipped AND orc.numped = ior.numped
+             CROSS JOIN LATERAL (VALUES
+                     (reserva_dav(ior, orc.flgest, orc.ped_em,
+                                  COALESCE(i.sitmov <> 'C' AND OLD.flgest <> 'C', false), v_corte, -1)),
+                     (reserva_dav(ior, orc.flgest, orc.ped_em,
+                                  COALESCE(i.sitmov <> 'C' AND NEW.flgest <> 'C', false), v_corte, 1))) x (r)
+             WHERE i.codfil = NEW.codfil AND i.sequen = NEW.sequen AND ior.flgest = 'R') r;
+  END IF;
+
+  PERFORM aplica_vendas(v_movs, v_res);
+  RETURN NULL;
+END $$;
+
+-- Statement triggers of the DAV items: the old rows' reservations taken away, the new rows'
+-- added (under their DAV's header and the sale line they were invoiced into, as they stand).
+CREATE OR REPLACE FUNCTION dav_linhas_mudaram() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_res reserva_mov[];
+  v_corte timestamp := corte_reservas();
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    SELECT array_agg(reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1))
+      INTO v_res
+      FROM novas n JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
+     WHERE n.flgest = 'R';
+  ELSIF TG_OP = 'DELETE' THEN
+    SELECT array_agg(reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1))
+      INTO v_res
+      FROM antigas o JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped
+     WHERE o.flgest = 'R';
+  ELSE
+    SELECT array_agg(x.r) INTO v_res
+      FROM (SELECT reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1) AS r
+              FROM novas n JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
+             WHERE n.flgest = 'R'
+            UNION ALL
+            SELECT reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1)
+              FROM antigas o JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped
+             WHERE o.flgest = 'R') x;
+  END IF;
+  PERFORM aplica_vendas(NULL, v_res);
+  RETURN NULL;
+END $$;
+
+DROP TRIGGER IF EXISTS tg_ior_saldo_i ON tt_ior;
+DROP TRIGGER IF EXISTS tg_ior_saldo_u ON tt_ior;
+DROP TRIGGER IF EXISTS tg_ior_saldo_d ON tt_ior;
+CREATE TRIGGER tg_ior_saldo_i AFTER INSERT ON tt_ior REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
+CREATE TRIGGER tg_ior_saldo_u AFTER UPDATE ON tt_ior REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
+CREATE TRIGGER tg_ior_saldo_d AFTER DELETE ON tt_ior REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
+
+-- A DAV given up or taken back, or whose issue moment changes: its items' reservations under
+-- the old header taken away, under the new one added.
+CREATE OR REPLACE FUNCTION orc_estoque_mudou() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_res reserva_mov[];
+  v_corte timestamp := corte_reservas();
+BEGIN
+  SELECT array_agg(x.r) INTO v_res
+    FROM tt_ior ior
+   CROSS JOIN LATERAL (SELECT linha_viva(ior.filive, ior.seqive, ior.numive) AS viva) v
+   CROSS JOIN LATERAL (VALUES (reserva_dav(ior, OLD.flgest, OLD.ped_em, v.viva, v_corte, -1)),
+                              (reserva_dav(ior, NEW.flgest, NEW.ped_em, v.viva, v_corte, 1))) x (r)
+   WHERE ior.codfil = NEW.codfil AND ior.tipped = NEW.tipped AND ior.numped = NEW.numped AND ior.flgest = 'R';
+  PERFORM aplica_vendas(NULL, v_res);
+  RETURN NULL;
+END $$;

@@ -48,14 +48,17 @@ done < <(psql_db -d "$DB" -At -c "SELECT script || '|' || digest FROM public.app
 # The files of a stage run in one session (starting psql costs more than most files), each in
 # its own transaction with its record in applied_scripts, and the session reset between files so
 # that none sees what another left set. The first error stops the run; the files before it stay.
+# In a stage applied again on change (functions), a file applied brings every later one with it:
+# a later file may replace a routine or trigger the earlier one defines, and must stay the last word.
 apply_dir() {
-  local stage=$1 rerun=$2 f rel digest known script="" q="'"
+  local stage=$1 rerun=$2 f rel digest known script="" q="'" again=""
   [ -d "$DIR/$stage" ] || return 0
   compgen -G "$DIR/$stage/*.sql" > /dev/null || return 0
   while read -r digest name; do
     f="$DIR/$stage/$name" rel="$stage/$name"
     known=${APPLIED["$rel"]:-}
-    if [ "$known" = "$digest" ]; then continue; fi
+    if [ "$known" = "$digest" ] && [ -z "$again" ]; then continue; fi
+    if [ "$rerun" = yes ]; then again=yes; fi
     if [ -n "$known" ] && [ "$rerun" != yes ]; then
       echo "db/$rel mudou depois de aplicado neste banco; recrie o banco ou crie um novo arquivo." >&2
       exit 1

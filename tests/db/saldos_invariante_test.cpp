@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 using testdb::OutraSessao;
@@ -54,18 +55,17 @@ protected:
     static void TearDownTestSuite() { suite_.reset(); }
     static Connection &G() { return suite_->Geral(); }
 
-    // Every balance row, daily summary and batch balance, one line each. The last purchase a day
-    // points at and the costs of the balance row are compared on the main stock, where the mix's
-    // purchases enter: the rebuild takes them from the branch's purchases of every sub-stock,
-    // while a purchase rebuilds the rows of its own sub-stock only.
+    // Every balance row, daily summary and batch balance, one line each, with the last purchase a
+    // day points at and the costs of the balance row: those follow the branch's purchases of every
+    // sub-stock, so a purchase moves them on the rows of the other sub-stocks as well.
     static QSet<QString> Foto(Connection &c)
     {
         const QStringList linhas = dbtest::Coluna(
             c, u"SELECT 'sal' || (s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul, s.qtdest, s.reserv, "
-               "CASE WHEN s.codmul = 0 THEN (s.precmp, s.repcmp, s.frecmp) END)::text FROM tt_sal s "
+               "s.precmp, s.repcmp, s.frecmp)::text FROM tt_sal s "
                "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, "
                "m.salant, m.qtdven, m.vlrven, m.qtdcom, m.vlrcom, m.qtdout, m.vlrout, m.venfis, m.venfin, "
-               "CASE WHEN m.codmul = 0 THEN (m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre) END)::text "
+               "m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre)::text "
                "FROM tr_mov m "
                "UNION ALL SELECT 'slt' || (t.codfil, t.codmul, t.fillot, t.seqlot, t.qtdest, t.reserv)::text "
                "FROM tt_slt t "
@@ -319,7 +319,7 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
     // the random picks of the statements themselves follow the same seed
     dbtest::Executa(G(), u"SELECT setseed(0.4242)"_s);
     Mistura m(20261214);
-    for (int passo = 1; passo <= 480; ++passo) {
+    for (int passo = 1; passo <= 960; ++passo) {
         const QString sql = m.Passo();
         G().ExecuteDirect(sql);
         if (passo % 40 == 0) {
@@ -542,6 +542,85 @@ TEST_F(SaldosInvariante, ANewDayPointsAtTheLastPurchaseAndTheLastOneWithFreight)
     }
     const QString d = DiferencaDaReconstrucao();
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
+// Purchase changes one at a time on the cap in branch 001, whose days of early January each hold an
+// entry (the mix buys in March, later than all of them): after each, the last purchase the 2nd and
+// the 6th point at ("sequen/line", then the last one with a freight cost; "-" none) is the one
+// ultima_compra gives, and every table is what the rebuild gives. A purchase moves the pointers of
+// the days from its own up to the next purchase only; one that stops counting hands those days to
+// the one before it.
+TEST_F(SaldosInvariante, APurchaseChangeMovesThePointersOfTheDaysUpToTheNextPurchase)
+{
+    const QString item = u"'001', '001', '  175', 100, 100"_s;
+    auto compra = [&](const char *seq, const char *datope, const char *datcmp) {
+        return u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) VALUES ('001', '      %1', '1', '%1', %2, %3)"_s
+            .arg(QString::fromLatin1(seq), QString::fromLatin1(datope), QString::fromLatin1(datcmp));
+    };
+    auto linha = [&](const char *seq, int numite, const char *cusfre, const char *sitmov, int codmul) {
+        return u"('001', '      %1', %2, '001', '  175', 100, 100, %3, 3, 30, 1.5, %4, '%5')"_s
+            .arg(QString::fromLatin1(seq)).arg(numite).arg(codmul)
+            .arg(QString::fromLatin1(cusfre), QString::fromLatin1(sitmov));
+    };
+    const QString linhas = u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, "
+                           "cusrep, cusfre, sitmov) VALUES "_s;
+    QStringList entradas;
+    for (int dia = 1; dia <= 10; ++dia)
+        entradas << u"(%1, 0, '2026-01-%2 09:00', 5, 50, 3)"_s.arg(item).arg(dia, 2, 10, QLatin1Char('0'));
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                         "VALUES "_s + entradas.join(u", "_s));
+
+    struct Caso {
+        const char *nome;
+        QString sql;
+        const char *dia2;
+        const char *dia6;
+    };
+    const Caso casos[] = {
+        {"a purchase on the 3rd with a freight cost", compra("8201", "'2026-01-03 10:00'", "NULL") + u";"_s + linhas + linha("8201", 1, "0.2", "N", 0),
+         "- -", "8201/1 8201/1"},
+        {"a later one on the 5th without", compra("8202", "'2026-01-05 10:00'", "NULL") + u";"_s + linhas + linha("8202", 1, "NULL", "N", 0),
+         "- -", "8202/1 8201/1"},
+        {"one back-dated before both: the 2nd points at it, the 6th does not",
+         compra("8203", "'2026-01-02 10:00'", "NULL") + u";"_s + linhas + linha("8203", 1, "0.3", "N", 0),
+         "8203/1 8203/1", "8202/1 8201/1"},
+        {"the 6th's purchase deleted: its days go to the one before it",
+         u"DELETE FROM tt_ico WHERE sequen = '      8202'"_s, "8203/1 8203/1", "8201/1 8201/1"},
+        {"a line in transit counts for neither", compra("8204", "'2026-01-04 10:00'", "NULL") + u";"_s + linhas + linha("8204", 1, "0.4", "T", 0),
+         "8203/1 8203/1", "8201/1 8201/1"},
+        {"... taken in, it does", u"UPDATE tt_ico SET sitmov = 'N' WHERE sequen = '      8204'"_s, "8203/1 8203/1", "8204/1 8204/1"},
+        {"a purchase moved after a later one", u"UPDATE tt_com SET datope = '2026-01-05 10:00' WHERE sequen = '      8203'"_s,
+         "- -", "8203/1 8203/1"},
+        {"an invoice without an entry date counts at its purchase date", compra("8205", "NULL", "'2026-01-07 10:00'") + u";"_s + linhas + linha("8205", 1, "NULL", "N", 0),
+         "- -", "8203/1 8203/1"},
+        {"... then given an entry date before the others", u"UPDATE tt_com SET datope = '2026-01-01 10:00' WHERE sequen = '      8205'"_s,
+         "8205/1 -", "8203/1 8203/1"},
+        {"two lines of one item in one statement at the same moment as another: the higher number, then line",
+         compra("8206", "'2026-01-05 10:00'", "NULL") + u";"_s + linhas + linha("8206", 1, "0.5", "N", 0) + u", "_s + linha("8206", 2, "NULL", "N", 0),
+         "8205/1 -", "8206/2 8206/1"},
+        {"the last line cancelled", u"UPDATE tt_ico SET sitmov = 'C' WHERE sequen = '      8206' AND numite = 2"_s, "8205/1 -", "8206/1 8206/1"},
+        {"its freight cost taken off", u"UPDATE tt_ico SET cusfre = NULL WHERE sequen = '      8206' AND numite = 1"_s, "8205/1 -", "8206/1 8203/1"},
+        {"a line of another sub-stock counts for the main stock's days",
+         compra("8207", "'2026-01-06 08:00'", "NULL") + u";"_s + linhas + linha("8207", 1, "0.7", "N", 1), "8205/1 -", "8207/1 8207/1"},
+        {"its invoice moved past the last day", u"UPDATE tt_com SET datope = '2026-01-12 10:00' WHERE sequen = '      8207'"_s,
+         "8205/1 -", "8206/1 8203/1"},
+        {"the cancelled line taken back and the first one deleted in one statement",
+         u"WITH d AS (DELETE FROM tt_ico WHERE sequen = '      8206' AND numite = 1) "
+         "UPDATE tt_ico SET sitmov = 'N' WHERE sequen = '      8206' AND numite = 2"_s, "8205/1 -", "8206/2 8203/1"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        G().ExecuteDirect(c.sql);
+        for (const auto &[dia, esperado] : {std::pair{"2026-01-02", c.dia2}, std::pair{"2026-01-06", c.dia6}})
+            EXPECT_EQ(dbtest::Texto(G(), u"(SELECT COALESCE(trim(seqico) || '/' || numico, '-') || ' ' "
+                                         "|| COALESCE(trim(seqfre) || '/' || numfre, '-') FROM tr_mov "
+                                         "WHERE codfil = '001' AND codmul = 0 AND codmat = '  175' AND codcor = 100 "
+                                         "AND codtam = 100 AND datmov = '%1')"_s.arg(QString::fromLatin1(dia))),
+                      QString::fromLatin1(esperado))
+                << dia;
+        const QString d = DiferencaDaReconstrucao();
+        EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+    }
 }
 
 } // namespace

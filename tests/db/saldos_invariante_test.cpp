@@ -149,11 +149,12 @@ public:
             const Item &it = UmItem();
             const QString sit = Ate(6) == 0 ? u"'T'"_s : u"'N'"_s;
             const QString fre = Ate(2) == 0 ? u"CAST(NULL AS numeric)"_s : u"0.%1"_s.arg(1 + Ate(9));
-            v << u"(%1, '001', '%2', %3, %4, %5, %5 * 7, 1.%6, %7, %8)"_s.arg(i).arg(QString::fromLatin1(it.codmat))
-                     .arg(it.cor).arg(it.tam).arg(Quantidade(20)).arg(Ate(99)).arg(fre, sit);
+            const QString mul = Ate(5) == 0 ? u"1"_s : u"0"_s;
+            v << u"(%1, '001', '%2', %3, %4, %5, %5 * 7, 1.%6, %7, %8, %9)"_s.arg(i).arg(QString::fromLatin1(it.codmat))
+                     .arg(it.cor).arg(it.tam).arg(Quantidade(20)).arg(Ate(99)).arg(fre, sit, mul);
         }
         s += u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, cusrep, "
-             "cusfre, sitmov) SELECT com.codfil, com.sequen, v.* FROM tt_com com, (VALUES "_s
+             "cusfre, sitmov, codmul) SELECT com.codfil, com.sequen, v.* FROM tt_com com, (VALUES "_s
              + v.join(u", "_s) + u") AS v WHERE com.sequen = "_s + seq;
         return s;
     }
@@ -243,8 +244,13 @@ public:
             return Ate(2) == 0
                        ? u"UPDATE tt_lan SET sitmov = 'C' WHERE sequen = (SELECT sequen FROM tt_lan ORDER BY random() LIMIT 1)"_s
                        : u"DELETE FROM tt_lan WHERE sequen IN (SELECT sequen FROM tt_lan ORDER BY random() LIMIT 2)"_s;
-        case 12:   // a purchase gets its entry date (or another), an item cancelled or deleted
-            switch (Ate(3)) {
+        case 12:   // a purchase gets its entry date (or another, or loses it), an item cancelled or
+                   // deleted, freight costs given or taken off
+            switch (Ate(5)) {
+            case 3:
+                return u"UPDATE tt_ico SET cusfre = CASE WHEN cusfre IS NULL THEN 0.45 END WHERE random() < 0.2"_s;
+            case 4:
+                return u"UPDATE tt_com SET datope = NULL, datcmp = %1 WHERE sequen = (SELECT sequen FROM tt_com ORDER BY random() LIMIT 1)"_s.arg(Momento());
             case 0:
                 return u"UPDATE tt_com SET datope = %1 WHERE sequen = (SELECT sequen FROM tt_com ORDER BY random() LIMIT 1)"_s.arg(Momento());
             case 1:
@@ -335,6 +341,7 @@ TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_sal WHERE reserv <> 0"_s), 0);
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_slt WHERE qtdest <> 0"_s), 0);
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE codfil = '002'"_s), 0);
+    EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tr_mov WHERE codmul <> 0 AND numfre IS NOT NULL"_s), 0);
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ven v WHERE tipovenda(v.codfil, v.sequen) = '*'"_s), 0);
     EXPECT_GT(dbtest::Numero(G(), u"SELECT count(*) FROM tt_ior WHERE filive IS NOT NULL"_s), 0);
 }

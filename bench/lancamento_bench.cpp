@@ -4,7 +4,8 @@
 // transaction with the balance triggers), beside the same 300 rows (with the mirrored ones)
 // inserted into a copy of TT_LAN without triggers, and beside a plain select of one balance
 // row by its key, all in the same run; and one exit of an item with a long history and of one
-// with a short one, each beside its copy; one sale line of each beside an exit of each.
+// with a short one, each beside its copy; one sale line of each beside an exit of each; one
+// purchase line of each and its invoice getting its entry date, beside an exit of each.
 // Counters are medians in milliseconds.
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
@@ -327,6 +328,89 @@ void BM_LancamentoVendaComHistorico(benchmark::State &state)
     state.counters["saida_ms"] = Mediana(saida);
 }
 BENCHMARK(BM_LancamentoVendaComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// One purchase line of one unit of the same items (their history written by the exits above when
+// they ran first, else here), on an invoice of its own written before the clock starts with its
+// purchase date only; then that invoice getting its entry date (the line moves to the new moment);
+// beside the exit of one unit by a stock entry row, in the same run: the purchase triggers add the
+// line's movement and move the last purchase pointers of the days up to the next purchase only,
+// whatever the item's past.
+void BM_LancamentoCompraComHistorico(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    const int movimentos = static_cast<int>(state.range(0));
+    Query it(l.geral);
+    it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
+                     " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
+    it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
+    it.Open();
+    const QString filmat = it.Fields(0).AsString(), codmat = it.Fields(1).AsString();
+    const int codcor = it.Fields(2).AsInteger(), codtam = it.Fields(3).AsInteger();
+    auto binds = [&](Query &q) {
+        q.ParamByName(u"F"_s).SetAsString(filmat);
+        q.ParamByName(u"M"_s).SetAsString(codmat);
+        q.ParamByName(u"C"_s).SetAsInteger(codcor);
+        q.ParamByName(u"T"_s).SetAsInteger(codtam);
+    };
+    {
+        Query h(l.geral);
+        h.SQL().SetText(
+            u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
+            "                     docume, tiplan)"
+            " SELECT '001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
+            "        timestamp '2024-01-01 10:00' + (g % 700) * interval '1 day', CASE WHEN g % 2 = 0 THEN 3 ELSE -2 END,"
+            "        10, 'A', 'N', 'BENCH-HIST', 1"
+            "   FROM generate_series(1, CAST(:N AS INTEGER) - (SELECT count(*) FROM tt_lan WHERE filmat = :F AND codmat = :M"
+            "                          AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER))) g"_s);
+        binds(h);
+        h.ParamByName(u"N"_s).SetAsInteger(movimentos);
+        h.ExecSQL();
+    }
+    std::vector<qint64> compra, entrada, saida;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // an invoice number of this run: the store outlives the run
+        const QString sequen = u"BC%1"_s.arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+        {
+            Query c(l.geral);
+            c.SQL().SetText(u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp)"
+                            " VALUES ('001', :S, '1', :N, NULL, localtimestamp(0) - interval '1 hour')"_s);
+            c.ParamByName(u"S"_s).SetAsString(sequen);
+            c.ParamByName(u"N"_s).SetAsString(sequen.mid(2));
+            c.ExecSQL();
+        }
+        state.ResumeTiming();
+        relogio.start();
+        Query q(l.geral);
+        q.SQL().SetText(u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov,"
+                        " cusrep, cusfre, sitmov)"
+                        " VALUES ('001', :S, 1, :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 1, 7, 7, 0.5, 'N')"_s);
+        binds(q);
+        q.ParamByName(u"S"_s).SetAsString(sequen);
+        q.ExecSQL();
+        compra.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        Query e(l.geral);
+        e.SQL().SetText(u"UPDATE tt_com SET datope = localtimestamp(0) WHERE codfil = '001' AND sequen = :S"_s);
+        e.ParamByName(u"S"_s).SetAsString(sequen);
+        e.ExecSQL();
+        entrada.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        Query s(l.geral);
+        s.SQL().SetText(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov,"
+                        " tipmov, sitmov, docume, tiplan)"
+                        " VALUES ('001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0, localtimestamp(0), -1,"
+                        " -10, 'A', 'N', 'BENCH-SAIDA', 1)"_s);
+        binds(s);
+        s.ExecSQL();
+        saida.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["compra_ms"] = Mediana(compra);
+    state.counters["data_entrada_ms"] = Mediana(entrada);
+    state.counters["saida_ms"] = Mediana(saida);
+}
+BENCHMARK(BM_LancamentoCompraComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A plain select of one balance row by its key, in the same run.
 void BM_LancamentoSelectIndexado(benchmark::State &state)

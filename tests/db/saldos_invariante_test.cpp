@@ -451,6 +451,33 @@ TEST_F(SaldosInvariante, TwoSessionsPostingTheSameBalancesTakeTurnsAndBothCount)
 // triggers take them whatever order the posting lists them in, a row another station is still
 // creating waited for before any later one is held: a station that holds the first row and then
 // moves the second is never left waiting for the posting (a deadlock, one of them refused).
+// A purchase moves the last purchase pointers and costs of every sub-stock of its item in the
+// branch, so it waits for a station posting into another sub-stock of that item, and both count
+// (in February: the mix buys in March).
+TEST_F(SaldosInvariante, APurchaseWaitsForAPostingIntoAnotherSubStockOfItsItem)
+{
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                 "VALUES ('001', '001', '  175', 100, 100, 1, '2026-02-06 10:00', 4, 40, 3)"_s);
+    G().StartTransaction();
+    dbtest::Executa(G(), u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                 "VALUES ('001', '001', '  175', 100, 100, 1, '2026-02-08 10:00', 2, 20, 3)"_s);
+    OutraSessao outra(suite_->Name(), [](Connection &c) {
+        c.ExecuteDirect(u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) "
+                   "VALUES ('001', lpad('9960', 10), '1', '9960', '2026-02-07 10:00', NULL);"
+                   "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, "
+                   "cusrep, cusfre, sitmov) VALUES ('001', lpad('9960', 10), 1, '001', '  175', 100, 100, 0, 6, 42, 7.5, 0.8, 'N')"_s);
+        return u"ok"_s;
+    });
+    EXPECT_TRUE(outra.EsperaUmBloqueio(suite_->Db())) << "the purchase did not wait for the posting";
+    G().Commit();
+    EXPECT_EQ(outra.Resultado(), u"ok"_s);
+    EXPECT_EQ(dbtest::Texto(G(), u"(SELECT trim(seqico) || '/' || numico FROM tr_mov WHERE codfil = '001' AND codmul = 1 "
+                         "AND codmat = '  175' AND codcor = 100 AND codtam = 100 AND datmov = '2026-02-08')"_s),
+              u"9960/1"_s);
+    const QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
 TEST_F(SaldosInvariante, APostingLocksItsBalancesInTheTriggersOrder)
 {
     // the second balance is there; the first one (the T-shirt's damaged-goods stock) is being

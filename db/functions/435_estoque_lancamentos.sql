@@ -390,13 +390,17 @@ DECLARE
   v_ha integer;
   r record;
 BEGIN
-  SELECT array_agg(DISTINCT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam,
-                                NULL, NULL, NULL, NULL, NULL)::saldo_delta)
+  -- the balance size as item_saldo gives it, joined here rather than called once per key
+  SELECT array_agg(DISTINCT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor,
+                                COALESCE(dsub.codsal, x.codtam), NULL, NULL, NULL, NULL, NULL)::saldo_delta)
     INTO v_chaves
     FROM jsonb_to_recordset(p_chaves)
          AS x(codfil char(3), filmat char(3), codmat char(5), codcor integer, codtam integer, codmul integer)
-   CROSS JOIN LATERAL item_saldo(x.codtam) s
-   WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+    LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+    LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+   CROSS JOIN LATERAL (SELECT COALESCE(dsub.codsal, x.codtam) AS codtam) s
+   WHERE (sub.codite IS NULL OR dsub.codtab IS NOT NULL)
+     AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
      AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
      AND EXISTS (SELECT 1 FROM tt_gra gra
                   WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat

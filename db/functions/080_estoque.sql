@@ -2,11 +2,10 @@
 -- the documents: the movements of tv_movsal (stock entries, purchase items and sale items that
 -- move stock) and the reservations of tv_reserva (reserving DAV items and sale items). Which
 -- sale and DAV lines move or reserve stock, and their triggers, are in
--- db/functions/166_estoque_vendas.sql. A stock entry adds its change (aplica_lancamentos); a
--- purchase item or sale line rebuilds the days its rows count on (recalcula_saldo_dias); a
--- document whose moment changes, and ATUALIZAMOV on request, rebuild the item's whole history
--- (recalcula_saldo). All give the same tables; a back-dated document moves every later day's
--- opening balance.
+-- db/functions/166_estoque_vendas.sql. The documents' triggers add their change
+-- (435_estoque_lancamentos.sql, 465_estoque_vendas_deltas.sql, 466_estoque_compras_deltas.sql);
+-- ATUALIZAMOV on request rebuilds the item's whole history (recalcula_saldo). All give the same
+-- tables; a back-dated document moves every later day's opening balance.
 --
 -- A movement counts at one moment, the same for the balance, the daily summaries, the batch
 -- balances and the average cost: a stock entry at its date (tt_lan.datmov), a purchase item at

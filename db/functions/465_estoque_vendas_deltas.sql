@@ -13,7 +13,8 @@
 -- tv_mov gives them), whether it counts, its batch, +1 for a movement the statement left and -1
 -- for one it took away, and the daily summary's columns it lands in (coluna): 'O' the stock
 -- entries (qtdout/vlrout, as signed), 'V' the sales (qtdven/vlrven, a movement out adding to
--- them), 'F' the entry documents (venfis/venfin, likewise: coming in they go negative).
+-- them), 'F' the entry documents (venfis/venfin, likewise: coming in they go negative), 'C'
+-- the purchases (qtdcom/vlrcom, as signed).
 DO $$
 BEGIN
   IF to_regtype('movimento_estoque') IS NULL THEN
@@ -39,6 +40,16 @@ BEGIN
   END IF;
 END $$;
 
+-- The daily summary's purchase columns beside the others (an attribute added to a composite
+-- type keeps its values).
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_attribute a JOIN pg_type t ON t.typrelid = a.attrelid
+                  WHERE t.oid = to_regtype('movimento_dia') AND a.attname = 'qtdcom') THEN
+    ALTER TYPE movimento_dia ADD ATTRIBUTE qtdcom numeric, ADD ATTRIBUTE vlrcom numeric;
+  END IF;
+END $$;
+
 -- One reservation as tv_reserva gives it: its balance row (the size as on the document) and
 -- batch, the quantity reserved (0: the line reserves nothing), +1 for one the change left, -1 for
 -- one it took away.
@@ -51,7 +62,8 @@ BEGIN
   END IF;
 END $$;
 
--- Applies a set of movements (movimento_estoque) to the balances:
+-- Applies a set of movements (movimento_estoque) to the balances (the kinds of column: 'O' stock
+-- entries, 'V' sales, 'F' entry documents, 'C' purchases, qtdcom/vlrcom):
 -- * the balance rows they name (as item_saldo gives them; rows of a branch, sub-stock or balance
 --   size the database does not hold are left out) are locked in key order; the missing ones are
 --   created, in key order, and rebuilt whole (recalcula_saldo: a new row has no summaries to add
@@ -81,13 +93,14 @@ BEGIN
   -- summed per grade item and day first, then kept under the balance size (item_saldo)
   SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd,
                        d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu,
-                       NULL, NULL, false)::movimento_dia)
+                       NULL, NULL, false, d.qtdcom, d.vlrcom)::movimento_dia)
     INTO v_mov
     FROM (SELECT g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, m.codtam, g.dia,
                  sum(g.qtd * m.fator) AS qtd,
                  sum(g.qtdout * m.fator) AS qtdout, sum(g.vlrout) AS vlrout,
                  sum(g.qtdven * m.fator) AS qtdven, sum(g.vlrven) AS vlrven,
                  sum(g.venfis * m.fator) AS venfis, sum(g.venfin) AS venfin,
+                 sum(g.qtdcom * m.fator) AS qtdcom, sum(g.vlrcom) AS vlrcom,
                  bool_or(g.entrou) AS entrou, bool_or(g.saiu) AS saiu
             FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam,
                          CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
@@ -104,6 +117,10 @@ BEGIN
                                     FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfis,
                          COALESCE(-sum(x.sinal * COALESCE(x.vlrmov, 0))
                                     FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfin,
+                         COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS qtdcom,
+                         COALESCE(sum(x.sinal * COALESCE(x.vlrmov, 0))
+                                    FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS vlrcom,
                          bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu
                     FROM unnest(p_movs) x
                    GROUP BY 1, 2, 3, 4, 5, 6, 7) g
@@ -126,7 +143,7 @@ BEGIN
   -- the balance rows there, locked in key order, each day's change beside its row
   SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
                        l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
-                       l.movest_sal, l.linha_sal, false)::movimento_dia)
+                       l.movest_sal, l.linha_sal, false, l.qtdcom, l.vlrcom)::movimento_dia)
     INTO v_dias
     FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
             FROM unnest(v_mov) x
@@ -147,14 +164,14 @@ BEGIN
       ON CONFLICT DO NOTHING
       RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
     SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL,
-                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true)::movimento_dia)
+                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true, NULL, NULL)::movimento_dia)
       INTO v_novas FROM ins;
     SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
                          l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
                          l.movest_sal, l.linha_sal,
                          ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam)
                            IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam
-                                 FROM unnest(v_novas) n))::movimento_dia)
+                                 FROM unnest(v_novas) n), l.qtdcom, l.vlrcom)::movimento_dia)
       INTO v_dias
       FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
               FROM unnest(v_mov) x
@@ -227,9 +244,10 @@ BEGIN
        SET qtdout = t.qtdout + COALESCE(y.qtdout, 0), vlrout = t.vlrout + COALESCE(y.vlrout, 0),
            qtdven = t.qtdven + COALESCE(y.qtdven, 0), vlrven = t.vlrven + COALESCE(y.vlrven, 0),
            venfis = t.venfis + COALESCE(y.venfis, 0), venfin = t.venfin + COALESCE(y.venfin, 0),
+           qtdcom = t.qtdcom + COALESCE(y.qtdcom, 0), vlrcom = t.vlrcom + COALESCE(y.vlrcom, 0),
            salant = t.salant + y.antes
       FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, e.dia AS tocado,
-                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin,
+                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin, e.qtdcom, e.vlrcom,
                    COALESCE((SELECT sum(p.qtd) FROM d p
                               WHERE p.codfil = m.codfil AND p.codmul = m.codmul AND p.filmat = m.filmat
                                 AND p.codmat = m.codmat AND p.codcor = m.codcor AND p.codtam = m.codtam
@@ -277,10 +295,11 @@ BEGIN
                     IS DISTINCT FROM (round(k.precmp, 4), k.cusrep, k.cusfre)))
     RETURNING 1)
   INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
-                      qtdven, vlrven, venfis, venfin, filico, seqico, numico, filfre, seqfre, numfre)
+                      qtdven, vlrven, venfis, venfin, qtdcom, vlrcom, filico, seqico, numico, filfre,
+                      seqfre, numfre)
   SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia,
          COALESCE(CASE WHEN d.ultimo < d.dia OR d.ultimo IS NULL THEN d.fecha ELSE b.fecha END, 0) + d.antes,
-         d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin,
+         d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.qtdcom, d.vlrcom,
          CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.filico ELSE a.filico END,
          CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.seqico ELSE a.seqico END,
          CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.numico ELSE a.numico END,

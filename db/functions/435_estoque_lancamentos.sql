@@ -57,6 +57,16 @@ BEGIN
   RETURN NULL;
 END $$;
 
+DROP TRIGGER IF EXISTS tg_lan_saldo_i ON tt_lan;
+DROP TRIGGER IF EXISTS tg_lan_saldo_u ON tt_lan;
+DROP TRIGGER IF EXISTS tg_lan_saldo_d ON tt_lan;
+CREATE TRIGGER tg_lan_saldo_i AFTER INSERT ON tt_lan REFERENCING NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION lancamento_mudou();
+CREATE TRIGGER tg_lan_saldo_u AFTER UPDATE ON tt_lan REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
+  FOR EACH STATEMENT EXECUTE FUNCTION lancamento_mudou();
+CREATE TRIGGER tg_lan_saldo_d AFTER DELETE ON tt_lan REFERENCING OLD TABLE AS antigas
+  FOR EACH STATEMENT EXECUTE FUNCTION lancamento_mudou();
+
 -- Locks, in key order (that of the stock triggers: branch, product, colour, size, sub-stock), the
 -- balance rows of a set of keys ([{codfil, filmat, codmat, codcor, codtam, codmul}, ...]; the
 -- size as typed, kept under its balance size as item_saldo gives it), creating the missing ones

@@ -772,6 +772,13 @@ BEGIN
   RETURN NULL;
 END $$;
 
+DROP TRIGGER IF EXISTS tg_ven_saldo ON tt_ven;
+CREATE TRIGGER tg_ven_saldo AFTER UPDATE OF flgest, dathor, codnat, ufloja ON tt_ven
+  FOR EACH ROW
+  WHEN (OLD.flgest IS DISTINCT FROM NEW.flgest OR OLD.dathor IS DISTINCT FROM NEW.dathor
+        OR OLD.codnat IS DISTINCT FROM NEW.codnat OR OLD.ufloja IS DISTINCT FROM NEW.ufloja)
+  EXECUTE FUNCTION ven_estoque_mudou();
+
 -- Statement triggers of the DAV items: the old rows' reservations taken away, the new rows'
 -- added (under their DAV's header and the sale line they were invoiced into, as they stand).
 CREATE OR REPLACE FUNCTION dav_linhas_mudaram() RETURNS trigger
@@ -831,3 +838,9 @@ BEGIN
   PERFORM aplica_vendas(NULL, v_res);
   RETURN NULL;
 END $$;
+
+DROP TRIGGER IF EXISTS tg_orc_saldo ON tt_orc;
+CREATE TRIGGER tg_orc_saldo AFTER UPDATE OF flgest, ped_em ON tt_orc
+  FOR EACH ROW
+  WHEN (OLD.flgest IS DISTINCT FROM NEW.flgest OR OLD.ped_em IS DISTINCT FROM NEW.ped_em)
+  EXECUTE FUNCTION orc_estoque_mudou();

@@ -196,29 +196,25 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
 }
 BENCHMARK(BM_LancamentoEstoque200Linhas)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// One exit of one unit of an item (one TT_LAN row, today) whose history holds state.range(0)
-// stock entries spread over two years, beside the same row inserted into the copy without
-// triggers, in the same run: the balance triggers add the change, whatever the item's past.
-// The history is written once per store, in one statement.
-void BM_LancamentoSaidaComHistorico(benchmark::State &state)
-{
-    LojaLancamentos &l = loja();
-    const int movimentos = static_cast<int>(state.range(0));
-    Query it(l.geral);
-    // two items of their own, out of those the postings use: the last grade items
-    it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
-                     " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
-    it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
-    it.Open();
-    const QString filmat = it.Fields(0).AsString(), codmat = it.Fields(1).AsString();
-    const int codcor = it.Fields(2).AsInteger(), codtam = it.Fields(3).AsInteger();
-    auto binds = [&](Query &q) {
-        q.ParamByName(u"F"_s).SetAsString(filmat);
-        q.ParamByName(u"M"_s).SetAsString(codmat);
-        q.ParamByName(u"C"_s).SetAsInteger(codcor);
-        q.ParamByName(u"T"_s).SetAsInteger(codtam);
-    };
+// One of two items of their own, out of those the postings use (the last grade items: the
+// first for a long history, the second for a short one), with a history of `movimentos` stock
+// entries spread over two years in branch 001, written in one statement the first time only
+// (what the item already holds counts).
+struct ItemComHistorico {
+    QString filmat, codmat;
+    int codcor = 0, codtam = 0;
+
+    ItemComHistorico(LojaLancamentos &l, int movimentos)
     {
+        Query it(l.geral);
+        it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
+                         " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
+        it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
+        it.Open();
+        filmat = it.Fields(0).AsString();
+        codmat = it.Fields(1).AsString();
+        codcor = it.Fields(2).AsInteger();
+        codtam = it.Fields(3).AsInteger();
         Query h(l.geral);
         h.SQL().SetText(
             u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
@@ -228,10 +224,31 @@ void BM_LancamentoSaidaComHistorico(benchmark::State &state)
             "        10, 'A', 'N', 'BENCH-HIST', 1"
             "   FROM generate_series(1, CAST(:N AS INTEGER) - (SELECT count(*) FROM tt_lan WHERE filmat = :F AND codmat = :M"
             "                          AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER))) g"_s);
-        binds(h);
+        Vincula(h);
         h.ParamByName(u"N"_s).SetAsInteger(movimentos);
         h.ExecSQL();
     }
+
+    // Binds the item's key to :F, :M, :C and :T.
+    void Vincula(Query &q) const
+    {
+        q.ParamByName(u"F"_s).SetAsString(filmat);
+        q.ParamByName(u"M"_s).SetAsString(codmat);
+        q.ParamByName(u"C"_s).SetAsInteger(codcor);
+        q.ParamByName(u"T"_s).SetAsInteger(codtam);
+    }
+};
+
+// One exit of one unit of an item (one TT_LAN row, today) whose history holds state.range(0)
+// stock entries spread over two years, beside the same row inserted into the copy without
+// triggers, in the same run: the balance triggers add the change, whatever the item's past.
+// The history is written once per store, in one statement.
+void BM_LancamentoSaidaComHistorico(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    const int movimentos = static_cast<int>(state.range(0));
+    const ItemComHistorico item(l, movimentos);
+    const auto binds = [&item](Query &q) { item.Vincula(q); };
     const QString colunas = u"codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
                             " docume, tiplan"_s;
     const QString valores = u" VALUES ('001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0, localtimestamp(0), -1,"
@@ -261,33 +278,8 @@ void BM_LancamentoVendaComHistorico(benchmark::State &state)
 {
     LojaLancamentos &l = loja();
     const int movimentos = static_cast<int>(state.range(0));
-    Query it(l.geral);
-    it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
-                     " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
-    it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
-    it.Open();
-    const QString filmat = it.Fields(0).AsString(), codmat = it.Fields(1).AsString();
-    const int codcor = it.Fields(2).AsInteger(), codtam = it.Fields(3).AsInteger();
-    auto binds = [&](Query &q) {
-        q.ParamByName(u"F"_s).SetAsString(filmat);
-        q.ParamByName(u"M"_s).SetAsString(codmat);
-        q.ParamByName(u"C"_s).SetAsInteger(codcor);
-        q.ParamByName(u"T"_s).SetAsInteger(codtam);
-    };
-    {
-        Query h(l.geral);
-        h.SQL().SetText(
-            u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
-            "                     docume, tiplan)"
-            " SELECT '001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
-            "        timestamp '2024-01-01 10:00' + (g % 700) * interval '1 day', CASE WHEN g % 2 = 0 THEN 3 ELSE -2 END,"
-            "        10, 'A', 'N', 'BENCH-HIST', 1"
-            "   FROM generate_series(1, CAST(:N AS INTEGER) - (SELECT count(*) FROM tt_lan WHERE filmat = :F AND codmat = :M"
-            "                          AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER))) g"_s);
-        binds(h);
-        h.ParamByName(u"N"_s).SetAsInteger(movimentos);
-        h.ExecSQL();
-    }
+    const ItemComHistorico item(l, movimentos);
+    const auto binds = [&item](Query &q) { item.Vincula(q); };
     static int vendas = 0;
     std::vector<qint64> venda, saida;
     QElapsedTimer relogio;
@@ -339,33 +331,8 @@ void BM_LancamentoCompraComHistorico(benchmark::State &state)
 {
     LojaLancamentos &l = loja();
     const int movimentos = static_cast<int>(state.range(0));
-    Query it(l.geral);
-    it.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra ORDER BY sequen DESC"
-                     " OFFSET CAST(:O AS INTEGER) LIMIT 1"_s);
-    it.ParamByName(u"O"_s).SetAsInteger(movimentos > 1000 ? 0 : 1);
-    it.Open();
-    const QString filmat = it.Fields(0).AsString(), codmat = it.Fields(1).AsString();
-    const int codcor = it.Fields(2).AsInteger(), codtam = it.Fields(3).AsInteger();
-    auto binds = [&](Query &q) {
-        q.ParamByName(u"F"_s).SetAsString(filmat);
-        q.ParamByName(u"M"_s).SetAsString(codmat);
-        q.ParamByName(u"C"_s).SetAsInteger(codcor);
-        q.ParamByName(u"T"_s).SetAsInteger(codtam);
-    };
-    {
-        Query h(l.geral);
-        h.SQL().SetText(
-            u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
-            "                     docume, tiplan)"
-            " SELECT '001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
-            "        timestamp '2024-01-01 10:00' + (g % 700) * interval '1 day', CASE WHEN g % 2 = 0 THEN 3 ELSE -2 END,"
-            "        10, 'A', 'N', 'BENCH-HIST', 1"
-            "   FROM generate_series(1, CAST(:N AS INTEGER) - (SELECT count(*) FROM tt_lan WHERE filmat = :F AND codmat = :M"
-            "                          AND codcor = CAST(:C AS INTEGER) AND codtam = CAST(:T AS INTEGER))) g"_s);
-        binds(h);
-        h.ParamByName(u"N"_s).SetAsInteger(movimentos);
-        h.ExecSQL();
-    }
+    const ItemComHistorico item(l, movimentos);
+    const auto binds = [&item](Query &q) { item.Vincula(q); };
     std::vector<qint64> compra, entrada, saida;
     QElapsedTimer relogio;
     for (auto _ : state) {

@@ -593,6 +593,9 @@ void TfrmPedCompra::voltaLinhaItem(const QList<std::pair<Field *, QVariant>> &li
         for (const auto &[campo, valor] : linha)
             if (!pedcompra::MesmoValor(*campo, valor))
                 campo->SetValueOverReadOnly(valor);
+        // a row not posted yet stays as it was being entered
+        if (q.State() == DataSetState::Insert)
+            return;
         q.Post();
         aplicaFreteItem();
         if (q.Editing())

@@ -8,6 +8,9 @@ namespace pedcompra_sql {
 
 // Key parameters are cast to bpchar, the type of the key columns, so their indexes serve.
 
+// The order's highest item number counts the customer-order lines that still name an item of
+// the order (a received or cancelled line keeps naming a deleted item): a new item never takes
+// a number such a line names.
 const QString Pedido = uR"SQL(
 SELECT PED.*,
        USU.APEUSU, MOE.DESMOE, CLI.PEDELE, CLI.CODFRE AS FOR_CODFRE, CLI.CODFRE_ENC AS FOR_CODFRE_ENC,
@@ -19,8 +22,10 @@ SELECT PED.*,
             || COALESCE(ENDE.CODDDI, '') || ' ' || COALESCE(ENDE.CODDDD, '') || ' '
             || COALESCE(ENDE.NUMFON, '') AS VARCHAR(400)) AS ENDERECO,
        DDOP.DESDOP,
-       (SELECT MAX(IPE.NUMITE) FROM TT_IPE IPE
-         WHERE IPE.CODFIL = PED.CODFIL AND IPE.NUMPED = PED.NUMPED) AS MAX_NUMITE,
+       GREATEST((SELECT MAX(IPE.NUMITE) FROM TT_IPE IPE
+                  WHERE IPE.CODFIL = PED.CODFIL AND IPE.NUMPED = PED.NUMPED),
+                (SELECT MAX(ENC.ITEIPE) FROM TT_IVEXIPE ENC
+                  WHERE ENC.FILIPE = PED.CODFIL AND ENC.NUMIPE = PED.NUMPED)) AS MAX_NUMITE,
        CAST(0 AS NUMERIC(5)) AS PED_CODFRE
   FROM TT_PED PED
   LEFT JOIN TT_USU USU ON USU.FILUSU = PED.FILUSU AND USU.CODUSU = PED.CODUSU

@@ -460,6 +460,18 @@ QString TdmRecProduto::ReferenciaEmUso(const QString &referencia)
     return t;
 }
 
+int TdmRecProduto::TamanhoReferencia()
+{
+    if (tamanhoReferencia_ < 0) {
+        Query q(&Conexao());
+        q.SQL().SetText(u"SELECT A.ATTTYPMOD - 4 AS TAMANHO FROM PG_ATTRIBUTE A"
+                        " WHERE A.ATTRELID = CAST('tt_gra' AS REGCLASS) AND A.ATTNAME = 'refpro'"_s);
+        q.Open();
+        tamanhoReferencia_ = q.IsEmpty() ? 0 : std::max(0, q.FieldByName(u"TAMANHO"_s).AsInteger());
+    }
+    return tamanhoReferencia_;
+}
+
 // ---------------------------------------------------------------- save
 
 void TdmRecProduto::confereRecepcao(Connection &c)
@@ -591,7 +603,16 @@ void TdmRecProduto::GravaRecepcao(const QDateTime &agora)
         r.FieldByName(u"ATU_EM"_s).SetValue(agora.addMSecs(-agora.time().msec()));
         r.Post();
     }
-    c.ApplyUpdates({qrDin_Recepcao});
+    try {
+        c.ApplyUpdates({qrDin_Recepcao});
+    } catch (const EDatabaseError &e) {
+        // another station stored the same invoice after the check above (this insert waited
+        // for it on the invoice's unique key)
+        if (!armazenada && e.SqlState() == u"23505"_s
+            && QString(e.Message() + e.FullText()).contains(u"ak_rcp_nota"_s, Qt::CaseInsensitive))
+            throw ERecepcaoAlterada(kNotaJaRegistrada);
+        throw;
+    }
     // the number the database gave, read back by the natural key
     Query chave(&c);
     chave.SQL().SetText(u"SELECT CODFIL, SEQUEN FROM TT_RCP WHERE FILFOR = :FILFOR AND CODFOR = :CODFOR"

@@ -102,6 +102,8 @@ public:
     // The first grade item or extra barcode whose trimmed reference is the text, described as
     // the new-reference warning names it; empty when none.
     QString ReferenciaEmUso(const QString &referencia);
+    // The characters a grade reference holds (TT_GRA.REFPRO), read once; 0 when unknown.
+    int TamanhoReferencia();
 
     // Writes the new references, the receipt and its items in one unit of work (a savepoint when
     // the connection is in a transaction). Raises ERecepcaoAlterada when another station
@@ -128,6 +130,7 @@ private:
     void confereRecepcao(Connection &c);
     void gravaReferencias(Connection &c);
     Connection *db_ = nullptr;
+    int tamanhoReferencia_ = -1;
 };
 
 extern TdmRecProduto *dmRecProduto;

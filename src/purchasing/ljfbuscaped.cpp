@@ -181,15 +181,26 @@ void TfrmBuscaPedidos::btConfirmaClick()
     if (!itens.Active())
         itens.Open();
     Query &achados = *Dados->qrDin_BuscaPedidos;
+    if (itens.Editing())
+        itens.Post();
+    // the lines go in at the current row, one after the other in the orders' item order
+    int posicao = itens.IsEmpty() ? 1 : itens.RecNo();
     for (achados.First(); !achados.Eof(); achados.Next()) {
         if (itens.Editing())
             itens.Post();
-        itens.Insert();
+        if (posicao > itens.RecordCount()) {
+            itens.Append();
+        } else {
+            itens.SetRecNo(posicao);
+            itens.Insert();
+        }
         itens.Post();
         if (ResolveItem && !ResolveItem(achados.FieldByName(u"REFPRO"_s).AsString(),
                                         achados.FieldByName(u"CODBUS"_s).AsString())) {
             itens.Delete();
+            continue;
         }
+        ++posicao;
     }
     if (AposConfirmar)
         AposConfirmar();

@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 namespace Ui {
 class TfrmPedCompra;
@@ -38,6 +39,7 @@ class QShowEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class Field;
 class Query;
 class TfrmPedCompra;
 class TRBPopupMenu;
@@ -401,6 +403,8 @@ private:
     void regrasQuantidade(bool comFrete);
     void regrasIcms(const QString &campo);
     void aplicaFreteItem();
+    QString tituloColunaItem(const QString &campo) const;
+    void voltaLinhaItem(const QList<std::pair<Field *, QVariant>> &linha);
     void posicionaUltimoItem();
     void entregaFiltrada();
     void renumeraItens();

@@ -173,6 +173,43 @@ void salvaIPIICM(Connection &c, const ItemAlterado &item, const QString &filfor,
              {u"CODTAM"_s, item.codtam}});
 }
 
+// Customer-order lines covered by items the save deletes or cancels wait again for another
+// purchase: each line linked to one of the order's items given gets back its empty link
+// (FILIPE, NUMIPE, ITEIPE) and the state 'A'; the final lines ('R', 'C') keep their link. One
+// statement for every item, inside the save's unit of work.
+void liberaEncomendas(Connection &c, const QString &codfil, const QString &numped, const QList<int> &itens)
+{
+    if (itens.isEmpty())
+        return;
+    QStringList numeros;
+    for (int n : itens)
+        numeros << QString::number(n);
+    executa(c,
+            u"UPDATE TT_IVEXIPE SET FILIPE = NULL, NUMIPE = NULL, ITEIPE = NULL, FLGEST = 'A'"
+            " WHERE FILIPE = CAST(:CODFIL AS BPCHAR) AND NUMIPE = CAST(:NUMPED AS BPCHAR)"
+            " AND ITEIPE = ANY (CAST(:ITENS AS INTEGER[])) AND FLGEST NOT IN ('R', 'C')"_s,
+            {{u"CODFIL"_s, codfil}, {u"NUMPED"_s, numped}, {u"ITENS"_s, QString(u"{"_s + numeros.join(u',') + u"}"_s)}});
+}
+
+// The stored items the save takes out of the order: those deleted and those it cancels
+// (state 'C' now, another state as read). Their numbers, read before the items are written.
+QList<int> itensRetirados(Query &itens)
+{
+    QList<int> numeros;
+    itens.SetUpdateRecordTypes(false, true, false, true);
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const Field &numite = itens.FieldByName(u"NUMITE"_s);
+        if (itens.RowUpdateStatus() == UpdateStatus::Deleted) {
+            if (!numite.OldValue().isNull())
+                numeros << numite.OldValue().toInt();
+        } else if (texto(itens, "FLGEST") == u"C"_s && itens.FieldByName(u"FLGEST"_s).OldValue().toString() != u"C"_s) {
+            numeros << numite.AsInteger();
+        }
+    }
+    itens.SetUpdateRecordTypes(true, true, true, false);
+    return numeros;
+}
+
 // An update or delete that found no row: another station saved the order (its version moved)
 // or deleted the row since it was read.
 bool linhaPerdida(const EDatabaseError &e)
@@ -497,7 +534,9 @@ bool TfrmPedCompra::gravaPedido()
             a.vlrite = itens.FieldByName(u"VLRITE"_s).Value();
             alterados.push_back(a);
         }
+        const QList<int> retirados = itensRetirados(itens);
         c.ApplyUpdates({&itens});
+        liberaEncomendas(c, codfil, numped, retirados);
         for (const ItemAlterado &a : alterados) {
             if (a.descontos)
                 salvaDescontos(c, descontos, a, filfor, codfor);

@@ -123,6 +123,14 @@ double num(const Query &q, const QString &campo)
     return f ? f->AsFloat() : 0;
 }
 
+// The item's conversion factor to stock units: an empty or non-positive factor counts as 1,
+// for the quantity and the values alike.
+double fator(const Query &q)
+{
+    const double valcon = num(q, u"VALCON"_s);
+    return valcon > 0 ? valcon : 1;
+}
+
 // A derived write: the field may be read-only on screen.
 void poe(Query &q, const QString &campo, const QVariant &valor)
 {
@@ -426,6 +434,9 @@ TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &texto
           u"PESLIQ"_s,    u"PESBRU"_s,    u"SUBFRE"_s,  u"DESFRE"_s,   u"VALEST"_s,     u"SIGNAT"_s, u"UNIVEN"_s,
           u"UNIMEDVEN"_s, u"DESMEDVEN"_s, u"VALCON"_s})
         copia(campo, campo);
+    // a grade item without a factor above 0 is bought one stock unit per purchase unit
+    if (num(q, u"VALCON"_s) <= 0)
+        poe(q, u"VALCON"_s, u"1"_s);
     poe(q, u"ICMIPI_SUG"_s, u"F"_s);
 
     // 10.
@@ -438,15 +449,14 @@ TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &texto
 void TfrmPedCompra::CalculaQtdIte()
 {
     Query &q = *dm_->Item;
-    const double valcon = num(q, u"VALCON"_s);
-    poeNumero(q, u"QTDITE"_s, num(q, u"QTDPED"_s) * (valcon > 0 ? valcon : 1));
+    poeNumero(q, u"QTDITE"_s, num(q, u"QTDPED"_s) * fator(q));
 }
 
 void TfrmPedCompra::CalculaVlrIte(int modo)
 {
     Query &q = *dm_->Item;
     if (modo == 1)
-        poeNumero(q, u"VLRITE"_s, num(q, u"QTDPED"_s) * num(q, u"VLRUNI"_s) * num(q, u"VALCON"_s), 2);
+        poeNumero(q, u"VLRITE"_s, num(q, u"QTDPED"_s) * num(q, u"VLRUNI"_s) * fator(q), 2);
     else if (modo == 2)
         poeNumero(q, u"VLRITE"_s, num(q, u"VLRDES"_s) + num(q, u"VLRBRU"_s), 2);
 }
@@ -455,7 +465,7 @@ void TfrmPedCompra::CalculaVlrBru(int modo)
 {
     Query &q = *dm_->Item;
     if (modo == 1)
-        poeNumero(q, u"VLRBRU"_s, num(q, u"QTDPED"_s) * num(q, u"VLRUSD"_s) * num(q, u"VALCON"_s), 2);
+        poeNumero(q, u"VLRBRU"_s, num(q, u"QTDPED"_s) * num(q, u"VLRUSD"_s) * fator(q), 2);
     else if (modo == 2)
         poeNumero(q, u"VLRBRU"_s, num(q, u"VLRITE"_s) - num(q, u"VLRDES"_s), 2);
 }
@@ -469,15 +479,15 @@ void TfrmPedCompra::CalculaVlrDes()
 void TfrmPedCompra::CalculaVlrUni()
 {
     Query &q = *dm_->Item;
-    const double qtdped = num(q, u"QTDPED"_s), valcon = num(q, u"VALCON"_s);
-    poeNumero(q, u"VLRUNI"_s, qtdped == 0 || valcon == 0 ? 0 : num(q, u"VLRITE"_s) / qtdped / valcon, 4);
+    const double qtdped = num(q, u"QTDPED"_s);
+    poeNumero(q, u"VLRUNI"_s, qtdped == 0 ? 0 : num(q, u"VLRITE"_s) / qtdped / fator(q), 4);
 }
 
 void TfrmPedCompra::CalculaVlrUsd()
 {
     Query &q = *dm_->Item;
-    const double qtdped = num(q, u"QTDPED"_s), valcon = num(q, u"VALCON"_s);
-    poeNumero(q, u"VLRUSD"_s, qtdped == 0 || valcon == 0 ? 0 : num(q, u"VLRBRU"_s) / qtdped / valcon, 4);
+    const double qtdped = num(q, u"QTDPED"_s);
+    poeNumero(q, u"VLRUSD"_s, qtdped == 0 ? 0 : num(q, u"VLRBRU"_s) / qtdped / fator(q), 4);
 }
 
 void TfrmPedCompra::CalculaTOTMTC()
@@ -514,6 +524,9 @@ void TfrmPedCompra::DefineCampoItem(const QString &campo, const QVariant &valor)
 {
     Acao acao(*this);
     Query &q = *dm_->Item;
+    // the row as it was before the typing, every column, for the way back
+    QList<std::pair<Field *, QVariant>> linha;
+    bool digitado = false;   // the typed value is in its field; what fails next is derived
     try {
         if (!q.Active())
             return;
@@ -523,6 +536,9 @@ void TfrmPedCompra::DefineCampoItem(const QString &campo, const QVariant &valor)
             else
                 q.Edit();
         }
+        for (int i = 0; i < q.FieldCount(); ++i)
+            if (!q.Fields(i).Calculated())
+                linha.append({&q.Fields(i), q.Fields(i).Value()});
         Field &f = q.FieldByName(campo);
         const QVariant anterior = f.Value();
         QVariant guardado = valor;
@@ -532,6 +548,7 @@ void TfrmPedCompra::DefineCampoItem(const QString &campo, const QVariant &valor)
             guardado = texto.isEmpty() ? QVariant() : QVariant(texto);
         }
         f.SetValue(guardado);
+        digitado = true;
         if (campo.compare(u"CODBUS"_s, Qt::CaseInsensitive) == 0) {
             CODBUSExit();
             return;
@@ -539,10 +556,54 @@ void TfrmPedCompra::DefineCampoItem(const QString &campo, const QVariant &valor)
         ItemCampoAlterado(campo, anterior);
         if (q.Editing())
             q.Post();
+    } catch (const EDatabaseError &e) {
+        // a value the typed one leads to does not fit its column: the row goes back whole
+        if (!digitado || !e.SqlState().isEmpty() || linha.isEmpty()) {
+            tratarErro(e);
+        } else {
+            voltaLinhaItem(linha);
+            ExibeMensagem(u"Com o valor digitado em \""_s + tituloColunaItem(campo)
+                              + u"\", os valores calculados do item passariam do que suas colunas aceitam. "
+                                "O item voltou aos valores que tinha."_s,
+                          pedcompra::kAviso, TipoMensagem::Aviso);
+        }
     } catch (const std::exception &e) {
         tratarErro(e);
     }
     ui->DBGridItens->viewport()->update();
+}
+
+// The title of an item column as the grid shows it, on one line.
+QString TfrmPedCompra::tituloColunaItem(const QString &campo) const
+{
+    for (const GridColumn &c : ui->DBGridItens->Columns())
+        if (c.fieldName.compare(campo, Qt::CaseInsensitive) == 0 && !c.title.isEmpty())
+            return QString(c.title).replace(u'~', u' ');
+    return campo;
+}
+
+// The item row put back as it was before a typing whose derived values were refused; the
+// totals follow it again when the freight had already taken the refused values in.
+void TfrmPedCompra::voltaLinhaItem(const QList<std::pair<Field *, QVariant>> &linha)
+{
+    Query &q = *dm_->Item;
+    try {
+        if (!q.Editing())
+            q.Edit();
+        for (const auto &[campo, valor] : linha)
+            if (!pedcompra::MesmoValor(*campo, valor))
+                campo->SetValueOverReadOnly(valor);
+        // a row not posted yet stays as it was being entered
+        if (q.State() == DataSetState::Insert)
+            return;
+        q.Post();
+        aplicaFreteItem();
+        if (q.Editing())
+            q.Post();
+        CalculaFooter();
+    } catch (const std::exception &e) {
+        tratarErro(e);
+    }
 }
 
 // The rules of a changed quantity, value or ICMS column, in order. The handler's own writes go
@@ -682,7 +743,7 @@ void TfrmPedCompra::regrasValor(const QString &nome)
 void TfrmPedCompra::regrasQuantidade(bool)
 {
     Query &q = *dm_->Item;
-    const double qtdped = num(q, u"QTDPED"_s), valcon = num(q, u"VALCON"_s);
+    const double qtdped = num(q, u"QTDPED"_s), valcon = fator(q);
     const double vlrite = num(q, u"VLRITE"_s), vlruni = num(q, u"VLRUNI"_s);
     // without a unit value the total cannot be rescaled: it is built again
     if (vlrite != 0 && vlruni != 0) {

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -55,6 +56,7 @@
 #include <QWidget>
 #include <memory>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -204,6 +206,8 @@ void TfrmRecProduto::criaTela()
             DBCODBUSExit(valor.toString());
             return true;
         }
+        if (campo.compare(u"NOVAREF"_s, Qt::CaseInsensitive) == 0)
+            return RecusaNovaReferencia(valor.toString());
         if (campo.compare(u"QTDITE"_s, Qt::CaseInsensitive) == 0 && valor.toString().trimmed().isEmpty()) {
             Query &q = *dm_->Item;
             if (!q.Editing())
@@ -648,7 +652,7 @@ bool TfrmRecProduto::FormCloseQuery()
     const int r = ExibeMensagem(u"Dados alterados. Salvar alterações antes de fechar ?"_s, u"Aviso"_s,
                                 TipoMensagem::PerguntaCancelar);
     if (r == 6)
-        return SalvaRecepcao();
+        return ConfereAntesDeSalvar() && SalvaRecepcao();
     return r == 7;
 }
 
@@ -689,28 +693,47 @@ bool TfrmRecProduto::ValidaNovaReferencia(const QString &referencia)
     return false;
 }
 
-void TfrmRecProduto::OkBtnClick()
+// The checks of OK before the save, also run when the closing question is answered "Sim":
+// each new reference against the references and barcodes in use, one new reference for two
+// items, two new references for one grade item, and the quantities of a closed receipt. False
+// (the message shown) when one refuses.
+bool TfrmRecProduto::ConfereAntesDeSalvar()
 {
-    if (!ui->OkBtn->isEnabled())
-        return;
     Query &q = *dm_->Item;
+    if (!q.Active())
+        return true;
     if (q.Editing())
         q.Post();
     const int atual = q.RecNo();
     QStringList pares;
+    // the grade item of each new reference typed: its first new reference and item number
+    QHash<QString, std::pair<QString, QString>> novaDoItem;
+    QString duasNoItem;
     bool valido = true;
     for (q.First(); !q.Eof() && valido; q.Next()) {
         const QString nova = q.FieldByName(u"NOVAREF"_s).AsString().trimmed();
         const QString par = nova + u';' + q.FieldByName(u"REFPRO"_s).AsString().trimmed();
         if (!pares.contains(par))
             pares << par;
-        if (!nova.isEmpty())
-            valido = ValidaNovaReferencia(nova);
+        if (nova.isEmpty())
+            continue;
+        valido = ValidaNovaReferencia(nova);
+        const QString grade = QStringList{q.FieldByName(u"FILMAT"_s).AsString(), q.FieldByName(u"CODMAT"_s).AsString(),
+                                          q.FieldByName(u"CODCOR"_s).AsString(), q.FieldByName(u"CODTAM"_s).AsString()}
+                                  .join(u'|');
+        const QString numite = q.FieldByName(u"NUMITE"_s).AsString();
+        const auto primeira = novaDoItem.constFind(grade);
+        if (primeira == novaDoItem.constEnd())
+            novaDoItem.insert(grade, {nova, numite});
+        else if (primeira->first != nova && duasNoItem.isEmpty())
+            duasNoItem = u"Foram informadas duas novas referências para o mesmo produto: "_s + primeira->first
+                         + u" no item nº "_s + primeira->second + u" e "_s + nova + u" no item nº "_s + numite
+                         + u". Informe apenas uma."_s;
     }
     if (atual > 0)
         q.SetRecNo(atual);
     if (!valido)
-        return;
+        return false;
     QStringList novas;
     for (const QString &par : pares) {
         const QString nova = par.section(u';', 0, 0);
@@ -719,9 +742,13 @@ void TfrmRecProduto::OkBtnClick()
         if (novas.contains(nova)) {
             ExibeMensagem(u"A Nova referência "_s + nova + u" está repetida para itens diferentes!"_s, u"Aviso"_s,
                           TipoMensagem::Aviso);
-            return;
+            return false;
         }
         novas << nova;
+    }
+    if (!duasNoItem.isEmpty()) {
+        ExibeMensagem(duasNoItem, u"Aviso"_s, TipoMensagem::Aviso);
+        return false;
     }
     if (dm_->Estado() == u"E"_s) {
         QString texto;
@@ -729,9 +756,18 @@ void TfrmRecProduto::OkBtnClick()
             texto += u"\r\nInforme a quantidade para o item nº "_s + QString::number(n) + u"!"_s;
         if (!texto.isEmpty()) {
             ExibeMensagem(texto, u"Aviso"_s, TipoMensagem::Aviso);
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void TfrmRecProduto::OkBtnClick()
+{
+    if (!ui->OkBtn->isEnabled())
+        return;
+    if (!ConfereAntesDeSalvar())
+        return;
     if (!SalvaRecepcao())
         return;
     dm_->Item->Close();
@@ -741,6 +777,20 @@ void TfrmRecProduto::OkBtnClick()
     limpaChave();
     mostraFigura(QString());
     CoresChave(false);
+}
+
+// A new reference typed longer than a grade reference holds is refused at once; true when
+// the typing was dealt with (refused).
+bool TfrmRecProduto::RecusaNovaReferencia(const QString &texto)
+{
+    const int tamanho = dm_->TamanhoReferencia();
+    const QString nova = texto.trimmed();
+    if (tamanho <= 0 || nova.size() <= tamanho)
+        return false;
+    ExibeMensagem(u"A \"Nova Referência\" aceita no máximo "_s + QString::number(tamanho)
+                      + u" caracteres; foram digitados "_s + QString::number(nova.size()) + u"."_s,
+                  u"Aviso"_s, TipoMensagem::Aviso);
+    return true;
 }
 
 void TfrmRecProduto::gravaCampos()

@@ -64,6 +64,11 @@ public:
     void OkBtnClick();
     bool SalvaRecepcao();
     bool ValidaNovaReferencia(const QString &referencia);
+    // OK's checks before the save (new references, quantities of a closed receipt); false when
+    // one refused, its message shown.
+    bool ConfereAntesDeSalvar();
+    // A typed new reference longer than a grade reference holds: refused, said; true then.
+    bool RecusaNovaReferencia(const QString &texto);
     void MenuItemSalvaClick();
     void MenuPadraoClick();
     void BtnEncerraClick();

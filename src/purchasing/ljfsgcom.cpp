@@ -16,6 +16,7 @@
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
 #include "purchasing/ljdsgcom.h"
@@ -272,6 +273,19 @@ void TFrmsugcom::preparaControles()
     ui->Gridprodutos->SetAllowInsert(false);
     ui->Gridprodutos->SetAllowDelete(false);
     ui->Gridprodutos->SetDataSet(dm_->qrDim_Pesquisa);
+    // a last price below zero is refused as typed: OK writes the typed prices to the grade items
+    ui->Gridprodutos->OnCellWrite = [](const QString &campo, const QVariant &valor) {
+        if (campo.compare(u"PRECOM"_s, Qt::CaseInsensitive) != 0)
+            return false;
+        QString texto = valor.toString().trimmed();
+        texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
+        bool numero = false;
+        const double preco = texto.toDouble(&numero);
+        if (!numero || preco >= 0)
+            return false;
+        ExibeMensagem(u"O \"Último Preço\" não pode ser negativo."_s, u"Aviso"_s, TipoMensagem::Aviso);
+        return true;
+    };
     ui->grdSaldo->SetTitleLines(2);
     ui->grdSaldo->SetReadOnly(true);
     ui->grdSaldo->SetShowFooter(true);

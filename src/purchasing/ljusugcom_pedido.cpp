@@ -7,6 +7,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/unitofwork.h"
 #include "platform/exception.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljdsgcom.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QList>
 #include <QMetaType>
 #include <QSpinBox>
 #include <QString>
@@ -102,12 +104,18 @@ void AcoesSugestaoPedido::AtualizaUltimoPreco()
         return;
     if (r.Editing())
         r.Post();
-    Query upd(&dm.Conexao());
+    Connection &c = dm.Conexao();
+    Query upd(&c);
     upd.SQL().SetText(u"UPDATE TT_GRA SET PRECOM = CAST(:PRECOM AS NUMERIC) "
                       "WHERE FILMAT = CAST(:FILMAT AS VARCHAR) AND CODMAT = CAST(:CODMAT AS VARCHAR) "
                       "AND CODCOR = CAST(:CODCOR AS INTEGER) AND CODTAM = CAST(:CODTAM AS INTEGER) "
                       "AND PRECOM IS NOT DISTINCT FROM CAST(:OLD_PRECOM AS NUMERIC)"_s);
+    // The prices are written together: a failure leaves every one as stored, so the next OK
+    // compares each with what the grade item holds. Once written, a row's price is the one the
+    // grade item holds, and a later OK finds nothing to write there.
+    QList<int> gravadas;
     try {
+        UnitOfWork unidade(c);
         percorre(r, [&] {
             const Field &novo = r.FieldByName(u"PRECOM"_s);
             const Field &antigo = r.FieldByName(u"OLD_PRECOM"_s);
@@ -123,10 +131,21 @@ void AcoesSugestaoPedido::AtualizaUltimoPreco()
             if (upd.RowsAffected() == 0)
                 precosMantidos_ << r.FieldByName(u"REFPRO"_s).AsString().trimmed() + u" - "_s
                                        + r.FieldByName(u"DESMAT"_s).AsString().trimmed();
+            else
+                gravadas << r.RecNo();
         });
+        unidade.Commit();
     } catch (const EDatabaseError &erro) {
+        precosMantidos_.clear();
         throw Exception(sugcom::kErroUltimoPreco + sugcom::TextoErroBanco(erro));
     }
+    percorre(r, [&] {
+        if (!gravadas.contains(r.RecNo()))
+            return;
+        r.Edit();
+        r.FieldByName(u"OLD_PRECOM"_s).SetValueOverReadOnly(r.FieldByName(u"PRECOM"_s).Value());
+        r.Post();
+    });
     if (!precosMantidos_.isEmpty())
         ExibeMensagem(sugcom::kPrecoAlterado + u"\r\n"_s + precosMantidos_.join(u"\r\n"_s), u"Aviso"_s,
                       TipoMensagem::Aviso);
@@ -243,6 +262,8 @@ void AcoesSugestaoPedido::InsereItensPedido()
         copia(u"UNICOM"_s, u"UNIFOR"_s);
         copia(u"DESMEDCOM"_s, u"UNICOM"_s);
         copia(u"VALCON"_s, u"VALCON"_s);
+        if (num(item, u"VALCON"_s) <= 0)
+            poe(item, u"VALCON"_s, u"1"_s);
         copia(u"UNIVEN"_s, u"UNIDAD"_s);
         copia(u"DESMEDVEN"_s, u"UNIVEN"_s);
         poe(item, u"QTDPED"_s, valorDecimal(sugcom));

@@ -500,6 +500,86 @@ VALUES ('001', '    9330', 1, 1, '    933001', '001', '    2', 3, 13, 'CAL200-AZ
     suite->Exec(u"UPDATE tt_cfg SET penaut = 'F'"_s);
 }
 
+// Goods a customer ordered wait again for a purchase once the item that covered them leaves the
+// order: an item deleted (order 9340's item 2) and every item of a cancelled order (9341) give
+// their linked lines back to waiting, with no order, item or link; a received ("R") or
+// cancelled ("C") line keeps its link. The deleted item's number is not given to a new item
+// while a line still names it.
+TEST_F(GravaPedidoCompra, EncomendasDeItemExcluidoOuCanceladoVoltamAEsperar)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, qtdtot, vlrtot,
+                    vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori)
+SELECT '001', lpad(n::text, 8, ' '), 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2025-06-01 10:00', 2, 124,
+       0, 0, 0, 0, 124, '001', 1, 'P'
+  FROM generate_series(9340, 9341) n;
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
+                    iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
+SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '001', '    2', 3, 10 + i,
+       CASE i WHEN 1 THEN 'CAL200-AZ-P' ELSE 'CAL200-AZ-M' END, 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62, 7.44, 0, 0,
+       '001', 0, 0, 0, 0, 0
+  FROM generate_series(9340, 9341) n CROSS JOIN generate_series(1, 2) i;
+-- on each order's item 2: a line waiting for its delivery, a received one and a cancelled one;
+-- on 9341's item 1 a line waiting for its delivery too
+INSERT INTO tt_ivexipe (codfil, filmat, codmat, codcor, codtam, qtdenc, flgest, filipe, numipe, iteipe)
+SELECT '001', '001', '    2', 3, 10 + i, q, e, '001', lpad(n::text, 8, ' '), i
+  FROM (VALUES (9340, 2, 91, 'E'), (9340, 2, 92, 'R'), (9340, 2, 93, 'C'),
+               (9341, 2, 94, 'E'), (9341, 2, 95, 'R'), (9341, 2, 96, 'C'), (9341, 1, 97, 'E')) AS l(n, i, q, e);
+)SQL"_s);
+    const auto linhas = [this](int pedido) {
+        return Le(u"SELECT qtdenc::int || '|' || flgest || '|' || COALESCE(filipe, '') || '|' || COALESCE(trim(numipe), '')"
+                  " || '|' || COALESCE(iteipe::text, '') FROM tt_ivexipe WHERE qtdenc IN (%1) ORDER BY qtdenc"_s
+                      .arg(pedido == 9340 ? u"91, 92, 93"_s : u"94, 95, 96, 97"_s));
+    };
+    struct Caso {
+        int pedido;
+        const char *acao;
+        QStringList linhas;   // QTDENC|FLGEST|FILIPE|NUMIPE|ITEIPE
+    };
+    const Caso casos[] = {
+        {9340, "item 2 deleted", {u"91|A|||"_s, u"92|R|001|9340|2"_s, u"93|C|001|9340|2"_s}},
+        {9341, "order cancelled", {u"94|A|||"_s, u"95|R|001|9341|2"_s, u"96|C|001|9341|2"_s, u"97|A|||"_s}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.acao);
+        abre(c.pedido);
+        if (c.pedido == 9340) {
+            W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+            QApplication::processEvents();
+            dm->Item->SetRecNo(2);
+            QTest::mouseClick(W<QToolButton>("btExcluiItem"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(W<QPushButton>("btCancela"), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        ok();
+        ASSERT_FALSE(frm->EmEdicao) << (mensagens() + erroBanco).join(u" | "_s).toStdString();
+        EXPECT_EQ(linhas(c.pedido), c.linhas);
+    }
+
+    // a new item of 9340 does not take number 2, which the received and cancelled lines name
+    TdmAchaGra dmGra(suite->Geral());
+    TfrmAchaGra achaGra;
+    TdmAchaRef dmRef(suite->Geral());
+    TdmBuscaProdRef dmBusca(suite->Geral());
+    TFrmBuscaProdRef busca;
+    TfrmAchaRef achaRef;
+    abre(9340);
+    W<QTabWidget>("pcPedido")->setCurrentIndex(1);
+    QApplication::processEvents();
+    QTest::mouseClick(W<QToolButton>("btIncluiItem"), Qt::LeftButton);
+    QApplication::processEvents();
+    auto *grade = W<DBGrid>("DBGridItens");
+    ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"CODBUS"_s, u"CAL200-AZ-G"_s));
+    ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"QTDPED"_s, u"1"_s));
+    ok();
+    ASSERT_FALSE(frm->EmEdicao) << (mensagens() + erroBanco).join(u" | "_s).toStdString();
+    EXPECT_EQ(Le(u"SELECT numite, codbus FROM tt_ipe WHERE numped = '    9340' ORDER BY numite"_s),
+              (QStringList{u"1|CAL200-AZ-P"_s, u"3|CAL200-AZ-G"_s}));
+    EXPECT_EQ(linhas(9340), casos[0].linhas);
+}
+
 // A new order entered whole and saved with OK: the supplier typed (its standing increase
 // becomes the order's discount line), an item typed by its code with a quantity, one
 // instalment of the net value. Every table holds what the screen showed, row by row, and the

@@ -49,6 +49,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -544,6 +545,83 @@ TEST_F(ItensPedidoCompra, MultipleFactorAndIcmsGuards)
         celula(QString::fromLatin1(c.campo), QString::fromLatin1(c.valor));
         EXPECT_EQ(itens().FieldByName(c.campoLido).AsString(), c.lido);
         EXPECT_EQ(mensagens(), c.mensagens);
+    }
+}
+
+// A typed value whose derived values the item's columns cannot hold (a quantity, a unit value
+// or a factor that fits its own column, the total or the quantity moved past theirs): the
+// typed cell and every value it derives go back to what the row held, and the buyer reads why
+// in Portuguese.
+TEST_F(ItensPedidoCompra, AValuePastTheColumnsPutsTheItemBack)
+{
+    abre();
+    const QStringList campos = {u"QTDPED"_s, u"QTDITE"_s, u"VLRUNI"_s, u"VLRUSD"_s, u"VLRBRU"_s,
+                                u"VLRDES"_s, u"VLRITE"_s, u"BASICM"_s, u"VLRICM"_s, u"TOTMTC"_s};
+    const auto figuras = [&] {
+        QStringList f;
+        for (const QString &c : campos)
+            f << itens().FieldByName(c).AsString();
+        return f.join(u' ');
+    };
+    struct Caso {
+        const char *nota;
+        const char *campo;
+        const char *valor;
+        QString mensagem;
+    };
+    const QString derivados = u"os valores calculados do item passariam do que suas colunas aceitam. "
+                              "O item voltou aos valores que tinha."_s;
+    const Caso casos[] = {
+        {"a quantity whose total does not fit", "QTDPED", "9999999999",
+         u"Com o valor digitado em \"Quantidade Pedida\", "_s + derivados},
+        {"a unit value whose total does not fit", "VLRUNI", "9999999999",
+         u"Com o valor digitado em \"Valor Unitário\", "_s + derivados},
+        {"a factor whose quantity moved does not fit", "VALCON", "9999999999",
+         u"Com o valor digitado em \"Fator de Conversão\", "_s + derivados},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        linha(1);
+        const QString antes = figuras();
+        const double vlrtot = dm->Pedido->FieldByName(u"VLRTOT"_s).AsFloat();
+        celula(QString::fromLatin1(c.campo), QString::fromLatin1(c.valor));
+        itens().First();
+        EXPECT_EQ(mensagens(), QStringList{c.mensagem});
+        EXPECT_EQ(figuras(), antes);
+        EXPECT_FALSE(itens().Editing());
+        EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"VLRTOT"_s).AsFloat(), vlrtot);
+    }
+    // the row still takes a value that fits
+    linha(1);
+    celula(u"QTDPED"_s, u"3"_s);
+    itens().First();
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_EQ(txt("QTDITE"), u"3"_s);
+    EXPECT_DOUBLE_EQ(num("VLRITE"), 3 * num("VLRUNI"));
+}
+
+// A grade item without a conversion factor (VALCON empty, or 0 as some stores hold) comes in
+// with factor 1: the quantity moved and the values agree, and the order can be saved with it.
+TEST_F(ItensPedidoCompra, GradeItemWithoutFactorCountsAsOne)
+{
+    for (const char *valcon : {"NULL", "0"}) {
+        SCOPED_TRACE(valcon);
+        suite->Exec(u"UPDATE tt_gra SET valcon = %1 WHERE refpro = 'CAL200-AZ-G'"_s.arg(QString::fromLatin1(valcon)));
+        const auto volta = qScopeGuard([] { suite->Exec(u"UPDATE tt_gra SET valcon = 1 WHERE refpro = 'CAL200-AZ-G'"_s); });
+        abre();
+        novoItem(u"CAL200-AZ-G"_s);
+        ASSERT_EQ(txt("REFPRO"), u"CAL200-AZ-G"_s);
+        celula(u"QTDPED"_s, u"3"_s);
+        itens().Last();
+        EXPECT_EQ(mensagens(), QStringList());
+        EXPECT_EQ(num("VALCON"), 1);
+        EXPECT_EQ(num("QTDITE"), 3);
+        EXPECT_GT(num("VLRUNI"), 0);
+        EXPECT_DOUBLE_EQ(num("VLRITE"), ArredondaDecimais(3 * num("VLRUNI"), 2));
+        EXPECT_NEAR(num("VLRBRU") + num("VLRDES"), num("VLRITE"), 0.005);
+        EXPECT_NEAR(num("VLRUSD") * num("QTDPED"), num("VLRBRU"), 0.005);
+        frm.reset();
+        dm.reset();
     }
 }
 

@@ -597,7 +597,169 @@ TEST_F(TelaRecepcao, TwoLinesOfOneItemWithOneNewReferenceChangeItOnce)
               u"2"_s);
 }
 
+// What OK refuses, the closing question's "Sim" refuses alike, before anything is written, and
+// the screen stays open with the receipt: a new reference that is another item's barcode, one
+// new reference for two items, two new references for one grade item (the first would be lost
+// under the second), and a closed receipt with a line of quantity 0 (a closed receipt is saved
+// only from the closing question).
+TEST_F(TelaRecepcao, OkAndTheClosingQuestionRefuseAlike)
+{
+    const QString barras = Um(u"SELECT codean FROM tt_ean WHERE codmat = '    3' ORDER BY sequen LIMIT 1"_s);
+    acaoDialogo = [this](QDialog &d) {
+        auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d);
+        if (!busca)
+            return int(QDialog::Rejected);
+        Query &digitados = *dm->qrDin_BuscaVazia;
+        digitados.Append();
+        digitados.FieldByName(u"CODFIL"_s).SetValue(u"001"_s);
+        digitados.FieldByName(u"NUMPED"_s).SetValue(u"9902"_s);
+        digitados.Post();
+        busca->btPesquisaClick();
+        busca->btConfirmaClick();
+        return busca->result();
+    };
+    struct Caso {
+        const char *nota;
+        std::function<void()> prepara;
+        QString mensagem;
+        bool soFechando;   // OK is not offered
+    };
+    const Caso casos[] = {
+        {"another item's barcode",
+         [&] {
+             item(u"CAL200-AZ-P"_s, u"1"_s);
+             celula(0, "NOVAREF", barras);
+         },
+         u"Referência repetida: \r\n\"BONÉ - ABA CURVA AJUSTÁVEL - ÚNICO - ÚNICO\", Código: 001-3"_s, false},
+        {"one new reference for two items",
+         [&] {
+             item(u"CAL200-AZ-P"_s, u"1"_s);
+             item(u"CAL200-AZ-M"_s, u"1"_s);
+             celula(0, "NOVAREF", u"NOVA-88020"_s);
+             celula(1, "NOVAREF", u"NOVA-88020"_s);
+         },
+         u"A Nova referência NOVA-88020 está repetida para itens diferentes!"_s, false},
+        {"two new references for one grade item",
+         [&] {
+             item(u"MEI500-UN"_s, u"1"_s);
+             item(u"MEI500-UN"_s, u"2"_s);
+             celula(0, "NOVAREF", u"MEIA-A"_s);
+             celula(1, "NOVAREF", u"MEIA-B"_s);
+         },
+         u"Foram informadas duas novas referências para o mesmo produto: MEIA-A no item nº 1 e MEIA-B no item "
+         "nº 2. Informe apenas uma."_s,
+         false},
+        {"a closed receipt with a line of quantity 0",
+         [&] {
+             item(u"CAM100-BR-M"_s, u"1"_s);
+             tecla(Qt::Key_F6);
+             ASSERT_EQ(dm->Estado(), u"E"_s);
+             W<QToolButton>("btnPedidos")->click();
+             ASSERT_EQ(dm->Item->RecordCount(), 2);
+         },
+         u"\r\nInforme a quantidade para o item nº 2!"_s, true},
+    };
+    cria();
+    int nota = 88020;
+    for (const Caso &c : casos) {
+        for (const bool fechando : {false, true}) {
+            if (!fechando && c.soFechando)
+                continue;
+            SCOPED_TRACE(std::string(c.nota) + (fechando ? " (closing)" : " (OK)"));
+            const QString numero = QString::number(++nota);
+            chave(u"102"_s, u"1"_s, QString(), numero);
+            c.prepara();
+            const QString referencias = Um(u"SELECT string_agg(refpro, ',' ORDER BY refpro) FROM tt_gra"_s);
+            respostas.Clear();
+            if (fechando) {
+                respostas.Queue(mb::IDYES);
+                frm->close();
+                QApplication::processEvents();
+                EXPECT_EQ(mensagens(), (QStringList{u"Dados alterados. Salvar alterações antes de fechar ?"_s, c.mensagem}));
+                EXPECT_TRUE(frm->isVisible());
+            } else {
+                tecla(Qt::Key_F12);
+                EXPECT_EQ(mensagens(), QStringList{c.mensagem});
+            }
+            EXPECT_TRUE(frm->EmEdicao());
+            EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '%1'"_s.arg(numero, 9)), u"0"_s);
+            EXPECT_EQ(Um(u"SELECT string_agg(refpro, ',' ORDER BY refpro) FROM tt_gra"_s), referencias);
+            respostas.Queue(mb::IDYES);
+            frm->BtnDesfazClick();
+            respostas.Clear();
+        }
+    }
+}
+
+// A new reference longer than a grade reference holds is refused as it is typed, the column
+// named; the cell keeps what it had.
+TEST_F(TelaRecepcao, NewReferenceLongerThanTheColumnIsRefusedAsTyped)
+{
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"88030"_s);
+    item(u"CAL200-AZ-P"_s, u"1"_s);
+    respostas.Clear();
+    celula(0, "NOVAREF", u"REFERENCIA-NOVA-LONGA-DEMAIS"_s);
+    EXPECT_EQ(mensagens(), QStringList{u"A \"Nova Referência\" aceita no máximo 20 caracteres; foram digitados 28."_s});
+    EXPECT_EQ(itens({u"CODBUS"_s, u"NOVAREF"_s}), QStringList{u"CAL200-AZ-P|"_s});
+    // twenty characters are taken and saved
+    celula(0, "NOVAREF", u"REFERENCIA-DE-20-LET"_s);
+    EXPECT_EQ(mensagens(), QStringList());
+    salva();
+    EXPECT_EQ(mensagens(), QStringList());
+    EXPECT_EQ(Um(u"SELECT refpro FROM tt_gra WHERE codmat = '    2' AND codtam = 11"_s), u"REFERENCIA-DE-20-LET"_s);
+    suite->Exec(u"UPDATE tt_gra SET refpro = 'CAL200-AZ-P' WHERE codmat = '    2' AND codtam = 11;"
+                " DELETE FROM tt_ean WHERE codean = 'CAL200-AZ-P'"_s);
+}
+
 // ---------------------------------------------------------------- two stations, failures
+
+// The same invoice typed at two stations: the other station's save of it is still open when
+// this one saves; this save waits for it on the invoice (seen in pg_locks), then says the
+// invoice was registered at another station, nothing written here and the edits kept.
+TEST_F(TelaRecepcao, OneInvoiceSavedAtTwoStationsTellsTheSecond)
+{
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"88031"_s);
+    item(u"CAM100-PT-G"_s, u"3"_s);
+    const int minhaSessao = suite->Geral().BackendPid();
+    auto gravando = std::make_shared<std::promise<void>>();
+    std::future<void> gravou = gravando->get_future();
+    testdb::OutraSessao outra(suite->Name(), [minhaSessao, gravando](Connection &c) {
+        c.StartTransaction();
+        Query insere(&c);
+        insere.SQL().SetText(u"INSERT INTO tt_rcp (codfil, filfor, codfor, tipfor, codser, subser, numnot, datrcp,"
+                             " filusu, codusu, numvol) VALUES ('001', '001', '   102', 'F', '1', NULL, '    88031',"
+                             " localtimestamp(0), '001', '     2', 5)"_s);
+        insere.ExecSQL();
+        gravando->set_value();
+        // commits once this station's save waits for the invoice (bounded by a count, not a clock)
+        for (int i = 0; i < 200000; ++i) {
+            Query q(&c);
+            q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+            q.ParamByName(u"p"_s).SetValue(minhaSessao);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0) {
+                c.Commit();
+                return u"esperou"_s;
+            }
+        }
+        c.Rollback();
+        return u"não esperou"_s;
+    });
+    gravou.wait();
+    respostas.Clear();
+    errosBanco.clear();
+    salva();
+    EXPECT_EQ(outra.Resultado(), u"esperou"_s);
+    EXPECT_EQ(mensagens(), QStringList{kNotaJaRegistrada});
+    EXPECT_EQ(errosBanco, QStringList());
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(itens(), QStringList{u"1|CAM100-PT-G|3"_s});
+    EXPECT_EQ(Le(u"SELECT numvol || '|' || (SELECT count(*) FROM tt_irc irc WHERE irc.codfil = rcp.codfil"
+                 " AND irc.sequen = rcp.sequen) FROM tt_rcp rcp WHERE numnot = '    88031'"_s),
+              QStringList{u"5|0"_s});
+}
 
 // Another station saves the receipt after this one opened it: the save stops with our message,
 // nothing written, the edits kept; the same for a receipt deleted there.
@@ -849,8 +1011,9 @@ TEST_F(TelaRecepcao, OrderImportSearches)
     EXPECT_FALSE(busca.findChild<QPushButton *>(u"btConfirma"_s)->isEnabled());
 }
 
-// Lines imported ahead of the stored ones of the demo receipt: the save writes them in grid
-// order, the stored ones renumbered after them, with no key clash; each starts at quantity 0.
+// Lines imported ahead of the stored ones of the demo receipt come in the order's item order;
+// the save writes them in grid order, the stored ones renumbered after them, with no key clash;
+// each starts at quantity 0.
 TEST_F(TelaRecepcao, ImportedLinesAheadOfStoredOnesSaveInGridOrder)
 {
     cria();
@@ -872,7 +1035,7 @@ TEST_F(TelaRecepcao, ImportedLinesAheadOfStoredOnesSaveInGridOrder)
     };
     W<QToolButton>("btnPedidos")->click();
     EXPECT_EQ(itens({u"CODBUS"_s, u"QTDITE"_s}),
-              (QStringList{u"FORN-M|0"_s, u"FORN-P|0"_s, u"CAL200-AZ-P|10"_s, u"CAL200-AZ-M|4"_s}));
+              (QStringList{u"FORN-P|0"_s, u"FORN-M|0"_s, u"CAL200-AZ-P|10"_s, u"CAL200-AZ-M|4"_s}));
     celula(0, "QTDITE", u"1"_s);
     celula(1, "QTDITE", u"2"_s);
     respostas.Clear();
@@ -882,7 +1045,7 @@ TEST_F(TelaRecepcao, ImportedLinesAheadOfStoredOnesSaveInGridOrder)
     EXPECT_EQ(errosBanco, QStringList());
     EXPECT_EQ(Le(u"SELECT numite || '|' || codbus || '|' || qtdite::float FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
                  " WHERE rcp.numnot = '     9120' AND rcp.subser IS NULL ORDER BY numite"_s),
-              (QStringList{u"1|FORN-M|1"_s, u"2|FORN-P|2"_s, u"3|CAL200-AZ-P|10"_s, u"4|CAL200-AZ-M|4"_s}));
+              (QStringList{u"1|FORN-P|1"_s, u"2|FORN-M|2"_s, u"3|CAL200-AZ-P|10"_s, u"4|CAL200-AZ-M|4"_s}));
 }
 
 // ---------------------------------------------------------------- the lookup

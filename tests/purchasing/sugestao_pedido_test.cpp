@@ -483,6 +483,71 @@ TEST_F(SugestaoPedido, ALastPriceChangedByAnotherStationIsKept)
               (QStringList{u"CAL200-AZ-G 64.0000"_s, u"CAL200-AZ-M 70.0000"_s}));
 }
 
+// The last prices' write fails at its last row (forced by the database): OK says so and
+// nothing of it stays; the cause gone, a second OK writes both prices and tells of no other
+// station, since the grade items hold what the search read.
+TEST_F(SugestaoPedido, ALastPriceWriteThatFailedIsRetriedAgainstWhatIsStored)
+{
+    const auto volta = qScopeGuard([] {
+        suite->Exec(u"DROP TRIGGER IF EXISTS tg_teste_falha_precom ON tt_gra;"
+                    " DROP FUNCTION IF EXISTS teste_falha_precom();"
+                    " UPDATE tt_gra SET precom = 62 WHERE refpro IN ('CAL200-AZ-G', 'CAL200-AZ-M')"_s);
+    });
+    abre(9801);
+    QStringList mostradas;
+    sugestao([&] {
+        pesquisa();
+        zeraOutras({});
+        celula(u"CAL200-AZ-M"_s, u"PRECOM"_s, u"70"_s);
+        celula(u"CAL200-AZ-G"_s, u"PRECOM"_s, u"71.25"_s);
+        // the row the write reaches last fails
+        QString ultima;
+        for (resultado().First(); !resultado().Eof(); resultado().Next())
+            if (resultado().FieldByName(u"REFPRO"_s).AsString().startsWith(u"CAL200-AZ-"_s)
+                && resultado().FieldByName(u"REFPRO"_s).AsString() != u"CAL200-AZ-P"_s)
+                ultima = resultado().FieldByName(u"REFPRO"_s).AsString();
+        suite->Exec(u"CREATE FUNCTION teste_falha_precom() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$ BEGIN IF NEW.refpro = '%1' THEN RAISE EXCEPTION 'falha de teste' USING ERRCODE = 'P0001';"
+                    " END IF; RETURN NEW; END $$;"
+                    " CREATE TRIGGER tg_teste_falha_precom BEFORE UPDATE OF precom ON tt_gra FOR EACH ROW"
+                    " EXECUTE FUNCTION teste_falha_precom()"_s.arg(ultima));
+        ok();
+        mostradas << mensagens();
+        EXPECT_EQ(LinhasSql(suite->Db(), u"SELECT refpro || ' ' || precom FROM tt_gra WHERE refpro IN ('CAL200-AZ-G',"
+                                         " 'CAL200-AZ-M') ORDER BY refpro"_s),
+                  (QStringList{u"CAL200-AZ-G 62.0000"_s, u"CAL200-AZ-M 62.0000"_s}));
+        suite->Exec(u"DROP TRIGGER tg_teste_falha_precom ON tt_gra; DROP FUNCTION teste_falha_precom()"_s);
+        ok();
+    });
+    ASSERT_EQ(mostradas.size(), 1);
+    EXPECT_TRUE(mostradas.first().startsWith(sugcom::kErroUltimoPreco)) << mostradas.first().toStdString();
+    EXPECT_EQ(mensagens(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
+    EXPECT_EQ(LinhasSql(suite->Db(), u"SELECT refpro || ' ' || precom FROM tt_gra WHERE refpro IN ('CAL200-AZ-G', "
+                                     "'CAL200-AZ-M') ORDER BY refpro"_s),
+              (QStringList{u"CAL200-AZ-G 71.2500"_s, u"CAL200-AZ-M 70.0000"_s}));
+}
+
+// A last price typed below zero is refused in the grid, as typed; the row keeps the price it
+// had and OK writes none for it.
+TEST_F(SugestaoPedido, ANegativeLastPriceIsRefused)
+{
+    abre(9801);
+    QStringList avisos;
+    QString preco;
+    sugestao([&] {
+        pesquisa();
+        zeraOutras({});
+        celula(u"CAL200-AZ-M"_s, u"PRECOM"_s, u"-4"_s);
+        avisos = mensagens();
+        preco = resultado().FieldByName(u"PRECOM"_s).AsString();
+        ok();
+    });
+    EXPECT_EQ(avisos, QStringList{u"O \"Último Preço\" não pode ser negativo."_s});
+    EXPECT_EQ(preco.toDouble(), 62);
+    EXPECT_EQ(LinhasSql(suite->Db(), u"SELECT precom::text FROM tt_gra WHERE refpro = 'CAL200-AZ-M'"_s),
+              QStringList{u"62.0000"_s});
+}
+
 // ---------------------------------------------------------------- the revisit after the dialog
 
 // Items entered by supplier reference, barcode and basic reference keep their product and the

@@ -419,7 +419,8 @@ TEST_F(MsgDBErrorTest, PlatformAndOtherErrorsGoToErrorBoxes)
 TEST_F(MsgDBErrorTest, AValueBeyondTheColumnIsShownInPortugueseAndNotSaved)
 {
     // An amount typed into a bound edit beyond its numeric(12,2) column: the field refuses
-    // it, the form shows the refusal in Portuguese, and the save writes what the row holds.
+    // it at once, the form shows the refusal in Portuguese, the field keeps the value it had
+    // before the typing, and the save writes what the row holds.
     suite->Exec(QStringLiteral("CREATE TABLE tt_xvl (codxvl integer PRIMARY KEY, valor numeric(12,2));"
                                "INSERT INTO tt_xvl VALUES (1, 10.00)"));
     TLOJARAUpdateSQL upd;
@@ -437,15 +438,15 @@ TEST_F(MsgDBErrorTest, AValueBeyondTheColumnIsShownInPortugueseAndNotSaved)
     ASSERT_EQ(respostas.Shown().size(), 1);
     EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro!"));
     EXPECT_EQ(respostas.Shown()[0].text,
-              QStringLiteral("12345678901 não é um valor válido para o campo 'valor'. "
+              QStringLiteral("12345678901 não é um valor válido para o campo \"valor\". "
                              "O intervalo válido é de -9999999999,99 até 9999999999,99."));
     EXPECT_TRUE(exibidas.isEmpty());
-    EXPECT_EQ(valores.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234567890"));
+    EXPECT_EQ(valores.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("10.00"));
     valores.Post();
     Query salvo(&suite->Db());
     salvo.SQL().Add(QStringLiteral("SELECT valor FROM tt_xvl WHERE codxvl = 1"));
     salvo.Open();
-    EXPECT_EQ(salvo.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("1234567890.00"));
+    EXPECT_EQ(salvo.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("10.00"));
 }
 
 TEST(MsgDBErrorNomes, ConstraintNamesFoundInEngineTexts)

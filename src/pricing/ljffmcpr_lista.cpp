@@ -365,9 +365,8 @@ void TfrmFmcPre::DefineCampo(const QString &campo, const QVariant &valor)
         Field &f = q.FieldByName(campo);
         QVariant guardado = valor;
         if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
-            QString texto = valor.toString().trimmed();
-            texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-            guardado = texto.isEmpty() ? QVariant() : QVariant(texto.toDouble());
+            const QVariant lido = f.TextValue(valor.toString(), ui->grdItens->TitleOfField(campo));
+            guardado = lido.isNull() ? QVariant() : QVariant(lido.toString().toDouble());
         }
         // a number its column cannot keep is refused as typed: the cell keeps its value
         if (const QString recusa = ForaDoLimite(campo, guardado); !recusa.isEmpty()) {

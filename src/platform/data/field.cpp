@@ -185,6 +185,16 @@ void Field::SetValueOverReadOnly(const QVariant &value)
     SetValue(value);
 }
 
+QString Field::ReadNumber(const QString &typed, bool *ok)
+{
+    QString number;
+    int integerDigits = 0, decimals = 0;
+    const bool read = readNumber(typed, number, integerDigits, decimals);
+    if (ok)
+        *ok = read;
+    return read ? number : QString();
+}
+
 QString Field::OneLineText(const QString &text, const QString &fieldName, const QString &title)
 {
     QString t = text;

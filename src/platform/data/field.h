@@ -75,6 +75,9 @@ public:
     // A text pasted into a one-line place with its single trailing line break dropped; one still
     // holding a line break or a tab raises EFieldValueError (Rule::OneLine) for the title.
     static QString OneLineText(const QString &text, const QString &fieldName, const QString &title);
+    // A number typed the Brazilian way (as TextValue reads it) as text with a decimal point;
+    // ok false (and an empty text) when the text is no number.
+    static QString ReadNumber(const QString &typed, bool *ok);
     // The same write into a field marked read-only for the user, as the program's own bookkeeping
     // does; the mark stays as it was, also when the write raises.
     void SetValueOverReadOnly(const QVariant &value);

@@ -13,6 +13,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QObject>
 #include <QSignalBlocker>
@@ -70,6 +72,49 @@ bool FieldLink::Write(const QVariant &value, const QString &title) const
 }
 
 // ---------------------------------------------------------------- text edit
+
+namespace {
+
+// The text of the label the layout puts just before the control (the label of its row in a
+// form, the cell at its left in a grid, the item before it in a row), empty when none is.
+QString besideLabel(const QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    QLayout *layout = parent ? parent->layout() : nullptr;
+    if (!layout)
+        return QString();
+    // the layout holding the control, nested layouts included
+    std::function<QLayout *(QLayout *)> holder = [&](QLayout *l) -> QLayout * {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem *item = l->itemAt(i);
+            if (item->widget() == control)
+                return l;
+            if (item->layout())
+                if (QLayout *found = holder(item->layout()))
+                    return found;
+        }
+        return nullptr;
+    };
+    layout = holder(layout);
+    if (!layout)
+        return QString();
+    const QLabel *label = nullptr;
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        label = qobject_cast<const QLabel *>(form->labelForField(const_cast<QWidget *>(control)));
+    } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(control), &row, &column, &rows, &columns);
+        if (QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr)
+            label = qobject_cast<const QLabel *>(left->widget());
+    } else {
+        const int index = layout->indexOf(control);
+        if (QLayoutItem *before = index > 0 ? layout->itemAt(index - 1) : nullptr)
+            label = qobject_cast<const QLabel *>(before->widget());
+    }
+    return label ? label->text() : QString();
+}
+
+} // namespace
 
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
@@ -146,6 +191,8 @@ QString DBEdit::Title() const
                 break;
             }
     }
+    if (title.trimmed().isEmpty())
+        title = besideLabel(this);
     if (title.trimmed().isEmpty())
         title = toolTip();
     if (title.trimmed().isEmpty())

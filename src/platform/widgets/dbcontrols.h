@@ -57,7 +57,8 @@ public:
     Query *DataSet() const { return link_.DataSet(); }
     void Refresh();
     // The name messages give the field: the "Title" property, else the text of the label whose
-    // buddy the edit is, else its hint, else the field's label.
+    // buddy the edit is, else of the label its layout puts just before it, else its hint, else
+    // the field's label.
     QString Title() const;
     // True while the edit shows a text its field refused.
     bool Refused() const { return refused_; }

@@ -904,24 +904,21 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
                 query_->Post();
             query_->SetRecNo(model_->RecordOf(row) + 1);
         }
-        // A typed or pasted text is read as the field reads it (the Brazilian way, one line) before
-        // anything is written: a text the field refuses leaves the row as it was. The screen's own
-        // writing gets the text as typed, its line break at the end dropped.
+        // A typed or pasted text goes in as one line (a copied cell's line break at its end
+        // dropped); the screen's own writing gets it as typed, with its own checks; otherwise it
+        // is read as the field reads a typed text (the Brazilian way) before anything is written:
+        // a text the field refuses leaves the row as it was.
+        const bool text = value.typeId() == QMetaType::QString && ColumnKind(column) != GridColumnKind::CheckBox
+                          && ColumnKind(column) != GridColumnKind::Combo;
         QVariant given = value;
-        QVariant stored = value;
-        if (value.typeId() == QMetaType::QString && ColumnKind(column) != GridColumnKind::CheckBox
-            && ColumnKind(column) != GridColumnKind::Combo) {
-            stored = field->TextValue(value.toString(), ColumnTitle(column));
-            if (field->DataType() != FieldType::Memo && field->DataType() != FieldType::Blob)
-                given = Field::OneLineText(value.toString(), field->FieldName(), ColumnTitle(column));
-            if (stored.isNull() && given.toString().trimmed().isEmpty() && field->IsNumeric())
-                given = QString();
-        }
+        if (text && field->DataType() != FieldType::Memo && field->DataType() != FieldType::Blob)
+            given = Field::OneLineText(value.toString(), field->FieldName(), ColumnTitle(column));
         if (OnCellWrite && OnCellWrite(field->FieldName(), given)) {
             syncing_ = false;
             viewport()->update();
             return true;
         }
+        const QVariant stored = text ? field->TextValue(given.toString(), ColumnTitle(column)) : value;
         query_->Edit();
         field->SetValue(stored);
         if (!newRow)

@@ -176,8 +176,9 @@ public:
     std::function<QList<QPair<QString, QVariant>>(const QString &fieldName)> OnComboDropDown;
     // Called with the field and the value the user chose or typed, on the current row, before
     // the grid writes it; returning true means the screen dealt with it and nothing is written.
-    // A typed text reaches it only when the field takes it (Field::TextValue), as typed, a line
-    // break at its end dropped; a text the field refuses is refused in the column's title.
+    // A typed text reaches it as typed, on one line (a line break at its end dropped, one inside
+    // refused); when the screen does not take it, it is read as its field reads a typed text
+    // (Field::TextValue), a text the field refuses refused in the column's title.
     std::function<bool(const QString &fieldName, const QVariant &value)> OnCellWrite;
     // A search button in the editor of a column: the editor shows the value, read-only when
     // typing is not allowed, and the button runs the action on the current row.

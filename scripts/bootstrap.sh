@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs (build, run and test). Safe to run again:
-# apt is only called when a package is missing.
+# Installs the Debian packages the project needs (build, run and test; an X server, a small
+# window manager and a key sender for the screens typed through on a real display). Safe to
+# run again: apt is only called when a package is missing.
 set -euo pipefail
 PACKAGES=(
   g++ clang cmake ninja-build ccache pkg-config mold
@@ -10,6 +11,7 @@ PACKAGES=(
   breeze-icon-theme libqt6svg6 fonts-dejavu-core tzdata
   googletest libgtest-dev libbenchmark-dev
   postgresql postgresql-contrib postgresql-15-orafce postgresql-15-pgtap
+  xvfb xauth openbox xdotool
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

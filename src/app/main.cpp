@@ -8,6 +8,7 @@
 #include "platform/data/databasewait.h"
 #include "platform/localtime.h"
 #include "platform/report/report.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/waitnotice.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
     UseSystemTimeZoneFile();
     TAplicacao app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lojara"));
+    // dates and numbers the Brazilian way on any machine
+    UseBrazilianFormats();
     RegistraFormulariosShell();
     RegistraFormulariosLocalizadores();
     RegisterShippingForms();

@@ -346,6 +346,10 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
         return true;
     if ((estado == QStringLiteral("22001") || estado == QStringLiteral("22003")) && traduzValor(erro, traduzida))
         return true;
+    // a text the server could not read as a number or a date
+    if ((estado == QStringLiteral("22P02") || estado == QStringLiteral("22007") || estado == QStringLiteral("22008"))
+        && traduzValor(erro, traduzida))
+        return true;
     if (TipoBanco() == 1 && estado.startsWith(QStringLiteral("23"))) {
         // a rule of the data neither the dictionary nor the catalogue describes (a constraint
         // trigger, an exclusion of another kind): what happened, the table when named
@@ -472,7 +476,8 @@ bool TfrmMsgDBError::traduzCatalogo(const QString &mensagem, QString &traduzida)
 bool TfrmMsgDBError::traduzValor(const EDatabaseError &erro, QString &traduzida)
 {
     TmsgDBErro r;
-    r.Tipo = erro.SqlState() == QStringLiteral("22001") ? 7 : 8;
+    const QString estado = erro.SqlState();
+    r.Tipo = estado == QStringLiteral("22001") ? 7 : estado == QStringLiteral("22003") ? 8 : estado == QStringLiteral("22P02") ? 10 : 11;
     if (const auto *valor = dynamic_cast<const EValorForaDaColuna *>(&erro)) {
         r.Tabela1 = valor->Tabela.toUpper();
         r.Nome2 = valor->Coluna.toUpper();
@@ -483,7 +488,10 @@ bool TfrmMsgDBError::traduzValor(const EDatabaseError &erro, QString &traduzida)
     // must round to an absolute value less than 10^11."
     static const QRegularExpression tamanho(QStringLiteral("\\((\\d+)\\)"));
     static const QRegularExpression digitos(QStringLiteral("precision (\\d+), scale (\\d+)"));
-    if (r.Tipo == 7) {
+    static const QRegularExpression citado(QStringLiteral(": \"(.*)\"\\s*$"));
+    if (r.Tipo >= 10) {
+        r.Limite = citado.match(erro.Message()).captured(1);
+    } else if (r.Tipo == 7) {
         r.Limite = tamanho.match(erro.Message()).captured(1);
     } else if (const QRegularExpressionMatch m = digitos.match(erro.FullText()); m.hasMatch()) {
         r.Limite = QString::number(m.captured(1).toInt() - m.captured(2).toInt());
@@ -601,6 +609,19 @@ QString TfrmMsgDBError::MontaMensagem(const TmsgDBErro &r)
     const QString aspas = QStringLiteral("\"");
     const QString a = sem1 ? QString(QStringLiteral("Na tabela ") + r.Tabela1) : QString(QStringLiteral("Em ") + aspas + r.UsuarioTabela1 + aspas);
     const QString b = sem2 ? r.Nome2 : QString(aspas + r.Usuario2 + aspas);
+    if (r.Tipo == 10 || r.Tipo == 11) {
+        // "Em "Produtos", o valor "abc" informado em "Preço de Venda" não é um número válido..."
+        QString texto = r.Tabela1.isEmpty() ? QStringLiteral("O valor") : QString(a + QStringLiteral(", o valor"));
+        if (!r.Limite.isEmpty())
+            texto += QStringLiteral(" ") + aspas + r.Limite + aspas;
+        texto += QStringLiteral(" informado");
+        if (!r.Nome2.isEmpty())
+            texto += QStringLiteral(" em ") + b;
+        return texto + (r.Tipo == 10 ? QStringLiteral(" não é um número válido. Informe o número com a vírgula antes dos "
+                                                      "decimais e tente outra vez.")
+                                     : QStringLiteral(" não é uma data válida. Informe a data como dd/mm/aaaa e tente "
+                                                      "outra vez."));
+    }
     if (r.Tipo == 7 || r.Tipo == 8) {
         // a value beyond its column: "Em "Produtos", o valor informado em "Descrição" ..."; the
         // table and the column only when known

@@ -29,13 +29,15 @@ struct TmsgDBErro {
     int Tipo = 6;                // 0 primary key, 1 foreign key, 2 check, 3 not null,
                                  // 4 alternate key, 5 unique, 6 not translated,
                                  // 7 text longer than its column, 8 number beyond its column,
-                                 // 9 another rule of the data
+                                 // 9 another rule of the data, 10 a text that is no number,
+                                 // 11 a text that is no date
     QString Tabela1;             // first table's physical name (empty: not known)
     QString Nome2;               // second table's physical name, or the column's name (empty:
                                  // not known)
     QString UsuarioTabela1;      // first table's user name
     QString Usuario2;            // second table's or column's user name
-    QString Limite;              // 7: the column's characters; 8: its digits before the comma
+    QString Limite;              // 7: the column's characters; 8: its digits before the comma;
+                                 // 10 and 11: the text the server could not read
 };
 
 class TfrmMsgDBError : public QDialog {

@@ -275,18 +275,17 @@ void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
         }
         return;
     }
-    // A numeric field: the digits of each side of the decimal comma, no more integer digits
-    // than the field's bounds hold nor than its format shows, no more decimals than it shows.
+    // A numeric field: the integer digits, no more than the field's bounds hold nor than its
+    // format shows. A decimal is never stopped here: one too many reaches the field's check (or
+    // the screen's), which refuses the value as typed rather than keep another number.
     qsizetype cabemInteiros = ponto >= 0 ? ponto : formato.size();
     const double limite = std::max(std::abs(campo->MaxValue()), std::abs(campo->MinValue()));
     if (limite > 0)
         cabemInteiros = std::min(cabemInteiros, QString::number(std::floor(limite), 'f', 0).size());
-    const qsizetype cabemDecimais = ponto >= 0 ? formato.size() - ponto - 1 : 0;
     const auto digitos = [](const QString &parte) { return std::count_if(parte.begin(), parte.end(), [](QChar c) { return c.isDigit(); }); };
     const qsizetype virgula = texto.indexOf(QLatin1Char(','));
     if (virgula >= 0 && posicao > virgula) {
-        if (digitos(texto.mid(virgula + 1)) >= cabemDecimais)
-            tecla = QChar(0);
+        return;
     } else if (digitos(virgula >= 0 ? texto.left(virgula) : texto) >= cabemInteiros) {
         // no comma yet where the format has decimals: the bell tells the user to type it
         tecla = virgula < 0 && ponto >= 0 ? QChar(7) : QChar(0);

@@ -54,8 +54,9 @@ bool DataEmBranco(const QDateEdit *data);
 // goes beyond what the control's format shows. Controls: an edit bound to a numeric field
 // (its display format), a grid whose current field is numeric (its display format and the
 // text being edited), a line edit with an input mask (the mask before its first ";"). In a
-// numeric field the digits on each side of the decimal comma count, the integer ones no more
-// than the field's bounds hold; the selected text, which the key replaces, does not count.
+// numeric field only the integer digits are stopped, at what its format shows and its bounds
+// hold; its decimals go through to the field's check, which refuses one too many. The selected
+// text, which the key replaces, does not count.
 void LimitaDigitosNumericos(QChar &tecla, QObject *sender);
 // Installs the limiter on a control: digits the limiter refuses are not inserted.
 void InstalaLimiteDigitos(QWidget *controle);

@@ -57,6 +57,32 @@ bool ColunaForaDoLimite(Query &comando, Query *dados, const EDatabaseError &erro
     return false;
 }
 
+// The table and the column whose value the server could not read as its type ("invalid input
+// syntax for type numeric: "abc"", "date/time field value out of range: "31/02/2024""): the first
+// value written that is the text the server quotes; false when none is.
+bool ColunaIlegivel(Query &comando, const EDatabaseError &erro, QString &tabela, QString &coluna)
+{
+    static const QRegularExpression alvo(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+([A-Za-z0-9_.\"]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression citado(QStringLiteral(": \"(.*)\"\\s*$"));
+    const QRegularExpressionMatch valor = citado.match(erro.Message());
+    tabela = alvo.match(comando.SQL().Text()).captured(1).remove(QLatin1Char('"'));
+    if (tabela.contains(QLatin1Char('.')))
+        tabela = tabela.section(QLatin1Char('.'), -1);
+    if (tabela.isEmpty() || !valor.hasMatch())
+        return false;
+    for (Param *p : comando.Params()) {
+        const QVariant v = p->Value();
+        if (p->Name().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) || !v.isValid() || v.isNull())
+            continue;
+        if (v.toString() == valor.captured(1)) {
+            coluna = p->Name();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TLOJARAUpdateSQL::TLOJARAUpdateSQL(QObject *owner) : QObject(owner) {}
@@ -135,6 +161,12 @@ void TLOJARAUpdateSQL::ExecSQL(UpdateKind kind)
         if (erro.SqlState() == QLatin1String("22001") || erro.SqlState() == QLatin1String("22003")) {
             QString tabela, coluna;
             if (ColunaForaDoLimite(q, dataSet_, erro, tabela, coluna))
+                throw EValorForaDaColuna(erro, tabela, coluna);
+        }
+        if (erro.SqlState() == QLatin1String("22P02") || erro.SqlState() == QLatin1String("22007")
+            || erro.SqlState() == QLatin1String("22008")) {
+            QString tabela, coluna;
+            if (ColunaIlegivel(q, erro, tabela, coluna))
                 throw EValorForaDaColuna(erro, tabela, coluna);
         }
         throw;

@@ -9,6 +9,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/maskedit.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -314,8 +315,11 @@ bool TfrmAchaRef::LocalizaReferencia(QString &codigo, const QString &filfor, con
     sql.Add(u"INNER JOIN TT_PRO PRO ON INT.FILMAT = PRO.FILMAT AND INT.CODMAT = PRO.CODMAT"_s);
     sql.Add(u"LEFT OUTER JOIN TT_DIV DIV ON INT.CODCOR = DIV.CODITE"_s);
     sql.Add(u"LEFT OUTER JOIN TT_SUB SUB ON INT.CODTAM = SUB.CODITE"_s);
-    for (const QString &nome : {u"REFPRO"_s, u"REFBAS"_s, u"CODEAN"_s, u"CODMAT"_s})
+    for (const QString &nome : {u"REFPRO"_s, u"REFBAS"_s, u"CODEAN"_s})
         busca.ParamByName(nome).SetAsString(codigo);
+    // a product code typed short ("6") is compared as the key is stored, right-aligned in its five
+    // places ("    6")
+    busca.ParamByName(u"CODMAT"_s).SetAsString(MaskEdit::AlignedCode(codigo, 5));
     busca.Open();
     if (busca.IsEmpty()) {
         ExibeMensagem(u"Nenhum produto foi encontrado com este código!"_s, u"Informação"_s, TipoMensagem::Informacao);

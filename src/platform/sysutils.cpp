@@ -17,6 +17,12 @@ FormatSettingsData &FormatSettings()
     return settings;
 }
 
+void UseBrazilianFormats()
+{
+    FormatSettings() = FormatSettingsData();
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
 namespace {
 
 [[noreturn]] void invalidFormat(const QString &format)

@@ -17,6 +17,9 @@ struct FormatSettingsData {
 
 // The process-wide regional settings.
 FormatSettingsData &FormatSettings();
+// Brazilian formats for the whole program whatever the machine's locale: the regional settings
+// above and Qt's default locale (date and number edits, QLocale()), set once at start.
+void UseBrazilianFormats();
 
 // The text with each directive replaced by its argument. A directive is "%" [index ":"]
 // ["-"] [width] ["." precision] type, type one of d u e f g n m s x (and "%%" for a percent

@@ -365,9 +365,12 @@ void TfrmFmcPre::DefineCampo(const QString &campo, const QVariant &valor)
         Field &f = q.FieldByName(campo);
         QVariant guardado = valor;
         if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
-            QString texto = valor.toString().trimmed();
-            texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-            guardado = texto.isEmpty() ? QVariant() : QVariant(texto.toDouble());
+            // read as the fields read a typed number; its limits are this screen's own, below
+            bool lido = false;
+            const QString numero = Field::ReadNumber(valor.toString(), &lido);
+            if (!lido && !valor.toString().trimmed().isEmpty())
+                f.TextValue(valor.toString(), ui->grdItens->TitleOfField(campo));   // raises the refusal
+            guardado = numero.isEmpty() ? QVariant() : QVariant(numero.toDouble());
         }
         // a number its column cannot keep is refused as typed: the cell keeps its value
         if (const QString recusa = ForaDoLimite(campo, guardado); !recusa.isEmpty()) {

@@ -86,14 +86,13 @@ Field &F(Query &q, const QString &campo) { return q.FieldByName(campo); }
 
 bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 
-// A cell's text as the field stores it (a number with the decimal comma, empty as null).
+// A cell's text as the field stores it (a number read as the fields read a typed one, empty as
+// null); a text the field refuses raises its refusal.
 QVariant ValorDaCelula(const Field &f, const QVariant &valor)
 {
     if (!f.IsNumeric() || valor.typeId() != QMetaType::QString)
         return valor;
-    QString texto = valor.toString().trimmed();
-    texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-    return texto.isEmpty() ? QVariant() : QVariant(texto);
+    return f.TextValue(valor.toString());
 }
 
 // The row of the dataset where every field named holds the value (compared as text, trimmed),

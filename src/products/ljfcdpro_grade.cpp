@@ -491,11 +491,8 @@ bool TfrmProduto::escreveCelulaGrade(const QString &campo, const QVariant &valor
     const QString nome = campo.toUpper();
     Field &f = g.FieldByName(nome);
     QVariant guardado = valor;
-    if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
-        QString texto = valor.toString().trimmed();
-        texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-        guardado = texto.isEmpty() ? QVariant() : QVariant(texto);
-    }
+    if (f.IsNumeric() && valor.typeId() == QMetaType::QString)
+        guardado = f.TextValue(valor.toString(), ui->gdGrade->TitleOfField(nome));
     if (nome == u"FILRES"_s) {
         // the combo chooses a branch or clears it
         auto *filres = findChild<DBComboBox *>(u"DBFILRES"_s);
@@ -982,7 +979,13 @@ void TfrmProduto::gdGradeKeyUp(int tecla, Qt::KeyboardModifiers shift)
     if (!f || SemItens(g))
         return;
     editaGrade();
-    f->SetValue(dados->text());
+    // read as typed text is: a number the Brazilian way, one line (a copied cell's line break
+    // dropped); a text the field refuses is refused naming the column
+    try {
+        f->SetTypedText(dados->text(), grade->TitleOfField(f->FieldName()));
+    } catch (const EFieldValueError &e) {
+        HandleWidgetError(e);
+    }
     grade->viewport()->update();
 }
 

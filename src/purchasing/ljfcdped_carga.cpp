@@ -317,7 +317,7 @@ void TfrmPedCompra::DBCODFORExit()
     const Query &p = *dm_->Pedido;
     if (!EmEdicao || !ui->DBCODFOR->isEnabled() || !p.Active() || !p.Editing())
         return;
-    SelecionaFornecedor(ValorComboDominio(ui->DBComboFILFOR), PreencheEsquerda(ui->DBCODFOR->text(), u' ', 6));
+    SelecionaFornecedor(ValorComboDominio(ui->DBComboFILFOR), PreencheEsquerda(ui->DBCODFOR->text().trimmed(), u' ', 6));
 }
 
 void TfrmPedCompra::btBuscaFornecedorClick()

@@ -68,9 +68,13 @@ bool PoeValor(Field &campo, const QVariant &valor, bool mesmoSomenteLeitura)
 
 QVariant TextoNumerico(const QString &texto)
 {
-    QString t = texto.trimmed();
-    t.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-    return t.isEmpty() ? QVariant() : QVariant(t);
+    // read as the fields read a typed number; a text that is none stays as typed, for the
+    // field that takes it to refuse
+    if (texto.trimmed().isEmpty())
+        return QVariant();
+    bool ok = false;
+    const QString numero = Field::ReadNumber(texto, &ok);
+    return ok ? QVariant(numero) : QVariant(texto.trimmed());
 }
 
 Suspensos::Suspensos(Query &q) : q_(q) { q_.DisableControls(); }

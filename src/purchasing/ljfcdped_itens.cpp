@@ -542,11 +542,8 @@ void TfrmPedCompra::DefineCampoItem(const QString &campo, const QVariant &valor)
         Field &f = q.FieldByName(campo);
         const QVariant anterior = f.Value();
         QVariant guardado = valor;
-        if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
-            QString texto = valor.toString().trimmed();
-            texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-            guardado = texto.isEmpty() ? QVariant() : QVariant(texto);
-        }
+        if (f.IsNumeric() && valor.typeId() == QMetaType::QString)
+            guardado = f.TextValue(valor.toString(), ui->DBGridItens->TitleOfField(campo));
         f.SetValue(guardado);
         digitado = true;
         if (campo.compare(u"CODBUS"_s, Qt::CaseInsensitive) == 0) {

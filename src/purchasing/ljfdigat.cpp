@@ -44,9 +44,7 @@ QString textoQuantidade(double valor)
 
 double valorQuantidade(const QString &texto)
 {
-    QString t = texto.trimmed();
-    t.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-    return t.toDouble();
+    return Field::ReadNumber(texto, nullptr).toDouble();
 }
 
 } // namespace

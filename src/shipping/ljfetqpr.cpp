@@ -638,7 +638,7 @@ void TfrmEtiquetasProd::CodigoProdutoExit()
     if (!ui->ch_CodPro->isChecked() || !ui->cd_CodPro->isEnabled())
         return;
     QString filmat = Valor(ui->cb_FilPro);
-    QString codmat = PreencheEsquerda(ui->cd_CodPro->text(), u' ', 5);
+    QString codmat = PreencheEsquerda(ui->cd_CodPro->text().trimmed(), u' ', 5);
     ui->cd_CodPro->setText(codmat);
     if (LocalizaProduto(filmat, codmat)) {
         DefineValorComboDominio(ui->cb_FilPro, filmat);
@@ -654,7 +654,7 @@ void TfrmEtiquetasProd::ProdutorExit(bool comValores)
     if (!ui->CheckBoxMarca->isChecked())
         return;
     QString filcli = comValores ? Valor(ui->edMarcaFil) : QString();
-    QString codcli = comValores ? PreencheEsquerda(ui->ComboDlgMarca->text(), u' ', 6) : QString();
+    QString codcli = comValores ? PreencheEsquerda(ui->ComboDlgMarca->text().trimmed(), u' ', 6) : QString();
     if (comValores)
         ui->ComboDlgMarca->setText(codcli);
     if (LocalizaProdutor(filcli, codcli)) {
@@ -671,7 +671,7 @@ void TfrmEtiquetasProd::FornecedorExit(bool comValores)
     if (comValores && ui->DB_com_codfor->text().trimmed().isEmpty())
         return;
     QString filcli = comValores ? Valor(ui->ed_com_filfor) : QString();
-    QString codcli = comValores ? PreencheEsquerda(ui->DB_com_codfor->text(), u' ', 6) : QString();
+    QString codcli = comValores ? PreencheEsquerda(ui->DB_com_codfor->text().trimmed(), u' ', 6) : QString();
     Query *q = Dados().qrCliente;
     const auto le = [q](const QString &fil, const QString &cod) {
         return AbrePorChave(q, u"FILCLI"_s, fil, u"CODCLI"_s, cod);

@@ -379,7 +379,7 @@ void TfrmRomaneio::DBCODMOTExit()
     if (!dm_->qrRomaneio->Editing())
         return;
     const QString filcli = ValorComboDominio(ui->DBFILMOT);
-    const QString codcli = PreencheEsquerda(ui->DBCODMOT->text(), u' ', 6);
+    const QString codcli = PreencheEsquerda(ui->DBCODMOT->text().trimmed(), u' ', 6);
     if (!filcli.trimmed().isEmpty() && !codcli.trimmed().isEmpty())
         ConfirmaMot(filcli, codcli);
 }
@@ -389,7 +389,7 @@ void TfrmRomaneio::DBCODTRAExit()
     if (!dm_->qrRomaneio->Editing())
         return;
     const QString filcli = ValorComboDominio(ui->DBFILTRA);
-    const QString codcli = PreencheEsquerda(ui->DBCODTRA->text(), u' ', 6);
+    const QString codcli = PreencheEsquerda(ui->DBCODTRA->text().trimmed(), u' ', 6);
     if (!filcli.trimmed().isEmpty() && !codcli.trimmed().isEmpty())
         ConfirmaTra(filcli, codcli);
 }

@@ -300,8 +300,12 @@ bool TfrmInventario::CelulaEscrita(const QString &campo, const QVariant &valor)
         QVariant v = valor;
         if (!vazio(v)) {
             QString texto = v.toString().trimmed();
-            if (v.typeId() == QMetaType::QString)
-                texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
+            if (v.typeId() == QMetaType::QString) {
+                bool lido = false;
+                texto = Field::ReadNumber(texto, &lido);
+                if (!lido)
+                    texto = u"x"_s;   // no number: refused below
+            }
             // digits with an optional decimal part: no sign, no exponent ("1e3")
             static const QRegularExpression decimal(u"^([0-9]+([.][0-9]*)?|[.][0-9]+)$"_s);
             bool ok = decimal.match(texto).hasMatch();

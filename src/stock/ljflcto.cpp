@@ -136,9 +136,8 @@ QVariant Numero(const QVariant &valor)
     QString texto = valor.toString().trimmed();
     if (texto.isEmpty())
         return QVariant();
-    texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
     bool ok = false;
-    const double v = texto.toDouble(&ok);
+    const double v = Field::ReadNumber(texto, &ok).toDouble();
     if (!ok)
         throw EConvertError(u"'"_s + valor.toString() + u"' não é um número válido"_s);
     return v;

@@ -268,11 +268,11 @@ TEST_F(MsgDBErrorTest, ConstraintsOfAnyNameAreToldFromTheCatalogue)
 TEST_F(MsgDBErrorTest, AValueTooLongOrTooLargeForItsColumnIsToldNamingTheField)
 {
     suite->Exec(QStringLiteral(
-        "CREATE TABLE tt_xvn (codxvn integer PRIMARY KEY, descri varchar(10), valor numeric(6,2));"
+        "CREATE TABLE tt_xvn (codxvn integer PRIMARY KEY, descri varchar(10), valor numeric(6,2), datval pg_catalog.date);"
         "INSERT INTO tt_arq (codtab, path, nomtab) VALUES ('XVN','TT_XVN','Valores');"
         "INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres) VALUES ('XVN','DESCRI','Descrição Curta','DESCRI'),"
-        " ('XVN','VALOR','Valor Unitário','VALOR');"
-        "INSERT INTO tt_xvn VALUES (1, 'curta', 1)"));
+        " ('XVN','VALOR','Valor Unitário','VALOR'), ('XVN','DATVAL','Validade','DATVAL');"
+        "INSERT INTO tt_xvn VALUES (1, 'curta', 1, NULL)"));
     struct Caso {
         const char *campo;
         QString valor;
@@ -288,13 +288,28 @@ TEST_F(MsgDBErrorTest, AValueTooLongOrTooLargeForItsColumnIsToldNamingTheField)
          QStringLiteral("Em \"Valores\", o valor informado em \"Valor Unitário\" é maior do que o campo aceita"
                         " (até 4 dígitos antes da vírgula). Informe um valor menor e tente outra vez."),
          "numeric field overflow"},
+        // a text the server cannot read as the column's type (a row written by code that never
+        // read it as a number or a date): 22P02, 22007, 22008
+        {"VALOR", QStringLiteral("abc"),
+         QStringLiteral("Em \"Valores\", o valor \"abc\" informado em \"Valor Unitário\" não é um número válido. Informe o "
+                        "número com a vírgula antes dos decimais e tente outra vez."),
+         "invalid input syntax for type numeric"},
+        {"DATVAL", QStringLiteral("ontem"),
+         QStringLiteral("Em \"Valores\", o valor \"ontem\" informado em \"Validade\" não é uma data válida. Informe a data "
+                        "como dd/mm/aaaa e tente outra vez."),
+         "invalid input syntax for type date"},
+        {"DATVAL", QStringLiteral("31/02/2024"),
+         QStringLiteral("Em \"Valores\", o valor \"31/02/2024\" informado em \"Validade\" não é uma data válida. Informe a "
+                        "data como dd/mm/aaaa e tente outra vez."),
+         "out of range"},
     };
     for (const Caso &c : casos) {
         exibidas.clear();
         TLOJARAUpdateSQL upd;
-        upd.SetModifySQL({QStringLiteral("UPDATE TT_XVN SET DESCRI = :DESCRI, VALOR = :VALOR WHERE CODXVN = :OLD_CODXVN")});
+        upd.SetModifySQL({QStringLiteral("UPDATE TT_XVN SET DESCRI = :DESCRI, VALOR = :VALOR, DATVAL = :DATVAL::text::pg_catalog.date"
+                                         " WHERE CODXVN = :OLD_CODXVN")});
         Query valores(&suite->Geral());
-        valores.SQL().Add(QStringLiteral("SELECT codxvn, descri, valor FROM tt_xvn"));
+        valores.SQL().Add(QStringLiteral("SELECT codxvn, descri, valor, CAST(datval AS TEXT) AS datval FROM tt_xvn"));
         valores.SetCachedUpdates(true);
         valores.SetUpdateObject(&upd);
         form->LigaDataSet(valores, true);
@@ -419,7 +434,8 @@ TEST_F(MsgDBErrorTest, PlatformAndOtherErrorsGoToErrorBoxes)
 TEST_F(MsgDBErrorTest, AValueBeyondTheColumnIsShownInPortugueseAndNotSaved)
 {
     // An amount typed into a bound edit beyond its numeric(12,2) column: the field refuses
-    // it, the form shows the refusal in Portuguese, and the save writes what the row holds.
+    // it at once, the form shows the refusal in Portuguese, the field keeps the value it had
+    // before the typing, and the save writes what the row holds.
     suite->Exec(QStringLiteral("CREATE TABLE tt_xvl (codxvl integer PRIMARY KEY, valor numeric(12,2));"
                                "INSERT INTO tt_xvl VALUES (1, 10.00)"));
     TLOJARAUpdateSQL upd;
@@ -437,15 +453,15 @@ TEST_F(MsgDBErrorTest, AValueBeyondTheColumnIsShownInPortugueseAndNotSaved)
     ASSERT_EQ(respostas.Shown().size(), 1);
     EXPECT_EQ(respostas.Shown()[0].caption, QStringLiteral("Erro!"));
     EXPECT_EQ(respostas.Shown()[0].text,
-              QStringLiteral("12345678901 não é um valor válido para o campo 'valor'. "
+              QStringLiteral("12345678901 não é um valor válido para o campo \"valor\". "
                              "O intervalo válido é de -9999999999,99 até 9999999999,99."));
     EXPECT_TRUE(exibidas.isEmpty());
-    EXPECT_EQ(valores.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234567890"));
+    EXPECT_EQ(valores.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("10.00"));
     valores.Post();
     Query salvo(&suite->Db());
     salvo.SQL().Add(QStringLiteral("SELECT valor FROM tt_xvl WHERE codxvl = 1"));
     salvo.Open();
-    EXPECT_EQ(salvo.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("1234567890.00"));
+    EXPECT_EQ(salvo.FieldByName(QStringLiteral("valor")).AsString(), QStringLiteral("10.00"));
 }
 
 TEST(MsgDBErrorNomes, ConstraintNamesFoundInEngineTexts)

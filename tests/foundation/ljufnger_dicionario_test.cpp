@@ -103,7 +103,8 @@ INSERT INTO tt_pag (codfil, sequen, numpar, vlrpar, datven, fildop, seqdop) VALU
   ('001', '         5', ' 1', 99.90, '2024-04-30', '001', '         7'), ('001', '         5', ' 2', 5, '2024-05-30', NULL, NULL);
 INSERT INTO tt_arq (codtab, path, nomtab) VALUES
   ('REC','TT_REC','Parcelas'), ('PAG','TT_PAG','Pagamentos'), ('ICO','TT_ICO','Itens de Compra'),
-  ('IPE','TT_IPE','Itens de Pedido'), ('IOR','TT_IOR','Itens de Orçamento'), ('IVE','TT_IVE','Itens de Venda');
+  ('IPE','TT_IPE','Itens de Pedido'), ('IOR','TT_IOR','Itens de Orçamento'), ('IVE','TT_IVE','Itens de Venda')
+ON CONFLICT (codtab) DO UPDATE SET path = EXCLUDED.path, nomtab = EXCLUDED.nomtab;
 INSERT INTO tt_lay (codtab, nomcpo, nomusu, expres, tipfil, tipcpo, numdom, tamcpo, numdec, codgru, sequen) VALUES
   ('PAG','NUMPAR','Parcela','NUMPAR',NULL,'C',40,NULL,NULL,1,1),
   ('PAG','VLRPAR','Valor Pago','VLRPAR',NULL,'F',40,12,2,1,2),

@@ -196,7 +196,8 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
     };
     const Caso casos[] = {
         {&valor, "123", '4', '4'},   {&valor, "1234", '5', 7},     {&valor, "1234,5", '6', '6'},
-        {&valor, "1234,56", '7', 0}, {&valor, "1234", ',', ','},   {&nome, "12345", '6', '6'},
+        {&valor, "1234,56", '7', '7'},   // a decimal too many goes through to the field's check
+        {&valor, "1234", ',', ','},   {&nome, "12345", '6', '6'},
         {&mascara, "12", '3', '3'},  {&mascara, "123", '4', 0},    {&livre, "123456789", '1', '1'},
         // a full value selected whole, or in part, is typed over
         {&valor, "1234", '5', '5', 0, 4},
@@ -210,7 +211,7 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
         {&taxas, "1234567", '8', '8'},
         {&taxas, "12345678", '9', 7},
         {&taxas, "12345678,9", '9', '9'},
-        {&taxas, "1234567,99", '1', 0},
+        {&taxas, "1234567,99", '1', '1'},
         {&taxas, "12345678,9", '1', 0, 0, 0},   // at the start: an integer digit, and they are full
         {&taxas, "1234567,9", '1', '1', 0, 0},
         {&taxas, "12345678,99", '1', '1', 0, 11},
@@ -235,9 +236,15 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
     valor.clear();
     QTest::keyClicks(&valor, "12345");
     EXPECT_EQ(valor.text(), QStringLiteral("1234"));
-    QTest::keyClicks(&valor, ",567");
+    QTest::keyClicks(&valor, ",56");
     EXPECT_EQ(valor.text(), QStringLiteral("1234,56"));
     EXPECT_EQ(memoria.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234.56"));
+    // the third decimal is typed, and the field (two places in its format) does not take it
+    QTest::keyClicks(&valor, "7");
+    EXPECT_EQ(valor.text(), QStringLiteral("1234,567"));
+    EXPECT_TRUE(valor.Refused());
+    EXPECT_EQ(memoria.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234.56"));
+    QTest::keyClick(&valor, Qt::Key_Backspace);
     // the full value selected and typed over
     valor.selectAll();
     QTest::keyClicks(&valor, "98");

@@ -662,21 +662,21 @@ TEST_F(QueryTest, ValuesOutsideTheFieldBoundsAreRefusedAndNeverPosted)
         {"qtd", -99999, 99999, 99999, nullptr},                                  // at the bound
         {"qtd", -99999, 99999, -99999, nullptr},
         {"qtd", -99999, 99999, 100000,
-         "100000 is not a valid value for field 'qtd'. The allowed range is -99999 to 99999."},
-        {"qtd", 0, 99999, -1, "-1 is not a valid value for field 'qtd'. The allowed range is 0 to 99999."},
+         "100000 não é um valor válido para o campo \"qtd\". O intervalo válido é de -99999 até 99999."},
+        {"qtd", 0, 99999, -1, "-1 não é um valor válido para o campo \"qtd\". O intervalo válido é de 0 até 99999."},
         // numeric(12,2): exact text as the edits write it, and doubles
         {"valor", -9999999999.99, 9999999999.99, QStringLiteral("9999999999.99"), nullptr},
         {"valor", -9999999999.99, 9999999999.99, -9999999999.99, nullptr},
         {"valor", -9999999999.99, 9999999999.99, 1e15,
-         "1E+15 is not a valid value for field 'valor'. The allowed range is -9999999999,99 to 9999999999,99."},
+         "1E+15 não é um valor válido para o campo \"valor\". O intervalo válido é de -9999999999,99 até 9999999999,99."},
         {"valor", -9999999999.99, 9999999999.99, QStringLiteral("10000000000.00"),
-         "10000000000 is not a valid value for field 'valor'. The allowed range is -9999999999,99 to 9999999999,99."},
+         "10000000000 não é um valor válido para o campo \"valor\". O intervalo válido é de -9999999999,99 até 9999999999,99."},
         {"valor", 0, 99999999.99, QStringLiteral("-0.01"),
-         "-0,01 is not a valid value for field 'valor'. The allowed range is 0 to 99999999,99."},
+         "-0,01 não é um valor válido para o campo \"valor\". O intervalo válido é de 0 até 99999999,99."},
         // double precision
         {"taxa", 0, 999.9999, 999.9999, nullptr},
-        {"taxa", 0, 999.9999, 1000.0, "1000 is not a valid value for field 'taxa'. The allowed range is 0 to 999,9999."},
-        {"taxa", 0, 999.9999, -0.5, "-0,5 is not a valid value for field 'taxa'. The allowed range is 0 to 999,9999."},
+        {"taxa", 0, 999.9999, 1000.0, "1000 não é um valor válido para o campo \"taxa\". O intervalo válido é de 0 até 999,9999."},
+        {"taxa", 0, 999.9999, -0.5, "-0,5 não é um valor válido para o campo \"taxa\". O intervalo válido é de 0 até 999,9999."},
         {"taxa", 0, 0, 1e300, nullptr},                                           // no bounds set
     };
     NumUpdate update(&suite->Geral());

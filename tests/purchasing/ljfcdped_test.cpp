@@ -875,27 +875,33 @@ TEST_F(TelaPedidoCompra, ItemsTabNeedsSupplierAndCurrency)
 
 // "Taxas" takes what its column holds, 8 integer digits and 2 decimals, typed as a user types
 // them, each value over the whole of the one before, selected: the selected digits, which the
-// typing replaces, do not count against the field, also when the value before was full.
+// typing replaces, do not count against the field, also when the value before was full. An
+// integer digit too many is not typed; a decimal too many is, and the value is refused when the
+// field is left, the value before kept.
 TEST_F(TelaPedidoCompra, TypingIntoTaxasOverTheValueBefore)
 {
     cria();
     carrega(u"15"_s);
+    const double antes = dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat();
     const struct {
         const char *digitado;
         double valor;
+        const char *recusa;   // the refusal shown (null: none)
     } casos[] = {
-        {"99999999999999999,999", 99999999.99},   // digits past the column's are refused
-        {"25", 25},                               // over a full value
-        {"123456789", 12345678},                  // the ninth integer digit refused
-        {"87654321,09", 87654321.09},             // a full value over a full one
-        {"1,555", 1.55},                          // the third decimal refused
-        {"12345678,9", 12345678.9},
+        {"99999999999999999,999", antes, "\"99999999,999\" tem mais casas decimais do que \"Taxas\" aceita (até 2)."},
+        {"25", 25, nullptr},                               // over a full value
+        {"123456789", 12345678, nullptr},                  // the ninth integer digit not typed
+        {"87654321,09", 87654321.09, nullptr},             // a full value over a full one
+        {"1,555", 87654321.09, "\"1,555\" tem mais casas decimais do que \"Taxas\" aceita (até 2)."},
+        {"12345678,9", 12345678.9, nullptr},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.digitado);
+        respostas.Clear();
         digita("DBOUTTAX", QString::fromLatin1(c.digitado));
         QTest::keyClick(W<QLineEdit>("DBOUTTAX"), Qt::Key_Tab);
         EXPECT_DOUBLE_EQ(dm->Pedido->FieldByName(u"OUTTAX"_s).AsFloat(), c.valor);
+        EXPECT_EQ(respostas.Texts(), c.recusa ? QStringList{QString::fromUtf8(c.recusa)} : QStringList{});
     }
 }
 

@@ -965,7 +965,7 @@ TEST_F(InventarioTest, ACountWithAnExponentIsRefusedAndTheRangeMessageNamesTheCo
     respostas.Clear();
     Conta(1, u"99999999999"_s);
     ASSERT_EQ(respostas.Texts().size(), 1);
-    EXPECT_TRUE(respostas.Texts().at(0).contains(u"'Última Contagem'"_s)) << respostas.Texts().at(0).toStdString();
+    EXPECT_TRUE(respostas.Texts().at(0).contains(u"\"Última Contagem\""_s)) << respostas.Texts().at(0).toStdString();
     EXPECT_FALSE(respostas.Texts().at(0).contains(u"conult"_s, Qt::CaseInsensitive));
     ASSERT_TRUE(VaiParaItem(1));
     EXPECT_TRUE(Itens().FieldByName(u"CONULT"_s).IsNull());

@@ -399,11 +399,26 @@ TEST_F(TelaLoteTest, SavingAChangedBatchChecksTheNumberAndThePercentage)
     EXPECT_EQ(respostas.Texts(), QStringList{u"O \"Percentual de Abatimento\" deve ter um valor entre 0 e 100 com até "
                                              "duas casas decimais."_s});
     EXPECT_TRUE(W<QWidget>("PERABA")->hasFocus());
+    // a third decimal typed reaches the same refusal (the digit limiter stops no decimal), by Tab
+    // and by Enter, once each
+    for (const Qt::Key sai : {Qt::Key_Tab, Qt::Key_Return}) {
+        respostas.Clear();
+        W<QLineEdit>("PERABA")->selectAll();
+        QTest::keyClick(W<QWidget>("PERABA"), Qt::Key_Delete);
+        QTest::keyClicks(W<QWidget>("PERABA"), u"12,345"_s);
+        EXPECT_EQ(W<QLineEdit>("PERABA")->text(), u"12,345"_s);
+        QTest::keyClick(W<QWidget>("PERABA"), sai);
+        EXPECT_EQ(respostas.Texts(), QStringList{u"O \"Percentual de Abatimento\" deve ter um valor entre 0 e 100 com "
+                                                 "até duas casas decimais."_s});
+        EXPECT_TRUE(W<QWidget>("PERABA")->hasFocus());
+    }
+    respostas.Clear();
     W<QLineEdit>("PERABA")->selectAll();
     QTest::keyClick(W<QWidget>("PERABA"), Qt::Key_Delete);
     QTest::keyClicks(W<QWidget>("PERABA"), u"12,34"_s);
     QTest::keyClick(W<QWidget>("PERABA"), Qt::Key_Return);
     EXPECT_FALSE(W<QWidget>("PERABA")->hasFocus());
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
 
     // A number the supplier already uses for the item is refused, the typed one kept.
     respostas.Clear();

@@ -2,6 +2,8 @@
 // was chosen), a private runtime folder, then GoogleTest. With LJ_TEST_PART=k/n in the environment
 // the program runs only the k-th of n parts of its test suites (whole suites, shared out by their
 // number of tests), so CTest can run the parts of a long program side by side.
+#include "platform/sysutils.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QList>
@@ -53,6 +55,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lojara-tests"));
+    // as the program does at start (the tests run under a locale that is not Brazilian)
+    UseBrazilianFormats();
     ::testing::InitGoogleTest(&argc, argv);
     SelectPart(qgetenv("LJ_TEST_PART"));
     return RUN_ALL_TESTS();

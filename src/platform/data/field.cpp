@@ -11,10 +11,159 @@
 #include <QTime>
 #include <QVariant>
 
+#include <QRegularExpression>
+
 #include <cfloat>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+// ---------------------------------------------------------------- refusals
+
+EFieldValueError::EFieldValueError(Rule rule, const QString &fieldName, const QString &title, const QString &text,
+                                   double minValue, double maxValue, int limit)
+    : EDatabaseError(QString()), rule_(rule), fieldName_(fieldName), title_(title.isEmpty() ? fieldName : title),
+      text_(text), min_(minValue), max_(maxValue), limit_(limit)
+{
+    // the text as typed, on one line and not too long to read in a message box
+    QString typed = text_.trimmed();
+    typed.replace(u'\r', u' ').replace(u'\n', u' ').replace(u'\t', u' ');
+    if (typed.size() > 40)
+        typed = typed.left(37) + u"..."_s;
+    const QString quoted = u'"' + typed + u'"';
+    const QString field = u'"' + title_ + u'"';
+    QString message;
+    switch (rule_) {
+    case Rule::NotNumber:
+        message = quoted + u" não é um número válido para "_s + field
+                  + u". Informe o número com a vírgula antes dos decimais, como 1234,56."_s;
+        break;
+    case Rule::NotInteger:
+        message = quoted + u" não é válido para "_s + field + u": o campo aceita só números inteiros."_s;
+        break;
+    case Rule::Decimals:
+        message = quoted + u" tem mais casas decimais do que "_s + field + u" aceita (até "_s
+                  + QString::number(limit_) + u")."_s;
+        break;
+    case Rule::IntegerDigits:
+        message = quoted + u" tem mais dígitos antes da vírgula do que "_s + field + u" aceita (até "_s
+                  + QString::number(limit_) + u")."_s;
+        break;
+    case Rule::OutOfRange:
+        message = Format(u"%s não é um valor válido para o campo %s. O intervalo válido é de %g até %g."_s,
+                         {typed, field, min_, max_});
+        break;
+    case Rule::NotDate:
+        message = quoted + u" não é uma data válida para "_s + field + u". Informe a data como dd/mm/aaaa."_s;
+        break;
+    case Rule::OneLine:
+        message = field + u" aceita uma linha só: o texto tem uma quebra de linha ou uma tabulação."_s;
+        break;
+    }
+    SetMessage(message);
+}
+
+EFieldValueError EFieldValueError::Titled(const QString &title) const
+{
+    return EFieldValueError(rule_, fieldName_, title.trimmed().isEmpty() ? title_ : title.trimmed(), text_, min_, max_,
+                            limit_);
+}
+
+namespace {
+
+// A number typed the Brazilian way as text with a decimal point ("-1234.5"), its digits before
+// and after the separator counted; false when the text is no number.
+bool readNumber(const QString &typed, QString &number, int &integerDigits, int &decimals)
+{
+    QString t = typed.trimmed();
+    QString sign;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        sign = t.startsWith(u'-') ? u"-"_s : QString();
+        t = t.mid(1);
+    }
+    static const QRegularExpression allowed(u"^[0-9.,]+$"_s);
+    static const QRegularExpression grouped(u"^[0-9]{1,3}(\\.[0-9]{3})+$"_s);
+    if (t.isEmpty() || !allowed.match(t).hasMatch() || t.count(u',') > 1)
+        return false;
+    QString whole, fraction;
+    if (const qsizetype comma = t.indexOf(u','); comma >= 0) {
+        whole = t.left(comma);
+        fraction = t.mid(comma + 1);
+        if (fraction.contains(u'.'))
+            return false;
+        if (whole.contains(u'.')) {
+            if (!grouped.match(whole).hasMatch())
+                return false;
+            whole.remove(u'.');
+        }
+    } else if (t.contains(u'.')) {
+        if (grouped.match(t).hasMatch()) {
+            whole = QString(t).remove(u'.');
+        } else if (t.count(u'.') == 1) {
+            const qsizetype point = t.indexOf(u'.');
+            whole = t.left(point);
+            fraction = t.mid(point + 1);
+        } else {
+            return false;
+        }
+    } else {
+        whole = t;
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return false;
+    while (whole.size() > 1 && whole.startsWith(u'0'))
+        whole = whole.mid(1);
+    if (whole.isEmpty())
+        whole = u"0"_s;
+    integerDigits = whole == u"0"_s ? 0 : int(whole.size());
+    decimals = int(fraction.size());
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    const bool zero = whole == u"0"_s && fraction.isEmpty();
+    number = (zero ? QString() : sign) + whole + (fraction.isEmpty() ? QString() : u'.' + fraction);
+    return true;
+}
+
+QDate readDate(const QString &text, QTime *time)
+{
+    static const QRegularExpression form(
+        u"^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"_s);
+    static const QRegularExpression iso(u"^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"_s);
+    int d = 0, m = 0, y = 0, timeAt = 0;
+    QRegularExpressionMatch match = form.match(text);
+    if (match.hasMatch()) {
+        d = match.captured(1).toInt();
+        m = match.captured(2).toInt();
+        y = match.captured(3).toInt();
+        if (match.captured(3).size() == 2)
+            y += 2000;
+        timeAt = 4;
+    } else if (match = iso.match(text); match.hasMatch()) {
+        y = match.captured(1).toInt();
+        m = match.captured(2).toInt();
+        d = match.captured(3).toInt();
+        timeAt = 4;
+    } else {
+        return QDate();
+    }
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return QDate();
+    if (time) {
+        *time = QTime(0, 0);
+        if (!match.captured(timeAt).isEmpty()) {
+            *time = QTime(match.captured(timeAt).toInt(), match.captured(timeAt + 1).toInt(),
+                          match.captured(timeAt + 2).toInt());
+            if (!time->isValid())
+                return QDate();
+        }
+    } else if (!match.captured(timeAt).isEmpty()) {
+        return QDate();
+    }
+    return date;
+}
+
+} // namespace
 
 Field::Field(Query *owner, int index, const QString &name, FieldType type, int size, bool calculated)
     : owner_(owner), index_(index), name_(name), type_(type), size_(size), calculated_(calculated)
@@ -36,7 +185,100 @@ void Field::SetValueOverReadOnly(const QVariant &value)
     SetValue(value);
 }
 
-void Field::checkRange(const QVariant &value) const
+QString Field::ReadNumber(const QString &typed, bool *ok)
+{
+    QString number;
+    int integerDigits = 0, decimals = 0;
+    const bool read = readNumber(typed, number, integerDigits, decimals);
+    if (ok)
+        *ok = read;
+    return read ? number : QString();
+}
+
+QString Field::OneLineText(const QString &text, const QString &fieldName, const QString &title)
+{
+    QString t = text;
+    if (t.endsWith(u"\r\n"_s))
+        t.chop(2);
+    else if (t.endsWith(u'\n') || t.endsWith(u'\r'))
+        t.chop(1);
+    if (t.contains(u'\n') || t.contains(u'\r') || t.contains(u'\t'))
+        throw EFieldValueError(EFieldValueError::Rule::OneLine, fieldName, title, text);
+    return t;
+}
+
+QVariant Field::TextValue(const QString &typed, const QString &titleGiven) const
+{
+    const QString title = titleGiven.trimmed().isEmpty() ? DisplayLabel() : titleGiven.trimmed();
+    if (type_ == FieldType::Memo || type_ == FieldType::Blob)
+        return typed;
+    const QString text = OneLineText(typed, name_, title);
+    if (IsNumeric()) {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        QString number;
+        int integerDigits = 0, decimals = 0;
+        if (!readNumber(text, number, integerDigits, decimals))
+            throw EFieldValueError(EFieldValueError::Rule::NotNumber, name_, title, text);
+        const bool integer = type_ == FieldType::SmallInt || type_ == FieldType::Integer || type_ == FieldType::LargeInt;
+        if (integer && number.contains(u'.'))
+            throw EFieldValueError(EFieldValueError::Rule::NotInteger, name_, title, text);
+        const int decimalLimit = DecimalsTaken();
+        if (!integer && decimalLimit >= 0 && decimals > decimalLimit && number.section(u'.', 1).size() > decimalLimit)
+            throw EFieldValueError(EFieldValueError::Rule::Decimals, name_, title, text, 0, 0, decimalLimit);
+        checkRange(number, title);
+        if (type_ == FieldType::BCD && decimals_ >= 0 && size_ > decimals_ && integerDigits > size_ - decimals_)
+            throw EFieldValueError(EFieldValueError::Rule::IntegerDigits, name_, title, text, 0, 0, size_ - decimals_);
+        // (the server refuses what passes these digits and still overflows its type)
+        const int integerLimit = type_ == FieldType::SmallInt ? 5 : type_ == FieldType::Integer ? 10 : 18;
+        if (integer && integerDigits > integerLimit)
+            throw EFieldValueError(EFieldValueError::Rule::IntegerDigits, name_, title, text, 0, 0, integerLimit);
+        return number;
+    }
+    if (IsDate()) {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return QVariant();
+        QTime time;
+        const QDate date = readDate(t, type_ == FieldType::Date ? nullptr : &time);
+        if (!date.isValid())
+            throw EFieldValueError(EFieldValueError::Rule::NotDate, name_, title, text);
+        if (type_ == FieldType::Date)
+            return date;
+        return QDateTime(date, time);
+    }
+    return text;
+}
+
+void Field::SetTypedText(const QString &text, const QString &title)
+{
+    const QVariant value = TextValue(text, title);
+    try {
+        SetValue(value);
+    } catch (const EFieldValueError &e) {
+        throw e.Titled(title);
+    }
+}
+
+int Field::DecimalsTaken() const
+{
+    if (decimals_ >= 0 || displayFormat_.isEmpty())
+        return decimals_;
+    // the places after the point of the format's first section
+    const QString section = displayFormat_.section(u';', 0, 0);
+    const qsizetype point = section.indexOf(u'.');
+    if (point < 0)
+        return 0;
+    int places = 0;
+    for (qsizetype i = point + 1; i < section.size(); ++i)
+        if (section.at(i) == u'0' || section.at(i) == u'#')
+            ++places;
+    return places;
+}
+
+bool Field::IsDate() const { return type_ == FieldType::Date || type_ == FieldType::DateTime; }
+
+void Field::checkRange(const QVariant &value, const QString &title) const
 {
     if (!IsNumeric() || (minValue_ == 0 && maxValue_ == 0) || !value.isValid() || value.isNull())
         return;
@@ -51,8 +293,8 @@ void Field::checkRange(const QVariant &value) const
         return std::fabs(v - bound) > std::fabs(bound) * 4 * DBL_EPSILON;
     };
     if ((number > maxValue_ && beyond(number, maxValue_)) || (number < minValue_ && beyond(number, minValue_)))
-        throw EDatabaseError(Format(u"%g is not a valid value for field '%s'. The allowed range is %g to %g."_s,
-                                    {number, DisplayLabel(), minValue_, maxValue_}));
+        throw EFieldValueError(EFieldValueError::Rule::OutOfRange, name_, title.isEmpty() ? DisplayLabel() : title,
+                               Format(u"%g"_s, {number}), minValue_, maxValue_);
 }
 
 QVariant Field::OldValue() const { return owner_->fieldOldValue(index_); }

@@ -6,7 +6,32 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/exception.h"
+
 class Query;
+
+// A value a field refuses: a text that is no number or no date, a number with more decimals or
+// digits than the field holds, one outside its bounds, a line break in a one-line field. The
+// message is in Portuguese and names the field by its title; a screen that titles the field
+// otherwise names it its own way (Titled).
+class EFieldValueError : public EDatabaseError {
+public:
+    enum class Rule { NotNumber, NotInteger, Decimals, IntegerDigits, OutOfRange, NotDate, OneLine };
+    EFieldValueError(Rule rule, const QString &fieldName, const QString &title, const QString &text,
+                     double minValue = 0, double maxValue = 0, int limit = 0);
+    QString ClassName() const override { return QStringLiteral("EFieldValueError"); }
+    Rule GetRule() const { return rule_; }
+    const QString &FieldName() const { return fieldName_; }
+    const QString &Title() const { return title_; }
+    const QString &Text() const { return text_; }
+    EFieldValueError Titled(const QString &title) const;
+
+private:
+    Rule rule_;
+    QString fieldName_, title_, text_;
+    double min_, max_;
+    int limit_;
+};
 
 enum class FieldType {
     Unknown, String, FixedChar, Memo, SmallInt, Integer, LargeInt, Float, BCD,
@@ -28,9 +53,31 @@ public:
     // as text ("12.50"); the typed accessors convert.
     QVariant Value() const;
     // Writes the value into the row being edited. A number outside the field's bounds raises
-    // EDatabaseError ("<v> is not a valid value for field '<label>'. The allowed range is
-    // <min> to <max>.") and the row keeps its value.
+    // EFieldValueError ("<v> não é um valor válido para o campo "<label>". O intervalo válido é
+    // de <min> até <max>.") and the row keeps its value.
     void SetValue(const QVariant &value);
+    // The value a text typed or pasted into the field stands for, read the Brazilian way, or
+    // EFieldValueError naming the field by the title given (its label when none):
+    // - a number: an optional sign, digits, the decimal comma; a point groups thousands where
+    //   it stands between groups of three digits ("1.234,5", "1.234"), and is the decimal
+    //   separator anywhere else in a text without a comma ("12.5" is 12,5). Anything else is no
+    //   number ("abc", "--5", "1,2,3", "1e3"). An integer field takes no fraction, a numeric
+    //   field no more decimals than DecimalsTaken nor integer digits than its column declares. NUMERIC values come back
+    //   exact, as text with a decimal point; an empty text is NULL.
+    // - a date: day/month/year ("31/12/2024", "31/12/24"), a date and time field also with the
+    //   time ("31/12/2024 10:30"); a day the calendar does not have is refused.
+    // - any field but a memo: one line; a single line break at the end (a spreadsheet cell
+    //   copied) is dropped, any other line break or a tab is refused.
+    // Other texts come back as they are.
+    QVariant TextValue(const QString &text, const QString &title = QString()) const;
+    // TextValue written with SetValue; a refusal leaves the row as it was.
+    void SetTypedText(const QString &text, const QString &title = QString());
+    // A text pasted into a one-line place with its single trailing line break dropped; one still
+    // holding a line break or a tab raises EFieldValueError (Rule::OneLine) for the title.
+    static QString OneLineText(const QString &text, const QString &fieldName, const QString &title);
+    // A number typed the Brazilian way (as TextValue reads it) as text with a decimal point;
+    // ok false (and an empty text) when the text is no number.
+    static QString ReadNumber(const QString &typed, bool *ok);
     // The same write into a field marked read-only for the user, as the program's own bookkeeping
     // does; the mark stays as it was, also when the write raises.
     void SetValueOverReadOnly(const QVariant &value);
@@ -85,9 +132,16 @@ public:
     void SetMinValue(double v) { minValue_ = v; }
     void SetMaxValue(double v) { maxValue_ = v; }
     bool IsNumeric() const;
+    bool IsDate() const;
+    // Decimals a numeric column declares (numeric(p,s): s); -1 when unknown.
+    int Decimals() const { return decimals_; }
+    void SetDecimals(int decimals) { decimals_ = decimals; }
+    // The decimals a typed text may have: the column's, else the places the display format
+    // shows after its point (0 without one), else any (-1).
+    int DecimalsTaken() const;
 
 private:
-    void checkRange(const QVariant &value) const;
+    void checkRange(const QVariant &value, const QString &title = QString()) const;
 
     Query *owner_;
     int index_;
@@ -103,4 +157,5 @@ private:
     QString displayFormat_;
     QString editMask_;
     double minValue_ = 0, maxValue_ = 0;
+    int decimals_ = -1;
 };

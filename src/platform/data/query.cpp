@@ -428,9 +428,10 @@ void Query::loadRows(const StatementResult &result)
                 unique = name + QLatin1Char('_') + QString::number(n);
             return unique;
         };
-        auto addField = [&](const QString &serverName, FieldType type, int size, bool calculated) {
+        auto addField = [&](const QString &serverName, FieldType type, int size, bool calculated, int scale) {
             const QString name = uniqueName(serverName);
             auto f = std::make_unique<Field>(this, int(fields_.size()), name, type, size, calculated);
+            f->SetDecimals(scale);
             if (Field *old = previous.value(name.toLower())) {
                 f->SetDisplayLabel(old->DisplayLabel() == old->FieldName() ? QString() : old->DisplayLabel());
                 f->SetDisplayWidth(old->DisplayWidth());
@@ -448,10 +449,10 @@ void Query::loadRows(const StatementResult &result)
         for (int i = 0; i < result.ColumnCount(); ++i) {
             const int length = result.ColumnLength(i);
             addField(result.ColumnName(i), typeOf(result.ColumnTypeOid(i), result.ColumnMetaType(i)),
-                     length > 0 ? length : 0, false);
+                     length > 0 ? length : 0, false, result.ColumnScale(i));
         }
         for (const auto &c : calcDefs_)
-            addField(c->FieldName(), c->DataType(), c->Size(), true);
+            addField(c->FieldName(), c->DataType(), c->Size(), true, c->Decimals());
     }
 
     const int dataCount = result.ColumnCount();
@@ -1179,8 +1180,21 @@ void Query::endEdit(bool tell)
         Q_EMIT stateChanged();
 }
 
+void Query::AddRecordUpdater(QObject *control, std::function<void()> update)
+{
+    if (!recordUpdaters_.contains(control))
+        connect(control, &QObject::destroyed, this, [this, control] { recordUpdaters_.remove(control); });
+    recordUpdaters_.insert(control, std::move(update));
+}
+
+void Query::RemoveRecordUpdater(QObject *control) { recordUpdaters_.remove(control); }
+
 void Query::Post()
 {
+    // (a copy: an updater may write, and a write may bring another control's updater)
+    const QList<std::function<void()>> updaters = recordUpdaters_.values();
+    for (const auto &update : updaters)
+        update();
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
     if (BeforePost)

@@ -229,6 +229,13 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return controlsDisabled_ > 0; }
 
+    // --- bound controls: a control holding a text it has not written into the row (one its field
+    // refused while it was typed) writes it or raises the refusal when the row is posted, before
+    // BeforePost, as a record is updated from its controls. One updater per control, dropped with
+    // the control.
+    void AddRecordUpdater(QObject *control, std::function<void()> update);
+    void RemoveRecordUpdater(QObject *control);
+
     // --- events
     std::function<void(Query &)> BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     std::function<void(Query &)> BeforeEdit, AfterEdit, BeforeInsert, AfterInsert, OnNewRecord;
@@ -374,4 +381,5 @@ private:
     Query *master_ = nullptr;
     void refreshFromMaster();
     int controlsDisabled_ = 0;
+    QHash<QObject *, std::function<void()>> recordUpdaters_;
 };

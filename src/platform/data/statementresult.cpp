@@ -107,6 +107,14 @@ int StatementResult::ColumnLength(int column) const
     return len;
 }
 
+int StatementResult::ColumnScale(int column) const
+{
+    if (ColumnTypeOid(column) != pgoid::kOidNumeric)
+        return -1;
+    const int mod = PQfmod(result_.get(), column);
+    return mod < kVarHeader ? -1 : (mod - kVarHeader) & 0xffff;
+}
+
 int StatementResult::RowCount() const { return ReturnsRows() ? PQntuples(result_.get()) : 0; }
 bool StatementResult::IsNull(int row, int column) const { return PQgetisnull(result_.get(), row, column); }
 

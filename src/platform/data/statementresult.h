@@ -26,6 +26,7 @@ public:
     int ColumnTypeOid(int column) const;
     QMetaType ColumnMetaType(int column) const;
     int ColumnLength(int column) const;   // declared size of char(n)/varchar(n), else -1 or the type's size
+    int ColumnScale(int column) const;    // decimals of numeric(p,s); -1 when not declared
 
     int RowCount() const;
     bool IsNull(int row, int column) const;

@@ -1,6 +1,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
@@ -12,6 +13,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QObject>
 #include <QSignalBlocker>
@@ -49,7 +52,7 @@ Field *FieldLink::GetField() const
     return query_->FindField(fieldName_);
 }
 
-bool FieldLink::Write(const QVariant &value) const
+bool FieldLink::Write(const QVariant &value, const QString &title) const
 {
     Field *field = GetField();
     if (!field || refreshing_)
@@ -60,41 +63,172 @@ bool FieldLink::Write(const QVariant &value) const
         field->SetValue(value);
         return true;
     } catch (const std::exception &e) {
-        HandleWidgetError(e);
+        const QString name = fieldName_;
+        HandleWidgetError(e, [&](const QString &refused) {
+            return refused.compare(name, Qt::CaseInsensitive) == 0 ? title : QString();
+        });
         return false;
     }
 }
 
 // ---------------------------------------------------------------- text edit
 
+namespace {
+
+// The text of the label the layout puts just before the control (the label of its row in a
+// form, the cell at its left in a grid, the item before it in a row), empty when none is.
+QString besideLabel(const QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    QLayout *layout = parent ? parent->layout() : nullptr;
+    if (!layout)
+        return QString();
+    // the layout holding the control, nested layouts included
+    std::function<QLayout *(QLayout *)> holder = [&](QLayout *l) -> QLayout * {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem *item = l->itemAt(i);
+            if (item->widget() == control)
+                return l;
+            if (item->layout())
+                if (QLayout *found = holder(item->layout()))
+                    return found;
+        }
+        return nullptr;
+    };
+    layout = holder(layout);
+    if (!layout)
+        return QString();
+    const QLabel *label = nullptr;
+    if (auto *form = qobject_cast<QFormLayout *>(layout)) {
+        label = qobject_cast<const QLabel *>(form->labelForField(const_cast<QWidget *>(control)));
+    } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(control), &row, &column, &rows, &columns);
+        if (QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr)
+            label = qobject_cast<const QLabel *>(left->widget());
+    } else {
+        const int index = layout->indexOf(control);
+        if (QLayoutItem *before = index > 0 ? layout->itemAt(index - 1) : nullptr)
+            label = qobject_cast<const QLabel *>(before->widget());
+    }
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
 DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        Field *field = link_.GetField();
-        if (!field)
-            return;
-        QVariant value = text;
-        if (text.isEmpty())
-            value = QVariant();
-        else if (field->IsNumeric())
-            value = QString(text).remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::typed);
+}
+
+void DBEdit::typed(const QString &text)
+{
+    Field *field = link_.GetField();
+    if (!field)
+        return;
+    if (!changing_) {
+        changing_ = true;
+        before_ = field->Value();
+    }
+    QVariant value;
+    bool written = false;
+    try {
+        value = text.isEmpty() ? QVariant() : field->TextValue(text, Title());
+        refused_ = false;
         link_.SetRefreshing(false);
         typing_ = true;
-        const bool written = link_.Write(value);
+        written = link_.Write(value, Title());
         typing_ = false;
-        if (!written)
-            Refresh();   // a refused value does not stay on screen: the edit shows what the row holds
-    });
+    } catch (const EFieldValueError &e) {
+        typing_ = false;
+        if (e.GetRule() != EFieldValueError::Rule::OutOfRange && e.GetRule() != EFieldValueError::Rule::IntegerDigits) {
+            // left on screen as typed, unwritten (more typing may make it a number, or the
+            // screen's own check may speak): refused when the edit is left or the row posted
+            refused_ = true;
+            return;
+        }
+        // a number too big stays too big whatever is typed next: refused at once
+        HandleWidgetError(e);
+    }
+    if (!written) {
+        // a value refused does not stay on screen: the field gets back the value it had before
+        // the typing, and the edit shows it
+        changing_ = false;
+        if (field->Value() != before_)
+            link_.Write(before_, Title());
+        Refresh();
+    }
+}
+
+void DBEdit::refuse()
+{
+    Field *field = link_.GetField();
+    const QString text = this->text();
+    refused_ = false;
+    changing_ = false;
+    if (!field)
+        return;
+    try {
+        field->TextValue(text, Title());
+    } catch (const EFieldValueError &e) {
+        // the value before the typing back, as the row had it
+        const QVariant before = before_;
+        before_ = QVariant();
+        if (field->Value() != before)
+            link_.Write(before, Title());
+        Refresh();
+        HandleWidgetError(e);
+    }
+}
+
+QString DBEdit::Title() const
+{
+    QString title = property("Title").toString();
+    if (title.trimmed().isEmpty() && window()) {
+        for (const QLabel *label : window()->findChildren<QLabel *>())
+            if (label->buddy() == this) {
+                title = label->text();
+                break;
+            }
+    }
+    if (title.trimmed().isEmpty())
+        title = besideLabel(this);
+    if (title.trimmed().isEmpty())
+        title = toolTip();
+    if (title.trimmed().isEmpty())
+        if (const Field *field = link_.GetField())
+            title = field->DisplayLabel();
+    title.remove(QLatin1Char('&'));
+    title = title.simplified();
+    while (title.endsWith(QLatin1Char(':')))
+        title.chop(1);
+    return title.trimmed();
 }
 
 void DBEdit::SetDataField(Query *query, const QString &fieldName)
 {
+    if (Query *before = link_.DataSet())
+        before->RemoveRecordUpdater(this);
     link_.Bind(this, query, fieldName, [this] { Refresh(); });
+    if (query)
+        query->AddRecordUpdater(this, [this] {
+            // a text the field refused, still on screen, is not posted as the value before it
+            Field *field = link_.GetField();
+            if (refused_ && field)
+                field->TextValue(text(), Title());
+        });
 }
 
 void DBEdit::Refresh()
 {
     Field *field = link_.GetField();
+    // what is being typed into a number or a date stays as typed (its value is written as read)
+    if (typing_ && field && (field->IsNumeric() || field->IsDate()))
+        return;
+    if (refused_ && hasFocus())
+        return;   // the refused text stays until the edit is left
+    if (!hasFocus())
+        changing_ = refused_ = false;
     QString text;
     if (field && !field->IsNull()) {
         if (field->IsNumeric() && !typing_ && !hasFocus()) {
@@ -121,6 +255,15 @@ void DBEdit::focusInEvent(QFocusEvent *event)
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    // Left for another control of the window: a refused text is refused now. Not when the focus
+    // only went to a menu or another window (a paste from the context menu), nor when a screen's
+    // own check of the edit kept the focus here.
+    const bool left = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
+                      && !hasFocus();
+    if (left && refused_)
+        refuse();
+    if (left)
+        changing_ = false;
     Refresh();
 }
 

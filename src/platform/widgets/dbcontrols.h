@@ -28,8 +28,8 @@ public:
     const QString &FieldName() const { return fieldName_; }
     Field *GetField() const;
     // Puts the query into edit state and writes the value; errors go to the widget error
-    // handler (false).
-    bool Write(const QVariant &value) const;
+    // handler (false), a field's refusal naming the field by the title given.
+    bool Write(const QVariant &value, const QString &title = QString()) const;
     bool Refreshing() const { return refreshing_; }
     void SetRefreshing(bool on) { refreshing_ = on; }
 
@@ -42,6 +42,12 @@ private:
 
 // A number shows in the field's display format, and plainly (as typed) while the edit has
 // the focus or is being typed into.
+// What is typed or pasted is read as the field reads a text (Field::TextValue) and written as it
+// goes; a text the field does not take ("abc", "1,2,3", "31/02/2024", a line break) stays on
+// screen unwritten until the edit is left, when it is refused: a message names the field by the
+// edit's title and the field gets back the value it had before the typing began. A row posted
+// meanwhile refuses it too. A screen's own check of the edit, run first, that keeps the focus in
+// the edit speaks for it.
 class DBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -50,14 +56,25 @@ public:
     Field *GetField() const { return link_.GetField(); }
     Query *DataSet() const { return link_.DataSet(); }
     void Refresh();
+    // The name messages give the field: the "Title" property, else the text of the label whose
+    // buddy the edit is, else of the label its layout puts just before it, else its hint, else
+    // the field's label.
+    QString Title() const;
+    // True while the edit shows a text its field refused.
+    bool Refused() const { return refused_; }
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void typed(const QString &text);
+    void refuse();
     FieldLink link_;
     bool typing_ = false;
+    bool refused_ = false;       // the text shown is one the field refused
+    bool changing_ = false;      // typed into since the edit was entered or refreshed
+    QVariant before_;            // the field's value when the typing began
 };
 
 class DBComboBox : public QComboBox {

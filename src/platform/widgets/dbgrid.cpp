@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QMargins>
 #include <QMetaType>
@@ -121,6 +122,10 @@ public:
                 QObject::connect(busca, &QAction::triggered, grid_, [grid = grid_, nome] { grid->ClickEditButton(nome); });
                 return edit;
             }
+            // a number is typed as text and read as its field reads a text when the cell is
+            // left (a spin box would drop what it does not take: "12,5" would become 125)
+            if (const Field *field = grid_->ColumnField(index.column()); field && field->IsNumeric())
+                return new QLineEdit(parent);
             return QStyledItemDelegate::createEditor(parent, option, index);
         }
         }
@@ -362,6 +367,16 @@ void HandleWidgetError(const std::exception &error)
     ShowMessageBox(ExceptionText(error), QStringLiteral("Erro"), mb::ICONERROR | mb::OK);
 }
 
+void HandleWidgetError(const std::exception &error, const std::function<QString(const QString &)> &titleOf)
+{
+    const auto *refused = dynamic_cast<const EFieldValueError *>(&error);
+    if (!refused || !titleOf) {
+        HandleWidgetError(error);
+        return;
+    }
+    HandleWidgetError(refused->Titled(titleOf(refused->FieldName())));
+}
+
 // ---------------------------------------------------------------- model
 
 DataGridModel::DataGridModel(DBGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
@@ -473,9 +488,14 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
             return displayText(field, value);
         }
     case Qt::EditRole:
-        // Numbers are edited with the decimal comma.
-        if ((field->DataType() == FieldType::Float || field->DataType() == FieldType::BCD) && !value.isNull())
-            return value.toString().replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+        // Numbers are edited with the decimal comma, never in the exponent notation a double may
+        // give.
+        if ((field->DataType() == FieldType::Float || field->DataType() == FieldType::BCD) && !value.isNull()) {
+            const QString text = value.typeId() == QMetaType::Double
+                                     ? QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest)
+                                     : value.toString();
+            return QString(text).replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+        }
         return value;
     case Qt::CheckStateRole:
         if (kind == GridColumnKind::CheckBox)
@@ -884,21 +904,31 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
                 query_->Post();
             query_->SetRecNo(model_->RecordOf(row) + 1);
         }
-        if (OnCellWrite && OnCellWrite(field->FieldName(), value)) {
+        // A typed or pasted text goes in as one line (a copied cell's line break at its end
+        // dropped); the screen's own writing gets it as typed, with its own checks; otherwise it
+        // is read as the field reads a typed text (the Brazilian way) before anything is written:
+        // a text the field refuses leaves the row as it was.
+        const bool text = value.typeId() == QMetaType::QString && ColumnKind(column) != GridColumnKind::CheckBox
+                          && ColumnKind(column) != GridColumnKind::Combo;
+        QVariant given = value;
+        if (text && field->DataType() != FieldType::Memo && field->DataType() != FieldType::Blob)
+            given = Field::OneLineText(value.toString(), field->FieldName(), ColumnTitle(column));
+        if (OnCellWrite && OnCellWrite(field->FieldName(), given)) {
             syncing_ = false;
             viewport()->update();
             return true;
         }
+        const QVariant stored = text ? field->TextValue(given.toString(), ColumnTitle(column)) : value;
         query_->Edit();
-        QVariant stored = value;
-        if (field->IsNumeric() && value.typeId() == QMetaType::QString) {
-            QString text = value.toString().trimmed();
-            text.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, QLatin1Char('.'));
-            stored = text.isEmpty() ? QVariant() : QVariant(text);
-        }
         field->SetValue(stored);
         if (!newRow)
             query_->Post();
+    } catch (const EFieldValueError &refused) {
+        // a value the field refuses was never written: the row keeps the rest of its edits, and
+        // the message names the field as the column's title does
+        syncing_ = false;
+        HandleWidgetError(refused, [this](const QString &name) { return TitleOfField(name); });
+        return false;
     } catch (const std::exception &e) {
         syncing_ = false;
         // a refused value leaves the new row as typed so far
@@ -1329,6 +1359,28 @@ void DBGrid::SetColumnColor(const QString &fieldName, const QColor &color)
 {
     extras_[fieldName.toUpper()].background = color;
     viewport()->update();
+}
+
+QString DBGrid::ColumnTitle(int column) const
+{
+    if (column < 0 || column >= columns_.size())
+        return QString();
+    QString title = columns_.at(column).title;
+    title.replace(QLatin1Char('~'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    title = title.simplified();
+    if (title.isEmpty())
+        if (const Field *field = ColumnField(column))
+            title = field->DisplayLabel();
+    return title;
+}
+
+QString DBGrid::TitleOfField(const QString &fieldName) const
+{
+    const int column = ColumnIndex(fieldName);
+    if (column >= 0)
+        return ColumnTitle(column);
+    const Field *field = query_ && query_->Active() ? query_->FindField(fieldName) : nullptr;
+    return field ? field->DisplayLabel() : QString();
 }
 
 void DBGrid::SetColumnTitle(const QString &fieldName, const QString &title)

@@ -79,6 +79,9 @@ enum class GridColumnKind { Text, CheckBox, Picture, Combo, Date };
 using WidgetErrorHandler = std::function<void(const std::exception &)>;
 void SetWidgetErrorHandler(WidgetErrorHandler handler);   // empty restores the default
 void HandleWidgetError(const std::exception &error);
+// The same, a field's refusal (EFieldValueError) naming the field by the title the widget shows
+// for it (titleOf gets the field's name; an empty title keeps the field's own).
+void HandleWidgetError(const std::exception &error, const std::function<QString(const QString &fieldName)> &titleOf);
 
 // The table model of a grid: rows of the query and the row being inserted, columns of the
 // grid's list.
@@ -152,6 +155,11 @@ public:
     void SetColumnColor(const QString &fieldName, const QColor &color);
     // Changes the title of a shown column.
     void SetColumnTitle(const QString &fieldName, const QString &title);
+    // The title a column shows, on one line (the field's label when it has none): the name a
+    // refused value's message gives the column.
+    QString ColumnTitle(int column) const;
+    // The title of the column showing a field, else the field's label.
+    QString TitleOfField(const QString &fieldName) const;
     GridColumnKind ColumnKind(int column) const;
     QString CheckedValue(int column) const;
     QString UncheckedValue(int column) const;
@@ -168,6 +176,9 @@ public:
     std::function<QList<QPair<QString, QVariant>>(const QString &fieldName)> OnComboDropDown;
     // Called with the field and the value the user chose or typed, on the current row, before
     // the grid writes it; returning true means the screen dealt with it and nothing is written.
+    // A typed text reaches it as typed, on one line (a line break at its end dropped, one inside
+    // refused); when the screen does not take it, it is read as its field reads a typed text
+    // (Field::TextValue), a text the field refuses refused in the column's title.
     std::function<bool(const QString &fieldName, const QVariant &value)> OnCellWrite;
     // A search button in the editor of a column: the editor shows the value, read-only when
     // typing is not allowed, and the button runs the action on the current row.

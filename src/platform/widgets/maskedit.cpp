@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
+#include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
@@ -141,4 +142,19 @@ void MaskEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void MaskEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && !inputMask().isEmpty() && Texto().trimmed().isEmpty())
+        setCursorPosition(0);
+}
+
+QString MaskEdit::AlignedCode(const QString &typed, int keySize)
+{
+    const QString code = typed.trimmed();
+    if (code.isEmpty() || code.size() >= keySize)
+        return code;
+    return code.rightJustified(keySize, u' ');
 }

@@ -8,10 +8,13 @@
 // part is the character shown in an empty position (a blank when absent).
 // A key that types a carriage return or a line feed without being Return or Enter (the end of
 // a barcode scanner's code, as some scanners and the X server deliver it) acts as Return.
+// A click into an edit with nothing typed puts the cursor at its first position, wherever the
+// click fell among the blanks, so the digits typed next go in.
 #pragma once
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
+#include <QMouseEvent>
 #include <QString>
 #include <QWidget>
 
@@ -33,8 +36,14 @@ public:
     // The Qt input mask of an edit mask (empty for an empty mask).
     static QString QtInputMask(const QString &editMask);
 
+    // A code typed shorter than its key, as the key is stored: the characters typed, right-aligned
+    // and blank-filled to the key's size ("6" in "99999" is "    6"); a code as long as the key or
+    // longer, or an empty one, as typed (trimmed).
+    static QString AlignedCode(const QString &typed, int keySize);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QString editMask_;

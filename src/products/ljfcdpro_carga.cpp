@@ -394,7 +394,7 @@ void TfrmProduto::carregaImagem(QWidget *imagem, const QString &arquivo)
 {
     auto *rotulo = static_cast<QLabel *>(imagem);
     rotulo->clear();
-    const QString local = arquivo.trimmed().isEmpty() ? QString() : MapStoredPath(arquivo.trimmed());
+    const QString local = MapStoredPathOrEmpty(arquivo);
     if (!local.isEmpty() && QFile::exists(local)) {
         QPixmap figura;
         if (figura.load(local))

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ clang cmake ninja-build ccache pkg-config mold
   qt6-base-dev libqt6sql6-psql qt6-charts-dev libqt6opengl6-dev
-  libzint-dev libssl-dev libxml2-dev
+  libzint-dev libssl-dev libxml2-dev libpq-dev
   libpoppler-qt6-dev libzbar-dev
   breeze-icon-theme libqt6svg6 fonts-dejavu-core tzdata
   googletest libgtest-dev libbenchmark-dev

@@ -1,5 +1,9 @@
 #include "foundation/ljucaminhos.h"
+#include "foundation/ljufnger_mensagem.h"
+#include "platform/exception.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -32,6 +36,14 @@ QString normalisedPrefix(const QString &prefix)
     return p;
 }
 
+// The path inside the folder (or the folder itself), both taken as absolute and clean.
+bool insideFolder(const QString &path, const QString &folder)
+{
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString f = QDir::cleanPath(QDir(folder).absolutePath());
+    return p == f || p.startsWith(f.endsWith(u'/') ? f : f + u'/');
+}
+
 } // namespace
 
 QString MapStoredPath(const QString &storedPath)
@@ -43,7 +55,7 @@ QString MapStoredPath(const QString &storedPath)
         table = mappings;
     }
     qsizetype bestLength = -1;
-    QString result = path;
+    QString result = path, folder;
     for (const auto &[stored, local] : table) {
         const QString prefix = normalisedPrefix(stored);
         if (prefix.isEmpty() || prefix.size() <= bestLength)
@@ -59,9 +71,31 @@ QString MapStoredPath(const QString &storedPath)
         else if (!target.endsWith(u'/') && !rest.isEmpty() && !rest.startsWith(u'/'))
             rest.prepend(u'/');
         result = target + rest;
+        folder = target;
         bestLength = prefix.size();
     }
-    return result;
+    if (bestLength < 0)
+        return result;
+    // "..", "." and doubled separators resolved; what climbs out of the local folder is refused
+    QString limpo = QDir::cleanPath(result);
+    if (!insideFolder(limpo, folder))
+        throw Exception(u"O caminho gravado \"%1\" sai da pasta para a qual está mapeado (%2) e não pode ser "
+                        u"usado."_s.arg(storedPath, folder));
+    if (result.endsWith(u'/') && !limpo.endsWith(u'/'))
+        limpo += u'/';
+    return limpo;
+}
+
+QString MapStoredPathOrEmpty(const QString &storedPath)
+{
+    if (storedPath.trimmed().isEmpty())
+        return QString();
+    try {
+        return MapStoredPath(storedPath.trimmed());
+    } catch (const Exception &e) {
+        GravaLogErro(e.Message(), u"Caminho recusado"_s, QString());
+        return QString();
+    }
 }
 
 void SetPathMappings(const QList<QPair<QString, QString>> &table)

@@ -11,8 +11,13 @@ class QSettings;
 
 // The stored folder as a folder of this machine. The longest matching prefix of the table
 // (compared without regard to case, "\" and "/" alike, ending at a separator or at the end)
-// is replaced by its local folder; every "\" of the result becomes "/".
+// is replaced by its local folder; every "\" of the result becomes "/". A mapped path is
+// returned clean ("." and ".." resolved, a trailing separator kept); one that climbs out of its
+// local folder raises Exception naming the stored value. What no prefix covers is not checked.
 QString MapStoredPath(const QString &storedPath);
+// The same for a place that only shows a file (a picture): the trimmed stored value mapped, or an
+// empty text for an empty or refused one, the refusal written to the message log.
+QString MapStoredPathOrEmpty(const QString &storedPath);
 
 // The prefix table: stored prefix -> local folder. Replaces the whole table.
 void SetPathMappings(const QList<QPair<QString, QString>> &mappings);

@@ -91,17 +91,19 @@ DigestosSenha CalculaDigestosSenha(const QString &filial, const QString &codigo,
 }
 
 bool ConfereUsuarioSenha(const QString &usuario, const QString &senha, QString &filusu, QString &codusu,
-                         QString &permissoes)
+                         QString &permissoes, int *signat)
 {
     bool numerico = false;
     usuario.toInt(&numerico, 10);
     const QString coluna = numerico ? QStringLiteral("CODEXT") : QStringLiteral("APEUSU");
     Query q(&SharedDatabase());
-    q.SQL().Add(QStringLiteral("SELECT FILUSU,CODUSU,PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS,CSENHA FROM TT_USU WHERE ")
+    q.SQL().Add(QStringLiteral("SELECT FILUSU,CODUSU,PERMISSOESUSUARIO(FILUSU, CODUSU) AS PERMIS,CSENHA,SENHA1,SENHA2,"
+                               "COALESCE(SIGNAT,0) AS SIGNAT FROM TT_USU WHERE ")
                 + coluna + QStringLiteral(" = :USUARIO"));
     q.ParamByName(QStringLiteral("USUARIO")).SetAsString(usuario);
     q.Open();
-    if (q.IsEmpty())
+    // one user per login: a text two rows answer to names nobody
+    if (q.RecordCount() != 1)
         return false;
 
     bool confere = false;
@@ -109,23 +111,22 @@ bool ConfereUsuarioSenha(const QString &usuario, const QString &senha, QString &
     if (!isEmptyText(csenha)) {
         confere = csenha == DigestParaHex(MD5Texto(senha.trimmed()));
     } else {
+        // the legacy digests of this row's own key, compared with this row's stored ones
         const QString fil = q.FieldByName(QStringLiteral("FILUSU")).AsString();
         const QString cod = q.FieldByName(QStringLiteral("CODUSU")).AsString();
         const QString senha1 = CodificaSenha(fil, cod, 1, senha);
         const QString senha2 = CodificaSenha(fil, cod, 2, senha);
-        if (senha1.isEmpty() || senha2.isEmpty())
-            return false;
-        q.SQL().Add(QStringLiteral(" AND SENHA1 = :SENHA1 AND SENHA2 = :SENHA2"));
-        q.ParamByName(QStringLiteral("USUARIO")).SetAsString(usuario);
-        q.ParamByName(QStringLiteral("SENHA1")).SetAsString(senha1);
-        q.ParamByName(QStringLiteral("SENHA2")).SetAsString(senha2);
-        q.Open();
-        confere = !q.IsEmpty();
+        confere = !senha1.isEmpty() && !senha2.isEmpty() && !q.FieldByName(QStringLiteral("SENHA1")).IsNull()
+                  && !q.FieldByName(QStringLiteral("SENHA2")).IsNull()
+                  && q.FieldByName(QStringLiteral("SENHA1")).AsString() == senha1
+                  && q.FieldByName(QStringLiteral("SENHA2")).AsString() == senha2;
     }
     if (confere) {
         filusu = q.FieldByName(QStringLiteral("FILUSU")).AsString();
         codusu = q.FieldByName(QStringLiteral("CODUSU")).AsString();
         permissoes = q.FieldByName(QStringLiteral("PERMIS")).AsString();
+        if (signat)
+            *signat = q.FieldByName(QStringLiteral("SIGNAT")).AsInteger();
     }
     return confere;
 }
@@ -284,13 +285,16 @@ void AlteraSenha(const QString &apelido, const QString &novaSenha, QString &erro
             return;
         UnitOfWork unit(db);
         if (TipoBanco() == 1) {
-            // The server quotes the role name and the password.
+            // The role takes the SCRAM verifier computed here, never the password itself, so
+            // neither the statement on the wire nor its copy in the server's log of a failed
+            // statement holds the password. The server quotes the role name and the verifier.
+            const QString verificador = db.PasswordVerifier(apelido, novaSenha);
             QString comando;
             {
                 Query alter(&db);
                 alter.SQL().Add(QStringLiteral("SELECT format('ALTER USER %I WITH PASSWORD %L', :USUARIO::text, :SENHA::text) AS COMANDO"));
                 alter.ParamByName(QStringLiteral("USUARIO")).SetAsString(apelido);
-                alter.ParamByName(QStringLiteral("SENHA")).SetAsString(novaSenha);
+                alter.ParamByName(QStringLiteral("SENHA")).SetAsString(verificador);
                 alter.Open();
                 comando = alter.FieldByName(QStringLiteral("COMANDO")).AsString();
             }

@@ -29,9 +29,11 @@ struct DigestosSenha {
 DigestosSenha CalculaDigestosSenha(const QString &filial, const QString &codigo, const QString &senha);
 // User (external code when the text is a number, else the nickname, as typed) and password
 // match, by the MD5 digest when the user has one, else by the legacy digests. On success
-// the user's key and permission text.
+// the user's key, permission text and, when asked, signature (negative: deactivated). One
+// statement reads the user's row with its digests, so the key given back is always that of
+// the row whose password matched; a text that answers to more than one row matches nothing.
 bool ConfereUsuarioSenha(const QString &usuario, const QString &senha, QString &filusu, QString &codusu,
-                         QString &permissoes);
+                         QString &permissoes, int *signat = nullptr);
 // The message of the first rule of the password policy the new password breaks; empty when
 // it is acceptable.
 QString ValidaPoliticaSenha(const QString &apelido, const QString &senha, const QString &confirmacao);

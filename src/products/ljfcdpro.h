@@ -322,8 +322,9 @@ public:
     void cbTipValExit();
     void CopiaItemAnterior();
     void PreencheUnidades(const QVariant &unidade);
-    // The rules of a grade field just written (all but REFPRO); nothing while detached.
-    void gdGradeFieldChanged(const QString &campo);
+    // The rules of a grade field just written (all but REFPRO); nothing while detached. False
+    // when a rule refused the value and put the row back.
+    bool gdGradeFieldChanged(const QString &campo);
     bool RegrasGradeLigadas() const { return regrasGrade_; }
     void gdGradeRowChanged();
     void ICMRowChanged();
@@ -681,7 +682,18 @@ private:
     void habilitaAbaItens(bool habilita);
     void editaGrade();
     bool escreveCelulaGrade(const QString &campo, const QVariant &valor);
+    // A value the user gives a field of the current item (typed or pasted): written, then its
+    // rules, then, for the item combos, the division check and, for the warranty, its rule.
+    // False when refused (the row put back).
+    bool gravaCampoGrade(const QString &campo, const QVariant &valor);
+    // The user may type into the field's cell of the current row.
+    bool campoGradeEditavel(const QString &campo) const;
+    // "Usuário sem permissão 380", the row's pending changes cancelled.
+    void recusaSem380();
     void replica(bool todos);
+    // while a replication runs: the warnings already shown, each shown once
+    bool replicando_ = false;
+    QStringList avisosReplica_;
     void mostraAbas(const QStringList &abas);
     void criaCaracterizacao();
     // the deactivation button and the grade's item switch and hide buttons (ljfcdpro_desativacao.cpp)

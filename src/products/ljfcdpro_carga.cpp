@@ -24,6 +24,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/waitcursor.h"
 #include "products/ljdcdpro.h"
+#include "products/ljfedihtml.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -394,7 +395,7 @@ void TfrmProduto::carregaImagem(QWidget *imagem, const QString &arquivo)
 {
     auto *rotulo = static_cast<QLabel *>(imagem);
     rotulo->clear();
-    const QString local = arquivo.trimmed().isEmpty() ? QString() : MapStoredPath(arquivo.trimmed());
+    const QString local = MapStoredPathOrEmpty(arquivo);
     if (!local.isEmpty() && QFile::exists(local)) {
         QPixmap figura;
         if (figura.load(local))
@@ -432,7 +433,7 @@ void TfrmProduto::carregaTextoHTML(const QString &filmat, const QString &codmat)
         texto = dm_->Produto->FieldByName(u"DESDET"_s).AsString();
     }
     DefineTextoHTML(texto);
-    ui->wb_Browser->setHtml(texto);
+    TfrmEditorHTML::MostraHTML(ui->wb_Browser, texto);
 }
 
 void TfrmProduto::mostraContas()

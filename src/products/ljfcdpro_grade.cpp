@@ -174,6 +174,13 @@ const QStringList kMarcas{u"COPIAR"_s, u"PROMOC"_s, u"VOLUNI"_s, u"FORLIN"_s, u"
 const QStringList kCustos{u"PRECOM"_s, u"ICMCUS"_s, u"IPICUS"_s, u"OUTCUS"_s, u"VLRFRE"_s,
                           u"PERFRE"_s, u"ALIFRE"_s, u"ICMTIP"_s, u"DACCUS"_s, u"AFICUS"_s};
 const QStringList kUnidades{u"UNIDAD"_s, u"UNIFOR"_s, u"UNIAPL"_s, u"UNIEMB"_s};
+// the replenishment tolerances: written only with permission 380
+const QStringList kTolerancias{u"PERTOLREP"_s, u"VLRTOLREP"_s};
+constexpr int kPermissaoTolerancia = 380;
+bool ToleranciaFechada(const QString &campo)
+{
+    return kTolerancias.contains(campo, Qt::CaseInsensitive) && !TemPermissao(kPermissaoTolerancia);
+}
 
 Field &F(Query &q, const char *campo) { return q.FieldByName(QString::fromLatin1(campo)); }
 bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
@@ -368,7 +375,7 @@ void TfrmProduto::criaGrade()
     // the grid's events
     g->OnCellWrite = [this](const QString &campo, const QVariant &valor) { return escreveCelulaGrade(campo, valor); };
     g->SetOnCellEditable([this](const GridCellInfo &c) {
-        return unidadeLivre_ || !kUnidadeVenda.contains(c.fieldName, Qt::CaseInsensitive);
+        return (unidadeLivre_ || !kUnidadeVenda.contains(c.fieldName, Qt::CaseInsensitive)) && !ToleranciaFechada(c.fieldName);
     });
     g->SetOnCellColor([](const GridCellInfo &c, GridCellColors &cores) {
         const QString campo = c.fieldName.toUpper();
@@ -386,7 +393,7 @@ void TfrmProduto::criaGrade()
             cores.background = CorDesabilitado();
             cores.foreground = Qt::black;
         }
-        if (QStringList{u"ULTBAS"_s, u"GRAABC"_s, u"GRAXYZ"_s}.contains(campo)) {
+        if (QStringList{u"ULTBAS"_s, u"GRAABC"_s, u"GRAXYZ"_s}.contains(campo) || ToleranciaFechada(campo)) {
             cores.background = CorDesabilitado();
             cores.foreground = Qt::black;
         }
@@ -513,8 +520,38 @@ bool TfrmProduto::escreveCelulaGrade(const QString &campo, const QVariant &valor
             unidade->setCurrentIndex(unidade->findData(guardado.toString()));
         editaGrade();
     }
-    f.SetValue(guardado);
-    gdGradeFieldChanged(nome);
+    gravaCampoGrade(nome, guardado);
+    return true;
+}
+
+bool TfrmProduto::campoGradeEditavel(const QString &campo) const
+{
+    DBGrid *grade = ui->gdGrade;
+    const int coluna = grade->ColumnIndex(campo);
+    const Field *f = dm_->Grade->FindField(campo);
+    return coluna >= 0 && f && !f->ReadOnly() && !grade->Columns().at(coluna).readOnly
+           && grade->CellEditable(grade->CurrentLine(), coluna);
+}
+
+void TfrmProduto::recusaSem380()
+{
+    ExibeMensagem(kSem380, kAviso, TipoMensagem::Aviso);
+    if (dm_->Grade->Editing())
+        dm_->Grade->Cancel();
+}
+
+bool TfrmProduto::gravaCampoGrade(const QString &campo, const QVariant &valor)
+{
+    Query &g = *dm_->Grade;
+    const QString nome = AjustaNomeBanco(campo).toUpper();
+    if (ToleranciaFechada(nome)) {
+        recusaSem380();
+        return false;
+    }
+    editaGrade();
+    g.FieldByName(nome).SetValue(valor);
+    if (!gdGradeFieldChanged(nome))
+        return false;
     if ((nome == u"CODCOR"_s || nome == u"CODTAM"_s) && g.Editing()) {
         gdGradeColExit();
         cbCODCORExit(findChild<QComboBox *>(nome == u"CODCOR"_s ? u"cbCODCOR"_s : u"cbCODTAM"_s));
@@ -817,11 +854,11 @@ void TfrmProduto::PreencheUnidades(const QVariant &unidade)
 
 // ---------------------------------------------------------------- the rules of the fields
 
-void TfrmProduto::gdGradeFieldChanged(const QString &campo)
+bool TfrmProduto::gdGradeFieldChanged(const QString &campo)
 {
     Query &g = *dm_->Grade;
     if (!regrasGrade_ || !g.Active())
-        return;
+        return true;
     const QString c = AjustaNomeBanco(campo).toUpper();
     Field &f = g.FieldByName(c);
     regrasGrade_ = false;
@@ -829,9 +866,17 @@ void TfrmProduto::gdGradeFieldChanged(const QString &campo)
     // the grade reference's own checks (ljfcdpro_referencias.cpp)
     if (c == u"REFPRO"_s) {
         gdGradeReferenciaChanged();
-        return;
+        return true;
     }
     const auto numero = [&g](const char *nome) { return F(g, nome).AsFloat(); };
+    // a warning a replication meets on every item is shown on the first
+    const auto avisa = [this](const QString &texto) {
+        if (replicando_ && avisosReplica_.contains(texto))
+            return false;
+        if (replicando_)
+            avisosReplica_ << texto;
+        return true;
+    };
 
     // 1. a saved item keeps its division and subdivision outside new-product mode
     if ((c == u"CODCOR"_s || c == u"CODTAM"_s) && g.Editing() && !ProdutoNovo) {
@@ -844,13 +889,13 @@ void TfrmProduto::gdGradeFieldChanged(const QString &campo)
                 g.Cancel();
             } catch (...) {
             }
-            return;
+            return false;
         }
     }
     // 2
     if (c == u"VALCON"_s && !ItemNovo(g)) {
         const QVariant antes = f.OldValue();
-        if (!antes.isNull() && antes.isValid() && antes.toDouble() != f.AsFloat())
+        if (!antes.isNull() && antes.isValid() && antes.toDouble() != f.AsFloat() && avisa(kValcon))
             ShowMessageBox(kValcon, QString(), mb::OK);
     }
     // 3
@@ -874,7 +919,8 @@ void TfrmProduto::gdGradeFieldChanged(const QString &campo)
     if (c == u"QTDMUL"_s) {
         const double v = f.AsFloat();
         if (F(*dm_->Produto, "DECIMA").AsString() != u"T"_s && v != std::trunc(v)) {
-            ExibeMensagem(kDecimais, kAviso, TipoMensagem::Aviso);
+            if (avisa(kDecimais))
+                ExibeMensagem(kDecimais, kAviso, TipoMensagem::Aviso);
             f.SetValue(0);
         }
         if (f.AsFloat() < 0)
@@ -898,11 +944,11 @@ void TfrmProduto::gdGradeFieldChanged(const QString &campo)
             F(g, x).SetValueOverReadOnly(QVariant());
     }
     // 11
-    if ((c == u"PERTOLREP"_s || c == u"VLRTOLREP"_s) && !TemPermissao(380)) {
-        ExibeMensagem(kSem380, kAviso, TipoMensagem::Aviso);
-        if (g.Editing())
-            g.Cancel();
+    if (ToleranciaFechada(c)) {
+        recusaSem380();
+        return false;
     }
+    return true;
 }
 
 // ---------------------------------------------------------------- the current item
@@ -978,11 +1024,14 @@ void TfrmProduto::gdGradeKeyUp(int tecla, Qt::KeyboardModifiers shift)
     Query &g = *dm_->Grade;
     if (!f || SemItens(g))
         return;
-    editaGrade();
-    // read as typed text is: a number the Brazilian way, one line (a copied cell's line break
-    // dropped); a text the field refuses is refused naming the column
+    // written as a value typed into the cell: only where the user may type, read as typed text
+    // is (a number the Brazilian way, one line, a copied cell's line break dropped), through the
+    // rules; a text the field refuses is refused naming the column
+    const QString campo = AjustaNomeBanco(f->FieldName()).toUpper();
+    if (!campoGradeEditavel(campo) && !ToleranciaFechada(campo))
+        return;
     try {
-        f->SetTypedText(dados->text(), grade->TitleOfField(f->FieldName()));
+        gravaCampoGrade(campo, f->TextValue(dados->text(), grade->TitleOfField(f->FieldName())));
     } catch (const EFieldValueError &e) {
         HandleWidgetError(e);
     }
@@ -1067,6 +1116,16 @@ void TfrmProduto::replica(bool todos)
             ShowMessageBox(kReplicaDivisao, QString(), mb::OK);
         return;
     }
+    // the following items never take the current item's division or subdivision
+    if (campo == u"CODTAM"_s && !todos)
+        return;
+    // a value is spread only where the user may type it, the tolerances without 380 refused
+    if (ToleranciaFechada(campo)) {
+        recusaSem380();
+        return;
+    }
+    if (!campoGradeEditavel(campo))
+        return;
     // text, Boolean, float and date-time; the item combos' codes replicate as the values they are
     const bool chave = campo == u"CODCOR"_s || campo == u"CODTAM"_s;
     switch (f->DataType()) {
@@ -1090,7 +1149,10 @@ void TfrmProduto::replica(bool todos)
     const int atual = g.RecNo();
     ++mudandoLinha_;
     g.DisableControls();
+    replicando_ = true;
+    avisosReplica_.clear();
     const auto fim = qScopeGuard([this, &g, atual, todos, grade] {
+        replicando_ = false;
         try {
             if (g.Editing())
                 g.Post();
@@ -1108,11 +1170,22 @@ void TfrmProduto::replica(bool todos)
     });
     if (todos)
         g.First();
+    const auto mesmoValor = [&g, &campo, &valor] {
+        const Field &destino = g.FieldByName(campo);
+        return destino.IsNull() == (valor.isNull() || !valor.isValid()) && destino.Value() == valor;
+    };
     for (; !g.Eof(); g.Next()) {
+        // each item written as the user would type it: its rules run, and a refusal (the row
+        // put back) ends the replication
+        if (mesmoValor())
+            continue;
         g.Edit();
         g.FieldByName(campo).SetValue(valor);
+        if (!gdGradeFieldChanged(campo))
+            break;
         if (!todos || !chave) {
-            g.Post();
+            if (g.Editing())
+                g.Post();
             continue;
         }
         if (F(g, "REFPRO").AsString() != referencia) {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextOption>
 #include <QWidget>
 
 #include <libxml/HTMLparser.h>
@@ -34,8 +35,49 @@ const QString kMensagemTamanho = u"A quantidade de caracteres deve ser inferior 
 const QString kTituloTamanho = u"Tamanho máximo excedido"_s;
 const QString kMensagemIlegivel = u"Não foi possível ler o texto HTML por inteiro (marcações aninhadas em excesso ou "
                                   u"conteúdo inválido). Nada foi alterado: corrija o texto e confirme outra vez."_s;
+const QString kMensagemAninhado =
+    u"O texto HTML tem marcações aninhadas em excesso (mais de %1 tabelas umas dentro das outras ou mais de %2 "
+    u"marcações umas dentro das outras) e não pode ser mostrado. Nada foi alterado: simplifique o texto e confirme "
+    u"outra vez."_s.arg(TfrmEditorHTML::kMaximoTabelasAninhadas).arg(TfrmEditorHTML::kMaximoElementosAninhados);
+const QString kAvisoTextoSimples = u"HTML com marcações aninhadas em excesso: mostrado sem formatação."_s;
 // Without the "huge" option libxml2 stops at 256 nested tags and drops the rest of the text.
 constexpr int kOpcoesHTML = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
+
+// Whether the tree nests within both bounds: elements inside elements, tables inside tables.
+// Walked without recursion, so a tree of any depth is measured.
+bool dentroDosLimites(xmlNodePtr raiz)
+{
+    const auto tabela = [](xmlNodePtr n) { return xmlStrcasecmp(n->name, BAD_CAST "table") == 0; };
+    int elementos = 0, tabelas = 0;
+    for (xmlNodePtr n = raiz; n;) {
+        if (n->type == XML_ELEMENT_NODE) {
+            tabelas += tabela(n) ? 1 : 0;
+            if (++elementos > TfrmEditorHTML::kMaximoElementosAninhados || tabelas > TfrmEditorHTML::kMaximoTabelasAninhadas)
+                return false;
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        // leave the node, and every parent whose last child it was
+        for (;;) {
+            if (n->type == XML_ELEMENT_NODE) {
+                --elementos;
+                tabelas -= tabela(n) ? 1 : 0;
+            }
+            if (n == raiz) {
+                n = nullptr;
+                break;
+            }
+            if (n->next) {
+                n = n->next;
+                break;
+            }
+            n = n->parent;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -84,9 +126,15 @@ void TfrmEditorHTML::btOKClick()
         ExibeMensagem(kMensagemTamanho + QString::number(maximo_), kTituloTamanho, TipoMensagem::Informacao);
         return;
     }
-    if (!LeDocumentoHTML(ui->mmHTML->toPlainText(), documento_)) {
+    switch (le(ui->mmHTML->toPlainText(), &documento_)) {
+    case Leitura::Ilegivel:
         ExibeMensagem(kMensagemIlegivel, windowTitle(), TipoMensagem::Erro);
         return;
+    case Leitura::AninhadoDemais:
+        ExibeMensagem(kMensagemAninhado, windowTitle(), TipoMensagem::Erro);
+        return;
+    case Leitura::Lido:
+        break;
     }
     accept();
 }
@@ -101,6 +149,26 @@ QString TfrmEditorHTML::DocumentoHTML(const QString &corpo)
 
 bool TfrmEditorHTML::LeDocumentoHTML(const QString &corpo, QString &documento)
 {
+    return le(corpo, &documento) == Leitura::Lido;
+}
+
+bool TfrmEditorHTML::AninhamentoAceito(const QString &corpo) { return le(corpo, nullptr) == Leitura::Lido; }
+
+void TfrmEditorHTML::MostraHTML(QTextBrowser *navegador, const QString &texto)
+{
+    if (AninhamentoAceito(texto)) {
+        navegador->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        navegador->setHtml(texto);
+    } else {
+        // the source has no blanks between its tags: broken anywhere, its lines are laid out in
+        // a time that grows with their length alone
+        navegador->setWordWrapMode(QTextOption::WrapAnywhere);
+        navegador->setPlainText(kAvisoTextoSimples + u"\n\n"_s + texto);
+    }
+}
+
+TfrmEditorHTML::Leitura TfrmEditorHTML::le(const QString &corpo, QString *documento)
+{
     // The memo's lines as the text box of the desktop gives them, each ended by CR LF, inside
     // the body of a blank document. Tags of a whole document typed in the memo (html, head,
     // body) are misplaced there: the parser leaves them out and keeps what they hold.
@@ -109,7 +177,7 @@ bool TfrmEditorHTML::LeDocumentoHTML(const QString &corpo, QString &documento)
                              + "</body></html>";
     htmlParserCtxtPtr contexto = htmlNewParserCtxt();
     if (!contexto)
-        return false;
+        return Leitura::Ilegivel;
     htmlDocPtr doc = htmlCtxtReadMemory(contexto, texto.constData(), int(texto.size()), nullptr, "UTF-8", kOpcoesHTML);
     // Misplaced or unknown tags are ordinary errors the parser mends; a fatal one stopped it
     // before the end of the text, and what was left unread would be lost.
@@ -119,22 +187,29 @@ bool TfrmEditorHTML::LeDocumentoHTML(const QString &corpo, QString &documento)
     if (!doc || parou) {
         if (doc)
             xmlFreeDoc(doc);
-        return false;
+        return Leitura::Ilegivel;
     }
-    QByteArray serializado;
-    if (xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr)) {
-        htmlNodeDumpFormatOutput(saida, doc, xmlDocGetRootElement(doc), "UTF-8", 0);
-        xmlOutputBufferFlush(saida);
-        serializado = QByteArray(reinterpret_cast<const char *>(xmlOutputBufferGetContent(saida)),
-                                 int(xmlOutputBufferGetSize(saida)));
-        xmlOutputBufferClose(saida);
+    // a tree nested past the bounds would freeze the window that lays it out
+    if (!dentroDosLimites(xmlDocGetRootElement(doc))) {
+        xmlFreeDoc(doc);
+        return Leitura::AninhadoDemais;
+    }
+    if (documento) {
+        QByteArray serializado;
+        if (xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr)) {
+            htmlNodeDumpFormatOutput(saida, doc, xmlDocGetRootElement(doc), "UTF-8", 0);
+            xmlOutputBufferFlush(saida);
+            serializado = QByteArray(reinterpret_cast<const char *>(xmlOutputBufferGetContent(saida)),
+                                     int(xmlOutputBufferGetSize(saida)));
+            xmlOutputBufferClose(saida);
+        }
+        *documento = QString::fromUtf8(serializado).remove(u"\r\n"_s);
     }
     xmlFreeDoc(doc);
-    documento = QString::fromUtf8(serializado).remove(u"\r\n"_s);
-    return true;
+    return Leitura::Lido;
 }
 
-void TfrmEditorHTML::carregaVisualizacao() { ui->wbVisualizacao->setHtml(ui->mmHTML->toPlainText()); }
+void TfrmEditorHTML::carregaVisualizacao() { MostraHTML(ui->wbVisualizacao, ui->mmHTML->toPlainText()); }
 
 bool TfrmEditorHTML::eventFilter(QObject *watched, QEvent *event)
 {

@@ -37,12 +37,22 @@ public:
     void btOKClick();
     void btCancelarClick();
 
+    // How deep a text may nest to be laid out (the document's html and body count): tables
+    // inside tables, each level of which doubles the layout's time, and elements inside elements.
+    static constexpr int kMaximoTabelasAninhadas = 8;
+    static constexpr int kMaximoElementosAninhados = 512;
+
     // The memo's text read as the inner HTML of a blank document's body: the outer HTML of the
-    // document's root, every carriage-return/line-feed pair removed. However deep the tags
-    // nest, no text is left out: a text the parser cannot read to its end gives false (and an
-    // empty text from the first form).
+    // document's root, every carriage-return/line-feed pair removed. No text is left out: a
+    // text the parser cannot read to its end, or nested past the bounds above, gives false (and
+    // an empty text from the first form).
     static QString DocumentoHTML(const QString &corpo);
     static bool LeDocumentoHTML(const QString &corpo, QString &documento);
+    // The text read so is within the bounds above.
+    static bool AninhamentoAceito(const QString &corpo);
+    // Shows a stored text in a browser: laid out when it is within the bounds, else as plain text
+    // under a notice, never laid out.
+    static void MostraHTML(QTextBrowser *navegador, const QString &texto);
 
     QTabWidget *pcEditor() const;
     QPlainTextEdit *mmHTML() const;
@@ -56,6 +66,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    enum class Leitura { Lido, Ilegivel, AninhadoDemais };
+    // Reads the text; the document is written only when it was read within the bounds.
+    static Leitura le(const QString &corpo, QString *documento);
     void carregaVisualizacao();
 
     Ui::TfrmEditorHTML *ui;

@@ -135,17 +135,11 @@ void TfrmAutoriza::btnOkClick()
     }
 
     QString filusu, codusu, permissoes;
-    bool confere = ConfereUsuarioSenha(ui->edNome->text().trimmed().toUpper(), ui->edSenha->text(), filusu, codusu,
-                                       permissoes);
-    if (confere) {
-        // A deactivated user authorises nothing.
-        Query signat(&SharedDatabase());
-        signat.SQL().Add(u"SELECT COALESCE(SIGNAT,0) AS SIGNAT FROM TT_USU WHERE FILUSU = :FILUSU AND CODUSU = :CODUSU"_s);
-        signat.ParamByName(u"FILUSU"_s).SetAsString(filusu);
-        signat.ParamByName(u"CODUSU"_s).SetAsString(codusu);
-        signat.Open();
-        confere = !signat.IsEmpty() && signat.FieldByName(u"SIGNAT"_s).AsInteger() >= 0;
-    }
+    int signat = 0;
+    // the password and, of the same row, the state: a deactivated user authorises nothing
+    const bool confere = ConfereUsuarioSenha(ui->edNome->text().trimmed().toUpper(), ui->edSenha->text(), filusu,
+                                             codusu, permissoes, &signat)
+                         && signat >= 0;
     if (!confere) {
         ExibeMensagem(kNaoConferem, kMensagem, TipoMensagem::Aviso);
         ui->edSenha->setFocus();
@@ -174,13 +168,16 @@ bool TfrmAutoriza::executa(bool supervisor)
 
 bool TfrmAutoriza::codigoExternoDoDono(const QString &nome, const QString &dono)
 {
+    // one statement: the code names exactly one user, and that user is the owner
     Query &q = UsoGeral();
     q.Close();
     q.SQL().Clear();
-    q.SQL().Add(u"SELECT APEUSU FROM TT_USU WHERE CODEXT = :CODEXT"_s);
+    q.SQL().Add(u"SELECT CASE WHEN COUNT(*) = 1 AND MAX(APEUSU) = CAST(:DONO AS TEXT) THEN 'T' ELSE 'F' END AS DONO"
+                " FROM TT_USU WHERE CODEXT = :CODEXT"_s);
+    q.ParamByName(u"DONO"_s).SetAsString(dono);
     q.ParamByName(u"CODEXT"_s).SetAsString(nome);
     q.Open();
-    const bool dono_ = !q.IsEmpty() && q.FieldByName(u"APEUSU"_s).AsString() == dono;
+    const bool dono_ = q.FieldByName(u"DONO"_s).AsString() == u"T"_s;
     q.Close();
     return dono_;
 }

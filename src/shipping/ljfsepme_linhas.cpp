@@ -229,7 +229,7 @@ void TfrmSeparacaoMer::AtualizaPainelProduto()
     ui->lbQTDEST->setText(estoque.IsNull() ? QString() : FormatFloat(u"#,####0.0000"_s, estoque.Value()));
 
     const QString imagem = q->FieldByName(u"NOMIMG"_s).AsString().trimmed();
-    const QString arquivo = imagem.isEmpty() ? QString() : MapStoredPath(imagem);
+    const QString arquivo = MapStoredPathOrEmpty(imagem);
     QPixmap figura;
     if (!arquivo.isEmpty() && QFileInfo(arquivo).isFile() && figura.load(arquivo))
         ui->imgProduto->setPixmap(figura.scaled(ui->imgProduto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -242,7 +242,7 @@ void TfrmVolume::MostraProduto(const ProdutoVolume &produto, bool aposLeitura)
     ui->lb_ITESUB->setText(produto.itesub);
     // the picture named by the item, when its file is there; nothing else when it cannot be read
     QPixmap imagem;
-    const QString arquivo = produto.nomimg.trimmed().isEmpty() ? QString() : MapStoredPath(produto.nomimg.trimmed());
+    const QString arquivo = MapStoredPathOrEmpty(produto.nomimg);
     if (!arquivo.isEmpty() && QFileInfo::exists(arquivo) && imagem.load(arquivo))
         ui->IMGPRO->setPixmap(imagem.scaled(ui->IMGPRO->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else

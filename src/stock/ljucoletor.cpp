@@ -231,6 +231,13 @@ QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColet
     const QFileInfo antes(caminho);
     const qint64 tamanho = antes.size();
     const QDateTime hora = antes.lastModified();
+    // far above any collector's output (a few hundred thousand lines): a larger file is no
+    // collector's and is not read into memory
+    if (tamanho > kLimiteArquivoColetor) {
+        const auto mb = [](qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(u'.', u','); };
+        throw EArquivoColetor(u"O arquivo tem %1 MB e passa do limite de %2 MB de um arquivo de coletor. Nada foi "
+                              u"importado."_s.arg(mb(tamanho), QString::number(kLimiteArquivoColetor / (1024 * 1024))));
+    }
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw EArquivoColetor(kFormato + f.errorString());

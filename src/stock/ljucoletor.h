@@ -64,7 +64,9 @@ public:
 // the others have or, with a footer, a file that does not end with a complete line raise
 // EArquivoColetor; nothing is returned then. The file's size
 // and time are taken before it is opened and compared once it has been read (aposLeitura runs
-// in between).
+// in between). A file larger than kLimiteArquivoColetor is refused unread, the message giving
+// its size and the limit.
+inline constexpr qint64 kLimiteArquivoColetor = 16 * 1024 * 1024;
 QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
                                        const std::function<void()> &aposLeitura = {});
 QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &layout);

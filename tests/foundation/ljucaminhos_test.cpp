@@ -1,4 +1,5 @@
 #include "foundation/ljucaminhos.h"
+#include "platform/exception.h"
 
 #include <QSettings>
 #include <QString>
@@ -42,6 +43,51 @@ TEST(Caminhos, ConfiguredTableMapsStoredFolders)
     };
     for (const auto &c : casos)
         EXPECT_EQ(MapStoredPath(QString::fromUtf8(c.guardado)), QString::fromUtf8(c.local)) << c.guardado;
+    SetPathMappings(antes);
+}
+
+// A mapped path comes back clean, and one whose ".." climbs out of its local folder is refused
+// with a message naming the stored value; what no prefix covers keeps its text.
+TEST(Caminhos, AMappedPathNeverLeavesItsLocalFolder)
+{
+    const auto antes = PathMappings();
+    SetPathMappings({{QStringLiteral("F:\\LOJA"), QStringLiteral("/srv/loja")},
+                     {QStringLiteral("F:\\LOJA\\RB"), QStringLiteral("/srv/relatorios/")}});
+    const struct {
+        const char *guardado;
+        const char *local;   // empty: refused
+    } casos[] = {
+        {"F:\\LOJA\\IMG\\..\\..\\..\\etc\\passwd", ""},
+        {"F:\\LOJA\\..\\OUTRA\\x.jpg", ""},
+        {"F:\\LOJA\\RB\\..\\..\\x.rtm", ""},
+        {"f:/loja/IMG/../../../../", ""},
+        {"F:\\LOJA\\IMG\\..\\FOTOS\\camiseta.jpg", "/srv/loja/FOTOS/camiseta.jpg"},
+        {"F:\\LOJA\\IMG\\.\\\\camiseta.jpg", "/srv/loja/IMG/camiseta.jpg"},
+        {"F:\\LOJA\\RB\\PEDIDOS\\..\\", "/srv/relatorios/"},
+        {"F:\\LOJA\\IMG\\..", "/srv/loja"},
+        // not mapped: not this helper's to confine
+        {"\\\\SERVIDOR\\IMG\\..\\x.jpg", "//SERVIDOR/IMG/../x.jpg"},
+    };
+    for (const auto &c : casos) {
+        const QString guardado = QString::fromUtf8(c.guardado);
+        QString obtido;
+        try {
+            obtido = MapStoredPath(guardado);
+        } catch (const Exception &e) {
+            obtido = e.Message();
+        }
+        if (*c.local)
+            EXPECT_EQ(obtido, QString::fromUtf8(c.local)) << c.guardado;
+        else
+            EXPECT_EQ(obtido, QStringLiteral("O caminho gravado \"%1\" sai da pasta para a qual está mapeado (%2) e "
+                                             "não pode ser usado.")
+                                  .arg(guardado, guardado.contains(QStringLiteral("RB")) ? QStringLiteral("/srv/relatorios/")
+                                                                                           : QStringLiteral("/srv/loja")))
+                << c.guardado;
+    }
+    // a place that only shows a picture shows none for a refused one
+    EXPECT_TRUE(MapStoredPathOrEmpty(QStringLiteral("F:\\LOJA\\..\\x.jpg")).isEmpty());
+    EXPECT_EQ(MapStoredPathOrEmpty(QStringLiteral(" F:\\LOJA\\x.jpg ")), QStringLiteral("/srv/loja/x.jpg"));
     SetPathMappings(antes);
 }
 

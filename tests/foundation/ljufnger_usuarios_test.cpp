@@ -12,6 +12,9 @@
 
 #include <QAction>
 #include <QBitArray>
+#include <QFile>
+#include <QIODevice>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QString>
@@ -395,6 +398,139 @@ TEST_F(UsuariosServidor, ServerRoleThatCannotBeChangedIsReported)
     EXPECT_GT(erro.size(), 80);
     EXPECT_EQ(value(QStringLiteral("SELECT csenha FROM tt_usu WHERE codusu = '6'")), md5(QStringLiteral("Qualquer1")));
     EXPECT_FALSE(suite->Geral().InTransaction());
+}
+
+// A new password reaches the server role only as the SCRAM verifier computed here: nothing the
+// session sends (every statement and its parameters logged meanwhile) and no failed statement
+// the server logs (the owner may not change a superuser's password) holds the password.
+TEST_F(UsuariosServidor, ANewPasswordNeverReachesTheServerInClear)
+{
+    const QString role = QStringLiteral("SIGILO_") + QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+    testdb::superuserExec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD 'velha1'").arg(role));
+    suite->Exec(QStringLiteral("INSERT INTO tt_usu (filusu, codusu, apeusu, signat) VALUES ('001', '6', 'postgres', 2),"
+                               " ('001', '8', '%1', 2)").arg(role));
+    // every statement of the owner's new sessions on this database logged, with its parameters
+    const QString registra = QStringLiteral("ALTER ROLE \"LOJARA\" IN DATABASE \"%1\" %2").arg(suite->Name());
+    testdb::superuserExec(QStringLiteral("postgres"), registra.arg(QStringLiteral("SET log_statement = 'all'")));
+    suite->Geral().Close();
+    suite->Geral().Open();
+    const auto fim = qScopeGuard([&] {
+        testdb::superuserExec(QStringLiteral("postgres"), registra.arg(QStringLiteral("RESET log_statement")));
+        suite->Geral().Close();
+        suite->Geral().Open();
+        testdb::superuserExec(QStringLiteral("postgres"), QStringLiteral("DROP ROLE \"%1\"").arg(role));
+    });
+    QFile log(testdb::cluster().dataDir + QStringLiteral("/server.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+
+    const struct {
+        const char *caso;
+        QString apelido;
+        bool falha;   // the server refuses the change, and logs the statement it refused
+    } casos[] = {
+        {"a role changed", role, false},
+        {"a superuser's role the owner may not change", QStringLiteral("postgres"), true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString senha = QStringLiteral("Sigilo") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        log.seek(log.size());
+        QString erro;
+        AlteraSenha(c.apelido, senha, erro);
+        EXPECT_EQ(erro.startsWith(QStringLiteral("A senha no sistema foi alterada. ")), c.falha) << erro.toStdString();
+        const QString registrado = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(registrado.contains(QStringLiteral("WITH PASSWORD 'SCRAM-SHA-256$")))
+            << registrado.right(2000).toStdString();
+        EXPECT_EQ(registrado.contains(QStringLiteral("STATEMENT:  ALTER USER")), c.falha);
+        EXPECT_FALSE(registrado.contains(senha)) << registrado.right(2000).toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT csenha FROM tt_usu WHERE apeusu = '%1'").arg(c.apelido)), md5(senha));
+        if (!c.falha) {
+            Connection entra(QStringLiteral("sigilo-check"));
+            EXPECT_NO_THROW(entra.Open(testdb::params(suite->Name(), role, senha)));
+        }
+    }
+}
+
+// One user per login: a second user whose nickname or external code the login would take for
+// another's (the nickname trimmed and in upper case, the code padded with zeros) is refused,
+// a deactivated user's included; users without a code are many.
+TEST_F(UsuariosServidor, ASecondUserOfTheSameLoginIsRefused)
+{
+    const struct {
+        const char *caso;
+        const char *apelido, *codext;
+        bool aceito;
+    } casos[] = {
+        {"the nickname in lower case", "ana", nullptr, false},
+        {"the nickname with blanks around it", " ANA ", nullptr, false},
+        {"a deactivated user's nickname", "CAIO", nullptr, false},
+        {"a code as stored", "ZECA", "0000000012", false},
+        {"a code without its zeros", "ZECA", "12", false},
+        {"a code with a blank and a zero less", "ZECA", " 000000013", false},
+        {"another nickname, no code", "ZECA", nullptr, true},
+        {"a second user without a code", "ZULU", nullptr, true},
+        {"an empty code is no code", "XUXA", "", true},
+        {"another code", "XICO", "0000000014", true},
+    };
+    int codigo = 20;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Query q(&suite->Db());
+        q.SQL().Add(QStringLiteral("INSERT INTO tt_usu (filusu, codusu, apeusu, codext, signat) VALUES "
+                                   "('002', :CODUSU, :APEUSU, :CODEXT, 2)"));
+        q.ParamByName(QStringLiteral("CODUSU")).SetAsString(QString::number(++codigo));
+        q.ParamByName(QStringLiteral("APEUSU")).SetAsString(QString::fromUtf8(c.apelido));
+        if (c.codext)
+            q.ParamByName(QStringLiteral("CODEXT")).SetAsString(QString::fromUtf8(c.codext));
+        else
+            q.ParamByName(QStringLiteral("CODEXT")).Clear();
+        try {
+            q.ExecSQL();
+            EXPECT_TRUE(c.aceito);
+        } catch (const EDatabaseError &e) {
+            EXPECT_FALSE(c.aceito) << e.Message().toStdString();
+            EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
+        }
+    }
+    // changing a user into another's login is refused alike
+    EXPECT_THROW(suite->Exec(QStringLiteral("UPDATE tt_usu SET apeusu = 'Beto' WHERE apeusu = 'ZECA'")), EDatabaseError);
+    EXPECT_THROW(suite->Exec(QStringLiteral("UPDATE tt_usu SET codext = '13' WHERE apeusu = 'ZECA'")), EDatabaseError);
+}
+
+// In a database whose users were registered before logins were kept apart, a login two users
+// answer to confirms nobody, whichever password is typed: the password is never checked against
+// one row and the key taken from another.
+TEST_F(UsuariosServidor, ALoginTwoUsersAnswerToConfirmsNobody)
+{
+    suite->Exec(QStringLiteral("DROP INDEX ux_tt_usu_apeusu; DROP INDEX ux_tt_usu_codext"));
+    const auto volta = qScopeGuard([] {
+        suite->Exec(QStringLiteral("DELETE FROM tt_usu WHERE codusu IN ('31', '32');"
+                                   "CREATE UNIQUE INDEX ux_tt_usu_apeusu ON tt_usu (upper(trim(apeusu)));"
+                                   "CREATE UNIQUE INDEX ux_tt_usu_codext ON tt_usu (lpad(trim(codext), 10, '0'))"
+                                   " WHERE trim(codext) <> ''"));
+    });
+    suite->Exec(QStringLiteral("INSERT INTO tt_usu (filusu, codusu, apeusu, codext, signat, csenha) VALUES"
+                               " ('001', '31', 'ANA', '0000000077', 2, '%1'), ('001', '32', 'ZECA', '0000000012', 2, '%2')")
+                    .arg(md5(QStringLiteral("Outra8k")), md5(QStringLiteral("Terceira9"))));
+    const struct {
+        const char *usuario, *senha;
+    } casos[] = {
+        {"ANA", "Segura7x"}, {"ANA", "Outra8k"}, {"0000000012", "Segura7x"}, {"0000000012", "Terceira9"},
+    };
+    for (const auto &c : casos) {
+        QString fil = QStringLiteral("f"), cod = QStringLiteral("c"), permis;
+        EXPECT_FALSE(ConfereUsuarioSenha(QString::fromUtf8(c.usuario), QString::fromUtf8(c.senha), fil, cod, permis))
+            << c.usuario << " " << c.senha;
+        EXPECT_EQ(fil + cod, QStringLiteral("fc"));
+    }
+    // one user of the login again: confirmed, with the state of that same row
+    QString fil, cod, permis;
+    int signat = 0;
+    EXPECT_TRUE(ConfereUsuarioSenha(QStringLiteral("0000000077"), QStringLiteral("Outra8k"), fil, cod, permis, &signat));
+    EXPECT_EQ(cod, QStringLiteral("31"));
+    EXPECT_EQ(signat, 2);
+    EXPECT_TRUE(ConfereUsuarioSenha(QStringLiteral("CAIO"), QStringLiteral("Segura7x"), fil, cod, permis, &signat));
+    EXPECT_EQ(signat, -2);
 }
 
 TEST_F(UsuariosServidor, OwnerOfTheDatabase)

@@ -670,6 +670,41 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         EXPECT_FALSE(Habilitado(painel)) << painel;
 }
 
+// A stored e-commerce text nested past the bounds the layout can take is never laid out by the
+// load: it shows as plain text under a notice; a text within them is laid out.
+TEST_F(CargaProdutoTest, AStoredTextNestedTooDeeplyShowsAsPlainText)
+{
+    const auto tabelas = [](int n) -> QString {
+        return QString(u"<table><tr><td>"_s).repeated(n) + u"fundo"_s + QString(u"</td></tr></table>"_s).repeated(n);
+    };
+    const auto divs = [](int n) -> QString { return QString(u"<div>"_s).repeated(n) + u"fundo"_s + QString(u"</div>"_s).repeated(n); };
+    const QString aviso = u"HTML com marcações aninhadas em excesso: mostrado sem formatação.\n\n"_s;
+    const struct {
+        const char *nome;
+        QString desdet;
+        QString mostrado;
+    } casos[] = {
+        {"eight tables inside each other", tabelas(8), u"fundo"_s},
+        {"twelve tables inside each other", tabelas(12), aviso + tabelas(12)},
+        {"tables inside a document's divs", u"<html><body>"_s + divs(3) + tabelas(9) + u"</body></html>"_s,
+         aviso + u"<html><body>"_s + divs(3) + tabelas(9) + u"</body></html>"_s},
+        {"a thousand divs inside each other", divs(1000), aviso + divs(1000)},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        suite->Exec(u"UPDATE tt_pro SET desdet = '%1' WHERE codmat = '    3'"_s.arg(c.desdet));
+        if (tela && tela->Edicao()) {
+            respostas.Queue(mb::IDYES);
+            Clica("btDesfaz");
+        }
+        Digita(u"3"_s);
+        ASSERT_TRUE(tela->Edicao());
+        EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText().trimmed(), c.mostrado);
+        EXPECT_EQ(tela->TextoHTML(), c.desdet);
+    }
+    suite->Exec(u"UPDATE tt_pro SET desdet = NULL WHERE codmat = '    3'"_s);
+}
+
 TEST_F(CargaProdutoTest, TheLoadedProductScreen)
 {
     Digita(u"1"_s);

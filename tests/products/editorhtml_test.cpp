@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -95,6 +96,69 @@ TEST_F(EditorHTMLTest, TextNestedHundredsOfTagsDeepIsKept)
     EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
     EXPECT_TRUE(resultado.contains(u"no fundo"_s)) << resultado.left(120).toStdString();
     EXPECT_EQ(resultado.count(u"<div>"_s), 300);
+}
+
+// A text nested past the bounds its layout can take is refused by OK with its message, the
+// dialog kept open and the caller's text unchanged; the preview shows it as plain text under a
+// notice instead of laying it out. Within the bounds it is accepted.
+TEST_F(EditorHTMLTest, TextNestedPastTheBoundsIsRefusedAndPreviewedAsPlainText)
+{
+    const auto tabelas = [](int n) -> QString {
+        return QString(u"<table><tr><td>"_s).repeated(n) + u"fundo"_s + QString(u"</td></tr></table>"_s).repeated(n);
+    };
+    const auto divs = [](int n) -> QString { return QString(u"<div>"_s).repeated(n) + u"fundo"_s + QString(u"</div>"_s).repeated(n); };
+    const QString recusa = u"O texto HTML tem marcações aninhadas em excesso (mais de 8 tabelas umas dentro das outras ou "
+                           u"mais de 512 marcações umas dentro das outras) e não pode ser mostrado. Nada foi alterado: "
+                           u"simplifique o texto e confirme outra vez."_s;
+    const QString aviso = u"HTML com marcações aninhadas em excesso: mostrado sem formatação."_s;
+    const struct {
+        const char *nome;
+        QString fonte;
+        bool aceito;
+    } casos[] = {
+        {"eight tables inside each other", tabelas(8), true},
+        {"nine tables inside each other", tabelas(9), false},
+        {"nineteen tables inside each other", tabelas(19), false},
+        {"tables nested through divs", (u"<div><table><tr><td>"_s).repeated(9) + u"x"_s, false},
+        {"510 divs inside the body", divs(510), true},
+        {"511 divs inside the body", divs(511), false},
+        {"5,000 divs inside each other", divs(5000), false},
+        {"many tables side by side", QString(tabelas(2)).repeated(500), true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ScriptedAnswerer respostas;
+        TfrmEditorHTML editor;
+        QString resultado = u"anterior"_s;
+        QString previa;
+        const bool ok = Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
+            e.mmHTML()->setFocus();
+            e.mmHTML()->insertPlainText(c.fonte);
+            e.pcEditor()->setCurrentIndex(1);
+            previa = e.wbVisualizacao()->toPlainText();
+            if (c.fonte == tabelas(9))
+                SalvaTela(&e, u"editor_html_aninhado"_s);
+            e.pcEditor()->setCurrentIndex(0);
+            QTest::keyClick(e.mmHTML(), Qt::Key_F12);
+            if (!c.aceito) {
+                EXPECT_TRUE(e.isVisible());
+                QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
+            }
+        });
+        EXPECT_EQ(ok, c.aceito);
+        EXPECT_EQ(TfrmEditorHTML::AninhamentoAceito(c.fonte), c.aceito);
+        if (c.aceito) {
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+            EXPECT_TRUE(resultado.contains(u"fundo"_s));
+            EXPECT_FALSE(previa.startsWith(aviso));
+        } else {
+            EXPECT_EQ(respostas.Texts(), QStringList{recusa});
+            EXPECT_EQ(resultado, u"anterior"_s);
+            EXPECT_EQ(previa, aviso + u"\n\n"_s + c.fonte);
+        }
+    }
+    // measured without laying anything out, however deep
+    EXPECT_FALSE(TfrmEditorHTML::AninhamentoAceito(divs(200000)));
 }
 
 TEST_F(EditorHTMLTest, DocumentOfTheBodyText)

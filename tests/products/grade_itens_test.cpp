@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -66,6 +67,31 @@ protected:
         DigitaNaCelula(Grade(), QString::fromLatin1(campo), texto);
     }
     void Escolhe(const char *campo, const QString &valor) { EscolheNaCelula(Grade(), QString::fromLatin1(campo), valor); }
+    // Ctrl+V over a cell of the current row with that text on the clipboard.
+    void Cola(const char *campo, const QString &texto)
+    {
+        Grade()->setFocus();
+        Grade()->setCurrentIndex(Celula(campo));
+        QApplication::clipboard()->setText(texto);
+        QTest::keyClick(Grade(), Qt::Key_V, Qt::ControlModifier);
+    }
+    // A replication button pressed with the cell of that column of the current row chosen.
+    void Replica(const char *botao, const char *campo)
+    {
+        Grade()->setFocus();
+        Grade()->setCurrentIndex(Celula(campo));
+        Clica(botao);
+    }
+    // A column's values, item by item in grade order ("-" for an empty one).
+    QString Coluna(const char *campo)
+    {
+        QStringList l;
+        const int atual = G().RecNo();
+        for (G().First(); !G().Eof(); G().Next())
+            l << (C(campo).IsNull() ? u"-"_s : C(campo).IsNumeric() ? QString::number(C(campo).AsFloat()) : C(campo).AsString());
+        G().SetRecNo(atual);
+        return l.join(u',');
+    }
     // The grade the user picks in the grade combo.
     void EscolheGrade(const QString &codigo)
     {
@@ -281,8 +307,6 @@ TEST_F(GradeItens, TheRulesOfEachFieldTypedIntoItsCell)
         {"a conversion changed", {{"VALCON", u"2"_s}}, {{"VALCON", u"2"_s}},
          {u"Alteração no Valor de Conversão pode comprometer a situação de estoque, não refletindo nos pedidos em "
           u"aberto."_s}},
-        {"a tolerance without permission 380", {{"PESBRU", u"9"_s}, {"PERTOLREP", u"5"_s}},
-         {{"PERTOLREP", QString()}, {"PESBRU", u"0.2000"_s}}, {u"Usuário sem permissão 380"_s}, true},
         {"a tolerance with permission 380", {{"VLRTOLREP", u"5"_s}}, {{"VLRTOLREP", u"5"_s}}, {}},
         {"a warranty not controlled loses its length", {{"TIPVAL", u"2"_s}, {"VALIDA", u"30"_s}, {"TIPVAL", u"0"_s}},
          {{"TIPVAL", u"0"_s}, {"VALIDA", QString()}}, {}},
@@ -404,6 +428,135 @@ TEST_F(GradeItens, ReplicatingAValueAndTheColumnMarks)
         psi << C("PREPSI").AsString();
     EXPECT_EQ(psi.join(u','), u"T,T,T,T,T,T"_s);
     EXPECT_EQ(W<QAction>("InvVol")->text(), u"Inverter coluna 'Volume Único'"_s);
+}
+
+// Every value written into an item, pasted or spread as well as typed, passes the rules of its
+// field: a saved item keeps its division and subdivision, a changed conversion warns (once per
+// replication), a multiple without decimals is refused, a freight percentage gives each item its
+// freight value; "seguintes" never
+// spreads the subdivision and "todos" not on a saved product. Each case on the T-shirt as loaded.
+TEST_F(GradeItens, EveryWriteOfAnItemPassesTheRulesOfItsField)
+{
+    const QString divisao = u"Não é possível alterar a divisão e subdivisão.\r\nCaso deseje exclua e inclua outro item."_s;
+    const QString conversao = u"Alteração no Valor de Conversão pode comprometer a situação de estoque, não refletindo nos "
+                              u"pedidos em aberto."_s;
+    const QString decimais = u"Produto cadastrado para não aceitar decimais"_s;
+    const QString itens = u"1/11,1/12,1/13,2/11,2/12,2/13"_s;
+    struct Caso {
+        const char *nome;
+        std::function<void()> acao;   // on the black M
+        const char *coluna;           // read on every item afterwards
+        QString valores;
+        QStringList mensagens;
+    };
+    const std::vector<Caso> casos{
+        {"a division pasted over a saved item's", [this] { Cola("CODCOR", u"2"_s); }, nullptr, itens, {divisao}},
+        {"a subdivision pasted over a saved item's", [this] { Cola("CODTAM", u"13"_s); }, nullptr, itens, {divisao}},
+        {"a conversion pasted", [this] { Cola("VALCON", u"2"_s); }, "VALCON", u"1,2,1,1,1,1"_s, {conversao}},
+        {"a multiple with decimals pasted", [this] { Cola("QTDMUL", u"2.5"_s); }, "QTDMUL", u"1,0,1,1,1,1"_s, {decimais}},
+        {"the subdivision spread to the following items", [this] { Replica("btReplicarAbaixo", "CODTAM"); }, nullptr,
+         itens, {}},
+        {"the subdivision spread to every item of a saved product", [this] { Replica("btReplicarTudo", "CODTAM"); },
+         nullptr, itens, {divisao}},
+        {"a conversion spread to every item",
+         [this] {
+             Digita("VALCON", u"2"_s);
+             Replica("btReplicarTudo", "VALCON");
+         },
+         "VALCON", u"2,2,2,2,2,2"_s, {conversao, conversao}},
+        {"a conversion spread to the following items",
+         [this] {
+             Digita("VALCON", u"3"_s);
+             Replica("btReplicarAbaixo", "VALCON");
+         },
+         "VALCON", u"1,3,3,3,3,3"_s, {conversao, conversao}},
+        {"a freight percentage spread to every item",
+         [this] {
+             Digita("PERFRE", u"10"_s);
+             Replica("btReplicarTudo", "PERFRE");
+         },
+         "VLRFRE", u"1.85,1.85,1.85,1.85,1.85,1.85"_s, {}},
+    };
+    Carrega(u"1"_s);
+    MostraItens();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (G().Editing())
+            G().Cancel();
+        G().CancelUpdates();
+        ASSERT_TRUE(VaiItem(1, 12));
+        respostas.Clear();
+        c.acao();
+        if (G().Editing())
+            G().Post();
+        EXPECT_EQ(Itens(), itens);
+        if (c.coluna)
+            EXPECT_EQ(Coluna(c.coluna), c.valores);
+        EXPECT_EQ(respostas.Texts(), c.mensagens);
+        if (!c.coluna)
+            EXPECT_FALSE(G().UpdatesPending());
+    }
+}
+
+// Without permission 380 the tolerance columns are read-only as the price columns are without
+// 70: their cells cannot be typed into and are grey, a paste is refused with the row's pending
+// changes undone, and neither replication spreads a tolerance already stored. With it they
+// change as any column.
+TEST_F(GradeItens, TheTolerancesChangeOnlyWithPermission380)
+{
+    suite->Exec(u"UPDATE tt_gra SET pertolrep = 7 WHERE filmat = '001' AND codmat = '    1' AND codcor = 1 AND codtam = 11"_s);
+    const auto volta = qScopeGuard([] { suite->Exec(u"UPDATE tt_gra SET pertolrep = NULL WHERE codmat = '    1'"_s); });
+    const QString sem380 = u"Usuário sem permissão 380"_s;
+    PermissoesSessao.setBit(380 - 1, false);
+    Carrega(u"1"_s);
+    MostraItens();
+    ASSERT_TRUE(VaiItem(1, 11));
+    for (const char *campo : {"PERTOLREP", "VLRTOLREP"}) {
+        const int coluna = Grade()->ColumnIndex(QString::fromLatin1(campo));
+        EXPECT_FALSE(Grade()->CellEditable(Grade()->CurrentLine(), coluna)) << campo;
+        EXPECT_EQ(Grade()->CellColors(Grade()->CurrentLine(), coluna, false).background, CorDesabilitado()) << campo;
+    }
+    EXPECT_TRUE(Grade()->CellEditable(Grade()->CurrentLine(), Grade()->ColumnIndex(u"PESBRU"_s)));
+    Grade()->scrollTo(Celula("VLRTOLREP"));
+    SalvaTela(tela, u"produto_grade_sem380"_s);
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> acao;
+    };
+    const Caso casos[] = {
+        {"pasted after another cell was typed",
+         [this] {
+             Digita("PESBRU", u"9"_s);
+             Cola("PERTOLREP", u"9"_s);
+         }},
+        {"pasted into the value", [this] { Cola("VLRTOLREP", u"9"_s); }},
+        {"spread to every item", [this] { Replica("btReplicarTudo", "PERTOLREP"); }},
+        {"spread to the following items", [this] { Replica("btReplicarAbaixo", "PERTOLREP"); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        respostas.Clear();
+        ASSERT_TRUE(VaiItem(1, 11));
+        c.acao();
+        EXPECT_EQ(respostas.Texts(), QStringList{sem380});
+        EXPECT_EQ(Coluna("PERTOLREP"), u"7,-,-,-,-,-"_s);
+        EXPECT_EQ(Coluna("VLRTOLREP"), u"-,-,-,-,-,-"_s);
+        EXPECT_EQ(Coluna("PESBRU"), u"0.2,0.2,0.2,0.2,0.2,0.2"_s);
+        EXPECT_FALSE(G().UpdatesPending());
+    }
+
+    // with the permission: typed, pasted and spread
+    PermissoesSessao.setBit(380 - 1);
+    respostas.Clear();
+    ASSERT_TRUE(VaiItem(1, 11));
+    EXPECT_TRUE(Grade()->CellEditable(Grade()->CurrentLine(), Grade()->ColumnIndex(u"PERTOLREP"_s)));
+    Replica("btReplicarTudo", "PERTOLREP");
+    EXPECT_EQ(Coluna("PERTOLREP"), u"7,7,7,7,7,7"_s);
+    Cola("VLRTOLREP", u"9"_s);
+    G().Post();
+    EXPECT_EQ(Coluna("VLRTOLREP"), u"9,-,-,-,-,-"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
 }
 
 // The subdivision spread over a new product's items runs the division check on each and stops

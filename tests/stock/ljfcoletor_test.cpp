@@ -215,6 +215,50 @@ TEST(LeituraColetorTest, AFileChangedWhileItIsReadIsRefusedAsStillBeingWritten)
     }
 }
 
+// A file larger than any collector writes is refused before it is read, the message giving its
+// size and the limit; a collector's file of thousands of readings is read as before.
+TEST(LeituraColetorTest, AFilePastTheLimitIsRefusedUnread)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(u"coletor.txt"_s);
+    const struct {
+        const char *nome;
+        qint64 tamanho;
+        QString esperado;
+    } casos[] = {
+        {"a byte past the limit", kLimiteArquivoColetor + 1,
+         u"O arquivo tem 16,0 MB e passa do limite de 16 MB de um arquivo de coletor. Nada foi importado."_s},
+        {"64 MB", qint64(64) * 1024 * 1024,
+         u"O arquivo tem 64,0 MB e passa do limite de 16 MB de um arquivo de coletor. Nada foi importado."_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("1;A;1\n");
+            ASSERT_TRUE(f.resize(c.tamanho));   // sparse: nothing written on the disk
+        }
+        bool lido = false;
+        try {
+            LeArquivoColetor(caminho, Delimitado(), [&] { lido = true; });
+            ADD_FAILURE() << "accepted";
+        } catch (const EArquivoColetor &e) {
+            EXPECT_EQ(e.Message(), c.esperado);
+        }
+        EXPECT_FALSE(lido);
+    }
+    QByteArray leituras;
+    for (int i = 0; i < 5000; ++i)
+        leituras += "7890000000017;A;1\n";
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(leituras);
+    }
+    EXPECT_EQ(LeArquivoColetor(caminho, Delimitado()).size(), 5000);
+}
+
 class ImportacaoColetorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

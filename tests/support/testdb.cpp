@@ -44,6 +44,8 @@ const Cluster &cluster()
             const QByteArray key = line.left(eq), value = line.mid(eq + 1).trimmed();
             if (key == "LJ_TEST_PGSOCKET")
                 out.socketDir = QString::fromLocal8Bit(value);
+            else if (key == "LJ_TEST_PGDATA")
+                out.dataDir = QString::fromLocal8Bit(value);
             else if (key == "LJ_TEST_PGPORT")
                 out.port = value.toInt();
         }

@@ -14,6 +14,7 @@ namespace testdb {
 struct Cluster {
     QString socketDir;
     int port = 0;
+    QString dataDir;   // its log is server.log there (scripts/pgcluster.sh)
 };
 const Cluster &cluster();
 

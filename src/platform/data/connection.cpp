@@ -625,6 +625,20 @@ void Connection::rollbackToSavepoint(int depth)
 
 void Connection::ExecuteDirect(const QString &sql) { exec(sql); }
 
+QString Connection::PasswordVerifier(const QString &user, const QString &password)
+{
+    CheckText(password);
+    ensureSession();
+    PGconn *conn = handle();
+    const QByteArray senha = password.toUtf8(), usuario = user.toUtf8();
+    char *verifier = PQencryptPasswordConn(conn, senha.constData(), usuario.constData(), "scram-sha-256");
+    if (!verifier)
+        throw EDatabaseError(u"Não foi possível cifrar a nova senha: "_s + QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QString texto = QString::fromLatin1(verifier);
+    PQfreemem(verifier);
+    return texto;
+}
+
 int Connection::BackendPid()
 {
     const StatementResult r = exec(u"SELECT pg_backend_pid()"_s);

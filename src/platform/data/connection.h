@@ -179,6 +179,10 @@ public:
     void ExecuteDirect(const QString &sql);
     // The server's id of this session (pg_backend_pid).
     int BackendPid();
+    // The SCRAM-SHA-256 verifier of a login role's password, computed here by libpq on this
+    // session's connection (no request reaches the server): a password change sends the
+    // verifier, so the password itself is never on the wire nor in the server's log.
+    QString PasswordVerifier(const QString &user, const QString &password);
     // The limit of one statement on this session, in milliseconds (0: none).
     int StatementTimeoutMs() const { return statementLimitMs_; }
     // Requests sent to the server on this connection so far (each statement, prepare,

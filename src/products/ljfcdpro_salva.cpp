@@ -443,8 +443,10 @@ void TfrmProduto::gravaNaTransacao()
         if (!gravado && !novo)
             throw EProdutoAlterado();
     }
-    // the codes this save brings, checked again against what other stations saved meanwhile
+    // the codes this save brings, and its rows that must be one per pair, checked again against
+    // what other stations saved meanwhile
     VerificaReferenciasNaGravacao();
+    VerificaUnicosNaGravacao();
 
     // price completion (inside the unit: a failed save leaves none of its rows)
     completaPrecos();

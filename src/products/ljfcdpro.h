@@ -198,7 +198,8 @@ public:
     // Sets the two flags and shows the characterization tab of each kind in use.
     void DefineCaracterizacao(bool produto, bool grade);
 
-    // The product's e-commerce HTML text; on PostgreSQL the save writes it after the commit.
+    // The product's e-commerce HTML text; on PostgreSQL the save writes it after the commit,
+    // only when it differs from the text the load read.
     QString TextoHTML() const { return textoHTML_; }
     void DefineTextoHTML(const QString &texto) { textoHTML_ = texto; }
 
@@ -666,6 +667,10 @@ private:
     bool fechando_ = false;
     bool caracterizacaoProduto_ = false, caracterizacaoGrade_ = false;
     QString textoHTML_;
+    // the e-commerce text as the last load read it
+    QString textoHTMLLido_;
+    // the observation box writing into the product row (its echo is not shown back)
+    bool escrevendoObservacao_ = false;
     // SIGNAT of the product row before the save advanced it (set while a save runs)
     std::optional<QVariant> signatAntes_;
     // the save's steps (ljfcdpro_salva.cpp)

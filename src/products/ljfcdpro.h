@@ -516,6 +516,14 @@ public:
     // The supplier reference typed in the purchase-reference grid: one per supplier and product.
     void edRefForExit();
     // The cost columns that follow the one changed, the cost origin "M" and the change date.
+    // A freight value typed while the purchase price is zero has no percentage to keep it: the
+    // warning, and true (the caller puts the value back).
+    bool RecusaFreteSemPreco(double precom, double vlrfre);
+    // A percentage typed into a tax grid (a number as the grid takes it): a negative one, or one
+    // above 100 where it may not pass it, is told naming the column as titled (an ICMS rate with
+    // the cost grid's warning) and gives true, nothing written. Text that is no number is left
+    // to the grid.
+    bool PercentualRecusado(const QString &titulo, const QVariant &digitado, bool ateCem, bool icms);
     void gdPxFFieldChanged(const QString &campo);
     void btCopiaFornecedorClick();
     void btReplicaRepaseClick();

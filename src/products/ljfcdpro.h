@@ -49,7 +49,8 @@ private:
     std::function<void()> acao_;
 };
 
-// A grade reference or barcode the save found taken by another product meanwhile.
+// A code the save found taken (a grade reference or barcode of another product, a barcode twice
+// in the product), or a row that must be one per pair found stored meanwhile by another station.
 class EReferenciaRepetida : public Exception {
 public:
     using Exception::Exception;
@@ -197,7 +198,8 @@ public:
     // Sets the two flags and shows the characterization tab of each kind in use.
     void DefineCaracterizacao(bool produto, bool grade);
 
-    // The product's e-commerce HTML text; on PostgreSQL the save writes it after the commit.
+    // The product's e-commerce HTML text; on PostgreSQL the save writes it after the commit,
+    // only when it differs from the text the load read.
     QString TextoHTML() const { return textoHTML_; }
     void DefineTextoHTML(const QString &texto) { textoHTML_ = texto; }
 
@@ -515,6 +517,14 @@ public:
     // The supplier reference typed in the purchase-reference grid: one per supplier and product.
     void edRefForExit();
     // The cost columns that follow the one changed, the cost origin "M" and the change date.
+    // A freight value typed while the purchase price is zero has no percentage to keep it: the
+    // warning, and true (the caller puts the value back).
+    bool RecusaFreteSemPreco(double precom, double vlrfre);
+    // A percentage typed into a tax grid (a number as the grid takes it): a negative one, or one
+    // above 100 where it may not pass it, is told naming the column as titled (an ICMS rate with
+    // the cost grid's warning) and gives true, nothing written. Text that is no number is left
+    // to the grid.
+    bool PercentualRecusado(const QString &titulo, const QVariant &digitado, bool ateCem, bool icms);
     void gdPxFFieldChanged(const QString &campo);
     void btCopiaFornecedorClick();
     void btReplicaRepaseClick();
@@ -581,8 +591,14 @@ public:
     void cdRefProSimCustomDlg();
     bool LocalizaItemSimilar(const QString &referencia);
     // The new and changed grade references and barcodes checked again inside the save's unit of
-    // work, each under a transaction lock of its text; raises EReferenciaRepetida.
+    // work, each under a transaction lock of its text; a barcode this save brings that another
+    // row of the product holds too; raises EReferenciaRepetida.
     void VerificaReferenciasNaGravacao();
+    // The new and changed rows that must be one per pair (a supplier's taxes per state of
+    // origin, a supplier's purchase reference, an input of an item's production index) checked
+    // again inside the save's unit of work, each under a transaction lock of its pair, against
+    // what other stations stored meanwhile; raises EReferenciaRepetida.
+    void VerificaUnicosNaGravacao();
     static void MostraFalhaAoEntrar(const std::exception_ptr &falha) noexcept { MostraFalha(falha); }
 
 protected:
@@ -660,6 +676,10 @@ private:
     bool fechando_ = false;
     bool caracterizacaoProduto_ = false, caracterizacaoGrade_ = false;
     QString textoHTML_;
+    // the e-commerce text as the last load read it
+    QString textoHTMLLido_;
+    // the observation box writing into the product row (its echo is not shown back)
+    bool escrevendoObservacao_ = false;
     // SIGNAT of the product row before the save advanced it (set while a save runs)
     std::optional<QVariant> signatAntes_;
     // the save's steps (ljfcdpro_salva.cpp)
@@ -667,6 +687,23 @@ private:
     void gravaNaTransacao();
     void posGravacao(const QString &filmat, const QString &codmat, const QString &codncm);
     void restauraAposFalha();
+    // One list's rows that must be one per pair, looked at again by the save
+    // (ljfcdpro_referencias.cpp): the new rows and those whose pair changed, each pair under the
+    // transaction lock (espaco, the pair's values trimmed and joined by "|"), against the stored
+    // rows of the pair that the save neither removes nor moves to another pair.
+    struct ParUnico {
+        Query *lista = nullptr;
+        int espaco = 0;
+        QStringList par;          // the pair's columns, also the statement's parameters
+        QStringList identidade;   // a stored row's own key: the statement's first columns
+        QString consulta;         // the stored rows of a pair
+        // a stored row of the pair can only be another station's, saved since the load
+        bool depoisDaCarga = false;
+        // what the user reads, with the list on the row that brings the pair and the statement
+        // on the stored row
+        std::function<QString(Query &linha, Query &guardada)> mensagem;
+    };
+    void verificaParNaGravacao(const ParUnico &u);
     // Attaches (or detaches) cb_UnidadChange to the combo's changes.
     void ligaMudancaUnidade(bool liga);
     QMetaObject::Connection mudancaUnidade_;

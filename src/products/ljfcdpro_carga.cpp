@@ -219,6 +219,7 @@ void TfrmProduto::CarregaProduto(bool novo)
     subdivisaoSaldo_ = false;
     QString codigo = ui->EditCodigo->text().trimmed();
     textoHTML_.clear();
+    textoHTMLLido_.clear();
     dm_->CFG->Close();
     dm_->CFG->Open();
     if (codigo.isEmpty())
@@ -385,6 +386,7 @@ bool TfrmProduto::carregaGuardado(const QString &filmat, const QString &codmat)
     codigoGrade_ = grade;
     carregaImagens();
     carregaTextoHTML(filmat, codmat);
+    textoHTMLLido_ = textoHTML_;
     mostraPagina(ui->pcFoto, ui->imIMGPRO->pixmap().isNull() && !ui->imIMGDEP->pixmap().isNull() ? ui->tsFoto2
                                                                                                    : ui->tsFoto1);
     mostraContas();
@@ -416,9 +418,9 @@ void TfrmProduto::carregaTextoHTML(const QString &filmat, const QString &codmat)
 {
     QString texto;
     if (TipoBanco() == 1) {
-        // line breaks read as blanks, the key bound so every load runs the same statement
+        // read as stored, the key bound so every load runs the same statement
         static const QStringList kTexto{
-            u"SELECT CAST(REPLACE(REPLACE(TRIM(PRO.DESDET), CHR(13), ' '), CHR(10), ' ') AS TEXT) AS DESDET"_s,
+            u"SELECT CAST(PRO.DESDET AS TEXT) AS DESDET"_s,
             u"  FROM TT_PRO PRO"_s, u" WHERE PRO.FILMAT = :FILMAT"_s, u"   AND PRO.CODMAT = :CODMAT"_s};
         Query &q = *dm_->qrUsoGeral;
         q.Close();

@@ -8,6 +8,7 @@
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_mensagem.h"
+#include "foundation/ljufnger_texto.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -29,6 +30,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
@@ -140,6 +142,41 @@ void TfrmProduto::ligaComandos()
         }
         return true;
     }));
+    // the product observation's box: the text the row holds (a rich text as its plain text),
+    // shown at every load, move and undo; what the user types is written into the row as typed
+    Query *produto = dm_->Produto;
+    QPlainTextEdit *observacao = ui->reOBSERVPRO;
+    const auto mostraObservacao = [this, produto, observacao] {
+        if (escrevendoObservacao_)
+            return;
+        const bool linha = produto->Active() && (produto->Editing() || !produto->IsEmpty());
+        const QString texto = linha ? RTFParaTextoEdicao(produto->FieldByName(u"OBSERV"_s).AsString()) : QString();
+        if (observacao->toPlainText() == texto)
+            return;
+        const QSignalBlocker bloqueio(observacao);
+        observacao->setPlainText(texto);
+    };
+    for (auto sinal : {&Query::opened, &Query::closed, &Query::scrolled, &Query::rowsChanged, &Query::stateChanged})
+        connect(produto, sinal, observacao, mostraObservacao);
+    connect(produto, &Query::recordChanged, observacao, [mostraObservacao](int) { mostraObservacao(); });
+    connect(observacao, &QPlainTextEdit::textChanged, this, [this, produto, observacao] {
+        if (observacao->isReadOnly() || !produto->Active() || (!produto->Editing() && produto->IsEmpty()))
+            return;
+        try {
+            Field &observ = produto->FieldByName(u"OBSERV"_s);
+            const QString texto = observacao->toPlainText();
+            // a text as it was shown stays stored as it was (a rich text keeps its form)
+            if (texto == RTFParaTextoEdicao(observ.AsString()))
+                return;
+            escrevendoObservacao_ = true;
+            const auto fim = qScopeGuard([this] { escrevendoObservacao_ = false; });
+            if (!produto->Editing())
+                produto->Edit();
+            observ.SetValue(texto.isEmpty() ? QVariant() : QVariant(texto));
+        } catch (...) {
+            MostraFalha(std::current_exception());
+        }
+    });
     // the grade item's observation: its own tab, the text shown as the current item holds it,
     // edited in its window on a double click
     auto *aba = new QWidget(ui->pcGrade);
@@ -282,13 +319,15 @@ void TfrmProduto::reOBSERVPRODblClick()
     if (p.Editing() && p.Modified())
         p.Post();
     Field &observ = p.FieldByName(u"OBSERV"_s);
-    QString texto = observ.AsString();
-    if (!JanelaTexto(this, u"MemoDialog_OBSERV"_s, u"Observação do Produto"_s, texto, observ.ReadOnly() || !edicao_))
+    // the text as the box shows it; an unchanged text stays stored as it was
+    const QString antes = RTFParaTextoEdicao(observ.AsString());
+    QString texto = antes;
+    if (!JanelaTexto(this, u"MemoDialog_OBSERV"_s, u"Observação do Produto"_s, texto, observ.ReadOnly() || !edicao_)
+        || texto == antes)
         return;
     if (!p.Editing())
         p.Edit();
     observ.SetValue(texto.isEmpty() ? QVariant() : QVariant(texto));
-    ui->reOBSERVPRO->setPlainText(texto);
 }
 
 void TfrmProduto::dbObservDblClick()
@@ -333,14 +372,16 @@ void TfrmProduto::bt_EditarClick()
 
 void TfrmProduto::sb_apagarClick()
 {
-    if (ui->imIMGPRO->pixmap().isNull())
+    // a stored file name whose picture cannot be read here is deleted as well
+    Query &p = *dm_->Produto;
+    const bool nome = p.Active() && (p.Editing() || !p.IsEmpty()) && !p.FieldByName(u"NOMIMG"_s).AsString().trimmed().isEmpty();
+    if (ui->imIMGPRO->pixmap().isNull() && !nome)
         return;
     if (ExibeMensagem(u"Deseja apagar a imagem do produto?"_s, u"Alteração da Imagem"_s, TipoMensagem::Pergunta)
         != mb::IDYES)
         return;
     ui->imIMGPRO->clear();
     ui->imIMGPRO->repaint();
-    Query &p = *dm_->Produto;
     if (!p.Active())
         return;
     if (!p.Editing())

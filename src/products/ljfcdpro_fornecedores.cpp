@@ -38,6 +38,9 @@ const QString kFornecedorInexistente = u"O fornecedor %1-%2 (tipo %3) não está
 const QString kSemFornecedor = u"Não há nenhum fornecedor a ser excluído."_s;
 const QString kReferenciaRepetida = u"Esta referência já foi informada para este fornecedor."_s;
 const QString kICMSAcimaDe100 = u"Porcentagem de ICMS deve ser menor ou igual a 100"_s;
+const QString kFreteSemPreco = u"Informe o preço de compra antes do valor do frete."_s;
+const QString kPercentualNegativo = u"\"%1\" não pode ser negativo."_s;
+const QString kPercentualAcimaDe100 = u"\"%1\" deve ser menor ou igual a 100."_s;
 const QString kSemPesquisa = u"A pesquisa de fornecedores não está disponível nesta instalação."_s;
 
 // The cost columns whose change marks the row's costs as typed by hand.
@@ -546,6 +549,38 @@ void TfrmProduto::ICMFieldChanged(const QString &campo)
 
 // ---------------------------------------------------------------- cost figures
 
+bool TfrmProduto::RecusaFreteSemPreco(double precom, double vlrfre)
+{
+    if (precom != 0 || vlrfre == 0)
+        return false;
+    ExibeMensagem(kFreteSemPreco, kAviso, TipoMensagem::Aviso);
+    return true;
+}
+
+bool TfrmProduto::PercentualRecusado(const QString &titulo, const QVariant &digitado, bool ateCem, bool icms)
+{
+    bool numero = false;
+    double valor = 0;
+    if (digitado.typeId() == QMetaType::QString) {
+        QString texto = digitado.toString().trimmed();
+        texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
+        valor = texto.toDouble(&numero);
+    } else if (digitado.isValid() && !digitado.isNull()) {
+        valor = digitado.toDouble(&numero);
+    }
+    if (!numero)
+        return false;
+    if (valor < 0) {
+        ExibeMensagem(kPercentualNegativo.arg(titulo), kAviso, TipoMensagem::Aviso);
+        return true;
+    }
+    if (ateCem && valor > 100) {
+        ExibeMensagem(icms ? kICMSAcimaDe100 : kPercentualAcimaDe100.arg(titulo), kAviso, TipoMensagem::Aviso);
+        return true;
+    }
+    return false;
+}
+
 void TfrmProduto::gdPxFFieldChanged(const QString &campo)
 {
     if (!pxfFieldChangedLigado_)
@@ -566,8 +601,12 @@ void TfrmProduto::gdPxFFieldChanged(const QString &campo)
     // 1. to 5., no rounding; a purchase price of 0 or a discount of -100 % leaves the figure
     // that would be divided by it as it is
     if (nome == u"VLRFRE"_s) {
-        if (valor("PRECOM") != 0)
+        if (valor("PRECOM") != 0) {
             escreve("PERFRE", valor("VLRFRE") * 100 / valor("PRECOM"));
+        } else if (RecusaFreteSemPreco(valor("PRECOM"), valor("VLRFRE"))) {
+            escreve("VLRFRE", valor("PRECOM") * valor("PERFRE") / 100);
+            return;
+        }
     } else if (nome == u"PERFRE"_s || nome == u"PRECOM"_s) {
         escreve("VLRFRE", valor("PRECOM") * valor("PERFRE") / 100);
     } else if (nome == u"PRESIM"_s || nome == u"DACSIM"_s) {

@@ -926,9 +926,13 @@ bool TfrmProduto::gdGradeFieldChanged(const QString &campo)
         if (f.AsFloat() < 0)
             f.SetValue(std::fabs(f.AsFloat()));
     }
-    // 7. without a purchase price the percentage stays as it was
+    // 7. without a purchase price the percentage stays as it was and the value is refused
     if (c == u"VLRFRE"_s && numero("PRECOM") != 0)
         F(g, "PERFRE").SetValue(numero("VLRFRE") * 100 / numero("PRECOM"));
+    else if (c == u"VLRFRE"_s && RecusaFreteSemPreco(numero("PRECOM"), numero("VLRFRE"))) {
+        f.SetValue(numero("PRECOM") * numero("PERFRE") / 100);
+        return;
+    }
     // 8
     if (c == u"PERFRE"_s || c == u"PRECOM"_s)
         F(g, "VLRFRE").SetValue(numero("PRECOM") * numero("PERFRE") / 100);

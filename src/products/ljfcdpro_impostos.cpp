@@ -107,6 +107,40 @@ const QStringList kColunasIUF{
     u"REDICM\t16\tReduz base de ~ ICMS no cálculo do ~ valor de ICMS próprio\tF"_s,
     u"PERFCP\t12\t% Fundo de~Combate à Pobreza\tF"_s,
 };
+// The percentages typed into the state and supplier grids: none negative; the ICMS rates, the
+// reductions and the poverty fund's share up to 100 (a margin or an IPI rate may pass it).
+struct Percentual {
+    const char *campo;
+    const char16_t *titulo;
+    bool ateCem;
+    bool icms;   // an ICMS rate: the cost grid's warning
+};
+const Percentual kPercentuaisIUF[] = {
+    {"REDSIM", u"% Redução para Base ST Simples", true, false},
+    {"REDINT", u"% Redução de ICMS para Operações Interestaduais com este Destino", true, false},
+    {"MVAVEN", u"MVA Interno (*)", false, false},
+    {"MVAC04", u"MVA Interestadual 4% (*)", false, false},
+    {"MVAC07", u"MVA Interestadual 7% (*)", false, false},
+    {"MVAC12", u"MVA Interestadual 12% (*)", false, false},
+    {"PERFCP", u"% Fundo de Combate à Pobreza", true, false},
+};
+const Percentual kPercentuaisIFO[] = {
+    {"PERICM_INT_ORIG", u"% ICMS Interno na Origem", true, true},
+    {"PERICM_INT_DEST", u"% ICMS Interno no Destino", true, true},
+    {"PERICM_FOR_DEST", u"% ICMS Interestadual no Destino", true, true},
+    {"REDICM", u"% Red. ICMS", true, false},
+    {"PERMVA", u"% MVA", false, false},
+    {"PERIPI", u"% de IPI", false, false},
+};
+template <size_t N>
+const Percentual *PercentualDe(const Percentual (&lista)[N], const QString &campo)
+{
+    for (const Percentual &p : lista)
+        if (campo == QLatin1String(p.campo))
+            return &p;
+    return nullptr;
+}
+
 // The fields "Replicar valores" copies.
 const QStringList kReplicaveis{u"RESICM"_s, u"SUBTRI"_s, u"CALSUB"_s, u"FLGRED"_s, u"REDESP"_s,
                                u"ICMSRE"_s, u"REDUC1"_s, u"REDUC2"_s, u"REDSIM"_s, u"MVAVEN"_s,
@@ -285,6 +319,8 @@ void TfrmProduto::montaImpostos()
     });
     iuf->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
         const QString nome = campo.toUpper();
+        if (const Percentual *p = PercentualDe(kPercentuaisIUF, nome))
+            return PercentualRecusado(QString::fromUtf16(p->titulo), valor, p->ateCem, p->icms);
         if (nome == u"ESTADO"_s)
             return DBUFUFCloseUp(valor.toString());
         if (nome == u"CALSUB"_s)
@@ -375,14 +411,17 @@ void TfrmProduto::montaImpostos()
         Field *f = dm_->qrIFO->FindField(c.fieldName);
         cores.background = f && f->ReadOnly() ? Cor(QPalette::Button) : Cor(QPalette::Base);
     });
-    ifo->OnComboDropDown = [this](const QString &campo) {
+    ifo->OnComboDropDown = [this, ifo](const QString &campo) {
+        // the other combo columns (branch, origin, tax type) offer their own lists
         if (campo.toUpper() != u"UF_ORI"_s)
-            return Itens();
+            return ifo->ComboItems(ifo->ColumnIndex(campo));
         DBIFOUF_ORIDropDown();
         return ItensDoCombo(DBIFOUF_ORI);
     };
     ifo->OnCellWrite = [this](const QString &campo, const QVariant &valor) {
         const QString nome = campo.toUpper();
+        if (const Percentual *p = PercentualDe(kPercentuaisIFO, nome))
+            return PercentualRecusado(QString::fromUtf16(p->titulo), valor, p->ateCem, p->icms);
         if (nome != u"FILFOR"_s && nome != u"CODFOR"_s && nome != u"UF_ORI"_s)
             return false;
         Query &q = *dm_->qrIFO;

@@ -17,6 +17,7 @@
 #include "products/ljfcrtcad.h"
 #include "shell/ljfprinc_sessao.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,22 @@ QString Valor(const Field &f)
 {
     const QString parametro = u":"_s + f.FieldName();
     return EhTexto(f) ? u"COALESCE(NULLIF("_s + parametro + u", ''), ' ')"_s : parametro;
+}
+
+// A column of the installation's own as the server quotes an identifier: a name that is also a
+// word of SQL ("user", "order", "limit") or not a plain lower-case name is quoted, any other
+// stays as it is. Asked once per name.
+QString Coluna(const Field &f)
+{
+    static QHash<QString, QString> citadas;
+    const QString nome = f.FieldName();
+    if (const auto it = citadas.constFind(nome); it != citadas.cend())
+        return *it;
+    Query q(&SharedDatabase());
+    q.SQL().SetText(u"SELECT QUOTE_IDENT(CAST(:NOME AS TEXT)) AS COLUNA"_s);
+    q.ParamByName(u"NOME"_s).SetAsString(nome);
+    q.Open();
+    return *citadas.insert(nome, q.Fields(0).AsString());
 }
 
 // The grade filter of an item: "CODCOR = n AND CODTAM = m".
@@ -68,11 +85,11 @@ void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, 
         const Field &f = dataSet.Fields(i);
         if (f.Calculated())
             continue;
-        colunas << f.FieldName();
+        colunas << Coluna(f);
         valores << Valor(f);
         if (kChaveGrade.contains(f.FieldName().toUpper()))
             continue;
-        atribuicoes << (atribuicoes.isEmpty() ? QString() : u","_s) + f.FieldName() + u" = "_s + Valor(f);
+        atribuicoes << (atribuicoes.isEmpty() ? QString() : u","_s) + Coluna(f) + u" = "_s + Valor(f);
     }
     // the row as it was read: its key, then every custom column (null-safely), so a row another
     // station changed since the load is not touched and the apply fails its one-row rule
@@ -83,7 +100,7 @@ void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, 
         const QString nome = f.FieldName().toUpper();
         if (f.Calculated() || kChaveGrade.contains(nome))
             continue;
-        condicao << u"  and "_s + f.FieldName() + u" IS NOT DISTINCT FROM :OLD_"_s + f.FieldName();
+        condicao << u"  and "_s + Coluna(f) + u" IS NOT DISTINCT FROM :OLD_"_s + f.FieldName();
     }
 
     atualizacao.SetInsertSQL({u"insert into "_s + tabela, u" ("_s + colunas.join(u","_s) + u") values ("_s,

@@ -22,6 +22,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QScopeGuard>
@@ -90,8 +91,90 @@ QString TextoReferencia(bool outroProduto)
 const QString kTravaCodigo =
     u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(94, HASHTEXT(CAST(:REFERENCIA AS TEXT)))) T"_s;
 
+// The transaction lock of a pair of a list that must be one per pair, in the list's own space.
+const QString kTravaPar =
+    u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(CAST(:ESPACO AS INTEGER),"
+    u" HASHTEXT(CAST(:CHAVE AS TEXT)))) T"_s;
+// The lock spaces: codes (above), then the lists in this order, every save taking its locks
+// space by space and, within a space, by the key's text.
+constexpr int kEspacoRefCompra = 95, kEspacoIFO = 96, kEspacoITP = 97;
+
+const QString kCodigoEmItens = u"O código %1 está em mais de um item deste produto: %2."_s;
+const QString kCodigoNoItem = u"O código %1 foi informado mais de uma vez para o item %2."_s;
+const QString kRefCompraGuardada =
+    u"A referência de compra \"%1\" do fornecedor %2-%3 já está cadastrada para o item %4."_s;
+const QString kIFOGuardado = u"O fornecedor %1 já tem impostos para a UF de origem %2 neste produto."_s;
+const QString kITPGuardado = u"O insumo %1 já está no índice técnico de produção do item %2."_s;
+const QString kDepoisDaCarga = u"Outra estação gravou esta informação depois que o produto foi carregado."_s;
+const QString kNadaGravado = u"Nada foi gravado e as alterações continuam na tela."_s;
+
 Field &F(Query &q, const char *campo) { return q.FieldByName(QString::fromLatin1(campo)); }
 bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
+
+// Every cached row of a list in view (the removed ones too when asked), its filter off and its
+// controls disabled; the list's filter, kinds of rows shown and place come back afterwards.
+class TodasAsLinhas {
+public:
+    TodasAsLinhas(Query &q, bool apagadas) : q_(q), filtrado_(q.Filtered()), atual_(q.RecNo()), apagadas_(apagadas)
+    {
+        if (q_.Editing())
+            q_.Post();
+        q_.DisableControls();
+        q_.SetFiltered(false);
+        if (apagadas_)
+            q_.SetUpdateRecordTypes(true, true, true, true);
+        q_.First();
+    }
+    ~TodasAsLinhas()
+    {
+        try {
+            if (apagadas_)
+                q_.SetUpdateRecordTypes(true, true, true, false);
+            q_.SetFiltered(filtrado_);
+            if (atual_ > 0 && !q_.IsEmpty())
+                q_.SetRecNo(qMin(atual_, q_.RecordCount()));
+        } catch (const std::exception &) {
+            // the list stays as the walk left it; nothing else may escape a destructor
+        }
+        q_.EnableControls();
+    }
+
+private:
+    Q_DISABLE_COPY_MOVE(TodasAsLinhas)
+    Query &q_;
+    bool filtrado_;
+    int atual_;
+    bool apagadas_;
+};
+
+// The values of the columns trimmed and joined by "|" (old values: as read).
+QString Chave(Query &q, const QStringList &colunas, bool antigos = false)
+{
+    QStringList partes;
+    for (const QString &c : colunas) {
+        const Field &f = q.FieldByName(c);
+        partes << (antigos ? f.OldValue().toString() : f.AsString()).trimmed();
+    }
+    return partes.join(u'|');
+}
+
+// A grade item of the product as the user knows it: its reference, division and subdivision.
+QString NomeItemGrade(Query &grade, const QVariant &cor, const QVariant &tam)
+{
+    if (!grade.Active())
+        return QString();
+    TodasAsLinhas todas(grade, false);
+    for (; !grade.Eof(); grade.Next())
+        if (F(grade, "CODCOR").AsInteger() == cor.toInt() && F(grade, "CODTAM").AsInteger() == tam.toInt()) {
+            QStringList nomes;
+            for (const char *c : {"DESCOR", "DESTAM"})
+                if (!Vazio(F(grade, c)))
+                    nomes << F(grade, c).AsString().trimmed();
+            const QString ref = u"\""_s + F(grade, "REFPRO").AsString().trimmed() + u"\""_s;
+            return nomes.isEmpty() ? ref : ref + u" ("_s + nomes.join(u" - "_s) + u")"_s;
+        }
+    return cor.toString() + u'/' + tam.toString();
+}
 
 // The filter of the lists to one grade item; an item without its division or subdivision
 // shows none of their rows.
@@ -480,24 +563,34 @@ void TfrmProduto::VerificaReferenciasNaGravacao()
     const auto junta = [&novoOuMudado](Query *q, const char *campo, QSet<QString> &codigos) {
         if (!q->Active())
             return;
-        if (q->Editing())
-            q->Post();
-        const bool filtrado = q->Filtered();
-        const int atual = q->RecNo();
-        q->DisableControls();
-        q->SetFiltered(false);
-        const auto volta = qScopeGuard([q, filtrado, atual] {
-            q->SetFiltered(filtrado);
-            if (atual > 0 && atual <= q->RecordCount())
-                q->SetRecNo(atual);
-            q->EnableControls();
-        });
-        for (q->First(); !q->Eof(); q->Next())
+        TodasAsLinhas todas(*q, false);
+        for (; !q->Eof(); q->Next())
             if (!Vazio(F(*q, campo)) && novoOuMudado(*q, campo))
                 codigos.insert(F(*q, campo).AsString().trimmed());
     };
     junta(d.Grade, "REFPRO", referencias);
     junta(d.RefVenda, "CODEAN", barras);
+    // a barcode this save brings that another row of the product holds as well, on another item
+    // or on the same one: a scan would name two items, or the second row could not be stored
+    if (!barras.isEmpty()) {
+        QMap<QString, QList<std::pair<QVariant, QVariant>>> itens;   // code -> the items of its rows
+        {
+            TodasAsLinhas todas(*d.RefVenda, false);
+            for (; !d.RefVenda->Eof(); d.RefVenda->Next())
+                if (const QString codigo = F(*d.RefVenda, "CODEAN").AsString().trimmed(); barras.contains(codigo))
+                    itens[codigo] << std::pair{F(*d.RefVenda, "CODCOR").Value(), F(*d.RefVenda, "CODTAM").Value()};
+        }
+        for (auto it = itens.cbegin(); it != itens.cend(); ++it) {
+            if (it.value().size() < 2)
+                continue;
+            QStringList nomes;
+            for (const auto &[cor, tam] : it.value())
+                if (const QString nome = NomeItemGrade(*d.Grade, cor, tam); !nomes.contains(nome))
+                    nomes << nome;
+            throw EReferenciaRepetida(kRepetida + (nomes.size() > 1 ? kCodigoEmItens.arg(it.key(), nomes.join(u", "_s))
+                                                                     : kCodigoNoItem.arg(it.key(), nomes.value(0))));
+        }
+    }
     QStringList codigos = (referencias + barras).values();
     // always in one order: two saves lock their common codes one after the other
     std::sort(codigos.begin(), codigos.end());
@@ -520,4 +613,113 @@ void TfrmProduto::VerificaReferenciasNaGravacao()
                                           kSeparador + u"Utilize outra referência de grade."_s);
         }
     }
+}
+
+// ---------------------------------------------------------------- rows one per pair
+
+void TfrmProduto::verificaParNaGravacao(const ParUnico &u)
+{
+    Query &q = *u.lista;
+    if (!q.Active())
+        return;
+    const auto mudou = [&](const QStringList &colunas) { return Chave(q, colunas) != Chave(q, colunas, true); };
+    const auto completo = [&] {
+        for (const QString &c : u.par)
+            if (Vazio(q.FieldByName(c)))
+                return false;
+        return true;
+    };
+    // the stored rows this save removes or moves to another pair, and the pairs it brings
+    QSet<QString> saem;
+    QMap<QString, QVariantList> pares;   // lock key -> the pair's values as the list holds them
+    {
+        TodasAsLinhas todas(q, true);
+        for (; !q.Eof(); q.Next()) {
+            const UpdateStatus status = q.RowUpdateStatus();
+            const bool parMudou = status == UpdateStatus::Modified && mudou(u.par);
+            if (status == UpdateStatus::Deleted || parMudou)
+                saem.insert(Chave(q, u.identidade, true));
+            if ((status == UpdateStatus::Inserted || parMudou) && completo()) {
+                QVariantList valores;
+                for (const QString &c : u.par)
+                    valores << q.FieldByName(c).Value();
+                pares.insert(Chave(q, u.par), valores);
+            }
+        }
+    }
+    // in the order of their keys (QMap), so two saves lock their common pairs one after the other
+    Query trava(&SharedDatabase());
+    trava.SQL().SetText(kTravaPar);
+    Query guardada(&SharedDatabase());
+    guardada.SQL().SetText(u.consulta);
+    for (auto it = pares.cbegin(); it != pares.cend(); ++it) {
+        trava.ParamByName(u"ESPACO"_s).SetAsInteger(u.espaco);
+        trava.ParamByName(u"CHAVE"_s).SetAsString(it.key());
+        trava.Open();
+        trava.Close();
+        for (int i = 0; i < u.par.size(); ++i)
+            guardada.ParamByName(u.par.at(i)).SetValue(it.value().at(i));
+        guardada.Open();
+        for (; !guardada.Eof(); guardada.Next()) {
+            QStringList identidade;
+            for (int i = 0; i < u.identidade.size(); ++i)
+                identidade << guardada.Fields(i).AsString().trimmed();
+            if (saem.contains(identidade.join(u'|')))
+                continue;
+            // the list on the row that brings the pair, for the message
+            QString texto;
+            {
+                TodasAsLinhas todas(q, false);
+                for (; !q.Eof() && texto.isEmpty(); q.Next())
+                    if (Chave(q, u.par) == it.key()
+                        && (q.RowUpdateStatus() == UpdateStatus::Inserted || mudou(u.par)))
+                        texto = u.mensagem(q, guardada);
+            }
+            throw EReferenciaRepetida(texto + kSeparador + (u.depoisDaCarga ? kDepoisDaCarga + u' ' : QString())
+                                      + kNadaGravado);
+        }
+        guardada.Close();
+    }
+}
+
+void TfrmProduto::VerificaUnicosNaGravacao()
+{
+    TdmProduto &d = *dm_;
+    // a supplier's purchase reference names one grade item of any product
+    verificaParNaGravacao(
+        {d.RefCompra, kEspacoRefCompra, {u"FILFOR"_s, u"CODFOR"_s, u"REFFOR"_s},
+         {u"FILMAT"_s, u"SEQUEN"_s, u"FILFOR"_s, u"CODFOR"_s, u"REFFOR"_s},
+         u"SELECT REF.FILMAT, REF.SEQUEN, REF.FILFOR, REF.CODFOR, REF.REFFOR, "_s + kNomeItem + u"\n  FROM TT_REF REF"_s +
+             u"\n  JOIN "_s + kItens +
+             u" ON IPR.FILMAT = REF.FILMAT AND IPR.CODMAT = REF.CODMAT AND IPR.CODCOR = REF.CODCOR AND IPR.CODTAM = REF.CODTAM"
+             u"\n WHERE REF.FILFOR = :FILFOR AND REF.CODFOR = :CODFOR AND REF.REFFOR = :REFFOR"_s,
+         false, [](Query &linha, Query &guardada) {
+             return kRefCompraGuardada.arg(F(linha, "REFFOR").AsString(), F(linha, "FILFOR").AsString().trimmed(),
+                                           F(linha, "CODFOR").AsString().trimmed(), F(guardada, "PRODUTO").AsString());
+         }});
+    // a supplier's taxes per state of origin, once per product
+    verificaParNaGravacao({d.qrIFO, kEspacoIFO, {u"FILMAT"_s, u"CODMAT"_s, u"FILFOR"_s, u"CODFOR"_s, u"UF_ORI"_s},
+                           {u"CODFIL"_s, u"SEQUEN"_s},
+                           u"SELECT CODFIL, SEQUEN FROM TT_IFO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
+                           u" AND FILFOR = :FILFOR AND CODFOR = :CODFOR AND UF_ORI = :UF_ORI"_s,
+                           true, [](Query &linha, Query &) {
+                               const QString nome = F(linha, "NOMCLI").AsString().trimmed();
+                               return kIFOGuardado.arg(
+                                   nome.isEmpty() ? F(linha, "FILFOR").AsString() + u'-' + F(linha, "CODFOR").AsString().trimmed()
+                                                  : nome,
+                                   F(linha, "UF_ORI").AsString());
+                           }});
+    // an input once in a grade item's production index
+    verificaParNaGravacao({d.qr_Itp, kEspacoITP,
+                           {u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"FILINS"_s, u"CODINS"_s, u"CORINS"_s,
+                            u"TAMINS"_s},
+                           {u"CODFIL"_s, u"SEQUEN"_s},
+                           u"SELECT CODFIL, SEQUEN FROM TT_ITP WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
+                           u" AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND FILINS = :FILINS AND CODINS = :CODINS"
+                           u" AND CORINS = :CORINS AND TAMINS = :TAMINS"_s,
+                           true, [this](Query &linha, Query &) {
+                               return kITPGuardado.arg(u"\""_s + F(linha, "REFPRO").AsString().trimmed() + u"\""_s,
+                                                       NomeItemGrade(*dm_->Grade, F(linha, "CODCOR").Value(),
+                                                                     F(linha, "CODTAM").Value()));
+                           }});
 }

@@ -443,8 +443,10 @@ void TfrmProduto::gravaNaTransacao()
         if (!gravado && !novo)
             throw EProdutoAlterado();
     }
-    // the codes this save brings, checked again against what other stations saved meanwhile
+    // the codes this save brings, and its rows that must be one per pair, checked again against
+    // what other stations saved meanwhile
     VerificaReferenciasNaGravacao();
+    VerificaUnicosNaGravacao();
 
     // price completion (inside the unit: a failed save leaves none of its rows)
     completaPrecos();
@@ -743,7 +745,8 @@ void TfrmProduto::posGravacao(const QString &filmat, const QString &codmat, cons
             ExibeMensagem(kFalhaPosGravacao + ExceptionText(e), kErro, TipoMensagem::Erro);
         }
     };
-    if (TipoBancoLogin == 1)
+    // the e-commerce text only when the editor changed it since the load
+    if (TipoBancoLogin == 1 && textoHTML_ != textoHTMLLido_)
         passo([&] {
             Query *q = d.qrUsoGeral;
             q->Close();
@@ -752,6 +755,7 @@ void TfrmProduto::posGravacao(const QString &filmat, const QString &codmat, cons
             q->ParamByName(u"FILMAT"_s).SetAsString(filmat);
             q->ParamByName(u"CODMAT"_s).SetAsString(codmat);
             q->ExecSQL();
+            textoHTMLLido_ = textoHTML_;
         });
     if (caracterizacaoProduto_)
         passo([&] { frmCaraterizacaoCadastro1->Grava(); });
@@ -780,6 +784,9 @@ void TfrmProduto::posGravacao(const QString &filmat, const QString &codmat, cons
     }
     if (ui->ck_AplicarParaNCM->isChecked())
         passo([&] { AplicaModeloNCM(1, codncm); });
+    // the copy to the NCM's other products is asked for one save: the next copies only when
+    // ticked again, whatever this one's outcome
+    ui->ck_AplicarParaNCM->setChecked(false);
     passo([&] { AtualizaImpostosFornecedor(); });
     ProdutoNovo = false;
     passo([&] {

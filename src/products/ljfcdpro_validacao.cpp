@@ -209,14 +209,14 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             return false;
     }
 
-    // C. batches
-    {
+    // C. batches: "Usa lote?" switched off by the user on a product that has them
+    if (S(pro, "USALOT").trimmed() != u"T"_s && F(pro, "USALOT").OldValue().toString().trimmed() == u"T"_s) {
         Query lotes(&SharedDatabase());
         lotes.SQL().Add(u"SELECT COUNT(*) AS QTD FROM TT_LOT WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s);
         lotes.ParamByName(u"FILMAT"_s).SetAsString(S(pro, "FILMAT"));
         lotes.ParamByName(u"CODMAT"_s).SetAsString(S(pro, "CODMAT"));
         lotes.Open();
-        if (lotes.Fields(0).AsInteger() > 0 && S(pro, "USALOT").trimmed() != u"T"_s) {
+        if (lotes.Fields(0).AsInteger() > 0) {
             ExibeMensagem(u"Produto já possui Lotes vinculados, opção \"Usa lote?\" não pode ser desativada."_s,
                           u"Aviso"_s, TipoMensagem::Aviso);
             Edita(pro);

@@ -553,7 +553,7 @@ TEST_F(CargaProdutoTest, BrandCreationDateAndPicturesAsTheClerkMeetsThem)
     EXPECT_TRUE(W<QLabel>("imIMGPRO")->pixmap().isNull());
     EXPECT_FALSE(W<QLabel>("imIMGDEP")->pixmap().isNull());
     EXPECT_EQ(W<QTabWidget>("pcFoto")->currentWidget(), W<QWidget>("tsFoto2"));
-    EXPECT_EQ(tela->TextoHTML(), u"Linha um  linha dois"_s);
+    EXPECT_EQ(tela->TextoHTML(), u"Linha um\r\nlinha dois"_s);
     // the browser shows the blanks as HTML does
     EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText(), u"Linha um linha dois"_s);
     suite->Exec(u"UPDATE tt_pro SET nomimg = NULL, desdet = NULL WHERE codmat = '    3'"_s);

@@ -281,9 +281,9 @@ TEST_F(FornecedoresTest, TheCostFiguresFollowTheOneTypedWithoutRoundingOrDivisio
         {"no rounding: a third of a price", nada,
          {{"PRECOM", u"1"_s, 1, 5, 0.05, 0, 0, 0, u"M"_s}, {"VLRFRE", u"0,01"_s, 1, 1, 0.01, 0, 0, 0, u"M"_s},
           {"PRECOM", u"3"_s, 3, 1, 0.03, 0, 0, 0, u"M"_s}, {"VLRFRE", u"1"_s, 3, 100.0 / 3, 1, 0, 0, 0, u"M"_s}}},
-        {"a purchase price of 0 leaves the percentage; a discount of -100 % leaves the simulated price",
+        {"a discount of -100 % leaves the simulated price",
          u"UPDATE tt_pxf SET precom = 0, presim = 50, dacsim = -100 WHERE codmat = '   70';"_s,
-         {{"VLRFRE", u"7"_s, 0, 5, 7, 50, -100, 0, u"M"_s}, {"PRELIQ", u"30"_s, 0, 5, 7, 50, -100, 30, u"M"_s}}},
+         {{"PRELIQ", u"30"_s, 0, 5, 0, 50, -100, 30, u"M"_s}}},
         {"the order and the pass-through flag leave the origin", nada, {{"ORDPED", u"3"_s, 200, 5, 10, 0, 0, 0, u"C"_s}}},
         {"the unit freight of the simulation marks the costs as typed", nada,
          {{"FRESIM", u"1,5"_s, 200, 5, 10, 0, 0, 0, u"M"_s}}},
@@ -312,6 +312,15 @@ TEST_F(FornecedoresTest, TheCostFiguresFollowTheOneTypedWithoutRoundingOrDivisio
         }
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"|"_s).toStdString();
     }
+    // a freight value on a purchase price of 0 has no percentage to keep it: refused, the
+    // percentage and the costs' origin as they were
+    Prepara(u"UPDATE tt_pxf SET precom = 0 WHERE codmat = '   70';"_s);
+    AbaDaGrade("tsFornecedores");
+    Celula("gdPxF", "VLRFRE", u"7"_s);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Informe o preço de compra antes do valor do frete."_s});
+    EXPECT_EQ(C(dm->PxF, "VLRFRE").AsFloat(), 0.0);
+    EXPECT_EQ(C(dm->PxF, "PERFRE").AsFloat(), 5.0);
+    EXPECT_EQ(S(dm->PxF, "ORICUS"), u"C"_s);
     // ICMS of the cost: 100 is accepted, above it is warned and the value read comes back; the
     // origin "M" is stored with the row, the date only shown
     Prepara(u"UPDATE tt_pxf SET icmcus = 7 WHERE codmat = '   70';"_s);

@@ -564,19 +564,37 @@ TEST_F(ValidacaoTest, WithoutGradeItemsANewProductIsRefusedAndAnExistingOneAsks)
     EXPECT_EQ(v.Aba, (QStringList{u"&Grade"_s, u"&Itens"_s}));
 }
 
-TEST_F(ValidacaoTest, BatchesOfTheProductTurnUsaLoteOnWithAWarningAtOnce)
+// A product with batches: "Usa lote?" switched off by the user is turned on again with the warning
+// at once; a product stored without it, or with it and left so, is not warned nor changed.
+TEST_F(ValidacaoTest, BatchesOfTheProductTurnUsaLoteOnOnlyWhenTheUserSwitchedItOff)
 {
-    Prepara(u"INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
-            u"VALUES ('001', '70', '001', '   70', 1, 11, 'L70')"_s);
-    respostas.Clear();
-    TfrmProduto::Validacao v;
-    ASSERT_TRUE(tela->ValidaProduto(v));
-    EXPECT_EQ(respostas.Texts(),
-              QStringList{u"Produto já possui Lotes vinculados, opção \"Usa lote?\" não pode ser desativada."_s});
-    EXPECT_EQ(P("USALOT").AsString(), u"T"_s);
-    EXPECT_TRUE(v.Erros.isEmpty());
-    // a kit would now be refused
-    EXPECT_TRUE(dm->Produto->UpdatesPending() || dm->Produto->Editing());
+    const QString aviso = u"Produto já possui Lotes vinculados, opção \"Usa lote?\" não pode ser desativada."_s;
+    struct Caso {
+        const char *nome;
+        QString guardado;   // USALOT as stored
+        QString digitado;   // what the user left in the box (empty: untouched)
+        QStringList avisos;
+        QString fica;
+    };
+    const Caso casos[] = {
+        {"switched off by the user", u"T"_s, u"F"_s, {aviso}, u"T"_s},
+        {"stored on, left on", u"T"_s, QString(), {}, u"T"_s},
+        {"stored off, left off", u"F"_s, QString(), {}, u"F"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Prepara(u"UPDATE tt_pro SET usalot = '%1' WHERE codmat = '   70';"
+                u"INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot) "
+                u"VALUES ('001', '70', '001', '   70', 1, 11, 'L70')"_s.arg(c.guardado));
+        if (!c.digitado.isEmpty())
+            P("USALOT").SetAsString(c.digitado);
+        respostas.Clear();
+        TfrmProduto::Validacao v;
+        ASSERT_TRUE(tela->ValidaProduto(v));
+        EXPECT_EQ(respostas.Texts(), c.avisos);
+        EXPECT_EQ(P("USALOT").AsString(), c.fica);
+        EXPECT_TRUE(v.Erros.isEmpty()) << v.Erros.toStdString();
+    }
 }
 
 TEST_F(ValidacaoTest, TheLocationMaskStoresTypedLocationsInTheirMaskedFormAndNeverErasesThem)

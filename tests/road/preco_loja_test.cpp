@@ -219,8 +219,8 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     EXPECT_TRUE(W<QAbstractButton>("btOk")->isEnabled());
     salvarEFormar->trigger();
     QApplication::processEvents();
-    // the T-shirts have batches: the save ticks "Usa lote?" and tells why
-    EXPECT_EQ(Avisos(), QStringList{u"Produto já possui Lotes vinculados, opção \"Usa lote?\" não pode ser desativada."_s});
+    // the T-shirts have batches, and nobody switched "Usa lote?" off: the save says nothing
+    EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(tela->Edicao());
     // it opens in the main window's work area, beside the product screen
     formacao = qobject_cast<TfrmFmcPre *>(TelaAberta(u"frmFmcPre"_s));

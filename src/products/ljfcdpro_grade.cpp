@@ -931,7 +931,7 @@ bool TfrmProduto::gdGradeFieldChanged(const QString &campo)
         F(g, "PERFRE").SetValue(numero("VLRFRE") * 100 / numero("PRECOM"));
     else if (c == u"VLRFRE"_s && RecusaFreteSemPreco(numero("PRECOM"), numero("VLRFRE"))) {
         f.SetValue(numero("PRECOM") * numero("PERFRE") / 100);
-        return;
+        return false;
     }
     // 8
     if (c == u"PERFRE"_s || c == u"PRECOM"_s)

@@ -4,7 +4,8 @@
 -- and aplica_compras adds their movements to the daily summaries' purchase columns
 -- (qtdcom/vlrcom), moves the days' purchase pointers and the balance rows' costs, whatever the
 -- item's past. The result is what recalcula_saldo gives (ATUALIZAMOV, "&Recalcula" and
--- recalcula_saldos_de stay for repairs).
+-- recalcula_saldos_de stay for repairs). Rows are locked in the stock routines' one order
+-- (465_estoque_vendas_deltas.sql, beside aplica_movimentos): the invoices, then the balance rows.
 --
 -- A purchase line counts in the stock (qtdcom) when it is neither cancelled ('C') nor in transit
 -- ('T') and its invoice has a moment (data_compra); it is a day's last purchase (the pointers

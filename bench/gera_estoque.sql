@@ -163,20 +163,21 @@ ANALYZE gera_ultcompra;
 -- Daily summaries: salant is the closing balance of the previous day with movements; the
 -- purchase pointers name the last purchase on or before the day.
 INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdcom, vlrcom,
-                    qtdout, vlrout, filico, seqico, numico, filfre, seqfre, numfre)
+                    qtdout, vlrout, nummov, filico, seqico, numico, filfre, seqfre, numfre)
 SELECT to_char(fil, 'FM000'), mul, to_char(1 + (n / 10) / 90000, 'FM000'),
        lpad(((n / 10) % 90000 + 1)::text, 5), (n % 10) / 2 + 1, 11 + n % 2, dia,
-       salant, qtdcom, qtdcom * 10.5, qtdout, qtdout * 10,
+       salant, qtdcom, qtdcom * 10.5, qtdout, qtdout * 10, nummov,
        CASE WHEN kico IS NOT NULL THEN to_char(fil, 'FM000') END, lpad(kico::text, 10), numico,
        CASE WHEN kico IS NOT NULL THEN to_char(fil, 'FM000') END, lpad(kico::text, 10), numico
-  FROM (SELECT fil, mul, n, dia, qtdcom, qtdout,
+  FROM (SELECT fil, mul, n, dia, qtdcom, qtdout, nummov,
                COALESCE(sum(qtdcom + qtdout) OVER anteriores, 0) AS salant,
                first_value(k) OVER ultima AS kico, first_value(numite) OVER ultima AS numico
           FROM (SELECT d.*, u.k, u.numite,
                        count(u.k) OVER (PARTITION BY d.fil, d.mul, d.n ORDER BY d.dia) AS grupo
                   FROM (SELECT fil, mul, n, dia,
                                COALESCE(sum(qtd) FILTER (WHERE compra), 0) AS qtdcom,
-                               COALESCE(sum(qtd) FILTER (WHERE NOT compra), 0) AS qtdout
+                               COALESCE(sum(qtd) FILTER (WHERE NOT compra), 0) AS qtdout,
+                               count(*)::integer AS nummov
                           FROM gera_mov
                          GROUP BY fil, mul, n, dia) d
                   LEFT JOIN gera_ultcompra u ON u.fil = d.fil AND u.n = d.n AND u.dia = d.dia) j

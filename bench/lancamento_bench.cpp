@@ -5,7 +5,9 @@
 // inserted into a copy of TT_LAN without triggers, and beside a plain select of one balance
 // row by its key, all in the same run; and one exit of an item with a long history and of one
 // with a short one, each beside its copy; one sale line of each beside an exit of each; one
-// purchase line of each and its invoice getting its entry date, beside an exit of each.
+// purchase line of each and its invoice getting its entry date, beside an exit of each; the only
+// movement of a day cancelled, moved or deleted on each, and an invoice given its entry date on
+// another day than its purchase date.
 // Counters are medians in milliseconds.
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
@@ -29,7 +31,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <QVariant>
 #include <benchmark/benchmark.h>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -378,6 +382,91 @@ void BM_LancamentoCompraComHistorico(benchmark::State &state)
     state.counters["saida_ms"] = Mediana(saida);
 }
 BENCHMARK(BM_LancamentoCompraComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A day left with nothing on the same items (a history of state.range(0) stock entries): the only
+// movement of a day of its own (far from the history, one day per iteration and kind) cancelled,
+// moved to another day of its own, or deleted, each emptying its day; and an invoice whose purchase
+// date is a day of its own given its entry date today, which empties the purchase date's day.
+// The long item's figures beside the short one's in the same run.
+void BM_LancamentoDiaEsvaziado(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    const int movimentos = static_cast<int>(state.range(0));
+    const ItemComHistorico item(l, movimentos);
+    // the days of this run: the store outlives it
+    static int dia = int(QDateTime::currentSecsSinceEpoch() % 20000);
+    const auto umDia = []() -> QString { return QDate(2030, 1, 1).addDays(++dia).toString(Qt::ISODate) + u" 10:00"_s; };
+    const auto executa = [](const QString &sql, const QList<std::pair<QString, QVariant>> &binds) {
+        Query q(loja().geral);
+        q.SQL().SetText(sql);
+        for (const auto &[nome, valor] : binds)
+            q.ParamByName(nome).SetValue(valor);
+        q.ExecSQL();
+    };
+    // one unit in on a day of its own; its key
+    const auto lanca = [&item, &umDia]() {
+        Query q(loja().geral);
+        q.SQL().SetText(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov,"
+                        " sitmov, docume, tiplan) VALUES ('001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
+                        " CAST(:D AS TIMESTAMP), 1, 10, 'A', 'N', 'BENCH-DIA', 1) RETURNING sequen"_s);
+        item.Vincula(q);
+        q.ParamByName(u"D"_s).SetAsString(umDia());
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    std::vector<qint64> cancela, move, exclui, compra;
+    QElapsedTimer relogio;
+    for (auto _ : state) {
+        // the rows by their key
+        const QString porChave = u" WHERE codfil = '001' AND sequen = CAST(:S AS INTEGER)"_s;
+        state.PauseTiming();
+        const int cancelado = lanca(), movido = lanca(), excluido = lanca();
+        const QString sequen = u"BD%1"_s.arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+        {
+            Query c(l.geral);
+            c.SQL().SetText(u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp)"
+                            " VALUES ('001', :S, '1', :N, NULL, CAST(:D AS TIMESTAMP))"_s);
+            c.ParamByName(u"S"_s).SetAsString(sequen);
+            c.ParamByName(u"N"_s).SetAsString(sequen.mid(2));
+            c.ParamByName(u"D"_s).SetAsString(umDia());
+            c.ExecSQL();
+        }
+        {
+            Query i(l.geral);
+            i.SQL().SetText(u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov,"
+                            " cusrep, cusfre, sitmov) VALUES ('001', :S, 1, :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER),"
+                            " 1, 7, 7, 0.5, 'N')"_s);
+            item.Vincula(i);
+            i.ParamByName(u"S"_s).SetAsString(sequen);
+            i.ExecSQL();
+        }
+        const QString outroDia = umDia();
+        state.ResumeTiming();
+
+        relogio.start();
+        executa(QString(u"UPDATE tt_lan SET sitmov = 'C'"_s + porChave), {{u"S"_s, cancelado}});
+        cancela.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        executa(QString(u"UPDATE tt_lan SET datmov = CAST(:D AS TIMESTAMP)"_s + porChave), {{u"S"_s, movido}, {u"D"_s, outroDia}});
+        move.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        executa(QString(u"DELETE FROM tt_lan"_s + porChave), {{u"S"_s, excluido}});
+        exclui.push_back(relogio.nsecsElapsed());
+        relogio.start();
+        {
+            Query e(l.geral);
+            e.SQL().SetText(u"UPDATE tt_com SET datope = localtimestamp(0) WHERE codfil = '001' AND sequen = :S"_s);
+            e.ParamByName(u"S"_s).SetAsString(sequen);
+            e.ExecSQL();
+        }
+        compra.push_back(relogio.nsecsElapsed());
+    }
+    state.counters["cancela_ms"] = Mediana(cancela);
+    state.counters["move_ms"] = Mediana(move);
+    state.counters["exclui_ms"] = Mediana(exclui);
+    state.counters["entrada_outro_dia_ms"] = Mediana(compra);
+}
+BENCHMARK(BM_LancamentoDiaEsvaziado)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A plain select of one balance row by its key, in the same run.
 void BM_LancamentoSelectIndexado(benchmark::State &state)

@@ -178,9 +178,10 @@ END $$;
 -- * with movest 'T' (the item moves stock in the branch), tr_mov holds one row per day with
 --   movements: qtdcom/vlrcom the purchases, qtdout/vlrout the stock entries (signed),
 --   qtdven/vlrven the sales (lines of sales and exchanges leaving, less those coming back),
---   venfis/venfin the lines of entry documents (coming in, so negative), salant the closing
---   balance of the previous row; qtdest is the sum of the same movements, so the last day's
---   closing balance is qtdest; reserv the quantity reserved there;
+--   venfis/venfin the lines of entry documents (coming in, so negative), nummov the number of
+--   those movements, salant the closing balance of the previous row; qtdest is the sum of the
+--   same movements, so the last day's closing balance is qtdest; reserv the quantity reserved
+--   there;
 -- * with movest 'F' the item keeps no balance there: no summary rows, qtdest and reserv 0;
 -- * filico/seqico/numico of a day point at the item's last purchase in the branch counting on
 --   or before that day, filfre/seqfre/numfre at the last one with a freight cost; precmp,
@@ -207,12 +208,12 @@ BEGIN
     v_qtd := 0;
   ELSE
     INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant,
-                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin,
+                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin, nummov,
                         filico, seqico, numico, filfre, seqfre, numfre)
     SELECT p_codfil, p_codmul, p_filmat, p_codmat, p_codcor, p_codtam, dia.dia,
            COALESCE(sum(dia.qtdcom + dia.qtdout - dia.qtdven - dia.venfis) OVER w, 0),
            dia.qtdven, dia.vlrven, dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
-           dia.venfis, dia.venfin,
+           dia.venfis, dia.venfin, dia.nummov,
            ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
       FROM (SELECT date_trunc('day', mov.datmov) AS dia,
                    COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS qtdcom,
@@ -222,7 +223,8 @@ BEGIN
                    COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS qtdven,
                    COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS vlrven,
                    COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfis,
-                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin,
+                   count(*)::integer AS nummov
               FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
              WHERE mov.codmul = p_codmul
              GROUP BY date_trunc('day', mov.datmov)) dia
@@ -270,11 +272,11 @@ BEGIN
        AND codmat = p_codmat::bpchar AND codcor = p_codcor AND codtam = p_codtam
        AND datmov = ANY (p_dias);
     INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant,
-                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin,
+                        qtdven, vlrven, qtdcom, vlrcom, qtdout, vlrout, venfis, venfin, nummov,
                         filico, seqico, numico, filfre, seqfre, numfre)
     SELECT p_codfil, p_codmul, p_filmat, p_codmat, p_codcor, p_codtam, dia.dia, 0,
            dia.qtdven, dia.vlrven, dia.qtdcom, dia.vlrcom, dia.qtdout, dia.vlrout,
-           dia.venfis, dia.venfin,
+           dia.venfis, dia.venfin, dia.nummov,
            ico.codfil, ico.sequen, ico.numite, fre.codfil, fre.sequen, fre.numite
       FROM (SELECT date_trunc('day', mov.datmov) AS dia,
                    COALESCE(sum(mov.qtdmov) FILTER (WHERE mov.origem = 'ICO'), 0) AS qtdcom,
@@ -284,7 +286,8 @@ BEGIN
                    COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS qtdven,
                    COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov <> 'E'), 0) AS vlrven,
                    COALESCE(-sum(mov.qtdmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfis,
-                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin
+                   COALESCE(-sum(mov.vlrmov) FILTER (WHERE mov.origem = 'IVE' AND mov.tipmov = 'E'), 0) AS venfin,
+                   count(*)::integer AS nummov
               FROM movimentos_saldo(p_codfil, p_filmat, p_codmat, p_codcor, p_codtam) mov
              WHERE mov.codmul = p_codmul AND date_trunc('day', mov.datmov) = ANY (p_dias)
              GROUP BY date_trunc('day', mov.datmov)) dia
@@ -365,7 +368,8 @@ END $$;
 -- Rebuilds the balance of a batch in a branch and sub-stock (tt_slt.qtdest, the sum of the
 -- movements that name the batch and count, see data_movimento; tt_slt.reserv, the
 -- reservations that name it) and the batch's own qtdest (the sum of its balances). The
--- batch's product and colour lead to its documents.
+-- batch's product and colour lead to its documents. The batch is locked first (the stock
+-- routines take a batch before its balances), and its documents read after.
 CREATE OR REPLACE FUNCTION recalcula_saldo_lote(p_codfil text, p_codmul integer,
                                                 p_fillot text, p_seqlot text)
 RETURNS numeric
@@ -379,7 +383,8 @@ BEGIN
     RETURN NULL;
   END IF;
   SELECT lot.filmat, lot.codmat, lot.codcor INTO v_lot
-    FROM tt_lot lot WHERE lot.codfil = p_fillot::bpchar AND lot.sequen = p_seqlot;
+    FROM tt_lot lot WHERE lot.codfil = p_fillot::bpchar AND lot.sequen = p_seqlot
+     FOR NO KEY UPDATE;
   IF NOT FOUND THEN
     RETURN NULL;
   END IF;

@@ -3,7 +3,8 @@
 -- so the cost follows the rows of the statement, not the items' past. The result is what
 -- recalcula_saldo gives (ATUALIZAMOV and the "&Recalcula" of the balance screen stay for
 -- repairs). Replaces the triggers' routine of 080_estoque.sql; and the posting's lock of its
--- balance rows (trava_saldos).
+-- balance rows (trava_saldos). The order in which the stock routines and the saves lock rows
+-- (documents' headers, balance rows, batches) is written down beside aplica_movimentos.
 
 -- One changed stock entry row, as far as stock goes: its balance row before item_saldo, the
 -- moment it counts, its quantity and value, whether it counts (not cancelled), its batch, and

@@ -50,6 +50,15 @@ BEGIN
   END IF;
 END $$;
 
+-- The number of movements that count on the day beside the summary's columns (tr_mov.nummov).
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_attribute a JOIN pg_type t ON t.typrelid = a.attrelid
+                  WHERE t.oid = to_regtype('movimento_dia') AND a.attname = 'nummov') THEN
+    ALTER TYPE movimento_dia ADD ATTRIBUTE nummov integer;
+  END IF;
+END $$;
+
 -- One reservation as tv_reserva gives it: its balance row (the size as on the document) and
 -- batch, the quantity reserved (0: the line reserves nothing), +1 for one the change left, -1 for
 -- one it took away.
@@ -62,38 +71,60 @@ BEGIN
   END IF;
 END $$;
 
+-- The order in which the stock routines lock rows, the same everywhere so that two stations wait
+-- for each other instead of crossing (a deadlock):
+--   1. the documents' headers: DAVs (tt_orc), then sales (tt_ven), then purchases (tt_com), each
+--      in key order, in a statement of their own, before anything is read of the documents (a
+--      later statement then sees what the station waited for committed);
+--   2. the balance rows (tt_sal) in key order: branch, product, colour, size, sub-stock;
+--   3. the batches (tt_lot) in key order (branch, sequence), then their balances (tt_slt) in key
+--      order (branch, sub-stock, batch).
+-- A statement's triggers lock the headers of the documents whose lines they read (a DAV item's
+-- also the sale it was invoiced into); a header changed by the statement itself is held by its
+-- update. Nothing slow runs between the balance rows' lock and the end of the routine that
+-- moves them. Saves that change several documents or lines (a posting, the future-delivery move,
+-- the load distribution) take headers and balance rows in this order before their first write.
+
 -- Applies a set of movements (movimento_estoque) to the balances (the kinds of column: 'O' stock
--- entries, 'V' sales, 'F' entry documents, 'C' purchases, qtdcom/vlrcom):
+-- entries, 'V' sales, 'F' entry documents, 'C' purchases, qtdcom/vlrcom): the balance rows and
+-- daily summaries (aplica_movimentos_saldos), then the batch balances (aplica_lotes).
+CREATE OR REPLACE FUNCTION aplica_movimentos(p_movs movimento_estoque[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM aplica_movimentos_saldos(p_movs);
+  PERFORM aplica_lotes(p_movs, NULL);
+END $$;
+
+-- The balance rows and daily summaries of a set of movements:
 -- * the balance rows they name (as item_saldo gives them; rows of a branch, sub-stock or balance
 --   size the database does not hold are left out) are locked in key order; the missing ones are
 --   created, in key order, and rebuilt whole (recalcula_saldo: a new row has no summaries to add
 --   to); a row that keeps no balance (movest 'F') is left as it is;
 -- * the movements that count are summed per balance row and day: a day with a summary gets the
---   change of its columns, a day without one that got movements is inserted with its opening
---   balance and the last purchase pointers of that day (as ultima_compra gives them), every
---   later day's opening balance moves by the change of the touched days before it; a day that
---   lost movements and is left without any is removed;
+--   change of its columns and of its number of movements (nummov), a day without one that got
+--   movements is inserted with its opening balance and the last purchase pointers of that day
+--   (as ultima_compra gives them), every later day's opening balance moves by the change of the
+--   touched days before it; a day that lost movements and is left without any is removed: its
+--   number of movements tells, or, where the summary does not know it (NULL), its movements;
 -- * qtdest of each balance row moves by its change, and its costs are those of the last purchase
---   (as grava_saldo leaves them); each batch balance named moves by its change, a missing one is
---   rebuilt (recalcula_saldo_lote).
+--   (as grava_saldo leaves them).
 -- Each balance row and day costs a few index look-ups whatever the item's past: the last summary
 -- and the purchases of the item are read once and serve the common case (a day after the last
 -- summary and after the last purchase); only a back-dated day reads the summary before it and
 -- the purchases before it. The sets are joined to the tables by their keys, never to each
 -- other. Its statements are planned once per session (a generic plan).
-CREATE OR REPLACE FUNCTION aplica_movimentos(p_movs movimento_estoque[]) RETURNS void
+CREATE OR REPLACE FUNCTION aplica_movimentos_saldos(p_movs movimento_estoque[]) RETURNS void
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_mov movimento_dia[];  -- per balance row and day
   v_dias movimento_dia[]; -- the same, of the balance rows locked, in key order
   v_novas movimento_dia[];
-  v_lotes record;
   r record;
 BEGIN
   -- summed per grade item and day first, then kept under the balance size (item_saldo)
   SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd,
                        d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu,
-                       NULL, NULL, false, d.qtdcom, d.vlrcom)::movimento_dia)
+                       NULL, NULL, false, d.qtdcom, d.vlrcom, d.n)::movimento_dia)
     INTO v_mov
     FROM (SELECT g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, m.codtam, g.dia,
                  sum(g.qtd * m.fator) AS qtd,
@@ -101,7 +132,7 @@ BEGIN
                  sum(g.qtdven * m.fator) AS qtdven, sum(g.vlrven) AS vlrven,
                  sum(g.venfis * m.fator) AS venfis, sum(g.venfin) AS venfin,
                  sum(g.qtdcom * m.fator) AS qtdcom, sum(g.vlrcom) AS vlrcom,
-                 bool_or(g.entrou) AS entrou, bool_or(g.saiu) AS saiu
+                 bool_or(g.entrou) AS entrou, bool_or(g.saiu) AS saiu, sum(g.n)::integer AS n
             FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam,
                          CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
                          sum(x.sinal * COALESCE(x.qtdmov, 0)) FILTER (WHERE x.conta) AS qtd,
@@ -121,7 +152,8 @@ BEGIN
                                     FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS qtdcom,
                          COALESCE(sum(x.sinal * COALESCE(x.vlrmov, 0))
                                     FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS vlrcom,
-                         bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu
+                         bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu,
+                         COALESCE(sum(x.sinal) FILTER (WHERE x.conta), 0) AS n
                     FROM unnest(p_movs) x
                    GROUP BY 1, 2, 3, 4, 5, 6, 7) g
             LEFT JOIN tt_sub sub ON sub.codite = g.codtam
@@ -143,7 +175,7 @@ BEGIN
   -- the balance rows there, locked in key order, each day's change beside its row
   SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
                        l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
-                       l.movest_sal, l.linha_sal, false, l.qtdcom, l.vlrcom)::movimento_dia)
+                       l.movest_sal, l.linha_sal, false, l.qtdcom, l.vlrcom, l.nummov)::movimento_dia)
     INTO v_dias
     FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
             FROM unnest(v_mov) x
@@ -164,14 +196,15 @@ BEGIN
       ON CONFLICT DO NOTHING
       RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
     SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL,
-                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true, NULL, NULL)::movimento_dia)
+                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true, NULL, NULL,
+                         NULL)::movimento_dia)
       INTO v_novas FROM ins;
     SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
                          l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
                          l.movest_sal, l.linha_sal,
                          ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam)
                            IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam
-                                 FROM unnest(v_novas) n), l.qtdcom, l.vlrcom)::movimento_dia)
+                                 FROM unnest(v_novas) n), l.qtdcom, l.vlrcom, l.nummov)::movimento_dia)
       INTO v_dias
       FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
               FROM unnest(v_mov) x
@@ -245,9 +278,9 @@ BEGIN
            qtdven = t.qtdven + COALESCE(y.qtdven, 0), vlrven = t.vlrven + COALESCE(y.vlrven, 0),
            venfis = t.venfis + COALESCE(y.venfis, 0), venfin = t.venfin + COALESCE(y.venfin, 0),
            qtdcom = t.qtdcom + COALESCE(y.qtdcom, 0), vlrcom = t.vlrcom + COALESCE(y.vlrcom, 0),
-           salant = t.salant + y.antes
+           nummov = t.nummov + COALESCE(y.nummov, 0), salant = t.salant + y.antes
       FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, e.dia AS tocado,
-                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin, e.qtdcom, e.vlrcom,
+                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin, e.qtdcom, e.vlrcom, e.nummov,
                    COALESCE((SELECT sum(p.qtd) FROM d p
                               WHERE p.codfil = m.codfil AND p.codmul = m.codmul AND p.filmat = m.filmat
                                 AND p.codmat = m.codmat AND p.codcor = m.codcor AND p.codtam = m.codtam
@@ -295,11 +328,12 @@ BEGIN
                     IS DISTINCT FROM (round(k.precmp, 4), k.cusrep, k.cusfre)))
     RETURNING 1)
   INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
-                      qtdven, vlrven, venfis, venfin, qtdcom, vlrcom, filico, seqico, numico, filfre,
+                      qtdven, vlrven, venfis, venfin, qtdcom, vlrcom, nummov, filico, seqico, numico, filfre,
                       seqfre, numfre)
   SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia,
          COALESCE(CASE WHEN d.ultimo < d.dia OR d.ultimo IS NULL THEN d.fecha ELSE b.fecha END, 0) + d.antes,
          d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.qtdcom, d.vlrcom,
+         CASE WHEN d.nummov > 0 THEN d.nummov END,
          CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.filico ELSE a.filico END,
          CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.seqico ELSE a.seqico END,
          CASE WHEN d.quando_ico < d.dia + interval '1 day' THEN d.numico ELSE a.numico END,
@@ -337,7 +371,8 @@ BEGIN
      AND (d.ultimo IS NULL OR d.ultimo < d.dia OR b.datmov IS DISTINCT FROM d.dia)
    ORDER BY 1, 2, 3, 4, 5, 6, 7;
 
-  -- a day that lost movements and sums to nothing may have no movement left: removed then
+  -- a day that lost movements and sums to nothing may have no movement left: removed then (its
+  -- number of movements tells; a summary that does not know it reads the item's movements)
   IF EXISTS (SELECT 1 FROM unnest(v_dias) d WHERE d.saiu AND d.dia IS NOT NULL) THEN
     DELETE FROM tr_mov t
      USING unnest(v_dias) d
@@ -346,49 +381,86 @@ BEGIN
        AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia
        AND t.qtdven = 0 AND t.vlrven = 0 AND t.qtdcom = 0 AND t.vlrcom = 0 AND t.qtdout = 0
        AND t.vlrout = 0 AND t.venfis = 0 AND t.venfin = 0
-       AND NOT EXISTS (
-             SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
-              WHERE mov.codmul = t.codmul
-                AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day');
+       AND (t.nummov = 0
+            OR (t.nummov IS NULL
+                AND NOT EXISTS (
+                      SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
+                       WHERE mov.codmul = t.codmul
+                         AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day')));
+  END IF;
+END $$;
+
+-- The batch balances of a set of movements (p_movs) and reservations (p_res), either may be NULL:
+-- the batches they name are locked in key order (branch, sequence) first, then each batch balance
+-- (branch, sub-stock, batch) in key order: one there moves by the change of the movements that
+-- count and of the reservations naming it (those of the batch's own product and colour), the
+-- batch's total (tt_lot.qtdest) with it; one missing is rebuilt whole (recalcula_saldo_lote).
+-- Rows naming a branch or sub-stock the database does not hold, or a blank batch, are left out.
+CREATE OR REPLACE FUNCTION aplica_lotes(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  r record;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM unnest(p_movs) x WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL)
+     AND NOT EXISTS (SELECT 1 FROM unnest(p_res) x WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL) THEN
+    RETURN;
   END IF;
 
-  -- batch balances: the movements naming a batch (counting or not); a batch balance there moves
-  -- by the change of those that count, one missing is rebuilt whole (recalcula_saldo_lote)
-  IF EXISTS (SELECT 1 FROM unnest(p_movs) x WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL) THEN
-    FOR v_lotes IN
-      SELECT x.codfil, x.codmul, x.fillot, x.seqlot,
-             COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0) * m.fator)
-                        FILTER (WHERE x.conta AND lot.codfil IS NOT NULL AND m.fator IS NOT NULL), 0) AS qtd,
-             slt.sequen
-        FROM unnest(p_movs) x
-        LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
-                            AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
-        LEFT JOIN tt_sub sub ON sub.codite = x.codtam
-        LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
-        LEFT JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
-                                       THEN sub.fatcon ELSE 1 END AS fator
-                            WHERE sub.codite IS NOT NULL AND dsub.codtab IS NOT NULL) m ON true
-        LEFT JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
-                            AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
-       WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
-         AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
-         AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-       GROUP BY x.codfil, x.codmul, x.fillot, x.seqlot, slt.sequen
-       ORDER BY x.codfil, x.codmul, x.fillot, x.seqlot
-    LOOP
-      IF v_lotes.sequen IS NULL THEN
-        PERFORM recalcula_saldo_lote(v_lotes.codfil, v_lotes.codmul, v_lotes.fillot, v_lotes.seqlot);
-      ELSIF v_lotes.qtd <> 0 THEN
-        -- one batch balance at a time, in key order (the batches of a statement are few)
-        UPDATE tt_slt SET qtdest = qtdest + v_lotes.qtd
-         WHERE codfil = v_lotes.codfil AND sequen = v_lotes.sequen;
+  -- the batches first, in key order, in a statement of their own
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_lot lot
+     WHERE (lot.codfil, lot.sequen) IN (SELECT x.fillot, x.seqlot FROM unnest(p_movs) x
+                                         UNION
+                                        SELECT x.fillot, x.seqlot FROM unnest(p_res) x)
+     ORDER BY lot.codfil, lot.sequen
+       FOR NO KEY UPDATE OF lot) t;
+
+  -- one batch balance at a time, in key order (the batches of a statement are few)
+  FOR r IN
+    SELECT k.codfil, k.codmul, k.fillot, k.seqlot, sum(k.qtd) AS qtd, sum(k.res) AS res, slt.sequen
+      FROM (SELECT x.codfil, x.codmul, x.fillot, x.seqlot,
+                   COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0) * m.fator)
+                              FILTER (WHERE x.conta AND lot.codfil IS NOT NULL AND m.fator IS NOT NULL), 0) AS qtd,
+                   0 AS res
+              FROM unnest(p_movs) x
+              LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                                  AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+              LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+              LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+              LEFT JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                             THEN sub.fatcon ELSE 1 END AS fator
+                                  WHERE sub.codite IS NOT NULL AND dsub.codtab IS NOT NULL) m ON true
+             WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+             GROUP BY x.codfil, x.codmul, x.fillot, x.seqlot
+            UNION ALL
+            SELECT x.codfil, x.codmul, x.fillot, x.seqlot, 0,
+                   COALESCE(sum(x.sinal * x.qtdres * s.fator) FILTER (WHERE lot.codfil IS NOT NULL), 0)
+              FROM unnest(p_res) x
+             CROSS JOIN LATERAL item_saldo(x.codtam) s
+              LEFT JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
+                                  AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
+             WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
+             GROUP BY x.codfil, x.codmul, x.fillot, x.seqlot) k
+      LEFT JOIN tt_slt slt ON slt.codfil = k.codfil AND slt.codmul = k.codmul
+                          AND slt.fillot = k.fillot AND slt.seqlot = k.seqlot
+     WHERE trim(k.fillot) <> '' AND trim(k.seqlot) <> ''
+       AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
+       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
+     GROUP BY k.codfil, k.codmul, k.fillot, k.seqlot, slt.sequen
+     ORDER BY k.codfil, k.codmul, k.fillot, k.seqlot
+  LOOP
+    IF r.sequen IS NULL THEN
+      PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
+    ELSIF r.qtd <> 0 OR r.res <> 0 THEN
+      UPDATE tt_slt SET qtdest = qtdest + r.qtd, reserv = reserv + r.res
+       WHERE codfil = r.codfil AND sequen = r.sequen;
+      IF r.qtd <> 0 THEN
         UPDATE tt_lot lot SET qtdest = (SELECT COALESCE(sum(slt.qtdest), 0) FROM tt_slt slt
                                          WHERE slt.fillot = lot.codfil AND slt.seqlot = lot.sequen)
-         WHERE lot.codfil = v_lotes.fillot AND lot.sequen = v_lotes.seqlot;
+         WHERE lot.codfil = r.fillot AND lot.sequen = r.seqlot;
       END IF;
-    END LOOP;
-  END IF;
+    END IF;
+  END LOOP;
 END $$;
 
 -- The stock entries go through the same routine: their movements land in qtdout/vlrout.
@@ -477,12 +549,10 @@ $$;
 -- summed per balance row (item_saldo: a package size reserves fatcon units of the size that keeps
 -- its stock; rows of a branch, sub-stock or grade item the database does not hold left out), the
 -- rows locked in key order, reserv moved by the change (a row that keeps no balance, movest 'F',
--- keeps 0); per batch balance of the batch's own product and colour likewise. Balance rows and
--- batch balances not there are left out: aplica_vendas builds them whole afterwards.
+-- keeps 0). Balance rows not there are left out: aplica_vendas builds them whole afterwards; the
+-- batch balances are aplica_lotes'.
 CREATE OR REPLACE FUNCTION aplica_reservas(p_res reserva_mov[]) RETURNS void
 LANGUAGE plpgsql AS $$
-DECLARE
-  r record;
 BEGIN
   WITH k AS (
     SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam, sum(x.sinal * x.qtdres * s.fator) AS qtd
@@ -503,22 +573,6 @@ BEGIN
      ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
        FOR UPDATE OF sal)
   UPDATE tt_sal sal SET reserv = sal.reserv + l.qtd FROM l WHERE sal.ctid = l.linha;
-
-  -- one batch balance at a time, in key order (the batches of a statement are few)
-  FOR r IN SELECT slt.codfil, slt.sequen, slt.fillot, slt.seqlot, sum(x.sinal * x.qtdres * s.fator) AS qtd
-             FROM unnest(p_res) x
-            CROSS JOIN LATERAL item_saldo(x.codtam) s
-             JOIN tt_lot lot ON lot.codfil = x.fillot AND lot.sequen = x.seqlot
-                            AND lot.filmat = x.filmat AND lot.codmat = x.codmat AND lot.codcor = x.codcor
-             JOIN tt_slt slt ON slt.codfil = x.codfil AND slt.codmul = x.codmul
-                            AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot
-            WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
-            GROUP BY 1, 2, 3, 4
-           HAVING sum(x.sinal * x.qtdres * s.fator) <> 0
-            ORDER BY slt.codfil, slt.codmul, slt.fillot, slt.seqlot
-  LOOP
-    UPDATE tt_slt SET reserv = reserv + r.qtd WHERE codfil = r.codfil AND sequen = r.sequen;
-  END LOOP;
 END $$;
 
 -- Locks, in key order, the balance rows there of a set of movements and reservations, so that a
@@ -542,9 +596,9 @@ END $$;
 -- What a change of sale or DAV documents does to the stock: the movements (p_movs) and
 -- reservations (p_res) it adds (+1) and takes away (-1), two equal ones cancelling out. The
 -- balance rows there are locked in key order, the reservations applied to them, then the
--- movements (aplica_movimentos, which builds a missing balance row whole); a balance row or batch
--- balance a reservation names that is still missing then is built whole (recalcula_saldo,
--- recalcula_saldo_lote).
+-- movements (aplica_movimentos_saldos, which builds a missing balance row whole); a balance row a
+-- reservation names that is still missing then is built whole (recalcula_saldo); last the batch
+-- balances of both (aplica_lotes), after every balance row.
 CREATE OR REPLACE FUNCTION aplica_vendas(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -595,7 +649,7 @@ BEGIN
     PERFORM aplica_reservas(v_res);
   END IF;
   IF v_movs IS NOT NULL THEN
-    PERFORM aplica_movimentos(v_movs);
+    PERFORM aplica_movimentos_saldos(v_movs);
   END IF;
   IF v_res IS NOT NULL THEN
     FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
@@ -613,29 +667,23 @@ BEGIN
     LOOP
       PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
     END LOOP;
-    FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.fillot, x.seqlot
-               FROM unnest(v_res) x
-              WHERE x.fillot IS NOT NULL AND x.seqlot IS NOT NULL
-                AND trim(x.fillot) <> '' AND trim(x.seqlot) <> ''
-                AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-                AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-                AND NOT EXISTS (SELECT 1 FROM tt_slt slt
-                                 WHERE slt.codfil = x.codfil AND slt.codmul = x.codmul
-                                   AND slt.fillot = x.fillot AND slt.seqlot = x.seqlot)
-              ORDER BY 1, 2, 3, 4
-    LOOP
-      PERFORM recalcula_saldo_lote(r.codfil, r.codmul, r.fillot, r.seqlot);
-    END LOOP;
+  END IF;
+  IF v_movs IS NOT NULL OR v_res IS NOT NULL THEN
+    PERFORM aplica_lotes(v_movs, v_res);
   END IF;
 END $$;
 
--- Statement triggers of the sale items. Per sale the statement touched, its direction before
--- (the lines now, less the statement's new rows, plus its old ones) and after; the old rows'
--- movements are taken away at the direction before and the new rows' added at the direction
--- after; a sale whose direction changed also moves its other lines from the one to the other.
--- Reservations: the old rows' taken away, the new rows' added, and for the DAV items invoiced
--- into a line that was born, died, or was cancelled or taken back, theirs while the line was
--- live or not before against now.
+-- Statement triggers of the sale items. The rows whose stock columns the statement changed (an
+-- update that leaves them as they were moves nothing and locks nothing); their sales locked in
+-- key order first, in a statement of their own, so that what follows reads each sale's header
+-- and other lines as a station that was changing them committed them. Per sale the statement
+-- touched, its direction before (the lines now, less the statement's new rows, plus its old
+-- ones) and after; the old rows' movements are taken away at the direction before and the new
+-- rows' added at the direction after; a sale whose direction changed also moves its other lines
+-- from the one to the other. Reservations: the old rows' taken away, the new rows' added, and
+-- for the DAV items invoiced into a line that was born, died, or was cancelled or taken back,
+-- theirs while the line was live or not before against now (a station changing those DAV items
+-- or their DAV locks this sale before it reads the line).
 CREATE OR REPLACE FUNCTION venda_linhas_mudaram() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -645,12 +693,41 @@ DECLARE
   v_res reserva_mov[];
   v_corte timestamp := corte_reservas();
 BEGIN
-  IF TG_OP <> 'DELETE' THEN
+  IF TG_OP = 'INSERT' THEN
     SELECT COALESCE(array_agg(n), '{}') INTO v_novas FROM novas n;
-  END IF;
-  IF TG_OP <> 'INSERT' THEN
+  ELSIF TG_OP = 'DELETE' THEN
     SELECT COALESCE(array_agg(o), '{}') INTO v_antigas FROM antigas o;
+  ELSE
+    SELECT COALESCE(array_agg(n), '{}') INTO v_novas
+      FROM novas n
+     WHERE NOT EXISTS (SELECT 1 FROM antigas o
+                        WHERE o.codfil = n.codfil AND o.sequen = n.sequen AND o.numite = n.numite
+                          AND (o.filres, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.ven_dathor, o.qtdmov,
+                               o.vlrmov, o.lanest, o.sitmov, o.fillot, o.seqlot, o.qtdpen, o.qtdfut)
+                              IS NOT DISTINCT FROM
+                              (n.filres, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.ven_dathor, n.qtdmov,
+                               n.vlrmov, n.lanest, n.sitmov, n.fillot, n.seqlot, n.qtdpen, n.qtdfut));
+    SELECT COALESCE(array_agg(o), '{}') INTO v_antigas
+      FROM antigas o
+     WHERE NOT EXISTS (SELECT 1 FROM novas n
+                        WHERE o.codfil = n.codfil AND o.sequen = n.sequen AND o.numite = n.numite
+                          AND (o.filres, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.ven_dathor, o.qtdmov,
+                               o.vlrmov, o.lanest, o.sitmov, o.fillot, o.seqlot, o.qtdpen, o.qtdfut)
+                              IS NOT DISTINCT FROM
+                              (n.filres, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.ven_dathor, n.qtdmov,
+                               n.vlrmov, n.lanest, n.sitmov, n.fillot, n.seqlot, n.qtdpen, n.qtdfut));
   END IF;
+  IF cardinality(v_novas) = 0 AND cardinality(v_antigas) = 0 THEN
+    RETURN NULL;
+  END IF;
+
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_ven ven
+     WHERE (ven.codfil, ven.sequen) IN (SELECT n.codfil, n.sequen FROM unnest(v_novas) n
+                                         UNION
+                                        SELECT o.codfil, o.sequen FROM unnest(v_antigas) o)
+     ORDER BY ven.codfil, ven.sequen
+       FOR NO KEY UPDATE OF ven) t;
 
   WITH linhas AS (
     SELECT n, 1 AS sinal FROM unnest(v_novas) n
@@ -725,7 +802,9 @@ CREATE TRIGGER tg_ive_saldo_d AFTER DELETE ON tt_ive REFERENCING OLD TABLE AS an
 
 -- A sale cancelled or reopened, moved in time or given another nature: every line's movement
 -- under the old header (and the direction it gave) taken away, under the new one added; its
--- lines' reservations, and those of the DAV items invoiced into them, likewise.
+-- lines' reservations, and those of the DAV items invoiced into them, likewise. The sale is held
+-- by the update (a station changing its lines, or the DAV items invoiced into them, locks it
+-- before reading it), so its lines are read as they stand.
 CREATE OR REPLACE FUNCTION ven_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -779,34 +858,74 @@ CREATE TRIGGER tg_ven_saldo AFTER UPDATE OF flgest, dathor, codnat, ufloja ON tt
         OR OLD.codnat IS DISTINCT FROM NEW.codnat OR OLD.ufloja IS DISTINCT FROM NEW.ufloja)
   EXECUTE FUNCTION ven_estoque_mudou();
 
--- Statement triggers of the DAV items: the old rows' reservations taken away, the new rows'
--- added (under their DAV's header and the sale line they were invoiced into, as they stand).
+-- Statement triggers of the DAV items: the reserving rows whose stock columns the statement
+-- changed (an update that leaves them as they were reserves nothing new and locks nothing); their
+-- DAVs, then the sales they were and are invoiced into, locked in key order first, in statements
+-- of their own; then the old rows' reservations taken away, the new rows' added (under their
+-- DAV's header and the sale line they were invoiced into, as they stand).
 CREATE OR REPLACE FUNCTION dav_linhas_mudaram() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
+  v_novas tt_ior[] := '{}';
+  v_antigas tt_ior[] := '{}';
   v_res reserva_mov[];
   v_corte timestamp := corte_reservas();
 BEGIN
   IF TG_OP = 'INSERT' THEN
-    SELECT array_agg(reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1))
-      INTO v_res
-      FROM novas n JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
-     WHERE n.flgest = 'R';
+    SELECT COALESCE(array_agg(n), '{}') INTO v_novas FROM novas n WHERE n.flgest = 'R';
   ELSIF TG_OP = 'DELETE' THEN
-    SELECT array_agg(reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1))
-      INTO v_res
-      FROM antigas o JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped
-     WHERE o.flgest = 'R';
+    SELECT COALESCE(array_agg(o), '{}') INTO v_antigas FROM antigas o WHERE o.flgest = 'R';
   ELSE
-    SELECT array_agg(x.r) INTO v_res
-      FROM (SELECT reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1) AS r
-              FROM novas n JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
-             WHERE n.flgest = 'R'
-            UNION ALL
-            SELECT reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1)
-              FROM antigas o JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped
-             WHERE o.flgest = 'R') x;
+    SELECT COALESCE(array_agg(n), '{}') INTO v_novas
+      FROM novas n
+     WHERE n.flgest = 'R'
+       AND NOT EXISTS (SELECT 1 FROM antigas o
+                        WHERE o.codfil = n.codfil AND o.tipped = n.tipped AND o.numped = n.numped
+                          AND o.numite = n.numite
+                          AND (o.filres, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.fillot, o.seqlot,
+                               o.flgest, o.qtdite, o.filive, o.seqive, o.numive)
+                              IS NOT DISTINCT FROM
+                              (n.filres, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.fillot, n.seqlot,
+                               n.flgest, n.qtdite, n.filive, n.seqive, n.numive));
+    SELECT COALESCE(array_agg(o), '{}') INTO v_antigas
+      FROM antigas o
+     WHERE o.flgest = 'R'
+       AND NOT EXISTS (SELECT 1 FROM novas n
+                        WHERE o.codfil = n.codfil AND o.tipped = n.tipped AND o.numped = n.numped
+                          AND o.numite = n.numite
+                          AND (o.filres, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.fillot, o.seqlot,
+                               o.flgest, o.qtdite, o.filive, o.seqive, o.numive)
+                              IS NOT DISTINCT FROM
+                              (n.filres, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.fillot, n.seqlot,
+                               n.flgest, n.qtdite, n.filive, n.seqive, n.numive));
   END IF;
+  IF cardinality(v_novas) = 0 AND cardinality(v_antigas) = 0 THEN
+    RETURN NULL;
+  END IF;
+
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_orc orc
+     WHERE (orc.codfil, orc.tipped, orc.numped) IN (SELECT n.codfil, n.tipped, n.numped FROM unnest(v_novas) n
+                                                     UNION
+                                                    SELECT o.codfil, o.tipped, o.numped FROM unnest(v_antigas) o)
+     ORDER BY orc.codfil, orc.tipped, orc.numped
+       FOR NO KEY UPDATE OF orc) t;
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_ven ven
+     WHERE (ven.codfil, ven.sequen) IN (SELECT n.filive, n.seqive FROM unnest(v_novas) n
+                                         UNION
+                                        SELECT o.filive, o.seqive FROM unnest(v_antigas) o)
+     ORDER BY ven.codfil, ven.sequen
+       FOR NO KEY UPDATE OF ven) t;
+
+  SELECT array_agg(x.r) INTO v_res
+    FROM (SELECT reserva_dav(n, orc.flgest, orc.ped_em, linha_viva(n.filive, n.seqive, n.numive), v_corte, 1) AS r
+            FROM unnest(v_novas) n
+            JOIN tt_orc orc ON orc.codfil = n.codfil AND orc.tipped = n.tipped AND orc.numped = n.numped
+          UNION ALL
+          SELECT reserva_dav(o, orc.flgest, orc.ped_em, linha_viva(o.filive, o.seqive, o.numive), v_corte, -1)
+            FROM unnest(v_antigas) o
+            JOIN tt_orc orc ON orc.codfil = o.codfil AND orc.tipped = o.tipped AND orc.numped = o.numped) x;
   PERFORM aplica_vendas(NULL, v_res);
   RETURN NULL;
 END $$;
@@ -822,13 +941,22 @@ CREATE TRIGGER tg_ior_saldo_d AFTER DELETE ON tt_ior REFERENCING OLD TABLE AS an
   FOR EACH STATEMENT EXECUTE FUNCTION dav_linhas_mudaram();
 
 -- A DAV given up or taken back, or whose issue moment changes: its items' reservations under
--- the old header taken away, under the new one added.
+-- the old header taken away, under the new one added. The DAV is held by the update; the sales
+-- its reserving items were invoiced into are locked in key order first, in a statement of their
+-- own, so that whether those lines are live is read as a station changing them committed it.
 CREATE OR REPLACE FUNCTION orc_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_res reserva_mov[];
   v_corte timestamp := corte_reservas();
 BEGIN
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_ven ven
+     WHERE (ven.codfil, ven.sequen) IN (SELECT ior.filive, ior.seqive FROM tt_ior ior
+                                         WHERE ior.codfil = NEW.codfil AND ior.tipped = NEW.tipped
+                                           AND ior.numped = NEW.numped AND ior.flgest = 'R')
+     ORDER BY ven.codfil, ven.sequen
+       FOR NO KEY UPDATE OF ven) t;
   SELECT array_agg(x.r) INTO v_res
     FROM tt_ior ior
    CROSS JOIN LATERAL (SELECT linha_viva(ior.filive, ior.seqive, ior.numive) AS viva) v

@@ -4,7 +4,8 @@
 -- and aplica_compras adds their movements to the daily summaries' purchase columns
 -- (qtdcom/vlrcom), moves the days' purchase pointers and the balance rows' costs, whatever the
 -- item's past. The result is what recalcula_saldo gives (ATUALIZAMOV, "&Recalcula" and
--- recalcula_saldos_de stay for repairs).
+-- recalcula_saldos_de stay for repairs). Rows are locked in the stock routines' one order
+-- (465_estoque_vendas_deltas.sql, beside aplica_movimentos): the invoices, then the balance rows.
 --
 -- A purchase line counts in the stock (qtdcom) when it is neither cancelled ('C') nor in transit
 -- ('T') and its invoice has a moment (data_compra); it is a day's last purchase (the pointers
@@ -182,8 +183,12 @@ BEGIN
      AND (sal.precmp, sal.repcmp, sal.frecmp) IS DISTINCT FROM (round(u.precmp, 4), u.cusrep, u.cusfre);
 END $$;
 
--- Statement triggers of the purchase items: the old rows taken away and the new rows added, each
--- at its invoice's moment (the invoice did not change in this statement).
+-- Statement triggers of the purchase items: the rows whose stock columns the statement changed
+-- (an update that leaves them as they were, such as the copy of the invoice's date the label
+-- searches read, moves nothing and locks nothing); their invoices locked in key order first, in
+-- a statement of their own, so that each invoice's moment is read as a station changing it
+-- committed it; then the old rows taken away and the new rows added, each at its invoice's
+-- moment (a station moving the invoice in time holds it and reads its lines after).
 CREATE OR REPLACE FUNCTION compra_linhas_mudaram() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -191,12 +196,42 @@ DECLARE
   v_antigas tt_ico[] := '{}';
   v_linhas compra_linha[];
 BEGIN
-  IF TG_OP <> 'DELETE' THEN
+  IF TG_OP = 'INSERT' THEN
     SELECT COALESCE(array_agg(n), '{}') INTO v_novas FROM novas n;
-  END IF;
-  IF TG_OP <> 'INSERT' THEN
+  ELSIF TG_OP = 'DELETE' THEN
     SELECT COALESCE(array_agg(o), '{}') INTO v_antigas FROM antigas o;
+  ELSE
+    SELECT COALESCE(array_agg(n), '{}') INTO v_novas
+      FROM novas n
+     WHERE NOT EXISTS (SELECT 1 FROM antigas o
+                        WHERE o.codfil = n.codfil AND o.sequen = n.sequen AND o.numite = n.numite
+                          AND (o.filmat, o.codmat, o.codcor, o.codtam, o.codmul, o.qtdmov, o.vlrmov, o.cusrep,
+                               o.cusfre, o.sitmov, o.fillot, o.seqlot)
+                              IS NOT DISTINCT FROM
+                              (n.filmat, n.codmat, n.codcor, n.codtam, n.codmul, n.qtdmov, n.vlrmov, n.cusrep,
+                               n.cusfre, n.sitmov, n.fillot, n.seqlot));
+    SELECT COALESCE(array_agg(o), '{}') INTO v_antigas
+      FROM antigas o
+     WHERE NOT EXISTS (SELECT 1 FROM novas n
+                        WHERE o.codfil = n.codfil AND o.sequen = n.sequen AND o.numite = n.numite
+                          AND (o.filmat, o.codmat, o.codcor, o.codtam, o.codmul, o.qtdmov, o.vlrmov, o.cusrep,
+                               o.cusfre, o.sitmov, o.fillot, o.seqlot)
+                              IS NOT DISTINCT FROM
+                              (n.filmat, n.codmat, n.codcor, n.codtam, n.codmul, n.qtdmov, n.vlrmov, n.cusrep,
+                               n.cusfre, n.sitmov, n.fillot, n.seqlot));
   END IF;
+  IF cardinality(v_novas) = 0 AND cardinality(v_antigas) = 0 THEN
+    RETURN NULL;
+  END IF;
+
+  PERFORM count(*) FROM (
+    SELECT 1 FROM tt_com com
+     WHERE (com.codfil, com.sequen) IN (SELECT n.codfil, n.sequen FROM unnest(v_novas) n
+                                         UNION
+                                        SELECT o.codfil, o.sequen FROM unnest(v_antigas) o)
+     ORDER BY com.codfil, com.sequen
+       FOR NO KEY UPDATE OF com) t;
+
   SELECT array_agg(linha_compra(l.i, data_compra(c.datope, c.datcmp), l.sinal))
     INTO v_linhas
     FROM (SELECT n AS i, 1 AS sinal FROM unnest(v_novas) n
@@ -220,7 +255,9 @@ CREATE TRIGGER tg_ico_saldo_d AFTER DELETE ON tt_ico REFERENCING OLD TABLE AS an
   FOR EACH STATEMENT EXECUTE FUNCTION compra_linhas_mudaram();
 
 -- An invoice whose moment changes (entry date, or purchase date while there is no entry date):
--- its lines taken away at the old moment and added at the new one.
+-- its lines taken away at the old moment and added at the new one. The invoice is held by the
+-- update (a station changing its lines locks it before reading its moment), so its lines are
+-- read as they stand.
 CREATE OR REPLACE FUNCTION compra_momento_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE

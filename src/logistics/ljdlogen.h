@@ -124,6 +124,11 @@ public:
     // read: a load receiving items must be open, another load as the screen read it. Raises
     // EConflitoGravacao naming every difference.
     void ConfereOutrasEstacoes();
+    // Before the partial separations write: the DAVs of the reserving DAV items they divide, the
+    // sales those items were invoiced into, their balance rows and batches, each in key order (as
+    // the stock triggers take them), so two stations dividing items of the same goods in other
+    // orders take turns instead of each holding a balance row the other waits for.
+    void TravaEstoqueSeparacoes();
     // The partial separation of the current item's DAV item: the difference between what was
     // to pick and what was picked goes to a new item of the DAV.
     void SeparaParcialmenteItemOrcamento();

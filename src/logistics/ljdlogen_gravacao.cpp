@@ -11,6 +11,9 @@
 #include "platform/sysutils.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QSet>
@@ -496,6 +499,43 @@ Query &TdmLogisticaEntrega::comando(const QString &nome, const QStringList &text
     }
     q->Close();
     return *q;
+}
+
+void TdmLogisticaEntrega::TravaEstoqueSeparacoes()
+{
+    Query *itens = qr_Montagem;
+    SemFiltro todos(itens);
+    QJsonArray chaves;
+    for (itens->First(); !itens->Eof(); itens->Next())
+        if (SeparacaoParcial() && !Vazio(Texto(itens, "FILPED")))
+            chaves.append(QJsonObject{{u"codfil"_s, Texto(itens, "FILPED")},
+                                      {u"tipped"_s, Texto(itens, "TIPPED")},
+                                      {u"numped"_s, Texto(itens, "NUMPED")},
+                                      {u"numite"_s, itens->FieldByName(u"NUMITE"_s).AsInteger()}});
+    if (chaves.isEmpty())
+        return;
+    // the reserving DAV items divided: only their reservations move
+    const QString reservados =
+        u"(SELECT IOR.* FROM JSONB_TO_RECORDSET(CAST(:ITENS AS JSONB)) AS J(CODFIL BPCHAR, TIPPED BPCHAR, NUMPED BPCHAR,"
+        u" NUMITE INTEGER) JOIN TT_IOR IOR ON IOR.CODFIL = J.CODFIL AND IOR.TIPPED = J.TIPPED AND IOR.NUMPED = J.NUMPED"
+        u" AND IOR.NUMITE = J.NUMITE WHERE IOR.FLGEST = 'R') I"_s;
+    const QStringList travas{
+        u"SELECT 1 FROM TT_ORC ORC WHERE (ORC.CODFIL, ORC.TIPPED, ORC.NUMPED) IN (SELECT I.CODFIL, I.TIPPED, I.NUMPED"
+        u" FROM "_s + reservados + u") ORDER BY ORC.CODFIL, ORC.TIPPED, ORC.NUMPED FOR NO KEY UPDATE OF ORC"_s,
+        u"SELECT 1 FROM TT_VEN VEN WHERE (VEN.CODFIL, VEN.SEQUEN) IN (SELECT I.FILIVE, I.SEQIVE FROM "_s + reservados
+            + u") ORDER BY VEN.CODFIL, VEN.SEQUEN FOR NO KEY UPDATE OF VEN"_s,
+        u"SELECT trava_saldos(COALESCE((SELECT jsonb_agg(K) FROM (SELECT DISTINCT filial_estoque(I.FILRES, I.CODFIL)"
+        u" AS CODFIL, I.FILMAT, I.CODMAT, I.CODCOR, I.CODTAM, COALESCE(I.CODMUL, 0) AS CODMUL FROM "_s + reservados
+            + u") K), CAST('[]' AS JSONB)))"_s,
+        u"SELECT 1 FROM TT_LOT LOT WHERE (LOT.CODFIL, LOT.SEQUEN) IN (SELECT I.FILLOT, I.SEQLOT FROM "_s + reservados
+            + u") ORDER BY LOT.CODFIL, LOT.SEQUEN FOR NO KEY UPDATE OF LOT"_s};
+    const QString texto = QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact));
+    for (int i = 0; i < travas.size(); ++i) {
+        Query &q = comando(u"trava_separacoes_%1"_s.arg(i), {travas.at(i)});
+        q.ParamByName(u"ITENS"_s).SetAsString(texto);
+        q.Open();
+        q.Close();
+    }
 }
 
 void TdmLogisticaEntrega::SeparaParcialmenteItemOrcamento()

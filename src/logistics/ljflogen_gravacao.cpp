@@ -208,7 +208,8 @@ bool TfrmLogisticaEntrega::Gravar()
         {
             UnitOfWork gravacao(db);
             dm_->ConfereOutrasEstacoes();
-            // 9. partial separations
+            // 9. partial separations, their documents and balances locked first
+            dm_->TravaEstoqueSeparacoes();
             for (itens->First(); !itens->Eof(); itens->Next()) {
                 if (!dm_->SeparacaoParcial())
                     continue;

@@ -440,17 +440,49 @@ QList<ResultadoTipoEntrega> moveTodos(Connection &c, const QList<LinhaTipoEntreg
         return {};
     const QString jsonTodos = json(todos);
 
-    // the sales and the DAVs locked, in key order, before their item numbers are read: a second
+    // the DAVs and the sales locked, in key order, before their item numbers are read: a second
     // station moving items of any of them waits here and then reads the numbers this one took
-    executaLinhas(c,
-                  u"SELECT 1 FROM TT_VEN WHERE (CODFIL, SEQUEN) IN (SELECT J.CODFIL, J.SEQUEN FROM "_s +
-                      linhasJson(recursos) + u") ORDER BY CODFIL, SEQUEN FOR UPDATE"_s,
-                  jsonTodos);
     executaLinhas(c,
                   u"SELECT 1 FROM TT_ORC WHERE (CODFIL, TIPPED, NUMPED) IN (SELECT J.IOR_CODFIL, J.IOR_TIPPED, "
                   u"J.IOR_NUMPED FROM "_s +
                       linhasJson(recursos) + u") ORDER BY CODFIL, TIPPED, NUMPED FOR UPDATE"_s,
                   jsonTodos);
+    executaLinhas(c,
+                  u"SELECT 1 FROM TT_VEN WHERE (CODFIL, SEQUEN) IN (SELECT J.CODFIL, J.SEQUEN FROM "_s +
+                      linhasJson(recursos) + u") ORDER BY CODFIL, SEQUEN FOR UPDATE"_s,
+                  jsonTodos);
+
+    // then every balance row the move names, in key order, as a posting does (missing ones
+    // created): each statement below takes only the rows of its own kind of change, so two
+    // stations moving items of the same goods would otherwise hold some and wait for the others
+    // (a deadlock); then the batches the items name
+    {
+        const QString j = json(todos, [&linhas](const Movimento &m, QJsonObject &o) {
+            const LinhaTipoEntrega &l = linhas.at(m.ordem);
+            const auto seNaoVazio = [](const QString &v) { return v.trimmed().isEmpty() ? QJsonValue() : QJsonValue(v); };
+            o.insert(u"fillot"_s, seNaoVazio(l.Texto(u"FILLOT"_s)));
+            o.insert(u"seqlot"_s, seNaoVazio(l.Texto(u"SEQLOT"_s)));
+        });
+        const QString fonte = linhasJson(recursos, u"FILLOT BPCHAR, SEQLOT VARCHAR"_s);
+        executaLinhas(c,
+                      u"SELECT trava_saldos(COALESCE((SELECT jsonb_agg(K) FROM ("
+                      u"SELECT filial_estoque(IVE.FILRES, IVE.CODFIL) AS CODFIL, IVE.FILMAT, IVE.CODMAT, IVE.CODCOR, "
+                      u"IVE.CODTAM, COALESCE(IVE.CODMUL, 0) AS CODMUL FROM "_s + fonte +
+                          u" INNER JOIN TT_IVE IVE ON "_s + kChaveVenda +
+                          u" UNION SELECT filial_estoque(IVE.FILRES, IVE.CODFIL), IVE.FILMAT, IVE.CODMAT, IVE.CODCOR, "
+                          u"IVE.CODTAM, 0 FROM "_s + fonte + u" INNER JOIN TT_IVE IVE ON "_s + kChaveVenda +
+                          u" UNION SELECT filial_estoque(IOR.FILRES, IOR.CODFIL), IOR.FILMAT, IOR.CODMAT, IOR.CODCOR, "
+                          u"IOR.CODTAM, COALESCE(IOR.CODMUL, 0) FROM "_s + fonte + u" INNER JOIN TT_IOR IOR ON "_s +
+                          kChaveDav + u") K), CAST('[]' AS JSONB)))"_s,
+                      j);
+        executaLinhas(c,
+                      u"SELECT 1 FROM TT_LOT LOT WHERE (LOT.CODFIL, LOT.SEQUEN) IN ("
+                      u"SELECT IVE.FILLOT, IVE.SEQLOT FROM "_s + fonte + u" INNER JOIN TT_IVE IVE ON "_s + kChaveVenda +
+                          u" UNION SELECT IOR.FILLOT, IOR.SEQLOT FROM "_s + fonte + u" INNER JOIN TT_IOR IOR ON "_s +
+                          kChaveDav + u" UNION SELECT J.FILLOT, J.SEQLOT FROM "_s + fonte +
+                          u") ORDER BY LOT.CODFIL, LOT.SEQUEN FOR NO KEY UPDATE OF LOT"_s,
+                      j);
+    }
 
     // the existing pairs: those moved whole are cancelled, the others lose the moved share
     if (!cancelados.isEmpty()) {

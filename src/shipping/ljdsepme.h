@@ -251,6 +251,11 @@ public:
     // (and the numbers of its new items) follow one another.
     void TravaDocumento(TipoDocumento tipo, const ChavePedido &pedido, const ChaveNota &nota,
                         const ChaveReposicao &reposicao);
+    // Before a DAV's items are split, in the open transaction that holds the DAV (TravaDocumento):
+    // the sales its reserving items were invoiced into, their balance rows and batches, each in
+    // key order as the stock triggers take them, so that the splits, each moving its item's
+    // reservation, never hold one balance row while another station holds the next.
+    void TravaEstoqueDivisoes(const ChavePedido &pedido);
     // Splits quantity q off a DAV item (CODFIL, TIPPED, NUMPED, NUMITE) into a new item of the
     // DAV, in the open transaction; returns the new item's number. The new item copies the
     // item, with its own number and order, the server's time, q, nothing delivered, open, its

@@ -1,5 +1,6 @@
 // The data of closing a picking: a DAV item or a restock-order item split in two when part of it
-// stays to pick later or is missing, and the DAV's order export file.
+// stays to pick later or is missing (a DAV's sales, balance rows and batches locked first), and
+// the DAV's order export file.
 #include "shipping/ljdsepme.h"
 
 #include "platform/exception.h"
@@ -41,6 +42,25 @@ const QString kSqlReduzItemOrcamento = uR"(UPDATE TT_IOR
        VLRPGT = VLRPGT - ROUND((VLRPGT / QTDITE) * CAST(:QTD AS NUMERIC), 2),
        QTDITE = QTDITE - CAST(:QTD AS NUMERIC)
  WHERE CODFIL = :CODFIL AND TIPPED = :TIPPED AND NUMPED = :NUMPED AND NUMITE = :NUMITE)"_s;
+
+// The reserving items of a DAV: their splits move their reservations.
+const QString kItensReservados = uR"(SELECT IOR.* FROM TT_IOR IOR
+ WHERE IOR.CODFIL = :CODFIL AND IOR.TIPPED = :TIPPED AND IOR.NUMPED = :NUMPED AND IOR.FLGEST = 'R')"_s;
+
+// What the splits of a DAV's items lock before the first, in the stock triggers' order: the sales
+// its reserving items were invoiced into, their balance rows (missing ones created), their batches.
+const QString kSqlTravaVendasDivisoes = uR"(SELECT 1 FROM TT_VEN VEN
+ WHERE (VEN.CODFIL, VEN.SEQUEN) IN (SELECT I.FILIVE, I.SEQIVE FROM (%1) I)
+ ORDER BY VEN.CODFIL, VEN.SEQUEN
+   FOR NO KEY UPDATE OF VEN)"_s.arg(kItensReservados);
+const QString kSqlTravaSaldosDivisoes = uR"(SELECT trava_saldos(COALESCE((SELECT jsonb_agg(K)
+  FROM (SELECT DISTINCT filial_estoque(I.FILRES, I.CODFIL) AS CODFIL, I.FILMAT, I.CODMAT, I.CODCOR, I.CODTAM,
+               COALESCE(I.CODMUL, 0) AS CODMUL
+          FROM (%1) I WHERE I.FILMAT IS NOT NULL) K), CAST('[]' AS JSONB))))"_s.arg(kItensReservados);
+const QString kSqlTravaLotesDivisoes = uR"(SELECT 1 FROM TT_LOT LOT
+ WHERE (LOT.CODFIL, LOT.SEQUEN) IN (SELECT I.FILLOT, I.SEQLOT FROM (%1) I)
+ ORDER BY LOT.CODFIL, LOT.SEQUEN
+   FOR NO KEY UPDATE OF LOT)"_s.arg(kItensReservados);
 
 const QString kSqlProximoItemReposicao = uR"(SELECT COALESCE(MAX(NUMITE), 0) + 1 AS NUMITE
   FROM TT_IPE
@@ -105,6 +125,17 @@ void Divide(Connection &c, const QString &duplica, const QString &reduz, const s
 }
 
 }  // namespace
+
+void TdmSeparacaoMer::TravaEstoqueDivisoes(const ChavePedido &pedido)
+{
+    Connection &c = Conexao();
+    for (const QString &sql : {kSqlTravaVendasDivisoes, kSqlTravaSaldosDivisoes, kSqlTravaLotesDivisoes}) {
+        Query q(&c);
+        q.SQL().SetText(sql);
+        separacao_interno::Reabre(&q, separacao_interno::Valores(pedido));
+        q.Close();
+    }
+}
 
 int TdmSeparacaoMer::DuplicaItemOrcamento(const ChavePedido &pedido, int numite, double quantidade)
 {

@@ -391,6 +391,9 @@ void TfrmSeparacaoMer::CriaSeparacoes()
     };
     const QString campoItem = documento_ == TipoDocumento::Pedido ? u"NUMITE"_s : u"ITEIPE"_s;
     RegistraErro(errosSeparacao_, u"Erro ao criar separações!\r\n"_s, [&] {
+        // a DAV's stock locked before its first split, in the order the stock routines take it
+        if (documento_ == TipoDocumento::Pedido)
+            Dados().TravaEstoqueDivisoes(chavePedido_);
         // the lines read, up to the first one this split added
         for (q->First(); !q->Eof() && q->FieldByName(u"IVO_DUPLICADA"_s).AsString() != u"T"_s; q->Next()) {
             const int linha = q->RecNo();

@@ -230,9 +230,10 @@ QString ChaveValidacao(const ChaveSaldo &c, int tamanhoSaldo)
     return chave;
 }
 
-// The batches a posting moves, locked in key order: a batch's total (TT_LOT.QTDEST) follows
-// its balances in every sub-stock, so two postings naming the same batches in opposite order
-// would each hold one and wait for the other.
+// The batches a posting moves, locked in key order after its balance rows and before the batch
+// balances, as the stock triggers take them: a batch's total (TT_LOT.QTDEST) follows its balances
+// in every sub-stock, so two stations naming the same batches in another order would each hold
+// one and wait for the other.
 const QString kTravaLotes = uR"(SELECT LOT.CODFIL, LOT.SEQUEN
   FROM TT_LOT LOT
  WHERE (LOT.CODFIL, LOT.SEQUEN) IN (SELECT X.FILLOT, X.SEQLOT
@@ -244,7 +245,7 @@ const QString kTravaLotes = uR"(SELECT LOT.CODFIL, LOT.SEQUEN
 // created), in one statement whatever the number of rows.
 const QString kTravaSaldos = u"SELECT trava_saldos(CAST(:CHAVES AS JSONB))"_s;
 
-// The batch balances a posting moves, locked in their triggers' key order.
+// The batch balances a posting moves, locked in their triggers' key order, after the batches.
 const QString kTravaSaldosLote = uR"(SELECT 1
   FROM TT_SLT SLT
  WHERE (SLT.CODFIL, SLT.CODMUL, SLT.FILLOT, SLT.SEQLOT)
@@ -542,7 +543,8 @@ QString TLancamentoEstoque::verificaNovamente(const TValidacaoEstoqueList &produ
 {
     // Every balance row the posting moves is locked in the order the balance triggers take
     // them (branch, item, sub-stock), the missing ones created, all in one statement, so two
-    // postings take turns instead of crossing; then the batch balances, in their triggers' order.
+    // postings take turns instead of crossing; then the batches, then their balances, in the
+    // triggers' order.
     QJsonArray saldos;
     std::set<std::tuple<QString, int, QString, QString>> saldosLote;
     for (const QVariantMap &r : linhas) {
@@ -562,6 +564,18 @@ QString TLancamentoEstoque::verificaNovamente(const TValidacaoEstoqueList &produ
     trava.Open();
     trava.Close();
     if (!saldosLote.empty()) {
+        QJsonArray lotesMovidos;
+        std::set<std::pair<QString, QString>> vistos;
+        for (const auto &[codfil, codmul, fillot, seqlot] : saldosLote)
+            if (vistos.insert({fillot, seqlot}).second)
+                lotesMovidos.append(QJsonObject{{u"fillot"_s, fillot}, {u"seqlot"_s, seqlot}});
+        Query travaLotes(&geral_);
+        travaLotes.SQL().SetText(kTravaLotes);
+        travaLotes.ParamByName(u"LOTES"_s)
+            .SetAsString(QString::fromUtf8(QJsonDocument(lotesMovidos).toJson(QJsonDocument::Compact)));
+        travaLotes.Open();
+        travaLotes.Close();
+
         QJsonArray lotes;
         for (const auto &[codfil, codmul, fillot, seqlot] : saldosLote)
             lotes.append(QJsonObject{
@@ -572,20 +586,6 @@ QString TLancamentoEstoque::verificaNovamente(const TValidacaoEstoqueList &produ
             .SetAsString(QString::fromUtf8(QJsonDocument(lotes).toJson(QJsonDocument::Compact)));
         travaLote.Open();
         travaLote.Close();
-    }
-    // Then the batches themselves.
-    QJsonArray lotesMovidos;
-    std::set<std::pair<QString, QString>> vistos;
-    for (const auto &[codfil, codmul, fillot, seqlot] : saldosLote)
-        if (vistos.insert({fillot, seqlot}).second)
-            lotesMovidos.append(QJsonObject{{u"fillot"_s, fillot}, {u"seqlot"_s, seqlot}});
-    if (!lotesMovidos.isEmpty()) {
-        Query travaLotes(&geral_);
-        travaLotes.SQL().SetText(kTravaLotes);
-        travaLotes.ParamByName(u"LOTES"_s)
-            .SetAsString(QString::fromUtf8(QJsonDocument(lotesMovidos).toJson(QJsonDocument::Compact)));
-        travaLotes.Open();
-        travaLotes.Close();
     }
 
     // Read again now that they are held: only the entries that had enough stock at the check

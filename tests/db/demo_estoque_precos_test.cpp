@@ -1,7 +1,8 @@
 // The demo store's stock, inventory, pricing and product rows: the future-delivery sales in
 // each state the confirmation screen tells apart, the sunscreen's batches, the inventories,
 // the collector layouts with their sample files, the price-formation rows of both views, the
-// queued supplier-tax changes, NCM levels, characteristics and sales suggestions.
+// queued supplier-tax changes, NCM levels, characteristics and sales suggestions; its stock as
+// the rebuild gives it from its documents.
 #include "dbtest.h"
 
 #include "foundation/ljufnger_dialeto.h"
@@ -148,6 +149,35 @@ SELECT btrim(ive.sequen) || '/' || ive.numite || ':' || trim(to_char(ive.qtdmov,
                           "AND slt.seqlot = lot.sequen WHERE lot.codmat = '   10' ORDER BY lot.numlot"_s),
               (QStringList{u"PS-2401=12"_s, u"PS-2402=6"_s}));
     EXPECT_EQ(dbtest::Numero(G(), u"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '   10' AND codmul = 0"_s), 18.0);
+}
+
+// The demo's stock is what its documents make: the balances, daily summaries and batch
+// balances, and the batches' totals, are what the full rebuild ("&Recalcula", ATUALIZAMOV, and
+// recalcula_saldo_lote) gives from the documents; among them the batches of the T-shirt and of
+// the socks, made by their entries and a reserving DAV.
+TEST_F(DemoEstoquePrecos, TheStockIsWhatItsDocumentsMake)
+{
+    const QString foto =
+        u"SELECT 'sal' || (s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul, s.qtdest, s.reserv, s.precmp, "
+        "s.repcmp, s.frecmp)::text FROM tt_sal s "
+        "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, m.salant, "
+        "m.qtdven, m.vlrven, m.qtdcom, m.vlrcom, m.qtdout, m.vlrout, m.venfis, m.venfin, m.nummov, m.filico, m.seqico, "
+        "m.numico, m.filfre, m.seqfre, m.numfre)::text FROM tr_mov m "
+        "UNION ALL SELECT 'slt' || (t.codfil, t.codmul, t.fillot, t.seqlot, t.qtdest, t.reserv)::text FROM tt_slt t "
+        "UNION ALL SELECT 'lot' || (l.codfil, l.sequen, l.qtdest)::text FROM tt_lot l ORDER BY 1"_s;
+    // the batches of the T-shirt (L-A in three sub-stocks, L-Z, L-N, L-X) and of the socks
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT slt.codfil || '/' || slt.codmul || ' ' || lot.numlot || ' ' || slt.qtdest::float8 "
+                                  "|| ' ' || slt.reserv::float8 FROM tt_slt slt JOIN tt_lot lot ON lot.codfil = slt.fillot "
+                                  "AND lot.sequen = slt.seqlot WHERE lot.codmat IN ('    1', '    5') ORDER BY lot.sequen, 1"_s),
+              (QStringList{u"001/1 L-A 5 1"_s, u"001/2 L-A 0 0"_s, u"002/2 L-A 2.5 0"_s, u"001/1 L-Z 0 0"_s,
+                           u"001/1 L-N -2 0"_s, u"001/1 L-X 3 0"_s, u"001/1 M-1 10 2"_s, u"001/1 M-1 4 0"_s,
+                           u"001/1 M-2 2 0"_s, u"001/1 M-9 1 0"_s}));
+    const QStringList antes = dbtest::Coluna(G(), foto);
+    dbtest::Executa(G(), u"DELETE FROM tr_mov"_s);
+    dbtest::Valor(G(), u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul)) "
+                       "FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
+    dbtest::Valor(G(), u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
+    EXPECT_EQ(dbtest::Coluna(G(), foto), antes);
 }
 
 TEST_F(DemoEstoquePrecos, StockEntriesInventoriesAndCollectors)

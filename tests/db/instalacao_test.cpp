@@ -65,8 +65,9 @@ TEST(Instalacao, SchemaInstallsFromNothingTwiceOverAndTheDemoStoreLoads)
             {"SELECT ATUALIZAMOV('001', '001', '    5', 100, 32, 0)", 2.6667},
             {"SELECT qtdest FROM tt_sal WHERE codfil = '001' AND codmat = '    5' AND codtam = 31 AND codmul = 0", 32},
             // the sunscreen's two entries, the remittance of future-delivery sales and the applied
-            // inventory add four days of movement, the furniture's sales two
-            {"SELECT count(*) FROM tr_mov", 37},
+            // inventory add four days of movement, the furniture's sales two, the entries of the
+            // T-shirt's and the socks' batches twelve
+            {"SELECT count(*) FROM tr_mov", 49},
         };
         for (const Caso &k : casos)
             EXPECT_EQ(dbtest::Numero(c, QString::fromUtf8(k.sql)), k.esperado) << k.sql;

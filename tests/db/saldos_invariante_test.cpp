@@ -5,9 +5,14 @@
 // statement, transfers, purchases with and without an entry date, sales, returns and reserving
 // lines, DAVs, cancellations, documents moved in time (back-dated days shift every later day),
 // edits and deletes, sales turned into exchanges or returns by a line added, turned around or
-// cancelled, or by their nature, DAV items invoiced into sale lines; and two sessions writing the
-// same balances at once.
+// cancelled, or by their nature, DAV items invoiced into sale lines; the same mix from two
+// stations writing the same documents at once; and two stations changing one document, or
+// naming the same batches or balances, at once: the second waits for the first (a lock seen in
+// pg_locks, never a deadlock) and counts what the first committed.
 #include "dbtest.h"
+#include "logistics/ljualtent.h"
+#include "platform/data/unitofwork.h"
+#include "support/answerer_script.h"
 #include "support/outrasessao.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +58,12 @@ protected:
         suite_->Exec(QString::fromUtf8(kExtra));
     }
     static void TearDownTestSuite() { suite_.reset(); }
+    // a case that failed half-way leaves no transaction open for the next one
+    void TearDown() override
+    {
+        if (G().InTransaction())
+            G().Rollback();
+    }
     static Connection &G() { return suite_->Geral(); }
 
     // Every balance row, daily summary and batch balance, one line each, with the last purchase a
@@ -65,7 +76,7 @@ protected:
                "s.precmp, s.repcmp, s.frecmp)::text FROM tt_sal s "
                "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, "
                "m.salant, m.qtdven, m.vlrven, m.qtdcom, m.vlrcom, m.qtdout, m.vlrout, m.venfis, m.venfin, "
-               "m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre)::text "
+               "m.nummov, m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre)::text "
                "FROM tr_mov m "
                "UNION ALL SELECT 'slt' || (t.codfil, t.codmul, t.fillot, t.seqlot, t.qtdest, t.reserv)::text "
                "FROM tt_slt t "
@@ -98,7 +109,13 @@ protected:
 // Builds the statements of the random mix.
 class Mistura {
 public:
-    explicit Mistura(unsigned semente) : gerador_(semente) {}
+    // New documents are numbered from `primeiro` on; a line added to a sale already written takes
+    // the sale's last number plus `passoLinha` (two stations adding lines to one sale at once
+    // take different numbers).
+    explicit Mistura(unsigned semente, int primeiro = 9000, int passoLinha = 1)
+        : gerador_(semente), compras_(primeiro), vendas_(primeiro), davs_(primeiro), passoLinha_(passoLinha)
+    {
+    }
 
     int Ate(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gerador_); }
     const Item &UmItem() { return kItens[Ate(6)]; }
@@ -204,10 +221,10 @@ public:
     {
         return u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
                "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov) "
-               "SELECT ven.codfil, ven.sequen, (SELECT COALESCE(max(i.numite), 0) + 1 FROM tt_ive i "
+               "SELECT ven.codfil, ven.sequen, (SELECT COALESCE(max(i.numite), 0) + %1 FROM tt_ive i "
                "WHERE i.codfil = ven.codfil AND i.sequen = ven.sequen), "
                "'001', v.m, v.c, v.t, v.q, v.vl, v.l, v.p::numeric, v.f::numeric, v.d::timestamp, v.r, v.u, 'N' "
-               "FROM (SELECT * FROM tt_ven ORDER BY random() LIMIT 1) ven, (VALUES "_s
+               "FROM (SELECT * FROM tt_ven ORDER BY random() LIMIT 1) ven, (VALUES "_s.arg(passoLinha_)
             + Linha(0, Momento()) + u") AS v(n, m, c, t, q, vl, l, p, f, d, r, u)"_s;
     }
 
@@ -315,9 +332,10 @@ public:
 
 private:
     std::mt19937 gerador_;
-    int compras_ = 9000;
-    int vendas_ = 9000;
-    int davs_ = 9000;
+    int compras_;
+    int vendas_;
+    int davs_;
+    int passoLinha_;
 };
 
 TEST_F(SaldosInvariante, TheTriggersLeaveWhatTheFullRebuildGives)
@@ -655,6 +673,443 @@ TEST_F(SaldosInvariante, APurchaseChangeMovesThePointersOfTheDaysUpToTheNextPurc
         const QString d = DiferencaDaReconstrucao();
         EXPECT_TRUE(d.isEmpty()) << d.toStdString();
     }
+}
+
+// Two stations change one document at once: the first holds its change open, the second's waits
+// for it (a lock seen in pg_locks), and once both committed every table is what the rebuild
+// gives: the second worked its change out from what the first committed, not from what it read
+// before waiting. Sales of branch 001 move the stock of branch 002's damaged goods (filres,
+// sub-stock 2); each case its own documents.
+TEST_F(SaldosInvariante, AStationWaitsForAnotherChangingTheSameDocumentAndCountsWhatItCommitted)
+{
+    // A sale 77nn of 2 T-shirts (or of a cap, or a return of one T-shirt), a DAV 77nn of one cap.
+    const auto venda = [](const char *n, const char *linha) {
+        return u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+               "VALUES ('001', lpad('%1', 10), '1', '001', '%1', '2026-04-02 10:00', 'A', 1, 'T');"
+               "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+               "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov) VALUES ('001', lpad('%1', 10), %2);"_s
+            .arg(QString::fromLatin1(n), QString::fromLatin1(linha));
+    };
+    const auto dav = [](const char *n, const char *item) {
+        return u"INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES ('001', 'O', '0000%1', 'A', "
+               "'2026-04-02 09:00');"
+               "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres, "
+               "codmul, filive, seqive, numive) VALUES ('001', 'O', '0000%1', %2);"_s
+            .arg(QString::fromLatin1(n), QString::fromLatin1(item));
+    };
+    const auto linha = [](const char *n, int numite, const char *qtd) {
+        return u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+               "filres, codmul, sitmov) VALUES ('001', lpad('%1', 10), %2, '001', '  174', 1, 12, %3, %3 * 30, 'S', "
+               "'002', 2, 'N')"_s.arg(QString::fromLatin1(n)).arg(numite).arg(QString::fromLatin1(qtd));
+    };
+    const char *camisetas = "1, '001', '  174', 1, 12, 2, 60, 'S', NULL, NULL, NULL, '002', 2, 'N'";
+    const char *bone = "1, '001', '  175', 100, 100, 2, 50, 'S', NULL, NULL, NULL, '002', 2, 'N'";
+    struct Caso {
+        const char *nome;
+        QString preparo;  // committed first
+        QString primeira; // the first station's change, held open
+        QString segunda;  // the second station's, in a transaction of its own
+    };
+    const Caso casos[] = {
+        {"a sale given an entry nature while a line of 3 is added: the new line comes in too",
+         venda("7701", camisetas), u"UPDATE tt_ven SET codnat = 2 WHERE sequen = lpad('7701', 10)"_s, linha("7701", 2, "3")},
+        {"a line of 3 added while the sale is cancelled: the new line moves nothing",
+         venda("7702", camisetas), linha("7702", 2, "3"), u"UPDATE tt_ven SET flgest = 'C' WHERE sequen = lpad('7702', 10)"_s},
+        {"two lines added to one return at once, each turning it into an exchange",
+         venda("7703", "1, '001', '  174', 1, 12, -1, -30, 'S', NULL, NULL, NULL, '002', 2, 'N'"), linha("7703", 2, "3"),
+         linha("7703", 3, "2")},
+        {"a DAV given up while an item of 3 is added: the new item reserves nothing",
+         dav("7704", "1, '001', '  175', 100, 100, 1, 'R', '002', 2, NULL, NULL, NULL"),
+         u"UPDATE tt_orc SET flgest = 'C' WHERE numped = '00007704'"_s,
+         u"INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, filres, codmul) "
+         "VALUES ('001', 'O', '00007704', 2, '001', '  175', 100, 100, 3, 'R', '002', 2)"_s},
+        {"a DAV given up while its item is raised",
+         dav("7705", "1, '001', '  175', 100, 100, 1, 'R', '002', 2, NULL, NULL, NULL"),
+         u"UPDATE tt_orc SET flgest = 'C' WHERE numped = '00007705'"_s,
+         u"UPDATE tt_ior SET qtdite = qtdite + 2 WHERE numped = '00007705'"_s},
+        {"a DAV item invoiced into a sale line being cancelled: it reserves again",
+         venda("7706", bone) + dav("7706", "1, '001', '  175', 100, 100, 2, 'R', '002', 2, NULL, NULL, NULL"),
+         u"UPDATE tt_ive SET sitmov = 'C' WHERE sequen = lpad('7706', 10) AND numite = 1"_s,
+         u"UPDATE tt_ior SET filive = '001', seqive = lpad('7706', 10), numive = 1 WHERE numped = '00007706'"_s},
+        {"a DAV given up while the line its item was invoiced into is cancelled: it reserves nothing",
+         venda("7707", bone) + dav("7707", "1, '001', '  175', 100, 100, 2, 'R', '002', 2, '001', lpad('7707', 10), 1"),
+         u"UPDATE tt_ive SET sitmov = 'C' WHERE sequen = lpad('7707', 10) AND numite = 1"_s,
+         u"UPDATE tt_orc SET flgest = 'C' WHERE numped = '00007707'"_s},
+        {"a purchase's entry date moved back while a line of 6 is added: the line counts on the new day",
+         u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) VALUES "
+         "('002', '001', '  175', 100, 100, 0, '2026-04-05 10:00', 2, 20, 3), "
+         "('002', '001', '  175', 100, 100, 0, '2026-04-08 10:00', 1, 10, 3);"
+         "INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) "
+         "VALUES ('002', lpad('7708', 10), '1', '7708', '2026-04-10 10:00', NULL);"
+         "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, cusrep, "
+         "cusfre, sitmov) VALUES ('002', lpad('7708', 10), 1, '001', '  175', 100, 100, 0, 4, 28, 7, 0.5, 'N')"_s,
+         u"UPDATE tt_com SET datope = '2026-04-03 10:00' WHERE codfil = '002' AND sequen = lpad('7708', 10)"_s,
+         u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, cusrep, "
+         "cusfre, sitmov) VALUES ('002', lpad('7708', 10), 2, '001', '  175', 100, 100, 0, 6, 42, 7, 0.5, 'N')"_s},
+        {"the load distribution's order releasing a reserving line while its sale is cancelled",
+         venda("7709", "1, '001', '  175', 100, 100, 3, 150, 'R', 3, 3, '2026-04-02 10:00', '002', 2, 'N'"),
+         u"UPDATE TT_IVE SET FLGFUT = 'E', QTDFUT = CAST('0.0000' AS NUMERIC)"
+         " WHERE CODFIL = '001' AND SEQUEN = lpad('7709', 10) AND NUMITE = CAST('1' AS INTEGER)"_s,
+         u"UPDATE tt_ven SET flgest = 'C' WHERE sequen = lpad('7709', 10)"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        G().ExecuteDirect(c.preparo);
+        G().StartTransaction();
+        G().ExecuteDirect(c.primeira);
+        OutraSessao segunda(suite_->Name(), [sql = c.segunda](Connection &s) {
+            s.StartTransaction();
+            s.ExecuteDirect(sql);
+            s.Commit();
+            return u"ok"_s;
+        });
+        EXPECT_TRUE(segunda.EsperaUmBloqueio(suite_->Db())) << "the second station did not wait for the first";
+        G().Commit();
+        EXPECT_EQ(segunda.Resultado(), u"ok"_s);
+        const QString d = DiferencaDaReconstrucao();
+        EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+    }
+}
+
+// A station posts socks of batch 9101 into branch 001 and, in the same transaction, of batch 9102;
+// meanwhile another sells socks of both batches from branch 002, 9102 from the main stock and 9101
+// from the show-room (its batch balances in key order name 9102 first). The sale takes the batches
+// themselves in key order: it waits for the posting at 9101 holding nothing the posting needs
+// next, and both count (no deadlock).
+TEST_F(SaldosInvariante, ASaleTakesTheBatchesItNamesInKeyOrder)
+{
+    const QString lancamento = u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, "
+                               "vlrmov, tiplan, fillot, seqlot) VALUES ('001', '001', '  177', 100, 31, 0, "
+                               "'2026-04-12 10:00', 5, 50, 3, '001', '      %1')"_s;
+    G().StartTransaction();
+    dbtest::Executa(G(), lancamento.arg(9101));
+    OutraSessao venda(suite_->Name(), [](Connection &c) {
+        c.ExecuteDirect(u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+                        "VALUES ('001', lpad('7710', 10), '1', '001', '7710', '2026-04-12 11:00', 'A', 1, 'T');"
+                        "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+                        "filres, codmul, sitmov, fillot, seqlot) VALUES "
+                        "('001', lpad('7710', 10), 1, '001', '  177', 100, 31, 1, 5, 'S', '002', 0, 'N', '001', '      9102'), "
+                        "('001', lpad('7710', 10), 2, '001', '  177', 100, 31, 1, 5, 'S', '002', 1, 'N', '001', '      9101')"_s);
+        return u"ok"_s;
+    });
+    EXPECT_TRUE(venda.EsperaUmBloqueio(suite_->Db())) << "the sale did not wait for the posting";
+    dbtest::Executa(G(), lancamento.arg(9102));
+    G().Commit();
+    EXPECT_EQ(venda.Resultado(), u"ok"_s);
+    const QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
+// Two stations move future-delivery items to another delivery type at once: A all of sale 7801's
+// T-shirts and part of its caps, B all of sale 7802's caps and part of its T-shirts (each line
+// reserving what is pending less its future quantity). Each statement of the move takes only its
+// own balance rows, in the order its kind of change comes; so the move locks every balance row it
+// will name, in key order, right after the sales and DAVs. A third station holds A half-way (a DAV
+// item A divides later), B then waits for A without holding any of A's rows, and both count.
+TEST_F(SaldosInvariante, TwoFutureDeliveryMovesTakeTheirBalancesInKeyOrder)
+{
+    ScriptedAnswerer respostas;
+    G().ExecuteDirect(uR"SQL(
+UPDATE td_fil SET mul_tipent2 = 1 WHERE codfil = '001';
+INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) VALUES
+  ('001', lpad('7801', 10), '1', '001', '7801', '2026-04-14 10:00', 'A', 1, 'T'),
+  ('001', lpad('7802', 10), '1', '001', '7802', '2026-04-14 10:00', 'A', 1, 'T');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, lanest, qtdpen,
+                    qtdfut, flgfut, ven_dathor, sitmov) VALUES
+  ('001', lpad('7801', 10), 1, '001', '  174', 1, 11, 0, 4, 120, 'R', 4, 1, 'F', '2026-04-14 10:00', 'N'),
+  ('001', lpad('7801', 10), 2, '001', '  175', 100, 100, 0, 4, 200, 'R', 4, 1, 'F', '2026-04-14 10:00', 'N'),
+  ('001', lpad('7802', 10), 1, '001', '  175', 100, 100, 0, 4, 200, 'R', 4, 1, 'F', '2026-04-14 10:00', 'N'),
+  ('001', lpad('7802', 10), 2, '001', '  174', 1, 11, 0, 4, 120, 'R', 4, 1, 'F', '2026-04-14 10:00', 'N');
+INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES
+  ('001', 'O', '00007801', 'E', '2026-04-14 09:00'), ('001', 'O', '00007802', 'E', '2026-04-14 09:00');
+INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, codmul, qtdite,
+                    flgest, filive, seqive, numive) VALUES
+  ('001', 'O', '00007801', 1, 1, '001', '  174', 1, 11, '5', 0, 4, 'E', '001', lpad('7801', 10), 1),
+  ('001', 'O', '00007801', 2, 2, '001', '  175', 100, 100, '5', 0, 4, 'E', '001', lpad('7801', 10), 2),
+  ('001', 'O', '00007802', 1, 1, '001', '  175', 100, 100, '5', 0, 4, 'E', '001', lpad('7802', 10), 1),
+  ('001', 'O', '00007802', 2, 2, '001', '  174', 1, 11, '5', 0, 4, 'E', '001', lpad('7802', 10), 2);
+)SQL"_s);
+    // the grid row of a sale item as the future-delivery screen holds it, moving `entregar` to type 2
+    const auto linha = [](const char *venda, int numite, double entregar) {
+        QStringList colunas{u"ior.codfil AS ior_codfil"_s, u"ior.tipped AS ior_tipped"_s, u"ior.numped AS ior_numped"_s,
+                            u"ior.numite AS ior_numite"_s};
+        for (const ColunaDividida &c : ColunasDivididasDav())
+            colunas << u"ior.%1 AS ior_%1"_s.arg(c.nome.toLower());
+        Query q(&G());
+        q.SQL().SetText(u"SELECT ive.*, %1 FROM tt_ive ive JOIN tt_ior ior ON ior.filive = ive.codfil "
+                        "AND ior.seqive = ive.sequen AND ior.numive = ive.numite "
+                        "WHERE ive.sequen = lpad('%2', 10) AND ive.numite = %3"_s
+                            .arg(colunas.join(u", "_s), QString::fromLatin1(venda))
+                            .arg(numite));
+        q.Open();
+        LinhaTipoEntrega l = LinhaTipoEntrega::DaGrade(q);
+        l.Define(u"ENTREGAR"_s, entregar);
+        l.Define(u"FATCON"_s, 1);
+        l.Define(u"QTDITE"_s, l.Numero(u"IOR_QTDITE"_s));
+        l.Define(u"TIPENT"_s, u"2"_s);
+        l.Define(u"CANCELA_ORIGINAL"_s, entregar == l.Numero(u"QTDMOV"_s) ? u"T"_s : u"F"_s);
+        l.Define(u"QTDFUT"_s, l.Numero(u"QTDFUT"_s) - entregar);
+        l.Define(u"QTDPEN"_s, l.Numero(u"QTDPEN"_s) - entregar);
+        l.Define(u"FILEND"_s, QString());
+        l.Define(u"NUMEND"_s, QVariant());
+        l.Define(u"FILLOT"_s, QString());
+        l.Define(u"SEQLOT"_s, QString());
+        return l;
+    };
+    const QList<LinhaTipoEntrega> a{linha("7801", 1, 4), linha("7801", 2, 2)};
+    const QList<LinhaTipoEntrega> b{linha("7802", 1, 4), linha("7802", 2, 2)};
+    const auto move = [](const QList<LinhaTipoEntrega> &linhas) {
+        return [linhas](Connection &c) {
+            c.StartTransaction();
+            AlteraTiposEntrega(c, linhas, {});
+            c.Commit();
+            return u"ok"_s;
+        };
+    };
+    // the third station holds the cap of DAV 7801, which A divides after its T-shirts' rows
+    G().StartTransaction();
+    dbtest::Valor(G(), u"SELECT numite FROM tt_ior WHERE numped = '00007801' AND numite = 2 FOR UPDATE"_s);
+    OutraSessao estacaoA(suite_->Name(), move(a));
+    EXPECT_TRUE(estacaoA.EsperaUmBloqueio(suite_->Db())) << "A did not reach the DAV item held";
+    OutraSessao estacaoB(suite_->Name(), move(b));
+    EXPECT_TRUE(estacaoB.EsperaUmBloqueio(suite_->Db())) << "B did not wait for A";
+    G().Rollback();
+    EXPECT_EQ(estacaoA.Resultado(), u"ok"_s);
+    EXPECT_EQ(estacaoB.Resultado(), u"ok"_s);
+    const QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
+// The changes of the two-station mix: a few sales, DAVs and purchases of its own, created first,
+// and at each step one of them picked, each station given a random change of it (its header, a
+// line added, changed, cancelled or deleted, a DAV item invoiced into a line of one of the sales
+// or taken out of it, the load distribution's release of a reserving line, a posting of the
+// item), so that the two meet on the same document at most steps.
+class DocumentosPartilhados {
+public:
+    DocumentosPartilhados(unsigned semente, int primeiro) : gerador_(semente), primeiro_(primeiro) {}
+
+    int Ate(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gerador_); }
+    // A moment in the first days of May, in random order.
+    QString Momento() { return u"'2026-05-%1 %2:00'"_s.arg(1 + Ate(8), 2, 10, QLatin1Char('0')).arg(8 + Ate(10)); }
+    QString Venda(int i) const { return u"lpad('%1', 10)"_s.arg(primeiro_ + i); }
+    QString Dav(int i) const { return u"'%1'"_s.arg(primeiro_ + i, 8, 10, QLatin1Char('0')); }
+    QString Compra(int i) const { return u"lpad('%1', 10)"_s.arg(primeiro_ + i); }
+    static QString FilialCompra(int i) { return i % 2 ? u"'002'"_s : u"'001'"_s; }
+
+    // The documents, each with a line.
+    QString Cria()
+    {
+        QStringList s;
+        for (int i = 0; i < kVendas; ++i) {
+            s << u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+                 "VALUES ('001', %1, '1', '001', '%2', %3, 'A', 1, 'T')"_s.arg(Venda(i)).arg(primeiro_ + i).arg(Momento());
+            s << LinhaVenda(i);
+        }
+        for (int i = 0; i < kDavs; ++i) {
+            s << u"INSERT INTO tt_orc (codfil, tipped, numped, flgest, ped_em) VALUES ('001', 'O', %1, 'A', %2)"_s.arg(
+                Dav(i), Momento());
+            s << ItemDav(i);
+        }
+        for (int i = 0; i < kCompras; ++i) {
+            s << u"INSERT INTO tt_com (codfil, sequen, codser, numnot, datope, datcmp) VALUES (%1, %2, '1', '%3', %4, NULL)"_s
+                     .arg(FilialCompra(i), Compra(i))
+                     .arg(primeiro_ + i)
+                     .arg(Momento());
+            s << LinhaCompra(i);
+        }
+        return s.join(u";\n"_s);
+    }
+
+    // One station's change of document `doc` (0 to Documentos() - 1).
+    static constexpr int Documentos() { return kVendas + kDavs + kCompras; }
+    QString Mudanca(int doc)
+    {
+        if (Ate(8) == 0)
+            return Lancamento();
+        if (doc < kVendas)
+            return MudancaVenda(doc);
+        if (doc < kVendas + kDavs)
+            return MudancaDav(doc - kVendas);
+        return MudancaCompra(doc - kVendas - kDavs);
+    }
+
+private:
+    static constexpr int kVendas = 4, kDavs = 3, kCompras = 2;
+
+    const Item &UmItem() { return kItens[Ate(6)]; }
+    QString Lote(const Item &it)
+    {
+        if (QString::fromLatin1(it.codmat) != u"  177"_s || Ate(2) == 0)
+            return u"NULL, NULL"_s;
+        return Ate(2) == 0 ? u"'001', '      9101'"_s : u"'001', '      9102'"_s;
+    }
+    QString Filial() { return Ate(3) == 0 ? u"'002'"_s : u"NULL"_s; }
+    QString Mul() { return Ate(3) == 0 ? u"1"_s : u"0"_s; }
+
+    QString LinhaVenda(int i)
+    {
+        const Item &it = UmItem();
+        const QString qtd = (Ate(5) == 0 ? u"-"_s : QString()) + QString::number(1 + Ate(4));
+        const bool reserva = Ate(3) == 0;
+        return u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+               "qtdpen, qtdfut, ven_dathor, filres, codmul, sitmov, fillot, seqlot) VALUES ('001', %1, %2, '001', '%3', "
+               "%4, %5, %6, %6 * 30, %7, %8, %9, %10, %11, %12, 'N', %13)"_s.arg(Venda(i))
+            .arg(++linhas_[i])
+            .arg(QString::fromLatin1(it.codmat))
+            .arg(it.cor)
+            .arg(it.tam)
+            .arg(qtd, reserva ? u"'R'"_s : u"'S'"_s, reserva ? u"4"_s : u"NULL"_s, reserva ? u"1"_s : u"NULL"_s,
+                 Ate(3) == 0 ? u"NULL"_s : Momento(), Filial(), Mul(), Lote(it));
+    }
+    QString ItemDav(int i)
+    {
+        const Item &it = UmItem();
+        return u"INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, "
+               "filres, codmul, fillot, seqlot) VALUES ('001', 'O', %1, %2, '001', '%3', %4, %5, %6, 'R', %7, %8, %9)"_s
+            .arg(Dav(i))
+            .arg(++itens_[i])
+            .arg(QString::fromLatin1(it.codmat))
+            .arg(it.cor)
+            .arg(it.tam)
+            .arg(1 + Ate(3))
+            .arg(Filial(), Mul(), Lote(it));
+    }
+    QString LinhaCompra(int i)
+    {
+        const Item &it = UmItem();
+        return u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, "
+               "cusrep, cusfre, sitmov) SELECT com.codfil, com.sequen, %1, '001', '%2', %3, %4, %5, %6, %6 * 7, 1.%7, %8, "
+               "%9 FROM tt_com com WHERE com.codfil = %10 AND com.sequen = %11"_s.arg(++comprados_[i])
+            .arg(QString::fromLatin1(it.codmat))
+            .arg(it.cor)
+            .arg(it.tam)
+            .arg(Mul())
+            .arg(1 + Ate(9))
+            .arg(Ate(99))
+            .arg(Ate(2) == 0 ? u"CAST(NULL AS numeric)"_s : u"0.4"_s, Ate(6) == 0 ? u"'T'"_s : u"'N'"_s, FilialCompra(i),
+                 Compra(i));
+    }
+    QString Lancamento()
+    {
+        const Item &it = UmItem();
+        return u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan, "
+               "fillot, seqlot) VALUES (%1, '001', '%2', %3, %4, %5, %6, %7, %7 * 10, 3, %8)"_s
+            .arg(Ate(3) == 0 ? u"'002'"_s : u"'001'"_s, QString::fromLatin1(it.codmat))
+            .arg(it.cor)
+            .arg(it.tam)
+            .arg(Mul(), Momento(), QString::number(Ate(3) == 0 ? -1 - Ate(3) : 1 + Ate(6)), Lote(it));
+    }
+
+    QString MudancaVenda(int i)
+    {
+        const QString v = Venda(i);
+        const QString umaLinha = u"sequen = %1 AND numite = (SELECT numite FROM tt_ive WHERE sequen = %1 "
+                                 "ORDER BY random() LIMIT 1)"_s.arg(v);
+        switch (Ate(12)) {
+        case 0: return u"UPDATE tt_ven SET flgest = CASE flgest WHEN 'C' THEN 'A' ELSE 'C' END WHERE sequen = %1"_s.arg(v);
+        case 1: return u"UPDATE tt_ven SET dathor = %1 WHERE sequen = %2"_s.arg(Momento(), v);
+        case 2: return u"UPDATE tt_ven SET codnat = %1 WHERE sequen = %2"_s.arg(1 + Ate(3)).arg(v);
+        case 3: return u"UPDATE tt_ven SET ufloja = CASE ufloja WHEN 'T' THEN 'F' ELSE 'T' END WHERE sequen = %1"_s.arg(v);
+        case 4: case 5: case 6: return LinhaVenda(i);
+        case 7: return u"UPDATE tt_ive SET sitmov = CASE sitmov WHEN 'C' THEN 'N' ELSE 'C' END WHERE "_s + umaLinha;
+        case 8: return u"UPDATE tt_ive SET qtdmov = -qtdmov, vlrmov = -vlrmov WHERE "_s + umaLinha;
+        case 9:   // the load distribution's order of a reserving line: its future quantity released
+            return u"UPDATE TT_IVE SET FLGFUT = 'E', QTDFUT = CAST('%1' AS NUMERIC) WHERE lanest = 'R' AND "_s.arg(Ate(2))
+                   + umaLinha;
+        case 10: return u"UPDATE tt_ive SET ven_dathor = %1, qtdmov = qtdmov + 1 WHERE "_s.arg(Momento()) + umaLinha;
+        default: return u"DELETE FROM tt_ive WHERE "_s + umaLinha;
+        }
+    }
+    QString MudancaDav(int i)
+    {
+        const QString d = Dav(i);
+        const QString umItem = u"numped = %1 AND numite = (SELECT numite FROM tt_ior WHERE numped = %1 "
+                               "ORDER BY random() LIMIT 1)"_s.arg(d);
+        switch (Ate(9)) {
+        case 0: return u"UPDATE tt_orc SET flgest = CASE flgest WHEN 'C' THEN 'A' ELSE 'C' END WHERE numped = %1"_s.arg(d);
+        case 1: return u"UPDATE tt_orc SET ped_em = %1 WHERE numped = %2"_s.arg(Momento(), d);
+        case 2: return ItemDav(i);
+        case 3: return u"UPDATE tt_ior SET qtdite = qtdite + 1 WHERE "_s + umItem;
+        case 4: return u"UPDATE tt_ior SET flgest = CASE flgest WHEN 'R' THEN 'A' ELSE 'R' END WHERE "_s + umItem;
+        case 5: case 6: {   // invoiced into a line of one of the sales (it reserves until that line is gone)
+            const QString v = Venda(Ate(kVendas));
+            return u"UPDATE tt_ior SET filive = '001', seqive = %1, numive = (SELECT numite FROM tt_ive WHERE sequen = %1 "
+                   "ORDER BY random() LIMIT 1) WHERE "_s.arg(v) + umItem;
+        }
+        case 7: return u"UPDATE tt_ior SET filive = NULL, seqive = NULL, numive = NULL WHERE "_s + umItem;
+        default: return u"DELETE FROM tt_ior WHERE "_s + umItem;
+        }
+    }
+    QString MudancaCompra(int i)
+    {
+        const QString c = Compra(i);
+        const QString umaLinha = u"codfil = %1 AND sequen = %2 AND numite = (SELECT numite FROM tt_ico WHERE codfil = %1 "
+                                 "AND sequen = %2 ORDER BY random() LIMIT 1)"_s.arg(FilialCompra(i), c);
+        switch (Ate(7)) {
+        case 0: return u"UPDATE tt_com SET datope = %1 WHERE codfil = %2 AND sequen = %3"_s.arg(Momento(), FilialCompra(i), c);
+        case 1:
+            return u"UPDATE tt_com SET datope = NULL, datcmp = %1 WHERE codfil = %2 AND sequen = %3"_s.arg(Momento(),
+                                                                                                      FilialCompra(i), c);
+        case 2: case 3: return LinhaCompra(i);
+        case 4: return u"UPDATE tt_ico SET sitmov = CASE sitmov WHEN 'N' THEN 'C' WHEN 'C' THEN 'T' ELSE 'N' END WHERE "_s
+                       + umaLinha;
+        case 5: return u"UPDATE tt_ico SET qtdmov = qtdmov + 2, cusfre = CASE WHEN cusfre IS NULL THEN 0.6 END WHERE "_s
+                       + umaLinha;
+        default: return u"DELETE FROM tt_ico WHERE "_s + umaLinha;
+        }
+    }
+
+    std::mt19937 gerador_;
+    int primeiro_;
+    int linhas_[kVendas] = {};
+    int itens_[kDavs] = {};
+    int comprados_[kCompras] = {};
+};
+
+// Two stations changing the same documents at once, seeded: at each step one document is picked,
+// the first station holds its change of it open while the second makes its own (waiting for the
+// first where they meet, a lock seen in pg_locks), then both commit; the second station's picks of
+// a line follow a seed of its own. Several seeds, each on documents of its own; after every 40
+// steps every table is what the full rebuild gives.
+TEST_F(SaldosInvariante, TwoStationsChangingTheSameDocumentsLeaveWhatTheRebuildGives)
+{
+    int esperas = 0;
+    int seed = 0;
+    for (const unsigned semente : {7u, 1234u, 987654u}) {
+        SCOPED_TRACE(semente);
+        DocumentosPartilhados docs(semente, 6000 + 100 * seed++);
+        std::mt19937 sorteio(semente);
+        dbtest::Executa(G(), u"SELECT setseed(%1)"_s.arg(double(semente % 997) / 997.0));
+        G().ExecuteDirect(docs.Cria());
+        for (int passo = 1; passo <= 160; ++passo) {
+            const int doc = std::uniform_int_distribution<int>(0, DocumentosPartilhados::Documentos() - 1)(sorteio);
+            const QString sql1 = docs.Mudanca(doc);
+            const QString sql2 = docs.Mudanca(doc);
+            const double semente2 = std::uniform_real_distribution<double>(0, 1)(sorteio);
+            G().StartTransaction();
+            G().ExecuteDirect(sql1);
+            OutraSessao outra(suite_->Name(), [sql2, semente2](Connection &c) {
+                dbtest::Executa(c, u"SELECT setseed(%1)"_s.arg(semente2));
+                c.StartTransaction();
+                c.ExecuteDirect(sql2);
+                c.Commit();
+                return u"ok"_s;
+            });
+            if (outra.EsperaUmBloqueio(suite_->Db()))
+                ++esperas;
+            G().Commit();
+            ASSERT_EQ(outra.Resultado(), u"ok"_s) << "step " << passo << ":\n" << sql1.toStdString() << "\n"
+                                                  << sql2.toStdString();
+            if (passo % 40 == 0) {
+                const QString d = DiferencaDaReconstrucao();
+                ASSERT_TRUE(d.isEmpty()) << "after step " << passo << ":\n" << sql1.toStdString() << "\n"
+                                         << sql2.toStdString() << "\n" << d.toStdString();
+            }
+        }
+    }
+    // the stations met: the second waited for the first at many steps
+    EXPECT_GT(esperas, 100);
 }
 
 } // namespace

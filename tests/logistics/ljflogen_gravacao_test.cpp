@@ -11,6 +11,7 @@
 #include "logistics/ljfmsgcon.h"
 #include "platform/data/connection.h"
 #include "platform/exception.h"
+#include "support/outrasessao.h"
 #include "support/screenshot.h"
 #include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_geral.h"
@@ -26,7 +27,10 @@
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -687,6 +691,57 @@ TEST_F(GravacaoLogistica, ASaveWaitsForAnotherStationsLockOnlyForAWhile)
     Clica("bt_OK");
     EXPECT_TRUE(respostas.Texts().isEmpty());
     EXPECT_EQ(Linhas(u"SELECT flgest FROM tt_ivo WHERE sequen = '       111'"_s), QStringList{u"P"_s});
+}
+
+// The partial separations of reserving DAV items (a sofa and a table of DAV 1) lock their DAV, the
+// sales they were invoiced into and every balance row they move, in key order, before the first
+// division is written: two stations dividing items of the same goods in other orders take turns
+// instead of each holding a balance row the other waits for. Another station holds the table's
+// balance row until the save gives up: the save waited at that lock, not half-way through its
+// divisions, and nothing was written.
+TEST_F(GravacaoLogistica, PartialSeparationsLockTheirBalancesInKeyOrderBeforeDividingAnything)
+{
+    suite->Exec(u"UPDATE tt_ior SET qtdite = 10, flgest = 'R' WHERE codfil = '001' AND numped = '00000001' AND numite = 1;"
+                u"UPDATE tt_ior SET qtdite = 3, flgest = 'R', flgivo = 'P' WHERE codfil = '001' AND numped = '00000001' AND numite = 4"_s);
+    Clica("bt_Atualizar");
+    Separa(u"101"_s, 7, kCarga1);
+    Separa(u"104"_s, 1, kCarga1);
+    const QStringList antes = Tabelas();
+    tela->Dados().EsperaBloqueio = 300;
+    const int pid = tela->Dados().db_LogEnt().BackendPid();
+    auto travou = std::make_shared<std::promise<void>>();
+    std::future<void> travado = travou->get_future();
+    std::atomic<bool> terminou{false};
+    testdb::OutraSessao outra(suite->Name(), [travou, pid, &terminou](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"SELECT 1 FROM tt_sal WHERE codfil = '001' AND codmat = '  302' AND codmul = 0 FOR UPDATE"_s);
+        travou->set_value();
+        // whether the save had begun dividing DAV items (it holds the lock of a write on them)
+        // while it waited, watched until it stops waiting
+        QString esperou;
+        while (!terminou) {
+            Query q(&c);
+            q.SQL().SetText(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE pid = :p::int AND relation = 'tt_ior'::regclass"
+                            u" AND mode = 'RowExclusiveLock') FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+            q.ParamByName(u"p"_s).SetValue(pid);
+            q.Open();
+            if (!q.IsEmpty())
+                esperou = q.Fields(0).AsBoolean() ? u"esperou dividindo"_s : u"esperou antes de dividir"_s;
+            else if (!esperou.isEmpty())
+                break;
+        }
+        c.Rollback();
+        return esperou;
+    });
+    travado.wait();
+    respostas.Clear();
+    respostas.Queue(6);
+    Clica("bt_OK");
+    terminou = true;
+    EXPECT_EQ(outra.Resultado(), u"esperou antes de dividir"_s);
+    EXPECT_EQ(respostas.Texts().value(1), u"Outra estação está gravando os mesmos itens ou cargas. Nada foi gravado; "
+                                          u"tente novamente em instantes."_s);
+    EXPECT_EQ(Tabelas(), antes);
 }
 
 TEST_F(GravacaoLogistica, AFailedOrderIsUndoneAloneAndTheOrdersBeforeItAreSaved)

@@ -611,10 +611,10 @@ TEST_F(AlteraTipoEntregaTest, TwoStationsMovingItemsOfOneSaleTakeDistinctNumbers
         return u"%1/%2/%3"_s.arg(r.numeroItemVenda).arg(r.numeroItemDav).arg(r.ordemItemDav);
     });
     EXPECT_TRUE(outra.EsperaUmBloqueio(suite->Db()));
-    // held at the sale, before anything of its own was written or numbered
+    // held at the DAV (the first document it locks), before anything of its own was written or numbered
     EXPECT_EQ(logistica::Valor(suite->Db(), u"SELECT left(query, 25) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
                                  u"AND datname = current_database()"_s),
-              u"SELECT 1 FROM TT_VEN WHER"_s);
+              u"SELECT 1 FROM TT_ORC WHER"_s);
     geral().Commit();
     EXPECT_EQ(u"%1/%2/%3"_s.arg(r1.numeroItemVenda).arg(r1.numeroItemDav).arg(r1.ordemItemDav), u"3/3/3"_s);
     EXPECT_EQ(outra.Resultado(), u"4/4/4"_s);

@@ -13,6 +13,7 @@
 #include "shell/ljfrelat.h"
 #include "shell/rbpopmen.h"
 #include "shipping/ljrsepme.h"
+#include "support/outrasessao.h"
 #include "support/print.h"
 
 #include <QAbstractButton>
@@ -29,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <future>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +163,57 @@ TEST_F(FechamentoSeparacaoTest, ThePartialPickingSplitsTheRestAndTheMissingIntoN
     EXPECT_EQ(Mensagem(), u"As quantidades não conferem"_s);
     EXPECT_EQ(Detalhe(), u"com a NF/Pedido!"_s);
     EXPECT_EQ(tela->LinhasAtuais()->RecordCount(), 3);
+}
+
+// The splits of a partial picking of reserving DAV items (shirts and trousers) each move their
+// item's reservation; so the close locks the sales they were invoiced into and every balance row
+// they move, in key order, before the first split, and two stations splitting items of the same
+// goods in other orders take turns instead of each holding a balance row the other waits for.
+// Another station holds the trousers' balance row until the close waits for it: the close had
+// split nothing yet, and once let go it splits both.
+TEST_F(FechamentoSeparacaoTest, ThePartialPickingLocksItsBalancesInKeyOrderBeforeTheFirstSplit)
+{
+    Pedido(u"92000191"_s, {{u"CAM100-PT-P"_s, 4, 39.90}, {u"CAL200-AZ-M"_s, 3, 62.00}});
+    suite->Exec(u"UPDATE tt_ior SET flgest = 'R' WHERE numped = '92000191'"_s);
+    Abre();
+    AbrePedido(u"92000191"_s);
+    Le(u"3XCAM100-PT-P"_s);
+    Le(u"2XCAL200-AZ-M"_s);
+    const int pid = suite->Geral().BackendPid();
+    auto travou = std::make_shared<std::promise<void>>();
+    std::future<void> travado = travou->get_future();
+    std::atomic<bool> terminou{false};
+    testdb::OutraSessao estacao(suite->Name(), [travou, pid, &terminou](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)"
+                        " SELECT '001', filmat, codmat, codcor, codtam, 0 FROM tt_gra WHERE refpro = 'CAL200-AZ-M'"
+                        " ON CONFLICT DO NOTHING;"
+                        "SELECT 1 FROM tt_sal sal JOIN tt_gra gra ON gra.filmat = sal.filmat AND gra.codmat = sal.codmat"
+                        " AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam"
+                        " WHERE gra.refpro = 'CAL200-AZ-M' AND sal.codfil = '001' AND sal.codmul = 0 FOR UPDATE OF sal"_s);
+        travou->set_value();
+        // whether the close had begun splitting (it holds the lock of a write on the DAV items)
+        // when it waited
+        QString esperou;
+        while (!terminou && esperou.isEmpty()) {
+            Query q(&c);
+            q.SQL().SetText(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE pid = :p::int AND relation = 'tt_ior'::regclass"
+                            u" AND mode = 'RowExclusiveLock') FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+            q.ParamByName(u"p"_s).SetValue(pid);
+            q.Open();
+            if (!q.IsEmpty())
+                esperou = q.Fields(0).AsBoolean() ? u"esperou dividindo"_s : u"esperou antes de dividir"_s;
+        }
+        c.Rollback();
+        return esperou;
+    });
+    travado.wait();
+    respostas.Queue(mb::IDNO);   // not closed with the differences
+    Le(u"C"_s);
+    terminou = true;
+    EXPECT_EQ(estacao.Resultado(), u"esperou antes de dividir"_s);
+    EXPECT_EQ(Linhas(u"SELECT numite, qtdite FROM tt_ior WHERE numped = '92000191' ORDER BY numite"_s),
+              (QStringList{u"1|3.0000"_s, u"2|2.0000"_s, u"3|1.0000"_s, u"4|1.0000"_s}));
 }
 
 TEST_F(FechamentoSeparacaoTest, ClosingWithDifferencesTakesPermission431OfThePickerOrOfWhoeverTheDialogAccepts)

@@ -83,25 +83,6 @@ protected:
         DiaDeEntrega::SetUpTestSuite();
         RegisterProductsForms();
     }
-    void SetUp() override
-    {
-        DiaDeEntrega::SetUp();
-        aoAbrirDialogo = [this](QDialog &d) {
-            if (auto *erro = qobject_cast<TfrmMsgDBError *>(&d)) {
-                errosBanco << erro->TextoExibido();
-                d.setResult(QDialog::Accepted);
-            }
-        };
-    }
-
-    // What the user was told since the last look: the message boxes and the database-error form.
-    QStringList Avisos()
-    {
-        QStringList t = respostas.Texts() + errosBanco;
-        respostas.Clear();
-        errosBanco.clear();
-        return t;
-    }
 
     // ---- the product screen, as the clerk works it
 
@@ -190,8 +171,6 @@ protected:
         ASSERT_EQ(q->FieldByName(u"CODCOR"_s).AsInteger(), cor);
         ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
     }
-
-    QStringList errosBanco;
 };
 
 TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSupplier)

@@ -71,4 +71,30 @@ QStringList DiaDaLoja::FotoDosSaldos()
                   "UNION ALL SELECT 'lot' || (l.codfil, l.sequen, l.qtdest)::text FROM tt_lot l ORDER BY 1"_s);
 }
 
+// Every balance row, daily summary and batch balance the day's documents left is what the full
+// rebuild gives from the documents (ATUALIZAMOV of every balance row, recalcula_saldo_lote of
+// every batch balance), rebuilt on another station inside a transaction it rolls back.
+void DiaDaLoja::SaldosIguaisAReconstrucao()
+{
+    const QStringList deixados = FotoDosSaldos();
+    ASSERT_FALSE(deixados.isEmpty());
+    outra.StartTransaction();
+    outra.ExecuteDirect(u"DELETE FROM tr_mov"_s);
+    Valor(u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul))"
+          " FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
+    Valor(u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
+    const QStringList reconstruidos = FotoDosSaldos();
+    outra.Rollback();
+    QStringList diferencas;
+    for (const QString &l : deixados)
+        if (!reconstruidos.contains(l))
+            diferencas << u"- "_s + l;
+    for (const QString &l : reconstruidos)
+        if (!deixados.contains(l))
+            diferencas << u"+ "_s + l;
+    EXPECT_EQ(diferencas, QStringList());
+    // the day's product among them
+    EXPECT_TRUE(deixados.filter(dia.codmat).size() > 0);
+}
+
 } // namespace diadaloja

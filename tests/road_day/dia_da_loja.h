@@ -1,13 +1,15 @@
 // One day of the demo store, one database, one product: the registration clerk registers a
-// new pair of jogger trousers in two colours and two sizes, the buyer orders them from the
-// purchase suggestion and corrects an instalment, the receiving clerk receives the order and
-// corrects a count, the stock clerk counts them, the pricing clerk forms and programs their
-// price, the till sells them (a sale document and a DAV, written by the till program), and the
-// picker, the packer and the dispatcher take the DAV through picking, packing, the load
-// manifest and the load distribution; the product's history shows each step. Each person logs
-// in with the permissions the database gives them and opens each screen from its menu item;
-// after each step another station reads the tables, and at the end the balances are what a
-// full rebuild of them gives.
+// new pair of jogger trousers in two colours and two sizes; the buyer orders them from the
+// purchase suggestion and corrects an instalment of the stored order; the receiving clerk
+// receives the order and corrects a count of the stored receipt; the stock clerk counts them and
+// applies the count; the pricing clerk forms and programs their price from the purchase; the
+// till sells a pair at the counter and a DAV for delivery (written by the till program); the
+// dispatcher puts the DAV's store-delivered pair on a load in the load distribution, the picker
+// picks the others by their barcodes, the packer packs the DAV, and once it is invoiced the
+// dispatcher makes the load's manifest with its note; the product's history shows the day.
+// Each person logs in with the permissions the database gives them and opens each screen from
+// its menu item; after each step another station reads the tables, and at the end the balances
+// are what a full rebuild of them gives.
 #pragma once
 #include "road/dia_de_entrega.h"
 
@@ -27,7 +29,6 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <utility>
@@ -60,13 +61,11 @@ inline const Item kItens[] = {
 struct Dia {
     QString codmat;       // the product's code, as stored (5 places)
     QString pedido;       // the purchase order's number, as stored (8 places)
-    QString sequenRecepcao;   // the receipt's number, as stored
     QString novaReferencia;   // the reference the receiving clerk typed
     QString inventario;   // the inventory's number, as stored
     QString dav;          // the DAV's number, as stored (8 places)
     QString nota;         // the sale document of the DAV's invoice (sequence, 10 places)
-    QString romaneio;     // the load manifest's number (10 places)
-    QString carga;        // the load of the distribution (10 places)
+    QString carga;        // the load of the distribution, then its manifest (10 places)
 };
 
 // ---- typing, as a person does
@@ -150,11 +149,11 @@ protected:
     void EstoquistaContaOProduto();
     void PrecificadorFormaEProgramaOPreco();
     void CaixaVende();
+    void ExpedidorDistribuiACarga();
     void SeparadorSeparaODav();
     void EmbaladorEmbalaODav();
     void DavFaturado();
     void ExpedidorFazORomaneio();
-    void ExpedidorDistribuiACarga();
     void GerenteConsultaOHistorico();
     void SaldosIguaisAReconstrucao();
 
@@ -172,8 +171,6 @@ protected:
     QStringList FotoDosSaldos();
 
     static inline Dia dia;
-    QStringList respondidos;                                 // the dialogs answered by the steps
-    QTemporaryDir pasta;                                    // files the day's people write
 };
 
 } // namespace diadaloja

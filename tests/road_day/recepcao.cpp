@@ -72,7 +72,7 @@ void DiaDaLoja::RecebedorRecebeOPedido()
     EXPECT_EQ(Avisos(), QStringList());
 
     // "Pedidos": the order typed into the search, searched and confirmed
-    aoAbrirDialogo = [this](QDialog &d) {
+    aoAbrirDialogo = [](QDialog &d) {
         auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d);
         ASSERT_NE(busca, nullptr) << d.objectName().toStdString();
         Query &digitados = *busca->Dados->qrDin_BuscaVazia;
@@ -143,8 +143,6 @@ void DiaDaLoja::RecebedorCorrigeUmaContagem()
     EXPECT_FALSE(recepcao->EmEdicao());
     EXPECT_EQ(Linhas(kSqlRecebidos), (QStringList{u"JOG900-AZ-M|4"_s, u"JOG900-PT-G|6"_s, u"JOG900-PT-M|6"_s,
                                                   kNovaReferencia + u"|4"_s}));
-    dia.sequenRecepcao =
-        Valor(u"SELECT sequen FROM tt_rcp WHERE codfor = '   102' AND btrim(numnot) = '77501'"_s).toString();
     Fecha(u"frmRecProduto"_s);
 }
 

@@ -61,14 +61,14 @@ void DiaDaLoja::GerenteConsultaOHistorico()
     const QString hoje = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
     struct Esperado {
         QString refpro, compra;
-        QStringList movimentos;   // nature|document|quantity|balance
+        QStringList movimentos;   // nature|document|quantity, sorted
         QString saldo;
     };
     const Esperado esperados[] = {
-        {u"JOG900-PT-M"_s, u"6|58"_s, {u"Compra|1/77501|6|6"_s, u"Venda De Mercadoria|1-001-2201|-1|5"_s}, u"5"_s},
-        {u"JOG900-PT-G"_s, u"6|58"_s, {u"Compra|1/77501|6|6"_s, u"Venda De Mercadoria|1-001-2202|-2|4"_s}, u"4"_s},
-        {u"JOG900-AZ-M"_s, u"4|55.1"_s, {u"Compra|1/77501|4|4"_s, u"Saída|001/"_s + dia.inventario.trimmed() + u"|-1|3"_s}, u"3"_s},
-        {dia.novaReferencia, u"4|58"_s, {u"Compra|1/77501|4|4"_s, u"Venda De Mercadoria|1-001-2202|-1|3"_s}, u"3"_s},
+        {u"JOG900-PT-M"_s, u"6|58"_s, {u"Compra|1/77501|6"_s, u"Venda De Mercadoria|1-001-2201|-1"_s}, u"5"_s},
+        {u"JOG900-PT-G"_s, u"6|58"_s, {u"Compra|1/77501|6"_s, u"Venda De Mercadoria|1-001-2202|-2"_s}, u"4"_s},
+        {u"JOG900-AZ-M"_s, u"4|55.1"_s, {u"Compra|1/77501|4"_s, u"Saída|001/"_s + dia.inventario.trimmed() + u"|-1"_s}, u"3"_s},
+        {dia.novaReferencia, u"4|58"_s, {u"Compra|1/77501|4"_s, u"Venda De Mercadoria|1-001-2202|-1"_s}, u"3"_s},
     };
     for (const Esperado &e : esperados) {
         SCOPED_TRACE(e.refpro.toStdString());
@@ -108,14 +108,20 @@ void DiaDaLoja::GerenteConsultaOHistorico()
         Query *s = dados.qrDin_Saldo;
         ASSERT_TRUE(s->Locate(u"CODFIL"_s, u"001"_s));
         EXPECT_EQ(Numero(s, QStringLiteral("QTD%1").arg(principal).toLatin1().constData()), e.saldo);
-        // "Custo Médio": the day's movements, each balance the one before plus the quantity
+        // "Custo Médio": the day's movements (those of one second in the screen's own order),
+        // each balance the one before plus the quantity, the last one the item's balance
         QStringList movimentos;
+        double saldo = 0;
         Query *m = dados.qrDin_CusMed;
-        for (m->First(); !m->Eof(); m->Next())
+        for (m->First(); !m->Eof(); m->Next()) {
             movimentos << m->FieldByName(u"NATURE"_s).AsString().trimmed() + u'|' +
-                              m->FieldByName(u"DOCUME"_s).AsString().trimmed() + u'|' + Numero(m, "QTDMOV") + u'|' +
-                              Numero(m, "SALDO");
+                              m->FieldByName(u"DOCUME"_s).AsString().trimmed() + u'|' + Numero(m, "QTDMOV");
+            saldo += m->FieldByName(u"QTDMOV"_s).AsFloat();
+            EXPECT_DOUBLE_EQ(m->FieldByName(u"SALDO"_s).AsFloat(), saldo) << movimentos.last().toStdString();
+        }
+        movimentos.sort();
         EXPECT_EQ(movimentos, e.movimentos);
+        EXPECT_EQ(QString::number(saldo), e.saldo);
         if (e.refpro == dia.novaReferencia)
             SalvaTela(historico, u"dia_historico_produto"_s);
         QTest::mouseClick(Em<QPushButton>(historico, "btDesfaz"), Qt::LeftButton);

@@ -53,13 +53,11 @@ VALUES ('001', 'O', '00000128', 1, 1, '001', '%1', 1, 13, '1', '001', 0, 2, 129.
 // does: the sale takes the black M out of the stock at once, the DAV reserves its goods.
 void DiaDaLoja::CaixaVende()
 {
-    const QStringList antes = Saldos();
     outra.ExecuteDirect(kSqlVendas.arg(dia.codmat));
     dia.dav = u"00000128"_s;
     const QString azulG = dia.novaReferencia;
     EXPECT_EQ(Saldos(), (QStringList{u"JOG900-AZ-M|0|3|0"_s, u"JOG900-PT-G|0|6|2"_s, u"JOG900-PT-M|0|5|0"_s,
-                                     azulG + u"|0|4|1"_s}))
-        << antes.join(u' ').toStdString();
+                                     azulG + u"|0|4|1"_s}));
 }
 
 // The picker, at "Separação": F8, the DAV's key, her code and password. The blue G is already

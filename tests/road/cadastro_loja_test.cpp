@@ -7,7 +7,6 @@
 // written; loaded again, the price typed once more is saved once.
 #include "dia_de_entrega.h"
 
-#include "foundation/ljfmsger.h"
 #include "platform/widgets/dbgrid.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"

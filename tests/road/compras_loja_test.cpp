@@ -12,7 +12,6 @@
 // another station reads what the tables hold.
 #include "dia_de_entrega.h"
 
-#include "foundation/ljfmsger.h"
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"
 #include "pricing/pricing_forms.h"

@@ -56,7 +56,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <utility>
 
 namespace road {
 
@@ -143,13 +142,13 @@ protected:
     // The person logs in at the station as the demo's README tells: "Logon" on the toolbar, the
     // user, the database password and the system password typed into the login form, the
     // branch 001, F12. The session then holds the user, the branch and the permissions the
-    // database gives, and the menus follow them. The walk's answers to dialogs stay as they were.
+    // database gives, and the menus follow them. The step's answers to dialogs end with the login
+    // (the database-error form is kept by Dialogo() whatever the step answers).
     void Entra(const Pessoa &pessoa)
     {
         auto *logon = frmMenu->findChild<QAbstractButton *>(QStringLiteral("btLogon"));
         ASSERT_NE(logon, nullptr);
         bool mostrado = false;
-        const std::function<void(QDialog &)> doPasso = std::exchange(aoAbrirDialogo, nullptr);
         aoAbrirDialogo = [&](QDialog &d) {
             ASSERT_EQ(d.objectName().toLower(), QStringLiteral("frmsenha"));
             mostrado = true;
@@ -173,7 +172,7 @@ protected:
             QTest::keyClick(&d, Qt::Key_F12);
         };
         logon->click();
-        aoAbrirDialogo = doPasso;
+        aoAbrirDialogo = nullptr;
         QApplication::processEvents();
         ASSERT_TRUE(mostrado);
         ASSERT_TRUE(SessaoAberta) << respostas.Texts().join(QLatin1Char('|')).toStdString();

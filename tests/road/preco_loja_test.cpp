@@ -6,7 +6,6 @@
 // history lists the change of the profit among its price changes.
 #include "dia_de_entrega.h"
 
-#include "foundation/ljfmsger.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"

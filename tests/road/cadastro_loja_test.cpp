@@ -391,3 +391,33 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
     EXPECT_EQ(listas(), depois);
     Fecha(u"frmProduto"_s);
 }
+
+// Every product of the demo store opens in "Cadastro" and saves unchanged with F12: the store
+// holds what the product page asks for (lists, units, taxes).
+TEST_F(CadastroDaLoja, EveryDemoProductSavesAsItStands)
+{
+    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
+    ASSERT_NE(tela, nullptr);
+    QApplication::setActiveWindow(frmMenu);
+    for (const QString &codmat : Linhas(u"SELECT codmat FROM tt_pro WHERE filmat = '001' ORDER BY codmat"_s)) {
+        SCOPED_TRACE(codmat.toStdString());
+        ASSERT_NO_FATAL_FAILURE(Escreve("EditCodigo", codmat.trimmed()));
+        const QStringList aoCarregar = Avisos();
+        if (!tela->Edicao()) {
+            ADD_FAILURE() << "não abriu: " << aoCarregar.join(u'|').toStdString();
+            continue;
+        }
+        Tecla(Qt::Key_F12);
+        const QStringList aoSalvar = Avisos();
+        EXPECT_EQ(aoCarregar + aoSalvar, QStringList());
+        EXPECT_FALSE(tela->Edicao());
+        if (tela->Edicao()) {
+            respostas.Queue(mb::IDYES);
+            W<QAbstractButton>("btDesfaz")->click();
+            QApplication::processEvents();
+            Avisos();
+        }
+    }
+    Fecha(u"frmProduto"_s);
+}

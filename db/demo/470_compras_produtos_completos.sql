@@ -67,7 +67,6 @@ ON CONFLICT DO NOTHING;
 -- label kind and stock control at the checkout, as the store chose for its goods; the tailoring
 -- service with its service code and no NCM of goods. Only what is still empty is filled.
 INSERT INTO tt_srv (codsrv, dessrv, srvati, nivsrv) VALUES
-  ('14', 'SERVIÇOS RELATIVOS A BENS DE TERCEIROS', 'T', 1),
   ('14.09', 'ALFAIATARIA E COSTURA, QUANDO O MATERIAL FOR FORNECIDO PELO USUÁRIO FINAL', 'T', 2)
 ON CONFLICT DO NOTHING;
 INSERT INTO tt_ncm (codncm, nomncm, nivncm, flgati) VALUES ('00000000', 'SERVIÇOS (SEM NCM DE MERCADORIA)', 8, 'T')

@@ -7,6 +7,7 @@
 #include "support/screenshot.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QDate>
 #include <QDateEdit>
 #include <QPushButton>
@@ -113,7 +114,11 @@ void DiaDaLoja::GerenteConsultaOHistorico()
         QStringList movimentos;
         double saldo = 0;
         Query *m = dados.qrDin_CusMed;
+        DBGrid *custos = Em<DBGrid>(historico, "GrdCusMed");
         for (m->First(); !m->Eof(); m->Next()) {
+            // the stock never went below zero: no row is painted as resting on an invalid one
+            EXPECT_NE(custos->CellColors(m->RecNo() - 1, 0, false).background, QColor(Qt::red))
+                << m->FieldByName(u"NATURE"_s).AsString().toStdString();
             movimentos << m->FieldByName(u"NATURE"_s).AsString().trimmed() + u'|' +
                               m->FieldByName(u"DOCUME"_s).AsString().trimmed() + u'|' + Numero(m, "QTDMOV");
             saldo += m->FieldByName(u"QTDMOV"_s).AsFloat();

@@ -384,6 +384,11 @@ TEST_F(MsgDBErrorTest, ARowAnotherStationHoldsIsToldInPortuguese)
         ASSERT_EQ(exibidas.size(), 1);
         EXPECT_EQ(exibidas[0].texto, frase);
         EXPECT_TRUE(exibidas[0].detalhe.contains(QStringLiteral("deadlock"))) << exibidas[0].detalhe.toStdString();
+        // the form as the user sees it
+        form->FormActivate();
+        form->show();
+        SalvaTela(form.get(), QStringLiteral("erro_banco_outra_estacao"));
+        form->hide();
     }
 
     // a row held by another station: not free at once, or not within the lock wait

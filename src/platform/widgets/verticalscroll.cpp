@@ -58,6 +58,10 @@ QScrollArea *ScrollVertically(QWidget *widget)
         delete layout->replaceWidget(widget, area);
     area->setWidget(widget);   // watches the widget's events from here on
     area->setMinimumWidth(widget->minimumSizeHint().width() + area->Barra());
+    // the panels around it measured again at once: a window not shown yet would otherwise open
+    // at the size the panel needed before it scrolled
+    for (QWidget *w = area; w && !w->isWindow(); w = w->parentWidget())
+        w->updateGeometry();
     // a control that takes the focus (Tab, Enter, the program) is scrolled into sight
     QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget *, QWidget *agora) {
         if (agora && area->widget() && area->widget()->isAncestorOf(agora))

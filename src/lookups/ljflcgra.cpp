@@ -16,6 +16,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/verticalscroll.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
@@ -142,7 +143,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     // page "&Geral"
     pgGeral_ = new QWidget;
     pgGeral_->setObjectName(u"tsGeral"_s);
-    auto *lg = new QVBoxLayout(pgGeral_);
+    auto *lg = new QVBoxLayout(ScrollingContents(pgGeral_));
     auto *busca = Grupo(u"gbBusca"_s, u"&Busca:"_s, pgGeral_);
     auto *lb = new QGridLayout(busca);
     CheckBoxRef_ = CaixaMarcacao(u"CheckBoxRef"_s, u"Referência Grade"_s, busca);

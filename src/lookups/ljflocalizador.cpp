@@ -141,6 +141,13 @@ void TfrmLocalizador::LigaTeclas()
 void TfrmLocalizador::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
+    // the filters' side, given a least width, is never narrower than its controls need (the
+    // grid beside it takes the rest)
+    if (auto *filtros = findChild<QWidget *>(u"pnFiltros"_s)) {
+        const int precisa = filtros->minimumSizeHint().width();
+        if (filtros->minimumWidth() > 0 && filtros->minimumWidth() < precisa)
+            filtros->setMinimumWidth(precisa);
+    }
 }
 
 int TfrmLocalizador::MostraModal()

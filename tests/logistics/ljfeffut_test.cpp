@@ -1013,7 +1013,8 @@ TEST_F(EntregaFuturaTela, ConsultaNotaShowsTheRowsSaleDocumentInTheDocumentsScre
     auto menu = std::make_unique<TfrmMenu>();
     frmMenu = menu.get();
     menu->DefineEncerramento([] {});
-    menu->resize(1300, 800);
+    menu->setWindowState(Qt::WindowNoState);
+    menu->resize(1366, 768);
     menu->show();
     const auto documento = [] {
         return FrmConNot->Dados().Venda->Active() ? FrmConNot->Dados().Venda->FieldByName(u"SEQUEN"_s).AsString().trimmed()
@@ -1341,6 +1342,7 @@ TEST_F(EntregaFuturaDemo, TheColumnsToTypeIntoShowOnAScreenOf1366By768)
     menu->DefineEncerramento([] {});
     menu->show();
     menu->showNormal();
+    menu->setWindowState(Qt::WindowNoState);
     menu->resize(1366, 768);
     QMdiSubWindow *janela = menu->AreaTrabalho()->addSubWindow(tela);
     janela->showMaximized();

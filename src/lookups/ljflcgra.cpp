@@ -53,13 +53,53 @@ namespace {
 
 const QString kTitulo = u"Pesquisa grade"_s;
 
-const char16_t *const kOrdens[][2] = {
-    {u"Nome do produto, Nome divisão e Nome subdivisão", u"IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB"},
-    {u"Referência básica, Nome divisão e Nome subdivisão", u"IPR.REFBAS, IPR.ITEDIV, IPR.ITESUB"},
-    {u"Nome do produto, Ordem divisão e Ordem subdivisão", u"IPR.DESMAT, IPR.ESPMAT, IPR.ORDDIV, IPR.ORDSUB"},
-    {u"Referência básica, Ordem divisão e Ordem subdivisão", u"IPR.REFBAS, IPR.ORDDIV, IPR.ORDSUB"},
-    {u"Referência de grade", u"IPR.REFPRO"},
+// The sort choices: the columns of each (expression of the view, result field, the blank of a
+// null), and how many of them lead the index that serves the order.
+struct ColunaOrdemGrade {
+    const char16_t *expressao, *campo, *vazio;
 };
+const ColunaOrdemGrade kOrdemNome[] = {{u"IPR.DESMAT", u"DESMAT", u"''"}, {u"IPR.ESPMAT", u"ESPMAT", u"''"}};
+const ColunaOrdemGrade kOrdemBasica[] = {{u"IPR.REFBAS", u"REFBAS", u"''"}};
+const ColunaOrdemGrade kOrdemNomesGrade[] = {{u"IPR.ITEDIV", u"DIVISAO", u"''"}, {u"IPR.ITESUB", u"SUBDIVISAO", u"''"}};
+const ColunaOrdemGrade kOrdemOrdensGrade[] = {{u"IPR.ORDDIV", u"ORDDIV", u"0"}, {u"IPR.ORDSUB", u"ORDSUB", u"0"}};
+const ColunaOrdemGrade kOrdemReferencia[] = {{u"IPR.REFPRO", u"REFPRO", u"''"}};
+const ColunaOrdemGrade kOrdemChave[] = {{u"IPR.FILMAT", u"FILMAT", nullptr}, {u"IPR.CODMAT", u"CODMAT", nullptr},
+                                   {u"IPR.CODCOR", u"CODCOR", nullptr}, {u"IPR.CODTAM", u"CODTAM", nullptr}};
+
+struct ParteOrdemGrade {
+    const ColunaOrdemGrade *colunas = nullptr;
+    size_t n = 0;
+    ParteOrdemGrade() = default;
+    template <size_t N>
+    constexpr ParteOrdemGrade(const ColunaOrdemGrade (&c)[N]) : colunas(c), n(N)
+    {
+    }
+};
+struct OrdemGrade {
+    const char16_t *texto;
+    ParteOrdemGrade partes[3];
+    int indexadas;   // the leading columns of the index that walks the items in this order
+};
+const OrdemGrade kOrdens[] = {
+    {u"Nome do produto, Nome divisão e Nome subdivisão", {kOrdemNome, kOrdemNomesGrade, kOrdemChave}, 2},
+    {u"Referência básica, Nome divisão e Nome subdivisão", {kOrdemBasica, kOrdemNomesGrade, kOrdemChave}, 1},
+    {u"Nome do produto, Ordem divisão e Ordem subdivisão", {kOrdemNome, kOrdemOrdensGrade, kOrdemChave}, 2},
+    {u"Referência básica, Ordem divisão e Ordem subdivisão", {kOrdemBasica, kOrdemOrdensGrade, kOrdemChave}, 1},
+    {u"Referência de grade", {kOrdemReferencia, kOrdemChave}, 5},
+};
+
+// The order of a sort choice, made total by the item's key.
+OrdemPaginada OrdemDaEscolha(int escolha)
+{
+    const OrdemGrade &o = kOrdens[qBound(0, escolha, int(std::size(kOrdens)) - 1)];
+    OrdemPaginada ordem;
+    for (const ParteOrdemGrade &p : o.partes)
+        for (size_t i = 0; i < p.n; ++i)
+            ordem.Coluna(QString::fromUtf16(p.colunas[i].expressao), QString::fromUtf16(p.colunas[i].campo),
+                         p.colunas[i].vazio ? QString::fromUtf16(p.colunas[i].vazio) : QString());
+    ordem.Indexadas(o.indexadas);
+    return ordem;
+}
 
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
@@ -207,7 +247,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     auto *lo = new QVBoxLayout(ordem);
     dbOrdenar_ = Combo(u"dbOrdenar"_s, ordem);
     for (const auto &o : kOrdens)
-        dbOrdenar_->addItem(QString::fromUtf16(o[0]), QString::fromUtf16(o[1]));
+        dbOrdenar_->addItem(QString::fromUtf16(o.texto));
     lo->addWidget(dbOrdenar_);
     lg->addWidget(ordem);
     lg->addStretch();
@@ -1002,9 +1042,14 @@ void TfrmAchaGra::ExecutaPesquisa()
     if (preenchido(edFonetica_)) {
         const QString grafia = ckGrafia_->isChecked() ? u"1"_s : u"0"_s;
         if (TipoBanco() == 1 && PalavrasComuns(grafia, texto(edFonetica_))) {
-            // Words in a great many items: each word checked on the items as they are walked
-            // in the search's order, until a page is full.
+            // Words in a great many items: a page checks each word on the items as they are
+            // walked in the search's order, until the page is full; reading every row left
+            // takes the items of the words at once.
             const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
+            sql.Add(u"AND (%1 AND (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s.arg(LendoTudo()));
+            sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(
+                valorGrafia, sql.Valor(u"PALAVRAS"_s, texto(edFonetica_))));
+            sql.Add(u"OR NOT %1"_s.arg(LendoTudo()));
             int n = 0;
             for (const QString &palavra : Palavras(texto(edFonetica_))) {
                 const QString valor = sql.Valor(u"PALAVRA%1"_s.arg(++n), palavra);
@@ -1016,6 +1061,7 @@ void TfrmAchaGra::ExecutaPesquisa()
                 sql.Add(u"    (SELECT produtos_nomes_cores(%1)), (SELECT produtos_nomes_tamanhos(%1)),"_s.arg(argumentos));
                 sql.Add(u"    (SELECT produtos_nomes_marcas(%1)))"_s.arg(argumentos));
             }
+            sql.Add(u")"_s);
         } else {
             const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
             const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));
@@ -1034,12 +1080,13 @@ void TfrmAchaGra::ExecutaPesquisa()
         sql.Add(u"AND PRE.PRECOV BETWEEN "_s + sql.Valor(u"PRECODE"_s, QString::number(de, 'f', 2)) + u" AND "_s
                 + sql.Valor(u"PRECOATE"_s, QString::number(ate, 'f', 2)));
     }
-    // one page of the items, in the order chosen (made total by the key)
-    const QString ordem = dbOrdenar_->currentData().toString() + u", IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM"_s;
-    sql.Add(u"ORDER BY %1"_s.arg(ordem));
+    // one page of the items, in the order chosen (made total by the key), after the last row read
+    const OrdemPaginada ordem = OrdemDaEscolha(dbOrdenar_->currentIndex());
+    sql.Add(u"AND "_s + ordem.Apos());
+    sql.Add(u"ORDER BY %1"_s.arg(ordem.Expressoes()));
     sql.Add(LimitePagina());
     sql.Add(u")"_s);
-    sql.Add(u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO,"_s);
+    sql.Add(u"SELECT "_s + MarcaPagina() + u", IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO,"_s);
     sql.Add(u"(SELECT MAR.DESMAR FROM TT_MAR MAR"_s);
     sql.Add(u"  WHERE IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR) AS MARCA,"_s);
     for (const QString &coluna : {u"NOMCLI"_s, u"ULTNOM"_s}) {
@@ -1054,10 +1101,11 @@ void TfrmAchaGra::ExecutaPesquisa()
     sql.Add(u"CAST((SELECT MIN(EAN.CODEAN)"_s);
     sql.Add(u"FROM TT_EAN EAN"_s);
     sql.Add(u"WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s);
-    sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, (SELECT CFG.ARREDONDAM FROM TT_CFG CFG) AS ARREDONDAM"_s);
+    sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, (SELECT CFG.ARREDONDAM FROM TT_CFG CFG) AS ARREDONDAM,"_s);
+    sql.Add(u"IPR.ORDDIV, IPR.ORDSUB"_s);
     sql.Add(u"FROM CHAVES CHA INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = CHA.FILMAT AND IPR.CODMAT = CHA.CODMAT"_s);
     sql.Add(u"AND IPR.CODCOR = CHA.CODCOR AND IPR.CODTAM = CHA.CODTAM"_s);
-    sql.Add(u"ORDER BY %1 "_s.arg(ordem));
+    sql.Add(u"ORDER BY %1 "_s.arg(ordem.Expressoes()));
     sql.Aplica(q);
 
     // the result
@@ -1072,7 +1120,7 @@ void TfrmAchaGra::ExecutaPesquisa()
     ConfiguraColunas();
     Grade()->setEnabled(false);
     // the first page at once; the others as the grid reaches them; Esc stops the search
-    if (!AbrePaginas(q)) {
+    if (!AbrePaginas(q, ordem)) {
         ResultadoFechado();
         return;
     }

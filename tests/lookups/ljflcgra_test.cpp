@@ -766,6 +766,80 @@ TEST_F(AchaGraTest, AWordInManyItemsShowsItsFirstPageAtOnceAndTheRestAsTheGridRe
     EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
 }
 
+namespace {
+
+// 705 striped items (colour 90) of 217 products whose names come in pairs, some without a name,
+// an especificação, a basic reference or (three sizes M) a grade reference; every fourth
+// product also in size XG, whose display order ties with size P's.
+const QString kSqlListradasVariadas = uR"SQL(
+INSERT INTO tt_div (codite, coddiv, nomite, nomext, orddiv) VALUES (90, 1, 'LISTRADA', 'LISTRADA AZUL E BRANCA', 90);
+INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon) VALUES (14, 1, 'XG', 'EXTRA GRANDE', 1, 1);
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad)
+SELECT '002', lpad(p::text, 5), CASE WHEN p % 50 = 0 THEN NULL ELSE 'BLUSA ' || lpad((p / 2)::text, 3, '0') END,
+       CASE WHEN p % 7 = 0 THEN NULL ELSE 'MALHA' END, CASE WHEN p % 3 = 0 THEN NULL ELSE 'BLU' || p END, 1, '0', 'UN'
+  FROM generate_series(1, 217) p;
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro)
+SELECT '002', lpad(p::text, 5), 90, t, CASE WHEN t = 12 AND p % 70 = 0 THEN NULL ELSE 'BLU' || p || '-LI-' || t END
+  FROM generate_series(1, 217) p, (VALUES (11), (12), (13), (14)) s(t)
+ WHERE t <> 14 OR p % 4 = 0;
+INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
+SELECT '001', 1, filmat, codmat, codcor, codtam, 29.90, 'R', 'T' FROM tt_gra WHERE codcor = 90;
+ANALYZE tt_gra;
+ANALYZE tt_pro;
+)SQL"_s;
+
+}  // namespace
+
+// Every sort choice reads its pages in its order, each page after the last row read: the
+// striped items come once each, in the order a plain select gives them (nulls last), across
+// pages that end among ties and nulls.
+TEST_F(AchaGraTest, EverySortChoiceReadsItsPagesInOrder)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();   // the suite's items as they were for the other tests
+    db.ExecuteDirect(kSqlListradasVariadas);
+    const char *const ordens[] = {
+        "pro.desmat, pro.espmat, dv.nomite, sb.nomite",
+        "pro.refbas, dv.nomite, sb.nomite",
+        "pro.desmat, pro.espmat, dv.orddiv, sb.ordsub",
+        "pro.refbas, dv.orddiv, sb.ordsub",
+        "gra.refpro",
+    };
+    for (int escolha = 0; escolha < int(std::size(ordens)); ++escolha) {
+        QStringList esperadas;
+        {
+            Query q(&db);
+            q.SQL() << u"SELECT gra.filmat || gra.codmat || '|' || gra.codcor || '|' || gra.codtam"
+                       " FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
+                       " LEFT JOIN tt_div dv ON dv.codite = gra.codcor LEFT JOIN tt_sub sb ON sb.codite = gra.codtam"
+                       " WHERE gra.codcor = 90 ORDER BY %1, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s.arg(
+                           QString::fromLatin1(ordens[escolha]));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                esperadas << q.Fields(0).AsString();
+        }
+        QList<int> lidas;
+        QStringList vistas;
+        AoMostrar([&](QDialog &) {
+            W<QComboBox>("dbOrdenar")->setCurrentIndex(escolha);
+            Tecla("edFonetica", "listrada");
+            QTest::keyClick(W<QLineEdit>("edFonetica"), Qt::Key_F4);
+            lidas = LinhasAoRolar(dm->qrDin_Grade(), 3);
+            Query &q = dm->qrDin_Grade();
+            for (q.First(); !q.Eof(); q.Next())
+                vistas << q.FieldByName(u"FILMAT"_s).AsString() + q.FieldByName(u"CODMAT"_s).AsString() + u'|'
+                              + q.FieldByName(u"CODCOR"_s).AsString() + u'|' + q.FieldByName(u"CODTAM"_s).AsString();
+        });
+        QString ref;
+        form->LocalizaGrade(ref);
+        EXPECT_EQ(esperadas.size(), 705) << ordens[escolha];
+        EXPECT_EQ(lidas, (QList<int>{300, 600, 705, 705})) << ordens[escolha];
+        EXPECT_EQ(vistas, esperadas) << ordens[escolha];
+    }
+    db.Rollback();
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+}
+
 // Esc stops a search that is still running: the dialog stays, with no result and no message,
 // and the next search runs.
 TEST_F(AchaGraTest, EscStopsARunningSearch)

@@ -17,7 +17,8 @@
 -- How: the word expected in the fewest items leads (produtos_nomes_itens_palavra): its items
 -- are found from each source that holds it (the products through their trigram index, the
 -- grade items of the brands, colours and sizes); each of them is then checked for every word
--- (produtos_nomes_item).
+-- (produtos_nomes_item): in its colour and size, and in its product's texts and brand, these
+-- read once per product and only where the colour and size do not hold the word.
 --
 -- produtos_nomes_estimativa(ignora_grafia, palavras): how many grade items the words are
 -- expected to select, from the statistics the last ANALYZE left (NULL when there are none yet):
@@ -197,14 +198,32 @@ BEGIN
                    SELECT g.filmat, g.codmat, g.codcor, g.codtam FROM tt_gra g
                     WHERE g.codcor = ANY ($4[%1$s]::integer[]) OR g.codtam = ANY ($5[%1$s]::integer[])$q$, guia);
   END IF;
-  sql := $q$SELECT c.filmat, c.codmat, c.codcor, c.codtam
-              FROM ($q$ || sql || $q$) c
-              JOIN tt_pro p ON p.filmat = c.filmat AND p.codmat = c.codmat
+  -- Each word is in an item's colour or size, or in its product's texts or brand; the product's
+  -- part is read once per product, and only for the products of items whose colour and size do
+  -- not hold every word.
+  sql := $q$WITH itens AS MATERIALIZED ($q$ || sql || $q$),
+            produtos AS MATERIALIZED (
+              SELECT p.filmat, p.codmat$q$;
+  FOR i IN 1 .. cardinality(l.lista) LOOP
+    sql := sql || format($q$,
+                     produtos_nomes_item($1[%1$s], $2[%1$s], $3, p.desmat, p.espmat, p.filmar, p.codmar, p.itemar,
+                                         NULL, NULL, '{}', '{}', $6[%1$s]::text[]) AS tem%1$s$q$, i);
+  END LOOP;
+  sql := sql || $q$
+                FROM tt_pro p
+               WHERE (p.filmat, p.codmat) IN (SELECT c.filmat, c.codmat FROM itens c WHERE false$q$;
+  FOR i IN 1 .. cardinality(l.lista) LOOP
+    sql := sql || format($q$
+                        OR NOT (c.codcor = ANY ($4[%1$s]::integer[]) OR c.codtam = ANY ($5[%1$s]::integer[]))$q$, i);
+  END LOOP;
+  sql := sql || $q$))
+            SELECT c.filmat, c.codmat, c.codcor, c.codtam
+              FROM itens c
+              LEFT JOIN produtos p ON p.filmat = c.filmat AND p.codmat = c.codmat
              WHERE true$q$;
   FOR i IN 1 .. cardinality(l.lista) LOOP
     sql := sql || format($q$
-               AND produtos_nomes_item($1[%1$s], $2[%1$s], $3, p.desmat, p.espmat, p.filmar, p.codmar, p.itemar,
-                                       c.codcor, c.codtam, $4[%1$s]::integer[], $5[%1$s]::integer[], $6[%1$s]::text[])$q$, i);
+               AND (c.codcor = ANY ($4[%1$s]::integer[]) OR c.codtam = ANY ($5[%1$s]::integer[]) OR p.tem%1$s)$q$, i);
   END LOOP;
   RETURN QUERY EXECUTE sql USING padroes, l.lista, dobra, cores, tamanhos, marcas;
 END

@@ -840,6 +840,101 @@ TEST_F(AchaGraTest, EverySortChoiceReadsItsPagesInOrder)
     EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
 }
 
+// Words in most items are checked on the items as they are walked (each word in the product's
+// texts and brand once per product, in the item's colour and size per item): every page read,
+// they find the items produtos_nomes finds, with the spelling ignored or as written.
+TEST_F(AchaGraTest, WordsInManyItemsFindWhatProdutosNomesFinds)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();
+    db.ExecuteDirect(kSqlListradasVariadas);
+    struct Caso {
+        const char *nota;
+        QString palavras;
+        bool grafia;
+        int itens;
+    };
+    const Caso casos[] = {
+        {"a colour", u"listrada"_s, true, 705},
+        {"a colour and an especificação", u"Listrada malha"_s, true, 605},
+        {"as written, found", u"LISTRADA MALHA"_s, false, 605},
+        {"as written, other spelling", u"LISTRADA Malha"_s, false, 0},
+        {"a name and a colour", u"blusa listrada"_s, true, 691},
+    };
+    for (const Caso &c : casos) {
+        QStringList esperadas;
+        {
+            Query q(&db);
+            q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(:G, :P) p"
+                       " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
+                       " AND gra.codcor = p.codcor AND gra.codtam = p.codtam"_s;
+            q.ParamByName(u"G"_s).SetAsInteger(c.grafia ? 1 : 0);
+            q.ParamByName(u"P"_s).SetAsString(c.palavras);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                esperadas << q.Fields(0).AsString();
+            esperadas.sort();
+        }
+        QStringList vistas;
+        QString texto;
+        AoMostrar([&](QDialog &) {
+            respostas.Clear();
+            Digita("edFonetica", c.palavras);
+            Marca("ckGrafia", c.grafia);
+            form->Pesquisar();
+            texto = form->TextoPesquisa();
+            LinhasAoRolar(dm->qrDin_Grade(), 3);
+            vistas = Ordenadas(dm->qrDin_Grade());
+        });
+        QString ref;
+        form->LocalizaGrade(ref);
+        EXPECT_EQ(esperadas.size(), c.itens) << c.nota;
+        EXPECT_EQ(vistas, esperadas) << c.nota;
+        EXPECT_TRUE(texto.contains(u"CROSS JOIN LATERAL"_s)) << c.nota;   // walked, not read at once
+    }
+    db.Rollback();
+}
+
+// "Marcar todos" on a word in most items, after the first page: the rows left come in one
+// statement (the words' items read at once, not walked), ticked, in the search's order; OK
+// gives every item.
+TEST_F(AchaGraTest, MarkAllOnAWordInManyItemsReadsTheRestAtOnce)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();
+    db.ExecuteDirect(kSqlListradasVariadas);
+    QStringList esperadas;
+    {
+        Query q(&db);
+        q.SQL() << u"SELECT gra.refpro FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
+                   " JOIN tt_div dv ON dv.codite = gra.codcor JOIN tt_sub sb ON sb.codite = gra.codtam WHERE gra.codcor = 90"
+                   " ORDER BY pro.desmat, pro.espmat, dv.nomite, sb.nomite, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s;
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            esperadas << q.Fields(0).AsString();
+    }
+    const testdb::PreparedRuns execucoes(db);
+    int antes = 0, depois = 0;
+    AoMostrar([&](QDialog &) {
+        Digita("edFonetica", u"listrada"_s);
+        form->Pesquisar();
+        antes = dm->qrDin_Grade().RecordCount();
+        W<QPushButton>("bt_MarcaTodos")->click();
+        depois = dm->qrDin_Grade().RecordCount();
+        QTest::keyClick(form->Grade(), Qt::Key_F12);
+    });
+    QStringList escolhidas;
+    EXPECT_TRUE(form->SelecionaGrades(escolhidas, nullptr, u"1"_s, false, 0, QString(), QString(), -1, QString(),
+                                      QString(), true, false, false, QString(), QString(), QString()));
+    const testdb::PreparedRuns::Use uso = execucoes.Since(u"%CHAVES%UNION ALL%"_s);
+    db.Rollback();
+    EXPECT_EQ(antes, 300);
+    EXPECT_EQ(depois, 705);
+    EXPECT_EQ(escolhidas, esperadas);
+    EXPECT_EQ(uso.statements, 1);
+    EXPECT_EQ(uso.runs, 2);
+}
+
 // Esc stops a search that is still running: the dialog stays, with no result and no message,
 // and the next search runs.
 TEST_F(AchaGraTest, EscStopsARunningSearch)

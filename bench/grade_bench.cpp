@@ -556,6 +556,20 @@ SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
   FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
  WHERE produtos_nomes_produto(PRO.DESMAT, PRO.ESPMAT) LIKE :P
 )SQL";
+// The same items with the grid's columns (the price of the configured table, the first
+// barcode, the colour and size names), in the search's order.
+const char *const kLinhasXadrez = R"SQL(
+SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, PRO.REFBAS, PRE.PRECOV,
+       (SELECT MIN(EAN.CODEAN) FROM TT_EAN EAN WHERE EAN.FILMAT = GRA.FILMAT AND EAN.CODMAT = GRA.CODMAT
+           AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM) AS CODEAN,
+       GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
+  JOIN TT_PRE PRE ON PRE.FILMAT = GRA.FILMAT AND PRE.CODMAT = GRA.CODMAT AND PRE.CODCOR = GRA.CODCOR
+   AND PRE.CODTAM = GRA.CODTAM AND PRE.FILPRE = '001' AND PRE.CODPRE = 1
+  JOIN TT_DIV DV ON DV.CODITE = GRA.CODCOR JOIN TT_SUB SB ON SB.CODITE = GRA.CODTAM
+ WHERE produtos_nomes_produto(PRO.DESMAT, PRO.ESPMAT) LIKE :P
+ ORDER BY PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+)SQL";
 const char *const kPrimeirasXadrez = R"SQL(
 SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
   FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
@@ -565,7 +579,7 @@ SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA
  LIMIT 300
 )SQL";
 struct Xadrez {
-    std::vector<qint64> primeira, marcaTodos, chaves, primeirasSimples;
+    std::vector<qint64> primeira, marcaTodos, chaves, linhas_, primeirasSimples;
     int linhas = 0, marcadas = 0, lidasAntes = 0;
     QString texto;
     QList<std::pair<QString, QString>> parametros, parametrosResto;
@@ -619,13 +633,16 @@ void BM_GradePalavra20Mil(benchmark::State &state)
                         r.marcadas += q.ValueAt(i, virtual_).toString() == u"T"_s;
                 });
         }
-        Query chaves(a.db), primeiras(a.db);
+        Query chaves(a.db), linhas(a.db), primeiras(a.db);
         chaves.SQL().SetText(QString::fromUtf8(kChavesXadrez));
+        linhas.SQL().SetText(QString::fromUtf8(kLinhasXadrez));
         primeiras.SQL().SetText(QString::fromUtf8(kPrimeirasXadrez));
         for (int vez = 0; vez < 5; ++vez) {
             r.chaves.push_back(Roda(chaves, {{u"P"_s, u"%XADREZ%"_s}}));
+            r.linhas_.push_back(Roda(linhas, {{u"P"_s, u"%XADREZ%"_s}}));
             r.primeirasSimples.push_back(Roda(primeiras, {{u"P"_s, u"%XADREZ%"_s}}));
         }
+        ImprimePlano("chaves dos itens da palavra", chaves);
     }
     delete form;
     SetModalRunner(nullptr);
@@ -654,10 +671,13 @@ void BM_GradeRazoes(benchmark::State &state)
     std::fprintf(stderr,
                  "palavra em %d itens: primeira página (%d linhas) %.2f ms; select simples das mesmas 300 linhas na "
                  "ordem da pesquisa %.2f ms; \"Marcar todos\" %.2f ms (%d linhas, %d marcadas); select simples "
-                 "das chaves dos itens %.2f ms (razão %.2f)\n",
+                 "das chaves dos itens %.2f ms (razão %.2f); select simples dos mesmos itens com as colunas da grade, "
+                 "na ordem da pesquisa %.2f ms (razão %.2f)\n",
                  g_xadrez.linhas, g_xadrez.lidasAntes, Mediana(g_xadrez.primeira), Mediana(g_xadrez.primeirasSimples),
                  Mediana(g_xadrez.marcaTodos), g_xadrez.linhas, g_xadrez.marcadas, Mediana(g_xadrez.chaves),
-                 Mediana(g_xadrez.chaves) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.chaves) : 0.0);
+                 Mediana(g_xadrez.chaves) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.chaves) : 0.0,
+                 Mediana(g_xadrez.linhas_),
+                 Mediana(g_xadrez.linhas_) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.linhas_) : 0.0);
     if (!g_parametrosComum.isEmpty()) {
         Plano("palavra comum, primeira página", g_textoComum, g_parametrosComum);
         Plano("palavra comum, página 40", g_textoComum, g_parametrosPagina40);

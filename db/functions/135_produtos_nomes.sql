@@ -133,9 +133,11 @@ END
 $$;
 
 -- True when the words are expected in so many grade items that walking the items in a search's
--- order fills a page of linhas rows sooner than reading every matching item first (the
--- expected items above the square root of the page's rows times all the items). False without
--- statistics.
+-- order fills a page of linhas rows sooner than reading every matching item first. A page
+-- walks about linhas * itens / esperados items and reads every matching item otherwise; an item
+-- walked costs about a twentieth of one read that way (the walk checks a product's texts once
+-- for all its items), so the walk wins from the square root of the page's rows times all the
+-- items over 20. False without statistics.
 CREATE OR REPLACE FUNCTION produtos_nomes_comuns(ignora_grafia integer, palavras text, linhas integer)
 RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
@@ -144,7 +146,7 @@ DECLARE
   itens float8;
 BEGIN
   SELECT greatest(c.reltuples, 0) INTO itens FROM pg_class c WHERE c.oid = 'tt_gra'::regclass;
-  RETURN coalesce(esperados > 0 AND esperados >= sqrt(greatest(linhas, 1) * itens), false);
+  RETURN coalesce(esperados > 0 AND esperados >= sqrt(greatest(linhas, 1) * itens / 20), false);
 END
 $$;
 

@@ -998,7 +998,16 @@ void TfrmAchaGra::ExecutaPesquisa()
         sql.Add(u"SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT,"_s);
         sql.Add(u"IPR.ITEDIV, IPR.ITESUB, IPR.ORDDIV, IPR.ORDSUB, IPR.SIGNAT, IPR.REFBAS, PRE.PRECOV, IPR.FLGSER,"_s);
         sql.Add(u"IPR.USABON, IPR.QTDBON, IPR.QTDMUL, IPR.FILMAR, IPR.CODMAR, IPR.ITEMAR, IPR.TIPMAR"_s);
-        sql.Add(u"FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
+        if (ramo == Ramo::Conjunto) {
+            // the words' items, in the order of their key (each read where the last one was)
+            sql.Add(u"FROM (SELECT filmat, codmat, codcor, codtam FROM produtos_nomes(:GRAFIA,%1) ORDER BY 1, 2, 3, 4) NOM"_s.arg(
+                sql.Valor(u"PALAVRAS"_s, texto(edFonetica_))));
+            sql.Add(u"INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = NOM.FILMAT AND IPR.CODMAT = NOM.CODMAT"_s);
+            sql.Add(u"AND IPR.CODCOR = NOM.CODCOR AND IPR.CODTAM = NOM.CODTAM"_s);
+            sql.Add(u"INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
+        } else {
+            sql.Add(u"FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
+        }
         sql.Add(u"AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM"_s);
         sql.AddIf(u"LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"_s,
                   marca);
@@ -1086,9 +1095,6 @@ void TfrmAchaGra::ExecutaPesquisa()
                             " OR IPR.CODTAM = ANY (CAST((SELECT produtos_nomes_tamanhos(%2)) AS INTEGER[])))"_s.arg(i + 1).arg(argumentosPalavras[i]));
             } else if (ramo == Ramo::Conjunto) {
                 sql.Add(u"AND "_s + LendoTudo());
-                sql.Add(u"AND (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s);
-                sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(:GRAFIA,%1))"_s.arg(
-                    sql.Valor(u"PALAVRAS"_s, texto(edFonetica_))));
             } else {
                 const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
                 const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));

@@ -15,7 +15,8 @@
 --   "%", "_", "\" and quotes in the words are plain characters.
 --
 -- How: the word expected in the fewest items leads (produtos_nomes_itens_palavra): its items
--- are found from each source that holds it (the products through their trigram index, the
+-- are found from each source that holds it (the products through their trigram index,
+-- produtos_nomes_produtos in db/functions/136_nomes_grade.sql; the
 -- grade items of the brands, colours and sizes); each of them is then checked for every word
 -- (produtos_nomes_item): in its colour and size, and in its product's texts and brand, these
 -- read once per product and only where the colour and size do not hold the word.
@@ -185,8 +186,8 @@ BEGIN
 
   -- the leading word's items from each source that holds it, then every word checked on them
   sql := format($q$SELECT g.filmat, g.codmat, g.codcor, g.codtam
-                     FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
-                    WHERE produtos_nomes_produto(p.desmat, p.espmat) LIKE $1[%1$s]$q$, guia);
+                     FROM produtos_nomes_produtos($1[%1$s]) p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat$q$,
+                guia);
   IF cardinality(marcas[guia]::text[]) > 0 THEN
     sql := sql || format($q$
                    UNION

@@ -95,7 +95,7 @@ OrdemPaginada OrdemDaEscolha(int escolha)
     OrdemPaginada ordem;
     for (const ParteOrdemGrade &p : o.partes)
         for (size_t i = 0; i < p.n; ++i)
-            ordem.Coluna(QString::fromUtf16(p.colunas[i].expressao), QString::fromUtf16(p.colunas[i].campo),
+            ordem.Por(QString::fromUtf16(p.colunas[i].expressao), QString::fromUtf16(p.colunas[i].campo),
                          p.colunas[i].vazio ? QString::fromUtf16(p.colunas[i].vazio) : QString());
     ordem.Indexadas(o.indexadas);
     return ordem;

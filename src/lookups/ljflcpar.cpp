@@ -657,14 +657,14 @@ void TfrmAchaPar::ExecutaPesquisa()
     // the order made total by the key and the other columns (a partner and its spouse or
     // contacts share the key), read a page at a time after the last row read
     OrdemPaginada ordem;
-    ordem.Coluna(u"PES.NOMCLI"_s, u"NOMCLI"_s, u"''"_s)
-        .Coluna(u"PES.ULTNOM"_s, u"ULTNOM"_s, u"''"_s)
-        .Coluna(u"PES.NUMDOC"_s, u"NUMDOC"_s, u"''"_s)
-        .Coluna(u"PES.FILCLI"_s, u"FILCLI"_s)
-        .Coluna(u"PES.CODCLI"_s, u"CODCLI"_s)
-        .Coluna(u"PES.NOMTRA"_s, u"NOMTRA"_s, u"''"_s)
-        .Coluna(u"PES.DATNAS"_s, u"DATNAS"_s, u"'-infinity'"_s)
-        .Coluna(u"PES.SIGNAT"_s, u"SIGNAT"_s, u"0"_s);
+    ordem.Por(u"PES.NOMCLI"_s, u"NOMCLI"_s, u"''"_s)
+        .Por(u"PES.ULTNOM"_s, u"ULTNOM"_s, u"''"_s)
+        .Por(u"PES.NUMDOC"_s, u"NUMDOC"_s, u"''"_s)
+        .Por(u"PES.FILCLI"_s, u"FILCLI"_s)
+        .Por(u"PES.CODCLI"_s, u"CODCLI"_s)
+        .Por(u"PES.NOMTRA"_s, u"NOMTRA"_s, u"''"_s)
+        .Por(u"PES.DATNAS"_s, u"DATNAS"_s, u"'-infinity'"_s)
+        .Por(u"PES.SIGNAT"_s, u"SIGNAT"_s, u"0"_s);
     sql.Add(u") PES"_s);
     sql.Add(u" WHERE "_s + ordem.Apos());
     sql.Add(u" ORDER BY "_s + ordem.Expressoes());

@@ -187,9 +187,9 @@ QString TfrmLocalizador::LendoTudo() { return u"CAST(:LINHAS_PAGINA AS INTEGER) 
 
 QString TfrmLocalizador::MarcaPagina() { return u"CAST(:MARCA_PAGINA AS CHAR(1)) AS VIRTUAL"_s; }
 
-OrdemPaginada &OrdemPaginada::Coluna(const QString &expressao, const QString &campo, const QString &vazio)
+OrdemPaginada &OrdemPaginada::Por(const QString &expressaoOrdem, const QString &campoOrdem, const QString &vazioOrdem)
 {
-    colunas_.append({expressao, campo, vazio});
+    colunas_.append({expressaoOrdem, campoOrdem, vazioOrdem});
     return *this;
 }
 
@@ -199,15 +199,15 @@ OrdemPaginada &OrdemPaginada::Indexadas(int n)
     return *this;
 }
 
-QStringList OrdemPaginada::Comparadas(int colunas) const
+QStringList OrdemPaginada::Comparadas(int quantas) const
 {
     QStringList r;
-    for (int i = 0; i < colunas && i < colunas_.size(); ++i) {
-        const Item &c = colunas_[i];
-        if (c.vazio.isEmpty())
-            r << c.expressao;
+    for (int i = 0; i < quantas && i < colunas_.size(); ++i) {
+        const ColunaOrdenada &c = colunas_[i];
+        if (c.vazioOrdem.isEmpty())
+            r << c.expressaoOrdem;
         else
-            r << u"(%1 IS NULL)"_s.arg(c.expressao) << u"COALESCE(%1, %2)"_s.arg(c.expressao, c.vazio);
+            r << u"(%1 IS NULL)"_s.arg(c.expressaoOrdem) << u"COALESCE(%1, %2)"_s.arg(c.expressaoOrdem, c.vazioOrdem);
     }
     return r;
 }
@@ -256,20 +256,20 @@ void TfrmLocalizador::ParametrosPagina(Query &consulta, Pagina pagina) const
     // the values of the order's columns in the last row read
     const int ultima = consulta.RecordCount() - 1;
     int n = 0;
-    for (const OrdemPaginada::Item &c : ordem_.colunas_) {
+    for (const OrdemPaginada::ColunaOrdenada &c : ordem_.colunas_) {
         QVariant valor;
         if (!primeira) {
-            const Field *f = consulta.FindField(c.campo);
+            const Field *f = consulta.FindField(c.campoOrdem);
             if (!f)
-                throw EDatabaseError(u"A pesquisa não mostra a coluna %1 da sua ordem"_s.arg(c.campo));
+                throw EDatabaseError(u"A pesquisa não mostra a coluna %1 da sua ordem"_s.arg(c.campoOrdem));
             valor = consulta.ValueAt(ultima, f->Index());
         }
         const bool nulo = valor.isNull();
-        if (!c.vazio.isEmpty()) {
+        if (!c.vazioOrdem.isEmpty()) {
             define(u"APOS_%1"_s.arg(++n), primeira ? QVariant() : QVariant(nulo));
             if (nulo && !primeira) {
                 // the blank's literal as a value ('' quoted, a number as it is)
-                QString vazio = c.vazio;
+                QString vazio = c.vazioOrdem;
                 if (vazio.size() >= 2 && vazio.startsWith(u'\'') && vazio.endsWith(u'\''))
                     vazio = vazio.mid(1, vazio.size() - 2).replace(u"''"_s, u"'"_s);
                 valor = vazio;

@@ -104,7 +104,7 @@ private:
 // comparison of two rows to meet. The key columns come last, so that no two rows tie.
 class OrdemPaginada {
 public:
-    OrdemPaginada &Coluna(const QString &expressao, const QString &campo, const QString &vazio = QString());
+    OrdemPaginada &Por(const QString &expressaoOrdem, const QString &campoOrdem, const QString &vazioOrdem = QString());
     // The first n columns are those an index of the table the search walks serves: each page
     // also compares them on their own, a condition that index answers by starting where the
     // last page ended.
@@ -117,12 +117,12 @@ public:
 
 private:
     friend class TfrmLocalizador;
-    struct Item {
-        QString expressao, campo, vazio;
+    struct ColunaOrdenada {
+        QString expressaoOrdem, campoOrdem, vazioOrdem;
     };
     // The expressions the rows are compared by (two for a nullable column).
-    QStringList Comparadas(int colunas) const;
-    QList<Item> colunas_;
+    QStringList Comparadas(int quantas) const;
+    QList<ColunaOrdenada> colunas_;
     int indexadas_ = 0;
 };
 

@@ -266,8 +266,8 @@ protected:
         q.Close();
         ResultadoFechado();
         OrdemPaginada ordem;
-        ordem.Coluna(u"ULTNOM"_s, u"ULTNOM"_s, u"''"_s).Coluna(u"NOMCLI"_s, u"NOMCLI"_s, u"''"_s);
-        ordem.Coluna(u"FILCLI"_s, u"FILCLI"_s).Coluna(u"CODCLI"_s, u"CODCLI"_s);
+        ordem.Por(u"ULTNOM"_s, u"ULTNOM"_s, u"''"_s).Por(u"NOMCLI"_s, u"NOMCLI"_s, u"''"_s);
+        ordem.Por(u"FILCLI"_s, u"FILCLI"_s).Por(u"CODCLI"_s, u"CODCLI"_s);
         q.SQL().Assign({u"SELECT "_s + MarcaPagina() + u", CODCLI, SIGNAT, NOMCLI, ULTNOM, FILCLI FROM TT_CLI"_s,
                         u" WHERE FILCLI = '008' AND "_s + ordem.Apos(), u" ORDER BY "_s + ordem.Expressoes(),
                         LimitePagina()});

@@ -138,16 +138,48 @@ $$;
 -- walks about linhas * itens / esperados items and reads every matching item otherwise; an item
 -- walked costs about a twentieth of one read that way (the walk checks a product's texts once
 -- for all its items), so the walk wins from the square root of the page's rows times all the
--- items over 20. False without statistics.
+-- items over 20. The statistics' sample of the products' texts may miss a word that is in a
+-- few percent of them: a word expected below that is counted in the products' word index, up to
+-- the products that decide. False without statistics.
 CREATE OR REPLACE FUNCTION produtos_nomes_comuns(ignora_grafia integer, palavras text, linhas integer)
 RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  esperados float8 := produtos_nomes_estimativa(ignora_grafia, palavras);
+  l record;
+  p text;
   itens float8;
+  produtos float8;
+  limite float8;
+  e float8;
+  achados integer;
+  varredura text := current_setting('enable_seqscan');
 BEGIN
   SELECT greatest(c.reltuples, 0) INTO itens FROM pg_class c WHERE c.oid = 'tt_gra'::regclass;
-  RETURN coalesce(esperados > 0 AND esperados >= sqrt(greatest(linhas, 1) * itens / 20), false);
+  SELECT greatest(c.reltuples, 1) INTO produtos FROM pg_class c WHERE c.oid = 'tt_pro'::regclass;
+  limite := sqrt(greatest(linhas, 1) * itens / 20);
+  l := produtos_nomes_lista(palavras);
+  IF cardinality(l.lista) = 0 THEN
+    RETURN false;
+  END IF;
+  FOREACH p IN ARRAY l.dobradas LOOP
+    e := produtos_nomes_itens_palavra(p);
+    IF e IS NULL THEN
+      RETURN false;
+    END IF;
+    IF e < limite THEN
+      -- through the index (the planner does not count what folding a text costs)
+      PERFORM set_config('enable_seqscan', 'off', true);
+      SELECT count(*) INTO achados
+        FROM (SELECT 1 FROM tt_pro pr WHERE produtos_nomes_produto(pr.desmat, pr.espmat) LIKE produtos_nomes_padrao(p)
+               LIMIT ceil(limite * produtos / greatest(itens, 1))::integer) x;
+      PERFORM set_config('enable_seqscan', varredura, true);
+      e := greatest(e, achados * itens / produtos);
+    END IF;
+    IF e <= 0 OR e < limite THEN
+      RETURN false;
+    END IF;
+  END LOOP;
+  RETURN true;
 END
 $$;
 

@@ -190,7 +190,11 @@ TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
     RegisterLogisticsForms();
     RegisterDocumentsForms();
 
-    // the caller sets the hand-over values, opens the screen and clears them
+    // the caller sets the hand-over values, opens the screen and clears them: the history's
+    // stand-in, also when another test of this program registered the real screen before
+    RegistraFormulario(u"Frmhispro"_s, [](QWidget *parent) {
+        return new TTelaSubstituta(u"TFrmhispro"_s, u"Frmhispro"_s, u"Histórico"_s, parent);
+    });
     DefineReferenciaHistorico(u"REF-123"_s);
     DefineNotaConsulta(u"001"_s, u"1  "_s, u"002"_s, u"000456"_s);
     auto *tela = static_cast<TTelaSubstituta *>(CriaFormulario(u"Frmhispro"_s));

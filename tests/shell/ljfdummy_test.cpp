@@ -167,6 +167,16 @@ TEST(Sobre, TextosEEnderecoDoFabricante)
 
 TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
 {
+    // the screens an earlier test of this program registered for real are stand-ins again here,
+    // as in a program whose subsystems registered none of them
+    for (const TelaPorNome &tela : TelasPorNome()) {
+        const QString classe = QString::fromLatin1(tela.classe), componente = QString::fromLatin1(tela.componente);
+        const QString titulo = QString::fromUtf8(tela.titulo);
+        if (FormularioRegistrado(componente))
+            RegistraFormulario(componente, [classe, componente, titulo](QWidget *parent) {
+                return new TTelaSubstituta(classe, componente, titulo, parent);
+            });
+    }
     // a screen a subsystem registered (here a test one in place of the label screen) is kept
     RegistraFormulario(u"frmEtiquetasProd"_s, [](QWidget *parent) {
         auto *w = new QWidget(parent);
@@ -190,11 +200,7 @@ TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
     RegisterLogisticsForms();
     RegisterDocumentsForms();
 
-    // the caller sets the hand-over values, opens the screen and clears them: the history's
-    // stand-in, also when another test of this program registered the real screen before
-    RegistraFormulario(u"Frmhispro"_s, [](QWidget *parent) {
-        return new TTelaSubstituta(u"TFrmhispro"_s, u"Frmhispro"_s, u"Histórico"_s, parent);
-    });
+    // the caller sets the hand-over values, opens the screen and clears them
     DefineReferenciaHistorico(u"REF-123"_s);
     DefineNotaConsulta(u"001"_s, u"1  "_s, u"002"_s, u"000456"_s);
     auto *tela = static_cast<TTelaSubstituta *>(CriaFormulario(u"Frmhispro"_s));

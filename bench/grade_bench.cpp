@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -432,12 +433,33 @@ void BM_GradeRenomeiaCor(benchmark::State &state)
 BENCHMARK(BM_GradeRenomeiaCor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "listrada" typed in "Palavras associadas ao produto", Pesquisar: the time until the dialog
-// shows its first page, and until the grid read the next page; beside them, in the same run,
-// plain selects of the same items from TT_GRA by the colour: the first 300 by key, and all of
-// them.
+// shows its first page, and until the grid read page 2, page 10 and page 40 (each page read when
+// the grid reaches the last row read); then the first page on a new server session. Beside them,
+// in the same run, plain selects: the same first 300 items in the search's order (the product
+// name index walked, the colour checked), warm and on a new session; 300 items of the colour by
+// key; all the items of the colour.
 PrimeiraPagina g_comum;
+std::vector<qint64> g_pagina2, g_pagina10, g_pagina40, g_sessaoNova, g_sessaoNovaSimples, g_mesmasSimples;
 QString g_textoComum;
-QList<std::pair<QString, QString>> g_parametrosComum;
+QList<std::pair<QString, QString>> g_parametrosComum, g_parametrosPagina40;
+
+// The first 300 striped items in the search's order, read plainly.
+const char *const kMesmasTrezentas = R"SQL(
+SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
+  JOIN TT_DIV DV ON DV.CODITE = GRA.CODCOR JOIN TT_SUB SB ON SB.CODITE = GRA.CODTAM
+ WHERE GRA.CODCOR = :C
+ ORDER BY PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+ LIMIT 300
+)SQL";
+
+// A new server session on the dialog's connection (its statements go with the old one).
+void SessaoNova()
+{
+    Ambiente &a = amb();
+    a.db->Close();
+    a.db->Open(testdb::params(a.banco));
+}
 
 void BM_GradePalavraComum(benchmark::State &state)
 {
@@ -459,11 +481,40 @@ void BM_GradePalavraComum(benchmark::State &state)
                 r.linhas = q.Active() ? q.RecordCount() : 0;
                 g_textoComum = form->TextoPesquisa();
                 g_parametrosComum = Parametros(q);
-                // the grid at its last row: the next page
-                relogio.restart();
-                QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
-                QApplication::processEvents();
-                r.seguinte.push_back(relogio.nsecsElapsed());
+                // the grid at its last row: the next page, up to page 40
+                if (vez < 3) {
+                    for (int pagina = 2; pagina <= 40; ++pagina) {
+                        relogio.restart();
+                        QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
+                        QApplication::processEvents();
+                        const qint64 t = relogio.nsecsElapsed();
+                        if (pagina == 2) {
+                            r.seguinte.push_back(t);
+                            g_pagina2.push_back(t);
+                        } else if (pagina == 10) {
+                            g_pagina10.push_back(t);
+                        } else if (pagina == 40) {
+                            g_pagina40.push_back(t);
+                            g_parametrosPagina40 = Parametros(q);
+                        }
+                    }
+                    if (q.RecordCount() != 40 * 300)
+                        std::fprintf(stderr, "  palavra comum: %d linhas lidas em 40 páginas\n", q.RecordCount());
+                }
+            }
+            // on a new session each: the search's first page, and the plain select of the same rows
+            for (int vez = 0; vez < 3; ++vez) {
+                SessaoNova();
+                edicao->setText(u"listrada"_s);
+                QElapsedTimer relogio;
+                relogio.start();
+                form->Pesquisar();
+                g_sessaoNova.push_back(relogio.nsecsElapsed());
+                SessaoNova();
+                Query mesmas(a.db);
+                mesmas.SQL().SetText(QString::fromUtf8(kMesmasTrezentas));
+                g_sessaoNovaSimples.push_back(Roda(mesmas, {{u"C"_s, u"3"_s}}));
+                g_mesmasSimples.push_back(Roda(mesmas, {{u"C"_s, u"3"_s}}));
             }
         });
         Query todos(a.db), pagina(a.db);
@@ -478,8 +529,128 @@ void BM_GradePalavraComum(benchmark::State &state)
     }
     delete form;
     r.Conta(state);
+    state.counters["pagina40_ms"] = Mediana(g_pagina40);
 }
 BENCHMARK(BM_GradePalavraComum)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- a word in 20,000 items: "xadrez" added to the especificação of 2,000 products spread over
+// the name order; its first page, and "Marcar todos" in the multi-select dialog (the rows not
+// read yet read in one statement, every row ticked), beside plain selects: the keys of its items
+// (by the products' word index), and its first 300 items in the search's order.
+const char *const kXadrez = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+SET session_replication_role = replica;
+UPDATE tt_pro SET espmat = espmat || ' XADREZ' WHERE codmat::int % 50 = 7 AND espmat NOT LIKE '% XADREZ';
+RESET session_replication_role;
+ANALYZE tt_pro;
+)SQL";
+const char *const kSemXadrez = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+SET session_replication_role = replica;
+UPDATE tt_pro SET espmat = left(espmat, -7) WHERE espmat LIKE '% XADREZ';
+RESET session_replication_role;
+ANALYZE tt_pro;
+)SQL";
+const char *const kChavesXadrez = R"SQL(
+SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
+ WHERE produtos_nomes_produto(PRO.DESMAT, PRO.ESPMAT) LIKE :P
+)SQL";
+// The same items with the grid's columns (the price of the configured table, the first
+// barcode, the colour and size names), in the search's order.
+const char *const kLinhasXadrez = R"SQL(
+SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, PRO.REFBAS, PRE.PRECOV,
+       (SELECT MIN(EAN.CODEAN) FROM TT_EAN EAN WHERE EAN.FILMAT = GRA.FILMAT AND EAN.CODMAT = GRA.CODMAT
+           AND EAN.CODCOR = GRA.CODCOR AND EAN.CODTAM = GRA.CODTAM) AS CODEAN,
+       GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
+  JOIN TT_PRE PRE ON PRE.FILMAT = GRA.FILMAT AND PRE.CODMAT = GRA.CODMAT AND PRE.CODCOR = GRA.CODCOR
+   AND PRE.CODTAM = GRA.CODTAM AND PRE.FILPRE = '001' AND PRE.CODPRE = 1
+  JOIN TT_DIV DV ON DV.CODITE = GRA.CODCOR JOIN TT_SUB SB ON SB.CODITE = GRA.CODTAM
+ WHERE produtos_nomes_produto(PRO.DESMAT, PRO.ESPMAT) LIKE :P
+ ORDER BY PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+)SQL";
+const char *const kPrimeirasXadrez = R"SQL(
+SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
+  JOIN TT_DIV DV ON DV.CODITE = GRA.CODCOR JOIN TT_SUB SB ON SB.CODITE = GRA.CODTAM
+ WHERE produtos_nomes_produto(PRO.DESMAT, PRO.ESPMAT) LIKE :P
+ ORDER BY PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+ LIMIT 300
+)SQL";
+struct Xadrez {
+    std::vector<qint64> primeira, marcaTodos, chaves, linhas_, primeirasSimples;
+    int linhas = 0, marcadas = 0, lidasAntes = 0;
+    QString texto;
+    QList<std::pair<QString, QString>> parametros, parametrosResto;
+} g_xadrez;
+
+void BM_GradePalavra20Mil(benchmark::State &state)
+{
+    Ambiente &a = amb();
+    Xadrez &r = g_xadrez;
+    testdb::superuserExec(a.banco, QString::fromUtf8(kXadrez));
+    auto *form = new TfrmAchaGra;
+    for (auto _ : state) {
+        for (int vez = 0; vez <= 5; ++vez) {
+            // the last time only the plans' values: those of the rows left after page 2
+            const bool valores = vez == 5;
+            QStringList escolhidas;
+            NoDialogo(
+                [&] {
+                    form->SelecionaGrades(escolhidas, nullptr, u"1"_s, false, 0, QString(), QString(), -1, QString(),
+                                          QString(), true, false, false, QString(), QString(), QString());
+                },
+                [&] {
+                    form->findChild<QLineEdit *>(u"edFonetica"_s)->setText(vez % 2 ? u"XADREZ"_s : u"xadrez"_s);
+                    a.respostas->Clear();
+                    QElapsedTimer relogio;
+                    relogio.start();
+                    form->Pesquisar();
+                    Query &q = a.dm->qrDin_Grade();
+                    if (valores) {
+                        r.parametros = Parametros(q);
+                        QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
+                        QApplication::processEvents();
+                        for (auto &[nome, valor] : r.parametrosResto = Parametros(q)) {
+                            if (nome == u"LINHAS_PAGINA"_s)
+                                valor = QString();
+                            else if (nome == u"MARCA_PAGINA"_s)
+                                valor = u"T"_s;
+                        }
+                        return;
+                    }
+                    r.primeira.push_back(relogio.nsecsElapsed());
+                    r.lidasAntes = q.Active() ? q.RecordCount() : 0;
+                    r.texto = form->TextoPesquisa();
+                    relogio.restart();
+                    form->findChild<QPushButton *>(u"bt_MarcaTodos"_s)->click();
+                    r.marcaTodos.push_back(relogio.nsecsElapsed());
+                    r.linhas = q.RecordCount();
+                    r.marcadas = 0;
+                    const int virtual_ = q.FieldByName(u"VIRTUAL"_s).Index();
+                    for (int i = 0; i < q.RecordCount(); ++i)
+                        r.marcadas += q.ValueAt(i, virtual_).toString() == u"T"_s;
+                });
+        }
+        Query chaves(a.db), linhas(a.db), primeiras(a.db);
+        chaves.SQL().SetText(QString::fromUtf8(kChavesXadrez));
+        linhas.SQL().SetText(QString::fromUtf8(kLinhasXadrez));
+        primeiras.SQL().SetText(QString::fromUtf8(kPrimeirasXadrez));
+        for (int vez = 0; vez < 5; ++vez) {
+            r.chaves.push_back(Roda(chaves, {{u"P"_s, u"%XADREZ%"_s}}));
+            r.linhas_.push_back(Roda(linhas, {{u"P"_s, u"%XADREZ%"_s}}));
+            r.primeirasSimples.push_back(Roda(primeiras, {{u"P"_s, u"%XADREZ%"_s}}));
+        }
+        ImprimePlano("chaves dos itens da palavra", chaves);
+    }
+    delete form;
+    SetModalRunner(nullptr);
+    testdb::superuserExec(a.banco, QString::fromUtf8(kSemXadrez));
+    state.counters["marca_todos_ms"] = Mediana(r.marcaTodos);
+    state.counters["chaves_ms"] = Mediana(r.chaves);
+}
+BENCHMARK(BM_GradePalavra20Mil)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GradeRazoes(benchmark::State &state)
 {
@@ -487,13 +658,34 @@ void BM_GradeRazoes(benchmark::State &state)
     }
     std::fprintf(stderr,
                  "\nrenomear a cor de 200000 itens: %.2f ms (mesmo comando sem gatilhos %.2f ms)\n"
-                 "palavra em %d itens: primeira página (%d linhas) %.2f ms, página seguinte %.2f ms; "
-                 "select simples de 300 itens da cor %.2f ms, de todos %.2f ms\n",
+                 "palavra em %d itens: primeira página (%d linhas) %.2f ms, página 2 %.2f ms, página 10 %.2f ms, "
+                 "página 40 %.2f ms (razão página 40 / página 2: %.2f); select simples das mesmas 300 linhas na "
+                 "ordem da pesquisa %.2f ms, de 300 itens da cor por chave %.2f ms, de todos %.2f ms\n"
+                 "  sessão nova: primeira página %.2f ms, select simples das mesmas 300 linhas %.2f ms (razão %.2f)\n",
                  g_renomeacao.comGatilhos, g_renomeacao.semGatilhos, g_comum.todos, g_comum.linhas,
-                 Mediana(g_comum.primeira), Mediana(g_comum.seguinte), Mediana(g_comum.simplesPagina),
-                 Mediana(g_comum.simplesTodos));
-    if (!g_parametrosComum.isEmpty())
-        Plano("palavra comum", g_textoComum, g_parametrosComum);
+                 Mediana(g_comum.primeira), Mediana(g_pagina2), Mediana(g_pagina10), Mediana(g_pagina40),
+                 Mediana(g_pagina2) > 0 ? Mediana(g_pagina40) / Mediana(g_pagina2) : 0.0, Mediana(g_mesmasSimples),
+                 Mediana(g_comum.simplesPagina), Mediana(g_comum.simplesTodos), Mediana(g_sessaoNova),
+                 Mediana(g_sessaoNovaSimples),
+                 Mediana(g_sessaoNovaSimples) > 0 ? Mediana(g_sessaoNova) / Mediana(g_sessaoNovaSimples) : 0.0);
+    std::fprintf(stderr,
+                 "palavra em %d itens: primeira página (%d linhas) %.2f ms; select simples das mesmas 300 linhas na "
+                 "ordem da pesquisa %.2f ms; \"Marcar todos\" %.2f ms (%d linhas, %d marcadas); select simples "
+                 "das chaves dos itens %.2f ms (razão %.2f); select simples dos mesmos itens com as colunas da grade, "
+                 "na ordem da pesquisa %.2f ms (razão %.2f)\n",
+                 g_xadrez.linhas, g_xadrez.lidasAntes, Mediana(g_xadrez.primeira), Mediana(g_xadrez.primeirasSimples),
+                 Mediana(g_xadrez.marcaTodos), g_xadrez.linhas, g_xadrez.marcadas, Mediana(g_xadrez.chaves),
+                 Mediana(g_xadrez.chaves) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.chaves) : 0.0,
+                 Mediana(g_xadrez.linhas_),
+                 Mediana(g_xadrez.linhas_) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.linhas_) : 0.0);
+    if (!g_parametrosComum.isEmpty()) {
+        Plano("palavra comum, primeira página", g_textoComum, g_parametrosComum);
+        Plano("palavra comum, página 40", g_textoComum, g_parametrosPagina40);
+    }
+    if (!g_xadrez.parametros.isEmpty()) {
+        Plano("palavra em 20000 itens, primeira página", g_xadrez.texto, g_xadrez.parametros);
+        Plano("palavra em 20000 itens, o resto de \"Marcar todos\"", g_xadrez.texto, g_xadrez.parametrosResto);
+    }
     Relata(0);
     Relata(1);
     delete ambiente;

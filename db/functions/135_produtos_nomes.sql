@@ -15,9 +15,11 @@
 --   "%", "_", "\" and quotes in the words are plain characters.
 --
 -- How: the word expected in the fewest items leads (produtos_nomes_itens_palavra): its items
--- are found from each source that holds it (the products through their trigram index, the
+-- are found from each source that holds it (the products through their trigram index,
+-- produtos_nomes_produtos in db/functions/136_nomes_grade.sql; the
 -- grade items of the brands, colours and sizes); each of them is then checked for every word
--- (produtos_nomes_item).
+-- (produtos_nomes_item): in its colour and size, and in its product's texts and brand, these
+-- read once per product and only where the colour and size do not hold the word.
 --
 -- produtos_nomes_estimativa(ignora_grafia, palavras): how many grade items the words are
 -- expected to select, from the statistics the last ANALYZE left (NULL when there are none yet):
@@ -132,18 +134,52 @@ END
 $$;
 
 -- True when the words are expected in so many grade items that walking the items in a search's
--- order fills a page of linhas rows sooner than reading every matching item first (the
--- expected items above the square root of the page's rows times all the items). False without
--- statistics.
+-- order fills a page of linhas rows sooner than reading every matching item first. A page
+-- walks about linhas * itens / esperados items and reads every matching item otherwise; an item
+-- walked costs about a twentieth of one read that way (the walk checks a product's texts once
+-- for all its items), so the walk wins from the square root of the page's rows times all the
+-- items over 20. The statistics' sample of the products' texts may miss a word that is in a
+-- few percent of them: a word expected below that is counted in the products' word index, up to
+-- the products that decide. False without statistics.
 CREATE OR REPLACE FUNCTION produtos_nomes_comuns(ignora_grafia integer, palavras text, linhas integer)
 RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  esperados float8 := produtos_nomes_estimativa(ignora_grafia, palavras);
+  l record;
+  p text;
   itens float8;
+  produtos float8;
+  limite float8;
+  e float8;
+  achados integer;
+  varredura text := current_setting('enable_seqscan');
 BEGIN
   SELECT greatest(c.reltuples, 0) INTO itens FROM pg_class c WHERE c.oid = 'tt_gra'::regclass;
-  RETURN coalesce(esperados > 0 AND esperados >= sqrt(greatest(linhas, 1) * itens), false);
+  SELECT greatest(c.reltuples, 1) INTO produtos FROM pg_class c WHERE c.oid = 'tt_pro'::regclass;
+  limite := sqrt(greatest(linhas, 1) * itens / 20);
+  l := produtos_nomes_lista(palavras);
+  IF cardinality(l.lista) = 0 THEN
+    RETURN false;
+  END IF;
+  FOREACH p IN ARRAY l.dobradas LOOP
+    e := produtos_nomes_itens_palavra(p);
+    IF e IS NULL THEN
+      RETURN false;
+    END IF;
+    IF e < limite THEN
+      -- through the index (the planner does not count what folding a text costs)
+      PERFORM set_config('enable_seqscan', 'off', true);
+      SELECT count(*) INTO achados
+        FROM (SELECT 1 FROM tt_pro pr WHERE produtos_nomes_produto(pr.desmat, pr.espmat) LIKE produtos_nomes_padrao(p)
+               LIMIT ceil(limite * produtos / greatest(itens, 1))::integer) x;
+      PERFORM set_config('enable_seqscan', varredura, true);
+      e := greatest(e, achados * itens / produtos);
+    END IF;
+    IF e <= 0 OR e < limite THEN
+      RETURN false;
+    END IF;
+  END LOOP;
+  RETURN true;
 END
 $$;
 
@@ -182,8 +218,8 @@ BEGIN
 
   -- the leading word's items from each source that holds it, then every word checked on them
   sql := format($q$SELECT g.filmat, g.codmat, g.codcor, g.codtam
-                     FROM tt_pro p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat
-                    WHERE produtos_nomes_produto(p.desmat, p.espmat) LIKE $1[%1$s]$q$, guia);
+                     FROM produtos_nomes_produtos($1[%1$s]) p JOIN tt_gra g ON g.filmat = p.filmat AND g.codmat = p.codmat$q$,
+                guia);
   IF cardinality(marcas[guia]::text[]) > 0 THEN
     sql := sql || format($q$
                    UNION
@@ -197,14 +233,32 @@ BEGIN
                    SELECT g.filmat, g.codmat, g.codcor, g.codtam FROM tt_gra g
                     WHERE g.codcor = ANY ($4[%1$s]::integer[]) OR g.codtam = ANY ($5[%1$s]::integer[])$q$, guia);
   END IF;
-  sql := $q$SELECT c.filmat, c.codmat, c.codcor, c.codtam
-              FROM ($q$ || sql || $q$) c
-              JOIN tt_pro p ON p.filmat = c.filmat AND p.codmat = c.codmat
+  -- Each word is in an item's colour or size, or in its product's texts or brand; the product's
+  -- part is read once per product, and only for the products of items whose colour and size do
+  -- not hold every word.
+  sql := $q$WITH itens AS MATERIALIZED ($q$ || sql || $q$),
+            produtos AS MATERIALIZED (
+              SELECT p.filmat, p.codmat$q$;
+  FOR i IN 1 .. cardinality(l.lista) LOOP
+    sql := sql || format($q$,
+                     produtos_nomes_item($1[%1$s], $2[%1$s], $3, p.desmat, p.espmat, p.filmar, p.codmar, p.itemar,
+                                         NULL, NULL, '{}', '{}', $6[%1$s]::text[]) AS tem%1$s$q$, i);
+  END LOOP;
+  sql := sql || $q$
+                FROM tt_pro p
+               WHERE (p.filmat, p.codmat) IN (SELECT c.filmat, c.codmat FROM itens c WHERE false$q$;
+  FOR i IN 1 .. cardinality(l.lista) LOOP
+    sql := sql || format($q$
+                        OR NOT (c.codcor = ANY ($4[%1$s]::integer[]) OR c.codtam = ANY ($5[%1$s]::integer[]))$q$, i);
+  END LOOP;
+  sql := sql || $q$))
+            SELECT c.filmat, c.codmat, c.codcor, c.codtam
+              FROM itens c
+              LEFT JOIN produtos p ON p.filmat = c.filmat AND p.codmat = c.codmat
              WHERE true$q$;
   FOR i IN 1 .. cardinality(l.lista) LOOP
     sql := sql || format($q$
-               AND produtos_nomes_item($1[%1$s], $2[%1$s], $3, p.desmat, p.espmat, p.filmar, p.codmar, p.itemar,
-                                       c.codcor, c.codtam, $4[%1$s]::integer[], $5[%1$s]::integer[], $6[%1$s]::text[])$q$, i);
+               AND (c.codcor = ANY ($4[%1$s]::integer[]) OR c.codtam = ANY ($5[%1$s]::integer[]) OR p.tem%1$s)$q$, i);
   END LOOP;
   RETURN QUERY EXECUTE sql USING padroes, l.lista, dobra, cores, tamanhos, marcas;
 END

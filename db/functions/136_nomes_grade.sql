@@ -57,6 +57,15 @@ DROP INDEX IF EXISTS ix_pro_palavras;
 CREATE INDEX ix_pro_palavras ON tt_pro USING gin (produtos_nomes_produto(desmat, espmat) public.gin_trgm_ops);
 ANALYZE tt_pro;
 
+-- The products whose folded texts hold the pattern, read through their trigram index
+-- (ix_pro_palavras): the planner does not count what folding a text costs, and would fold the
+-- text of every product instead once a word is in a few percent of them.
+CREATE OR REPLACE FUNCTION produtos_nomes_produtos(padrao text)
+RETURNS TABLE (filmat char(3), codmat char(5))
+LANGUAGE sql STABLE ROWS 1000 SET enable_seqscan = off AS $$
+  SELECT p.filmat, p.codmat FROM tt_pro p WHERE produtos_nomes_produto(p.desmat, p.espmat) LIKE padrao
+$$;
+
 -- The word's sources that are not the product's own texts: the division items (colours), the
 -- subdivision items (sizes) and the brands whose names hold it. padrao: the folded word as a
 -- LIKE pattern (produtos_nomes_padrao); palavra: the word as typed, which must also be there as

@@ -47,12 +47,26 @@ constexpr int kIntervaloPadrao = 60;
 // The class of the advisory locks of the automatic printing (the branch is the second key).
 constexpr int kClasseTravaImpressao = 0x4C4A4441;
 
+// The limits of the lock's session: one statement (the data layer gives the session up a
+// little after it), and connecting.
+constexpr int kLimiteInstrucaoTravaMs = 2000;
+constexpr int kLimiteConexaoTravaS = 3;
+
 // The branch's monitoring lock, the server time and the snapshot's next transaction id, in
-// one statement of the window's own session.
-const QString kSqlTravaFilial = uR"(SELECT PG_TRY_ADVISORY_LOCK(:CLASSE, HASHTEXT(:FILIAL)) AS TRAVADA,
-       AGORA() AS DATA_ATUAL,
-       CAST(CAST(PG_SNAPSHOT_XMAX(PG_CURRENT_SNAPSHOT()) AS TEXT) AS BIGINT) AS PROXIMA
-  FROM DUAL)"_s;
+// one statement of the window's own session; with the lock taken, the branch's DAVs already
+// due within the margin before that time, one per row (a row without a DAV when none is).
+const QString kSqlTravaFilial = uR"(WITH TRAVA AS MATERIALIZED (
+  SELECT PG_TRY_ADVISORY_LOCK(:CLASSE, HASHTEXT(:FILIAL)) AS TRAVADA,
+         AGORA() AS DATA_ATUAL,
+         CAST(CAST(PG_SNAPSHOT_XMAX(PG_CURRENT_SNAPSHOT()) AS TEXT) AS BIGINT) AS PROXIMA
+    FROM DUAL)
+SELECT T.TRAVADA, T.DATA_ATUAL, T.PROXIMA, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, ORC.DATAPR
+  FROM TRAVA T
+  LEFT JOIN TT_ORC ORC
+    ON T.TRAVADA
+   AND ORC.CODFIL = :FILIAL
+   AND ORC.DATAPR > T.DATA_ATUAL - CAST(:MARGEM AS INTEGER) * INTERVAL '1 second'
+   AND ORC.DATAPR <= T.DATA_ATUAL)"_s;
 
 // The branch's lock still held by the session asking.
 const QString kSqlTravaMantida = uR"(SELECT COUNT(*) AS MANTIDA FROM PG_LOCKS
@@ -205,16 +219,23 @@ std::unique_ptr<Connection> TfrmImpAut::NovaSessaoTrava()
 {
     static int sessoes = 0;
     auto trava = std::make_unique<Connection>(u"ImpressaoAutomaticaTrava%1"_s.arg(++sessoes));
-    trava->Open(ParametrosConexaoLogin());
+    // The lock is checked at every tick on the window's thread: a session whose network
+    // stopped answering is given up within a few seconds, not the login's limits.
+    ConnectionParams p = ParametrosConexaoLogin();
+    p.statementTimeoutMs = p.longStatementTimeoutMs = kLimiteInstrucaoTravaMs;
+    p.connectTimeoutS = p.connectTimeoutS > 0 ? qMin(p.connectTimeoutS, kLimiteConexaoTravaS) : kLimiteConexaoTravaS;
+    trava->Open(p);
     return trava;
 }
 
-bool TfrmImpAut::TomaTrava(Connection &trava, const QString &filial, QDateTime *agora, qint64 *proxima)
+bool TfrmImpAut::TomaTrava(Connection &trava, const QString &filial, QDateTime *agora, qint64 *proxima,
+                           QList<QPair<QString, QDateTime>> *jaDevidos)
 {
     Query q(&trava);
     q.SQL().SetText(kSqlTravaFilial);
     q.ParamByName(u"CLASSE"_s).SetAsInteger(kClasseTravaImpressao);
     q.ParamByName(u"FILIAL"_s).SetAsString(filial);
+    q.ParamByName(u"MARGEM"_s).SetAsInteger(TControleLeitura::kMargemSegundos);
     q.Open();
     if (!q.FieldByName(u"TRAVADA"_s).AsBoolean())
         return false;
@@ -222,6 +243,12 @@ bool TfrmImpAut::TomaTrava(Connection &trava, const QString &filial, QDateTime *
         *agora = q.FieldByName(u"DATA_ATUAL"_s).AsDateTime();
     if (proxima)
         *proxima = q.FieldByName(u"PROXIMA"_s).AsLargeInt();
+    if (jaDevidos)
+        for (; !q.Eof(); q.Next())
+            if (!q.FieldByName(u"CODFIL"_s).IsNull())
+                jaDevidos->append({q.FieldByName(u"CODFIL"_s).AsString() + q.FieldByName(u"TIPPED"_s).AsString()
+                                       + q.FieldByName(u"NUMPED"_s).AsString(),
+                                   q.FieldByName(u"DATAPR"_s).AsDateTime()});
     return true;
 }
 
@@ -233,14 +260,16 @@ bool TfrmImpAut::TravaFilial()
         std::unique_ptr<Connection> trava = NovaSessaoTrava();
         QDateTime agora;
         qint64 proxima = 0;
-        if (!TomaTrava(*trava, filial, &agora, &proxima)) {
+        QList<QPair<QString, QDateTime>> jaDevidos;
+        if (!TomaTrava(*trava, filial, &agora, &proxima, &jaDevidos)) {
             Log(u"Monitoramento recusado: filial "_s + filial + u" em outra estação"_s);
             ExibeMensagem(kErroAtivacao + filialEmUso(filial), u"Atenção"_s, TipoMensagem::Aviso);
             return false;
         }
         trava_ = std::move(trava);
-        UltimaLeitura = agora;
-        ControleLeitura.Inicia(UltimaLeitura, proxima);
+        // The reads start a margin before switching on (a station whose clock runs behind
+        // writes DATAPR in the past); what was due there already is not printed.
+        UltimaLeitura = ControleLeitura.Inicia(agora, proxima, jaDevidos);
         filialMonitorada_ = filial;
         return true;
     } catch (const Exception &e) {

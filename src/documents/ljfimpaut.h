@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -95,11 +97,14 @@ private:
     // Takes the branch's lock and the server time on a session of its own; false (with the
     // message shown) when another station monitors the branch or the server cannot be reached.
     bool TravaFilial();
-    // A session of the window's own for the branch's lock.
+    // A session of the window's own for the branch's lock, with short limits of its own (a
+    // statement, connecting): a network that stops answering holds the window a few seconds.
     static std::unique_ptr<Connection> NovaSessaoTrava();
-    // Takes the branch's lock on that session, with the server time and the snapshot's next
-    // transaction id; false when another station holds it.
-    static bool TomaTrava(Connection &trava, const QString &filial, QDateTime *agora, qint64 *proxima);
+    // Takes the branch's lock on that session, with the server time, the snapshot's next
+    // transaction id and the branch's DAVs already due within the read margin before that
+    // time; false when another station holds it.
+    static bool TomaTrava(Connection &trava, const QString &filial, QDateTime *agora, qint64 *proxima,
+                          QList<QPair<QString, QDateTime>> *jaDevidos = nullptr);
     // At each tick: the lock still held by the window's session, else taken again on a new
     // one (a session lost takes its lock with it).
     enum class Trava { Mantida, EmOutraEstacao, Indisponivel };

@@ -79,10 +79,14 @@ SELECT A.DATA_ATUAL, A.ABERTA, A.PROXIMA, ORC.CODFIL, ORC.TIPPED, ORC.NUMPED, OR
 
 // ---------------------------------------------------------------- the reads' memory
 
-void TControleLeitura::Inicia(const QDateTime &agora, qint64 proximaTransacao)
+QDateTime TControleLeitura::Inicia(const QDateTime &agora, qint64 proximaTransacao,
+                                   const QList<QPair<QString, QDateTime>> &jaDevidos)
 {
     leituras_ = {Leitura{agora, proximaTransacao}};
     lidos_.clear();
+    for (const auto &[chave, datapr] : jaDevidos)
+        lidos_.insert(chave, datapr);
+    return agora.addSecs(-kMargemSegundos);
 }
 
 bool TControleLeitura::JaLido(const QString &chave, const QDateTime &datapr) const

@@ -42,7 +42,9 @@ public:
 // every transaction still open got its id (those can only write a DATAPR from then on), never
 // back, and the DAVs already read since that bound are remembered by key and due time and not
 // taken again. A writer may set DATAPR from a clock of its own that runs behind the server's:
-// the margin is wide enough that such a DAV still falls after the bound.
+// the margin is wide enough that such a DAV still falls after the bound. From the start the
+// bound is the margin before switching on, and the DAVs already due then within that margin
+// are remembered (not printed): one that appears there later is printed once.
 class TControleLeitura {
 public:
     // Seconds taken before the bound's read: DATAPR is written to the second, a statement reads
@@ -50,8 +52,11 @@ public:
     // its own clock may be minutes behind the server.
     static constexpr int kMargemSegundos = 5 * 60;
 
-    // Monitoring switched on at that server time, with that next transaction id.
-    void Inicia(const QDateTime &agora, qint64 proximaTransacao);
+    // Monitoring switched on at that server time, with that next transaction id, the DAVs
+    // (key and DATAPR) already due then within the margin before it: the bound of the first
+    // read, a margin before switching on.
+    QDateTime Inicia(const QDateTime &agora, qint64 proximaTransacao,
+                     const QList<QPair<QString, QDateTime>> &jaDevidos = {});
     // The DAV of that key and due time was read since the bound.
     bool JaLido(const QString &chave, const QDateTime &datapr) const;
     void Registra(const QString &chave, const QDateTime &datapr);

@@ -63,6 +63,18 @@ bool estadoAplicacao(const QString &estado)
     return estado == QStringLiteral("P0001") || estado.startsWith(QLatin1Char('Z'));
 }
 
+// Server errors whose sentence depends only on their state: the state and what the user reads.
+struct FrasePorEstado {
+    const char *estado;
+    const char *frase;   // UTF-8
+};
+const FrasePorEstado kFrasesPorEstado[] = {
+    // two sessions each waited for a row the other held: the server ended one of them
+    {"40P01", "Não foi possível concluir a operação: outra estação está gravando os mesmos dados; tente novamente."},
+    // a row another session holds was not free at once (NOWAIT) or within the lock wait
+    {"55P03", "Não foi possível concluir a operação: outra estação está gravando os mesmos dados; tente novamente."},
+};
+
 } // namespace
 
 TfrmMsgDBError::TfrmMsgDBError(QWidget *parent) : QDialog(parent)
@@ -304,6 +316,11 @@ bool TfrmMsgDBError::Traduz(const EDatabaseError &erro, QString &traduzida)
         traduzida = mensagem;
         return true;
     }
+    for (const FrasePorEstado &f : kFrasesPorEstado)
+        if (estado == QLatin1String(f.estado)) {
+            traduzida = QString::fromUtf8(f.frase);
+            return true;
+        }
     QString nome;
     static const QRegularExpression naoNulo(QStringLiteral("null value in column \"([^\"]+)\" of relation \"([^\"]+)\""));
     static const QRegularExpression restricao(QStringLiteral("constraint \"([^\"]+)\""));

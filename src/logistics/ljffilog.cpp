@@ -11,6 +11,7 @@
 #include "platform/answerer.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/verticalscroll.h"
 #include "shell/ljddomin.h"
 
 #include <QApplication>
@@ -83,7 +84,9 @@ TfrmFiltroLogistica::TfrmFiltroLogistica(QWidget *parent) : QDialog(parent), ui(
 {
     ui->setupUi(this);
     setObjectName(u"frmFiltroLogistica"_s);
-    resize(560, 720);
+    // the documents' criteria, the tallest page, scroll: the dialog fits a 1366 x 768 screen
+    ScrollVertically(ui->pn_Orcamento);
+    resize(560, 680);
     filtro_logistica::PreparaCriterios(*ui);
     ui->cb_FlgCar->addItem(u"Aberto"_s, u"A"_s);
     ui->cb_FlgCar->addItem(u"Fechado"_s, u"F"_s);

@@ -14,6 +14,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/verticalscroll.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
 
@@ -77,7 +78,7 @@ TfrmAchaCom::TfrmAchaCom(QWidget *parent)
     DefineEnterEscolhe(false);
 
     auto *pagina = new QWidget;
-    auto *l = new QVBoxLayout(pagina);
+    auto *l = new QVBoxLayout(ScrollingContents(pagina));
 
     auto *periodo = new QGroupBox(u"Período"_s, pagina);
     auto *lp = new QFormLayout(periodo);

@@ -16,6 +16,7 @@
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/verticalscroll.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
@@ -53,13 +54,53 @@ namespace {
 
 const QString kTitulo = u"Pesquisa grade"_s;
 
-const char16_t *const kOrdens[][2] = {
-    {u"Nome do produto, Nome divisão e Nome subdivisão", u"IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB"},
-    {u"Referência básica, Nome divisão e Nome subdivisão", u"IPR.REFBAS, IPR.ITEDIV, IPR.ITESUB"},
-    {u"Nome do produto, Ordem divisão e Ordem subdivisão", u"IPR.DESMAT, IPR.ESPMAT, IPR.ORDDIV, IPR.ORDSUB"},
-    {u"Referência básica, Ordem divisão e Ordem subdivisão", u"IPR.REFBAS, IPR.ORDDIV, IPR.ORDSUB"},
-    {u"Referência de grade", u"IPR.REFPRO"},
+// The sort choices: the columns of each (expression of the view, result field, the blank of a
+// null), and how many of them lead the index that serves the order.
+struct ColunaOrdemGrade {
+    const char16_t *expressao, *campo, *vazio;
 };
+const ColunaOrdemGrade kOrdemNome[] = {{u"IPR.DESMAT", u"DESMAT", u"''"}, {u"IPR.ESPMAT", u"ESPMAT", u"''"}};
+const ColunaOrdemGrade kOrdemBasica[] = {{u"IPR.REFBAS", u"REFBAS", u"''"}};
+const ColunaOrdemGrade kOrdemNomesGrade[] = {{u"IPR.ITEDIV", u"DIVISAO", u"''"}, {u"IPR.ITESUB", u"SUBDIVISAO", u"''"}};
+const ColunaOrdemGrade kOrdemOrdensGrade[] = {{u"IPR.ORDDIV", u"ORDDIV", u"0"}, {u"IPR.ORDSUB", u"ORDSUB", u"0"}};
+const ColunaOrdemGrade kOrdemReferencia[] = {{u"IPR.REFPRO", u"REFPRO", u"''"}};
+const ColunaOrdemGrade kOrdemChave[] = {{u"IPR.FILMAT", u"FILMAT", nullptr}, {u"IPR.CODMAT", u"CODMAT", nullptr},
+                                   {u"IPR.CODCOR", u"CODCOR", nullptr}, {u"IPR.CODTAM", u"CODTAM", nullptr}};
+
+struct ParteOrdemGrade {
+    const ColunaOrdemGrade *colunas = nullptr;
+    size_t n = 0;
+    ParteOrdemGrade() = default;
+    template <size_t N>
+    constexpr ParteOrdemGrade(const ColunaOrdemGrade (&c)[N]) : colunas(c), n(N)
+    {
+    }
+};
+struct OrdemGrade {
+    const char16_t *texto;
+    ParteOrdemGrade partes[3];
+    int indexadas;   // the leading columns of the index that walks the items in this order
+};
+const OrdemGrade kOrdens[] = {
+    {u"Nome do produto, Nome divisão e Nome subdivisão", {kOrdemNome, kOrdemNomesGrade, kOrdemChave}, 2},
+    {u"Referência básica, Nome divisão e Nome subdivisão", {kOrdemBasica, kOrdemNomesGrade, kOrdemChave}, 1},
+    {u"Nome do produto, Ordem divisão e Ordem subdivisão", {kOrdemNome, kOrdemOrdensGrade, kOrdemChave}, 2},
+    {u"Referência básica, Ordem divisão e Ordem subdivisão", {kOrdemBasica, kOrdemOrdensGrade, kOrdemChave}, 1},
+    {u"Referência de grade", {kOrdemReferencia, kOrdemChave}, 5},
+};
+
+// The order of a sort choice, made total by the item's key.
+OrdemPaginada OrdemDaEscolha(int escolha)
+{
+    const OrdemGrade &o = kOrdens[qBound(0, escolha, int(std::size(kOrdens)) - 1)];
+    OrdemPaginada ordem;
+    for (const ParteOrdemGrade &p : o.partes)
+        for (size_t i = 0; i < p.n; ++i)
+            ordem.Por(QString::fromUtf16(p.colunas[i].expressao), QString::fromUtf16(p.colunas[i].campo),
+                         p.colunas[i].vazio ? QString::fromUtf16(p.colunas[i].vazio) : QString());
+    ordem.Indexadas(o.indexadas);
+    return ordem;
+}
 
 QComboBox *Combo(const QString &nome, QWidget *pai)
 {
@@ -142,7 +183,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     // page "&Geral"
     pgGeral_ = new QWidget;
     pgGeral_->setObjectName(u"tsGeral"_s);
-    auto *lg = new QVBoxLayout(pgGeral_);
+    auto *lg = new QVBoxLayout(ScrollingContents(pgGeral_));
     auto *busca = Grupo(u"gbBusca"_s, u"&Busca:"_s, pgGeral_);
     auto *lb = new QGridLayout(busca);
     CheckBoxRef_ = CaixaMarcacao(u"CheckBoxRef"_s, u"Referência Grade"_s, busca);
@@ -207,7 +248,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     auto *lo = new QVBoxLayout(ordem);
     dbOrdenar_ = Combo(u"dbOrdenar"_s, ordem);
     for (const auto &o : kOrdens)
-        dbOrdenar_->addItem(QString::fromUtf16(o[0]), QString::fromUtf16(o[1]));
+        dbOrdenar_->addItem(QString::fromUtf16(o.texto));
     lo->addWidget(dbOrdenar_);
     lg->addWidget(ordem);
     lg->addStretch();
@@ -922,142 +963,191 @@ void TfrmAchaGra::ExecutaPesquisa()
     const bool refFornecedor = ckREFFOR_->isChecked() && !edREFFOR_->text().isEmpty();
     const bool marca = preenchido(edMarIni_) || preenchido(edMarCon_);
 
+    // words the server expects in a great many items: a page walks the items in the search's
+    // order, checking each word on them, until the page is full
+    const QString grafia = ckGrafia_->isChecked() ? u"1"_s : u"0"_s;
+    const bool palavrasComuns =
+        preenchido(edFonetica_) && TipoBanco() == 1 && PalavrasComuns(grafia, texto(edFonetica_));
+
     Query &q = dm_->qrDin_Grade();
     q.Close();
     ResultadoFechado();
     // Typed values are bound, never written into the text: a search of the same shape runs
     // the statement the server has already planned.
     TextoComValores sql;
-    // The grade items the conditions select, found first from the tables their conditions
-    // read, so that the most selective condition leads; then the columns of the grid for those
-    // items only.
-    sql.Add(u"WITH CHAVES AS MATERIALIZED ("_s);
-    sql.Add(u"SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM"_s);
-    sql.Add(u"FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
-    sql.Add(u"AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM"_s);
-    sql.AddIf(u"LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"_s,
-              marca);
-    if (fornecedor) {
-        sql.Add(u"INNER JOIN TT_PXF PXF ON IPR.FILMAT = PXF.FILMAT AND IPR.CODMAT = PXF.CODMAT"_s);
-        sql.Add(u"AND IPR.CODCOR = PXF.CODCOR AND IPR.CODTAM = PXF.CODTAM"_s);
-    }
-    sql.AddIf(u"LEFT OUTER JOIN TT_PRO PRO ON IPR.FILMAT = PRO.FILMAT AND IPR.CODMAT = PRO.CODMAT"_s,
-              especificacao || controlado || classificacao);
-    sql.AddIf(u"INNER JOIN TT_EAN EAN ON EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s,
-              venda);
-    sql.AddIf(u"INNER JOIN TT_REF REF ON REF.FILMAT = IPR.FILMAT AND REF.CODMAT = IPR.CODMAT AND REF.CODCOR = IPR.CODCOR AND REF.CODTAM = IPR.CODTAM"_s,
-              refFornecedor);
-    sql.Add(u"WHERE (PRE.FILMAT, PRE.CODMAT, PRE.CODCOR, PRE.CODTAM) not in"_s);
-    sql.Add(u"(select Coalesce(FILMAT_AUX, '000'), CODMAT_AUX, CODCOR_AUX, CODTAM_AUX from TT_CFG)"_s);
-    // the price row of the configured price table (its code is text in TT_CFG)
-    sql.Add(u"AND PRE.FILPRE = (SELECT CFG.FILPRE FROM TT_CFG CFG)"_s);
-    sql.Add(u"AND PRE.CODPRE = (SELECT CAST(CFG.CODPRE AS INTEGER) FROM TT_CFG CFG)"_s);
-    sql.AddIf(u"AND EAN.CODEAN %1 "_s.arg(Comparacao(edREFEAN_->text())) + sql.Valor(u"CODEAN"_s, edREFEAN_->text()), venda);
-    sql.AddIf(u"AND REF.REFFOR %1 "_s.arg(Comparacao(edREFFOR_->text())) + sql.Valor(u"REFFOR"_s, edREFFOR_->text()),
-              refFornecedor);
-    sql.AddIf(u"AND REF.CODFOR = "_s + sql.Valor(u"CODFOR"_s, codFor),
-              refFornecedor && ckFornecedor_->isChecked() && !codFor.trimmed().isEmpty());
-    sql.AddIf(u"AND IPR.TIPPRO <> '1'"_s, excluiServicos_);
-    sql.AddIf(u"AND IPR.TIPPRO =  '1'"_s, somenteServicos_);
-
-    sql.AddIf(u"AND IPR.SIGNAT > 0 "_s, ckAtivos_->isChecked());
-    sql.AddIf(u"AND IPR.REFPRO = "_s + sql.Valor(u"REFPRO"_s, texto(edReferencia_)), CheckBoxRef_->isChecked());
-    sql.AddIf(u"AND IPR.DESMAT LIKE "_s + sql.Valor(u"NOMEINICIA"_s, texto(edGradeInicia_) + u'%'), preenchido(edGradeInicia_));
-    sql.AddIf(u"AND RTRIM(LTRIM(COALESCE(IPR.DESMAT,'')))||RTRIM(LTRIM(COALESCE(IPR.ESPMAT,''))) LIKE "_s
-                  + sql.Valor(u"NOMECONTEM"_s, u'%' + texto(edGradeCom_) + u'%'),
-              preenchido(edGradeCom_));
-    sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s + sql.Valor(u"ESPINICIA"_s, texto(edEspeIni_).trimmed().toUpper() + u'%'),
-              preenchido(edEspeIni_));
-    sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s
-                  + sql.Valor(u"ESPCONTEM"_s, u'%' + texto(edEspeCom_).trimmed().toUpper() + u'%'),
-              preenchido(edEspeCom_));
-    if (fornecedor) {
-        sql.Add(u"AND PXF.FILFOR = "_s + sql.Valor(u"FILFOR"_s, filFor) + u" "_s);
-        sql.Add(u"AND PXF.CODFOR = "_s + sql.Valor(u"CODFOR"_s, codFor) + u" "_s);
-    }
-    sql.AddIf(u"AND IPR.ITEDIV LIKE "_s + sql.Valor(u"DIVISAO"_s, texto(edDivisao_) + u'%'), preenchido(edDivisao_));
-    sql.AddIf(u"AND IPR.ITESUB LIKE "_s + sql.Valor(u"SUBDIVISAO"_s, texto(edSubdivisao_) + u'%'), preenchido(edSubdivisao_));
-    const QString filProdutor = ValorComboDominio(edMarcaFil_), codProdutor = ComboDlgMarca_->text();
-    if (CheckBoxProdutor_->isChecked() && !filProdutor.isEmpty() && !codProdutor.isEmpty() && mascarado) {
-        sql.Add(u"AND IPR.FILMAR = "_s + sql.Valor(u"FILMAR"_s, filProdutor));
-        sql.Add(u"AND IPR.CODMAR = "_s + sql.Valor(u"CODMAR"_s, codProdutor));
-    }
-    const QString depto = ValorComboDominio(ComboDepto_);
-    sql.AddIf(u"AND IPR.DEPART = "_s + sql.Valor(u"DEPART"_s, depto), !depto.isEmpty());
-    for (int n = 0; n < 4; ++n) {
-        const QString classe = ValorComboDominio(ComboClasse_[n]);
-        sql.AddIf(u"AND IPR.CLASS%1 = "_s.arg(n + 1) + sql.Valor(u"CLASS%1"_s.arg(n + 1), classe), !classe.isEmpty());
-    }
-    sql.AddIf(u"AND IPR.FLGSER = "_s + sql.Valor(u"FLGSER"_s, flgser_), !flgser_.isEmpty());
-    sql.AddIf(u"AND IPR.REFBAS %1 "_s.arg(Comparacao(texto(edREFBAS_))) + sql.Valor(u"REFBAS"_s, texto(edREFBAS_)),
-              ckREFBAS_->isChecked());
-    const QString proprio = cb_ProprioTerceiro_->currentData().toString();
-    sql.AddIf(u"AND IPR.IIPTPR = "_s + sql.Valor(u"IIPTPR"_s, proprio),
-              ck_ProprioTerceiro_->isChecked() && !proprio.isEmpty() && mascarado);
-    sql.AddIf(u"AND PRO.CODLPC = "_s + sql.Valor(u"CODLPC"_s, lpc), controlado);
-    if (classificacao) {
-        sql.Add(u"AND PRO.FILCLA = "_s + sql.Valor(u"FILCLA"_s, filCla));
-        sql.Add(u"AND PRO.SEQCLA = "_s + sql.Valor(u"SEQCLA"_s, seqCla));
-    }
-    if (preenchido(edFonetica_)) {
-        const QString grafia = ckGrafia_->isChecked() ? u"1"_s : u"0"_s;
-        if (TipoBanco() == 1 && PalavrasComuns(grafia, texto(edFonetica_))) {
-            // Words in a great many items: each word checked on the items as they are walked
-            // in the search's order, until a page is full.
-            const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
-            int n = 0;
-            for (const QString &palavra : Palavras(texto(edFonetica_))) {
-                const QString valor = sql.Valor(u"PALAVRA%1"_s.arg(++n), palavra);
-                // the word's pattern, the word, the spelling; its colours, sizes and brands read once
-                const QString argumentos = u"produtos_nomes_padrao(produtos_nomes_dobra(%1)), %1, CAST(%2 AS INTEGER) = 1"_s
-                                               .arg(valor, valorGrafia);
-                sql.Add(u"AND produtos_nomes_item(%1,"_s.arg(argumentos));
-                sql.Add(u"    IPR.DESMAT, IPR.ESPMAT, IPR.FILMAR, IPR.CODMAR, IPR.ITEMAR, IPR.CODCOR, IPR.CODTAM,"_s);
-                sql.Add(u"    (SELECT produtos_nomes_cores(%1)), (SELECT produtos_nomes_tamanhos(%1)),"_s.arg(argumentos));
-                sql.Add(u"    (SELECT produtos_nomes_marcas(%1)))"_s.arg(argumentos));
-            }
-        } else {
-            const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
-            const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));
-            sql.Add(u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s);
-            if (TipoBanco() == 1)
-                sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(valorGrafia, palavras));
-            else
-                sql.Add(u"(select filmat,codmat,codcor,codtam from table (produtos_nomes(%1,%2)))"_s.arg(valorGrafia, palavras));
+    // each common word's pattern, the word and the spelling, as the word functions take them
+    QStringList argumentosPalavras;
+    if (palavrasComuns) {
+        const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
+        int n = 0;
+        for (const QString &palavra : Palavras(texto(edFonetica_))) {
+            const QString valor = sql.Valor(u"PALAVRA%1"_s.arg(++n), palavra);
+            argumentosPalavras << u"produtos_nomes_padrao(produtos_nomes_dobra(%1)), %1, CAST(%2 AS INTEGER) = 1"_s.arg(
+                valor, valorGrafia);
         }
     }
-    sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARINICIA"_s, texto(edMarIni_) + u'%'), preenchido(edMarIni_));
-    sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARCONTEM"_s, u'%' + texto(edMarCon_) + u'%'), preenchido(edMarCon_));
-    double de = 0, ate = 0;
-    if (ckPrecoVenda_->isChecked() && Decimal(edPrecoDe_->text(), de)) {
-        Decimal(edPrecoAte_->text(), ate);
-        sql.Add(u"AND PRE.PRECOV BETWEEN "_s + sql.Valor(u"PRECODE"_s, QString::number(de, 'f', 2)) + u" AND "_s
-                + sql.Valor(u"PRECOATE"_s, QString::number(ate, 'f', 2)));
+    // The grade items the conditions select, found first from the tables their conditions
+    // read, so that the most selective condition leads, with the columns those tables give;
+    // then the columns looked up elsewhere, for those items only. For words in most items the
+    // items come from two branches: a page walks the items in order (the other branch holds
+    // nothing then), and reading every row left takes the words' items at once (the walk holds
+    // nothing then).
+    enum class Ramo { Unico, Caminha, Conjunto };
+    const OrdemPaginada ordem = OrdemDaEscolha(dbOrdenar_->currentIndex());
+    const auto chaves = [&](Ramo ramo) {
+        // the item's key and the columns its tables give (those looked up elsewhere come later)
+        sql.Add(u"SELECT IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM, IPR.REFPRO, IPR.DESMAT, IPR.ESPMAT,"_s);
+        sql.Add(u"IPR.ITEDIV, IPR.ITESUB, IPR.ORDDIV, IPR.ORDSUB, IPR.SIGNAT, IPR.REFBAS, PRE.PRECOV, IPR.FLGSER,"_s);
+        sql.Add(u"IPR.USABON, IPR.QTDBON, IPR.QTDMUL, IPR.FILMAR, IPR.CODMAR, IPR.ITEMAR, IPR.TIPMAR"_s);
+        if (ramo == Ramo::Conjunto) {
+            // the words' items, in the order of their key (each read where the last one was)
+            sql.Add(u"FROM (SELECT filmat, codmat, codcor, codtam FROM produtos_nomes(:GRAFIA,%1) ORDER BY 1, 2, 3, 4) NOM"_s.arg(
+                sql.Valor(u"PALAVRAS"_s, texto(edFonetica_))));
+            sql.Add(u"INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = NOM.FILMAT AND IPR.CODMAT = NOM.CODMAT"_s);
+            sql.Add(u"AND IPR.CODCOR = NOM.CODCOR AND IPR.CODTAM = NOM.CODTAM"_s);
+            sql.Add(u"INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
+        } else {
+            sql.Add(u"FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
+        }
+        sql.Add(u"AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM"_s);
+        sql.AddIf(u"LEFT OUTER JOIN TT_MAR MAR ON IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR"_s,
+                  marca);
+        if (fornecedor) {
+            sql.Add(u"INNER JOIN TT_PXF PXF ON IPR.FILMAT = PXF.FILMAT AND IPR.CODMAT = PXF.CODMAT"_s);
+            sql.Add(u"AND IPR.CODCOR = PXF.CODCOR AND IPR.CODTAM = PXF.CODTAM"_s);
+        }
+        sql.AddIf(u"LEFT OUTER JOIN TT_PRO PRO ON IPR.FILMAT = PRO.FILMAT AND IPR.CODMAT = PRO.CODMAT"_s,
+                  especificacao || controlado || classificacao);
+        sql.AddIf(u"INNER JOIN TT_EAN EAN ON EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s,
+                  venda);
+        sql.AddIf(u"INNER JOIN TT_REF REF ON REF.FILMAT = IPR.FILMAT AND REF.CODMAT = IPR.CODMAT AND REF.CODCOR = IPR.CODCOR AND REF.CODTAM = IPR.CODTAM"_s,
+                  refFornecedor);
+        if (ramo == Ramo::Caminha) {
+            // whether each word is in the product's own texts or brand, checked once per product
+            // walked (its colour and size are the item's: checked below)
+            sql.Add(u"CROSS JOIN LATERAL (SELECT"_s);
+            for (int i = 0; i < argumentosPalavras.size(); ++i)
+                sql.Add(u"  produtos_nomes_item(%1, IPR.DESMAT, IPR.ESPMAT, IPR.FILMAR, IPR.CODMAR, IPR.ITEMAR,"
+                        " NULL, NULL, '{}', '{}', (SELECT produtos_nomes_marcas(%1))) AS PALAVRA%2%3"_s
+                            .arg(argumentosPalavras[i])
+                            .arg(i + 1)
+                            .arg(i + 1 < argumentosPalavras.size() ? u","_s : QString()));
+            sql.Add(u"OFFSET 0) PAL"_s);
+        }
+        sql.Add(u"WHERE (PRE.FILMAT, PRE.CODMAT, PRE.CODCOR, PRE.CODTAM) not in"_s);
+        sql.Add(u"(select Coalesce(FILMAT_AUX, '000'), CODMAT_AUX, CODCOR_AUX, CODTAM_AUX from TT_CFG)"_s);
+        // the price row of the configured price table (its code is text in TT_CFG)
+        sql.Add(u"AND PRE.FILPRE = (SELECT CFG.FILPRE FROM TT_CFG CFG)"_s);
+        sql.Add(u"AND PRE.CODPRE = (SELECT CAST(CFG.CODPRE AS INTEGER) FROM TT_CFG CFG)"_s);
+        sql.AddIf(u"AND EAN.CODEAN %1 "_s.arg(Comparacao(edREFEAN_->text())) + sql.Valor(u"CODEAN"_s, edREFEAN_->text()), venda);
+        sql.AddIf(u"AND REF.REFFOR %1 "_s.arg(Comparacao(edREFFOR_->text())) + sql.Valor(u"REFFOR"_s, edREFFOR_->text()),
+                  refFornecedor);
+        sql.AddIf(u"AND REF.CODFOR = "_s + sql.Valor(u"CODFOR"_s, codFor),
+                  refFornecedor && ckFornecedor_->isChecked() && !codFor.trimmed().isEmpty());
+        sql.AddIf(u"AND IPR.TIPPRO <> '1'"_s, excluiServicos_);
+        sql.AddIf(u"AND IPR.TIPPRO =  '1'"_s, somenteServicos_);
+
+        sql.AddIf(u"AND IPR.SIGNAT > 0 "_s, ckAtivos_->isChecked());
+        sql.AddIf(u"AND IPR.REFPRO = "_s + sql.Valor(u"REFPRO"_s, texto(edReferencia_)), CheckBoxRef_->isChecked());
+        sql.AddIf(u"AND IPR.DESMAT LIKE "_s + sql.Valor(u"NOMEINICIA"_s, texto(edGradeInicia_) + u'%'), preenchido(edGradeInicia_));
+        sql.AddIf(u"AND RTRIM(LTRIM(COALESCE(IPR.DESMAT,'')))||RTRIM(LTRIM(COALESCE(IPR.ESPMAT,''))) LIKE "_s
+                      + sql.Valor(u"NOMECONTEM"_s, u'%' + texto(edGradeCom_) + u'%'),
+                  preenchido(edGradeCom_));
+        sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s + sql.Valor(u"ESPINICIA"_s, texto(edEspeIni_).trimmed().toUpper() + u'%'),
+                  preenchido(edEspeIni_));
+        sql.AddIf(u"AND UPPER(TRIM(PRO.ESPMAT)) LIKE "_s
+                      + sql.Valor(u"ESPCONTEM"_s, u'%' + texto(edEspeCom_).trimmed().toUpper() + u'%'),
+                  preenchido(edEspeCom_));
+        if (fornecedor) {
+            sql.Add(u"AND PXF.FILFOR = "_s + sql.Valor(u"FILFOR"_s, filFor) + u" "_s);
+            sql.Add(u"AND PXF.CODFOR = "_s + sql.Valor(u"CODFOR"_s, codFor) + u" "_s);
+        }
+        sql.AddIf(u"AND IPR.ITEDIV LIKE "_s + sql.Valor(u"DIVISAO"_s, texto(edDivisao_) + u'%'), preenchido(edDivisao_));
+        sql.AddIf(u"AND IPR.ITESUB LIKE "_s + sql.Valor(u"SUBDIVISAO"_s, texto(edSubdivisao_) + u'%'), preenchido(edSubdivisao_));
+        const QString filProdutor = ValorComboDominio(edMarcaFil_), codProdutor = ComboDlgMarca_->text();
+        if (CheckBoxProdutor_->isChecked() && !filProdutor.isEmpty() && !codProdutor.isEmpty() && mascarado) {
+            sql.Add(u"AND IPR.FILMAR = "_s + sql.Valor(u"FILMAR"_s, filProdutor));
+            sql.Add(u"AND IPR.CODMAR = "_s + sql.Valor(u"CODMAR"_s, codProdutor));
+        }
+        const QString depto = ValorComboDominio(ComboDepto_);
+        sql.AddIf(u"AND IPR.DEPART = "_s + sql.Valor(u"DEPART"_s, depto), !depto.isEmpty());
+        for (int n = 0; n < 4; ++n) {
+            const QString classe = ValorComboDominio(ComboClasse_[n]);
+            sql.AddIf(u"AND IPR.CLASS%1 = "_s.arg(n + 1) + sql.Valor(u"CLASS%1"_s.arg(n + 1), classe), !classe.isEmpty());
+        }
+        sql.AddIf(u"AND IPR.FLGSER = "_s + sql.Valor(u"FLGSER"_s, flgser_), !flgser_.isEmpty());
+        sql.AddIf(u"AND IPR.REFBAS %1 "_s.arg(Comparacao(texto(edREFBAS_))) + sql.Valor(u"REFBAS"_s, texto(edREFBAS_)),
+                  ckREFBAS_->isChecked());
+        const QString proprio = cb_ProprioTerceiro_->currentData().toString();
+        sql.AddIf(u"AND IPR.IIPTPR = "_s + sql.Valor(u"IIPTPR"_s, proprio),
+                  ck_ProprioTerceiro_->isChecked() && !proprio.isEmpty() && mascarado);
+        sql.AddIf(u"AND PRO.CODLPC = "_s + sql.Valor(u"CODLPC"_s, lpc), controlado);
+        if (classificacao) {
+            sql.Add(u"AND PRO.FILCLA = "_s + sql.Valor(u"FILCLA"_s, filCla));
+            sql.Add(u"AND PRO.SEQCLA = "_s + sql.Valor(u"SEQCLA"_s, seqCla));
+        }
+        if (preenchido(edFonetica_)) {
+            if (ramo == Ramo::Caminha) {
+                // each word in the product's texts or brand (checked once per product) or in the
+                // item's colour or size (its colours and sizes read once)
+                sql.Add(u"AND NOT "_s + LendoTudo());
+                for (int i = 0; i < argumentosPalavras.size(); ++i)
+                    sql.Add(u"AND (PAL.PALAVRA%1 OR IPR.CODCOR = ANY (CAST((SELECT produtos_nomes_cores(%2)) AS INTEGER[]))"
+                            " OR IPR.CODTAM = ANY (CAST((SELECT produtos_nomes_tamanhos(%2)) AS INTEGER[])))"_s.arg(i + 1).arg(argumentosPalavras[i]));
+            } else if (ramo == Ramo::Conjunto) {
+                sql.Add(u"AND "_s + LendoTudo());
+            } else {
+                const QString valorGrafia = sql.Valor(u"GRAFIA"_s, grafia);
+                const QString palavras = sql.Valor(u"PALAVRAS"_s, texto(edFonetica_));
+                sql.Add(u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in"_s);
+                if (TipoBanco() == 1)
+                    sql.Add(u"(select filmat,codmat,codcor,codtam from produtos_nomes(%1,%2))"_s.arg(valorGrafia, palavras));
+                else
+                    sql.Add(u"(select filmat,codmat,codcor,codtam from table (produtos_nomes(%1,%2)))"_s.arg(valorGrafia, palavras));
+            }
+        }
+        sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARINICIA"_s, texto(edMarIni_) + u'%'), preenchido(edMarIni_));
+        sql.AddIf(u"AND MAR.DESMAR LIKE "_s + sql.Valor(u"MARCONTEM"_s, u'%' + texto(edMarCon_) + u'%'), preenchido(edMarCon_));
+        double de = 0, ate = 0;
+        if (ckPrecoVenda_->isChecked() && Decimal(edPrecoDe_->text(), de)) {
+            Decimal(edPrecoAte_->text(), ate);
+            sql.Add(u"AND PRE.PRECOV BETWEEN "_s + sql.Valor(u"PRECODE"_s, QString::number(de, 'f', 2)) + u" AND "_s
+                    + sql.Valor(u"PRECOATE"_s, QString::number(ate, 'f', 2)));
+        }
+        // one page of the items, in the order chosen (made total by the key), after the last row read
+        sql.Add(u"AND "_s + ordem.Apos());
+        if (ramo != Ramo::Conjunto) {
+            sql.Add(u"ORDER BY %1"_s.arg(ordem.Expressoes()));
+            sql.Add(LimitePagina());
+        }
+    };
+    sql.Add(u"WITH CHAVES AS MATERIALIZED ("_s);
+    if (palavrasComuns) {
+        sql.Add(u"("_s);
+        chaves(Ramo::Caminha);
+        sql.Add(u") UNION ALL ("_s);
+        chaves(Ramo::Conjunto);
+        sql.Add(u")"_s);
+    } else {
+        chaves(Ramo::Unico);
     }
-    // one page of the items, in the order chosen (made total by the key)
-    const QString ordem = dbOrdenar_->currentData().toString() + u", IPR.FILMAT, IPR.CODMAT, IPR.CODCOR, IPR.CODTAM"_s;
-    sql.Add(u"ORDER BY %1"_s.arg(ordem));
-    sql.Add(LimitePagina());
     sql.Add(u")"_s);
-    sql.Add(u"SELECT CAST('F' AS CHAR(1)) AS VIRTUAL, IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO,"_s);
+    sql.Add(u"SELECT "_s + MarcaPagina() + u", IPR.REFPRO,IPR.DESMAT,IPR.ESPMAT, IPR.ITEDIV AS DIVISAO,IPR.ITESUB AS SUBDIVISAO,"_s);
     sql.Add(u"(SELECT MAR.DESMAR FROM TT_MAR MAR"_s);
     sql.Add(u"  WHERE IPR.FILMAR = MAR.FILMAR AND IPR.CODMAR = MAR.CODMAR AND IPR.ITEMAR = MAR.ITEMAR) AS MARCA,"_s);
     for (const QString &coluna : {u"NOMCLI"_s, u"ULTNOM"_s}) {
         sql.Add(u"(SELECT CLI.%1 FROM TT_REL REL INNER JOIN TT_CLI CLI ON REL.FILPAR = CLI.FILCLI AND REL.CODPAR = CLI.CODCLI"_s.arg(coluna));
         sql.Add(u"  WHERE IPR.FILMAR = REL.FILPAR AND IPR.CODMAR = REL.CODPAR AND IPR.TIPMAR = REL.TIPPAR) AS %1,"_s.arg(coluna));
     }
-    sql.Add(u"IPR.FILMAT,IPR.CODMAT,IPR.CODCOR,IPR.CODTAM,IPR.SIGNAT,IPR.REFBAS,"_s);
-    sql.Add(u"(SELECT PRE.PRECOV FROM TT_PRE PRE INNER JOIN TT_CFG CFG"_s);
-    sql.Add(u"    ON PRE.FILPRE = CFG.FILPRE AND PRE.CODPRE = CAST(CFG.CODPRE AS INTEGER)"_s);
-    sql.Add(u"  WHERE PRE.FILMAT = IPR.FILMAT AND PRE.CODMAT = IPR.CODMAT AND PRE.CODCOR = IPR.CODCOR AND PRE.CODTAM = IPR.CODTAM) AS PRECOV,"_s);
+    sql.Add(u"IPR.FILMAT,IPR.CODMAT,IPR.CODCOR,IPR.CODTAM,IPR.SIGNAT,IPR.REFBAS,IPR.PRECOV,"_s);
     sql.Add(u"IPR.FLGSER,IPR.USABON,IPR.QTDBON,"_s);
     sql.Add(u"CAST((SELECT MIN(EAN.CODEAN)"_s);
     sql.Add(u"FROM TT_EAN EAN"_s);
     sql.Add(u"WHERE EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s);
-    sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, (SELECT CFG.ARREDONDAM FROM TT_CFG CFG) AS ARREDONDAM"_s);
-    sql.Add(u"FROM CHAVES CHA INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = CHA.FILMAT AND IPR.CODMAT = CHA.CODMAT"_s);
-    sql.Add(u"AND IPR.CODCOR = CHA.CODCOR AND IPR.CODTAM = CHA.CODTAM"_s);
-    sql.Add(u"ORDER BY %1 "_s.arg(ordem));
+    sql.Add(u")AS VARCHAR(20)) AS CODEAN, IPR.QTDMUL, (SELECT CFG.ARREDONDAM FROM TT_CFG CFG) AS ARREDONDAM,"_s);
+    sql.Add(u"IPR.ORDDIV, IPR.ORDSUB"_s);
+    sql.Add(u"FROM CHAVES IPR"_s);
+    sql.Add(u"ORDER BY %1 "_s.arg(ordem.Expressoes()));
     sql.Aplica(q);
 
     // the result
@@ -1072,7 +1162,7 @@ void TfrmAchaGra::ExecutaPesquisa()
     ConfiguraColunas();
     Grade()->setEnabled(false);
     // the first page at once; the others as the grid reaches them; Esc stops the search
-    if (!AbrePaginas(q)) {
+    if (!AbrePaginas(q, ordem)) {
         ResultadoFechado();
         return;
     }

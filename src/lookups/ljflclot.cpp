@@ -15,6 +15,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
+#include "platform/widgets/verticalscroll.h"
 #include "platform/widgets/waitcursor.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc_sessao.h"
@@ -77,7 +78,7 @@ TfrmAchaLot::TfrmAchaLot(QWidget *parent)
     PainelSobGrade(saldo, 330);
 
     auto *pagina = new QWidget;
-    auto *l = new QVBoxLayout(pagina);
+    auto *l = new QVBoxLayout(ScrollingContents(pagina));
 
     auto *gRef = new QGroupBox(u"&Referência de Grade:"_s, pagina);
     auto *lr = new QGridLayout(gRef);

@@ -563,6 +563,8 @@ void TfrmAchaPar::ExecutaPesquisa()
     q.Close();
     ResultadoFechado();
     TextoComValores sql;
+    // the people found (each once), a page at a time
+    sql.Add(u"SELECT * FROM ("_s);
     sql.Add(u"SELECT DISTINCT PES.FILCLI,PES.CODCLI,TAB.SIGNAT,PES.NOMCLI,PES.ULTNOM,PES.NOMTRA,PES.NUMDOC,PES.DATNAS "_s);
     sql.Add(u"  FROM TV_PES PES INNER JOIN "_s + visao_ + u" TAB ON PES.FILCLI = TAB.FILCLI"_s);
     sql.Add(u"AND PES.CODCLI = TAB.CODCLI"_s);
@@ -652,15 +654,27 @@ void TfrmAchaPar::ExecutaPesquisa()
         const int codigo = ValorComboDominio(cb_categ_[n]).toInt(&numero);
         sql.AddIf(u"   AND TAB.CATEG%1 = %2"_s.arg(n + 1).arg(codigo), ck_categ_[n]->isChecked() && numero);
     }
-    // the order made total by the key, read a page at a time
-    sql.Add(u" ORDER BY NOMCLI,ULTNOM,NUMDOC,FILCLI,CODCLI"_s);
+    // the order made total by the key and the other columns (a partner and its spouse or
+    // contacts share the key), read a page at a time after the last row read
+    OrdemPaginada ordem;
+    ordem.Por(u"PES.NOMCLI"_s, u"NOMCLI"_s, u"''"_s)
+        .Por(u"PES.ULTNOM"_s, u"ULTNOM"_s, u"''"_s)
+        .Por(u"PES.NUMDOC"_s, u"NUMDOC"_s, u"''"_s)
+        .Por(u"PES.FILCLI"_s, u"FILCLI"_s)
+        .Por(u"PES.CODCLI"_s, u"CODCLI"_s)
+        .Por(u"PES.NOMTRA"_s, u"NOMTRA"_s, u"''"_s)
+        .Por(u"PES.DATNAS"_s, u"DATNAS"_s, u"'-infinity'"_s)
+        .Por(u"PES.SIGNAT"_s, u"SIGNAT"_s, u"0"_s);
+    sql.Add(u") PES"_s);
+    sql.Add(u" WHERE "_s + ordem.Apos());
+    sql.Add(u" ORDER BY "_s + ordem.Expressoes());
     sql.Add(LimitePagina());
     sql.Aplica(q);
 
     // 9. open
     AjustaColunasResultado();
     // 10. the result: the first page at once, the others as the grid reaches them
-    AbreResultadoPaginado(q, textoSemResultado_);
+    AbreResultadoPaginado(q, ordem, textoSemResultado_);
 }
 
 bool TfrmAchaPar::eventFilter(QObject *objeto, QEvent *evento)

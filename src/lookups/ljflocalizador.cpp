@@ -141,6 +141,13 @@ void TfrmLocalizador::LigaTeclas()
 void TfrmLocalizador::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
+    // the filters' side, given a least width, is never narrower than its controls need (the
+    // grid beside it takes the rest)
+    if (auto *filtros = findChild<QWidget *>(u"pnFiltros"_s)) {
+        const int precisa = filtros->minimumSizeHint().width();
+        if (filtros->minimumWidth() > 0 && filtros->minimumWidth() < precisa)
+            filtros->setMinimumWidth(precisa);
+    }
 }
 
 int TfrmLocalizador::MostraModal()
@@ -181,15 +188,110 @@ void TfrmLocalizador::AbreResultado(Query &resultado, const QString &textoSemRes
     ResultadoAberto();
 }
 
-QString TfrmLocalizador::LimitePagina() { return u"LIMIT :LINHAS_PAGINA OFFSET :INICIO_PAGINA"_s; }
+QString TfrmLocalizador::LimitePagina() { return u"LIMIT CAST(:LINHAS_PAGINA AS INTEGER)"_s; }
 
-bool TfrmLocalizador::AbrePaginas(Query &resultado)
+QString TfrmLocalizador::LendoTudo() { return u"CAST(:LINHAS_PAGINA AS INTEGER) IS NULL"_s; }
+
+QString TfrmLocalizador::MarcaPagina() { return u"CAST(:MARCA_PAGINA AS CHAR(1)) AS VIRTUAL"_s; }
+
+OrdemPaginada &OrdemPaginada::Por(const QString &expressaoOrdem, const QString &campoOrdem, const QString &vazioOrdem)
+{
+    colunas_.append({expressaoOrdem, campoOrdem, vazioOrdem});
+    return *this;
+}
+
+OrdemPaginada &OrdemPaginada::Indexadas(int n)
+{
+    indexadas_ = n;
+    return *this;
+}
+
+QStringList OrdemPaginada::Comparadas(int quantas) const
+{
+    QStringList r;
+    for (int i = 0; i < quantas && i < colunas_.size(); ++i) {
+        const ColunaOrdenada &c = colunas_[i];
+        if (c.vazioOrdem.isEmpty())
+            r << c.expressaoOrdem;
+        else
+            r << u"(%1 IS NULL)"_s.arg(c.expressaoOrdem) << u"COALESCE(%1, %2)"_s.arg(c.expressaoOrdem, c.vazioOrdem);
+    }
+    return r;
+}
+
+QString OrdemPaginada::Expressoes() const { return Comparadas(int(colunas_.size())).join(u", "_s); }
+
+QString OrdemPaginada::Apos() const
+{
+    // The values of the last row read are the parameters APOS_1, APOS_2... in the order of the
+    // compared expressions; APOS_PAGINA is null on the first page. A row comes after the last
+    // one when, at the first expression where they differ, its value is greater: written out
+    // expression by expression (the server estimates each comparison by its own column), and
+    // the leading indexed ones compared also as one row, which their index answers.
+    const QStringList todas = Comparadas(int(colunas_.size()));
+    QString depois;
+    for (qsizetype i = todas.size() - 1; i >= 0; --i) {
+        const QString valor = u":APOS_%1"_s.arg(i + 1);
+        depois = depois.isEmpty() ? u"%1 > %2"_s.arg(todas[i], valor)
+                                  : u"%1 > %2 OR %1 = %2 AND (%3)"_s.arg(todas[i], valor, depois);
+    }
+    const QStringList indexadas = Comparadas(indexadas_);
+    QString inicio;
+    if (!indexadas.isEmpty()) {
+        QStringList valores;
+        for (int i = 1; i <= indexadas.size(); ++i)
+            valores << u":APOS_%1"_s.arg(i);
+        inicio = u"ROW(%1) >= ROW(%2) AND "_s.arg(indexadas.join(u", "_s), valores.join(u", "_s));
+    }
+    return u"(CAST(:APOS_PAGINA AS INTEGER) IS NULL OR %1(%2))"_s.arg(inicio, depois);
+}
+
+void TfrmLocalizador::ParametrosPagina(Query &consulta, Pagina pagina) const
+{
+    auto define = [&consulta](const QString &nome, const QVariant &valor) {
+        if (Param *p = consulta.FindParam(nome)) {
+            if (valor.isValid())
+                p->SetValue(valor);
+            else
+                p->Clear();
+        }
+    };
+    define(u"LINHAS_PAGINA"_s, pagina == Pagina::Resto ? QVariant() : QVariant(kLinhasPorPagina));
+    define(u"MARCA_PAGINA"_s, pagina == Pagina::Resto ? kMarcado : kDesmarcado);
+    const bool primeira = pagina == Pagina::Primeira || !consulta.Active() || consulta.IsEmpty();
+    define(u"APOS_PAGINA"_s, primeira ? QVariant() : QVariant(1));
+    // the values of the order's columns in the last row read
+    const int ultima = consulta.RecordCount() - 1;
+    int n = 0;
+    for (const OrdemPaginada::ColunaOrdenada &c : ordem_.colunas_) {
+        QVariant valor;
+        if (!primeira) {
+            const Field *f = consulta.FindField(c.campoOrdem);
+            if (!f)
+                throw EDatabaseError(u"A pesquisa não mostra a coluna %1 da sua ordem"_s.arg(c.campoOrdem));
+            valor = consulta.ValueAt(ultima, f->Index());
+        }
+        const bool nulo = valor.isNull();
+        if (!c.vazioOrdem.isEmpty()) {
+            define(u"APOS_%1"_s.arg(++n), primeira ? QVariant() : QVariant(nulo));
+            if (nulo && !primeira) {
+                // the blank's literal as a value ('' quoted, a number as it is)
+                QString vazio = c.vazioOrdem;
+                if (vazio.size() >= 2 && vazio.startsWith(u'\'') && vazio.endsWith(u'\''))
+                    vazio = vazio.mid(1, vazio.size() - 2).replace(u"''"_s, u"'"_s);
+                valor = vazio;
+            }
+        }
+        define(u"APOS_%1"_s.arg(++n), primeira ? QVariant() : valor);
+    }
+}
+
+bool TfrmLocalizador::AbrePaginas(Query &resultado, const OrdemPaginada &ordem)
 {
     paginada_ = &resultado;
-    lidas_ = 0;
+    ordem_ = ordem;
     maisPaginas_ = false;
-    resultado.ParamByName(u"LINHAS_PAGINA"_s).SetAsInteger(kLinhasPorPagina);
-    resultado.ParamByName(u"INICIO_PAGINA"_s).SetAsInteger(0);
+    ParametrosPagina(resultado, Pagina::Primeira);
     try {
         const WaitCursor espera;
         const StoppableRuns paravel(resultado);
@@ -198,14 +300,13 @@ bool TfrmLocalizador::AbrePaginas(Query &resultado)
         resultado.Close();
         return false;
     }
-    lidas_ = resultado.RecordCount();
-    maisPaginas_ = lidas_ >= kLinhasPorPagina;
+    maisPaginas_ = resultado.RecordCount() >= kLinhasPorPagina;
     return true;
 }
 
-bool TfrmLocalizador::AbreResultadoPaginado(Query &resultado, const QString &textoSemResultado)
+bool TfrmLocalizador::AbreResultadoPaginado(Query &resultado, const OrdemPaginada &ordem, const QString &textoSemResultado)
 {
-    const bool aberta = AbrePaginas(resultado);
+    const bool aberta = AbrePaginas(resultado, ordem);
     LimpaEscolha();
     if (!aberta)
         return false;
@@ -228,14 +329,13 @@ bool TfrmLocalizador::LePaginaSeguinte()
     const int rolagem = grade_->verticalScrollBar()->value();
     bool continua = true;
     try {
-        q->ParamByName(u"INICIO_PAGINA"_s).SetAsInteger(lidas_);
+        ParametrosPagina(*q, Pagina::Seguinte);
         int novas = 0;
         {
             const WaitCursor espera;
             const StoppableRuns paravel(*q);
             novas = OpenMore(*q);
         }
-        lidas_ += novas;
         maisPaginas_ = novas >= kLinhasPorPagina;
     } catch (const EStatementStopped &) {
         continua = false;   // the next move to the end asks again
@@ -267,10 +367,31 @@ void TfrmLocalizador::PedePaginaSeguinte()
 
 bool TfrmLocalizador::LeTodasAsPaginas()
 {
-    while (maisPaginas_ && paginada_ && paginada_ == Resultado() && paginada_->Active())
-        if (!LePaginaSeguinte() || lendoPagina_)
-            return false;
-    return true;
+    Query *q = paginada_;
+    if (!maisPaginas_ || !q || q != Resultado() || !q->Active())
+        return true;
+    if (lendoPagina_)
+        return false;
+    lendoPagina_ = true;
+    const int rolagem = grade_->verticalScrollBar()->value();
+    bool lidas = true;
+    try {
+        ParametrosPagina(*q, Pagina::Resto);
+        const WaitCursor espera;
+        const StoppableRuns paravel(*q);
+        OpenMore(*q);
+        maisPaginas_ = false;
+    } catch (const EStatementStopped &) {
+        lidas = false;
+    } catch (const Exception &erro) {
+        lidas = false;
+        ExibeMensagem(erro.Message(), u"Erro"_s, TipoMensagem::Erro);
+    }
+    // the next page, if one is asked for, comes unticked as before
+    ParametrosPagina(*q, Pagina::Seguinte);
+    grade_->verticalScrollBar()->setValue(rolagem);
+    lendoPagina_ = false;
+    return lidas;
 }
 
 void TfrmLocalizador::ResultadoAberto()
@@ -340,7 +461,7 @@ void TfrmLocalizador::Confirmar()
         ExibeMensagem(TextoNadaSelecionado(), u"Erro"_s, TipoMensagem::Erro);
 }
 
-void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> &novo)
+void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> &novo, int linhas)
 {
     Query *q = Resultado();
     if (!q || !q->Active() || q->IsEmpty())
@@ -348,7 +469,7 @@ void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> 
     grade_->setUpdatesEnabled(false);
     const int marca = q->RecNo();
     q->First();
-    while (!q->Eof()) {
+    for (int n = 0; !q->Eof() && (linhas < 0 || n < linhas); ++n) {
         Field &f = q->FieldByName(u"VIRTUAL"_s);
         q->Edit();
         f.SetAsString(novo(f.AsString()));
@@ -359,12 +480,24 @@ void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> 
     grade_->setUpdatesEnabled(true);
 }
 
-void TfrmLocalizador::MarcaTodos()
+void TfrmLocalizador::MarcaTodasAsLinhas(const std::function<QString(const QString &)> &novo)
 {
-    // every row of the search, those of the pages not read yet too
+    Query *q = Resultado();
+    if (!q || !q->Active())
+        return;
+    // the rows not read yet come from the server ticked (an unread row is unticked: marked
+    // or inverted, it is ticked); those read before are walked
+    const int lidas = q->RecordCount();
+    const bool restantes = maisPaginas_ && q == paginada_;
     if (!LeTodasAsPaginas())
         return;
-    MarcaLinhas([](const QString &) { return kMarcado; });
+    MarcaLinhas(novo, restantes && q->FindParam(u"MARCA_PAGINA"_s) ? lidas : -1);
+}
+
+void TfrmLocalizador::MarcaTodos()
+{
+    // every row of the search, those not read yet too
+    MarcaTodasAsLinhas([](const QString &) { return kMarcado; });
 }
 
 void TfrmLocalizador::DesmarcaTodos()
@@ -374,9 +507,7 @@ void TfrmLocalizador::DesmarcaTodos()
 
 void TfrmLocalizador::InverteSelecao()
 {
-    if (!LeTodasAsPaginas())
-        return;
-    MarcaLinhas([](const QString &atual) { return atual == kMarcado ? kDesmarcado : kMarcado; });
+    MarcaTodasAsLinhas([](const QString &atual) { return atual == kMarcado ? kDesmarcado : kMarcado; });
 }
 
 void TfrmLocalizador::AlternaMarca()

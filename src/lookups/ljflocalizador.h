@@ -96,6 +96,36 @@ private:
     QList<std::pair<QString, QString>> valores_;
 };
 
+// The order of a search read page by page, and where each further page starts: after the last
+// row read, by the values of the order's columns in that row. Each column is an expression of
+// the statement, the result field that shows its value and, for a column that may be null, the
+// blank that stands for a null (a literal of its type: '' or 0). A nullable column sorts as
+// "(x IS NULL), COALESCE(x, blank)": its own order with the nulls last, and no null for the
+// comparison of two rows to meet. The key columns come last, so that no two rows tie.
+class OrdemPaginada {
+public:
+    OrdemPaginada &Por(const QString &expressaoOrdem, const QString &campoOrdem, const QString &vazioOrdem = QString());
+    // The first n columns are those an index of the table the search walks serves: each page
+    // also compares them on their own, a condition that index answers by starting where the
+    // last page ended.
+    OrdemPaginada &Indexadas(int n);
+    // The expressions of the order, for "ORDER BY".
+    QString Expressoes() const;
+    // The condition of a page (for the WHERE of the statement): none on the first page, the
+    // rows after the last row read on each further one.
+    QString Apos() const;
+
+private:
+    friend class TfrmLocalizador;
+    struct ColunaOrdenada {
+        QString expressaoOrdem, campoOrdem, vazioOrdem;
+    };
+    // The expressions the rows are compared by (two for a nullable column).
+    QStringList Comparadas(int quantas) const;
+    QList<ColunaOrdenada> colunas_;
+    int indexadas_ = 0;
+};
+
 class TfrmLocalizador : public QDialog {
     Q_OBJECT
 public:
@@ -154,20 +184,27 @@ protected:
     // The last step of a search: opens the result under the wait cursor and clears the choice;
     // an empty result is closed and textoSemResultado shown as an error, else ResultadoAberto.
     void AbreResultado(Query &resultado, const QString &textoSemResultado);
-    // A search read page by page: its statement ends with its ORDER BY (an order made total by
-    // the key columns last) and LimitePagina(); the first page is read at once, each further
-    // page when the grid reaches the last row read (scrolling or moving down). Each page is
-    // planned with its values and the user may stop it with Esc. As AbreResultado otherwise;
-    // false when nothing was opened (the user stopped it, or no row came).
-    bool AbreResultadoPaginado(Query &resultado, const QString &textoSemResultado);
+    // A search read page by page: its statement holds ordem.Apos() among its conditions, then
+    // "ORDER BY" ordem.Expressoes() and LimitePagina(). The first page is read at once, each
+    // further page when the grid reaches the last row read (scrolling or moving down), starting
+    // after that row. Each page is planned with its values and the user may stop it with Esc.
+    // As AbreResultado otherwise; false when nothing was opened (the user stopped it, or no row
+    // came).
+    bool AbreResultadoPaginado(Query &resultado, const OrdemPaginada &ordem, const QString &textoSemResultado);
     // Opens the first page of such a search (the caller shows the result): false when the
     // user stopped it, the query closed.
-    bool AbrePaginas(Query &resultado);
-    // Reads every page still unread (before every row is marked); false when the user stopped it.
+    bool AbrePaginas(Query &resultado, const OrdemPaginada &ordem);
+    // Reads every row not read yet in one statement, under the wait cursor (before every row
+    // is marked or inverted); they come ticked when the statement's tick column is
+    // MarcaPagina(). False when the user stopped it (Esc), the rows as they were.
     bool LeTodasAsPaginas();
-    // The rows of one page, and the line that limits the statement to a page.
+    // The rows of one page; the line that limits the statement to a page (no limit when every
+    // row left is read); the condition that holds while every row left is read (a statement
+    // may choose its way to the rows by it); the tick column of the rows as they are read.
     static constexpr int kLinhasPorPagina = 300;
     static QString LimitePagina();
+    static QString LendoTudo();
+    static QString MarcaPagina();
     // Before a search or when the result is closed: grid disabled, choice cleared.
     void ResultadoFechado();
     // The tick column and the status picture column of the grid.
@@ -205,8 +242,15 @@ protected:
     void LigaTeclas();
 
 private:
-    // Walks the result writing the tick of each row.
-    void MarcaLinhas(const std::function<QString(const QString &)> &novo);
+    // Walks the first `linhas` rows of the result (every row when below 0) writing the tick of each.
+    void MarcaLinhas(const std::function<QString(const QString &)> &novo, int linhas = -1);
+    // Marks or inverts every row of the search: reads the rows left, ticked, then walks those
+    // read before.
+    void MarcaTodasAsLinhas(const std::function<QString(const QString &)> &novo);
+    // The values of a page's parameters: the first page, a further page after the last row
+    // read, or every row left after it.
+    enum class Pagina { Primeira, Seguinte, Resto };
+    void ParametrosPagina(Query &consulta, Pagina pagina) const;
     // The next page of a search read page by page, when there is one; false when the user
     // stopped it.
     bool LePaginaSeguinte();
@@ -228,9 +272,9 @@ private:
     bool enterEscolhe_ = true;
     bool setasRolam_ = false;
     QStringList marcados_;
-    // The search read page by page: its query, the rows read, whether more may come.
+    // The search read page by page: its query, its order, whether more may come.
     Query *paginada_ = nullptr;
-    int lidas_ = 0;
+    OrdemPaginada ordem_;
     bool maisPaginas_ = false;
     bool lendoPagina_ = false;
     bool paginaPedida_ = false;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QNetworkProxy>
 #include <QObject>
+#include <QSslError>
 #include <QSslSocket>
 #include <QString>
 #include <QTcpSocket>
@@ -46,12 +47,22 @@ QString transportFault(QAbstractSocket::SocketError error, const QUrl &url)
     case QAbstractSocket::SocketTimeoutError:
     case QAbstractSocket::TemporaryError:
         return u"Falha de rede na comunicação com o servidor %1."_s.arg(where);
+    case QAbstractSocket::SslHandshakeFailedError:
+        return u"Não foi possível estabelecer a conexão segura (TLS) com o servidor %1."_s.arg(where);
     default:
         return u"Falha na comunicação com o servidor %1."_s.arg(where);
     }
 }
 
 QString notHttp(const QUrl &url) { return u"O servidor %1 enviou uma resposta fora do protocolo HTTP."_s.arg(server(url)); }
+
+// The server's certificate did not pass the checks (not signed by a trusted authority, another
+// name, expired): nothing was sent.
+QString certificateRefused(const QUrl &url)
+{
+    return u"O certificado de segurança do servidor %1 não é confiável e foi recusado; nada foi enviado."_s.arg(
+        server(url));
+}
 
 QString size(qint64 bytes)
 {
@@ -64,6 +75,13 @@ QString pastTheLimit(const QUrl &url, qint64 limit)
     return u"A resposta do servidor %1 passou do limite de %2; a leitura foi interrompida."_s.arg(server(url), size(limit));
 }
 
+QString headersPastTheLimit(const QUrl &url, qint64 limit)
+{
+    const QString kb = QString::number(limit / 1024) + u" KB"_s;
+    return u"O cabeçalho da resposta do servidor %1 passou do limite de %2; a leitura foi interrompida."_s.arg(server(url),
+                                                                                                            kb);
+}
+
 // An HTTP/1.1 answer read as its bytes arrive: the status line, the headers, and the body as
 // its length, its chunks or the end of the connection delimit it. Whatever goes wrong is kept
 // as the text the user reads; the body never grows past the limit.
@@ -74,6 +92,7 @@ public:
     // Takes the bytes that arrived; false once the answer is whole or has failed.
     bool Take(const QByteArray &bytes)
     {
+        received_ += bytes.size();
         pending_ += bytes;
         while (!done_ && fault_.isEmpty() && step()) {
         }
@@ -93,11 +112,31 @@ public:
     bool Done() const { return done_; }
     const QString &Fault() const { return fault_; }
     HttpResponse &Response() { return response_; }
+    // Bytes of the answer taken so far.
+    qint64 Received() const { return received_; }
 
 private:
     enum class State { StatusLine, Headers, BodyLength, BodyToClose, ChunkSize, ChunkData, ChunkEnd, Trailers };
     // The longest status, header or chunk-size line taken.
     static constexpr qsizetype kMaxLine = 64 * 1024;
+    // The longest header section taken: every status and header line up to the body, interim
+    // answers ("100 Continue") included; and, apart, the trailers of a chunked body.
+    static constexpr qsizetype kMaxHeaderSection = 64 * 1024;
+
+    // A line of the header section, counted against its limit.
+    std::optional<QByteArray> headerLine()
+    {
+        const qsizetype end = pending_.indexOf('\n');
+        const qsizetype taken = end < 0 ? pending_.size() : end + 1;
+        if (headerBytes_ + taken > kMaxHeaderSection) {
+            fault_ = headersPastTheLimit(url_, kMaxHeaderSection);
+            return std::nullopt;
+        }
+        auto l = line();
+        if (l)
+            headerBytes_ += taken;
+        return l;
+    }
 
     std::optional<QByteArray> line()
     {
@@ -128,7 +167,7 @@ private:
     {
         switch (state_) {
         case State::StatusLine: {
-            const auto l = line();
+            const auto l = headerLine();
             if (!l)
                 return false;
             const QList<QByteArray> parts = l->split(' ');
@@ -147,7 +186,7 @@ private:
         }
         case State::Headers:
         case State::Trailers: {
-            const auto l = line();
+            const auto l = headerLine();
             if (!l)
                 return false;
             if (!l->isEmpty()) {
@@ -164,11 +203,13 @@ private:
                     chunked_ = value.toLower().endsWith("chunked");
                 else if (name == "content-length") {
                     bool ok = false;
-                    length_ = value.toLongLong(&ok);
-                    if (!ok || length_ < 0) {
+                    const qint64 length = value.toLongLong(&ok);
+                    // two different lengths: which one delimits the body is anyone's guess
+                    if (!ok || length < 0 || (length_ >= 0 && length != length_)) {
                         fault_ = notHttp(url_);
                         return false;
                     }
+                    length_ = length;
                 }
                 return true;
             }
@@ -185,6 +226,7 @@ private:
                 done_ = true;
                 return false;
             }
+            headerBytes_ = 0;   // the trailers, if any, are counted apart
             if (chunked_) {
                 state_ = State::ChunkSize;
             } else if (length_ >= 0) {
@@ -257,6 +299,8 @@ private:
     bool done_ = false;
     QString fault_;
     HttpResponse response_;
+    qint64 headerBytes_ = 0;
+    qint64 received_ = 0;
 };
 
 } // namespace
@@ -309,9 +353,12 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
         if (!tls)
             socket->write(request);
     });
-    if (tls)
-        QObject::connect(static_cast<QSslSocket *>(socket.get()), &QSslSocket::encrypted, &loop,
-                         [&] { socket->write(request); });
+    bool untrusted = false;   // the server's certificate failed the checks
+    if (tls) {
+        auto *ssl = static_cast<QSslSocket *>(socket.get());
+        QObject::connect(ssl, &QSslSocket::encrypted, &loop, [&] { socket->write(request); });
+        QObject::connect(ssl, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError> &) { untrusted = true; });
+    }
     QObject::connect(socket.get(), &QIODevice::readyRead, &loop, [&] {
         if (!ended && !reader.Take(socket->readAll()))
             stop();
@@ -322,6 +369,8 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
         if (error == QAbstractSocket::RemoteHostClosedError) {
             reader.Take(socket->readAll());
             reader.Closed();
+        } else if (error == QAbstractSocket::SslHandshakeFailedError && untrusted) {
+            fault = certificateRefused(url);
         } else {
             fault = transportFault(error, url);
         }
@@ -372,6 +421,9 @@ HttpResponse SyncHttpClient::Post(const QUrl &url, const QByteArray &body) const
         throw EHttpError(reader.Fault());
     if (!fault.isEmpty())
         throw EHttpError(fault);
+    if ((timedOut || !reader.Done()) && reader.Received() > 0)
+        throw EHttpError(u"O servidor %1 enviou a resposta devagar demais: ela não chegou inteira em %2."_s.arg(
+            server(url), duration(timeoutMs_)));
     if (timedOut || !reader.Done())
         throw EHttpError(u"O servidor %1 não respondeu em %2."_s.arg(server(url), duration(timeoutMs_)));
     return std::move(reader.Response());

@@ -13,8 +13,10 @@
 
 class QUrl;
 
-// The request never got a whole answer: refused or broken connection, unknown host, timeout,
-// an answer cut short or not HTTP at all. The message says which, in Portuguese.
+// The request never got a whole answer: refused or broken connection, unknown host, a server
+// certificate refused, no answer in time or one too slow to arrive whole in time, an answer
+// cut short, its header section past 64 KB (interim "100 Continue" answers included), or not
+// HTTP at all (two different lengths announced, say). The message says which, in Portuguese.
 class EHttpError : public Exception {
 public:
     using Exception::Exception;

@@ -230,6 +230,8 @@ void TfrmAtualizaIFC::liberaListas()
     ChavesInseridas.clear();
     atualizada_.clear();
     excluiuTudo_ = false;
+    produtosTomados_.clear();
+    produtosOcupados_.clear();
 }
 
 // ---------------------------------------------------------------- the queue
@@ -356,6 +358,91 @@ void TfrmAtualizaIFC::abreLinhas(const QStringList &condicao, const QList<std::p
     ifc->Open();
 }
 
+namespace {
+
+// The rows of the products (keys as arrays) locked for this run, each one no other session
+// holds; the products with a row another session holds (a run of another station writing
+// them, a grade item being removed) come back. One statement, whatever the number of products.
+const char *const kSqlTomaProdutos = R"(WITH K AS (SELECT * FROM UNNEST(CAST(:FILMAT AS BPCHAR[]), CAST(:CODMAT AS BPCHAR[]))
+                  AS K(FILMAT, CODMAT)),
+     TOMADAS AS MATERIALIZED (SELECT IFC.FILMAT, IFC.CODMAT FROM TT_IFC IFC
+                               JOIN K ON IFC.FILMAT = K.FILMAT AND IFC.CODMAT = K.CODMAT
+                                FOR UPDATE OF IFC SKIP LOCKED)
+SELECT TODAS.FILMAT, TODAS.CODMAT
+  FROM (SELECT IFC.FILMAT, IFC.CODMAT, COUNT(*) AS N FROM TT_IFC IFC
+          JOIN K ON IFC.FILMAT = K.FILMAT AND IFC.CODMAT = K.CODMAT
+         GROUP BY IFC.FILMAT, IFC.CODMAT) TODAS
+  LEFT JOIN (SELECT FILMAT, CODMAT, COUNT(*) AS N FROM TOMADAS GROUP BY FILMAT, CODMAT) T
+    ON T.FILMAT = TODAS.FILMAT AND T.CODMAT = TODAS.CODMAT
+ WHERE COALESCE(T.N, 0) < TODAS.N)";
+
+// The entry this session claimed goes back to pending: the run leaves it for the next pass.
+const char *const kSqlAdiaEntrada = R"(UPDATE TM_IFC SET FLGEST = 'N', USERID = NULL
+ WHERE FLGEST = 'P' AND USERID = USERENV('SESSIONID') AND ORIGEM = :ORIGEM AND REGIST = :REGIST)";
+
+// The text of a PostgreSQL array of the values, each one quoted.
+QString arrayTexto(const QStringList &valores)
+{
+    QString t;
+    t.reserve(int(valores.size()) * 12 + 2);
+    t += u'{';
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        if (i)
+            t += u',';
+        t += u'"';
+        for (QChar c : valores.at(i)) {
+            if (c == u'"' || c == u'\\')
+                t += u'\\';
+            t += c;
+        }
+        t += u'"';
+    }
+    t += u'}';
+    return t;
+}
+
+} // namespace
+
+bool TfrmAtualizaIFC::TomaProdutos(const QList<std::pair<QString, QString>> &produtos)
+{
+    QStringList filmat, codmat;
+    for (const auto &[f, c] : produtos) {
+        if (produtosOcupados_.contains(f + c))
+            return false;
+        if (!produtosTomados_.contains(f + c)) {
+            filmat << f;
+            codmat << c;
+        }
+    }
+    if (filmat.isEmpty())
+        return true;
+    Query toma(&SessionConnection());
+    toma.SQL().SetText(QString::fromUtf8(kSqlTomaProdutos));
+    toma.ParamByName(u"FILMAT"_s).SetValue(arrayTexto(filmat));
+    toma.ParamByName(u"CODMAT"_s).SetValue(arrayTexto(codmat));
+    toma.Open();
+    for (toma.First(); !toma.Eof(); toma.Next()) {
+        const QString f = toma.FieldByName(u"FILMAT"_s).AsString(), c = toma.FieldByName(u"CODMAT"_s).AsString();
+        produtosOcupados_.insert(f + c);
+        ui->mm_Log->appendPlainText(u"Produto %1/%2 em atualização em outra estação: fica para a próxima atualização."_s
+                                        .arg(f, c.trimmed()));
+    }
+    const bool livres = toma.IsEmpty();
+    for (qsizetype i = 0; i < filmat.size(); ++i)
+        if (!produtosOcupados_.contains(filmat.at(i) + codmat.at(i)))
+            produtosTomados_.insert(filmat.at(i) + codmat.at(i));
+    return livres;
+}
+
+void TfrmAtualizaIFC::AdiaEntrada(const QString &origem, const QString &regist)
+{
+    Query adia(&SessionConnection());
+    adia.SQL().SetText(QString::fromUtf8(kSqlAdiaEntrada));
+    adia.ParamByName(u"ORIGEM"_s).SetValue(origem);
+    adia.ParamByName(u"REGIST"_s).SetValue(regist);
+    adia.ExecSQL();
+}
+
 void TfrmAtualizaIFC::ProcessaRegistro(const QString &origem, const QString &regist)
 {
     if (regist.trimmed().isEmpty()) {
@@ -461,6 +548,27 @@ void TfrmAtualizaIFC::ProcessaRegistro(const QString &origem, const QString &reg
 
         abreLinhas(condicao, valores);
         Query *ifc = dm_->qr_IFC;
+        // The products whose rows the entry writes are taken before anything is calculated;
+        // one another station's run holds leaves the entry for the next pass.
+        QList<std::pair<QString, QString>> produtos;
+        if (!ifc->IsEmpty()) {
+            QSet<QString> vistos;
+            const int cFilmat = ifc->FieldByName(u"FILMAT"_s).Index(), cCodmat = ifc->FieldByName(u"CODMAT"_s).Index();
+            for (ifc->First(); !ifc->Eof(); ifc->Next()) {
+                const QString f = ifc->Fields(cFilmat).AsString(), c = ifc->Fields(cCodmat).AsString();
+                if (!vistos.contains(f + c)) {
+                    vistos.insert(f + c);
+                    produtos.append({f, c});
+                }
+            }
+        } else if (achouIfo && !filcmpIfo.trimmed().isEmpty()) {
+            produtos.append({filmat, codmat});
+        }
+        if (!TomaProdutos(produtos)) {
+            AdiaEntrada(origem, regist);
+            avancaProgresso();
+            return;
+        }
         // the entry's unit of the gauge becomes one per row it reaches
         estendeProgresso(ifc->RecordCount() - 1);
         if (!ifc->IsEmpty()) {
@@ -824,26 +932,6 @@ const char *const kSqlAtualizaIFC = R"(UPDATE TT_IFC IFC
  WHERE IFC.FILMAT = V.FILMAT AND IFC.CODMAT = V.CODMAT AND IFC.CODCOR = V.CODCOR AND IFC.CODTAM = V.CODTAM
    AND IFC.FILFOR = V.FILFOR AND IFC.CODFOR = V.CODFOR AND IFC.UF_ORI = V.UF_ORI AND IFC.FILCMP = V.FILCMP)";
 
-// The text of a PostgreSQL array of the values, each one quoted.
-QString arrayTexto(const QStringList &valores)
-{
-    QString t;
-    t.reserve(int(valores.size()) * 12 + 2);
-    t += u'{';
-    for (qsizetype i = 0; i < valores.size(); ++i) {
-        if (i)
-            t += u',';
-        t += u'"';
-        for (QChar c : valores.at(i)) {
-            if (c == u'"' || c == u'\\')
-                t += u'\\';
-            t += c;
-        }
-        t += u'"';
-    }
-    t += u'}';
-    return t;
-}
 
 // The keys' columns as array texts, bound to the statement's parameters of the same names.
 void ligaChaves(Query &q, const QList<ChaveIFC> &chaves)

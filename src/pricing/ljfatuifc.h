@@ -75,10 +75,19 @@ public:
 
     // Works the queue off: claims the pending entries no other station holds (an entry
     // another station's run has claimed is skipped, not waited for), recalculates the rows
-    // they reach, deletes the claimed entries and commits; any error rolls it all back and
-    // shows state E. The gauge steps once per row calculated.
+    // they reach, deletes the claimed entries and commits; an entry that reaches a product
+    // whose rows another station's run holds stays pending for the next pass; any error rolls
+    // it all back and shows state E. The gauge steps once per row calculated.
     void ProcessaFila();
+    // One queued change: the rows it reaches recalculated (or inserted and then recalculated);
+    // left pending for the next pass when another station's run holds a product it reaches.
     void ProcessaRegistro(const QString &origem, const QString &regist);
+    // Takes the rows of the products for this run, none waited for: false when another
+    // session holds a row of one of them (that product is then left alone for the rest of the
+    // run, and named in the log).
+    bool TomaProdutos(const QList<std::pair<QString, QString>> &produtos);
+    // The claimed entry back to pending, left for the next pass.
+    void AdiaEntrada(const QString &origem, const QString &regist);
     enum class ModoIFC { Insere, Recalcula };
     // Over the rows of qr_IFC: in insert mode, the rows to insert for the buying branch
     // `filcmp` (TT_IFC emptied first, once per run); in recalculation mode, every row with a
@@ -146,6 +155,8 @@ private:
     bool excluiuTudo_ = false;   // "DELETE FROM TT_IFC" is in Exclusoes this run
     bool ativado_ = false;
     QHash<QString, int> atualizada_;   // text key -> position in Atualizacoes
+    QSet<QString> produtosTomados_;    // FILMAT + CODMAT of the products whose rows this run holds
+    QSet<QString> produtosOcupados_;   // ... and of those another session's run holds
 };
 
 // The callers' protocol (product save, price formation, purchase order): the screen is created

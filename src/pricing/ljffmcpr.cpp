@@ -16,6 +16,7 @@
 #include "platform/exception.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/verticalscroll.h"
 #include "platform/widgets/waitcursor.h"
 #include "pricing/ljdfmcpr.h"
 #include "pricing/ljfatuifc.h"
@@ -78,6 +79,9 @@ TfrmFmcPre::TfrmFmcPre(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmFmcPre
 {
     ui->setupUi(this);
     setObjectName(u"frmFmcPre"_s);
+    // the product filters, the tallest page, scroll: the search button stays in sight on a
+    // 1366 x 768 screen
+    ScrollVertically(ui->pnTabProduto);
     setAttribute(Qt::WA_DeleteOnClose);
     if (!frmFmcPre)
         frmFmcPre = this;

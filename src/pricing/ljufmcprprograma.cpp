@@ -44,9 +44,8 @@ const QString kForaDoLimite =
     u"O valor de \"%1\" do item %2 na tabela %3 está fora do limite que pode ser gravado (%4).\r\n"
     "Nenhum preço foi programado."_s;
 
-// The moment of programming is the server's clock to the second, and never at or before an
-// earlier programming of the item in the table: the later of two runs in the same second is
-// the latest programming (one second after the other), and the labels find one price.
+// The moment of programming is the server's clock; two programmings of an item in a table
+// within one second are told apart by the order the rows were written (TW_PRE.SEQPRE).
 const QStringList kInsereProgramado = {
     u"INSERT INTO TW_PRE"_s,
     u"(FILPRE, CODPRE, FILMAT,"_s,
@@ -59,12 +58,7 @@ const QStringList kInsereProgramado = {
     u"(:FILPRE, CAST(:CODPRE AS INTEGER), :FILMAT,"_s,
     u" :CODMAT, CAST(:CODCOR AS INTEGER), CAST(:CODTAM AS INTEGER),"_s,
     u" :FILUSU, :CODUSU, :CODMOE,"_s,
-    u" CAST(:NEWPRE AS NUMERIC),"_s,
-    u" GREATEST(AGORA(), (SELECT MAX(ULT.ULTREA) + INTERVAL '1 second' FROM TW_PRE ULT"_s,
-    u"                     WHERE ULT.FILMAT = :FILMAT AND ULT.CODMAT = :CODMAT"_s,
-    u"                       AND ULT.CODCOR = CAST(:CODCOR AS INTEGER) AND ULT.CODTAM = CAST(:CODTAM AS INTEGER)"_s,
-    u"                       AND ULT.FILPRE = :FILPRE AND ULT.CODPRE = CAST(:CODPRE AS INTEGER))),"_s,
-    u" CAST(:CUSREP AS NUMERIC),"_s,
+    u" CAST(:NEWPRE AS NUMERIC), AGORA(), CAST(:CUSREP AS NUMERIC),"_s,
     u" CAST(:CUSVEN AS NUMERIC), CAST(:DESFIX AS NUMERIC), CAST(:LUCPRJ AS NUMERIC),"_s,
     u" CAST(:PEROPEFIX AS NUMERIC), CAST(:PERLUCPRJ AS NUMERIC) )"_s,
 };
@@ -77,6 +71,15 @@ const QStringList kTravaPreco = {
     u"   AND FILMAT=:FILMAT AND CODMAT=:CODMAT"_s,
     u"   AND CODCOR=CAST(:CODCOR AS INTEGER) AND CODTAM=CAST(:CODTAM AS INTEGER)"_s,
     u"   FOR UPDATE"_s,
+};
+
+// The grade item, held until the run ends as its date of formation is written (the lock the
+// update takes: rows that name the item can still be added meanwhile).
+const QStringList kTravaGrade = {
+    u"SELECT 1 FROM TT_GRA"_s,
+    u" WHERE FILMAT=:FILMAT AND CODMAT=:CODMAT"_s,
+    u"   AND CODCOR=CAST(:CODCOR AS INTEGER) AND CODTAM=CAST(:CODTAM AS INTEGER)"_s,
+    u"   FOR NO KEY UPDATE"_s,
 };
 
 const QStringList kAtualizaGrade = {
@@ -216,14 +219,24 @@ QString Recusa(const Query &itens, bool atualizaMarkup, bool atualizaLucro)
     return QString();
 }
 
-// The key of a row's price row, in an order every station sorts alike.
+// The key of a grade item, in the order every station sorts it.
+struct ChaveItem {
+    QString filmat, codmat;
+    int codcor = 0, codtam = 0;
+    bool operator<(const ChaveItem &o) const
+    {
+        return std::tie(filmat, codmat, codcor, codtam) < std::tie(o.filmat, o.codmat, o.codcor, o.codtam);
+    }
+};
+
+// The key of a row's price row: its item, then its table.
 struct ChavePreco {
-    QString filpre, filmat, codmat;
-    int codpre = 0, codcor = 0, codtam = 0;
+    ChaveItem item;
+    QString filpre;
+    int codpre = 0;
     bool operator<(const ChavePreco &o) const
     {
-        return std::tie(filpre, codpre, filmat, codmat, codcor, codtam)
-               < std::tie(o.filpre, o.codpre, o.filmat, o.codmat, o.codcor, o.codtam);
+        return std::tie(item, filpre, codpre) < std::tie(o.item, o.filpre, o.codpre);
     }
 };
 
@@ -262,9 +275,9 @@ bool ProgramaPrecosFPV(QWidget *parent, Connection &cn, Query &itens, const QStr
         if (Texto(itens, "ALTERADO") != u"A"_s)
             continue;
         recusa = Recusa(itens, atualizaMarkup, atualizaLucro);
-        precos.insert({Texto(itens, "FILPRE"), Texto(itens, "FILMAT"), Texto(itens, "CODMAT"),
-                       itens.FieldByName(u"CODPRE"_s).AsInteger(), itens.FieldByName(u"CODCOR"_s).AsInteger(),
-                       itens.FieldByName(u"CODTAM"_s).AsInteger()});
+        const ChaveItem item{Texto(itens, "FILMAT"), Texto(itens, "CODMAT"), itens.FieldByName(u"CODCOR"_s).AsInteger(),
+                             itens.FieldByName(u"CODTAM"_s).AsInteger()};
+        precos.insert({item, Texto(itens, "FILPRE"), itens.FieldByName(u"CODPRE"_s).AsInteger()});
     }
     if (!recusa.isEmpty()) {
         ExibeMensagem(recusa, u"Aviso"_s, TipoMensagem::Aviso);
@@ -282,21 +295,36 @@ bool ProgramaPrecosFPV(QWidget *parent, Connection &cn, Query &itens, const QStr
         if (atualizaMarkup || atualizaLucro)
             preco.SQL().Assign(AtualizaPreco(atualizaMarkup, atualizaLucro));
 
-        // The price rows of the run held first, in key order (two runs never hold one each
-        // and wait for the other's).
+        // Every row the run writes is held before the first write, in one order whatever the
+        // list's: the price rows by item, then table; then the grade items by item (the order
+        // a product's save takes them in too). Two runs never hold one row each and wait for
+        // the other's, whichever order their lists are in.
+        const auto chaveDoItem = [](Query &q, const ChaveItem &k) {
+            q.ParamByName(u"FILMAT"_s).SetValue(k.filmat);
+            q.ParamByName(u"CODMAT"_s).SetValue(k.codmat);
+            q.ParamByName(u"CODCOR"_s).SetValue(k.codcor);
+            q.ParamByName(u"CODTAM"_s).SetValue(k.codtam);
+        };
         Query trava(&cn);
         trava.SQL().Assign(kTravaPreco);
+        std::set<ChaveItem> gradeItens;
         for (const ChavePreco &k : precos) {
             trava.Close();
             trava.ParamByName(u"FILPRE"_s).SetValue(k.filpre);
             trava.ParamByName(u"CODPRE"_s).SetValue(k.codpre);
-            trava.ParamByName(u"FILMAT"_s).SetValue(k.filmat);
-            trava.ParamByName(u"CODMAT"_s).SetValue(k.codmat);
-            trava.ParamByName(u"CODCOR"_s).SetValue(k.codcor);
-            trava.ParamByName(u"CODTAM"_s).SetValue(k.codtam);
+            chaveDoItem(trava, k.item);
             trava.Open();
+            gradeItens.insert(k.item);
         }
         trava.Close();
+        Query travaGrade(&cn);
+        travaGrade.SQL().Assign(kTravaGrade);
+        for (const ChaveItem &k : gradeItens) {
+            travaGrade.Close();
+            chaveDoItem(travaGrade, k);
+            travaGrade.Open();
+        }
+        travaGrade.Close();
 
         for (itens.First(); !itens.Eof(); itens.Next()) {
             if (Texto(itens, "ALTERADO") != u"A"_s)

@@ -15,6 +15,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/verticalscroll.h"
 #include "products/ljdcdpro.h"
 #include "shell/ljddomin.h"
 #include "shell/ljfprinc.h"
@@ -172,6 +173,8 @@ TfrmProduto::TfrmProduto(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmProd
     ligaDesativacao();
     ligaApagaGrade();
     criaCamposPagina();
+    // the characteristics are taller than a 1366 x 768 screen's work area: they scroll
+    ScrollVertically(ui->pnCaracteristicas);
     ligaIndicesProducao();
     ligaNutricao();
     ligaComandos();

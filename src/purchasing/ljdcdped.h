@@ -174,6 +174,8 @@ public:
                        const QString &codfil, int codmul);
     // The roots of the CNPJ of the two branches' own partner rows (empty for a branch without one).
     QPair<QString, QString> RaizesDocumento(const QString &filialA, const QString &filialB);
+    // The branches of the suppliers whose code is the one given (as stored).
+    QStringList FiliaisFornecedor(const QString &codfor);
     // The supplier's order with that external number was exchanged electronically (TI_DES).
     bool PedidoEletronico(const QString &filfor, const QString &codfor, const QString &pedext);
     // The name of the price table when it is active; empty otherwise.

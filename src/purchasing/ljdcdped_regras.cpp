@@ -11,6 +11,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 using namespace Qt::StringLiterals;
@@ -135,6 +136,15 @@ QPair<QString, QString> TdmPedCompra::RaizesDocumento(const QString &filialA, co
     Leitura leitura(Conexao(), sql::RaizesDocumento);
     Query &q = leitura.Param(u"FILIALA"_s, filialA).Param(u"FILIALB"_s, filialB).Abre();
     return {texto(q, "RAIZA"), texto(q, "RAIZB")};
+}
+
+QStringList TdmPedCompra::FiliaisFornecedor(const QString &codfor)
+{
+    Leitura leitura(Conexao(), sql::FiliaisFornecedor);
+    QStringList filiais;
+    for (Query &q = leitura.Param(u"CODFOR"_s, codfor).Abre(); !q.Eof(); q.Next())
+        filiais << texto(q, "FILPAR");
+    return filiais;
 }
 
 bool TdmPedCompra::PedidoEletronico(const QString &filfor, const QString &codfor, const QString &pedext)

@@ -406,6 +406,11 @@ SELECT (SELECT SUBSTR(REGEXP_REPLACE(COALESCE(CLI.NUMDOC, ''), '[^0-9]', '', 'g'
          WHERE CLI.FILCLI = CAST(:FILIALB AS BPCHAR) AND CLI.CODCLI = '     0') AS RAIZB
 )SQL"_s;
 
+// The branches of the suppliers with the code (as stored, right-aligned in 6).
+const QString FiliaisFornecedor = uR"SQL(
+SELECT DISTINCT FORN.FILPAR FROM TV_FOR FORN WHERE FORN.CODPAR = CAST(:CODFOR AS BPCHAR) ORDER BY FORN.FILPAR
+)SQL"_s;
+
 // An order exchanged electronically: the supplier (its branch and trimmed code) and the
 // order's external number zero-filled to 12.
 const QString PedidoEletronico = uR"SQL(

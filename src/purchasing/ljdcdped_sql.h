@@ -33,6 +33,7 @@ extern const QString LimiteFilial;
 extern const QString CompromissosUsuario;
 extern const QString FazCompra;
 extern const QString RaizesDocumento;
+extern const QString FiliaisFornecedor;
 extern const QString PedidoEletronico;
 extern const QString DescricaoTabelaPreco;
 extern const QString PoliticasFreteFornecedor;

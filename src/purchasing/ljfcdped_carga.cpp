@@ -317,7 +317,16 @@ void TfrmPedCompra::DBCODFORExit()
     const Query &p = *dm_->Pedido;
     if (!EmEdicao || !ui->DBCODFOR->isEnabled() || !p.Active() || !p.Editing())
         return;
-    SelecionaFornecedor(ValorComboDominio(ui->DBComboFILFOR), PreencheEsquerda(ui->DBCODFOR->text().trimmed(), u' ', 6));
+    QString filial = ValorComboDominio(ui->DBComboFILFOR);
+    const QString codigo = PreencheEsquerda(ui->DBCODFOR->text().trimmed(), u' ', 6);
+    // a code typed with the supplier's branch left empty (a click straight into the code, the
+    // branch passed by) is that of the one supplier with the code, when just one has it
+    if (filial.trimmed().isEmpty() && !codigo.trimmed().isEmpty()) {
+        const QStringList filiais = dm_->FiliaisFornecedor(codigo);
+        if (filiais.size() == 1)
+            filial = filiais.first();
+    }
+    SelecionaFornecedor(filial, codigo);
 }
 
 void TfrmPedCompra::btBuscaFornecedorClick()

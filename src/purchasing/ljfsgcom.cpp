@@ -19,6 +19,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/uppercase.h"
+#include "platform/widgets/verticalscroll.h"
 #include "purchasing/ljdsgcom.h"
 #include "purchasing/ljusugcom_sql.h"
 #include "shell/ljddomin.h"
@@ -227,6 +228,9 @@ TFrmsugcom::TFrmsugcom(QWidget *parent, TDmsugcom *dados)
     dm_ = dados;
     ui->setupUi(this);
     setObjectName(u"Frmsugcom"_s);
+    // the two tallest filter pages scroll: the dialog fits a 1366 x 768 screen
+    ScrollVertically(ui->pnSugestao);
+    ScrollVertically(ui->pnProdutos);
     acoesPadrao_.Dialogo = this;
     preparaControles();
     ligaEventos();

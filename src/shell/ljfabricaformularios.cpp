@@ -43,6 +43,11 @@ QStringList FormulariosRegistrados()
     return Registro().keys();
 }
 
+QStringList ObjetosRegistrados()
+{
+    return RegistroObjetos().keys();
+}
+
 void RegistraObjeto(const QString &nome, CriadorObjeto criador)
 {
     RegistroObjetos().insert(nome.toLower(), std::move(criador));

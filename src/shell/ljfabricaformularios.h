@@ -30,3 +30,5 @@ bool ObjetoRegistrado(const QString &nome);
 // Creates what is registered under the name: a data module (owned by owner), else a screen or
 // dialog (a top-level widget when owner is not a widget); null when nothing is.
 QObject *CriaObjeto(const QString &nome, QObject *owner = nullptr);
+// The names of the data modules, screens and dialogs registered with RegistraObjeto (in lower case).
+QStringList ObjetosRegistrados();

@@ -565,14 +565,16 @@ void readjustmentCount(Statement &s)
 }
 
 // Every programming of an item in a table adds a row; the latest one of the period is the
-// price programmed, the earlier ones are superseded.
+// price programmed, the earlier ones are superseded. The latest is the one of the latest
+// moment and, of two in one second, the one written last (SEQPRE).
 void latestProgramming(Statement &s, const QString &row)
 {
-    s.fmt(u"AND %s.ULTREA = (SELECT MAX(ULT.ULTREA) FROM TW_PRE ULT"_s, true, {row});
+    s.line(u"AND NOT EXISTS (SELECT 1 FROM TW_PRE ULT"_s);
     s.line(u"WHERE "_s + gradeKey(u"ULT"_s, row));
     s.fmt(u"AND ULT.FILPRE = %s.FILPRE AND ULT.CODPRE = %s.CODPRE"_s, true, {row, row});
     s.period(u"ULT.ULTREA"_s);
-    s.line(u")"_s);
+    s.fmt(u"AND (ULT.ULTREA > %s.ULTREA OR (ULT.ULTREA = %s.ULTREA AND ULT.SEQPRE > %s.SEQPRE)))"_s, true,
+          {row, row, row});
 }
 
 void readjustmentOuter(Statement &s, const QString &priceRowColumns)

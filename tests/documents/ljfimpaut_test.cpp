@@ -23,6 +23,7 @@
 #include "support/answerer_script.h"
 #include "support/print.h"
 #include "support/screenshot.h"
+#include "support/loopbackproxy.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QString>
@@ -51,8 +53,13 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QtGlobal>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -288,9 +295,9 @@ TEST_F(ImpressaoAutomaticaTest, LayoutsSettingsAndSwitchingOn)
     EXPECT_FALSE(intervalo->isEnabled());
     EXPECT_TRUE(tela->tmImpressao()->isActive());
     EXPECT_EQ(tela->tmImpressao()->interval(), 90000);
-    // only what becomes due from now on is printed
-    EXPECT_GE(tela->UltimaLeitura, antes);
-    EXPECT_LE(tela->UltimaLeitura, Agora(suite->Geral()));
+    // the reads start the margin before switching on (what was due there already is not printed)
+    EXPECT_GE(tela->UltimaLeitura, antes.addSecs(-TControleLeitura::kMargemSegundos));
+    EXPECT_LE(tela->UltimaLeitura, Agora(suite->Geral()).addSecs(-TControleLeitura::kMargemSegundos));
     SalvaTela(tela, u"impressao_automatica_dav"_s);
     tela->btImprimir()->click();
     EXPECT_FALSE(tela->Ativo);
@@ -627,6 +634,89 @@ TEST_F(ImpressaoAutomaticaTest, ADavDueByAStationWhoseClockIsBehindIsPrinted)
     Tique(tela);
     EXPECT_EQ(Impressos(impressora), (QStringList{u"00100000123"_s, u"00100000124"_s}));
     EXPECT_EQ(tela->Falhas(), 0);
+    delete tela;
+}
+
+// Monitoring switched on moments ago, a station further behind than that makes a DAV due: its
+// DATAPR falls before switching on, yet it is printed at the next tick, once. A DAV that was
+// already due then (within the read margin) is not printed.
+TEST_F(ImpressaoAutomaticaTest, ADavDueBeforeSwitchingOnByAStationFurtherBehindIsPrintedOnce)
+{
+    for (const int atras : {20, 120}) {
+        SCOPED_TRACE(atras);
+        suite->Exec(u"UPDATE tt_orc SET datapr = TIMESTAMP '2000-01-01 00:00:00'"_s);
+        PrinterFolderFixture impressora;
+        const QDateTime antes = Agora(suite->Geral());
+        Vence(suite->Geral(), u"001O00000123"_s, antes.addSecs(-60));
+        TfrmImpAut *tela = Abre();
+        Liga(tela);
+        // written after switching on by a station `atras` seconds behind the server
+        Vence(suite->Geral(), u"001O00000124"_s, antes.addSecs(-atras));
+        Tique(tela);
+        EXPECT_EQ(Impressos(impressora), QStringList{u"00100000124"_s});
+        Tique(tela);
+        EXPECT_EQ(Impressos(impressora), QStringList{u"00100000124"_s});
+        EXPECT_EQ(tela->Falhas(), 0);
+        delete tela;
+    }
+}
+
+// The network under the window's lock session stops answering (the check of the lock never
+// reaches the server, the connection stays open): the tick gives that session up within its
+// own short limit, whatever the login's limit (here none), takes the lock again on a new
+// session, ends the old one on the server, and prints. The test gives the tick a generous
+// bound only to end a hung run: cutting the network then fails the test.
+TEST_F(ImpressaoAutomaticaTest, ALockSessionWhoseNetworkStopsAnsweringIsGivenUpWithinItsOwnLimit)
+{
+    testdb::LoopbackProxy proxy(testdb::cluster().port);
+    const ConnectionParams login = ParametrosConexaoLogin();
+    DefineParametrosConexaoLogin(proxy.Params(testdb::params(suite->Name())));
+    const auto volta = qScopeGuard([login] { DefineParametrosConexaoLogin(login); });
+    const auto sessaoDaTrava = [] {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"SELECT COALESCE(MAX(PID), 0) AS PID FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
+                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
+        q.Open();
+        return q.FieldByName(u"PID"_s).AsInteger();
+    };
+    PrinterFolderFixture impressora;
+    TfrmImpAut *tela = Abre();
+    Liga(tela);
+    const int antiga = sessaoDaTrava();
+    ASSERT_NE(antiga, 0);
+    Vence(suite->Geral(), u"001O00000900"_s, Agora(suite->Geral()));
+
+    proxy.StrandAt("AS MANTIDA");
+    std::promise<void> terminou;
+    std::atomic<bool> cortado{false};
+    std::thread resgate([&proxy, &cortado, fim = terminou.get_future()] {
+        if (fim.wait_for(std::chrono::minutes(2)) == std::future_status::timeout) {
+            cortado = true;
+            proxy.SetMode(testdb::LoopbackProxy::Mode::Refuse);
+        }
+    });
+    respostas.Clear();
+    tela->tmImpressaoTimer();
+    const bool trabalhou = tela->Trabalhador() != nullptr;
+    terminou.set_value();
+    resgate.join();
+    EXPECT_FALSE(cortado) << "the tick waited on the silent session until the network was cut";
+    ASSERT_TRUE(trabalhou);
+    QSignalSpy fim(tela, &TfrmImpAut::ImpressaoConcluida);
+    if (tela->Trabalhador())
+        ASSERT_TRUE(fim.wait(kSemFim));
+    Entrega();
+    EXPECT_TRUE(respostas.Shown().isEmpty());
+    EXPECT_TRUE(tela->Ativo);
+    EXPECT_EQ(Impressos(impressora), QStringList{u"00100000900"_s});
+    const int nova = sessaoDaTrava();
+    EXPECT_NE(nova, 0);
+    EXPECT_NE(nova, antiga);
+    Query q(&suite->Geral());
+    q.SQL().SetText(u"SELECT COUNT(*) AS N FROM PG_STAT_ACTIVITY WHERE PID = CAST(:P AS INTEGER)"_s);
+    q.ParamByName(u"P"_s).SetAsInteger(antiga);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 0);
     delete tela;
 }
 

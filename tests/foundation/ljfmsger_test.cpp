@@ -25,7 +25,10 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -337,6 +340,102 @@ TEST_F(MsgDBErrorTest, ErrorInsideATransactionIsStillTranslated)
     ASSERT_EQ(exibidas.size(), 1);
     EXPECT_TRUE(exibidas[0].texto.startsWith(QStringLiteral("Em \"Produtos\", já existe")));
     suite->Geral().Rollback();
+}
+
+// Two stations that each hold a row the other waits for (the server ends one of them as a
+// deadlock), and a row another station holds that is not free at once or within the lock
+// wait: the same Portuguese sentence, the server's text behind "Detalhe >>".
+TEST_F(MsgDBErrorTest, ARowAnotherStationHoldsIsToldInPortuguese)
+{
+    const QString frase = QStringLiteral(
+        "Não foi possível concluir a operação: outra estação está gravando os mesmos dados; tente novamente.");
+    suite->Exec(QStringLiteral("INSERT INTO tt_xzz VALUES (2) ON CONFLICT DO NOTHING"));
+
+    // the deadlock: the other station holds 2 and waits for 1, which this one holds and then
+    // asks for 2; whichever session the server ends, its error goes to the form
+    {
+        std::optional<EDatabaseError> erro;
+        std::promise<int> segurando;
+        std::promise<std::optional<EDatabaseError>> daOutra;
+        suite->Geral().StartTransaction();
+        suite->Geral().ExecuteDirect(QStringLiteral("SELECT 1 FROM tt_xzz WHERE codxzz = 1 FOR UPDATE"));
+        std::thread outra([&, banco = suite->Name()] {
+            std::optional<EDatabaseError> r;
+            Connection c(QStringLiteral("OutraEstacaoImpasse"));
+            c.Open(testdb::params(banco));
+            c.StartTransaction();
+            c.ExecuteDirect(QStringLiteral("SELECT 1 FROM tt_xzz WHERE codxzz = 2 FOR UPDATE"));
+            segurando.set_value(c.BackendPid());
+            try {
+                c.ExecuteDirect(QStringLiteral("SELECT 1 FROM tt_xzz WHERE codxzz = 1 FOR UPDATE"));
+            } catch (const EDatabaseError &e) {
+                r = e;
+            }
+            c.Rollback();
+            daOutra.set_value(r);
+        });
+        const int pid = segurando.get_future().get();
+        // this station asks for 2 once the other waits for 1
+        Query espera(&suite->Db());
+        espera.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = CAST(:p AS INTEGER)"));
+        espera.ParamByName(QStringLiteral("p")).SetValue(pid);
+        do {
+            espera.Close();
+            espera.Open();
+        } while (espera.Fields(0).AsInteger() == 0);
+        try {
+            suite->Geral().ExecuteDirect(QStringLiteral("SELECT 1 FROM tt_xzz WHERE codxzz = 2 FOR UPDATE"));
+        } catch (const EDatabaseError &e) {
+            erro = e;
+        }
+        suite->Geral().Rollback();
+        const std::optional<EDatabaseError> outroErro = daOutra.get_future().get();
+        outra.join();
+        if (!erro)
+            erro = outroErro;
+        ASSERT_TRUE(erro.has_value());
+        EXPECT_EQ(erro->SqlState(), QStringLiteral("40P01"));
+        form->TrataExcecao(nullptr, *erro);
+        ASSERT_EQ(exibidas.size(), 1);
+        EXPECT_EQ(exibidas[0].texto, frase);
+        EXPECT_TRUE(exibidas[0].detalhe.contains(QStringLiteral("deadlock"))) << exibidas[0].detalhe.toStdString();
+        // the form as the user sees it
+        form->FormActivate();
+        form->show();
+        SalvaTela(form.get(), QStringLiteral("erro_banco_outra_estacao"));
+        form->hide();
+    }
+
+    // a row held by another station: not free at once, or not within the lock wait
+    const struct {
+        const char *como;
+        const char *sql;
+    } casos[] = {
+        {"NOWAIT", "SELECT 1 FROM tt_xzz WHERE codxzz = 1 FOR UPDATE NOWAIT"},
+        {"lock wait", "SET lock_timeout = 50; SELECT 1 FROM tt_xzz WHERE codxzz = 1 FOR UPDATE"},
+    };
+    Connection outra(QStringLiteral("OutraEstacaoSegura"));
+    outra.Open(testdb::params(suite->Name()));
+    outra.StartTransaction();
+    outra.ExecuteDirect(QStringLiteral("SELECT 1 FROM tt_xzz WHERE codxzz = 1 FOR UPDATE"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.como);
+        exibidas.clear();
+        respostas.Clear();
+        suite->Geral().StartTransaction();
+        try {
+            suite->Geral().ExecuteDirect(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << "the row was free";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("55P03"));
+            form->TrataExcecao(nullptr, e);
+        }
+        suite->Geral().Rollback();
+        ASSERT_EQ(exibidas.size(), 1);
+        EXPECT_EQ(exibidas[0].texto, frase);
+        EXPECT_TRUE(respostas.Shown().isEmpty());
+    }
+    outra.Rollback();
 }
 
 TEST_F(MsgDBErrorTest, CachedUpdateErrorIsShownOnceAndStopsTheApply)

@@ -959,6 +959,12 @@ TEST_F(EntregaFuturaTela, ARowAnotherStationHoldsEndsTheWaitWithAMessageAndWrite
     Celula("ENTREGAR", u"4"_s, telaC);
     TfrmMsgDBError formulario;
     formulario.FormCreate();
+    QStringList mostrado;
+    SetModalRunner([&mostrado](QDialog &d) {
+        if (auto *f = qobject_cast<TfrmMsgDBError *>(&d))
+            mostrado << f->TextoExibido() << f->TextoNaoTraduzido();
+        return int(QDialog::Accepted);
+    });
     // another station holds the sale item
     suite->Db().StartTransaction();
     suite->Db().ExecuteDirect(u"SELECT 1 FROM tt_ive WHERE sequen = '       901' AND numite = 1 FOR UPDATE"_s);
@@ -966,11 +972,14 @@ TEST_F(EntregaFuturaTela, ARowAnotherStationHoldsEndsTheWaitWithAMessageAndWrite
     respostas.Clear();
     EXPECT_FALSE(telaC->btOkClick());
     suite->Db().Rollback();
-    // the database-error form's text of a lock wait, then the save's
-    EXPECT_EQ(respostas.Texts(),
-              (QStringList{u"Tempo de espera esgotado: o registro está bloqueado por outra estação (tabela TT_IVE). "
-                           u"Tente a operação novamente em alguns instantes."_s,
-                           u"Não foi possível efetuar a gravação!"_s}));
+    // the database-error form's sentence of a lock wait (the lock's own text behind it), then
+    // the save's
+    EXPECT_EQ(mostrado,
+              (QStringList{u"Não foi possível concluir a operação: outra estação está gravando os mesmos dados; "
+                           u"tente novamente."_s,
+                           u"Tempo de espera esgotado: o registro está bloqueado por outra estação (tabela TT_IVE). "
+                           u"Tente a operação novamente em alguns instantes."_s}));
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Não foi possível efetuar a gravação!"_s});
     EXPECT_EQ(Tabelas(), antes);
     Linha(901, 1, telaC);
     EXPECT_DOUBLE_EQ(Num("ENTREGAR", telaC), 4);
@@ -1004,7 +1013,8 @@ TEST_F(EntregaFuturaTela, ConsultaNotaShowsTheRowsSaleDocumentInTheDocumentsScre
     auto menu = std::make_unique<TfrmMenu>();
     frmMenu = menu.get();
     menu->DefineEncerramento([] {});
-    menu->resize(1300, 800);
+    menu->setWindowState(Qt::WindowNoState);
+    menu->resize(1366, 768);
     menu->show();
     const auto documento = [] {
         return FrmConNot->Dados().Venda->Active() ? FrmConNot->Dados().Venda->FieldByName(u"SEQUEN"_s).AsString().trimmed()
@@ -1332,6 +1342,7 @@ TEST_F(EntregaFuturaDemo, TheColumnsToTypeIntoShowOnAScreenOf1366By768)
     menu->DefineEncerramento([] {});
     menu->show();
     menu->showNormal();
+    menu->setWindowState(Qt::WindowNoState);
     menu->resize(1366, 768);
     QMdiSubWindow *janela = menu->AreaTrabalho()->addSubWindow(tela);
     janela->showMaximized();

@@ -68,7 +68,7 @@ protected:
         tela = qobject_cast<TfrmLogisticaEntrega *>(CriaFormulario(u"frmLogisticaEntrega"_s));
         ASSERT_NE(tela, nullptr);
         tela->setAttribute(Qt::WA_DeleteOnClose, false);
-        tela->resize(1400, 800);
+        tela->resize(1366, 768);
         tela->show();
     }
 

@@ -57,7 +57,7 @@ protected:
         auto *t = qobject_cast<TfrmLogisticaEntrega *>(CriaFormulario(QStringLiteral("frmLogisticaEntrega")));
         EXPECT_NE(t, nullptr);
         t->setAttribute(Qt::WA_DeleteOnClose, false);
-        t->resize(1400, 800);
+        t->resize(1366, 768);
         t->show();
         t->findChild<QAbstractButton *>(QStringLiteral("bt_Ocultar"))->click();
         telas_ << t;

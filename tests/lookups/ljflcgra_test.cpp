@@ -766,6 +766,175 @@ TEST_F(AchaGraTest, AWordInManyItemsShowsItsFirstPageAtOnceAndTheRestAsTheGridRe
     EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
 }
 
+namespace {
+
+// 705 striped items (colour 90) of 217 products whose names come in pairs, some without a name,
+// an especificação, a basic reference or (three sizes M) a grade reference; every fourth
+// product also in size XG, whose display order ties with size P's.
+const QString kSqlListradasVariadas = uR"SQL(
+INSERT INTO tt_div (codite, coddiv, nomite, nomext, orddiv) VALUES (90, 1, 'LISTRADA', 'LISTRADA AZUL E BRANCA', 90);
+INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon) VALUES (14, 1, 'XG', 'EXTRA GRANDE', 1, 1);
+INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, tippro, unidad)
+SELECT '002', lpad(p::text, 5), CASE WHEN p % 50 = 0 THEN NULL ELSE 'BLUSA ' || lpad((p / 2)::text, 3, '0') END,
+       CASE WHEN p % 7 = 0 THEN NULL ELSE 'MALHA' END, CASE WHEN p % 3 = 0 THEN NULL ELSE 'BLU' || p END, 1, '0', 'UN'
+  FROM generate_series(1, 217) p;
+INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro)
+SELECT '002', lpad(p::text, 5), 90, t, CASE WHEN t = 12 AND p % 70 = 0 THEN NULL ELSE 'BLU' || p || '-LI-' || t END
+  FROM generate_series(1, 217) p, (VALUES (11), (12), (13), (14)) s(t)
+ WHERE t <> 14 OR p % 4 = 0;
+INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
+SELECT '001', 1, filmat, codmat, codcor, codtam, 29.90, 'R', 'T' FROM tt_gra WHERE codcor = 90;
+ANALYZE tt_gra;
+ANALYZE tt_pro;
+)SQL"_s;
+
+}  // namespace
+
+// Every sort choice reads its pages in its order, each page after the last row read: the
+// striped items come once each, in the order a plain select gives them (nulls last), across
+// pages that end among ties and nulls.
+TEST_F(AchaGraTest, EverySortChoiceReadsItsPagesInOrder)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();   // the suite's items as they were for the other tests
+    db.ExecuteDirect(kSqlListradasVariadas);
+    const char *const ordens[] = {
+        "pro.desmat, pro.espmat, dv.nomite, sb.nomite",
+        "pro.refbas, dv.nomite, sb.nomite",
+        "pro.desmat, pro.espmat, dv.orddiv, sb.ordsub",
+        "pro.refbas, dv.orddiv, sb.ordsub",
+        "gra.refpro",
+    };
+    for (int escolha = 0; escolha < int(std::size(ordens)); ++escolha) {
+        QStringList esperadas;
+        {
+            Query q(&db);
+            q.SQL() << u"SELECT gra.filmat || gra.codmat || '|' || gra.codcor || '|' || gra.codtam"
+                       " FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
+                       " LEFT JOIN tt_div dv ON dv.codite = gra.codcor LEFT JOIN tt_sub sb ON sb.codite = gra.codtam"
+                       " WHERE gra.codcor = 90 ORDER BY %1, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s.arg(
+                           QString::fromLatin1(ordens[escolha]));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                esperadas << q.Fields(0).AsString();
+        }
+        QList<int> lidas;
+        QStringList vistas;
+        AoMostrar([&](QDialog &) {
+            W<QComboBox>("dbOrdenar")->setCurrentIndex(escolha);
+            Tecla("edFonetica", "listrada");
+            QTest::keyClick(W<QLineEdit>("edFonetica"), Qt::Key_F4);
+            lidas = LinhasAoRolar(dm->qrDin_Grade(), 3);
+            Query &q = dm->qrDin_Grade();
+            for (q.First(); !q.Eof(); q.Next())
+                vistas << q.FieldByName(u"FILMAT"_s).AsString() + q.FieldByName(u"CODMAT"_s).AsString() + u'|'
+                              + q.FieldByName(u"CODCOR"_s).AsString() + u'|' + q.FieldByName(u"CODTAM"_s).AsString();
+        });
+        QString ref;
+        form->LocalizaGrade(ref);
+        EXPECT_EQ(esperadas.size(), 705) << ordens[escolha];
+        EXPECT_EQ(lidas, (QList<int>{300, 600, 705, 705})) << ordens[escolha];
+        EXPECT_EQ(vistas, esperadas) << ordens[escolha];
+    }
+    db.Rollback();
+    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+}
+
+// Words in most items are checked on the items as they are walked (each word in the product's
+// texts and brand once per product, in the item's colour and size per item): every page read,
+// they find the items produtos_nomes finds, with the spelling ignored or as written.
+TEST_F(AchaGraTest, WordsInManyItemsFindWhatProdutosNomesFinds)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();
+    db.ExecuteDirect(kSqlListradasVariadas);
+    struct Caso {
+        const char *nota;
+        QString palavras;
+        bool grafia;
+        int itens;
+    };
+    const Caso casos[] = {
+        {"a colour", u"listrada"_s, true, 705},
+        {"a colour and an especificação", u"Listrada malha"_s, true, 605},
+        {"as written, found", u"LISTRADA MALHA"_s, false, 605},
+        {"as written, other spelling", u"LISTRADA Malha"_s, false, 0},
+        {"a name and a colour", u"blusa listrada"_s, true, 691},
+    };
+    for (const Caso &c : casos) {
+        QStringList esperadas;
+        {
+            Query q(&db);
+            q.SQL() << u"SELECT gra.refpro FROM produtos_nomes(:G, :P) p"
+                       " JOIN tt_gra gra ON gra.filmat = p.filmat AND gra.codmat = p.codmat"
+                       " AND gra.codcor = p.codcor AND gra.codtam = p.codtam"_s;
+            q.ParamByName(u"G"_s).SetAsInteger(c.grafia ? 1 : 0);
+            q.ParamByName(u"P"_s).SetAsString(c.palavras);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                esperadas << q.Fields(0).AsString();
+            esperadas.sort();
+        }
+        QStringList vistas;
+        QString texto;
+        AoMostrar([&](QDialog &) {
+            respostas.Clear();
+            Digita("edFonetica", c.palavras);
+            Marca("ckGrafia", c.grafia);
+            form->Pesquisar();
+            texto = form->TextoPesquisa();
+            LinhasAoRolar(dm->qrDin_Grade(), 3);
+            vistas = Ordenadas(dm->qrDin_Grade());
+        });
+        QString ref;
+        form->LocalizaGrade(ref);
+        EXPECT_EQ(esperadas.size(), c.itens) << c.nota;
+        EXPECT_EQ(vistas, esperadas) << c.nota;
+        EXPECT_TRUE(texto.contains(u"CROSS JOIN LATERAL"_s)) << c.nota;   // walked, not read at once
+    }
+    db.Rollback();
+}
+
+// "Marcar todos" on a word in most items, after the first page: the rows left come in one
+// statement (the words' items read at once, not walked), ticked, in the search's order; OK
+// gives every item.
+TEST_F(AchaGraTest, MarkAllOnAWordInManyItemsReadsTheRestAtOnce)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();
+    db.ExecuteDirect(kSqlListradasVariadas);
+    QStringList esperadas;
+    {
+        Query q(&db);
+        q.SQL() << u"SELECT gra.refpro FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
+                   " JOIN tt_div dv ON dv.codite = gra.codcor JOIN tt_sub sb ON sb.codite = gra.codtam WHERE gra.codcor = 90"
+                   " ORDER BY pro.desmat, pro.espmat, dv.nomite, sb.nomite, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s;
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            esperadas << q.Fields(0).AsString();
+    }
+    const testdb::PreparedRuns execucoes(db);
+    int antes = 0, depois = 0;
+    AoMostrar([&](QDialog &) {
+        Digita("edFonetica", u"listrada"_s);
+        form->Pesquisar();
+        antes = dm->qrDin_Grade().RecordCount();
+        W<QPushButton>("bt_MarcaTodos")->click();
+        depois = dm->qrDin_Grade().RecordCount();
+        QTest::keyClick(form->Grade(), Qt::Key_F12);
+    });
+    QStringList escolhidas;
+    EXPECT_TRUE(form->SelecionaGrades(escolhidas, nullptr, u"1"_s, false, 0, QString(), QString(), -1, QString(),
+                                      QString(), true, false, false, QString(), QString(), QString()));
+    const testdb::PreparedRuns::Use uso = execucoes.Since(u"%CHAVES%UNION ALL%"_s);
+    db.Rollback();
+    EXPECT_EQ(antes, 300);
+    EXPECT_EQ(depois, 705);
+    EXPECT_EQ(escolhidas, esperadas);
+    EXPECT_EQ(uso.statements, 1);
+    EXPECT_EQ(uso.runs, 2);
+}
+
 // Esc stops a search that is still running: the dialog stays, with no result and no message,
 // and the next search runs.
 TEST_F(AchaGraTest, EscStopsARunningSearch)

@@ -6,6 +6,7 @@
 #include "foundation/ljufnger_formularios.h"
 #include "lookups/ljflocalizador.h"
 #include "platform/answerer.h"
+#include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
@@ -13,6 +14,7 @@
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
@@ -24,6 +26,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -227,6 +230,267 @@ TEST_F(LocalizadorTest, StatusPictureFollowsTheSignature)
     });
     QString cod;
     form->Escolhe(cod);
+}
+
+namespace {
+
+// A lookup read page by page over the 710 partners of branch 008, in the order of their
+// surname (often null), name (null for a few) and key: most rows tie with others on the first
+// columns, and the pages end inside those ties.
+class TfrmPaginadoTeste : public TfrmLocalizador {
+public:
+    explicit TfrmPaginadoTeste(Connection &c) : TfrmLocalizador(u"frmPaginadoTeste"_s, u"Pesquisa paginada"_s), q(&c, this)
+    {
+        q.SetCachedUpdates(true);
+        auto *edNome = new QLineEdit;
+        edNome->setObjectName(u"edNome"_s);
+        Paginas()->addTab(edNome, u"Geral"_s);
+        LigaResultado(&q);
+        LigaTeclas();
+    }
+    bool Seleciona(QStringList &chaves)
+    {
+        DefineMultiSelecao(true);
+        const bool ok = MostraModal() == QDialog::Accepted;
+        DefineMultiSelecao(false);
+        if (ok)
+            chaves << Marcados();
+        return ok;
+    }
+
+    Query q;
+
+protected:
+    void ExecutaPesquisa() override
+    {
+        q.Close();
+        ResultadoFechado();
+        OrdemPaginada ordem;
+        ordem.Por(u"ULTNOM"_s, u"ULTNOM"_s, u"''"_s).Por(u"NOMCLI"_s, u"NOMCLI"_s, u"''"_s);
+        ordem.Por(u"FILCLI"_s, u"FILCLI"_s).Por(u"CODCLI"_s, u"CODCLI"_s);
+        q.SQL().Assign({u"SELECT "_s + MarcaPagina() + u", CODCLI, SIGNAT, NOMCLI, ULTNOM, FILCLI FROM TT_CLI"_s,
+                        u" WHERE FILCLI = '008' AND "_s + ordem.Apos(), u" ORDER BY "_s + ordem.Expressoes(),
+                        LimitePagina()});
+        ConfiguraColunas();
+        AbreResultadoPaginado(q, ordem, u"Nenhum parceiro"_s);
+    }
+    Query *Resultado() const override { return const_cast<Query *>(&q); }
+    void TomaEscolha() override {}
+    void LimpaEscolha() override {}
+    bool TemEscolha() const override { return true; }
+    QString TextoNadaSelecionado() const override { return u"Nenhum parceiro foi selecionado"_s; }
+    QString ChaveLinha() const override { return q.FieldByName(u"CODCLI"_s).AsString(); }
+};
+
+QStringList Chaves(Query &q)
+{
+    QStringList r;
+    for (int i = 0; i < q.RecordCount(); ++i)
+        r << q.ValueAt(i, q.FieldByName(u"CODCLI"_s).Index()).toString();
+    return r;
+}
+
+// The keys of branch 008's partners in the lookup's order (nulls last), as the server sorts them.
+QStringList ChavesNaOrdem(Connection &c)
+{
+    Query q(&c);
+    q.SQL().Add(u"SELECT codcli FROM tt_cli WHERE filcli = '008' ORDER BY ultnom, nomcli, filcli, codcli"_s);
+    q.Open();
+    QStringList r;
+    for (q.First(); !q.Eof(); q.Next())
+        r << q.Fields(0).AsString();
+    return r;
+}
+
+}  // namespace
+
+class LocalizadorPaginadoTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new DatabaseSuite(u"localizador_paginado"_s);
+        suite->Exec(uR"(
+            INSERT INTO td_fil (codfil, nomfil) VALUES ('008', 'FILIAL OITO') ON CONFLICT DO NOTHING;
+            INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, signat)
+            SELECT '008', lpad(n::text, 6), CASE WHEN n % 97 = 0 THEN NULL ELSE 'PESSOA ' || n % 37 END,
+                   CASE WHEN n % 11 = 0 THEN NULL ELSE 'SOBRENOME ' || n % 5 END, 2
+              FROM generate_series(1, 710) n;)"_s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+    void SetUp() override
+    {
+        DefineTipoBanco(1);
+        form = new TfrmPaginadoTeste(suite->Db());
+    }
+    void TearDown() override
+    {
+        SetModalRunner(nullptr);
+        delete form;
+        DefineTipoBanco(0);
+    }
+    void AoMostrar(std::function<void()> acao)
+    {
+        SetModalRunner([acao](QDialog &d) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            acao();
+            d.hide();
+            return d.result();
+        });
+    }
+    // Moves the grid to the last row read (the next page is read), as often as asked.
+    void Rola(int vezes)
+    {
+        form->Grade()->setFocus();
+        for (int vez = 0; vez < vezes; ++vez) {
+            QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+    }
+
+    static inline DatabaseSuite *suite = nullptr;
+    ScriptedAnswerer respostas;
+    TfrmPaginadoTeste *form = nullptr;
+};
+
+// Each page starts after the last row read, by the values of the order's columns in that row:
+// every row comes once, in order, across pages that end inside ties and nulls, also when
+// another station adds or removes a row among those already read.
+TEST_F(LocalizadorPaginadoTest, EachPageStartsAfterTheLastRowRead)
+{
+    struct Caso {
+        const char *nome;
+        QString entrePaginas;   // what another station does after the first page
+        QString desfaz;
+    };
+    const Caso casos[] = {
+        {"ties and nulls across pages", QString(), QString()},
+        {"a partner added among the rows read",
+         u"INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom) VALUES ('008', '   000', 'PESSOA 0', 'SOBRENOME 0')"_s,
+         u"DELETE FROM tt_cli WHERE filcli = '008' AND codcli = '   000'"_s},
+        {"a partner removed among the rows read", u"UPDATE tt_cli SET filcli = '009' WHERE filcli = '008' AND codcli = '   005'"_s,
+         u"UPDATE tt_cli SET filcli = '008' WHERE filcli = '009' AND codcli = '   005'"_s},
+    };
+    for (const Caso &c : casos) {
+        QStringList primeira, lidas, esperadas;
+        AoMostrar([&] {
+            form->Pesquisar();
+            primeira = Chaves(form->q);
+            if (!c.entrePaginas.isEmpty())
+                suite->Exec(c.entrePaginas);
+            // the rows of the first page, then those after its last row as they are now
+            const QStringList agora = ChavesNaOrdem(suite->Db());
+            esperadas = primeira + agora.mid(agora.indexOf(primeira.last()) + 1);
+            Rola(3);
+            lidas = Chaves(form->q);
+        });
+        form->Seleciona(lidas);
+        if (!c.desfaz.isEmpty())
+            suite->Exec(c.desfaz);
+        EXPECT_EQ(primeira.size(), 300) << c.nome;
+        EXPECT_EQ(lidas.size(), esperadas.size()) << c.nome;
+        EXPECT_EQ(lidas, esperadas) << c.nome;
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << c.nome;
+    }
+    EXPECT_EQ(ChavesNaOrdem(suite->Db()).size(), 710);
+}
+
+// "Marcar todos" and "Inverter seleção" read every row not read yet in one statement, which
+// brings them ticked; the rows read before are marked or inverted; OK gives the ticked rows in
+// grid order.
+TEST_F(LocalizadorPaginadoTest, MarkAllAndInvertReadTheRowsLeftInOneStatement)
+{
+    const QStringList todas = ChavesNaOrdem(suite->Db());
+    ASSERT_EQ(todas.size(), 710);
+    struct Caso {
+        const char *nome;
+        bool inverte;
+        QStringList esperadas;
+    };
+    const Caso casos[] = {
+        {"mark all", false, todas},
+        {"invert with the second row ticked", true, QStringList(todas.first()) + todas.mid(2)},
+    };
+    for (const Caso &c : casos) {
+        const testdb::PreparedRuns execucoes(suite->Db());
+        int lidasAntes = 0, lidasDepois = 0;
+        AoMostrar([&] {
+            form->Pesquisar();
+            lidasAntes = form->q.RecordCount();
+            if (c.inverte) {
+                form->q.SetRecNo(2);
+                form->Grade()->setFocus();
+                QTest::keyClick(form->Grade(), Qt::Key_Space);
+                form->bt_InvSelecao()->click();
+            } else {
+                form->bt_MarcaTodos()->click();
+            }
+            lidasDepois = form->q.RecordCount();
+            QTest::keyClick(form->Grade(), Qt::Key_F12);
+        });
+        QStringList marcadas;
+        ASSERT_TRUE(form->Seleciona(marcadas)) << c.nome;
+        EXPECT_EQ(lidasAntes, 300) << c.nome;
+        EXPECT_EQ(lidasDepois, 710) << c.nome;
+        EXPECT_EQ(marcadas, c.esperadas) << c.nome;
+        // the first page and every row left: two runs of the one statement
+        const testdb::PreparedRuns::Use uso = execucoes.Since(u"%NOMCLI, ULTNOM, FILCLI FROM TT_CLI%"_s);
+        EXPECT_EQ(uso.statements, 1) << c.nome;
+        EXPECT_EQ(uso.runs, 2) << c.nome;
+    }
+}
+
+// Esc stops "Marcar todos" while it reads the rows left: the rows read stay as they were, none
+// ticked, with no message; pressed again once the other station is done, every row is ticked.
+TEST_F(LocalizadorPaginadoTest, EscStopsMarkAllWhileItReadsTheRowsLeft)
+{
+    Connection outra(u"OutraMarcaTodos"_s), vigia(u"VigiaMarcaTodos"_s);
+    outra.Open(testdb::params(suite->Name()));
+    vigia.Open(testdb::params(suite->Name()));
+    const int pid = suite->Db().BackendPid();
+    int lidasParado = 0, marcadasParado = -1, lidasDepois = 0;
+    bool esperou = false;
+    AoMostrar([&] {
+        form->Pesquisar();
+        // another station holds the partners while it changes them
+        outra.StartTransaction();
+        outra.ExecuteDirect(u"LOCK TABLE tt_cli IN ACCESS EXCLUSIVE MODE"_s);
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            Query q(&vigia);
+            q.SQL() << u"SELECT count(*) FROM pg_locks WHERE pid = :P AND NOT granted"_s;
+            q.ParamByName(u"P"_s).SetAsInteger(pid);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0) {
+                esperou = true;
+                relogio.stop();
+                QTest::keyClick(form->Grade(), Qt::Key_Escape);
+            }
+        });
+        relogio.start(10);
+        form->bt_MarcaTodos()->click();
+        relogio.stop();
+        outra.Rollback();
+        lidasParado = form->q.RecordCount();
+        marcadasParado = 0;
+        for (int i = 0; i < form->q.RecordCount(); ++i)
+            marcadasParado += form->q.ValueAt(i, form->q.FieldByName(u"VIRTUAL"_s).Index()).toString() == u"T"_s;
+        form->bt_MarcaTodos()->click();
+        lidasDepois = form->q.RecordCount();
+        QTest::keyClick(form->Grade(), Qt::Key_F12);
+    });
+    QStringList marcadas;
+    ASSERT_TRUE(form->Seleciona(marcadas));
+    EXPECT_TRUE(esperou);
+    EXPECT_EQ(lidasParado, 300);
+    EXPECT_EQ(marcadasParado, 0);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(lidasDepois, 710);
+    EXPECT_EQ(marcadas.size(), 710);
 }
 
 // The filter side's widgets: a group whose box switches the fields of its tag, text boxes with

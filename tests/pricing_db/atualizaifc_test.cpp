@@ -335,18 +335,18 @@ TEST_F(AtualizaIFC, TheAutomaticScreenRunsAndClosesByItself)
 }
 
 // An entry queued by another station while a run waits at a lock is neither claimed nor
-// deleted by that run; the next run processes it.
+// deleted by that run; the next run processes it. (The run is held where it reads the supplier
+// prices, a table the other session holds whole.)
 TEST_F(AtualizaIFC, AnEntryQueuedDuringARunWaitsForTheNextRun)
 {
     Enfileira({{u"PRO"_s, u"001    1"_s}});
     const int pid = SessionConnection().BackendPid();
-    testdb::OutraSessao outra(suite->Name(), [pid](Connection &c) {
+    std::promise<void> travou;
+    testdb::OutraSessao outra(suite->Name(), [pid, &travou](Connection &c) {
         c.StartTransaction();
-        Query trava(&c);
-        trava.SQL().SetText(u"SELECT 1 FROM tt_ifc WHERE codmat = '    1' AND codcor = 1 AND codtam = 11 "
-                            u"AND filcmp = '001' FOR UPDATE"_s);
-        trava.Open();
-        // the run waits for this row: the station queues a change of the jeans and lets go
+        c.ExecuteDirect(u"LOCK TABLE tt_pxf IN ACCESS EXCLUSIVE MODE"_s);
+        travou.set_value();
+        // the run waits for the table: the station queues a change of the jeans and lets go
         Query espera(&c);
         espera.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
         espera.ParamByName(u"p"_s).SetValue(pid);
@@ -363,6 +363,7 @@ TEST_F(AtualizaIFC, AnEntryQueuedDuringARunWaitsForTheNextRun)
         c.Commit();
         return u"ok"_s;
     });
+    travou.get_future().wait();
     TfrmAtualizaIFC tela;
     tela.ProcessaFila();
     EXPECT_EQ(outra.Resultado(), u"ok"_s);
@@ -395,18 +396,21 @@ TEST_F(AtualizaIFC, TheFormFactoryCreatesTheScreenAndItsDataModule)
         EXPECT_NE(atualiza->findChild<QWidget *>(QString::fromLatin1(nome)), nullptr) << nome;
 }
 
-// A row another station keeps locked longer than a station waits ends the run in state E with
-// the lock's message; the queue stays pending and nothing is written.
+// A row another station keeps locked longer than a station waits (the grade item the rows to
+// insert name, held by a product save say) ends the run in state E with the lock's message; the
+// queue stays pending and nothing is written.
 TEST_F(AtualizaIFC, ALockHeldTooLongEndsTheRunInStateE)
 {
     testdb::reopenWithStationLockWait(SessionConnection());
-    Enfileira({{u"PRO"_s, u"001    1"_s}});
+    const QString sequenIfo =
+        Valor(Geral(), u"SELECT sequen FROM tt_ifo WHERE filmat = '001' AND codmat = '    1'"_s);
+    suite->Exec(u"DELETE FROM tt_ifc WHERE codmat = '    1'"_s);
+    Enfileira({{u"IFO"_s, u"001"_s + sequenIfo.leftJustified(10, u' ')}});
     const int pid = SessionConnection().BackendPid();
     testdb::OutraSessao outra(suite->Name(), [pid](Connection &c) {
         c.StartTransaction();
         Query trava(&c);
-        trava.SQL().SetText(u"SELECT 1 FROM tt_ifc WHERE codmat = '    1' AND codcor = 1 AND codtam = 11 "
-                            u"AND filcmp = '001' FOR UPDATE"_s);
+        trava.SQL().SetText(u"SELECT 1 FROM tt_gra WHERE codmat = '    1' AND codcor = 1 AND codtam = 11 FOR UPDATE"_s);
         trava.Open();
         Query espera(&c);
         espera.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
@@ -435,7 +439,49 @@ TEST_F(AtualizaIFC, ALockHeldTooLongEndsTheRunInStateE)
     EXPECT_TRUE(log.contains(u"Tempo de espera esgotado: o registro está bloqueado por outra estação"_s))
         << log.toStdString();
     EXPECT_EQ(Calculadas(Geral()), QStringList{});
+    EXPECT_EQ(Valor(Geral(), u"SELECT count(*) FROM tt_ifc WHERE codmat = '    1'"_s), u"0"_s);
     EXPECT_EQ(Fila(u"N"_s), 1);
+}
+
+// While another station's run holds a product's rows (its transaction open, the rows written),
+// a station saving that product runs its own recalculation: it does not wait for the other,
+// recalculates what no one holds, and leaves the held product's entry pending, saying so in
+// its log; once the other station is done, the next pass recalculates the product.
+TEST_F(AtualizaIFC, AProductAnotherStationsRunHoldsIsLeftForTheNextPass)
+{
+    testdb::reopenWithStationLockWait(SessionConnection());
+    Enfileira({{u"PRO"_s, u"001    1"_s}, {u"GRA"_s, u"001    23    12   "_s}});
+    std::promise<void> segurando;
+    std::promise<void> terminou;
+    std::shared_future<void> fim = terminou.get_future().share();
+    testdb::OutraSessao outra(suite->Name(), [&segurando, fim](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"UPDATE tt_ifc SET vlrseg = 0 WHERE codmat = '    1' AND codcor = 2 AND codtam = 13"_s);
+        segurando.set_value();
+        fim.wait();
+        c.Rollback();
+        return u"ok"_s;
+    });
+    segurando.get_future().wait();
+    TfrmAtualizaIFC tela;
+    tela.ProcessaFila();
+    // the run ended while the other station still held its rows: it never waited for them
+    terminou.set_value();
+    EXPECT_EQ(outra.Resultado(), u"ok"_s);
+    EXPECT_EQ(tela.Estado(), 'S') << tela.findChild<QPlainTextEdit *>(u"mm_Log"_s)->toPlainText().toStdString();
+    EXPECT_EQ(tela.findChild<QPlainTextEdit *>(u"mm_Log"_s)->toPlainText(),
+              u"Produto 001/1 em atualização em outra estação: fica para a próxima atualização."_s);
+    EXPECT_EQ(Calculadas(Geral()), Calcas({12}));
+    EXPECT_EQ(Consulta(Geral(), u"SELECT origem || '|' || regist || '|' || flgest || '|' || COALESCE(userid, 0) FROM tm_ifc"_s),
+              QStringList{u"PRO|001    1|N|0"_s});
+
+    TfrmAtualizaIFC proxima;
+    proxima.ProcessaFila();
+    EXPECT_EQ(proxima.Estado(), 'S');
+    QStringList esperadas = Camisetas({u"001"_s, u"002"_s}) + Calcas({12});
+    esperadas.sort();
+    EXPECT_EQ(Calculadas(Geral()), esperadas);
+    EXPECT_EQ(Valor(Geral(), u"SELECT count(*) FROM tm_ifc"_s), u"0"_s);
 }
 
 // A calculation the engine refuses (the supplier's state left blank) stops the run with the

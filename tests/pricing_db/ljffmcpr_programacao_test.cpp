@@ -197,8 +197,9 @@ TEST_F(FormacaoPrecoProgramacao, ANumberBeyondItsColumnIsRefusedAsTyped)
 }
 
 // Two stations program item 901 in table 91 one right after the other, well within one
-// second: the later run is the latest programming, one second after the earlier at most, and
-// the labels' latest programming gives one price, the later one.
+// second: both are stamped with the clock (never ahead of it), the later run is the latest
+// programming (the latest moment, then the one written last), and it gives one price, the
+// later one.
 TEST_F(FormacaoPrecoProgramacao, TwoStationsProgrammingOneItemLeaveOneLatestPrice)
 {
     Connection segunda(u"SegundaEstacaoFormacao"_s);
@@ -220,11 +221,11 @@ TEST_F(FormacaoPrecoProgramacao, TwoStationsProgrammingOneItemLeaveOneLatestPric
         EXPECT_FALSE(outra->Itens().Active());
     }
     delete dadosSegunda;
-    EXPECT_EQ(Banco(u"SELECT string_agg(round(precov, 0)::text, ' ' ORDER BY ultrea) FROM tw_pre"_s),
+    EXPECT_EQ(Banco(u"SELECT string_agg(round(precov, 0)::text, ' ' ORDER BY ultrea, seqpre) FROM tw_pre"_s),
               QStringList{u"150 160"_s});
-    EXPECT_EQ(Banco(u"SELECT count(DISTINCT ultrea) FROM tw_pre"_s), QStringList{u"2"_s});
-    EXPECT_EQ(Banco(u"SELECT round(precov, 0)::text FROM tw_pre WHERE ultrea = (SELECT max(ultrea) FROM tw_pre"
-                    u" WHERE filpre = '001' AND codpre = 91 AND codmat = '  901')"_s),
+    EXPECT_EQ(Banco(u"SELECT count(*) FROM tw_pre WHERE ultrea > agora()"_s), QStringList{u"0"_s});
+    EXPECT_EQ(Banco(u"SELECT round(precov, 0)::text FROM tw_pre WHERE filpre = '001' AND codpre = 91 AND codmat = '  901'"
+                    u" ORDER BY ultrea DESC, seqpre DESC LIMIT 1"_s),
               QStringList{u"160"_s});
 }
 
@@ -269,9 +270,9 @@ TEST_F(FormacaoPrecoProgramacao, ARunWaitsForAnotherStationsRunOfTheItem)
     terminou = true;
     EXPECT_EQ(outra.Resultado(), u"esperou"_s);
     EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-    EXPECT_EQ(Banco(u"SELECT string_agg(round(precov, 0)::text, ' ' ORDER BY ultrea) FROM tw_pre"_s),
+    EXPECT_EQ(Banco(u"SELECT string_agg(round(precov, 0)::text, ' ' ORDER BY ultrea, seqpre) FROM tw_pre"_s),
               QStringList{u"777 140"_s});
-    EXPECT_EQ(Banco(u"SELECT round(precov, 0)::text FROM tw_pre WHERE ultrea = (SELECT max(ultrea) FROM tw_pre)"_s),
+    EXPECT_EQ(Banco(u"SELECT round(precov, 0)::text FROM tw_pre ORDER BY ultrea DESC, seqpre DESC LIMIT 1"_s),
               QStringList{u"140"_s});
 }
 

@@ -6,6 +6,7 @@
 #include "platform/answerer.h"
 #include "pricing/ljufmcprprograma.h"
 #include "support/answerer_script.h"
+#include "support/outrasessao.h"
 #include "support/testdb.h"
 #include "fmcpr_itens.h"
 
@@ -353,6 +354,112 @@ TEST_F(ProgramaPrecos, ALockHeldElsewhereEndsTheRunWithItsMessage)
     EXPECT_TRUE(respostas.Texts().first().startsWith(u"Falha na Gravação dos dados.\r\n"_s))
         << respostas.Texts().first().toStdString();
     EXPECT_EQ(Banco(u"SELECT count(*) FROM tw_pre"_s), u"0"_s);
+}
+
+// Two stations program the same items at once, each in its own table and with its list in
+// another order (one by item, the other the other way round). A third session holds the middle
+// grade item until both runs wait: the runs then go on one after the other and both save,
+// neither refused by the server as a deadlock.
+TEST_F(ProgramaPrecos, TwoStationsProgrammingTheSameItemsInOtherOrdersBothSave)
+{
+    suite->Exec(u"INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo) VALUES ('001', 2, 'ATACADO', 'R', 0);"
+                "INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, markup, perluc) "
+                "SELECT '001', 2, filmat, codmat, codcor, codtam, 40, 'R', 10, 20 FROM tt_gra "
+                "WHERE codmat IN ('  901', '  902')"_s);
+    // the rows of one table marked, with the table's code in the price
+    const auto marcaTabela = [](Query &lista, int tabela) {
+        for (int linha = 1; linha <= lista.RecordCount(); ++linha) {
+            lista.SetRecNo(linha);
+            if (lista.FieldByName(u"CODPRE"_s).AsInteger() != tabela)
+                continue;
+            fmcpr::Edita(lista, linha, "EDPREMUL", 100 + tabela);
+            fmcpr::Edita(lista, linha, "ALTERADO", u"A"_s);
+        }
+    };
+    const QString banco = suite->Name();
+    std::promise<std::pair<int, int>> estacoes;
+    std::shared_future<std::pair<int, int>> pids = estacoes.get_future().share();
+    std::promise<void> travou;
+    testdb::OutraSessao guarda(banco, [&travou, pids](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"SELECT 1 FROM tt_gra WHERE codmat = '  901' AND codtam = 912 FOR UPDATE"_s);
+        travou.set_value();
+        const auto [a, b] = pids.get();
+        Query espera(&c);
+        espera.SQL().SetText(u"SELECT count(DISTINCT pid) FROM pg_locks WHERE NOT granted "
+                             "AND pid IN (CAST(:a AS INTEGER), CAST(:b AS INTEGER))"_s);
+        espera.ParamByName(u"a"_s).SetValue(a);
+        espera.ParamByName(u"b"_s).SetValue(b);
+        do {
+            espera.Close();
+            espera.Open();
+        } while (espera.Fields(0).AsInteger() < 2);
+        c.Rollback();
+        return u"ok"_s;
+    });
+    travou.get_future().wait();
+
+    // station B: table 2, its list from the last item to the first
+    std::promise<int> pidB;
+    std::promise<QString> resultadoB;
+    std::future<QString> fimB = resultadoB.get_future();
+    std::thread estacaoB([&, banco] {
+        QString r;
+        bool temPid = false;
+        try {
+            Connection c(u"EstacaoB"_s);
+            c.Open(testdb::params(banco));
+            Query lista(&c);
+            lista.SQL().SetText(QString(fmcpr::kItens).replace(u"ORDER BY FPV.DOCUME, FPV.CODMAT, FPV.CODTAM"_s,
+                                                               u"ORDER BY FPV.DOCUME, FPV.CODMAT DESC, FPV.CODTAM DESC"_s));
+            lista.SetCachedUpdates(true);
+            lista.Open();
+            marcaTabela(lista, 2);
+            pidB.set_value(c.BackendPid());
+            temPid = true;
+            r = ProgramaPrecosFPV(nullptr, c, lista, u"001"_s, u"PRC02"_s, false, false) ? u"gravou"_s : u"recusou"_s;
+        } catch (const Exception &e) {
+            r = u"erro: "_s + e.Message();
+        }
+        if (!temPid)
+            pidB.set_value(0);
+        resultadoB.set_value(r);
+    });
+
+    // station A: table 1, its list by item
+    itens = fmcpr::AbreItens(suite->Db());
+    marcaTabela(*itens, 1);
+    estacoes.set_value({suite->Db().BackendPid(), pidB.get_future().get()});
+    const bool gravouA = ProgramaPrecosFPV(nullptr, suite->Db(), *itens, u"001"_s, u"PRC01"_s, false, false);
+    estacaoB.join();
+    EXPECT_EQ(guarda.Resultado(), u"ok"_s);
+    EXPECT_TRUE(gravouA);
+    EXPECT_EQ(fimB.get(), u"gravou"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+    EXPECT_EQ(Banco(u"SELECT string_agg(codpre || ':' || btrim(codmat) || '/' || codtam || '=' || precov || ':' || codusu, "
+                    "',' ORDER BY codpre, codmat, codtam) FROM tw_pre"_s),
+              u"1:901/911=101.0000:PRC01,1:901/912=101.0000:PRC01,1:902/911=101.0000:PRC01,"
+              "2:901/911=102.0000:PRC02,2:901/912=102.0000:PRC02,2:902/911=102.0000:PRC02"_s);
+    EXPECT_EQ(Banco(u"SELECT count(*) FROM tt_gra WHERE datfpv IS NOT NULL"_s), u"3"_s);
+}
+
+// A programming is stamped with the server's clock, never ahead of it, also when an earlier
+// programming of the item in the table carries a later moment (a station whose clock runs
+// ahead wrote it) or the same second; of two in one second the one written last is the later.
+TEST_F(ProgramaPrecos, AProgrammingIsStampedWithTheClockAndOrderedByItsWriting)
+{
+    suite->Exec(u"INSERT INTO tw_pre (filpre, codpre, filmat, codmat, codcor, codtam, codmoe, precov, ultrea) "
+                "VALUES ('001', 1, '001', '  901', 91, 911, 'R', 99, agora() + INTERVAL '1 minute')"_s);
+    Marca(1, 110);
+    ASSERT_TRUE(Programa()) << respostas.Texts().join(u"\n"_s).toStdString();
+    itens = fmcpr::AbreItens(suite->Db());
+    Marca(1, 120);
+    ASSERT_TRUE(Programa()) << respostas.Texts().join(u"\n"_s).toStdString();
+    // both written at the clock (the clock read after them is not earlier)
+    EXPECT_EQ(Banco(u"SELECT count(*) FROM tw_pre WHERE precov IN (110, 120) AND ultrea <= agora()"_s), u"2"_s);
+    // in the order they were written
+    EXPECT_EQ(Banco(u"SELECT string_agg(precov::text, ',' ORDER BY seqpre) FROM tw_pre WHERE precov IN (110, 120)"_s),
+              u"110.0000,120.0000"_s);
 }
 
 } // namespace

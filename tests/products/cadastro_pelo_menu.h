@@ -87,7 +87,7 @@ protected:
         RegisterProductsForms();
         janela = std::make_unique<TfrmMenu>();
         janela->DefineEncerramento([] {});
-        janela->resize(1366, 860);
+        janela->resize(1366, 768);
         janela->show();
         QApplication::processEvents();
         janela->Menus()->AplicaLayout();

@@ -13,6 +13,7 @@
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljdlcref.h"
 #include "lookups/ljflcgra.h"
+#include "lookups/ljflcpar.h"
 #include "lookups/ljflcref.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
@@ -32,6 +33,7 @@
 #include "support/arquivos.h"
 #include "support/linhas_sql.h"
 #include "support/screenshot.h"
+#include "support/teclado_x.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -312,6 +314,71 @@ TEST_F(ItensPedidoCompra, EntryByEveryKindOfCode)
     EXPECT_EQ(txt("CODBUS"), u"CAL200-AZ-P"_s);
     EXPECT_EQ(itens().FieldByName(u"CODTAM"_s).AsInteger(), 11);
     EXPECT_EQ(mensagens(), QStringList{u"Nenhum produto foi encontrado com este código!"_s});
+}
+
+// A new order typed through on a real X server, as the buyer works it: F10, a click straight
+// into the supplier's code (its branch passed by) and "102" typed: supplier 102 is found,
+// without the look-up; on the items tab a new row's search cell takes "6", the product code of
+// the running shoe, which is found; "abc" typed as its quantity is refused in Portuguese,
+// naming the column.
+TEST_F(ItensPedidoCompra, NewOrderTypedOnTheXServer)
+{
+    if (!teclado_x::NoServidorX())
+        GTEST_SKIP() << "precisa de um servidor X (scripts/xserver_test.sh)";
+    TfrmAchaPar achaPar;
+    dm = std::make_unique<TdmPedCompra>(suite->Geral());
+    frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
+    frm->setAttribute(Qt::WA_DeleteOnClose, false);
+    frm->SetAcoes(&acoes);
+    frm->resize(1100, 640);
+    ASSERT_TRUE(teclado_x::Ativa(frm.get()));
+    ASSERT_TRUE(teclado_x::Teclas({u"F10"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return frm->EmEdicao; }));
+
+    auto *codigo = W<QLineEdit>("DBCODFOR");
+    ASSERT_TRUE(teclado_x::Clica(codigo));
+    ASSERT_TRUE(teclado_x::Espera([&] { return codigo->hasFocus(); }));
+    ASSERT_TRUE(teclado_x::Digita(u"102"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    EXPECT_TRUE(teclado_x::Espera([&] { return W<QLineEdit>("DBNOMCLI")->text() == u"TÊXTIL SERRA AZUL S.A."_s; }))
+        << codigo->text().toStdString();
+    EXPECT_EQ(codigo->text(), u"   102"_s);
+    EXPECT_EQ(dialogos, QStringList());
+    respostas.Clear();   // the supplier's notice
+
+    // the items tab, a new row, the product's code typed into its search cell
+    auto *abas = W<QTabWidget>("pcPedido");
+    ASSERT_TRUE(teclado_x::Clica(abas->tabBar(), abas->tabBar()->tabRect(1).center()));
+    ASSERT_TRUE(teclado_x::Espera([&] { return abas->currentIndex() == 1; })) << mensagens().join(u'|').toStdString();
+    DBGrid *g = grade();
+    ASSERT_TRUE(teclado_x::Clica(g->viewport(), QPoint(20, 10)));
+    ASSERT_TRUE(teclado_x::Espera([&] { return g->hasFocus(); }));
+    ASSERT_TRUE(teclado_x::Teclas({u"Insert"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return itens().State() == DataSetState::Insert; }));
+    const auto clicaCelula = [&](const QString &campo) {
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
+        g->scrollTo(i);
+        return teclado_x::Clica(g->viewport(), g->visualRect(i).center())
+               && teclado_x::Espera([&] { return g->currentIndex() == i; });
+    };
+    ASSERT_TRUE(clicaCelula(u"CODBUS"_s));
+    ASSERT_TRUE(teclado_x::Digita(u"6"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Return"_s}));
+    EXPECT_TRUE(teclado_x::Espera([&] { return txt("REFPRO") == u"TEN600-U"_s; }))
+        << mensagens().join(u'|').toStdString();
+    EXPECT_EQ(mensagens(), QStringList());
+
+    // "abc" as the quantity
+    ASSERT_TRUE(clicaCelula(u"QTDPED"_s));
+    ASSERT_TRUE(teclado_x::Digita(u"abc"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Return"_s}));
+    EXPECT_TRUE(teclado_x::Espera([&] { return !respostas.Texts().isEmpty(); }));
+    EXPECT_EQ(mensagens(), QStringList{u"\"abc\" não é um número válido para \"Quantidade Pedida\". Informe o "
+                                       "número com a vírgula antes dos decimais, como 1234,56."_s});
+    EXPECT_EQ(txt("REFPRO"), u"TEN600-U"_s);
+    SalvaTela(frm.get(), u"pedido_compra_servidor_x"_s);
+    respostas.Queue(mb::IDYES);   // abandon the new order
+    teclado_x::Teclas({u"Escape"_s, u"Escape"_s});
 }
 
 // The deactivated product's question, both answers; a product the branch does not buy is

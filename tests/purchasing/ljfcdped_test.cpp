@@ -574,6 +574,50 @@ TEST_F(TelaPedidoCompra, ChoosingTheSupplier)
                                 u"yyyy-MM-dd"_s));
 }
 
+// A new order's supplier code typed with its branch passed by (a click straight into the code):
+// the one supplier with that code is taken, right-aligned as stored, without the look-up; a code
+// no supplier has, or one several branches share, opens the look-up with the code as typed.
+TEST_F(TelaPedidoCompra, SupplierCodeTypedWithoutItsBranch)
+{
+    cria();
+    const struct {
+        const char *digitado;
+        const char *filial;   // the supplier taken (null: none, the look-up opened)
+        const char *codigo;
+        const char *nome;
+    } casos[] = {
+        {"102", "001", "   102", "TÊXTIL SERRA AZUL S.A."},
+        {"  101 ", "001", "   101", nullptr},
+        {"999", nullptr, nullptr, nullptr},   // no supplier has it
+        {"0", nullptr, nullptr, nullptr},     // the branches' own rows, in four branches
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        respostas.Clear();
+        dialogos.clear();
+        tecla(Qt::Key_F10);
+        ASSERT_TRUE(frm->EmEdicao);
+        ASSERT_TRUE(W<DBComboBox>("DBComboFILFOR")->currentText().isEmpty());
+        digita("DBCODFOR", QString::fromLatin1(c.digitado));
+        tecla(Qt::Key_Return);
+        if (c.filial) {
+            EXPECT_EQ(dialogos, QStringList());
+            EXPECT_EQ(valor("FILFOR"), QString::fromLatin1(c.filial));
+            EXPECT_EQ(valor("CODFOR"), QString::fromLatin1(c.codigo));
+            EXPECT_EQ(W<QLineEdit>("DBCODFOR")->text(), QString::fromLatin1(c.codigo));
+            EXPECT_EQ(W<DBComboBox>("DBComboFILFOR")->currentData().toString(), QString::fromLatin1(c.filial));
+            if (c.nome)
+                EXPECT_EQ(W<QLineEdit>("DBNOMCLI")->text(), QString::fromUtf8(c.nome));
+        } else {
+            EXPECT_EQ(dialogos, QStringList{u"frmAchaPar"_s});
+            EXPECT_TRUE(W<QLineEdit>("DBNOMCLI")->text().isEmpty());
+        }
+        respostas.Queue(mb::IDYES);   // abandon the new order
+        tecla(Qt::Key_Escape);
+        ASSERT_FALSE(frm->EmEdicao);
+    }
+}
+
 // ---------------------------------------------------------------- modes, states and colours
 
 // Which controls work, and their background, in consult mode, in a new order and in stored

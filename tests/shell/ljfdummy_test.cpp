@@ -167,6 +167,16 @@ TEST(Sobre, TextosEEnderecoDoFabricante)
 
 TEST(Substitutos, TelaAindaNaoDisponivelGuardaOsValoresRecebidos)
 {
+    // the screens an earlier test of this program registered for real are stand-ins again here,
+    // as in a program whose subsystems registered none of them
+    for (const TelaPorNome &tela : TelasPorNome()) {
+        const QString classe = QString::fromLatin1(tela.classe), componente = QString::fromLatin1(tela.componente);
+        const QString titulo = QString::fromUtf8(tela.titulo);
+        if (FormularioRegistrado(componente))
+            RegistraFormulario(componente, [classe, componente, titulo](QWidget *parent) {
+                return new TTelaSubstituta(classe, componente, titulo, parent);
+            });
+    }
     // a screen a subsystem registered (here a test one in place of the label screen) is kept
     RegistraFormulario(u"frmEtiquetasProd"_s, [](QWidget *parent) {
         auto *w = new QWidget(parent);

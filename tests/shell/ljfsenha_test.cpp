@@ -12,6 +12,7 @@
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfsenha.h"
 #include "support/screenshot.h"
+#include "support/teclado_x.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -269,6 +270,50 @@ TEST_F(Login, EachRefusalSaysWhyAndPointsAtTheField)
         c.desfaz();
         mundo->ReconectaGeralComoDono();
     }
+}
+
+// The login typed through on a real X server: the user's name typed in lower case after a click
+// (it goes in upper case), the passwords and the branch's code typed with Tab between them; a
+// wrong system password is refused in Portuguese, the focus on it; typed again, the user gets
+// in at the branch typed.
+TEST_F(Login, LoginTypedOnTheXServer)
+{
+    if (!teclado_x::NoServidorX())
+        GTEST_SKIP() << "precisa de um servidor X (scripts/xserver_test.sh)";
+    ScriptedAnswerer respostas;
+    Tela tela;
+    ASSERT_TRUE(teclado_x::Ativa(&tela.form));
+    ASSERT_TRUE(teclado_x::Clica(tela.edit("edtUsuario")));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela.foco() == u"edtUsuario"_s; }));
+    ASSERT_TRUE(teclado_x::Digita(mundo->Vendedor().toLower()));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela.foco() == u"edtSenha"_s; })) << tela.foco().toStdString();
+    ASSERT_TRUE(teclado_x::Digita(login_fixture::kSenha));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela.foco() == u"cbAlias"_s; })) << tela.foco().toStdString();
+    EXPECT_EQ(tela.edit("edtUsuario")->text(), mundo->Vendedor());
+    EXPECT_EQ(tela.edit("edtLojara")->text(), login_fixture::kSenha);   // filled from the other
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela.foco() == u"edtLojara"_s; })) << tela.foco().toStdString();
+    ASSERT_TRUE(teclado_x::Teclas({u"ctrl+a"_s}));
+    ASSERT_TRUE(teclado_x::Digita(u"outra"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela.foco() == u"EditFilial"_s; })) << tela.foco().toStdString();
+    ASSERT_TRUE(teclado_x::Digita(u"001"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"F12"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return !respostas.Texts().isEmpty(); }));
+    EXPECT_EQ(respostas.Texts(), QStringList{u"Senha de acesso ao "_s + kTitulo + u" inválida!"_s});
+    EXPECT_TRUE(teclado_x::Espera([&] { return tela.foco() == u"edtLojara"_s; })) << tela.foco().toStdString();
+    EXPECT_FALSE(SessaoAberta);
+
+    respostas.Clear();
+    ASSERT_TRUE(teclado_x::Teclas({u"ctrl+a"_s}));
+    ASSERT_TRUE(teclado_x::Digita(login_fixture::kSenha));
+    ASSERT_TRUE(teclado_x::Teclas({u"F12"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return SessaoAberta; })) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(UsuarioApelido, mundo->Vendedor());
+    EXPECT_EQ(FilialTrabalho, u"001"_s);
 }
 
 TEST_F(Login, ALegacyPasswordIsStoredAgainAsMD5)

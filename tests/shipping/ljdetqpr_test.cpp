@@ -38,7 +38,8 @@ namespace {
 // (CAM-M 5). Stock: CAM-M 6+1 reserved in 001 and 2 in 002, CAM-P 8 and CALCA 5 in 001; CAM-M
 // is kept at R1 in the main stock of 001 and at VITRINE in its show-room.
 // Programmed prices of March: CAM-M in table 1 at 58 then 61, in table 2 at 57; CAM-P in
-// table 1 at 52; CALCA in January. Price changes logged in March: CAM-M and BON of table 1;
+// table 1 at 52; CALCA in January; CAM-P twice in one second of February, in table 1 at 48
+// then 47 and in table 2 at 46 then 45. Price changes logged in March: CAM-M and BON of table 1;
 // CAM-P in January.
 // Sales of March: 001/9 to ANA (CAM-M 2, nature 5), 002/5 to BIA (CAM-M 1), 001/10 cancelled
 // (CAM-P 9), 001/11 on 20/03 at 10:30:45 (CAM-P 1), 001/12 on 20/03 at 10:31:00 (CALCA 1).
@@ -125,7 +126,12 @@ INSERT INTO tw_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codm
   ('001', 1, '001', '  101', 1, 12, 61, '0', '2020-03-06 10:00'),
   ('001', 2, '001', '  101', 1, 12, 57, '0', '2020-03-06 10:00'),
   ('001', 1, '001', '  101', 1, 11, 52, '0', '2020-03-07 10:00'),
-  ('001', 1, '001', '  102', 1, 12, 125, '0', '2020-01-05 10:00');
+  ('001', 1, '001', '  102', 1, 12, 125, '0', '2020-01-05 10:00'),
+  ('001', 1, '001', '  101', 1, 11, 48, '0', '2020-02-10 10:00'),
+  ('001', 2, '001', '  101', 1, 11, 46, '0', '2020-02-10 10:00');
+INSERT INTO tw_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, ultrea) VALUES
+  ('001', 1, '001', '  101', 1, 11, 47, '0', '2020-02-10 10:00'),
+  ('001', 2, '001', '  101', 1, 11, 45, '0', '2020-02-10 10:00');
 INSERT INTO tl_pre (filpre, seqpre, datope)
 SELECT pre.filpre, pre.sequen, l.datope
   FROM (VALUES ('  101', 12, timestamp '2020-03-08 10:00'), ('  101', 12, timestamp '2020-03-09 10:00'),
@@ -364,6 +370,9 @@ TEST_F(EtiquetasTest, ProgrammedReadjustmentsCountTheStock)
         {"January: CALCA's programming",
          [](FiltrosEtiqueta &f) { f.dateFrom = QDate(2020, 1, 1); f.dateTo = QDate(2020, 1, 31); },
          {u"7891234567895|125|0|5|0"_s}},
+        {"February: of two programmings in one second, the one written last, in both tables",
+         [](FiltrosEtiqueta &f) { f.dateFrom = QDate(2020, 2, 1); f.dateTo = QDate(2020, 2, 29); },
+         {u"CAM-P|47|45|8|0"_s}},
     };
     RUN_CASES(kSelecaoReajusteProgramado, columns, cases);
 }

@@ -22,6 +22,7 @@
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/screenshot.h"
+#include "support/teclado_x.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -330,6 +331,45 @@ TEST_F(RomaneioTelaTest, PlateAndFreightChecks)
             EXPECT_EQ(tela->focusWidget(), W<QWidget>("DBVeiculo")) << c.nota;
         Desfaz();
     }
+}
+
+// The manifest typed through on a real X server: its number typed after a click opens it; the
+// driver's code typed over the one it has finds the other driver; "abc" typed as the freight is
+// refused in Portuguese naming the field, the freight before kept.
+TEST_F(RomaneioTelaTest, ManifestTypedOnTheXServer)
+{
+    if (!teclado_x::NoServidorX())
+        GTEST_SKIP() << "precisa de um servidor X (scripts/xserver_test.sh)";
+    ASSERT_TRUE(teclado_x::Ativa(tela));
+    respostas.Clear();
+    auto *numero = W<QLineEdit>("EditCodigo");
+    ASSERT_TRUE(teclado_x::Clica(numero));
+    ASSERT_TRUE(teclado_x::Espera([&] { return numero->hasFocus(); }));
+    ASSERT_TRUE(teclado_x::Digita(u"1"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Return"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela->Editando(); })) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Campo("SEQUEN").trimmed(), u"1"_s);
+    EXPECT_EQ(W<QLineEdit>("DBNOMTRANSP")->text(), u"TRANSPORTES RAPIDO LTDA"_s);
+
+    const auto digita = [&](const char *nome, const QString &texto) {
+        auto *e = W<QLineEdit>(nome);
+        return teclado_x::Clica(e) && teclado_x::Espera([&] { return e->hasFocus(); })
+               && teclado_x::Teclas({u"ctrl+a"_s}) && teclado_x::Digita(texto) && teclado_x::Teclas({u"Tab"_s})
+               && teclado_x::Espera([&] { return !e->hasFocus() || !respostas.Texts().isEmpty(); });
+    };
+    ASSERT_TRUE(digita("DBCODMOT", u"211"_s));
+    EXPECT_TRUE(teclado_x::Espera([&] { return W<QLineEdit>("DBNOMMOT")->text() == u"PAULO CONDUTOR"_s; }))
+        << W<QLineEdit>("DBNOMMOT")->text().toStdString();
+    EXPECT_EQ(Campo("FILMOT") + Campo("CODMOT"), u"001   211"_s);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+
+    ASSERT_TRUE(digita("DBVLRFRE", u"abc"_s));
+    ASSERT_TRUE(teclado_x::Espera([&] { return !respostas.Texts().isEmpty(); }));
+    EXPECT_EQ(respostas.Texts(), QStringList{u"\"abc\" não é um número válido para \"Valor do Frete\". Informe o número com a "
+                                             "vírgula antes dos decimais, como 1234,56."_s});
+    EXPECT_EQ(Campo("VLRFRE"), u"150.5"_s);
+    SalvaTela(tela, u"romaneio_servidor_x"_s);
+    Desfaz();
 }
 
 TEST_F(RomaneioTelaTest, ReopeningWithin48HoursOfTheClosing)

@@ -873,7 +873,8 @@ TEST_F(TelaLancamentoTest, TheBalanceButtonShowsTheRowsItemInTheWorkArea)
     auto menu = std::make_unique<TfrmMenu>();
     frmMenu = menu.get();
     menu->DefineEncerramento([] {});
-    menu->resize(1300, 800);
+    menu->setWindowState(Qt::WindowNoState);
+    menu->resize(1366, 768);
     menu->show();
     const auto volta = qScopeGuard([&] {
         for (QMdiSubWindow *sub : menu->AreaTrabalho()->subWindowList())

@@ -20,6 +20,7 @@
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/screenshot.h"
+#include "support/teclado_x.h"
 #include "support/testdb.h"
 #include "support/linhas_sql.h"
 
@@ -452,6 +453,60 @@ TEST_F(TelaLoteTest, SavingAChangedBatchChecksTheNumberAndThePercentage)
     EXPECT_EQ(W<QLineEdit>("EditLote")->text(), u"L-3"_s);
     EXPECT_EQ(Le(u"SELECT numlot FROM tt_lot WHERE codmat = '  966' ORDER BY numlot"_s),
               (QStringList{u"L-1"_s, u"L-3"_s}));
+}
+
+// The batch typed through on a real X server: the supplier's branch chosen from the keyboard,
+// its code, the item's reference and the batch number typed, each found and the batch loaded;
+// "12,345" typed as the "Percentual de Abatimento" is refused in Portuguese when the field is
+// left, the field keeping the focus; "12,34" is taken.
+TEST_F(TelaLoteTest, BatchTypedOnTheXServer)
+{
+    if (!teclado_x::NoServidorX())
+        GTEST_SKIP() << "precisa de um servidor X (scripts/xserver_test.sh)";
+    Produto(u"969"_s);
+    LoteGravado(u"969"_s, u"9690"_s, u"L-969"_s);
+    AbreSozinho();
+    ASSERT_TRUE(teclado_x::Ativa(tela.get()));
+    respostas.Clear();
+    // the branch from the keyboard: a click into the code, back to the branch, its number typed
+    ASSERT_TRUE(teclado_x::Clica(W<QWidget>("DBCODFOR")));
+    ASSERT_TRUE(teclado_x::Espera([&] { return W<QWidget>("DBCODFOR")->hasFocus(); }));
+    ASSERT_TRUE(teclado_x::Teclas({u"shift+Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return W<QWidget>("EditFilialFor")->hasFocus(); }));
+    ASSERT_TRUE(teclado_x::Digita(u"001"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Digita(u"101"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return !W<QLineEdit>("DBNOMCLI")->text().isEmpty(); }))
+        << respostas.Texts().join(u'|').toStdString();
+    ASSERT_TRUE(teclado_x::Digita(u"LOT969"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Digita(u"L-969"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return tela->Editando(); })) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(dm->Lote().FieldByName(u"SEQUEN"_s).AsString(), u"9690"_s);
+    EXPECT_EQ(W<QLineEdit>("TONALI")->text(), u"CLARA"_s);
+    EXPECT_EQ(dialogosFornecedor, 1);   // the one the dialog's opening asked for, cancelled
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+
+    auto *percentual = W<QLineEdit>("PERABA");
+    ASSERT_TRUE(teclado_x::Clica(percentual));
+    ASSERT_TRUE(teclado_x::Espera([&] { return percentual->hasFocus(); }));
+    ASSERT_TRUE(teclado_x::Teclas({u"ctrl+a"_s}));
+    ASSERT_TRUE(teclado_x::Digita(u"12,345"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    ASSERT_TRUE(teclado_x::Espera([&] { return !respostas.Texts().isEmpty(); }));
+    EXPECT_EQ(percentual->text(), u"12,345"_s);
+    EXPECT_EQ(respostas.Texts(), QStringList{u"O \"Percentual de Abatimento\" deve ter um valor entre 0 e 100 com até "
+                                             "duas casas decimais."_s});
+    EXPECT_TRUE(teclado_x::Espera([&] { return percentual->hasFocus(); }));
+    respostas.Clear();
+    ASSERT_TRUE(teclado_x::Teclas({u"ctrl+a"_s}));
+    ASSERT_TRUE(teclado_x::Digita(u"12,34"_s));
+    ASSERT_TRUE(teclado_x::Teclas({u"Tab"_s}));
+    EXPECT_TRUE(teclado_x::Espera([&] { return !percentual->hasFocus(); }));
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    SalvaTela(tela.get(), u"lote_servidor_x"_s);
 }
 
 // A batch whose stock moved after it was loaded is saved: its quantity, which the database

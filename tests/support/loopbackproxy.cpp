@@ -97,6 +97,8 @@ struct LoopbackProxy::State {
         bool startup = true;     // before the startup message
         bool droppingAnswer = false;
         bool stranded = false;   // passes nothing more, both ends kept open
+        bool cancel = false;     // a cancel request's connection
+        QByteArray heldCancel;   // the cancel request, while held
     };
 
     int serverPort = 0;
@@ -112,7 +114,10 @@ struct LoopbackProxy::State {
     quint64 cutBelow = 0;   // the connections accepted before a cut was asked for go
     QByteArray strandAt;    // the text of the statement that strands its connection
     bool stop = false;
+    bool holdCancels = false;
     std::atomic<int> commitsLost{0};
+    std::atomic<int> cancelsHeld{0};
+    std::atomic<int> cancelsDone{0};
 
     std::vector<Pair> pairs;
 
@@ -181,6 +186,15 @@ struct LoopbackProxy::State {
                 const quint32 code = bigEndian32(message, 4);
                 if (code != kSslRequest && code != kGssEncRequest && code != kCancelRequest)
                     p.startup = false;
+                if (code == kCancelRequest) {
+                    p.cancel = true;
+                    std::lock_guard lock(mutex);
+                    if (holdCancels) {
+                        p.heldCancel = message;
+                        ++cancelsHeld;
+                        return;
+                    }
+                }
             } else if (strands(message)) {
                 p.stranded = true;
                 return;
@@ -233,9 +247,15 @@ struct LoopbackProxy::State {
                 if (stop)
                     break;
                 m = mode;
-                for (Pair &p : pairs)
+                for (Pair &p : pairs) {
                     if (p.id < cutBelow)
                         closePair(p);
+                    if (!holdCancels && !p.heldCancel.isEmpty()) {
+                        sendAll(p.server, p.heldCancel.constData(), p.heldCancel.size());
+                        p.heldCancel.clear();
+                        --cancelsHeld;
+                    }
+                }
             }
             std::erase_if(pairs, [](const Pair &p) { return p.client < 0 && p.server < 0; });
 
@@ -291,6 +311,8 @@ struct LoopbackProxy::State {
                     continue;   // cut meanwhile
                 const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
                 if (n <= 0) {
+                    if (p.cancel && !owners[k - 2].second && p.heldCancel.isEmpty())
+                        ++cancelsDone;   // the server acted on the request and closed it
                     closePair(p);
                     continue;
                 }
@@ -359,6 +381,19 @@ void LoopbackProxy::StrandAt(const QByteArray &text)
     std::lock_guard lock(state_->mutex);
     state_->strandAt = text;
 }
+
+void LoopbackProxy::HoldCancels(bool hold)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->holdCancels = hold;
+    }
+    state_->notify();
+}
+
+int LoopbackProxy::CancelsHeld() const { return state_->cancelsHeld; }
+
+int LoopbackProxy::CancelsDone() const { return state_->cancelsDone; }
 
 int LoopbackProxy::CommitsLost() const { return state_->commitsLost; }
 

@@ -32,6 +32,14 @@ public:
     // network that froze under a session: the server keeps that session, idle where it was.
     // Other connections pass as the mode says.
     void StrandAt(const QByteArray &text);
+    // While holding, a cancel request (a client asking the server, on a connection of its
+    // own, to stop the statement its session runs) reaches the proxy and waits there, neither
+    // passed on nor answered; once released, those held and those that come pass as usual.
+    void HoldCancels(bool hold);
+    // Cancel requests waiting in the proxy, and those the server has acted on (it answers one
+    // by closing its connection, once the session was told).
+    int CancelsHeld() const;
+    int CancelsDone() const;
     // COMMITs (or their answers) lost so far.
     int CommitsLost() const;
     // The parameters with the proxy in place of the server.

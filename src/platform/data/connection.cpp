@@ -713,6 +713,15 @@ void Connection::sessionLost(const QString &detail)
     throw EConnectionLost(detail);
 }
 
+void Connection::dropSession()
+{
+    if (lost_ || inTransaction_ || !Database().isOpen())
+        return;
+    sessionAbandoned(backendPid_);
+    lost_ = true;
+    Database().close();
+}
+
 void Connection::raiseError(pg_result *result)
 {
     const QString sqlState = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();

@@ -267,6 +267,10 @@ private:
     StatementResult check(pg_result *result);
     [[noreturn]] void raiseError(pg_result *result);
     [[noreturn]] void sessionLost(const QString &detail);
+    // Gives the session up without a word (never inside a transaction): the next statement
+    // opens a new one. For a session a request may still reach that was meant for a statement
+    // already over.
+    void dropSession();
     void setUpSession();
     QString connectOptions() const;
 

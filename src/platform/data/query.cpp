@@ -327,14 +327,25 @@ StatementResult Query::runStatement(bool wantRows)
             result = c.execStatement(sql, values);
         } else {
             // the user may stop it (StoppableRuns): the window goes on while the server prepares
-            // and runs it; the result is returned unchecked, with its SQLSTATE when it failed
+            // and runs it; the result is returned unchecked, with its SQLSTATE when it failed.
+            // A statement stopped is told as stopped, never as the time limit; a stop that came
+            // as a sound answer came leaves the answer standing. When a cancel sent may still
+            // reach the session, the session is given up once this statement is done, so that
+            // no later statement meets it.
             QLatin1StringView state;
+            bool stopped = false, cancelPending = false;
+            const auto giveUpAfterCancel = qScopeGuard([&] {
+                if (cancelPending)
+                    c.dropSession();
+            });
             const auto await = [&](const std::function<int(PGconn *)> &send) {
                 ++c.roundTrips_;
                 const stoppable::Answer a = stoppable::Await(&c, c.handle(), c.statementLimitMs_, send);
                 state = a.result && PQresultStatus(a.result) == PGRES_FATAL_ERROR
                             ? QLatin1StringView(PQresultErrorField(a.result, PG_DIAG_SQLSTATE))
                             : QLatin1StringView();
+                stopped = a.stopped;
+                cancelPending = cancelPending || a.cancelPending;
                 if (a.unanswered) {
                     PQclear(a.result);
                     c.sessionLost(QStringLiteral("O servidor não respondeu dentro do tempo limite de %1 ms.").arg(c.statementLimitMs_));
@@ -357,6 +368,8 @@ StatementResult Query::runStatement(bool wantRows)
                 const QByteArray statementName = name.toUtf8(), text = positionalSql_.toUtf8();
                 c.check(await([&](PGconn *conn) { return PQsendPrepare(conn, statementName.constData(), text.constData(), 0, nullptr); }));
                 c.statements_.insert(positionalSql_, Connection::SharedStatement{name, 0, 0});
+                if (stopped)
+                    throw EStatementStopped();   // Esc came as it was prepared: it is not run
             }
             auto [sql, values] = takeStatement();
             const QByteArray name = c.statements_.value(sql).name.toUtf8();

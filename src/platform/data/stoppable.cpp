@@ -13,8 +13,11 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
-#include <thread>
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -33,16 +36,22 @@ QSet<const Connection *> &awaitingConnections()
 }
 
 // Sends the server the cancel of the statement the session runs, on a thread of its own (the
-// request may wait on a silent peer).
-void cancelOnServer(PGconn *conn)
+// request may wait on a silent peer). The flag returned is set once the request is done: the
+// server has acted on it (or it failed), so it can no longer reach a later statement.
+std::shared_ptr<std::atomic<bool>> cancelOnServer(PGconn *conn)
 {
+    auto done = std::make_shared<std::atomic<bool>>(false);
     if (PGcancel *cancel = PQgetCancel(conn)) {
-        std::thread([cancel] {
+        std::thread([cancel, done] {
             char error[256];
             PQcancel(cancel, error, int(sizeof error));
             PQfreeCancel(cancel);
+            *done = true;
         }).detach();
+    } else {
+        *done = true;
     }
+    return done;
 }
 
 // While a stoppable statement runs: the user's input to every window is held, Esc excepted,
@@ -140,12 +149,10 @@ Answer Await(const Connection *connection, PGconn *conn, int limitMs, const std:
         if (read())
             loop.quit();
     });
-    bool cancelled = false;
+    std::shared_ptr<std::atomic<bool>> cancelled;   // the cancel sent, once sent
     const auto cancel = [&] {
-        if (!cancelled) {
-            cancelled = true;
-            cancelOnServer(conn);
-        }
+        if (!cancelled)
+            cancelled = cancelOnServer(conn);
     };
     const InputHold hold([&] {
         answer.stopped = true;
@@ -166,6 +173,28 @@ Answer Await(const Connection *connection, PGconn *conn, int limitMs, const std:
     }
     if (!read())
         loop.exec();
+    // A cancel sent as the answer came may not have reached the server yet: nothing else goes
+    // to the session until it has (a cancel landing on the idle session is ignored there; on
+    // the next statement it would stop that one). Esc still reaches only this wait.
+    if (cancelled && !*cancelled && !answer.unanswered && !answer.broken) {
+        limit.stop();
+        giveUp.stop();
+        QEventLoop settle;
+        QTimer poll, bound;
+        QObject::connect(&poll, &QTimer::timeout, &settle, [&] {
+            if (*cancelled)
+                settle.quit();
+        });
+        QObject::connect(&bound, &QTimer::timeout, &settle, [&] {
+            answer.cancelPending = true;
+            settle.quit();
+        });
+        bound.setSingleShot(true);
+        bound.start(std::clamp(limitMs / 4, 1000, 5000));
+        poll.start(1);
+        if (!*cancelled)
+            settle.exec();
+    }
     return answer;
 }
 

@@ -55,11 +55,16 @@ struct Answer {
     bool stopped = false;          // the user pressed Esc
     bool broken = false;           // the session broke while waiting
     bool unanswered = false;       // no answer came within twice the limit
+    bool cancelPending = false;    // a cancel sent was still under way when the wait for it
+                                   // ended: it may yet stop a later statement of the session
 };
 // Sends a request (send, one of libpq's send functions) and waits for its answer while the
 // window's events go on, the input held except Esc, which cancels the request on the server.
 // Past limitMs (when above 0) the request is cancelled too; past twice that with no answer the
-// wait is given up.
+// wait is given up. Once a cancel was sent, the call returns only when the server has acted on
+// it, so it never reaches the session's next statement; a cancel that came after the answer is
+// ignored by the server, and the answer stands. That wait is bounded (a quarter of the limit,
+// 1 to 5 seconds), past which cancelPending tells.
 Answer Await(const Connection *connection, pg_conn *conn, int limitMs, const std::function<int(pg_conn *)> &send);
 
 }  // namespace stoppable

@@ -27,9 +27,25 @@ protected:
     static void SetUpTestSuite()
     {
         if (!teclado_x::NoServidorX())
-            GTEST_SKIP() << "precisa de um servidor X (scripts/xserver_test.sh)";
+            return;
         DiaDeEntrega::SetUpTestSuite();
         RegisterProductsForms();
+    }
+    static void TearDownTestSuite()
+    {
+        if (teclado_x::NoServidorX())
+            DiaDeEntrega::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        if (!teclado_x::NoServidorX())
+            GTEST_SKIP() << "precisa de um servidor X (scripts/xserver_test.sh)";
+        DiaDeEntrega::SetUp();
+    }
+    void TearDown() override
+    {
+        if (teclado_x::NoServidorX())
+            DiaDeEntrega::TearDown();
     }
 
     TfrmProduto *tela = nullptr;
@@ -105,6 +121,7 @@ protected:
         auto *c = W<QComboBox>(nome);
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(MostraPaginas(c)) << nome;
+        ASSERT_TRUE(teclado_x::Espera([c] { return c->isEnabled(); })) << nome;
         ASSERT_TRUE(teclado_x::Clica(c)) << nome;
         ASSERT_TRUE(teclado_x::Espera([c] { return c->view() && c->view()->isVisible(); })) << nome;
         for (int i = 0; i <= c->count() && c->view()->currentIndex().data().toString() != entrada; ++i) {

@@ -133,6 +133,7 @@ protected:
         auto *c = W<QComboBox>(nome);
         ASSERT_NE(c, nullptr);
         MostraPaginas(c);
+        ASSERT_TRUE(c->isEnabled()) << nome;   // a choice a person can make
         c->setFocus();
         const int i = c->findText(texto, Qt::MatchStartsWith);
         ASSERT_GE(i, 0) << nome << " " << texto.toStdString();

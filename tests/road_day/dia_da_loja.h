@@ -116,6 +116,7 @@ inline void Escolhe(QWidget *janela, const char *nome, const QString &texto)
     auto *c = Em<QComboBox>(janela, nome);
     ASSERT_NE(c, nullptr);
     MostraPaginas(c, janela);
+    ASSERT_TRUE(c->isEnabled()) << nome;   // a choice a person can make
     c->setFocus();
     const int i = c->findText(texto, Qt::MatchStartsWith);
     ASSERT_GE(i, 0) << nome << " " << texto.toStdString();

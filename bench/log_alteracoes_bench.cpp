@@ -4,8 +4,9 @@
 // statement that changes all 8,000 prices, one that inserts 8,000 prices for 20 other tables,
 // one that changes the 400 grade items, and 400 statements that change one price each (the way
 // a row-by-row save writes); then the same inside a transaction whose first statement switches
-// the log's triggers off. The medians are printed side by side with their ratio: a logged row
-// should cost at most half as much again as an unlogged one.
+// the log's triggers off. The statements of one row run first in each round. The medians are
+// printed side by side with their ratio: a logged row should cost at most half as much again as
+// an unlogged one.
 // Run only this one with: bench/run.sh --benchmark_filter=Log_Alteracoes
 #include "conexoes_sessao.h"
 #include "mediana.h"
@@ -47,8 +48,10 @@ RESET session_replication_role;
 ANALYZE;
 )SQL";
 
-const QString kSemLog = u"ALTER TABLE TT_PRO DISABLE TRIGGER TG_PRO_LOG; ALTER TABLE TT_GRA DISABLE TRIGGER TG_GRA_LOG;"
-                        u" ALTER TABLE TT_PRE DISABLE TRIGGER TG_PRE_LOG"_s;
+const QString kSemLog = u"ALTER TABLE TT_PRO DISABLE TRIGGER TG_PRO_LOG_ALTERACAO;"
+                        u" ALTER TABLE TT_GRA DISABLE TRIGGER TG_GRA_LOG_ALTERACAO;"
+                        u" ALTER TABLE TT_PRE DISABLE TRIGGER TG_PRE_LOG_ALTERACAO;"
+                        u" ALTER TABLE TT_PRE DISABLE TRIGGER TG_PRE_LOG_INCLUSAO"_s;
 
 struct Medida {
     const char *nome;
@@ -77,6 +80,7 @@ void Log_Alteracoes(benchmark::State &state)
     std::vector<int> sequencias;
     for (; !chaves.Eof(); chaves.Next())
         sequencias.push_back(chaves.Fields(0).AsInteger());
+    // the statements of one row first: what the session keeps from them must not slow the larger ones
     Medida medidas[] = {{"8.000 preços numa instrução"}, {"8.000 preços incluídos numa instrução"},
                         {"400 itens de grade numa instrução"}, {"400 preços, uma instrução cada"}};
     QElapsedTimer relogio;
@@ -93,6 +97,16 @@ void Log_Alteracoes(benchmark::State &state)
                 c->StartTransaction();
                 if (!comLog)
                     c->ExecuteDirect(kSemLog);
+                mede(medidas[3], [&] {
+                    int n = 0;
+                    for (const int s : sequencias) {
+                        umPreco.ParamByName(u"V"_s).SetAsInteger(rodada);
+                        umPreco.ParamByName(u"S"_s).SetAsInteger(s);
+                        umPreco.ExecSQL();
+                        n += umPreco.RowsAffected();
+                    }
+                    return n;
+                });
                 mede(medidas[0], [&] {
                     precos.ParamByName(u"V"_s).SetAsInteger(rodada);
                     precos.ExecSQL();
@@ -108,16 +122,6 @@ void Log_Alteracoes(benchmark::State &state)
                     grade.ParamByName(u"V"_s).SetAsInteger(rodada);
                     grade.ExecSQL();
                     return grade.RowsAffected();
-                });
-                mede(medidas[3], [&] {
-                    int n = 0;
-                    for (const int s : sequencias) {
-                        umPreco.ParamByName(u"V"_s).SetAsInteger(rodada);
-                        umPreco.ParamByName(u"S"_s).SetAsInteger(s);
-                        umPreco.ExecSQL();
-                        n += umPreco.RowsAffected();
-                    }
-                    return n;
                 });
                 c->Rollback();
             }

@@ -170,26 +170,33 @@ BEGIN
 END $$;
 
 -- registra_log_alteracoes(), the change log of UPDATE statements, is written here from the
--- logged tables' columns, one statement per table, planned with the function: a statement over a
--- table whose columns are still those it was written for, that kept every key, is logged by it;
--- any other by the statements log_sql_alteracoes writes then. (The transition tables are seen by
--- the trigger's function alone, not by the routines it calls.)
+-- logged tables' columns, one statement per table: a statement over a table whose columns are
+-- still those it was written for, that kept every key, is logged by it; any other by the
+-- statements log_sql_alteracoes writes then. (The transition tables are seen by the trigger's
+-- function alone, not by the routines it calls.) A statement of a few rows runs the plan the
+-- session keeps; a larger one is planned for its own rows, since a plan kept from a statement
+-- of one row pairs the rows by comparing each with every other.
 DO $gera$
 DECLARE
   v_ramos text := '';
   v_tabela text;
   v_assinatura text;
+  v_sql text;
 BEGIN
   FOREACH v_tabela IN ARRAY ARRAY['tt_pro', 'tt_gra', 'tt_pre', 'tt_lot'] LOOP
     EXECUTE log_sql_assinatura(quote_literal(v_tabela) || '::regclass') INTO v_assinatura;
+    v_sql := log_sql_alteracoes(v_tabela::regclass, false);
     v_ramos := v_ramos || format(
       E'  %s TG_TABLE_NAME = %L AND (%s) = %L THEN\n'
-      || E'    %s\n'
-      || E'      INTO v_todos;\n',
+      || E'    IF v_linhas <= 64 THEN\n'
+      || E'      %s\n'
+      || E'        INTO v_todos;\n'
+      || E'    ELSE\n'
+      || E'      EXECUTE %L INTO v_todos USING u.filusu, u.codusu, u.coduid;\n'
+      || E'    END IF;\n',
       CASE WHEN v_ramos = '' THEN 'IF' ELSE 'ELSIF' END, v_tabela,
       log_sql_assinatura('TG_RELID'), v_assinatura,
-      replace(replace(replace(log_sql_alteracoes(v_tabela::regclass, false),
-                              '$1', 'u.filusu'), '$2', 'u.codusu'), '$3', 'u.coduid'));
+      replace(replace(replace(v_sql, '$1', 'u.filusu'), '$2', 'u.codusu'), '$3', 'u.coduid'), v_sql);
   END LOOP;
   EXECUTE format($f$
 CREATE OR REPLACE FUNCTION registra_log_alteracoes() RETURNS trigger
@@ -197,8 +204,9 @@ LANGUAGE plpgsql AS $corpo$
 DECLARE
   u record;
   v_todos boolean;
+  v_linhas bigint := (SELECT count(*) FROM novas);
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM novas) THEN
+  IF v_linhas = 0 THEN
     RETURN NULL;
   END IF;
   u := usuario_do_log();

@@ -91,22 +91,28 @@ void AcrescentaJson(QString &saida, const std::optional<QString> &valor)
     saida += u'"';
 }
 
-// The types of a table's columns (lower-case names), read from the catalogue once.
-const QHash<QString, QString> &TiposDasColunasConjunto(Connection &db, const QString &tabela)
+using TipoColuna = EscritaEmConjunto::TipoColuna;
+
+// The types of a table's columns (by lower-case name), read from the catalogue once.
+const QHash<QString, TipoColuna> &TiposDasColunasConjunto(Connection &db, const QString &tabela)
 {
-    static QHash<QString, QHash<QString, QString>> tipos;
+    static QHash<QString, QHash<QString, TipoColuna>> tipos;
     const QString chave = tabela.toLower();
     if (const auto it = tipos.constFind(chave); it != tipos.cend())
         return *it;
     Query q(&db);
-    q.SQL().SetText(u"SELECT A.ATTNAME, FORMAT_TYPE(A.ATTTYPID, A.ATTTYPMOD) FROM PG_ATTRIBUTE A"
+    // (a fixed-length text alone is BPCHAR: CHARACTER alone would be of one character)
+    q.SQL().SetText(u"SELECT A.ATTNAME, FORMAT_TYPE(A.ATTTYPID, A.ATTTYPMOD),"
+                    u"       CASE WHEN A.ATTTYPID = CAST('BPCHAR' AS REGTYPE) THEN 'bpchar'"
+                    u"            ELSE FORMAT_TYPE(A.ATTTYPID, NULL) END"
+                    u"  FROM PG_ATTRIBUTE A"
                     u" WHERE A.ATTRELID = CAST(CAST(:TABELA AS TEXT) AS REGCLASS) AND A.ATTNUM > 0"
                     u"   AND NOT A.ATTISDROPPED"_s);
     q.ParamByName(u"TABELA"_s).SetAsString(chave);
     q.Open();
-    QHash<QString, QString> colunas;
+    QHash<QString, TipoColuna> colunas;
     for (; !q.Eof(); q.Next())
-        colunas.insert(q.Fields(0).AsString().toLower(), q.Fields(1).AsString());
+        colunas.insert(q.Fields(0).AsString().toLower(), {q.Fields(1).AsString(), q.Fields(2).AsString()});
     return *tipos.insert(chave, colunas);
 }
 
@@ -237,10 +243,12 @@ bool EscritaEmConjunto::Grava()
     return true;
 }
 
-QString EscritaEmConjunto::texto(const QHash<QString, QString> &tipos) const
+QString EscritaEmConjunto::texto(const QHash<QString, TipoColuna> &tipos) const
 {
+    // each value as its column's type alone: the column's length or precision is its own
+    // column's to enforce, as it does for a value bound to a statement of one row
     const auto tipo = [&](const QString &coluna) {
-        const QString t = tipos.value(coluna.toLower());
+        const QString t = tipos.value(coluna.toLower()).base;
         if (t.isEmpty())
             throw EDatabaseError(u"Coluna %1 não encontrada em %2"_s.arg(coluna, tabela_));
         return t;
@@ -313,10 +321,10 @@ QString EscritaEmConjunto::colunaForaDoLimite(const EDatabaseError &erro) const
     if (texto ? caracteres <= 0 : limite <= 0)
         return {};
     // the columns of the refused kind and limit
-    const QHash<QString, QString> &tipos = TiposDasColunasConjunto(*q_->GetConnection(), tabela_);
+    const QHash<QString, TipoColuna> &tipos = TiposDasColunasConjunto(*q_->GetConnection(), tabela_);
     QList<int> colunas;
     for (int i = 0; i < valores_.size(); ++i) {
-        const QString tipo = tipos.value(valores_[i].toLower());
+        const QString tipo = tipos.value(valores_[i].toLower()).declarado;
         const bool cabe = texto ? (tipo.startsWith(u"character"_s) && tamanho.match(tipo).captured(1).toInt() == caracteres)
                           : !tipoRecusado.isEmpty()
                               ? tipo == tipoRecusado

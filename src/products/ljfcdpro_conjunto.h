@@ -28,6 +28,11 @@ public:
     EscritaEmConjunto(Query *q, const TdmProduto::Escrita &escrita, Tipo tipo, const QStringList &colunas = {},
                       const QStringList &chave = {});
 
+    // A column's type: as declared (with its length or precision) and the type alone.
+    struct TipoColuna {
+        QString declarado, base;
+    };
+
     // Takes the dataset's current row.
     void Acrescenta();
     // Writes the rows taken (nothing when none was); false when a change or removal did not
@@ -35,7 +40,7 @@ public:
     bool Grava();
 
 private:
-    QString texto(const QHash<QString, QString> &tipos) const;
+    QString texto(const QHash<QString, TipoColuna> &tipos) const;
     QString colunaForaDoLimite(const EDatabaseError &erro) const;
 
     Query *q_;

@@ -1,11 +1,13 @@
-// Saving a product on the product registration screen: a product of 300 grade items (15
-// colours x 20 sizes) with a price in each of 10 price tables, a balance row in each of 3
-// branches, a supplier row and a purchase reference per item. Each round loads the product
-// into the screen's data module, changes it everywhere (the description, every item's markup,
-// every price, every balance row's location, every supplier row's purchase price, every
-// purchase reference), and saves it through the screen's save (the checks included); then the
-// same rows are written by plain prepared UPDATEs by key in one transaction on the same
-// connection. The medians of both are printed side by side, with the save's statements per row.
+// Saving a product on the product registration screen: a product of 400 grade items (20
+// colours x 20 sizes) with a price in each of 20 price tables, a balance row in each of 5
+// branches, a supplier row, a purchase reference, a sales reference and a custom-field row per
+// item. Each round loads the product into the screen's data module, changes it everywhere (the
+// description, every item's markup, every price, every balance row's location, every supplier
+// row's purchase price, every purchase reference: 11,201 rows), runs the save's checks alone
+// (their client time should stay under 100 ms), and saves it through the screen's save (the
+// checks included); then the same rows are written by one set statement per table (the rows
+// bound as one JSON array) and by plain prepared UPDATEs by key, each in one transaction on the
+// same connection. The medians are printed side by side, with the save's round trips.
 // Run only this one with: bench/run.sh --benchmark_filter=Produto_Salva
 #include "support/paths.h"
 #include "conexoes_sessao.h"
@@ -30,6 +32,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -47,25 +52,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The product 001/ 9100 of grade 50 (colours 501-515, sizes 601-620), its items' prices in the
-// tables 101-110, balances in branches 001-003 and a supplier with a reference per item. The
+// The product 001/ 9100 of grade 50 (colours 501-520, sizes 601-620), its items' prices in the
+// tables 101-120, balances in branches 001-005, a supplier with a reference per item, a sales
+// reference per item and the items' custom fields (a column of the installation's own). The
 // triggers and foreign-key checks are off, as in a bulk load; the rows are consistent.
 const char *const kLoja = R"SQL(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 SET session_replication_role = replica;
+ALTER TABLE tp_gra ADD COLUMN obsgra varchar(20);
 INSERT INTO td_fil (codfil, nomfil, filati, ufloja)
-SELECT lpad(f::text, 3, '0'), 'LOJA ' || f, 'T', 'SP' FROM generate_series(1, 3) f
+SELECT lpad(f::text, 3, '0'), 'LOJA ' || f, 'T', 'SP' FROM generate_series(1, 5) f
 ON CONFLICT (codfil) DO NOTHING;
 INSERT INTO td_icm (codtab, resicm) VALUES (902, '18,00') ON CONFLICT DO NOTHING;
 INSERT INTO td_div (codtab, nomdiv) VALUES (50, 'COR DA COLEÇÃO');
 INSERT INTO tt_div (codite, coddiv, nomite, nomext, orddiv)
-SELECT 500 + c, 50, 'COR ' || c, 'COR ' || c, c FROM generate_series(1, 15) c;
+SELECT 500 + c, 50, 'COR ' || c, 'COR ' || c, c FROM generate_series(1, 20) c;
 INSERT INTO td_sub (codtab, nomsub) VALUES (50, 'NUMERAÇÃO');
 INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon)
 SELECT 600 + t, 50, 'N' || t, 'NÚMERO ' || t, t, 1 FROM generate_series(1, 20) t;
 INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (50, 'COLEÇÃO', 50, 50);
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo)
-SELECT '001', 100 + n, 'TABELA ' || lpad(n::text, 2, '0'), 'R', 1 FROM generate_series(1, 10) n;
+SELECT '001', 100 + n, 'TABELA ' || lpad(n::text, 2, '0'), 'R', 1 FROM generate_series(1, 20) n;
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart, class1, class2, class3,
                     class4, unidad, unifor, valcon, codncm, oripro, valest, numite, datcad, sitipi, codenq, sitpis,
                     sitcof, resipi, resirr, codfps, usalot, tipdoc, arrtru, codrgc, codctr, etique, clsxyz, clsabc,
@@ -76,17 +83,20 @@ VALUES ('001', ' 9100', 'TÊNIS DA COLEÇÃO', 'TÊNIS', 'TENIS DA COLECAO', 'TN
 INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred)
 VALUES ('001', ' 9100', 'SP', 0, 902, '0', 'F', 'N');
 CREATE TEMP TABLE ps_gra AS
-SELECT 500 + c AS codcor, 600 + t AS codtam FROM generate_series(1, 15) c CROSS JOIN generate_series(1, 20) t;
+SELECT 500 + c AS codcor, 600 + t AS codtam FROM generate_series(1, 20) c CROSS JOIN generate_series(1, 20) t;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, qtdmul, graati, unidad, unifor, valcon, markup)
 SELECT '001', ' 9100', codcor, codtam, 'TN9100-' || codcor || '-' || codtam, 1, 'T', 'UN', 'UN', 1, 10 FROM ps_gra;
+INSERT INTO tp_gra (filmat, codmat, codcor, codtam, obsgra) SELECT '001', ' 9100', codcor, codtam, 'OBS' FROM ps_gra;
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
-SELECT '001', 100 + n, '001', ' 9100', codcor, codtam, 20 + n, 'R', 'T' FROM ps_gra CROSS JOIN generate_series(1, 10) n;
+SELECT '001', 100 + n, '001', ' 9100', codcor, codtam, 20 + n, 'R', 'T' FROM ps_gra CROSS JOIN generate_series(1, 20) n;
 INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, movest)
-SELECT lpad(f::text, 3, '0'), '001', ' 9100', codcor, codtam, 0, 'T' FROM ps_gra CROSS JOIN generate_series(1, 3) f;
+SELECT lpad(f::text, 3, '0'), '001', ' 9100', codcor, codtam, 0, 'T' FROM ps_gra CROSS JOIN generate_series(1, 5) f;
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, precom)
 SELECT '001', ' 9100', codcor, codtam, '001', '   101', 'F', 1, 10 FROM ps_gra;
 INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor)
 SELECT '001', ' 9100', codcor, codtam, '001', '   101', 'F', 'F9100-' || codcor || '-' || codtam FROM ps_gra;
+INSERT INTO tt_ean (codfil, codean, filmat, codmat, codcor, codtam, usoean)
+SELECT '001', 'V9100-' || codcor || '-' || codtam, '001', ' 9100', codcor, codtam, 2 FROM ps_gra;
 RESET session_replication_role;
 DROP TABLE ps_gra;
 ANALYZE;
@@ -152,7 +162,7 @@ struct Ambiente {
         for (const QString &arquivo : demo)
             conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
         testdb::superuserExec(banco, QString::fromUtf8(kLoja));
-        std::fprintf(stderr, "loja: produto de 300 itens em %.1f s\n", relogio.elapsed() / 1000.0);
+        std::fprintf(stderr, "loja: produto de 400 itens em %.1f s\n", relogio.elapsed() / 1000.0);
         SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
         DefineTipoBanco(1);
         tipoBancoAntes = std::exchange(TipoBancoLogin, quint8(1));
@@ -240,6 +250,8 @@ qint64 Cpu()
 
 Field &C(Query *q, const char *campo) { return q->FieldByName(QString::fromLatin1(campo)); }
 
+constexpr int kCores = 20, kTamanhos = 20, kTabelasPreco = 20, kFiliaisLoja = 5;
+
 // The same rows by plain prepared statements by key, in one transaction.
 struct Simples {
     Connection *db;
@@ -275,13 +287,13 @@ struct Simples {
         pro.ParamByName(u"C"_s).SetAsString(kCodmat);
         pro.ExecSQL();
         linhas += pro.RowsAffected();
-        for (int cor = 501; cor <= 515; ++cor)
-            for (int tam = 601; tam <= 620; ++tam) {
+        for (int cor = 501; cor < 501 + kCores; ++cor)
+            for (int tam = 601; tam < 601 + kTamanhos; ++tam) {
                 Item(gra, cor, tam);
                 gra.ParamByName(u"V"_s).SetAsFloat(10 + rodada % 2);
                 gra.ExecSQL();
                 linhas += gra.RowsAffected();
-                for (int n = 1; n <= 10; ++n) {
+                for (int n = 1; n <= kTabelasPreco; ++n) {
                     Item(pre, cor, tam);
                     pre.ParamByName(u"FP"_s).SetAsString(u"001"_s);
                     pre.ParamByName(u"P"_s).SetAsInteger(100 + n);
@@ -289,7 +301,7 @@ struct Simples {
                     pre.ExecSQL();
                     linhas += pre.RowsAffected();
                 }
-                for (int f = 1; f <= 3; ++f) {
+                for (int f = 1; f <= kFiliaisLoja; ++f) {
                     Item(sal, cor, tam);
                     sal.ParamByName(u"FIL"_s).SetAsString(u"00%1"_s.arg(f));
                     sal.ParamByName(u"V"_s).SetAsString(u"L%1"_s.arg(rodada % 2));
@@ -310,14 +322,67 @@ struct Simples {
     }
 };
 
+// The same rows by one statement per table, the rows of each bound as one JSON array, in one
+// transaction.
+struct EmConjunto {
+    Connection *db;
+    Query pro, gra, pre, sal, pxf, ref;
+    explicit EmConjunto(Connection *c) : db(c), pro(c), gra(c), pre(c), sal(c), pxf(c), ref(c)
+    {
+        const QString item = u" AND T.FILMAT = '001' AND T.CODMAT = ' 9100' AND T.CODCOR = X.COR AND T.CODTAM = X.TAM"_s;
+        pro.SQL().SetText(u"UPDATE TT_PRO SET DESMAT = :V, ATU_EM = localtimestamp, SIGNAT = SIGNAT + 1"
+                          u" WHERE FILMAT = '001' AND CODMAT = ' 9100'"_s);
+        gra.SQL().SetText(u"UPDATE TT_GRA T SET MARKUP = X.V FROM JSONB_TO_RECORDSET(CAST(:J AS JSONB))"
+                          u" AS X(COR INTEGER, TAM INTEGER, V NUMERIC) WHERE TRUE"_s + item);
+        pre.SQL().SetText(u"UPDATE TT_PRE T SET PRECOV = X.V, ULTREA = localtimestamp FROM JSONB_TO_RECORDSET(CAST(:J AS JSONB))"
+                          u" AS X(P INTEGER, COR INTEGER, TAM INTEGER, V NUMERIC) WHERE T.FILPRE = '001' AND T.CODPRE = X.P"_s + item);
+        sal.SQL().SetText(u"UPDATE TT_SAL T SET LOCAL1 = X.V FROM JSONB_TO_RECORDSET(CAST(:J AS JSONB))"
+                          u" AS X(FIL TEXT, COR INTEGER, TAM INTEGER, V TEXT) WHERE T.CODFIL = X.FIL AND T.CODMUL = 0"_s + item);
+        pxf.SQL().SetText(u"UPDATE TT_PXF T SET PRECOM = X.V FROM JSONB_TO_RECORDSET(CAST(:J AS JSONB))"
+                          u" AS X(COR INTEGER, TAM INTEGER, V NUMERIC) WHERE T.FILFOR = '001' AND T.CODFOR = '   101'"_s + item);
+        ref.SQL().SetText(u"UPDATE TT_REF T SET REFFOR = X.V FROM JSONB_TO_RECORDSET(CAST(:J AS JSONB))"
+                          u" AS X(COR INTEGER, TAM INTEGER, V TEXT) WHERE T.FILFOR = '001' AND T.CODFOR = '   101'"_s + item);
+    }
+    static int Roda(Query &q, const QJsonArray &linhas)
+    {
+        q.ParamByName(u"J"_s).SetAsString(QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)));
+        q.ExecSQL();
+        return q.RowsAffected();
+    }
+    int Grava(int rodada)
+    {
+        QJsonArray gras, pres, sals, pxfs, refs;
+        for (int cor = 501; cor < 501 + kCores; ++cor)
+            for (int tam = 601; tam < 601 + kTamanhos; ++tam) {
+                gras.append(QJsonObject{{u"cor"_s, cor}, {u"tam"_s, tam}, {u"v"_s, 10 + rodada % 2}});
+                for (int n = 1; n <= kTabelasPreco; ++n)
+                    pres.append(QJsonObject{{u"p"_s, 100 + n}, {u"cor"_s, cor}, {u"tam"_s, tam}, {u"v"_s, 20 + n + rodada % 2}});
+                for (int f = 1; f <= kFiliaisLoja; ++f)
+                    sals.append(QJsonObject{{u"fil"_s, u"00%1"_s.arg(f)}, {u"cor"_s, cor}, {u"tam"_s, tam},
+                                            {u"v"_s, u"L%1"_s.arg(rodada % 2)}});
+                pxfs.append(QJsonObject{{u"cor"_s, cor}, {u"tam"_s, tam}, {u"v"_s, 10 + rodada % 2}});
+                refs.append(QJsonObject{{u"cor"_s, cor}, {u"tam"_s, tam},
+                                        {u"v"_s, u"F9100-%1-%2-%3"_s.arg(cor).arg(tam).arg(rodada % 2)}});
+            }
+        UnitOfWork unidade(*db);
+        pro.ParamByName(u"V"_s).SetAsString(u"TÊNIS DA COLEÇÃO %1"_s.arg(rodada));
+        pro.ExecSQL();
+        int linhas = pro.RowsAffected();
+        linhas += Roda(gra, gras) + Roda(pre, pres) + Roda(sal, sals) + Roda(pxf, pxfs) + Roda(ref, refs);
+        unidade.Commit();
+        return linhas;
+    }
+};
+
 void Produto_Salva(benchmark::State &state)
 {
     Ambiente a;
     Simples simples(a.conexoes.geral);
-    std::vector<qint64> tSalva, tSimples, tCarga, cpuSalva, cpuSimples;
+    EmConjunto conjunto(a.conexoes.geral);
+    std::vector<qint64> tSalva, tSimples, tConjunto, tCarga, tVerifica, cpuSalva, cpuSimples, cpuVerifica;
     quint64 idasSalva = 0, idasSimples = 0;
     QElapsedTimer relogio;
-    int rodada = 0, linhas = 0, linhasSimples = 0;
+    int rodada = 0, linhas = 0, linhasSimples = 0, linhasConjunto = 0;
     const QString cargaAntes = Carga();
     try {
         for (auto _ : state) {
@@ -335,8 +400,19 @@ void Produto_Salva(benchmark::State &state)
                                 [r](Query *q) { return QString(C(q, "REFFOR").AsString().section(u'/', 0, 0) + u"/%1"_s.arg(r)); });
             tCarga.push_back(relogio.nsecsElapsed());
             a.respostas->Clear();
-            quint64 idas = a.conexoes.geral->RoundTrips();
+            // the checks alone (they run again inside the save)
             qint64 cpu = Cpu();
+            relogio.start();
+            TfrmProduto::Validacao v;
+            a.tela->ValidaProduto(v);
+            tVerifica.push_back(relogio.nsecsElapsed());
+            cpuVerifica.push_back(Cpu() - cpu);
+            if (!v.Erros.isEmpty() || !v.Avisos.isEmpty()) {
+                state.SkipWithError(("as verificações recusaram: " + QString(v.Erros + v.Avisos).toStdString()).c_str());
+                return;
+            }
+            quint64 idas = a.conexoes.geral->RoundTrips();
+            cpu = Cpu();
             relogio.start();
             const bool gravou = a.tela->Salva();
             tSalva.push_back(relogio.nsecsElapsed());
@@ -346,6 +422,9 @@ void Produto_Salva(benchmark::State &state)
                 state.SkipWithError(("a gravação não terminou: " + a.respostas->Texts().join(u" | "_s).toStdString()).c_str());
                 return;
             }
+            relogio.start();
+            linhasConjunto = conjunto.Grava(rodada);
+            tConjunto.push_back(relogio.nsecsElapsed());
             idas = a.conexoes.geral->RoundTrips();
             cpu = Cpu();
             relogio.start();
@@ -358,23 +437,27 @@ void Produto_Salva(benchmark::State &state)
         state.SkipWithError(ExceptionText(e).toStdString().c_str());
         return;
     }
-    const double salva = Mediana(tSalva), plano = Mediana(tSimples);
+    const double salva = Mediana(tSalva), plano = Mediana(tSimples), emConjunto = Mediana(tConjunto);
     state.counters["salva_ms"] = salva;
+    state.counters["conjunto_ms"] = emConjunto;
     state.counters["simples_ms"] = plano;
-    state.counters["razao"] = plano > 0 ? salva / plano : 0;
+    state.counters["razao_conjunto"] = emConjunto > 0 ? salva / emConjunto : 0;
+    state.counters["verificacoes_ms"] = Mediana(tVerifica);
     state.counters["linhas"] = linhas;
     state.counters["idas_salva"] = double(idasSalva);
-    state.counters["idas_simples"] = double(idasSimples);
     std::fprintf(stderr,
-                 "\ngravação do produto %s/%s (300 itens, 10 tabelas, 3 filiais), mediana de %zu rodadas"
+                 "\ngravação do produto %s/%s (%d itens, %d tabelas, %d filiais), mediana de %zu rodadas"
                  " (carga antes %s, depois %s)\n"
-                 "  linhas mudadas na tela %d; linhas das instruções simples %d\n"
-                 "  carga e mudanças %.1f ms; gravação da tela %.1f ms; instruções simples %.1f ms; razão %.2f\n"
+                 "  linhas mudadas na tela %d; linhas das instruções em conjunto %d, das simples %d\n"
+                 "  carga e mudanças %.1f ms; verificações %.1f ms (CPU %.1f ms)\n"
+                 "  gravação da tela %.1f ms; uma instrução por tabela %.1f ms (razão %.2f); instruções simples %.1f ms"
+                 " (razão %.2f)\n"
                  "  CPU do programa: gravação %.1f ms, simples %.1f ms; idas ao servidor: gravação %llu, simples %llu\n",
-                 qPrintable(kFilmat), qPrintable(kCodmat), tSalva.size(), qPrintable(cargaAntes), qPrintable(Carga()),
-                 linhas, linhasSimples, Mediana(tCarga), salva, plano, plano > 0 ? salva / plano : 0, Mediana(cpuSalva),
-                 Mediana(cpuSimples), static_cast<unsigned long long>(idasSalva),
-                 static_cast<unsigned long long>(idasSimples));
+                 qPrintable(kFilmat), qPrintable(kCodmat), kCores * kTamanhos, kTabelasPreco, kFiliaisLoja, tSalva.size(),
+                 qPrintable(cargaAntes), qPrintable(Carga()), linhas, linhasConjunto, linhasSimples, Mediana(tCarga),
+                 Mediana(tVerifica), Mediana(cpuVerifica), salva, emConjunto, emConjunto > 0 ? salva / emConjunto : 0,
+                 plano, plano > 0 ? salva / plano : 0, Mediana(cpuSalva), Mediana(cpuSimples),
+                 static_cast<unsigned long long>(idasSalva), static_cast<unsigned long long>(idasSimples));
 }
 BENCHMARK(Produto_Salva)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -59,6 +59,13 @@ QString Condicao(const QStringList &chave, const QStringList &compara = {})
     return u" WHERE "_s + partes.join(u"\n   AND "_s);
 }
 
+// The lists' writes, by update object (TdmProduto::EscritaDe).
+QHash<const UpdateObject *, TdmProduto::Escrita> &Escritas()
+{
+    static QHash<const UpdateObject *, TdmProduto::Escrita> escritas;
+    return escritas;
+}
+
 void Monta(TLOJARAUpdateSQL &upd, const Atualizacao &a)
 {
     if (Query *q = upd.DataSet())
@@ -77,6 +84,7 @@ void Monta(TLOJARAUpdateSQL &upd, const Atualizacao &a)
     upd.SetModifySQL({u"UPDATE "_s + a.tabela, u"   SET "_s + atribui.join(u",\n       "_s),
                       Condicao(a.chaveAltera, compara)});
     upd.SetDeleteSQL({u"DELETE FROM "_s + a.tabela, Condicao(a.chaveApaga, compara)});
+    Escritas().insert(&upd, {a.tabela, a.inserir, a.alterar, a.chaveAltera, a.chaveApaga, compara});
 }
 
 QStringList Colunas(const char *lista) { return QString::fromLatin1(lista).toUpper().split(u','); }
@@ -154,8 +162,16 @@ TdmProduto::TdmProduto(QObject *owner) : QObject(owner)
 
 TdmProduto::~TdmProduto()
 {
+    for (TLOJARAUpdateSQL *u : findChildren<TLOJARAUpdateSQL *>())
+        Escritas().remove(u);
     if (dmProduto == this)
         dmProduto = nullptr;
+}
+
+const TdmProduto::Escrita *TdmProduto::EscritaDe(const UpdateObject *atualizacao)
+{
+    const auto it = Escritas().constFind(atualizacao);
+    return it == Escritas().cend() ? nullptr : &*it;
 }
 
 Query *TdmProduto::novaConsulta(const QString &nome, const QStringList &sql, Connection *conexao)

@@ -15,6 +15,7 @@
 class Connection;
 class Query;
 class TLOJARAUpdateSQL;
+class UpdateObject;
 
 class TdmProduto : public QObject {
     Q_OBJECT
@@ -66,6 +67,16 @@ public:
     // Handlers of the defaults-and-guards table.
     void GradeAfterInsert();
     void PxFAfterInsert();
+
+    // What a list's update object writes, for writing many of its rows in one statement: the
+    // table, the columns of a new row, the columns a change sets, the key of a change and of a
+    // removal, and the columns a change or removal finds as read (null-safely). None for the
+    // custom lists, whose statements follow the installation's own columns.
+    struct Escrita {
+        QString tabela;
+        QStringList inserir, alterar, chaveAltera, chaveApaga, compara;
+    };
+    static const Escrita *EscritaDe(const UpdateObject *atualizacao);
 
     // Gives the numeric fields of an editable dataset the limits of their columns (precision
     // and scale of the table it writes), so a number beyond its column is refused as it is

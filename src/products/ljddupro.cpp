@@ -207,29 +207,34 @@ QStringList TdmDuplicaProduto::MontaComandos(const QString &filmatOrigem, const 
     }
 
     const QString exclusaoGrade = u"ATU_EM,SEQUEN,CODEXT,DATCAD,CODFIS"_s;
-    // B. one grade item per chosen item
-    {
+    // B. the chosen grade items in one statement, each with its own new reference, in the order
+    // chosen: a list of (order, colour, size, reference) joined to the source's items
+    if (!itens.isEmpty()) {
         const QList<QStringList> catalogo{QStringList{tGra} + Colunas(tGra, exclusaoGrade)};
-        const QStringList chaves{cFil, cCod, cCor, cTam};
         const QString refpro = AjustaNomeBanco(u"REFPRO"_s);
-        const QString modelo = MontaInsertSelect(tGra, {refpro}, chaves, catalogo, false);
+        QString sql = MontaInsertSelect(tGra, {refpro}, {cFil, cCod}, catalogo, true);
+        Substitui(sql, Antigo(cFil), filmatOrigem);
+        Substitui(sql, Antigo(cCod), codmatOrigem);
+        Substitui(sql, Novo(cFil), filialNova);
+        Substitui(sql, Novo(cCod), codmatNovo);
+        QStringList linhas;
         for (const ItemDuplicacao &item : itens) {
-            QString sql = modelo;
-            Substitui(sql, Antigo(cFil), filmatOrigem);
-            Substitui(sql, Antigo(cCod), codmatOrigem);
-            Substitui(sql, Antigo(cCor), QString::number(item.codcor));
-            Substitui(sql, Antigo(cTam), QString::number(item.codtam));
-            Substitui(sql, Novo(cFil), filialNova);
-            Substitui(sql, Novo(cCod), codmatNovo);
-            Substitui(sql, Novo(cCor), QString::number(item.codcor));
-            Substitui(sql, Novo(cTam), QString::number(item.codtam));
-            if (item.novaReferencia.trimmed().isEmpty())
-                sql.replace(Novo(refpro), u"NULL"_s);
-            else
-                Substitui(sql, Novo(refpro), item.novaReferencia.trimmed());
-            comandos << sql;
+            const QString referencia = item.novaReferencia.trimmed();
+            linhas << u"(%1, %2, %3, CAST(%4 AS VARCHAR))"_s.arg(linhas.size() + 1).arg(item.codcor).arg(item.codtam)
+                          .arg(referencia.isEmpty() ? u"NULL"_s : QuotedStr(referencia));
         }
+        sql.replace(Novo(refpro), u"DUP.DUP_REF"_s);
+        sql.replace(kCrLf + u"  FROM "_s + tGra + kCrLf,
+                    kCrLf + u"  FROM "_s + tGra + kCrLf + u"  JOIN (VALUES "_s + linhas.join(u","_s + kCrLf + u"        "_s)
+                        + u") AS DUP(DUP_ORD, DUP_COR, DUP_TAM, DUP_REF)"_s + kCrLf + u"    ON DUP.DUP_COR = "_s + cCor
+                        + u" AND DUP.DUP_TAM = "_s + cTam + kCrLf);
+        sql.replace(u":CLAUSULA_ESPECIAL"_s, u" ORDER BY DUP.DUP_ORD"_s);
+        comandos << sql;
     }
+    // the chosen items, as the item columns of a table below the grade items hold them
+    QStringList pares;
+    for (const ItemDuplicacao &item : itens)
+        pares << u"(%1, %2)"_s.arg(item.codcor).arg(item.codtam);
 
     // C. the tables below the grade items: the table's own item only (not a suggested,
     // component, similar or input item: rows naming the source in such a role belong to
@@ -259,19 +264,17 @@ QStringList TdmDuplicaProduto::MontaComandos(const QString &filmatOrigem, const 
             comandos << sql;
             continue;
         }
-        const QString modelo = MontaInsertSelect(v.tabela, {}, v.colunas, catalogo, false);
-        for (const ItemDuplicacao &item : itens) {
-            QString sql = modelo;
-            Substitui(sql, Antigo(v.colunas[0]), filmatOrigem);
-            Substitui(sql, Antigo(v.colunas[1]), codmatOrigem);
-            Substitui(sql, Antigo(v.colunas[2]), QString::number(item.codcor));
-            Substitui(sql, Antigo(v.colunas[3]), QString::number(item.codtam));
-            Substitui(sql, Novo(v.colunas[0]), filialNova);
-            Substitui(sql, Novo(v.colunas[1]), codmatNovo);
-            Substitui(sql, Novo(v.colunas[2]), QString::number(item.codcor));
-            Substitui(sql, Novo(v.colunas[3]), QString::number(item.codtam));
-            comandos << sql;
-        }
+        // the chosen items' rows in one statement: the item columns copied as they are
+        if (pares.isEmpty())
+            continue;
+        QString sql = MontaInsertSelect(v.tabela, {}, v.colunas.mid(0, 2), catalogo, true);
+        Substitui(sql, Antigo(v.colunas[0]), filmatOrigem);
+        Substitui(sql, Antigo(v.colunas[1]), codmatOrigem);
+        Substitui(sql, Novo(v.colunas[0]), filialNova);
+        Substitui(sql, Novo(v.colunas[1]), codmatNovo);
+        sql.replace(u":CLAUSULA_ESPECIAL"_s, u"   AND ("_s + v.colunas[2] + u", "_s + v.colunas[3] + u") IN ("_s
+                                                 + pares.join(u", "_s) + u")"_s);
+        comandos << sql;
     }
     return comandos;
 }

@@ -68,8 +68,8 @@ public:
     // occurs in the exclusion text.
     QStringList Colunas(const QString &tabela, const QString &exclusao);
 
-    // The statements of one duplication, in execution order: the product tables, one TT_GRA
-    // per chosen item, then the grade tables. Typed values are quoted.
+    // The statements of one duplication, in execution order: the product tables, the chosen
+    // grade items, then the grade tables, one statement per table. Typed values are quoted.
     QStringList MontaComandos(const QString &filmatOrigem, const QString &codmatOrigem, const QString &filialNova,
                               const QString &codmatNovo, const QString &novaReferencia, const QString &descricao,
                               const QString &especificacao, const QList<ItemDuplicacao> &itens, bool todosItens);

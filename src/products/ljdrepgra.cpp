@@ -171,6 +171,15 @@ QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &
         if (v.colunas.size() >= 4 && v.colunas[2] == cCor)
             proprias << v.tabela;
 
+    // the pairs of a source item and a target, in the order of the items and then of the targets
+    QStringList pares;
+    for (const Item &o : origens)
+        for (const Item &d : destinos)
+            pares << u"(%1, CAST(%2 AS BPCHAR), CAST(%3 AS BPCHAR), %4, %5, CAST(%6 AS BPCHAR), CAST(%7 AS BPCHAR))"_s
+                         .arg(pares.size() + 1)
+                         .arg(QuotedStr(o.filmat), QuotedStr(o.codmat), o.codcor, o.codtam, QuotedStr(d.filmat),
+                              QuotedStr(d.codmat));
+
     QStringList comandos;
     for (const Vinculo &v : lista) {
         if (v.colunas.size() < 4 || (v.colunas[2] != cCor && proprias.contains(v.tabela)))
@@ -188,50 +197,40 @@ QStringList TdmReplicaGrade::MontaComandos(const QString &tupla, const QString &
         }
         const QList<QStringList> catalogo{QStringList{v.tabela}
                                           + colunas(v.tabela, u"ATU_EM,SEQUEN,CODEXT,REFPRO"_s)};
-        const QString modelo = MontaInsertSelect(v.tabela, colunaPreco.isEmpty() ? QStringList() : QStringList{colunaPreco},
-                                                 v.colunas, catalogo, false);
-        // the head (INSERT, the column list and the opening parenthesis) and the SELECT part
-        const qsizetype abre = modelo.indexOf(u'(', modelo.indexOf(u'(') + 1);
-        const qsizetype fecha = modelo.indexOf(u')', modelo.indexOf(u')') + 1);
-        if (abre < 0 || fecha < abre)
-            continue;
-        const QString cabeca = modelo.left(abre + 1);
-        const QString selecao = modelo.mid(abre + 1, fecha - abre - 1);
-
-        QStringList partes;
-        for (const Item &o : origens)
-            for (const Item &d : destinos) {
-                QString parte = selecao;
-                parte.replace(Marcador("OLD", v.colunas[0]), QuotedStr(o.filmat));
-                parte.replace(Marcador("OLD", v.colunas[1]), QuotedStr(o.codmat));
-                parte.replace(Marcador("OLD", v.colunas[2]), o.codcor);
-                parte.replace(Marcador("OLD", v.colunas[3]), o.codtam);
-                parte.replace(Marcador("NEW", v.colunas[0]), QuotedStr(d.filmat));
-                parte.replace(Marcador("NEW", v.colunas[1]), QuotedStr(d.codmat));
-                parte.replace(Marcador("NEW", v.colunas[2]), o.codcor);
-                parte.replace(Marcador("NEW", v.colunas[3]), o.codtam);
-                if (!colunaPreco.isEmpty()) {
-                    QString valor = u"0"_s;
-                    if (preco == PrecoReplica::MenorNoDestino && v.tabela == tPre)
-                        valor = u"(SELECT MIN(PRE.PRECOV) \r\n"
-                                u"   FROM TT_PRE PRE\r\n"
-                                u"  WHERE PRE.FILMAT = "_s
-                                + QuotedStr(d.filmat) + u"\r\n    AND PRE.CODMAT = "_s + QuotedStr(d.codmat)
-                                + u"\r\n    AND PRE.PRECOV > 0  \r\n"
-                                  u"    AND PRE.FILPRE = TT_PRE.FILPRE \r\n"
-                                  u"    AND PRE.CODPRE = TT_PRE.CODPRE) "_s;
-                    else if (preco == PrecoReplica::MenorNoDestino)
-                        valor = u"(SELECT MIN(GRD.CUSREP) \r\n"
-                                u"   FROM TT_GRA GRD\r\n"
-                                u"  WHERE GRD.FILMAT = "_s
-                                + QuotedStr(d.filmat) + u"\r\n    AND GRD.CODMAT = "_s + QuotedStr(d.codmat)
-                                + u"\r\n    AND GRD.CUSREP > 0) "_s;
-                    parte.replace(Marcador("NEW", colunaPreco), valor);
-                }
-                partes << parte;
-            }
-        if (!partes.isEmpty())
-            comandos << cabeca + partes.join(u"\r\n UNION ALL \r\n"_s) + u")"_s;
+        // the table's rows of the chosen items, each copied under every target: one statement
+        // over a list of (order, source item, target product), in the order of the items and then
+        // of the targets; the item columns copied as they are
+        QString sql = MontaInsertSelect(v.tabela, colunaPreco.isEmpty() ? QStringList() : QStringList{colunaPreco},
+                                        v.colunas, catalogo, true);
+        sql.replace(Marcador("NEW", v.colunas[0]), u"REP.REP_NFIL"_s);
+        sql.replace(Marcador("NEW", v.colunas[1]), u"REP.REP_NCOD"_s);
+        sql.replace(Marcador("NEW", v.colunas[2]), v.colunas[2]);
+        sql.replace(Marcador("NEW", v.colunas[3]), v.colunas[3]);
+        sql.replace(Marcador("OLD", v.colunas[0]), u"REP.REP_OFIL"_s);
+        sql.replace(Marcador("OLD", v.colunas[1]), u"REP.REP_OCOD"_s);
+        sql.replace(Marcador("OLD", v.colunas[2]), u"REP.REP_COR"_s);
+        sql.replace(Marcador("OLD", v.colunas[3]), u"REP.REP_TAM"_s);
+        if (!colunaPreco.isEmpty()) {
+            QString valor = u"0"_s;
+            if (preco == PrecoReplica::MenorNoDestino && v.tabela == tPre)
+                valor = u"(SELECT MIN(PRE.PRECOV) \r\n"
+                        u"   FROM TT_PRE PRE\r\n"
+                        u"  WHERE PRE.FILMAT = REP.REP_NFIL\r\n    AND PRE.CODMAT = REP.REP_NCOD"
+                        u"\r\n    AND PRE.PRECOV > 0  \r\n"
+                        u"    AND PRE.FILPRE = TT_PRE.FILPRE \r\n"
+                        u"    AND PRE.CODPRE = TT_PRE.CODPRE) "_s;
+            else if (preco == PrecoReplica::MenorNoDestino)
+                valor = u"(SELECT MIN(GRD.CUSREP) \r\n"
+                        u"   FROM TT_GRA GRD\r\n"
+                        u"  WHERE GRD.FILMAT = REP.REP_NFIL\r\n    AND GRD.CODMAT = REP.REP_NCOD"
+                        u"\r\n    AND GRD.CUSREP > 0) "_s;
+            sql.replace(Marcador("NEW", colunaPreco), valor);
+        }
+        sql.replace(kCrLf + u"  FROM "_s + v.tabela + kCrLf, kCrLf + u"  FROM "_s + v.tabela + u","_s + kCrLf + u"       (VALUES "_s
+                            + pares.join(u","_s + kCrLf + u"               "_s)
+                            + u") AS REP(REP_ORD, REP_OFIL, REP_OCOD, REP_COR, REP_TAM, REP_NFIL, REP_NCOD)"_s + kCrLf);
+        sql.replace(u":CLAUSULA_ESPECIAL"_s, u" ORDER BY REP.REP_ORD"_s);
+        comandos << sql;
     }
     return comandos;
 }

@@ -611,6 +611,16 @@ protected:
 private:
     // the price, stock and cost tabs (ljfcdpro_precos.cpp)
     std::set<ChavePreco> chavesPreco_;
+    // the keys of the product's stored price rows as last read, with what the rows were then
+    // (their product, and their count and highest number)
+    struct ChavesGuardadas {
+        struct Lido {
+            QVariantList produto;
+            QString guardadas;
+        };
+        std::optional<Lido> lido;
+        std::set<ChavePreco> chaves;
+    } chavesGuardadas_;
     void criaPrecos();
     bool permitePrecos();
     void completaTodosItens();

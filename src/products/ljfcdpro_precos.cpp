@@ -59,7 +59,12 @@ const QString kFaltantes = uR"(  FROM TT_GRA GRA, TT_TPR TPR
                     WHERE PRE.FILPRE = TPR.CODFIL AND PRE.CODPRE = TPR.CODPRE
                       AND PRE.FILMAT = GRA.FILMAT AND PRE.CODMAT = GRA.CODMAT
                       AND PRE.CODCOR = GRA.CODCOR AND PRE.CODTAM = GRA.CODTAM))"_s;
-const QString kContaFaltantes = u"SELECT COUNT(*) AS QTD\n"_s + kFaltantes;
+// The missing rows' count, and what tells whether the product's stored price rows changed since
+// their keys were read: how many there are and their highest number (a row written later takes a
+// higher one; a row's key never changes).
+const QString kContaFaltantes = u"SELECT COUNT(*) AS QTD,\n"
+                                u"       (SELECT COUNT(*) || '/' || COALESCE(MAX(SEQUEN), 0) FROM TT_PRE\n"
+                                u"         WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT) AS GUARDADAS\n"_s + kFaltantes;
 // A row another station inserted meanwhile is passed over.
 const QString kInsereFaltantes = uR"(INSERT INTO TT_PRE (FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, ULTREA,
                     CODMOE, FLGEST, PRECOV, MULTIP, DESMAX, PERLUC, DESIDE)
@@ -68,7 +73,7 @@ SELECT TPR.CODFIL, TPR.CODPRE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, A
        NULL AS PERLUC, 0 AS DESIDE
 )"_s + kFaltantes + uR"(
 ON CONFLICT ON CONSTRAINT UK_PRE_ITEM DO NOTHING)"_s;
-const QString kChavesGuardadas = u"SELECT FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM FROM TT_PRE"
+const QString kChavesGuardadas = u"SELECT FILPRE, CODPRE, FILMAT, CODMAT, CODCOR, CODTAM, SEQUEN FROM TT_PRE"
                                  u" WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s;
 
 // Every branch, active or not.
@@ -354,6 +359,7 @@ void TfrmProduto::CriaPrecosFaltantes()
     // the save's unit is open: its rows go with it, and Preco keeps what it holds
     const bool naGravacao = db.InTransaction();
     bool inseriu = false;
+    QString guardadas;
     {
         UnitOfWork unidade(db);
         Query conta(&db);
@@ -361,6 +367,7 @@ void TfrmProduto::CriaPrecosFaltantes()
         conta.ParamByName(u"FILMAT"_s).SetValue(filmat);
         conta.ParamByName(u"CODMAT"_s).SetValue(codmat);
         conta.Open();
+        guardadas = conta.Fields(1).AsString();
         if (conta.Fields(0).AsInteger() > 0) {
             Query insere(&db);
             insere.SQL().SetText(kInsereFaltantes);
@@ -382,15 +389,28 @@ void TfrmProduto::CriaPrecosFaltantes()
     const bool reabre = preco.Active() && inseriu && !naGravacao && !preco.UpdatesPending() && !preco.Editing();
     std::set<ChavePreco> chaves;
     if (!reabre) {
-        Query guardadas(&db);
-        guardadas.SQL().SetText(kChavesGuardadas);
-        guardadas.ParamByName(u"FILMAT"_s).SetValue(filmat);
-        guardadas.ParamByName(u"CODMAT"_s).SetValue(codmat);
-        guardadas.Open();
-        for (guardadas.First(); !guardadas.Eof(); guardadas.Next())
-            chaves.insert({guardadas.Fields(0).AsString(), guardadas.Fields(1).AsLargeInt(),
-                           guardadas.Fields(2).AsString(), guardadas.Fields(3).AsString(),
-                           guardadas.Fields(4).AsLargeInt(), guardadas.Fields(5).AsLargeInt()});
+        // the stored rows' keys are read again only when some row was written since they were
+        // read, here or by another station
+        const bool iguais = !inseriu && chavesGuardadas_.lido && chavesGuardadas_.lido->produto == QVariantList{filmat, codmat}
+                            && chavesGuardadas_.lido->guardadas == guardadas;
+        if (!iguais) {
+            chavesGuardadas_ = {};
+            Query lidas(&db);
+            lidas.SQL().SetText(kChavesGuardadas);
+            lidas.ParamByName(u"FILMAT"_s).SetValue(filmat);
+            lidas.ParamByName(u"CODMAT"_s).SetValue(codmat);
+            lidas.Open();
+            qint64 maior = 0;
+            for (lidas.First(); !lidas.Eof(); lidas.Next()) {
+                chavesGuardadas_.chaves.insert({lidas.Fields(0).AsString(), lidas.Fields(1).AsLargeInt(),
+                                                lidas.Fields(2).AsString(), lidas.Fields(3).AsString(),
+                                                lidas.Fields(4).AsLargeInt(), lidas.Fields(5).AsLargeInt()});
+                maior = std::max(maior, lidas.Fields(6).AsLargeInt());
+            }
+            chavesGuardadas_.lido = {{filmat, codmat},
+                                     QString::number(lidas.RecordCount()) + u'/' + QString::number(maior)};
+        }
+        chaves = chavesGuardadas_.chaves;
     }
     if (!preco.Active()) {
         chavesPreco_ = std::move(chaves);
@@ -413,10 +433,16 @@ void TfrmProduto::CriaPrecosFaltantes()
             preco.Open();
         }
         Bloqueia(false, 4);
+        if (preco.Editing())
+            preco.Post();
         preco.SetFiltered(false);
-        for (preco.First(); !preco.Eof(); preco.Next())
-            chaves.insert({Texto(preco, "FILPRE"), F(preco, "CODPRE").AsLargeInt(), Texto(preco, "FILMAT"),
-                           Texto(preco, "CODMAT"), F(preco, "CODCOR").AsLargeInt(), F(preco, "CODTAM").AsLargeInt()});
+        const int filpre = F(preco, "FILPRE").Index(), codpre = F(preco, "CODPRE").Index(),
+                  filmatP = F(preco, "FILMAT").Index(), codmatP = F(preco, "CODMAT").Index(),
+                  codcor = F(preco, "CODCOR").Index(), codtam = F(preco, "CODTAM").Index();
+        const auto texto = [&preco](int linha, int campo) { return preco.ValueAt(linha, campo).toString(); };
+        for (int i = 0; i < preco.RecordCount(); ++i)
+            chaves.insert({texto(i, filpre), preco.ValueAt(i, codpre).toLongLong(), texto(i, filmatP),
+                           texto(i, codmatP), preco.ValueAt(i, codcor).toLongLong(), preco.ValueAt(i, codtam).toLongLong()});
         chavesPreco_ = std::move(chaves);
     }
     if (falha)

@@ -22,6 +22,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/waitcursor.h"
 #include "products/ljdcdpro.h"
+#include "products/ljfcdpro_conjunto.h"
 #include "pricing/ljfatuifc.h"
 #include "products/ljfcrtcad.h"
 #include "shell/ljfprinc_sessao.h"
@@ -132,7 +133,9 @@ void Escreve(Query *q, UpdateKind tipo)
     }
 }
 
-// Writes the rows of the kinds asked, in the cache's order; `aceita` may refuse a row.
+// Writes the rows of the kinds asked; `aceita` may refuse a row. A list whose writes are known
+// writes its removals, its changes and its new rows, each kind in one statement, in that
+// order; the custom lists write row by row through their update objects, in the cache's order.
 struct Tipos {
     bool insere = false, altera = false, apaga = false;
 };
@@ -141,19 +144,35 @@ void EscreveLinhas(Query *q, Tipos tipos, Caminhada::Filtro filtro = Caminhada::
 {
     if (!q->Active())
         return;
-    Caminhada c(q, false, tipos.altera, tipos.insere, tipos.apaga, filtro);
-    for (; !q->Eof(); q->Next()) {
-        UpdateKind tipo;
-        switch (q->RowUpdateStatus()) {
-        case UpdateStatus::Inserted: tipo = UpdateKind::Insert; break;
-        case UpdateStatus::Modified: tipo = UpdateKind::Modify; break;
-        case UpdateStatus::Deleted: tipo = UpdateKind::Delete; break;
-        default: continue;
-        }
-        if (aceita && !aceita(q, tipo))
-            continue;
-        Escreve(q, tipo);
+    const TdmProduto::Escrita *escrita = TdmProduto::EscritaDe(q->GetUpdateObject());
+    std::optional<EscritaEmConjunto> apagadas, alteradas, novas;
+    if (escrita) {
+        apagadas.emplace(q, *escrita, EscritaEmConjunto::Apaga);
+        alteradas.emplace(q, *escrita, EscritaEmConjunto::Altera);
+        novas.emplace(q, *escrita, EscritaEmConjunto::Insere);
     }
+    {
+        Caminhada c(q, false, tipos.altera, tipos.insere, tipos.apaga, filtro);
+        for (; !q->Eof(); q->Next()) {
+            UpdateKind tipo;
+            switch (q->RowUpdateStatus()) {
+            case UpdateStatus::Inserted: tipo = UpdateKind::Insert; break;
+            case UpdateStatus::Modified: tipo = UpdateKind::Modify; break;
+            case UpdateStatus::Deleted: tipo = UpdateKind::Delete; break;
+            default: continue;
+            }
+            if (aceita && !aceita(q, tipo))
+                continue;
+            if (!escrita)
+                Escreve(q, tipo);
+            else
+                (tipo == UpdateKind::Insert ? *novas : tipo == UpdateKind::Modify ? *alteradas : *apagadas).Acrescenta();
+        }
+    }
+    if (escrita)
+        for (EscritaEmConjunto *e : {&*apagadas, &*alteradas, &*novas})
+            if (!e->Grava())
+                throw EProdutoAlterado();
 }
 
 // Removes from the cache every row (of any kind still visible) the condition names.
@@ -189,25 +208,6 @@ void AplicaCache(Query *q, ErroAplicacao daGravacao = {})
             throw EProdutoAlterado();
         throw;
     }
-}
-
-// The stock parameters of a row the stock tab appended, written over the stored row of its key
-// (the row was never read, so there are no old values to match).
-void AtualizaSaldoAcrescentado(Connection &db, Query *s)
-{
-    static const QStringList parametros{u"QTDMIN"_s, u"PTOPED"_s, u"QTDREP"_s, u"LOCAL1"_s, u"LOCAL2"_s,
-                                        u"LOCAL3"_s, u"MOVEST"_s, u"FAZCMP"_s, u"FLGATI"_s, u"QTDMAX"_s};
-    static const QStringList chave{u"CODFIL"_s, u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"CODMUL"_s};
-    QStringList atribui, condicao;
-    for (const QString &c : parametros)
-        atribui << c + u" = :"_s + c;
-    for (const QString &c : chave)
-        condicao << c + u" = :"_s + c;
-    Query q(&db);
-    q.SQL().SetText(u"UPDATE TT_SAL SET "_s + atribui.join(u", "_s) + u" WHERE "_s + condicao.join(u" AND "_s));
-    for (const QString &c : parametros + chave)
-        q.ParamByName(c).SetValue(s->FieldByName(c).Value());
-    q.ExecSQL();
 }
 
 bool PrecoVazio(Query *q) { return Vazio(F(q, "PRECOV")) && Vazio(F(q, "CODMOE")); }
@@ -636,18 +636,27 @@ void TfrmProduto::gravaNaTransacao()
                 guardados->insert(chaveSaldo(q.Fields(0).Value(), q.Fields(1).Value(), q.Fields(2).Value(),
                                              q.Fields(3).Value(), q.Fields(4).Value(), q.Fields(5).Value()));
         };
+        // the rows of each kind of write in one statement: those found as read, those written
+        // anew, and those the stock tab appended over a row stored by now; then the routine for
+        // each changed moves-stock flag, in the rows' order
+        const TdmProduto::Escrita &escrita = *TdmProduto::EscritaDe(s->GetUpdateObject());
+        EscritaEmConjunto alteradas(s, escrita, EscritaEmConjunto::Altera), novas(s, escrita, EscritaEmConjunto::Insere);
+        static const QStringList parametros{u"QTDMIN"_s, u"PTOPED"_s, u"QTDREP"_s, u"LOCAL1"_s, u"LOCAL2"_s,
+                                            u"LOCAL3"_s, u"MOVEST"_s, u"FAZCMP"_s, u"FLGATI"_s, u"QTDMAX"_s};
+        static const QStringList chave{u"CODFIL"_s, u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"CODMUL"_s};
+        EscritaEmConjunto acrescentadas(s, escrita, EscritaEmConjunto::AlteraPelaChave, parametros, chave);
+        QStringList chamadas;
         for (; !s->Eof(); s->Next()) {
             if (!removidos.Escreve(s, UpdateKind::Modify))
                 continue;
-            auto *upd = static_cast<TLOJARAUpdateSQL *>(s->GetUpdateObject());
             if (s->RowUpdateStatus() == UpdateStatus::Inserted) {
                 leGuardados();
                 if (guardados->contains(chaveSaldo(F(s, "CODFIL").Value(), F(s, "FILMAT").Value(),
                                                    F(s, "CODMAT").Value(), F(s, "CODCOR").Value(),
                                                    F(s, "CODTAM").Value(), F(s, "CODMUL").Value())))
-                    AtualizaSaldoAcrescentado(db, s);
+                    acrescentadas.Acrescenta();
                 else
-                    upd->Apply(UpdateKind::Insert);
+                    novas.Acrescenta();
             } else {
                 // matched with its values as read: a row another station changed is refused,
                 // a row no longer there is written anew
@@ -656,28 +665,32 @@ void TfrmProduto::gravaNaTransacao()
                     chaveSaldo(F(s, "CODFIL").OldValue(), F(s, "FILMAT").OldValue(), F(s, "CODMAT").OldValue(),
                                F(s, "CODCOR").OldValue(), F(s, "CODTAM").OldValue(), F(s, "CODMUL").OldValue()));
                 if (existe)
-                    Escreve(s, UpdateKind::Modify);
+                    alteradas.Acrescenta();
                 else
-                    upd->Apply(UpdateKind::Insert);
+                    novas.Acrescenta();
             }
-            if (F(s, "OLDMOVEST").AsString() != F(s, "MOVEST").AsString()) {
-                const QString chamada = u"ATUALIZAMOV(%1,%2,%3,%4,%5,%6)"_s.arg(
+            if (F(s, "OLDMOVEST").AsString() != F(s, "MOVEST").AsString())
+                chamadas << u"ATUALIZAMOV(%1,%2,%3,%4,%5,%6)"_s.arg(
                     QuotedStr(F(s, "CODFIL").AsString()), QuotedStr(F(s, "FILMAT").AsString()),
                     QuotedStr(F(s, "CODMAT").AsString()), QString::number(F(s, "CODCOR").AsInteger()),
                     QString::number(F(s, "CODTAM").AsInteger()), QString::number(F(s, "CODMUL").AsInteger()));
-                try {
-                    UnitOfWork passo(db);
-                    Query q(&db);
-                    q.SQL().SetText(SQLAvaliaExpressao(chamada));
-                    q.Open();
-                    passo.Commit();
-                } catch (const EProdutoAlterado &) {
+        }
+        for (EscritaEmConjunto *e : {&alteradas, &acrescentadas, &novas})
+            if (!e->Grava())
+                throw EProdutoAlterado();
+        for (const QString &chamada : chamadas) {
+            try {
+                UnitOfWork passo(db);
+                Query q(&db);
+                q.SQL().SetText(SQLAvaliaExpressao(chamada));
+                q.Open();
+                passo.Commit();
+            } catch (const EProdutoAlterado &) {
+                throw;
+            } catch (const EDatabaseError &e) {
+                if (e.SqlState().startsWith(u"08"_s))
                     throw;
-                } catch (const EDatabaseError &e) {
-                    if (e.SqlState().startsWith(u"08"_s))
-                        throw;
-                    ExibeMensagem(kFalhaAtualizaMov + kSeparador + e.Message(), kErro, TipoMensagem::Erro);
-                }
+                ExibeMensagem(kFalhaAtualizaMov + kSeparador + e.Message(), kErro, TipoMensagem::Erro);
             }
         }
     }

@@ -18,10 +18,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QScopeGuard>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -515,9 +518,20 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
     {
         const int modo = ModoReferencia();
         const bool semReferencia = modo == 2 || modo == 3;
-        QStringList referencias;
+        QSet<QString> referencias;
         Query *g = d.Grade;
         Query *rv = d.RefVenda;
+        // the codes of every sales reference of the product, read once
+        QSet<QString> codigosVenda;
+        if (rv->Active()) {
+            const bool filtrado = rv->Filtered();
+            rv->SetFiltered(false);
+            Percorre(rv, [&] {
+                codigosVenda.insert(S(rv, "CODEAN"));
+                return true;
+            });
+            rv->SetFiltered(filtrado);
+        }
         const auto pare = [&](const QString &msg) {
             erro(msg);
             return false;
@@ -556,7 +570,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             if (!refpro.trimmed().isEmpty()) {
                 if (referencias.contains(refpro))
                     return pare(u"Referência repetida: "_s + refpro);
-                referencias << refpro;
+                referencias.insert(refpro);
             }
             if (F(g, "CODCOR").IsNull())
                 return pare(u"Informe um item de divisão para a grade."_s);
@@ -588,17 +602,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             }
             if (!tipval.isEmpty() && tipval != u"0"_s && F(g, "VALIDA").IsNull())
                 return pare(u"Informe a garantia/validade para a grade."_s);
-            bool refVendaIgual = false;
-            if (rv->Active()) {
-                const bool filtrado = rv->Filtered();
-                rv->SetFiltered(false);
-                Percorre(rv, [&] {
-                    refVendaIgual = !refpro.isEmpty() && S(rv, "CODEAN") == refpro;
-                    return !refVendaIgual;
-                });
-                rv->SetFiltered(filtrado);
-            }
-            if (refVendaIgual)
+            if (!refpro.isEmpty() && codigosVenda.contains(refpro))
                 return pare(u"A referência ("_s + refpro + u") do item deve ser diferente da referência de venda."_s);
             Field &qtdbon = F(g, "QTDBON");
             if (!qtdbon.IsNull() && !(qtdbon.AsFloat() > 0))
@@ -626,21 +630,25 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
     {
         const QString msg = u"O valor válido para Markup é de 0% a 99%."_s;
         Query *p = d.Preco;
-        Percorre(p, [&] {
-            const double markup = F(p, "MARKUP").AsFloat();
-            if (markup < 0 || markup > 99) {
-                erro(msg, {kGrade, u"&Tabelas de Preço"_s}, QString(), true);
-                return false;
-            }
-            if (Vazio(p, "DESIDE")) {
-                Edita(p);
-                F(p, "DESIDE").SetValue(0);
-                Grava(p);
-            }
-            return true;
-        });
+        if (p->Active()) {
+            Field &markupPreco = F(p, "MARKUP"), &deside = F(p, "DESIDE");
+            Percorre(p, [&] {
+                const double markup = markupPreco.AsFloat();
+                if (markup < 0 || markup > 99) {
+                    erro(msg, {kGrade, u"&Tabelas de Preço"_s}, QString(), true);
+                    return false;
+                }
+                if (deside.IsNull() || deside.AsString().trimmed().isEmpty()) {
+                    Edita(p);
+                    deside.SetValue(0);
+                    Grava(p);
+                }
+                return true;
+            });
+        }
+        Field *markupGrade = d.Grade->Active() ? &F(d.Grade, "MARKUP") : nullptr;
         Percorre(d.Grade, [&] {
-            const double markup = F(d.Grade, "MARKUP").AsFloat();
+            const double markup = markupGrade->AsFloat();
             if (markup < 0 || markup > 99) {
                 erro(msg, {kGrade, kItens}, QString(), true);
                 return false;
@@ -792,26 +800,70 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
                 return true;
             });
         }
-        // 3. custom grade fields
+        // 3. custom grade fields: each item's row (the first of its key, as a filter on the item
+        // shows it) found through a map of the list's rows by item, the list's filter and row
+        // back as they were at the end
         Query *gtp = d.GradeTP;
+        const bool tpAtivo = gtp->Active();
+        const QString filtroTP = tpAtivo ? gtp->Filter() : QString();
+        const bool filtradoTP = tpAtivo && gtp->Filtered();
+        const int linhaTP = tpAtivo ? gtp->RecNo() : 0;
+        QHash<QPair<qint64, qint64>, int> linhasTP;   // item -> its row number in the unfiltered list
+        QList<Field *> camposTP;
+        const auto mapeiaTP = [&] {
+            linhasTP.clear();
+            const int cor = F(gtp, "CODCOR").Index(), tam = F(gtp, "CODTAM").Index();
+            for (int i = gtp->RecordCount() - 1; i >= 0; --i) {
+                const QVariant c = gtp->ValueAt(i, cor), t = gtp->ValueAt(i, tam);
+                if (!c.isNull() && !t.isNull())
+                    linhasTP.insert({c.toLongLong(), t.toLongLong()}, i + 1);
+            }
+        };
+        if (tpAtivo) {
+            gtp->DisableControls();
+            gtp->SetFiltered(false);
+            mapeiaTP();
+            camposTP = camposLivres(gtp, {u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s});
+        }
+        const auto voltaTP = qScopeGuard([&] {
+            if (!tpAtivo)
+                return;
+            if (gtp->Editing())
+                gtp->Cancel();
+            gtp->SetFilter(filtroTP);
+            gtp->SetFiltered(filtradoTP);
+            if (gtp->RecordCount() > 0)
+                gtp->SetRecNo(std::clamp(linhaTP, 1, gtp->RecordCount()));
+            gtp->EnableControls();
+        });
+        // the item's row made current; false when it has none
+        const auto linhaDoItem = [&](Query *g) {
+            if (!tpAtivo || F(g, "CODCOR").IsNull() || F(g, "CODTAM").IsNull())
+                return false;
+            const int linha = linhasTP.value({F(g, "CODCOR").AsLargeInt(), F(g, "CODTAM").AsLargeInt()}, 0);
+            if (linha > 0)
+                gtp->SetRecNo(linha);
+            return linha > 0;
+        };
+        // whether each custom column may stay empty, asked once
+        QHash<QString, bool> obrigatorios;
+        const auto exigido = [&](Field *f) {
+            const QString coluna = f->FieldName().toUpper();
+            const auto it = obrigatorios.constFind(coluna);
+            return it != obrigatorios.cend() ? *it : *obrigatorios.insert(coluna, CampoObrigatorio(u"PGRA"_s, coluna));
+        };
+        const QString refbas = S(pro, "REFBAS").trimmed();
         Percorre(d.Grade, [&] {
             Query *g = d.Grade;
             bool mensagem = false;
-            const QString filtro = u"CODCOR = "_s + S(g, "CODCOR") + u" AND "_s + u"CODTAM = "_s + S(g, "CODTAM");
-            if (gtp->Active()) {
-                if (gtp->Filter() != filtro)
-                    gtp->SetFilter(filtro);
-                gtp->SetFiltered(true);
-            }
-            if (S(pro, "REFBAS").trimmed() != S(g, "REFPRO").trimmed()) {
-                if (gtp->Active() && !gtp->IsEmpty()) {
-                    const QList<Field *> campos =
-                        camposLivres(gtp, {u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s});
-                    if (!campos.isEmpty() && std::all_of(campos.begin(), campos.end(), vazio))
+            if (refbas != S(g, "REFPRO").trimmed()) {
+                if (linhaDoItem(g)) {
+                    if (!camposTP.isEmpty() && std::all_of(camposTP.begin(), camposTP.end(), vazio)) {
                         gtp->Delete();
-                    else
-                        for (Field *f : campos)
-                            if (vazio(f) && CampoObrigatorio(u"PGRA"_s, f->FieldName().toUpper())) {
+                        mapeiaTP();
+                    } else
+                        for (Field *f : camposTP)
+                            if (vazio(f) && exigido(f)) {
                                 erro(u"Informe o "_s + f->DisplayLabel() + u"."_s);
                                 mensagem = true;
                             }
@@ -820,7 +872,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
                 erro(u"A Referência Básica do produto não pode ser usada como Referência de um item de grade."_s);
                 mensagem = true;
             }
-            if (gtp->Active() && !gtp->IsEmpty())
+            if (linhaDoItem(g))
                 if (Field *figura = gtp->FindField(u"FIGURA"_s); figura && figura->AsString().contains(u'\\')) {
                     Edita(gtp);
                     figura->SetAsString(figura->AsString().replace(u'\\', u'/'));
@@ -850,7 +902,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             }
         }
         // 5. sales references
-        QStringList itensComReferencia;
+        QSet<QString> itensComReferencia;
         if (rv->Active()) {
             bool semCodigo = false, semClasse = false;
             const QStringList abaRV{kGrade, u"&Referências de Venda"_s, u"gdRefVenda"_s};
@@ -863,7 +915,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
                     erro(u"Há Referência de Venda sem classe."_s, abaRV);
                     semClasse = true;
                 }
-                itensComReferencia << S(rv, "FILMAT") + S(rv, "CODMAT") + S(rv, "CODCOR") + S(rv, "CODTAM");
+                itensComReferencia.insert(S(rv, "FILMAT") + S(rv, "CODMAT") + S(rv, "CODCOR") + S(rv, "CODTAM"));
                 return true;
             });
             rv->SetFiltered(rvFiltrado || !rv->Filter().isEmpty());

@@ -49,15 +49,17 @@ const QString kSqlCabecalho = uR"(SELECT INV.*, CRI.APEUSU AS CRIADOR, ENC.APEUS
 // The deciding count: the most recent one present.
 const QString kContagem = u"COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI)"_s;
 
-// The unit is the grade item's, else the product's, as the item views give it: a product
-// registered on the product screen keeps its units on its grade items only.
+// The items with their names, location and the quantity in transit to the branch (the purchase
+// items on their way, as SALDOEMTRANSITO sums them, read with the other lookups of the row). The
+// unit is the grade item's, else the product's, as the item views give it: a product registered on
+// the product screen keeps its units on its grade items only.
 const QString kSqlItens = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
        DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB, DIV.NOMEXT AS NOMITDIV, SUB.NOMEXT AS NOMITSUB,
        DDIV.NOMDIV, DSUB.NOMSUB, MED.UNIMED,
        RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI,
        COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE,
        CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, DEP.DESDEP, MAR.DESMAR,
-       SALDOEMTRANSITO(IIN.FILMAT, IIN.CODMAT, IIN.CODCOR, IIN.CODTAM, INV.CODMUL, IIN.CODFIL) AS EM_TRANSITO
+       COALESCE(TRA.QTDMOV, 0) AS EM_TRANSITO
   FROM TT_IIN IIN
  INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
  INNER JOIN TT_GRA GRA ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT
@@ -77,6 +79,11 @@ const QString kSqlItens = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, 
   LEFT JOIN TT_SAL SAL ON SAL.CODFIL = IIN.CODFIL AND SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT
                       AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
                       AND SAL.CODMUL = COALESCE(INV.CODMUL, 0)
+  LEFT JOIN LATERAL (SELECT SUM(ICO.QTDMOV) AS QTDMOV
+                       FROM TT_ICO ICO
+                      WHERE ICO.FILMAT = IIN.FILMAT AND ICO.CODMAT = IIN.CODMAT AND ICO.CODCOR = IIN.CODCOR
+                        AND ICO.CODTAM = IIN.CODTAM AND ICO.SITMOV = 'T' AND ICO.CODFIL = IIN.CODFIL
+                        AND (INV.CODMUL IS NULL OR ICO.CODMUL = INV.CODMUL)) TRA ON TRUE
  WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR))"_s;
 
 const QStringList kOrdensSql = {
@@ -141,6 +148,43 @@ const QString kSqlDadosItem = uR"(SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, GRA
                       AND SAL.CODMUL = COALESCE(CAST(:CODMUL AS INTEGER), 0)
  WHERE GRA.FILMAT = CAST(:FILMAT AS BPCHAR) AND GRA.CODMAT = CAST(:CODMAT AS BPCHAR)
    AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = CAST(:CODTAM AS INTEGER))"_s;
+
+// The server's settings for the load of an inventory's items, while it lasts. Its plan joins
+// sixteen tables: planned anew at every load (the server plans a statement with bound values for
+// them at first) it costs more than a small inventory's rows; and it is priced above the
+// server's threshold for compiling a statement, though it runs in a fraction of a second, so
+// that compiling it would cost more than it saves. The session keeps one plan of it for any
+// inventory and compiles none; its settings come back after (a failure of that leaves them as
+// set here: nothing but speed changes).
+class AjustesDaCarga {
+public:
+    explicit AjustesDaCarga(Connection &db) : db_(db)
+    {
+        Query q(&db_);
+        q.SQL().SetText(u"SELECT current_setting('jit') AS JIT, current_setting('plan_cache_mode') AS PLANO,"
+                        u"       set_config('jit', 'off', false) AS JIT_AGORA,"
+                        u"       set_config('plan_cache_mode', 'force_generic_plan', false) AS PLANO_AGORA"_s);
+        q.Open();
+        jit_ = q.Fields(0).AsString();
+        plano_ = q.Fields(1).AsString();
+    }
+    ~AjustesDaCarga()
+    {
+        try {
+            Query q(&db_);
+            q.SQL().SetText(u"SELECT set_config('jit', :JIT, false), set_config('plan_cache_mode', :PLANO, false)"_s);
+            q.ParamByName(u"JIT"_s).SetAsString(jit_);
+            q.ParamByName(u"PLANO"_s).SetAsString(plano_);
+            q.Open();
+        } catch (const std::exception &) {
+        }
+    }
+
+private:
+    Q_DISABLE_COPY_MOVE(AjustesDaCarga)
+    Connection &db_;
+    QString jit_, plano_;
+};
 
 bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
 
@@ -242,6 +286,7 @@ void TdmInventario::AbreItens(const QString &codfil, const QString &sequen, int 
     q.SQL().SetText(SqlItens(ordem, somenteAtivos));
     q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    const AjustesDaCarga ajustes(*db_);
     q.Open();
     // only the last count and the reference are typed; DIFERE is written by the screen
     for (int i = 0; i < q.FieldCount(); ++i) {

@@ -5,6 +5,7 @@
 #include "platform/exception.h"
 
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 
@@ -190,6 +191,139 @@ TEST_F(Produtos, ChangesOfProductsGradeItemsPricesAndBatchesAreLogged)
     EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_lot WHERE seqlot = '         5' ORDER BY msglog")),
               (QStringList{"Inclusão", "LOTATI: T -> F"}));
     EXPECT_EQ(dbtest::Numero(G(), QStringLiteral("SELECT qtdest FROM tt_lot WHERE sequen = '         5'")), 3.0);
+}
+
+// The change log written by row, as the logs of products, grade items, prices and batches were
+// once written: the rows it writes go to copies of the log tables, so that the statement log and
+// it can be run on the same statements and compared.
+const char *const kLogPorLinha = R"SQL(
+CREATE TABLE ref_tl_pro (LIKE tl_pro);
+CREATE TABLE ref_tl_gra (LIKE tl_gra);
+CREATE TABLE ref_tl_pre (LIKE tl_pre);
+CREATE TABLE ref_tl_lot (LIKE tl_lot);
+CREATE FUNCTION ref_registra_log() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_msg text;
+  u record;
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    v_msg := 'Inclusão';
+  ELSE
+    v_msg := descreve_alteracao(to_jsonb(OLD), to_jsonb(NEW),
+                                CASE TG_TABLE_NAME WHEN 'tt_lot' THEN ARRAY['atu_em', 'qtdest']
+                                                   ELSE ARRAY['atu_em'] END);
+    IF v_msg IS NULL THEN
+      RETURN NULL;
+    END IF;
+  END IF;
+  u := usuario_da_sessao();
+  IF TG_TABLE_NAME = 'tt_pro' THEN
+    INSERT INTO ref_tl_pro (filmat, codmat, datope, msglog, filusu, codusu, coduid)
+    VALUES (NEW.filmat, NEW.codmat, localtimestamp(0), v_msg, u.filusu, u.codusu, u.coduid);
+  ELSIF TG_TABLE_NAME = 'tt_gra' THEN
+    INSERT INTO ref_tl_gra (filmat, codmat, codcor, codtam, datope, msglog, filusu, codusu, coduid)
+    VALUES (NEW.filmat, NEW.codmat, NEW.codcor, NEW.codtam, localtimestamp(0), v_msg, u.filusu, u.codusu, u.coduid);
+  ELSIF TG_TABLE_NAME = 'tt_pre' THEN
+    INSERT INTO ref_tl_pre (filpre, seqpre, datope, msglog, filusu, codusu)
+    VALUES (NEW.filpre, NEW.sequen, localtimestamp(0), v_msg, u.filusu, u.codusu);
+  ELSE
+    INSERT INTO ref_tl_lot (fillot, seqlot, datope, msglog, filusu, codusu, coduid)
+    VALUES (NEW.codfil, NEW.sequen, localtimestamp(0), v_msg, u.filusu, u.codusu, u.coduid);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER ref_log AFTER INSERT OR UPDATE ON tt_pro FOR EACH ROW EXECUTE FUNCTION ref_registra_log();
+CREATE TRIGGER ref_log AFTER INSERT OR UPDATE ON tt_gra FOR EACH ROW EXECUTE FUNCTION ref_registra_log();
+CREATE TRIGGER ref_log AFTER INSERT OR UPDATE ON tt_pre FOR EACH ROW EXECUTE FUNCTION ref_registra_log();
+CREATE TRIGGER ref_log AFTER INSERT OR UPDATE ON tt_lot FOR EACH ROW EXECUTE FUNCTION ref_registra_log();
+)SQL";
+
+const char *const kSemLogPorLinha = R"SQL(
+DROP TRIGGER ref_log ON tt_pro;
+DROP TRIGGER ref_log ON tt_gra;
+DROP TRIGGER ref_log ON tt_pre;
+DROP TRIGGER ref_log ON tt_lot;
+DROP FUNCTION ref_registra_log();
+DROP TABLE ref_tl_pro, ref_tl_gra, ref_tl_pre, ref_tl_lot;
+)SQL";
+
+TEST_F(Produtos, TheChangeLogWritesTheRowsTheRowByRowLogWrote)
+{
+    // prices and batches of products 174 and 175 to change
+    const QString base = QStringLiteral(
+        "INSERT INTO tt_tpr (codfil, codpre, despre) VALUES ('001', 31, 'LOG A'), ('001', 32, 'LOG B'), ('001', 33, 'LOG C');"
+        "INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, ultrea)"
+        " SELECT '001', t, filmat, codmat, codcor, codtam, 10 + codtam / 10.0, CASE WHEN t = 31 THEN 'R' END,"
+        "        CASE WHEN t = 32 THEN timestamp '2026-02-03 04:05:06' END"
+        "   FROM tt_gra CROSS JOIN generate_series(31, 32) t WHERE codmat IN ('  174', '  175');"
+        "INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, numlot, datval) VALUES"
+        " ('001', '       901', '001', '  174', 1, 11, 'L901', NULL),"
+        " ('001', '       902', '001', '  174', 1, 12, 'L902', timestamp '2027-01-01 00:00:00');");
+    struct Caso {
+        const char *oque;
+        const char *sql;
+        int linhas;   // log rows each log writes
+    };
+    const Caso casos[] = {
+        {"the rows of each table inserted together", "", 12},
+        {"many products, several columns each, texts with quotes and line breaks, empty values",
+         "UPDATE tt_pro SET desmat = desmat || ' O''X', espmat = E'A\\nB', refbas = NULL, valcon = 2.5,"
+         " datcad = timestamp '2026-05-06 07:08:09' WHERE codmat IN ('  174', '  175', '  177')", 3},
+        {"grade items: a value emptied, a number set, a text changed",
+         "UPDATE tt_gra SET locali = NULL, pesbru = 1.25, refpro = refpro || '-X' WHERE codmat = '  174'", 4},
+        {"prices: the value, the currency emptied or set, the time emptied",
+         "UPDATE tt_pre SET precov = precov * 2, codmoe = CASE WHEN codmoe IS NULL THEN 'D' END, ultrea = NULL"
+         " WHERE codpre IN (31, 32)", 10},
+        {"only the time of the change, or values set to what they were: nothing",
+         "UPDATE tt_pre SET atu_em = timestamp '2020-01-01 00:00:00', precov = precov WHERE codpre = 31", 0},
+        {"a batch's balance alone is no change of it; its other columns are",
+         "UPDATE tt_lot SET qtdest = qtdest + 5, lotati = CASE WHEN sequen = '       902' THEN 'F' ELSE lotati END,"
+         " datval = COALESCE(datval, timestamp '2028-02-02 00:00:00') WHERE sequen IN ('       901', '       902')", 2},
+        {"a statement that matches nothing", "UPDATE tt_pro SET desmat = 'NADA' WHERE codmat = '99999'", 0},
+        {"a price moved to another key in the statement that changes the others' values",
+         "UPDATE tt_pre SET sequen = CASE WHEN codpre = 31 AND codtam = 11 THEN sequen + 900000 ELSE sequen END,"
+         " precov = precov + 1 WHERE codpre = 31", 5},
+        {"an insert that meets a stored row updates it",
+         "INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov)"
+         " SELECT '001', 31, filmat, codmat, codcor, codtam, 99 FROM tt_gra WHERE codmat = '  174' AND codcor = 1"
+         " UNION ALL SELECT '001', 33, '001', '  175', 100, 100, 5"
+         " ON CONFLICT (filpre, codpre, filmat, codmat, codcor, codtam) DO UPDATE SET precov = EXCLUDED.precov", 3},
+        {"deletions are not logged", "DELETE FROM tt_pre WHERE codpre = 32", 0},
+        {"a column added to a table after the log was written is logged too",
+         "ALTER TABLE tt_gra ADD COLUMN extra_log numeric(9,2);"
+         "UPDATE tt_gra SET extra_log = 1.5, locali = 'Z9' WHERE codmat = '  177'", 2},
+    };
+    suite_->Exec(QString::fromUtf8(kLogPorLinha));
+    const auto fim = qScopeGuard([] { suite_->Exec(QString::fromUtf8(kSemLogPorLinha)); });
+    const QStringList logs{QStringLiteral("tl_pro"), QStringLiteral("tl_gra"), QStringLiteral("tl_pre"),
+                           QStringLiteral("tl_lot")};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.oque);
+        G().StartTransaction();
+        const auto desfaz = qScopeGuard([] { G().Rollback(); });
+        const auto limpa = [&] {
+            for (const QString &t : logs)
+                dbtest::Executa(G(), QStringLiteral("DELETE FROM %1; DELETE FROM ref_%1").arg(t));
+        };
+        limpa();
+        dbtest::Executa(G(), base);
+        if (*c.sql) {
+            limpa();
+            dbtest::Executa(G(), QString::fromUtf8(c.sql));
+        }
+        int linhas = 0;
+        for (const QString &t : logs) {
+            const QString diferentes = QStringLiteral(
+                "SELECT string_agg(lado || ' ' || linha, ' | ') FROM ("
+                " (SELECT 'só no log' AS lado, (x.*)::text AS linha FROM (SELECT * FROM %1 EXCEPT ALL SELECT * FROM ref_%1) x)"
+                " UNION ALL"
+                " (SELECT 'só no log por linha', (x.*)::text FROM (SELECT * FROM ref_%1 EXCEPT ALL SELECT * FROM %1) x)) d").arg(t);
+            EXPECT_EQ(dbtest::Texto(G(), QStringLiteral("(%1)").arg(diferentes)), QStringLiteral("<null>")) << t.toStdString();
+            linhas += int(dbtest::Numero(G(), QStringLiteral("SELECT count(*) FROM %1").arg(t)));
+        }
+        EXPECT_EQ(linhas, c.linhas);
+    }
 }
 
 TEST_F(Produtos, DictionaryViewListsTheColumnsOfTheOwnersTables)

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -555,6 +556,54 @@ TEST_F(QueryTest, MemoryTableHoldsRowsWithoutServer)
     t.First();
     EXPECT_EQ(t.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("n1"));
     EXPECT_EQ(t.RecordCount(), 3);
+}
+
+// A posted change leaves the rows shown as they now stand: in place on an unfiltered, unsorted
+// query (the cursor on it, the views told), out of view when it leaves the filter or its kind of
+// change is not shown, moved when the order sorts it elsewhere.
+TEST_F(QueryTest, APostedChangeShowsTheRowsAsTheyNowStand)
+{
+    struct Caso {
+        const char *oque;
+        std::function<void(Query &)> prepara;
+        int linha;          // the row changed (1-based, as shown)
+        const char *qtd;    // its new value
+        QStringList vistas; // the codes shown afterwards, in order
+        QString atual;      // the row the cursor is on
+    };
+    const auto codigo = [](Query &q) -> QString {
+        return q.FieldByName(u"filmat"_s).AsString() + u'/' + q.FieldByName(u"codmat"_s).AsString().trimmed();
+    };
+    const Caso casos[] = {
+        {"unfiltered and unsorted", [](Query &) {}, 2, "7", {u"001/1"_s, u"001/2"_s, u"002/1"_s}, u"001/2"_s},
+        {"leaving the filter", [](Query &q) { q.SetFilter(u"QTD IS NULL OR QTD < 5"_s); q.SetFiltered(true); },
+         1, "9", {u"002/1"_s}, u"002/1"_s},
+        {"sorted elsewhere", [](Query &q) { q.SetIndexFieldNames(u"QTD"_s); }, 1, "99",
+         {u"002/1"_s, u"001/1"_s, u"001/2"_s}, u"001/2"_s},
+        {"a change not shown", [](Query &q) { q.SetUpdateRecordTypes(true, false, true, false); }, 3, "4",
+         {u"001/1"_s, u"001/2"_s}, u"001/2"_s},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.oque);
+        Query q(&suite->Geral());
+        q.SetCachedUpdates(true);
+        q.SQL().Add(u"SELECT filmat, codmat, qtd FROM tq_pro ORDER BY filmat, codmat"_s);
+        q.Open();
+        c.prepara(q);
+        q.SetRecNo(c.linha);
+        int avisos = 0;
+        QObject::connect(&q, &Query::rowsChanged, [&avisos] { ++avisos; });
+        q.Edit();
+        q.FieldByName(u"qtd"_s).SetValue(QString::fromLatin1(c.qtd));
+        q.Post();
+        EXPECT_EQ(avisos, 1);
+        EXPECT_EQ(codigo(q), c.atual);
+        EXPECT_FALSE(q.Eof());
+        QStringList vistas;
+        for (q.First(); !q.Eof(); q.Next())
+            vistas << codigo(q);
+        EXPECT_EQ(vistas, c.vistas);
+    }
 }
 
 TEST_F(QueryTest, ReadOnlyFieldsRefuseTypingButTakeTheProgramsOwnWrites)

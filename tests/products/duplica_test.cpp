@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QRegularExpression>
 #include <QString>
 #include <QToolButton>
 #include <QTest>
@@ -267,6 +268,24 @@ TEST_F(DuplicaProdutoTest, AnItemLeftOutTakesNoneOfItsRowsAndTheProductSuggestio
     EXPECT_EQ(Linhas(u"tt_cxg"_s, nova, u"codcor = 2 AND codtam = 13"_s), 1);
     EXPECT_EQ(Linhas(u"tt_kit"_s, nova), 1);
     EXPECT_EQ(Linhas(u"tt_ean"_s, nova), 0);
+    // each item with the reference typed on its own row of the dialog, numbered in that order
+    EXPECT_EQ(Texto(u"SELECT string_agg(g.refpro, ',' ORDER BY g.sequen) FROM tt_gra g"
+                    u" JOIN tt_div d ON d.codite = g.codcor JOIN tt_sub s ON s.codite = g.codtam"
+                    u" WHERE g.filmat = '001' AND g.codmat = '"_s + nova + u"'"_s),
+              Texto(u"SELECT string_agg('PAR-' || (n - 1), ',' ORDER BY n) FROM (SELECT row_number() OVER"
+                    u" (ORDER BY d.orddiv, s.ordsub, d.nomite, s.nomite) AS n FROM tt_gra g"
+                    u" JOIN tt_div d ON d.codite = g.codcor JOIN tt_sub s ON s.codite = g.codtam"
+                    u" WHERE g.filmat = '001' AND g.codmat = '"_s + kCod + u"') i WHERE n > 1"_s));
+    // one statement per table, whichever items were chosen (the suggestions twice: the
+    // product's own and its items')
+    QStringList tabelas;
+    for (const QString &linha : form->mmLog->toPlainText().split(QRegularExpression(u"[\r\n\u2029]+"_s)))
+        if (linha.startsWith(u"INSERT INTO "_s))
+            tabelas << linha.trimmed();
+    EXPECT_EQ(tabelas.count(u"INSERT INTO tt_gra"_s), 1) << tabelas.join(u", "_s).toStdString();
+    EXPECT_EQ(tabelas.count(u"INSERT INTO tt_cxg"_s), 2) << tabelas.join(u", "_s).toStdString();
+    tabelas.removeAll(u"INSERT INTO tt_cxg"_s);
+    EXPECT_EQ(tabelas.removeDuplicates(), 0) << tabelas.join(u", "_s).toStdString();
 }
 
 TEST_F(DuplicaProdutoTest, CancelReturnsZeroAndTheCodeStaysUsed)

@@ -66,6 +66,7 @@ END $$;
 // The custom rows, laid again before each case: items P and M have theirs, G has none.
 const char *const kPersonalizados = R"(
 DROP TRIGGER IF EXISTS tg_falha ON tp_gra;
+UPDATE tp_lay SET podnul = 'T' WHERE codtab = 'PGRA';
 DELETE FROM tp_gra WHERE filmat = '001' AND codmat = '   80';
 DELETE FROM tp_pro WHERE filmat = '001' AND codmat = '   80';
 DELETE FROM tt_itp WHERE filmat = '001' AND codmat = '   80';
@@ -349,6 +350,34 @@ TEST_F(PersonalizadoTest, AFieldAnotherStationChangedSinceTheLoadRefusesTheSaveW
     dm->GradeTP->SetFiltered(false);
     ASSERT_TRUE(dm->GradeTP->Locate(u"CODTAM"_s, 11));
     EXPECT_EQ(dm->GradeTP->FieldByName(u"PESGRA"_s).AsFloat(), 9.0);
+}
+
+// The checks walk every item's custom row: an item whose fields are all empty loses its row, an
+// item missing a field that may not stay empty is told (the walk stops there); the panel still
+// shows the current item's row afterwards, not the last item the checks looked at.
+TEST_F(PersonalizadoTest, TheChecksLookAtEachItemsRowAndLeaveThePanelOnTheCurrentItem)
+{
+    Prepara(uR"(
+UPDATE tp_lay SET podnul = 'F' WHERE codtab = 'PGRA' AND nomcpo = 'OBSGRA';
+UPDATE tp_gra SET obsgra = NULL, pesgra = NULL, datgra = NULL WHERE codmat = '   80' AND codtam = 12;
+INSERT INTO tp_gra (filmat, codmat, codcor, codtam, obsgra, pesgra) VALUES ('001', '   80', 1, 13, NULL, 3);
+)"_s);
+    Item(11);
+    respostas.Queue(mb::IDYES);
+    Salva();
+    ASSERT_TRUE(tela->Edicao());
+    EXPECT_EQ(respostas.Texts().join(u" | "_s), u"Informe o Observação."_s);
+    EXPECT_EQ(B(u"SELECT count(*) FROM tp_gra WHERE codmat = '   80'"_s), u"3"_s);
+    // the panel: the current item's row
+    EXPECT_EQ(dm->Grade->FieldByName(u"CODTAM"_s).AsInteger(), 11);
+    EXPECT_EQ(dm->GradeTP->Filter(), u"CODCOR = 1 AND CODTAM = 11"_s);
+    EXPECT_EQ(W<QLineEdit>("OBSGRA")->text(), u"ALGODAO"_s);
+    // the empty row left the cache, the others stay
+    dm->GradeTP->SetFiltered(false);
+    QStringList tamanhos;
+    for (dm->GradeTP->First(); !dm->GradeTP->Eof(); dm->GradeTP->Next())
+        tamanhos << dm->GradeTP->FieldByName(u"CODTAM"_s).AsString();
+    EXPECT_EQ(tamanhos, (QStringList{u"11"_s, u"13"_s}));
 }
 
 // ---------------------------------------------------------------- production indexes

@@ -379,6 +379,38 @@ TEST_F(PrecosTest, PendingEditsAndATableAddedMeanwhileAreStoredOnceBySaveOnly)
     EXPECT_EQ(PrecosDoBanco(), u"1/12 1 21.9000,1/12 2 -,1/12 3 -,1/12 4 -,11/2 1 -,11/2 2 -,11/2 3 -,11/2 4 -"_s);
 }
 
+// The keys of the stored rows are read again only when a row was written since: showing the tab
+// again after another station wrote the rows of a table it added (nothing missing now) takes
+// their keys, so the completion adds no cached row for them; the screen shows them at the next
+// load, and a save writes them no second time.
+TEST_F(PrecosTest, ShowingTheTabAgainTakesTheRowsAnotherStationWroteSince)
+{
+    Prepara();
+    Item(1, 12);
+    Aba("tsTabelaPreco");
+    ASSERT_EQ(tela->ChavesPreco().size(), 6u);
+    // again with nothing written since: the same keys
+    Aba("tsTabelaPreco");
+    EXPECT_EQ(tela->ChavesPreco().size(), 6u);
+
+    estacao->ExecuteDirect(u"INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo) VALUES ('001', 4, 'BALCÃO', 'R', 0);"
+                           u"INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, codmoe, flgest, deside)"
+                           u" SELECT '001', 4, filmat, codmat, codcor, codtam, '0', 'T', 0 FROM tt_gra"
+                           u"  WHERE filmat = '001' AND codmat = '   80'"_s);
+    Aba("tsTabelaPreco");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(tela->ChavesPreco().size(), 8u);
+    EXPECT_TRUE(tela->ChavesPreco().count({u"001"_s, 4, u"001"_s, u"   80"_s, 11, 2}));
+    dm->Preco->SetFiltered(false);
+    EXPECT_EQ(dm->Preco->RecordCount(), 6);
+    EXPECT_FALSE(dm->Preco->UpdatesPending());
+
+    respostas.Queue(mb::IDYES);
+    Clica("btOk");
+    EXPECT_FALSE(tela->Edicao()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(PrecosDoBanco(), u"1/12 1 -,1/12 2 -,1/12 3 -,1/12 4 -,11/2 1 -,11/2 2 -,11/2 3 -,11/2 4 -"_s);
+}
+
 // Two stations show the price tab of one product at once: the second station's insert waits for
 // the first one's rows, passes over them, and both end with the same rows, without an error.
 TEST_F(PrecosTest, TwoStationsShowingTheTabAtOnceEndWithTheSameRows)

@@ -200,7 +200,7 @@ public:
     ScriptedAnswerer respostas;
 };
 
-TEST_F(ReplicaGradeTest, ChosenItemsReachEveryTargetOneStatementPerTableWithSixParts)
+TEST_F(ReplicaGradeTest, ChosenItemsReachEveryTargetOneStatementPerTable)
 {
     const bool ok = Replica([&] {
         Pesquisa();   // no name: the slow search is confirmed (first answer, Yes)
@@ -236,7 +236,7 @@ TEST_F(ReplicaGradeTest, ChosenItemsReachEveryTargetOneStatementPerTableWithSixP
     // no product outside the targets gains a row: the cap's input stays the source's item
     EXPECT_EQ(Linhas(u"tt_itp"_s, u"    3"_s), 1);
 
-    // per table one INSERT whose SELECT has a part per item and target
+    // per table one INSERT over the pairs of item and target
     QStringList comandos = form->mmLog->toPlainText().split(u';');
     comandos.removeAll(QString());
     for (QString &c : comandos)
@@ -246,7 +246,7 @@ TEST_F(ReplicaGradeTest, ChosenItemsReachEveryTargetOneStatementPerTableWithSixP
     QStringList tabelas;
     for (const QString &c : comandos) {
         tabelas << c.split(QRegularExpression(u"[\r\n\u2029]+"_s)).first().trimmed();
-        EXPECT_EQ(c.count(u"UNION ALL"_s), 5) << c.left(60).toStdString();
+        EXPECT_FALSE(c.contains(u"UNION ALL"_s)) << c.left(60).toStdString();
     }
     EXPECT_EQ(tabelas.removeDuplicates(), 0) << tabelas.join(u", "_s).toStdString();
     EXPECT_TRUE(tabelas.contains(u"INSERT INTO tt_loja_extra"_s)) << tabelas.join(u", "_s).toStdString();

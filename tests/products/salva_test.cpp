@@ -413,6 +413,19 @@ TEST_F(SalvaTest, ARowAnotherStationChangedSinceTheLoadRefusesTheSaveWithNothing
              ASSERT_TRUE(Vai(dm->Grade, "CODTAM", 12));
              Poe(dm->Grade, "MARKUP", 30);
          }},
+        // the price's value changed here, another of its columns there: the row as read is gone
+        {"another column of the price changed there",
+         u"UPDATE tt_pre SET desmax = 5 WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s, [] {}},
+        {"an empty column of the price filled there",
+         u"UPDATE tt_pre SET multip = 2 WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s, [] {}},
+        {"the price removed there, changed here",
+         u"DELETE FROM tt_pre WHERE filmat = '001' AND codmat = '   70' AND codtam = 11"_s, [] {}},
+        {"a sales reference changed there, removed here",
+         u"UPDATE tt_ean SET usoean = (SELECT MAX(codtab) FROM td_ean) WHERE filmat = '001' AND codmat = '   70'"_s,
+         [this] {
+             dm->RefVenda->First();
+             dm->RefVenda->Delete();
+         }},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.mudanca);
@@ -434,6 +447,76 @@ TEST_F(SalvaTest, ARowAnotherStationChangedSinceTheLoadRefusesTheSaveWithNothing
         ASSERT_TRUE(Vai(dm->Preco, "CODTAM", 11));
         EXPECT_EQ(C(dm->Preco, "PRECOV").AsFloat(), 12.5);
     }
+}
+
+// Each list's changed rows of one kind are written by one statement, whatever their number: the
+// server sees one UPDATE of the prices, of the grade items and of the stock rows for two rows
+// each, one INSERT of the new similar item, and the rows each statement wrote.
+TEST_F(SalvaTest, EachListWritesItsRowsOfOneKindInOneStatement)
+{
+    suite->Exec(uR"(
+CREATE TABLE IF NOT EXISTS tw_instrucoes (tabela text, operacao text, linhas bigint);
+TRUNCATE tw_instrucoes;
+CREATE OR REPLACE FUNCTION tw_conta_instrucao() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  v_linhas bigint;
+BEGIN
+  IF TG_OP = 'DELETE' THEN
+    SELECT count(*) INTO v_linhas FROM antigas;
+  ELSE
+    SELECT count(*) INTO v_linhas FROM novas;
+  END IF;
+  IF v_linhas > 0 THEN
+    INSERT INTO tw_instrucoes VALUES (TG_TABLE_NAME, TG_OP, v_linhas);
+  END IF;
+  RETURN NULL;
+END $$;
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['tt_pre', 'tt_gra', 'tt_sal', 'tt_sim'] LOOP
+    EXECUTE format('CREATE TRIGGER tw_conta_i AFTER INSERT ON %I REFERENCING NEW TABLE AS novas'
+                   ' FOR EACH STATEMENT EXECUTE FUNCTION tw_conta_instrucao()', t);
+    EXECUTE format('CREATE TRIGGER tw_conta_u AFTER UPDATE ON %I REFERENCING NEW TABLE AS novas'
+                   ' FOR EACH STATEMENT EXECUTE FUNCTION tw_conta_instrucao()', t);
+  END LOOP;
+END $$;
+)"_s);
+    const auto remove = qScopeGuard([] {
+        suite->Exec(u"DO $$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY['tt_pre', 'tt_gra', 'tt_sal', 'tt_sim'] LOOP"
+                    u" EXECUTE format('DROP TRIGGER tw_conta_i ON %I', t); EXECUTE format('DROP TRIGGER tw_conta_u ON %I', t);"
+                    u" END LOOP; END $$"_s);
+    });
+    Prepara();
+    MudaTudo();
+    // every price, grade item and stock row changed
+    for (Query *q : {dm->Preco, dm->Grade, dm->qr_Estoque}) {
+        q->SetFiltered(false);
+        for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            if (q == dm->Preco)
+                C(q, "PRECOV").SetValue(C(q, "CODTAM").AsInteger());
+            else if (q == dm->Grade)
+                C(q, "MARKUP").SetValue(C(q, "CODTAM").AsInteger());
+            else
+                C(q, "LOCAL1").SetValue(QString(u"L"_s + C(q, "CODTAM").AsString()));
+            q->Post();
+        }
+    }
+    suite->Exec(u"TRUNCATE tw_instrucoes"_s);
+    Clica("btOk");
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_EQ(B(u"SELECT string_agg(tabela || ' ' || operacao || ' ' || linhas, ', ' ORDER BY tabela, operacao)"
+                u"  FROM tw_instrucoes"_s),
+              u"tt_gra UPDATE 2, tt_pre UPDATE 2, tt_sal UPDATE 2, tt_sim INSERT 1"_s);
+    EXPECT_EQ(B(u"SELECT string_agg(codtam || '=' || precov::int || '/' || (SELECT markup::int FROM tt_gra g"
+                u"  WHERE g.filmat = p.filmat AND g.codmat = p.codmat AND g.codcor = p.codcor AND g.codtam = p.codtam)"
+                u"  || '/' || (SELECT local1 FROM tt_sal s WHERE s.codfil = '001' AND s.filmat = p.filmat"
+                u"  AND s.codmat = p.codmat AND s.codcor = p.codcor AND s.codtam = p.codtam AND s.codmul = 0), ','"
+                u"  ORDER BY codtam) FROM tt_pre p WHERE p.filmat = '001' AND p.codmat = '   70'"_s),
+              u"11=11/11/L11,12=12/12/L12"_s);
 }
 
 // At start-up the program routes every dataset's update errors to the database-error form, which

@@ -334,6 +334,55 @@ TEST_F(InventarioTest, LoadsByTheNumberPaddedWithBlanksAndOnlyTheWorkBranchEdits
     }
 }
 
+// Each item shows the quantity in transit to the inventory's branch: its purchase items still in
+// transit, of every sub-stock for an inventory of every sub-stock, else of its own; not those
+// entered or cancelled, nor those bound for another branch.
+TEST_F(InventarioTest, EachItemShowsTheQuantityInTransitToItsBranch)
+{
+    Cria(u"62"_s, {{11, u"5"_s, u""_s, u""_s}, {12, u"5"_s, u""_s, u""_s}, {13, u"5"_s, u""_s, u""_s}});
+    suite->Exec(u"INSERT INTO tt_com (codfil, sequen, filfor, codfor, datope, datcmp) VALUES"
+                " ('001', '     TRA62', '001', '     1', localtimestamp(0), localtimestamp(0)),"
+                " ('002', '     TRA62', '001', '     1', localtimestamp(0), localtimestamp(0));"
+                "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, sitmov) VALUES"
+                " ('001', '     TRA62', 1, '001', '    2', 3, 11, 0, 2, 'T'),"
+                " ('001', '     TRA62', 2, '001', '    2', 3, 11, 1, 3, 'T'),"
+                " ('001', '     TRA62', 3, '001', '    2', 3, 12, 0, 4, 'C'),"
+                " ('002', '     TRA62', 1, '001', '    2', 3, 13, 0, 7, 'T');"_s);
+    const auto limpa = qScopeGuard([] {
+        suite->Exec(u"DELETE FROM tt_ico WHERE sequen = '     TRA62'; DELETE FROM tt_com WHERE sequen = '     TRA62';"_s);
+    });
+    const auto emTransito = [this] {
+        QStringList v;
+        for (Itens().First(); !Itens().Eof(); Itens().Next())
+            v << Itens().FieldByName(u"CODTAM"_s).AsString() + u"="_s
+                     + QString::number(Itens().FieldByName(u"EM_TRANSITO"_s).AsFloat());
+        v.sort();
+        return v;
+    };
+    struct Caso {
+        const char *codmul;
+        QStringList esperado;
+    } casos[] = {
+        {"NULL", {u"11=5"_s, u"12=0"_s, u"13=0"_s}},   // every sub-stock
+        {"1", {u"11=3"_s, u"12=0"_s, u"13=0"_s}},      // sub-stock 1 alone
+    };
+    const auto compilacao = [] {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"SELECT current_setting('jit') || '/' || current_setting('plan_cache_mode')"_s);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const QString antes = compilacao();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codmul);
+        suite->Exec(u"UPDATE tt_inv SET codmul = %1 WHERE codfil = '001' AND sequen = '%2'"_s.arg(QString::fromLatin1(c.codmul), Seq(u"62"_s)));
+        dm->AbreItens(u"001"_s, Seq(u"62"_s), 0, 0, false);
+        EXPECT_EQ(emTransito(), c.esperado);
+        // the load leaves the session's settings as it found them
+        EXPECT_EQ(compilacao(), antes);
+    }
+}
+
 TEST_F(InventarioTest, TheDifferenceFollowsTheTypedCountAndANegativeCountIsRefused)
 {
     Cria(seq, {{11, u"7"_s, u"5"_s, u""_s}, {12, u"4"_s, u""_s, u""_s}});

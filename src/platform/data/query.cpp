@@ -1244,7 +1244,13 @@ void Query::Post()
     // the rows show the posted row before the state is told: a grid keeps the line it showed
     // for a new row as that row's
     endEdit(false);
-    rebuildView(rowIndex);
+    // A changed row of an unfiltered, unsorted query that stays visible keeps its place among
+    // the same rows: the views are told without building the list of rows again.
+    if (!inserting && !filtered_ && indexFieldNames_.isEmpty() && rowVisible(rowIndex)) {
+        Q_EMIT rowsChanged();
+    } else {
+        rebuildView(rowIndex);
+    }
     if (!view_.empty()) {
         bof_ = eof_ = false;
     }

@@ -975,7 +975,7 @@ TEST_F(InventarioTest, AnItemShowsWithItsGradeItemsUnitElseItsProducts)
     Item antigo = novo;
     antigo.codmat = u"  964"_s;
     Cria(seq, {novo, antigo});
-    const auto unidades = [this](Query &q) {
+    const auto unidades = [](Query &q) {
         QStringList u;
         for (q.First(); !q.Eof(); q.Next())
             u << q.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' + q.FieldByName(u"UNIMED"_s).AsString();

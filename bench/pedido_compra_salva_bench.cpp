@@ -376,6 +376,11 @@ void PedidoCompraSalva(benchmark::State &state)
             break;
         }
         const QString numped = tela->dm->Pedido->FieldByName(u"NUMPED"_s).AsString();
+        if (rodada == 0 && tela->idasPorItem.size() >= size_t(kItens))
+            std::fprintf(stderr, "entrada de %d itens: idas ao servidor do 2º item %llu, do 150º %llu, do 300º %llu\n", kItens,
+                         static_cast<unsigned long long>(tela->idasPorItem[1]),
+                         static_cast<unsigned long long>(tela->idasPorItem[149]),
+                         static_cast<unsigned long long>(tela->idasPorItem[kItens - 1]));
         state.ResumeTiming();
 
         const quint64 idasAntes = c.RoundTrips();
@@ -427,9 +432,6 @@ void PedidoCompraSalva(benchmark::State &state)
         if (!salvou || tela->frm->EmEdicao)
             break;
     }
-    const auto idaDoItem = [&tela](int n) {
-        return static_cast<unsigned long long>(tela && int(tela->idasPorItem.size()) >= n ? tela->idasPorItem[n - 1] : 0);
-    };
     // (Mediana takes nanoseconds and gives milliseconds: the counts come back as they were)
     const double idasMediana = Mediana(idas) * 1e6;
     state.counters["salva_ms"] = Mediana(tSalva);
@@ -445,14 +447,12 @@ void PedidoCompraSalva(benchmark::State &state)
                  "  gravado: %s\n"
                  "  INSERT de várias linhas por tabela, numa ida: %.1f ms (%s); razão %.1f\n"
                  "  sem reservas à espera: %.1f ms, %.0f idas\n"
-                 "  (entrada do pedido na tela, fora da medida: %.1f s; idas ao servidor do 2º item %llu, do 150º %llu, "
-                 "do 300º %llu)\n",
+                 "  (entrada do pedido na tela, fora da medida: %.1f s)\n",
                  kItens, qPrintable(kFornecedor), tSalva.size(), qPrintable(cargaAntes), qPrintable(Carga()),
                  Mediana(tSalva), idasMediana, idasMediana > 0 ? Mediana(tSalva) / idasMediana : 0.0, primeira,
                  static_cast<unsigned long long>(idasPrimeira), qPrintable(gravado), Mediana(tInsercao),
                  qPrintable(copiado), state.counters["razao"].value, Mediana(tSemReservas),
-                 Mediana(idasSemReservas) * 1e6, Mediana(tEntrada) / 1000.0, idaDoItem(2), idaDoItem(150),
-                 idaDoItem(kItens));
+                 Mediana(idasSemReservas) * 1e6, Mediana(tEntrada) / 1000.0);
     // the plans of what each item's reservations run
     a.PoeReservas();
     ImprimePlano(&c, "reservas de um item (VinculaEncomendasItensPedido)",

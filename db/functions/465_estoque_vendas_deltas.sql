@@ -402,28 +402,42 @@ BEGIN
      WHERE x.dia IS NOT NULL),
   atu AS (
     UPDATE tr_mov t
-       SET qtdout = t.qtdout + COALESCE(y.qtdout, 0), vlrout = t.vlrout + COALESCE(y.vlrout, 0),
-           qtdven = t.qtdven + COALESCE(y.qtdven, 0), vlrven = t.vlrven + COALESCE(y.vlrven, 0),
-           venfis = t.venfis + COALESCE(y.venfis, 0), venfin = t.venfin + COALESCE(y.venfin, 0),
-           qtdcom = t.qtdcom + COALESCE(y.qtdcom, 0), vlrcom = t.vlrcom + COALESCE(y.vlrcom, 0),
-           nummov = t.nummov + COALESCE(y.nummov, 0), salant = t.salant + y.antes
-      FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, e.dia AS tocado,
-                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin, e.qtdcom, e.vlrcom, e.nummov,
-                   COALESCE((SELECT sum(p.qtd) FROM d p
-                              WHERE p.codfil = m.codfil AND p.codmul = m.codmul AND p.filmat = m.filmat
-                                AND p.codmat = m.codmat AND p.codcor = m.codcor AND p.codtam = m.codtam
-                                AND p.dia < m.datmov), 0) AS antes
-              FROM d f
-              JOIN tr_mov m ON m.codfil = f.codfil AND m.codmul = f.codmul AND m.filmat = f.filmat
-                           AND m.codmat = f.codmat AND m.codcor = f.codcor AND m.codtam = f.codtam
-                           AND m.datmov >= f.dia
-              LEFT JOIN d e ON e.codfil = m.codfil AND e.codmul = m.codmul AND e.filmat = m.filmat
-                           AND e.codmat = m.codmat AND e.codcor = m.codcor AND e.codtam = m.codtam
-                           AND e.dia = m.datmov
-             WHERE f.ordem = 1 AND f.ultimo >= f.dia) y
-     WHERE t.codfil = y.codfil AND t.codmul = y.codmul AND t.filmat = y.filmat AND t.codmat = y.codmat
-       AND t.codcor = y.codcor AND t.codtam = y.codtam AND t.datmov = y.datmov
-       AND (y.tocado IS NOT NULL OR y.antes <> 0)
+       SET qtdout = t.qtdout + CASE WHEN y.mesmo_dia THEN y.qtdout ELSE 0 END,
+           vlrout = t.vlrout + CASE WHEN y.mesmo_dia THEN y.vlrout ELSE 0 END,
+           qtdven = t.qtdven + CASE WHEN y.mesmo_dia THEN y.qtdven ELSE 0 END,
+           vlrven = t.vlrven + CASE WHEN y.mesmo_dia THEN y.vlrven ELSE 0 END,
+           venfis = t.venfis + CASE WHEN y.mesmo_dia THEN y.venfis ELSE 0 END,
+           venfin = t.venfin + CASE WHEN y.mesmo_dia THEN y.venfin ELSE 0 END,
+           qtdcom = t.qtdcom + CASE WHEN y.mesmo_dia THEN y.qtdcom ELSE 0 END,
+           vlrcom = t.vlrcom + CASE WHEN y.mesmo_dia THEN y.vlrcom ELSE 0 END,
+           nummov = t.nummov + CASE WHEN y.mesmo_dia THEN y.nummov ELSE 0 END, salant = t.salant + y.antes
+      FROM (-- the touched days and the summaries from the first touched day of each balance row on,
+            -- in the order of the days (a touched day before the summary of that day): each summary
+            -- takes the change of the touched days before it and that of its own day
+            SELECT u.linha, u.tipo,
+                   COALESCE(lag(u.tipo) OVER w = 0 AND lag(u.dia) OVER w = u.dia, false) AS mesmo_dia,
+                   COALESCE(sum(u.qtd) OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                     - CASE WHEN lag(u.tipo) OVER w = 0 AND lag(u.dia) OVER w = u.dia
+                            THEN COALESCE(lag(u.qtd) OVER w, 0) ELSE 0 END AS antes,
+                   lag(u.qtdout) OVER w AS qtdout, lag(u.vlrout) OVER w AS vlrout,
+                   lag(u.qtdven) OVER w AS qtdven, lag(u.vlrven) OVER w AS vlrven,
+                   lag(u.venfis) OVER w AS venfis, lag(u.venfin) OVER w AS venfin,
+                   lag(u.qtdcom) OVER w AS qtdcom, lag(u.vlrcom) OVER w AS vlrcom,
+                   lag(u.nummov) OVER w AS nummov
+              FROM (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, 0 AS tipo, d.qtd,
+                           d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.qtdcom, d.vlrcom, d.nummov,
+                           NULL::tid AS linha
+                      FROM d
+                    UNION ALL
+                    SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, 1, NULL, NULL,
+                           NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.ctid
+                      FROM d f
+                      JOIN tr_mov m ON m.codfil = f.codfil AND m.codmul = f.codmul AND m.filmat = f.filmat
+                                   AND m.codmat = f.codmat AND m.codcor = f.codcor AND m.codtam = f.codtam
+                                   AND m.datmov >= f.dia
+                     WHERE f.ordem = 1 AND f.ultimo >= f.dia) u
+            WINDOW w AS (PARTITION BY u.codfil, u.codmul, u.filmat, u.codmat, u.codcor, u.codtam ORDER BY u.dia, u.tipo)) y
+     WHERE t.ctid = y.linha AND y.tipo = 1 AND (y.mesmo_dia OR y.antes <> 0)
     RETURNING 1)
   INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
                       qtdven, vlrven, venfis, venfin, qtdcom, vlrcom, nummov, filico, seqico, numico, filfre,

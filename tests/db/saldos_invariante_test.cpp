@@ -553,7 +553,9 @@ TEST_F(SaldosInvariante, ABalanceRowNotThereIsBuiltWholeByTheFirstDocumentNaming
 
     // one station: an entry, then a sale line the day before it
     remove();
-    const double antes = dbtest::Valor(G(), u"SELECT COALESCE(sum(qtdmov), 0) FROM tt_lan WHERE "_s + chave).toDouble();
+    // what the documents already there hold (the mix may have run before)
+    const double antes = dbtest::Valor(G(), u"SELECT COALESCE(sum(qtdmov), 0) FROM movimentos_saldo('002', '001', '  175', "
+                                             "100, 100) WHERE codmul = 1"_s).toDouble();
     lanca(G(), "2026-05-12 10:00", 5);
     EXPECT_EQ(saldo(), antes + 5);
     remove();

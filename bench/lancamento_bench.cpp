@@ -3,7 +3,9 @@
 // TLancamentoEstoque, timed by stage (the row checks, the stock sufficiency, the locks of the
 // balance rows, the one statement that writes the 300 rows with the balance triggers, the
 // commit), the statement beside the same 300 rows written by the same one statement into a copy
-// of TT_LAN without triggers and into one with TT_LAN's five foreign keys, in the same run;
+// of TT_LAN without triggers and into one with TT_LAN's five foreign keys, and beside what the
+// balance triggers must write besides (the 200 balance rows and their 200 daily summaries, each
+// updated by one statement), in the same run;
 // a session's first exit beside its second and beside a new session's first row into the keyed
 // copy; one exit of an item with a long history and of one with a short one, each beside its
 // copy; one sale line of each beside an exit of each; one purchase line of each and its invoice
@@ -161,7 +163,8 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
         state.SkipWithError("a loja não tem 100 itens com estoque na filial 001");
         return;
     }
-    std::vector<qint64> verificacoes, suficiencia, travas, insercao, gravacao, copia, copiaChaves;
+    std::vector<qint64> verificacoes, suficiencia, travas, insercao, gravacao, copia, copiaChaves, atualizaSaldos,
+        atualizaResumos;
     int n = 0;
     // the server's day: the user's entry-date window is counted on the server's clock
     Query hoje(l.geral);
@@ -227,6 +230,27 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
             (tabela == u"bench_lan"_s ? copia : copiaChaves).push_back(relogio.nsecsElapsed());
             unidade.Commit();
         }
+        // what the balance triggers must write besides: the rows' balance rows and their daily
+        // summaries of the day, each by one statement, in a transaction undone afterwards
+        {
+            UnitOfWork desfeita(*l.geral);
+            const QString chaves = u"(SELECT DISTINCT codfil, codmul, filmat, codmat, codcor, codtam, date_trunc('day', datmov) AS dia"
+                                   "   FROM JSONB_POPULATE_RECORDSET(NULL::TT_LAN, CAST(:LINHAS AS JSONB))) k"_s;
+            for (const bool resumos : {false, true}) {
+                Query upd(l.geral);
+                upd.SQL().SetText(
+                    resumos ? u"UPDATE tr_mov t SET nummov = t.nummov + 0 FROM "_s + chaves
+                                  + u" WHERE t.codfil = k.codfil AND t.codmul = k.codmul AND t.filmat = k.filmat"
+                                    " AND t.codmat = k.codmat AND t.codcor = k.codcor AND t.codtam = k.codtam AND t.datmov = k.dia"_s
+                            : u"UPDATE tt_sal t SET qtdest = t.qtdest + 0 FROM "_s + chaves
+                                  + u" WHERE t.codfil = k.codfil AND t.codmul = k.codmul AND t.filmat = k.filmat"
+                                    " AND t.codmat = k.codmat AND t.codcor = k.codcor AND t.codtam = k.codtam"_s);
+                upd.ParamByName(u"LINHAS"_s).SetAsString(json);
+                relogio.start();
+                upd.ExecSQL();
+                (resumos ? atualizaResumos : atualizaSaldos).push_back(relogio.nsecsElapsed());
+            }
+        }
     }
     state.counters["verificacoes_ms"] = Mediana(verificacoes);
     state.counters["suficiencia_ms"] = Mediana(suficiencia);
@@ -235,6 +259,8 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
     state.counters["commit_ms"] = Mediana(gravacao);
     state.counters["copia_ms"] = Mediana(copia);
     state.counters["copia_com_chaves_ms"] = Mediana(copiaChaves);
+    state.counters["saldos_ms"] = Mediana(atualizaSaldos);
+    state.counters["resumos_ms"] = Mediana(atualizaResumos);
     state.counters["insercao_por_copia_com_chaves"] =
         Mediana(copiaChaves) > 0 ? Mediana(insercao) / Mediana(copiaChaves) : 0;
 }

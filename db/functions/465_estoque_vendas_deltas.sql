@@ -146,26 +146,21 @@ BEGIN
      WHERE sal.codfil = t.codfil AND sal.filmat = t.filmat AND sal.codmat = t.codmat
        AND sal.codcor = t.codcor AND sal.codtam = t.codtam AND sal.codmul = t.codmul
     RETURNING sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam)
-  SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM s) INTO v_saldos, v_movidos;
+  SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM s),
+         -- the keys of those moved, read only when some are missing
+         CASE WHEN (SELECT count(*) FROM s) < (SELECT count(*) FROM k)
+              THEN (SELECT array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam, NULL, NULL, NULL,
+                                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
+                                         NULL)::movimento_dia) FROM s) END
+    INTO v_saldos, v_movidos, v_chaves;
   IF v_saldos = 0 THEN
     RETURN;
   END IF;
 
   IF v_movidos < v_saldos THEN
-    -- Some are missing: those moved, by key; the missing ones the database can hold (its branch,
-    -- sub-stock and grade item there) created in key order, those another session created
-    -- meanwhile (it is waited for) locked and moved now, then the new ones rebuilt whole.
-    SELECT array_agg(ROW(sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, NULL, NULL,
-                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
-                         NULL)::movimento_dia)
-      INTO v_chaves
-      FROM (SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam
-              FROM unnest(p_movs) x
-              LEFT JOIN tt_sub sub ON sub.codite = x.codtam
-              LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub) k
-      JOIN tt_sal sal
-        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul;
+    -- Some are missing: the missing ones the database can hold (its branch, sub-stock and grade
+    -- item there) created in key order, those another session created meanwhile (it is waited
+    -- for) locked and moved now, then the new ones rebuilt whole.
     WITH ins AS (
       INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
       SELECT DISTINCT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam), x.codmul

@@ -11,8 +11,12 @@
 // without one (searching values of the new items); the added items are removed at the end.
 // The plans' scans and indexes are printed with the figures. Then a word put in 200,000 items by
 // renaming one colour of the five (the rename timed, beside the same statement with the
-// triggers off), searched through the dialog: the time to its first page of rows and to the
-// next page, beside plain selects of the same items by the colour (a page of them, and all).
+// triggers off), searched through the dialog: the time to its first page of rows (warm and on a
+// new session, with its planning and execution at the server) and to pages 2, 10 and 40,
+// beside plain selects of its first 300 items in the search's order by the search's condition
+// and by the colour, each warm and on a new session. Then a word in 20,000 items: its first
+// page and "Marcar todos", beside plain selects of its keys, of its items with the grid's
+// columns and of its first 300 items, with the plans.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
 // Run only these with: bench/run.sh --benchmark_filter=Grade
 #include "conexoes_sessao.h"
@@ -433,15 +437,46 @@ void BM_GradeRenomeiaCor(benchmark::State &state)
 BENCHMARK(BM_GradeRenomeiaCor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // "listrada" typed in "Palavras associadas ao produto", Pesquisar: the time until the dialog
-// shows its first page, and until the grid read page 2, page 10 and page 40 (each page read when
-// the grid reaches the last row read); then the first page on a new server session. Beside them,
-// in the same run, plain selects: the same first 300 items in the search's order (the product
-// name index walked, the colour checked), warm and on a new session; 300 items of the colour by
-// key; all the items of the colour.
+// shows its first page (searched again and again, each time from a result of one page), and
+// until the grid read page 2, page 10 and page 40 (each page read when the grid reaches the last
+// row read); then the first page on a new server session, with its statement's planning and
+// execution (EXPLAIN ANALYZE) on a new session and warm, and the server's guess whether the word
+// is common (the call before the search) on a new session and warm. Beside them, in the same
+// run, plain selects of the first 300 items in the search's order, each on a new session and
+// warm: by the search's own condition (the word in the item's product texts, colour, size or
+// brand, as produtos_nomes_item tells it, LIMIT 300), and by the condition that picks the same
+// rows straight away (the colour); 300 items of the colour by key; all the items of the colour.
 PrimeiraPagina g_comum;
-std::vector<qint64> g_pagina2, g_pagina10, g_pagina40, g_sessaoNova, g_sessaoNovaSimples, g_mesmasSimples;
+std::vector<qint64> g_pagina2, g_pagina10, g_pagina40, g_sessaoNova;
+// the plain selects (new session, warm) and the guess (new session, warm)
+std::vector<qint64> g_condicaoNova, g_condicaoQuente, g_mesmasNova, g_mesmasQuente, g_comunsNova, g_comunsQuente;
+// the first page's statement at the server: planning and execution (EXPLAIN ANALYZE), and the
+// whole call, on a new session and warm
+struct Explicado {
+    std::vector<qint64> planejamento, execucao, chamada;
+};
+Explicado g_explicaNova, g_explicaQuente;
 QString g_textoComum;
 QList<std::pair<QString, QString>> g_parametrosComum, g_parametrosPagina40;
+
+// The first 300 items of the word in the search's order, by the search's condition written as
+// one plain select: the word (:W) in the item's product texts, colour, size or brand.
+const char *const kCondicaoPesquisa = R"SQL(
+SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE AS DIVISAO, SB.NOMITE AS SUBDIVISAO, PRO.REFBAS, PRE.PRECOV,
+       GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
+  JOIN TT_DIV DV ON DV.CODITE = GRA.CODCOR JOIN TT_SUB SB ON SB.CODITE = GRA.CODTAM
+  JOIN TT_PRE PRE ON PRE.FILMAT = GRA.FILMAT AND PRE.CODMAT = GRA.CODMAT AND PRE.CODCOR = GRA.CODCOR
+   AND PRE.CODTAM = GRA.CODTAM AND PRE.FILPRE = '001' AND PRE.CODPRE = 1
+ WHERE produtos_nomes_item(produtos_nomes_padrao(produtos_nomes_dobra(:W)), :W, true, PRO.DESMAT, PRO.ESPMAT,
+                         PRO.FILMAR, PRO.CODMAR, PRO.ITEMAR, GRA.CODCOR, GRA.CODTAM,
+                         produtos_nomes_cores(produtos_nomes_padrao(produtos_nomes_dobra(:W)), :W, true),
+                         produtos_nomes_tamanhos(produtos_nomes_padrao(produtos_nomes_dobra(:W)), :W, true),
+                         produtos_nomes_marcas(produtos_nomes_padrao(produtos_nomes_dobra(:W)), :W, true))
+ ORDER BY (PRO.DESMAT IS NULL), COALESCE(PRO.DESMAT, ''), (PRO.ESPMAT IS NULL), COALESCE(PRO.ESPMAT, ''),
+          DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+ LIMIT 300
+)SQL";
 
 // The first 300 striped items in the search's order, read plainly.
 const char *const kMesmasTrezentas = R"SQL(
@@ -461,6 +496,33 @@ void SessaoNova()
     a.db->Open(testdb::params(a.banco));
 }
 
+// EXPLAIN (ANALYZE, SUMMARY) of a statement with its values on the dialog's connection: the
+// server's planning and execution times and the whole call (nanoseconds), and the plan's lines.
+QStringList Explica(const QString &texto, const QList<std::pair<QString, QString>> &valores, Explicado &r)
+{
+    Query q(amb().db);
+    q.SQL().SetText(u"EXPLAIN (ANALYZE, SUMMARY) "_s + texto);
+    for (const auto &[n, v] : valores)
+        if (Param *p = q.FindParam(n))
+            p->SetAsString(v);
+    QElapsedTimer relogio;
+    relogio.start();
+    q.Open();
+    QStringList plano;
+    for (q.First(); !q.Eof(); q.Next())
+        plano << q.Fields(0).AsString();
+    r.chamada.push_back(relogio.nsecsElapsed());
+    for (const QString &linha : plano) {
+        const QString l = linha.trimmed();
+        const auto ms = [&l] { return qint64(l.section(u' ', 2, 2).toDouble() * 1e6); };
+        if (l.startsWith(u"Planning Time:"_s))
+            r.planejamento.push_back(ms());
+        else if (l.startsWith(u"Execution Time:"_s))
+            r.execucao.push_back(ms());
+    }
+    return plano;
+}
+
 void BM_GradePalavraComum(benchmark::State &state)
 {
     Ambiente &a = amb();
@@ -470,6 +532,7 @@ void BM_GradePalavraComum(benchmark::State &state)
     for (auto _ : state) {
         NoDialogo([&] { form->LocalizaGrade(nada); }, [&] {
             auto *edicao = form->findChild<QLineEdit *>(u"edFonetica"_s);
+            // the first page, each search from the one page of the search before
             for (int vez = 0; vez < kValores; ++vez) {
                 edicao->setText(vez % 2 ? u"LISTRADA"_s : u"listrada"_s);
                 a.respostas->Clear();
@@ -481,28 +544,41 @@ void BM_GradePalavraComum(benchmark::State &state)
                 r.linhas = q.Active() ? q.RecordCount() : 0;
                 g_textoComum = form->TextoPesquisa();
                 g_parametrosComum = Parametros(q);
-                // the grid at its last row: the next page, up to page 40
-                if (vez < 3) {
-                    for (int pagina = 2; pagina <= 40; ++pagina) {
-                        relogio.restart();
-                        QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
-                        QApplication::processEvents();
-                        const qint64 t = relogio.nsecsElapsed();
-                        if (pagina == 2) {
-                            r.seguinte.push_back(t);
-                            g_pagina2.push_back(t);
-                        } else if (pagina == 10) {
-                            g_pagina10.push_back(t);
-                        } else if (pagina == 40) {
-                            g_pagina40.push_back(t);
-                            g_parametrosPagina40 = Parametros(q);
-                        }
-                    }
-                    if (q.RecordCount() != 40 * 300)
-                        std::fprintf(stderr, "  palavra comum: %d linhas lidas em 40 páginas\n", q.RecordCount());
-                }
             }
-            // on a new session each: the search's first page, and the plain select of the same rows
+            // the grid at its last row: the next page, up to page 40
+            for (int vez = 0; vez < 3; ++vez) {
+                edicao->setText(u"listrada"_s);
+                form->Pesquisar();
+                Query &q = a.dm->qrDin_Grade();
+                QElapsedTimer relogio;
+                for (int pagina = 2; pagina <= 40; ++pagina) {
+                    relogio.restart();
+                    QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
+                    QApplication::processEvents();
+                    const qint64 t = relogio.nsecsElapsed();
+                    if (pagina == 2) {
+                        r.seguinte.push_back(t);
+                        g_pagina2.push_back(t);
+                    } else if (pagina == 10) {
+                        g_pagina10.push_back(t);
+                    } else if (pagina == 40) {
+                        g_pagina40.push_back(t);
+                        g_parametrosPagina40 = Parametros(q);
+                    }
+                }
+                if (q.RecordCount() != 40 * 300)
+                    std::fprintf(stderr, "  palavra comum: %d linhas lidas em 40 páginas\n", q.RecordCount());
+            }
+            // on a new session each: the search's first page; its statement explained; the
+            // guess; the plain selects (each on a new session, then warm)
+            const auto duasVezes = [&](const char *texto, const QList<std::pair<QString, QString>> &valores,
+                                       std::vector<qint64> &nova, std::vector<qint64> &quente) {
+                SessaoNova();
+                Query q(a.db);
+                q.SQL().SetText(QString::fromUtf8(texto));
+                nova.push_back(Roda(q, valores));
+                quente.push_back(Roda(q, valores));
+            };
             for (int vez = 0; vez < 3; ++vez) {
                 SessaoNova();
                 edicao->setText(u"listrada"_s);
@@ -511,10 +587,12 @@ void BM_GradePalavraComum(benchmark::State &state)
                 form->Pesquisar();
                 g_sessaoNova.push_back(relogio.nsecsElapsed());
                 SessaoNova();
-                Query mesmas(a.db);
-                mesmas.SQL().SetText(QString::fromUtf8(kMesmasTrezentas));
-                g_sessaoNovaSimples.push_back(Roda(mesmas, {{u"C"_s, u"3"_s}}));
-                g_mesmasSimples.push_back(Roda(mesmas, {{u"C"_s, u"3"_s}}));
+                Explica(g_textoComum, g_parametrosComum, g_explicaNova);
+                Explica(g_textoComum, g_parametrosComum, g_explicaQuente);
+                duasVezes("SELECT produtos_nomes_comuns(CAST(:G AS INTEGER), :W, CAST(:L AS INTEGER))",
+                          {{u"G"_s, u"1"_s}, {u"W"_s, u"listrada"_s}, {u"L"_s, u"300"_s}}, g_comunsNova, g_comunsQuente);
+                duasVezes(kCondicaoPesquisa, {{u"W"_s, u"listrada"_s}}, g_condicaoNova, g_condicaoQuente);
+                duasVezes(kMesmasTrezentas, {{u"C"_s, u"3"_s}}, g_mesmasNova, g_mesmasQuente);
             }
         });
         Query todos(a.db), pagina(a.db);
@@ -526,17 +604,31 @@ void BM_GradePalavraComum(benchmark::State &state)
             r.simplesTodos.push_back(Roda(todos, {{u"C"_s, u"3"_s}}));
             r.todos = todos.RecordCount();
         }
+        // the plans of the first page and of the plain select by the search's condition
+        std::fprintf(stderr, "  plano da primeira página (EXPLAIN ANALYZE, sessão aquecida):\n");
+        Explicado descartado;
+        for (const QString &linha : Explica(g_textoComum, g_parametrosComum, descartado))
+            if (linha.contains(u"Scan"_s) || linha.contains(u"Time:"_s) || linha.contains(u"Loop"_s))
+                std::fprintf(stderr, "    %s\n", qPrintable(linha.trimmed().left(150)));
+        Query condicao(a.db);
+        condicao.SQL().SetText(QString::fromUtf8(kCondicaoPesquisa));
+        condicao.ParamByName(u"W"_s).SetAsString(u"listrada"_s);
+        ImprimePlano("select simples pela condição da pesquisa", condicao);
     }
     delete form;
     r.Conta(state);
     state.counters["pagina40_ms"] = Mediana(g_pagina40);
+    state.counters["sessao_nova_ms"] = Mediana(g_sessaoNova);
 }
 BENCHMARK(BM_GradePalavraComum)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- a word in 20,000 items: "xadrez" added to the especificação of 2,000 products spread over
 // the name order; its first page, and "Marcar todos" in the multi-select dialog (the rows not
 // read yet read in one statement, every row ticked), beside plain selects: the keys of its items
-// (by the products' word index), and its first 300 items in the search's order.
+// by the word's condition (the products' texts, the one source holding it; its plan printed),
+// the same items with the grid's columns in the search's order, and its first 300 items in the
+// search's order by that condition and (once: it takes seconds) by the search's own condition.
+// The plans of the first page and of the rows left, with their planning and execution.
 const char *const kXadrez = R"SQL(
 SET search_path = "LOJARA", public, oracle, pg_catalog;
 SET session_replication_role = replica;
@@ -555,6 +647,12 @@ const char *const kChavesXadrez = R"SQL(
 SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
   FROM TT_PRO PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
  WHERE produtos_nomes_produto(PRO.DESMAT, PRO.ESPMAT) LIKE :P
+)SQL";
+// The same keys with the products always found through their word index (the server may read
+// every product for the select above, as the sample of ANALYZE makes it guess).
+const char *const kChavesIndiceXadrez = R"SQL(
+SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM
+  FROM produtos_nomes_produtos(:P) PRO JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT
 )SQL";
 // The same items with the grid's columns (the price of the configured table, the first
 // barcode, the colour and size names), in the search's order.
@@ -579,7 +677,7 @@ SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, DV.NOMITE, SB.NOMITE, GRA.FILMAT, GRA
  LIMIT 300
 )SQL";
 struct Xadrez {
-    std::vector<qint64> primeira, marcaTodos, chaves, linhas_, primeirasSimples;
+    std::vector<qint64> primeira, marcaTodos, chaves, chavesIndice, linhas_, primeirasSimples, condicao;
     int linhas = 0, marcadas = 0, lidasAntes = 0;
     QString texto;
     QList<std::pair<QString, QString>> parametros, parametrosResto;
@@ -633,16 +731,33 @@ void BM_GradePalavra20Mil(benchmark::State &state)
                         r.marcadas += q.ValueAt(i, virtual_).toString() == u"T"_s;
                 });
         }
-        Query chaves(a.db), linhas(a.db), primeiras(a.db);
+        Query chaves(a.db), chavesIndice(a.db), linhas(a.db), primeiras(a.db);
         chaves.SQL().SetText(QString::fromUtf8(kChavesXadrez));
+        chavesIndice.SQL().SetText(QString::fromUtf8(kChavesIndiceXadrez));
         linhas.SQL().SetText(QString::fromUtf8(kLinhasXadrez));
         primeiras.SQL().SetText(QString::fromUtf8(kPrimeirasXadrez));
         for (int vez = 0; vez < 5; ++vez) {
             r.chaves.push_back(Roda(chaves, {{u"P"_s, u"%XADREZ%"_s}}));
+            r.chavesIndice.push_back(Roda(chavesIndice, {{u"P"_s, u"%XADREZ%"_s}}));
             r.linhas_.push_back(Roda(linhas, {{u"P"_s, u"%XADREZ%"_s}}));
             r.primeirasSimples.push_back(Roda(primeiras, {{u"P"_s, u"%XADREZ%"_s}}));
         }
-        ImprimePlano("chaves dos itens da palavra", chaves);
+        Query condicao(a.db);
+        condicao.SQL().SetText(QString::fromUtf8(kCondicaoPesquisa));
+        r.condicao.push_back(Roda(condicao, {{u"W"_s, u"xadrez"_s}}));
+        ImprimePlano("chaves dos itens da palavra (select simples)", chaves);
+        ImprimePlano("chaves dos itens da palavra pelo índice de palavras", chavesIndice);
+        ImprimePlano("primeiras 300 pela condição da pesquisa (select simples)", condicao);
+        // the search's own plans, with the server's actual rows and times
+        for (const auto &[nome, valores] : {std::pair{"primeira página", r.parametros}, std::pair{"o resto de \"Marcar todos\"", r.parametrosResto}}) {
+            Explicado tempos;
+            const QStringList plano = Explica(r.texto, valores, tempos);
+            std::fprintf(stderr, "  plano de palavra em 20000 itens, %s (EXPLAIN ANALYZE):\n", nome);
+            for (const QString &linha : plano)
+                if (linha.contains(u"Scan"_s) || linha.contains(u"Loop"_s) || linha.contains(u"Time:"_s)
+                    || linha.contains(u"Sort Method"_s))
+                    std::fprintf(stderr, "    %s\n", qPrintable(linha.trimmed().left(150)));
+        }
     }
     delete form;
     SetModalRunner(nullptr);
@@ -656,35 +771,48 @@ void BM_GradeRazoes(benchmark::State &state)
 {
     for (auto _ : state) {
     }
+    const auto razao = [](double a, double b) { return b > 0 ? a / b : 0.0; };
     std::fprintf(stderr,
                  "\nrenomear a cor de 200000 itens: %.2f ms (mesmo comando sem gatilhos %.2f ms)\n"
                  "palavra em %d itens: primeira página (%d linhas) %.2f ms, página 2 %.2f ms, página 10 %.2f ms, "
-                 "página 40 %.2f ms (razão página 40 / página 2: %.2f); select simples das mesmas 300 linhas na "
-                 "ordem da pesquisa %.2f ms, de 300 itens da cor por chave %.2f ms, de todos %.2f ms\n"
-                 "  sessão nova: primeira página %.2f ms, select simples das mesmas 300 linhas %.2f ms (razão %.2f)\n",
+                 "página 40 %.2f ms (razão página 40 / página 2: %.2f); de 300 itens da cor por chave %.2f ms, de "
+                 "todos %.2f ms\n",
                  g_renomeacao.comGatilhos, g_renomeacao.semGatilhos, g_comum.todos, g_comum.linhas,
                  Mediana(g_comum.primeira), Mediana(g_pagina2), Mediana(g_pagina10), Mediana(g_pagina40),
-                 Mediana(g_pagina2) > 0 ? Mediana(g_pagina40) / Mediana(g_pagina2) : 0.0, Mediana(g_mesmasSimples),
-                 Mediana(g_comum.simplesPagina), Mediana(g_comum.simplesTodos), Mediana(g_sessaoNova),
-                 Mediana(g_sessaoNovaSimples),
-                 Mediana(g_sessaoNovaSimples) > 0 ? Mediana(g_sessaoNova) / Mediana(g_sessaoNovaSimples) : 0.0);
+                 razao(Mediana(g_pagina40), Mediana(g_pagina2)), Mediana(g_comum.simplesPagina),
+                 Mediana(g_comum.simplesTodos));
     std::fprintf(stderr,
-                 "palavra em %d itens: primeira página (%d linhas) %.2f ms; select simples das mesmas 300 linhas na "
-                 "ordem da pesquisa %.2f ms; \"Marcar todos\" %.2f ms (%d linhas, %d marcadas); select simples "
-                 "das chaves dos itens %.2f ms (razão %.2f); select simples dos mesmos itens com as colunas da grade, "
-                 "na ordem da pesquisa %.2f ms (razão %.2f)\n",
+                 "  as primeiras 300 na ordem da pesquisa num select simples, sessão nova / aquecida: pela condição "
+                 "da pesquisa %.2f / %.2f ms; pela cor %.2f / %.2f ms\n"
+                 "  primeira página aquecida %.2f ms: razão %.2f do select pela condição da pesquisa, %.2f do select "
+                 "pela cor\n"
+                 "  sessão nova: primeira página %.2f ms: razão %.2f do select pela condição da pesquisa, %.2f do "
+                 "select pela cor\n"
+                 "  sessão nova / aquecida: palpite de palavra comum %.2f / %.2f ms; comando da primeira página no "
+                 "servidor: planejamento %.2f / %.2f ms, execução %.2f / %.2f ms, chamada inteira %.2f / %.2f ms\n",
+                 Mediana(g_condicaoNova), Mediana(g_condicaoQuente), Mediana(g_mesmasNova), Mediana(g_mesmasQuente),
+                 Mediana(g_comum.primeira), razao(Mediana(g_comum.primeira), Mediana(g_condicaoQuente)),
+                 razao(Mediana(g_comum.primeira), Mediana(g_mesmasQuente)), Mediana(g_sessaoNova),
+                 razao(Mediana(g_sessaoNova), Mediana(g_condicaoNova)), razao(Mediana(g_sessaoNova), Mediana(g_mesmasNova)),
+                 Mediana(g_comunsNova), Mediana(g_comunsQuente), Mediana(g_explicaNova.planejamento),
+                 Mediana(g_explicaQuente.planejamento), Mediana(g_explicaNova.execucao), Mediana(g_explicaQuente.execucao),
+                 Mediana(g_explicaNova.chamada), Mediana(g_explicaQuente.chamada));
+    std::fprintf(stderr,
+                 "palavra em %d itens: primeira página (%d linhas) %.2f ms; as primeiras 300 na ordem da pesquisa num "
+                 "select simples: pela palavra nos textos dos produtos %.2f ms (razão %.2f), pela condição da pesquisa "
+                 "%.2f ms (uma vez)\n"
+                 "  \"Marcar todos\" %.2f ms (%d linhas, %d marcadas); select simples das chaves dos itens pela palavra "
+                 "%.2f ms (razão %.2f), pelo índice de palavras %.2f ms (razão %.2f); select simples dos mesmos itens "
+                 "com as colunas da grade, na ordem da pesquisa %.2f ms (razão %.2f)\n",
                  g_xadrez.linhas, g_xadrez.lidasAntes, Mediana(g_xadrez.primeira), Mediana(g_xadrez.primeirasSimples),
+                 razao(Mediana(g_xadrez.primeira), Mediana(g_xadrez.primeirasSimples)), Mediana(g_xadrez.condicao),
                  Mediana(g_xadrez.marcaTodos), g_xadrez.linhas, g_xadrez.marcadas, Mediana(g_xadrez.chaves),
-                 Mediana(g_xadrez.chaves) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.chaves) : 0.0,
-                 Mediana(g_xadrez.linhas_),
-                 Mediana(g_xadrez.linhas_) > 0 ? Mediana(g_xadrez.marcaTodos) / Mediana(g_xadrez.linhas_) : 0.0);
+                 razao(Mediana(g_xadrez.marcaTodos), Mediana(g_xadrez.chaves)), Mediana(g_xadrez.chavesIndice),
+                 razao(Mediana(g_xadrez.marcaTodos), Mediana(g_xadrez.chavesIndice)), Mediana(g_xadrez.linhas_),
+                 razao(Mediana(g_xadrez.marcaTodos), Mediana(g_xadrez.linhas_)));
     if (!g_parametrosComum.isEmpty()) {
         Plano("palavra comum, primeira página", g_textoComum, g_parametrosComum);
         Plano("palavra comum, página 40", g_textoComum, g_parametrosPagina40);
-    }
-    if (!g_xadrez.parametros.isEmpty()) {
-        Plano("palavra em 20000 itens, primeira página", g_xadrez.texto, g_xadrez.parametros);
-        Plano("palavra em 20000 itens, o resto de \"Marcar todos\"", g_xadrez.texto, g_xadrez.parametrosResto);
     }
     Relata(0);
     Relata(1);

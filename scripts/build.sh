@@ -24,3 +24,7 @@ if [ ! -f "$BUILD_DIR/build.ninja" ] && [ ! -f "$BUILD_DIR/Makefile" ]; then
   cmake "${args[@]}" -Wno-dev > "$BUILD_DIR.configure.log" 2>&1 || { cat "$BUILD_DIR.configure.log" >&2; exit 1; }
 fi
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" "$@"
+# A Designer file changed since the last build is compiled into its header during the build,
+# after Ninja has judged the objects that include it up to date: a second pass builds them (and
+# does nothing when no such header changed), so an incremental build never links stale layouts.
+cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" "$@"

@@ -15,8 +15,8 @@
 -- * An exit takes its quantity out at the current average; the average does not change.
 -- Each movement gives: qtdmov; ger_custo/fis_custo the value it moved (negative for exits);
 -- ger_custo_uni/fis_custo_uni that value per unit; sal_cm the balance after it;
--- ger_financ/fis_financ the average unit cost after it; ord_cm its position, negative for an
--- exit.
+-- ger_financ/fis_financ the average unit cost after it; ord_cm its position, negative when the
+-- balance before it had gone below zero (the stock the cost rests on was invalid there).
 CREATE OR REPLACE FUNCTION custo_medio_movimentos(p_codfil text, p_filmat text, p_codmat text,
                                                   p_codcor integer, p_codtam integer,
                                                   p_ate timestamp)
@@ -64,12 +64,11 @@ BEGIN
         v_uni_f := (v_saldo * v_uni_f + v_val_f) / (v_saldo + m.qtdmov);
         v_uni_g := (v_saldo * v_uni_g + v_val_g) / (v_saldo + m.qtdmov);
       END IF;
-      ord_cm := n;
     ELSE
       v_val_f := m.qtdmov * v_uni_f;
       v_val_g := m.qtdmov * v_uni_g;
-      ord_cm := -n;
     END IF;
+    ord_cm := CASE WHEN v_saldo < 0 THEN -n ELSE n END;
     v_saldo := v_saldo + m.qtdmov;
     datmov := m.datmov;
     datfis := date_trunc('day', m.datmov);

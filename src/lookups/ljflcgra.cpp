@@ -1000,11 +1000,13 @@ void TfrmAchaGra::ExecutaPesquisa()
         sql.Add(u"IPR.ITEDIV, IPR.ITESUB, IPR.ORDDIV, IPR.ORDSUB, IPR.SIGNAT, IPR.REFBAS, PRE.PRECOV, IPR.FLGSER,"_s);
         sql.Add(u"IPR.USABON, IPR.QTDBON, IPR.QTDMUL, IPR.FILMAR, IPR.CODMAR, IPR.ITEMAR, IPR.TIPMAR"_s);
         if (ramo == Ramo::Conjunto) {
-            // the words' items, in the order of their key (each read where the last one was)
+            // the words' keys first, in their order; then each item's row by its key, in a
+            // subquery of its own, so that it is read by the key however many items the server
+            // guesses the words hold
             sql.Add(u"FROM (SELECT filmat, codmat, codcor, codtam FROM produtos_nomes(:GRAFIA,%1) ORDER BY 1, 2, 3, 4) NOM"_s.arg(
                 sql.Valor(u"PALAVRAS"_s, texto(edFonetica_))));
-            sql.Add(u"INNER JOIN TV_IPR_BUSCA IPR ON IPR.FILMAT = NOM.FILMAT AND IPR.CODMAT = NOM.CODMAT"_s);
-            sql.Add(u"AND IPR.CODCOR = NOM.CODCOR AND IPR.CODTAM = NOM.CODTAM"_s);
+            sql.Add(u"CROSS JOIN LATERAL (SELECT * FROM TV_IPR_BUSCA ITEM WHERE ITEM.FILMAT = NOM.FILMAT AND ITEM.CODMAT = NOM.CODMAT"_s);
+            sql.Add(u"AND ITEM.CODCOR = NOM.CODCOR AND ITEM.CODTAM = NOM.CODTAM OFFSET 0) IPR"_s);
             sql.Add(u"INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
         } else {
             sql.Add(u"FROM TV_IPR_BUSCA IPR INNER JOIN TT_PRE PRE ON PRE.FILMAT = IPR.FILMAT"_s);
@@ -1091,9 +1093,14 @@ void TfrmAchaGra::ExecutaPesquisa()
                 // each word in the product's texts or brand (checked once per product) or in the
                 // item's colour or size (its colours and sizes read once)
                 sql.Add(u"AND NOT "_s + LendoTudo());
-                for (int i = 0; i < argumentosPalavras.size(); ++i)
+                for (int i = 0; i < argumentosPalavras.size(); ++i) {
                     sql.Add(u"AND (PAL.PALAVRA%1 OR IPR.CODCOR = ANY (CAST((SELECT produtos_nomes_cores(%2)) AS INTEGER[]))"
                             " OR IPR.CODTAM = ANY (CAST((SELECT produtos_nomes_tamanhos(%2)) AS INTEGER[])))"_s.arg(i + 1).arg(argumentosPalavras[i]));
+                    // the same of the product alone: when no colour or size holds the word, a
+                    // product whose texts and brand lack it is passed over before its items are read
+                    sql.Add(u"AND (PAL.PALAVRA%1 OR cardinality(CAST((SELECT produtos_nomes_cores(%2)) AS INTEGER[])) > 0"
+                            " OR cardinality(CAST((SELECT produtos_nomes_tamanhos(%2)) AS INTEGER[])) > 0)"_s.arg(i + 1).arg(argumentosPalavras[i]));
+                }
             } else if (ramo == Ramo::Conjunto) {
                 sql.Add(u"AND "_s + LendoTudo());
             } else {

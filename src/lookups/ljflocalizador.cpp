@@ -461,23 +461,26 @@ void TfrmLocalizador::Confirmar()
         ExibeMensagem(TextoNadaSelecionado(), u"Erro"_s, TipoMensagem::Erro);
 }
 
-void TfrmLocalizador::MarcaLinhas(const std::function<QString(const QString &)> &novo, int linhas)
+QStringList TfrmLocalizador::MarcaLinhas(const std::function<QString(int, const QString &)> &novo)
 {
     Query *q = Resultado();
+    QStringList antes;
     if (!q || !q->Active() || q->IsEmpty())
-        return;
+        return antes;
     grade_->setUpdatesEnabled(false);
     const int marca = q->RecNo();
     q->First();
-    for (int n = 0; !q->Eof() && (linhas < 0 || n < linhas); ++n) {
+    for (int n = 0; !q->Eof(); ++n) {
         Field &f = q->FieldByName(u"VIRTUAL"_s);
+        antes << f.AsString();
         q->Edit();
-        f.SetAsString(novo(f.AsString()));
+        f.SetAsString(novo(n, antes.last()));
         q->Post();
         q->Next();
     }
     q->SetRecNo(marca);
     grade_->setUpdatesEnabled(true);
+    return antes;
 }
 
 void TfrmLocalizador::MarcaTodasAsLinhas(const std::function<QString(const QString &)> &novo)
@@ -485,13 +488,19 @@ void TfrmLocalizador::MarcaTodasAsLinhas(const std::function<QString(const QStri
     Query *q = Resultado();
     if (!q || !q->Active())
         return;
-    // the rows not read yet come from the server ticked (an unread row is unticked: marked
-    // or inverted, it is ticked); those read before are walked
-    const int lidas = q->RecordCount();
-    const bool restantes = maisPaginas_ && q == paginada_;
-    if (!LeTodasAsPaginas())
+    const auto marca = [&novo](int, const QString &atual) { return novo(atual); };
+    if (!maisPaginas_ || q != paginada_ || !q->FindParam(u"MARCA_PAGINA"_s)) {
+        if (LeTodasAsPaginas())
+            MarcaLinhas(marca);
         return;
-    MarcaLinhas(novo, restantes && q->FindParam(u"MARCA_PAGINA"_s) ? lidas : -1);
+    }
+    // The rows read are marked or inverted first, while they are few (each row written goes
+    // through the whole result); the rows not read yet then come from the server ticked (an
+    // unread row is unticked: marked or inverted, it is ticked). Stopped or failed, the rows
+    // read get their ticks back.
+    const QStringList antes = MarcaLinhas(marca);
+    if (!LeTodasAsPaginas())
+        MarcaLinhas([&antes](int n, const QString &atual) { return n < antes.size() ? antes[n] : atual; });
 }
 
 void TfrmLocalizador::MarcaTodos()
@@ -502,7 +511,7 @@ void TfrmLocalizador::MarcaTodos()
 
 void TfrmLocalizador::DesmarcaTodos()
 {
-    MarcaLinhas([](const QString &) { return kDesmarcado; });
+    MarcaLinhas([](int, const QString &) { return kDesmarcado; });
 }
 
 void TfrmLocalizador::InverteSelecao()

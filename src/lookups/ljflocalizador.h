@@ -242,10 +242,11 @@ protected:
     void LigaTeclas();
 
 private:
-    // Walks the first `linhas` rows of the result (every row when below 0) writing the tick of each.
-    void MarcaLinhas(const std::function<QString(const QString &)> &novo, int linhas = -1);
-    // Marks or inverts every row of the search: reads the rows left, ticked, then walks those
-    // read before.
+    // Walks the rows of the result writing the tick of each (from its position and its tick);
+    // the ticks they had.
+    QStringList MarcaLinhas(const std::function<QString(int, const QString &)> &novo);
+    // Marks or inverts every row of the search: walks the rows read, then reads the rows left,
+    // ticked.
     void MarcaTodasAsLinhas(const std::function<QString(const QString &)> &novo);
     // The values of a page's parameters: the first page, a further page after the last row
     // read, or every row left after it.

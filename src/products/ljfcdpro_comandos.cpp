@@ -101,7 +101,7 @@ void TfrmProduto::ligaComandos()
         });
     };
     comando(ui->bt_Duplicar, [this] { bt_DuplicarClick(); });
-    // the grade items' copy button, beside the grade choice
+    // the grade items' copy button, beside the items' navigation
     auto *copiar = new QToolButton(ui->tsItens);
     copiar->setObjectName(u"bt_CopiarGrade"_s);
     copiar->setText(u"Copiar"_s);

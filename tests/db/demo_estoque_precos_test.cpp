@@ -28,6 +28,7 @@ protected:
         suite_ = new DatabaseSuite(u"demo_estoque_precos"_s);
         // every demo file, in the order the installer applies them
         const QStringList arquivos = QDir(dbtest::RaizDoProjeto() + u"/db/demo"_s).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+        const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
         for (const QString &a : arquivos)
             suite_->Exec(LeArquivoProjeto(u"db/demo/"_s + a));
     }
@@ -178,6 +179,38 @@ TEST_F(DemoEstoquePrecos, TheStockIsWhatItsDocumentsMake)
                        "FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
     dbtest::Valor(G(), u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
     EXPECT_EQ(dbtest::Coluna(G(), foto), antes);
+}
+
+// The suppliers' purchase orders are in each state the order screen tells apart, and agree with
+// the stock they imply: an item delivered names the purchase item that brought it, of the same
+// grade item and supplier, with its quantity and not before the order; an item not delivered
+// names none; a delivered order has every item delivered; each header holds the sum of its items
+// and its instalments add up to its net value.
+TEST_F(DemoEstoquePrecos, PurchaseOrdersInEachStateAgreeWithTheStockTheyImply)
+{
+    EXPECT_EQ(dbtest::Coluna(G(), u"SELECT DISTINCT flgest FROM tt_ped WHERE codfor <> '     0' ORDER BY 1"_s),
+              (QStringList{u"0"_s, u"2"_s, u"A"_s, u"C"_s, u"E"_s}));
+    // delivered items and the purchase items that delivered them, one line each
+    EXPECT_EQ(dbtest::Coluna(G(), uR"(
+        SELECT trim(ipe.numped) || '/' || ipe.numite || ' ' || ipe.flgest || ' ' || ipe.qtdent::float8 || ' '
+               || COALESCE((ico.qtdmov = ipe.qtdent AND com.filfor = ped.filfor AND com.codfor = ped.codfor
+                            AND (ico.filmat, ico.codmat, ico.codcor, ico.codtam) = (ipe.filmat, ipe.codmat, ipe.codcor, ipe.codtam)
+                            AND com.datcmp >= date_trunc('day', ped.datped))::text, 'sem compra')
+          FROM tt_ipe ipe
+          JOIN tt_ped ped ON ped.codfil = ipe.codfil AND ped.numped = ipe.numped
+          LEFT JOIN tt_ico ico ON ico.codfil = ipe.filico AND ico.sequen = ipe.seqico AND ico.numite = ipe.numico
+          LEFT JOIN tt_com com ON com.codfil = ico.codfil AND com.sequen = ico.sequen
+         WHERE ped.codfor <> '     0' AND (COALESCE(ipe.qtdent, 0) > 0 OR ipe.filico IS NOT NULL OR ped.flgest = 'E')
+         ORDER BY ipe.numped, ipe.numite)"_s),
+              (QStringList{u"31/1 E 10 true"_s, u"31/2 E 10 true"_s, u"31/3 E 10 true"_s}));
+    // the headers and instalments
+    EXPECT_EQ(dbtest::Coluna(G(), uR"(
+        SELECT trim(ped.numped) || ' ' || ped.flgest || ' ' || (ped.vlrtot = (SELECT sum(vlrite) FROM tt_ipe i
+               WHERE i.codfil = ped.codfil AND i.numped = ped.numped))::text || ' ' || (ped.vlrliq = (SELECT sum(vlrpar)
+               FROM tt_cpe c WHERE c.codfil = ped.codfil AND c.numped = ped.numped))::text
+          FROM tt_ped ped WHERE ped.codfor <> '     0' ORDER BY ped.numped)"_s),
+              (QStringList{u"15 A true true"_s, u"16 2 true true"_s, u"17 C true true"_s, u"31 E true true"_s,
+                           u"32 0 true true"_s, u"611 A true true"_s}));
 }
 
 TEST_F(DemoEstoquePrecos, StockEntriesInventoriesAndCollectors)

@@ -543,7 +543,7 @@ TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
                                          "WHERE codfil = '001' AND codmat = '  174' ORDER BY abs(ord_cm)")),
               (QStringList{"1|10.0000|100.0000|90.0000|10.0000|10.0000|9.0000",
                            "2|10.0000|140.0000|130.0000|20.0000|12.0000|11.0000",
-                           "-3|-5.0000|-60.0000|-55.0000|15.0000|12.0000|11.0000",
+                           "3|-5.0000|-60.0000|-55.0000|15.0000|12.0000|11.0000",
                            "4|5.0000|60.0000|55.0000|20.0000|12.0000|11.0000",
                            "5|5.0000|80.0000|70.0000|25.0000|12.8000|11.6000"}));
     // recalculating replaces the stored rows
@@ -572,6 +572,20 @@ TEST_F(CustoMedio, CalculaCustoMedioStoresTheMovementsTheCostQueryReads)
 // at, make every stock table far larger than what one item's rows are. Sequential scans are priced
 // out, so a routine that cannot use a key reads every row of a table, by a scan or along a
 // whole index.
+// A movement is marked (a negative position) only where the balance before it had gone below
+// zero, exit or entry: the screens paint those rows as resting on an invalid stock.
+TEST_F(CustoMedio, OnlyMovementsAfterTheStockWentNegativeAreMarked)
+{
+    // 25 in stock: 30 go out, 10 come in, 4 go out
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-07 09:00"), -30, -330, 4);
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-08 09:00"), 10, 120, 3);
+    Lanca(kMatriz, k174, 2, 12, 0, QStringLiteral("2026-03-09 09:00"), -4, -48, 4);
+    dbtest::Executa(G(), QStringLiteral("SELECT CALCULACUSTOMEDIO('001', '001', '  174', '2', '12')"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT ord_cm || '|' || qtdmov::float8 || '|' || sal_cm::float8 FROM tv_cusmed "
+                                                 "WHERE codfil = '001' AND codmat = '  174' ORDER BY abs(ord_cm)")),
+              (QStringList{"1|10|10", "2|10|20", "3|-5|15", "4|5|20", "5|5|25", "6|-30|-5", "-7|10|5", "8|-4|1"}));
+}
+
 TEST_F(CustoMedio, RoutinesReadOnlyTheItemsRowsOfTheStockTables)
 {
     dbtest::Executa(G(), QStringLiteral(

@@ -239,7 +239,7 @@ TEST_F(SqlSaldos, AverageCostMovementQueryOpensWithThePreviousBalance)
     EXPECT_EQ(Linhas(consulta(QStringLiteral("02/03/2026"), QStringLiteral("31/03/2026")),
                      {"NATURE", "TIPMOV", "QTDMOV", "SALDO", "FIS_FINANC", "ORD_CM"}),
               (QStringList{"NATURE=Saldo Anterior;TIPMOV=S;QTDMOV=0.00;SALDO=10.0000;FIS_FINANC=10.0000;ORD_CM=0",
-                           "NATURE=Saída;TIPMOV=A;QTDMOV=-2.0000;SALDO=8.0000;FIS_FINANC=10.0000;ORD_CM=-2"}));
+                           "NATURE=Saída;TIPMOV=A;QTDMOV=-2.0000;SALDO=8.0000;FIS_FINANC=10.0000;ORD_CM=2"}));
     // an item without a positive balance on the first day has no opening row
     EXPECT_EQ(Linhas(consulta(QStringLiteral("28/02/2026"), QStringLiteral("01/03/2026")), {"NATURE", "QTDMOV"}),
               (QStringList{"NATURE=Compra;QTDMOV=10.0000"}));

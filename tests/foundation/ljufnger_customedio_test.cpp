@@ -42,8 +42,8 @@ SELECT CALCULACUSTOMEDIO('001', '001', '  174', '1', '12');
 SELECT CALCULACUSTOMEDIO('001', '001', '  175', '100', '100');
 INSERT INTO tt_cusmed (codfil, filmat, codmat, codcor, codtam, ord_cm, datmov, datfis, tipmov, nature, docume, codser,
                        qtdmov, vlrmov, ger_custo, fis_custo, ger_custo_uni, fis_custo_uni, sal_cm, ger_financ, fis_financ) VALUES
-  ('001', '001', '  174', 1, 12, -3, '2026-03-10 00:30', '2026-03-09', 'V', 'VENDA CUPOM', 'CF1', 'CF', -1, -15, -9, -10, 9, 10, 7, 9, 10),
-  ('001', '001', '  174', 1, 12, -4, '2026-04-01 01:00', '2026-03-31', 'V', 'VENDA CUPOM', 'CF2', 'CF', -1, -15, -9, -10, 9, 10, 6, 9, 10);
+  ('001', '001', '  174', 1, 12, 3, '2026-03-10 00:30', '2026-03-09', 'V', 'VENDA CUPOM', 'CF1', 'CF', -1, -15, -9, -10, 9, 10, 7, 9, 10),
+  ('001', '001', '  174', 1, 12, 4, '2026-04-01 01:00', '2026-03-31', 'V', 'VENDA CUPOM', 'CF2', 'CF', -1, -15, -9, -10, 9, 10, 6, 9, 10);
 INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdven) VALUES
   ('001', 0, '001', '  174', 1, 12, '2026-03-20', 5, 1);
 )SQL";
@@ -91,10 +91,10 @@ TEST_F(CustoMedio, DetailedListOpensWithThePreviousBalance)
               (QStringList{"DEPART=3;CLASS1=31;NATURE=Saldo Anterior;TIPMOV=S;QTDMOV=0.00;DATA=null;SALDO=10.0000;"
                            "GER_FINANC=9.0000;FIS_FINANC=10.0000;ORD_CM=0;FIS_CUSTO_UNI=0;FIS_MEDIO=0.00",
                            QString::fromUtf8("DEPART=3;CLASS1=31;NATURE=Saída;TIPMOV=A;QTDMOV=-2.0000;DATA=05/03/2026 10:00:00;SALDO=8.0000;"
-                                             "GER_FINANC=9.0000;FIS_FINANC=10.0000;ORD_CM=-2;FIS_CUSTO_UNI=10.0000;FIS_MEDIO=10.0000"),
+                                             "GER_FINANC=9.0000;FIS_FINANC=10.0000;ORD_CM=2;FIS_CUSTO_UNI=10.0000;FIS_MEDIO=10.0000"),
                            // made on 10/03, one day after the period, but booked on its last day
                            "DEPART=3;CLASS1=31;NATURE=Venda Cupom;TIPMOV=V;QTDMOV=-1.0000;DATA=10/03/2026 00:30:00;SALDO=7.0000;"
-                           "GER_FINANC=9.0000;FIS_FINANC=10.0000;ORD_CM=-3;FIS_CUSTO_UNI=10.0000;FIS_MEDIO=10.0000"}));
+                           "GER_FINANC=9.0000;FIS_FINANC=10.0000;ORD_CM=3;FIS_CUSTO_UNI=10.0000;FIS_MEDIO=10.0000"}));
     // no positive balance before the first purchase: no opening row
     EXPECT_EQ(Linhas(Camisa(QDate(2026, 2, 20), QDate(2026, 3, 1), false), {"NATURE", "QTDMOV", "SALDO"}),
               (QStringList{"NATURE=Compra;QTDMOV=10.0000;SALDO=10.0000"}));
@@ -118,8 +118,8 @@ TEST_F(CustoMedio, GroupedListReadsThePeriodSummary)
     EXPECT_EQ(Linhas(Camisa(QDate(2026, 3, 1), QDate(2026, 3, 31), true), {"NATURE", "QTDMOV", "SALDO", "ORD_CM"}),
               (QStringList{"NATURE=Saldo Anterior;QTDMOV=0.00;SALDO=0;ORD_CM=0",
                            "NATURE=Compra;QTDMOV=10.0000;SALDO=10.0000;ORD_CM=1",
-                           QString::fromUtf8("NATURE=Saída;QTDMOV=-2.0000;SALDO=8.0000;ORD_CM=-2"),
-                           "NATURE=Venda Cupom;QTDMOV=-1.0000;SALDO=7.0000;ORD_CM=-3"}));
+                           QString::fromUtf8("NATURE=Saída;QTDMOV=-2.0000;SALDO=8.0000;ORD_CM=2"),
+                           "NATURE=Venda Cupom;QTDMOV=-1.0000;SALDO=7.0000;ORD_CM=3"}));
     // a period that is no summary period finds only the opening row
     EXPECT_EQ(Linhas(Camisa(QDate(2026, 3, 2), QDate(2026, 3, 31), true), {"NATURE", "SALDO"}),
               (QStringList{"NATURE=Saldo Anterior;SALDO=10.0000"}));

@@ -895,6 +895,58 @@ TEST_F(AchaGraTest, WordsInManyItemsFindWhatProdutosNomesFinds)
     db.Rollback();
 }
 
+// The server's guess whether words are in so many items that a page walks the items in the
+// search's order: from the statistics of the items' colours and sizes and of the sample of the
+// products' texts, every word typed; a word the sample missed is counted in the products' word
+// index. With a page of 3 rows the walk pays from about 18 of the store's 690-odd items.
+TEST_F(AchaGraTest, TheGuessOfCommonWordsReadsTheStatisticsAndTheWordIndex)
+{
+    Connection &db = suite->Db();
+    db.StartTransaction();   // the suite's items and statistics as they were for the other tests
+    db.ExecuteDirect(kSqlListradas);
+    struct Caso {
+        const char *nota;
+        QString palavras;
+        bool comuns;
+    };
+    const Caso casos[] = {
+        {"a colour of 651 items", u"listrada"_s, true},
+        {"the products' texts of 651 items", u"blusa"_s, true},
+        {"as typed, accents and case", u"Listrada BLÚSA"_s, true},
+        {"a product's text of 6 items", u"camiseta"_s, false},
+        {"a word in no item", u"xyz"_s, false},
+        {"one word common, the other in no item", u"listrada xyz"_s, false},
+        {"blank", u"   "_s, false},
+    };
+    const auto comuns = [&db](const QString &palavras) {
+        Query q(&db);
+        q.SQL() << u"SELECT produtos_nomes_comuns(1, :P, 3) AS C"_s;
+        q.ParamByName(u"P"_s).SetAsString(palavras);
+        q.Open();
+        return q.Fields(0).AsBoolean();
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(comuns(c.palavras), c.comuns) << c.nota;
+    // a word added to the striped products whose texts the sample does not hold (the texts keep
+    // their order, so the sample holds the same products): expected in no item, it is counted
+    // in the products' word index
+    db.ExecuteDirect(uR"SQL(
+        UPDATE tt_pro SET espmat = espmat || ' XADREZ'
+         WHERE filmat = '002' AND produtos_nomes_produto(desmat, espmat) NOT IN
+               (SELECT unnest(histogram_bounds::text::text[]) FROM pg_stats WHERE tablename = 'ix_pro_palavras');
+        ANALYZE tt_pro)SQL"_s);
+    Query amostra(&db);
+    amostra.SQL() << u"SELECT (SELECT count(*) FROM tt_pro WHERE espmat LIKE '%XADREZ') AS PRODUTOS,"
+                     " (SELECT count(*) FROM pg_stats WHERE tablename = 'ix_pro_palavras'"
+                     " AND coalesce(histogram_bounds::text, '') || coalesce(most_common_vals::text, '') LIKE '%XADREZ%') AS AMOSTRA"_s;
+    amostra.Open();
+    EXPECT_GT(amostra.FieldByName(u"PRODUTOS"_s).AsInteger(), 50);
+    EXPECT_EQ(amostra.FieldByName(u"AMOSTRA"_s).AsInteger(), 0);
+    EXPECT_TRUE(comuns(u"xadrez"_s));
+    EXPECT_TRUE(comuns(u"xadrez listrada"_s));
+    db.Rollback();
+}
+
 // "Marcar todos" on a word in most items, after the first page: the rows left come in one
 // statement (the words' items read at once, not walked), ticked, in the search's order; OK
 // gives every item.

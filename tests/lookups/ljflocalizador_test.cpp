@@ -444,53 +444,78 @@ TEST_F(LocalizadorPaginadoTest, MarkAllAndInvertReadTheRowsLeftInOneStatement)
     }
 }
 
-// Esc stops "Marcar todos" while it reads the rows left: the rows read stay as they were, none
-// ticked, with no message; pressed again once the other station is done, every row is ticked.
+// Esc stops "Marcar todos" or "Inverter seleção" while it reads the rows left: the rows read
+// keep the ticks they had (the rows read are ticked before the rest is asked for), with no
+// message; pressed again once the other station is done, every row is ticked or inverted.
 TEST_F(LocalizadorPaginadoTest, EscStopsMarkAllWhileItReadsTheRowsLeft)
 {
-    Connection outra(u"OutraMarcaTodos"_s), vigia(u"VigiaMarcaTodos"_s);
-    outra.Open(testdb::params(suite->Name()));
-    vigia.Open(testdb::params(suite->Name()));
-    const int pid = suite->Db().BackendPid();
-    int lidasParado = 0, marcadasParado = -1, lidasDepois = 0;
-    bool esperou = false;
-    AoMostrar([&] {
-        form->Pesquisar();
-        // another station holds the partners while it changes them
-        outra.StartTransaction();
-        outra.ExecuteDirect(u"LOCK TABLE tt_cli IN ACCESS EXCLUSIVE MODE"_s);
-        QTimer relogio;
-        QObject::connect(&relogio, &QTimer::timeout, [&] {
-            Query q(&vigia);
-            q.SQL() << u"SELECT count(*) FROM pg_locks WHERE pid = :P AND NOT granted"_s;
-            q.ParamByName(u"P"_s).SetAsInteger(pid);
-            q.Open();
-            if (q.Fields(0).AsInteger() > 0) {
-                esperou = true;
-                relogio.stop();
-                QTest::keyClick(form->Grade(), Qt::Key_Escape);
+    struct Caso {
+        const char *nome;
+        bool inverte;
+        int marcadasAoFim;
+    };
+    const Caso casos[] = {
+        {"mark all", false, 710},
+        {"invert with the second row ticked", true, 709},
+    };
+    for (const Caso &c : casos) {
+        Connection outra(u"OutraMarcaTodos"_s), vigia(u"VigiaMarcaTodos"_s);
+        outra.Open(testdb::params(suite->Name()));
+        vigia.Open(testdb::params(suite->Name()));
+        const int pid = suite->Db().BackendPid();
+        int lidasParado = 0, lidasDepois = 0;
+        QStringList marcasAntes, marcasParado;
+        bool esperou = false;
+        const auto marcas = [this] {
+            QStringList r;
+            for (int i = 0; i < form->q.RecordCount(); ++i)
+                r << form->q.ValueAt(i, form->q.FieldByName(u"VIRTUAL"_s).Index()).toString();
+            return r;
+        };
+        QPushButton *botao = c.inverte ? form->bt_InvSelecao() : form->bt_MarcaTodos();
+        AoMostrar([&] {
+            form->Pesquisar();
+            if (c.inverte) {
+                form->q.SetRecNo(2);
+                form->Grade()->setFocus();
+                QTest::keyClick(form->Grade(), Qt::Key_Space);
             }
+            marcasAntes = marcas();
+            // another station holds the partners while it changes them
+            outra.StartTransaction();
+            outra.ExecuteDirect(u"LOCK TABLE tt_cli IN ACCESS EXCLUSIVE MODE"_s);
+            QTimer relogio;
+            QObject::connect(&relogio, &QTimer::timeout, [&] {
+                Query q(&vigia);
+                q.SQL() << u"SELECT count(*) FROM pg_locks WHERE pid = :P AND NOT granted"_s;
+                q.ParamByName(u"P"_s).SetAsInteger(pid);
+                q.Open();
+                if (q.Fields(0).AsInteger() > 0) {
+                    esperou = true;
+                    relogio.stop();
+                    QTest::keyClick(form->Grade(), Qt::Key_Escape);
+                }
+            });
+            relogio.start(10);
+            botao->click();
+            relogio.stop();
+            outra.Rollback();
+            lidasParado = form->q.RecordCount();
+            marcasParado = marcas();
+            botao->click();
+            lidasDepois = form->q.RecordCount();
+            QTest::keyClick(form->Grade(), Qt::Key_F12);
         });
-        relogio.start(10);
-        form->bt_MarcaTodos()->click();
-        relogio.stop();
-        outra.Rollback();
-        lidasParado = form->q.RecordCount();
-        marcadasParado = 0;
-        for (int i = 0; i < form->q.RecordCount(); ++i)
-            marcadasParado += form->q.ValueAt(i, form->q.FieldByName(u"VIRTUAL"_s).Index()).toString() == u"T"_s;
-        form->bt_MarcaTodos()->click();
-        lidasDepois = form->q.RecordCount();
-        QTest::keyClick(form->Grade(), Qt::Key_F12);
-    });
-    QStringList marcadas;
-    ASSERT_TRUE(form->Seleciona(marcadas));
-    EXPECT_TRUE(esperou);
-    EXPECT_EQ(lidasParado, 300);
-    EXPECT_EQ(marcadasParado, 0);
-    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-    EXPECT_EQ(lidasDepois, 710);
-    EXPECT_EQ(marcadas.size(), 710);
+        QStringList marcadas;
+        ASSERT_TRUE(form->Seleciona(marcadas)) << c.nome;
+        EXPECT_TRUE(esperou) << c.nome;
+        EXPECT_EQ(lidasParado, 300) << c.nome;
+        EXPECT_EQ(marcasParado, marcasAntes) << c.nome;
+        EXPECT_EQ(marcasAntes.count(u"T"_s), c.inverte ? 1 : 0) << c.nome;
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << c.nome << respostas.Texts().join(u'|').toStdString();
+        EXPECT_EQ(lidasDepois, 710) << c.nome;
+        EXPECT_EQ(marcadas.size(), c.marcadasAoFim) << c.nome;
+    }
 }
 
 // The filter side's widgets: a group whose box switches the fields of its tag, text boxes with

@@ -204,6 +204,27 @@ TEST_F(GradeItens, ChoosingTheGrade)
     EXPECT_TRUE(Grade()->CellEditable(0, Grade()->ColumnIndex(u"UNIFOR"_s)));
 }
 
+// A new product's grade is chosen by the clerk herself: while the tab "&Itens" waits for a grade
+// the grade combo stays usable, and the grade picked with the keyboard opens the tab.
+TEST_F(GradeItens, ANewProductsGradeIsPickedWhileItsItemsWait)
+{
+    Abre();
+    Novo();
+    auto *abas = W<QTabWidget>("pcGrade");
+    const int itens = abas->indexOf(W<QWidget>("tsItens"));
+    auto *combo = W<QComboBox>("cbGrade");
+    EXPECT_FALSE(abas->isTabEnabled(itens));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    ASSERT_TRUE(combo->isEnabled());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_GE(combo->currentIndex(), 0);
+    EXPECT_EQ(dm->Produto->FieldByName(u"CODGRA"_s).AsString().trimmed(), combo->currentData().toString());
+    EXPECT_TRUE(abas->isTabEnabled(itens));
+    EXPECT_TRUE(combo->isEnabled());
+}
+
 // A new item takes its key and defaults on the first column left; a colour and size the product
 // already has, or had until a removal not yet saved, are refused and emptied; a saved item keeps
 // its colour outside new-product mode.

@@ -134,8 +134,8 @@ TEST_F(Referencias, AReferenceAnotherProductUses)
          u"O Produto \"CALÇA JEANS\" [001 -     2] já utiliza a referência do produto [ CAL200-AZ-P ] .\n\r"
          u"Utilize outra referencia básica."_s,
          true},
-        {"another product's basic and grade reference: the basic one is told", u"BON300"_s, {},
-         u"O Produto \"BONÉ\" [001 -     3] já utiliza a referência básica BON300\n\rUtilize outra referencia básica."_s,
+        {"another product's basic and grade reference: the basic one is told", u"CHA950"_s, {},
+         u"O Produto \"CHAPÉU\" [001 -   950] já utiliza a referência básica CHA950\n\rUtilize outra referencia básica."_s,
          true},
         {"its own grade reference as basic reference", u"CAM100-PT-P"_s, {}, {}, false},
         {"an apostrophe is a character", u"COP'700"_s, {},
@@ -145,6 +145,13 @@ TEST_F(Referencias, AReferenceAnotherProductUses)
         {"a free code", u"LIVRE'1"_s, u"LIVRE'2"_s, {}, false},
         {"nothing given", {}, {}, {}, false},
     };
+    // a product of an older registration whose basic reference is also its only item's
+    // reference (the product page no longer saves one such)
+    suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, refbas, codgra, tippro, depart, class1, unidad, numite)"
+                " SELECT '001', '  950', 'CHAPÉU', 'CHA950', 2, '0', 2, 3, 'UN', 0"
+                " WHERE NOT EXISTS (SELECT 1 FROM tt_pro WHERE filmat = '001' AND codmat = '  950');"
+                "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro) SELECT '001', '  950', 100, 100, 'CHA950'"
+                " WHERE NOT EXISTS (SELECT 1 FROM tt_gra WHERE filmat = '001' AND codmat = '  950')"_s);
     Abre(u"1"_s);
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -7,7 +7,6 @@
 // written; loaded again, the price typed once more is saved once.
 #include "dia_de_entrega.h"
 
-#include "foundation/ljfmsger.h"
 #include "platform/widgets/dbgrid.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfcdpro.h"
@@ -83,25 +82,6 @@ protected:
         DiaDeEntrega::SetUpTestSuite();
         RegisterProductsForms();
     }
-    void SetUp() override
-    {
-        DiaDeEntrega::SetUp();
-        aoAbrirDialogo = [this](QDialog &d) {
-            if (auto *erro = qobject_cast<TfrmMsgDBError *>(&d)) {
-                errosBanco << erro->TextoExibido();
-                d.setResult(QDialog::Accepted);
-            }
-        };
-    }
-
-    // What the user was told since the last look: the message boxes and the database-error form.
-    QStringList Avisos()
-    {
-        QStringList t = respostas.Texts() + errosBanco;
-        respostas.Clear();
-        errosBanco.clear();
-        return t;
-    }
 
     // ---- the product screen, as the clerk works it
 
@@ -153,6 +133,7 @@ protected:
         auto *c = W<QComboBox>(nome);
         ASSERT_NE(c, nullptr);
         MostraPaginas(c);
+        ASSERT_TRUE(c->isEnabled()) << nome;   // a choice a person can make
         c->setFocus();
         const int i = c->findText(texto, Qt::MatchStartsWith);
         ASSERT_GE(i, 0) << nome << " " << texto.toStdString();
@@ -190,8 +171,6 @@ protected:
         ASSERT_EQ(q->FieldByName(u"CODCOR"_s).AsInteger(), cor);
         ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
     }
-
-    QStringList errosBanco;
 };
 
 TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSupplier)
@@ -411,5 +390,35 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
     QList<QStringList> depois = gravado;
     depois[4].replaceInStrings(u"1/12|89.90"_s, u"1/12|79.90"_s);
     EXPECT_EQ(listas(), depois);
+    Fecha(u"frmProduto"_s);
+}
+
+// Every product of the demo store opens in "Cadastro" and saves unchanged with F12: the store
+// holds what the product page asks for (lists, units, taxes).
+TEST_F(CadastroDaLoja, EveryDemoProductSavesAsItStands)
+{
+    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
+    ASSERT_NE(tela, nullptr);
+    QApplication::setActiveWindow(frmMenu);
+    for (const QString &codmat : Linhas(u"SELECT codmat FROM tt_pro WHERE filmat = '001' ORDER BY codmat"_s)) {
+        SCOPED_TRACE(codmat.toStdString());
+        ASSERT_NO_FATAL_FAILURE(Escreve("EditCodigo", codmat.trimmed()));
+        const QStringList aoCarregar = Avisos();
+        if (!tela->Edicao()) {
+            ADD_FAILURE() << "não abriu: " << aoCarregar.join(u'|').toStdString();
+            continue;
+        }
+        Tecla(Qt::Key_F12);
+        const QStringList aoSalvar = Avisos();
+        EXPECT_EQ(aoCarregar + aoSalvar, QStringList());
+        EXPECT_FALSE(tela->Edicao());
+        if (tela->Edicao()) {
+            respostas.Queue(mb::IDYES);
+            W<QAbstractButton>("btDesfaz")->click();
+            QApplication::processEvents();
+            Avisos();
+        }
+    }
     Fecha(u"frmProduto"_s);
 }

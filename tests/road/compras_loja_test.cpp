@@ -12,7 +12,6 @@
 // another station reads what the tables hold.
 #include "dia_de_entrega.h"
 
-#include "foundation/ljfmsger.h"
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"
 #include "pricing/pricing_forms.h"
@@ -128,10 +127,7 @@ protected:
         TfrmPedCompra::ImprimeAoSalvar = false;
         TfrmPedCompra::LayoutEscolhido.clear();
         respondeDialogos = [this](QDialog &d) {
-            if (auto *erro = qobject_cast<TfrmMsgDBError *>(&d)) {
-                errosBanco << erro->TextoExibido();
-                d.setResult(QDialog::Accepted);
-            } else if (d.objectName() == u"frmParcela"_s) {
+            if (d.objectName() == u"frmParcela"_s) {
                 // two instalments 30 days apart (the supplier has no terms on file), F12
                 parcelasSugeridas = true;
                 for (const auto &[campo, texto] : {std::pair{"QTDPAR", "2"}, std::pair{"INTDIA", "30"}}) {
@@ -162,14 +158,6 @@ protected:
         DiaDeEntrega::TearDown();
     }
 
-    // What the user was told since the last look: the message boxes and the database-error form.
-    QStringList Avisos()
-    {
-        QStringList t = respostas.Texts() + errosBanco;
-        respostas.Clear();
-        errosBanco.clear();
-        return t;
-    }
     static void Tecla(QWidget *tela, Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
     {
         QWidget *foco = QApplication::focusWidget();
@@ -1266,7 +1254,6 @@ protected:
         Fecha(u"frmPedCompra"_s);
     }
 
-    QStringList errosBanco;
     std::function<void(QDialog &)> respondeDialogos;
     QStringList revisados;
     QTemporaryDir coletor;

@@ -9,6 +9,7 @@
 #include "shell/ambiente_shell.h"
 
 #include "documents/documents_forms.h"
+#include "foundation/ljfmsger.h"
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusegurdll.h"
@@ -125,6 +126,8 @@ protected:
     }
     void TearDown() override
     {
+        // a database error the walk did not look at is a failure of the walk
+        EXPECT_EQ(errosBanco, QStringList()) << "erro do banco exibido e não conferido";
         LiberaObjetosAplicacao();
         SetSigningPassPhrases({});
         SetModalRunner(nullptr);
@@ -139,7 +142,8 @@ protected:
     // The person logs in at the station as the demo's README tells: "Logon" on the toolbar, the
     // user, the database password and the system password typed into the login form, the
     // branch 001, F12. The session then holds the user, the branch and the permissions the
-    // database gives, and the menus follow them.
+    // database gives, and the menus follow them. The step's answers to dialogs end with the login
+    // (the database-error form is kept by Dialogo() whatever the step answers).
     void Entra(const Pessoa &pessoa)
     {
         auto *logon = frmMenu->findChild<QAbstractButton *>(QStringLiteral("btLogon"));
@@ -244,11 +248,17 @@ protected:
 
     // ---- dialogs and prints
 
-    // Every modal dialog of the walk: the report viewer prints what it shows (the print dialog
-    // accepted) into the printer folder; the others are answered by the step that expects them.
+    // Every modal dialog of the walk: the database-error form's text is kept for Avisos(), at
+    // any moment of the walk, logged in or not; the report viewer prints what it shows (the
+    // print dialog accepted) into the printer folder; the others are answered by the step that
+    // expects them.
     int Dialogo(QDialog &d)
     {
         dialogos << d.objectName();
+        if (auto *erro = qobject_cast<TfrmMsgDBError *>(&d)) {
+            errosBanco << erro->TextoExibido();
+            return int(QDialog::Accepted);
+        }
         if (auto *v = qobject_cast<TFRMRELATORIOS *>(&d)) {
             v->SpdBtnImprimir()->click();
             return int(QDialog::Accepted);
@@ -264,6 +274,15 @@ protected:
         }
         return int(QDialog::Rejected);
     }
+    // What the user was told since the last look: the message boxes and the database-error form.
+    QStringList Avisos()
+    {
+        QStringList t = respostas.Texts() + errosBanco;
+        respostas.Clear();
+        errosBanco.clear();
+        return t;
+    }
+
     // The print the last step sent, kept as name, read back.
     QString UltimaImpressao(const QString &nome, int *paginas = nullptr)
     {
@@ -317,6 +336,7 @@ protected:
     QTemporaryDir pedidos;                                 // the branches' order folders
     Connection outra{QStringLiteral("OutraEstacao")};     // another station reading what is stored
     QStringList dialogos;
+    QStringList errosBanco;                                // the database-error form's texts not yet looked at
     std::function<void(QDialog &)> aoAbrirDialogo;
     int trabalhosVistos = 0;
     std::unique_ptr<PrintedPdf> ultimoPdf;

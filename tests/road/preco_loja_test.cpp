@@ -6,7 +6,6 @@
 // history lists the change of the profit among its price changes.
 #include "dia_de_entrega.h"
 
-#include "foundation/ljfmsger.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"
@@ -73,11 +72,8 @@ protected:
     void SetUp() override
     {
         DiaDeEntrega::SetUp();
-        aoAbrirDialogo = [this](QDialog &d) {
-            if (auto *erro = qobject_cast<TfrmMsgDBError *>(&d)) {
-                errosBanco << erro->TextoExibido();
-                d.setResult(QDialog::Accepted);
-            } else if (qobject_cast<TfrmAtualizaIFC *>(&d)) {
+        aoAbrirDialogo = [](QDialog &d) {
+            if (qobject_cast<TfrmAtualizaIFC *>(&d)) {
                 // the supplier taxes queued by the store's changes are worked off as the
                 // price formation opens; the window closes itself when done
                 QApplication::processEvents();
@@ -88,14 +84,6 @@ protected:
     {
         DiaDeEntrega::TearDown();
         delete formacao.data();
-    }
-
-    QStringList Avisos()
-    {
-        QStringList t = respostas.Texts() + errosBanco;
-        respostas.Clear();
-        errosBanco.clear();
-        return t;
     }
 
     // ---- the product screen
@@ -187,8 +175,6 @@ protected:
     {
         return formacao->ItensCompra().FieldByName(QString::fromLatin1(campo)).AsFloat();
     }
-
-    QStringList errosBanco;
 };
 
 TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgramsIt)

@@ -610,14 +610,32 @@ TEST_F(HistoricoProdutoTest, BalancesPerBranchAndAverageCost)
     EXPECT_EQ(grade->FooterValue(u"QTD2"_s), FormatFloat(u"#,##0.0000"_s, 4.0));
     SalvaTela(tela, u"historico_produto_saldos"_s);
 
+    // one shirt written off in branch 001 and, later, one more than its stock holds
+    suite->Exec(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov,"
+                " sitmov, docume, tiplan) VALUES ('001', '001', '  951', 100, 100, 0, TIMESTAMP '2025-01-20 10:00', -1,"
+                " -9.5, 'A', 'N', 'AVARIA 951', 5), ('001', '001', '  951', 100, 100, 0, TIMESTAMP '2025-01-25 10:00',"
+                " -100, -950, 'A', 'N', 'AVARIA 952', 5), ('001', '001', '  951', 100, 100, 0,"
+                " TIMESTAMP '2025-01-28 10:00', -1, -9.5, 'A', 'N', 'AVARIA 953', 5)"_s);
+    Pesquisa();
     Pagina(6);   // branch 001 (the work branch)
     Query *cm = tela->Dados().qrDin_CusMed;
     ASSERT_GT(cm->RecordCount(), 0);
     auto *grdCm = W<DBGrid>("GrdCusMed");
-    for (cm->First(); !cm->Eof(); cm->Next())
-        if (cm->FieldByName(u"TIPMOV"_s).AsString() == u"C"_s && cm->FieldByName(u"ORD_CM"_s).AsFloat() >= 0) {
-            EXPECT_EQ(grdCm->CellColors(cm->RecNo() - 1, 0, false).background, QColor(0xEA, 0xEB, 0xD6));
-        }
+    // red only where the stock had gone negative before the row: an exit from a stock that
+    // stays positive keeps its own colour
+    int saidas = 0;
+    for (cm->First(); !cm->Eof(); cm->Next()) {
+        const QColor fundo = grdCm->CellColors(cm->RecNo() - 1, 0, false).background;
+        const bool antesNegativo = cm->FieldByName(u"SALDO"_s).AsFloat() - cm->FieldByName(u"QTDMOV"_s).AsFloat() < 0;
+        EXPECT_EQ(fundo == QColor(Qt::red), antesNegativo) << cm->FieldByName(u"NATURE"_s).AsString().toStdString();
+        if (cm->FieldByName(u"TIPMOV"_s).AsString() == u"C"_s && !antesNegativo)
+            EXPECT_EQ(fundo, QColor(0xEA, 0xEB, 0xD6));
+        if (cm->FieldByName(u"QTDMOV"_s).AsFloat() < 0 && !antesNegativo)
+            ++saidas;
+    }
+    EXPECT_GT(saidas, 0);
+    EXPECT_TRUE(cm->Locate(u"DOCUME"_s, u"AVARIA 953"_s));
+    EXPECT_EQ(grdCm->CellColors(cm->RecNo() - 1, 0, false).background, QColor(Qt::red));
     SalvaTela(tela, u"historico_produto_custo_medio"_s);
 
     // a blank cost branch: the grid is built for it and shows nothing

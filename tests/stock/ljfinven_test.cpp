@@ -17,6 +17,7 @@
 #include "stock/ljfcoletor.h"
 #include "stock/ljfinvab.h"
 #include "stock/ljfinven.h"
+#include "stock/ljucoletor.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
 #include "support/outrasessao.h"
@@ -953,6 +954,57 @@ TEST_F(InventarioTest, AnItemAddedOnTheScreenAndGeneratedElsewhereIsNeverOpenInT
     suite->Geral().Commit();
     EXPECT_EQ(estacao.Resultado(), u"conflito"_s);
     EXPECT_EQ(Itens(seq), (QStringList{u"1|11|"_s, u"2|100|"_s}));
+}
+
+// The unit shown is the grade item's, else the product's: a product registered on the product
+// screen keeps its units on its grade items (its own stays "0", which names no unit), and its
+// items are listed with them on loading, after an import and when added; a product of the old
+// rows, unit on the product only, as before.
+TEST_F(InventarioTest, AnItemShowsWithItsGradeItemsUnitElseItsProducts)
+{
+    suite->Exec(u"INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, depart, class1, unidad, numite) VALUES"
+                " ('001', '  963', 'CALÇA CADASTRADA NA TELA', 2, '0', 1, 1, '0', 0),"
+                " ('001', '  964', 'CALÇA ANTIGA', 2, '0', 1, 1, 'KT', 0),"
+                " ('001', '  965', 'BERMUDA CADASTRADA NA TELA', 2, '0', 1, 1, '0', 0);"
+                "INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep, unidad, unifor) VALUES"
+                " ('001', '  963', 100, 100, 'INV963', 10, 'UN', 'UN'), ('001', '  964', 100, 100, 'INV964', 10, NULL, NULL),"
+                " ('001', '  965', 100, 100, 'INV965', 10, 'UN', 'UN')"_s);
+    Item novo{100, u"4"_s, u""_s, u""_s};
+    novo.codmat = u"  963"_s;
+    novo.cor = 100;
+    Item antigo = novo;
+    antigo.codmat = u"  964"_s;
+    Cria(seq, {novo, antigo});
+    const auto unidades = [](Query &q) {
+        QStringList u;
+        for (q.First(); !q.Eof(); q.Next())
+            u << q.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' + q.FieldByName(u"UNIMED"_s).AsString();
+        u.sort();
+        return u;
+    };
+    const QStringList esperadas{u"INV963|UNIDADE"_s, u"INV964|KIT"_s};
+    Carrega(seq);
+    ASSERT_TRUE(frm->EmEdicao()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(unidades(Itens()), esperadas);
+    // as an import reads them again
+    Query importacao(&suite->Geral());
+    importacao.SQL().SetText(SqlItensImportacao(0));
+    importacao.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+    importacao.ParamByName(u"SEQUEN"_s).SetAsString(Seq(seq));
+    importacao.Open();
+    EXPECT_EQ(unidades(importacao), esperadas);
+    respostas.Queue(mb::IDYES);
+    EXPECT_TRUE(frm->btDesfazClick());
+    // added on the screen to an inventory of the old product
+    const QString outro = QString::number(seq.toInt() + 400);
+    Cria(outro, {antigo});
+    Carrega(outro);
+    ASSERT_TRUE(frm->EmEdicao()) << respostas.Texts().join(u'|').toStdString();
+    frm->btIncluiItemClick();
+    DigitaCelula(u"REFPRO"_s, u"INV965"_s);
+    EXPECT_EQ(unidades(Itens()), (QStringList{u"INV964|KIT"_s, u"INV965|UNIDADE"_s})) << respostas.Texts().join(u'|').toStdString();
+    respostas.Queue(mb::IDYES);
+    EXPECT_TRUE(frm->btDesfazClick());
 }
 
 // Every statement of the inventory finds its rows by the keys' indexes: with sequential scans

@@ -1,0 +1,220 @@
+// The receiving clerk receives the order at "Recepção" and corrects a count of the stored
+// receipt; the program that books supplier invoices books the invoice.
+#include "dia_da_loja.h"
+
+#include "purchasing/ljdrecpro.h"
+#include "purchasing/ljfbuscaped.h"
+#include "purchasing/ljfrecpro.h"
+#include "support/screenshot.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QToolButton>
+
+namespace diadaloja {
+
+namespace {
+
+const QString kNota = u"77501"_s;
+const QString kNovaReferencia = u"JOG901-AZ-G"_s;
+
+// The receipt of the invoice: its items as "reference|count", by reference.
+const QString kSqlRecebidos =
+    u"SELECT gra.refpro || '|' || to_char(irc.qtdite, 'FM9990.##') FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
+    " JOIN tt_gra gra ON gra.filmat = irc.filmat AND gra.codmat = irc.codmat AND gra.codcor = irc.codcor"
+    " AND gra.codtam = irc.codtam WHERE rcp.codfor = '   102' AND btrim(rcp.numnot) = '77501' ORDER BY 1"_s;
+
+// What a receipt leaves as it is: the balances, the movements, the entries, the purchases and
+// what the orders received.
+const QString kSqlEstoqueEPedidos =
+    u"SELECT (SELECT count(*) FROM tt_lan) || '|' || (SELECT count(*) FROM tr_mov) || '|' || "
+    "(SELECT COALESCE(sum(qtdest), 0) FROM tt_sal) || '|' || (SELECT count(*) FROM tt_ico) || '|' || "
+    "(SELECT COALESCE(sum(qtdent), 0) FROM tt_ipe) || '|' || (SELECT string_agg(flgest, '' ORDER BY codfil, numped) FROM tt_ped)"_s;
+
+// The receipt's keys typed into the screen: branch, supplier, series, subseries, number.
+void DigitaChave(TfrmRecProduto *recepcao)
+{
+    auto *filial = Em<QComboBox>(recepcao, "EditFilial");
+    ASSERT_NE(filial, nullptr);
+    filial->setCurrentIndex(filial->findData(u"001"_s));
+    Escreve(recepcao, "ComboDlgFor", u"102"_s, Qt::Key_Return);
+    Escreve(recepcao, "edNroSerie", u"1"_s, Qt::Key_Return);
+    Escreve(recepcao, "edSubserie", QString(), Qt::Key_Return);
+    Escreve(recepcao, "edNroNota", kNota, Qt::Key_Return);
+}
+
+// The line of the grade item (colour and size) in the receipt's items.
+int LinhaDoItem(Query &itens, int cor, int tam)
+{
+    for (int linha = 0; linha < itens.RecordCount(); ++linha) {
+        itens.SetRecNo(linha + 1);
+        if (itens.FieldByName(u"CODCOR"_s).AsInteger() == cor && itens.FieldByName(u"CODTAM"_s).AsInteger() == tam)
+            return linha;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The receiving clerk opens "Recepção", types the keys of the supplier's invoice 77501 and
+// imports the authorised order ("Pedidos"); she counts each item: one black G is missing, and
+// the blue G came with the supplier's new label, whose code she types as the item's new
+// reference; F12. Another station reads the receipt as counted, the blue G answering to the
+// new reference and keeping the old one as a barcode; the receipt moved no stock and no order.
+void DiaDaLoja::RecebedorRecebeOPedido()
+{
+    const QString antes = Valor(kSqlEstoqueEPedidos).toString();
+    ASSERT_NO_FATAL_FAILURE(Entra(kRecebedor));
+    auto *recepcao = AbrePeloMenu<TfrmRecProduto>(u"MenuRecepcao"_s, u"frmRecProduto"_s);
+    ASSERT_NE(recepcao, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DigitaChave(recepcao));
+    ASSERT_TRUE(recepcao->EmEdicao()) << Avisos().join(u'|').toStdString();
+    EXPECT_EQ(Avisos(), QStringList());
+
+    // "Pedidos": the order typed into the search, searched and confirmed
+    aoAbrirDialogo = [](QDialog &d) {
+        auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d);
+        ASSERT_NE(busca, nullptr) << d.objectName().toStdString();
+        Query &digitados = *busca->Dados->qrDin_BuscaVazia;
+        digitados.Append();
+        digitados.FieldByName(u"CODFIL"_s).SetValue(u"001"_s);
+        digitados.FieldByName(u"NUMPED"_s).SetValue(dia.pedido.trimmed());
+        digitados.Post();
+        busca->btPesquisaClick();
+        busca->btConfirmaClick();
+    };
+    Em<QToolButton>(recepcao, "btnPedidos")->click();
+    aoAbrirDialogo = nullptr;
+    QApplication::processEvents();
+    EXPECT_EQ(Avisos(), QStringList());
+    TdmRecProduto *dados = dmRecProduto;
+    ASSERT_NE(dados, nullptr);
+    Query &itens = *dados->Item;
+    ASSERT_EQ(itens.RecordCount(), 4);
+
+    auto *grade = Em<DBGrid>(recepcao, "gdItens");
+    const QMap<QString, QString> contados{{u"JOG900-PT-M"_s, u"6"_s}, {u"JOG900-PT-G"_s, u"5"_s},
+                                          {u"JOG900-AZ-M"_s, u"4"_s}, {u"JOG900-AZ-G"_s, u"4"_s}};
+    for (const Item &item : kItens) {
+        SCOPED_TRACE(item.refpro.toStdString());
+        const int linha = LinhaDoItem(itens, item.cor, item.tam);
+        ASSERT_GE(linha, 0);
+        ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"QTDITE"_s, contados[item.refpro]));
+        if (item.refpro == u"JOG900-AZ-G"_s)
+            ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"NOVAREF"_s, kNovaReferencia));
+    }
+    EXPECT_EQ(Avisos(), QStringList());
+    SalvaTela(recepcao, u"dia_recepcao"_s);
+    Tecla(recepcao, Qt::Key_F12);
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(recepcao->EmEdicao());
+    dia.novaReferencia = kNovaReferencia;
+
+    EXPECT_EQ(Linhas(kSqlRecebidos), (QStringList{u"JOG900-AZ-M|4"_s, u"JOG900-PT-G|5"_s, u"JOG900-PT-M|6"_s,
+                                                  kNovaReferencia + u"|4"_s}));
+    EXPECT_EQ(Valor(kSqlEstoqueEPedidos).toString(), antes);
+    // the blue G answers to the new reference; the old one stays one of its barcodes
+    EXPECT_EQ(Valor(u"SELECT count(*) FROM tt_gra WHERE refpro = 'JOG900-AZ-G'"_s).toInt(), 0);
+    EXPECT_EQ(Linhas(u"SELECT trim(ean.codean) || '|' || ean.usoean FROM tt_ean ean JOIN tt_gra gra"
+                     " ON gra.filmat = ean.filmat AND gra.codmat = ean.codmat AND gra.codcor = ean.codcor"
+                     " AND gra.codtam = ean.codtam WHERE gra.refpro = '%1' ORDER BY 1"_s.arg(kNovaReferencia)),
+              (QStringList{u"7891234519047|1"_s, u"JOG900-AZ-G|0"_s}));
+    Fecha(u"frmRecProduto"_s);
+}
+
+// The missing black G turns up in another box: the clerk opens the stored receipt again by its
+// keys, types 6 for it and saves; another station reads every count, the corrected one and
+// those left as they were.
+void DiaDaLoja::RecebedorCorrigeUmaContagem()
+{
+    auto *recepcao = AbrePeloMenu<TfrmRecProduto>(u"MenuRecepcao"_s, u"frmRecProduto"_s);
+    ASSERT_NE(recepcao, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DigitaChave(recepcao));
+    ASSERT_TRUE(recepcao->EmEdicao()) << Avisos().join(u'|').toStdString();
+    EXPECT_EQ(Avisos(), QStringList());
+    Query &itens = *dmRecProduto->Item;
+    ASSERT_EQ(itens.RecordCount(), 4);
+    const int linha = LinhaDoItem(itens, 1, 13);
+    ASSERT_GE(linha, 0);
+    EXPECT_EQ(itens.FieldByName(u"QTDITE"_s).AsFloat(), 5);
+    ASSERT_TRUE(DigitaCelulaGrade(Em<DBGrid>(recepcao, "gdItens"), linha, u"QTDITE"_s, u"6"_s));
+    Tecla(recepcao, Qt::Key_F12);
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(recepcao->EmEdicao());
+    EXPECT_EQ(Linhas(kSqlRecebidos), (QStringList{u"JOG900-AZ-M|4"_s, u"JOG900-PT-G|6"_s, u"JOG900-PT-M|6"_s,
+                                                  kNovaReferencia + u"|4"_s}));
+    Fecha(u"frmRecProduto"_s);
+}
+
+// The program that books supplier invoices books invoice 77501 as a purchase, with the counts of
+// the receipt at the order's unit values, the order's items as delivered by it, and the
+// purchase's price-formation work rows (the taxes and expenses of a sale as the demo's work
+// rows carry them).
+void DiaDaLoja::NotaDoFornecedorLancada()
+{
+    outra.ExecuteDirect(
+        u"INSERT INTO tt_com (codfil, sequen, filfor, codfor, codser, subser, numnot, finnfe, datcmp, datope, flgest)"
+        " VALUES ('001', '      7751', '001', '   102', '1', NULL, '    77501', '1', localtimestamp(0), localtimestamp(0), 'A');"
+        "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, vlr_cm, vlrcmg,"
+        " qtd_cm, cusrep, cusfre, sitmov)"
+        " SELECT '001', '      7751', row_number() OVER (ORDER BY irc.numite), irc.filmat, irc.codmat, irc.codcor,"
+        " irc.codtam, irc.qtdite, round(irc.qtdite * ipe.vlruni, 2), round(irc.qtdite * ipe.vlruni, 2),"
+        " round(irc.qtdite * ipe.vlruni, 2), irc.qtdite, ipe.vlruni, 0, 'N'"
+        " FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
+        " JOIN tt_ipe ipe ON ipe.codfil = '001' AND ipe.numped = '%1' AND ipe.filmat = irc.filmat"
+        " AND ipe.codmat = irc.codmat AND ipe.codcor = irc.codcor AND ipe.codtam = irc.codtam"
+        " WHERE rcp.codfor = '   102' AND btrim(rcp.numnot) = '77501';"
+        "UPDATE tt_ipe ipe SET qtdent = ico.qtdmov, filico = ico.codfil, seqico = ico.sequen, numico = ico.numite,"
+        " flgest = 'E' FROM tt_ico ico WHERE ico.codfil = '001' AND ico.sequen = '      7751'"
+        " AND ipe.codfil = '001' AND ipe.numped = '%1' AND ipe.filmat = ico.filmat AND ipe.codmat = ico.codmat"
+        " AND ipe.codcor = ico.codcor AND ipe.codtam = ico.codtam;"
+        "UPDATE tt_ped SET flgest = 'E' WHERE codfil = '001' AND numped = '%1'"_s.arg(dia.pedido));
+    outra.ExecuteDirect(uR"(
+INSERT INTO tw_fpv (codfil, sequen, codser, subser, numnot, numite, docume, datope, datcmp, atu_em, row_num, alterado,
+                    filmat, codmat, codcor, codtam, refpro, desmat, espmat, itediv, itesub, orddiv, ordsub,
+                    filfor, codfor, nomcli, ultnom, uf_for,
+                    qtdmov, vlrmov, vlruni, vlrfre, vlrseg, ipicom, icmcom, vlrsub, vlrtot, descon, outtax, vlrliq,
+                    desite, ipiite, icmite, subite, freite, segite, taxite, vlricm, vlripi, compis, comcof,
+                    resicm, icmsre, aficus, acrfin, cusaqs, cusrep, perdif, pertot,
+                    venpis, vencof, persoc, perive, percom, perope, peropefix, perenc, perire,
+                    perluc, precal, preatu, edperluc, edprecal, markup, vlrmrk, acasug, prepsi, atucus, ultela, diaela,
+                    subtri)
+SELECT doc.codfil, doc.sequen, doc.codser, doc.subser, doc.numnot, doc.numite, doc.docume, doc.datope, doc.datcmp,
+       doc.datope, (SELECT COALESCE(max(row_num), 0) FROM tw_fpv) + row_number() OVER (ORDER BY doc.numite), ' ',
+       gra.filmat, gra.codmat, gra.codcor, gra.codtam, gra.refpro, pro.desmat, pro.espmat, div.nomite, sub.nomite,
+       div.orddiv, sub.ordsub, doc.filfor, doc.codfor, cli.nomcli, cli.ultnom, doc.uf,
+       doc.qtdmov, doc.vlrmov, doc.vlruni, 0, 0, 0, doc.icm, 0, doc.vlrmov, 0, 0, doc.vlrmov,
+       0, 0, doc.icm, 0, 0, 0, 0, round(doc.vlruni * doc.icm / 100, 4), 0, 0, 0,
+       18, 0, 0, 0, round(doc.vlruni * (1 - doc.icm / 100), 4), gra.cusrep,
+       round((doc.vlruni * (1 - doc.icm / 100) - gra.cusrep) / nullif(gra.cusrep, 0) * 100, 4), 0,
+       1.65, 7.6, 2.88, 18, 3, 5, 2, 0, 1.2,
+       30, round(doc.vlruni * (1 - doc.icm / 100) / (1 - 41.33 / 100 - 0.30), 4), NULL, 30,
+       round(doc.vlruni * (1 - doc.icm / 100) / (1 - 41.33 / 100 - 0.30), 4), 45,
+       round(doc.vlruni * (1 - doc.icm / 100), 4), 'F', gra.prepsi, 'T', 1, 30, '0'
+  FROM (SELECT com.codfil, com.sequen, com.codser, com.subser, com.numnot, ico.numite,
+               'NF ' || btrim(com.codser) || '/' || btrim(com.numnot) AS docume, com.datope, com.datcmp,
+               com.filfor, com.codfor, COALESCE(ifo.uf_ori, 'SP') AS uf, ico.qtdmov, ico.vlrmov,
+               round(ico.vlrmov / ico.qtdmov, 4) AS vlruni,
+               COALESCE(CASE ifo.uf_ori WHEN 'SP' THEN ifo.pericm_int_orig ELSE ifo.pericm_for_dest END, 12) AS icm,
+               ico.filmat, ico.codmat, ico.codcor, ico.codtam
+          FROM tt_com com
+          JOIN tt_ico ico ON ico.codfil = com.codfil AND ico.sequen = com.sequen
+          LEFT JOIN tt_ifo ifo ON ifo.filmat = ico.filmat AND ifo.codmat = ico.codmat AND ifo.filfor = com.filfor
+                              AND ifo.codfor = com.codfor
+         WHERE com.codfil = '001' AND com.sequen = '      7751') doc
+  JOIN tt_gra gra ON gra.filmat = doc.filmat AND gra.codmat = doc.codmat AND gra.codcor = doc.codcor
+                 AND gra.codtam = doc.codtam
+  JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat
+  JOIN tt_div div ON div.codite = gra.codcor
+  JOIN tt_sub sub ON sub.codite = gra.codtam
+  JOIN tt_cli cli ON cli.filcli = doc.filfor AND cli.codcli = doc.codfor)"_s);
+    // the stock of branch 001 is what was received
+    QStringList esperados;
+    for (const Item &item : kItens)
+        esperados << (item.refpro == u"JOG900-AZ-G"_s ? dia.novaReferencia : item.refpro) + u"|0|"_s +
+                         (item.cor == 1 ? u"6"_s : u"4"_s) + u"|0"_s;
+    esperados.sort();
+    EXPECT_EQ(Saldos(), esperados);
+}
+
+} // namespace diadaloja

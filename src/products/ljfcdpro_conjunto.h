@@ -16,7 +16,9 @@ class Query;
 
 // The rows gathered travel with their numbers in the array; a change or removal finds each row
 // by its key and its columns as read, null-safely, and must find each row once: a row it does
-// not find (or finds twice) was changed or removed by another station since the load.
+// not find (or finds twice) was changed or removed by another station since the load. It locks
+// the rows it finds in the order of the table's primary key before writing them, whatever the
+// order they were gathered in.
 class EscritaEmConjunto {
 public:
     enum Tipo {
@@ -40,7 +42,7 @@ public:
     bool Grava();
 
 private:
-    QString texto(const QHash<QString, TipoColuna> &tipos) const;
+    QString texto(const QHash<QString, TipoColuna> &tipos, const QStringList &chavePrimaria) const;
     QString colunaForaDoLimite(const EDatabaseError &erro) const;
 
     Query *q_;

@@ -20,6 +20,9 @@
 #include "support/testdb.h"
 
 #include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -172,12 +175,18 @@ BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(1)->Unit(benchmark::kMilli
 // entries of every counted item written in one statement, the header closed; rolled back at the
 // end of each run. Beside it, in the same transaction, the entries it wrote (read apart first)
 // inserted into a copy of TT_LAN without triggers (aplica_por_copia: the apply's time over that
-// copy's), and into one with TT_LAN's foreign keys and no other trigger (copia_com_chaves_ms).
+// copy's), and into one with TT_LAN's foreign keys and no other trigger (copia_com_chaves_ms);
+// and what the balance triggers must write besides, each by one statement: the daily summaries
+// of the apply's day for those items inserted into a copy of TR_MOV with its foreign key
+// (copia_resumos_ms), and their balance rows updated (saldos_ms). With state.range(1) the
+// inventory is applied at its own date, moved first to the middle of the store's past
+// (2024-06-01): every day after it moves too.
 void BM_InventarioAplica(benchmark::State &state)
 {
     Ambiente &a = ambiente();
     TdmInventario dm(nullptr, a.geral);
     const QString seq = numero(state.range(0));
+    const bool naData = state.range(1) != 0;
     a.geral->ExecuteDirect(u"CREATE TABLE IF NOT EXISTS bench_lan_inv (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES)"_s);
     // the same copy with TT_LAN's foreign keys: what the row checks alone add to the insert
     a.geral->ExecuteDirect(u"DO $$ BEGIN IF to_regclass('bench_lan_inv_chaves') IS NULL THEN"
@@ -188,18 +197,26 @@ void BM_InventarioAplica(benchmark::State &state)
                            " ADD FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES tt_gra (filmat, codmat, codcor, codtam),"
                            " ADD FOREIGN KEY (fillot, seqlot) REFERENCES tt_lot (codfil, sequen);"
                            " END IF; END $$"_s);
+    // a copy of the daily summaries with their foreign key
+    a.geral->ExecuteDirect(u"DO $$ BEGIN IF to_regclass('bench_mov_inv_chaves') IS NULL THEN"
+                           " CREATE TABLE bench_mov_inv_chaves (LIKE tr_mov INCLUDING DEFAULTS INCLUDING INDEXES);"
+                           " ALTER TABLE bench_mov_inv_chaves"
+                           " ADD FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES tt_gra (filmat, codmat, codcor, codtam);"
+                           " END IF; END $$"_s);
     QElapsedTimer relogio;
-    std::vector<qint64> aplica, copia, copiaChaves;
+    std::vector<qint64> aplica, copia, copiaChaves, copiaResumos, saldos;
     int linhas = 0;
     for (auto _ : state) {
         state.PauseTiming();
         dm.AbreCabecalho(u"001"_s, seq);
         dm.quInventario->Edit();
+        if (naData)
+            dm.quInventario->FieldByName(u"DATCRI"_s).SetValue(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
         dm.AbreItens(u"001"_s, seq, 0, 0, false);
         a.geral->StartTransaction();
         state.ResumeTiming();
         relogio.start();
-        dm.Aplica(false, false, u"001"_s, u"     2"_s);
+        dm.Aplica(naData, false, u"001"_s, u"     2"_s);
         aplica.push_back(relogio.nsecsElapsed());
         state.PauseTiming();
         // the entries it wrote, into a copy of TT_LAN without triggers, in one statement as well
@@ -214,26 +231,47 @@ void BM_InventarioAplica(benchmark::State &state)
                                  " SELECT * FROM tt_lan WHERE docume = '001/' || TRIM(CAST(:S AS TEXT))"_s);
         lidasCopia.ParamByName(u"S"_s).SetAsString(seq);
         lidasCopia.ExecSQL();
-        relogio.start();
-        Query c(a.geral);
-        c.SQL().SetText(u"INSERT INTO bench_lan_inv SELECT * FROM bench_lan_lidas"_s);
-        c.ExecSQL();
-        copia.push_back(relogio.nsecsElapsed());
-        relogio.start();
-        Query k(a.geral);
-        k.SQL().SetText(u"INSERT INTO bench_lan_inv_chaves SELECT * FROM bench_lan_lidas"_s);
-        k.ExecSQL();
-        copiaChaves.push_back(relogio.nsecsElapsed());
+        a.geral->ExecuteDirect(u"CREATE TEMP TABLE bench_mov_lidos ON COMMIT DROP AS"
+                               " SELECT m.* FROM (SELECT DISTINCT codfil, codmul, filmat, codmat, codcor, codtam,"
+                               "                         date_trunc('day', datmov) AS dia FROM bench_lan_lidas) l"
+                               "   JOIN tr_mov m ON m.codfil = l.codfil AND m.codmul = l.codmul AND m.filmat = l.filmat"
+                               "                AND m.codmat = l.codmat AND m.codcor = l.codcor AND m.codtam = l.codtam"
+                               "                AND m.datmov = l.dia;"
+                               "ANALYZE bench_lan_lidas; ANALYZE bench_mov_lidos"_s);
+        const auto mede = [&](std::vector<qint64> &onde, const QString &sql) {
+            relogio.start();
+            Query q(a.geral);
+            q.SQL().SetText(sql);
+            q.ExecSQL();
+            onde.push_back(relogio.nsecsElapsed());
+        };
+        mede(copia, u"INSERT INTO bench_lan_inv SELECT * FROM bench_lan_lidas"_s);
+        mede(copiaChaves, u"INSERT INTO bench_lan_inv_chaves SELECT * FROM bench_lan_lidas"_s);
+        mede(copiaResumos, u"INSERT INTO bench_mov_inv_chaves SELECT * FROM bench_mov_lidos"_s);
+        mede(saldos, u"UPDATE tt_sal s SET qtdest = s.qtdest + 0 FROM (SELECT DISTINCT codfil, codmul, filmat, codmat,"
+                     " codcor, codtam FROM bench_lan_lidas) l"
+                     " WHERE s.codfil = l.codfil AND s.codmul = l.codmul AND s.filmat = l.filmat AND s.codmat = l.codmat"
+                     " AND s.codcor = l.codcor AND s.codtam = l.codtam"_s);
         a.geral->Rollback();
         state.ResumeTiming();
     }
     state.counters["aplica_ms"] = Mediana(aplica);
     state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
     state.counters["copia_com_chaves_ms"] = Mediana(copiaChaves);
+    state.counters["copia_resumos_ms"] = Mediana(copiaResumos);
+    state.counters["saldos_ms"] = Mediana(saldos);
     state.counters["aplica_por_copia"] = Mediana(copia) > 0 ? Mediana(aplica) / Mediana(copia) : 0;
+    state.counters["aplica_por_copia_com_chaves"] = Mediana(copiaChaves) > 0 ? Mediana(aplica) / Mediana(copiaChaves) : 0;
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_InventarioAplica)->Arg(0)->Arg(2)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioAplica)
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // An inventory by its number, and one item of it by number.
 void BM_InventarioPorNumero(benchmark::State &state)

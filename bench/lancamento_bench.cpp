@@ -1,13 +1,16 @@
 // Posting manual stock entries on the large store of bench/gera_estoque.sql: 200 working rows
 // (100 entries into the main stock, 100 transfers from the main stock to the show-room) through
-// TLancamentoEstoque, timed by stage (the row checks, the stock sufficiency, the insert
-// transaction with the balance triggers), beside the same 300 rows (with the mirrored ones)
-// inserted into a copy of TT_LAN without triggers, and beside a plain select of one balance
-// row by its key, all in the same run; and one exit of an item with a long history and of one
-// with a short one, each beside its copy; one sale line of each beside an exit of each; one
-// purchase line of each and its invoice getting its entry date, beside an exit of each; the only
-// movement of a day cancelled, moved or deleted on each, and an invoice given its entry date on
-// another day than its purchase date.
+// TLancamentoEstoque, timed by stage (the row checks, the stock sufficiency, the locks of the
+// balance rows, the one statement that writes the 300 rows with the balance triggers, the
+// commit), the statement beside the same 300 rows written by the same one statement into a copy
+// of TT_LAN without triggers and into one with TT_LAN's five foreign keys, and beside what the
+// balance triggers must write besides (the 200 balance rows and their 200 daily summaries, each
+// updated by one statement), in the same run;
+// a session's first exit beside its second and beside a new session's first row into the keyed
+// copy; one exit of an item with a long history and of one with a short one, each beside its
+// copy; one sale line of each beside an exit of each; one purchase line of each and its invoice
+// getting its entry date, beside an exit of each; the only movement of a day cancelled, moved or
+// deleted on each, and an invoice given its entry date on another day than its purchase date.
 // Counters are medians in milliseconds.
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
@@ -28,6 +31,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -74,7 +80,16 @@ LojaLancamentos &loja()
         " WHERE NOT EXISTS (SELECT 1 FROM tt_usu WHERE apeusu = 'BENCH');"
         "INSERT INTO td_lan (codtab, deslan, sinlan, lanati, lanedi, lanvlr) VALUES (9, 'TRANSFERÊNCIA', '*', 'T', 'T', 'G')"
         " ON CONFLICT (codtab) DO NOTHING;"
-        "CREATE TABLE IF NOT EXISTS bench_lan (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES)"_s);
+        "CREATE TABLE IF NOT EXISTS bench_lan (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES);"
+        // the same copy with TT_LAN's foreign keys: what the row checks alone add to the insert
+        "DO $$ BEGIN IF to_regclass('bench_lan_chaves') IS NULL THEN"
+        " CREATE TABLE bench_lan_chaves (LIKE tt_lan INCLUDING DEFAULTS INCLUDING INDEXES);"
+        " ALTER TABLE bench_lan_chaves ADD FOREIGN KEY (codfil) REFERENCES td_fil (codfil),"
+        " ADD FOREIGN KEY (codmul) REFERENCES td_mul (codtab),"
+        " ADD FOREIGN KEY (tiplan) REFERENCES td_lan (codtab),"
+        " ADD FOREIGN KEY (filmat, codmat, codcor, codtam) REFERENCES tt_gra (filmat, codmat, codcor, codtam),"
+        " ADD FOREIGN KEY (fillot, seqlot) REFERENCES tt_lot (codfil, sequen);"
+        " END IF; END $$"_s);
     Query q(l->geral);
     q.SQL().SetText(
         u"SELECT gra.refpro, gra.filmat, gra.codmat, gra.codcor, gra.codtam"
@@ -130,6 +145,15 @@ void Preenche(TLancamentoEstoque &p, const std::vector<Item> &itens, const QStri
         }
 }
 
+// The rows of a JSON array as the posting writes them, into a table shaped as TT_LAN, by one
+// statement.
+QString InsercaoJson(const QString &tabela)
+{
+    return u"INSERT INTO "_s + tabela + u" ("_s + kColunas + u") SELECT "_s + kColunas
+           + u" FROM ROWS FROM (JSONB_POPULATE_RECORDSET(NULL::TT_LAN, CAST(:LINHAS AS JSONB)))"
+             " WITH ORDINALITY AS R ORDER BY R.ORDINALITY"_s;
+}
+
 void BM_LancamentoEstoque200Linhas(benchmark::State &state)
 {
     LojaLancamentos &l = loja();
@@ -139,7 +163,8 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
         state.SkipWithError("a loja não tem 100 itens com estoque na filial 001");
         return;
     }
-    std::vector<qint64> verificacoes, suficiencia, gravacao, copia;
+    std::vector<qint64> verificacoes, suficiencia, travas, insercao, gravacao, copia, copiaChaves, atualizaSaldos,
+        atualizaResumos;
     int n = 0;
     // the server's day: the user's entry-date window is counted on the server's clock
     Query hoje(l.geral);
@@ -156,7 +181,12 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
         p.AoConcluirEtapa = [&](const char *etapa) {
             const qint64 agora = relogio.nsecsElapsed();
             const QString e = QString::fromLatin1(etapa);
-            (e == u"verificacoes"_s ? verificacoes : e == u"suficiencia"_s ? suficiencia : gravacao).push_back(agora - marca);
+            (e == u"verificacoes"_s ? verificacoes
+             : e == u"suficiencia"_s ? suficiencia
+             : e == u"travas"_s      ? travas
+             : e == u"insercao"_s    ? insercao
+                                     : gravacao)
+                .push_back(agora - marca);
             marca = agora;
         };
         respostas.Clear();
@@ -165,40 +195,118 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
             state.SkipWithError(QString(u"posting refused: "_s + respostas.Texts().join(u" | "_s)).toStdString().c_str());
             return;
         }
-        // The same rows, as written, into the copy without triggers, in one transaction.
+        // The same rows, as written, into the copies by the same one statement, each in a
+        // transaction of its own.
         state.PauseTiming();
         Query le(l.geral);
         le.SQL().SetText(u"SELECT "_s + kColunas + u" FROM tt_lan WHERE docume = :D ORDER BY sequen"_s);
         le.ParamByName(u"D"_s).SetAsString(docume);
         le.Open();
-        state.ResumeTiming();
-        relogio.start();
-        {
-            UnitOfWork unidade(*l.geral);
-            QStringList params;
-            for (int i = 0; i < le.FieldCount(); ++i)
-                params << u":P%1"_s.arg(i);
-            Query ins(l.geral);
-            ins.SQL().SetText(u"INSERT INTO bench_lan ("_s + kColunas + u") VALUES ("_s + params.join(u", "_s) + u')');
-            for (le.First(); !le.Eof(); le.Next()) {
-                for (int i = 0; i < le.FieldCount(); ++i)
-                    ins.ParamByName(u"P%1"_s.arg(i)).SetValue(le.Fields(i).Value());
-                ins.ExecSQL();
-            }
-            unidade.Commit();
-        }
-        copia.push_back(relogio.nsecsElapsed());
         if (le.RecordCount() != 300) {
             state.SkipWithError("the posting did not write 300 rows");
             return;
         }
+        QJsonArray valores;
+        for (le.First(); !le.Eof(); le.Next()) {
+            QJsonObject o;
+            for (int i = 0; i < le.FieldCount(); ++i) {
+                const QVariant v = le.Fields(i).Value();
+                o[le.Fields(i).FieldName().toLower()] =
+                    v.isNull() || !v.isValid() ? QJsonValue()
+                    : v.typeId() == QMetaType::QDateTime ? QJsonValue(v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s))
+                                                          : QJsonValue::fromVariant(v);
+            }
+            valores.append(o);
+        }
+        const QString json = QString::fromUtf8(QJsonDocument(valores).toJson(QJsonDocument::Compact));
+        state.ResumeTiming();
+        for (const QString &tabela : {u"bench_lan"_s, u"bench_lan_chaves"_s}) {
+            UnitOfWork unidade(*l.geral);
+            Query ins(l.geral);
+            ins.SQL().SetText(InsercaoJson(tabela));
+            ins.ParamByName(u"LINHAS"_s).SetAsString(json);
+            relogio.start();
+            ins.ExecSQL();
+            (tabela == u"bench_lan"_s ? copia : copiaChaves).push_back(relogio.nsecsElapsed());
+            unidade.Commit();
+        }
+        // what the balance triggers must write besides: the rows' balance rows and their daily
+        // summaries of the day, each by one statement, in a transaction undone afterwards
+        {
+            UnitOfWork desfeita(*l.geral);
+            const QString chaves = u"(SELECT DISTINCT codfil, codmul, filmat, codmat, codcor, codtam, date_trunc('day', datmov) AS dia"
+                                   "   FROM JSONB_POPULATE_RECORDSET(NULL::TT_LAN, CAST(:LINHAS AS JSONB))) k"_s;
+            for (const bool resumos : {false, true}) {
+                Query upd(l.geral);
+                upd.SQL().SetText(
+                    resumos ? u"UPDATE tr_mov t SET nummov = t.nummov + 0 FROM "_s + chaves
+                                  + u" WHERE t.codfil = k.codfil AND t.codmul = k.codmul AND t.filmat = k.filmat"
+                                    " AND t.codmat = k.codmat AND t.codcor = k.codcor AND t.codtam = k.codtam AND t.datmov = k.dia"_s
+                            : u"UPDATE tt_sal t SET qtdest = t.qtdest + 0 FROM "_s + chaves
+                                  + u" WHERE t.codfil = k.codfil AND t.codmul = k.codmul AND t.filmat = k.filmat"
+                                    " AND t.codmat = k.codmat AND t.codcor = k.codcor AND t.codtam = k.codtam"_s);
+                upd.ParamByName(u"LINHAS"_s).SetAsString(json);
+                relogio.start();
+                upd.ExecSQL();
+                (resumos ? atualizaResumos : atualizaSaldos).push_back(relogio.nsecsElapsed());
+            }
+        }
     }
     state.counters["verificacoes_ms"] = Mediana(verificacoes);
     state.counters["suficiencia_ms"] = Mediana(suficiencia);
-    state.counters["transacao_ms"] = Mediana(gravacao);
-    state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
+    state.counters["travas_ms"] = Mediana(travas);
+    state.counters["insercao_ms"] = Mediana(insercao);
+    state.counters["commit_ms"] = Mediana(gravacao);
+    state.counters["copia_ms"] = Mediana(copia);
+    state.counters["copia_com_chaves_ms"] = Mediana(copiaChaves);
+    state.counters["saldos_ms"] = Mediana(atualizaSaldos);
+    state.counters["resumos_ms"] = Mediana(atualizaResumos);
+    state.counters["insercao_por_copia_com_chaves"] =
+        Mediana(copiaChaves) > 0 ? Mediana(insercao) / Mediana(copiaChaves) : 0;
 }
 BENCHMARK(BM_LancamentoEstoque200Linhas)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// A session's first stock movement: one exit of one unit (one TT_LAN row, today) as the first
+// statement of a new session, then a second one in that session, beside one row written into the
+// keyed copy as the first statement of another new session (its five foreign keys looked up
+// for the first time), in the same run.
+void BM_LancamentoPrimeiroDaSessao(benchmark::State &state)
+{
+    LojaLancamentos &l = loja();
+    const Item &it = l.itens.front();
+    const QString valores = u" (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
+                            " docume, tiplan) VALUES ('001', :F, :M, CAST(:C AS INTEGER), CAST(:T AS INTEGER), 0,"
+                            " localtimestamp(0), -1, -10, 'A', 'N', 'BENCH-PRIMEIRA', 1)"_s;
+    std::vector<qint64> primeira, segunda, copia;
+    QElapsedTimer relogio;
+    int sessoes = 0;
+    const auto insere = [&](Connection &c, const QString &tabela) {
+        Query q(&c);
+        q.SQL().SetText(u"INSERT INTO "_s + tabela + valores);
+        q.ParamByName(u"F"_s).SetAsString(it.filmat);
+        q.ParamByName(u"M"_s).SetAsString(it.codmat);
+        q.ParamByName(u"C"_s).SetAsInteger(it.codcor);
+        q.ParamByName(u"T"_s).SetAsInteger(it.codtam);
+        relogio.start();
+        q.ExecSQL();
+        return relogio.nsecsElapsed();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        Connection nova(u"LancamentoBenchPrimeira%1"_s.arg(++sessoes));
+        nova.Open(testdb::params(l.banco));
+        Connection outra(u"LancamentoBenchCopiaPrimeira%1"_s.arg(sessoes));
+        outra.Open(testdb::params(l.banco));
+        state.ResumeTiming();
+        primeira.push_back(insere(nova, u"tt_lan"_s));
+        segunda.push_back(insere(nova, u"tt_lan"_s));
+        copia.push_back(insere(outra, u"bench_lan_chaves"_s));
+    }
+    state.counters["primeira_ms"] = Mediana(primeira);
+    state.counters["segunda_ms"] = Mediana(segunda);
+    state.counters["copia_com_chaves_primeira_ms"] = Mediana(copia);
+}
+BENCHMARK(BM_LancamentoPrimeiroDaSessao)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One of two items of their own, out of those the postings use (the last grade items: the
 // first for a long history, the second for a short one), with a history of `movimentos` stock

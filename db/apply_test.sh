@@ -25,7 +25,7 @@ triggers() {
 }
 calls() { q "SELECT prosrc LIKE '%$2%' FROM pg_proc WHERE proname = '$1'"; }
 expected_triggers=$(triggers)
-check "lancamento_mudou goes through the set routine" t "$(calls lancamento_mudou aplica_movimentos_lancamento)"
+check "lancamento_mudou goes through the set routine" t "$(calls lancamento_mudou "aplica_movimentos(ARRAY(")"
 
 # an earlier file changed: applied again, and every later functions file after it
 for earlier in functions/080_estoque.sql functions/166_estoque_vendas.sql; do
@@ -33,7 +33,7 @@ for earlier in functions/080_estoque.sql functions/166_estoque_vendas.sql; do
   q "UPDATE public.applied_scripts SET applied_at = now() - interval '1 day' WHERE script LIKE 'functions/%'"
   bash "$DIR/apply.sh" "$S" "$P" "$DB" > /dev/null
   check "$earlier: triggers" "$expected_triggers" "$(triggers)"
-  check "$earlier: lancamento_mudou" t "$(calls lancamento_mudou aplica_movimentos_lancamento)"
+  check "$earlier: lancamento_mudou" t "$(calls lancamento_mudou "aplica_movimentos(ARRAY(")"
   check "$earlier: the later files applied again" 0 \
     "$(q "SELECT count(*) FROM public.applied_scripts WHERE script LIKE 'functions/%' AND script > '$earlier'
             AND applied_at < now() - interval '1 hour'")"

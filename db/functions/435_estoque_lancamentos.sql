@@ -6,54 +6,40 @@
 -- balance rows (trava_saldos). The order in which the stock routines and the saves lock rows
 -- (documents' headers, balance rows, batches) is written down beside aplica_movimentos.
 
--- One changed stock entry row, as far as stock goes: its balance row before item_saldo, the
--- moment it counts, its quantity and value, whether it counts (not cancelled), its batch, and
--- +1 for a row the statement left, -1 for one it took away.
-DO $$
-BEGIN
-  IF to_regtype('lancamento_mov') IS NULL THEN
-    CREATE TYPE lancamento_mov AS (codfil char(3), codmul integer, filmat char(3), codmat char(5),
-                                   codcor integer, codtam integer, datmov timestamp, qtdmov numeric,
-                                   vlrmov numeric, conta boolean, fillot char(3), seqlot varchar(10),
-                                   sinal integer);
-  END IF;
-END $$;
-
 -- The stock entries' statement triggers: the rows that changed as far as stock goes (an update
 -- that leaves a row's balance, moment, quantity, value, cancellation and batch as they were
--- moves nothing) go to aplica_movimentos_lancamento, which hands them to the set-based routine
--- of all stock documents (aplica_movimentos, 465_estoque_vendas_deltas.sql).
+-- moves nothing), each as one movement of the stock entries' columns (movimento_estoque: its
+-- balance row before item_saldo, the moment it counts, its quantity and value, whether it counts
+-- (not cancelled), its batch, +1 for a row the statement left, -1 for one it took away), go to
+-- the set-based routine of all stock documents (aplica_movimentos, 465_estoque_vendas_deltas.sql).
 CREATE OR REPLACE FUNCTION lancamento_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-  v_movs lancamento_mov[];
 BEGIN
   IF TG_OP = 'INSERT' THEN
-    SELECT array_agg(ROW(n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.datmov, n.qtdmov,
-                         n.vlrmov, n.sitmov IS DISTINCT FROM 'C' AND n.datmov IS NOT NULL, n.fillot,
-                         n.seqlot, 1)::lancamento_mov)
-      INTO v_movs FROM novas n;
+    PERFORM aplica_movimentos(ARRAY(
+      SELECT ROW(n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.datmov, n.qtdmov, n.vlrmov,
+                 n.sitmov IS DISTINCT FROM 'C' AND n.datmov IS NOT NULL, n.fillot, n.seqlot, 1,
+                 'O')::movimento_estoque
+        FROM novas n));
   ELSIF TG_OP = 'DELETE' THEN
-    SELECT array_agg(ROW(o.codfil, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.datmov, o.qtdmov,
-                         o.vlrmov, o.sitmov IS DISTINCT FROM 'C' AND o.datmov IS NOT NULL, o.fillot,
-                         o.seqlot, -1)::lancamento_mov)
-      INTO v_movs FROM antigas o;
+    PERFORM aplica_movimentos(ARRAY(
+      SELECT ROW(o.codfil, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.datmov, o.qtdmov, o.vlrmov,
+                 o.sitmov IS DISTINCT FROM 'C' AND o.datmov IS NOT NULL, o.fillot, o.seqlot, -1,
+                 'O')::movimento_estoque
+        FROM antigas o));
   ELSE
-    WITH n AS (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.datmov, n.qtdmov, n.vlrmov,
-                      n.sitmov IS DISTINCT FROM 'C' AND n.datmov IS NOT NULL AS conta, n.fillot, n.seqlot
-                 FROM novas n),
-         o AS (SELECT o.codfil, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.datmov, o.qtdmov, o.vlrmov,
-                      o.sitmov IS DISTINCT FROM 'C' AND o.datmov IS NOT NULL AS conta, o.fillot, o.seqlot
-                 FROM antigas o)
-    SELECT array_agg(ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam, x.datmov, x.qtdmov,
-                         x.vlrmov, x.conta, x.fillot, x.seqlot, x.sinal)::lancamento_mov)
-      INTO v_movs
-      FROM (SELECT y.*, 1 AS sinal FROM (SELECT * FROM n EXCEPT ALL SELECT * FROM o) y
-            UNION ALL
-            SELECT y.*, -1 FROM (SELECT * FROM o EXCEPT ALL SELECT * FROM n) y) x;
-  END IF;
-  IF v_movs IS NOT NULL THEN
-    PERFORM aplica_movimentos_lancamento(v_movs);
+    PERFORM aplica_movimentos(ARRAY(
+      WITH n AS (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam, n.datmov, n.qtdmov, n.vlrmov,
+                        n.sitmov IS DISTINCT FROM 'C' AND n.datmov IS NOT NULL AS conta, n.fillot, n.seqlot
+                   FROM novas n),
+           o AS (SELECT o.codfil, o.codmul, o.filmat, o.codmat, o.codcor, o.codtam, o.datmov, o.qtdmov, o.vlrmov,
+                        o.sitmov IS DISTINCT FROM 'C' AND o.datmov IS NOT NULL AS conta, o.fillot, o.seqlot
+                   FROM antigas o)
+      SELECT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam, x.datmov, x.qtdmov, x.vlrmov,
+                 x.conta, x.fillot, x.seqlot, x.sinal, 'O')::movimento_estoque
+        FROM (SELECT y.*, 1 AS sinal FROM (SELECT * FROM n EXCEPT ALL SELECT * FROM o) y
+              UNION ALL
+              SELECT y.*, -1 FROM (SELECT * FROM o EXCEPT ALL SELECT * FROM n) y) x));
   END IF;
   RETURN NULL;
 END $$;

@@ -91,107 +91,89 @@ END $$;
 CREATE OR REPLACE FUNCTION aplica_movimentos(p_movs movimento_estoque[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+  IF COALESCE(cardinality(p_movs), 0) = 0 THEN
+    RETURN;
+  END IF;
   PERFORM aplica_movimentos_saldos(p_movs);
   PERFORM aplica_lotes(p_movs, NULL);
 END $$;
 
 -- The balance rows and daily summaries of a set of movements:
--- * the balance rows they name (as item_saldo gives them; rows of a branch, sub-stock or balance
---   size the database does not hold are left out) are locked in key order; the missing ones are
---   created, in key order, and rebuilt whole (recalcula_saldo: a new row has no summaries to add
---   to); a row that keeps no balance (movest 'F') is left as it is;
--- * the movements that count are summed per balance row and day: a day with a summary gets the
---   change of its columns and of its number of movements (nummov), a day without one that got
---   movements is inserted with its opening balance and the last purchase pointers of that day
---   (as ultima_compra gives them), every later day's opening balance moves by the change of the
---   touched days before it; a day that lost movements and is left without any is removed: its
---   number of movements tells, or, where the summary does not know it (NULL), its movements;
--- * qtdest of each balance row moves by its change, and its costs are those of the last purchase
---   (as grava_saldo leaves them).
--- Each balance row and day costs a few index look-ups whatever the item's past: the last summary
--- and the purchases of the item are read once and serve the common case (a day after the last
--- summary and after the last purchase); only a back-dated day reads the summary before it and
--- the purchases before it. The sets are joined to the tables by their keys, never to each
--- other. Its statements are planned once per session (a generic plan).
+-- * the movements are kept under their balance size (as item_saldo gives it) and summed per
+--   balance row; the balance rows there are locked in key order by the update that moves qtdest
+--   by their change (a row that keeps no balance, movest 'F', is locked as it is). A missing one
+--   that names a branch, sub-stock and grade item the database holds is created, in key order,
+--   and rebuilt whole (recalcula_saldo: a new row has no summaries to add to); one another
+--   session created meanwhile is locked and moved then;
+-- * after the lock, the movements that count are summed per balance row and day: a day with a
+--   summary gets the change of its columns and of its number of movements (nummov), a day
+--   without one that got movements is inserted with its opening balance and the last purchase
+--   pointers of that day (as ultima_compra gives them), every later day's opening balance moves
+--   by the change of the touched days before it; a day that lost movements and is left without
+--   any is removed: its number of movements tells, or, where the summary does not know it
+--   (NULL), its movements;
+-- * each balance row takes the costs of the last purchase (as grava_saldo leaves them).
+-- A balance row and day costs a few index look-ups and one write whatever the item's past: a
+-- day after the last summary and after the last purchase (the common case) reads the last
+-- summary of its row and the last purchase of its grade item once; a back-dated day is left to
+-- aplica_dias_anteriores. The sets are joined to the tables by their keys, never to each other
+-- (their sizes are not known when the statements are planned: once per session, a generic plan).
 CREATE OR REPLACE FUNCTION aplica_movimentos_saldos(p_movs movimento_estoque[]) RETURNS void
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
-  v_mov movimento_dia[];  -- per balance row and day
-  v_dias movimento_dia[]; -- the same, of the balance rows locked, in key order
-  v_novas movimento_dia[];
+  v_saldos bigint;          -- the balance rows the movements name
+  v_movidos bigint;         -- those the lock found and moved
+  v_chaves movimento_dia[]; -- the keys of those, when some are missing
+  v_novas movimento_dia[];  -- the keys of the balance rows created (rebuilt whole)
+  v_lentas movimento_dia[]; -- the days of the balance rows with a back-dated day
+  v_saiu movimento_dia[];   -- the days that lost movements
   r record;
 BEGIN
-  -- summed per grade item and day first, then kept under the balance size (item_saldo)
-  SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd,
-                       d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu,
-                       NULL, NULL, false, d.qtdcom, d.vlrcom, d.n)::movimento_dia)
-    INTO v_mov
-    FROM (SELECT g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, m.codtam, g.dia,
-                 sum(g.qtd * m.fator) AS qtd,
-                 sum(g.qtdout * m.fator) AS qtdout, sum(g.vlrout) AS vlrout,
-                 sum(g.qtdven * m.fator) AS qtdven, sum(g.vlrven) AS vlrven,
-                 sum(g.venfis * m.fator) AS venfis, sum(g.venfin) AS venfin,
-                 sum(g.qtdcom * m.fator) AS qtdcom, sum(g.vlrcom) AS vlrcom,
-                 bool_or(g.entrou) AS entrou, bool_or(g.saiu) AS saiu, sum(g.n)::integer AS n
-            FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam,
-                         CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
-                         sum(x.sinal * COALESCE(x.qtdmov, 0)) FILTER (WHERE x.conta) AS qtd,
-                         COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'O'), 0) AS qtdout,
-                         COALESCE(sum(x.sinal * COALESCE(x.vlrmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'O'), 0) AS vlrout,
-                         COALESCE(-sum(x.sinal * COALESCE(x.qtdmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'V'), 0) AS qtdven,
-                         COALESCE(-sum(x.sinal * COALESCE(x.vlrmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'V'), 0) AS vlrven,
-                         COALESCE(-sum(x.sinal * COALESCE(x.qtdmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfis,
-                         COALESCE(-sum(x.sinal * COALESCE(x.vlrmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfin,
-                         COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS qtdcom,
-                         COALESCE(sum(x.sinal * COALESCE(x.vlrmov, 0))
-                                    FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS vlrcom,
-                         bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu,
-                         COALESCE(sum(x.sinal) FILTER (WHERE x.conta), 0) AS n
-                    FROM unnest(p_movs) x
-                   GROUP BY 1, 2, 3, 4, 5, 6, 7) g
-            LEFT JOIN tt_sub sub ON sub.codite = g.codtam
-            LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
-           CROSS JOIN LATERAL (SELECT COALESCE(dsub.codsal, g.codtam) AS codtam,
-                                      CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> g.codtam
-                                           THEN sub.fatcon ELSE 1 END AS fator) m
-           WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = g.codfil)
-             AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = g.codmul)
-             AND (m.codtam = g.codtam
-                  OR EXISTS (SELECT 1 FROM tt_gra gra
-                              WHERE gra.filmat = g.filmat AND gra.codmat = g.codmat
-                                AND gra.codcor = g.codcor AND gra.codtam = m.codtam))
-           GROUP BY 1, 2, 3, 4, 5, 6, 7) d;
-  IF v_mov IS NULL THEN
+  -- the balance rows there, locked in key order by the update that moves them
+  WITH k AS MATERIALIZED (
+    SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
+           COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0)
+                        * CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam THEN sub.fatcon ELSE 1 END)
+                      FILTER (WHERE x.conta), 0) AS qtd
+      FROM unnest(p_movs) x
+      LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+      LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+     GROUP BY 1, 2, 3, 4, 5, 6),
+  s AS (
+    UPDATE tt_sal sal
+       SET qtdest = CASE WHEN sal.movest = 'F' THEN sal.qtdest ELSE sal.qtdest + t.qtd END
+      FROM (SELECT * FROM k ORDER BY 1, 2, 3, 4, 5, 6) t
+     WHERE sal.codfil = t.codfil AND sal.filmat = t.filmat AND sal.codmat = t.codmat
+       AND sal.codcor = t.codcor AND sal.codtam = t.codtam AND sal.codmul = t.codmul
+    RETURNING sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam)
+  SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM s),
+         -- the keys of those moved, read only when some are missing
+         CASE WHEN (SELECT count(*) FROM s) < (SELECT count(*) FROM k)
+              THEN (SELECT array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam, NULL, NULL, NULL,
+                                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
+                                         NULL)::movimento_dia) FROM s) END
+    INTO v_saldos, v_movidos, v_chaves;
+  IF v_saldos = 0 THEN
     RETURN;
   END IF;
 
-  -- the balance rows there, locked in key order, each day's change beside its row
-  SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
-                       l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
-                       l.movest_sal, l.linha_sal, false, l.qtdcom, l.vlrcom, l.nummov)::movimento_dia)
-    INTO v_dias
-    FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
-            FROM unnest(v_mov) x
-            JOIN tt_sal sal
-              ON sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
-             AND sal.codcor = x.codcor AND sal.codtam = x.codtam AND sal.codmul = x.codmul
-           ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul, x.dia
-             FOR UPDATE OF sal) l;
-
-  IF COALESCE(cardinality(v_dias), 0) < cardinality(v_mov) THEN
-    -- the missing ones created in key order and rebuilt whole, the others (also those another
-    -- session created meanwhile) locked again with them
+  IF v_movidos < v_saldos THEN
+    -- Some are missing: the missing ones the database can hold (its branch, sub-stock and grade
+    -- item there) created in key order, those another session created meanwhile (it is waited
+    -- for) locked and moved now, then the new ones rebuilt whole.
     WITH ins AS (
       INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
-      SELECT DISTINCT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
-        FROM unnest(v_mov) k
+      SELECT DISTINCT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam), x.codmul
+        FROM unnest(p_movs) x
+        LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+        LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+       WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
+         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
+         AND EXISTS (SELECT 1 FROM tt_gra gra
+                      WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat AND gra.codcor = x.codcor
+                        AND gra.codtam = COALESCE(dsub.codsal, x.codtam))
+         AND ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam))
+             NOT IN (SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(v_chaves) c)
        ORDER BY 1, 2, 3, 4, 5, 6
       ON CONFLICT DO NOTHING
       RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
@@ -199,20 +181,24 @@ BEGIN
                          NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true, NULL, NULL,
                          NULL)::movimento_dia)
       INTO v_novas FROM ins;
-    SELECT array_agg(ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam, l.dia, l.qtd,
-                         l.qtdout, l.vlrout, l.qtdven, l.vlrven, l.venfis, l.venfin, l.entrou, l.saiu,
-                         l.movest_sal, l.linha_sal,
-                         ROW(l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, l.codtam)
-                           IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam
-                                 FROM unnest(v_novas) n), l.qtdcom, l.vlrcom, l.nummov)::movimento_dia)
-      INTO v_dias
-      FROM (SELECT x.*, sal.movest AS movest_sal, sal.ctid AS linha_sal
-              FROM unnest(v_mov) x
-              JOIN tt_sal sal
-                ON sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
-               AND sal.codcor = x.codcor AND sal.codtam = x.codtam AND sal.codmul = x.codmul
-             ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul, x.dia
-               FOR UPDATE OF sal) l;
+    UPDATE tt_sal sal
+       SET qtdest = CASE WHEN sal.movest = 'F' THEN sal.qtdest ELSE sal.qtdest + t.qtd END
+      FROM (SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
+                   COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0)
+                                * CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                       THEN sub.fatcon ELSE 1 END)
+                              FILTER (WHERE x.conta), 0) AS qtd
+              FROM unnest(p_movs) x
+              LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+              LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+             GROUP BY 1, 2, 3, 4, 5, 6
+             ORDER BY 1, 2, 3, 4, 5, 6) t
+     WHERE sal.codfil = t.codfil AND sal.filmat = t.filmat AND sal.codmat = t.codmat
+       AND sal.codcor = t.codcor AND sal.codtam = t.codtam AND sal.codmul = t.codmul
+       AND ROW(t.codfil, t.codmul, t.filmat, t.codmat, t.codcor, t.codtam)
+           NOT IN (SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(v_chaves) c
+                   UNION ALL
+                   SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n);
     FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n
               ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
     LOOP
@@ -220,20 +206,162 @@ BEGIN
     END LOOP;
   END IF;
 
-  -- One statement, every part reading the tables as they stood before it, on the balance rows
-  -- that keep a balance and were there before:
-  -- d, each touched day: the change of the touched days before it (antes), the last summary of
-  --   its balance row, and the item's purchases in the branch (the last one, the last one with a
-  --   freight cost, and when they count);
-  -- atu: the summaries on or after the first touched day of a balance row move by the change
-  --   (their own columns, and in their opening balance that of the touched days before them);
-  -- the insert: a touched day without a summary that got movements, its opening balance the
-  --   closing balance before it moved by the touched days before it, its purchase pointers those
-  --   of that day;
-  -- sal: each balance row moves by its change and takes the last purchase's costs.
+  -- The days of the balance rows that keep a balance and were there before, summed from the
+  -- movements again now that the rows are held, in one statement that reads each table by key:
+  -- per day the last summary of its balance row and the last purchase of its grade item in the
+  -- branch and its last one with a freight cost (the last purchase itself when it has one).
+  -- atu: the day of the last summary gets the change of its columns;
+  -- ins: a later day that got movements is inserted, its opening balance the last summary's
+  --   closing balance moved by the touched days before it (antes), pointing at those purchases;
+  -- custo: the balance row takes the last purchase's costs where it holds others.
+  -- A balance row with a day before its last summary, or with a new day before the moment its
+  -- last purchase counts, is left to aplica_dias_anteriores (lenta).
+  WITH g AS (
+    SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
+           CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
+           sum(x.q * f.fator) FILTER (WHERE x.conta) AS qtd,
+           COALESCE(sum(x.q * f.fator) FILTER (WHERE x.conta AND x.coluna = 'O'), 0) AS qtdout,
+           COALESCE(sum(x.v) FILTER (WHERE x.conta AND x.coluna = 'O'), 0) AS vlrout,
+           COALESCE(-sum(x.q * f.fator) FILTER (WHERE x.conta AND x.coluna = 'V'), 0) AS qtdven,
+           COALESCE(-sum(x.v) FILTER (WHERE x.conta AND x.coluna = 'V'), 0) AS vlrven,
+           COALESCE(-sum(x.q * f.fator) FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfis,
+           COALESCE(-sum(x.v) FILTER (WHERE x.conta AND x.coluna = 'F'), 0) AS venfin,
+           COALESCE(sum(x.q * f.fator) FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS qtdcom,
+           COALESCE(sum(x.v) FILTER (WHERE x.conta AND x.coluna = 'C'), 0) AS vlrcom,
+           bool_or(x.sinal > 0) AS entrou, bool_or(x.sinal < 0) AS saiu,
+           COALESCE(sum(x.sinal) FILTER (WHERE x.conta), 0)::integer AS nummov
+      FROM (SELECT y.*, y.sinal * COALESCE(y.qtdmov, 0) AS q, y.sinal * COALESCE(y.vlrmov, 0) AS v
+              FROM unnest(p_movs) y) x
+      LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+      LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+     CROSS JOIN LATERAL (SELECT CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
+                                     THEN sub.fatcon ELSE 1 END AS fator) f
+     GROUP BY 1, 2, 3, 4, 5, 6, 7),
+  x AS (
+    SELECT g.*, sal.ctid AS linha,
+           COALESCE(sum(g.qtd) OVER (PARTITION BY g.codfil, g.filmat, g.codmat, g.codcor, g.codtam, g.codmul
+                                     ORDER BY g.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS antes,
+           row_number() OVER (PARTITION BY g.codfil, g.filmat, g.codmat, g.codcor, g.codtam, g.codmul
+                              ORDER BY g.dia) AS ordem
+      FROM g
+      JOIN tt_sal sal
+        ON sal.codfil = g.codfil AND sal.filmat = g.filmat AND sal.codmat = g.codmat
+       AND sal.codcor = g.codcor AND sal.codtam = g.codtam AND sal.codmul = g.codmul
+     WHERE sal.movest IS DISTINCT FROM 'F'
+       AND (v_novas IS NULL
+            OR ROW(g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, g.codtam)
+               NOT IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n))),
+  p AS (
+    SELECT x.*, u.linha_u, u.ultimo, u.fecha, ico.filico, ico.seqico, ico.numico, ico.quando_ico, ico.precmp,
+           ico.cusrep, ico.cusfre, fre.filfre, fre.seqfre, fre.numfre
+      FROM x
+      LEFT JOIN LATERAL (
+             SELECT p.ctid AS linha_u, p.datmov AS ultimo,
+                    p.salant + p.qtdcom + p.qtdout - p.qtdven - p.venfis AS fecha
+               FROM tr_mov p
+              WHERE p.codfil = x.codfil AND p.codmul = x.codmul AND p.filmat = x.filmat
+                AND p.codmat = x.codmat AND p.codcor = x.codcor AND p.codtam = x.codtam
+              ORDER BY p.datmov DESC LIMIT 1) u ON true
+      LEFT JOIN LATERAL (
+             SELECT i.codfil AS filico, i.sequen AS seqico, i.numite AS numico,
+                    data_compra(c.datope, c.datcmp) AS quando_ico, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp,
+                    i.cusrep, i.cusfre
+               FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+              WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
+                AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
+                AND data_compra(c.datope, c.datcmp) IS NOT NULL
+              ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
+      LEFT JOIN LATERAL (
+             SELECT ico.filico AS filfre, ico.seqico AS seqfre, ico.numico AS numfre
+              WHERE ico.cusfre IS NOT NULL
+             UNION ALL
+             (SELECT i.codfil, i.sequen, i.numite
+                FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
+               WHERE ico.filico IS NOT NULL AND ico.cusfre IS NULL
+                 AND i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
+                 AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N' AND i.cusfre IS NOT NULL
+                 AND data_compra(c.datope, c.datcmp) IS NOT NULL
+               ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1)) fre ON true),
+  d AS (
+    SELECT p.*,
+           COALESCE(bool_or(p.dia < p.ultimo
+                            OR (p.entrou AND (p.ultimo IS NULL OR p.dia > p.ultimo)
+                                AND p.quando_ico >= p.dia + interval '1 day'))
+                      OVER (PARTITION BY p.codfil, p.filmat, p.codmat, p.codcor, p.codtam, p.codmul), false) AS lenta
+      FROM p),
+  atu AS (
+    UPDATE tr_mov t
+       SET qtdout = t.qtdout + d.qtdout, vlrout = t.vlrout + d.vlrout, qtdven = t.qtdven + d.qtdven,
+           vlrven = t.vlrven + d.vlrven, venfis = t.venfis + d.venfis, venfin = t.venfin + d.venfin,
+           qtdcom = t.qtdcom + d.qtdcom, vlrcom = t.vlrcom + d.vlrcom, nummov = t.nummov + d.nummov
+      FROM d
+     WHERE t.ctid = d.linha_u AND d.dia = d.ultimo AND NOT d.lenta
+    RETURNING 1),
+  custo AS (
+    UPDATE tt_sal sal
+       SET precmp = round(d.precmp, 4), repcmp = d.cusrep, frecmp = d.cusfre
+      FROM d
+     WHERE sal.ctid = d.linha AND d.ordem = 1 AND d.filico IS NOT NULL
+       AND NOT (d.precmp IS NULL AND d.cusrep IS NULL AND d.cusfre IS NULL)
+       AND (sal.precmp, sal.repcmp, sal.frecmp) IS DISTINCT FROM (round(d.precmp, 4), d.cusrep, d.cusfre)
+    RETURNING 1),
+  ins AS (
+    INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
+                        qtdven, vlrven, venfis, venfin, qtdcom, vlrcom, nummov, filico, seqico, numico, filfre,
+                        seqfre, numfre)
+    SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, COALESCE(d.fecha, 0) + d.antes,
+           d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.qtdcom, d.vlrcom,
+           CASE WHEN d.nummov > 0 THEN d.nummov END, d.filico, d.seqico, d.numico, d.filfre, d.seqfre, d.numfre
+      FROM d
+     WHERE d.entrou AND d.dia IS NOT NULL AND (d.ultimo IS NULL OR d.dia > d.ultimo) AND NOT d.lenta
+     ORDER BY 1, 2, 3, 4, 5, 6, 7
+    RETURNING 1)
+  SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd, d.qtdout,
+                       d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu, NULL, d.linha, false,
+                       d.qtdcom, d.vlrcom, d.nummov)::movimento_dia) FILTER (WHERE d.lenta),
+         array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, NULL, NULL, NULL, NULL,
+                       NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL)::movimento_dia)
+           FILTER (WHERE d.saiu AND d.dia IS NOT NULL)
+    INTO v_lentas, v_saiu
+    FROM d;
+  IF v_lentas IS NOT NULL THEN
+    PERFORM aplica_dias_anteriores(v_lentas);
+  END IF;
+
+  -- a day that lost movements and sums to nothing may have no movement left: removed then (its
+  -- number of movements tells; a summary that does not know it reads the item's movements)
+  IF v_saiu IS NOT NULL THEN
+    DELETE FROM tr_mov t
+     USING unnest(v_saiu) d
+     WHERE t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
+       AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia
+       AND t.qtdven = 0 AND t.vlrven = 0 AND t.qtdcom = 0 AND t.vlrcom = 0 AND t.qtdout = 0
+       AND t.vlrout = 0 AND t.venfis = 0 AND t.venfin = 0
+       AND (t.nummov = 0
+            OR (t.nummov IS NULL
+                AND NOT EXISTS (
+                      SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
+                       WHERE mov.codmul = t.codmul
+                         AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day')));
+  END IF;
+END $$;
+-- The daily summaries of balance rows of which a day is before their last summary, or gets
+-- movements before the moment a purchase counts (p_dias: every touched day of those rows, their
+-- balance rows locked and moved, their costs taken by the caller), as aplica_movimentos_saldos
+-- leaves them. One statement, every part reading the tables as they stood before it:
+-- d, each touched day: the change of the touched days before it (antes), the last summary of
+--   its balance row, and the item's purchases in the branch (the last one, the last one with a
+--   freight cost, and when they count);
+-- atu: the summaries on or after the first touched day of a balance row move by the change
+--   (their own columns, and in their opening balance that of the touched days before them);
+-- the insert: a touched day without a summary that got movements, its opening balance the
+--   closing balance before it moved by the touched days before it, its purchase pointers those
+--   of that day.
+CREATE OR REPLACE FUNCTION aplica_dias_anteriores(p_dias movimento_dia[]) RETURNS void
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+BEGIN
   WITH x AS (
-    SELECT x.*, count(x.dia) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam) AS dias
-      FROM unnest(v_dias) x WHERE x.movest IS DISTINCT FROM 'F' AND NOT x.nova),
+    SELECT x.* FROM unnest(p_dias) x),
   d AS (
     SELECT x.*,
            COALESCE(sum(x.qtd) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam
@@ -241,7 +369,6 @@ BEGIN
              AS antes,
            row_number() OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam
                               ORDER BY x.dia) AS ordem,
-           sum(x.qtd) OVER (PARTITION BY x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam) AS qtd_saldo,
            u.datmov AS ultimo, u.fecha, pc.*
       FROM x
       LEFT JOIN LATERAL (
@@ -255,9 +382,6 @@ BEGIN
                     (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS seqico,
                     (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS numico,
                     max(c.quando) AS quando_ico,
-                    (array_agg(c.precmp ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS precmp,
-                    (array_agg(c.cusrep ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS cusrep,
-                    (array_agg(c.cusfre ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC))[1] AS cusfre,
                     (array_agg(c.codfil ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
                        FILTER (WHERE c.cusfre IS NOT NULL))[1] AS filfre,
                     (array_agg(c.sequen ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
@@ -265,8 +389,7 @@ BEGIN
                     (array_agg(c.numite ORDER BY c.quando DESC, c.sequen DESC, c.numite DESC)
                        FILTER (WHERE c.cusfre IS NOT NULL))[1] AS numfre,
                     max(c.quando) FILTER (WHERE c.cusfre IS NOT NULL) AS quando_fre
-               FROM (SELECT i.codfil, i.sequen, i.numite, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep,
-                            i.cusfre, data_compra(c.datope, c.datcmp) AS quando
+               FROM (SELECT i.codfil, i.sequen, i.numite, i.cusfre, data_compra(c.datope, c.datcmp) AS quando
                        FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
                       WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
                         AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
@@ -274,58 +397,42 @@ BEGIN
      WHERE x.dia IS NOT NULL),
   atu AS (
     UPDATE tr_mov t
-       SET qtdout = t.qtdout + COALESCE(y.qtdout, 0), vlrout = t.vlrout + COALESCE(y.vlrout, 0),
-           qtdven = t.qtdven + COALESCE(y.qtdven, 0), vlrven = t.vlrven + COALESCE(y.vlrven, 0),
-           venfis = t.venfis + COALESCE(y.venfis, 0), venfin = t.venfin + COALESCE(y.venfin, 0),
-           qtdcom = t.qtdcom + COALESCE(y.qtdcom, 0), vlrcom = t.vlrcom + COALESCE(y.vlrcom, 0),
-           nummov = t.nummov + COALESCE(y.nummov, 0), salant = t.salant + y.antes
-      FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, e.dia AS tocado,
-                   e.qtdout, e.vlrout, e.qtdven, e.vlrven, e.venfis, e.venfin, e.qtdcom, e.vlrcom, e.nummov,
-                   COALESCE((SELECT sum(p.qtd) FROM d p
-                              WHERE p.codfil = m.codfil AND p.codmul = m.codmul AND p.filmat = m.filmat
-                                AND p.codmat = m.codmat AND p.codcor = m.codcor AND p.codtam = m.codtam
-                                AND p.dia < m.datmov), 0) AS antes
-              FROM d f
-              JOIN tr_mov m ON m.codfil = f.codfil AND m.codmul = f.codmul AND m.filmat = f.filmat
-                           AND m.codmat = f.codmat AND m.codcor = f.codcor AND m.codtam = f.codtam
-                           AND m.datmov >= f.dia
-              LEFT JOIN d e ON e.codfil = m.codfil AND e.codmul = m.codmul AND e.filmat = m.filmat
-                           AND e.codmat = m.codmat AND e.codcor = m.codcor AND e.codtam = m.codtam
-                           AND e.dia = m.datmov
-             WHERE f.ordem = 1 AND f.ultimo >= f.dia) y
-     WHERE t.codfil = y.codfil AND t.codmul = y.codmul AND t.filmat = y.filmat AND t.codmat = y.codmat
-       AND t.codcor = y.codcor AND t.codtam = y.codtam AND t.datmov = y.datmov
-       AND (y.tocado IS NOT NULL OR y.antes <> 0)
-    RETURNING 1),
-  sal AS (
-    UPDATE tt_sal sal
-       SET qtdest = sal.qtdest + COALESCE(k.qtd, 0),
-           precmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
-                         THEN sal.precmp ELSE round(k.precmp, 4) END,
-           repcmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
-                         THEN sal.repcmp ELSE k.cusrep END,
-           frecmp = CASE WHEN k.codfil IS NULL OR (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
-                         THEN sal.frecmp ELSE k.cusfre END
-      FROM (-- a balance row with touched days: its change and last purchase, read with its first day
-            SELECT d.linha, d.qtd_saldo AS qtd, d.filico AS codfil, d.precmp, d.cusrep, d.cusfre
-              FROM d WHERE d.ordem = 1
-            UNION ALL
-            -- one named by movements that count nowhere: its last purchase
-            SELECT x.linha, NULL, c.codfil, c.precmp, c.cusrep, c.cusfre
-              FROM x
-              LEFT JOIN LATERAL (
-                     SELECT i.codfil, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp, i.cusrep, i.cusfre
-                       FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-                      WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
-                        AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
-                        AND data_compra(c.datope, c.datcmp) IS NOT NULL
-                      ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) c ON true
-             WHERE x.dias = 0) k (linha, qtd, codfil, precmp, cusrep, cusfre)
-     WHERE sal.ctid = k.linha
-       AND (COALESCE(k.qtd, 0) <> 0
-            OR (k.codfil IS NOT NULL AND NOT (k.precmp IS NULL AND k.cusrep IS NULL AND k.cusfre IS NULL)
-                AND (sal.precmp, sal.repcmp, sal.frecmp)
-                    IS DISTINCT FROM (round(k.precmp, 4), k.cusrep, k.cusfre)))
+       SET qtdout = t.qtdout + CASE WHEN y.mesmo_dia THEN y.qtdout ELSE 0 END,
+           vlrout = t.vlrout + CASE WHEN y.mesmo_dia THEN y.vlrout ELSE 0 END,
+           qtdven = t.qtdven + CASE WHEN y.mesmo_dia THEN y.qtdven ELSE 0 END,
+           vlrven = t.vlrven + CASE WHEN y.mesmo_dia THEN y.vlrven ELSE 0 END,
+           venfis = t.venfis + CASE WHEN y.mesmo_dia THEN y.venfis ELSE 0 END,
+           venfin = t.venfin + CASE WHEN y.mesmo_dia THEN y.venfin ELSE 0 END,
+           qtdcom = t.qtdcom + CASE WHEN y.mesmo_dia THEN y.qtdcom ELSE 0 END,
+           vlrcom = t.vlrcom + CASE WHEN y.mesmo_dia THEN y.vlrcom ELSE 0 END,
+           nummov = t.nummov + CASE WHEN y.mesmo_dia THEN y.nummov ELSE 0 END, salant = t.salant + y.antes
+      FROM (-- the touched days and the summaries from the first touched day of each balance row on,
+            -- in the order of the days (a touched day before the summary of that day): each summary
+            -- takes the change of the touched days before it and that of its own day
+            SELECT u.linha, u.tipo,
+                   COALESCE(lag(u.tipo) OVER w = 0 AND lag(u.dia) OVER w = u.dia, false) AS mesmo_dia,
+                   COALESCE(sum(u.qtd) OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)
+                     - CASE WHEN lag(u.tipo) OVER w = 0 AND lag(u.dia) OVER w = u.dia
+                            THEN COALESCE(lag(u.qtd) OVER w, 0) ELSE 0 END AS antes,
+                   lag(u.qtdout) OVER w AS qtdout, lag(u.vlrout) OVER w AS vlrout,
+                   lag(u.qtdven) OVER w AS qtdven, lag(u.vlrven) OVER w AS vlrven,
+                   lag(u.venfis) OVER w AS venfis, lag(u.venfin) OVER w AS venfin,
+                   lag(u.qtdcom) OVER w AS qtdcom, lag(u.vlrcom) OVER w AS vlrcom,
+                   lag(u.nummov) OVER w AS nummov
+              FROM (SELECT d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, 0 AS tipo, d.qtd,
+                           d.qtdout, d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.qtdcom, d.vlrcom, d.nummov,
+                           NULL::tid AS linha
+                      FROM d
+                    UNION ALL
+                    SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, 1, NULL, NULL,
+                           NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, m.ctid
+                      FROM d f
+                      JOIN tr_mov m ON m.codfil = f.codfil AND m.codmul = f.codmul AND m.filmat = f.filmat
+                                   AND m.codmat = f.codmat AND m.codcor = f.codcor AND m.codtam = f.codtam
+                                   AND m.datmov >= f.dia
+                     WHERE f.ordem = 1 AND f.ultimo >= f.dia) u
+            WINDOW w AS (PARTITION BY u.codfil, u.codmul, u.filmat, u.codmat, u.codcor, u.codtam ORDER BY u.dia, u.tipo)) y
+     WHERE t.ctid = y.linha AND y.tipo = 1 AND (y.mesmo_dia OR y.antes <> 0)
     RETURNING 1)
   INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdout, vlrout,
                       qtdven, vlrven, venfis, venfin, qtdcom, vlrcom, nummov, filico, seqico, numico, filfre,
@@ -370,26 +477,7 @@ BEGIN
    WHERE d.entrou
      AND (d.ultimo IS NULL OR d.ultimo < d.dia OR b.datmov IS DISTINCT FROM d.dia)
    ORDER BY 1, 2, 3, 4, 5, 6, 7;
-
-  -- a day that lost movements and sums to nothing may have no movement left: removed then (its
-  -- number of movements tells; a summary that does not know it reads the item's movements)
-  IF EXISTS (SELECT 1 FROM unnest(v_dias) d WHERE d.saiu AND d.dia IS NOT NULL) THEN
-    DELETE FROM tr_mov t
-     USING unnest(v_dias) d
-     WHERE d.saiu AND d.movest IS DISTINCT FROM 'F' AND NOT d.nova
-       AND t.codfil = d.codfil AND t.codmul = d.codmul AND t.filmat = d.filmat
-       AND t.codmat = d.codmat AND t.codcor = d.codcor AND t.codtam = d.codtam AND t.datmov = d.dia
-       AND t.qtdven = 0 AND t.vlrven = 0 AND t.qtdcom = 0 AND t.vlrcom = 0 AND t.qtdout = 0
-       AND t.vlrout = 0 AND t.venfis = 0 AND t.venfin = 0
-       AND (t.nummov = 0
-            OR (t.nummov IS NULL
-                AND NOT EXISTS (
-                      SELECT 1 FROM movimentos_saldo(t.codfil, t.filmat, t.codmat, t.codcor, t.codtam) mov
-                       WHERE mov.codmul = t.codmul
-                         AND mov.datmov >= t.datmov AND mov.datmov < t.datmov + interval '1 day')));
-  END IF;
 END $$;
-
 -- The batch balances of a set of movements (p_movs) and reservations (p_res), either may be NULL:
 -- the batches they name are locked in key order (branch, sequence) first, then each batch balance
 -- (branch, sub-stock, batch) in key order: one there moves by the change of the movements that
@@ -463,15 +551,10 @@ BEGIN
   END LOOP;
 END $$;
 
--- The stock entries go through the same routine: their movements land in qtdout/vlrout.
-CREATE OR REPLACE FUNCTION aplica_movimentos_lancamento(p_movs lancamento_mov[]) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM aplica_movimentos(ARRAY(SELECT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, x.codtam, x.datmov,
-                                            x.qtdmov, x.vlrmov, x.conta, x.fillot, x.seqlot, x.sinal,
-                                            'O')::movimento_estoque
-                                   FROM unnest(p_movs) x));
-END $$;
+-- The stock entries' trigger routine of an earlier version, and its type: the trigger hands its
+-- movements to aplica_movimentos itself.
+DROP FUNCTION IF EXISTS aplica_movimentos_lancamento;
+DROP TYPE IF EXISTS lancamento_mov;
 
 -- A sale's direction as tipovenda gives it, from the number of its live lines going out
 -- (p_saidas, positive quantity) and coming back (p_entradas) and its header's nature and

@@ -116,6 +116,29 @@ const QHash<QString, TipoColuna> &TiposDasColunasConjunto(Connection &db, const 
     return *tipos.insert(chave, colunas);
 }
 
+// The columns of a table's primary key in their order (upper case), read from the catalogue once;
+// none when it has none.
+const QStringList &ChavePrimariaConjunto(Connection &db, const QString &tabela)
+{
+    static QHash<QString, QStringList> chaves;
+    const QString nome = tabela.toLower();
+    if (const auto it = chaves.constFind(nome); it != chaves.cend())
+        return *it;
+    Query q(&db);
+    q.SQL().SetText(u"SELECT A.ATTNAME"
+                    u"  FROM PG_INDEX I"
+                    u" CROSS JOIN LATERAL UNNEST(I.INDKEY) WITH ORDINALITY AS K(ATTNUM, ORDEM)"
+                    u"  JOIN PG_ATTRIBUTE A ON A.ATTRELID = I.INDRELID AND A.ATTNUM = K.ATTNUM"
+                    u" WHERE I.INDRELID = CAST(CAST(:TABELA AS TEXT) AS REGCLASS) AND I.INDISPRIMARY"
+                    u" ORDER BY K.ORDEM"_s);
+    q.ParamByName(u"TABELA"_s).SetAsString(nome);
+    q.Open();
+    QStringList colunas;
+    for (; !q.Eof(); q.Next())
+        colunas << q.Fields(0).AsString().toUpper();
+    return *chaves.insert(nome, colunas);
+}
+
 } // namespace
 
 std::optional<QString> EscritaEmConjunto::Texto(const QVariant &valor) { return TextoDoValorConjunto(valor); }
@@ -216,7 +239,7 @@ bool EscritaEmConjunto::Grava()
     json_ += u']';
     Connection &db = *q_->GetConnection();
     Query comando(&db);
-    comando.SQL().SetText(texto(TiposDasColunasConjunto(db, tabela_)));
+    comando.SQL().SetText(texto(TiposDasColunasConjunto(db, tabela_), ChavePrimariaConjunto(db, tabela_)));
     comando.ParamByName(u"LINHAS"_s).SetAsString(json_);
     try {
         if (tipo_ == Insere)
@@ -245,7 +268,7 @@ bool EscritaEmConjunto::Grava()
     return true;
 }
 
-QString EscritaEmConjunto::texto(const QHash<QString, TipoColuna> &tipos) const
+QString EscritaEmConjunto::texto(const QHash<QString, TipoColuna> &tipos, const QStringList &chavePrimaria) const
 {
     // each value as its column's type alone: the column's length or precision is its own
     // column's to enforce, as it does for a value bound to a statement of one row
@@ -281,23 +304,34 @@ QString EscritaEmConjunto::texto(const QHash<QString, TipoColuna> &tipos) const
     for (int i = 0; i < valores_.size(); ++i)
         if (tipo_ != AlteraPelaChave || !chave_.contains(valores_[i]))
             atribui << u"%1 = X.V%2"_s.arg(valores_[i]).arg(i);
-    switch (tipo_) {
-    case Insere: {
+    if (tipo_ == Insere) {
         QStringList selecao;
         for (int i = 0; i < valores_.size(); ++i)
             selecao << u"X.V%1"_s.arg(i);
         return u"INSERT INTO %1 (%2)\nSELECT %3\n  FROM %4\n ORDER BY X.L"_s.arg(
             tabela_, valores_.join(u", "_s), selecao.join(u", "_s), linhas);
     }
-    case Altera:
-    case AlteraPelaChave:
-        return u"UPDATE %1 T\n   SET %2\n  FROM %3\n WHERE %4\nRETURNING X.L"_s.arg(
-            tabela_, atribui.join(u", "_s), linhas, onde.join(u"\n   AND "_s));
-    case Apaga:
-        return u"DELETE FROM %1 T\n USING %2\n WHERE %3\nRETURNING X.L"_s.arg(tabela_, linhas,
-                                                                             onde.join(u"\n   AND "_s));
+    // A change or removal finds its rows and locks them in the order of the table's key first,
+    // whatever the order of the array and the plan, so two stations writing the same rows wait
+    // for each other instead of crossing; then writes each row locked, found again by that key
+    // (a row another station changed meanwhile in a column not compared is written as it stands
+    // now, as a statement of one row writes it).
+    const QStringList &ordem = chavePrimaria.isEmpty() ? chave_ : chavePrimaria;
+    QStringList chaves, porChave, emOrdem;
+    for (int i = 0; i < ordem.size(); ++i) {
+        chaves << u"T.%1 AS K%2"_s.arg(ordem[i]).arg(i);
+        porChave << u"T.%1 = X.K%2"_s.arg(ordem[i]).arg(i);
+        emOrdem << u"T."_s + ordem[i];
     }
-    return {};
+    const QString travadas = u"(SELECT X.*, %1\n          FROM %2 T, %3\n         WHERE %4\n         ORDER BY %5\n"
+                             u"           FOR UPDATE OF T) X"_s.arg(chaves.join(u", "_s), tabela_, linhas,
+                                                                 onde.join(u"\n           AND "_s),
+                                                                 emOrdem.join(u", "_s));
+    if (tipo_ == Apaga)
+        return u"DELETE FROM %1 T\n USING %2\n WHERE %3\nRETURNING X.L"_s.arg(tabela_, travadas,
+                                                                             porChave.join(u"\n   AND "_s));
+    return u"UPDATE %1 T\n   SET %2\n  FROM %3\n WHERE %4\nRETURNING X.L"_s.arg(
+        tabela_, atribui.join(u", "_s), travadas, porChave.join(u"\n   AND "_s));
 }
 
 // The column of the first value the array holds that its column cannot hold, as the server

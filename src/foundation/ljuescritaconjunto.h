@@ -17,7 +17,9 @@ class Query;
 
 // The rows gathered travel with their numbers in the array; a change or removal finds each row
 // by its key and its columns as read, null-safely, and must find each row once: a row it does
-// not find (or finds twice) was changed or removed by another station since the load.
+// not find (or finds twice) was changed or removed by another station since the load. It locks
+// the rows it finds in the order of the table's primary key before writing them, whatever the
+// order they were gathered in.
 class EscritaEmConjunto {
 public:
     // What a dataset's update object writes: the table, the columns of a new row, the columns
@@ -52,7 +54,7 @@ public:
     bool Grava();
 
 private:
-    QString texto(const QHash<QString, TipoColuna> &tipos) const;
+    QString texto(const QHash<QString, TipoColuna> &tipos, const QStringList &chavePrimaria) const;
     QString colunaForaDoLimite(const EDatabaseError &erro) const;
 
     Query *q_;

@@ -711,6 +711,8 @@ bool TLancamentoEstoque::posta()
     try {
         UnitOfWork unidade(geral_);
         const QString faltas = verificaNovamente(*verificadosProduto_, *verificadosLote_, linhas + espelhadas);
+        if (AoConcluirEtapa)
+            AoConcluirEtapa("travas");
         if (!faltas.isEmpty())
             throw RecusaNaTransacao{
                 u"O estoque mudou desde a verificação: outra estação gravou lançamentos destes produtos. "
@@ -737,6 +739,8 @@ bool TLancamentoEstoque::posta()
         insere.ParamByName(u"LINHAS"_s).SetAsString(
             QString::fromUtf8(QJsonDocument(valores).toJson(QJsonDocument::Compact)));
         insere.ExecSQL();
+        if (AoConcluirEtapa)
+            AoConcluirEtapa("insercao");
         unidade.Commit();
         if (AoConcluirEtapa)
             AoConcluirEtapa("gravacao");

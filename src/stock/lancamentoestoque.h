@@ -47,7 +47,9 @@ public:
     // the grid takes the focus).
     std::function<void(int linha, const QString &coluna)> FocaGrade;
     // Told as each stage of a posting ends: "verificacoes" (the row checks), "suficiencia"
-    // (the stock check and its override), "gravacao" (the transaction committed). Timings only.
+    // (the stock check and its override), "travas" (the balance rows and batches locked and read
+    // again), "insercao" (the rows written by their one statement, with the balance triggers),
+    // "gravacao" (the transaction committed). Timings only.
     std::function<void(const char *etapa)> AoConcluirEtapa;
     // The print-out after "Salva e Imprime"; without one nothing is printed.
     ImpressaoLancamentos *Impressao = nullptr;

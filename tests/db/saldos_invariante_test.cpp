@@ -529,6 +529,60 @@ TEST_F(SaldosInvariante, APostingLocksItsBalancesInTheTriggersOrder)
     EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 
+// A balance row that is not there (removed since its grade item was written) is created by the
+// first document naming it and rebuilt from every document; one station creates it while another
+// posts into it at once: the second waits for the first (a lock seen in pg_locks), then adds its
+// movement to the row the first committed. The cap's show-room stock in branch 002, each case
+// removing the row again first.
+TEST_F(SaldosInvariante, ABalanceRowNotThereIsBuiltWholeByTheFirstDocumentNamingIt)
+{
+    const QString chave = u"codfil = '002' AND codmul = 1 AND filmat = '001' AND codmat = '  175' AND codcor = 100 "
+                          "AND codtam = 100"_s;
+    const auto remove = [&] {
+        dbtest::Executa(G(), u"DELETE FROM tr_mov WHERE "_s + chave);
+        dbtest::Executa(G(), u"DELETE FROM tt_sal WHERE "_s + chave);
+    };
+    const auto lanca = [](Connection &c, const char *dia, int qtd) {
+        dbtest::Executa(c, u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                           "VALUES ('002', '001', '  175', 100, 100, 1, '%1', %2, %3, 3)"_s
+                               .arg(QString::fromLatin1(dia)).arg(qtd).arg(qtd * 10));
+    };
+    const auto saldo = [&] {
+        return dbtest::Valor(G(), u"SELECT qtdest FROM tt_sal WHERE "_s + chave).toDouble();
+    };
+
+    // one station: an entry, then a sale line the day before it
+    remove();
+    // what the documents already there hold (the mix may have run before)
+    const double antes = dbtest::Valor(G(), u"SELECT COALESCE(sum(qtdmov), 0) FROM movimentos_saldo('002', '001', '  175', "
+                                             "100, 100) WHERE codmul = 1"_s).toDouble();
+    lanca(G(), "2026-05-12 10:00", 5);
+    EXPECT_EQ(saldo(), antes + 5);
+    remove();
+    G().ExecuteDirect(u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+                      "VALUES ('002', lpad('9970', 10), '1', '001', '9970', '2026-05-11 10:00', 'A', 1, 'T');"
+                      "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+                      "codmul, sitmov) VALUES ('002', lpad('9970', 10), 1, '001', '  175', 100, 100, 2, 60, 'S', 1, 'N')"_s);
+    EXPECT_EQ(saldo(), antes + 3);
+    QString d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+
+    // two stations
+    remove();
+    G().StartTransaction();
+    lanca(G(), "2026-05-13 10:00", 4);
+    OutraSessao outra(suite_->Name(), [&lanca](Connection &c) {
+        lanca(c, "2026-05-13 11:00", -1);
+        return u"ok"_s;
+    });
+    EXPECT_TRUE(outra.EsperaUmBloqueio(suite_->Db())) << "the second station did not wait for the first";
+    G().Commit();
+    EXPECT_EQ(outra.Resultado(), u"ok"_s);
+    EXPECT_EQ(saldo(), antes + 3 + 4 - 1);
+    d = DiferencaDaReconstrucao();
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
+}
+
 // A day a posting adds points at the item's last purchase in the branch and at its last one with
 // a freight cost, and the balance row takes the last one's costs: the latest by the moment the
 // purchase counts, then by number and line; cancelled and in-transit lines do not count. Each

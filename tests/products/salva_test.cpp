@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMap>
@@ -1051,6 +1052,90 @@ TEST_F(SalvaTest, AStockRowRemovedElsewhereIsWrittenAnewAndOneChangedElsewhereRe
                   c.gravou ? u"COM SALDO"_s : u"PRODUTO DE TESTE"_s);
         EXPECT_EQ(tela->Edicao(), !c.gravou);
     }
+}
+
+// A save writes the stock rows of two branches of an item in one statement while another station
+// takes the same two balance rows as the stock routines take them (trava_saldos: key order,
+// branch 001 first), one statement at a time. The save's list holds branch 002's row first; the
+// save still takes the rows in key order: the station holds branch 001's row, the save waits for
+// it holding neither (seen in pg_locks), the station then takes branch 002's row and commits,
+// and the save writes both after it (before, the save held branch 002's row while waiting: the
+// two crossed, a deadlock).
+TEST_F(SalvaTest, ASaveTakesItsStockRowsInKeyOrderAndWaitsForAStationHoldingTheFirst)
+{
+    const QString item = u"filmat = '001' AND codmat = '   70' AND codcor = 1 AND codtam = 11 AND codmul = 0"_s;
+    // branch 002's row stored, then branch 001's written again after it
+    Prepara(u"INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, movest) "
+            u"VALUES ('002', '001', '   70', 1, 11, 0, 'T') ON CONFLICT DO NOTHING;"
+            u"UPDATE tt_sal SET qtdest = 3 WHERE codfil = '002' AND "_s + item + u";"
+            u"UPDATE tt_sal SET qtdest = 5 WHERE codfil = '001' AND "_s + item);
+    // the stock list sorted by the quantity in stock, with a click on its title
+    auto *g = W<DBGrid>("gdestoque");
+    for (QWidget *p = g; p && p != tela; p = p->parentWidget())
+        if (auto *abas = qobject_cast<QTabWidget *>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+            abas && abas->indexOf(p) >= 0)
+            abas->setCurrentWidget(p);
+    const int coluna = g->ColumnIndex(u"QTDEST"_s);
+    ASSERT_GE(coluna, 0);
+    QHeaderView *titulos = g->horizontalHeader();
+    QTest::mouseClick(titulos->viewport(), Qt::LeftButton, {},
+                      QPoint(titulos->sectionViewportPosition(coluna) + 5, titulos->height() / 2));
+    ASSERT_TRUE(dm->qr_Estoque->Locate(u"CODFIL;CODTAM;CODMUL"_s, QVariantList{u"002"_s, 11, 0}));
+    const int linha002 = dm->qr_Estoque->RecNo();
+    ASSERT_TRUE(dm->qr_Estoque->Locate(u"CODFIL;CODTAM;CODMUL"_s, QVariantList{u"001"_s, 11, 0}));
+    ASSERT_LT(linha002, dm->qr_Estoque->RecNo());
+    Poe(dm->qr_Estoque, "LOCAL1", u"A1"_s);
+    ASSERT_TRUE(dm->qr_Estoque->Locate(u"CODFIL;CODTAM;CODMUL"_s, QVariantList{u"002"_s, 11, 0}));
+    Poe(dm->qr_Estoque, "LOCAL1", u"A2"_s);
+    const QString saldos = u"SELECT string_agg(codfil || ':' || COALESCE(local1, '-'), ',' ORDER BY codfil) "
+                           u"FROM tt_sal WHERE codfil IN ('001', '002') AND "_s + item;
+
+    const int pid = SharedDatabase().BackendPid();
+    const ConnectionParams parametros = suite->Geral().Params();
+    std::promise<void> travou;
+    std::promise<QString> fim;
+    // a save that never waits for the row ends the station's wait too
+    std::atomic<bool> salvou = false;
+    std::thread outra([&] {
+        QString erro;
+        try {
+            Connection a(u"estoque_estacao_a"_s);
+            a.SetParams(parametros);
+            a.Open();
+            a.StartTransaction();
+            const auto trava = [&a](const char *codfil) {
+                Query q(&a);
+                q.SQL().SetText(u"SELECT trava_saldos(CAST(:CHAVES AS JSONB))"_s);
+                q.ParamByName(u"CHAVES"_s).SetAsString(u"[{\"codfil\": \"%1\", \"filmat\": \"001\", \"codmat\": \"   70\", "
+                                                       u"\"codcor\": 1, \"codtam\": 11, \"codmul\": 0}]"_s
+                                                           .arg(QString::fromLatin1(codfil)));
+                q.Open();
+            };
+            trava("001");
+            travou.set_value();
+            for (;;) {
+                Query q(&a);
+                q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = CAST(:PID AS INTEGER) AND NOT granted"_s);
+                q.ParamByName(u"PID"_s).SetAsInteger(pid);
+                q.Open();
+                if (q.Fields(0).AsInteger() > 0 || salvou)
+                    break;
+            }
+            trava("002");
+            a.Commit();
+        } catch (const std::exception &e) {
+            erro = ExceptionText(e);
+        }
+        fim.set_value(erro);
+    });
+    travou.get_future().wait();
+    Clica("btOk");
+    salvou = true;
+    outra.join();
+    EXPECT_EQ(fim.get_future().get(), QString());
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(saldos), u"001:A1,002:A2"_s);
+    EXPECT_FALSE(tela->Edicao());
 }
 
 TEST_F(SalvaTest, TheCharacterizationPagesHoldTheTwoFramesShownOnlyWhileInUse)

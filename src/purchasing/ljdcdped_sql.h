@@ -54,8 +54,8 @@ extern const Atualizacao PxF_upd;
 
 // The save's writes of many rows at once: what the update objects of the items, the item
 // discounts, the order discounts and the instalments write, for writing each kind of change of
-// a list in one statement (a change or removal finds its row by its key and its columns as
-// read).
+// a list in one statement (a change or removal finds its row by its key as read, as the
+// update objects' statements do).
 extern const EscritaEmConjunto::Tabela ItemConjunto;
 extern const EscritaEmConjunto::Tabela DesconConjunto;
 extern const EscritaEmConjunto::Tabela DescPedConjunto;

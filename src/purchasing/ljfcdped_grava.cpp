@@ -138,8 +138,8 @@ QJsonValue valorJson(const QVariant &v)
 }
 QString textoJson(const QJsonArray &linhas) { return QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)); }
 
-// A row another station changed or removed since it was read: a change or removal of the save
-// did not find it as read.
+// A row another station removed (or renumbered) since it was read: a change or removal of the
+// save did not find it by its key as read.
 struct LinhaPerdida {};
 
 // Walks every cached row of a dataset, the deleted ones too and whatever its filter; the

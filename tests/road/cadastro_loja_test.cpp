@@ -13,20 +13,16 @@
 #include "products/products_forms.h"
 #include "products/tela_produto.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -94,61 +90,11 @@ protected:
         EXPECT_NE(w, nullptr) << nome;
         return w;
     }
-    // The pages that hold the control brought to the front, as the clerk clicks their tabs.
-    void MostraPaginas(QWidget *alvo)
-    {
-        QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *w = alvo; w && w != tela; w = w->parentWidget())
-            if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                paginas.prepend({tw, w});
-        for (const auto &[tw, pagina] : paginas)
-            QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(tw->indexOf(pagina)).center());
-        QApplication::processEvents();
-    }
-    void Mostra(const char *aba) { MostraPaginas(W<QWidget>(aba)); }
-    // Text typed into an edit as a user does (accented letters one key at a time), left with Tab.
-    void Escreve(const char *nome, const QString &texto)
-    {
-        auto *e = W<QLineEdit>(nome);
-        ASSERT_NE(e, nullptr);
-        MostraPaginas(e);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar ch : texto) {
-            if (ch.unicode() < 128)
-                QTest::keyClick(e, ch.toLatin1());
-            else {
-                QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QCoreApplication::sendEvent(e, &tecla);
-            }
-        }
-        QTest::keyClick(e, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-    // The entry of the combo's list that begins with the text, picked as a click in its list
-    // does; then the focus leaves the combo.
-    void Escolhe(const char *nome, const QString &texto)
-    {
-        auto *c = W<QComboBox>(nome);
-        ASSERT_NE(c, nullptr);
-        MostraPaginas(c);
-        ASSERT_TRUE(c->isEnabled()) << nome;   // a choice a person can make
-        c->setFocus();
-        const int i = c->findText(texto, Qt::MatchStartsWith);
-        ASSERT_GE(i, 0) << nome << " " << texto.toStdString();
-        c->setCurrentIndex(i);
-        Q_EMIT c->activated(i);
-        QTest::keyClick(c, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-    // The key pressed where the focus is on the screen.
-    void Tecla(Qt::Key tecla)
-    {
-        QWidget *foco = QApplication::focusWidget();
-        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : tela, tecla);
-        QApplication::processEvents();
-    }
+    // The clerk's keys and clicks on the screen.
+    void Mostra(const char *aba) { teclado::MostraPaginas(W<QWidget>(aba), tela); }
+    void Escreve(const char *nome, const QString &texto) { teclado::Escreve(tela, nome, texto); }
+    void Escolhe(const char *nome, const QString &texto) { teclado::Escolhe(tela, nome, texto); }
+    void Tecla(Qt::Key tecla) { teclado::Tecla(tela, tecla); }
 
     // The grade item of that colour and size clicked in the items' grid.
     void ClicaItem(int cor, int tam)

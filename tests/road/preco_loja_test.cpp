@@ -18,6 +18,7 @@
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,8 +37,6 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -98,27 +97,13 @@ protected:
         return w;
     }
     // The tab of the page clicked, and the tabs of the pages that hold it.
-    void Mostra(const char *aba) { MostraPaginas(W<QWidget>(aba), tela); }
-    static void MostraPaginas(QWidget *alvo, QWidget *janela)
-    {
-        QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *w = alvo; w && w != janela; w = w->parentWidget())
-            if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                paginas.prepend({tw, w});
-        for (const auto &[tw, pagina] : paginas)
-            QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(tw->indexOf(pagina)).center());
-        QApplication::processEvents();
-    }
+    void Mostra(const char *aba) { teclado::MostraPaginas(W<QWidget>(aba), tela); }
     // The product code typed, left with Tab.
     void DigitaCodigo(const QString &codigo)
     {
         auto *e = W<QLineEdit>("EditCodigo");
         ASSERT_NE(e, nullptr);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, codigo);
-        QTest::keyClick(e, Qt::Key_Tab);
+        teclado::ApagaEDigita(e, codigo);
         QApplication::processEvents();
     }
 
@@ -150,7 +135,7 @@ protected:
     {
         T *w = formacao->findChild<T *>(QString::fromLatin1(nome));
         EXPECT_NE(w, nullptr) << nome;
-        MostraPaginas(w, formacao);
+        teclado::MostraPaginas(w, formacao);
         return w;
     }
     // A check box or radio button clicked on its box, as the mouse does.
@@ -407,7 +392,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     QApplication::processEvents();
     auto *alteracoesPreco = historico->findChild<DBGrid *>(u"GrdTLPre"_s);
     ASSERT_NE(alteracoesPreco, nullptr);
-    MostraPaginas(alteracoesPreco, historico);
+    teclado::MostraPaginas(alteracoesPreco, historico);
     ASSERT_TRUE(alteracoesPreco->isVisible());
     QStringList naTela;
     for (int i = 0; i < alteracoesPreco->model()->rowCount(); ++i) {

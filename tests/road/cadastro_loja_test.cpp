@@ -30,8 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const road::Pessoa kCadastro{u"CADASTRO"_s, QString(), u"141421"_s};
-
 // The new product's items: colour and size codes of grade 1 ("COR E TAMANHO"), the grade
 // reference, the barcode and the store's own code printed on its tags (the sales references).
 struct Item {
@@ -121,7 +119,7 @@ protected:
 
 TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSupplier)
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
     // the clerk registers products; she neither buys nor receives
     EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
     EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());
@@ -343,7 +341,7 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
 // holds what the product page asks for (lists, units, taxes).
 TEST_F(CadastroDaLoja, EveryDemoProductSavesAsItStands)
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
     tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
     ASSERT_NE(tela, nullptr);
     QApplication::setActiveWindow(frmMenu);

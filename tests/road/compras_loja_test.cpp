@@ -10,7 +10,7 @@
 // stock clerk then counts the jeans' department at "Inventário" with a collector file and
 // applies the count; the buyer makes a new order from the purchase suggestion. After each step
 // another station reads what the tables hold.
-#include "dia_de_entrega.h"
+#include "dia_de_compras.h"
 
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"
@@ -44,6 +44,7 @@
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,10 +83,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const road::Pessoa kComprador{u"COMPRADOR"_s, QString(), u"314159"_s};
-const road::Pessoa kRecebedor{u"RECEBEDOR"_s, QString(), u"271828"_s};
-const road::Pessoa kEstoquista{u"ESTOQUISTA"_s, QString(), u"161803"_s};
-
 // Order 15's stored items as "item|reference|quantity|value", by item.
 const QString kSqlItensPedido =
     u"SELECT ipe.numite || '|' || gra.refpro || '|' || to_char(ipe.qtdped, 'FM9990.##') || '|' || "
@@ -106,38 +103,16 @@ const QString kNovaReferenciaG = u"CAL200-AZ-G2"_s;
 
 } // namespace
 
-class ComprasDaLoja : public road::DiaDeEntrega {
+class ComprasDaLoja : public road::DiaDeCompras {
 protected:
-    static void SetUpTestSuite()
-    {
-        DiaDeEntrega::SetUpTestSuite();
-        RegisterStockForms();
-        RegisterProductsForms();
-        RegisterPricingForms();
-        RegisterPurchasingForms();
-        // the supplier-tax queue the demo's rows filled, worked off as its screen does
-        TfrmAtualizaIFC fila;
-        fila.ProcessaFila();
-        ASSERT_EQ(fila.Estado(), 'S');
-    }
-
     void SetUp() override
     {
-        DiaDeEntrega::SetUp();
-        TfrmPedCompra::ImprimeAoSalvar = false;
-        TfrmPedCompra::LayoutEscolhido.clear();
+        DiaDeCompras::SetUp();
         respondeDialogos = [this](QDialog &d) {
             if (d.objectName() == u"frmParcela"_s) {
-                // two instalments 30 days apart (the supplier has no terms on file), F12
+                // two instalments 30 days apart (the supplier has no terms on file)
                 parcelasSugeridas = true;
-                for (const auto &[campo, texto] : {std::pair{"QTDPAR", "2"}, std::pair{"INTDIA", "30"}}) {
-                    auto *e = d.findChild<QSpinBox *>(QLatin1String(campo));
-                    ASSERT_NE(e, nullptr) << campo;
-                    e->setFocus();
-                    e->selectAll();
-                    QTest::keyClicks(e, QLatin1String(texto));
-                }
-                QTest::keyClick(&d, Qt::Key_F12);
+                road::Parcelas(d, 2, 30);
             } else if (auto *achaPedido = qobject_cast<TfrmAchaPed *>(&d); achaPedido && aoAcharPedido) {
                 aoAcharPedido(*achaPedido);
             } else if (auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d); busca && aoBuscarPedidos) {
@@ -151,30 +126,14 @@ protected:
         Entra(pessoa);
         aoAbrirDialogo = respondeDialogos;
     }
-    void TearDown() override
-    {
-        TfrmPedCompra::ImprimeAoSalvar = false;
-        TfrmPedCompra::LayoutEscolhido.clear();
-        DiaDeEntrega::TearDown();
-    }
 
-    static void Tecla(QWidget *tela, Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-    {
-        QWidget *foco = QApplication::focusWidget();
-        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : tela, tecla, modificadores);
-        QApplication::processEvents();
-    }
     // Types into the line edit of that name and leaves it with Enter.
     static void DigitaCampo(QWidget *tela, const char *nome, const QString &texto)
     {
         auto *e = tela->findChild<QLineEdit *>(QString::fromLatin1(nome));
         ASSERT_NE(e, nullptr) << nome;
         QApplication::setActiveWindow(tela->window());
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
+        teclado::ApagaEDigita(e, texto, Qt::Key_Return);
         QApplication::processEvents();
     }
 
@@ -188,7 +147,7 @@ protected:
     // net value, the print showing the items, the totals and the instalments.
     void CompradorCompletaEImprimeOPedido()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kComprador));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kComprador));
         // the buyer does not receive goods
         EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());
         pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
@@ -332,7 +291,7 @@ protected:
     void RecebedorRecebeParteDoPedido()
     {
         const QString antes = Valor(kSqlEstoqueEPedidos).toString();
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kRecebedor));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kRecebedor));
         EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
         recepcao = AbrePeloMenu<TfrmRecProduto>(u"MenuRecepcao"_s, u"frmRecProduto"_s);
         ASSERT_NE(recepcao, nullptr);
@@ -379,7 +338,7 @@ protected:
                 ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"NOVAREF"_s, kNovaReferenciaG));
         }
         SalvaTela(recepcao, u"road_recepcao"_s);
-        Tecla(recepcao, Qt::Key_F12);
+        teclado::Tecla(recepcao, Qt::Key_F12);
         EXPECT_EQ(Avisos(), QStringList());
         EXPECT_FALSE(recepcao->EmEdicao());
 
@@ -524,7 +483,7 @@ protected:
     // showroom and writes off one damaged G; F12 posts them.
     void EstoquistaTransfereEBaixaUmaAvaria()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kEstoquista));
         EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
         lancamento = AbrePeloMenu<TFrmLcto>(u"ProdutosLancamentoEstoque"_s, u"FrmLcto"_s);
         ASSERT_NE(lancamento, nullptr);
@@ -847,7 +806,7 @@ protected:
     // and the entries posted are the differences.
     void EstoquistaFazOInventarioDoDepartamento()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kEstoquista));
         inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
         ASSERT_NE(inventario, nullptr);
         const QStringList jeans{kNovaReferenciaG, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s};
@@ -1025,7 +984,7 @@ protected:
     // prints them; the order lookup finds the new order by its supplier.
     void CompradorFazUmPedidoPelaSugestao()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kComprador));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kComprador));
         pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
         ASSERT_NE(pedido, nullptr);
         TdmPedCompra &dados = pedido->Dados();
@@ -1115,29 +1074,8 @@ protected:
         aoAbrirDialogo = [&](QDialog &d) {
             if (d.objectName() != u"FrmDescontos"_s)
                 return respondeDialogos(d);
-            QTest::mouseClick(d.findChild<QPushButton *>(u"btInclui"_s), Qt::LeftButton);
-            auto *descontos = d.findChild<DBGrid *>(u"DBGridDescontos"_s);
-            const int linha = dados.quDescon->RecNo() - 1;
-            ASSERT_TRUE(DigitaCelulaGrade(descontos, linha, u"DESCON"_s, u"5"_s))
-                << linha << " " << descontos->model()->rowCount() << " " << dados.quDescon->RecordCount() << " "
-                << int(dados.quDescon->State()) << " " << descontos->ColumnIndex(u"DESCON"_s) << " "
-                << dados.quDescon->Filtered();
-            // its kind, chosen in the cell's list
-            const QModelIndex tipo = descontos->model()->index(linha, descontos->ColumnIndex(u"TIPDES"_s));
-            ASSERT_TRUE(tipo.isValid());
-            descontos->setFocus();
-            descontos->setCurrentIndex(tipo);
-            descontos->edit(tipo);
-            auto *lista = descontos->findChild<QComboBox *>();
-            ASSERT_NE(lista, nullptr);
-            const int comercial = lista->findText(u"DESCONTO COMERCIAL"_s);
-            ASSERT_GE(comercial, 0);
-            lista->setCurrentIndex(comercial);
-            QTest::keyClick(lista, Qt::Key_Return);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_NO_FATAL_FAILURE(road::DescontoComercial(d, *dados.quDescon, u"5"_s));
             descontoDado = true;
-            QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
         };
         ASSERT_TRUE(grade->ClickEditButton(u"VLRDES"_s));
         aoAbrirDialogo = respondeDialogos;

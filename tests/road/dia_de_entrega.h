@@ -70,6 +70,11 @@ inline const Pessoa kEmbalador{QStringLiteral("EMBALADOR"), QStringLiteral("0000
 inline const Pessoa kSupervisor{QStringLiteral("SUPERVISOR"), QStringLiteral("0000001004"), QStringLiteral("741596")};
 inline const Pessoa kExpedidor{QStringLiteral("EXPEDIDOR"), QStringLiteral("0000001005"), QStringLiteral("852607")};
 inline const Pessoa kGerente{QStringLiteral("GERENTE"), QString(), QStringLiteral("gestor2024")};
+inline const Pessoa kCadastro{QStringLiteral("CADASTRO"), QString(), QStringLiteral("141421")};
+inline const Pessoa kComprador{QStringLiteral("COMPRADOR"), QString(), QStringLiteral("314159")};
+inline const Pessoa kRecebedor{QStringLiteral("RECEBEDOR"), QString(), QStringLiteral("271828")};
+inline const Pessoa kEstoquista{QStringLiteral("ESTOQUISTA"), QString(), QStringLiteral("161803")};
+inline const Pessoa kPrecificador{QStringLiteral("PRECIFICADOR"), QString(), QStringLiteral("173205")};
 
 class DiaDeEntrega : public ::testing::Test {
 protected:

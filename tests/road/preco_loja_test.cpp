@@ -44,8 +44,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const road::Pessoa kPrecificador{u"PRECIFICADOR"_s, QString(), u"173205"_s};
-
 // The item whose price is formed: the T-shirt's first item in the retail table.
 const QString kCodmat = u"    1"_s;
 
@@ -164,7 +162,7 @@ protected:
 
 TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgramsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kPrecificador));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kPrecificador));
     // the clerk prices products; she neither buys nor receives
     EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
     EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());

@@ -42,7 +42,7 @@ void ClicaItem(TfrmProduto *tela, int cor, int tam)
 // list as typed.
 void DiaDaLoja::CadastroRegistraOProduto()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
     auto *tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
     ASSERT_NE(tela, nullptr);
     QApplication::setActiveWindow(frmMenu);

@@ -13,7 +13,6 @@
 #include <QDialog>
 #include <QLocale>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <cmath>
 
@@ -34,19 +33,6 @@ QString DoPedido(const char *alias, const QString &numero)
 // The instalments of the order as "number|value", by number.
 const QString kSqlParcelas = u"SELECT trim(c.numpar) || '|' || to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE %1"
                              " ORDER BY c.numpar"_s;
-
-// The instalment dialog answered: three instalments 30 days apart, F12.
-void TresParcelas(QDialog &d)
-{
-    for (const auto &[campo, texto] : {std::pair{"QTDPAR", "3"}, std::pair{"INTDIA", "30"}}) {
-        auto *e = d.findChild<QSpinBox *>(QLatin1String(campo));
-        ASSERT_NE(e, nullptr) << campo;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QLatin1String(texto));
-    }
-    QTest::keyClick(&d, Qt::Key_F12);
-}
 
 // A button of a page of the order screen clicked, its pages brought to the front.
 void ClicaNaPagina(QWidget *tela, const char *nome)
@@ -70,7 +56,7 @@ void ClicaNaPagina(QWidget *tela, const char *nome)
 // to the net value.
 void DiaDaLoja::CompradorPedePelaSugestao()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kComprador));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
     auto *pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
     ASSERT_NE(pedido, nullptr);
     TdmPedCompra &dados = pedido->Dados();
@@ -162,25 +148,8 @@ void DiaDaLoja::CompradorPedePelaSugestao()
     bool descontoDado = false;
     aoAbrirDialogo = [&](QDialog &d) {
         ASSERT_EQ(d.objectName(), u"FrmDescontos"_s);
-        QTest::mouseClick(d.findChild<QPushButton *>(u"btInclui"_s), Qt::LeftButton);
-        auto *descontos = d.findChild<DBGrid *>(u"DBGridDescontos"_s);
-        const int linha = dados.quDescon->RecNo() - 1;
-        ASSERT_TRUE(DigitaCelulaGrade(descontos, linha, u"DESCON"_s, u"5"_s));
-        const QModelIndex tipo = descontos->model()->index(linha, descontos->ColumnIndex(u"TIPDES"_s));
-        ASSERT_TRUE(tipo.isValid());
-        descontos->setFocus();
-        descontos->setCurrentIndex(tipo);
-        descontos->edit(tipo);
-        auto *lista = descontos->findChild<QComboBox *>();
-        ASSERT_NE(lista, nullptr);
-        const int comercial = lista->findText(u"DESCONTO COMERCIAL"_s);
-        ASSERT_GE(comercial, 0);
-        lista->setCurrentIndex(comercial);
-        QTest::keyClick(lista, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(road::DescontoComercial(d, *dados.quDescon, u"5"_s));
         descontoDado = true;
-        QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
     };
     ASSERT_TRUE(grade->ClickEditButton(u"VLRDES"_s));
     aoAbrirDialogo = nullptr;
@@ -194,7 +163,7 @@ void DiaDaLoja::CompradorPedePelaSugestao()
     aoAbrirDialogo = [&](QDialog &d) {
         ASSERT_EQ(d.objectName(), u"frmParcela"_s);
         parcelado = true;
-        TresParcelas(d);
+        road::Parcelas(d, 3, 30);
     };
     ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btSugereCondicao"));
     aoAbrirDialogo = nullptr;

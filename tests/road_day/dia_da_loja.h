@@ -11,7 +11,7 @@
 // its menu item; after each step another station reads the tables, and at the end the balances
 // are what a full rebuild of them gives.
 #pragma once
-#include "road/dia_de_entrega.h"
+#include "road/dia_de_compras.h"
 
 #include "platform/widgets/dbgrid.h"
 #include "support/celula_grade.h"
@@ -32,13 +32,6 @@
 namespace diadaloja {
 
 using namespace Qt::StringLiterals;
-
-// The people of the day who are not on the shipping floor.
-inline const road::Pessoa kCadastro{u"CADASTRO"_s, QString(), u"141421"_s};
-inline const road::Pessoa kComprador{u"COMPRADOR"_s, QString(), u"314159"_s};
-inline const road::Pessoa kRecebedor{u"RECEBEDOR"_s, QString(), u"271828"_s};
-inline const road::Pessoa kEstoquista{u"ESTOQUISTA"_s, QString(), u"161803"_s};
-inline const road::Pessoa kPrecificador{u"PRECIFICADOR"_s, QString(), u"173205"_s};
 
 // The new product's items: colour and size of grade 1 ("COR E TAMANHO"), the grade reference,
 // its barcode and the supplier's reference.
@@ -71,11 +64,9 @@ using teclado::Escreve;
 using teclado::MostraPaginas;
 using teclado::Tecla;
 
-class DiaDaLoja : public road::DiaDeEntrega {
+class DiaDaLoja : public road::DiaDeCompras {
 protected:
     static void SetUpTestSuite();
-    void SetUp() override;
-    void TearDown() override;
 
     // ---- the steps of the day, in order
     void CadastroRegistraOProduto();

@@ -32,7 +32,7 @@ QString SqlItensInventario(const QString &sequen)
 // today's date: the balances are the counts, and the inventory's entry is the difference.
 void DiaDaLoja::EstoquistaContaOProduto()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kEstoquista));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kEstoquista));
     auto *inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
     ASSERT_NE(inventario, nullptr);
     const QString azulG = dia.novaReferencia;

@@ -59,7 +59,7 @@ const QString kSqlProgramados =
 // today, and the retail price rows keeping their price and holding the profit.
 void DiaDaLoja::PrecificadorFormaEProgramaOPreco()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kPrecificador));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kPrecificador));
     aoAbrirDialogo = [](QDialog &d) {
         // the supplier taxes queued by the day's changes are worked off as the price formation
         // opens; the window closes itself when done

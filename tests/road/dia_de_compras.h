@@ -1,0 +1,103 @@
+// The buying and stocking day on the demo store: the delivery day's station with the stock,
+// product, pricing and purchasing screens registered, the supplier-tax queue the demo's rows
+// filled worked off once, and the purchase order screen neither printing on its save nor keeping
+// a chosen layout from one test to the next; and the purchase order's dialogs as its buyer
+// answers them.
+#pragma once
+#include "dia_de_entrega.h"
+
+#include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
+#include "pricing/ljfatuifc.h"
+#include "pricing/pricing_forms.h"
+#include "products/products_forms.h"
+#include "purchasing/ljfcdped.h"
+#include "purchasing/purchasing_forms.h"
+#include "stock/stock_forms.h"
+#include "support/celula_grade.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QModelIndex>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QString>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <utility>
+
+namespace road {
+
+class DiaDeCompras : public DiaDeEntrega {
+protected:
+    static void SetUpTestSuite()
+    {
+        DiaDeEntrega::SetUpTestSuite();
+        RegisterStockForms();
+        RegisterProductsForms();
+        RegisterPricingForms();
+        RegisterPurchasingForms();
+        // the supplier-tax queue the demo's rows filled, worked off as its screen does
+        TfrmAtualizaIFC fila;
+        fila.ProcessaFila();
+        ASSERT_EQ(fila.Estado(), 'S');
+    }
+    void SetUp() override
+    {
+        DiaDeEntrega::SetUp();
+        TfrmPedCompra::ImprimeAoSalvar = false;
+        TfrmPedCompra::LayoutEscolhido.clear();
+    }
+    void TearDown() override
+    {
+        TfrmPedCompra::ImprimeAoSalvar = false;
+        TfrmPedCompra::LayoutEscolhido.clear();
+        DiaDeEntrega::TearDown();
+    }
+};
+
+// The instalments dialog ("frmParcela") answered: so many instalments, so many days apart, F12.
+inline void Parcelas(QDialog &d, int quantas, int dias)
+{
+    for (const auto &[campo, valor] : {std::pair{"QTDPAR", quantas}, std::pair{"INTDIA", dias}}) {
+        auto *e = d.findChild<QSpinBox *>(QLatin1String(campo));
+        ASSERT_NE(e, nullptr) << campo;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::number(valor));
+    }
+    QTest::keyClick(&d, Qt::Key_F12);
+}
+
+// The item discounts dialog ("FrmDescontos") answered: a new discount of the percentage typed,
+// of the kind "DESCONTO COMERCIAL" chosen in its cell's list, OK. descontos is the dialog's list
+// of discounts.
+inline void DescontoComercial(QDialog &d, Query &descontos, const QString &percentual)
+{
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btInclui")), Qt::LeftButton);
+    auto *grade = d.findChild<DBGrid *>(QStringLiteral("DBGridDescontos"));
+    ASSERT_NE(grade, nullptr);
+    const int linha = descontos.RecNo() - 1;
+    ASSERT_TRUE(DigitaCelulaGrade(grade, linha, QStringLiteral("DESCON"), percentual))
+        << linha << " " << grade->model()->rowCount() << " " << descontos.RecordCount() << " "
+        << int(descontos.State()) << " " << grade->ColumnIndex(QStringLiteral("DESCON")) << " " << descontos.Filtered();
+    // its kind, chosen in the cell's list
+    const QModelIndex tipo = grade->model()->index(linha, grade->ColumnIndex(QStringLiteral("TIPDES")));
+    ASSERT_TRUE(tipo.isValid());
+    grade->setFocus();
+    grade->setCurrentIndex(tipo);
+    grade->edit(tipo);
+    auto *lista = grade->findChild<QComboBox *>();
+    ASSERT_NE(lista, nullptr);
+    const int comercial = lista->findText(QStringLiteral("DESCONTO COMERCIAL"));
+    ASSERT_GE(comercial, 0);
+    lista->setCurrentIndex(comercial);
+    QTest::keyClick(lista, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btOk")), Qt::LeftButton);
+}
+
+} // namespace road

@@ -17,6 +17,7 @@
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
+#include "support/celula_grade.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -101,6 +102,19 @@ inline void DigitaNaCelula(DBGrid *g, const QString &campo, const QString &texto
     QTest::keyClick(e, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The grade item of that colour and size clicked in the product screen's items grid, on its
+// reference; the grid's dataset then stands on it.
+inline void ClicaItemDaGrade(DBGrid *g, int cor, int tam)
+{
+    ASSERT_NE(g, nullptr);
+    const int linha = ClicaLinhaGrade(g, u"REFPRO"_s, [cor, tam](Query &q) {
+        return q.FieldByName(u"CODCOR"_s).AsInteger() == cor && q.FieldByName(u"CODTAM"_s).AsInteger() == tam;
+    });
+    ASSERT_GE(linha, 0) << cor << "/" << tam;
+    ASSERT_EQ(g->DataSet()->FieldByName(u"CODCOR"_s).AsInteger(), cor);
+    ASSERT_EQ(g->DataSet()->FieldByName(u"CODTAM"_s).AsInteger(), tam);
 }
 
 class TelaGravando : public TfrmProduto {

@@ -98,22 +98,7 @@ protected:
     void ClicaItem(int cor, int tam)
     {
         Mostra("tsItens");
-        auto *g = W<DBGrid>("gdGrade");
-        Query *q = g->DataSet();
-        int linha = -1;
-        for (int i = 0; i < g->model()->rowCount(); ++i) {
-            q->SetRecNo(i + 1);
-            if (q->FieldByName(u"CODCOR"_s).AsInteger() == cor && q->FieldByName(u"CODTAM"_s).AsInteger() == tam) {
-                linha = i;
-                break;
-            }
-        }
-        ASSERT_GE(linha, 0) << cor << "/" << tam;
-        const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"REFPRO"_s));
-        g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-        ASSERT_EQ(q->FieldByName(u"CODCOR"_s).AsInteger(), cor);
-        ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
+        produto::ClicaItemDaGrade(W<DBGrid>("gdGrade"), cor, tam);
     }
 };
 

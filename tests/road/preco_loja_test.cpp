@@ -113,19 +113,10 @@ protected:
     // The listed row of that item and price table made current, as a click on it does.
     bool Linha(const QString &refpro, const QString &tabela)
     {
-        Query &q = formacao->ItensCompra();
-        DBGrid *g = Lista();
-        for (int i = 0; i < g->model()->rowCount(); ++i) {
-            q.SetRecNo(i + 1);
-            if (q.FieldByName(u"REFPRO"_s).AsString() == refpro && q.FieldByName(u"DESPRE"_s).AsString() == tabela) {
-                const QModelIndex celula = g->model()->index(i, g->ColumnIndex(u"REFPRO"_s));
-                g->setFocus();
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(celula).center());
-                QApplication::processEvents();
-                return q.RecNo() == i + 1;
-            }
-        }
-        return false;
+        const int linha = ClicaLinhaGrade(Lista(), u"REFPRO"_s, [&](Query &q) {
+            return q.FieldByName(u"REFPRO"_s).AsString() == refpro && q.FieldByName(u"DESPRE"_s).AsString() == tabela;
+        });
+        return linha >= 0 && formacao->ItensCompra().RecNo() == linha + 1;
     }
     // A control of the price formation, its filter page brought to the front.
     template <typename T>

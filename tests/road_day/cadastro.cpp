@@ -16,21 +16,7 @@ void ClicaItem(TfrmProduto *tela, int cor, int tam)
     DBGrid *g = tela->findChild<DBGrid *>(u"gdGrade"_s);
     ASSERT_NE(g, nullptr);
     MostraPaginas(g, tela);
-    Query *q = g->DataSet();
-    int linha = -1;
-    for (int i = 0; i < g->model()->rowCount(); ++i) {
-        q->SetRecNo(i + 1);
-        if (q->FieldByName(u"CODCOR"_s).AsInteger() == cor && q->FieldByName(u"CODTAM"_s).AsInteger() == tam) {
-            linha = i;
-            break;
-        }
-    }
-    ASSERT_GE(linha, 0) << cor << "/" << tam;
-    const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"REFPRO"_s));
-    g->setFocus();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-    ASSERT_EQ(q->FieldByName(u"CODCOR"_s).AsInteger(), cor);
-    ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
+    produto::ClicaItemDaGrade(g, cor, tam);
 }
 
 } // namespace

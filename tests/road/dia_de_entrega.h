@@ -13,12 +13,14 @@
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusegurdll.h"
+#include "logistics/ljflcvei.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_menus.h"
@@ -36,6 +38,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBitArray>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -45,6 +48,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QModelIndex>
 #include <QObject>
 #include <QPrintDialog>
 #include <QString>
@@ -75,6 +79,59 @@ inline const Pessoa kComprador{QStringLiteral("COMPRADOR"), QString(), QStringLi
 inline const Pessoa kRecebedor{QStringLiteral("RECEBEDOR"), QString(), QStringLiteral("271828")};
 inline const Pessoa kEstoquista{QStringLiteral("ESTOQUISTA"), QString(), QStringLiteral("161803")};
 inline const Pessoa kPrecificador{QStringLiteral("PRECIFICADOR"), QString(), QStringLiteral("173205")};
+
+// The program that invoices DAVs invoices the DAV of branch 001 (its number as stored) into the
+// note of that number (series 1, ECF 001), for the customer, payment and value given: the note
+// and its items, the DAV's items linked to them and the DAV invoiced.
+inline QString SqlFaturaDav(const QString &numped, int nota, const QString &codcli, const QString &codpgt,
+                            const QString &valor)
+{
+    return QStringLiteral(R"SQL(
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
+                    filcli, codcli, filent, endent, filfat, endfat, filcob, endcob, filpgt, codpgt, codnat, ufloja,
+                    codctr, vlrnot, descon, vlrliq, flgnfe, modnot, flgext)
+VALUES ('001', '%2', '001', '1 ', '%3', 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
+        '001', '%4', '001', 1, '001', 1, '001', 1, '001', '%5', 5102, 'F', '1', %6, 0, %6, '1', '55', 'F');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov, lanest,
+                    tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
+SELECT '001', '%2', ior.numite, ior.filmat, ior.codmat, ior.codcor, ior.codtam, 0, '001', '     3', '2', 'N', 'S',
+       pro.tippro, 'M', ior.qtdite, ior.qtdite * ior.vlrite, ior.vlrite, localtimestamp(0)
+  FROM tt_ior ior JOIN tt_pro pro ON pro.filmat = ior.filmat AND pro.codmat = ior.codmat
+ WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '%1';
+UPDATE tt_ior SET flgest = 'E', filive = '001', seqive = '%2', numive = numite
+ WHERE codfil = '001' AND tipped = 'O' AND numped = '%1';
+UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped = '%1';
+)SQL")
+        .arg(numped, QString::number(nota).rightJustified(10), QString::number(nota).rightJustified(6), codcli, codpgt,
+             valor);
+}
+
+// The vehicles lookup answered: every filter unticked, searched, the vehicle of that plate ticked,
+// OK.
+inline void EscolheVeiculo(QDialog &d, const QString &placa)
+{
+    auto *vei = qobject_cast<TfrmLocalizaVeiculo *>(&d);
+    ASSERT_NE(vei, nullptr) << d.objectName().toStdString();
+    for (QCheckBox *c : d.findChildren<QCheckBox *>())
+        c->setChecked(false);
+    vei->bt_PesquisarClick();
+    DBGrid *grade = d.findChild<DBGrid *>(QStringLiteral("gd_Vei"));
+    Query &q = *grade->DataSet();
+    ASSERT_TRUE(q.Locate(QStringLiteral("PLACAS"), placa));
+    const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(QStringLiteral("virtual")));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+    vei->bt_OkClick();
+}
+
+// The partners lookup answered: the partner found by the start of the name (F4) and chosen (F12).
+inline void EscolheParceiro(QDialog &d, const QString &inicioDoNome)
+{
+    auto *nome = d.findChild<QLineEdit *>(QStringLiteral("edNomeInicia"));
+    ASSERT_NE(nome, nullptr) << d.objectName().toStdString();
+    nome->setText(inicioDoNome);
+    QTest::keyClick(nome, Qt::Key_F4);
+    QTest::keyClick(d.findChild<QWidget *>(QStringLiteral("GridParceiros")), Qt::Key_F12);
+}
 
 class DiaDeEntrega : public ::testing::Test {
 protected:

@@ -104,6 +104,16 @@ inline void DigitaNaCelula(DBGrid *g, const QString &campo, const QString &texto
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A value given to a cell of the grid's current row as its column takes it: picked in a combo
+// column, typed into any other.
+inline void DaNaCelula(DBGrid *g, const QString &campo, const QString &valor)
+{
+    if (g->ColumnKind(g->ColumnIndex(campo)) == GridColumnKind::Combo)
+        EscolheNaCelula(g, campo, valor);
+    else
+        DigitaNaCelula(g, campo, valor);
+}
+
 // The grade item of that colour and size clicked in the product screen's items grid, on its
 // reference; the grid's dataset then stands on it.
 inline void ClicaItemDaGrade(DBGrid *g, int cor, int tam)

@@ -149,12 +149,8 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
         ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor)));
         ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam)));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
-        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s}) {
-            if (grade->ColumnKind(grade->ColumnIndex(unidade)) == GridColumnKind::Combo)
-                produto::EscolheNaCelula(grade, unidade, u"UN"_s);
-            else
-                produto::DigitaNaCelula(grade, unidade, u"UN"_s);
-        }
+        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+            produto::DaNaCelula(grade, unidade, u"UN"_s);
         // a reference that is no barcode: the notice, and the reference kept
         EXPECT_EQ(Avisos(), QStringList{u"Referência informada não é um código EAN válido."_s});
     }

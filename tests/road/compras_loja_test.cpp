@@ -177,10 +177,7 @@ protected:
         TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
         ASSERT_NE(menu, nullptr);
         menu->AtualizaMenu();
-        QAction *padrao = nullptr;
-        for (QAction *a : menu->findChildren<QAction *>())
-            if (a->objectName() == u"MenuPadrao"_s)
-                padrao = a;
+        QAction *padrao = road::ItemDoMenu(menu, u"MenuPadrao"_s);
         ASSERT_NE(padrao, nullptr);
         padrao->trigger();
         QApplication::processEvents();
@@ -947,16 +944,7 @@ protected:
         SalvaTela(inventario, u"road_inventario"_s);
 
         // "Aplica (Atualiza Saldo utilizando data atual)" from the OK menu
-        respostas.Queue(mb::IDYES);
-        respostas.Queue(mb::IDNO);
-        QAction *aplica = inventario->AcaoMenu(0);
-        ASSERT_NE(aplica, nullptr);
-        EXPECT_EQ(aplica->text(), u"Aplica (Atualiza Saldo utilizando data atual)"_s);
-        aplica->trigger();
-        QApplication::processEvents();
-        EXPECT_EQ(Avisos(), (QStringList{u"Deseja aplicar este Inventário?"_s, u"Considerar os produtos não contados como zero?"_s,
-                                         u"Operação realizada com sucesso."_s}));
-        EXPECT_EQ(Valor(u"SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(), u"E"_s);
+        ASSERT_NO_FATAL_FAILURE(AplicaInventario(inventario, sequen));
         // the balances are the counts; the entries of the inventory are the differences, and the
         // movements add up to the counts
         for (const QString &r : jeans) {
@@ -1026,23 +1014,13 @@ protected:
             QApplication::processEvents();
             Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
             ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
-            QStringList referencias;
-            for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-                referencias << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed();
-                propostos << referencias.last() + u'|' + QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
-            }
+            propostos << road::Sugestoes(linhas);
             // the stock counted and order 15 still to come cover what the jeans sell: the
             // buyer types what she buys into the rows' "Sugestão", 4 of each size
             auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
-            for (const QString &r : referencias) {
-                ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, r));
-                ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"SUGCOM"_s, u"4"_s)) << r.toStdString();
-                if (linhas.Editing())
-                    linhas.Post();
-            }
-            for (linhas.First(); !linhas.Eof(); linhas.Next())
-                sugeridos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
-                                 QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+            for (const QString &p : propostos)
+                ASSERT_NO_FATAL_FAILURE(road::DigitaSugestao(grade, linhas, p.section(u'|', 0, 0), u"4"_s));
+            sugeridos << road::Sugestoes(linhas);
             SalvaTela(&d, u"road_sugestao_compra"_s);
             respostas.Queue(mb::IDNO);   // no new search
             QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
@@ -1109,10 +1087,7 @@ protected:
         // "Salva e Imprime" -> "Padrão"
         TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
         menu->AtualizaMenu();
-        QAction *padrao = nullptr;
-        for (QAction *a : menu->findChildren<QAction *>())
-            if (a->objectName() == u"MenuPadrao"_s)
-                padrao = a;
+        QAction *padrao = road::ItemDoMenu(menu, u"MenuPadrao"_s);
         ASSERT_NE(padrao, nullptr);
         padrao->trigger();
         QApplication::processEvents();

@@ -13,9 +13,12 @@
 #include "products/products_forms.h"
 #include "purchasing/ljfcdped.h"
 #include "purchasing/purchasing_forms.h"
+#include "stock/ljfinven.h"
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <utility>
@@ -55,6 +59,26 @@ protected:
         TfrmPedCompra::ImprimeAoSalvar = false;
         TfrmPedCompra::LayoutEscolhido.clear();
         DiaDeEntrega::TearDown();
+    }
+
+    // "Aplica (Atualiza Saldo utilizando data atual)" from the loaded inventory's OK menu, asked
+    // and confirmed, the products not counted not taken as zero: told done, and another station
+    // reads the inventory applied.
+    void AplicaInventario(TfrmInventario *inventario, const QString &sequen)
+    {
+        respostas.Queue(mb::IDYES);
+        respostas.Queue(mb::IDNO);
+        QAction *aplica = inventario->AcaoMenu(0);
+        ASSERT_NE(aplica, nullptr);
+        EXPECT_EQ(aplica->text(), QStringLiteral("Aplica (Atualiza Saldo utilizando data atual)"));
+        aplica->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Avisos(), (QStringList{QStringLiteral("Deseja aplicar este Inventário?"),
+                                         QStringLiteral("Considerar os produtos não contados como zero?"),
+                                         QStringLiteral("Operação realizada com sucesso.")}));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'").arg(sequen))
+                      .toString(),
+                  QStringLiteral("E"));
     }
 };
 
@@ -98,6 +122,26 @@ inline void DescontoComercial(QDialog &d, Query &descontos, const QString &perce
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btOk")), Qt::LeftButton);
+}
+
+// The rows of the purchase suggestion's search as "reference|Sugestão", in its order.
+inline QStringList Sugestoes(Query &linhas)
+{
+    QStringList r;
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        r << linhas.FieldByName(QStringLiteral("REFPRO")).AsString().trimmed() + u'|'
+                 + QString::number(linhas.FieldByName(QStringLiteral("SUGCOM")).AsFloat());
+    return r;
+}
+
+// The quantity typed into the "Sugestão" of the suggestion's row of that reference.
+inline void DigitaSugestao(DBGrid *grade, Query &linhas, const QString &refpro, const QString &quantidade)
+{
+    ASSERT_TRUE(linhas.Locate(QStringLiteral("REFPRO"), refpro)) << refpro.toStdString();
+    ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), QStringLiteral("SUGCOM"), quantidade))
+        << refpro.toStdString();
+    if (linhas.Editing())
+        linhas.Post();
 }
 
 } // namespace road

@@ -28,6 +28,8 @@
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
 #include "shell/ljinicio.h"
+#include "shipping/ljdgrpnf.h"
+#include "shipping/ljfgrpnf.h"
 #include "shipping/shipping_forms.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
@@ -41,6 +43,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
@@ -131,6 +135,34 @@ inline void EscolheParceiro(QDialog &d, const QString &inicioDoNome)
     nome->setText(inicioDoNome);
     QTest::keyClick(nome, Qt::Key_F4);
     QTest::keyClick(d.findChild<QWidget *>(QStringLiteral("GridParceiros")), Qt::Key_F12);
+}
+
+// The "Grupo NF" dialog of the load's manifest answered: today's notes searched, the note of that
+// number ticked, OK.
+inline void EscolheNotaDoDia(QDialog &d, const QString &numnot)
+{
+    auto *grupo = qobject_cast<TfrmGrupoNf *>(&d);
+    ASSERT_NE(grupo, nullptr) << d.objectName().toStdString();
+    grupo->findChild<QCheckBox *>(QStringLiteral("ckPeriodo"))->setChecked(true);
+    grupo->findChild<QDateEdit *>(QStringLiteral("dtDe"))->setDate(QDate::currentDate());
+    grupo->findChild<QDateEdit *>(QStringLiteral("dtAte"))->setDate(QDate::currentDate());
+    grupo->Pesquisar();
+    Query &notas = *dmGrupoNf->qr_DinGrupo;
+    ASSERT_TRUE(notas.Active());
+    ASSERT_TRUE(notas.Locate(QStringLiteral("NUMNOT"), numnot));
+    grupo->AlternaMarca();
+    grupo->Confirmar();
+}
+
+// The item of that name of a menu, the last one made (a menu made again keeps its old items until
+// they are deleted); null when there is none.
+inline QAction *ItemDoMenu(QObject *menu, const QString &nome)
+{
+    QAction *item = nullptr;
+    for (QAction *a : menu->findChildren<QAction *>())
+        if (a->objectName() == nome)
+            item = a;
+    return item;
 }
 
 class DiaDeEntrega : public ::testing::Test {

@@ -276,21 +276,6 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The NF group dialog: today's notes searched, note 2001 ticked, OK.
-    void EscolheNotaNoGrupo(QDialog &d)
-    {
-        auto *grupo = qobject_cast<TfrmGrupoNf *>(&d);
-        ASSERT_NE(grupo, nullptr) << d.objectName().toStdString();
-        grupo->findChild<QCheckBox *>(u"ckPeriodo"_s)->setChecked(true);
-        grupo->findChild<QDateEdit *>(u"dtDe"_s)->setDate(QDate::currentDate());
-        grupo->findChild<QDateEdit *>(u"dtAte"_s)->setDate(QDate::currentDate());
-        grupo->Pesquisar();
-        Query &notas = *dmGrupoNf->qr_DinGrupo;
-        ASSERT_TRUE(notas.Active()) << respostas.Texts().join(u'|').toStdString();
-        ASSERT_TRUE(notas.Locate(u"NUMNOT"_s, u"  2001"_s));
-        grupo->AlternaMarca();
-        grupo->Confirmar();
-    }
 
     QString manifesto;   // the new manifest's number
     void ExpedidorFazORomaneio()
@@ -315,7 +300,7 @@ protected:
         DigitaCelula(u"NUMECF"_s, u"001"_s);
         DigitaCelula(u"NUMNOT"_s, u"2003"_s);
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-        aoAbrirDialogo = [this](QDialog &d) { EscolheNotaNoGrupo(d); };
+        aoAbrirDialogo = [](QDialog &d) { road::EscolheNotaDoDia(d, u"  2001"_s); };
         R<QPushButton>("BtnGrupo")->click();
         aoAbrirDialogo = nullptr;
         SalvaTela(romaneio, u"road_romaneio"_s);
@@ -323,10 +308,7 @@ protected:
         // "O&K" › "Salva e Imprime" › "Padrão"
         TRBPopupMenu *menu = romaneio->MenuGravacao();
         Q_EMIT menu->aboutToShow();
-        QAction *padrao = nullptr;
-        for (QAction *a : menu->findChildren<QAction *>())
-            if (a->objectName() == u"MenuItemPadrao"_s)
-                padrao = a;
+        QAction *padrao = road::ItemDoMenu(menu, u"MenuItemPadrao"_s);
         ASSERT_NE(padrao, nullptr);
         padrao->trigger();
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();

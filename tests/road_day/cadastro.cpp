@@ -70,12 +70,8 @@ void DiaDaLoja::CadastroRegistraOProduto()
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PRECOM"_s, u"58"_s));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PESBRU"_s, u"0,45"_s));
-        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s}) {
-            if (grade->ColumnKind(grade->ColumnIndex(unidade)) == GridColumnKind::Combo)
-                produto::EscolheNaCelula(grade, unidade, u"UN"_s);
-            else
-                produto::DigitaNaCelula(grade, unidade, u"UN"_s);
-        }
+        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+            produto::DaNaCelula(grade, unidade, u"UN"_s);
         EXPECT_EQ(Avisos(), QStringList{u"Referência informada não é um código EAN válido."_s});
     }
     ASSERT_EQ(grade->DataSet()->RecordCount(), 4);

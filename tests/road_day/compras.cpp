@@ -98,19 +98,11 @@ void DiaDaLoja::CompradorPedePelaSugestao()
         QApplication::processEvents();
         Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
         ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
-        for (linhas.First(); !linhas.Eof(); linhas.Next())
-            propostos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
-                             QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+        propostos << road::Sugestoes(linhas);
         auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
-        for (auto i = kPedidos.cbegin(); i != kPedidos.cend(); ++i) {
-            ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, i.key())) << i.key().toStdString();
-            ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"SUGCOM"_s, i.value())) << i.key().toStdString();
-            if (linhas.Editing())
-                linhas.Post();
-        }
-        for (linhas.First(); !linhas.Eof(); linhas.Next())
-            sugeridos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
-                             QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+        for (auto i = kPedidos.cbegin(); i != kPedidos.cend(); ++i)
+            ASSERT_NO_FATAL_FAILURE(road::DigitaSugestao(grade, linhas, i.key(), i.value()));
+        sugeridos << road::Sugestoes(linhas);
         SalvaTela(&d, u"dia_sugestao_compra"_s);
         respostas.Queue(mb::IDNO);   // no new search
         QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);

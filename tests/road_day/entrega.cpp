@@ -166,18 +166,8 @@ void DiaDaLoja::ExpedidorFazORomaneio()
     // the note through "Grupo NF": today's notes searched, note 2202 ticked, OK
     bool escolhida = false;
     aoAbrirDialogo = [&escolhida](QDialog &d) {
-        auto *grupo = qobject_cast<TfrmGrupoNf *>(&d);
-        ASSERT_NE(grupo, nullptr) << d.objectName().toStdString();
-        grupo->findChild<QCheckBox *>(u"ckPeriodo"_s)->setChecked(true);
-        grupo->findChild<QDateEdit *>(u"dtDe"_s)->setDate(QDate::currentDate());
-        grupo->findChild<QDateEdit *>(u"dtAte"_s)->setDate(QDate::currentDate());
-        grupo->Pesquisar();
-        Query &notas = *dmGrupoNf->qr_DinGrupo;
-        ASSERT_TRUE(notas.Active());
-        ASSERT_TRUE(notas.Locate(u"NUMNOT"_s, u"  2202"_s));
-        grupo->AlternaMarca();
+        ASSERT_NO_FATAL_FAILURE(road::EscolheNotaDoDia(d, u"  2202"_s));
         escolhida = true;
-        grupo->Confirmar();
     };
     Em<QPushButton>(romaneio, "BtnGrupo")->click();
     aoAbrirDialogo = nullptr;
@@ -188,10 +178,7 @@ void DiaDaLoja::ExpedidorFazORomaneio()
     // "O&K" › "Salva e Imprime" › "Padrão"
     TRBPopupMenu *menu = romaneio->MenuGravacao();
     Q_EMIT menu->aboutToShow();
-    QAction *padrao = nullptr;
-    for (QAction *a : menu->findChildren<QAction *>())
-        if (a->objectName() == u"MenuItemPadrao"_s)
-            padrao = a;
+    QAction *padrao = road::ItemDoMenu(menu, u"MenuItemPadrao"_s);
     ASSERT_NE(padrao, nullptr);
     padrao->trigger();
     EXPECT_EQ(Avisos(), QStringList());

@@ -356,13 +356,7 @@ TEST_F(AbasPeloMenu, ARowOnePerPairStoredByAnotherStationMeanwhileRefusesTheSave
                 trava.Open();
                 b.ExecuteDirect(c.outra);
                 gravou.set_value();
-                for (;;) {
-                    Query q(&b);
-                    q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = CAST(:PID AS INTEGER) AND NOT granted"_s);
-                    q.ParamByName(u"PID"_s).SetAsInteger(pid);
-                    q.Open();
-                    if (q.Fields(0).AsInteger() > 0 || salvou)
-                        break;
+                while (!testdb::waitingForLock(b, pid) && !salvou) {
                 }
                 unidade.Commit();
             } catch (const std::exception &e) {

@@ -7,7 +7,8 @@
 // instalments of the net value. Every item has two customer-order lines waiting for a purchase,
 // of 2 each, on one DAV item of 4: the first is linked whole, the second split, and each split
 // runs PROCESSA_ENCOMENDA on its DAV item (whose update runs the DAV item's balance triggers).
-// The order is entered untimed; the save is timed with the round trips the session made for it
+// The order is entered untimed (the requests to the server of each item's entry counted: the
+// 2nd, the 150th and the 300th item's are printed); the save is timed with the round trips the session made for it
 // (the first save on a new screen, whose statements are prepared then, apart). Beside it, in the
 // same run, the same rows (header, items, item discounts, order discounts, instalments) written
 // again under another number by one multi-row insert per table sent in one round trip, then
@@ -275,7 +276,9 @@ struct Tela {
             return u"o fornecedor não entrou: "_s + a.Mensagens();
         W<QTabWidget>("pcPedido")->setCurrentIndex(1);
         QApplication::processEvents();
+        idasPorItem.clear();
         for (const QString &referencia : a.referencias) {
+            const quint64 idasAntes = a.conexoes.geral->RoundTrips() + a.conexoes.db->RoundTrips();
             frm->btIncluiItemClick();
             const int antes = dm->Item->RecordCount();
             frm->DefineCampoItem(u"CODBUS"_s, referencia);
@@ -285,6 +288,7 @@ struct Tela {
                 return u"o item %1 não entrou: "_s.arg(referencia) + a.Mensagens();
             frm->DefineCampoItem(u"QTDPED"_s, u"3"_s);
             frm->AbrirDescontos();
+            idasPorItem.push_back(a.conexoes.geral->RoundTrips() + a.conexoes.db->RoundTrips() - idasAntes);
         }
         W<QTabWidget>("pcPedido")->setCurrentIndex(0);
         QApplication::processEvents();
@@ -303,6 +307,9 @@ struct Tela {
                    ? QString()
                    : u"%1 itens, %2 parcelas: %3"_s.arg(dm->Item->RecordCount()).arg(dm->Condicoes->RecordCount()).arg(m);
     }
+
+    // the requests to the server of each item's entry (code, quantity, discounts), in order
+    std::vector<quint64> idasPorItem;
 };
 
 // What one save wrote, counted in the database.
@@ -369,6 +376,11 @@ void PedidoCompraSalva(benchmark::State &state)
             break;
         }
         const QString numped = tela->dm->Pedido->FieldByName(u"NUMPED"_s).AsString();
+        if (rodada == 0 && tela->idasPorItem.size() >= size_t(kItens))
+            std::fprintf(stderr, "entrada de %d itens: idas ao servidor do 2º item %llu, do 150º %llu, do 300º %llu\n", kItens,
+                         static_cast<unsigned long long>(tela->idasPorItem[1]),
+                         static_cast<unsigned long long>(tela->idasPorItem[149]),
+                         static_cast<unsigned long long>(tela->idasPorItem[kItens - 1]));
         state.ResumeTiming();
 
         const quint64 idasAntes = c.RoundTrips();

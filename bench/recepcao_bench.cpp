@@ -7,6 +7,9 @@
 // there; connecting is not timed); beside them, in the same run, a plain select of one receipt
 // by its primary key. Each statement's plan, with the values bound, is printed once.
 //
+// The OK's check of 50 new references, line by line as the screen makes it, beside the plain
+// indexed selects of the same texts as grade references and barcodes.
+//
 // The save of a new receipt of 200 lines, each giving its grade item a new reference (the
 // grade's per-row triggers, the old reference kept as a barcode), is timed beside, in the same
 // run and on the same 200 grade items, one plain UPDATE of their references and one plain
@@ -373,8 +376,56 @@ void BM_RecepcaoGrava200NovasReferencias(benchmark::State &state)
                  kLinhas, Mediana(tempos), kLinhas, Mediana(temposUpdate), kLinhas, Mediana(temposInsert));
 }
 
+// The OK's check of 50 new references (none of them taken, so each is looked up as a grade
+// reference and as a barcode), as the receiving screen makes it line by line through the data
+// module; beside it, in the same run, the same 50 texts looked up by the plain indexed selects
+// of a grade reference and of a barcode.
+void BM_RecepcaoVerifica50NovasReferencias(benchmark::State &state)
+{
+    Loja &l = loja();
+    Connection &c = *l.geral;
+    TdmRecProduto rec(c);
+    QStringList referencias;
+    for (int i = 0; i < 50; ++i)
+        referencias << u"NOVA%1X%2"_s.arg(QDateTime::currentSecsSinceEpoch() % 100000).arg(i);
+    Query gra(&c), ean(&c);
+    gra.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_gra WHERE refpro = :REFPRO"_s);
+    ean.SQL().SetText(u"SELECT filmat, codmat, codcor, codtam FROM tt_ean WHERE codean = :CODEAN"_s);
+    rec.ReferenciaEmUso(referencias.first());
+    std::vector<qint64> tempos, temposPlanos;
+    int usadas = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        usadas = 0;
+        for (const QString &r : referencias)
+            usadas += rec.ReferenciaEmUso(r).isEmpty() ? 0 : 1;
+        tempos.push_back(t.nsecsElapsed());
+        state.SetIterationTime(tempos.back() / 1e9);
+        t.start();
+        for (const QString &r : referencias) {
+            gra.Close();
+            gra.ParamByName(u"REFPRO"_s).SetAsString(r);
+            gra.Open();
+            ean.Close();
+            ean.ParamByName(u"CODEAN"_s).SetAsString(r);
+            ean.Open();
+        }
+        temposPlanos.push_back(t.nsecsElapsed());
+    }
+    imprimePlano("verificação de uma referência nova", *rec.qrDin_REF);
+    state.counters["mediana_ms"] = Mediana(tempos);
+    state.counters["selects_ms"] = Mediana(temposPlanos);
+    std::fprintf(stderr,
+                 "verificação de 50 referências novas: mediana %.3f ms; 50 selects indexados da referência e do código de "
+                 "barras %.3f ms (razão %.1f); %d já usadas\n",
+                 Mediana(tempos), Mediana(temposPlanos), Mediana(temposPlanos) > 0 ? Mediana(tempos) / Mediana(temposPlanos) : 0,
+                 usadas);
+}
+
 } // namespace
 
+BENCHMARK(BM_RecepcaoVerifica50NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_RecepcaoGrava200NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_RecepcaoPorChave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 BENCHMARK(BM_RecepcaoPesquisaPeriodo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);

@@ -4,8 +4,7 @@
 -- one of yesterday and one of branch 002; items in several states and one box item; sale
 -- documents with two keys differing only by the counter, series "1 ", a SAT coupon, an
 -- external emission and a correction letter; lots kept on a mapped size (the 12-unit box of
--- MEI500 keeps its lots on the unit), two lots sharing a number, one inactive, their balances made
--- by their entries and a reserving DAV.
+-- MEI500 keeps its lots on the unit), two lots sharing a number, one inactive.
 
 INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, numdoc, signat) VALUES
   ('001', '   784', 'MARCOS DE OLIVEIRA', 'OLIVEIRA', '777.888.999-00', 2)
@@ -113,21 +112,9 @@ INSERT INTO tt_lot (codfil, sequen, filmat, codmat, codcor, codtam, filfor, codf
   ('001', '      9103', '001', '    5', 100, 31, '001', '   204', 'M-2', 'CINZA', 'UN', '2026-12-31', 'F', 'T'),
   ('001', '      9104', '001', '    5', 100, 31, '001', '   204', 'M-9', 'PRETO', 'UN', '2026-06-30', 'F', 'F')
 ON CONFLICT DO NOTHING;
--- Their balances are what their entries into the head office's showroom made (the database keeps
--- tt_slt and the lots' totals from them); yesterday's DAV reserves two socks of M-1 (9101) and one
--- T-shirt of L-A (db/demo/122) from the showroom.
-INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan, docume,
-                    sitmov, tipmov, fillot, seqlot)
-SELECT '001', '001', '    5', 100, 31, 1,
-       date_trunc('day', localtimestamp(0)) - v.dias * interval '1 day' + interval '11 hours', v.qtd, v.qtd * 3.80,
-       1, v.docume, 'N', 'A', '001', v.seqlot
-  FROM (VALUES (12, 10, 'NF 8111', '      9101'), (11, 4, 'NF 8112', '      9102'),
-               (10, 2, 'NF 8113', '      9103'), (9, 1, 'NF 8114', '      9104')) AS v(dias, qtd, docume, seqlot);
-INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, qtdite, vlrite, vlrcus,
-                    flgest, filres, codmul, fillot, seqlot)
-SELECT '001', 'O', '00000108', v.numite, v.numite, '001', v.codmat, v.codcor, v.codtam, v.qtdite, v.vlrite,
-       v.qtdite * v.vlrite, 'R', '001', 1, '001', v.seqlot
-  FROM (VALUES (1, '    5', 100, 31, 2, 4.40, '      9101'), (2, '    1', 1, 11, 1, 39.90, '      9001'))
-       AS v(numite, codmat, codcor, codtam, qtdite, vlrite, seqlot)
- WHERE EXISTS (SELECT 1 FROM tt_lot lot WHERE lot.codfil = '001' AND lot.sequen = v.seqlot)
+INSERT INTO tt_slt (codfil, codmul, fillot, seqlot, qtdest, reserv) VALUES
+  ('001', 1, '001', '      9101', 10, 2),
+  ('001', 1, '001', '      9102', 4, 0),
+  ('001', 1, '001', '      9103', 2, 0),
+  ('001', 1, '001', '      9104', 1, 0)
 ON CONFLICT DO NOTHING;

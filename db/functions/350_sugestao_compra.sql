@@ -12,16 +12,34 @@
 -- ---------------------------------------------------------------- text helpers
 
 -- NOMEMES(month, size): the Portuguese name of month 1 to 12 ("Janeiro" .. "Dezembro"), its
--- first size characters when size is above 0 ("Jan" with 3); NULL for any other month.
+-- first size characters when size is above 0 ("Jan" with 3); NULL for any other month. One
+-- expression that reads the month once, so that the planner writes it into the statement.
 CREATE OR REPLACE FUNCTION nomemes(p_mes numeric, p_tamanho numeric DEFAULT 0)
 RETURNS varchar
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT CASE WHEN COALESCE(p_tamanho, 0) > 0 THEN substr(m.nome, 1, p_tamanho::integer)
-              ELSE m.nome END
-    FROM (SELECT (ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho',
-                        'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'])
-                 [CASE WHEN p_mes BETWEEN 1 AND 12 AND p_mes = trunc(p_mes)
-                       THEN p_mes::integer END] AS nome) m
+  SELECT substr((ARRAY['Janeiro', 'Fevereiro', 'Março', 'Abril', 'Maio', 'Junho', 'Julho',
+                       'Agosto', 'Setembro', 'Outubro', 'Novembro', 'Dezembro'])
+                [CASE p_mes WHEN 1 THEN 1 WHEN 2 THEN 2 WHEN 3 THEN 3 WHEN 4 THEN 4 WHEN 5 THEN 5
+                            WHEN 6 THEN 6 WHEN 7 THEN 7 WHEN 8 THEN 8 WHEN 9 THEN 9 WHEN 10 THEN 10
+                            WHEN 11 THEN 11 WHEN 12 THEN 12 END],
+                1, CASE WHEN COALESCE(p_tamanho, 0) > 0 THEN p_tamanho::integer ELSE 20 END)::varchar
+$$;
+
+-- ADD_MONTHS and LAST_DAY of a timestamp without time zone (the dates the suggestion works the
+-- months out from), as orafce gives them for a timestamp with time zone: Oracle's month
+-- arithmetic on the day (a last day of a month stays the last day), the time of day kept, to
+-- the second. Written in the types the statement holds, so that the planner puts them in line
+-- rather than calling a routine per row.
+CREATE OR REPLACE FUNCTION add_months(p_data timestamp, p_meses integer)
+RETURNS oracle.date
+LANGUAGE sql IMMUTABLE STRICT AS $$
+  SELECT (oracle.add_months(p_data::pg_catalog.date, p_meses) + p_data::time)::oracle.date
+$$;
+
+CREATE OR REPLACE FUNCTION last_day(p_data timestamp)
+RETURNS oracle.date
+LANGUAGE sql IMMUTABLE STRICT AS $$
+  SELECT (oracle.last_day(p_data::pg_catalog.date) + p_data::time)::oracle.date
 $$;
 
 -- Split_Part_Number(text, separator, n): the n-th part of the text as a number ("," read as
@@ -63,6 +81,10 @@ $$;
 -- promotion, whose sales do not count either. Returns the days counted (qtddia), the total
 -- sold on them, the least and greatest day, their mean and standard deviation (population,
 -- days without sales counting as 0). All 0 when no day counts.
+-- The days are counted, not listed: one read of the item's summaries of the period gives the
+-- days that sold, and the days without sales add only zeros to the sums (the deviation is the
+-- population one the aggregate gives, sqrt((n x sum of squares - sum^2) / n^2), rounded as it
+-- rounds).
 CREATE OR REPLACE FUNCTION vendas_diarias(p_inicio timestamp, p_fim timestamp, p_filmat text,
                                           p_codmat text, p_codcor numeric, p_codtam numeric,
                                           p_codfil text, p_tipdia text DEFAULT 'C',
@@ -70,39 +92,88 @@ CREATE OR REPLACE FUNCTION vendas_diarias(p_inicio timestamp, p_fim timestamp, p
                                           OUT qtddia integer, OUT total numeric,
                                           OUT minimo numeric, OUT maximo numeric,
                                           OUT media numeric, OUT desvio numeric)
-LANGUAGE sql STABLE AS $$
-  WITH primeiro AS (
-    SELECT min(mov.datmov) AS dia FROM tr_mov mov
-     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
-       AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)),
-  dias AS (
-    SELECT d.dia
-      FROM primeiro
-     CROSS JOIN LATERAL generate_series(greatest(date_trunc('day', p_inicio), primeiro.dia),
-                                        date_trunc('day', p_fim), interval '1 day') AS d(dia)
-     WHERE primeiro.dia IS NOT NULL
-       AND NOT (upper(COALESCE(p_tipdia, 'C')) = 'U' AND extract(dow FROM d.dia) = 0)
-       AND NOT (upper(COALESCE(p_todos, 'T')) = 'F'
-                AND d.dia IN (SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat,
-                                                   p_codcor, p_codtam, p_codfil)))),
-  -- the item's summaries of the period read once (one range of the item's index), by day
-  vendidos AS (
-    SELECT mov.datmov AS dia, sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd
-      FROM tr_mov mov
-     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
-       AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
-       AND mov.datmov >= date_trunc('day', p_inicio)
-       AND mov.datmov < date_trunc('day', p_fim) + interval '1 day'
-     GROUP BY mov.datmov),
-  vendas AS (
-    SELECT dias.dia, COALESCE(vendidos.qtd, 0) AS qtd
-      FROM dias LEFT JOIN vendidos ON vendidos.dia = dias.dia)
-  SELECT count(*)::integer, COALESCE(sum(qtd), 0), COALESCE(min(qtd), 0), COALESCE(max(qtd), 0),
-         COALESCE(round(avg(qtd), 4), 0), COALESCE(round(stddev_pop(qtd), 4), 0)
-    FROM vendas
-$$;
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_uteis boolean := upper(COALESCE(p_tipdia, 'C')) = 'U';
+  v_inicio timestamp := date_trunc('day', p_inicio);
+  v_fim timestamp := date_trunc('day', p_fim);
+  v_promo timestamp[] := '{}';
+  v_antes boolean;
+  v_primeiro timestamp;
+  v_ini timestamp;
+  v_dias integer;
+  v_domingo integer;
+  v_vendidos integer;
+  v_quadrados numeric;
+  v_variancia numeric;
+BEGIN
+  qtddia := 0; total := 0; minimo := 0; maximo := 0; media := 0; desvio := 0;
+  IF v_inicio > v_fim THEN
+    RETURN;
+  END IF;
+  IF upper(COALESCE(p_todos, 'T')) = 'F' THEN
+    v_promo := ARRAY(SELECT p.dia
+                       FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
+                                          p_codfil) AS p(dia)
+                      WHERE NOT (v_uteis AND extract(dow FROM p.dia) = 0));
+  END IF;
+  -- whether the item moved before the period, and its summaries of the period by day: the
+  -- first of them, and the sales of the days counted
+  SELECT EXISTS (SELECT 1
+                   FROM tr_mov pri
+                  WHERE pri.filmat = p_filmat::bpchar AND pri.codmat = p_codmat::bpchar
+                    AND pri.codcor = p_codcor::integer AND pri.codtam = p_codtam::integer
+                    AND (p_codfil IS NULL OR pri.codfil = p_codfil::bpchar)
+                    AND pri.datmov < v_inicio),
+         min(d.dia),
+         count(*) FILTER (WHERE d.conta), COALESCE(sum(d.qtd) FILTER (WHERE d.conta), 0),
+         COALESCE(sum(d.qtd * d.qtd) FILTER (WHERE d.conta), 0),
+         min(d.qtd) FILTER (WHERE d.conta), max(d.qtd) FILTER (WHERE d.conta)
+    INTO v_antes, v_primeiro, v_vendidos, total, v_quadrados, minimo, maximo
+    FROM (SELECT mov.datmov AS dia,
+                 sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd,
+                 NOT (v_uteis AND extract(dow FROM mov.datmov) = 0)
+                 AND mov.datmov <> ALL (v_promo) AS conta
+            FROM tr_mov mov
+           WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+             AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+             AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+             AND mov.datmov >= v_inicio AND mov.datmov < v_fim + interval '1 day'
+           GROUP BY mov.datmov) d;
+  -- a movement before the period: every day of it counts; else from the first movement in it
+  IF v_antes THEN
+    v_primeiro := v_inicio;
+  END IF;
+  v_ini := greatest(v_inicio, v_primeiro);
+  IF v_primeiro IS NULL OR v_ini > v_fim THEN
+    total := 0; minimo := 0; maximo := 0;
+    RETURN;
+  END IF;
+  v_dias := v_fim::pg_catalog.date - v_ini::pg_catalog.date + 1;
+  IF v_uteis THEN
+    -- the first Sunday of the period and every seventh day after it
+    v_domingo := (7 - extract(dow FROM v_ini)::integer) % 7;
+    v_dias := v_dias - CASE WHEN v_dias > v_domingo THEN (v_dias - 1 - v_domingo) / 7 + 1 ELSE 0 END;
+  END IF;
+  IF cardinality(v_promo) > 0 THEN
+    v_dias := v_dias - (SELECT count(*) FROM unnest(v_promo) AS p(dia) WHERE p.dia >= v_ini);
+  END IF;
+  IF v_dias <= 0 THEN
+    total := 0; minimo := 0; maximo := 0;
+    RETURN;
+  END IF;
+  qtddia := v_dias;
+  minimo := COALESCE(minimo, 0);
+  maximo := COALESCE(maximo, 0);
+  IF v_vendidos < v_dias THEN
+    -- the days without sales
+    minimo := least(minimo, 0);
+    maximo := greatest(maximo, 0);
+  END IF;
+  media := round(total / v_dias, 4);
+  v_variancia := (v_dias * v_quadrados - total * total) / (v_dias::numeric * v_dias);
+  desvio := round(CASE WHEN v_variancia > 0 THEN round(sqrt(v_variancia), scale(v_variancia)) ELSE 0 END, 4);
+END $$;
 
 -- TOTALTRANSFERENCIA: the quantity of a grade item transferred from the branch (NULL: from
 -- every branch) to another branch of the company from the first to the last day of the period:
@@ -152,45 +223,121 @@ $$;
 -- balance before the first day and at the end of the last day (as the seven-argument form).
 -- p_todos 'F': the days on which the item was on promotion count neither in the sales nor in
 -- the average. 0 when the average balance is not positive.
+-- The balances are those saldo_dia gives (the closing balance of each sub-stock's last summary
+-- on or before the day, summed per branch, a package size read through its balance size and
+-- divided by its factor, to 4 decimals), read here from one pass over the item's summaries: a
+-- branch's balance holds from each day one of its sub-stocks changed until the next such day,
+-- so the daily average adds each balance once per day it held.
 CREATE OR REPLACE FUNCTION giroestoque(p_inicio timestamp, p_fim timestamp, p_filmat text,
                                        p_codmat text, p_codcor numeric, p_codtam numeric,
                                        p_codfil text, p_regra text, p_todos text)
 RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
+  v_ini timestamp := date_trunc('day', p_inicio);
+  v_fim timestamp := date_trunc('day', p_fim);
+  v_promo timestamp[] := '{}';
   v_vendido numeric;
   v_medio numeric;
-  v_promo timestamp[];
+  v_codtam integer;
+  v_fator numeric;
+  v_dias integer;
 BEGIN
-  v_promo := CASE WHEN upper(COALESCE(p_todos, 'T')) = 'F'
-                  THEN ARRAY(SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor,
-                                                  p_codtam, p_codfil))
-                  ELSE '{}' END;
-  SELECT COALESCE(sum(COALESCE(qtdven, 0) + COALESCE(venfis, 0)), 0) INTO v_vendido
-    FROM tr_mov
-   WHERE filmat = p_filmat::bpchar AND codmat = p_codmat::bpchar
-     AND codcor = p_codcor::integer AND codtam = p_codtam::integer
-     AND (p_codfil IS NULL OR codfil = p_codfil::bpchar)
-     AND datmov >= date_trunc('day', p_inicio)
-     AND datmov < date_trunc('day', p_fim) + interval '1 day'
-     AND datmov <> ALL (v_promo);
+  IF upper(COALESCE(p_todos, 'T')) = 'F' THEN
+    v_promo := ARRAY(SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor,
+                                          p_codtam, p_codfil));
+  END IF;
+  -- the size the item's balance is kept under and the units of it one unit holds (item_saldo)
+  SELECT COALESCE(dsub.codsal, sub.codite),
+         CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> sub.codite THEN sub.fatcon ELSE 1 END
+    INTO v_codtam, v_fator
+    FROM tt_sub sub JOIN td_sub dsub ON dsub.codtab = sub.codsub
+   WHERE sub.codite = p_codtam::integer;
+  IF NOT FOUND THEN
+    v_codtam := p_codtam::integer;
+    v_fator := 1;
+  END IF;
   IF trim(COALESCE(p_regra, '')) = '1' THEN
-    SELECT avg(s.saldo) INTO v_medio
-      FROM (SELECT d.dia, sum(saldo_dia(d.dia, p_filmat, p_codmat, p_codcor::integer,
-                                        p_codtam::integer, fil.codfil, NULL)) AS saldo
-              FROM generate_series(date_trunc('day', p_inicio), date_trunc('day', p_fim),
-                                   interval '1 day') AS d(dia)
-              JOIN td_fil fil ON (p_codfil IS NULL AND fil.filati = 'T')
-                              OR fil.codfil = p_codfil::bpchar
-             WHERE d.dia <> ALL (v_promo)
-             GROUP BY d.dia) s;
+    v_dias := v_fim::pg_catalog.date - v_ini::pg_catalog.date + 1
+              - (SELECT count(*) FROM unnest(v_promo) AS p(dia) WHERE p.dia BETWEEN v_ini AND v_fim);
+    IF v_dias > 0 THEN
+      WITH resumos AS (
+        SELECT mov.codfil, mov.codmul, mov.datmov,
+               COALESCE(mov.salant, 0) - COALESCE(mov.qtdven, 0) + COALESCE(mov.qtdcom, 0)
+               + COALESCE(mov.qtdout, 0) - COALESCE(mov.venfis, 0) AS saldo
+          FROM tr_mov mov
+         WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+           AND mov.codcor = p_codcor::integer AND mov.codtam = v_codtam
+           AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+           AND mov.datmov < v_fim + interval '1 day'),
+      -- what each summary changed in its sub-stock's balance; those before the period at its
+      -- first day
+      passos AS (
+        SELECT r.codfil, greatest(r.datmov, v_ini) AS dia,
+               r.saldo - COALESCE(lag(r.saldo) OVER (PARTITION BY r.codfil, r.codmul
+                                                     ORDER BY r.datmov), 0) AS muda
+          FROM resumos r),
+      -- the branch's balance from each day it changed until the next one
+      saldos AS (
+        SELECT p.codfil, p.dia,
+               round(sum(sum(p.muda)) OVER (PARTITION BY p.codfil ORDER BY p.dia) / v_fator, 4) AS saldo,
+               COALESCE(lead(p.dia) OVER (PARTITION BY p.codfil ORDER BY p.dia),
+                        v_fim + interval '1 day') AS ate
+          FROM passos p
+         GROUP BY p.codfil, p.dia)
+      SELECT sum(s.saldo * (s.ate::pg_catalog.date - s.dia::pg_catalog.date
+                            - (SELECT count(*) FROM unnest(v_promo) AS p(dia)
+                                WHERE p.dia >= s.dia AND p.dia < s.ate))) / v_dias
+        INTO v_medio
+        FROM saldos s
+        JOIN td_fil fil ON fil.codfil = s.codfil
+       WHERE (p_codfil IS NULL AND fil.filati = 'T') OR fil.codfil = p_codfil::bpchar;
+    END IF;
+    IF COALESCE(v_medio, 0) <= 0 THEN
+      RETURN 0;
+    END IF;
+    SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0) INTO v_vendido
+      FROM tr_mov mov
+     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+       AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+       AND mov.datmov >= v_ini AND mov.datmov < v_fim + interval '1 day'
+       AND mov.datmov <> ALL (v_promo);
   ELSE
-    SELECT sum(saldo_dia(p_inicio - interval '1 day', p_filmat, p_codmat, p_codcor::integer,
-                         p_codtam::integer, fil.codfil, NULL)
-               + saldo_dia(p_fim, p_filmat, p_codmat, p_codcor::integer, p_codtam::integer,
-                           fil.codfil, NULL)) / 2
-      INTO v_medio
+    WITH resumos AS (
+      SELECT mov.codfil, mov.codmul, mov.datmov,
+             COALESCE(mov.salant, 0) - COALESCE(mov.qtdven, 0) + COALESCE(mov.qtdcom, 0)
+             + COALESCE(mov.qtdout, 0) - COALESCE(mov.venfis, 0) AS saldo
+        FROM tr_mov mov
+       WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+         AND mov.codcor = p_codcor::integer AND mov.codtam = v_codtam
+         AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+         AND mov.datmov < greatest(v_ini, v_fim + interval '1 day')),
+    -- each branch's balance before the first day and at the end of the last
+    antes AS (
+      SELECT u.codfil, sum(u.saldo) AS saldo
+        FROM (SELECT DISTINCT ON (r.codfil, r.codmul) r.codfil, r.saldo
+                FROM resumos r WHERE r.datmov < v_ini
+               ORDER BY r.codfil, r.codmul, r.datmov DESC) u
+       GROUP BY u.codfil),
+    depois AS (
+      SELECT u.codfil, sum(u.saldo) AS saldo
+        FROM (SELECT DISTINCT ON (r.codfil, r.codmul) r.codfil, r.saldo
+                FROM resumos r WHERE r.datmov < v_fim + interval '1 day'
+               ORDER BY r.codfil, r.codmul, r.datmov DESC) u
+       GROUP BY u.codfil)
+    SELECT sum(round(COALESCE(a.saldo, 0) / v_fator, 4) + round(COALESCE(d.saldo, 0) / v_fator, 4)) / 2,
+           (SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0)
+              FROM tr_mov mov
+             WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+               AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+               AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
+               AND mov.datmov >= v_ini AND mov.datmov < v_fim + interval '1 day'
+               AND mov.datmov <> ALL (v_promo))
+      INTO v_medio, v_vendido
       FROM td_fil fil
+      LEFT JOIN antes a ON a.codfil = fil.codfil
+      LEFT JOIN depois d ON d.codfil = fil.codfil
      WHERE (p_codfil IS NULL AND fil.filati = 'T') OR fil.codfil = p_codfil::bpchar;
   END IF;
   IF COALESCE(v_medio, 0) <= 0 THEN
@@ -329,7 +476,8 @@ BEGIN
          COALESCE(sum(COALESCE(sal.qtdmin, gra.minqtd, 0)), 0) AS qtdmin,
          COALESCE(sum(COALESCE(sal.ptoped, gra.ptoqtd, 0)), 0) AS ptoped,
          COALESCE(sum(COALESCE(sal.qtdrep, gra.qtdrep, 0)), 0) AS qtdrep,
-         COALESCE(sum(COALESCE(sal.qtdmax, 0)), 0) AS qtdmax
+         COALESCE(sum(COALESCE(sal.qtdmax, 0)), 0) AS qtdmax,
+         max(gra.qtdemb) AS qtdemb
     INTO v_pos
     FROM tt_sal sal
     JOIN tt_gra gra ON gra.filmat = sal.filmat AND gra.codmat = sal.codmat
@@ -377,9 +525,13 @@ BEGIN
 
   v_necess := greatest(round(v_alvo - v_posicao, 4), 0);
   IF upper(COALESCE(p_tipo, '')) = 'C' AND v_necess > 0 THEN
-    SELECT gra.qtdemb INTO v_emb FROM tt_gra gra
-     WHERE gra.filmat = p_filmat::bpchar AND gra.codmat = p_codmat::bpchar
-       AND gra.codcor = p_codcor::integer AND gra.codtam = p_codtam::integer;
+    v_emb := v_pos.qtdemb;
+    IF v_emb IS NULL THEN
+      -- no stock row took part: the package of the grade item itself
+      SELECT gra.qtdemb INTO v_emb FROM tt_gra gra
+       WHERE gra.filmat = p_filmat::bpchar AND gra.codmat = p_codmat::bpchar
+         AND gra.codcor = p_codcor::integer AND gra.codtam = p_codtam::integer;
+    END IF;
     IF COALESCE(v_emb, 0) > 0 THEN
       v_necess := ceil(v_necess / v_emb) * v_emb;
     END IF;

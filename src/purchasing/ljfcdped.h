@@ -164,6 +164,9 @@ public:
     void RenumeraLinhas(int lista);
     // Stamps the current item (0) or instalment (1) with the order's key and defaults.
     void CompletaLinha(int lista);
+    // The same with the server's time of the renumbering: read into agora the first time a line
+    // needs it (agora invalid), then the same for every further line.
+    void CompletaLinha(int lista, QDateTime &agora);
     // Any of header, items, instalments or order discounts changed since the order was loaded.
     bool AlteracoesPendentes() const;
     // The item query's parameters: the order, the price table, the supplier, the key bar's

@@ -527,11 +527,13 @@ void TfrmPedCompra::RenumeraLinhas(int lista)
 {
     switch (lista) {
     case 0: {
+        // the server's time read once for the whole walk, whatever the number of items
         Query &itens = *dm_->Item;
         MesmaLinha mesma(itens);
         SequenciaOrdem.SetValue(0);
+        QDateTime agora;
         for (itens.First(); !itens.Eof(); itens.Next())
-            CompletaLinha(0);
+            CompletaLinha(0, agora);
         break;
     }
     case 1: {
@@ -539,8 +541,9 @@ void TfrmPedCompra::RenumeraLinhas(int lista)
         MesmaLinha mesma(parcelas);
         SequenciaParcela.SetValue(0);
         double total = 0;
+        QDateTime agora;
         for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
-            CompletaLinha(1);
+            CompletaLinha(1, agora);
             total += parcelas.FieldByName(u"VLRPAR"_s).AsFloat();
         }
         TotalParcelas = total;
@@ -568,6 +571,17 @@ void TfrmPedCompra::RenumeraLinhas(int lista)
 
 void TfrmPedCompra::CompletaLinha(int lista)
 {
+    QDateTime agora;
+    CompletaLinha(lista, agora);
+}
+
+void TfrmPedCompra::CompletaLinha(int lista, QDateTime &agora)
+{
+    const auto servidor = [&agora] {
+        if (!agora.isValid())
+            agora = DataHoraServidor();
+        return agora;
+    };
     const Query &p = *dm_->Pedido;
     if (lista == 0) {
         Query &item = *dm_->Item;
@@ -576,7 +590,7 @@ void TfrmPedCompra::CompletaLinha(int lista)
         pedcompra::PoeValor(item.FieldByName(u"CODFIL"_s), p.FieldByName(u"CODFIL"_s).Value(), true);
         pedcompra::PoeValor(item.FieldByName(u"NUMPED"_s), p.FieldByName(u"NUMPED"_s).Value(), true);
         pedcompra::PoeValor(item.FieldByName(u"CODMOE"_s), p.FieldByName(u"CODMOE"_s).Value(), true);
-        item.FieldByName(u"ATU_EM"_s).SetValueOverReadOnly(DataHoraServidor());
+        item.FieldByName(u"ATU_EM"_s).SetValueOverReadOnly(servidor());
         pedcompra::PoeValor(item.FieldByName(u"ORDITE"_s), SequenciaOrdem.Next(), true);
         if (item.FieldByName(u"NUMITE"_s).AsInteger() == 0)
             item.FieldByName(u"NUMITE"_s).SetValueOverReadOnly(SequenciaItem.Next());
@@ -613,7 +627,7 @@ void TfrmPedCompra::CompletaLinha(int lista)
         if (parcela.FieldByName(u"VLRPAR"_s).IsNull())
             parcela.FieldByName(u"VLRPAR"_s).SetValue(0);
         if (parcela.FieldByName(u"DATVEN"_s).IsNull())
-            parcela.FieldByName(u"DATVEN"_s).SetValue(DataHoraServidor());
+            parcela.FieldByName(u"DATVEN"_s).SetValue(servidor());
         parcela.Post();
     }
 }

@@ -47,6 +47,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -102,6 +103,11 @@ namespace sugcom {
 EOperacaoPendente::EOperacaoPendente(const QString &operacao)
     : Exception(u"A operação %1 da sugestão de compra ainda não está disponível."_s.arg(operacao)), Operacao(operacao)
 {
+}
+
+QString TextoAndamento(int segundos)
+{
+    return u"Pesquisando... %1 s (Esc ou Cancelar interrompe a pesquisa)"_s.arg(segundos);
 }
 
 QString TextoTempoEsgotado(int limiteMs)
@@ -298,6 +304,20 @@ void TFrmsugcom::preparaControles()
     pmGridColumn_ = new QMenu(this);
     pmGridColumn_->setObjectName(u"pmGridColumn"_s);
     ui->btColunas->setMenu(pmGridColumn_);
+
+    // the running search's progress, beside the button that stops it
+    searchProgress_ = new QProgressBar(ui->pnlRodape);
+    searchProgress_->setObjectName(u"searchProgress"_s);
+    searchProgress_->setRange(0, 0);
+    searchProgress_->setTextVisible(false);
+    searchProgress_->setMaximumWidth(160);
+    searchProgress_->hide();
+    searchElapsed_ = new QLabel(ui->pnlRodape);
+    searchElapsed_->setObjectName(u"searchElapsed"_s);
+    searchElapsed_->hide();
+    const int posicaoCancelar = ui->layRodape->indexOf(ui->btCancelar);
+    ui->layRodape->insertWidget(posicaoCancelar, searchElapsed_);
+    ui->layRodape->insertWidget(posicaoCancelar, searchProgress_);
 
     // the two splitters: the filter panel on the left, the tax defaults at the bottom
     splitterFiltros_ = new TljSplitter(this, alLeft);

@@ -27,7 +27,9 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QMenu;
+class QProgressBar;
 class QToolButton;
 class QWidget;
 class TDmsugcom;
@@ -76,6 +78,8 @@ inline const QString kImpressaoFalhou = QStringLiteral(
     "Os itens sugeridos foram adicionados ao pedido, mas a sugestão não pôde ser impressa.\r\n");
 // The search outlasted the statement limit of the window's connection.
 QString TextoTempoEsgotado(int limiteMs);
+// What the dialog shows while a search runs, with the seconds it has taken so far.
+QString TextoAndamento(int segundos);
 // A database error of the search that the error form does not put in Portuguese.
 QString TextoErroBanco(const QString &sqlState);
 // The error form's Portuguese sentence for a database error, else the one above.
@@ -212,6 +216,9 @@ private:
     ComboMarcavel *filiais_ = nullptr;
     ComboMarcavel *estoques_ = nullptr;
     QMenu *pmGridColumn_ = nullptr;
+    // shown while a search runs: a busy bar and the seconds it has taken so far
+    QProgressBar *searchProgress_ = nullptr;
+    QLabel *searchElapsed_ = nullptr;
     TljSplitter *splitterFiltros_ = nullptr;
     TljSplitter *splitterInferior_ = nullptr;
     std::unique_ptr<TConfiguracaoSugestao> configuracao_;

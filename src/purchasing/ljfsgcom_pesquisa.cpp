@@ -1,5 +1,6 @@
 // The suggestion dialog's search: the checks of the filters in their order, the settings
-// record, the statement opened under the window's statement limit, the result's titles,
+// record, the statement opened under the limit of long statements, shown as it runs and
+// stoppable with Esc or "Cancelar", the result's titles,
 // formats and editable cells, and the views of the result (detail strip, history, the rows
 // above zero, tracking signal in bold, the stock position).
 #include "purchasing/ljfsgcom.h"
@@ -17,6 +18,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/stoppable.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/waitcursor.h"
@@ -32,18 +34,27 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QLocale>
 #include <QMenu>
 #include <QObject>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariant>
@@ -157,6 +168,79 @@ const QList<Formato> &Formatos()
 
 const QStringList kColunasFixas{u"FILIAL"_s, u"REFPRO"_s, u"DESMAT"_s, u"ESPMAT"_s, u"DESMAR"_s,
                                 u"ITEDIV"_s, u"ITESUB"_s, u"SUGCOM"_s, u"AUX_SUGCOM"_s, u"PRECOM"_s};
+
+// While the search's statement runs (the window goes on painting, every input held but Esc,
+// which stops it): the busy bar and the seconds taken shown beside "Cancelar", and a click on
+// "Cancelar" stopping the search as Esc does. The run holds the input with a filter of the
+// application's; this one is put in front of it at every tick, so the button's clicks reach it
+// first, and becomes an Esc only while the statement is awaited.
+class SuggestionSearchProgress : public QObject {
+public:
+    SuggestionSearchProgress(QProgressBar *barra, QLabel *texto, QPushButton *parar, const Connection &conexao)
+        : barra_(barra), texto_(texto), parar_(parar), conexao_(&conexao), pararHabilitado_(parar->isEnabled())
+    {
+        relogio_.start();
+        mostra();
+        // shown as live even inside the panel the busy state locks
+        for (QWidget *w : {static_cast<QWidget *>(barra_), static_cast<QWidget *>(texto_), static_cast<QWidget *>(parar_)}) {
+            w->setEnabled(true);
+            w->show();
+        }
+        QObject::connect(&tique_, &QTimer::timeout, this, [this] {
+            QCoreApplication::instance()->installEventFilter(this);
+            mostra();
+        });
+        tique_.start(250);
+    }
+    ~SuggestionSearchProgress() override
+    {
+        tique_.stop();
+        QCoreApplication::instance()->removeEventFilter(this);
+        barra_->hide();
+        texto_->hide();
+        parar_->setEnabled(pararHabilitado_);
+    }
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            break;
+        default:
+            return false;
+        }
+        if (objeto != parar_)
+            return false;
+        if (evento->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(evento)->button() == Qt::LeftButton && stoppable::Awaiting(conexao_)) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(parar_, &esc);
+        }
+        return true;
+    }
+
+private:
+    void mostra()
+    {
+        const int segundos = int(relogio_.elapsed() / 1000);
+        if (segundos == mostrados_)
+            return;
+        mostrados_ = segundos;
+        texto_->setText(sugcom::TextoAndamento(segundos));
+    }
+
+    QProgressBar *barra_;
+    QLabel *texto_;
+    QPushButton *parar_;
+    const Connection *conexao_;
+    bool pararHabilitado_;
+    QElapsedTimer relogio_;
+    QTimer tique_;
+    int mostrados_ = -1;
+};
 
 } // namespace
 
@@ -399,9 +483,22 @@ void TFrmsugcom::Pesquisar()
         MontaSQLSugestao(*q, cfg);
         *configuracao_ = cfg;
         {
+            // the statement may take long on a large store: under the limit of long
+            // statements, shown as it runs, and stopped by the user with Esc or "Cancelar"
             const WaitCursor espera;
+            const StoppableRuns paravel(*q);
+            const LongStatementLimit longa(dm_->Conexao());
+            const SuggestionSearchProgress andamento(searchProgress_, searchElapsed_, ui->btCancelar, dm_->Conexao());
             q->Open();
         }
+    } catch (const EStatementStopped &e) {
+        q->Close();
+        ExibeMensagem(e.Message(), kAviso, TipoMensagem::Aviso);
+        entraEstado(Estado::Filtro);
+        presetFornecedor();
+        aplicaCores();
+        restauraFiltros();
+        return;
     } catch (const std::exception &e) {
         q->Close();
         trataErroPesquisa(e);
@@ -443,7 +540,9 @@ QString sugcom::TextoErroBanco(const EDatabaseError &erro)
 void TFrmsugcom::trataErroPesquisa(const std::exception &erro)
 {
     if (dynamic_cast<const EStatementTimeout *>(&erro)) {
-        ExibeMensagem(sugcom::TextoTempoEsgotado(dm_->Conexao().StatementTimeoutMs()), u"Erro"_s, TipoMensagem::Erro);
+        // the search ran under the limit of long statements
+        ExibeMensagem(sugcom::TextoTempoEsgotado(qMax(0, dm_->Conexao().Params().longStatementTimeoutMs)), u"Erro"_s,
+                      TipoMensagem::Erro);
     } else if (const auto *banco = dynamic_cast<const EDatabaseError *>(&erro)) {
         // the error form's sentence; the server's own text only to the message log
         ExibeMensagem(sugcom::kErroPesquisa + sugcom::TextoErroBanco(*banco), u"Erro"_s, TipoMensagem::Erro, TfrmMsgDBError::TextoOriginal(*banco));

@@ -28,6 +28,7 @@ protected:
         suite_ = new DatabaseSuite(u"demo_estoque_precos"_s);
         // every demo file, in the order the installer applies them
         const QStringList arquivos = QDir(dbtest::RaizDoProjeto() + u"/db/demo"_s).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
+        const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
         for (const QString &a : arquivos)
             suite_->Exec(LeArquivoProjeto(u"db/demo/"_s + a));
     }

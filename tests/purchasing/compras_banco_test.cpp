@@ -3,7 +3,8 @@
 // receipt per invoice; the grade reference's named constraint; the state a save writes after
 // the items ('Y') never replacing the order's own; UPDGRAIPE leaving the order item as its
 // grade item's cost; TOTALVENDA counting what GIROESTOQUE counts; the purchase value with a
-// supplier; the barcode's default branch and the item identifiers' sequence.
+// supplier; the barcode's default branch and the item identifiers' sequence; the receipt's
+// new-reference check and the order search by the supplier's number reading by index.
 #include "fixture_pedidos.h"
 
 #include "foundation/ljufnger_dialeto.h"
@@ -11,6 +12,8 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "purchasing/ljdlcped.h"
+#include "purchasing/ljdrecpro.h"
 #include "support/testdb.h"
 
 #include <QString>
@@ -43,6 +46,20 @@ QString erro(Connection &c, const QString &sql)
         return e.Message();
     }
     return {};
+}
+
+// The plan of a query's statement with its values, its lines joined.
+QString plano(Connection &c, const Query &consulta)
+{
+    Query e(&c);
+    e.SQL().Assign(QStringList{u"EXPLAIN"_s} + consulta.SQL().Lines());
+    for (Param *p : e.Params())
+        p->SetValue(consulta.FindParam(p->Name())->Value());
+    e.Open();
+    QStringList linhas;
+    for (; !e.Eof(); e.Next())
+        linhas << e.Fields(0).AsString();
+    return linhas.join(u'\n');
 }
 
 const QString kRecepcao = u"INSERT INTO tt_rcp (codfil, sequen, filfor, codfor, codser, subser, numnot, datrcp)"
@@ -232,4 +249,29 @@ TEST_F(ComprasBancoTest, ABarcodeWithoutBranchAndAnItemIdentifierComeFromTheData
     const QString a = valor(SQLProximoValorSequencia(u"sqIPE"_s)).toString();
     const QString b = valor(SQLProximoValorSequencia(u"sqIPE"_s)).toString();
     EXPECT_EQ(b.trimmed().toLongLong(), a.trimmed().toLongLong() + 1);
+}
+
+// The receipt's check of a new reference (the trimmed grade reference and the trimmed barcode)
+// and the order search by the supplier's order number find their rows by index: the
+// statements as the data modules send them, planned on a store with many barcodes, whole-table
+// reads discouraged.
+TEST_F(ComprasBancoTest, NewReferenceCheckAndSuppliersOrderNumberReadByIndex)
+{
+    Connection &c = suite->Geral();
+    c.StartTransaction();
+    c.ExecuteDirect(u"INSERT INTO tt_ean (codean, filmat, codmat, codcor, codtam)"
+                    " SELECT 'B' || n, '001', '  700', 1, 11 FROM generate_series(1, 5000) n;"
+                    "ANALYZE tt_ean; SET LOCAL enable_seqscan = off"_s);
+    TdmRecProduto recepcao(c);
+    recepcao.qrDin_REF->ParamByName(u"REFPRO"_s).SetAsString(u"REF-NOVA"_s);
+    const QString referencia = plano(c, *recepcao.qrDin_REF);
+    EXPECT_TRUE(referencia.contains(u"ix_gra_refpro_aparada"_s)) << referencia.toStdString();
+    EXPECT_TRUE(referencia.contains(u"ix_ean_codean_aparado"_s)) << referencia.toStdString();
+    TdmAchaPed pedidos(c);
+    FiltrosPedido f;
+    f.pedfor = u"PF-7001"_s;
+    pedidos.MontaPesquisa(f);
+    const QString numero = plano(c, *pedidos.qrDin_Pedido);
+    EXPECT_TRUE(numero.contains(u"ix_ped_pedfor"_s)) << numero.toStdString();
+    c.Rollback();
 }

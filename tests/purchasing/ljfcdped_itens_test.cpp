@@ -381,6 +381,32 @@ TEST_F(ItensPedidoCompra, NewOrderTypedOnTheXServer)
     teclado_x::Teclas({u"Escape"_s, u"Escape"_s});
 }
 
+// An item typed into a large order asks the server as often as one typed into a small order:
+// the renumbering after each entry stamps every line with one reading of the server's time.
+TEST_F(ItensPedidoCompra, AnItemCostsTheSameRequestsWhateverItsNumber)
+{
+    abre();
+    const auto idas = [&] {
+        const quint64 antes = suite->Geral().RoundTrips() + suite->Db().RoundTrips();
+        novoItem(u"CAL200-AZ-G"_s);
+        return suite->Geral().RoundTrips() + suite->Db().RoundTrips() - antes;
+    };
+    idas();   // the entry's statements prepared
+    const quint64 quinto = idas();
+    for (int i = 0; i < 5; ++i)
+        idas();
+    const quint64 decimoPrimeiro = idas();
+    EXPECT_EQ(mensagens(), QStringList());
+    ASSERT_EQ(itens().RecordCount(), 11);
+    EXPECT_EQ(decimoPrimeiro, quinto);
+    // every line stamped, in grid order
+    QStringList ordem;
+    for (itens().First(); !itens().Eof(); itens().Next())
+        ordem << itens().FieldByName(u"ORDITE"_s).AsString();
+    EXPECT_EQ(ordem, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s, u"10"_s,
+                                  u"11"_s}));
+}
+
 // The deactivated product's question, both answers; a product the branch does not buy is
 // refused and its row goes.
 TEST_F(ItensPedidoCompra, DeactivatedQuestionAndRefusedItem)

@@ -2,7 +2,7 @@
 // order with and without a supplier, the checks of the filters in their order, the maximum-stock
 // comparison, the settings kept in the station's file, the result with its titles, formats and
 // editable cells, the views of a row (stock position, history), the screen states and keys, a
-// search past the statement limit and a failing statement.
+// search stopped while it runs, a search past the statement limit and a failing statement.
 #include "demo_compras.h"
 
 #include "foundation/ljfmsger.h"
@@ -15,7 +15,6 @@
 #include "lookups/ljlocalizadores.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
-#include "platform/data/databasewait.h"
 #include "foundation/ljufnger_formularios.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -51,6 +50,7 @@
 #include <QModelIndex>
 #include <QPalette>
 #include <QPoint>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -58,6 +58,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
@@ -852,19 +853,144 @@ TEST_F(TelaSugestaoCompra, CtrlArrowsCollapseAndRestoreThePanels)
 
 // ---------------------------------------------------------------- long and failing searches
 
-// With the window's statement limit lowered, a search that waits past it (another station
-// holds the suggestion statistics locked) runs under the wait cursor and stops with our
+namespace {
+
+// A routine the suggestion statement calls (the month names), made slow in a schema of its own
+// put first on the search path of the dialog's connection: its first call notes the statement
+// limit it runs under in a sequence (which no rollback undoes) and sleeps a minute, unless it
+// is stopped before.
+void RotinaLenta(Connection &c)
+{
+    c.ExecuteDirect(uR"(CREATE SCHEMA IF NOT EXISTS lento;
+CREATE SEQUENCE IF NOT EXISTS lento.limite MINVALUE 0;
+CREATE SEQUENCE IF NOT EXISTS lento.chamadas;
+CREATE OR REPLACE FUNCTION lento.nomemes(p_mes numeric, p_tamanho numeric DEFAULT 0)
+RETURNS varchar LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  IF nextval('lento.chamadas') = 1 THEN
+    PERFORM setval('lento.limite', setting::bigint) FROM pg_settings WHERE name = 'statement_timeout';
+    PERFORM pg_sleep(60);
+  END IF;
+  RETURN NULL;
+END $$;
+SET search_path = lento, "LOJARA", public, oracle, pg_catalog)"_s);
+}
+void SemRotinaLenta(Connection &c)
+{
+    c.ExecuteDirect(u"SET search_path = \"LOJARA\", public, oracle, pg_catalog; DROP SCHEMA IF EXISTS lento CASCADE"_s);
+}
+
+// While the search's statement runs: calls at each turn of the window's events, until one
+// returns true, with the search's session shown by the server (another session) waiting in the
+// slow routine or for a lock.
+class EnquantoPesquisa : public QObject {
+public:
+    EnquantoPesquisa(int pid, std::function<bool()> passo) : pid_(pid), passo_(std::move(passo))
+    {
+        observador_.Open(testdb::params(suite->Name()));
+        connect(&relogio_, &QTimer::timeout, this, [this] {
+            Query q(&observador_);
+            q.SQL().SetText(u"SELECT count(*) FROM pg_stat_activity WHERE pid = :PID"
+                            " AND wait_event IN ('PgSleep', 'relation')"_s);
+            q.ParamByName(u"PID"_s).SetAsInteger(pid_);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0 && passo_())
+                relogio_.stop();
+        });
+        relogio_.start(20);
+    }
+
+private:
+    Connection observador_{u"sugestao_observador"_s};
+    int pid_;
+    std::function<bool()> passo_;
+    QTimer relogio_;
+};
+
+} // namespace
+
+// A search the buyer stops while it runs, with Esc or with "Cancelar": the window kept
+// painting the running search's seconds, the statement ran under the limit of long
+// statements, the stop is told and the dialog goes back to its filters, the session's own
+// limit back; the next search runs.
+TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
+{
+    struct Caso {
+        const char *nota;
+        bool botao;
+    };
+    const Caso casos[] = {{"Esc", false}, {"Cancelar", true}};
+    // a window limit the routine's minute outlasts, and a long one it does not
+    Connection &geral = suite->Geral();
+    ConnectionParams p = testdb::params(suite->Name());
+    p.statementTimeoutMs = 20000;
+    p.longStatementTimeoutMs = 3600000;
+    geral.Close();
+    geral.Open(p);
+    const auto reabre = qScopeGuard([&] {
+        geral.Close();
+        geral.Open(testdb::params(suite->Name()));
+    });
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nota);
+        abre();
+        frm->resize(1366, 768);
+        filtrosValidos();
+        RotinaLenta(geral);
+        const auto volta = qScopeGuard([&] { SemRotinaLenta(geral); });
+        QStringList andamento;
+        bool parou = false;
+        EnquantoPesquisa enquanto(geral.BackendPid(), [&] {
+            auto *texto = W<QLabel>("searchElapsed");
+            andamento << (W<QProgressBar>("searchProgress")->isVisible() && texto->isVisible() ? texto->text() : QString());
+            if (k.botao) {
+                // the click once the dialog has counted a second: it runs then in front of the
+                // held input
+                if (texto->text() == sugcom::TextoAndamento(0))
+                    return false;
+                QTest::mouseClick(W<QPushButton>("btCancelar"), Qt::LeftButton);
+            } else {
+                SalvaTela(frm.get(), u"sugestao_compra_pesquisando"_s);
+                QTest::keyClick(frm.get(), Qt::Key_Escape);
+            }
+            parou = true;
+            return true;
+        });
+        tecla(Qt::Key_F4);
+        EXPECT_TRUE(parou);
+        ASSERT_FALSE(andamento.isEmpty());
+        EXPECT_TRUE(andamento.first().startsWith(u"Pesquisando... "_s)) << andamento.first().toStdString();
+        EXPECT_EQ(mensagens(), QStringList{u"A pesquisa foi interrompida."_s});
+        EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
+        EXPECT_TRUE(frm->isVisible());
+        EXPECT_TRUE(W<QPushButton>("btPesquisar")->isEnabled());
+        EXPECT_FALSE(W<QPushButton>("btCancelar")->isEnabled());
+        EXPECT_FALSE(W<QProgressBar>("searchProgress")->isVisible());
+        EXPECT_FALSE(resultado().Active());
+        EXPECT_EQ(LinhasSql(geral, u"SELECT last_value FROM lento.limite"_s).value(0), u"3600000"_s);
+        EXPECT_EQ(geral.StatementTimeoutMs(), 20000);
+        EXPECT_EQ(LinhasSql(geral, u"SELECT setting FROM pg_settings WHERE name = 'statement_timeout'"_s).value(0),
+                  u"20000"_s);
+        SemRotinaLenta(geral);
+        tecla(Qt::Key_F4);
+        EXPECT_EQ(mensagens(), QStringList{});
+        EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
+        frm->hide();
+    }
+}
+
+// With the limit of long statements lowered, a search that waits past it (another station
+// holds the suggestion statistics locked) shows its progress while it waits and stops with our
 // message; the dialog stays in the filter state and searches again once the lock is gone.
 TEST_F(TelaSugestaoCompra, ASearchPastTheStatementLimitStopsWithAMessage)
 {
     Connection &geral = suite->Geral();
     ConnectionParams p = testdb::params(suite->Name());
-    p.statementTimeoutMs = 1500;
+    p.longStatementTimeoutMs = 1500;
     p.lockTimeoutMs = 0;
     geral.Close();
     geral.Open(p);
     const auto volta = qScopeGuard([&] {
-        SetDatabaseWaitNotice(nullptr);
         geral.Close();
         geral.Open(testdb::params(suite->Name()));
     });
@@ -874,14 +1000,14 @@ TEST_F(TelaSugestaoCompra, ASearchPastTheStatementLimitStopsWithAMessage)
     filtrosValidos();
     outra.StartTransaction();
     outra.ExecuteDirect(u"LOCK TABLE tr_sug IN ACCESS EXCLUSIVE MODE"_s);
-    QStringList cursores;
-    SetDatabaseWaitNotice([&](int) {
-        const QCursor *c = QApplication::overrideCursor();
-        cursores << (c && c->shape() == Qt::WaitCursor ? u"ampulheta"_s : u"seta"_s);
+    bool andamento = false;
+    EnquantoPesquisa enquanto(geral.BackendPid(), [&] {
+        andamento = W<QProgressBar>("searchProgress")->isVisible();
+        return true;
     });
     tecla(Qt::Key_F4);
     EXPECT_EQ(mensagens(), QStringList{sugcom::TextoTempoEsgotado(1500)});
-    EXPECT_TRUE(cursores.contains(u"ampulheta"_s)) << cursores.join(u","_s).toStdString();
+    EXPECT_TRUE(andamento);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
     EXPECT_TRUE(W<QPushButton>("btPesquisar")->isEnabled());

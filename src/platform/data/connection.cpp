@@ -1128,3 +1128,27 @@ Connection &requireConnection(const QString &name)
 
 Connection &SharedDatabase() { return requireConnection(kSharedDatabaseName); }
 Connection &SessionConnection() { return requireConnection(kSessionConnectionName); }
+
+LongStatementLimit::LongStatementLimit(Connection &connection) : connection_(&connection)
+{
+    const int limit = qMax(0, connection.params_.longStatementTimeoutMs);
+    connection.ensureSession();
+    if (connection.statementLimitMs_ == limit)
+        return;
+    connection.exec(u"SET statement_timeout = %1"_s.arg(limit));
+    previous_ = std::exchange(connection.statementLimitMs_, limit);
+    session_ = connection.sessionId_;
+}
+
+LongStatementLimit::~LongStatementLimit()
+{
+    Connection *c = connection_.data();
+    if (previous_ < 0 || !c || c->sessionId_ != session_ || c->lost_ || !c->Database().isOpen())
+        return;
+    c->statementLimitMs_ = previous_;
+    try {
+        c->exec(u"SET statement_timeout = %1"_s.arg(previous_));
+    } catch (const std::exception &) {
+        // the session went meanwhile: the next one is set up with its own limit
+    }
+}

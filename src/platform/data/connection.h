@@ -219,6 +219,7 @@ Q_SIGNALS:
 private:
     friend class UnitOfWork;
     friend class Query;
+    friend class LongStatementLimit;
 
     // --- statements through the driver's libpq connection, exactly as written
     // Makes sure there is a session to talk to (connecting again after a loss when allowed).
@@ -345,6 +346,23 @@ private:
     quint64 lastSavepointId_ = 0;
     std::vector<AppliedDataSet> applied_;
     std::vector<Savepoint> savepoints_;
+};
+
+// While it lives, the statements of the connection run under the limit of long statements
+// (ConnectionParams::longStatementTimeoutMs) on the server and on this side: a long search of a
+// window, which the user sees running and may stop. The session's own limit is put back when it
+// ends; a session opened meanwhile has its own limit already.
+class LongStatementLimit {
+public:
+    explicit LongStatementLimit(Connection &connection);
+    ~LongStatementLimit();
+    LongStatementLimit(const LongStatementLimit &) = delete;
+    LongStatementLimit &operator=(const LongStatementLimit &) = delete;
+
+private:
+    QPointer<Connection> connection_;
+    quint64 session_ = 0;
+    int previous_ = -1;   // the limit to put back; -1: none was changed
 };
 
 // Names of the session's two shared connections.

@@ -1001,15 +1001,7 @@ protected:
                 return respondeDialogos(d);
             sugestaoAberta = true;
             QApplication::setActiveWindow(&d);
-            auto *comparativo = d.findChild<QComboBox *>(u"Cmbcomparativo"_s);
-            comparativo->setCurrentIndex(0);
-            Q_EMIT comparativo->activated(0);
-            d.findChild<QDateEdit *>(u"DtEstoque"_s)->setDate(QDate::currentDate().addDays(7));
-            for (const char *nome : {"luTPR1", "luTPR2"}) {
-                auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
-                t->setCurrentIndex(0);
-                Q_EMIT t->activated(0);
-            }
+            ASSERT_NO_FATAL_FAILURE(road::CriteriosSugestao(d));
             QTest::keyClick(&d, Qt::Key_F4);
             QApplication::processEvents();
             Query &linhas = *sugestao->Dados().qrDim_Pesquisa;

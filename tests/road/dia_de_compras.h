@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QModelIndex>
@@ -122,6 +124,25 @@ inline void DescontoComercial(QDialog &d, Query &descontos, const QString &perce
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btOk")), Qt::LeftButton);
+}
+
+// The purchase suggestion's criteria as its buyer sets them: the first comparison, the stock
+// wanted a week from today, the first entry of each price table.
+inline void CriteriosSugestao(QDialog &d)
+{
+    auto *comparativo = d.findChild<QComboBox *>(QStringLiteral("Cmbcomparativo"));
+    ASSERT_NE(comparativo, nullptr);
+    comparativo->setCurrentIndex(0);
+    Q_EMIT comparativo->activated(0);
+    auto *estoque = d.findChild<QDateEdit *>(QStringLiteral("DtEstoque"));
+    ASSERT_NE(estoque, nullptr);
+    estoque->setDate(QDate::currentDate().addDays(7));
+    for (const char *nome : {"luTPR1", "luTPR2"}) {
+        auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
+        ASSERT_NE(t, nullptr) << nome;
+        t->setCurrentIndex(0);
+        Q_EMIT t->activated(0);
+    }
 }
 
 // The rows of the purchase suggestion's search as "reference|Sugestão", in its order.

@@ -8,8 +8,6 @@
 #include "purchasing/ljfsgcom.h"
 #include "support/screenshot.h"
 
-#include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLocale>
 #include <QPushButton>
@@ -84,15 +82,7 @@ void DiaDaLoja::CompradorPedePelaSugestao()
         auto *sugestao = qobject_cast<TFrmsugcom *>(&d);
         ASSERT_NE(sugestao, nullptr) << d.objectName().toStdString();
         QApplication::setActiveWindow(&d);
-        auto *comparativo = d.findChild<QComboBox *>(u"Cmbcomparativo"_s);
-        comparativo->setCurrentIndex(0);
-        Q_EMIT comparativo->activated(0);
-        d.findChild<QDateEdit *>(u"DtEstoque"_s)->setDate(QDate::currentDate().addDays(7));
-        for (const char *nome : {"luTPR1", "luTPR2"}) {
-            auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
-            t->setCurrentIndex(0);
-            Q_EMIT t->activated(0);
-        }
+        ASSERT_NO_FATAL_FAILURE(road::CriteriosSugestao(d));
         Escreve(&d, "edProdutoInicia", u"CALÇA JOGGER"_s);
         QTest::keyClick(&d, Qt::Key_F4);
         QApplication::processEvents();

@@ -114,6 +114,18 @@ inline void DaNaCelula(DBGrid *g, const QString &campo, const QString &valor)
         DigitaNaCelula(g, campo, valor);
 }
 
+// A new item of the product screen's grade, as the clerk adds it: "btInsereGrade" clicked, its
+// colour and size picked in their cells, its reference typed.
+inline void InsereItemDaGrade(QWidget *tela, DBGrid *g, int cor, int tam, const QString &refpro)
+{
+    auto *insere = tela->findChild<QAbstractButton *>(u"btInsereGrade"_s);
+    ASSERT_NE(insere, nullptr);
+    insere->click();
+    ASSERT_NO_FATAL_FAILURE(EscolheNaCelula(g, u"CODCOR"_s, QString::number(cor)));
+    ASSERT_NO_FATAL_FAILURE(EscolheNaCelula(g, u"CODTAM"_s, QString::number(tam)));
+    ASSERT_NO_FATAL_FAILURE(DigitaNaCelula(g, u"REFPRO"_s, refpro));
+}
+
 // The grade item of that colour and size clicked in the product screen's items grid, on its
 // reference; the grid's dataset then stands on it.
 inline void ClicaItemDaGrade(DBGrid *g, int cor, int tam)

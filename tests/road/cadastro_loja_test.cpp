@@ -145,10 +145,7 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
     auto *grade = W<DBGrid>("gdGrade");
     for (const Item &item : kItens) {
         SCOPED_TRACE(item.refpro.toStdString());
-        W<QAbstractButton>("btInsereGrade")->click();
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor)));
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam)));
-        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
+        ASSERT_NO_FATAL_FAILURE(produto::InsereItemDaGrade(tela, grade, item.cor, item.tam, item.refpro));
         for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
             produto::DaNaCelula(grade, unidade, u"UN"_s);
         // a reference that is no barcode: the notice, and the reference kept

@@ -64,10 +64,7 @@ void DiaDaLoja::CadastroRegistraOProduto()
     auto *grade = Em<DBGrid>(tela, "gdGrade");
     for (const Item &item : kItens) {
         SCOPED_TRACE(item.refpro.toStdString());
-        Em<QAbstractButton>(tela, "btInsereGrade")->click();
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor)));
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam)));
-        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
+        ASSERT_NO_FATAL_FAILURE(produto::InsereItemDaGrade(tela, grade, item.cor, item.tam, item.refpro));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PRECOM"_s, u"58"_s));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PESBRU"_s, u"0,45"_s));
         for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})

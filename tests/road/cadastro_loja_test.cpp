@@ -84,9 +84,7 @@ protected:
     template <typename T>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return teclado::Em<T>(tela, nome);
     }
     // The clerk's keys and clicks on the screen.
     void Mostra(const char *aba) { teclado::MostraPaginas(W<QWidget>(aba), tela); }

@@ -54,9 +54,7 @@ protected:
     template <typename T>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return teclado::Em<T>(tela, nome);
     }
     // The tabs of the pages that hold the control clicked, outermost first (the window brought
     // to the front first when the window manager left it behind).

@@ -90,9 +90,7 @@ protected:
     template <typename T>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return teclado::Em<T>(tela, nome);
     }
     // The tab of the page clicked, and the tabs of the pages that hold it.
     void Mostra(const char *aba) { teclado::MostraPaginas(W<QWidget>(aba), tela); }

@@ -177,9 +177,7 @@ protected:
         TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
         ASSERT_NE(menu, nullptr);
         menu->AtualizaMenu();
-        QAction *padrao = road::ItemDoMenu(menu, u"MenuPadrao"_s);
-        ASSERT_NE(padrao, nullptr);
-        padrao->trigger();
+        ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuPadrao"_s));
         QApplication::processEvents();
         EXPECT_EQ(Avisos(), QStringList());
         EXPECT_FALSE(pedido->EmEdicao);
@@ -1079,9 +1077,7 @@ protected:
         // "Salva e Imprime" -> "Padrão"
         TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
         menu->AtualizaMenu();
-        QAction *padrao = road::ItemDoMenu(menu, u"MenuPadrao"_s);
-        ASSERT_NE(padrao, nullptr);
-        padrao->trigger();
+        ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuPadrao"_s));
         QApplication::processEvents();
         EXPECT_EQ(Avisos(), QStringList());
         EXPECT_FALSE(pedido->EmEdicao);

@@ -165,6 +165,14 @@ inline QAction *ItemDoMenu(QObject *menu, const QString &nome)
     return item;
 }
 
+// The item of that name of a menu triggered, as its click does (a failure when there is none).
+inline void AcionaItemDoMenu(QObject *menu, const QString &nome)
+{
+    QAction *item = ItemDoMenu(menu, nome);
+    ASSERT_NE(item, nullptr) << nome.toStdString();
+    item->trigger();
+}
+
 class DiaDeEntrega : public ::testing::Test {
 protected:
     // One database for the walk: the whole demo store, as the run command loads it.

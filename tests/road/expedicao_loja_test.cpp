@@ -308,9 +308,7 @@ protected:
         // "O&K" › "Salva e Imprime" › "Padrão"
         TRBPopupMenu *menu = romaneio->MenuGravacao();
         Q_EMIT menu->aboutToShow();
-        QAction *padrao = road::ItemDoMenu(menu, u"MenuItemPadrao"_s);
-        ASSERT_NE(padrao, nullptr);
-        padrao->trigger();
+        ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuItemPadrao"_s));
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
         EXPECT_FALSE(romaneio->Editando());
 

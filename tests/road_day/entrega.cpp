@@ -178,9 +178,7 @@ void DiaDaLoja::ExpedidorFazORomaneio()
     // "O&K" › "Salva e Imprime" › "Padrão"
     TRBPopupMenu *menu = romaneio->MenuGravacao();
     Q_EMIT menu->aboutToShow();
-    QAction *padrao = road::ItemDoMenu(menu, u"MenuItemPadrao"_s);
-    ASSERT_NE(padrao, nullptr);
-    padrao->trigger();
+    ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuItemPadrao"_s));
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(romaneio->Editando());
     EXPECT_EQ(Valor(u"SELECT flgest || '|' || placas || '|' || filmot || trim(codmot) || tipmot || '|' || vlrfre::float8"

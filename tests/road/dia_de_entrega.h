@@ -173,6 +173,16 @@ inline void AcionaItemDoMenu(QObject *menu, const QString &nome)
     item->trigger();
 }
 
+// The screen's action of that name, its title checked, triggered as a click on its entry does.
+inline void AcionaAcao(QObject *tela, const QString &nome, const QString &titulo)
+{
+    auto *acao = tela->findChild<QAction *>(nome);
+    ASSERT_NE(acao, nullptr) << nome.toStdString();
+    EXPECT_EQ(acao->text(), titulo);
+    acao->trigger();
+    QApplication::processEvents();
+}
+
 class DiaDeEntrega : public ::testing::Test {
 protected:
     // One database for the walk: the whole demo store, as the run command loads it.

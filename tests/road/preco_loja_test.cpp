@@ -231,11 +231,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
 
     // ---- "Programar (% Lucro)": the price is programmed with the profit it was formed from,
     // and the screen is cleared for the next search
-    auto *programar = formacao->findChild<QAction *>(u"ProgramarLucro1"_s);
-    ASSERT_NE(programar, nullptr);
-    EXPECT_EQ(programar->text(), u"Programar (% Lucro)"_s);
-    programar->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(road::AcionaAcao(formacao, u"ProgramarLucro1"_s, u"Programar (% Lucro)"_s));
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(itens.Active());
 

@@ -109,11 +109,7 @@ void DiaDaLoja::PrecificadorFormaEProgramaOPreco()
     EXPECT_EQ(Avisos(), QStringList());
     SalvaTela(formacao->parentWidget(), u"dia_formacao_preco"_s);
 
-    auto *programar = formacao->findChild<QAction *>(u"ProgramarLucro1"_s);
-    ASSERT_NE(programar, nullptr);
-    EXPECT_EQ(programar->text(), u"Programar (% Lucro)"_s);
-    programar->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(road::AcionaAcao(formacao, u"ProgramarLucro1"_s, u"Programar (% Lucro)"_s));
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(itens.Active());
     EXPECT_EQ(Linhas(kSqlProgramados.arg(dia.codmat)), esperados);

@@ -64,7 +64,7 @@ int LinhaDoItem(Query &itens, int cor, int tam)
 void DiaDaLoja::RecebedorRecebeOPedido()
 {
     const QString antes = Valor(kSqlEstoqueEPedidos).toString();
-    ASSERT_NO_FATAL_FAILURE(Entra(kRecebedor));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kRecebedor));
     auto *recepcao = AbrePeloMenu<TfrmRecProduto>(u"MenuRecepcao"_s, u"frmRecProduto"_s);
     ASSERT_NE(recepcao, nullptr);
     ASSERT_NO_FATAL_FAILURE(DigitaChave(recepcao));

@@ -402,7 +402,7 @@ protected:
     {
         outra.ExecuteDirect(
             u"INSERT INTO tt_com (codfil, sequen, filfor, codfor, codser, subser, numnot, finnfe, datcmp, datope, flgest)"
-            " VALUES ('001', '      7701', '001', '   102', '1', NULL, '    77001', '1', localtimestamp(0), localtimestamp(0), 'A');"
+            " VALUES ('001', '      7701', '001', '   102', '1', NULL, '    77001', '1', date_trunc('second', localtimestamp), date_trunc('second', localtimestamp), 'A');"
             "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, vlr_cm, vlrcmg,"
             " qtd_cm, cusrep, cusfre, sitmov)"
             " SELECT '001', '      7701', row_number() OVER (ORDER BY irc.numite), irc.filmat, irc.codmat, irc.codcor,"

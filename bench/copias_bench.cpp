@@ -163,6 +163,32 @@ void Imprime(const char *nome, int rodadas, int comandos, int linhasPrograma, in
     state.counters["razao"] = m > 0 ? p / m : 0;
 }
 
+// Each round the program's copy (its commands built and run, the rows they wrote counted) and
+// the same rows by hand, each in a transaction rolled back; the medians printed side by side.
+void Compara(benchmark::State &state, Ambiente &a, const char *nome, const std::function<QStringList()> &copia,
+             const QString &contagem, const QStringList &porMao)
+{
+    std::vector<qint64> programa, mao;
+    int comandos = 0, linhasPrograma = 0, linhasMao = 0, rodadas = 0;
+    try {
+        for (auto _ : state) {
+            ++rodadas;
+            programa.push_back(a.Mede([&] {
+                comandos = int(copia().size());
+                Query conta(a.db);
+                conta.SQL().SetText(contagem);
+                conta.Open();
+                linhasPrograma = conta.Fields(0).AsInteger();
+            }));
+            mao.push_back(a.Mede([&] { linhasMao = Roda(a.db, porMao); }));
+        }
+    } catch (const std::exception &e) {
+        state.SkipWithError(ExceptionText(e).toStdString().c_str());
+        return;
+    }
+    Imprime(nome, rodadas, comandos, linhasPrograma, linhasMao, programa, mao, state);
+}
+
 void Copias_Duplicacao(benchmark::State &state)
 {
     Ambiente a;
@@ -191,34 +217,21 @@ void Copias_Duplicacao(benchmark::State &state)
         PorMao(a.db, u"tt_ref"_s, {u"atu_em"_s, u"sequen"_s}, chave, QString(), item),
         PorMao(a.db, u"tp_gra"_s, {}, chave, QString(), item),
     };
-    std::vector<qint64> programa, mao;
-    int comandos = 0, linhasPrograma = 0, linhasMao = 0, rodadas = 0;
-    try {
-        for (auto _ : state) {
-            ++rodadas;
-            programa.push_back(a.Mede([&] {
-                const QStringList c = dm.MontaComandos(kFil, kOrigem, kFil, novo, u"D9900"_s, u"CÓPIA"_s, u"CÓPIA"_s,
-                                                       itens, false);
-                comandos = int(c.size());
-                dm.ExecutaComandos(c, {});
-                Query conta(a.db);
-                conta.SQL().SetText(u"SELECT (SELECT count(*) FROM tt_pro WHERE codmat = ' 9900')"
-                                    u" + (SELECT count(*) FROM tt_gra WHERE codmat = ' 9900')"
-                                    u" + (SELECT count(*) FROM tt_pre WHERE codmat = ' 9900')"
-                                    u" + (SELECT count(*) FROM tt_pxf WHERE codmat = ' 9900')"
-                                    u" + (SELECT count(*) FROM tt_ref WHERE codmat = ' 9900')"
-                                    u" + (SELECT count(*) FROM tp_gra WHERE codmat = ' 9900')"_s);
-                conta.Open();
-                linhasPrograma = conta.Fields(0).AsInteger();
-            }));
-            mao.push_back(a.Mede([&] { linhasMao = Roda(a.db, porMao); }));
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(ExceptionText(e).toStdString().c_str());
-        return;
-    }
-    Imprime("duplicação do produto de 400 itens com um item de fora", rodadas, comandos, linhasPrograma, linhasMao,
-            programa, mao, state);
+    Compara(
+        state, a, "duplicação do produto de 400 itens com um item de fora",
+        [&] {
+            const QStringList c =
+                dm.MontaComandos(kFil, kOrigem, kFil, novo, u"D9900"_s, u"CÓPIA"_s, u"CÓPIA"_s, itens, false);
+            dm.ExecutaComandos(c, {});
+            return c;
+        },
+        u"SELECT (SELECT count(*) FROM tt_pro WHERE codmat = ' 9900')"
+        u" + (SELECT count(*) FROM tt_gra WHERE codmat = ' 9900')"
+        u" + (SELECT count(*) FROM tt_pre WHERE codmat = ' 9900')"
+        u" + (SELECT count(*) FROM tt_pxf WHERE codmat = ' 9900')"
+        u" + (SELECT count(*) FROM tt_ref WHERE codmat = ' 9900')"
+        u" + (SELECT count(*) FROM tp_gra WHERE codmat = ' 9900')"_s,
+        porMao);
 }
 BENCHMARK(Copias_Duplicacao)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -244,33 +257,20 @@ void Copias_Replicacao(benchmark::State &state)
         PorMao(a.db, u"tt_ref"_s, {u"atu_em"_s, u"sequen"_s}, chave, pares, item),
         PorMao(a.db, u"tp_gra"_s, {}, chave, pares, item),
     };
-    std::vector<qint64> programa, mao;
-    int comandos = 0, linhasPrograma = 0, linhasMao = 0, rodadas = 0;
-    const QString novas = u"SELECT (SELECT count(*) FROM tt_gra WHERE codmat > ' 9300' AND codcor <> 721)"
-                          u" + (SELECT count(*) FROM tt_pre WHERE codmat > ' 9300' AND codcor <> 721)"
-                          u" + (SELECT count(*) FROM tt_pxf WHERE codmat > ' 9300')"
-                          u" + (SELECT count(*) FROM tt_ref WHERE codmat > ' 9300')"
-                          u" + (SELECT count(*) FROM tp_gra WHERE codmat > ' 9300')"_s;
-    try {
-        for (auto _ : state) {
-            ++rodadas;
-            programa.push_back(a.Mede([&] {
-                const QStringList c = dm.MontaComandos(tupla.join(u","_s), destinos.join(u","_s),
-                                                       PrecoReplica::MesmoDaOrigem);
-                comandos = int(c.size());
-                dm.ExecutaComandos(c, {});
-                Query conta(a.db);
-                conta.SQL().SetText(novas);
-                conta.Open();
-                linhasPrograma = conta.Fields(0).AsInteger();
-            }));
-            mao.push_back(a.Mede([&] { linhasMao = Roda(a.db, porMao); }));
-        }
-    } catch (const std::exception &e) {
-        state.SkipWithError(ExceptionText(e).toStdString().c_str());
-        return;
-    }
-    Imprime("replicação de 10 itens para 200 produtos", rodadas, comandos, linhasPrograma, linhasMao, programa, mao, state);
+    Compara(
+        state, a, "replicação de 10 itens para 200 produtos",
+        [&] {
+            const QStringList c =
+                dm.MontaComandos(tupla.join(u","_s), destinos.join(u","_s), PrecoReplica::MesmoDaOrigem);
+            dm.ExecutaComandos(c, {});
+            return c;
+        },
+        u"SELECT (SELECT count(*) FROM tt_gra WHERE codmat > ' 9300' AND codcor <> 721)"
+        u" + (SELECT count(*) FROM tt_pre WHERE codmat > ' 9300' AND codcor <> 721)"
+        u" + (SELECT count(*) FROM tt_pxf WHERE codmat > ' 9300')"
+        u" + (SELECT count(*) FROM tt_ref WHERE codmat > ' 9300')"
+        u" + (SELECT count(*) FROM tp_gra WHERE codmat > ' 9300')"_s,
+        porMao);
 }
 BENCHMARK(Copias_Replicacao)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -561,12 +561,7 @@ void BM_LancamentoDiaEsvaziado(benchmark::State &state)
         executa(QString(u"DELETE FROM tt_lan"_s + porChave), {{u"S"_s, excluido}});
         exclui.push_back(relogio.nsecsElapsed());
         relogio.start();
-        {
-            Query e(l.geral);
-            e.SQL().SetText(u"UPDATE tt_com SET datope = localtimestamp(0) WHERE codfil = '001' AND sequen = :S"_s);
-            e.ParamByName(u"S"_s).SetAsString(sequen);
-            e.ExecSQL();
-        }
+        executa(u"UPDATE tt_com SET datope = localtimestamp(0) WHERE codfil = '001' AND sequen = :S"_s, {{u"S"_s, sequen}});
         compra.push_back(relogio.nsecsElapsed());
     }
     state.counters["cancela_ms"] = Mediana(cancela);

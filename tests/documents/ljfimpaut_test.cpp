@@ -216,6 +216,19 @@ protected:
         return t;
     }
 
+    // The advisory locks granted in the test database: how many (`COUNT(*)`), or the highest
+    // session holding one (`COALESCE(MAX(PID), 0)`).
+    static int TravasConcedidas(const QString &agregado)
+    {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"SELECT "_s + agregado + u" FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
+                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    static int Travas() { return TravasConcedidas(u"COUNT(*)"_s); }
+    static int SessaoDaTrava() { return TravasConcedidas(u"COALESCE(MAX(PID), 0)"_s); }
+
     static DatabaseSuite *suite;
     AmbienteShell ambiente;
     ScriptedAnswerer respostas;
@@ -485,17 +498,10 @@ TEST_F(ImpressaoAutomaticaTest, ADavCommittedAfterATickThatReadAnotherPrintsAtTh
 // the window's own, and nothing is written to a table.
 TEST_F(ImpressaoAutomaticaTest, OneStationMonitorsABranch)
 {
-    auto travas = [] {
-        Query q(&suite->Geral());
-        q.SQL().SetText(u"SELECT COUNT(*) AS N FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
-                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
-        q.Open();
-        return q.FieldByName(u"N"_s).AsInteger();
-    };
     TfrmImpAut *a = Abre();
     Liga(a);
     EXPECT_EQ(a->FilialMonitorada(), u"001"_s);
-    EXPECT_EQ(travas(), 1);
+    EXPECT_EQ(Travas(), 1);
 
     QPointer<TfrmImpAut> b = Abre();
     respostas.Clear();
@@ -516,7 +522,7 @@ TEST_F(ImpressaoAutomaticaTest, OneStationMonitorsABranch)
     TfrmImpAut *c = Abre();
     Liga(c);
     EXPECT_EQ(c->FilialMonitorada(), u"002"_s);
-    EXPECT_EQ(travas(), 2);
+    EXPECT_EQ(Travas(), 2);
 
     // switched off at the first station, the branch can be monitored at the second
     FilialTrabalho = u"001"_s;
@@ -530,10 +536,10 @@ TEST_F(ImpressaoAutomaticaTest, OneStationMonitorsABranch)
     Entrega();
     EXPECT_TRUE(b.isNull());
     Liga(a);
-    EXPECT_EQ(travas(), 2);
+    EXPECT_EQ(Travas(), 2);
     delete a;
     delete c;
-    EXPECT_EQ(travas(), 0);
+    EXPECT_EQ(Travas(), 0);
 }
 
 // The lock of a branch lives in a session of the window's own: that session lost (a network blip,
@@ -546,18 +552,11 @@ TEST_F(ImpressaoAutomaticaTest, ALockLostWithItsSessionIsCheckedAtEachTick)
         testdb::superuserExec(suite->Name(), u"SELECT pg_terminate_backend(pid, 60000) FROM pg_locks "
                                              "WHERE locktype = 'advisory' AND classid = %1"_s.arg(0x4C4A4441));
     };
-    const auto travas = [] {
-        Query q(&suite->Geral());
-        q.SQL().SetText(u"SELECT COUNT(*) AS N FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
-                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
-        q.Open();
-        return q.FieldByName(u"N"_s).AsInteger();
-    };
     PrinterFolderFixture impressora;
     TfrmImpAut *a = Abre();
     Liga(a);
     perdeTrava();
-    ASSERT_EQ(travas(), 0);
+    ASSERT_EQ(Travas(), 0);
 
     // meanwhile the branch is switched on at another station
     TfrmImpAut *b = Abre();
@@ -585,7 +584,7 @@ TEST_F(ImpressaoAutomaticaTest, ALockLostWithItsSessionIsCheckedAtEachTick)
     // the station holding the branch prints the DAV, once
     Tique(b);
     EXPECT_EQ(Impressos(impressora), QStringList{u"00100000124"_s});
-    EXPECT_EQ(travas(), 1);
+    EXPECT_EQ(Travas(), 1);
     delete b;
     delete a;
 
@@ -597,15 +596,15 @@ TEST_F(ImpressaoAutomaticaTest, ALockLostWithItsSessionIsCheckedAtEachTick)
     c->UltimaLeitura = c->UltimaLeitura.addSecs(-30);
     Vence(suite->Geral(), u"001O00000900"_s, c->UltimaLeitura.addSecs(15));
     perdeTrava();
-    ASSERT_EQ(travas(), 0);
+    ASSERT_EQ(Travas(), 0);
     respostas.Clear();
     Tique(c);
     EXPECT_TRUE(respostas.Shown().isEmpty());
     EXPECT_TRUE(c->Ativo);
-    EXPECT_EQ(travas(), 1);
+    EXPECT_EQ(Travas(), 1);
     EXPECT_EQ(Impressos(impressora), (QStringList{u"00100000124"_s, u"00100000900"_s}));
     delete c;
-    EXPECT_EQ(travas(), 0);
+    EXPECT_EQ(Travas(), 0);
 }
 
 // A station whose clock runs behind the server's writes DATAPR from its own clock: a DAV it makes
@@ -672,17 +671,10 @@ TEST_F(ImpressaoAutomaticaTest, ALockSessionWhoseNetworkStopsAnsweringIsGivenUpW
     const ConnectionParams login = ParametrosConexaoLogin();
     DefineParametrosConexaoLogin(proxy.Params(testdb::params(suite->Name())));
     const auto volta = qScopeGuard([login] { DefineParametrosConexaoLogin(login); });
-    const auto sessaoDaTrava = [] {
-        Query q(&suite->Geral());
-        q.SQL().SetText(u"SELECT COALESCE(MAX(PID), 0) AS PID FROM PG_LOCKS WHERE LOCKTYPE = 'advisory' AND GRANTED "
-                        "AND DATABASE = (SELECT OID FROM PG_DATABASE WHERE DATNAME = CURRENT_DATABASE())"_s);
-        q.Open();
-        return q.FieldByName(u"PID"_s).AsInteger();
-    };
     PrinterFolderFixture impressora;
     TfrmImpAut *tela = Abre();
     Liga(tela);
-    const int antiga = sessaoDaTrava();
+    const int antiga = SessaoDaTrava();
     ASSERT_NE(antiga, 0);
     Vence(suite->Geral(), u"001O00000900"_s, Agora(suite->Geral()));
 
@@ -709,7 +701,7 @@ TEST_F(ImpressaoAutomaticaTest, ALockSessionWhoseNetworkStopsAnsweringIsGivenUpW
     EXPECT_TRUE(respostas.Shown().isEmpty());
     EXPECT_TRUE(tela->Ativo);
     EXPECT_EQ(Impressos(impressora), QStringList{u"00100000900"_s});
-    const int nova = sessaoDaTrava();
+    const int nova = SessaoDaTrava();
     EXPECT_NE(nova, 0);
     EXPECT_NE(nova, antiga);
     Query q(&suite->Geral());

@@ -18,6 +18,7 @@
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
+#include "support/linhas_sql.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -741,14 +742,7 @@ TEST_F(AchaGraTest, AWordInManyItemsShowsItsFirstPageAtOnceAndTheRestAsTheGridRe
     Connection &db = suite->Db();
     db.StartTransaction();   // the suite's items as they were for the other tests
     db.ExecuteDirect(kSqlListradas);
-    QStringList esperadas;
-    {
-        Query q(&db);
-        q.SQL() << kSqlOrdemListradas;
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            esperadas << q.Fields(0).AsString();
-    }
+    const QStringList esperadas = LinhasSql(db, kSqlOrdemListradas);
     ASSERT_EQ(esperadas.size(), 651);
     QList<int> lidas;
     QStringList vistas;
@@ -806,18 +800,12 @@ TEST_F(AchaGraTest, EverySortChoiceReadsItsPagesInOrder)
         "gra.refpro",
     };
     for (int escolha = 0; escolha < int(std::size(ordens)); ++escolha) {
-        QStringList esperadas;
-        {
-            Query q(&db);
-            q.SQL() << u"SELECT gra.filmat || gra.codmat || '|' || gra.codcor || '|' || gra.codtam"
-                       " FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
-                       " LEFT JOIN tt_div dv ON dv.codite = gra.codcor LEFT JOIN tt_sub sb ON sb.codite = gra.codtam"
-                       " WHERE gra.codcor = 90 ORDER BY %1, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s.arg(
-                           QString::fromLatin1(ordens[escolha]));
-            q.Open();
-            for (q.First(); !q.Eof(); q.Next())
-                esperadas << q.Fields(0).AsString();
-        }
+        const QStringList esperadas =
+            LinhasSql(db, u"SELECT gra.filmat || gra.codmat || '|' || gra.codcor || '|' || gra.codtam"
+                          " FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
+                          " LEFT JOIN tt_div dv ON dv.codite = gra.codcor LEFT JOIN tt_sub sb ON sb.codite = gra.codtam"
+                          " WHERE gra.codcor = 90 ORDER BY %1, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s.arg(
+                              QString::fromLatin1(ordens[escolha])));
         QList<int> lidas;
         QStringList vistas;
         AoMostrar([&](QDialog &) {
@@ -955,16 +943,10 @@ TEST_F(AchaGraTest, MarkAllOnAWordInManyItemsReadsTheRestAtOnce)
     Connection &db = suite->Db();
     db.StartTransaction();
     db.ExecuteDirect(kSqlListradasVariadas);
-    QStringList esperadas;
-    {
-        Query q(&db);
-        q.SQL() << u"SELECT gra.refpro FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
-                   " JOIN tt_div dv ON dv.codite = gra.codcor JOIN tt_sub sb ON sb.codite = gra.codtam WHERE gra.codcor = 90"
-                   " ORDER BY pro.desmat, pro.espmat, dv.nomite, sb.nomite, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s;
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            esperadas << q.Fields(0).AsString();
-    }
+    const QStringList esperadas = LinhasSql(
+        db, u"SELECT gra.refpro FROM tt_gra gra JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat"
+            " JOIN tt_div dv ON dv.codite = gra.codcor JOIN tt_sub sb ON sb.codite = gra.codtam WHERE gra.codcor = 90"
+            " ORDER BY pro.desmat, pro.espmat, dv.nomite, sb.nomite, gra.filmat, gra.codmat, gra.codcor, gra.codtam"_s);
     const testdb::PreparedRuns execucoes(db);
     int antes = 0, depois = 0;
     AoMostrar([&](QDialog &) {
@@ -1004,11 +986,7 @@ TEST_F(AchaGraTest, EscStopsARunningSearch)
         outra.ExecuteDirect(u"LOCK TABLE tt_div IN ACCESS EXCLUSIVE MODE"_s);
         QTimer relogio;
         QObject::connect(&relogio, &QTimer::timeout, [&] {
-            Query q(&vigia);
-            q.SQL() << u"SELECT count(*) FROM pg_locks WHERE pid = :P AND NOT granted"_s;
-            q.ParamByName(u"P"_s).SetAsInteger(pid);
-            q.Open();
-            if (q.Fields(0).AsInteger() > 0) {
+            if (testdb::waitingForLock(vigia, pid)) {
                 esperando = true;
                 relogio.stop();
                 QTest::keyClick(form->focusWidget() ? form->focusWidget() : &d, Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljufnger_formularios.h"
 #include "lookups/ljflocalizador.h"
+#include "lookups/localizador_teste.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -12,6 +13,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "support/answerer_script.h"
+#include "support/linhas_sql.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -39,7 +41,9 @@ namespace {
 // A lookup of partners 901..905 of branch 009, one filter: the name starts with.
 class TfrmLocalizaTeste : public TfrmLocalizador {
 public:
-    explicit TfrmLocalizaTeste(Connection &c) : TfrmLocalizador(u"frmLocalizaTeste"_s, u"Pesquisa teste"_s), q(&c, this)
+    explicit TfrmLocalizaTeste(Connection &c, const QString &nome = u"frmLocalizaTeste"_s,
+                               const QString &titulo = u"Pesquisa teste"_s)
+        : TfrmLocalizador(nome, titulo), q(&c, this)
     {
         q.SetCachedUpdates(true);
         edNome = new QLineEdit;
@@ -97,42 +101,40 @@ protected:
 
 }  // namespace
 
-class LocalizadorTest : public ::testing::Test {
+// A test lookup on a database of the suite's own, made for each test, answered by the step given
+// when it shows.
+template <typename Tela>
+class LocalizadorDeTeste : public LocalizadorTeste<Tela> {
 protected:
-    static void SetUpTestSuite()
+    static void CriaBanco(const QString &nome, const QString &linhas)
     {
-        suite = new DatabaseSuite(u"localizador"_s);
-        suite->Exec(uR"(
-            INSERT INTO td_fil (codfil, nomfil) VALUES ('009', 'FILIAL NOVE') ON CONFLICT DO NOTHING;
-            INSERT INTO tt_cli (filcli, codcli, nomcli, signat) VALUES
-              ('009', '   901', 'ALFA', 2), ('009', '   902', 'BETA', -4), ('009', '   903', 'GAMA', 2),
-              ('009', '   904', 'DELTA', 2), ('009', '   905', 'EPSILON', 2);)"_s);
-    }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
+        LocalizadorTeste<Tela>::CriaSuite(nome, {});
+        LocalizadorTeste<Tela>::suite->Exec(linhas);
     }
     void SetUp() override
     {
         DefineTipoBanco(1);
-        form = new TfrmLocalizaTeste(suite->Db());
+        this->form = new Tela(this->suite->Db());
     }
     void TearDown() override
     {
         SetModalRunner(nullptr);
-        delete form;
+        delete this->form;
         DefineTipoBanco(0);
     }
-    void AoMostrar(std::function<void()> acao)
+
+    ScriptedAnswerer respostas;
+};
+
+class LocalizadorTest : public LocalizadorDeTeste<TfrmLocalizaTeste> {
+protected:
+    static void SetUpTestSuite()
     {
-        SetModalRunner([acao](QDialog &d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao();
-            d.hide();
-            return d.result();
-        });
+        CriaBanco(u"localizador"_s, uR"(
+            INSERT INTO td_fil (codfil, nomfil) VALUES ('009', 'FILIAL NOVE') ON CONFLICT DO NOTHING;
+            INSERT INTO tt_cli (filcli, codcli, nomcli, signat) VALUES
+              ('009', '   901', 'ALFA', 2), ('009', '   902', 'BETA', -4), ('009', '   903', 'GAMA', 2),
+              ('009', '   904', 'DELTA', 2), ('009', '   905', 'EPSILON', 2);)"_s);
     }
     QString Soma()
     {
@@ -141,12 +143,7 @@ protected:
         q.Open();
         return q.FieldByName(u"s"_s).AsString();
     }
-
-    static DatabaseSuite *suite;
-    ScriptedAnswerer respostas;
-    TfrmLocalizaTeste *form = nullptr;
 };
-DatabaseSuite *LocalizadorTest::suite = nullptr;
 
 TEST_F(LocalizadorTest, MultiSelectReturnsTheTickedRowsInGridOrder)
 {
@@ -237,28 +234,9 @@ namespace {
 // A lookup read page by page over the 710 partners of branch 008, in the order of their
 // surname (often null), name (null for a few) and key: most rows tie with others on the first
 // columns, and the pages end inside those ties.
-class TfrmPaginadoTeste : public TfrmLocalizador {
+class TfrmPaginadoTeste : public TfrmLocalizaTeste {
 public:
-    explicit TfrmPaginadoTeste(Connection &c) : TfrmLocalizador(u"frmPaginadoTeste"_s, u"Pesquisa paginada"_s), q(&c, this)
-    {
-        q.SetCachedUpdates(true);
-        auto *edNome = new QLineEdit;
-        edNome->setObjectName(u"edNome"_s);
-        Paginas()->addTab(edNome, u"Geral"_s);
-        LigaResultado(&q);
-        LigaTeclas();
-    }
-    bool Seleciona(QStringList &chaves)
-    {
-        DefineMultiSelecao(true);
-        const bool ok = MostraModal() == QDialog::Accepted;
-        DefineMultiSelecao(false);
-        if (ok)
-            chaves << Marcados();
-        return ok;
-    }
-
-    Query q;
+    explicit TfrmPaginadoTeste(Connection &c) : TfrmLocalizaTeste(c, u"frmPaginadoTeste"_s, u"Pesquisa paginada"_s) {}
 
 protected:
     void ExecutaPesquisa() override
@@ -274,12 +252,9 @@ protected:
         ConfiguraColunas();
         AbreResultadoPaginado(q, ordem, u"Nenhum parceiro"_s);
     }
-    Query *Resultado() const override { return const_cast<Query *>(&q); }
     void TomaEscolha() override {}
     void LimpaEscolha() override {}
     bool TemEscolha() const override { return true; }
-    QString TextoNadaSelecionado() const override { return u"Nenhum parceiro foi selecionado"_s; }
-    QString ChaveLinha() const override { return q.FieldByName(u"CODCLI"_s).AsString(); }
 };
 
 QStringList Chaves(Query &q)
@@ -293,68 +268,22 @@ QStringList Chaves(Query &q)
 // The keys of branch 008's partners in the lookup's order (nulls last), as the server sorts them.
 QStringList ChavesNaOrdem(Connection &c)
 {
-    Query q(&c);
-    q.SQL().Add(u"SELECT codcli FROM tt_cli WHERE filcli = '008' ORDER BY ultnom, nomcli, filcli, codcli"_s);
-    q.Open();
-    QStringList r;
-    for (q.First(); !q.Eof(); q.Next())
-        r << q.Fields(0).AsString();
-    return r;
+    return LinhasSql(c, u"SELECT codcli FROM tt_cli WHERE filcli = '008' ORDER BY ultnom, nomcli, filcli, codcli"_s);
 }
 
 }  // namespace
 
-class LocalizadorPaginadoTest : public ::testing::Test {
+class LocalizadorPaginadoTest : public LocalizadorDeTeste<TfrmPaginadoTeste> {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new DatabaseSuite(u"localizador_paginado"_s);
-        suite->Exec(uR"(
+        CriaBanco(u"localizador_paginado"_s, uR"(
             INSERT INTO td_fil (codfil, nomfil) VALUES ('008', 'FILIAL OITO') ON CONFLICT DO NOTHING;
             INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom, signat)
             SELECT '008', lpad(n::text, 6), CASE WHEN n % 97 = 0 THEN NULL ELSE 'PESSOA ' || n % 37 END,
                    CASE WHEN n % 11 = 0 THEN NULL ELSE 'SOBRENOME ' || n % 5 END, 2
               FROM generate_series(1, 710) n;)"_s);
     }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
-    }
-    void SetUp() override
-    {
-        DefineTipoBanco(1);
-        form = new TfrmPaginadoTeste(suite->Db());
-    }
-    void TearDown() override
-    {
-        SetModalRunner(nullptr);
-        delete form;
-        DefineTipoBanco(0);
-    }
-    void AoMostrar(std::function<void()> acao)
-    {
-        SetModalRunner([acao](QDialog &d) {
-            d.setResult(QDialog::Rejected);
-            d.show();
-            acao();
-            d.hide();
-            return d.result();
-        });
-    }
-    // Moves the grid to the last row read (the next page is read), as often as asked.
-    void Rola(int vezes)
-    {
-        form->Grade()->setFocus();
-        for (int vez = 0; vez < vezes; ++vez) {
-            QTest::keyClick(form->Grade(), Qt::Key_End, Qt::ControlModifier);
-            QApplication::processEvents();
-        }
-    }
-
-    static inline DatabaseSuite *suite = nullptr;
-    ScriptedAnswerer respostas;
-    TfrmPaginadoTeste *form = nullptr;
 };
 
 // Each page starts after the last row read, by the values of the order's columns in that row:
@@ -385,7 +314,7 @@ TEST_F(LocalizadorPaginadoTest, EachPageStartsAfterTheLastRowRead)
             // the rows of the first page, then those after its last row as they are now
             const QStringList agora = ChavesNaOrdem(suite->Db());
             esperadas = primeira + agora.mid(agora.indexOf(primeira.last()) + 1);
-            Rola(3);
+            LinhasAoRolar(form->q, 3);
             lidas = Chaves(form->q);
         });
         form->Seleciona(lidas);
@@ -486,11 +415,7 @@ TEST_F(LocalizadorPaginadoTest, EscStopsMarkAllWhileItReadsTheRowsLeft)
             outra.ExecuteDirect(u"LOCK TABLE tt_cli IN ACCESS EXCLUSIVE MODE"_s);
             QTimer relogio;
             QObject::connect(&relogio, &QTimer::timeout, [&] {
-                Query q(&vigia);
-                q.SQL() << u"SELECT count(*) FROM pg_locks WHERE pid = :P AND NOT granted"_s;
-                q.ParamByName(u"P"_s).SetAsInteger(pid);
-                q.Open();
-                if (q.Fields(0).AsInteger() > 0) {
+                if (testdb::waitingForLock(vigia, pid)) {
                     esperou = true;
                     relogio.stop();
                     QTest::keyClick(form->Grade(), Qt::Key_Escape);

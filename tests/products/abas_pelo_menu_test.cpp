@@ -79,16 +79,7 @@ protected:
         SalvaTela(janela.get(), nome);
     }
     // The pages holding the widget shown, each by a click on its tab.
-    void MostraOnde(QWidget *w)
-    {
-        QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *pai = w->parentWidget(); pai; pai = pai->parentWidget())
-            if (auto *abas = qobject_cast<QTabWidget *>(pai->parentWidget()); abas && abas->indexOf(pai) >= 0)
-                paginas.prepend({abas, pai});
-        for (const auto &[abas, pagina] : paginas)
-            QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(abas->indexOf(pagina)).center());
-        QApplication::processEvents();
-    }
+    void MostraOnde(QWidget *w) { teclado::MostraPaginas(w, tela); }
     // A barcode typed as a new sales reference of the current item.
     void NovoCodigo(const QString &codigo)
     {
@@ -103,16 +94,7 @@ protected:
         ASSERT_NE(e, nullptr);
         e->setFocus();
         e->moveCursor(QTextCursor::End);
-        for (const QChar ch : texto) {
-            if (ch == u'\n') {
-                QTest::keyClick(e, Qt::Key_Return);
-            } else if (ch.unicode() < 128) {
-                QTest::keyClick(e, ch.toLatin1());
-            } else {
-                QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QCoreApplication::sendEvent(e, &tecla);
-            }
-        }
+        teclado::DigitaTexto(e, texto);
     }
 };
 
@@ -374,13 +356,7 @@ TEST_F(AbasPeloMenu, ARowOnePerPairStoredByAnotherStationMeanwhileRefusesTheSave
                 trava.Open();
                 b.ExecuteDirect(c.outra);
                 gravou.set_value();
-                for (;;) {
-                    Query q(&b);
-                    q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = CAST(:PID AS INTEGER) AND NOT granted"_s);
-                    q.ParamByName(u"PID"_s).SetAsInteger(pid);
-                    q.Open();
-                    if (q.Fields(0).AsInteger() > 0 || salvou)
-                        break;
+                while (!testdb::waitingForLock(b, pid) && !salvou) {
                 }
                 unidade.Commit();
             } catch (const std::exception &e) {

@@ -11,9 +11,9 @@
 #include "shell/ambiente_shell.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_menus.h"
+#include "support/teclado.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -141,12 +141,7 @@ protected:
         auto *filial = W<QComboBox>("EditFilial");
         filial->setFocus();
         filial->setCurrentText(u"001"_s);
-        auto *edit = W<QLineEdit>("EditCodigo");
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, codigo);
-        QTest::keyClick(edit, Qt::Key_Tab);
+        teclado::ApagaEDigita(W<QLineEdit>("EditCodigo"), codigo);
         QApplication::processEvents();
     }
     // A tab clicked on its tab bar.
@@ -163,39 +158,14 @@ protected:
     static void Escreve(QLineEdit *e, const QString &texto)
     {
         ASSERT_NE(e, nullptr);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar ch : texto) {
-            if (ch.unicode() < 128)
-                QTest::keyClick(e, ch.toLatin1());
-            else {
-                QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QCoreApplication::sendEvent(e, &tecla);
-            }
-        }
-        QTest::keyClick(e, Qt::Key_Tab);
+        teclado::ApagaEDigita(e, texto);
     }
     // The grade item of that colour and size clicked in the items' grid.
     void ClicaItem(int cor, int tam)
     {
         Mostra("pcGeral", "tsgrade");
         Mostra("pcGrade", "tsItens");
-        auto *g = W<DBGrid>("gdGrade");
-        Query *q = g->DataSet();
-        int linha = -1;
-        for (int i = 0; i < g->model()->rowCount(); ++i) {
-            q->SetRecNo(i + 1);
-            if (q->FieldByName(u"CODCOR"_s).AsInteger() == cor && q->FieldByName(u"CODTAM"_s).AsInteger() == tam) {
-                linha = i;
-                break;
-            }
-        }
-        ASSERT_GE(linha, 0) << cor << "/" << tam;
-        const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"REFPRO"_s));
-        g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-        ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
+        ClicaItemDaGrade(W<DBGrid>("gdGrade"), cor, tam);
     }
     QString B(const QString &sql) { return Valor(outra, sql); }
     QString Mensagens() const { return respostas.Texts().join(u" | "_s); }

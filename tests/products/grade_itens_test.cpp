@@ -53,6 +53,13 @@ protected:
         W<QTabWidget>("pcGrade")->setCurrentWidget(W<QWidget>("tsItens"));
     }
     bool VaiItem(int cor, int tam) { return G().Locate(u"CODCOR;CODTAM"_s, QVariantList{cor, tam}); }
+    // The items as the load left them: an edit under way cancelled, every change undone.
+    void ComoCarregados()
+    {
+        if (G().Editing())
+            G().Cancel();
+        G().CancelUpdates();
+    }
     QModelIndex Celula(const char *campo) const
     {
         return Grade()->model()->index(Grade()->CurrentLine(), Grade()->ColumnIndex(QString::fromLatin1(campo)));
@@ -338,9 +345,7 @@ TEST_F(GradeItens, TheRulesOfEachFieldTypedIntoItsCell)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         // the item as loaded
-        if (G().Editing())
-            G().Cancel();
-        G().CancelUpdates();
+        ComoCarregados();
         ASSERT_TRUE(VaiItem(1, 11));
         PermissoesSessao.setBit(380 - 1, !c.sem380);
         TfrmProduto::AvisoUnidade = false;
@@ -503,9 +508,7 @@ TEST_F(GradeItens, EveryWriteOfAnItemPassesTheRulesOfItsField)
     MostraItens();
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        if (G().Editing())
-            G().Cancel();
-        G().CancelUpdates();
+        ComoCarregados();
         ASSERT_TRUE(VaiItem(1, 12));
         respostas.Clear();
         c.acao();
@@ -746,11 +749,8 @@ TEST_F(GradeItens, TheValuesOfANewItem)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        if (G().Active()) {
-            if (G().Editing())
-                G().Cancel();
-            G().CancelUpdates();
-        }
+        if (G().Active())
+            ComoCarregados();
         Carrega(u"1"_s);
         MostraItens();
         G().Last();

@@ -10,6 +10,7 @@
 #include "platform/widgets/dbgrid.h"
 #include "products/ljfdupro.h"
 #include "products/ljfedihtml.h"
+#include "support/teclado.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -182,18 +183,7 @@ protected:
     {
         auto *e = W<QWidget>(painel)->findChild<QLineEdit *>(QString::fromLatin1(campo));
         ASSERT_NE(e, nullptr) << campo;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar ch : texto) {
-            if (ch.unicode() < 128)
-                QTest::keyClick(e, ch.toLatin1());
-            else {
-                QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QCoreApplication::sendEvent(e, &tecla);
-            }
-        }
-        QTest::keyClick(e, Qt::Key_Tab);
+        teclado::ApagaEDigita(e, texto);
     }
     void Salva()
     {

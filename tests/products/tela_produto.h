@@ -17,6 +17,7 @@
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
+#include "support/celula_grade.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -101,6 +102,41 @@ inline void DigitaNaCelula(DBGrid *g, const QString &campo, const QString &texto
     QTest::keyClick(e, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A value given to a cell of the grid's current row as its column takes it: picked in a combo
+// column, typed into any other.
+inline void DaNaCelula(DBGrid *g, const QString &campo, const QString &valor)
+{
+    if (g->ColumnKind(g->ColumnIndex(campo)) == GridColumnKind::Combo)
+        EscolheNaCelula(g, campo, valor);
+    else
+        DigitaNaCelula(g, campo, valor);
+}
+
+// A new item of the product screen's grade, as the clerk adds it: "btInsereGrade" clicked, its
+// colour and size picked in their cells, its reference typed.
+inline void InsereItemDaGrade(QWidget *tela, DBGrid *g, int cor, int tam, const QString &refpro)
+{
+    auto *insere = tela->findChild<QAbstractButton *>(u"btInsereGrade"_s);
+    ASSERT_NE(insere, nullptr);
+    insere->click();
+    ASSERT_NO_FATAL_FAILURE(EscolheNaCelula(g, u"CODCOR"_s, QString::number(cor)));
+    ASSERT_NO_FATAL_FAILURE(EscolheNaCelula(g, u"CODTAM"_s, QString::number(tam)));
+    ASSERT_NO_FATAL_FAILURE(DigitaNaCelula(g, u"REFPRO"_s, refpro));
+}
+
+// The grade item of that colour and size clicked in the product screen's items grid, on its
+// reference; the grid's dataset then stands on it.
+inline void ClicaItemDaGrade(DBGrid *g, int cor, int tam)
+{
+    ASSERT_NE(g, nullptr);
+    const int linha = ClicaLinhaGrade(g, u"REFPRO"_s, [cor, tam](Query &q) {
+        return q.FieldByName(u"CODCOR"_s).AsInteger() == cor && q.FieldByName(u"CODTAM"_s).AsInteger() == tam;
+    });
+    ASSERT_GE(linha, 0) << cor << "/" << tam;
+    ASSERT_EQ(g->DataSet()->FieldByName(u"CODCOR"_s).AsInteger(), cor);
+    ASSERT_EQ(g->DataSet()->FieldByName(u"CODTAM"_s).AsInteger(), tam);
 }
 
 class TelaGravando : public TfrmProduto {

@@ -13,28 +13,22 @@
 #include "products/products_forms.h"
 #include "products/tela_produto.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QModelIndex>
 #include <QString>
 #include <QStringList>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const road::Pessoa kCadastro{u"CADASTRO"_s, QString(), u"141421"_s};
 
 // The new product's items: colour and size codes of grade 1 ("COR E TAMANHO"), the grade
 // reference, the barcode and the store's own code printed on its tags (the sales references).
@@ -90,92 +84,25 @@ protected:
     template <typename T>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return teclado::Em<T>(tela, nome);
     }
-    // The pages that hold the control brought to the front, as the clerk clicks their tabs.
-    void MostraPaginas(QWidget *alvo)
-    {
-        QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *w = alvo; w && w != tela; w = w->parentWidget())
-            if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                paginas.prepend({tw, w});
-        for (const auto &[tw, pagina] : paginas)
-            QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(tw->indexOf(pagina)).center());
-        QApplication::processEvents();
-    }
-    void Mostra(const char *aba) { MostraPaginas(W<QWidget>(aba)); }
-    // Text typed into an edit as a user does (accented letters one key at a time), left with Tab.
-    void Escreve(const char *nome, const QString &texto)
-    {
-        auto *e = W<QLineEdit>(nome);
-        ASSERT_NE(e, nullptr);
-        MostraPaginas(e);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar ch : texto) {
-            if (ch.unicode() < 128)
-                QTest::keyClick(e, ch.toLatin1());
-            else {
-                QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QCoreApplication::sendEvent(e, &tecla);
-            }
-        }
-        QTest::keyClick(e, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-    // The entry of the combo's list that begins with the text, picked as a click in its list
-    // does; then the focus leaves the combo.
-    void Escolhe(const char *nome, const QString &texto)
-    {
-        auto *c = W<QComboBox>(nome);
-        ASSERT_NE(c, nullptr);
-        MostraPaginas(c);
-        ASSERT_TRUE(c->isEnabled()) << nome;   // a choice a person can make
-        c->setFocus();
-        const int i = c->findText(texto, Qt::MatchStartsWith);
-        ASSERT_GE(i, 0) << nome << " " << texto.toStdString();
-        c->setCurrentIndex(i);
-        Q_EMIT c->activated(i);
-        QTest::keyClick(c, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
-    // The key pressed where the focus is on the screen.
-    void Tecla(Qt::Key tecla)
-    {
-        QWidget *foco = QApplication::focusWidget();
-        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : tela, tecla);
-        QApplication::processEvents();
-    }
+    // The clerk's keys and clicks on the screen.
+    void Mostra(const char *aba) { teclado::MostraPaginas(W<QWidget>(aba), tela); }
+    void Escreve(const char *nome, const QString &texto) { teclado::Escreve(tela, nome, texto); }
+    void Escolhe(const char *nome, const QString &texto) { teclado::Escolhe(tela, nome, texto); }
+    void Tecla(Qt::Key tecla) { teclado::Tecla(tela, tecla); }
 
     // The grade item of that colour and size clicked in the items' grid.
     void ClicaItem(int cor, int tam)
     {
         Mostra("tsItens");
-        auto *g = W<DBGrid>("gdGrade");
-        Query *q = g->DataSet();
-        int linha = -1;
-        for (int i = 0; i < g->model()->rowCount(); ++i) {
-            q->SetRecNo(i + 1);
-            if (q->FieldByName(u"CODCOR"_s).AsInteger() == cor && q->FieldByName(u"CODTAM"_s).AsInteger() == tam) {
-                linha = i;
-                break;
-            }
-        }
-        ASSERT_GE(linha, 0) << cor << "/" << tam;
-        const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"REFPRO"_s));
-        g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-        ASSERT_EQ(q->FieldByName(u"CODCOR"_s).AsInteger(), cor);
-        ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
+        produto::ClicaItemDaGrade(W<DBGrid>("gdGrade"), cor, tam);
     }
 };
 
 TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSupplier)
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
     // the clerk registers products; she neither buys nor receives
     EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
     EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());
@@ -216,16 +143,9 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
     auto *grade = W<DBGrid>("gdGrade");
     for (const Item &item : kItens) {
         SCOPED_TRACE(item.refpro.toStdString());
-        W<QAbstractButton>("btInsereGrade")->click();
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor)));
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam)));
-        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
-        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s}) {
-            if (grade->ColumnKind(grade->ColumnIndex(unidade)) == GridColumnKind::Combo)
-                produto::EscolheNaCelula(grade, unidade, u"UN"_s);
-            else
-                produto::DigitaNaCelula(grade, unidade, u"UN"_s);
-        }
+        ASSERT_NO_FATAL_FAILURE(produto::InsereItemDaGrade(tela, grade, item.cor, item.tam, item.refpro));
+        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+            produto::DaNaCelula(grade, unidade, u"UN"_s);
         // a reference that is no barcode: the notice, and the reference kept
         EXPECT_EQ(Avisos(), QStringList{u"Referência informada não é um código EAN válido."_s});
     }
@@ -397,7 +317,7 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
 // holds what the product page asks for (lists, units, taxes).
 TEST_F(CadastroDaLoja, EveryDemoProductSavesAsItStands)
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
     tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
     ASSERT_NE(tela, nullptr);
     QApplication::setActiveWindow(frmMenu);

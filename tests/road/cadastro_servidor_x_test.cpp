@@ -7,6 +7,7 @@
 #include "products/ljfcdpro.h"
 #include "products/products_forms.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 #include "support/teclado_x.h"
 
 #include <QComboBox>
@@ -53,9 +54,7 @@ protected:
     template <typename T>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return teclado::Em<T>(tela, nome);
     }
     // The tabs of the pages that hold the control clicked, outermost first (the window brought
     // to the front first when the window manager left it behind).
@@ -63,11 +62,7 @@ protected:
     {
         if (QApplication::activeWindow() != tela->window() && !teclado_x::Ativa(tela->window()))
             return false;
-        QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *w = alvo; w && w != tela; w = w->parentWidget())
-            if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                paginas.prepend({tw, w});
-        for (const auto &par : paginas) {
+        for (const auto &par : teclado::PaginasDe(alvo, tela)) {
             QTabWidget *tw = par.first;
             QWidget *pagina = par.second;
             if (tw->currentWidget() == pagina)

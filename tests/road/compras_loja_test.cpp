@@ -10,7 +10,7 @@
 // stock clerk then counts the jeans' department at "Inventário" with a collector file and
 // applies the count; the buyer makes a new order from the purchase suggestion. After each step
 // another station reads what the tables hold.
-#include "dia_de_entrega.h"
+#include "dia_de_compras.h"
 
 #include "platform/widgets/dbgrid.h"
 #include "pricing/ljfatuifc.h"
@@ -44,6 +44,7 @@
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,10 +83,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const road::Pessoa kComprador{u"COMPRADOR"_s, QString(), u"314159"_s};
-const road::Pessoa kRecebedor{u"RECEBEDOR"_s, QString(), u"271828"_s};
-const road::Pessoa kEstoquista{u"ESTOQUISTA"_s, QString(), u"161803"_s};
-
 // Order 15's stored items as "item|reference|quantity|value", by item.
 const QString kSqlItensPedido =
     u"SELECT ipe.numite || '|' || gra.refpro || '|' || to_char(ipe.qtdped, 'FM9990.##') || '|' || "
@@ -106,38 +103,16 @@ const QString kNovaReferenciaG = u"CAL200-AZ-G2"_s;
 
 } // namespace
 
-class ComprasDaLoja : public road::DiaDeEntrega {
+class ComprasDaLoja : public road::DiaDeCompras {
 protected:
-    static void SetUpTestSuite()
-    {
-        DiaDeEntrega::SetUpTestSuite();
-        RegisterStockForms();
-        RegisterProductsForms();
-        RegisterPricingForms();
-        RegisterPurchasingForms();
-        // the supplier-tax queue the demo's rows filled, worked off as its screen does
-        TfrmAtualizaIFC fila;
-        fila.ProcessaFila();
-        ASSERT_EQ(fila.Estado(), 'S');
-    }
-
     void SetUp() override
     {
-        DiaDeEntrega::SetUp();
-        TfrmPedCompra::ImprimeAoSalvar = false;
-        TfrmPedCompra::LayoutEscolhido.clear();
+        DiaDeCompras::SetUp();
         respondeDialogos = [this](QDialog &d) {
             if (d.objectName() == u"frmParcela"_s) {
-                // two instalments 30 days apart (the supplier has no terms on file), F12
+                // two instalments 30 days apart (the supplier has no terms on file)
                 parcelasSugeridas = true;
-                for (const auto &[campo, texto] : {std::pair{"QTDPAR", "2"}, std::pair{"INTDIA", "30"}}) {
-                    auto *e = d.findChild<QSpinBox *>(QLatin1String(campo));
-                    ASSERT_NE(e, nullptr) << campo;
-                    e->setFocus();
-                    e->selectAll();
-                    QTest::keyClicks(e, QLatin1String(texto));
-                }
-                QTest::keyClick(&d, Qt::Key_F12);
+                road::Parcelas(d, 2, 30);
             } else if (auto *achaPedido = qobject_cast<TfrmAchaPed *>(&d); achaPedido && aoAcharPedido) {
                 aoAcharPedido(*achaPedido);
             } else if (auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d); busca && aoBuscarPedidos) {
@@ -151,30 +126,14 @@ protected:
         Entra(pessoa);
         aoAbrirDialogo = respondeDialogos;
     }
-    void TearDown() override
-    {
-        TfrmPedCompra::ImprimeAoSalvar = false;
-        TfrmPedCompra::LayoutEscolhido.clear();
-        DiaDeEntrega::TearDown();
-    }
 
-    static void Tecla(QWidget *tela, Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-    {
-        QWidget *foco = QApplication::focusWidget();
-        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : tela, tecla, modificadores);
-        QApplication::processEvents();
-    }
     // Types into the line edit of that name and leaves it with Enter.
     static void DigitaCampo(QWidget *tela, const char *nome, const QString &texto)
     {
         auto *e = tela->findChild<QLineEdit *>(QString::fromLatin1(nome));
         ASSERT_NE(e, nullptr) << nome;
         QApplication::setActiveWindow(tela->window());
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
+        teclado::ApagaEDigita(e, texto, Qt::Key_Return);
         QApplication::processEvents();
     }
 
@@ -188,7 +147,7 @@ protected:
     // net value, the print showing the items, the totals and the instalments.
     void CompradorCompletaEImprimeOPedido()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kComprador));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kComprador));
         // the buyer does not receive goods
         EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());
         pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
@@ -218,12 +177,7 @@ protected:
         TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
         ASSERT_NE(menu, nullptr);
         menu->AtualizaMenu();
-        QAction *padrao = nullptr;
-        for (QAction *a : menu->findChildren<QAction *>())
-            if (a->objectName() == u"MenuPadrao"_s)
-                padrao = a;
-        ASSERT_NE(padrao, nullptr);
-        padrao->trigger();
+        ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuPadrao"_s));
         QApplication::processEvents();
         EXPECT_EQ(Avisos(), QStringList());
         EXPECT_FALSE(pedido->EmEdicao);
@@ -332,7 +286,7 @@ protected:
     void RecebedorRecebeParteDoPedido()
     {
         const QString antes = Valor(kSqlEstoqueEPedidos).toString();
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kRecebedor));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kRecebedor));
         EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
         recepcao = AbrePeloMenu<TfrmRecProduto>(u"MenuRecepcao"_s, u"frmRecProduto"_s);
         ASSERT_NE(recepcao, nullptr);
@@ -379,7 +333,7 @@ protected:
                 ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"NOVAREF"_s, kNovaReferenciaG));
         }
         SalvaTela(recepcao, u"road_recepcao"_s);
-        Tecla(recepcao, Qt::Key_F12);
+        teclado::Tecla(recepcao, Qt::Key_F12);
         EXPECT_EQ(Avisos(), QStringList());
         EXPECT_FALSE(recepcao->EmEdicao());
 
@@ -448,7 +402,7 @@ protected:
     {
         outra.ExecuteDirect(
             u"INSERT INTO tt_com (codfil, sequen, filfor, codfor, codser, subser, numnot, finnfe, datcmp, datope, flgest)"
-            " VALUES ('001', '      7701', '001', '   102', '1', NULL, '    77001', '1', localtimestamp(0), localtimestamp(0), 'A');"
+            " VALUES ('001', '      7701', '001', '   102', '1', NULL, '    77001', '1', date_trunc('second', localtimestamp), date_trunc('second', localtimestamp), 'A');"
             "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, vlr_cm, vlrcmg,"
             " qtd_cm, cusrep, cusfre, sitmov)"
             " SELECT '001', '      7701', row_number() OVER (ORDER BY irc.numite), irc.filmat, irc.codmat, irc.codcor,"
@@ -524,7 +478,7 @@ protected:
     // showroom and writes off one damaged G; F12 posts them.
     void EstoquistaTransfereEBaixaUmaAvaria()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kEstoquista));
         EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
         lancamento = AbrePeloMenu<TFrmLcto>(u"ProdutosLancamentoEstoque"_s, u"FrmLcto"_s);
         ASSERT_NE(lancamento, nullptr);
@@ -847,7 +801,7 @@ protected:
     // and the entries posted are the differences.
     void EstoquistaFazOInventarioDoDepartamento()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kEstoquista));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kEstoquista));
         inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
         ASSERT_NE(inventario, nullptr);
         const QStringList jeans{kNovaReferenciaG, u"CAL200-AZ-M"_s, u"CAL200-AZ-P"_s};
@@ -988,16 +942,7 @@ protected:
         SalvaTela(inventario, u"road_inventario"_s);
 
         // "Aplica (Atualiza Saldo utilizando data atual)" from the OK menu
-        respostas.Queue(mb::IDYES);
-        respostas.Queue(mb::IDNO);
-        QAction *aplica = inventario->AcaoMenu(0);
-        ASSERT_NE(aplica, nullptr);
-        EXPECT_EQ(aplica->text(), u"Aplica (Atualiza Saldo utilizando data atual)"_s);
-        aplica->trigger();
-        QApplication::processEvents();
-        EXPECT_EQ(Avisos(), (QStringList{u"Deseja aplicar este Inventário?"_s, u"Considerar os produtos não contados como zero?"_s,
-                                         u"Operação realizada com sucesso."_s}));
-        EXPECT_EQ(Valor(u"SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(sequen)).toString(), u"E"_s);
+        ASSERT_NO_FATAL_FAILURE(AplicaInventario(inventario, sequen));
         // the balances are the counts; the entries of the inventory are the differences, and the
         // movements add up to the counts
         for (const QString &r : jeans) {
@@ -1025,7 +970,7 @@ protected:
     // prints them; the order lookup finds the new order by its supplier.
     void CompradorFazUmPedidoPelaSugestao()
     {
-        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(kComprador));
+        ASSERT_NO_FATAL_FAILURE(EntraNaLoja(road::kComprador));
         pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
         ASSERT_NE(pedido, nullptr);
         TdmPedCompra &dados = pedido->Dados();
@@ -1054,36 +999,18 @@ protected:
                 return respondeDialogos(d);
             sugestaoAberta = true;
             QApplication::setActiveWindow(&d);
-            auto *comparativo = d.findChild<QComboBox *>(u"Cmbcomparativo"_s);
-            comparativo->setCurrentIndex(0);
-            Q_EMIT comparativo->activated(0);
-            d.findChild<QDateEdit *>(u"DtEstoque"_s)->setDate(QDate::currentDate().addDays(7));
-            for (const char *nome : {"luTPR1", "luTPR2"}) {
-                auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
-                t->setCurrentIndex(0);
-                Q_EMIT t->activated(0);
-            }
+            ASSERT_NO_FATAL_FAILURE(road::CriteriosSugestao(d));
             QTest::keyClick(&d, Qt::Key_F4);
             QApplication::processEvents();
             Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
             ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
-            QStringList referencias;
-            for (linhas.First(); !linhas.Eof(); linhas.Next()) {
-                referencias << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed();
-                propostos << referencias.last() + u'|' + QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
-            }
+            propostos << road::Sugestoes(linhas);
             // the stock counted and order 15 still to come cover what the jeans sell: the
             // buyer types what she buys into the rows' "Sugestão", 4 of each size
             auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
-            for (const QString &r : referencias) {
-                ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, r));
-                ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"SUGCOM"_s, u"4"_s)) << r.toStdString();
-                if (linhas.Editing())
-                    linhas.Post();
-            }
-            for (linhas.First(); !linhas.Eof(); linhas.Next())
-                sugeridos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
-                                 QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+            for (const QString &p : propostos)
+                ASSERT_NO_FATAL_FAILURE(road::DigitaSugestao(grade, linhas, p.section(u'|', 0, 0), u"4"_s));
+            sugeridos << road::Sugestoes(linhas);
             SalvaTela(&d, u"road_sugestao_compra"_s);
             respostas.Queue(mb::IDNO);   // no new search
             QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
@@ -1115,29 +1042,8 @@ protected:
         aoAbrirDialogo = [&](QDialog &d) {
             if (d.objectName() != u"FrmDescontos"_s)
                 return respondeDialogos(d);
-            QTest::mouseClick(d.findChild<QPushButton *>(u"btInclui"_s), Qt::LeftButton);
-            auto *descontos = d.findChild<DBGrid *>(u"DBGridDescontos"_s);
-            const int linha = dados.quDescon->RecNo() - 1;
-            ASSERT_TRUE(DigitaCelulaGrade(descontos, linha, u"DESCON"_s, u"5"_s))
-                << linha << " " << descontos->model()->rowCount() << " " << dados.quDescon->RecordCount() << " "
-                << int(dados.quDescon->State()) << " " << descontos->ColumnIndex(u"DESCON"_s) << " "
-                << dados.quDescon->Filtered();
-            // its kind, chosen in the cell's list
-            const QModelIndex tipo = descontos->model()->index(linha, descontos->ColumnIndex(u"TIPDES"_s));
-            ASSERT_TRUE(tipo.isValid());
-            descontos->setFocus();
-            descontos->setCurrentIndex(tipo);
-            descontos->edit(tipo);
-            auto *lista = descontos->findChild<QComboBox *>();
-            ASSERT_NE(lista, nullptr);
-            const int comercial = lista->findText(u"DESCONTO COMERCIAL"_s);
-            ASSERT_GE(comercial, 0);
-            lista->setCurrentIndex(comercial);
-            QTest::keyClick(lista, Qt::Key_Return);
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_NO_FATAL_FAILURE(road::DescontoComercial(d, *dados.quDescon, u"5"_s));
             descontoDado = true;
-            QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
         };
         ASSERT_TRUE(grade->ClickEditButton(u"VLRDES"_s));
         aoAbrirDialogo = respondeDialogos;
@@ -1171,12 +1077,7 @@ protected:
         // "Salva e Imprime" -> "Padrão"
         TRBPopupMenu *menu = pedido->PopupMenuPrincipal;
         menu->AtualizaMenu();
-        QAction *padrao = nullptr;
-        for (QAction *a : menu->findChildren<QAction *>())
-            if (a->objectName() == u"MenuPadrao"_s)
-                padrao = a;
-        ASSERT_NE(padrao, nullptr);
-        padrao->trigger();
+        ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuPadrao"_s));
         QApplication::processEvents();
         EXPECT_EQ(Avisos(), QStringList());
         EXPECT_FALSE(pedido->EmEdicao);

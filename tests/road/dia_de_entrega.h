@@ -13,12 +13,14 @@
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusegurdll.h"
+#include "logistics/ljflcvei.h"
 #include "logistics/logistics_forms.h"
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljfprinc_menus.h"
@@ -26,6 +28,8 @@
 #include "shell/ljfprinc_sessao.h"
 #include "shell/ljfrelat.h"
 #include "shell/ljinicio.h"
+#include "shipping/ljdgrpnf.h"
+#include "shipping/ljfgrpnf.h"
 #include "shipping/shipping_forms.h"
 #include "support/answerer_script.h"
 #include "support/arquivos.h"
@@ -36,8 +40,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QBitArray>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
@@ -45,6 +52,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QModelIndex>
 #include <QObject>
 #include <QPrintDialog>
 #include <QString>
@@ -70,6 +78,110 @@ inline const Pessoa kEmbalador{QStringLiteral("EMBALADOR"), QStringLiteral("0000
 inline const Pessoa kSupervisor{QStringLiteral("SUPERVISOR"), QStringLiteral("0000001004"), QStringLiteral("741596")};
 inline const Pessoa kExpedidor{QStringLiteral("EXPEDIDOR"), QStringLiteral("0000001005"), QStringLiteral("852607")};
 inline const Pessoa kGerente{QStringLiteral("GERENTE"), QString(), QStringLiteral("gestor2024")};
+inline const Pessoa kCadastro{QStringLiteral("CADASTRO"), QString(), QStringLiteral("141421")};
+inline const Pessoa kComprador{QStringLiteral("COMPRADOR"), QString(), QStringLiteral("314159")};
+inline const Pessoa kRecebedor{QStringLiteral("RECEBEDOR"), QString(), QStringLiteral("271828")};
+inline const Pessoa kEstoquista{QStringLiteral("ESTOQUISTA"), QString(), QStringLiteral("161803")};
+inline const Pessoa kPrecificador{QStringLiteral("PRECIFICADOR"), QString(), QStringLiteral("173205")};
+
+// The program that invoices DAVs invoices the DAV of branch 001 (its number as stored) into the
+// note of that number (series 1, ECF 001), for the customer, payment and value given: the note
+// and its items, the DAV's items linked to them and the DAV invoiced.
+inline QString SqlFaturaDav(const QString &numped, int nota, const QString &codcli, const QString &codpgt,
+                            const QString &valor)
+{
+    return QStringLiteral(R"SQL(
+INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
+                    filcli, codcli, filent, endent, filfat, endfat, filcob, endcob, filpgt, codpgt, codnat, ufloja,
+                    codctr, vlrnot, descon, vlrliq, flgnfe, modnot, flgext)
+VALUES ('001', '%2', '001', '1 ', '%3', 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
+        '001', '%4', '001', 1, '001', 1, '001', 1, '001', '%5', 5102, 'F', '1', %6, 0, %6, '1', '55', 'F');
+INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov, lanest,
+                    tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
+SELECT '001', '%2', ior.numite, ior.filmat, ior.codmat, ior.codcor, ior.codtam, 0, '001', '     3', '2', 'N', 'S',
+       pro.tippro, 'M', ior.qtdite, ior.qtdite * ior.vlrite, ior.vlrite, localtimestamp(0)
+  FROM tt_ior ior JOIN tt_pro pro ON pro.filmat = ior.filmat AND pro.codmat = ior.codmat
+ WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '%1';
+UPDATE tt_ior SET flgest = 'E', filive = '001', seqive = '%2', numive = numite
+ WHERE codfil = '001' AND tipped = 'O' AND numped = '%1';
+UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped = '%1';
+)SQL")
+        .arg(numped, QString::number(nota).rightJustified(10), QString::number(nota).rightJustified(6), codcli, codpgt,
+             valor);
+}
+
+// The vehicles lookup answered: every filter unticked, searched, the vehicle of that plate ticked,
+// OK.
+inline void EscolheVeiculo(QDialog &d, const QString &placa)
+{
+    auto *vei = qobject_cast<TfrmLocalizaVeiculo *>(&d);
+    ASSERT_NE(vei, nullptr) << d.objectName().toStdString();
+    for (QCheckBox *c : d.findChildren<QCheckBox *>())
+        c->setChecked(false);
+    vei->bt_PesquisarClick();
+    DBGrid *grade = d.findChild<DBGrid *>(QStringLiteral("gd_Vei"));
+    Query &q = *grade->DataSet();
+    ASSERT_TRUE(q.Locate(QStringLiteral("PLACAS"), placa));
+    const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(QStringLiteral("virtual")));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+    vei->bt_OkClick();
+}
+
+// The partners lookup answered: the partner found by the start of the name (F4) and chosen (F12).
+inline void EscolheParceiro(QDialog &d, const QString &inicioDoNome)
+{
+    auto *nome = d.findChild<QLineEdit *>(QStringLiteral("edNomeInicia"));
+    ASSERT_NE(nome, nullptr) << d.objectName().toStdString();
+    nome->setText(inicioDoNome);
+    QTest::keyClick(nome, Qt::Key_F4);
+    QTest::keyClick(d.findChild<QWidget *>(QStringLiteral("GridParceiros")), Qt::Key_F12);
+}
+
+// The "Grupo NF" dialog of the load's manifest answered: today's notes searched, the note of that
+// number ticked, OK.
+inline void EscolheNotaDoDia(QDialog &d, const QString &numnot)
+{
+    auto *grupo = qobject_cast<TfrmGrupoNf *>(&d);
+    ASSERT_NE(grupo, nullptr) << d.objectName().toStdString();
+    grupo->findChild<QCheckBox *>(QStringLiteral("ckPeriodo"))->setChecked(true);
+    grupo->findChild<QDateEdit *>(QStringLiteral("dtDe"))->setDate(QDate::currentDate());
+    grupo->findChild<QDateEdit *>(QStringLiteral("dtAte"))->setDate(QDate::currentDate());
+    grupo->Pesquisar();
+    Query &notas = *dmGrupoNf->qr_DinGrupo;
+    ASSERT_TRUE(notas.Active());
+    ASSERT_TRUE(notas.Locate(QStringLiteral("NUMNOT"), numnot));
+    grupo->AlternaMarca();
+    grupo->Confirmar();
+}
+
+// The item of that name of a menu, the last one made (a menu made again keeps its old items until
+// they are deleted); null when there is none.
+inline QAction *ItemDoMenu(QObject *menu, const QString &nome)
+{
+    QAction *item = nullptr;
+    for (QAction *a : menu->findChildren<QAction *>())
+        if (a->objectName() == nome)
+            item = a;
+    return item;
+}
+
+// The item of that name of a menu triggered, as its click does (a failure when there is none).
+inline void AcionaItemDoMenu(QObject *menu, const QString &nome)
+{
+    QAction *item = ItemDoMenu(menu, nome);
+    ASSERT_NE(item, nullptr) << nome.toStdString();
+    item->trigger();
+}
+
+// The screen's action of that name, its title checked, triggered as a click on its entry does.
+inline void AcionaAcao(QObject *tela, const QString &nome, const QString &titulo)
+{
+    auto *acao = tela->findChild<QAction *>(nome);
+    ASSERT_NE(acao, nullptr) << nome.toStdString();
+    EXPECT_EQ(acao->text(), titulo);
+    acao->trigger();
+    QApplication::processEvents();
+}
 
 class DiaDeEntrega : public ::testing::Test {
 protected:

@@ -10,7 +10,6 @@
 #include "logistics/ljdimpcar.h"
 #include "logistics/ljdlogen.h"
 #include "logistics/ljfimpcar.h"
-#include "logistics/ljflcvei.h"
 #include "logistics/ljflogen.h"
 #include "logistics/ljfmsgcon.h"
 #include "platform/widgets/dbgrid.h"
@@ -134,28 +133,10 @@ protected:
         Clica("bt_IncluiCarga");
         numeroCarga = Campo(Cargas(), "SEQUEN");
         // the vehicle ticked in the vehicles lookup
-        aoAbrirDialogo = [this](QDialog &d) {
-            auto *vei = qobject_cast<TfrmLocalizaVeiculo *>(&d);
-            ASSERT_NE(vei, nullptr) << d.objectName().toStdString();
-            for (QCheckBox *c : d.findChildren<QCheckBox *>())
-                c->setChecked(false);
-            vei->bt_PesquisarClick();
-            DBGrid *grade = d.findChild<DBGrid *>(u"gd_Vei"_s);
-            Query &q = *grade->DataSet();
-            ASSERT_TRUE(q.Locate(u"PLACAS"_s, u"EXP2B34"_s));
-            const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"virtual"_s));
-            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
-            vei->bt_OkClick();
-        };
+        aoAbrirDialogo = [](QDialog &d) { road::EscolheVeiculo(d, u"EXP2B34"_s); };
         EXPECT_TRUE(W<DBGrid>("gd_Cargas")->ClickEditButton(u"PLACAS"_s));
         // the driver chosen in the partners lookup by the start of his name
-        aoAbrirDialogo = [](QDialog &d) {
-            auto *nome = d.findChild<QLineEdit *>(u"edNomeInicia"_s);
-            ASSERT_NE(nome, nullptr) << d.objectName().toStdString();
-            nome->setText(u"CARLOS"_s);
-            QTest::keyClick(nome, Qt::Key_F4);
-            QTest::keyClick(d.findChild<QWidget *>(u"GridParceiros"_s), Qt::Key_F12);
-        };
+        aoAbrirDialogo = [](QDialog &d) { road::EscolheParceiro(d, u"CARLOS"_s); };
         EXPECT_TRUE(W<DBGrid>("gd_Cargas")->ClickEditButton(u"NOMCLI"_s));
         aoAbrirDialogo = nullptr;
         carga = Campo(Cargas(), "CARGAS").trimmed();

@@ -70,22 +70,7 @@ const QString kSqlValoresCamisetas =
 
 // The other program invoices DAV 123 into note 2003 (series 1, ECF 001): the note and its items,
 // the DAV's items linked to them and the DAV invoiced.
-const QString kSqlFaturaDav = uR"SQL(
-INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
-                    filcli, codcli, filent, endent, filfat, endfat, filcob, endcob, filpgt, codpgt, codnat, ufloja,
-                    codctr, vlrnot, descon, vlrliq, flgnfe, modnot, flgext)
-VALUES ('001', '      2003', '001', '1 ', '  2003', 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
-        '001', '   201', '001', 1, '001', 1, '001', 1, '001', '  2', 5102, 'F', '1', 284.70, 0, 284.70, '1', '55', 'F');
-INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov, lanest,
-                    tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
-SELECT '001', '      2003', ior.numite, ior.filmat, ior.codmat, ior.codcor, ior.codtam, 0, '001', '     3', '2', 'N', 'S',
-       pro.tippro, 'M', ior.qtdite, ior.qtdite * ior.vlrite, ior.vlrite, localtimestamp(0)
-  FROM tt_ior ior JOIN tt_pro pro ON pro.filmat = ior.filmat AND pro.codmat = ior.codmat
- WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '00000123';
-UPDATE tt_ior SET flgest = 'E', filive = '001', seqive = '      2003', numive = numite
- WHERE codfil = '001' AND tipped = 'O' AND numped = '00000123';
-UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped = '00000123';
-)SQL"_s;
+const QString kSqlFaturaDav = road::SqlFaturaDav(u"00000123"_s, 2003, u"   201"_s, u"  2"_s, u"284.70"_s);
 
 } // namespace
 
@@ -291,21 +276,6 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    // The NF group dialog: today's notes searched, note 2001 ticked, OK.
-    void EscolheNotaNoGrupo(QDialog &d)
-    {
-        auto *grupo = qobject_cast<TfrmGrupoNf *>(&d);
-        ASSERT_NE(grupo, nullptr) << d.objectName().toStdString();
-        grupo->findChild<QCheckBox *>(u"ckPeriodo"_s)->setChecked(true);
-        grupo->findChild<QDateEdit *>(u"dtDe"_s)->setDate(QDate::currentDate());
-        grupo->findChild<QDateEdit *>(u"dtAte"_s)->setDate(QDate::currentDate());
-        grupo->Pesquisar();
-        Query &notas = *dmGrupoNf->qr_DinGrupo;
-        ASSERT_TRUE(notas.Active()) << respostas.Texts().join(u'|').toStdString();
-        ASSERT_TRUE(notas.Locate(u"NUMNOT"_s, u"  2001"_s));
-        grupo->AlternaMarca();
-        grupo->Confirmar();
-    }
 
     QString manifesto;   // the new manifest's number
     void ExpedidorFazORomaneio()
@@ -330,7 +300,7 @@ protected:
         DigitaCelula(u"NUMECF"_s, u"001"_s);
         DigitaCelula(u"NUMNOT"_s, u"2003"_s);
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-        aoAbrirDialogo = [this](QDialog &d) { EscolheNotaNoGrupo(d); };
+        aoAbrirDialogo = [](QDialog &d) { road::EscolheNotaDoDia(d, u"  2001"_s); };
         R<QPushButton>("BtnGrupo")->click();
         aoAbrirDialogo = nullptr;
         SalvaTela(romaneio, u"road_romaneio"_s);
@@ -338,12 +308,7 @@ protected:
         // "O&K" › "Salva e Imprime" › "Padrão"
         TRBPopupMenu *menu = romaneio->MenuGravacao();
         Q_EMIT menu->aboutToShow();
-        QAction *padrao = nullptr;
-        for (QAction *a : menu->findChildren<QAction *>())
-            if (a->objectName() == u"MenuItemPadrao"_s)
-                padrao = a;
-        ASSERT_NE(padrao, nullptr);
-        padrao->trigger();
+        ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuItemPadrao"_s));
         EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
         EXPECT_FALSE(romaneio->Editando());
 

@@ -18,6 +18,7 @@
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 #include "support/screenshot.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,16 +37,12 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const road::Pessoa kPrecificador{u"PRECIFICADOR"_s, QString(), u"173205"_s};
 
 // The item whose price is formed: the T-shirt's first item in the retail table.
 const QString kCodmat = u"    1"_s;
@@ -93,32 +90,16 @@ protected:
     template <typename T>
     T *W(const char *nome) const
     {
-        T *w = tela->findChild<T *>(QString::fromLatin1(nome));
-        EXPECT_NE(w, nullptr) << nome;
-        return w;
+        return teclado::Em<T>(tela, nome);
     }
     // The tab of the page clicked, and the tabs of the pages that hold it.
-    void Mostra(const char *aba) { MostraPaginas(W<QWidget>(aba), tela); }
-    static void MostraPaginas(QWidget *alvo, QWidget *janela)
-    {
-        QList<std::pair<QTabWidget *, QWidget *>> paginas;
-        for (QWidget *w = alvo; w && w != janela; w = w->parentWidget())
-            if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-                paginas.prepend({tw, w});
-        for (const auto &[tw, pagina] : paginas)
-            QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(tw->indexOf(pagina)).center());
-        QApplication::processEvents();
-    }
+    void Mostra(const char *aba) { teclado::MostraPaginas(W<QWidget>(aba), tela); }
     // The product code typed, left with Tab.
     void DigitaCodigo(const QString &codigo)
     {
         auto *e = W<QLineEdit>("EditCodigo");
         ASSERT_NE(e, nullptr);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, codigo);
-        QTest::keyClick(e, Qt::Key_Tab);
+        teclado::ApagaEDigita(e, codigo);
         QApplication::processEvents();
     }
 
@@ -130,19 +111,10 @@ protected:
     // The listed row of that item and price table made current, as a click on it does.
     bool Linha(const QString &refpro, const QString &tabela)
     {
-        Query &q = formacao->ItensCompra();
-        DBGrid *g = Lista();
-        for (int i = 0; i < g->model()->rowCount(); ++i) {
-            q.SetRecNo(i + 1);
-            if (q.FieldByName(u"REFPRO"_s).AsString() == refpro && q.FieldByName(u"DESPRE"_s).AsString() == tabela) {
-                const QModelIndex celula = g->model()->index(i, g->ColumnIndex(u"REFPRO"_s));
-                g->setFocus();
-                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(celula).center());
-                QApplication::processEvents();
-                return q.RecNo() == i + 1;
-            }
-        }
-        return false;
+        const int linha = ClicaLinhaGrade(Lista(), u"REFPRO"_s, [&](Query &q) {
+            return q.FieldByName(u"REFPRO"_s).AsString() == refpro && q.FieldByName(u"DESPRE"_s).AsString() == tabela;
+        });
+        return linha >= 0 && formacao->ItensCompra().RecNo() == linha + 1;
     }
     // A control of the price formation, its filter page brought to the front.
     template <typename T>
@@ -150,7 +122,7 @@ protected:
     {
         T *w = formacao->findChild<T *>(QString::fromLatin1(nome));
         EXPECT_NE(w, nullptr) << nome;
-        MostraPaginas(w, formacao);
+        teclado::MostraPaginas(w, formacao);
         return w;
     }
     // A check box or radio button clicked on its box, as the mouse does.
@@ -179,7 +151,7 @@ protected:
 
 TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgramsIt)
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kPrecificador));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kPrecificador));
     // the clerk prices products; she neither buys nor receives
     EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
     EXPECT_FALSE(ItemMenu(u"MenuRecepcao"_s)->isEnabled());
@@ -259,11 +231,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
 
     // ---- "Programar (% Lucro)": the price is programmed with the profit it was formed from,
     // and the screen is cleared for the next search
-    auto *programar = formacao->findChild<QAction *>(u"ProgramarLucro1"_s);
-    ASSERT_NE(programar, nullptr);
-    EXPECT_EQ(programar->text(), u"Programar (% Lucro)"_s);
-    programar->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(road::AcionaAcao(formacao, u"ProgramarLucro1"_s, u"Programar (% Lucro)"_s));
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(itens.Active());
 
@@ -407,7 +375,7 @@ TEST_F(FormacaoDePrecoDaLoja, TheClerkFormsTheShirtsPriceFromTheProfitAndProgram
     QApplication::processEvents();
     auto *alteracoesPreco = historico->findChild<DBGrid *>(u"GrdTLPre"_s);
     ASSERT_NE(alteracoesPreco, nullptr);
-    MostraPaginas(alteracoesPreco, historico);
+    teclado::MostraPaginas(alteracoesPreco, historico);
     ASSERT_TRUE(alteracoesPreco->isVisible());
     QStringList naTela;
     for (int i = 0; i < alteracoesPreco->model()->rowCount(); ++i) {

@@ -16,21 +16,7 @@ void ClicaItem(TfrmProduto *tela, int cor, int tam)
     DBGrid *g = tela->findChild<DBGrid *>(u"gdGrade"_s);
     ASSERT_NE(g, nullptr);
     MostraPaginas(g, tela);
-    Query *q = g->DataSet();
-    int linha = -1;
-    for (int i = 0; i < g->model()->rowCount(); ++i) {
-        q->SetRecNo(i + 1);
-        if (q->FieldByName(u"CODCOR"_s).AsInteger() == cor && q->FieldByName(u"CODTAM"_s).AsInteger() == tam) {
-            linha = i;
-            break;
-        }
-    }
-    ASSERT_GE(linha, 0) << cor << "/" << tam;
-    const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"REFPRO"_s));
-    g->setFocus();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(i).center());
-    ASSERT_EQ(q->FieldByName(u"CODCOR"_s).AsInteger(), cor);
-    ASSERT_EQ(q->FieldByName(u"CODTAM"_s).AsInteger(), tam);
+    produto::ClicaItemDaGrade(g, cor, tam);
 }
 
 } // namespace
@@ -42,7 +28,7 @@ void ClicaItem(TfrmProduto *tela, int cor, int tam)
 // list as typed.
 void DiaDaLoja::CadastroRegistraOProduto()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kCadastro));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
     auto *tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
     ASSERT_NE(tela, nullptr);
     QApplication::setActiveWindow(frmMenu);
@@ -78,18 +64,11 @@ void DiaDaLoja::CadastroRegistraOProduto()
     auto *grade = Em<DBGrid>(tela, "gdGrade");
     for (const Item &item : kItens) {
         SCOPED_TRACE(item.refpro.toStdString());
-        Em<QAbstractButton>(tela, "btInsereGrade")->click();
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODCOR"_s, QString::number(item.cor)));
-        ASSERT_NO_FATAL_FAILURE(produto::EscolheNaCelula(grade, u"CODTAM"_s, QString::number(item.tam)));
-        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"REFPRO"_s, item.refpro));
+        ASSERT_NO_FATAL_FAILURE(produto::InsereItemDaGrade(tela, grade, item.cor, item.tam, item.refpro));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PRECOM"_s, u"58"_s));
         ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PESBRU"_s, u"0,45"_s));
-        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s}) {
-            if (grade->ColumnKind(grade->ColumnIndex(unidade)) == GridColumnKind::Combo)
-                produto::EscolheNaCelula(grade, unidade, u"UN"_s);
-            else
-                produto::DigitaNaCelula(grade, unidade, u"UN"_s);
-        }
+        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+            produto::DaNaCelula(grade, unidade, u"UN"_s);
         EXPECT_EQ(Avisos(), QStringList{u"Referência informada não é um código EAN válido."_s});
     }
     ASSERT_EQ(grade->DataSet()->RecordCount(), 4);

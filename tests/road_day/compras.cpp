@@ -8,12 +8,9 @@
 #include "purchasing/ljfsgcom.h"
 #include "support/screenshot.h"
 
-#include <QDate>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLocale>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QToolButton>
 #include <cmath>
 
@@ -34,19 +31,6 @@ QString DoPedido(const char *alias, const QString &numero)
 // The instalments of the order as "number|value", by number.
 const QString kSqlParcelas = u"SELECT trim(c.numpar) || '|' || to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE %1"
                              " ORDER BY c.numpar"_s;
-
-// The instalment dialog answered: three instalments 30 days apart, F12.
-void TresParcelas(QDialog &d)
-{
-    for (const auto &[campo, texto] : {std::pair{"QTDPAR", "3"}, std::pair{"INTDIA", "30"}}) {
-        auto *e = d.findChild<QSpinBox *>(QLatin1String(campo));
-        ASSERT_NE(e, nullptr) << campo;
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClicks(e, QLatin1String(texto));
-    }
-    QTest::keyClick(&d, Qt::Key_F12);
-}
 
 // A button of a page of the order screen clicked, its pages brought to the front.
 void ClicaNaPagina(QWidget *tela, const char *nome)
@@ -70,7 +54,7 @@ void ClicaNaPagina(QWidget *tela, const char *nome)
 // to the net value.
 void DiaDaLoja::CompradorPedePelaSugestao()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kComprador));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
     auto *pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
     ASSERT_NE(pedido, nullptr);
     TdmPedCompra &dados = pedido->Dados();
@@ -98,33 +82,17 @@ void DiaDaLoja::CompradorPedePelaSugestao()
         auto *sugestao = qobject_cast<TFrmsugcom *>(&d);
         ASSERT_NE(sugestao, nullptr) << d.objectName().toStdString();
         QApplication::setActiveWindow(&d);
-        auto *comparativo = d.findChild<QComboBox *>(u"Cmbcomparativo"_s);
-        comparativo->setCurrentIndex(0);
-        Q_EMIT comparativo->activated(0);
-        d.findChild<QDateEdit *>(u"DtEstoque"_s)->setDate(QDate::currentDate().addDays(7));
-        for (const char *nome : {"luTPR1", "luTPR2"}) {
-            auto *t = d.findChild<QComboBox *>(QLatin1String(nome));
-            t->setCurrentIndex(0);
-            Q_EMIT t->activated(0);
-        }
+        ASSERT_NO_FATAL_FAILURE(road::CriteriosSugestao(d));
         Escreve(&d, "edProdutoInicia", u"CALÇA JOGGER"_s);
         QTest::keyClick(&d, Qt::Key_F4);
         QApplication::processEvents();
         Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
         ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
-        for (linhas.First(); !linhas.Eof(); linhas.Next())
-            propostos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
-                             QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+        propostos << road::Sugestoes(linhas);
         auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
-        for (auto i = kPedidos.cbegin(); i != kPedidos.cend(); ++i) {
-            ASSERT_TRUE(linhas.Locate(u"REFPRO"_s, i.key())) << i.key().toStdString();
-            ASSERT_TRUE(DigitaCelulaGrade(grade, grade->CurrentLine(), u"SUGCOM"_s, i.value())) << i.key().toStdString();
-            if (linhas.Editing())
-                linhas.Post();
-        }
-        for (linhas.First(); !linhas.Eof(); linhas.Next())
-            sugeridos << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
-                             QString::number(linhas.FieldByName(u"SUGCOM"_s).AsFloat());
+        for (auto i = kPedidos.cbegin(); i != kPedidos.cend(); ++i)
+            ASSERT_NO_FATAL_FAILURE(road::DigitaSugestao(grade, linhas, i.key(), i.value()));
+        sugeridos << road::Sugestoes(linhas);
         SalvaTela(&d, u"dia_sugestao_compra"_s);
         respostas.Queue(mb::IDNO);   // no new search
         QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
@@ -162,25 +130,8 @@ void DiaDaLoja::CompradorPedePelaSugestao()
     bool descontoDado = false;
     aoAbrirDialogo = [&](QDialog &d) {
         ASSERT_EQ(d.objectName(), u"FrmDescontos"_s);
-        QTest::mouseClick(d.findChild<QPushButton *>(u"btInclui"_s), Qt::LeftButton);
-        auto *descontos = d.findChild<DBGrid *>(u"DBGridDescontos"_s);
-        const int linha = dados.quDescon->RecNo() - 1;
-        ASSERT_TRUE(DigitaCelulaGrade(descontos, linha, u"DESCON"_s, u"5"_s));
-        const QModelIndex tipo = descontos->model()->index(linha, descontos->ColumnIndex(u"TIPDES"_s));
-        ASSERT_TRUE(tipo.isValid());
-        descontos->setFocus();
-        descontos->setCurrentIndex(tipo);
-        descontos->edit(tipo);
-        auto *lista = descontos->findChild<QComboBox *>();
-        ASSERT_NE(lista, nullptr);
-        const int comercial = lista->findText(u"DESCONTO COMERCIAL"_s);
-        ASSERT_GE(comercial, 0);
-        lista->setCurrentIndex(comercial);
-        QTest::keyClick(lista, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_NO_FATAL_FAILURE(road::DescontoComercial(d, *dados.quDescon, u"5"_s));
         descontoDado = true;
-        QTest::mouseClick(d.findChild<QPushButton *>(u"btOk"_s), Qt::LeftButton);
     };
     ASSERT_TRUE(grade->ClickEditButton(u"VLRDES"_s));
     aoAbrirDialogo = nullptr;
@@ -194,7 +145,7 @@ void DiaDaLoja::CompradorPedePelaSugestao()
     aoAbrirDialogo = [&](QDialog &d) {
         ASSERT_EQ(d.objectName(), u"frmParcela"_s);
         parcelado = true;
-        TresParcelas(d);
+        road::Parcelas(d, 3, 30);
     };
     ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btSugereCondicao"));
     aoAbrirDialogo = nullptr;

@@ -1,40 +1,11 @@
 #include "dia_da_loja.h"
 
-#include "pricing/ljfatuifc.h"
-#include "pricing/pricing_forms.h"
-#include "products/products_forms.h"
-#include "purchasing/ljfcdped.h"
-#include "purchasing/purchasing_forms.h"
-#include "stock/stock_forms.h"
-
 namespace diadaloja {
 
 void DiaDaLoja::SetUpTestSuite()
 {
-    DiaDeEntrega::SetUpTestSuite();
-    RegisterStockForms();
-    RegisterProductsForms();
-    RegisterPricingForms();
-    RegisterPurchasingForms();
-    // the supplier-tax queue the demo's rows filled, worked off as its screen does
-    TfrmAtualizaIFC fila;
-    fila.ProcessaFila();
-    ASSERT_EQ(fila.Estado(), 'S');
+    DiaDeCompras::SetUpTestSuite();
     dia = Dia();
-}
-
-void DiaDaLoja::SetUp()
-{
-    DiaDeEntrega::SetUp();
-    TfrmPedCompra::ImprimeAoSalvar = false;
-    TfrmPedCompra::LayoutEscolhido.clear();
-}
-
-void DiaDaLoja::TearDown()
-{
-    TfrmPedCompra::ImprimeAoSalvar = false;
-    TfrmPedCompra::LayoutEscolhido.clear();
-    DiaDeEntrega::TearDown();
 }
 
 QString DiaDaLoja::DoItem(const QString &alias, const QString &refpro) const

@@ -11,38 +11,27 @@
 // its menu item; after each step another station reads the tables, and at the end the balances
 // are what a full rebuild of them gives.
 #pragma once
-#include "road/dia_de_entrega.h"
+#include "road/dia_de_compras.h"
 
 #include "platform/widgets/dbgrid.h"
 #include "support/celula_grade.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
-#include <utility>
 
 namespace diadaloja {
 
 using namespace Qt::StringLiterals;
-
-// The people of the day who are not on the shipping floor.
-inline const road::Pessoa kCadastro{u"CADASTRO"_s, QString(), u"141421"_s};
-inline const road::Pessoa kComprador{u"COMPRADOR"_s, QString(), u"314159"_s};
-inline const road::Pessoa kRecebedor{u"RECEBEDOR"_s, QString(), u"271828"_s};
-inline const road::Pessoa kEstoquista{u"ESTOQUISTA"_s, QString(), u"161803"_s};
-inline const road::Pessoa kPrecificador{u"PRECIFICADOR"_s, QString(), u"173205"_s};
 
 // The new product's items: colour and size of grade 1 ("COR E TAMANHO"), the grade reference,
 // its barcode and the supplier's reference.
@@ -68,76 +57,16 @@ struct Dia {
     QString carga;        // the load of the distribution, then its manifest (10 places)
 };
 
-// ---- typing, as a person does
+// Typing, as a person does.
+using teclado::Em;
+using teclado::Escolhe;
+using teclado::Escreve;
+using teclado::MostraPaginas;
+using teclado::Tecla;
 
-// The pages that hold the control brought to the front, as their tabs are clicked.
-inline void MostraPaginas(QWidget *alvo, QWidget *janela)
-{
-    QList<std::pair<QTabWidget *, QWidget *>> paginas;
-    for (QWidget *w = alvo; w && w != janela; w = w->parentWidget())
-        if (auto *tw = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
-            paginas.prepend({tw, w});
-    for (const auto &[tw, pagina] : paginas)
-        QTest::mouseClick(tw->tabBar(), Qt::LeftButton, {}, tw->tabBar()->tabRect(tw->indexOf(pagina)).center());
-    QApplication::processEvents();
-}
-template <typename T>
-T *Em(QWidget *janela, const char *nome)
-{
-    T *w = janela->findChild<T *>(QString::fromLatin1(nome));
-    EXPECT_NE(w, nullptr) << nome;
-    return w;
-}
-// Text typed into an edit (accented letters one key at a time), left with the key given.
-inline void Escreve(QWidget *janela, const char *nome, const QString &texto, Qt::Key saida = Qt::Key_Tab)
-{
-    auto *e = Em<QLineEdit>(janela, nome);
-    ASSERT_NE(e, nullptr);
-    MostraPaginas(e, janela);
-    QApplication::setActiveWindow(janela->window());
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    for (const QChar ch : texto) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(e, ch.toLatin1());
-        else {
-            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(e, &tecla);
-        }
-    }
-    QTest::keyClick(e, saida);
-    QApplication::processEvents();
-}
-// The entry of the combo's list that begins with the text, picked as a click in its list
-// does; then the focus leaves the combo.
-inline void Escolhe(QWidget *janela, const char *nome, const QString &texto)
-{
-    auto *c = Em<QComboBox>(janela, nome);
-    ASSERT_NE(c, nullptr);
-    MostraPaginas(c, janela);
-    ASSERT_TRUE(c->isEnabled()) << nome;   // a choice a person can make
-    c->setFocus();
-    const int i = c->findText(texto, Qt::MatchStartsWith);
-    ASSERT_GE(i, 0) << nome << " " << texto.toStdString();
-    c->setCurrentIndex(i);
-    Q_EMIT c->activated(i);
-    QTest::keyClick(c, Qt::Key_Tab);
-    QApplication::processEvents();
-}
-// The key pressed where the focus is on the window.
-inline void Tecla(QWidget *janela, Qt::Key tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
-{
-    QWidget *foco = QApplication::focusWidget();
-    QTest::keyClick(foco && janela->isAncestorOf(foco) ? foco : janela, tecla, modificadores);
-    QApplication::processEvents();
-}
-
-class DiaDaLoja : public road::DiaDeEntrega {
+class DiaDaLoja : public road::DiaDeCompras {
 protected:
     static void SetUpTestSuite();
-    void SetUp() override;
-    void TearDown() override;
 
     // ---- the steps of the day, in order
     void CadastroRegistraOProduto();

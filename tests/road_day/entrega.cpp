@@ -3,7 +3,6 @@
 #include "dia_da_loja.h"
 
 #include "logistics/ljdlogen.h"
-#include "logistics/ljflcvei.h"
 #include "logistics/ljflogen.h"
 #include "logistics/ljfmsgcon.h"
 #include "shell/ljfckaut.h"
@@ -86,27 +85,9 @@ void DiaDaLoja::ExpedidorDistribuiACarga()
     ASSERT_FALSE(tela->ModoSemCarga());
     Em<QAbstractButton>(tela, "bt_IncluiCarga")->click();
     dia.carga = Campo(cargas, "SEQUEN");
-    aoAbrirDialogo = [](QDialog &d) {
-        auto *vei = qobject_cast<TfrmLocalizaVeiculo *>(&d);
-        ASSERT_NE(vei, nullptr) << d.objectName().toStdString();
-        for (QCheckBox *c : d.findChildren<QCheckBox *>())
-            c->setChecked(false);
-        vei->bt_PesquisarClick();
-        DBGrid *grade = d.findChild<DBGrid *>(u"gd_Vei"_s);
-        Query &q = *grade->DataSet();
-        ASSERT_TRUE(q.Locate(u"PLACAS"_s, u"EXP2B34"_s));
-        const QModelIndex celula = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(u"virtual"_s));
-        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
-        vei->bt_OkClick();
-    };
+    aoAbrirDialogo = [](QDialog &d) { road::EscolheVeiculo(d, u"EXP2B34"_s); };
     EXPECT_TRUE(Em<DBGrid>(tela, "gd_Cargas")->ClickEditButton(u"PLACAS"_s));
-    aoAbrirDialogo = [](QDialog &d) {
-        auto *nome = d.findChild<QLineEdit *>(u"edNomeInicia"_s);
-        ASSERT_NE(nome, nullptr) << d.objectName().toStdString();
-        nome->setText(u"CARLOS"_s);
-        QTest::keyClick(nome, Qt::Key_F4);
-        QTest::keyClick(d.findChild<QWidget *>(u"GridParceiros"_s), Qt::Key_F12);
-    };
+    aoAbrirDialogo = [](QDialog &d) { road::EscolheParceiro(d, u"CARLOS"_s); };
     EXPECT_TRUE(Em<DBGrid>(tela, "gd_Cargas")->ClickEditButton(u"NOMCLI"_s));
     aoAbrirDialogo = nullptr;
     const QString carga = Campo(cargas, "CARGAS").trimmed();
@@ -150,22 +131,7 @@ void DiaDaLoja::ExpedidorDistribuiACarga()
 // out of the stock and the DAV's reservation ends.
 void DiaDaLoja::DavFaturado()
 {
-    outra.ExecuteDirect(uR"SQL(
-INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
-                    filcli, codcli, filent, endent, filfat, endfat, filcob, endcob, filpgt, codpgt, codnat, ufloja,
-                    codctr, vlrnot, descon, vlrliq, flgnfe, modnot, flgext)
-VALUES ('001', '      2202', '001', '1 ', '  2202', 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
-        '001', '   208', '001', 1, '001', 1, '001', 1, '001', '  1', 5102, 'F', '1', 389.70, 0, 389.70, '1', '55', 'F');
-INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov, lanest,
-                    tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
-SELECT '001', '      2202', ior.numite, ior.filmat, ior.codmat, ior.codcor, ior.codtam, 0, '001', '     3', '2', 'N', 'S',
-       pro.tippro, 'M', ior.qtdite, ior.qtdite * ior.vlrite, ior.vlrite, localtimestamp(0)
-  FROM tt_ior ior JOIN tt_pro pro ON pro.filmat = ior.filmat AND pro.codmat = ior.codmat
- WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '00000128';
-UPDATE tt_ior SET flgest = 'E', filive = '001', seqive = '      2202', numive = numite
- WHERE codfil = '001' AND tipped = 'O' AND numped = '00000128';
-UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped = '00000128';
-)SQL"_s);
+    outra.ExecuteDirect(road::SqlFaturaDav(u"00000128"_s, 2202, u"   208"_s, u"  1"_s, u"389.70"_s));
     dia.nota = u"      2202"_s;
     EXPECT_EQ(Saldos(), (QStringList{u"JOG900-AZ-M|0|3|0"_s, u"JOG900-PT-G|0|4|0"_s, u"JOG900-PT-M|0|5|0"_s,
                                      dia.novaReferencia + u"|0|3|0"_s}));
@@ -200,18 +166,8 @@ void DiaDaLoja::ExpedidorFazORomaneio()
     // the note through "Grupo NF": today's notes searched, note 2202 ticked, OK
     bool escolhida = false;
     aoAbrirDialogo = [&escolhida](QDialog &d) {
-        auto *grupo = qobject_cast<TfrmGrupoNf *>(&d);
-        ASSERT_NE(grupo, nullptr) << d.objectName().toStdString();
-        grupo->findChild<QCheckBox *>(u"ckPeriodo"_s)->setChecked(true);
-        grupo->findChild<QDateEdit *>(u"dtDe"_s)->setDate(QDate::currentDate());
-        grupo->findChild<QDateEdit *>(u"dtAte"_s)->setDate(QDate::currentDate());
-        grupo->Pesquisar();
-        Query &notas = *dmGrupoNf->qr_DinGrupo;
-        ASSERT_TRUE(notas.Active());
-        ASSERT_TRUE(notas.Locate(u"NUMNOT"_s, u"  2202"_s));
-        grupo->AlternaMarca();
+        ASSERT_NO_FATAL_FAILURE(road::EscolheNotaDoDia(d, u"  2202"_s));
         escolhida = true;
-        grupo->Confirmar();
     };
     Em<QPushButton>(romaneio, "BtnGrupo")->click();
     aoAbrirDialogo = nullptr;
@@ -222,12 +178,7 @@ void DiaDaLoja::ExpedidorFazORomaneio()
     // "O&K" › "Salva e Imprime" › "Padrão"
     TRBPopupMenu *menu = romaneio->MenuGravacao();
     Q_EMIT menu->aboutToShow();
-    QAction *padrao = nullptr;
-    for (QAction *a : menu->findChildren<QAction *>())
-        if (a->objectName() == u"MenuItemPadrao"_s)
-            padrao = a;
-    ASSERT_NE(padrao, nullptr);
-    padrao->trigger();
+    ASSERT_NO_FATAL_FAILURE(road::AcionaItemDoMenu(menu, u"MenuItemPadrao"_s));
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(romaneio->Editando());
     EXPECT_EQ(Valor(u"SELECT flgest || '|' || placas || '|' || filmot || trim(codmot) || tipmot || '|' || vlrfre::float8"

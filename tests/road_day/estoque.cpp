@@ -32,7 +32,7 @@ QString SqlItensInventario(const QString &sequen)
 // today's date: the balances are the counts, and the inventory's entry is the difference.
 void DiaDaLoja::EstoquistaContaOProduto()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kEstoquista));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kEstoquista));
     auto *inventario = AbrePeloMenu<TfrmInventario>(u"ProdutoInventario"_s, u"frmInventario"_s);
     ASSERT_NE(inventario, nullptr);
     const QString azulG = dia.novaReferencia;
@@ -104,17 +104,7 @@ void DiaDaLoja::EstoquistaContaOProduto()
     }
     Escreve(inventario, "edNumero", dia.inventario.trimmed());
     ASSERT_TRUE(inventario->EmEdicao()) << Avisos().join(u'|').toStdString();
-    respostas.Queue(mb::IDYES);
-    respostas.Queue(mb::IDNO);
-    QAction *aplica = inventario->AcaoMenu(0);
-    ASSERT_NE(aplica, nullptr);
-    EXPECT_EQ(aplica->text(), u"Aplica (Atualiza Saldo utilizando data atual)"_s);
-    aplica->trigger();
-    QApplication::processEvents();
-    EXPECT_EQ(Avisos(), (QStringList{u"Deseja aplicar este Inventário?"_s, u"Considerar os produtos não contados como zero?"_s,
-                                     u"Operação realizada com sucesso."_s}));
-    EXPECT_EQ(Valor(u"SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'"_s.arg(dia.inventario)).toString(),
-              u"E"_s);
+    ASSERT_NO_FATAL_FAILURE(AplicaInventario(inventario, dia.inventario));
     // the balances are the counts; the inventory's entries the differences
     esperados.clear();
     for (auto i = contados.cbegin(); i != contados.cend(); ++i)

@@ -17,19 +17,10 @@ namespace {
 // The listed row of that item and price table made current, as a click on it does.
 bool Linha(TfrmFmcPre *formacao, const QString &refpro, const QString &tabela)
 {
-    Query &q = formacao->ItensCompra();
-    DBGrid *g = formacao->findChild<DBGrid *>(u"grdItens"_s);
-    for (int i = 0; i < g->model()->rowCount(); ++i) {
-        q.SetRecNo(i + 1);
-        if (q.FieldByName(u"REFPRO"_s).AsString() == refpro && q.FieldByName(u"DESPRE"_s).AsString() == tabela) {
-            const QModelIndex celula = g->model()->index(i, g->ColumnIndex(u"REFPRO"_s));
-            g->setFocus();
-            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(celula).center());
-            QApplication::processEvents();
-            return q.RecNo() == i + 1;
-        }
-    }
-    return false;
+    const int linha = ClicaLinhaGrade(formacao->findChild<DBGrid *>(u"grdItens"_s), u"REFPRO"_s, [&](Query &q) {
+        return q.FieldByName(u"REFPRO"_s).AsString() == refpro && q.FieldByName(u"DESPRE"_s).AsString() == tabela;
+    });
+    return linha >= 0 && formacao->ItensCompra().RecNo() == linha + 1;
 }
 
 // A check box or radio button clicked on its box, its page brought to the front.
@@ -59,7 +50,7 @@ const QString kSqlProgramados =
 // today, and the retail price rows keeping their price and holding the profit.
 void DiaDaLoja::PrecificadorFormaEProgramaOPreco()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(kPrecificador));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kPrecificador));
     aoAbrirDialogo = [](QDialog &d) {
         // the supplier taxes queued by the day's changes are worked off as the price formation
         // opens; the window closes itself when done
@@ -118,11 +109,7 @@ void DiaDaLoja::PrecificadorFormaEProgramaOPreco()
     EXPECT_EQ(Avisos(), QStringList());
     SalvaTela(formacao->parentWidget(), u"dia_formacao_preco"_s);
 
-    auto *programar = formacao->findChild<QAction *>(u"ProgramarLucro1"_s);
-    ASSERT_NE(programar, nullptr);
-    EXPECT_EQ(programar->text(), u"Programar (% Lucro)"_s);
-    programar->trigger();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(road::AcionaAcao(formacao, u"ProgramarLucro1"_s, u"Programar (% Lucro)"_s));
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(itens.Active());
     EXPECT_EQ(Linhas(kSqlProgramados.arg(dia.codmat)), esperados);

@@ -64,7 +64,7 @@ int LinhaDoItem(Query &itens, int cor, int tam)
 void DiaDaLoja::RecebedorRecebeOPedido()
 {
     const QString antes = Valor(kSqlEstoqueEPedidos).toString();
-    ASSERT_NO_FATAL_FAILURE(Entra(kRecebedor));
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kRecebedor));
     auto *recepcao = AbrePeloMenu<TfrmRecProduto>(u"MenuRecepcao"_s, u"frmRecProduto"_s);
     ASSERT_NE(recepcao, nullptr);
     ASSERT_NO_FATAL_FAILURE(DigitaChave(recepcao));
@@ -149,12 +149,13 @@ void DiaDaLoja::RecebedorCorrigeUmaContagem()
 // The program that books supplier invoices books invoice 77501 as a purchase, with the counts of
 // the receipt at the order's unit values, the order's items as delivered by it, and the
 // purchase's price-formation work rows (the taxes and expenses of a sale as the demo's work
-// rows carry them).
+// rows carry them). Stamped with the second it is in, as the program's clock stamps: a stamp
+// rounded up could fall after the inventory applied within that second.
 void DiaDaLoja::NotaDoFornecedorLancada()
 {
     outra.ExecuteDirect(
         u"INSERT INTO tt_com (codfil, sequen, filfor, codfor, codser, subser, numnot, finnfe, datcmp, datope, flgest)"
-        " VALUES ('001', '      7751', '001', '   102', '1', NULL, '    77501', '1', localtimestamp(0), localtimestamp(0), 'A');"
+        " VALUES ('001', '      7751', '001', '   102', '1', NULL, '    77501', '1', date_trunc('second', localtimestamp), date_trunc('second', localtimestamp), 'A');"
         "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, vlr_cm, vlrcmg,"
         " qtd_cm, cusrep, cusfre, sitmov)"
         " SELECT '001', '      7751', row_number() OVER (ORDER BY irc.numite), irc.filmat, irc.codmat, irc.codcor,"

@@ -196,13 +196,8 @@ TEST_F(FechamentoSeparacaoTest, ThePartialPickingLocksItsBalancesInKeyOrderBefor
         // when it waited
         QString esperou;
         while (!terminou && esperou.isEmpty()) {
-            Query q(&c);
-            q.SQL().SetText(u"SELECT EXISTS (SELECT 1 FROM pg_locks WHERE pid = :p::int AND relation = 'tt_ior'::regclass"
-                            u" AND mode = 'RowExclusiveLock') FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
-            q.ParamByName(u"p"_s).SetValue(pid);
-            q.Open();
-            if (!q.IsEmpty())
-                esperou = q.Fields(0).AsBoolean() ? u"esperou dividindo"_s : u"esperou antes de dividir"_s;
+            if (const std::optional<bool> dividindo = testdb::waitingAfterWritingTo(c, pid, u"tt_ior"_s))
+                esperou = *dividindo ? u"esperou dividindo"_s : u"esperou antes de dividir"_s;
         }
         c.Rollback();
         return esperou;

@@ -1,6 +1,8 @@
-// Typing into a cell of a data grid as a user does: the cell made current, its editor opened,
-// the old text erased, the new one typed (a '.' becomes the decimal separator) and Enter.
+// A data grid as a user works it: typing into a cell (the cell made current, its editor opened,
+// the old text erased, the new one typed, a '.' becoming the decimal separator, and Enter), and a
+// row clicked.
 #pragma once
+#include "platform/data/query.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
@@ -10,6 +12,7 @@
 #include <QModelIndex>
 #include <QString>
 #include <QTest>
+#include <functional>
 
 // False when the grid has no such cell or no text editor opened on it.
 inline bool DigitaCelulaGrade(DBGrid *grade, int linha, const QString &campo, const QString &texto)
@@ -32,4 +35,22 @@ inline bool DigitaCelulaGrade(DBGrid *grade, int linha, const QString &campo, co
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;
+}
+
+// The first row of the grid whose record meets the condition clicked in the field's cell, as a
+// user clicks it (the grid's dataset then stands on that row); its line, or -1 when no row does.
+inline int ClicaLinhaGrade(DBGrid *grade, const QString &campo, const std::function<bool(Query &)> &condicao)
+{
+    Query *q = grade->DataSet();
+    for (int i = 0; i < grade->model()->rowCount(); ++i) {
+        q->SetRecNo(i + 1);
+        if (!condicao(*q))
+            continue;
+        const QModelIndex celula = grade->model()->index(i, grade->ColumnIndex(campo));
+        grade->setFocus();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+        QCoreApplication::processEvents();
+        return i;
+    }
+    return -1;
 }

@@ -213,6 +213,29 @@ PreparedRuns::Use PreparedRuns::Since(const QString &like) const
     return use;
 }
 
+bool waitingForLock(Connection &watcher, int pid)
+{
+    Query q(&watcher);
+    q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"));
+    q.ParamByName(QStringLiteral("p")).SetValue(pid);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
+}
+
+std::optional<bool> waitingAfterWritingTo(Connection &watcher, int pid, const QString &table)
+{
+    Query q(&watcher);
+    q.SQL().SetText(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks WHERE pid = :p::int AND relation = "
+                                   "CAST(:t AS regclass) AND mode = 'RowExclusiveLock') FROM pg_locks"
+                                   " WHERE pid = :p::int AND NOT granted"));
+    q.ParamByName(QStringLiteral("p")).SetValue(pid);
+    q.ParamByName(QStringLiteral("t")).SetValue(table);
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    return q.Fields(0).AsBoolean();
+}
+
 std::unique_ptr<QLockFile> lockClusterRoles()
 {
     auto trava = std::make_unique<QLockFile>(cluster().socketDir + QStringLiteral("/papeis.lock"));

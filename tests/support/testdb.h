@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace testdb {
 
@@ -62,6 +63,14 @@ void superuserExec(const QString &database, const QString &sql);
 // two sessions changing one role's password at once fail ("tuple concurrently updated"), so the
 // suites that install the demo on the shared cluster take turns.
 std::unique_ptr<QLockFile> lockClusterRoles();
+
+// Whether the server process of that id waits for a lock now, as another session (the watcher)
+// reads pg_locks.
+bool waitingForLock(Connection &watcher, int pid);
+// For the server process of that id waiting for a lock now: whether it holds the lock a write
+// on the table takes (it had begun writing there before it waited); nothing when it does not
+// wait.
+std::optional<bool> waitingAfterWritingTo(Connection &watcher, int pid, const QString &table);
 
 // The prepared statements a session ran from now on, among those whose text matches a LIKE
 // pattern: how many statements and how many runs. The session's datasets share a statement

@@ -170,37 +170,65 @@ LANGUAGE sql STABLE AS $$
          END
 $$;
 
+-- PROCESSA_ENCOMENDAS: run after waiting customer-order lines of DAV items were split between
+-- purchase-order items and new waiting rows (the arrays side by side name the DAV items, each
+-- once or more). For each DAV item, in the order of its key, it checks that its lines that are
+-- not cancelled still add up to no more than its quantity (a split may move quantity between
+-- rows, never create it); then every one of them is marked changed (atu_em) by one statement.
+-- The DAV items are locked in the order of their key. Raises for the first, in that order,
+-- that does not exist or whose lines exceed it.
+CREATE OR REPLACE FUNCTION processa_encomendas(p_filped text[], p_tipped text[], p_numped text[],
+                                               p_numite numeric[])
+RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  v record;
+BEGIN
+  FOR v IN
+    WITH k AS (
+           SELECT DISTINCT ON (k.filped::bpchar, k.tipped::bpchar, k.numped::bpchar, k.numite::integer)
+                  k.filped, k.tipped, k.numped, k.numite
+             FROM unnest(p_filped, p_tipped, p_numped, p_numite) AS k(filped, tipped, numped, numite)
+            ORDER BY k.filped::bpchar, k.tipped::bpchar, k.numped::bpchar, k.numite::integer),
+         travados AS MATERIALIZED (
+           SELECT ior.codfil, ior.tipped, ior.numped, ior.numite, ior.qtdite
+             FROM tt_ior ior
+            WHERE (ior.codfil, ior.tipped, ior.numped, ior.numite)
+                  IN (SELECT k.filped::bpchar, k.tipped::bpchar, k.numped::bpchar, k.numite::integer FROM k)
+            ORDER BY ior.codfil, ior.tipped, ior.numped, ior.numite
+              FOR UPDATE)
+    SELECT k.filped, k.tipped, k.numped, k.numite, t.codfil IS NOT NULL AS existe, t.qtdite,
+           (SELECT COALESCE(sum(enc.qtdenc), 0) FROM tt_ivexipe enc
+             WHERE enc.filped = k.filped::bpchar AND enc.tipped = k.tipped::bpchar
+               AND enc.numped = k.numped::bpchar AND enc.numite = k.numite::integer
+               AND enc.flgest <> 'C') AS linhas
+      FROM k
+      LEFT JOIN travados t ON t.codfil = k.filped::bpchar AND t.tipped = k.tipped::bpchar
+                          AND t.numped = k.numped::bpchar AND t.numite = k.numite::integer
+     ORDER BY k.filped::bpchar, k.tipped::bpchar, k.numped::bpchar, k.numite::integer
+  LOOP
+    IF NOT v.existe THEN
+      RAISE EXCEPTION 'Item % do DAV %/%/% não encontrado.', v.numite, v.filped, v.tipped, v.numped
+        USING ERRCODE = 'no_data_found';
+    END IF;
+    IF v.qtdite IS NOT NULL AND round(v.linhas, 4) > round(v.qtdite, 4) THEN
+      RAISE EXCEPTION 'As encomendas do item % do DAV %/%/% somam % e o item tem %.',
+        v.numite, v.filped, v.tipped, v.numped, v.linhas, v.qtdite USING ERRCODE = 'check_violation';
+    END IF;
+  END LOOP;
+  UPDATE tt_ior SET atu_em = localtimestamp(0)
+   WHERE (codfil, tipped, numped, numite)
+         IN (SELECT k.filped::bpchar, k.tipped::bpchar, k.numped::bpchar, k.numite::integer
+               FROM unnest(p_filped, p_tipped, p_numped, p_numite) AS k(filped, tipped, numped, numite));
+END $$;
+
 -- PROCESSA_ENCOMENDA: run after a waiting customer-order line of a DAV item was split between
--- a purchase-order item and a new waiting row. It checks that the lines of the DAV item that
--- are not cancelled still add up to no more than the DAV item's quantity (a split may move
--- quantity between rows, never create it) and marks the DAV item changed (atu_em). Raises
+-- a purchase-order item and a new waiting row: PROCESSA_ENCOMENDAS of that one DAV item. Raises
 -- when the DAV item does not exist or its lines exceed it.
 CREATE OR REPLACE FUNCTION processa_encomenda(p_codfil text, p_filped text, p_tipped text,
                                               p_numped text, p_numite numeric)
 RETURNS void
 LANGUAGE plpgsql AS $$
-DECLARE
-  v_qtdite numeric;
-  v_linhas numeric;
 BEGIN
-  SELECT ior.qtdite INTO v_qtdite FROM tt_ior ior
-   WHERE ior.codfil = p_filped::bpchar AND ior.tipped = p_tipped::bpchar
-     AND ior.numped = p_numped::bpchar
-     AND ior.numite = p_numite::integer
-   FOR UPDATE;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'Item % do DAV %/%/% não encontrado.', p_numite, p_filped, p_tipped, p_numped
-      USING ERRCODE = 'no_data_found';
-  END IF;
-  SELECT COALESCE(sum(enc.qtdenc), 0) INTO v_linhas FROM tt_ivexipe enc
-   WHERE enc.filped = p_filped::bpchar AND enc.tipped = p_tipped::bpchar
-     AND enc.numped = p_numped::bpchar
-     AND enc.numite = p_numite::integer AND enc.flgest <> 'C';
-  IF v_qtdite IS NOT NULL AND round(v_linhas, 4) > round(v_qtdite, 4) THEN
-    RAISE EXCEPTION 'As encomendas do item % do DAV %/%/% somam % e o item tem %.',
-      p_numite, p_filped, p_tipped, p_numped, v_linhas, v_qtdite USING ERRCODE = 'check_violation';
-  END IF;
-  UPDATE tt_ior SET atu_em = localtimestamp(0)
-   WHERE codfil = p_filped::bpchar AND tipped = p_tipped::bpchar
-     AND numped = p_numped::bpchar AND numite = p_numite::integer;
+  PERFORM processa_encomendas(ARRAY[p_filped], ARRAY[p_tipped], ARRAY[p_numped], ARRAY[p_numite]);
 END $$;

@@ -17,7 +17,9 @@ bool ExigeAutorizacaoPedido();
 // Rematches every item of the purchase order whose state or quantity changed: its linked
 // lines go back to waiting, then the waiting lines of the same grade item are linked in DAV
 // order up to the item's quantity less the cancelled one, the last line split when only part
-// of it fits. Runs in the caller's transaction on the shared database; the dataset (fields
+// of it fits (VINCULA_ENCOMENDAS_PEDIDO, every item in one call: only the items with lines
+// linked to them or waiting for their grade item do anything). Runs in the caller's
+// transaction on the shared database; the dataset (fields
 // CODFIL, NUMPED, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, FLGEST, OLD_FLGEST, QTDITE,
 // OLD_QTDITE, QTDCAN) is left on its first row.
 void VinculaEncomendasItensPedido(Query &itens);

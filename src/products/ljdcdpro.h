@@ -3,6 +3,8 @@
 // object only when the screen saves; the lookups the screen's controls are bound to; and the
 // defaults and guards new rows get. One instance, dmProduto, lives as long as the program.
 #pragma once
+#include "foundation/ljuescritaconjunto.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -72,10 +74,7 @@ public:
     // table, the columns of a new row, the columns a change sets, the key of a change and of a
     // removal, and the columns a change or removal finds as read (null-safely). None for the
     // custom lists, whose statements follow the installation's own columns.
-    struct Escrita {
-        QString tabela;
-        QStringList inserir, alterar, chaveAltera, chaveApaga, compara;
-    };
+    using Escrita = EscritaEmConjunto::Tabela;
     static const Escrita *EscritaDe(const UpdateObject *atualizacao);
 
     // Gives the numeric fields of an editable dataset the limits of their columns (precision

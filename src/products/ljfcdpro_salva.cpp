@@ -22,7 +22,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/waitcursor.h"
 #include "products/ljdcdpro.h"
-#include "products/ljfcdpro_conjunto.h"
+#include "foundation/ljuescritaconjunto.h"
 #include "pricing/ljfatuifc.h"
 #include "products/ljfcrtcad.h"
 #include "shell/ljfprinc_sessao.h"

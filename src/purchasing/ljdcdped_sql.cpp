@@ -528,4 +528,125 @@ const Atualizacao PxF_upd{
      u"   AND CODTAM = :OLD_CODTAM AND FILFOR = :OLD_FILFOR AND CODFOR = :OLD_CODFOR"_s},
 };
 
+// ---------------------------------------------------------------- the save's sets
+
+namespace {
+QStringList colunasDoConjunto(const QString &colunas)
+{
+    QStringList n;
+    for (const QString &c : colunas.split(u',', Qt::SkipEmptyParts))
+        n << c.trimmed().toUpper();
+    return n;
+}
+EscritaEmConjunto::Tabela tabelaDoConjunto(const QString &tabela, const QStringList &inserir, const QStringList &alterar,
+                                   const QStringList &chave)
+{
+    // a change or removal finds its row by its key alone, as the update objects' statements do
+    return {tabela, inserir, alterar, chave, chave, {}};
+}
+} // namespace
+
+const EscritaEmConjunto::Tabela ItemConjunto =
+    tabelaDoConjunto(u"TT_IPE"_s, colunasDoConjunto(kColunasItem), colunasDoConjunto(kColunasItem) + QStringList{u"FILICO"_s, u"SEQICO"_s, u"NUMICO"_s},
+             {u"CODFIL"_s, u"NUMPED"_s, u"NUMITE"_s});
+const EscritaEmConjunto::Tabela DesconConjunto =
+    tabelaDoConjunto(u"TT_DXI"_s, colunasDoConjunto(u"CODFIL, NUMDES, SEQIPE, TIPDES, DESCON"_s), colunasDoConjunto(u"CODFIL, NUMDES, SEQIPE, TIPDES, DESCON"_s),
+             {u"CODFIL"_s, u"NUMDES"_s, u"SEQIPE"_s});
+const EscritaEmConjunto::Tabela DescPedConjunto =
+    tabelaDoConjunto(u"TT_PEDXDDES"_s, colunasDoConjunto(u"CODFIL, NUMPED, NUMDES, TIPDES, DESCON"_s),
+             colunasDoConjunto(u"CODFIL, NUMPED, NUMDES, TIPDES, DESCON"_s), {u"CODFIL"_s, u"NUMDES"_s, u"NUMPED"_s});
+const EscritaEmConjunto::Tabela CondicoesConjunto =
+    tabelaDoConjunto(u"TT_CPE"_s, colunasDoConjunto(u"CODFIL, NUMPED, NUMPAR, DATVEN, VLRPAR"_s), colunasDoConjunto(u"CODFIL, NUMPED, NUMPAR, DATVEN, VLRPAR"_s),
+             {u"CODFIL"_s, u"NUMPED"_s, u"NUMPAR"_s});
+
+// The order's stored items locked in the order of their key, before any of them is written.
+const QString TravaItens = uR"SQL(
+SELECT IPE.NUMITE
+  FROM TT_IPE IPE
+ WHERE IPE.CODFIL = CAST(:CODFIL AS BPCHAR) AND IPE.NUMPED = CAST(:NUMPED AS BPCHAR)
+ ORDER BY IPE.CODFIL, IPE.NUMPED, IPE.NUMITE
+   FOR UPDATE
+)SQL"_s;
+
+// Customer-order lines covered by items the save deletes or cancels (:ITENS, an array of item
+// numbers) wait again for another purchase: each line linked to one of them gets back its
+// empty link and the state 'A'; the final lines ('R', 'C') keep their link. The lines are
+// locked in the order of their key first.
+const QString LiberaEncomendas = uR"SQL(
+UPDATE TT_IVEXIPE ENC
+   SET FILIPE = NULL, NUMIPE = NULL, ITEIPE = NULL, FLGEST = 'A'
+ WHERE (ENC.CODFIL, ENC.SEQUEN) IN (
+       SELECT L.CODFIL, L.SEQUEN
+         FROM TT_IVEXIPE L
+        WHERE L.FILIPE = CAST(:CODFIL AS BPCHAR) AND L.NUMIPE = CAST(:NUMPED AS BPCHAR)
+          AND L.ITEIPE = ANY (CAST(:ITENS AS INTEGER[])) AND L.FLGEST NOT IN ('R', 'C')
+        ORDER BY L.CODFIL, L.SEQUEN
+          FOR UPDATE)
+)SQL"_s;
+
+// The supplier's discounts of the grade items given (:ITENS: CODFIL and the grade item's key)
+// removed, locked in the order of their key first.
+const QString ApagaDescontosGrade = uR"SQL(
+DELETE FROM TT_DXG DXG
+ WHERE (DXG.CODFIL, DXG.SEQUEN) IN (
+       SELECT D.CODFIL, D.SEQUEN
+         FROM JSON_TO_RECORDSET(CAST(:ITENS AS JSON))
+              AS X(CODFIL BPCHAR, FILMAT BPCHAR, CODMAT BPCHAR, CODCOR INTEGER, CODTAM INTEGER)
+         JOIN TT_DXG D ON D.FILMAT = X.FILMAT AND D.CODMAT = X.CODMAT AND D.CODCOR = X.CODCOR
+                      AND D.CODTAM = X.CODTAM AND D.CODFIL = X.CODFIL
+        WHERE D.FILFOR = CAST(:FILFOR AS BPCHAR) AND D.CODFOR = CAST(:CODFOR AS BPCHAR)
+        ORDER BY D.CODFIL, D.SEQUEN
+          FOR UPDATE OF D)
+)SQL"_s;
+
+// The supplier's discount lines of grade items (:LINHAS, in their order; the database numbers
+// each row).
+const QString InsereDescontosGrade = uR"SQL(
+INSERT INTO TT_DXG (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, NUMDES, DESCON, TIPDES)
+SELECT X.CODFIL, X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM, CAST(:FILFOR AS BPCHAR), CAST(:CODFOR AS BPCHAR),
+       X.NUMDES, X.DESCON, X.TIPDES
+  FROM JSON_TO_RECORDSET(CAST(:LINHAS AS JSON))
+       AS X(L INTEGER, CODFIL BPCHAR, FILMAT BPCHAR, CODMAT BPCHAR, CODCOR INTEGER, CODTAM INTEGER,
+            NUMDES INTEGER, DESCON NUMERIC, TIPDES VARCHAR)
+ ORDER BY X.L
+)SQL"_s;
+
+// The IPI and ICMS percentages and the ICMS base of the supplier's relation with each grade
+// item given (:LINHAS, one row per grade item), the relations locked in the order of their
+// key first.
+const QString ImpostosFornecedor = uR"SQL(
+WITH X AS (
+       SELECT *
+         FROM JSON_TO_RECORDSET(CAST(:LINHAS AS JSON))
+              AS X(FILMAT BPCHAR, CODMAT BPCHAR, CODCOR INTEGER, CODTAM INTEGER, PERIPI NUMERIC,
+                   PERICM NUMERIC, BASICM NUMERIC)),
+     L AS MATERIALIZED (
+       SELECT P.FILMAT, P.CODMAT, P.CODCOR, P.CODTAM
+         FROM X
+         JOIN TT_PXF P ON P.FILMAT = X.FILMAT AND P.CODMAT = X.CODMAT AND P.CODCOR = X.CODCOR
+                      AND P.CODTAM = X.CODTAM
+        WHERE P.FILFOR = CAST(:FILFOR AS BPCHAR) AND P.CODFOR = CAST(:CODFOR AS BPCHAR)
+        ORDER BY P.FILMAT, P.CODMAT, P.CODCOR, P.CODTAM, P.FILFOR, P.CODFOR
+          FOR UPDATE OF P)
+UPDATE TT_PXF PXF
+   SET PERIPI = X.PERIPI, PERICM = X.PERICM, BASICM = X.BASICM
+  FROM L
+  JOIN X ON X.FILMAT = L.FILMAT AND X.CODMAT = L.CODMAT AND X.CODCOR = L.CODCOR AND X.CODTAM = L.CODTAM
+ WHERE PXF.FILMAT = L.FILMAT AND PXF.CODMAT = L.CODMAT AND PXF.CODCOR = L.CODCOR AND PXF.CODTAM = L.CODTAM
+   AND PXF.FILFOR = CAST(:FILFOR AS BPCHAR) AND PXF.CODFOR = CAST(:CODFOR AS BPCHAR)
+)SQL"_s;
+
+// The state the database keeps for the order once its items are written.
+const QString EstadoGravado =
+    u"UPDATE TT_PED SET FLGEST = 'Y' WHERE CODFIL = CAST(:CODFIL AS BPCHAR) AND NUMPED = CAST(:NUMPED AS BPCHAR)"_s;
+
+// Each item given (:ITENS, in their order) becomes the cost origin of its grade item.
+const QString AtualizaGradePeloItem = uR"SQL(
+SELECT COUNT(UPDGRAIPE(X.CODFIL, X.NUMPED, X.NUMITE))
+  FROM (SELECT *
+          FROM JSON_TO_RECORDSET(CAST(:ITENS AS JSON)) AS X(L INTEGER, CODFIL TEXT, NUMPED TEXT, NUMITE NUMERIC)
+         ORDER BY X.L
+        OFFSET 0) X
+)SQL"_s;
+
 } // namespace pedcompra_sql

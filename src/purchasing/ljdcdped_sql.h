@@ -1,6 +1,8 @@
 // The statements of the purchase order's data module: its queries and the three statements of
 // each update object. Texts are fixed and values bound, so a session prepares each once.
 #pragma once
+#include "foundation/ljuescritaconjunto.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +51,24 @@ extern const Atualizacao DescPed_upd;
 extern const Atualizacao Descon_upd;
 extern const Atualizacao DescXGrade_upd;
 extern const Atualizacao PxF_upd;
+
+// The save's writes of many rows at once: what the update objects of the items, the item
+// discounts, the order discounts and the instalments write, for writing each kind of change of
+// a list in one statement (a change or removal finds its row by its key as read, as the
+// update objects' statements do).
+extern const EscritaEmConjunto::Tabela ItemConjunto;
+extern const EscritaEmConjunto::Tabela DesconConjunto;
+extern const EscritaEmConjunto::Tabela DescPedConjunto;
+extern const EscritaEmConjunto::Tabela CondicoesConjunto;
+
+// The statements of the save, each writing every row it concerns at once (the rows bound as
+// one JSON array in :LINHAS or :ITENS), each described where it is defined.
+extern const QString TravaItens;
+extern const QString LiberaEncomendas;
+extern const QString ApagaDescontosGrade;
+extern const QString InsereDescontosGrade;
+extern const QString ImpostosFornecedor;
+extern const QString EstadoGravado;
+extern const QString AtualizaGradePeloItem;
 
 } // namespace pedcompra_sql

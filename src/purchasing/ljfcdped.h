@@ -418,8 +418,9 @@ private:
     void liberaCabecalho();
     // the save's parts (ljfcdped_grava)
     QString validaPedido();
-    bool gravaPedido();
-    void preparaCabecalhoGravacao();
+    bool gravaPedido(bool releFornecedor);
+    bool fornecedorDoPedido() const;
+    void preparaCabecalhoGravacao(bool releFornecedor);
     // the OK button's menu (ljfcdped_impressao)
     void criaMenuPrincipal();
     void marcaMenuPrincipal();

@@ -10,6 +10,7 @@
 #include "ui_ljfcdped.h"
 
 #include "foundation/ljfmsger.h"
+#include "foundation/ljuescritaconjunto.h"
 #include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_encomendas.h"
 #include "foundation/ljufnger_geral.h"
@@ -23,6 +24,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/waitcursor.h"
 #include "purchasing/ljdcdped.h"
+#include "purchasing/ljdcdped_sql.h"
 #include "purchasing/ljfcdped_comum.h"
 #include "purchasing/ljfprodxfor.h"
 #include "shell/ljfprinc_sessao.h"
@@ -31,10 +33,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -122,55 +130,173 @@ void executa(Connection &c, const QString &sql, const QList<std::pair<QString, Q
     q.ExecSQL();
 }
 
-// The item's discounts with the supplier replaced by the item's own discount lines.
-void salvaDescontos(Connection &c, Query &descontos, const ItemAlterado &item, const QString &filfor,
-                    const QString &codfor)
+// A value in a JSON array of rows: its text as a statement binds it, or null.
+QJsonValue valorJson(const QVariant &v)
 {
-    executa(c,
-            u"DELETE FROM TT_DXG WHERE CODFIL = :CODFIL AND FILMAT = :FILMAT AND CODMAT = :CODMAT"
-            " AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND FILFOR = :FILFOR AND CODFOR = :CODFOR"_s,
-            {{u"CODFIL"_s, item.codfil}, {u"FILMAT"_s, item.filmat}, {u"CODMAT"_s, item.codmat},
-             {u"CODCOR"_s, item.codcor}, {u"CODTAM"_s, item.codtam}, {u"FILFOR"_s, filfor}, {u"CODFOR"_s, codfor}});
-    Percorre percorre(descontos, true);
-    for (descontos.First(); !descontos.Eof(); descontos.Next()) {
-        if (texto(descontos, "CODFIL") != item.codfil || texto(descontos, "SEQIPE") != item.sequen)
-            continue;
-        executa(c,
-                u"INSERT INTO TT_DXG (CODFIL, FILMAT, CODMAT, CODCOR, CODTAM, FILFOR, CODFOR, NUMDES, DESCON, TIPDES)"
-                " VALUES (:CODFIL, :FILMAT, :CODMAT, :CODCOR, :CODTAM, :FILFOR, :CODFOR, :NUMDES, :DESCON, :TIPDES)"_s,
-                {{u"CODFIL"_s, item.codfil},
-                 {u"FILMAT"_s, item.filmat},
-                 {u"CODMAT"_s, item.codmat},
-                 {u"CODCOR"_s, item.codcor},
-                 {u"CODTAM"_s, item.codtam},
-                 {u"FILFOR"_s, filfor},
-                 {u"CODFOR"_s, codfor},
-                 {u"NUMDES"_s, descontos.FieldByName(u"NUMDES"_s).Value()},
-                 {u"DESCON"_s, descontos.FieldByName(u"DESCON"_s).Value()},
-                 {u"TIPDES"_s, descontos.FieldByName(u"TIPDES"_s).Value()}});
+    const std::optional<QString> t = EscritaEmConjunto::Texto(v);
+    return t ? QJsonValue(*t) : QJsonValue();
+}
+QString textoJson(const QJsonArray &linhas) { return QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact)); }
+
+// A row another station removed (or renumbered) since it was read: a change or removal of the
+// save did not find it by its key as read.
+struct LinhaPerdida {};
+
+// Walks every cached row of a dataset, the deleted ones too and whatever its filter; the
+// cursor, the filter and the rows shown put back at the end.
+class TodasAsLinhas {
+public:
+    explicit TodasAsLinhas(Query &q) : q_(q), filtrado_(q.Filtered()), linha_(q.RecNo())
+    {
+        q_.DisableControls();
+        q_.SetFiltered(false);
+        q_.SetUpdateRecordTypes(false, true, true, true);
     }
+    ~TodasAsLinhas()
+    {
+        q_.SetUpdateRecordTypes(true, true, true, false);
+        q_.SetFiltered(filtrado_);
+        if (linha_ > 0 && linha_ <= q_.RecordCount())
+            q_.SetRecNo(linha_);
+        q_.EnableControls();
+    }
+    Q_DISABLE_COPY_MOVE(TodasAsLinhas)
+
+private:
+    Query &q_;
+    bool filtrado_;
+    int linha_;
+};
+
+// Whether a changed row's key differs from the key it was read with.
+bool chaveMudou(const Query &q, const QStringList &chave)
+{
+    for (const QString &c : chave) {
+        const Field &f = q.FieldByName(c);
+        if (EscritaEmConjunto::Texto(f.Value()) != EscritaEmConjunto::Texto(f.OldValue()))
+            return true;
+    }
+    return false;
 }
 
-// The item's IPI and ICMS percentages and its ICMS base as a percentage of its value written
-// into the supplier's relation with the grade item.
-void salvaIPIICM(Connection &c, const ItemAlterado &item, const QString &filfor, const QString &codfor)
+// Writes a dataset's cached changes, each kind in one statement: the removals (with the rows
+// whose key changed, which leave as read and come back as new rows, so that no row meets a
+// key another still holds), the changes, the new rows. A change or removal that does not
+// find its row as read raises LinhaPerdida.
+void gravaEmConjunto(Query &q, const EscritaEmConjunto::Tabela &tabela)
 {
-    const double vlrite = item.vlrite.toDouble();
-    const QVariant basicm = vlrite != 0 && !item.basicm.isNull() ? QVariant(item.basicm.toDouble() * 100.0 / vlrite)
-                                                                : QVariant();
-    executa(c,
-            u"UPDATE TT_PXF SET PERIPI = :PERIPI, PERICM = :PERICM, BASICM = :BASICM"
-            " WHERE FILFOR = :FILFOR AND CODFOR = :CODFOR AND FILMAT = :FILMAT AND CODMAT = :CODMAT"
-            " AND CODCOR = :CODCOR AND CODTAM = :CODTAM"_s,
-            {{u"PERIPI"_s, item.ipi.isNull() ? QVariant(0) : item.ipi},
-             {u"PERICM"_s, item.icm},
-             {u"BASICM"_s, basicm},
-             {u"FILFOR"_s, filfor},
-             {u"CODFOR"_s, codfor},
-             {u"FILMAT"_s, item.filmat},
-             {u"CODMAT"_s, item.codmat},
-             {u"CODCOR"_s, item.codcor},
-             {u"CODTAM"_s, item.codtam}});
+    if (!q.Active() || !q.UpdatesPending())
+        return;
+    EscritaEmConjunto apagadas(&q, tabela, EscritaEmConjunto::Apaga);
+    EscritaEmConjunto alteradas(&q, tabela, EscritaEmConjunto::Altera);
+    EscritaEmConjunto novas(&q, tabela, EscritaEmConjunto::Insere);
+    {
+        const TodasAsLinhas todas(q);
+        for (q.First(); !q.Eof(); q.Next()) {
+            switch (q.RowUpdateStatus()) {
+            case UpdateStatus::Deleted:
+                apagadas.Acrescenta();
+                break;
+            case UpdateStatus::Inserted:
+                novas.Acrescenta();
+                break;
+            case UpdateStatus::Modified:
+                if (chaveMudou(q, tabela.chaveAltera)) {
+                    apagadas.Acrescenta();
+                    novas.Acrescenta();
+                } else {
+                    alteradas.Acrescenta();
+                }
+                break;
+            case UpdateStatus::Unmodified:
+                break;
+            }
+        }
+    }
+    for (EscritaEmConjunto *e : {&apagadas, &alteradas, &novas})
+        if (!e->Grava())
+            throw LinhaPerdida();
+}
+
+// The product-supplier discounts of the changed items whose discounts were changed: each
+// grade item's discounts with the supplier replaced by the discount lines of the order's last
+// item of it (those of earlier items would be replaced by it), in one removal and one insert.
+void salvaDescontos(Connection &c, Query &descontos, const std::vector<ItemAlterado> &alterados, const QString &filfor,
+                    const QString &codfor)
+{
+    QHash<QString, const ItemAlterado *> ultimo;   // grade item in its branch -> its last changed item
+    QStringList ordem;
+    for (const ItemAlterado &a : alterados) {
+        if (!a.descontos)
+            continue;
+        const QString chave = QStringList{a.codfil, a.filmat, a.codmat, QString::number(a.codcor), QString::number(a.codtam)}
+                                  .join(u'|');
+        if (!ultimo.contains(chave))
+            ordem << chave;
+        ultimo.insert(chave, &a);
+    }
+    if (ordem.isEmpty())
+        return;
+    // the discount lines of each item, read once
+    QHash<QString, QList<QJsonObject>> linhasDoItem;   // CODFIL|SEQIPE -> its lines
+    {
+        Percorre percorre(descontos, true);
+        for (descontos.First(); !descontos.Eof(); descontos.Next())
+            linhasDoItem[texto(descontos, "CODFIL") + u'|' + texto(descontos, "SEQIPE")]
+                << QJsonObject{{u"numdes"_s, valorJson(descontos.FieldByName(u"NUMDES"_s).Value())},
+                               {u"descon"_s, valorJson(descontos.FieldByName(u"DESCON"_s).Value())},
+                               {u"tipdes"_s, valorJson(descontos.FieldByName(u"TIPDES"_s).Value())}};
+    }
+    QJsonArray itens, linhas;
+    for (const QString &chave : ordem) {
+        const ItemAlterado &a = *ultimo.value(chave);
+        const QJsonObject item{{u"codfil"_s, a.codfil}, {u"filmat"_s, a.filmat}, {u"codmat"_s, a.codmat},
+                               {u"codcor"_s, a.codcor}, {u"codtam"_s, a.codtam}};
+        itens.append(item);
+        for (QJsonObject linha : linhasDoItem.value(a.codfil + u'|' + a.sequen)) {
+            for (auto it = item.begin(); it != item.end(); ++it)
+                linha.insert(it.key(), it.value());
+            linha.insert(u"l"_s, int(linhas.size()) + 1);
+            linhas.append(linha);
+        }
+    }
+    executa(c, pedcompra_sql::ApagaDescontosGrade,
+            {{u"ITENS"_s, textoJson(itens)}, {u"FILFOR"_s, filfor}, {u"CODFOR"_s, codfor}});
+    if (!linhas.isEmpty())
+        executa(c, pedcompra_sql::InsereDescontosGrade,
+                {{u"LINHAS"_s, textoJson(linhas)}, {u"FILFOR"_s, filfor}, {u"CODFOR"_s, codfor}});
+}
+
+// The IPI and ICMS percentages of the changed items whose taxes differ from those read, and
+// their ICMS base as a percentage of their value, written into the supplier's relation with
+// each grade item once: the values of the order's last item of it.
+void salvaIPIICM(Connection &c, const std::vector<ItemAlterado> &alterados, const QString &filfor, const QString &codfor)
+{
+    QHash<QString, QJsonObject> porItem;
+    QStringList ordem;
+    for (const ItemAlterado &a : alterados) {
+        if (!a.impostos)
+            continue;
+        const double vlrite = a.vlrite.toDouble();
+        const QVariant basicm = vlrite != 0 && !a.basicm.isNull() ? QVariant(a.basicm.toDouble() * 100.0 / vlrite) : QVariant();
+        const QString chave = QStringList{a.filmat, a.codmat, QString::number(a.codcor), QString::number(a.codtam)}.join(u'|');
+        if (!porItem.contains(chave))
+            ordem << chave;
+        porItem.insert(chave, QJsonObject{{u"filmat"_s, a.filmat},
+                                          {u"codmat"_s, a.codmat},
+                                          {u"codcor"_s, a.codcor},
+                                          {u"codtam"_s, a.codtam},
+                                          {u"peripi"_s, valorJson(a.ipi.isNull() ? QVariant(0) : a.ipi)},
+                                          {u"pericm"_s, valorJson(a.icm)},
+                                          {u"basicm"_s, valorJson(basicm)}});
+    }
+    if (ordem.isEmpty())
+        return;
+    QJsonArray linhas;
+    for (const QString &chave : ordem)
+        linhas.append(porItem.value(chave));
+    executa(c, pedcompra_sql::ImpostosFornecedor,
+            {{u"LINHAS"_s, textoJson(linhas)}, {u"FILFOR"_s, filfor}, {u"CODFOR"_s, codfor}});
 }
 
 // Customer-order lines covered by items the save deletes or cancels wait again for another
@@ -184,10 +310,7 @@ void liberaEncomendas(Connection &c, const QString &codfil, const QString &numpe
     QStringList numeros;
     for (int n : itens)
         numeros << QString::number(n);
-    executa(c,
-            u"UPDATE TT_IVEXIPE SET FILIPE = NULL, NUMIPE = NULL, ITEIPE = NULL, FLGEST = 'A'"
-            " WHERE FILIPE = CAST(:CODFIL AS BPCHAR) AND NUMIPE = CAST(:NUMPED AS BPCHAR)"
-            " AND ITEIPE = ANY (CAST(:ITENS AS INTEGER[])) AND FLGEST NOT IN ('R', 'C')"_s,
+    executa(c, pedcompra_sql::LiberaEncomendas,
             {{u"CODFIL"_s, codfil}, {u"NUMPED"_s, numped}, {u"ITENS"_s, QString(u"{"_s + numeros.join(u',') + u"}"_s)}});
 }
 
@@ -297,9 +420,9 @@ bool TfrmPedCompra::SalvaPedido()
         return false;
     }
 
-    VerificaProdutosFornecedor(d, this);
+    const bool ligouProdutos = VerificaProdutosFornecedor(d, this) > 0;
 
-    if (grava && !gravaPedido()) {
+    if (grava && !gravaPedido(ligouProdutos)) {
         ui->btOk->setEnabled(true);
         return false;
     }
@@ -350,8 +473,10 @@ QString TfrmPedCompra::validaPedido()
     const bool temParcelas = parcelas.Active() && !parcelas.IsEmpty();
     if (ExigeParcelamento && !temParcelas)
         diz(u"Deve ser informado o Parcelamento na guia \"Condições\"!"_s);
-    // 5. the payment condition of a supplier taking electronic orders
-    d.AbreFornecedor(texto(p, "FILFOR"), texto(p, "CODFOR"));
+    // 5. the payment condition of a supplier taking electronic orders (the supplier as read when
+    // it was chosen or the order loaded, read again only when it is not the order's)
+    if (!fornecedorDoPedido())
+        d.AbreFornecedor(texto(p, "FILFOR"), texto(p, "CODFOR"));
     const Query &f = *d.Fornecedor;
     if (!f.IsEmpty() && texto(f, "PEDELE") == u"T"_s && ui->ED_CONVEN->isVisibleTo(this)
         && ui->ED_CONVEN->text().trimmed().isEmpty())
@@ -364,7 +489,7 @@ QString TfrmPedCompra::validaPedido()
     if (nulo(p, "DATPED"))
         diz(u"Informe a data do pedido!"_s);
     else if (!nulo(p, "DATENT")
-             && p.FieldByName(u"DATENT"_s).AsDateTime().date() < p.FieldByName(u"DATPED"_s).AsDateTime().date())
+            && p.FieldByName(u"DATENT"_s).AsDateTime().date() < p.FieldByName(u"DATPED"_s).AsDateTime().date())
         diz(u"Data de entrega deve ser maior que a do pedido!"_s);
     // 8. the items
     Query &itens = *d.Item;
@@ -432,8 +557,17 @@ QString TfrmPedCompra::validaPedido()
     return m;
 }
 
-// The header's values the save sets before writing it.
-void TfrmPedCompra::preparaCabecalhoGravacao()
+// Whether the supplier's dataset holds the order's supplier.
+bool TfrmPedCompra::fornecedorDoPedido() const
+{
+    const Query &p = *dm_->Pedido;
+    const Query &f = *dm_->Fornecedor;
+    return f.Active() && !f.IsEmpty() && texto(f, "FILPAR") == texto(p, "FILFOR") && texto(f, "CODPAR") == texto(p, "CODFOR");
+}
+
+// The header's values the save sets before writing it. The supplier read by the checks is
+// read again only when products were linked to it since, or when it is not the order's.
+void TfrmPedCompra::preparaCabecalhoGravacao(bool releFornecedor)
 {
     TdmPedCompra &d = *dm_;
     Query &p = *d.Pedido;
@@ -454,7 +588,8 @@ void TfrmPedCompra::preparaCabecalhoGravacao()
         if (e.RecordCount() > 1)
             e.Locate(u"NUMEND"_s, p.FieldByName(u"NUMEND"_s).Value());
     }
-    d.AbreFornecedor(texto(p, "FILFOR"), texto(p, "CODFOR"));
+    if (releFornecedor || !fornecedorDoPedido())
+        d.AbreFornecedor(texto(p, "FILFOR"), texto(p, "CODFOR"));
     const QStringList condicoes{u"P"_s, u"V"_s, u"N"_s};
     if (const int i = ui->cbCondicao->currentIndex(); i >= 0 && i < condicoes.size())
         pedcompra::PoeValor(p.FieldByName(u"CODCON"_s), condicoes.at(i));
@@ -471,7 +606,7 @@ void TfrmPedCompra::preparaCabecalhoGravacao()
 // The writing of the order in one unit of work; false when another station saved the order or
 // deleted one of its rows since it was read (told here). Any other error is passed on. Either
 // way nothing stays written and every change is still pending for another try.
-bool TfrmPedCompra::gravaPedido()
+bool TfrmPedCompra::gravaPedido(bool releFornecedor)
 {
     TdmPedCompra &d = *dm_;
     Connection &c = d.Conexao();
@@ -495,11 +630,21 @@ bool TfrmPedCompra::gravaPedido()
     const SemTratadorAtualizacao semTratador{&p, &itens, &descontos, d.qr_DescPed, &parcelas};
     const QString codfil = texto(p, "CODFIL");
     const QString numped = TdmPedCompra::NumeroPedido(texto(p, "NUMPED"));
+    // the walks over the items move no detail panel
+    itens.DisableControls();
+    const auto religaControles = qScopeGuard([this, &itens] {
+        itens.EnableControls();
+        try {
+            itemLinhaMudou();
+        } catch (const std::exception &) {
+            // the panel shows the row at the next move; nothing may leave a scope guard
+        }
+    });
     try {
         UnitOfWork unidade(c);
         c.ExecuteDirect(u"SET CONSTRAINTS fk_dxi_ipe DEFERRED"_s);
 
-        preparaCabecalhoGravacao();
+        preparaCabecalhoGravacao(releFornecedor);
         const QString filfor = texto(*d.Fornecedor, "FILPAR");
         const QString codfor = texto(*d.Fornecedor, "CODPAR");
         p.Post();
@@ -527,7 +672,7 @@ bool TfrmPedCompra::gravaPedido()
             a.codtam = itens.FieldByName(u"CODTAM"_s).AsInteger();
             a.descontos = texto(itens, "TRODES") == u"T"_s;
             a.impostos = comoTexto(itens.FieldByName(u"IPIITE"_s)) != comoTexto(itens.FieldByName(u"ORGIPI"_s))
-                         || comoTexto(itens.FieldByName(u"ICMITE"_s)) != comoTexto(itens.FieldByName(u"ORGICM"_s));
+                        || comoTexto(itens.FieldByName(u"ICMITE"_s)) != comoTexto(itens.FieldByName(u"ORGICM"_s));
             a.ipi = itens.FieldByName(u"IPIITE"_s).Value();
             a.icm = itens.FieldByName(u"ICMITE"_s).Value();
             a.basicm = itens.FieldByName(u"BASICM"_s).Value();
@@ -535,37 +680,40 @@ bool TfrmPedCompra::gravaPedido()
             alterados.push_back(a);
         }
         const QList<int> retirados = itensRetirados(itens);
-        c.ApplyUpdates({&itens});
+        // the stored items locked in the order of their key, then each kind of change in one
+        // statement
+        executa(c, pedcompra_sql::TravaItens, {{u"CODFIL"_s, codfil}, {u"NUMPED"_s, numped}});
+        gravaEmConjunto(itens, pedcompra_sql::ItemConjunto);
         liberaEncomendas(c, codfil, numped, retirados);
-        for (const ItemAlterado &a : alterados) {
-            if (a.descontos)
-                salvaDescontos(c, descontos, a, filfor, codfor);
-            if (a.impostos)
-                salvaIPIICM(c, a, filfor, codfor);
-        }
+        salvaDescontos(c, descontos, alterados, filfor, codfor);
+        salvaIPIICM(c, alterados, filfor, codfor);
 
         // the state the database keeps for the order once its items are written
-        executa(c, u"UPDATE TT_PED SET FLGEST = 'Y' WHERE CODFIL = :CODFIL AND NUMPED = :NUMPED"_s,
-                {{u"CODFIL"_s, codfil}, {u"NUMPED"_s, numped}});
+        executa(c, pedcompra_sql::EstadoGravado, {{u"CODFIL"_s, codfil}, {u"NUMPED"_s, numped}});
 
         descontos.SetFiltered(false);
-        c.ApplyUpdates({&descontos});
-        c.ApplyUpdates({d.qr_DescPed});
+        gravaEmConjunto(descontos, pedcompra_sql::DesconConjunto);
+        gravaEmConjunto(*d.qr_DescPed, pedcompra_sql::DescPedConjunto);
         if (parcelas.Active()) {
             RenumeraLinhas(1);
-            c.ApplyUpdates({&parcelas});
+            gravaEmConjunto(parcelas, pedcompra_sql::CondicoesConjunto);
         }
 
         if (texto(p, "ATUPED") == u"T"_s) {
-            Query q(&c);
-            q.SQL().SetText(u"SELECT updgraipe(CAST(:CODFIL AS TEXT), CAST(:NUMPED AS TEXT), CAST(:NUMITE AS NUMERIC))"_s);
+            // each item the cost origin of its grade item, in the items' order
+            QJsonArray origens;
             for (itens.First(); !itens.Eof(); itens.Next()) {
                 if (texto(itens, "CODFIL").isEmpty() || texto(itens, "NUMPED").isEmpty() || nulo(itens, "NUMITE"))
                     continue;
-                q.Close();
-                q.ParamByName(u"CODFIL"_s).SetValue(texto(itens, "CODFIL"));
-                q.ParamByName(u"NUMPED"_s).SetValue(texto(itens, "NUMPED"));
-                q.ParamByName(u"NUMITE"_s).SetValue(itens.FieldByName(u"NUMITE"_s).AsInteger());
+                origens.append(QJsonObject{{u"l"_s, int(origens.size()) + 1},
+                                           {u"codfil"_s, texto(itens, "CODFIL")},
+                                           {u"numped"_s, texto(itens, "NUMPED")},
+                                           {u"numite"_s, itens.FieldByName(u"NUMITE"_s).AsInteger()}});
+            }
+            if (!origens.isEmpty()) {
+                Query q(&c);
+                q.SQL().SetText(pedcompra_sql::AtualizaGradePeloItem);
+                q.ParamByName(u"ITENS"_s).SetAsString(textoJson(origens));
                 q.Open();
             }
         }
@@ -574,6 +722,10 @@ bool TfrmPedCompra::gravaPedido()
 
         c.ExecuteDirect(u"SET CONSTRAINTS fk_dxi_ipe IMMEDIATE"_s);
         unidade.Commit();
+    } catch (const LinhaPerdida &) {
+        restauraTudo();
+        ExibeMensagem(kPedidoAlteradoOutraEstacao, pedcompra::kAviso, TipoMensagem::Aviso);
+        return false;
     } catch (const EDatabaseError &e) {
         restauraTudo();
         if (linhaPerdida(e)) {
@@ -586,6 +738,11 @@ bool TfrmPedCompra::gravaPedido()
         throw;
     }
 
+    // the rows written in sets are the datasets' rows from now on (the header, applied through
+    // its update object, was settled by the commit)
+    for (Query *q : {&itens, &descontos, d.qr_DescPed, &parcelas})
+        if (q->Active())
+            q->CommitUpdates();
     restaura(itens, filtroItens);
     restaura(parcelas, filtroParcelas);
     // the item discounts read again, unfiltered, the header with the state the database holds

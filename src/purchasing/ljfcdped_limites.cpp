@@ -83,6 +83,10 @@ bool TfrmPedCompra::LimiteFilialExcedido()
 
 bool TfrmPedCompra::ValidaLimitesUsuario()
 {
+    // a user without a term window or a purchase limit has nothing to check: the commitments
+    // (every open order and payable the user registered) are not read
+    if (PrazoMinimoUsuario == 0 && PrazoMaximoUsuario == 0 && ArredondaDecimais(LimiteCompraUsuario, 2) == 0)
+        return true;
     const Query &p = *dm_->Pedido;
     const CompromissosUsuario compromissos =
         dm_->LeCompromissosUsuario(UsuarioFilial, UsuarioCodigo, temLinha(p) ? texto(p, "CODFIL") : QString(),

@@ -174,6 +174,48 @@ TEST_F(Encomendas, ItemThatShrinksIsRematchedOldestOrdersFirst)
                                      "103:5.0:R:001/1/1", "104:1.0:C:001/1/1", "V77:2.0:A:-"}));
 }
 
+// Several new items in one call. Items of different grade items are matched at once, items
+// sharing one one after the other in their order (the second takes what the first left,
+// the first's split rest included); either way as if each were matched alone in turn.
+TEST_F(Encomendas, SeveralItemsMatchedAsEachInTurn)
+{
+    const struct Caso {
+        const char *nome;
+        const char *itens;   // the order's items after the first
+        QStringList linhas;
+        QStringList davs;    // the DAV items processed
+    } casos[] = {
+        {"item 2 of another grade item",
+         "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, qtdcan) VALUES"
+         "  ('001', '       1', 2, '001', '  174', 2, 12, 'A', 1, 0)",
+         {"100:2.0:E:001/1/1", "101:3.0:E:001/1/1", "102:1.0:E:001/1/1", "102:3.0:A:-", "103:5.0:R:001/1/1",
+          "104:1.0:C:001/1/1", "V77:1.0:E:001/1/2", "V77:1.0:A:-"},
+         {"102"}},
+        {"items 1 and 2 of one grade item, 4 each",
+         "UPDATE tt_ipe SET qtdite = 4;"
+         "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, qtdcan) VALUES"
+         "  ('001', '       1', 2, '001', '  174', 1, 12, 'A', 4, 0)",
+         {"100:2.0:E:001/1/1", "101:1.0:E:001/1/2", "101:2.0:E:001/1/1", "102:3.0:E:001/1/2", "102:1.0:A:-",
+          "103:5.0:R:001/1/1", "104:1.0:C:001/1/1", "V77:2.0:A:-"},
+         {"101", "102"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        suite_->Exec(QString::fromUtf8(kEncomendas));
+        suite_->Exec(QString::fromUtf8(c.itens));
+        auto itens = Itens(QStringLiteral("A"), 0);
+        Vincula(*itens);
+        EXPECT_EQ(Linhas(), c.linhas);
+        Query ior(&G());
+        ior.SQL().SetText(QStringLiteral("SELECT TRIM(numped) FROM tt_ior WHERE atu_em > '2001-01-01' ORDER BY numped"));
+        ior.Open();
+        QStringList davs;
+        for (; !ior.Eof(); ior.Next())
+            davs << ior.Fields(0).AsString();
+        EXPECT_EQ(davs, c.davs);
+    }
+}
+
 TEST_F(Encomendas, FractionalQuantitiesAreWrittenWithADot)
 {
     suite_->Exec(QStringLiteral("UPDATE tt_ipe SET qtdite = 2.75"));

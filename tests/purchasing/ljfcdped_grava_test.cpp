@@ -664,3 +664,47 @@ TEST_F(GravaPedidoCompra, PedidoNovoGravadoLinhaALinha)
               QStringList{u"True|True|True"_s});
     suite->Exec(u"UPDATE tt_rel SET tipdes = NULL WHERE filpar = '001' AND codpar = '   102' AND tippar = 'F'"_s);
 }
+
+// A save asks the server as often for an order of six changed items as for one of two: the
+// items, the supplier's tax percentages of their grade items (two items of one grade item
+// write it once, with the later item's) and the reservations each go in one request.
+TEST_F(GravaPedidoCompra, GravacaoPedeOMesmoAoServidorQualquerQueSejaONumeroDeItens)
+{
+    suite->Exec(uR"SQL(
+INSERT INTO tt_ped (codfil, numped, flgest, tipfor, filfor, codfor, filusu, codusu, codmoe, datped, qtdtot, vlrtot,
+                    vlrfre, descon, outtax, vlrbon, vlrliq, filend, numend, freori)
+SELECT '001', lpad(n::text, 8, ' '), 'A', 'F', '001', '   102', '001', '     2', 0, timestamp '2025-06-01 10:00', 0, 0,
+       0, 0, 0, 0, 0, '001', 1, 'P'
+  FROM generate_series(9350, 9352) n;
+INSERT INTO tt_ipe (codfil, numped, numite, ordite, sequen, filmat, codmat, codcor, codtam, codbus, flgest,
+                    qtdped, valcon, qtdite, vlruni, vlrdes, vlrite, vlrfre, ipiite, icmite, basicm, vlricm, outicm,
+                    iseicm, filent, codmul, codmoe, qtdcan, qtdent, vlrven)
+SELECT '001', lpad(n::text, 8, ' '), i, i, lpad((n * 10 + i)::text, 10, ' '), '001', '    2', 3, 11 + (i - 1) % 3,
+       (ARRAY['CAL200-AZ-P', 'CAL200-AZ-M', 'CAL200-AZ-G'])[1 + (i - 1) % 3], 'A', 1, 1, 1, 62, 0, 62, 0, 0, 12, 62,
+       7.44, 0, 0, '001', 0, 0, 0, 0, 0
+  FROM generate_series(9350, 9352) n CROSS JOIN generate_series(1, 6) i
+ WHERE i <= CASE n WHEN 9352 THEN 6 ELSE 2 END;
+)SQL"_s);
+    const QString pxf = u"SELECT codtam, peripi FROM tt_pxf WHERE filfor = '001' AND codfor = '   102' AND filmat = '001'"
+                        " AND codmat = '    2' AND codcor = 3 AND codtam IN (11, 12, 13) ORDER BY codtam"_s;
+    // each item's quantity and IPI typed (the IPI of item i is i), then OK
+    const auto grava = [&](int pedido, int itens) {
+        abre(pedido);
+        for (int i = 1; i <= itens; ++i) {
+            celula(i, u"QTDPED"_s, u"2"_s);
+            celula(i, u"IPIITE"_s, QString::number(i));
+        }
+        const quint64 antes = suite->Geral().RoundTrips() + suite->Db().RoundTrips();
+        ok();
+        const quint64 idas = suite->Geral().RoundTrips() + suite->Db().RoundTrips() - antes;
+        EXPECT_EQ(mensagens() + erroBanco, QStringList());
+        EXPECT_FALSE(frm->EmEdicao);
+        return idas;
+    };
+    grava(9350, 2);   // the save's statements prepared
+    const quint64 duas = grava(9351, 2);
+    const quint64 seis = grava(9352, 6);
+    EXPECT_EQ(seis, duas);
+    EXPECT_EQ(Le(u"SELECT count(*), sum(qtdped) FROM tt_ipe WHERE numped = '    9352'"_s), QStringList{u"6|12.00"_s});
+    EXPECT_EQ(Le(pxf), (QStringList{u"11|4.0000"_s, u"12|5.0000"_s, u"13|6.0000"_s}));
+}

@@ -1,14 +1,15 @@
-// The product save's writes of many rows at once: the rows of one kind of change of one list,
+// A save's writes of many rows at once: the rows of one kind of change of one cached dataset,
 // written by one statement that takes them as one JSON array, each row as its update object
 // would write it (the values it sets, the values read that find its row).
 #pragma once
-#include "products/ljdcdpro.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 
 class EDatabaseError;
 class Field;
@@ -21,19 +22,30 @@ class Query;
 // order they were gathered in.
 class EscritaEmConjunto {
 public:
+    // What a dataset's update object writes: the table, the columns of a new row, the columns
+    // a change sets, the key of a change and of a removal, and the columns a change or removal
+    // finds as read (null-safely).
+    struct Tabela {
+        QString tabela;
+        QStringList inserir, alterar, chaveAltera, chaveApaga, compara;
+    };
     enum Tipo {
         Insere,            // new rows, in the order gathered
         Altera,            // changed rows, found as read
         Apaga,             // removed rows, found as read
         AlteraPelaChave,   // the columns given set on the row of the key the row holds now
     };
-    EscritaEmConjunto(Query *q, const TdmProduto::Escrita &escrita, Tipo tipo, const QStringList &colunas = {},
+    EscritaEmConjunto(Query *q, const Tabela &escrita, Tipo tipo, const QStringList &colunas = {},
                       const QStringList &chave = {});
 
     // A column's type: as declared (with its length or precision) and the type alone.
     struct TipoColuna {
         QString declarado, base;
     };
+
+    // The text a value travels as in the array, as a statement binds it (numbers exact, dates
+    // without zone); none for NULL.
+    static std::optional<QString> Texto(const QVariant &valor);
 
     // Takes the dataset's current row.
     void Acrescenta();

@@ -1,4 +1,4 @@
-#include "products/ljfcdpro_conjunto.h"
+#include "foundation/ljuescritaconjunto.h"
 
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
@@ -141,7 +141,9 @@ const QStringList &ChavePrimariaConjunto(Connection &db, const QString &tabela)
 
 } // namespace
 
-EscritaEmConjunto::EscritaEmConjunto(Query *q, const TdmProduto::Escrita &escrita, Tipo tipo,
+std::optional<QString> EscritaEmConjunto::Texto(const QVariant &valor) { return TextoDoValorConjunto(valor); }
+
+EscritaEmConjunto::EscritaEmConjunto(Query *q, const Tabela &escrita, Tipo tipo,
                                      const QStringList &colunas, const QStringList &chave)
     : q_(q), tabela_(escrita.tabela), tipo_(tipo)
 {

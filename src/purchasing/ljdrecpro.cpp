@@ -1,5 +1,6 @@
 #include "purchasing/ljdrecpro.h"
 
+#include "foundation/ljuescritaconjunto.h"
 #include "foundation/ljuupsql.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -9,9 +10,14 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -63,17 +69,55 @@ const QString kSqlItens = uR"(SELECT IRC.CODFIL, IRC.SEQUEN, IRC.NUMITE, IRC.FIL
  WHERE IRC.CODFIL = :CODFIL AND IRC.SEQUEN = :SEQUEN
  ORDER BY IRC.NUMITE)"_s;
 
-// Stored items are moved to their negated numbers before the items are applied (see
-// GravaRecepcao), so the update and delete find them there.
+// A stored item found by its key as read.
 const QStringList kInsereItem = {
     u"INSERT INTO TT_IRC (CODFIL, SEQUEN, NUMITE, FILMAT, CODMAT, CODCOR, CODTAM, QTDITE, CODBUS)"_s,
     u"VALUES (:CODFIL, :SEQUEN, :NUMITE, :FILMAT, :CODMAT, :CODCOR, :CODTAM, :QTDITE, :CODBUS)"_s};
 const QStringList kModificaItem = {
     u"UPDATE TT_IRC SET CODFIL = :CODFIL, SEQUEN = :SEQUEN, NUMITE = :NUMITE, FILMAT = :FILMAT, CODMAT = :CODMAT,"_s,
     u"       CODCOR = :CODCOR, CODTAM = :CODTAM, QTDITE = :QTDITE, CODBUS = :CODBUS"_s,
-    u" WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMITE = -CAST(:OLD_NUMITE AS INTEGER)"_s};
+    u" WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMITE = :OLD_NUMITE"_s};
 const QStringList kApagaItem = {
-    u"DELETE FROM TT_IRC WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMITE = -CAST(:OLD_NUMITE AS INTEGER)"_s};
+    u"DELETE FROM TT_IRC WHERE CODFIL = :OLD_CODFIL AND SEQUEN = :OLD_SEQUEN AND NUMITE = :OLD_NUMITE"_s};
+
+// The items as the save writes them, each kind of change in one statement: a stored item found
+// by its key as read.
+const QStringList kColunasItemConjunto = {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s, u"FILMAT"_s, u"CODMAT"_s,
+                                          u"CODCOR"_s, u"CODTAM"_s, u"QTDITE"_s, u"CODBUS"_s};
+const QStringList kChaveItemConjunto = {u"CODFIL"_s, u"SEQUEN"_s, u"NUMITE"_s};
+const EscritaEmConjunto::Tabela kItemConjunto = {u"TT_IRC"_s,         kColunasItemConjunto, kColunasItemConjunto,
+                                                 kChaveItemConjunto, kChaveItemConjunto,   {}};
+
+// The new references of the receipt, one row per grade item, taken as one JSON array; the grade
+// items locked in the order of their key before any is written.
+const QString kSqlGravaReferencias = uR"(UPDATE TT_GRA G
+   SET REFPRO = X.NOVA
+  FROM (SELECT X.NOVA, G.FILMAT, G.CODMAT, G.CODCOR, G.CODTAM
+          FROM TT_GRA G,
+               JSON_TO_RECORDSET(CAST(:LINHAS AS JSON))
+                 AS X(NOVA VARCHAR, FILMAT BPCHAR, CODMAT BPCHAR, CODCOR INTEGER, CODTAM INTEGER)
+         WHERE G.FILMAT = X.FILMAT AND G.CODMAT = X.CODMAT AND G.CODCOR = X.CODCOR AND G.CODTAM = X.CODTAM
+         ORDER BY G.FILMAT, G.CODMAT, G.CODCOR, G.CODTAM
+           FOR UPDATE OF G) X
+ WHERE G.FILMAT = X.FILMAT AND G.CODMAT = X.CODMAT AND G.CODCOR = X.CODCOR AND G.CODTAM = X.CODTAM)"_s;
+
+// The label flag of the products of the new references, once each, locked in key order.
+const QString kSqlEtiquetaReferencias = uR"(UPDATE TT_PRO P
+   SET ETIQUE = 0
+  FROM (SELECT P.FILMAT, P.CODMAT
+          FROM TT_PRO P, JSON_TO_RECORDSET(CAST(:LINHAS AS JSON)) AS X(FILMAT BPCHAR, CODMAT BPCHAR)
+         WHERE P.FILMAT = X.FILMAT AND P.CODMAT = X.CODMAT
+         ORDER BY P.FILMAT, P.CODMAT
+           FOR UPDATE OF P) X
+ WHERE P.FILMAT = X.FILMAT AND P.CODMAT = X.CODMAT)"_s;
+
+// The old references kept as barcodes of their grade items, in the lines' order, once per pair.
+const QString kSqlBarrasReferencias = uR"(INSERT INTO TT_EAN (CODEAN, FILMAT, CODMAT, CODCOR, CODTAM, USOEAN)
+SELECT X.CODEAN, X.FILMAT, X.CODMAT, X.CODCOR, X.CODTAM, 0
+  FROM JSON_TO_RECORDSET(CAST(:LINHAS AS JSON))
+         AS X(L INTEGER, CODEAN VARCHAR, FILMAT BPCHAR, CODMAT BPCHAR, CODCOR INTEGER, CODTAM INTEGER)
+ ORDER BY X.L
+    ON CONFLICT (CODEAN, FILMAT, CODMAT, CODCOR, CODTAM) DO NOTHING)"_s;
 
 const QString kSqlFornecedor =
     u"SELECT NOMCLI, ULTNOM, TIPPAR FROM TV_FOR WHERE FILPAR = :FILFOR AND CODPAR = :CODFOR"_s;
@@ -166,6 +210,69 @@ void Executa(Connection &c, const QString &sql, const QVariantList &valores, con
 }
 
 bool Vazio(const QString &s) { return s.trimmed().isEmpty(); }
+
+QString TextoJsonRecepcao(const QJsonArray &linhas)
+{
+    return QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact));
+}
+
+// A reference the database refused as another grade item's.
+bool ReferenciaRecusada(const EDatabaseError &e)
+{
+    return QString(e.Message() + e.FullText()).contains(u"AK_GRA_REFPRO"_s, Qt::CaseInsensitive);
+}
+
+// Writes the items' cached changes, each kind in one statement: the removed ones and those
+// whose number changed leave as read, then the changed ones are written, then the new ones and
+// the renumbered ones come back, so that no item meets a number another still holds (the items
+// have no trigger: a renumbered item written as a removal and an insert leaves the same rows).
+// false when a change or removal did not find its item as read.
+bool GravaItensRecepcaoEmConjunto(Query &q)
+{
+    EscritaEmConjunto apagados(&q, kItemConjunto, EscritaEmConjunto::Apaga);
+    EscritaEmConjunto alterados(&q, kItemConjunto, EscritaEmConjunto::Altera);
+    EscritaEmConjunto novos(&q, kItemConjunto, EscritaEmConjunto::Insere);
+    const auto chaveMudou = [&q] {
+        for (const QString &c : kChaveItemConjunto) {
+            const Field &f = q.FieldByName(c);
+            if (EscritaEmConjunto::Texto(f.Value()) != EscritaEmConjunto::Texto(f.OldValue()))
+                return true;
+        }
+        return false;
+    };
+    {
+        const int atual = q.RecNo();
+        q.DisableControls();
+        q.SetUpdateRecordTypes(false, true, true, true);
+        const auto volta = qScopeGuard([&q, atual] {
+            q.SetUpdateRecordTypes(true, true, true, false);
+            if (atual > 0 && atual <= q.RecordCount())
+                q.SetRecNo(atual);
+            q.EnableControls();
+        });
+        for (q.First(); !q.Eof(); q.Next()) {
+            switch (q.RowUpdateStatus()) {
+            case UpdateStatus::Deleted:
+                apagados.Acrescenta();
+                break;
+            case UpdateStatus::Inserted:
+                novos.Acrescenta();
+                break;
+            case UpdateStatus::Modified:
+                if (chaveMudou()) {
+                    apagados.Acrescenta();
+                    novos.Acrescenta();
+                } else {
+                    alterados.Acrescenta();
+                }
+                break;
+            case UpdateStatus::Unmodified:
+                break;
+            }
+        }
+    }
+    return apagados.Grava() && alterados.Grava() && novos.Grava();
+}
 
 } // namespace
 
@@ -535,6 +642,81 @@ void TdmRecProduto::confereRecepcao(Connection &c)
 
 void TdmRecProduto::gravaReferencias(Connection &c)
 {
+    // the lines' new references, once per pair of new and old reference
+    QJsonArray grade, produtos, barras;
+    QHash<QString, QString> daGrade;   // grade item -> its new reference
+    QSet<QString> feitos, produtosFeitos;
+    bool duasNaGrade = false;
+    {
+        Query &q = *Item;
+        const int atual = q.RecNo();
+        const auto volta = qScopeGuard([&q, atual] {
+            if (atual > 0)
+                q.SetRecNo(atual);
+        });
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString nova = q.FieldByName(u"NOVAREF"_s).AsString().trimmed();
+            if (nova.isEmpty())
+                continue;
+            const QString antiga = q.FieldByName(u"REFPRO"_s).AsString().trimmed();
+            if (feitos.contains(nova + u';' + antiga))
+                continue;
+            feitos.insert(nova + u';' + antiga);
+            const QString filmat = q.FieldByName(u"FILMAT"_s).AsString();
+            const QString codmat = q.FieldByName(u"CODMAT"_s).AsString();
+            const int codcor = q.FieldByName(u"CODCOR"_s).AsInteger();
+            const int codtam = q.FieldByName(u"CODTAM"_s).AsInteger();
+            const QString item = QStringList{filmat, codmat, QString::number(codcor), QString::number(codtam)}.join(u'|');
+            if (const auto it = daGrade.constFind(item); it != daGrade.cend()) {
+                duasNaGrade = duasNaGrade || *it != nova;
+            } else {
+                daGrade.insert(item, nova);
+                grade.append(QJsonObject{{u"nova"_s, nova}, {u"filmat"_s, filmat}, {u"codmat"_s, codmat},
+                                         {u"codcor"_s, codcor}, {u"codtam"_s, codtam}});
+            }
+            if (!produtosFeitos.contains(filmat + u'|' + codmat)) {
+                produtosFeitos.insert(filmat + u'|' + codmat);
+                produtos.append(QJsonObject{{u"filmat"_s, filmat}, {u"codmat"_s, codmat}});
+            }
+            if (nova != antiga && !antiga.isEmpty())
+                barras.append(QJsonObject{{u"l"_s, int(barras.size()) + 1}, {u"codean"_s, antiga}, {u"filmat"_s, filmat},
+                                          {u"codmat"_s, codmat}, {u"codcor"_s, codcor}, {u"codtam"_s, codtam}});
+        }
+    }
+    if (grade.isEmpty())
+        return;
+    // A grade item given two new references takes them one after the other, each checked, as
+    // the lines give them (one statement would write only one of them).
+    if (duasNaGrade) {
+        gravaReferenciasPorLinha(c);
+        return;
+    }
+    bool emUso = false;
+    try {
+        // a savepoint, so that the lines can name the item whose reference is taken
+        UnitOfWork ponto(c);
+        Executa(c, kSqlGravaReferencias, {TextoJsonRecepcao(grade)}, {u"LINHAS"_s});
+        ponto.Commit();
+    } catch (const EDatabaseError &e) {
+        if (!ReferenciaRecusada(e))
+            throw;
+        emUso = true;
+    }
+    if (emUso) {
+        // written again line by line, the first line whose reference is taken named
+        gravaReferenciasPorLinha(c);
+        return;
+    }
+    Executa(c, kSqlEtiquetaReferencias, {TextoJsonRecepcao(produtos)}, {u"LINHAS"_s});
+    if (!barras.isEmpty())
+        Executa(c, kSqlBarrasReferencias, {TextoJsonRecepcao(barras)}, {u"LINHAS"_s});
+}
+
+// The new references line by line: each grade item's new reference in a savepoint of its own,
+// its product's label flag, its old reference as a barcode; the first reference taken names its
+// line's item and the product holding it.
+void TdmRecProduto::gravaReferenciasPorLinha(Connection &c)
+{
     Query &q = *Item;
     QSet<QString> feitos;
     const int atual = q.RecNo();
@@ -559,7 +741,7 @@ void TdmRecProduto::gravaReferencias(Connection &c)
                     QVariantList{nova} + chave, QStringList{u"REFPRO"_s} + nomes);
             ponto.Commit();
         } catch (const EDatabaseError &e) {
-            if (!QString(e.Message() + e.FullText()).contains(u"AK_GRA_REFPRO"_s, Qt::CaseInsensitive))
+            if (!ReferenciaRecusada(e))
                 throw;
             emUso = true;
         }
@@ -634,16 +816,14 @@ void TdmRecProduto::GravaRecepcao(const QDateTime &agora)
     ProtegeCamposItem(false);
     RenumeraItens(codfil, sequen);
     ProtegeCamposItem(true);
-    // Stored items wait at their negated numbers while the items are written, so that no
-    // renumbered item meets a number another still holds; the ones left there (unchanged)
-    // take their numbers back.
-    const QStringList nomesChave = {u"CODFIL"_s, u"SEQUEN"_s};
-    const QString negativos =
-        u"UPDATE TT_IRC SET NUMITE = -NUMITE WHERE CODFIL = :CODFIL AND SEQUEN = :SEQUEN AND NUMITE %1 0"_s;
-    Executa(c, negativos.arg(u">"_s), {codfil, sequen}, nomesChave);
-    c.ApplyUpdates({Item});
-    Executa(c, negativos.arg(u"<"_s), {codfil, sequen}, nomesChave);
+    // the stored items were compared with those read under the receipt's lock: one not found
+    // here was changed since all the same
+    if (!GravaItensRecepcaoEmConjunto(*Item))
+        throw ERecepcaoAlterada(kRecepcaoAlterada);
     unidade.Commit();
+    // the items written are the cache's rows from now on (a failure above left every change
+    // in the cache, for a later save to write once)
+    Item->CommitUpdates();
 }
 
 void TdmRecProduto::ExcluiRecepcao()

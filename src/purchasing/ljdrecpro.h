@@ -128,7 +128,10 @@ private:
     QList<Query *> consultas() const;
     // Locks the stored receipt and compares it and its items with what was read.
     void confereRecepcao(Connection &c);
+    // The lines' new references in one statement per table; line by line where a grade item is
+    // given two, or where one is refused as taken (the first such line named).
     void gravaReferencias(Connection &c);
+    void gravaReferenciasPorLinha(Connection &c);
     Connection *db_ = nullptr;
     int tamanhoReferencia_ = -1;
 };

@@ -120,6 +120,41 @@ bool algumaContem(const QStringList &textos, const QString &trecho)
     return std::any_of(textos.begin(), textos.end(), [&](const QString &t) { return t.contains(trecho); });
 }
 
+// The grade references, barcodes and label flags as they stand, put back at the end of a test
+// that gives grade items new references (the other tests type the demo's codes), and the test's
+// receipts removed; the references as they stood are read from teste_refs meanwhile.
+class ReferenciasDeVolta {
+public:
+    explicit ReferenciasDeVolta(const QStringList &notas) : notas_(notas)
+    {
+        suite->Exec(u"CREATE TABLE teste_refs AS SELECT filmat, codmat, codcor, codtam, refpro FROM tt_gra;"
+                    " CREATE TABLE teste_ean AS SELECT codean, filmat, codmat, codcor, codtam FROM tt_ean;"
+                    " CREATE TABLE teste_pro AS SELECT filmat, codmat, etique FROM tt_pro"_s);
+    }
+    ~ReferenciasDeVolta()
+    {
+        QStringList notas;
+        for (const QString &n : notas_)
+            notas << u"'"_s + n.rightJustified(9, u' ') + u"'"_s;
+        suite->Exec(uR"SQL(
+DELETE FROM tt_irc WHERE (codfil, sequen) IN (SELECT codfil, sequen FROM tt_rcp WHERE numnot IN (%1));
+DELETE FROM tt_rcp WHERE numnot IN (%1);
+UPDATE tt_gra g SET refpro = NULL FROM teste_refs t
+ WHERE (g.filmat, g.codmat, g.codcor, g.codtam) = (t.filmat, t.codmat, t.codcor, t.codtam) AND g.refpro IS DISTINCT FROM t.refpro;
+UPDATE tt_gra g SET refpro = t.refpro FROM teste_refs t
+ WHERE (g.filmat, g.codmat, g.codcor, g.codtam) = (t.filmat, t.codmat, t.codcor, t.codtam) AND g.refpro IS DISTINCT FROM t.refpro;
+DELETE FROM tt_ean e WHERE NOT EXISTS (SELECT 1 FROM teste_ean t WHERE (t.codean, t.filmat, t.codmat, t.codcor, t.codtam)
+                                                                    = (e.codean, e.filmat, e.codmat, e.codcor, e.codtam));
+UPDATE tt_pro p SET etique = t.etique FROM teste_pro t WHERE (p.filmat, p.codmat) = (t.filmat, t.codmat);
+DROP TABLE teste_refs; DROP TABLE teste_ean; DROP TABLE teste_pro;
+)SQL"_s.arg(notas.join(u", "_s)));
+    }
+    Q_DISABLE_COPY_MOVE(ReferenciasDeVolta)
+
+private:
+    QStringList notas_;
+};
+
 } // namespace
 
 class TelaRecepcao : public ::testing::Test {
@@ -879,6 +914,214 @@ TEST_F(TelaRecepcao, FailureAtLastItemRollsBackKeepsEditsAndRetryWritesOnce)
               (QStringList{u"1|CAL200-AZ-G"_s, u"2|CAM100-BR-G"_s, u"3|CAM100-PT-G"_s}));
     EXPECT_EQ(Um(u"SELECT refpro FROM tt_gra WHERE codmat = '    2' AND codtam = 13"_s), u"CAL-NOVA-G"_s);
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_ean WHERE codean = 'CAL200-AZ-G'"_s), u"1"_s);
+}
+
+// A save asks the server as often for a receipt of six lines as for one of two: six new
+// references (each old one kept as a barcode, the products' label flag cleared) and six new
+// items, then the same receipts saved again with every quantity changed.
+TEST_F(TelaRecepcao, SaveAsksTheServerTheSameWhateverTheNumberOfLines)
+{
+    const ReferenciasDeVolta volta({u"88101"_s, u"88102"_s, u"88103"_s});
+    suite->Exec(u"UPDATE tt_pro SET etique = 1 WHERE codmat IN ('    1', '    2', '    5')"_s);
+    cria();
+    const auto idas = [&] {
+        const quint64 antes = suite->Geral().RoundTrips() + suite->Db().RoundTrips();
+        respostas.Clear();
+        errosBanco.clear();
+        EXPECT_TRUE(frm->SalvaRecepcao());
+        const quint64 n = suite->Geral().RoundTrips() + suite->Db().RoundTrips() - antes;
+        EXPECT_EQ(mensagens() + errosBanco, QStringList());
+        EXPECT_FALSE(frm->EmEdicao());
+        return n;
+    };
+    // a new receipt, each line a new reference
+    const auto nova = [&](const QString &nota, const QStringList &codigos) {
+        chave(u"102"_s, u"1"_s, QString(), nota);
+        for (int i = 0; i < codigos.size(); ++i) {
+            item(codigos.at(i), QString::number(i + 1));
+            celula(i, "NOVAREF", u"RT%1-%2"_s.arg(nota).arg(i + 1));
+        }
+        return idas();
+    };
+    // a stored receipt, each quantity raised by 10
+    const auto outraVez = [&](const QString &nota, int linhas) {
+        chave(u"102"_s, u"1"_s, QString(), nota);
+        for (int i = 0; i < linhas; ++i)
+            celula(i, "QTDITE", QString::number(i + 11));
+        return idas();
+    };
+    nova(u"88101"_s, {u"CAM100-PT-P"_s, u"MEI500-UN"_s});   // the save's statements prepared
+    outraVez(u"88101"_s, 2);
+    const quint64 duas = nova(u"88102"_s, {u"CAL200-AZ-P"_s, u"CAL200-AZ-M"_s});
+    const QStringList seisCodigos = {u"CAL200-AZ-G"_s, u"CAM100-BR-P"_s, u"CAM100-BR-M"_s,
+                                     u"CAM100-BR-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-G"_s};
+    const quint64 seis = nova(u"88103"_s, seisCodigos);
+    EXPECT_EQ(seis, duas);
+    EXPECT_EQ(outraVez(u"88103"_s, 6), outraVez(u"88102"_s, 2));
+
+    QStringList esperado;
+    for (int i = 0; i < seisCodigos.size(); ++i)
+        esperado << u"%1|%2|%3"_s.arg(i + 1).arg(seisCodigos.at(i)).arg(i + 11);
+    EXPECT_EQ(Le(u"SELECT numite || '|' || codbus || '|' || qtdite::float FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
+                 " WHERE rcp.numnot = '    88103' ORDER BY numite"_s),
+              esperado);
+    // each grade item's reference before the save a new barcode of it (USOEAN 0)
+    const QStringList barras = Le(
+        u"SELECT ean.codean || '|' || gra.refpro FROM tt_ean ean JOIN tt_gra gra USING (filmat, codmat, codcor, codtam)"
+        " WHERE gra.refpro LIKE 'RT88103-%' AND ean.usoean = 0 AND NOT EXISTS (SELECT 1 FROM teste_ean t"
+        " WHERE (t.codean, t.filmat, t.codmat, t.codcor, t.codtam) = (ean.codean, ean.filmat, ean.codmat, ean.codcor, ean.codtam))"
+        " ORDER BY gra.refpro"_s);
+    EXPECT_EQ(barras.size(), 6);
+    EXPECT_EQ(barras, Le(u"SELECT t.refpro || '|' || gra.refpro FROM tt_gra gra JOIN teste_refs t USING (filmat, codmat, codcor, codtam)"
+                         " WHERE gra.refpro LIKE 'RT88103-%' ORDER BY gra.refpro"_s));
+    EXPECT_EQ(Le(u"SELECT codmat || '|' || etique FROM tt_pro WHERE codmat IN ('    1', '    2', '    5') ORDER BY codmat"_s),
+              (QStringList{u"    1|0"_s, u"    2|0"_s, u"    5|0"_s}));
+}
+
+// A stored receipt with its second line deleted, its last one changed and a line added: the
+// lines after the deleted one move up a number, the new one takes the last.
+TEST_F(TelaRecepcao, DeletedChangedAndAddedLinesOfAStoredReceiptSaveInGridOrder)
+{
+    const ReferenciasDeVolta volta({u"88111"_s});
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"88111"_s);
+    item(u"CAL200-AZ-P"_s, u"1"_s);
+    item(u"CAL200-AZ-M"_s, u"2"_s);
+    item(u"CAM100-BR-G"_s, u"3"_s);
+    item(u"CAM100-PT-G"_s, u"4"_s);
+    respostas.Clear();
+    salva();
+    ASSERT_FALSE(frm->EmEdicao());
+    chave(u"102"_s, u"1"_s, QString(), u"88111"_s);
+    ASSERT_EQ(itens(), (QStringList{u"1|CAL200-AZ-P|1"_s, u"2|CAL200-AZ-M|2"_s, u"3|CAM100-BR-G|3"_s, u"4|CAM100-PT-G|4"_s}));
+    auto *grade = W<DBGrid>("gdItens");
+    grade->setFocus();
+    grade->setCurrentIndex(grade->model()->index(1, grade->ColumnIndex(u"CODBUS"_s)));
+    W<QToolButton>("btExcluiItem")->click();
+    QApplication::processEvents();
+    celula(2, "QTDITE", u"7"_s);
+    item(u"MEI500-UN"_s, u"5"_s);
+    respostas.Clear();
+    errosBanco.clear();
+    salva();
+    EXPECT_EQ(mensagens() + errosBanco, QStringList());
+    EXPECT_FALSE(frm->EmEdicao());
+    EXPECT_EQ(Le(u"SELECT numite || '|' || codbus || '|' || qtdite::float FROM tt_irc irc JOIN tt_rcp rcp USING (codfil, sequen)"
+                 " WHERE rcp.numnot = '    88111' ORDER BY numite"_s),
+              (QStringList{u"1|CAL200-AZ-P|1"_s, u"2|CAM100-BR-G|3"_s, u"3|CAM100-PT-G|7"_s, u"4|MEI500-UN|5"_s}));
+}
+
+// A commit the database refuses (a check deferred to the end of the transaction) after a
+// stored receipt's lines were removed, renumbered, changed and added and a new reference
+// written: nothing stays written, every edit stays on screen, and once the cause is gone the
+// next save writes each row once.
+TEST_F(TelaRecepcao, RefusedCommitKeepsEveryEditAndTheRetryWritesEachRowOnce)
+{
+    const ReferenciasDeVolta volta({u"88114"_s});
+    TfrmMsgDBError formulario;
+    formulario.FormCreate();
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"88114"_s);
+    item(u"CAL200-AZ-P"_s, u"1"_s);
+    item(u"CAL200-AZ-M"_s, u"2"_s);
+    item(u"CAM100-BR-M"_s, u"3"_s);
+    respostas.Clear();
+    salva();
+    ASSERT_FALSE(frm->EmEdicao());
+    const QString linhas = u"SELECT numite || '|' || codbus || '|' || qtdite::float FROM tt_irc irc JOIN tt_rcp rcp"
+                           " USING (codfil, sequen) WHERE rcp.numnot = '    88114' ORDER BY numite"_s;
+    const QStringList gravadas = Le(linhas);
+    ASSERT_EQ(gravadas, (QStringList{u"1|CAL200-AZ-P|1"_s, u"2|CAL200-AZ-M|2"_s, u"3|CAM100-BR-M|3"_s}));
+
+    chave(u"102"_s, u"1"_s, QString(), u"88114"_s);
+    auto *grade = W<DBGrid>("gdItens");
+    grade->setFocus();
+    grade->setCurrentIndex(grade->model()->index(0, grade->ColumnIndex(u"CODBUS"_s)));
+    W<QToolButton>("btExcluiItem")->click();
+    QApplication::processEvents();
+    celula(1, "QTDITE", u"8"_s);
+    celula(1, "NOVAREF", u"RECUSA-88114"_s);
+    item(u"CAM100-PT-P"_s, u"4"_s);
+    suite->Exec(u"CREATE FUNCTION teste_recusa_irc() RETURNS trigger LANGUAGE plpgsql AS"
+                " $$ BEGIN RAISE EXCEPTION 'recusa no commit' USING ERRCODE = 'P0001'; END $$;"
+                " CREATE CONSTRAINT TRIGGER tg_teste_recusa_irc AFTER INSERT OR UPDATE OR DELETE ON tt_irc"
+                " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION teste_recusa_irc()"_s);
+    respostas.Clear();
+    errosBanco.clear();
+    salva();
+    suite->Exec(u"DROP TRIGGER tg_teste_recusa_irc ON tt_irc; DROP FUNCTION teste_recusa_irc()"_s);
+    EXPECT_EQ(errosBanco.size(), 1);
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(Le(linhas), gravadas);
+    EXPECT_EQ(Um(u"SELECT count(*) FROM tt_gra WHERE refpro = 'RECUSA-88114'"_s), u"0"_s);
+    EXPECT_EQ(itens({u"CODBUS"_s, u"QTDITE"_s, u"NOVAREF"_s}),
+              (QStringList{u"CAL200-AZ-M|2|"_s, u"CAM100-BR-M|8|RECUSA-88114"_s, u"CAM100-PT-P|4|"_s}));
+
+    respostas.Clear();
+    errosBanco.clear();
+    salva();
+    EXPECT_EQ(mensagens() + errosBanco, QStringList());
+    EXPECT_FALSE(frm->EmEdicao());
+    EXPECT_EQ(Le(linhas), (QStringList{u"1|CAL200-AZ-M|2"_s, u"2|CAM100-BR-M|8"_s, u"3|CAM100-PT-P|4"_s}));
+    EXPECT_EQ(Le(u"SELECT e.codean FROM tt_ean e JOIN tt_gra g USING (filmat, codmat, codcor, codtam)"
+                 " WHERE g.refpro = 'RECUSA-88114' AND NOT EXISTS (SELECT 1 FROM teste_ean t WHERE (t.codean, t.filmat,"
+                 " t.codmat, t.codcor, t.codtam) = (e.codean, e.filmat, e.codmat, e.codcor, e.codtam))"_s),
+              QStringList{u"CAM100-BR-M"_s});
+}
+
+// The new references of a receipt are written together: one taken at another station after
+// the check, on the second of three lines, still names that line's item, and nothing is
+// written.
+TEST_F(TelaRecepcao, ReferenceTakenOnALaterLineNamesThatLineAndWritesNothing)
+{
+    const ReferenciasDeVolta volta({u"88112"_s});
+    cria();
+    chave(u"102"_s, u"1"_s, QString(), u"88112"_s);
+    item(u"CAM100-BR-P"_s, u"1"_s);
+    item(u"CAM100-BR-M"_s, u"1"_s);
+    item(u"CAM100-BR-G"_s, u"1"_s);
+    celula(0, "NOVAREF", u"LIVRE-88112-1"_s);
+    celula(1, "NOVAREF", u"TOMADA-88112"_s);
+    celula(2, "NOVAREF", u"LIVRE-88112-3"_s);
+    naOutraEstacao(u"UPDATE tt_gra SET refpro = 'TOMADA-88112' WHERE codmat = '    4'"_s);
+    respostas.Clear();
+    EXPECT_FALSE(frm->SalvaRecepcao());
+    const QStringList m = mensagens();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m.first().startsWith(u"No item nº2 a referência TOMADA-88112"_s)) << m.first().toStdString();
+    EXPECT_TRUE(m.first().contains(u" já é utilizada pelo produto: \r\nKIT CAMISETA E BONÉ"_s)) << m.first().toStdString();
+    EXPECT_EQ(Um(u"SELECT count(*) FROM tt_gra WHERE refpro LIKE 'LIVRE-88112%'"_s), u"0"_s);
+    EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88112'"_s), u"0"_s);
+    EXPECT_TRUE(frm->EmEdicao());
+    EXPECT_EQ(itens({u"CODBUS"_s, u"NOVAREF"_s}),
+              (QStringList{u"CAM100-BR-P|LIVRE-88112-1"_s, u"CAM100-BR-M|TOMADA-88112"_s, u"CAM100-BR-G|LIVRE-88112-3"_s}));
+}
+
+// A grade item given two new references (past OK's check) ends with the later one, its old
+// reference kept once as a barcode and the earlier one nowhere, as line after line gives them.
+TEST_F(TelaRecepcao, GradeItemGivenTwoNewReferencesEndsWithTheLater)
+{
+    const ReferenciasDeVolta volta({u"88113"_s});
+    cria();
+    const QString grade = u"FROM tt_gra WHERE codmat = '    1' AND codcor = (SELECT codcor FROM teste_refs"
+                          " WHERE refpro = 'CAM100-PT-M') AND codtam = (SELECT codtam FROM teste_refs WHERE refpro = 'CAM100-PT-M')"_s;
+    chave(u"102"_s, u"1"_s, QString(), u"88113"_s);
+    item(u"CAM100-PT-M"_s, u"1"_s);
+    item(u"CAM100-PT-M"_s, u"2"_s);
+    celula(0, "NOVAREF", u"PRIMEIRA-88113"_s);
+    celula(1, "NOVAREF", u"SEGUNDA-88113"_s);
+    respostas.Clear();
+    errosBanco.clear();
+    EXPECT_TRUE(frm->SalvaRecepcao());
+    EXPECT_EQ(mensagens() + errosBanco, QStringList());
+    EXPECT_EQ(Um(u"SELECT refpro "_s + grade), u"SEGUNDA-88113"_s);
+    EXPECT_EQ(Le(u"SELECT e.codean || '|' || e.usoean FROM tt_ean e JOIN tt_gra g USING (filmat, codmat, codcor, codtam)"
+                 " WHERE g.refpro = 'SEGUNDA-88113' AND NOT EXISTS (SELECT 1 FROM teste_ean t WHERE (t.codean, t.filmat,"
+                 " t.codmat, t.codcor, t.codtam) = (e.codean, e.filmat, e.codmat, e.codcor, e.codtam))"_s),
+              QStringList{u"CAM100-PT-M|0"_s});
+    EXPECT_EQ(Um(u"SELECT (SELECT count(*) FROM tt_gra WHERE refpro = 'PRIMEIRA-88113')"
+                 " + (SELECT count(*) FROM tt_ean WHERE codean = 'PRIMEIRA-88113')"_s),
+              u"0"_s);
 }
 
 // A reference another station took after the check: the constraint stops the save with the

@@ -80,6 +80,25 @@ namespace {
 DatabaseSuite *suite = nullptr;
 std::unique_ptr<QLockFile> papeis;
 
+// Inside another station's work: commits its transaction once the session `sessao` waits for a
+// lock ("esperou"); rolls it back when that does not happen within a count of looks, not a
+// clock ("não esperou").
+QString ComprometeQuandoEsperar(Connection &c, int sessao)
+{
+    for (int i = 0; i < 200000; ++i) {
+        Query q(&c);
+        q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
+        q.ParamByName(u"p"_s).SetValue(sessao);
+        q.Open();
+        if (q.Fields(0).AsInteger() > 0) {
+            c.Commit();
+            return u"esperou"_s;
+        }
+    }
+    c.Rollback();
+    return u"não esperou"_s;
+}
+
 // A receipt with the subseries "  1"; the supplier's orders in the states the import tells
 // apart (two authorised ones sharing a grade item, a delivered one, an open one) and an
 // authorised order of another supplier; a supervisor with permission 47 and one without.
@@ -768,19 +787,8 @@ TEST_F(TelaRecepcao, OneInvoiceSavedAtTwoStationsTellsTheSecond)
                              " localtimestamp(0), '001', '     2', 5)"_s);
         insere.ExecSQL();
         gravando->set_value();
-        // commits once this station's save waits for the invoice (bounded by a count, not a clock)
-        for (int i = 0; i < 200000; ++i) {
-            Query q(&c);
-            q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
-            q.ParamByName(u"p"_s).SetValue(minhaSessao);
-            q.Open();
-            if (q.Fields(0).AsInteger() > 0) {
-                c.Commit();
-                return u"esperou"_s;
-            }
-        }
-        c.Rollback();
-        return u"não esperou"_s;
+        // commits once this station's save waits for the invoice
+        return ComprometeQuandoEsperar(c, minhaSessao);
     });
     gravou.wait();
     respostas.Clear();
@@ -854,19 +862,8 @@ TEST_F(TelaRecepcao, SaveWaitingForAnotherStationsSaveFindsTheReceiptChanged)
         atualiza.SQL().SetText(u"UPDATE tt_rcp SET numvol = 7 WHERE numnot = '    88011'"_s);
         atualiza.ExecSQL();
         segurando->set_value();
-        // commits once this station's save waits for the row (bounded by a count, not a clock)
-        for (int i = 0; i < 200000; ++i) {
-            Query q(&c);
-            q.SQL().SetText(u"SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"_s);
-            q.ParamByName(u"p"_s).SetValue(minhaSessao);
-            q.Open();
-            if (q.Fields(0).AsInteger() > 0) {
-                c.Commit();
-                return u"esperou"_s;
-            }
-        }
-        c.Rollback();
-        return u"não esperou"_s;
+        // commits once this station's save waits for the row
+        return ComprometeQuandoEsperar(c, minhaSessao);
     });
     segura.wait();
     respostas.Clear();

@@ -381,6 +381,25 @@ protected:
     bool imprimir = false;
     std::function<void(QDialog &)> acaoAutorizacao;
     std::function<int(QDialog &)> acaoDialogo;
+
+    // The order search ("Pedidos") answered as the clerk answers it: order `numped` of branch 001
+    // typed, searched and confirmed; any other dialog rejected.
+    void BuscaOPedido(const QString &numped)
+    {
+        acaoDialogo = [this, numped](QDialog &d) {
+            auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d);
+            if (!busca)
+                return int(QDialog::Rejected);
+            Query &digitados = *dm->qrDin_BuscaVazia;
+            digitados.Append();
+            digitados.FieldByName(u"CODFIL"_s).SetValue(u"001"_s);
+            digitados.FieldByName(u"NUMPED"_s).SetValue(numped);
+            digitados.Post();
+            busca->btPesquisaClick();
+            busca->btConfirmaClick();
+            return busca->result();
+        };
+    }
 };
 
 // ---------------------------------------------------------------- opening
@@ -659,19 +678,7 @@ TEST_F(TelaRecepcao, TwoLinesOfOneItemWithOneNewReferenceChangeItOnce)
 TEST_F(TelaRecepcao, OkAndTheClosingQuestionRefuseAlike)
 {
     const QString barras = Um(u"SELECT codean FROM tt_ean WHERE codmat = '    3' ORDER BY sequen LIMIT 1"_s);
-    acaoDialogo = [this](QDialog &d) {
-        auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d);
-        if (!busca)
-            return int(QDialog::Rejected);
-        Query &digitados = *dm->qrDin_BuscaVazia;
-        digitados.Append();
-        digitados.FieldByName(u"CODFIL"_s).SetValue(u"001"_s);
-        digitados.FieldByName(u"NUMPED"_s).SetValue(u"9902"_s);
-        digitados.Post();
-        busca->btPesquisaClick();
-        busca->btConfirmaClick();
-        return busca->result();
-    };
+    BuscaOPedido(u"9902"_s);
     struct Caso {
         const char *nota;
         std::function<void()> prepara;
@@ -1260,19 +1267,7 @@ TEST_F(TelaRecepcao, ImportedLinesAheadOfStoredOnesSaveInGridOrder)
     chave(u"102"_s, u"1"_s, QString(), u"9120"_s);
     ASSERT_EQ(itens(), (QStringList{u"1|CAL200-AZ-P|10"_s, u"2|CAL200-AZ-M|4"_s}));
     dm->Item->First();
-    acaoDialogo = [this](QDialog &d) {
-        auto *busca = qobject_cast<TfrmBuscaPedidos *>(&d);
-        if (!busca)
-            return int(QDialog::Rejected);
-        Query &digitados = *dm->qrDin_BuscaVazia;
-        digitados.Append();
-        digitados.FieldByName(u"CODFIL"_s).SetValue(u"001"_s);
-        digitados.FieldByName(u"NUMPED"_s).SetValue(u"9901"_s);
-        digitados.Post();
-        busca->btPesquisaClick();
-        busca->btConfirmaClick();
-        return busca->result();
-    };
+    BuscaOPedido(u"9901"_s);
     W<QToolButton>("btnPedidos")->click();
     EXPECT_EQ(itens({u"CODBUS"_s, u"QTDITE"_s}),
               (QStringList{u"FORN-P|0"_s, u"FORN-M|0"_s, u"CAL200-AZ-P|10"_s, u"CAL200-AZ-M|4"_s}));

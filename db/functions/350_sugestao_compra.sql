@@ -244,8 +244,9 @@ DECLARE
   v_dias integer;
 BEGIN
   IF upper(COALESCE(p_todos, 'T')) = 'F' THEN
-    v_promo := ARRAY(SELECT dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor,
-                                          p_codtam, p_codfil));
+    v_promo := ARRAY(SELECT p.dia
+                       FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
+                                          p_codfil) AS p(dia));
   END IF;
   -- the size the item's balance is kept under and the units of it one unit holds (item_saldo)
   SELECT COALESCE(dsub.codsal, sub.codite),

@@ -382,6 +382,16 @@ protected:
     std::function<void(QDialog &)> acaoAutorizacao;
     std::function<int(QDialog &)> acaoDialogo;
 
+    // The one message of a save refused because item `item`'s new reference `referencia` is the
+    // demo kit's.
+    void ReferenciaTomadaPeloKit(int item, const QString &referencia)
+    {
+        const QStringList m = mensagens();
+        ASSERT_EQ(m.size(), 1);
+        EXPECT_TRUE(m.first().startsWith(u"No item nº%1 a referência %2"_s.arg(item).arg(referencia))) << m.first().toStdString();
+        EXPECT_TRUE(m.first().contains(u" já é utilizada pelo produto: \r\nKIT CAMISETA E BONÉ"_s)) << m.first().toStdString();
+    }
+
     // The order search ("Pedidos") answered as the clerk answers it: order `numped` of branch 001
     // typed, searched and confirmed; any other dialog rejected.
     void BuscaOPedido(const QString &numped)
@@ -1090,10 +1100,7 @@ TEST_F(TelaRecepcao, ReferenceTakenOnALaterLineNamesThatLineAndWritesNothing)
     naOutraEstacao(u"UPDATE tt_gra SET refpro = 'TOMADA-88112' WHERE codmat = '    4'"_s);
     respostas.Clear();
     EXPECT_FALSE(frm->SalvaRecepcao());
-    const QStringList m = mensagens();
-    ASSERT_EQ(m.size(), 1);
-    EXPECT_TRUE(m.first().startsWith(u"No item nº2 a referência TOMADA-88112"_s)) << m.first().toStdString();
-    EXPECT_TRUE(m.first().contains(u" já é utilizada pelo produto: \r\nKIT CAMISETA E BONÉ"_s)) << m.first().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReferenciaTomadaPeloKit(2, u"TOMADA-88112"_s));
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_gra WHERE refpro LIKE 'LIVRE-88112%'"_s), u"0"_s);
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88112'"_s), u"0"_s);
     EXPECT_TRUE(frm->EmEdicao());
@@ -1140,10 +1147,7 @@ TEST_F(TelaRecepcao, ReferenceTakenAtAnotherStationAfterTheCheckNamesTheItem)
     respostas.Clear();
     // the save itself, past the check the OK button made before the other station's change
     EXPECT_FALSE(frm->SalvaRecepcao());
-    const QStringList m = mensagens();
-    ASSERT_EQ(m.size(), 1);
-    EXPECT_TRUE(m.first().startsWith(u"No item nº1 a referência TOMADA-88007"_s)) << m.first().toStdString();
-    EXPECT_TRUE(m.first().contains(u" já é utilizada pelo produto: \r\nKIT CAMISETA E BONÉ"_s)) << m.first().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ReferenciaTomadaPeloKit(1, u"TOMADA-88007"_s));
     EXPECT_EQ(Um(u"SELECT count(*) FROM tt_rcp WHERE numnot = '    88007'"_s), u"0"_s);
     EXPECT_EQ(Um(u"SELECT refpro FROM tt_gra WHERE codmat = '    1' AND codcor = 2 AND codtam = 11"_s), u"CAM100-BR-P"_s);
     EXPECT_TRUE(frm->EmEdicao());

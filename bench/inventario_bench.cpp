@@ -4,7 +4,8 @@
 // in the same run; applying the department's, the ten thousand items' and the branch's (rolled
 // back, so every run applies the same counts); an item by number as the save reads the items it
 // changed, beside a plain select of one item by key; finding an inventory by number. The plans printed
-// are those of the program's own statements with the values bound as the program binds them.
+// are those of the program's own statements with the values bound as the program binds them (the
+// items' under the server's settings of their load).
 // The search dialog's statement over a thousand and two inventories (no filter, by title, by an
 // item they hold, by state and creator) beside a plain select of a header by key.
 // Run only these with: bench/run.sh --benchmark_filter=Inventario
@@ -99,7 +100,15 @@ struct Ambiente {
         geral->Open(testdb::params(banco));
         TdmInventario dm(nullptr, geral);
         dm.AbreItens(u"001"_s, kDezMil, 0, 0, false);
-        ImprimePlano("itens do inventário (Nome)", *dm.quDin_ItensInventario);
+        {
+            // under the server's settings of the load, given back after
+            const auto ajustes = TdmInventario::AjustesDoServidor(dm.CargaPorFaixa(u"001"_s, kDezMil));
+            for (const auto &[nome, valor] : ajustes)
+                geral->ExecuteDirect(u"SET %1 = '%2'"_s.arg(nome, valor));
+            ImprimePlano("itens do inventário (Nome)", *dm.quDin_ItensInventario);
+            for (const auto &a : ajustes)
+                geral->ExecuteDirect(u"RESET %1"_s.arg(a.first));
+        }
         Query item(geral);
         ItemPorNumero(item, 1);
         ImprimePlano("item por número", item);

@@ -675,11 +675,13 @@ BEGIN
 END $$;
 
 -- Storage location text: the non-empty locations 1 to 3 of the balance row joined by " / ";
--- when none is filled, the grade item's location.
+-- when none is filled, the grade item's location. Stable, as concat_ws is: the server then puts
+-- the expression in line in the statement that calls it, rather than calling the function once
+-- for each row, which costs several times the expression's own work.
 CREATE OR REPLACE FUNCTION formatalocalizacao(p_local1 text, p_local2 text, p_local3 text,
                                               p_locali text)
 RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql STABLE AS $$
   SELECT COALESCE(NULLIF(concat_ws(' / ', NULLIF(trim(p_local1), ''), NULLIF(trim(p_local2), ''),
                                    NULLIF(trim(p_local3), '')), ''),
                   NULLIF(trim(p_locali), ''))

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -50,10 +51,17 @@ const QString kSqlCabecalho = uR"(SELECT INV.*, CRI.APEUSU AS CRIADOR, ENC.APEUS
 const QString kContagem = u"COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI)"_s;
 
 // The items with their names, location and the quantity in transit to the branch (the purchase
-// items on their way, as SALDOEMTRANSITO sums them, read with the other lookups of the row). The
-// unit is the grade item's, else the product's, as the item views give it: a product registered on
-// the product screen keeps its units on its grade items only.
-const QString kSqlItens = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
+// items on their way, as SALDOEMTRANSITO sums them). The unit is the grade item's, else the
+// product's, as the item views give it: a product registered on the product screen keeps its
+// units on its grade items only. Two statements give the same rows: one finds each item's grade
+// item, product, balance row and purchase items in transit by their keys, item after item (an
+// inventory of a few items, or of items scattered over the store); the other reads those rows
+// over the range of keys the inventory covers, in one pass each, and matches them to the items
+// (an inventory of whole ranges of products: a department, a brand, a whole branch).
+const QString kItensDoInventario =
+    u"\n WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR)"_s;
+
+const QString kSqlItensPorChave = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
        DIV.NOMEXT AS ITEDIV, SUB.NOMEXT AS ITESUB, DIV.NOMEXT AS NOMITDIV, SUB.NOMEXT AS NOMITSUB,
        DDIV.NOMDIV, DSUB.NOMSUB, MED.UNIMED,
        RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI,
@@ -83,19 +91,109 @@ const QString kSqlItens = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, 
                        FROM TT_ICO ICO
                       WHERE ICO.FILMAT = IIN.FILMAT AND ICO.CODMAT = IIN.CODMAT AND ICO.CODCOR = IIN.CODCOR
                         AND ICO.CODTAM = IIN.CODTAM AND ICO.SITMOV = 'T' AND ICO.CODFIL = IIN.CODFIL
-                        AND (INV.CODMUL IS NULL OR ICO.CODMUL = INV.CODMUL)) TRA ON TRUE
- WHERE IIN.CODFIL = CAST(:CODFIL AS BPCHAR) AND IIN.SEQUEN = CAST(:SEQUEN AS BPCHAR))"_s;
+                        AND (INV.CODMUL IS NULL OR ICO.CODMUL = INV.CODMUL)) TRA ON TRUE)"_s
+    + kItensDoInventario;
 
+// Over the range: FAIXA gives the products' FILMAT of the inventory's items, the lowest and the
+// highest of their CODMAT, and the inventory's sub-stock. Each of the grade items, products,
+// balance rows of the branch (of the sub-stock; the main stock, 0, for an inventory of every
+// sub-stock) and purchase items in transit to the branch (of the sub-stock, or of every one,
+// summed by grade item) is read from the start of that range to its end in its key index, once;
+// the range holds rows no item asks for (codes between theirs), which the joins by key leave
+// out. A product's names of classes, department and brand are joined once per product, the
+// names of colours and sizes once per colour and size. Written in the order the server is to
+// join them (AjustesDaCarga).
+const QString kSqlItensPorFaixa = uR"(WITH FAIXA AS MATERIALIZED (
+  SELECT ARRAY_AGG(DISTINCT I.FILMAT) AS FILMATS, MIN(I.CODMAT) AS DE, MAX(I.CODMAT) AS ATE,
+         (SELECT V.CODMUL FROM TT_INV V
+           WHERE V.CODFIL = CAST(:CODFIL AS BPCHAR) AND V.SEQUEN = CAST(:SEQUEN AS BPCHAR)) AS CODMUL
+    FROM TT_IIN I
+   WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR))
+SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
+       COR.NOMEXT AS ITEDIV, TAM.NOMEXT AS ITESUB, COR.NOMEXT AS NOMITDIV, TAM.NOMEXT AS NOMITSUB,
+       COR.NOMDIV, TAM.NOMSUB, MED.UNIMED,
+       RPAD(COALESCE(FORMATALOCALIZACAO(SAL.LOCAL1, SAL.LOCAL2, SAL.LOCAL3, GRA.LOCALI), ''), 40) AS LOCALI,
+       COALESCE(IIN.CONULT, IIN.CONQUA, IIN.CONTER, IIN.CONSEG, IIN.CONPRI, 0) - COALESCE(IIN.QTDEST, 0) AS DIFERE,
+       PRO.CLASS1, PRO.CLASS2, PRO.CLASS3, PRO.CLASS4, PRO.DESDEP, PRO.DESMAR,
+       COALESCE(TRA.QTDMOV, 0) AS EM_TRANSITO
+  FROM TT_IIN IIN
+ INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
+ INNER JOIN (SELECT G.* FROM TT_GRA G
+              WHERE G.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
+                AND G.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F) OFFSET 0) GRA
+         ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
+ INNER JOIN (SELECT P.FILMAT, P.CODMAT, P.DESMAT, P.ESPMAT, P.REFBAS, P.UNIDAD, P.SIGNAT,
+                    CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, DEP.DESDEP, MAR.DESMAR
+               FROM TT_PRO P
+               LEFT JOIN TD_CL1 CL1 ON CL1.CODTAB = P.CLASS1
+               LEFT JOIN TD_CL2 CL2 ON CL2.CODTAB = P.CLASS2
+               LEFT JOIN TD_CL3 CL3 ON CL3.CODTAB = P.CLASS3
+               LEFT JOIN TD_CL4 CL4 ON CL4.CODTAB = P.CLASS4
+               LEFT JOIN TD_DEP DEP ON DEP.CODTAB = P.DEPART
+               LEFT JOIN TT_MAR MAR ON MAR.FILMAR = P.FILMAR AND MAR.CODMAR = P.CODMAR AND MAR.ITEMAR = P.ITEMAR
+              WHERE P.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
+                AND P.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F) OFFSET 0) PRO
+         ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+ INNER JOIN (SELECT DIV.CODITE, DIV.NOMEXT, DDIV.NOMDIV
+               FROM TT_DIV DIV INNER JOIN TD_DIV DDIV ON DDIV.CODTAB = DIV.CODDIV OFFSET 0) COR
+         ON COR.CODITE = GRA.CODCOR
+ INNER JOIN (SELECT SUB.CODITE, SUB.NOMEXT, DSUB.NOMSUB
+               FROM TT_SUB SUB INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB OFFSET 0) TAM
+         ON TAM.CODITE = GRA.CODTAM
+ INNER JOIN TD_MED MED ON MED.CODTAB = COALESCE(GRA.UNIDAD, PRO.UNIDAD)
+  LEFT JOIN (SELECT S.* FROM TT_SAL S
+              WHERE S.CODFIL = CAST(:CODFIL AS BPCHAR) AND S.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
+                AND S.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F)
+                AND S.CODMUL = COALESCE((SELECT F.CODMUL FROM FAIXA F), 0) OFFSET 0) SAL
+         ON SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
+  LEFT JOIN (SELECT ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM, SUM(ICO.QTDMOV) AS QTDMOV
+               FROM TT_ICO ICO
+              WHERE ICO.SITMOV = 'T' AND ICO.CODFIL = CAST(:CODFIL AS BPCHAR)
+                AND ICO.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
+                AND ICO.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F)
+                AND ((SELECT F.CODMUL FROM FAIXA F) IS NULL OR ICO.CODMUL = (SELECT F.CODMUL FROM FAIXA F))
+              GROUP BY ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM) TRA
+         ON TRA.FILMAT = IIN.FILMAT AND TRA.CODMAT = IIN.CODMAT AND TRA.CODCOR = IIN.CODCOR AND TRA.CODTAM = IIN.CODTAM)"_s
+    + kItensDoInventario;
+
+// What chooses between them: the inventory's highest item number (its items' count, give or take
+// the numbers of removed ones) and how many products its range of keys holds, counted up to one
+// more than that (the first and the last item by key give the range; across several FILMAT
+// every product of those in between counts).
+const QString kSqlTamanho = uR"(SELECT N.ITENS,
+       CASE WHEN DE.FILMAT = ATE.FILMAT
+            THEN (SELECT COUNT(*) FROM (SELECT 1 FROM TT_PRO P
+                                         WHERE P.FILMAT = DE.FILMAT AND P.CODMAT BETWEEN DE.CODMAT AND ATE.CODMAT
+                                         LIMIT N.ITENS + 1) X)
+            ELSE (SELECT COUNT(*) FROM (SELECT 1 FROM TT_PRO P
+                                         WHERE P.FILMAT BETWEEN DE.FILMAT AND ATE.FILMAT
+                                         LIMIT N.ITENS + 1) X) END AS PRODUTOS
+  FROM (SELECT MAX(I.NUMITE) AS ITENS FROM TT_IIN I
+         WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)) N
+ CROSS JOIN (SELECT I.FILMAT, I.CODMAT FROM TT_IIN I
+              WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)
+              ORDER BY I.FILMAT, I.CODMAT LIMIT 1) DE
+ CROSS JOIN (SELECT I.FILMAT, I.CODMAT FROM TT_IIN I
+              WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)
+              ORDER BY I.FILMAT DESC, I.CODMAT DESC LIMIT 1) ATE)"_s;
+
+// The reading over the range pays from an inventory of this many items whose range holds no more
+// products than it has items (whole products, or most of each); below it, or over a range mostly
+// of other products, each item is found by key.
+constexpr int kItensPorFaixa = 100;
+
+// The orders of the list, by the columns the statements give; equal keys by item number, so
+// that both statements give the rows in one order.
 const QStringList kOrdensSql = {
-    u"PRO.DESMAT, PRO.ESPMAT, DIV.NOMEXT, SUB.NOMEXT"_s,
-    u"GRA.REFPRO"_s,
-    u"LOCALI"_s,
-    u"MAR.DESMAR, PRO.DESMAT"_s,
-    u"DEP.DESDEP, PRO.DESMAT"_s,
-    u"CL1.CLASS1, PRO.DESMAT"_s,
-    u"CL2.CLASS2, PRO.DESMAT"_s,
-    u"CL3.CLASS3, PRO.DESMAT"_s,
-    u"CL4.CLASS4, PRO.DESMAT"_s,
+    u"DESMAT, ESPMAT, ITEDIV, ITESUB, NUMITE"_s,
+    u"REFPRO, NUMITE"_s,
+    u"LOCALI, NUMITE"_s,
+    u"DESMAR, DESMAT, NUMITE"_s,
+    u"DESDEP, DESMAT, NUMITE"_s,
+    u"CLASS1, DESMAT, NUMITE"_s,
+    u"CLASS2, DESMAT, NUMITE"_s,
+    u"CLASS3, DESMAT, NUMITE"_s,
+    u"CLASS4, DESMAT, NUMITE"_s,
 };
 
 // The header: only the changes of the columns the screen shows, on the row in the state read.
@@ -149,32 +247,42 @@ const QString kSqlDadosItem = uR"(SELECT GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, GRA
  WHERE GRA.FILMAT = CAST(:FILMAT AS BPCHAR) AND GRA.CODMAT = CAST(:CODMAT AS BPCHAR)
    AND GRA.CODCOR = CAST(:CODCOR AS INTEGER) AND GRA.CODTAM = CAST(:CODTAM AS INTEGER))"_s;
 
-// The server's settings for the load of an inventory's items, while it lasts. Its plan joins
+// The server's settings for a load of an inventory's items, while it lasts. Its plan joins
 // sixteen tables: planned anew at every load (the server plans a statement with bound values for
 // them at first) it costs more than a small inventory's rows; and it is priced above the
 // server's threshold for compiling a statement, though it runs in a fraction of a second, so
-// that compiling it would cost more than it saves. The session keeps one plan of it for any
-// inventory and compiles none; its settings come back after (a failure of that leaves them as
-// set here: nothing but speed changes).
+// that compiling it would cost more than it saves. The session keeps one plan of each statement
+// for any inventory and compiles none. A plan for any inventory cannot count its rows, so the
+// join methods are the statement's own: by key, item after item (nested loops over the key
+// indexes; supposing thousands of items for any inventory, the server would rather read whole
+// tables); over the range, each table read once and matched by hashing, in the order written
+// (joined item after item, a range would be read again for every item). The settings come back
+// after (a failure of that leaves them as set here: nothing but speed changes).
 class AjustesDaCarga {
 public:
-    explicit AjustesDaCarga(Connection &db) : db_(db)
+    AjustesDaCarga(Connection &db, bool porFaixa) : db_(db), ajustes_(TdmInventario::AjustesDoServidor(porFaixa))
     {
+        QStringList lidos, novos;
+        for (const auto &[nome, valor] : ajustes_) {
+            lidos << u"current_setting('%1')"_s.arg(nome);
+            novos << u"set_config('%1', '%2', false)"_s.arg(nome, valor);
+        }
         Query q(&db_);
-        q.SQL().SetText(u"SELECT current_setting('jit') AS JIT, current_setting('plan_cache_mode') AS PLANO,"
-                        u"       set_config('jit', 'off', false) AS JIT_AGORA,"
-                        u"       set_config('plan_cache_mode', 'force_generic_plan', false) AS PLANO_AGORA"_s);
+        q.SQL().SetText(u"SELECT "_s + lidos.join(u", "_s) + u", "_s + novos.join(u", "_s));
         q.Open();
-        jit_ = q.Fields(0).AsString();
-        plano_ = q.Fields(1).AsString();
+        for (int i = 0; i < ajustes_.size(); ++i)
+            ajustes_[i].second = q.Fields(i).AsString();
     }
     ~AjustesDaCarga()
     {
         try {
+            QStringList volta;
+            for (int i = 0; i < ajustes_.size(); ++i)
+                volta << u"set_config('%1', :V%2, false)"_s.arg(ajustes_[i].first).arg(i);
             Query q(&db_);
-            q.SQL().SetText(u"SELECT set_config('jit', :JIT, false), set_config('plan_cache_mode', :PLANO, false)"_s);
-            q.ParamByName(u"JIT"_s).SetAsString(jit_);
-            q.ParamByName(u"PLANO"_s).SetAsString(plano_);
+            q.SQL().SetText(u"SELECT "_s + volta.join(u", "_s));
+            for (int i = 0; i < ajustes_.size(); ++i)
+                q.ParamByName(u"V%1"_s.arg(i)).SetAsString(ajustes_[i].second);
             q.Open();
         } catch (const std::exception &) {
         }
@@ -183,7 +291,7 @@ public:
 private:
     Q_DISABLE_COPY_MOVE(AjustesDaCarga)
     Connection &db_;
-    QString jit_, plano_;
+    QList<std::pair<QString, QString>> ajustes_;   // name and value: to set, then the one found
 };
 
 bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
@@ -269,13 +377,38 @@ bool TdmInventario::AbreCabecalho(const QString &codfil, const QString &sequen)
     return !q.IsEmpty();
 }
 
-QString TdmInventario::SqlItens(int ordem, bool somenteAtivos)
+QList<std::pair<QString, QString>> TdmInventario::AjustesDoServidor(bool porFaixa)
 {
-    QString sql = kSqlItens;
+    QList<std::pair<QString, QString>> ajustes = {{u"jit"_s, u"off"_s},
+                                                  {u"plan_cache_mode"_s, u"force_generic_plan"_s}};
+    if (porFaixa)
+        ajustes += {{u"enable_nestloop"_s, u"off"_s}, {u"enable_mergejoin"_s, u"off"_s},
+                    {u"join_collapse_limit"_s, u"1"_s}};
+    else
+        ajustes += {{u"enable_hashjoin"_s, u"off"_s}, {u"enable_mergejoin"_s, u"off"_s}};
+    return ajustes;
+}
+
+QString TdmInventario::SqlItens(int ordem, bool somenteAtivos, bool porFaixa)
+{
+    QString sql = porFaixa ? kSqlItensPorFaixa : kSqlItensPorChave;
     if (somenteAtivos)
         sql += u"\n   AND PRO.SIGNAT >= 0"_s;
     sql += u"\n ORDER BY "_s + kOrdensSql.value(ordem, kOrdensSql.first());
     return sql;
+}
+
+bool TdmInventario::CargaPorFaixa(const QString &codfil, const QString &sequen)
+{
+    Query t(db_);
+    t.SQL().SetText(kSqlTamanho);
+    t.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    t.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
+    t.Open();
+    if (t.IsEmpty())
+        return false;
+    const qint64 itens = t.FieldByName(u"ITENS"_s).AsLargeInt();
+    return itens >= kItensPorFaixa && t.FieldByName(u"PRODUTOS"_s).AsLargeInt() <= itens;
 }
 
 void TdmInventario::AbreItens(const QString &codfil, const QString &sequen, int /*codmul*/, int ordem,
@@ -283,10 +416,11 @@ void TdmInventario::AbreItens(const QString &codfil, const QString &sequen, int 
 {
     Query &q = *quDin_ItensInventario;
     q.Close();
-    q.SQL().SetText(SqlItens(ordem, somenteAtivos));
+    const bool porFaixa = CargaPorFaixa(codfil, sequen);
+    q.SQL().SetText(SqlItens(ordem, somenteAtivos, porFaixa));
     q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
     q.ParamByName(u"SEQUEN"_s).SetAsString(sequen);
-    const AjustesDaCarga ajustes(*db_);
+    const AjustesDaCarga ajustes(*db_, porFaixa);
     q.Open();
     // only the last count and the reference are typed; DIFERE is written by the screen
     for (int i = 0; i < q.FieldCount(); ++i) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 #include "platform/exception.h"
 
@@ -46,8 +47,16 @@ public:
     // Opens the header of that branch and padded number; false when there is none.
     bool AbreCabecalho(const QString &codfil, const QString &sequen);
     // The item query of the loaded header: the branch's rows of that number, in the order of the
-    // list entry; with somenteAtivos the items of deactivated products are left out.
-    static QString SqlItens(int ordem, bool somenteAtivos);
+    // list entry; with somenteAtivos the items of deactivated products are left out. Two
+    // statements give the same rows: porFaixa reads the other tables over the range of keys the
+    // inventory covers, else each item's rows are found by key.
+    static QString SqlItens(int ordem, bool somenteAtivos, bool porFaixa = false);
+    // Whether that inventory's items are read over their range of keys: many items, and a range
+    // that holds no more products than items.
+    bool CargaPorFaixa(const QString &codfil, const QString &sequen);
+    // The server's settings (name, value) the load of items runs under, by the statement it reads
+    // them with; the session's own come back after the load.
+    static QList<std::pair<QString, QString>> AjustesDoServidor(bool porFaixa);
     // The items of an inventory by number (:CODFIL, :SEQUEN, the numbers as :NUMITES, an integer
     // array): what the save reads of the items it changes.
     static QString SqlItensPorNumero();

@@ -368,7 +368,9 @@ TEST_F(InventarioTest, EachItemShowsTheQuantityInTransitToItsBranch)
     };
     const auto compilacao = [] {
         Query q(&suite->Geral());
-        q.SQL().SetText(u"SELECT current_setting('jit') || '/' || current_setting('plan_cache_mode')"_s);
+        q.SQL().SetText(u"SELECT current_setting('jit') || '/' || current_setting('plan_cache_mode') || '/'"
+                        " || current_setting('enable_nestloop') || '/' || current_setting('enable_hashjoin') || '/'"
+                        " || current_setting('enable_mergejoin') || '/' || current_setting('join_collapse_limit')"_s);
         q.Open();
         return q.Fields(0).AsString();
     };
@@ -1049,6 +1051,174 @@ TEST_F(InventarioTest, TheInventorysStatementsFindItsRowsThroughTheKeyIndexes)
         vistas << varreduras.Fields(0).AsString();
     EXPECT_EQ(vistas, (QStringList{u"tt_iin|0"_s, u"tt_inv|0"_s}));
     estacao.Rollback();
+}
+
+// The items of an inventory are read by key, item after item, or, for a large inventory of whole
+// products, over the range of keys it covers (CargaPorFaixa chooses): both give the same rows,
+// columns and values in the same order, for every order of the list, with and without the
+// deactivated products, for an inventory of one sub-stock and of every one. The items: in transit
+// to the branch (in each sub-stock; cancelled; bound for another branch), without a balance row,
+// located by the balance row or by the grade item, of two FILMAT, of a deactivated product, with
+// a product's class, department and brand, a unit on the grade item or on the product, product
+// names shared by several products (ties broken by the item number).
+TEST_F(InventarioTest, ReadingTheItemsByKeyOrOverTheirRangeGivesTheSameRows)
+{
+    suite->Exec(uR"(
+        INSERT INTO td_cl1 (codtab, class1) VALUES (901, 'LINHA PRAIA') ON CONFLICT DO NOTHING;
+        INSERT INTO td_dep (codtab, desdep) VALUES (901, 'VERAO') ON CONFLICT DO NOTHING;
+        -- forty products 7001-7040 of FILMAT 001 and two of 002, four grade items each; 7007 deactivated
+        INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, depart, class1, filmar, codmar, itemar, unidad, signat)
+        SELECT f.filmat, lpad(p::text, 5), 'PRODUTO ' || p % 7, 1, '0', CASE WHEN p % 3 = 0 THEN 901 END,
+               CASE WHEN p % 4 = 0 THEN 901 END, CASE WHEN p % 5 = 0 THEN '001' END,
+               CASE WHEN p % 5 = 0 THEN '   101' END, CASE WHEN p % 5 = 0 THEN 1 END, 'UN',
+               CASE WHEN p = 7007 THEN -1 ELSE 2 END
+          FROM (VALUES ('001'), ('002')) f(filmat) CROSS JOIN generate_series(7001, 7040) p
+         WHERE f.filmat = '001' OR p <= 7002;
+        INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, locali, cusrep, unidad)
+        SELECT pro.filmat, pro.codmat, c.cor, t.tam, 'FX' || pro.filmat || '-' || btrim(pro.codmat) || '-' || c.cor || '-' || t.tam,
+               CASE WHEN c.cor = 1 THEN 'GONDOLA ' || btrim(pro.codmat) END, 10, CASE WHEN t.tam = 12 THEN 'KT' END
+          FROM tt_pro pro CROSS JOIN (VALUES (1), (2)) c(cor) CROSS JOIN (VALUES (11), (12)) t(tam)
+         WHERE pro.codmat BETWEEN ' 7001' AND ' 7040';
+        -- locations of the balance rows of the main stock and of sub-stock 1; 7009 has no balance row
+        UPDATE tt_sal SET local1 = 'CORREDOR ' || btrim(codmat), local3 = 'NIVEL ' || codtam
+         WHERE codfil = '001' AND codmat BETWEEN ' 7001' AND ' 7040' AND codmul = 0 AND btrim(codmat)::int % 2 = 0;
+        UPDATE tt_sal SET local2 = 'VITRINE ' || codcor
+         WHERE codfil = '001' AND codmat BETWEEN ' 7001' AND ' 7040' AND codmul = 1;
+        DELETE FROM tt_sal WHERE filmat = '001' AND codmat = ' 7009';
+        -- in transit: to branch 001 in the main stock and in sub-stock 1, cancelled, to branch 002
+        INSERT INTO tt_com (codfil, sequen, filfor, codfor, datope, datcmp) VALUES
+          ('001', '     FAIXA', '001', '     1', localtimestamp(0), localtimestamp(0)),
+          ('002', '     FAIXA', '001', '     1', localtimestamp(0), localtimestamp(0));
+        INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, sitmov) VALUES
+          ('001', '     FAIXA', 1, '001', ' 7003', 1, 11, 0, 2, 'T'),
+          ('001', '     FAIXA', 2, '001', ' 7003', 1, 11, 1, 3, 'T'),
+          ('001', '     FAIXA', 3, '001', ' 7003', 1, 11, 0, 5, 'T'),
+          ('001', '     FAIXA', 4, '001', ' 7003', 2, 12, 0, 4, 'C'),
+          ('001', '     FAIXA', 5, '001', ' 7009', 2, 11, 1, 6, 'T'),
+          ('001', '     FAIXA', 6, '002', ' 7002', 1, 12, 0, 8, 'T'),
+          ('002', '     FAIXA', 1, '001', ' 7004', 1, 11, 0, 7, 'T');
+        -- three hundred products 8001-8300 with one grade item each
+        INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, unidad)
+        SELECT '001', lpad(p::text, 5), 'AVULSO ' || p, 2, '0', 'UN' FROM generate_series(8001, 8300) p;
+        INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, cusrep)
+        SELECT '001', lpad(p::text, 5), 100, 100, 'AV' || p, 1 FROM generate_series(8001, 8300) p;
+        -- every grade item of 7001-7040 of both FILMAT, numbered against their key order; those of
+        -- FILMAT 001 alone; eight of them; every third product of 8001-8300
+        INSERT INTO tt_inv (codfil, sequen, titinv, filcri, codcri, datcri, flgest, codmul)
+        SELECT '001', s, s, '001', '     2', localtimestamp(0), 'A', 0
+          FROM unnest(ARRAY['     FAIXA', '     DENSO', '     POUCO', '     ESPAR']) s;
+        INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv, conult)
+        SELECT '001', '     FAIXA', row_number() OVER (ORDER BY codtam DESC, codmat DESC, filmat, codcor), filmat, codmat,
+               codcor, codtam, 5, 0, CASE WHEN codcor = 1 THEN 4 END
+          FROM tt_gra WHERE codmat BETWEEN ' 7001' AND ' 7040';
+        INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv)
+        SELECT '001', '     DENSO', row_number() OVER (ORDER BY codmat DESC, codcor, codtam), filmat, codmat, codcor,
+               codtam, 1, 0
+          FROM tt_gra WHERE filmat = '001' AND codmat BETWEEN ' 7001' AND ' 7040';
+        INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv)
+        SELECT '001', '     POUCO', row_number() OVER (ORDER BY codmat, codcor, codtam), filmat, codmat, codcor, codtam, 1, 0
+          FROM tt_gra WHERE filmat = '001' AND codmat IN (' 7003', ' 7009');
+        INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv)
+        SELECT '001', '     ESPAR', row_number() OVER (ORDER BY codmat), filmat, codmat, codcor, codtam, 1, 0
+          FROM tt_gra WHERE filmat = '001' AND codmat BETWEEN ' 8001' AND ' 8300' AND btrim(codmat)::int % 3 = 0;
+    )"_s);
+    const auto limpa = qScopeGuard([] {
+        suite->Exec(u"DELETE FROM tt_iin WHERE codfil = '001' AND sequen IN ('     FAIXA', '     DENSO', '     POUCO', '     ESPAR');"
+                    "DELETE FROM tt_inv WHERE codfil = '001' AND sequen IN ('     FAIXA', '     DENSO', '     POUCO', '     ESPAR');"
+                    "DELETE FROM tt_ico WHERE sequen = '     FAIXA'; DELETE FROM tt_com WHERE sequen = '     FAIXA';"
+                    "DELETE FROM tt_gra WHERE codmat BETWEEN ' 7001' AND ' 8300';"
+                    "DELETE FROM tt_pro WHERE codmat BETWEEN ' 7001' AND ' 8300'"_s);
+    });
+    struct Escolha {
+        const char *numero;
+        bool porFaixa;
+    } escolhas[] = {
+        {"     DENSO", true},    // 160 items, 40 products in their range
+        {"     FAIXA", false},   // across two FILMAT every product of both counts (over 300)
+        {"     POUCO", false},   // a few items
+        {"     ESPAR", false},   // 100 items over a range of 298 products
+    };
+    for (const Escolha &e : escolhas)
+        EXPECT_EQ(dm->CargaPorFaixa(u"001"_s, QString::fromLatin1(e.numero)), e.porFaixa) << e.numero;
+
+    const auto linhas = [](Query &q) {
+        QStringList colunas, l;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            colunas << q.Fields(i).FieldName().toUpper();
+        l << colunas.join(u'|');
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList v;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                v << (q.Fields(i).IsNull() ? u"<nulo>"_s : q.Fields(i).AsString());
+            l << v.join(u'|');
+        }
+        return l;
+    };
+    const auto le = [&](const QString &sql, const QString &numero = u"     FAIXA"_s) {
+        Query q(&suite->Geral());
+        q.SQL().SetText(sql);
+        q.ParamByName(u"CODFIL"_s).SetAsString(u"001"_s);
+        q.ParamByName(u"SEQUEN"_s).SetAsString(numero);
+        q.Open();
+        return linhas(q);
+    };
+    const auto ajustes = [] {
+        Query q(&suite->Geral());
+        q.SQL().SetText(u"SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings"
+                        " WHERE name IN ('jit', 'plan_cache_mode', 'enable_nestloop', 'enable_hashjoin',"
+                        " 'enable_mergejoin', 'join_collapse_limit')"_s);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    // what an item shows, by reference: location, quantity in transit, unit
+    const auto item = [](const QStringList &l, const QString &refpro) {
+        const QStringList colunas = l.first().split(u'|');
+        for (const QString &linha : l.mid(1)) {
+            const QStringList v = linha.split(u'|');
+            if (v.at(colunas.indexOf(u"REFPRO"_s)) == refpro)
+                return QStringList{v.at(colunas.indexOf(u"LOCALI"_s)).trimmed(),
+                                   QString::number(v.at(colunas.indexOf(u"EM_TRANSITO"_s)).toDouble()),
+                                   v.at(colunas.indexOf(u"UNIMED"_s))};
+        }
+        return QStringList{};
+    };
+    struct Caso {
+        const char *codmul;
+        // in transit: FX001-7003-1-11, FX001-7009-2-11, FX002-7002-1-12; located: FX001-7004-1-11,
+        // FX001-7009-1-11
+        QString transito3, transito9, transito2, local4, local9;
+    } casos[] = {
+        {"0", u"7"_s, u"0"_s, u"8"_s, u"CORREDOR 7004 / NIVEL 11"_s, u"GONDOLA 7009"_s},      // the main stock
+        {"1", u"3"_s, u"6"_s, u"0"_s, u"VITRINE 1"_s, u"GONDOLA 7009"_s},                      // sub-stock 1
+        {"NULL", u"10"_s, u"6"_s, u"8"_s, u"CORREDOR 7004 / NIVEL 11"_s, u"GONDOLA 7009"_s},   // every sub-stock
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.codmul);
+        suite->Exec(u"UPDATE tt_inv SET codmul = %1 WHERE codfil = '001' AND sequen IN ('     FAIXA', '     DENSO')"_s
+                        .arg(QString::fromLatin1(c.codmul)));
+        const QStringList porChave = le(TdmInventario::SqlItens(0, false, false));
+        ASSERT_EQ(porChave.size(), 1 + 168);
+        EXPECT_EQ(item(porChave, u"FX001-7003-1-11"_s).value(1), c.transito3);
+        EXPECT_EQ(item(porChave, u"FX001-7009-2-11"_s).value(1), c.transito9);
+        EXPECT_EQ(item(porChave, u"FX002-7002-1-12"_s).value(1), c.transito2);
+        EXPECT_EQ(item(porChave, u"FX002-7002-1-12"_s).value(2), u"KIT"_s);
+        EXPECT_EQ(item(porChave, u"FX001-7004-1-11"_s).value(0), c.local4);
+        EXPECT_EQ(item(porChave, u"FX001-7009-1-11"_s).value(0), c.local9);   // no balance row
+        EXPECT_EQ(le(TdmInventario::SqlItens(0, true, false)).size(), 1 + 164);   // 7007 left out
+        // every order of the list once; the first for each sub-stock
+        const int ordens = &c == casos ? int(TdmInventario::kOrdens.size()) : 1;
+        for (int ordem = 0; ordem < ordens; ++ordem)
+            for (const bool ativos : {false, true}) {
+                SCOPED_TRACE(ordem * 2 + ativos);
+                EXPECT_EQ(le(TdmInventario::SqlItens(ordem, ativos, true)), le(TdmInventario::SqlItens(ordem, ativos, false)));
+            }
+        // the screen's load of the inventory of one FILMAT takes the range, under its settings,
+        // with the same rows, and leaves the session's settings as it found them
+        const QString antes = ajustes();
+        dm->AbreItens(u"001"_s, u"     DENSO"_s, 0, 3, false);
+        EXPECT_EQ(linhas(Itens()), le(TdmInventario::SqlItens(3, false, false), u"     DENSO"_s));
+        EXPECT_EQ(ajustes(), antes);
+    }
 }
 
 // A count is a plain decimal number: "1e3" is refused like any other text that is not one, and

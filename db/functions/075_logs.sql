@@ -211,7 +211,9 @@ END $$;
 -- table's columns writes its function again; without them (an installation by a user who may
 -- not create event triggers) each statement first checks that the table's columns are still
 -- those its statements were written for, and when they are not, logs with the statements
--- log_sql_alteracoes writes then.
+-- log_sql_alteracoes writes then. The function's text names the columns it was written for
+-- (log_sql_assinatura), so a column whose type changes under the same statements still has the
+-- function replaced, and each session prepares its expressions again.
 CREATE OR REPLACE FUNCTION gera_registra_log_alteracoes() RETURNS void
 LANGUAGE plpgsql SET search_path FROM CURRENT AS $gera$
 DECLARE
@@ -320,8 +322,8 @@ BEGIN
   END LOOP;
 END $gera$;
 
--- The function of the event triggers that keep the change logs of the schema's tables written
--- for the tables as they stand: after a command that changes a table whose changes are logged
+-- The text of log_acompanha_colunas(), the function of the event triggers that keep the change
+-- logs of the schema's tables written for the tables as they stand: after a command that changes a table whose changes are logged
 -- (ALTER TABLE), or that drops a column of one with an object the column depended on (DROP TYPE
 -- ... CASCADE), it has gera_registra_log_alteracoes write them again. A command over any other
 -- table, of this program or of another sharing the database, finds nothing to do; what it reads

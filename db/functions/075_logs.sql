@@ -12,16 +12,14 @@
 CREATE OR REPLACE FUNCTION usuario_da_sessao(OUT filusu text, OUT codusu text, OUT coduid integer)
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-  IF to_regclass('tt_usu') IS NOT NULL THEN
-    EXECUTE 'SELECT filusu::text, codusu::text FROM tt_usu WHERE upper(trim(apeusu)) = upper($1)
-              ORDER BY (signat < 0), filusu, codusu LIMIT 1'
-      INTO filusu, codusu USING session_user::text;
-  END IF;
-  IF to_regclass('tt_uid') IS NOT NULL THEN
-    EXECUTE 'SELECT coduid::integer FROM tt_uid WHERE session_id = $1 AND COALESCE(termin, ''F'') = ''F''
-              ORDER BY coduid DESC LIMIT 1'
-      INTO coduid USING pg_backend_pid();
-  END IF;
+  SELECT u.filusu::text, u.codusu::text INTO filusu, codusu
+    FROM tt_usu u
+   WHERE upper(trim(u.apeusu)) = upper(session_user::text)
+   ORDER BY (u.signat < 0), 1, 2 LIMIT 1;
+  SELECT d.coduid::integer INTO coduid
+    FROM tt_uid d
+   WHERE d.session_id = pg_backend_pid() AND COALESCE(d.termin, 'F') = 'F'
+   ORDER BY d.coduid DESC LIMIT 1;
 END $$;
 
 -- The changed columns of a row, one line each, leaving out the columns named; NULL when no
@@ -36,26 +34,36 @@ LANGUAGE sql IMMUTABLE AS $$
    WHERE d.key <> ALL (p_ignorar) AND a.value IS DISTINCT FROM d.value
 $$;
 
--- The user of usuario_da_sessao, read once per transaction and kept until it ends.
-CREATE OR REPLACE FUNCTION usuario_do_log(OUT filusu text, OUT codusu text, OUT coduid integer)
+-- The user of usuario_da_sessao as the texts of filusu, codusu and coduid, read once per
+-- transaction and kept until it ends in the setting lj.usuario_do_log, where the triggers of the
+-- log read it first (log_sql_usuario).
+DROP FUNCTION IF EXISTS usuario_do_log();
+CREATE FUNCTION usuario_do_log() RETURNS text[]
 LANGUAGE plpgsql AS $$
 DECLARE
-  v_guardado jsonb := NULLIF(current_setting('lj.usuario_do_log', true), '')::jsonb;
+  u record;
+  v_usuario text[] := NULLIF(current_setting('lj.usuario_do_log', true), '')::text[];
 BEGIN
-  IF v_guardado IS NULL THEN
-    SELECT u.filusu, u.codusu, u.coduid INTO filusu, codusu, coduid FROM usuario_da_sessao() u;
-    PERFORM set_config('lj.usuario_do_log', jsonb_build_array(filusu, codusu, coduid)::text, true);
-  ELSE
-    filusu := v_guardado ->> 0;
-    codusu := v_guardado ->> 1;
-    coduid := (v_guardado ->> 2)::integer;
+  IF v_usuario IS NULL THEN
+    u := usuario_da_sessao();
+    v_usuario := ARRAY[u.filusu, u.codusu, u.coduid::text];
+    PERFORM set_config('lj.usuario_do_log', v_usuario::text, true);
   END IF;
+  RETURN v_usuario;
 END $$;
 
--- Where each logged table writes its log: the log table with its columns, and the values of a
--- new row (alias n) that name the logged row, in the order of those columns; whether the log
--- keeps the access row.
-CREATE OR REPLACE FUNCTION log_destino(p_tabela text, OUT insercao text, OUT chave text, OUT usa_uid boolean)
+-- The expression of usuario_do_log's user that a trigger of the log evaluates: the setting
+-- read in place, the function called only when the transaction has not read the user yet.
+CREATE OR REPLACE FUNCTION log_sql_usuario() RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT 'COALESCE(NULLIF(current_setting(''lj.usuario_do_log'', true), '''')::text[], usuario_do_log())'
+$$;
+
+-- Where each logged table writes its log: the log table with its columns, and the columns of
+-- the logged row that name it, in the order of those columns; whether the log keeps the access
+-- row.
+DROP FUNCTION IF EXISTS log_destino(text);
+CREATE FUNCTION log_destino(p_tabela text, OUT insercao text, OUT chave text[], OUT usa_uid boolean)
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE p_tabela
            WHEN 'tt_pro' THEN 'tl_pro (filmat, codmat, datope, msglog, filusu, codusu, coduid)'
@@ -63,10 +71,10 @@ LANGUAGE sql IMMUTABLE AS $$
            WHEN 'tt_pre' THEN 'tl_pre (filpre, seqpre, datope, msglog, filusu, codusu)'
            WHEN 'tt_lot' THEN 'tl_lot (fillot, seqlot, datope, msglog, filusu, codusu, coduid)' END,
          CASE p_tabela
-           WHEN 'tt_pro' THEN 'n.filmat, n.codmat'
-           WHEN 'tt_gra' THEN 'n.filmat, n.codmat, n.codcor, n.codtam'
-           WHEN 'tt_pre' THEN 'n.filpre, n.sequen'
-           WHEN 'tt_lot' THEN 'n.codfil, n.sequen' END,
+           WHEN 'tt_pro' THEN ARRAY['filmat', 'codmat']
+           WHEN 'tt_gra' THEN ARRAY['filmat', 'codmat', 'codcor', 'codtam']
+           WHEN 'tt_pre' THEN ARRAY['filpre', 'sequen']
+           WHEN 'tt_lot' THEN ARRAY['codfil', 'sequen'] END,
          p_tabela <> 'tt_pre'
 $$;
 
@@ -77,52 +85,67 @@ LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE p_tabela WHEN 'tt_lot' THEN ARRAY['atu_em', 'qtdest'] ELSE ARRAY['atu_em'] END
 $$;
 
--- The query giving what a table's columns are (each one's name, type and modifier, in order),
--- for the table p_tabela names (an SQL expression of its oid).
+-- The query giving what a table's columns are (each one's place, name, type and modifier), for
+-- the table p_tabela names (an SQL expression of its oid).
 CREATE OR REPLACE FUNCTION log_sql_assinatura(p_tabela text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-  SELECT 'SELECT md5(string_agg(attname || '':'' || atttypid || '':'' || atttypmod, '','' ORDER BY attnum))'
-         ' FROM pg_attribute WHERE attrelid = ' || p_tabela || ' AND attnum > 0 AND NOT attisdropped'
+  SELECT 'SELECT md5(string_agg(attnum || '':'' || attname || '':'' || atttypid || '':'' || atttypmod, '','''
+         ' ORDER BY attnum)) FROM pg_attribute WHERE attrelid = ' || p_tabela || ' AND attnum > 0 AND NOT attisdropped'
+$$;
+
+-- The message of a change of a row of the table, as an expression over the row before (the
+-- alias or variable p_antes) and the row after (p_depois): descreve_alteracao's message, column
+-- by column: the changed columns in name order, one line each, "COLUNA: antigo -> novo", a value
+-- as its JSON text, "(vazio)" for none; NULL when no column but those log_ignoradas names
+-- changed. A column of a plain type is compared by its own equality, any other by its JSON
+-- value; for the plain types the two agree. The JSON text of a number or a text is its own text
+-- (a fixed-length text's with its blanks), written here without going through JSON.
+CREATE OR REPLACE FUNCTION log_sql_mensagem(p_tabela regclass, p_antes text, p_depois text) RETURNS text
+LANGUAGE sql STABLE AS $$
+  SELECT format('NULLIF(array_to_string(ARRAY[%s]::text[], chr(10)), '''')', string_agg(format(
+           'CASE WHEN %s THEN %L || COALESCE(%s, ''(vazio)'') || '' -> '' || COALESCE(%s, ''(vazio)'') END',
+           CASE WHEN c.simples THEN format('%s.%I IS DISTINCT FROM %s.%I', p_antes, c.nome, p_depois, c.nome)
+                ELSE format('to_jsonb(%s.%I) IS DISTINCT FROM to_jsonb(%s.%I)', p_antes, c.nome, p_depois, c.nome) END,
+           upper(c.nome) || ': ',
+           format(c.texto, format('%s.%I', p_antes, c.nome)), format(c.texto, format('%s.%I', p_depois, c.nome))),
+           ', ' ORDER BY c.nome))
+    FROM (SELECT a.attname::text AS nome,
+                 b.typname IN ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8', 'bpchar', 'varchar',
+                               'text', 'timestamp', 'timestamptz', 'date', 'time', 'bool', 'bytea')
+                   AND b.typnamespace = 'pg_catalog'::regnamespace
+                   AND COALESCE((SELECT l.collisdeterministic FROM pg_collation l WHERE l.oid = a.attcollation), true)
+                   AS simples,
+                 CASE WHEN b.typnamespace = 'pg_catalog'::regnamespace
+                           AND b.typname IN ('int2', 'int4', 'int8', 'numeric', 'varchar', 'text') THEN '%s::text'
+                      WHEN b.typnamespace = 'pg_catalog'::regnamespace AND b.typname = 'bpchar'
+                           THEN 'textin(bpcharout(%s))'
+                      ELSE 'to_jsonb(%s) #>> ''{}''' END AS texto
+            FROM pg_attribute a
+            JOIN pg_type t ON t.oid = a.atttypid
+            JOIN pg_type b ON b.oid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END
+           WHERE a.attrelid = p_tabela AND a.attnum > 0 AND NOT a.attisdropped
+             AND a.attname::text <> ALL (log_ignoradas((SELECT relname::text FROM pg_class WHERE oid = p_tabela)))) c
 $$;
 
 -- The statement that logs the changed rows of one UPDATE statement over the table, reading its
--- transition tables antigas (the rows before) and novas (after), the user in $1, $2, $3.
--- The message is descreve_alteracao's, column by column: the changed columns in name order, one
--- line each, "COLUNA: antigo -> novo", a value as its JSON text, "(vazio)" for none. A column
--- of a plain type is compared by its own equality, any other by its JSON value; for the plain
--- types the two agree.
--- Each old row is paired with its new row by the table's primary key, and the statement
--- returns whether that paired them all: a key is unique before and after the statement, and the
--- server refuses a row moved to the key of a row the statement has not moved yet, so while every
--- new key is an old one each row kept its own key. When it did not (the statement changed a key)
--- nothing is written. With p_por_ordem the rows are paired by their places in the transition
--- tables (the server writes both in step, one pair per updated row).
-CREATE OR REPLACE FUNCTION log_sql_alteracoes(p_tabela regclass, p_por_ordem boolean) RETURNS text
+-- transition tables antigas (the rows before) and novas (after): the user is p_usuario (an
+-- expression of usuario_do_log's array) and the number of rows the statement changed p_linhas,
+-- by default the parameters $1 and $2. Each old row is paired with its new row by the
+-- table's primary key, and the statement returns whether that paired them all: a key is unique
+-- before and after the statement, and the server refuses a row moved to the key of a row the
+-- statement has not moved yet, so while every new key is an old one each row kept its own key.
+-- When it did not (the statement changed a key) nothing is written. With p_por_ordem the rows
+-- are paired by their places in the transition tables (the server writes both in step, one pair
+-- per updated row).
+DROP FUNCTION IF EXISTS log_sql_alteracoes(regclass, boolean);
+CREATE OR REPLACE FUNCTION log_sql_alteracoes(p_tabela regclass, p_por_ordem boolean,
+                                              p_usuario text DEFAULT '$1', p_linhas text DEFAULT '$2')
+RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  v_nome text := (SELECT relname FROM pg_class WHERE oid = p_tabela);
-  d record;
-  v_colunas text;
+  d record := log_destino((SELECT relname::text FROM pg_class WHERE oid = p_tabela));
   v_de text;
 BEGIN
-  d := log_destino(v_nome);
-  SELECT string_agg(format(
-           'CASE WHEN %s THEN %L || COALESCE(to_jsonb(o.%I) #>> ''{}'', ''(vazio)'') || '' -> '' '
-           '|| COALESCE(to_jsonb(n.%I) #>> ''{}'', ''(vazio)'') END',
-           CASE WHEN b.typname IN ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8', 'bpchar', 'varchar',
-                                   'text', 'timestamp', 'timestamptz', 'date', 'time', 'bool', 'bytea')
-                     AND b.typnamespace = 'pg_catalog'::regnamespace
-                     AND COALESCE((SELECT c.collisdeterministic FROM pg_collation c WHERE c.oid = a.attcollation), true)
-                THEN format('o.%1$I IS DISTINCT FROM n.%1$I', a.attname)
-                ELSE format('to_jsonb(o.%1$I) IS DISTINCT FROM to_jsonb(n.%1$I)', a.attname) END,
-           upper(a.attname::text) || ': ', a.attname, a.attname),
-           ', ' ORDER BY a.attname::text)
-    INTO v_colunas
-    FROM pg_attribute a
-    JOIN pg_type t ON t.oid = a.atttypid
-    JOIN pg_type b ON b.oid = CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE t.oid END
-   WHERE a.attrelid = p_tabela AND a.attnum > 0 AND NOT a.attisdropped
-     AND a.attname::text <> ALL (log_ignoradas(v_nome));
   IF p_por_ordem THEN
     v_de := '(SELECT row_number() OVER () AS log_ordem, x.* FROM antigas x) o'
             ' JOIN (SELECT row_number() OVER () AS log_ordem, x.* FROM novas x) n ON n.log_ordem = o.log_ordem';
@@ -133,20 +156,22 @@ BEGIN
       JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey)
      WHERE i.indrelid = p_tabela AND i.indisprimary;
   END IF;
-  RETURN format('WITH par AS MATERIALIZED (SELECT %s, NULLIF(array_to_string(ARRAY[%s]::text[], chr(10)), '''') AS log_msg FROM %s),'
-                ' todos AS (SELECT (SELECT count(*) FROM par) = (SELECT count(*) FROM novas) AS sim),'
-                ' ins AS (INSERT INTO %s SELECT %s, localtimestamp(0), n.log_msg, $1, $2%s FROM par n, todos'
+  RETURN format('WITH par AS MATERIALIZED (SELECT %s, %s AS log_msg FROM %s),'
+                ' todos AS (SELECT (SELECT count(*) FROM par) = %s AS sim),'
+                ' ins AS (INSERT INTO %s SELECT %s, localtimestamp(0), n.log_msg, (%s)[1], (%s)[2]%s FROM par n, todos'
                 '          WHERE todos.sim AND n.log_msg IS NOT NULL)'
                 ' SELECT sim FROM todos',
-                d.chave, v_colunas, v_de, d.insercao, regexp_replace(d.chave, '^n\.|(, )n\.', '\1', 'g'),
-                CASE WHEN d.usa_uid THEN ', $3' ELSE '' END);
+                (SELECT string_agg('n.' || quote_ident(c), ', ') FROM unnest(d.chave) c),
+                log_sql_mensagem(p_tabela, 'o', 'n'), v_de, p_linhas, d.insercao,
+                (SELECT string_agg(quote_ident(c), ', ') FROM unnest(d.chave) c),
+                p_usuario, p_usuario, CASE WHEN d.usa_uid THEN format(', (%s)[3]::integer', p_usuario) ELSE '' END);
 END $$;
 
 -- The change log of INSERT statements: one "Inclusão" row per new row.
 CREATE OR REPLACE FUNCTION registra_log_inclusoes() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-  u record;
+  u text[];
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM novas) THEN
     RETURN NULL;
@@ -154,75 +179,212 @@ BEGIN
   u := usuario_do_log();
   IF TG_TABLE_NAME = 'tt_pro' THEN
     INSERT INTO tl_pro (filmat, codmat, datope, msglog, filusu, codusu, coduid)
-    SELECT n.filmat, n.codmat, localtimestamp(0), 'Inclusão', u.filusu, u.codusu, u.coduid FROM novas n;
+    SELECT n.filmat, n.codmat, localtimestamp(0), 'Inclusão', u[1], u[2], u[3]::integer FROM novas n;
   ELSIF TG_TABLE_NAME = 'tt_gra' THEN
     INSERT INTO tl_gra (filmat, codmat, codcor, codtam, datope, msglog, filusu, codusu, coduid)
-    SELECT n.filmat, n.codmat, n.codcor, n.codtam, localtimestamp(0), 'Inclusão', u.filusu, u.codusu, u.coduid
+    SELECT n.filmat, n.codmat, n.codcor, n.codtam, localtimestamp(0), 'Inclusão', u[1], u[2], u[3]::integer
       FROM novas n;
   ELSIF TG_TABLE_NAME = 'tt_pre' THEN
     INSERT INTO tl_pre (filpre, seqpre, datope, msglog, filusu, codusu)
-    SELECT n.filpre, n.sequen, localtimestamp(0), 'Inclusão', u.filusu, u.codusu FROM novas n;
+    SELECT n.filpre, n.sequen, localtimestamp(0), 'Inclusão', u[1], u[2] FROM novas n;
   ELSIF TG_TABLE_NAME = 'tt_lot' THEN
     INSERT INTO tl_lot (fillot, seqlot, datope, msglog, filusu, codusu, coduid)
-    SELECT n.codfil, n.sequen, localtimestamp(0), 'Inclusão', u.filusu, u.codusu, u.coduid FROM novas n;
+    SELECT n.codfil, n.sequen, localtimestamp(0), 'Inclusão', u[1], u[2], u[3]::integer FROM novas n;
   END IF;
   RETURN NULL;
 END $$;
 
--- registra_log_alteracoes(), the change log of UPDATE statements, is written here from the
--- logged tables' columns, one statement per table: a statement over a table whose columns are
--- still those it was written for, that kept every key, is logged by it; any other by the
--- statements log_sql_alteracoes writes then. (The transition tables are seen by the trigger's
--- function alone, not by the routines it calls.) A statement of a few rows runs the plan the
--- session keeps; a larger one is planned for its own rows, since a plan kept from a statement
--- of one row pairs the rows by comparing each with every other.
-DO $gera$
+-- Writes the change log of UPDATE statements over each logged table, registra_log_alteracoes_pro()
+-- for tt_pro and so on, from the table's columns as they stand, and replaces a function whose
+-- text differs. (The transition tables are seen by the trigger's function alone, not by the
+-- routines it calls, so the statements are written into it.)
+-- * A statement of one row: its old and new rows are read into variables and the message is
+--   an expression over them, which the session prepares once per transaction; the log row is
+--   written when the message is not empty. One row before and one after are a pair, whether
+--   the key changed or not.
+-- * A statement of a few rows runs the statement log_sql_alteracoes writes with the plan the
+--   session keeps; a larger one is planned for its own rows (a plan kept from a statement of a
+--   few rows pairs the rows by comparing each with every other), and pairs them by hashing
+--   rather than by sorting both sides.
+-- * A statement that changed a key is logged with the rows paired by place.
+-- While the event triggers of log_acompanha_colunas are in place, every change of a logged
+-- table's columns writes its function again; without them (an installation by a user who may
+-- not create event triggers) each statement first checks that the table's columns are still
+-- those its statements were written for, and when they are not, logs with the statements
+-- log_sql_alteracoes writes then. The function's text names the columns it was written for
+-- (log_sql_assinatura), so a column whose type changes under the same statements still has the
+-- function replaced, and each session prepares its expressions again.
+CREATE OR REPLACE FUNCTION gera_registra_log_alteracoes() RETURNS void
+LANGUAGE plpgsql SET search_path FROM CURRENT AS $gera$
 DECLARE
-  v_ramos text := '';
+  v_vigiado boolean;
   v_tabela text;
+  v_oid regclass;
+  v_nome text;
   v_assinatura text;
-  v_sql text;
+  d record;
+  v_corpo text;
 BEGIN
+  -- two sessions changing two logged tables write the functions one after the other
+  PERFORM pg_advisory_xact_lock(hashtext('gera_registra_log_alteracoes'));
+  v_vigiado := (SELECT count(DISTINCT e.evtevent) = 2
+                  FROM pg_event_trigger e
+                  JOIN pg_proc p ON p.oid = e.evtfoid AND p.proname = 'log_acompanha_colunas'
+                  JOIN pg_namespace s ON s.oid = p.pronamespace AND s.nspname = current_schema()
+                 WHERE e.evtevent IN ('ddl_command_end', 'sql_drop') AND e.evtenabled = 'A');
   FOREACH v_tabela IN ARRAY ARRAY['tt_pro', 'tt_gra', 'tt_pre', 'tt_lot'] LOOP
-    EXECUTE log_sql_assinatura(quote_literal(v_tabela) || '::regclass') INTO v_assinatura;
-    v_sql := log_sql_alteracoes(v_tabela::regclass, false);
-    v_ramos := v_ramos || format(
-      E'  %s TG_TABLE_NAME = %L AND (%s) = %L THEN\n'
-      || E'    IF v_linhas <= 64 THEN\n'
-      || E'      %s\n'
-      || E'        INTO v_todos;\n'
-      || E'    ELSE\n'
-      || E'      EXECUTE %L INTO v_todos USING u.filusu, u.codusu, u.coduid;\n'
-      || E'    END IF;\n',
-      CASE WHEN v_ramos = '' THEN 'IF' ELSE 'ELSIF' END, v_tabela,
-      log_sql_assinatura('TG_RELID'), v_assinatura,
-      replace(replace(replace(v_sql, '$1', 'u.filusu'), '$2', 'u.codusu'), '$3', 'u.coduid'), v_sql);
+    v_oid := to_regclass(v_tabela);
+    CONTINUE WHEN v_oid IS NULL;
+    d := log_destino(v_tabela);
+    v_nome := 'registra_log_alteracoes_' || substr(v_tabela, 4);
+    EXECUTE log_sql_assinatura(v_oid::oid::text) INTO v_assinatura;
+    v_corpo := format(
+      E'\n-- written for the columns %9$s\n'
+      || E'DECLARE\n'
+      || E'  v_par record;\n'
+      || E'  v_antes record;\n'
+      || E'  v_depois record;\n'
+      || E'  v_usuario text[];\n'
+      || E'  v_filusu text;\n'
+      || E'  v_codusu text;\n'
+      || E'  v_coduid integer;\n'
+      || E'  v_msg text;\n'
+      || E'  v_linhas bigint;\n'
+      || E'  v_todos boolean;\n'
+      || E'  v_sql text;\n'
+      || E'  v_juncao text;\n'
+      || E'BEGIN\n'
+      || E'%1$s'
+      || E'  SELECT o, n, NOT EXISTS (SELECT FROM novas OFFSET 1) AS um INTO v_par FROM antigas o, novas n;\n'
+      || E'  IF NOT FOUND THEN\n'
+      || E'    RETURN NULL;\n'
+      || E'  END IF;\n'
+      || E'  IF v_par.um THEN\n'
+      || E'    v_antes := v_par.o;\n'
+      || E'    v_depois := v_par.n;\n'
+      || E'    v_msg := %2$s;\n'
+      || E'    IF v_msg IS NOT NULL THEN\n'
+      || E'      v_usuario := %3$s;\n'
+      || E'      v_filusu := v_usuario[1];\n'
+      || E'      v_codusu := v_usuario[2];\n'
+      || E'%6$s'
+      || E'      INSERT INTO %4$s\n'
+      || E'      VALUES (%5$s, localtimestamp(0), v_msg, v_filusu, v_codusu%11$s);\n'
+      || E'    END IF;\n'
+      || E'    RETURN NULL;\n'
+      || E'  END IF;\n'
+      || E'  v_linhas := (SELECT count(*) FROM novas);\n'
+      || E'  v_usuario := %3$s;\n'
+      || E'  IF v_linhas <= 64 THEN\n'
+      || E'    %7$s\n'
+      || E'      INTO v_todos;\n'
+      || E'  ELSE\n'
+      || E'    v_sql := %8$L;\n'
+      || E'  END IF;\n'
+      || E'%10$s'
+      || E'  IF v_sql IS NOT NULL OR NOT v_todos THEN\n'
+      || E'    v_juncao := current_setting(''enable_mergejoin'');\n'
+      || E'    PERFORM set_config(''enable_mergejoin'', ''off'', true);\n'
+      || E'    IF v_sql IS NOT NULL THEN\n'
+      || E'      EXECUTE v_sql INTO v_todos USING v_usuario, v_linhas;\n'
+      || E'    END IF;\n'
+      || E'    -- a key changed: the rows paired by place\n'
+      || E'    IF NOT v_todos THEN\n'
+      || E'      EXECUTE log_sql_alteracoes(TG_RELID, true) USING v_usuario, v_linhas;\n'
+      || E'    END IF;\n'
+      || E'    PERFORM set_config(''enable_mergejoin'', v_juncao, true);\n'
+      || E'  END IF;\n'
+      || E'  RETURN NULL;\n'
+      || E'END ',
+      CASE WHEN v_vigiado THEN ''
+           ELSE format(E'  IF (%s) = %L THEN\n', log_sql_assinatura('TG_RELID'), v_assinatura) END,
+      log_sql_mensagem(v_oid, 'v_antes', 'v_depois'), log_sql_usuario(), d.insercao,
+      (SELECT string_agg(format('v_depois.%I', c), ', ') FROM unnest(d.chave) c),
+      CASE WHEN d.usa_uid THEN E'      v_coduid := v_usuario[3]::integer;\n' ELSE '' END,
+      log_sql_alteracoes(v_oid, false, 'v_usuario', 'v_linhas'), log_sql_alteracoes(v_oid, false),
+      v_assinatura,
+      CASE WHEN v_vigiado THEN ''
+           ELSE E'  ELSE\n'
+                || E'  -- columns changed since the statements above were written: those the table has now\n'
+                || E'  v_linhas := (SELECT count(*) FROM novas);\n'
+                || E'  IF v_linhas = 0 THEN\n'
+                || E'    RETURN NULL;\n'
+                || E'  END IF;\n'
+                || format(E'  v_usuario := %s;\n', log_sql_usuario())
+                || E'  v_sql := log_sql_alteracoes(TG_RELID, false);\n'
+                || E'  END IF;\n' END,
+      CASE WHEN d.usa_uid THEN ', v_coduid' ELSE '' END);
+    IF v_corpo IS DISTINCT FROM (SELECT p.prosrc FROM pg_proc p
+                                   JOIN pg_namespace s ON s.oid = p.pronamespace AND s.nspname = current_schema()
+                                  WHERE p.proname = v_nome AND p.pronargs = 0) THEN
+      EXECUTE format('CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS %L', v_nome, v_corpo);
+    END IF;
   END LOOP;
-  EXECUTE format($f$
-CREATE OR REPLACE FUNCTION registra_log_alteracoes() RETURNS trigger
-LANGUAGE plpgsql AS $corpo$
-DECLARE
-  u record;
-  v_todos boolean;
-  v_linhas bigint := (SELECT count(*) FROM novas);
-BEGIN
-  IF v_linhas = 0 THEN
-    RETURN NULL;
-  END IF;
-  u := usuario_do_log();
-%s  END IF;
-  -- the table's columns changed since: the statement written from the catalog as it stands
-  IF v_todos IS NULL THEN
-    EXECUTE log_sql_alteracoes(TG_RELID, false) INTO v_todos USING u.filusu, u.codusu, u.coduid;
-  END IF;
-  -- a key changed: the rows paired by place
-  IF NOT v_todos THEN
-    EXECUTE log_sql_alteracoes(TG_RELID, true) USING u.filusu, u.codusu, u.coduid;
-  END IF;
-  RETURN NULL;
-END $corpo$
-$f$, v_ramos);
 END $gera$;
+
+-- The text of log_acompanha_colunas(), the function of the event triggers that keep the change
+-- logs of the schema's tables written for the tables as they stand: after a command that changes a table whose changes are logged
+-- (ALTER TABLE), or that drops a column of one with an object the column depended on (DROP TYPE
+-- ... CASCADE), it has gera_registra_log_alteracoes write them again. A command over any other
+-- table, of this program or of another sharing the database, finds nothing to do; what it reads
+-- is the catalogs, by no name looked up through a schema the user may not be allowed to use.
+CREATE OR REPLACE FUNCTION log_sql_acompanha_colunas(p_esquema text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT format($f$
+CREATE OR REPLACE FUNCTION %1$I.log_acompanha_colunas() RETURNS event_trigger
+LANGUAGE plpgsql SET search_path = pg_catalog AS $corpo$
+DECLARE
+  v_segue boolean := false;
+BEGIN
+  IF TG_EVENT = 'ddl_command_end' THEN
+    v_segue := EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() c
+                         JOIN pg_trigger g ON g.tgrelid = c.objid
+                         JOIN pg_proc p ON p.oid = g.tgfoid AND p.proname LIKE 'registra\_log\_alteracoes\_%%'
+                         JOIN pg_namespace s ON s.oid = p.pronamespace AND s.nspname = %2$L
+                        WHERE c.classid = 'pg_class'::regclass);
+  ELSIF TG_EVENT = 'sql_drop' AND TG_TAG <> 'ALTER TABLE' THEN
+    v_segue := EXISTS (SELECT 1 FROM pg_event_trigger_dropped_objects() c
+                         JOIN pg_trigger g ON g.tgrelid = c.objid
+                         JOIN pg_proc p ON p.oid = g.tgfoid AND p.proname LIKE 'registra\_log\_alteracoes\_%%'
+                         JOIN pg_namespace s ON s.oid = p.pronamespace AND s.nspname = %2$L
+                        WHERE c.classid = 'pg_class'::regclass AND c.objsubid > 0);
+  END IF;
+  IF v_segue THEN
+    PERFORM %1$I.gera_registra_log_alteracoes();
+  END IF;
+END $corpo$
+$f$, p_esquema, p_esquema)
+$$;
+
+-- The event triggers, created by a superuser only, who owns them and their function; they fire
+-- whatever the session's replication role, as the statement triggers do. Event triggers belong
+-- to the whole database: theirs are named after the schema.
+DO $$
+DECLARE
+  v_papel name := current_user;
+  v_esquema name := current_schema();
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = session_user AND rolsuper) THEN
+    RETURN;
+  END IF;
+  IF v_papel <> session_user THEN
+    EXECUTE 'RESET ROLE';
+  END IF;
+  EXECUTE log_sql_acompanha_colunas(v_esquema);
+  EXECUTE format('DROP EVENT TRIGGER IF EXISTS %I', v_esquema || '_log_colunas_alteradas');
+  EXECUTE format('DROP EVENT TRIGGER IF EXISTS %I', v_esquema || '_log_colunas_removidas');
+  EXECUTE format('CREATE EVENT TRIGGER %I ON ddl_command_end WHEN TAG IN (''ALTER TABLE'')'
+                 ' EXECUTE FUNCTION %I.log_acompanha_colunas()', v_esquema || '_log_colunas_alteradas', v_esquema);
+  EXECUTE format('CREATE EVENT TRIGGER %I ON sql_drop EXECUTE FUNCTION %I.log_acompanha_colunas()',
+                 v_esquema || '_log_colunas_removidas', v_esquema);
+  EXECUTE format('ALTER EVENT TRIGGER %I ENABLE ALWAYS', v_esquema || '_log_colunas_alteradas');
+  EXECUTE format('ALTER EVENT TRIGGER %I ENABLE ALWAYS', v_esquema || '_log_colunas_removidas');
+  IF v_papel <> session_user THEN
+    EXECUTE format('SET ROLE %I', v_papel);
+  END IF;
+END $$;
+
+SELECT gera_registra_log_alteracoes();
 
 -- Statement triggers over the transition tables (one per event: a trigger with transition
 -- tables takes one event).
@@ -243,7 +405,8 @@ BEGIN
                    ' FOR EACH STATEMENT EXECUTE FUNCTION registra_log_inclusoes()', v_nome || '_inclusao', v_tabela);
     EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', v_nome || '_alteracao', v_tabela);
     EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS antigas NEW TABLE AS novas'
-                   ' FOR EACH STATEMENT EXECUTE FUNCTION registra_log_alteracoes()', v_nome || '_alteracao',
-                   v_tabela);
+                   ' FOR EACH STATEMENT EXECUTE FUNCTION %I()', v_nome || '_alteracao', v_tabela,
+                   'registra_log_alteracoes_' || substr(v_tabela, 4));
   END LOOP;
 END $$;
+DROP FUNCTION IF EXISTS registra_log_alteracoes();

@@ -293,6 +293,45 @@ TEST_F(Produtos, TheChangeLogWritesTheRowsTheRowByRowLogWrote)
         {"a column added to a table after the log was written is logged too",
          "ALTER TABLE tt_gra ADD COLUMN extra_log numeric(9,2);"
          "UPDATE tt_gra SET extra_log = 1.5, locali = 'Z9' WHERE codmat = '  177'", 2},
+        // statements of one row each, the way a row-by-row save writes
+        {"one price changed by a statement of its own",
+         "UPDATE tt_pre SET precov = 7, codmoe = NULL WHERE codpre = 31 AND codmat = '  175'", 1},
+        {"one price set to what it was, another given only a time of change: nothing",
+         "UPDATE tt_pre SET precov = precov WHERE codpre = 31 AND codmat = '  175';"
+         "UPDATE tt_pre SET atu_em = timestamp '2020-01-01 00:00:00' WHERE codpre = 32 AND codmat = '  175'", 0},
+        {"one price moved to another key",
+         "UPDATE tt_pre SET sequen = sequen + 900000, precov = 1 WHERE codpre = 32 AND codmat = '  175'", 1},
+        {"a product, a grade item and two batches, each by a statement of its own (one batch's balance alone)",
+         "UPDATE tt_pro SET desmat = 'BONE AZUL', valcon = NULL WHERE codmat = '  175';"
+         "UPDATE tt_gra SET locali = NULL WHERE refpro = 'BON';"
+         "UPDATE tt_lot SET qtdest = qtdest + 1, datval = timestamp '2029-03-04 00:00:00' WHERE sequen = '       901';"
+         "UPDATE tt_lot SET qtdest = qtdest + 2 WHERE sequen = '       902'", 3},
+        {"an insert of one row that meets a stored row updates it",
+         "INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov) VALUES ('001', 31, '001', '  175', 100, 100, 77)"
+         " ON CONFLICT (filpre, codpre, filmat, codmat, codcor, codtam) DO UPDATE SET precov = EXCLUDED.precov", 1},
+        // the columns of a logged table changed after the log was written, then statements of
+        // one row and of several
+        {"a column added, a statement of one row",
+         "ALTER TABLE tt_gra ADD COLUMN extra_log numeric(9,2);"
+         "UPDATE tt_gra SET extra_log = 2.5 WHERE refpro = 'BON'", 1},
+        {"a column renamed",
+         "ALTER TABLE tt_pre RENAME COLUMN desmax TO desmax_log;"
+         "UPDATE tt_pre SET desmax_log = 5 WHERE codpre = 31;"
+         "UPDATE tt_pre SET desmax_log = 6 WHERE codpre = 32 AND codmat = '  175'", 6},
+        {"a column's type changed",
+         "ALTER TABLE tt_lot ALTER COLUMN numlot TYPE text;"
+         "UPDATE tt_lot SET numlot = numlot || '-B' WHERE sequen IN ('       901', '       902');"
+         "UPDATE tt_lot SET numlot = 'L1' WHERE sequen = '       901'", 3},
+        {"a column dropped",
+         "ALTER TABLE tt_pre DROP COLUMN deside;"
+         "UPDATE tt_pre SET precov = precov + 1 WHERE codpre = 31;"
+         "UPDATE tt_pre SET precov = 2 WHERE codpre = 32 AND codmat = '  175'", 6},
+        {"a column dropped with the type it was of",
+         "CREATE DOMAIN lj_log_valor AS numeric(9,2);"
+         "ALTER TABLE tt_gra ADD COLUMN extra_log lj_log_valor;"
+         "DROP DOMAIN lj_log_valor CASCADE;"
+         "UPDATE tt_gra SET locali = 'Q1' WHERE codmat = '  174';"
+         "UPDATE tt_gra SET locali = 'Q2' WHERE refpro = 'BON'", 5},
     };
     suite_->Exec(QString::fromUtf8(kLogPorLinha));
     const auto fim = qScopeGuard([] { suite_->Exec(QString::fromUtf8(kSemLogPorLinha)); });
@@ -324,6 +363,75 @@ TEST_F(Produtos, TheChangeLogWritesTheRowsTheRowByRowLogWrote)
         }
         EXPECT_EQ(linhas, c.linhas);
     }
+}
+
+// Another program sharing the database, under a role that may not use the owner's schema,
+// changes and drops its own tables and types: the log's watch over the columns of the logged
+// tables lets those commands through, and the log goes on writing.
+TEST_F(Produtos, CommandsOverOtherTablesPassTheLogsWatchOverItsTablesColumns)
+{
+    testdb::superuserExec(QStringLiteral("postgres"), QStringLiteral(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'lj_outro_programa') THEN"
+        " CREATE ROLE lj_outro_programa LOGIN PASSWORD 'outro'; END IF; END $$"));
+    testdb::superuserExec(suite_->Name(), QStringLiteral(
+        "CREATE SCHEMA IF NOT EXISTS outro_programa AUTHORIZATION lj_outro_programa"));
+    {
+        Connection outro(QStringLiteral("outro_programa"));
+        outro.Open(testdb::params(suite_->Name(), QStringLiteral("lj_outro_programa"), QStringLiteral("outro")));
+        const char *const comandos[] = {
+            "SET search_path = outro_programa",
+            "CREATE TABLE avulsa (a integer)",
+            "ALTER TABLE avulsa ADD COLUMN b text",
+            "CREATE TYPE par AS (x integer)",
+            "ALTER TABLE avulsa ADD COLUMN c par",
+            "DROP TYPE par CASCADE",
+            "ALTER TABLE avulsa DROP COLUMN a",
+            "DROP TABLE avulsa",
+        };
+        for (const char *sql : comandos)
+            EXPECT_NO_THROW(dbtest::Executa(outro, QString::fromUtf8(sql))) << sql;
+        outro.Close();
+    }
+    // the owner's own table that is not logged
+    G().StartTransaction();
+    const auto desfaz = qScopeGuard([] { G().Rollback(); });
+    EXPECT_NO_THROW(dbtest::Executa(G(), QStringLiteral("ALTER TABLE tt_tpr ADD COLUMN extra_log integer")));
+    const QString antes = dbtest::Texto(G(), QStringLiteral("(SELECT locali FROM tt_gra WHERE refpro = 'BON')"));
+    dbtest::Executa(G(), QStringLiteral("UPDATE tt_gra SET locali = 'W1' WHERE refpro = 'BON'"));
+    EXPECT_EQ(dbtest::Coluna(G(), QStringLiteral("SELECT msglog FROM tl_gra WHERE codmat = '  175' AND msglog LIKE '%W1'")),
+              QStringList{QStringLiteral("LOCALI: %1 -> W1").arg(antes)});
+}
+
+// Installed by a user who may not create event triggers, the log has no watch over the logged
+// tables' columns: each statement then checks them itself, and a column added or dropped after
+// the log was written is logged as it stands.
+TEST_F(Produtos, WithoutTheWatchTheLogChecksTheTablesColumnsItself)
+{
+    const QString banco = testdb::createDatabase(QStringLiteral("log_sem_vigia"));
+    testdb::superuserExec(banco, QStringLiteral(
+        "DO $$ DECLARE e record; BEGIN"
+        " FOR e IN SELECT evtname FROM pg_event_trigger WHERE evtfoid::regproc::text LIKE '%log_acompanha_colunas' LOOP"
+        " EXECUTE format('DROP EVENT TRIGGER %I', e.evtname); END LOOP; END $$;"
+        "SET ROLE \"LOJARA\"; SET search_path = \"LOJARA\", public, oracle, pg_catalog;"
+        "SELECT gera_registra_log_alteracoes()"));
+    {
+        Connection c(QStringLiteral("sem_vigia"));
+        c.Open(testdb::params(banco));
+        c.ExecuteDirect(QString::fromUtf8(dbtest::kLojaFixture));
+        dbtest::Executa(c, QStringLiteral("ALTER TABLE tt_gra ADD COLUMN extra_log numeric(9,2)"));
+        dbtest::Executa(c, QStringLiteral("UPDATE tt_gra SET extra_log = 1.5 WHERE refpro = 'BON'"));
+        dbtest::Executa(c, QStringLiteral("UPDATE tt_gra SET extra_log = 2.5 WHERE codmat = '  174'"));
+        dbtest::Executa(c, QStringLiteral("ALTER TABLE tt_gra DROP COLUMN extra_log"));
+        dbtest::Executa(c, QStringLiteral("UPDATE tt_gra SET locali = 'Z1' WHERE refpro = 'BON'"));
+        dbtest::Executa(c, QStringLiteral("UPDATE tt_gra SET locali = 'Z2' WHERE codmat = '  174'"));
+        EXPECT_EQ(dbtest::Coluna(c, QStringLiteral("SELECT trim(codmat) || ' ' || msglog FROM tl_gra WHERE msglog <> 'Inclusão'"
+                                                   " ORDER BY msglog, codmat")),
+                  (QStringList{"175 EXTRA_LOG: (vazio) -> 1.50", "174 EXTRA_LOG: (vazio) -> 2.50", "174 EXTRA_LOG: (vazio) -> 2.50",
+                               "174 EXTRA_LOG: (vazio) -> 2.50", "174 EXTRA_LOG: (vazio) -> 2.50", "174 LOCALI: A1 -> Z2",
+                               "174 LOCALI: A1 -> Z2", "174 LOCALI: A2 -> Z2", "174 LOCALI: A2 -> Z2", "175 LOCALI: C1 -> Z1"}));
+        c.Close();
+    }
+    testdb::dropDatabase(banco);
 }
 
 TEST_F(Produtos, DictionaryViewListsTheColumnsOfTheOwnersTables)

@@ -62,7 +62,8 @@ CREATE TRIGGER tg_rcp_numera BEFORE INSERT OR UPDATE ON tt_rcp
 -- A period of one whole calendar month reads the item's months around it in one pass (the
 -- twelve before it to the twelve after) and keeps their totals for the statement
 -- (memo_momento): the next months of the same item and branch the statement asks for, as the
--- suggestion's series of months does, come from there.
+-- suggestion's series of months does, come from there. Another period comes from the daily
+-- sales figures the statement has just worked out for it (vendas_diarias) when they cover it.
 CREATE OR REPLACE FUNCTION totalvenda(p_inicio timestamp, p_fim timestamp, p_filmat text,
                                       p_codmat text, p_codcor numeric, p_codtam numeric,
                                       p_codfil text DEFAULT NULL)
@@ -118,6 +119,17 @@ BEGIN
       v_meses := set_config('lj_memo.totalvenda', v_meses, true);
       v_chave := set_config('lj_memo.totalvenda_chave', v_chave, true);
       RETURN COALESCE(NULLIF(split_part(split_part(v_meses, ';12=', 2), ';', 1), '')::numeric, 0);
+    END IF;
+  END IF;
+  -- a period the statement's last daily sales figures of the item (vendas_diarias, every day
+  -- counted) summed: the same last day, starting no later than the first summary in it
+  v_chave := memo_momento() || format(' %L|%L|%s|%s|%L|%s', p_filmat, p_codmat, p_codcor, p_codtam, p_codfil,
+                                      extract(epoch FROM v_ate - interval '1 day'));
+  IF current_setting('lj_memo.totalvenda_periodo_chave', true) = v_chave THEN
+    v_meses := current_setting('lj_memo.totalvenda_periodo');
+    IF extract(epoch FROM v_de) BETWEEN split_part(v_meses, ';', 1)::numeric
+                                    AND COALESCE(NULLIF(split_part(v_meses, ';', 2), '')::numeric, extract(epoch FROM v_de)) THEN
+      RETURN split_part(v_meses, ';', 3)::numeric;
     END IF;
   END IF;
   IF p_codfil IS NULL THEN

@@ -98,11 +98,13 @@ DECLARE
   v_sem_promocao boolean := upper(COALESCE(p_todos, 'T')) = 'F';
   v_inicio timestamp := date_trunc('day', p_inicio);
   v_fim timestamp := date_trunc('day', p_fim);
+  v_momento text := memo_momento();
   v_chave text;
   v_memo text;
   v_promo timestamp[] := '{}';
   v_antes boolean;
   v_primeiro timestamp;
+  v_resumo timestamp;   -- the first summary of the period
   v_ini timestamp;
   v_dias integer;
   v_domingo integer;
@@ -116,7 +118,7 @@ BEGIN
   END IF;
   -- the same figures asked again by the next call of the statement (a row's figures, then its
   -- need): kept for the statement and snapshot (memo_momento) under the arguments
-  v_chave := memo_momento() || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
+  v_chave := v_momento || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
                                       extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
                                       p_codtam, p_codfil, v_uteis, v_sem_promocao);
   IF current_setting('lj_memo.vendas_diarias_chave', true) = v_chave THEN
@@ -182,6 +184,7 @@ BEGIN
                  AND mov.datmov >= v_inicio AND mov.datmov < v_fim + interval '1 day'
                GROUP BY mov.datmov) d;
     END IF;
+    v_resumo := v_primeiro;
     -- a movement before the period: every day of it counts; else from the first movement in it
     IF v_antes THEN
       v_primeiro := v_inicio;
@@ -220,6 +223,16 @@ BEGIN
     v_memo := set_config('lj_memo.vendas_diarias',
                          format('%s;%s;%s;%s;%s;%s', qtddia, total, minimo, maximo, media, desvio), true);
     v_chave := set_config('lj_memo.vendas_diarias_chave', v_chave, true);
+    IF NOT v_uteis AND NOT v_sem_promocao AND v_inicio IS NOT NULL AND v_fim IS NOT NULL THEN
+      -- every day counted: the total is the period's sales as TOTALVENDA counts them, which a
+      -- later call of the statement for a period ending on the same day and starting no later
+      -- than the first summary gives back
+      v_memo := set_config('lj_memo.totalvenda_periodo',
+                           format('%s;%s;%s', extract(epoch FROM v_inicio), extract(epoch FROM v_resumo), total), true);
+      v_chave := set_config('lj_memo.totalvenda_periodo_chave',
+                            v_momento || format(' %L|%L|%s|%s|%L|%s', p_filmat, p_codmat, p_codcor, p_codtam,
+                                                p_codfil, extract(epoch FROM v_fim)), true);
+    END IF;
   END IF;
 END $$;
 

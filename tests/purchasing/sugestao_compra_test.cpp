@@ -659,6 +659,12 @@ TEST_F(SugestaoCompraTest, RoutinesKeptForTheStatementGiveWhatTheyComputeAlone)
     chamadas << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701', NULL, 'T')"_s
              << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701', 'U', 'T')"_s
              << u"vendas_diarias(timestamp '2025-05-01', timestamp '2025-08-31 23:59:59', '701', '  781', 701, 711, '701')"_s;
+    // a period's sales after its daily figures: from the figures when no summary is left out
+    chamadas << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-02-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-05-06', timestamp '2026-06-30', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-01-01', timestamp '2026-06-29', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-05-05', timestamp '2026-06-30', '701', '  781', 701, 711, '701')"_s;
     for (const char *filial : {"'701'", "'701'", "'709'", "NULL", "'709'", "'702'"})
         chamadas << u"pedidopendente(%1, '701', '  781', 701, 711, 'C')"_s.arg(QLatin1StringView(filial));
     chamadas << u"giroestoque(timestamp '2026-06-01', timestamp '2026-06-30', '701', '  781', 701, 711, '701', '0', 'T')"_s

@@ -628,20 +628,35 @@ $$;
 -- authorised orders ('A', '2') entering that branch (item filent, else the order's branch),
 -- what is left of each: qtdite - qtdcan - qtdent, never below 0. No branch: every branch.
 -- p_tipo: the kind of order some callers pass; only purchase orders are kept here.
+-- The last answer is kept for the statement (memo_momento): the purchase suggestion asks for a
+-- row's pending orders twice in a row, within its need and beside it.
 CREATE OR REPLACE FUNCTION pedidopendente(p_codfil text, p_filmat text, p_codmat text,
                                           p_codcor numeric, p_codtam numeric,
                                           p_tipo text DEFAULT NULL)
 RETURNS numeric
-LANGUAGE sql STABLE AS $$
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_chave text := memo_momento() || format(' %L|%L|%L|%s|%s', p_codfil, p_filmat, p_codmat, p_codcor, p_codtam);
+  v_qtd numeric;
+BEGIN
+  IF current_setting('lj_memo.pedidopendente_chave', true) = v_chave THEN
+    RETURN current_setting('lj_memo.pedidopendente')::numeric;
+  END IF;
   SELECT COALESCE(sum(greatest(COALESCE(ipe.qtdite, 0) - COALESCE(ipe.qtdcan, 0)
                                - COALESCE(ipe.qtdent, 0), 0)), 0)
+    INTO v_qtd
     FROM tt_ipe ipe
     JOIN tt_ped ped ON ped.codfil = ipe.codfil AND ped.numped = ipe.numped
    WHERE ipe.filmat = p_filmat::bpchar AND ipe.codmat = p_codmat::bpchar
      AND ipe.codcor = p_codcor::integer AND ipe.codtam = p_codtam::integer
      AND ipe.flgest = 'A' AND ped.flgest IN ('A', '2')
-     AND (p_codfil IS NULL OR COALESCE(NULLIF(trim(ipe.filent), ''), ped.codfil) = p_codfil::bpchar)
-$$;
+     AND (p_codfil IS NULL OR COALESCE(NULLIF(trim(ipe.filent), ''), ped.codfil) = p_codfil::bpchar);
+  IF v_chave IS NOT NULL THEN
+    v_chave := set_config('lj_memo.pedidopendente', v_qtd::text, true)
+               || set_config('lj_memo.pedidopendente_chave', v_chave, true);
+  END IF;
+  RETURN v_qtd;
+END $$;
 
 -- Quantity committed to future deliveries: the future quantity (qtdfut) of the sale items
 -- (tt_ive) not cancelled and not yet effected (flgfut <> 'E'), reserved in the branch

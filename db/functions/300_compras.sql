@@ -59,19 +59,95 @@ CREATE TRIGGER tg_rcp_numera BEFORE INSERT OR UPDATE ON tt_rcp
 -- NULL, in every branch: what left through sale documents less what came back through them
 -- (qtdven + venfis of the daily summaries tr_mov), the same quantity GIROESTOQUE divides by the
 -- average balance. 0 when nothing was sold.
+-- A period of one whole calendar month reads the item's months around it in one pass (the
+-- twelve before it to the twelve after) and keeps their totals for the statement
+-- (memo_momento): the next months of the same item and branch the statement asks for, as the
+-- suggestion's series of months does, come from there. Another period comes from the daily
+-- sales figures the statement has just worked out for it (vendas_diarias) when they cover it.
 CREATE OR REPLACE FUNCTION totalvenda(p_inicio timestamp, p_fim timestamp, p_filmat text,
                                       p_codmat text, p_codcor numeric, p_codtam numeric,
                                       p_codfil text DEFAULT NULL)
 RETURNS numeric
-LANGUAGE sql STABLE AS $$
-  SELECT (SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0)
-            FROM tr_mov mov
-           WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-             AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
-             AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
-             AND mov.datmov >= date_trunc('day', p_inicio)
-             AND mov.datmov < date_trunc('day', p_fim) + interval '1 day')
-$$;
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_de timestamp := date_trunc('day', p_inicio);
+  v_ate timestamp := date_trunc('day', p_fim) + interval '1 day';
+  v_chave text;
+  v_mes integer;
+  v_j integer;
+  v_meses text;   -- "first month;j=total;..." of the months j (from the first) with summaries
+  v_total numeric;
+BEGIN
+  IF v_ate = v_de + interval '1 month' AND date_trunc('month', v_de) = v_de THEN
+    v_chave := memo_momento() || format(' %L|%L|%s|%s|%L', p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+    IF v_chave IS NOT NULL THEN
+      v_mes := (extract(year FROM v_de) * 12 + extract(month FROM v_de))::integer;
+      IF current_setting('lj_memo.totalvenda_chave', true) = v_chave THEN
+        v_meses := current_setting('lj_memo.totalvenda');
+        v_j := v_mes - split_part(v_meses, ';', 1)::integer;
+        IF v_j BETWEEN 0 AND 24 THEN
+          RETURN COALESCE(NULLIF(split_part(split_part(v_meses, ';' || v_j || '=', 2), ';', 1), '')::numeric, 0);
+        END IF;
+      END IF;
+      IF p_codfil IS NULL THEN
+        SELECT string_agg(m.j || '=' || m.qtd, ';')
+          INTO v_meses
+          FROM (SELECT (extract(year FROM mov.datmov) * 12 + extract(month FROM mov.datmov))::integer
+                       - v_mes + 12 AS j,
+                       sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd
+                  FROM tr_mov mov
+                 WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+                   AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+                   AND mov.datmov >= v_de - interval '12 months'
+                   AND mov.datmov < v_de + interval '13 months'
+                 GROUP BY 1) m;
+      ELSE
+        SELECT string_agg(m.j || '=' || m.qtd, ';')
+          INTO v_meses
+          FROM (SELECT (extract(year FROM mov.datmov) * 12 + extract(month FROM mov.datmov))::integer
+                       - v_mes + 12 AS j,
+                       sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd
+                  FROM tr_mov mov
+                 WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+                   AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+                   AND mov.codfil = p_codfil::bpchar
+                   AND mov.datmov >= v_de - interval '12 months'
+                   AND mov.datmov < v_de + interval '13 months'
+                 GROUP BY 1) m;
+      END IF;
+      v_meses := (v_mes - 12) || ';' || COALESCE(v_meses, '') || ';';
+      v_meses := set_config('lj_memo.totalvenda', v_meses, true);
+      v_chave := set_config('lj_memo.totalvenda_chave', v_chave, true);
+      RETURN COALESCE(NULLIF(split_part(split_part(v_meses, ';12=', 2), ';', 1), '')::numeric, 0);
+    END IF;
+  END IF;
+  -- a period the statement's last daily sales figures of the item (vendas_diarias, every day
+  -- counted) summed: the same last day, starting no later than the first summary in it
+  v_chave := memo_momento() || format(' %L|%L|%s|%s|%L|%s', p_filmat, p_codmat, p_codcor, p_codtam, p_codfil,
+                                      extract(epoch FROM v_ate - interval '1 day'));
+  IF current_setting('lj_memo.totalvenda_periodo_chave', true) = v_chave THEN
+    v_meses := current_setting('lj_memo.totalvenda_periodo');
+    IF extract(epoch FROM v_de) BETWEEN split_part(v_meses, ';', 1)::numeric
+                                    AND COALESCE(NULLIF(split_part(v_meses, ';', 2), '')::numeric, extract(epoch FROM v_de)) THEN
+      RETURN split_part(v_meses, ';', 3)::numeric;
+    END IF;
+  END IF;
+  IF p_codfil IS NULL THEN
+    SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0) INTO v_total
+      FROM tr_mov mov
+     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+       AND mov.datmov >= v_de AND mov.datmov < v_ate;
+  ELSE
+    SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0) INTO v_total
+      FROM tr_mov mov
+     WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+       AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+       AND mov.codfil = p_codfil::bpchar
+       AND mov.datmov >= v_de AND mov.datmov < v_ate;
+  END IF;
+  RETURN v_total;
+END $$;
 
 -- ---------------------------------------------------------------- purchase value
 

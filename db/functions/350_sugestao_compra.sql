@@ -95,11 +95,16 @@ CREATE OR REPLACE FUNCTION vendas_diarias(p_inicio timestamp, p_fim timestamp, p
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
   v_uteis boolean := upper(COALESCE(p_tipdia, 'C')) = 'U';
+  v_sem_promocao boolean := upper(COALESCE(p_todos, 'T')) = 'F';
   v_inicio timestamp := date_trunc('day', p_inicio);
   v_fim timestamp := date_trunc('day', p_fim);
+  v_momento text := memo_momento();
+  v_chave text;
+  v_memo text;
   v_promo timestamp[] := '{}';
   v_antes boolean;
   v_primeiro timestamp;
+  v_resumo timestamp;   -- the first summary of the period
   v_ini timestamp;
   v_dias integer;
   v_domingo integer;
@@ -111,68 +116,124 @@ BEGIN
   IF v_inicio > v_fim THEN
     RETURN;
   END IF;
-  IF upper(COALESCE(p_todos, 'T')) = 'F' THEN
-    v_promo := ARRAY(SELECT p.dia
-                       FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
-                                          p_codfil) AS p(dia)
-                      WHERE NOT (v_uteis AND extract(dow FROM p.dia) = 0));
-  END IF;
-  -- whether the item moved before the period, and its summaries of the period by day: the
-  -- first of them, and the sales of the days counted
-  SELECT EXISTS (SELECT 1
-                   FROM tr_mov pri
-                  WHERE pri.filmat = p_filmat::bpchar AND pri.codmat = p_codmat::bpchar
-                    AND pri.codcor = p_codcor::integer AND pri.codtam = p_codtam::integer
-                    AND (p_codfil IS NULL OR pri.codfil = p_codfil::bpchar)
-                    AND pri.datmov < v_inicio),
-         min(d.dia),
-         count(*) FILTER (WHERE d.conta), COALESCE(sum(d.qtd) FILTER (WHERE d.conta), 0),
-         COALESCE(sum(d.qtd * d.qtd) FILTER (WHERE d.conta), 0),
-         min(d.qtd) FILTER (WHERE d.conta), max(d.qtd) FILTER (WHERE d.conta)
-    INTO v_antes, v_primeiro, v_vendidos, total, v_quadrados, minimo, maximo
-    FROM (SELECT mov.datmov AS dia,
-                 sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd,
-                 NOT (v_uteis AND extract(dow FROM mov.datmov) = 0)
-                 AND mov.datmov <> ALL (v_promo) AS conta
-            FROM tr_mov mov
-           WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-             AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
-             AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
-             AND mov.datmov >= v_inicio AND mov.datmov < v_fim + interval '1 day'
-           GROUP BY mov.datmov) d;
-  -- a movement before the period: every day of it counts; else from the first movement in it
-  IF v_antes THEN
-    v_primeiro := v_inicio;
-  END IF;
-  v_ini := greatest(v_inicio, v_primeiro);
-  IF v_primeiro IS NULL OR v_ini > v_fim THEN
-    total := 0; minimo := 0; maximo := 0;
+  -- the same figures asked again by the next call of the statement (a row's figures, then its
+  -- need): kept for the statement and snapshot (memo_momento) under the arguments
+  v_chave := v_momento || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
+                                      extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
+                                      p_codtam, p_codfil, v_uteis, v_sem_promocao);
+  IF current_setting('lj_memo.vendas_diarias_chave', true) = v_chave THEN
+    v_memo := current_setting('lj_memo.vendas_diarias');
+    qtddia := split_part(v_memo, ';', 1)::integer;
+    total := split_part(v_memo, ';', 2)::numeric;
+    minimo := split_part(v_memo, ';', 3)::numeric;
+    maximo := split_part(v_memo, ';', 4)::numeric;
+    media := split_part(v_memo, ';', 5)::numeric;
+    desvio := split_part(v_memo, ';', 6)::numeric;
     RETURN;
   END IF;
-  v_dias := v_fim::pg_catalog.date - v_ini::pg_catalog.date + 1;
-  IF v_uteis THEN
-    -- the first Sunday of the period and every seventh day after it
-    v_domingo := (7 - extract(dow FROM v_ini)::integer) % 7;
-    v_dias := v_dias - CASE WHEN v_dias > v_domingo THEN (v_dias - 1 - v_domingo) / 7 + 1 ELSE 0 END;
+  <<calculo>>
+  BEGIN
+    IF v_sem_promocao THEN
+      v_promo := ARRAY(SELECT p.dia
+                         FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
+                                            p_codfil) AS p(dia)
+                        WHERE NOT (v_uteis AND extract(dow FROM p.dia) = 0));
+    END IF;
+    -- whether the item moved before the period, and its summaries of the period by day: the
+    -- first of them, and the sales of the days counted (the branch's summaries, or every
+    -- branch's, each read through the key's index)
+    IF p_codfil IS NULL THEN
+      SELECT EXISTS (SELECT 1
+                       FROM tr_mov pri
+                      WHERE pri.filmat = p_filmat::bpchar AND pri.codmat = p_codmat::bpchar
+                        AND pri.codcor = p_codcor::integer AND pri.codtam = p_codtam::integer
+                        AND pri.datmov < v_inicio),
+             min(d.dia),
+             count(*) FILTER (WHERE d.conta), COALESCE(sum(d.qtd) FILTER (WHERE d.conta), 0),
+             COALESCE(sum(d.qtd * d.qtd) FILTER (WHERE d.conta), 0),
+             min(d.qtd) FILTER (WHERE d.conta), max(d.qtd) FILTER (WHERE d.conta)
+        INTO v_antes, v_primeiro, v_vendidos, total, v_quadrados, minimo, maximo
+        FROM (SELECT mov.datmov AS dia,
+                     sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd,
+                     NOT (v_uteis AND extract(dow FROM mov.datmov) = 0)
+                     AND mov.datmov <> ALL (v_promo) AS conta
+                FROM tr_mov mov
+               WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+                 AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+                 AND mov.datmov >= v_inicio AND mov.datmov < v_fim + interval '1 day'
+               GROUP BY mov.datmov) d;
+    ELSE
+      SELECT EXISTS (SELECT 1
+                       FROM tr_mov pri
+                      WHERE pri.filmat = p_filmat::bpchar AND pri.codmat = p_codmat::bpchar
+                        AND pri.codcor = p_codcor::integer AND pri.codtam = p_codtam::integer
+                        AND pri.codfil = p_codfil::bpchar AND pri.datmov < v_inicio),
+             min(d.dia),
+             count(*) FILTER (WHERE d.conta), COALESCE(sum(d.qtd) FILTER (WHERE d.conta), 0),
+             COALESCE(sum(d.qtd * d.qtd) FILTER (WHERE d.conta), 0),
+             min(d.qtd) FILTER (WHERE d.conta), max(d.qtd) FILTER (WHERE d.conta)
+        INTO v_antes, v_primeiro, v_vendidos, total, v_quadrados, minimo, maximo
+        FROM (SELECT mov.datmov AS dia,
+                     sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)) AS qtd,
+                     NOT (v_uteis AND extract(dow FROM mov.datmov) = 0)
+                     AND mov.datmov <> ALL (v_promo) AS conta
+                FROM tr_mov mov
+               WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
+                 AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
+                 AND mov.codfil = p_codfil::bpchar
+                 AND mov.datmov >= v_inicio AND mov.datmov < v_fim + interval '1 day'
+               GROUP BY mov.datmov) d;
+    END IF;
+    v_resumo := v_primeiro;
+    -- a movement before the period: every day of it counts; else from the first movement in it
+    IF v_antes THEN
+      v_primeiro := v_inicio;
+    END IF;
+    v_ini := greatest(v_inicio, v_primeiro);
+    IF v_primeiro IS NULL OR v_ini > v_fim THEN
+      total := 0; minimo := 0; maximo := 0;
+      EXIT calculo;
+    END IF;
+    v_dias := v_fim::pg_catalog.date - v_ini::pg_catalog.date + 1;
+    IF v_uteis THEN
+      -- the first Sunday of the period and every seventh day after it
+      v_domingo := (7 - extract(dow FROM v_ini)::integer) % 7;
+      v_dias := v_dias - CASE WHEN v_dias > v_domingo THEN (v_dias - 1 - v_domingo) / 7 + 1 ELSE 0 END;
+    END IF;
+    IF cardinality(v_promo) > 0 THEN
+      v_dias := v_dias - (SELECT count(*) FROM unnest(v_promo) AS p(dia) WHERE p.dia >= v_ini);
+    END IF;
+    IF v_dias <= 0 THEN
+      total := 0; minimo := 0; maximo := 0;
+      EXIT calculo;
+    END IF;
+    qtddia := v_dias;
+    minimo := COALESCE(minimo, 0);
+    maximo := COALESCE(maximo, 0);
+    IF v_vendidos < v_dias THEN
+      -- the days without sales
+      minimo := least(minimo, 0);
+      maximo := greatest(maximo, 0);
+    END IF;
+    media := round(total / v_dias, 4);
+    v_variancia := (v_dias * v_quadrados - total * total) / (v_dias::numeric * v_dias);
+    desvio := round(CASE WHEN v_variancia > 0 THEN round(sqrt(v_variancia), scale(v_variancia)) ELSE 0 END, 4);
+  END;
+  IF v_chave IS NOT NULL THEN
+    v_memo := set_config('lj_memo.vendas_diarias',
+                         format('%s;%s;%s;%s;%s;%s', qtddia, total, minimo, maximo, media, desvio), true);
+    v_chave := set_config('lj_memo.vendas_diarias_chave', v_chave, true);
+    IF NOT v_uteis AND NOT v_sem_promocao AND v_inicio IS NOT NULL AND v_fim IS NOT NULL THEN
+      -- every day counted: the total is the period's sales as TOTALVENDA counts them, which a
+      -- later call of the statement for a period ending on the same day and starting no later
+      -- than the first summary gives back
+      v_memo := set_config('lj_memo.totalvenda_periodo',
+                           format('%s;%s;%s', extract(epoch FROM v_inicio), extract(epoch FROM v_resumo), total), true);
+      v_chave := set_config('lj_memo.totalvenda_periodo_chave',
+                            v_momento || format(' %L|%L|%s|%s|%L|%s', p_filmat, p_codmat, p_codcor, p_codtam,
+                                                p_codfil, extract(epoch FROM v_fim)), true);
+    END IF;
   END IF;
-  IF cardinality(v_promo) > 0 THEN
-    v_dias := v_dias - (SELECT count(*) FROM unnest(v_promo) AS p(dia) WHERE p.dia >= v_ini);
-  END IF;
-  IF v_dias <= 0 THEN
-    total := 0; minimo := 0; maximo := 0;
-    RETURN;
-  END IF;
-  qtddia := v_dias;
-  minimo := COALESCE(minimo, 0);
-  maximo := COALESCE(maximo, 0);
-  IF v_vendidos < v_dias THEN
-    -- the days without sales
-    minimo := least(minimo, 0);
-    maximo := greatest(maximo, 0);
-  END IF;
-  media := round(total / v_dias, 4);
-  v_variancia := (v_dias * v_quadrados - total * total) / (v_dias::numeric * v_dias);
-  desvio := round(CASE WHEN v_variancia > 0 THEN round(sqrt(v_variancia), scale(v_variancia)) ELSE 0 END, 4);
 END $$;
 
 -- TOTALTRANSFERENCIA: the quantity of a grade item transferred from the branch (NULL: from
@@ -305,41 +366,64 @@ BEGIN
        AND mov.datmov >= v_ini AND mov.datmov < v_fim + interval '1 day'
        AND mov.datmov <> ALL (v_promo);
   ELSE
-    WITH resumos AS (
-      SELECT mov.codfil, mov.codmul, mov.datmov,
-             COALESCE(mov.salant, 0) - COALESCE(mov.qtdven, 0) + COALESCE(mov.qtdcom, 0)
-             + COALESCE(mov.qtdout, 0) - COALESCE(mov.venfis, 0) AS saldo
+    -- each branch's balance before the first day and at the end of the last: per sub-stock,
+    -- the closing balance of its last summary before then (of the [day, balance] pairs the
+    -- greatest), summed
+    IF p_codfil IS NULL THEN
+      SELECT sum(round(COALESCE(b.antes, 0) / v_fator, 4) + round(COALESCE(b.depois, 0) / v_fator, 4)) / 2
+        INTO v_medio
+        FROM td_fil fil
+        LEFT JOIN (SELECT u.codfil, sum(u.antes[2]) AS antes, sum(u.depois[2]) AS depois
+                     FROM (SELECT mov.codfil,
+                                  max(ARRAY[extract(epoch FROM mov.datmov), mov.saldo])
+                                    FILTER (WHERE mov.datmov < v_ini) AS antes,
+                                  max(ARRAY[extract(epoch FROM mov.datmov), mov.saldo])
+                                    FILTER (WHERE mov.datmov < v_fim + interval '1 day') AS depois
+                             FROM (SELECT r.codfil, r.codmul, r.datmov,
+                                          COALESCE(r.salant, 0) - COALESCE(r.qtdven, 0) + COALESCE(r.qtdcom, 0)
+                                          + COALESCE(r.qtdout, 0) - COALESCE(r.venfis, 0) AS saldo
+                                     FROM tr_mov r
+                                    WHERE r.filmat = p_filmat::bpchar AND r.codmat = p_codmat::bpchar
+                                      AND r.codcor = p_codcor::integer AND r.codtam = v_codtam
+                                      AND r.datmov < greatest(v_ini, v_fim + interval '1 day')) mov
+                            GROUP BY mov.codfil, mov.codmul) u
+                    GROUP BY u.codfil) b ON b.codfil = fil.codfil
+       WHERE fil.filati = 'T';
+    ELSE
+      SELECT sum(round(COALESCE(b.antes, 0) / v_fator, 4) + round(COALESCE(b.depois, 0) / v_fator, 4)) / 2
+        INTO v_medio
+        FROM td_fil fil
+        LEFT JOIN (SELECT sum(u.antes[2]) AS antes, sum(u.depois[2]) AS depois
+                     FROM (SELECT max(ARRAY[extract(epoch FROM mov.datmov), mov.saldo])
+                                    FILTER (WHERE mov.datmov < v_ini) AS antes,
+                                  max(ARRAY[extract(epoch FROM mov.datmov), mov.saldo])
+                                    FILTER (WHERE mov.datmov < v_fim + interval '1 day') AS depois
+                             FROM (SELECT r.codmul, r.datmov,
+                                          COALESCE(r.salant, 0) - COALESCE(r.qtdven, 0) + COALESCE(r.qtdcom, 0)
+                                          + COALESCE(r.qtdout, 0) - COALESCE(r.venfis, 0) AS saldo
+                                     FROM tr_mov r
+                                    WHERE r.filmat = p_filmat::bpchar AND r.codmat = p_codmat::bpchar
+                                      AND r.codcor = p_codcor::integer AND r.codtam = v_codtam
+                                      AND r.codfil = p_codfil::bpchar
+                                      AND r.datmov < greatest(v_ini, v_fim + interval '1 day')) mov
+                            GROUP BY mov.codmul) u) b ON true
+       WHERE fil.codfil = p_codfil::bpchar;
+    END IF;
+    IF COALESCE(v_medio, 0) <= 0 THEN
+      RETURN 0;
+    END IF;
+    -- what was sold: the period's sales (TOTALVENDA), those of the promotion days left out
+    IF cardinality(v_promo) = 0 THEN
+      v_vendido := totalvenda(v_ini, v_fim, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+    ELSE
+      SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0) INTO v_vendido
         FROM tr_mov mov
        WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-         AND mov.codcor = p_codcor::integer AND mov.codtam = v_codtam
+         AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
          AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
-         AND mov.datmov < greatest(v_ini, v_fim + interval '1 day')),
-    -- each branch's balance before the first day and at the end of the last
-    antes AS (
-      SELECT u.codfil, sum(u.saldo) AS saldo
-        FROM (SELECT DISTINCT ON (r.codfil, r.codmul) r.codfil, r.saldo
-                FROM resumos r WHERE r.datmov < v_ini
-               ORDER BY r.codfil, r.codmul, r.datmov DESC) u
-       GROUP BY u.codfil),
-    depois AS (
-      SELECT u.codfil, sum(u.saldo) AS saldo
-        FROM (SELECT DISTINCT ON (r.codfil, r.codmul) r.codfil, r.saldo
-                FROM resumos r WHERE r.datmov < v_fim + interval '1 day'
-               ORDER BY r.codfil, r.codmul, r.datmov DESC) u
-       GROUP BY u.codfil)
-    SELECT sum(round(COALESCE(a.saldo, 0) / v_fator, 4) + round(COALESCE(d.saldo, 0) / v_fator, 4)) / 2,
-           (SELECT COALESCE(sum(COALESCE(mov.qtdven, 0) + COALESCE(mov.venfis, 0)), 0)
-              FROM tr_mov mov
-             WHERE mov.filmat = p_filmat::bpchar AND mov.codmat = p_codmat::bpchar
-               AND mov.codcor = p_codcor::integer AND mov.codtam = p_codtam::integer
-               AND (p_codfil IS NULL OR mov.codfil = p_codfil::bpchar)
-               AND mov.datmov >= v_ini AND mov.datmov < v_fim + interval '1 day'
-               AND mov.datmov <> ALL (v_promo))
-      INTO v_medio, v_vendido
-      FROM td_fil fil
-      LEFT JOIN antes a ON a.codfil = fil.codfil
-      LEFT JOIN depois d ON d.codfil = fil.codfil
-     WHERE (p_codfil IS NULL AND fil.filati = 'T') OR fil.codfil = p_codfil::bpchar;
+         AND mov.datmov >= v_ini AND mov.datmov < v_fim + interval '1 day'
+         AND mov.datmov <> ALL (v_promo);
+    END IF;
   END IF;
   IF COALESCE(v_medio, 0) <= 0 THEN
     RETURN 0;
@@ -473,24 +557,46 @@ DECLARE
   v_emb numeric;
   v_necess numeric;
 BEGIN
-  SELECT COALESCE(sum(COALESCE(sal.qtdest, 0) - COALESCE(sal.reserv, 0)), 0) AS saldo,
-         COALESCE(sum(COALESCE(sal.qtdmin, gra.minqtd, 0)), 0) AS qtdmin,
-         COALESCE(sum(COALESCE(sal.ptoped, gra.ptoqtd, 0)), 0) AS ptoped,
-         COALESCE(sum(COALESCE(sal.qtdrep, gra.qtdrep, 0)), 0) AS qtdrep,
-         COALESCE(sum(COALESCE(sal.qtdmax, 0)), 0) AS qtdmax,
-         max(gra.qtdemb) AS qtdemb
-    INTO v_pos
-    FROM tt_sal sal
-    JOIN tt_gra gra ON gra.filmat = sal.filmat AND gra.codmat = sal.codmat
-                   AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam
-    JOIN td_fil fil ON fil.codfil = sal.codfil
-    JOIN td_mul mul ON mul.codtab = sal.codmul
-   WHERE sal.filmat = p_filmat::bpchar AND sal.codmat = p_codmat::bpchar
-     AND sal.codcor = p_codcor::integer AND sal.codtam = p_codtam::integer
-     AND ((p_codfil IS NULL AND fil.filati = 'T') OR sal.codfil = p_codfil::bpchar)
-     AND sal.fazcmp = 'T'
-     AND CASE WHEN trim(COALESCE(p_estoques, '')) = '' THEN mul.sugest = 'T'
-              ELSE mul.codtab::text = ANY (string_to_array(replace(p_estoques, ' ', ''), ',')) END;
+  -- the stock rows of the branch (its key's index), or of every active branch
+  IF p_codfil IS NULL THEN
+    SELECT COALESCE(sum(COALESCE(sal.qtdest, 0) - COALESCE(sal.reserv, 0)), 0) AS saldo,
+           COALESCE(sum(COALESCE(sal.qtdmin, gra.minqtd, 0)), 0) AS qtdmin,
+           COALESCE(sum(COALESCE(sal.ptoped, gra.ptoqtd, 0)), 0) AS ptoped,
+           COALESCE(sum(COALESCE(sal.qtdrep, gra.qtdrep, 0)), 0) AS qtdrep,
+           COALESCE(sum(COALESCE(sal.qtdmax, 0)), 0) AS qtdmax,
+           max(gra.qtdemb) AS qtdemb
+      INTO v_pos
+      FROM tt_sal sal
+      JOIN tt_gra gra ON gra.filmat = sal.filmat AND gra.codmat = sal.codmat
+                     AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam
+      JOIN td_fil fil ON fil.codfil = sal.codfil
+      JOIN td_mul mul ON mul.codtab = sal.codmul
+     WHERE sal.filmat = p_filmat::bpchar AND sal.codmat = p_codmat::bpchar
+       AND sal.codcor = p_codcor::integer AND sal.codtam = p_codtam::integer
+       AND fil.filati = 'T'
+       AND sal.fazcmp = 'T'
+       AND CASE WHEN trim(COALESCE(p_estoques, '')) = '' THEN mul.sugest = 'T'
+                ELSE mul.codtab::text = ANY (string_to_array(replace(p_estoques, ' ', ''), ',')) END;
+  ELSE
+    SELECT COALESCE(sum(COALESCE(sal.qtdest, 0) - COALESCE(sal.reserv, 0)), 0) AS saldo,
+           COALESCE(sum(COALESCE(sal.qtdmin, gra.minqtd, 0)), 0) AS qtdmin,
+           COALESCE(sum(COALESCE(sal.ptoped, gra.ptoqtd, 0)), 0) AS ptoped,
+           COALESCE(sum(COALESCE(sal.qtdrep, gra.qtdrep, 0)), 0) AS qtdrep,
+           COALESCE(sum(COALESCE(sal.qtdmax, 0)), 0) AS qtdmax,
+           max(gra.qtdemb) AS qtdemb
+      INTO v_pos
+      FROM tt_sal sal
+      JOIN tt_gra gra ON gra.filmat = sal.filmat AND gra.codmat = sal.codmat
+                     AND gra.codcor = sal.codcor AND gra.codtam = sal.codtam
+      JOIN td_fil fil ON fil.codfil = sal.codfil
+      JOIN td_mul mul ON mul.codtab = sal.codmul
+     WHERE sal.codfil = p_codfil::bpchar
+       AND sal.filmat = p_filmat::bpchar AND sal.codmat = p_codmat::bpchar
+       AND sal.codcor = p_codcor::integer AND sal.codtam = p_codtam::integer
+       AND sal.fazcmp = 'T'
+       AND CASE WHEN trim(COALESCE(p_estoques, '')) = '' THEN mul.sugest = 'T'
+                ELSE mul.codtab::text = ANY (string_to_array(replace(p_estoques, ' ', ''), ',')) END;
+  END IF;
 
   v_posicao := v_pos.saldo;
   IF upper(COALESCE(p_distribuicao, 'F')) <> 'T' THEN

@@ -10,6 +10,7 @@
 #include "platform/data/query.h"
 #include "purchasing/ljusugcom_sql.h"
 #include "support/arquivos.h"
+#include "support/outrasessao.h"
 #include "support/testdb.h"
 
 #include <QDate>
@@ -566,6 +567,203 @@ TEST_F(SugestaoCompraTest, TurnoverTransfersSalesCountAndTexts)
     EXPECT_TRUE(valor(u"SELECT nomemes(13, 3)"_s).isNull());
     EXPECT_EQ(numero(u"SELECT split_part_number('1;2,5;7.25', ';', 2) + split_part_number('1;2,5;7.25', ';', 3)"_s), 9.75);
     EXPECT_TRUE(valor(u"SELECT split_part_number('1;;3', ';', 2)"_s).isNull());
+}
+
+// ---------------------------------------------------------------- the statement memo
+
+namespace {
+
+// Each routine alone, computed afresh: in a transaction that has written (a transaction id
+// taken), where none of them keeps an answer for the next call.
+QStringList sozinhas(const QStringList &chamadas)
+{
+    QStringList r;
+    suite->Geral().StartTransaction();
+    valor(u"SELECT txid_current()"_s);
+    for (const QString &c : chamadas)
+        r << texto(u"SELECT (%1)::text"_s.arg(c));
+    suite->Geral().Rollback();
+    return r;
+}
+
+// The calls in one statement, in the order given, as one text each.
+QStringList numaInstrucao(const QStringList &chamadas)
+{
+    QStringList partes;
+    for (const QString &c : chamadas)
+        partes << u"(%1)::text"_s.arg(c);
+    Query q(&suite->Geral());
+    q.SQL().SetText(u"SELECT x FROM unnest(ARRAY["_s + partes.join(u", "_s) + u"]) WITH ORDINALITY AS u(x, n) ORDER BY n"_s);
+    q.Open();
+    QStringList r;
+    for (; !q.Eof(); q.Next())
+        r << q.Fields(0).AsString();
+    return r;
+}
+
+// The T-shirt's sales in June 2026 in shop 702, where it has none, and its pending orders there:
+// what the sale and the order item written by the tests below change.
+const QStringList kVendasDe702 = {
+    u"totalvenda(timestamp '2026-06-01', timestamp '2026-06-30', '701', '  781', 701, 711, '702')"_s,
+    u"vendas_diarias(timestamp '2026-06-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '702')"_s,
+    u"pedidopendente('702', '701', '  781', 701, 711, 'C')"_s,
+};
+const QString kVendaEm702 =
+    u"INSERT INTO tr_mov (codfil, codmul, filmat, codmat, codcor, codtam, datmov, salant, qtdven, venfis)"
+    " VALUES ('702', 0, '701', '  781', 701, 711, timestamp '2026-06-15', 5, 5, 0);"
+    "INSERT INTO tt_ipe (codfil, numped, numite, filmat, codmat, codcor, codtam, flgest, qtdite, filent)"
+    " VALUES ('701', '     782', 2, '701', '  781', 701, 711, 'A', 3, '702');"_s;
+const QString kDesfazVendaEm702 =
+    u"DELETE FROM tr_mov WHERE codfil = '702' AND codmat = '  781' AND datmov = timestamp '2026-06-15';"
+    "DELETE FROM tt_ipe WHERE codfil = '701' AND numped = '     782' AND numite = 2;"_s;
+
+// The body of a function that reads kVendasDe702, does what is between, and reads them again,
+// returning both readings as "before / after".
+QString leAntesEDepois(const QString &entre)
+{
+    QStringList partes;
+    for (const QString &c : kVendasDe702)
+        partes << u"(%1)::text"_s.arg(c);
+    const QString leitura = partes.join(u" || ';' || "_s);
+    return u"CREATE OR REPLACE FUNCTION pg_temp.antes_e_depois() RETURNS text LANGUAGE plpgsql AS $f$"
+           " DECLARE antes text; BEGIN antes := %1; %2 RETURN antes || ' / ' || %1; END $f$"_s
+        .arg(leitura, entre);
+}
+
+} // namespace
+
+// The routines that keep their last answer for the statement, asked as the suggestion asks
+// them (the same again, the months of one item one after another) and mixed with other items,
+// branches and periods: in one statement each gives, text for text, what it gives alone; and
+// they did keep their answers there.
+TEST_F(SugestaoCompraTest, RoutinesKeptForTheStatementGiveWhatTheyComputeAlone)
+{
+    QStringList chamadas;
+    // the T-shirt's months in 701 from June 2026 back to May 2025, then the periods the search
+    // adds up, one cutting a month that sold, and the months of other items and branches
+    for (int i = 0; i < 14; ++i) {
+        const QDate mes = QDate(2026, 6, 1).addMonths(-i);
+        chamadas << u"totalvenda(timestamp '%1 23:59:59', timestamp '%2 23:59:59', '701', '  781', 701, 711, '701')"_s
+                        .arg(mes.toString(u"yyyy-MM-dd"_s), mes.addMonths(1).addDays(-1).toString(u"yyyy-MM-dd"_s));
+    }
+    chamadas << u"totalvenda(timestamp '2025-05-20', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2025-06-16', timestamp '2025-08-10', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-06-01', timestamp '2026-06-30', '701', '  781', 701, 711, NULL)"_s
+             << u"totalvenda(timestamp '2026-05-01', timestamp '2026-05-31', '701', '  781', 701, 711, NULL)"_s
+             << u"totalvenda(timestamp '2026-06-01', timestamp '2026-06-30', '701', '  782', 702, 712, '701')"_s
+             << u"totalvenda(timestamp '2026-05-01', timestamp '2026-05-31', '701', '  781', 701, 711, '701')"_s;
+    // a row's figures, then its need, then the next row's
+    for (const char *filial : {"'701'", "'701'", "NULL", "'702'", "'701'"})
+        chamadas << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, %1)"_s
+                        .arg(QLatin1StringView(filial));
+    chamadas << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701', NULL, 'T')"_s
+             << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701', 'U', 'T')"_s
+             << u"vendas_diarias(timestamp '2025-05-01', timestamp '2025-08-31 23:59:59', '701', '  781', 701, 711, '701')"_s;
+    // a period's sales after its daily figures: from the figures when no summary is left out
+    chamadas << u"vendas_diarias(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-02-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-05-06', timestamp '2026-06-30', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-01-01', timestamp '2026-06-29', '701', '  781', 701, 711, '701')"_s
+             << u"totalvenda(timestamp '2026-05-05', timestamp '2026-06-30', '701', '  781', 701, 711, '701')"_s;
+    for (const char *filial : {"'701'", "'701'", "'709'", "NULL", "'709'", "'702'"})
+        chamadas << u"pedidopendente(%1, '701', '  781', 701, 711, 'C')"_s.arg(QLatin1StringView(filial));
+    chamadas << u"giroestoque(timestamp '2026-06-01', timestamp '2026-06-30', '701', '  781', 701, 711, '701', '0', 'T')"_s
+             << u"calculapontodepedido(timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701', 0, 10, 7, 2, NULL, NULL, 'T')"_s
+             << u"sugestaocompra(2, timestamp '2026-01-01', timestamp '2026-06-30 23:59:59', timestamp '2026-12-31', '701', '  781', 701, 711, '701', '', 1, 0, 'F', 'F', NULL)"_s
+             << u"pontodepedido('701', '  781', 701, 711, 'A', 'X', 1.65, 10, 2, '701', timestamp '2026-01-01', timestamp '2026-06-30', timestamp '2026-12-31', 2)"_s;
+    const QStringList esperadas = sozinhas(chamadas);
+
+    // outside a transaction, the statement's last texts being what each routine kept
+    const QStringList guardadas = {u"current_setting('lj_memo.totalvenda_chave', true)"_s,
+                                   u"current_setting('lj_memo.vendas_diarias_chave', true)"_s,
+                                   u"current_setting('lj_memo.pedidopendente_chave', true)"_s};
+    const QStringList obtidas = numaInstrucao(chamadas + chamadas + guardadas);
+    ASSERT_EQ(obtidas.size(), 2 * chamadas.size() + guardadas.size());
+    for (qsizetype i = 0; i < 2 * chamadas.size(); ++i)
+        EXPECT_EQ(obtidas[i], esperadas[i % chamadas.size()]) << qPrintable(chamadas[i % chamadas.size()]);
+    EXPECT_EQ(esperadas[0], u"6.0000"_s);   // June 2026 in 701
+    for (qsizetype i = 2 * chamadas.size(); i < obtidas.size(); ++i)
+        EXPECT_FALSE(obtidas[i].isEmpty()) << qPrintable(guardadas[i - 2 * chamadas.size()]);
+}
+
+// A search's months, period, turnover, sales count and pending orders are what the routines
+// give alone for the row's own arguments.
+TEST_F(SugestaoCompraTest, SearchRowsCarryWhatTheRoutinesGiveAlone)
+{
+    auto c = base();
+    c.filiais = {u"701"_s, u"702"_s};
+    c.comparativo = 2;
+    c.giroEstoque = true;
+    c.giroEstoqueConfig = u"0"_s;
+    const auto rows = pesquisa(c);
+    for (const QString &chave : {u"781/701"_s, u"781/702"_s, u"782/701"_s}) {
+        SCOPED_TRACE(qPrintable(chave));
+        ASSERT_TRUE(rows.contains(chave));
+        const Linha &l = rows[chave];
+        const QString grade = u"'%1', '%2', %3, %4"_s.arg(l.value(u"FILMAT"_s).toString(), l.value(u"CODMAT"_s).toString(),
+                                                        l.value(u"CODCOR"_s).toString(), l.value(u"CODTAM"_s).toString());
+        const QString filial = u"'%1'"_s.arg(l.value(u"CODFIL"_s).toString());
+        const QString item = grade + u", "_s + filial;
+        const QString ate = l.value(u"DATAVAFIM"_s).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const QString de = l.value(u"DATINI"_s).toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const QDate ultimo = l.value(u"DATPERVEN"_s).toDate();
+        QStringList chamadas, colunas;
+        for (int i = 1; i <= 13; ++i) {
+            const QDate mes = QDate(ultimo.year(), ultimo.month(), 1).addMonths(1 - i);
+            chamadas << u"CAST(totalvenda(timestamp '%1', timestamp '%2', %3) AS NUMERIC(9,0))"_s
+                            .arg(mes.toString(u"yyyy-MM-dd"_s), mes.addMonths(1).addDays(-1).toString(u"yyyy-MM-dd"_s), item);
+            colunas << u"VENDA"_s + QString::number(i).rightJustified(2, u'0');
+        }
+        chamadas << u"CAST(totalvenda(timestamp '%1', timestamp '%2', %3) AS NUMERIC(9,0))"_s.arg(de, ate, item)
+                 << u"CAST(giroestoque(timestamp '%1', timestamp '%2', %3, '0', 'T') AS NUMERIC(6,4))"_s
+                        .arg(QDate(ultimo.year(), ultimo.month(), 1).toString(u"yyyy-MM-dd"_s),
+                             ultimo.toString(u"yyyy-MM-dd"_s), item)
+                 << u"CAST(numerovendas(timestamp '%1', timestamp '%2', %3, 0) AS NUMERIC(9,0))"_s.arg(de, ate, item)
+                 << u"CAST(pedidopendente(%1, %2, 'C') AS NUMERIC(12,4))"_s.arg(filial, grade);
+        colunas << u"VENPER"_s << u"GIREST"_s << u"NUMVEN"_s << u"QTDPEN"_s;
+        const QStringList esperadas = sozinhas(chamadas);
+        for (qsizetype i = 0; i < colunas.size(); ++i)
+            EXPECT_EQ(l.value(colunas[i]).toDouble(), esperadas[i].toDouble()) << qPrintable(colunas[i]);
+    }
+    EXPECT_EQ(rows[u"781/701"_s].value(u"VENDA01"_s).toDouble(), 6);
+}
+
+// Two statements of one message read through two snapshots: a sale and an order item another
+// station commits between them are in the second reading, not the first one's answer kept.
+TEST_F(SugestaoCompraTest, AReadingAfterAnotherStationsCommitSeesItWithinOneMessage)
+{
+    const QStringList antes = sozinhas(kVendasDe702);
+    valor(u"SELECT pg_advisory_lock(7801)"_s);
+    testdb::OutraSessao leitora(suite->Name(), [](Connection &c) {
+        c.ExecuteDirect(leAntesEDepois(u"PERFORM pg_advisory_lock(7801); PERFORM pg_advisory_unlock(7801);"_s));
+        Query q(&c);
+        q.SQL().SetText(u"SELECT pg_temp.antes_e_depois()"_s);
+        q.Open();
+        return q.Fields(0).AsString();
+    });
+    ASSERT_TRUE(leitora.EsperaUmBloqueio(suite->Db()));
+    suite->Db().ExecuteDirect(kVendaEm702);
+    valor(u"SELECT pg_advisory_unlock(7801)"_s);
+    const QString lido = leitora.Resultado();
+    const QStringList depois = sozinhas(kVendasDe702);
+    suite->Db().ExecuteDirect(kDesfazVendaEm702);
+
+    EXPECT_NE(antes, depois);
+    EXPECT_EQ(lido, antes.join(u';') + u" / "_s + depois.join(u';'));
+}
+
+// A statement that writes a sale and an order item between two readings finds them in the
+// second: nothing kept from before its own change is given back.
+TEST_F(SugestaoCompraTest, AStatementThatWritesReadsItsOwnChange)
+{
+    const QStringList antes = sozinhas(kVendasDe702);
+    suite->Exec(leAntesEDepois(kVendaEm702));
+    const QString lido = texto(u"SELECT pg_temp.antes_e_depois()"_s);
+    const QStringList depois = sozinhas(kVendasDe702);
+    suite->Exec(kDesfazVendaEm702);
+
+    EXPECT_NE(antes, depois);
+    EXPECT_EQ(lido, antes.join(u';') + u" / "_s + depois.join(u';'));
 }
 
 // ---------------------------------------------------------------- the classes as letters

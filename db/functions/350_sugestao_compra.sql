@@ -119,8 +119,8 @@ BEGIN
   -- the same figures asked again by the next call of the statement (a row's figures, then its
   -- need): kept for the statement and snapshot (memo_momento) under the arguments
   v_chave := v_momento || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
-                                      extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
-                                      p_codtam, p_codfil, v_uteis, v_sem_promocao);
+                                 extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
+                                 p_codtam, p_codfil, v_uteis, v_sem_promocao);
   IF current_setting('lj_memo.vendas_diarias_chave', true) = v_chave THEN
     v_memo := current_setting('lj_memo.vendas_diarias');
     qtddia := split_part(v_memo, ';', 1)::integer;

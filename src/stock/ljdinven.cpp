@@ -100,20 +100,35 @@ const QString kSqlItensPorChave = uR"(SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.
     + kItensDoInventario;
 
 // Over the range: FAIXA gives the products' FILMAT of the inventory's items, the lowest and the
-// highest of their CODMAT, and the inventory's sub-stock. Each of the grade items, products,
-// balance rows of the branch (of the sub-stock; the main stock, 0, for an inventory of every
-// sub-stock) and purchase items in transit to the branch (of the sub-stock, or of every one,
-// summed by grade item) is read from the start of that range to its end in its key index, once;
-// the range holds rows no item asks for (codes between theirs), which the joins by key leave
-// out. A product's names of classes, department and brand are joined once per product, the
-// names of colours and sizes once per colour and size. Written in the order the server is to
-// join them (AjustesDaCarga).
+// highest of their CODMAT, and the inventory's sub-stock; for an inventory of one FILMAT (the
+// usual one) they are those of its first and last item by key, two probes of the items' key
+// index, and only one of several FILMAT reads its items for them. Each of the grade items,
+// products, balance rows of the branch (of the sub-stock; the main stock, 0, for an inventory of
+// every sub-stock) and purchase items in transit to the branch (of the sub-stock, or of every
+// one, summed by grade item) is read from the start of that range to its end in its key index,
+// once, with the columns the list shows alone; the range holds rows no item asks for (codes
+// between theirs), which the joins by key leave out. A product's names of classes, department
+// and brand are joined once per product, the names of colours and sizes once per colour and
+// size. Written in the order the server is to join them (AjustesDaCarga), each of those read
+// over the range matched to the items by hashing it.
 const QString kSqlItensPorFaixa = uR"(WITH FAIXA AS MATERIALIZED (
-  SELECT ARRAY_AGG(DISTINCT I.FILMAT) AS FILMATS, MIN(I.CODMAT) AS DE, MAX(I.CODMAT) AS ATE,
+  SELECT CASE WHEN DE.FILMAT = ATE.FILMAT THEN ARRAY[DE.FILMAT]
+              ELSE (SELECT ARRAY_AGG(DISTINCT I.FILMAT) FROM TT_IIN I
+                     WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)) END AS FILMATS,
+         CASE WHEN DE.FILMAT = ATE.FILMAT THEN DE.CODMAT
+              ELSE (SELECT MIN(I.CODMAT) FROM TT_IIN I
+                     WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)) END AS DE,
+         CASE WHEN DE.FILMAT = ATE.FILMAT THEN ATE.CODMAT
+              ELSE (SELECT MAX(I.CODMAT) FROM TT_IIN I
+                     WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)) END AS ATE,
          (SELECT V.CODMUL FROM TT_INV V
            WHERE V.CODFIL = CAST(:CODFIL AS BPCHAR) AND V.SEQUEN = CAST(:SEQUEN AS BPCHAR)) AS CODMUL
-    FROM TT_IIN I
-   WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR))
+    FROM (SELECT I.FILMAT, I.CODMAT FROM TT_IIN I
+           WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)
+           ORDER BY I.FILMAT, I.CODMAT LIMIT 1) DE
+   CROSS JOIN (SELECT I.FILMAT, I.CODMAT FROM TT_IIN I
+                WHERE I.CODFIL = CAST(:CODFIL AS BPCHAR) AND I.SEQUEN = CAST(:SEQUEN AS BPCHAR)
+                ORDER BY I.FILMAT DESC, I.CODMAT DESC LIMIT 1) ATE)
 SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
        COR.NOMEXT AS ITEDIV, TAM.NOMEXT AS ITESUB, COR.NOMEXT AS NOMITDIV, TAM.NOMEXT AS NOMITSUB,
        COR.NOMDIV, TAM.NOMSUB, MED.UNIMED,
@@ -122,10 +137,10 @@ SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
        PRO.CLASS1, PRO.CLASS2, PRO.CLASS3, PRO.CLASS4, PRO.DESDEP, PRO.DESMAR,
        COALESCE(TRA.QTDMOV, 0) AS EM_TRANSITO
   FROM TT_IIN IIN
- INNER JOIN TT_INV INV ON INV.CODFIL = IIN.CODFIL AND INV.SEQUEN = IIN.SEQUEN
- INNER JOIN (SELECT G.* FROM TT_GRA G
+ INNER JOIN (SELECT G.FILMAT, G.CODMAT, G.CODCOR, G.CODTAM, G.REFPRO, G.CUSREP, G.LOCALI, G.UNIDAD
+               FROM TT_GRA G
               WHERE G.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
-                AND G.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F) OFFSET 0) GRA
+                AND G.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F)) GRA
          ON GRA.FILMAT = IIN.FILMAT AND GRA.CODMAT = IIN.CODMAT AND GRA.CODCOR = IIN.CODCOR AND GRA.CODTAM = IIN.CODTAM
  INNER JOIN (SELECT P.FILMAT, P.CODMAT, P.DESMAT, P.ESPMAT, P.REFBAS, P.UNIDAD, P.SIGNAT,
                     CL1.CLASS1, CL2.CLASS2, CL3.CLASS3, CL4.CLASS4, DEP.DESDEP, MAR.DESMAR
@@ -138,7 +153,7 @@ SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
                LEFT JOIN TT_MAR MAR ON MAR.FILMAR = P.FILMAR AND MAR.CODMAR = P.CODMAR AND MAR.ITEMAR = P.ITEMAR
               WHERE P.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
                 AND P.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F) OFFSET 0) PRO
-         ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT
+         ON PRO.FILMAT = IIN.FILMAT AND PRO.CODMAT = IIN.CODMAT
  INNER JOIN (SELECT DIV.CODITE, DIV.NOMEXT, DDIV.NOMDIV
                FROM TT_DIV DIV INNER JOIN TD_DIV DDIV ON DDIV.CODTAB = DIV.CODDIV OFFSET 0) COR
          ON COR.CODITE = GRA.CODCOR
@@ -146,10 +161,11 @@ SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
                FROM TT_SUB SUB INNER JOIN TD_SUB DSUB ON DSUB.CODTAB = SUB.CODSUB OFFSET 0) TAM
          ON TAM.CODITE = GRA.CODTAM
  INNER JOIN TD_MED MED ON MED.CODTAB = COALESCE(GRA.UNIDAD, PRO.UNIDAD)
-  LEFT JOIN (SELECT S.* FROM TT_SAL S
+  LEFT JOIN (SELECT S.FILMAT, S.CODMAT, S.CODCOR, S.CODTAM, S.LOCAL1, S.LOCAL2, S.LOCAL3
+               FROM TT_SAL S
               WHERE S.CODFIL = CAST(:CODFIL AS BPCHAR) AND S.FILMAT = ANY (CAST((SELECT F.FILMATS FROM FAIXA F) AS BPCHAR[]))
                 AND S.CODMAT BETWEEN (SELECT F.DE FROM FAIXA F) AND (SELECT F.ATE FROM FAIXA F)
-                AND S.CODMUL = COALESCE((SELECT F.CODMUL FROM FAIXA F), 0) OFFSET 0) SAL
+                AND S.CODMUL = COALESCE((SELECT F.CODMUL FROM FAIXA F), 0)) SAL
          ON SAL.FILMAT = IIN.FILMAT AND SAL.CODMAT = IIN.CODMAT AND SAL.CODCOR = IIN.CODCOR AND SAL.CODTAM = IIN.CODTAM
   LEFT JOIN (SELECT ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM, SUM(ICO.QTDMOV) AS QTDMOV
                FROM TT_ICO ICO
@@ -159,7 +175,9 @@ SELECT IIN.*, GRA.REFPRO, GRA.CUSREP, PRO.DESMAT, PRO.ESPMAT, PRO.REFBAS,
                 AND ((SELECT F.CODMUL FROM FAIXA F) IS NULL OR ICO.CODMUL = (SELECT F.CODMUL FROM FAIXA F))
               GROUP BY ICO.FILMAT, ICO.CODMAT, ICO.CODCOR, ICO.CODTAM) TRA
          ON TRA.FILMAT = IIN.FILMAT AND TRA.CODMAT = IIN.CODMAT AND TRA.CODCOR = IIN.CODCOR AND TRA.CODTAM = IIN.CODTAM)"_s
-    + kItensDoInventario;
+    + kItensDoInventario
+    + u"\n   AND EXISTS (SELECT 1 FROM TT_INV INV"
+      " WHERE INV.CODFIL = CAST(:CODFIL AS BPCHAR) AND INV.SEQUEN = CAST(:SEQUEN AS BPCHAR))"_s;
 
 // What chooses between them: the inventory's highest item number (its items' count, give or take
 // the numbers of removed ones) and how many products its range of keys holds, counted up to one

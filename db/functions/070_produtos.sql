@@ -1,7 +1,8 @@
 -- Rules the database keeps for the product master.
 
 -- Numbers the sequen of a new row when the insert leaves it empty (the tables' default covers
--- inserts that omit it; this covers inserts that pass it as NULL). TG_ARGV[0]: the sequence.
+-- inserts that omit it; this covers inserts that pass it as NULL, the only rows its trigger is
+-- called for). TG_ARGV[0]: the sequence.
 CREATE OR REPLACE FUNCTION preenche_sequen() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -22,7 +23,7 @@ BEGIN
                                  ('tt_slt', 'sq_slt'), ('tt_ivexipe', 'sq_ivexipe')) v(tabela, seq)
   LOOP
     EXECUTE format('DROP TRIGGER IF EXISTS tg_%s_sequen ON %I', t.tabela, t.tabela);
-    EXECUTE format('CREATE TRIGGER tg_%s_sequen BEFORE INSERT ON %I FOR EACH ROW
+    EXECUTE format('CREATE TRIGGER tg_%s_sequen BEFORE INSERT ON %I FOR EACH ROW WHEN (NEW.sequen IS NULL)
                     EXECUTE FUNCTION preenche_sequen(%L)', t.tabela, t.tabela, t.seq);
   END LOOP;
 END $$;

@@ -115,7 +115,8 @@ END $$;
 -- * each balance row takes the costs of the last purchase (as grava_saldo leaves them).
 -- A balance row and day costs a few index look-ups and one write whatever the item's past: a
 -- day after the last summary and after the last purchase (the common case) reads the last
--- summary of its row and the last purchase of its grade item once; a back-dated day is left to
+-- summary of its row once, and the last purchase of its grade item in the branch is read once
+-- for all the item's sub-stocks (ix_ico_ultima_compra); a back-dated day is left to
 -- aplica_dias_anteriores. The sets are joined to the tables by their keys, never to each other
 -- (their sizes are not known when the statements are planned: once per session, a generic plan).
 CREATE OR REPLACE FUNCTION aplica_movimentos_saldos(p_movs movimento_estoque[]) RETURNS void
@@ -127,6 +128,8 @@ DECLARE
   v_novas movimento_dia[];  -- the keys of the balance rows created (rebuilt whole)
   v_lentas movimento_dia[]; -- the days of the balance rows with a back-dated day
   v_saiu movimento_dia[];   -- the days that lost movements
+  v_fixa boolean;           -- whether a balance row moved keeps no balance (movest 'F')
+  v_conferir boolean;       -- some were missing or keep no balance: the days' rows looked up again
   r record;
 BEGIN
   -- the balance rows there, locked in key order by the update that moves them
@@ -145,14 +148,14 @@ BEGIN
       FROM (SELECT * FROM k ORDER BY 1, 2, 3, 4, 5, 6) t
      WHERE sal.codfil = t.codfil AND sal.filmat = t.filmat AND sal.codmat = t.codmat
        AND sal.codcor = t.codcor AND sal.codtam = t.codtam AND sal.codmul = t.codmul
-    RETURNING sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam)
-  SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM s),
+    RETURNING sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest)
+  SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM s), (SELECT COALESCE(bool_or(s.movest = 'F'), false) FROM s),
          -- the keys of those moved, read only when some are missing
          CASE WHEN (SELECT count(*) FROM s) < (SELECT count(*) FROM k)
               THEN (SELECT array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam, NULL, NULL, NULL,
                                          NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
                                          NULL)::movimento_dia) FROM s) END
-    INTO v_saldos, v_movidos, v_chaves;
+    INTO v_saldos, v_movidos, v_fixa, v_chaves;
   IF v_saldos = 0 THEN
     RETURN;
   END IF;
@@ -215,7 +218,11 @@ BEGIN
   --   closing balance moved by the touched days before it (antes), pointing at those purchases;
   -- custo: the balance row takes the last purchase's costs where it holds others.
   -- A balance row with a day before its last summary, or with a new day before the moment its
-  -- last purchase counts, is left to aplica_dias_anteriores (lenta).
+  -- last purchase counts, is left to aplica_dias_anteriores (lenta). When every balance row was
+  -- there and keeps a balance (the common case) the days are those of the movements as they are;
+  -- else (v_conferir) each is looked up again. The last purchase is read once per grade item and
+  -- branch (ordem_item), whatever the number of its sub-stocks.
+  v_conferir := v_movidos < v_saldos OR v_fixa;
   WITH g AS (
     SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
            CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
@@ -238,22 +245,29 @@ BEGIN
                                      THEN sub.fatcon ELSE 1 END AS fator) f
      GROUP BY 1, 2, 3, 4, 5, 6, 7),
   x AS (
-    SELECT g.*, sal.ctid AS linha,
+    SELECT g.*,
            COALESCE(sum(g.qtd) OVER (PARTITION BY g.codfil, g.filmat, g.codmat, g.codcor, g.codtam, g.codmul
                                      ORDER BY g.dia ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS antes,
            row_number() OVER (PARTITION BY g.codfil, g.filmat, g.codmat, g.codcor, g.codtam, g.codmul
-                              ORDER BY g.dia) AS ordem
+                              ORDER BY g.dia) AS ordem,
+           row_number() OVER (PARTITION BY g.codfil, g.filmat, g.codmat, g.codcor, g.codtam
+                              ORDER BY g.codmul, g.dia) AS ordem_item
       FROM g
-      JOIN tt_sal sal
-        ON sal.codfil = g.codfil AND sal.filmat = g.filmat AND sal.codmat = g.codmat
-       AND sal.codcor = g.codcor AND sal.codtam = g.codtam AND sal.codmul = g.codmul
-     WHERE sal.movest IS DISTINCT FROM 'F'
-       AND (v_novas IS NULL
-            OR ROW(g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, g.codtam)
-               NOT IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n))),
+      LEFT JOIN LATERAL (
+             SELECT true AS ha, sal.movest
+               FROM tt_sal sal
+              WHERE v_conferir
+                AND sal.codfil = g.codfil AND sal.filmat = g.filmat AND sal.codmat = g.codmat
+                AND sal.codcor = g.codcor AND sal.codtam = g.codtam AND sal.codmul = g.codmul) sal ON true
+     WHERE NOT v_conferir
+        OR (sal.ha AND sal.movest IS DISTINCT FROM 'F'
+            AND (v_novas IS NULL
+                 OR ROW(g.codfil, g.codmul, g.filmat, g.codmat, g.codcor, g.codtam)
+                    NOT IN (SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n)))),
   p AS (
-    SELECT x.*, u.linha_u, u.ultimo, u.fecha, ico.filico, ico.seqico, ico.numico, ico.quando_ico, ico.precmp,
-           ico.cusrep, ico.cusfre, fre.filfre, fre.seqfre, fre.numfre
+    SELECT x.*, u.linha_u, u.ultimo, u.fecha, ico.filico AS filico_1, ico.seqico AS seqico_1,
+           ico.numico AS numico_1, ico.quando_ico AS quando_ico_1, ico.precmp AS precmp_1, ico.cusrep AS cusrep_1,
+           ico.cusfre AS cusfre_1, fre.filfre AS filfre_1, fre.seqfre AS seqfre_1, fre.numfre AS numfre_1
       FROM x
       LEFT JOIN LATERAL (
              SELECT p.ctid AS linha_u, p.datmov AS ultimo,
@@ -267,7 +281,8 @@ BEGIN
                     data_compra(c.datope, c.datcmp) AS quando_ico, i.vlrmov / NULLIF(i.qtdmov, 0) AS precmp,
                     i.cusrep, i.cusfre
                FROM tt_ico i JOIN tt_com c ON c.codfil = i.codfil AND c.sequen = i.sequen
-              WHERE i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
+              WHERE x.ordem_item = 1
+                AND i.codfil = x.codfil AND i.filmat = x.filmat AND i.codmat = x.codmat
                 AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N'
                 AND data_compra(c.datope, c.datcmp) IS NOT NULL
               ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1) ico ON true
@@ -282,13 +297,21 @@ BEGIN
                  AND i.codcor = x.codcor AND i.codtam = x.codtam AND i.sitmov = 'N' AND i.cusfre IS NOT NULL
                  AND data_compra(c.datope, c.datcmp) IS NOT NULL
                ORDER BY data_compra(c.datope, c.datcmp) DESC, i.sequen DESC, i.numite DESC LIMIT 1)) fre ON true),
+  -- the purchases, read on the first row of their grade item in the branch, on each of its rows
+  q AS (
+    SELECT p.*, max(p.filico_1) OVER i AS filico, max(p.seqico_1) OVER i AS seqico,
+           max(p.numico_1) OVER i AS numico, max(p.quando_ico_1) OVER i AS quando_ico,
+           max(p.precmp_1) OVER i AS precmp, max(p.cusrep_1) OVER i AS cusrep, max(p.cusfre_1) OVER i AS cusfre,
+           max(p.filfre_1) OVER i AS filfre, max(p.seqfre_1) OVER i AS seqfre, max(p.numfre_1) OVER i AS numfre
+      FROM p
+    WINDOW i AS (PARTITION BY p.codfil, p.filmat, p.codmat, p.codcor, p.codtam)),
   d AS (
-    SELECT p.*,
-           COALESCE(bool_or(p.dia < p.ultimo
-                            OR (p.entrou AND (p.ultimo IS NULL OR p.dia > p.ultimo)
-                                AND p.quando_ico >= p.dia + interval '1 day'))
-                      OVER (PARTITION BY p.codfil, p.filmat, p.codmat, p.codcor, p.codtam, p.codmul), false) AS lenta
-      FROM p),
+    SELECT q.*,
+           COALESCE(bool_or(q.dia < q.ultimo
+                            OR (q.entrou AND (q.ultimo IS NULL OR q.dia > q.ultimo)
+                                AND q.quando_ico >= q.dia + interval '1 day'))
+                      OVER (PARTITION BY q.codfil, q.filmat, q.codmat, q.codcor, q.codtam, q.codmul), false) AS lenta
+      FROM q),
   atu AS (
     UPDATE tr_mov t
        SET qtdout = t.qtdout + d.qtdout, vlrout = t.vlrout + d.vlrout, qtdven = t.qtdven + d.qtdven,
@@ -301,7 +324,9 @@ BEGIN
     UPDATE tt_sal sal
        SET precmp = round(d.precmp, 4), repcmp = d.cusrep, frecmp = d.cusfre
       FROM d
-     WHERE sal.ctid = d.linha AND d.ordem = 1 AND d.filico IS NOT NULL
+     WHERE sal.codfil = d.codfil AND sal.filmat = d.filmat AND sal.codmat = d.codmat
+       AND sal.codcor = d.codcor AND sal.codtam = d.codtam AND sal.codmul = d.codmul
+       AND d.ordem = 1 AND d.filico IS NOT NULL
        AND NOT (d.precmp IS NULL AND d.cusrep IS NULL AND d.cusfre IS NULL)
        AND (sal.precmp, sal.repcmp, sal.frecmp) IS DISTINCT FROM (round(d.precmp, 4), d.cusrep, d.cusfre)
     RETURNING 1),
@@ -317,7 +342,7 @@ BEGIN
      ORDER BY 1, 2, 3, 4, 5, 6, 7
     RETURNING 1)
   SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, d.qtd, d.qtdout,
-                       d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu, NULL, d.linha, false,
+                       d.vlrout, d.qtdven, d.vlrven, d.venfis, d.venfin, d.entrou, d.saiu, NULL, NULL, false,
                        d.qtdcom, d.vlrcom, d.nummov)::movimento_dia) FILTER (WHERE d.lenta),
          array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, d.dia, NULL, NULL, NULL, NULL,
                        NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL, NULL)::movimento_dia)

@@ -12,11 +12,13 @@
 #include "shell/ljfprinc_sessao.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QMetaType>
 #include <QScopeGuard>
@@ -24,6 +26,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <QtNumeric>
 #include <map>
 #include <set>
 #include <tuple>
@@ -254,6 +257,88 @@ const QString kTravaSaldosLote = uR"(SELECT 1
                   AS X(CODFIL BPCHAR, CODMUL INTEGER, FILLOT BPCHAR, SEQLOT VARCHAR))
  ORDER BY SLT.CODFIL, SLT.CODMUL, SLT.FILLOT, SLT.SEQLOT
    FOR UPDATE OF SLT)"_s;
+
+// The written rows as the insert's one JSON value (an array of objects keyed by the lower-case
+// column names), written straight as text: the same value QJsonDocument would give, without
+// building an object per row. Moments go as "yyyy-MM-dd HH:mm:ss" (those of a posting are one or
+// two, each written once); a value of another type than text, number or moment goes through
+// QJsonValue.
+QString LinhasJson(const QList<const QList<QVariantMap> *> &listas)
+{
+    static const QStringList chaves = [] {
+        QStringList l;
+        for (const QString &c : kColunasGravadas)
+            l << u'"' + c.toLower() + u"\":"_s;
+        return l;
+    }();
+    QHash<QDateTime, QString> momentos;
+    QString json;
+    const auto texto = [&json](const QString &t) {
+        json += u'"';
+        for (const QChar ch : t) {
+            if (ch == u'"' || ch == u'\\') {
+                json += u'\\';
+                json += ch;
+            } else if (ch.unicode() < 0x20) {
+                json += u"\\u%1"_s.arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+            } else {
+                json += ch;
+            }
+        }
+        json += u'"';
+    };
+    json.reserve(4096);
+    json += u'[';
+    bool primeira = true;
+    for (const QList<QVariantMap> *lista : listas)
+        for (const QVariantMap &r : *lista) {
+            json += primeira ? u"{"_s : u",{"_s;
+            primeira = false;
+            for (qsizetype i = 0; i < kColunasGravadas.size(); ++i) {
+                if (i > 0)
+                    json += u',';
+                json += chaves.at(i);
+                const auto c = r.constFind(kColunasGravadas.at(i));
+                const QVariant v = c == r.cend() ? QVariant() : *c;
+                if (v.isNull() || !v.isValid()) {
+                    json += u"null"_s;
+                    continue;
+                }
+                switch (v.typeId()) {
+                case QMetaType::QDateTime: {
+                    const QDateTime d = v.toDateTime();
+                    auto m = momentos.find(d);
+                    if (m == momentos.end())
+                        m = momentos.insert(d, d.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+                    texto(*m);
+                    break;
+                }
+                case QMetaType::QString:
+                    texto(v.toString());
+                    break;
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::ULongLong:
+                    json += QString::number(v.toLongLong());
+                    break;
+                case QMetaType::Double: {
+                    const double d = v.toDouble();
+                    json += qIsFinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : u"null"_s;
+                    break;
+                }
+                default: {
+                    const QByteArray um = QJsonDocument(QJsonArray{QJsonValue::fromVariant(v)}).toJson(QJsonDocument::Compact);
+                    json += QString::fromUtf8(um.mid(1, um.size() - 2));
+                    break;
+                }
+                }
+            }
+            json += u'}';
+        }
+    json += u']';
+    return json;
+}
 
 }  // namespace
 
@@ -719,25 +804,12 @@ bool TLancamentoEstoque::posta()
                 "Nenhum lançamento foi gravado; confira os saldos e grave novamente.\r\n"_s
                 + faltas};
         // every row in one statement: the balance triggers run once for the whole posting
-        QJsonArray valores;
-        for (const QVariantMap &r : linhas + espelhadas) {
-            QJsonObject o;
-            for (const QString &c : kColunasGravadas) {
-                const QVariant &v = r[c];
-                o[c.toLower()] = v.isNull() || !v.isValid() ? QJsonValue()
-                                 : v.typeId() == QMetaType::QDateTime
-                                     ? QJsonValue(v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s))
-                                     : QJsonValue::fromVariant(v);
-            }
-            valores.append(o);
-        }
         Query insere(&geral_);
         insere.SQL().SetText(u"INSERT INTO TT_LAN ("_s + kColunasGravadas.join(u", "_s) + u") SELECT "_s
                              + kColunasGravadas.join(u", "_s)
                              + u" FROM ROWS FROM (JSONB_POPULATE_RECORDSET(NULL::TT_LAN, CAST(:LINHAS AS JSONB)))"
                                " WITH ORDINALITY AS R ORDER BY R.ORDINALITY"_s);
-        insere.ParamByName(u"LINHAS"_s).SetAsString(
-            QString::fromUtf8(QJsonDocument(valores).toJson(QJsonDocument::Compact)));
+        insere.ParamByName(u"LINHAS"_s).SetAsString(LinhasJson({&linhas, &espelhadas}));
         insere.ExecSQL();
         if (AoConcluirEtapa)
             AoConcluirEtapa("insercao");

@@ -361,6 +361,45 @@ TEST_F(LancamentoEstoqueTest, ATransferWritesTwoRowsThatTheDatabaseTurnsIntoBala
     EXPECT_EQ(p->Transferencia().RecordCount(), 1);
 }
 
+// What the user typed in the remarks and the document reaches the table as typed, whatever its
+// characters (the rows go to the server as one JSON value), and quantities and values keep their
+// decimals.
+TEST_F(LancamentoEstoqueTest, TypedTextsAndDecimalsAreWrittenAsTyped)
+{
+    struct Caso {
+        const char *nota;
+        QString observ, docume;
+        double qtd;
+    };
+    const QList<Caso> casos = {
+        {"quotes and a backslash", u"CAIXA \"AZUL\" C:\\ESTOQUE\\"_s, u"NF \"12\""_s, 1},
+        {"line breaks and a tab", u"LINHA 1\r\nLINHA 2\tFIM"_s, u"DOC\t2"_s, 2.5},
+        {"accents and symbols", u"AÇÃO É ÚTIL – 50% {ok} [x] ✓"_s, u"Nº 3/Ç"_s, 0.125},
+    };
+    Produto(u"951"_s);
+    Estoque(u"951"_s, 0, 100);
+    for (const Caso &c : casos)
+        Adiciona({u"951"_s, u"-"_s, c.qtd}, [&c](Query &q) {
+            q.FieldByName(u"OBSERV"_s).SetAsString(c.observ);
+            q.FieldByName(u"DOCUME"_s).SetAsString(c.docume);
+            q.FieldByName(u"VLRDIG"_s).SetAsFloat(c.qtd * 10);
+        });
+    ASSERT_TRUE(p->SalvaClick()) << respostas.Texts().join(u" | "_s).toStdString();
+    Query q(&outra);
+    q.SQL().SetText(u"SELECT observ, docume, qtdmov::float8, vlrmov::float8 FROM tt_lan"
+                    " WHERE codmat = '  951' AND docume <> 'INICIAL' ORDER BY sequen"_s);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), casos.size());
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        EXPECT_EQ(q.Fields(0).AsString(), c.observ);
+        EXPECT_EQ(q.Fields(1).AsString(), c.docume);
+        EXPECT_EQ(q.Fields(2).AsFloat(), -c.qtd);
+        EXPECT_EQ(q.Fields(3).AsFloat(), -c.qtd * 10);
+        q.Next();
+    }
+}
+
 TEST_F(LancamentoEstoqueTest, RowsOfOneBalanceAddUpAndOnlyExitsOfCheckedProductsAreChecked)
 {
     Produto(u"904"_s);

@@ -4,9 +4,10 @@
 // the median time of a repeated search (statement prepared once, rows read), a new
 // connection's first search with how its time split between the routines (the function counts
 // of its own transaction), planning and execution apart (EXPLAIN ANALYZE), the rows; beside
-// it, in the same run, the base level alone with the same filters and the plain indexed select
-// of one grade item's balances. At the end, the split of all the run's searches together
-// (pg_stat_user_functions) and the plans' scans.
+// it, in the same run, the base level alone with the same filters, the plain indexed select of
+// the items the search returns (plana_itens_ms, its floor) and that of one grade item's
+// balances. At the end, the split of all the run's searches together (pg_stat_user_functions)
+// and the plans' scans.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB); LJ_BENCH_SUGESTAO_ANALISE=0 plans without running (EXPLAIN SUMMARY:
 // the planning time alone, execution then read as the median less it), one search fewer
@@ -92,6 +93,62 @@ void nivelBase(Query &completa, Query &base)
         p->SetValue(completa.ParamByName(p->Name()).Value());
 }
 
+// The floor of a search: a plain select of the items it returns, with its filters, each table
+// read by its key's index. The supplier's rows of TT_PXF by ix_pxf_fornecedor, or the
+// department and class's products, then their grade items, products and the branches' balances
+// of the stock tables marked for suggestions, by key; one row per item and branch per branch,
+// one per item with the branches' balances added company-wide, as the search returns them.
+void planaItens(const TConfiguracaoSugestao &cfg, Query &q)
+{
+    const bool fornecedor = !cfg.codfor.isEmpty();
+    const bool porFilial = cfg.PorFilial();
+    QStringList sql;
+    sql << (porFilial ? u"SELECT SAL.CODFIL, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,"_s
+                      : u"SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM,"_s);
+    sql << (porFilial ? u"GRA.REFPRO, PRO.DESMAT, PRO.ESPMAT, SAL.QTDEST, SAL.RESERV, SAL.QTDMIN, SAL.QTDMAX"_s
+                      : u"MIN(GRA.REFPRO) AS REFPRO, MIN(PRO.DESMAT) AS DESMAT, MIN(PRO.ESPMAT) AS ESPMAT,"
+                        u" SUM(SAL.QTDEST) AS QTDEST, SUM(SAL.RESERV) AS RESERV, SUM(SAL.QTDMIN) AS QTDMIN,"
+                        u" SUM(SAL.QTDMAX) AS QTDMAX"_s);
+    if (fornecedor) {
+        sql << u"FROM TT_PXF PXF"_s
+            << u"INNER JOIN TT_GRA GRA ON GRA.FILMAT = PXF.FILMAT AND GRA.CODMAT = PXF.CODMAT"_s
+            << u"AND GRA.CODCOR = PXF.CODCOR AND GRA.CODTAM = PXF.CODTAM"_s
+            << u"INNER JOIN TT_PRO PRO ON PRO.FILMAT = GRA.FILMAT AND PRO.CODMAT = GRA.CODMAT"_s;
+    } else {
+        sql << u"FROM TT_PRO PRO"_s
+            << u"INNER JOIN TT_GRA GRA ON GRA.FILMAT = PRO.FILMAT AND GRA.CODMAT = PRO.CODMAT"_s;
+    }
+    sql << u"INNER JOIN TT_SAL SAL ON SAL.FILMAT = GRA.FILMAT AND SAL.CODMAT = GRA.CODMAT"_s
+        << u"AND SAL.CODCOR = GRA.CODCOR AND SAL.CODTAM = GRA.CODTAM"_s
+        << u"INNER JOIN TD_FIL FIL ON FIL.CODFIL = SAL.CODFIL"_s
+        << u"INNER JOIN TD_MUL MUL ON MUL.CODTAB = SAL.CODMUL"_s
+        << u"WHERE FIL.FILATI = 'T' AND SAL.FAZCMP = 'T' AND MUL.SUGEST = 'T' AND GRA.FORLIN = 'F'"_s
+        << u"AND CASE WHEN PRO.SIGNAT < 0 OR GRA.SIGNAT < 0 THEN -ABS(PRO.SIGNAT) ELSE PRO.SIGNAT END >= 0"_s
+        << u"AND NOT EXISTS (SELECT 1 FROM TT_KIT KIT WHERE KIT.FILMAT = GRA.FILMAT"_s
+        << u"AND KIT.CODMAT = GRA.CODMAT AND KIT.CODCOR = GRA.CODCOR AND KIT.CODTAM = GRA.CODTAM)"_s;
+    if (fornecedor)
+        sql << u"AND PXF.FILFOR = CAST(:FILFOR AS CHAR(3)) AND PXF.CODFOR = CAST(:CODFOR AS CHAR(6))"_s;
+    else
+        sql << u"AND PRO.DEPART = CAST(:DEPART AS INTEGER) AND PRO.CLASS1 = CAST(:CLASS1 AS INTEGER)"_s;
+    QStringList filiais;
+    for (int i = 0; i < cfg.filiais.size(); ++i)
+        filiais << u"CAST(:FILIAL%1 AS CHAR(3))"_s.arg(i + 1);
+    if (!filiais.isEmpty())
+        sql << u"AND FIL.CODFIL IN (%1)"_s.arg(filiais.join(u", "_s));
+    if (!porFilial)
+        sql << u"GROUP BY GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM"_s;
+    q.SQL().Assign(sql);
+    if (fornecedor) {
+        q.ParamByName(u"FILFOR"_s).SetAsString(cfg.filfor);
+        q.ParamByName(u"CODFOR"_s).SetAsString(cfg.codfor);
+    } else {
+        q.ParamByName(u"DEPART"_s).SetAsInteger(*cfg.departamento);
+        q.ParamByName(u"CLASS1"_s).SetAsInteger(*cfg.classes[0]);
+    }
+    for (int i = 0; i < cfg.filiais.size(); ++i)
+        q.ParamByName(u"FILIAL%1"_s.arg(i + 1)).SetAsString(cfg.filiais.at(i));
+}
+
 int leLinhas(Query &q)
 {
     q.Open();
@@ -126,9 +183,10 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
 {
     Ambiente &a = ambiente();
     const TConfiguracaoSugestao cfg = configuracao(fornecedor, porFilial);
-    Query q(a.geral), base(a.geral), plana(a.geral);
+    Query q(a.geral), base(a.geral), itens(a.geral), plana(a.geral);
     MontaSQLSugestao(q, cfg);
     nivelBase(q, base);
+    planaItens(cfg, itens);
     plana.SQL().SetText(u"SELECT * FROM TT_SAL WHERE FILMAT = '001' AND CODMAT = '  777' AND CODCOR = 1 AND CODTAM = 11"_s);
 
     // a new connection's first search (its statement prepared there), in a transaction of its
@@ -158,8 +216,8 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         nova.Commit();
     }
 
-    std::vector<qint64> tempos, temposBase, temposPlana;
-    int linhas = 0, linhasBase = 0;
+    std::vector<qint64> tempos, temposBase, temposItens, temposPlana;
+    int linhas = 0, linhasBase = 0, linhasItens = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -170,30 +228,36 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         linhasBase = leLinhas(base);
         temposBase.push_back(t.nsecsElapsed());
         t.restart();
+        linhasItens = leLinhas(itens);
+        temposItens.push_back(t.nsecsElapsed());
+        t.restart();
         leLinhas(plana);
         temposPlana.push_back(t.nsecsElapsed());
     }
     double plan = 0, exec = 0, planBase = 0, execBase = 0;
     planejamento(*a.geral, q, &plan, &exec);
     planejamento(*a.geral, base, &planBase, &execBase);
-    const double med = Mediana(tempos), medBase = Mediana(temposBase);
+    const double med = Mediana(tempos), medBase = Mediana(temposBase), medItens = Mediana(temposItens);
     if (!analisa()) {
         exec = med - plan;
         execBase = medBase - planBase;
     }
     state.counters["linhas"] = linhas;
     state.counters["base_ms"] = medBase;
+    state.counters["plana_itens_ms"] = medItens;
+    state.counters["exec/plana_itens"] = medItens > 0 ? exec / medItens : 0;
     state.counters["plana_ms"] = Mediana(temposPlana);
     state.counters["primeira_ms"] = primeira;
     state.counters["planej_ms"] = plan;
     state.counters["exec_ms"] = exec;
     std::fprintf(stderr,
-                 "%s %s: median %.1f ms (base level %.1f ms, ratio %.1f; plain select %.3f ms), first on a new "
-                 "connection %.1f ms, planning %.1f ms / execution %.1f ms%s (base %.1f / %.1f), rows %d (base %d)\n",
+                 "%s %s: median %.1f ms (base level %.1f ms, ratio %.1f; plain select of its items %.1f ms, "
+                 "ratio of the execution %.1f; of one item %.3f ms), first on a new connection %.1f ms, planning "
+                 "%.1f ms / execution %.1f ms%s (base %.1f / %.1f), rows %d (base %d, plain select %d)\n",
                  fornecedor ? "supplier" : "department", porFilial ? "per branch" : "company-wide", med, medBase,
-                 medBase > 0 ? med / medBase : 0, Mediana(temposPlana), primeira, plan, exec,
-                 analisa() ? "" : " (the median less planning)", planBase, execBase,
-                 linhas, linhasBase);
+                 medBase > 0 ? med / medBase : 0, medItens, medItens > 0 ? exec / medItens : 0,
+                 Mediana(temposPlana), primeira, plan, exec, analisa() ? "" : " (the median less planning)",
+                 planBase, execBase, linhas, linhasBase, linhasItens);
     std::fprintf(stderr, "  the first search's routines (calls, total ms, self ms):\n%s", qPrintable(rotinas));
     a.planos << (fornecedor ? u"fornecedor"_s : u"departamento"_s) + (porFilial ? u" por filial"_s : QString())
              << q.SQL().Text();

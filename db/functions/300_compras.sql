@@ -70,25 +70,31 @@ CREATE OR REPLACE FUNCTION totalvenda(p_inicio timestamp, p_fim timestamp, p_fil
 RETURNS numeric
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-  v_de timestamp := date_trunc('day', p_inicio);
-  v_ate timestamp := date_trunc('day', p_fim) + interval '1 day';
+  v_de timestamp;
+  v_ate timestamp;
   v_chave text;
   v_mes integer;
   v_j integer;
   v_meses text;   -- "first month;j=total;..." of the months j (from the first) with summaries
   v_total numeric;
 BEGIN
+  -- a month of the item kept for the statement, the path of all but the first of a row's
+  -- months: its place among the months kept, in as few steps as the check allows
+  v_j := CASE WHEN date_trunc('day', p_fim) + interval '1 day' = date_trunc('day', p_inicio) + interval '1 month'
+                   AND date_trunc('month', p_inicio) = date_trunc('day', p_inicio)
+                   AND current_setting('lj_memo.totalvenda_chave', true)
+                       = memo_momento() || format(' %L|%L|%s|%s|%L', p_filmat, p_codmat, p_codcor, p_codtam, p_codfil)
+              THEN (extract(year FROM p_inicio) * 12 + extract(month FROM p_inicio))::integer
+                   - split_part(current_setting('lj_memo.totalvenda'), ';', 1)::integer END;
+  IF v_j BETWEEN 0 AND 24 THEN
+    RETURN COALESCE(NULLIF(split_part(split_part(current_setting('lj_memo.totalvenda'), ';' || v_j || '=', 2), ';', 1), '')::numeric, 0);
+  END IF;
+  v_de := date_trunc('day', p_inicio);
+  v_ate := date_trunc('day', p_fim) + interval '1 day';
   IF v_ate = v_de + interval '1 month' AND date_trunc('month', v_de) = v_de THEN
     v_chave := memo_momento() || format(' %L|%L|%s|%s|%L', p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
     IF v_chave IS NOT NULL THEN
       v_mes := (extract(year FROM v_de) * 12 + extract(month FROM v_de))::integer;
-      IF current_setting('lj_memo.totalvenda_chave', true) = v_chave THEN
-        v_meses := current_setting('lj_memo.totalvenda');
-        v_j := v_mes - split_part(v_meses, ';', 1)::integer;
-        IF v_j BETWEEN 0 AND 24 THEN
-          RETURN COALESCE(NULLIF(split_part(split_part(v_meses, ';' || v_j || '=', 2), ';', 1), '')::numeric, 0);
-        END IF;
-      END IF;
       IF p_codfil IS NULL THEN
         SELECT string_agg(m.j || '=' || m.qtd, ';')
           INTO v_meses

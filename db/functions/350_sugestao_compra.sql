@@ -116,11 +116,19 @@ BEGIN
   IF v_inicio > v_fim THEN
     RETURN;
   END IF;
-  -- the same figures asked again by the next call of the statement (a row's figures, then its
-  -- need): kept for the statement and snapshot (memo_momento) under the arguments
+  IF v_sem_promocao THEN
+    v_promo := ARRAY(SELECT p.dia
+                       FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
+                                          p_codfil) AS p(dia)
+                      WHERE NOT (v_uteis AND extract(dow FROM p.dia) = 0));
+  END IF;
+  -- the same figures asked again by a later call of the statement (a row's figures, its order
+  -- point without the promotion days, then its need): kept for the statement and snapshot
+  -- (memo_momento) under the arguments and the days left out, so that a call leaving out
+  -- promotion days where the item had none is answered by the figures of every day
   v_chave := v_momento || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
                                  extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
-                                 p_codtam, p_codfil, v_uteis, v_sem_promocao);
+                                 p_codtam, p_codfil, v_uteis, v_promo);
   IF current_setting('lj_memo.vendas_diarias_chave', true) = v_chave THEN
     v_memo := current_setting('lj_memo.vendas_diarias');
     qtddia := split_part(v_memo, ';', 1)::integer;
@@ -133,12 +141,6 @@ BEGIN
   END IF;
   <<calculo>>
   BEGIN
-    IF v_sem_promocao THEN
-      v_promo := ARRAY(SELECT p.dia
-                         FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
-                                            p_codfil) AS p(dia)
-                        WHERE NOT (v_uteis AND extract(dow FROM p.dia) = 0));
-    END IF;
     -- whether the item moved before the period, and its summaries of the period by day: the
     -- first of them, and the sales of the days counted (the branch's summaries, or every
     -- branch's, each read through the key's index)
@@ -223,7 +225,7 @@ BEGIN
     v_memo := set_config('lj_memo.vendas_diarias',
                          format('%s;%s;%s;%s;%s;%s', qtddia, total, minimo, maximo, media, desvio), true);
     v_chave := set_config('lj_memo.vendas_diarias_chave', v_chave, true);
-    IF NOT v_uteis AND NOT v_sem_promocao AND v_inicio IS NOT NULL AND v_fim IS NOT NULL THEN
+    IF NOT v_uteis AND cardinality(v_promo) = 0 AND v_inicio IS NOT NULL AND v_fim IS NOT NULL THEN
       -- every day counted: the total is the period's sales as TOTALVENDA counts them, which a
       -- later call of the statement for a period ending on the same day and starting no later
       -- than the first summary gives back

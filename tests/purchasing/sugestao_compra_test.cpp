@@ -686,6 +686,56 @@ TEST_F(SugestaoCompraTest, RoutinesKeptForTheStatementGiveWhatTheyComputeAlone)
         EXPECT_FALSE(obtidas[i].isEmpty()) << qPrintable(guardadas[i - 2 * chamadas.size()]);
 }
 
+// The daily figures with and without the promotion days, asked one after the other as the
+// order point and the need ask them, for an item on promotion on the day it sold and for one
+// never on promotion (whose two sets of figures are the same): in one statement each call gives
+// what it gives alone, the period's sales after them included.
+TEST_F(SugestaoCompraTest, DailyFiguresWithoutPromotionDaysKeptApartFromThoseOfEveryDay)
+{
+    suite->Exec(u"INSERT INTO tt_tpr (codfil, codpre, despre, varejo) VALUES ('701', 1, 'VAREJO', 1);"
+                "INSERT INTO tt_pre (filpre, sequen, codpre, filmat, codmat, codcor, codtam, precov)"
+                " VALUES ('701', 7811, 1, '701', '  781', 701, 711, 10);"
+                "INSERT INTO tt_cpm (filpre, seqpre, precop, datini, datval)"
+                " VALUES ('701', 7811, 8, timestamp '2026-06-10', timestamp '2026-06-10 23:59:59');"_s);
+    struct Desfaz {
+        ~Desfaz()
+        {
+            suite->Exec(u"DELETE FROM tt_cpm WHERE filpre = '701' AND seqpre = 7811;"
+                        "DELETE FROM tt_pre WHERE filpre = '701' AND sequen = 7811;"
+                        "DELETE FROM tt_tpr WHERE codfil = '701' AND codpre = 1;"_s);
+        }
+    } desfaz;
+
+    const QString periodo = u"timestamp '2026-01-01', timestamp '2026-06-30 23:59:59'"_s;
+    QStringList chamadas;
+    // the T-shirt, on promotion on the 10th of June (6 sold), in 701 and in 702 (no sales)
+    for (const char *filial : {"'701'", "'702'"})
+        for (const char *dias : {"NULL, 'T'", "NULL, 'F'", "NULL, 'T'", "'U', 'F'", "'U', 'T'", "NULL, 'F'"})
+            chamadas << u"vendas_diarias(%1, '701', '  781', 701, 711, %2, %3)"_s.arg(periodo, QLatin1StringView(filial),
+                                                                                     QLatin1StringView(dias));
+    // the period's sales after figures that left the promotion day out, then after all days
+    chamadas << u"vendas_diarias(%1, '701', '  781', 701, 711, '701', NULL, 'F')"_s.arg(periodo)
+             << u"totalvenda(timestamp '2026-02-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s
+             << u"vendas_diarias(%1, '701', '  781', 701, 711, '701', NULL, 'T')"_s.arg(periodo)
+             << u"totalvenda(timestamp '2026-02-01', timestamp '2026-06-30 23:59:59', '701', '  781', 701, 711, '701')"_s;
+    // the sock, never on promotion: without the promotion days as with every day
+    chamadas << u"vendas_diarias(%1, '701', '  782', 702, 712, '701', NULL, 'T')"_s.arg(periodo)
+             << u"vendas_diarias(%1, '701', '  782', 702, 712, '701', NULL, 'F')"_s.arg(periodo);
+    // a row's order point without the promotion days, then its need from the mean of every day
+    chamadas << u"calculapontodepedido(%1, '701', '  781', 701, 711, '701', 0, 10, 7, 2, NULL, NULL, 'F')"_s.arg(periodo)
+             << u"sugestaocompra(2, %1, timestamp '2026-12-31', '701', '  781', 701, 711, '701', '', 1, 0, 'F', 'F', NULL)"_s
+                    .arg(periodo);
+    const QStringList esperadas = sozinhas(chamadas);
+    const QStringList obtidas = numaInstrucao(chamadas);
+    ASSERT_EQ(obtidas.size(), chamadas.size());
+    for (qsizetype i = 0; i < chamadas.size(); ++i)
+        EXPECT_EQ(obtidas[i], esperadas[i]) << qPrintable(chamadas[i]);
+    // the promotion day's sales left out, and kept with every day
+    EXPECT_NE(esperadas[0], esperadas[1]);
+    EXPECT_NE(esperadas[12], esperadas[14]);
+    EXPECT_EQ(esperadas[16], esperadas[17]);
+}
+
 // A search's months, period, turnover, sales count and pending orders are what the routines
 // give alone for the row's own arguments.
 TEST_F(SugestaoCompraTest, SearchRowsCarryWhatTheRoutinesGiveAlone)

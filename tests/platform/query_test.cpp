@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -484,7 +485,8 @@ TEST_F(QueryTest, RowsRepeatingATextKeepTheirOwnValues)
     q.SQL().Add(QStringLiteral("SELECT * FROM (VALUES (1, 'ab'::varchar, 1.50::numeric(12,2), TIMESTAMP '2025-02-01 10:20:00'),"
                                " (2, 'ab', 1.50, TIMESTAMP '2025-02-01 10:20:00'), (3, NULL, NULL, NULL),"
                                " (4, 'ab', 1.50, TIMESTAMP '2025-02-01 10:20:00'), (5, 'abc', 1.5, TIMESTAMP '2025-02-01 10:20:01'),"
-                               " (6, '', 1.50, TIMESTAMP '2025-02-01 10:20:00')) AS t(n, texto, valor, quando) ORDER BY n"));
+                               " (6, '', 1.50, TIMESTAMP '2025-02-01 10:20:00'), (7, NULL, NULL, NULL),"
+                               " (8, '', 1.50, TIMESTAMP '2025-02-01 10:20:00')) AS t(n, texto, valor, quando) ORDER BY n"));
     q.Open();
     q.Edit();
     q.FieldByName(QStringLiteral("texto")).SetAsString(QStringLiteral("xy"));
@@ -496,8 +498,10 @@ TEST_F(QueryTest, RowsRepeatingATextKeepTheirOwnValues)
         const char *valor;
         QDateTime quando;
     } esperado[] = {{"xy", "2.25", quando},          {"ab", "1.50", quando}, {nullptr, nullptr, QDateTime()},
-                    {"ab", "1.50", quando},       {"abc", "1.5", quando.addSecs(1)}, {"", "1.50", quando}};
-    for (int i = 0; i < 6; ++i) {
+                    {"ab", "1.50", quando},       {"abc", "1.5", quando.addSecs(1)}, {"", "1.50", quando},
+                    // an empty text and a NULL both come as no text: each stays what it is
+                    {nullptr, nullptr, QDateTime()}, {"", "1.50", quando}};
+    for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i + 1);
         q.SetRecNo(i + 1);
         const auto &e = esperado[i];
@@ -510,6 +514,48 @@ TEST_F(QueryTest, RowsRepeatingATextKeepTheirOwnValues)
             EXPECT_EQ(q.FieldByName(QStringLiteral("valor")).AsString(), QString::fromUtf8(e.valor));
         }
         EXPECT_EQ(q.FieldByName(QStringLiteral("quando")).AsDateTime(), e.quando);
+    }
+}
+
+// Each column type reads into the dataset as the server wrote it; NULL and an empty text apart.
+TEST_F(QueryTest, EachColumnTypeReadsAsTheServerWroteIt)
+{
+    const struct {
+        const char *expressao;
+        QVariant esperado;   // an invalid QVariant: NULL
+    } casos[] = {
+        {"CAST(-5 AS bigint)", QVariant(qlonglong(-5))},
+        {"CAST(9000000000 AS bigint)", QVariant(qlonglong(9000000000LL))},
+        {"CAST(7 AS integer)", QVariant(7)},
+        {"CAST(-3 AS smallint)", QVariant(-3)},
+        {"true", QVariant(true)},
+        {"false", QVariant(false)},
+        {"CAST(0.25 AS double precision)", QVariant(0.25)},
+        {"CAST('-Infinity' AS double precision)", QVariant(-HUGE_VAL)},
+        // numeric stays exact text, as declared
+        {"CAST(1.50 AS numeric(12,2))", QVariant(u"1.50"_s)},
+        {"CAST('2025-02-01' AS pg_catalog.date)", QVariant(QDate(2025, 2, 1))},
+        {"TIME '10:20:30'", QVariant(QTime(10, 20, 30))},
+        {"TIMESTAMP '2025-02-01 10:20:30'", QVariant(QDateTime(QDate(2025, 2, 1), QTime(10, 20, 30)))},
+        {"TIMESTAMP '2025-02-01 10:20:30.5'", QVariant(QDateTime(QDate(2025, 2, 1), QTime(10, 20, 30, 500)))},
+        {"CAST('ab' AS bytea)", QVariant(QByteArray("ab"))},
+        {"CAST('ação ' AS char(6))", QVariant(u"ação  "_s)},
+        {"CAST('' AS varchar)", QVariant(QString(u""_s))},
+        {"CAST(NULL AS varchar)", QVariant()},
+        {"CAST(NULL AS integer)", QVariant()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.expressao);
+        Query q(&suite->Geral());
+        q.SQL().Add(u"SELECT "_s + QString::fromUtf8(c.expressao) + u" AS v"_s);
+        q.Open();
+        const QVariant v = q.Fields(0).Value();
+        EXPECT_EQ(q.Fields(0).IsNull(), !c.esperado.isValid());
+        EXPECT_EQ(v.isValid(), c.esperado.isValid());
+        if (c.esperado.isValid()) {
+            EXPECT_EQ(v.typeId(), c.esperado.typeId());
+            EXPECT_EQ(v, c.esperado);
+        }
     }
 }
 

@@ -476,33 +476,38 @@ void Query::loadRows(const StatementResult &result)
     const int rowCount = result.RowCount();
     rows_.reserve(first + size_t(rowCount));
     // A column's value read last: a row with the same text shares it (many rows repeat their
-    // sale's or customer's columns), so the text is read once.
+    // sale's or customer's columns), so the text is read once. Each column's type is looked up
+    // once, and a value's text is converted as it was found.
     struct Read {
         const char *text = nullptr;
         int length = -1;
         QVariant value;
     };
     std::vector<Read> lastRead(static_cast<size_t>(dataCount));
+    std::vector<int> typeOids(static_cast<size_t>(dataCount));
+    for (int i = 0; i < dataCount; ++i)
+        typeOids[size_t(i)] = result.ColumnTypeOid(i);
     for (int row = 0; row < rowCount; ++row) {
         Row r;
         r.cur.resize(total);
+        QVariant *values = r.cur.data();
         for (int i = 0; i < dataCount; ++i) {
-            if (result.IsNull(row, i))
-                continue;   // stays an empty QVariant, the dataset's NULL
             const char *text = result.Text(row, i);
             const int length = result.TextLength(row, i);
+            if (length == 0 && result.IsNull(row, i))
+                continue;   // stays an empty QVariant, the dataset's NULL (sent as an empty text)
             Read &last = lastRead[size_t(i)];
             if (last.text && last.length == length && std::memcmp(last.text, text, size_t(length)) == 0) {
-                r.cur[i] = last.value;
+                values[i] = last.value;
                 continue;
             }
-            QVariant v = result.Value(row, i);
+            QVariant v = StatementResult::FromText(typeOids[size_t(i)], text, length);
             if (v.isNull())
                 v = QVariant();
             else if (v.typeId() == QMetaType::ULongLong)
                 v = QVariant(qlonglong(v.toULongLong()));
             last = Read{text, length, v};
-            r.cur[i] = std::move(v);
+            values[i] = std::move(v);
         }
         r.touched.resize(total);
         r.id = nextRowId_++;

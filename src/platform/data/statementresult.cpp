@@ -124,11 +124,15 @@ int StatementResult::TextLength(int row, int column) const { return PQgetlength(
 QVariant StatementResult::Value(int row, int column) const
 {
     const int oid = ColumnTypeOid(column);
-    const QMetaType type = metaTypeOf(oid);
     if (PQgetisnull(result_.get(), row, column))
-        return QVariant(type, nullptr);
-    const char *val = PQgetvalue(result_.get(), row, column);
-    const QByteArray raw = QByteArray::fromRawData(val, qstrlen(val));
+        return QVariant(metaTypeOf(oid), nullptr);
+    return FromText(oid, PQgetvalue(result_.get(), row, column), PQgetlength(result_.get(), row, column));
+}
+
+QVariant StatementResult::FromText(int oid, const char *val, int length)
+{
+    const QMetaType type = metaTypeOf(oid);
+    const QByteArray raw = QByteArray::fromRawData(val, length);
     switch (type.id()) {
     case QMetaType::Bool:
         return QVariant(val[0] == 't');

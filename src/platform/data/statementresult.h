@@ -34,6 +34,10 @@ public:
     // The text the server sent for a value that is not NULL, and its length in bytes.
     const char *Text(int row, int column) const;
     int TextLength(int row, int column) const;
+    // The value Value gives for a cell that is not NULL, from the text the server sent for it
+    // (`length` bytes at `text`, ended by a NUL as the client library keeps it) in a column of
+    // that type.
+    static QVariant FromText(int typeOid, const char *text, int length);
 
 private:
     struct Deleter {

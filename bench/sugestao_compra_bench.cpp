@@ -183,6 +183,8 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
 {
     Ambiente &a = ambiente();
     const TConfiguracaoSugestao cfg = configuracao(fornecedor, porFilial);
+    // planned as the screen plans it
+    const PlanoSugestao plano(*a.geral, cfg);
     Query q(a.geral), base(a.geral), itens(a.geral), plana(a.geral);
     MontaSQLSugestao(q, cfg);
     nivelBase(q, base);
@@ -198,6 +200,7 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         nova.Open(testdb::params(a.banco));
         Query qn(&nova);
         MontaSQLSugestao(qn, cfg);
+        const PlanoSugestao planoNova(nova, cfg);
         nova.StartTransaction();
         QElapsedTimer t;
         t.start();
@@ -286,8 +289,11 @@ void BM_Sugestao_Rotinas(benchmark::State &state)
                      qPrintable(f.Fields(3).AsString()));
     for (int i = 0; i + 1 < a.planos.size(); i += 2) {
         std::fprintf(stderr, "plan of the %s search:\n", qPrintable(a.planos[i]));
+        const TConfiguracaoSugestao cfg =
+            configuracao(a.planos[i].startsWith(u"fornecedor"_s), a.planos[i].endsWith(u"filial"_s));
+        const PlanoSugestao planejado(*a.geral, cfg);
         Query q(a.geral), e(a.geral);
-        MontaSQLSugestao(q, configuracao(a.planos[i].startsWith(u"fornecedor"_s), a.planos[i].endsWith(u"filial"_s)));
+        MontaSQLSugestao(q, cfg);
         e.SQL().Assign(QStringList{u"EXPLAIN"_s} + q.SQL().Lines());
         for (Param *p : e.Params())
             p->SetValue(q.ParamByName(p->Name()).Value());

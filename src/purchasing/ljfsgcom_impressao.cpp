@@ -159,6 +159,7 @@ void TFrmsugcom::imprime()
             cfg.necessidadeEmpresa = true;
             sugFilial.Close();
             MontaSQLSugestao(sugFilial, cfg);
+            const PlanoSugestao plano(dm_->Conexao(), cfg);
             sugFilial.Open();
         } else {
             dm_->qrDim_Pesquisa->First();

@@ -2,6 +2,7 @@
 #include "purchasing/ljusugcom_sql.h"
 
 #include "foundation/ljusqlad.h"
+#include "platform/data/connection.h"
 #include "platform/data/query.h"
 
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -696,4 +698,25 @@ void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg, QStringList
 
     for (const auto &[nome, valor] : v)
         alvo.ParamByName(nome).SetValue(valor);
+}
+
+PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg)
+{
+    if (cfg.codfor.isEmpty())
+        return;
+    // ten, the tables the view joins: with fewer its joins are split and planned first again
+    conexao.ExecuteDirect(u"SET join_collapse_limit = 10"_s);
+    conexao_ = &conexao;
+}
+
+PlanoSugestao::~PlanoSugestao()
+{
+    Connection *c = conexao_.data();
+    if (!c || !c->Connected())
+        return;
+    try {
+        c->ExecuteDirect(u"RESET join_collapse_limit"_s);
+    } catch (const std::exception &) {
+        // the session went meanwhile: the next one starts with the server's default
+    }
 }

@@ -6,10 +6,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class Connection;
 class Query;
 
 // What a search asks for, as the search screen validated it. Empty texts and dates, null
@@ -64,6 +66,24 @@ struct TConfiguracaoSugestao {
 // values. colunasFixas, when given, is the screen's list of fixed result columns: emptied.
 void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg,
                       QStringList *colunasFixas = nullptr);
+
+// While it lives, the connection plans a supplier's search (cfg.codfor set) with the supplier's
+// rows and the grade items' view in one search of join orders (join_collapse_limit 10), so that
+// the statement starts from the supplier's items by their index. Under the server's default the
+// view's joins are planned apart from the rest, estimated at a few dozen rows (expressions over
+// the item and its product that no statistics describe), and read whole: every grade item of
+// the store. Other searches are planned as the server's default plans them. The session's
+// default is put back when it ends; a session opened meanwhile has it already.
+class PlanoSugestao {
+public:
+    PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg);
+    ~PlanoSugestao();
+    PlanoSugestao(const PlanoSugestao &) = delete;
+    PlanoSugestao &operator=(const PlanoSugestao &) = delete;
+
+private:
+    QPointer<Connection> conexao_;   // null: nothing was changed
+};
 
 // The seven comparisons in the order of the combo; each item's value is its index.
 QStringList TextosComparativo();

@@ -857,18 +857,20 @@ namespace {
 
 // A routine the suggestion statement calls (the month names), made slow in a schema of its own
 // put first on the search path of the dialog's connection: its first call notes the statement
-// limit it runs under in a sequence (which no rollback undoes) and sleeps a minute, unless it
-// is stopped before.
+// limit and the join_collapse_limit it runs under in sequences (which no rollback undoes) and
+// sleeps a minute, unless it is stopped before.
 void RotinaLenta(Connection &c)
 {
     c.ExecuteDirect(uR"(CREATE SCHEMA IF NOT EXISTS lento;
 CREATE SEQUENCE IF NOT EXISTS lento.limite MINVALUE 0;
+CREATE SEQUENCE IF NOT EXISTS lento.juncoes MINVALUE 0;
 CREATE SEQUENCE IF NOT EXISTS lento.chamadas;
 CREATE OR REPLACE FUNCTION lento.nomemes(p_mes numeric, p_tamanho numeric DEFAULT 0)
 RETURNS varchar LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
   IF nextval('lento.chamadas') = 1 THEN
     PERFORM setval('lento.limite', setting::bigint) FROM pg_settings WHERE name = 'statement_timeout';
+    PERFORM setval('lento.juncoes', setting::bigint) FROM pg_settings WHERE name = 'join_collapse_limit';
     PERFORM pg_sleep(60);
   END IF;
   RETURN NULL;
@@ -911,8 +913,9 @@ private:
 
 // A search the buyer stops while it runs, with Esc or with "Cancelar": the window kept
 // painting the running search's seconds, the statement ran under the limit of long
-// statements, the stop is told and the dialog goes back to its filters, the session's own
-// limit back; the next search runs.
+// statements (and, a supplier's search, planned with the wider join search), the stop is told
+// and the dialog goes back to its filters, the session's own limit and planning back; the next
+// search runs and leaves them as they were too.
 TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
 {
     struct Caso {
@@ -971,10 +974,16 @@ TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
         EXPECT_EQ(geral.StatementTimeoutMs(), 20000);
         EXPECT_EQ(LinhasSql(geral, u"SELECT setting FROM pg_settings WHERE name = 'statement_timeout'"_s).value(0),
                   u"20000"_s);
+        const QString planejamentoPadrao =
+            u"SELECT CASE WHEN setting = reset_val THEN 'padrão' ELSE setting END FROM pg_settings"
+            " WHERE name = 'join_collapse_limit'"_s;
+        EXPECT_EQ(LinhasSql(geral, u"SELECT last_value FROM lento.juncoes"_s).value(0), u"10"_s);
+        EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão"_s);
         SemRotinaLenta(geral);
         tecla(Qt::Key_F4);
         EXPECT_EQ(mensagens(), QStringList{});
         EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
+        EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão"_s);
         frm->hide();
     }
 }

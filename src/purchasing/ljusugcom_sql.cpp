@@ -704,7 +704,7 @@ PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &c
 {
     if (cfg.codfor.isEmpty())
         return;
-    // ten, the tables the view joins: with fewer its joins are split and planned first again
+    // ten: the tables the view joins stay one list of joins (nine still reads every item)
     conexao.ExecuteDirect(u"SET join_collapse_limit = 10"_s);
     conexao_ = &conexao;
 }

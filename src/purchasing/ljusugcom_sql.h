@@ -67,13 +67,13 @@ struct TConfiguracaoSugestao {
 void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg,
                       QStringList *colunasFixas = nullptr);
 
-// While it lives, the connection plans a supplier's search (cfg.codfor set) with the supplier's
-// rows and the grade items' view in one search of join orders (join_collapse_limit 10), so that
-// the statement starts from the supplier's items by their index. Under the server's default the
-// view's joins are planned apart from the rest, estimated at a few dozen rows (expressions over
-// the item and its product that no statistics describe), and read whole: every grade item of
-// the store. Other searches are planned as the server's default plans them. The session's
-// default is put back when it ends; a session opened meanwhile has it already.
+// While it lives, the connection plans a supplier's search (cfg.codfor set) with
+// join_collapse_limit 10, under which the statement starts from the supplier's items by their
+// index. Under the server's default (8) the grade items' view's joins are split apart from the
+// rest, estimated at a few dozen rows (expressions over the item and its product that no
+// statistics describe), and read whole: every grade item of the store. Other searches are
+// planned as the server's default plans them. The session's default is put back when it ends;
+// a session opened meanwhile has it already.
 class PlanoSugestao {
 public:
     PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg);

@@ -58,16 +58,13 @@ CREATE TRIGGER tg_lan_saldo_d AFTER DELETE ON tt_lan REFERENCING OLD TABLE AS an
 -- balance rows of a set of keys ([{codfil, filmat, codmat, codcor, codtam, codmul}, ...]; the
 -- size as typed, kept under its balance size as item_saldo gives it), creating the missing ones
 -- with the default parameters, as trava_saldo does for one key; keys naming a branch, sub-stock
--- or grade item the database does not hold are left out. When every row is there they are
--- locked by one statement; else one at a time, each created and locked before the next, so a
--- row another session is creating is waited for before any later one is held. Returns the
--- number of rows locked.
+-- or grade item the database does not hold are left out. The rows are taken as every stock
+-- routine takes them (trava_chaves_saldo, 465_estoque_vendas_deltas.sql): in key order, never
+-- some held while another transaction's are waited for. Returns the number of rows locked.
 CREATE OR REPLACE FUNCTION trava_saldos(p_chaves jsonb) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE
   v_chaves saldo_delta[];
-  v_ha integer;
-  r record;
 BEGIN
   -- the balance size as item_saldo gives it, joined here rather than called once per key
   SELECT array_agg(DISTINCT ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor,
@@ -87,23 +84,6 @@ BEGIN
   IF v_chaves IS NULL THEN
     RETURN 0;
   END IF;
-  SELECT count(*) INTO v_ha
-    FROM tt_sal sal JOIN unnest(v_chaves) k
-      ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-     AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul;
-  IF v_ha = cardinality(v_chaves) THEN
-    SELECT count(*) INTO v_ha
-      FROM (SELECT 1 FROM tt_sal sal JOIN unnest(v_chaves) k
-                     ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-                    AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
-             ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-               FOR UPDATE OF sal) s;
-    RETURN v_ha;
-  END IF;
-  FOR r IN SELECT k.* FROM unnest(v_chaves) k
-            ORDER BY k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
-  LOOP
-    PERFORM trava_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
-  END LOOP;
+  PERFORM trava_chaves_saldo(v_chaves, true);
   RETURN cardinality(v_chaves);
 END $$;

@@ -84,27 +84,151 @@ END $$;
 -- update. Nothing slow runs between the balance rows' lock and the end of the routine that
 -- moves them. Saves that change several documents or lines (a posting, the future-delivery move,
 -- the load distribution) take headers and balance rows in this order before their first write.
+-- Every lock of balance rows goes through trava_chaves_saldo: the keys sorted and locked in that
+-- order by a statement of its own, so no plan (a hash join over a small table read whole locks in
+-- the table's order) can change it, and never some of them held while another transaction's are
+-- waited for.
+
+-- Locks the balance rows of a set of keys (p_chaves: branch, sub-stock, grade item with its
+-- balance size; the other columns unused), in key order, without ever holding some of them while
+-- waiting for another transaction's:
+-- * with p_cria, the missing ones naming a branch, sub-stock and grade item the database holds
+--   are created first, in key order (one another session is creating is waited for, then left
+--   to it);
+-- * then every one there is locked in key order in one statement that waits for nothing; when
+--   another transaction holds one, what that statement took is let go, the first one held is
+--   waited for (and let go), and the whole set is tried again.
+-- So a transaction that holds rows from an earlier statement (a sale whose lines another program
+-- inserts one statement at a time, a DAV changed with its sale) is never waited for by one it
+-- waits for: the two take turns instead of crossing. Rows this transaction already holds count as
+-- taken. Returns the keys it created (NULL when none): they have no balance yet, and the caller
+-- builds them whole (recalcula_saldo) instead of moving them.
+CREATE OR REPLACE FUNCTION trava_chaves_saldo(p_chaves saldo_delta[], p_cria boolean) RETURNS saldo_delta[]
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  v_novas saldo_delta[];
+  v_tomadas saldo_delta[];
+  v_espera saldo_delta;
+BEGIN
+  IF COALESCE(cardinality(p_chaves), 0) = 0 THEN
+    RETURN NULL;
+  END IF;
+  IF p_cria THEN
+    WITH ins AS (
+      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+      SELECT DISTINCT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+        FROM unnest(p_chaves) k
+       WHERE NOT EXISTS (SELECT 1 FROM tt_sal sal
+                          WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+                            AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul)
+         AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
+         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
+         AND EXISTS (SELECT 1 FROM tt_gra gra
+                      WHERE gra.filmat = k.filmat AND gra.codmat = k.codmat AND gra.codcor = k.codcor
+                        AND gra.codtam = k.codtam)
+       ORDER BY 1, 2, 3, 4, 5, 6
+      ON CONFLICT DO NOTHING
+      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
+    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL, NULL,
+                         NULL, NULL)::saldo_delta)
+      INTO v_novas FROM ins;
+  END IF;
+  LOOP
+    BEGIN
+      PERFORM count(*) FROM (
+        SELECT 1 FROM tt_sal sal
+         WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+               IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
+         ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+           FOR UPDATE OF sal NOWAIT) t;
+      RETURN v_novas;
+    EXCEPTION WHEN lock_not_available THEN
+      NULL;   -- what the statement took is let go with it
+    END;
+    -- the first row another transaction holds: those free taken and let go again to find it
+    BEGIN
+      SELECT array_agg(ROW(t.codfil, t.codmul, t.filmat, t.codmat, t.codcor, t.codtam, NULL, NULL, NULL, NULL,
+                           NULL)::saldo_delta)
+        INTO v_tomadas
+        FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam
+                FROM tt_sal sal
+               WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+                     IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
+               ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+                 FOR UPDATE OF sal SKIP LOCKED) t;
+      SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam
+        INTO v_espera
+        FROM tt_sal sal
+       WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+             IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
+         AND (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+             NOT IN (SELECT t.codfil, t.filmat, t.codmat, t.codcor, t.codtam, t.codmul
+                       FROM unnest(COALESCE(v_tomadas, '{}')) t)
+       ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+       LIMIT 1;
+      RAISE EXCEPTION USING ERRCODE = 'LJ0T1';
+    EXCEPTION WHEN SQLSTATE 'LJ0T1' THEN
+      NULL;
+    END;
+    -- waited for alone, then let go, and the whole set tried again; when none was found held (the
+    -- holder let it go meanwhile), the set is taken in key order, waiting where it must
+    IF v_espera.codfil IS NULL THEN
+      PERFORM count(*) FROM (
+        SELECT 1 FROM tt_sal sal
+         WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+               IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
+         ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+           FOR UPDATE OF sal) t;
+      RETURN v_novas;
+    END IF;
+    BEGIN
+      PERFORM 1 FROM tt_sal sal
+       WHERE sal.codfil = v_espera.codfil AND sal.filmat = v_espera.filmat AND sal.codmat = v_espera.codmat
+         AND sal.codcor = v_espera.codcor AND sal.codtam = v_espera.codtam AND sal.codmul = v_espera.codmul
+         FOR UPDATE OF sal;
+      RAISE EXCEPTION USING ERRCODE = 'LJ0T1';
+    EXCEPTION WHEN SQLSTATE 'LJ0T1' THEN
+      NULL;
+    END;
+  END LOOP;
+END $$;
+
+-- Builds whole (recalcula_saldo), in key order, the balance rows trava_chaves_saldo created (a
+-- new row has no summaries to add a change to); returns them, so that the caller leaves them out
+-- of what it moves.
+CREATE OR REPLACE FUNCTION constroi_saldos(p_novas saldo_delta[]) RETURNS saldo_delta[]
+LANGUAGE plpgsql AS $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(p_novas) n
+            ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
+  LOOP
+    PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
+  END LOOP;
+  RETURN p_novas;
+END $$;
 
 -- Applies a set of movements (movimento_estoque) to the balances (the kinds of column: 'O' stock
--- entries, 'V' sales, 'F' entry documents, 'C' purchases, qtdcom/vlrcom): the balance rows and
--- daily summaries (aplica_movimentos_saldos), then the batch balances (aplica_lotes).
+-- entries, 'V' sales, 'F' entry documents, 'C' purchases, qtdcom/vlrcom): their balance rows
+-- locked in key order, the missing ones the database can hold created (trava_saldos_de), those
+-- there moved with their daily summaries (aplica_movimentos_saldos), those created built whole
+-- (recalcula_saldo), then the batch balances (aplica_lotes).
 CREATE OR REPLACE FUNCTION aplica_movimentos(p_movs movimento_estoque[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
   IF COALESCE(cardinality(p_movs), 0) = 0 THEN
     RETURN;
   END IF;
-  PERFORM aplica_movimentos_saldos(p_movs);
+  PERFORM aplica_movimentos_saldos(p_movs, constroi_saldos(trava_saldos_de(p_movs, NULL)));
   PERFORM aplica_lotes(p_movs, NULL);
 END $$;
 
--- The balance rows and daily summaries of a set of movements:
+-- The balance rows and daily summaries of a set of movements, their balance rows held by the
+-- caller (trava_chaves_saldo), those it created (p_novas) built whole by it:
 -- * the movements are kept under their balance size (as item_saldo gives it) and summed per
---   balance row; the balance rows there are locked in key order by the update that moves qtdest
---   by their change (a row that keeps no balance, movest 'F', is locked as it is). A missing one
---   that names a branch, sub-stock and grade item the database holds is created, in key order,
---   and rebuilt whole (recalcula_saldo: a new row has no summaries to add to); one another
---   session created meanwhile is locked and moved then;
+--   balance row; each row that was there moves qtdest by their change (a row that keeps no
+--   balance, movest 'F', is left as it is);
 -- * after the lock, the movements that count are summed per balance row and day: a day with a
 --   summary gets the change of its columns and of its number of movements (nummov), a day
 --   without one that got movements is inserted with its opening balance and the last purchase
@@ -119,95 +243,48 @@ END $$;
 -- for all the item's sub-stocks (ix_ico_ultima_compra); a back-dated day is left to
 -- aplica_dias_anteriores. The sets are joined to the tables by their keys, never to each other
 -- (their sizes are not known when the statements are planned: once per session, a generic plan).
-CREATE OR REPLACE FUNCTION aplica_movimentos_saldos(p_movs movimento_estoque[]) RETURNS void
+DROP FUNCTION IF EXISTS aplica_movimentos_saldos(movimento_estoque[]);
+CREATE OR REPLACE FUNCTION aplica_movimentos_saldos(p_movs movimento_estoque[], p_novas saldo_delta[])
+RETURNS void
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
-  v_saldos bigint;          -- the balance rows the movements name
-  v_movidos bigint;         -- those the lock found and moved
-  v_chaves movimento_dia[]; -- the keys of those, when some are missing
-  v_novas movimento_dia[];  -- the keys of the balance rows created (rebuilt whole)
+  v_chaves saldo_delta[];   -- each balance row the movements name, with its change (qtd)
+  v_novas saldo_delta[];    -- the new ones, built whole by the caller: not moved by the change
+  v_movidos bigint;         -- the balance rows moved by the change
   v_lentas movimento_dia[]; -- the days of the balance rows with a back-dated day
   v_saiu movimento_dia[];   -- the days that lost movements
-  v_fixa boolean;           -- whether a balance row moved keeps no balance (movest 'F')
-  v_conferir boolean;       -- some were missing or keep no balance: the days' rows looked up again
-  r record;
+  v_conferir boolean;       -- some were missing, new or keep no balance: the days' rows looked up again
 BEGIN
-  -- the balance rows there, locked in key order by the update that moves them
-  WITH k AS MATERIALIZED (
-    SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
-           COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0)
-                        * CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam THEN sub.fatcon ELSE 1 END)
-                      FILTER (WHERE x.conta), 0) AS qtd
-      FROM unnest(p_movs) x
-      LEFT JOIN tt_sub sub ON sub.codite = x.codtam
-      LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
-     GROUP BY 1, 2, 3, 4, 5, 6),
-  s AS (
-    UPDATE tt_sal sal
-       SET qtdest = CASE WHEN sal.movest = 'F' THEN sal.qtdest ELSE sal.qtdest + t.qtd END
-      FROM (SELECT * FROM k ORDER BY 1, 2, 3, 4, 5, 6) t
-     WHERE sal.codfil = t.codfil AND sal.filmat = t.filmat AND sal.codmat = t.codmat
-       AND sal.codcor = t.codcor AND sal.codtam = t.codtam AND sal.codmul = t.codmul
-    RETURNING sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.movest)
-  SELECT (SELECT count(*) FROM k), (SELECT count(*) FROM s), (SELECT COALESCE(bool_or(s.movest = 'F'), false) FROM s),
-         -- the keys of those moved, read only when some are missing
-         CASE WHEN (SELECT count(*) FROM s) < (SELECT count(*) FROM k)
-              THEN (SELECT array_agg(ROW(s.codfil, s.codmul, s.filmat, s.codmat, s.codcor, s.codtam, NULL, NULL, NULL,
-                                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, false, NULL, NULL,
-                                         NULL)::movimento_dia) FROM s) END
-    INTO v_saldos, v_movidos, v_fixa, v_chaves;
-  IF v_saldos = 0 THEN
+  SELECT array_agg(ROW(k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam, NULL, k.qtd, NULL, NULL,
+                       NULL)::saldo_delta)
+    INTO v_chaves
+    FROM (SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
+                 COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0)
+                              * CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam THEN sub.fatcon ELSE 1 END)
+                            FILTER (WHERE x.conta), 0) AS qtd
+            FROM unnest(p_movs) x
+            LEFT JOIN tt_sub sub ON sub.codite = x.codtam
+            LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+           GROUP BY 1, 2, 3, 4, 5, 6) k;
+  IF v_chaves IS NULL THEN
     RETURN;
   END IF;
 
-  IF v_movidos < v_saldos THEN
-    -- Some are missing: the missing ones the database can hold (its branch, sub-stock and grade
-    -- item there) created in key order, those another session created meanwhile (it is waited
-    -- for) locked and moved now, then the new ones rebuilt whole.
-    WITH ins AS (
-      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
-      SELECT DISTINCT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam), x.codmul
-        FROM unnest(p_movs) x
-        LEFT JOIN tt_sub sub ON sub.codite = x.codtam
-        LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
-       WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-         AND EXISTS (SELECT 1 FROM tt_gra gra
-                      WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat AND gra.codcor = x.codcor
-                        AND gra.codtam = COALESCE(dsub.codsal, x.codtam))
-         AND ROW(x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam))
-             NOT IN (SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(v_chaves) c)
-       ORDER BY 1, 2, 3, 4, 5, 6
-      ON CONFLICT DO NOTHING
-      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
-    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL,
-                         NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, true, NULL, NULL,
-                         NULL)::movimento_dia)
-      INTO v_novas FROM ins;
+  -- those that were there moved by their change (a row that keeps no balance, movest 'F', kept as
+  -- it is; the new ones are not moved: they were built whole)
+  WITH s AS (
     UPDATE tt_sal sal
-       SET qtdest = CASE WHEN sal.movest = 'F' THEN sal.qtdest ELSE sal.qtdest + t.qtd END
-      FROM (SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
-                   COALESCE(sum(x.sinal * COALESCE(x.qtdmov, 0)
-                                * CASE WHEN dsub.codsal IS NOT NULL AND dsub.codsal <> x.codtam
-                                       THEN sub.fatcon ELSE 1 END)
-                              FILTER (WHERE x.conta), 0) AS qtd
-              FROM unnest(p_movs) x
-              LEFT JOIN tt_sub sub ON sub.codite = x.codtam
-              LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
-             GROUP BY 1, 2, 3, 4, 5, 6
-             ORDER BY 1, 2, 3, 4, 5, 6) t
+       SET qtdest = sal.qtdest + t.qtd
+      FROM unnest(v_chaves) t
      WHERE sal.codfil = t.codfil AND sal.filmat = t.filmat AND sal.codmat = t.codmat
        AND sal.codcor = t.codcor AND sal.codtam = t.codtam AND sal.codmul = t.codmul
-       AND ROW(t.codfil, t.codmul, t.filmat, t.codmat, t.codcor, t.codtam)
-           NOT IN (SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(v_chaves) c
-                   UNION ALL
-                   SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n);
-    FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(v_novas) n
-              ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
-    LOOP
-      PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
-    END LOOP;
-  END IF;
+       AND sal.movest IS DISTINCT FROM 'F'
+       AND NOT EXISTS (SELECT 1 FROM unnest(p_novas) n
+                        WHERE n.codfil = t.codfil AND n.filmat = t.filmat AND n.codmat = t.codmat
+                          AND n.codcor = t.codcor AND n.codtam = t.codtam AND n.codmul = t.codmul)
+    RETURNING 1)
+  SELECT count(*) INTO v_movidos FROM s;
+  v_novas := p_novas;
 
   -- The days of the balance rows that keep a balance and were there before, summed from the
   -- movements again now that the rows are held, in one statement that reads each table by key:
@@ -222,7 +299,7 @@ BEGIN
   -- there and keeps a balance (the common case) the days are those of the movements as they are;
   -- else (v_conferir) each is looked up again. The last purchase is read once per grade item and
   -- branch (ordem_item), whatever the number of its sub-stocks.
-  v_conferir := v_movidos < v_saldos OR v_fixa;
+  v_conferir := v_movidos < cardinality(v_chaves);
   WITH g AS (
     SELECT x.codfil, x.filmat, x.codmat, x.codcor, COALESCE(dsub.codsal, x.codtam) AS codtam, x.codmul,
            CASE WHEN x.conta THEN date_trunc('day', x.datmov) END AS dia,
@@ -653,66 +730,68 @@ LANGUAGE sql STABLE AS $$
                     AND ive.sitmov <> 'C' AND ven.flgest <> 'C')
 $$;
 
--- Applies a set of reservations (reserva_mov) to the balance rows and batch balances there:
--- summed per balance row (item_saldo: a package size reserves fatcon units of the size that keeps
--- its stock; rows of a branch, sub-stock or grade item the database does not hold left out), the
--- rows locked in key order, reserv moved by the change (a row that keeps no balance, movest 'F',
--- keeps 0). Balance rows not there are left out: aplica_vendas builds them whole afterwards; the
--- batch balances are aplica_lotes'.
-CREATE OR REPLACE FUNCTION aplica_reservas(p_res reserva_mov[]) RETURNS void
+-- Applies a set of reservations (reserva_mov) to the balance rows there, which the caller holds
+-- (trava_saldos_de): summed per balance row (item_saldo: a package size reserves fatcon units of
+-- the size that keeps its stock; rows of a branch, sub-stock or grade item the database does not
+-- hold left out), reserv moved by the change (a row that keeps no balance, movest 'F', keeps 0).
+-- p_novas, rows the caller created, are left out: it builds them whole. The batch balances are
+-- aplica_lotes'.
+DROP FUNCTION IF EXISTS aplica_reservas(reserva_mov[]);
+CREATE OR REPLACE FUNCTION aplica_reservas(p_res reserva_mov[], p_novas saldo_delta[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  WITH k AS (
-    SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam, sum(x.sinal * x.qtdres * s.fator) AS qtd
-      FROM unnest(p_res) x
-     CROSS JOIN LATERAL item_saldo(x.codtam) s
-     WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-       AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-       AND EXISTS (SELECT 1 FROM tt_gra gra
-                    WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
-                      AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
-     GROUP BY 1, 2, 3, 4, 5, 6),
-  l AS (
-    SELECT sal.ctid AS linha, k.qtd
-      FROM k JOIN tt_sal sal
-        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
-     WHERE k.qtd <> 0 AND sal.movest IS DISTINCT FROM 'F'
-     ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-       FOR UPDATE OF sal)
-  UPDATE tt_sal sal SET reserv = sal.reserv + l.qtd FROM l WHERE sal.ctid = l.linha;
+  UPDATE tt_sal sal SET reserv = sal.reserv + k.qtd
+    FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam,
+                 sum(x.sinal * x.qtdres * s.fator) AS qtd
+            FROM unnest(p_res) x
+           CROSS JOIN LATERAL item_saldo(x.codtam) s
+           GROUP BY 1, 2, 3, 4, 5, 6) k
+   WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+     AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+     AND k.qtd <> 0 AND sal.movest IS DISTINCT FROM 'F'
+     AND NOT EXISTS (SELECT 1 FROM unnest(p_novas) n
+                      WHERE n.codfil = k.codfil AND n.filmat = k.filmat AND n.codmat = k.codmat
+                        AND n.codcor = k.codcor AND n.codtam = k.codtam AND n.codmul = k.codmul);
 END $$;
 
--- Locks, in key order, the balance rows there of a set of movements and reservations, so that a
--- change that both moves and reserves takes all its rows in one order.
-CREATE OR REPLACE FUNCTION trava_saldos_de(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
+-- The balance rows of a set of movements (their size kept under its balance size as
+-- aplica_movimentos_saldos keeps it) and reservations (as item_saldo gives it), once each.
+CREATE OR REPLACE FUNCTION chaves_saldo(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS saldo_delta[]
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN (SELECT array_agg(ROW(k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam, NULL, NULL, NULL, NULL,
+                       NULL)::saldo_delta)
+    FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, COALESCE(dsub.codsal, m.codtam) AS codtam
+            FROM unnest(p_movs) m
+            LEFT JOIN tt_sub sub ON sub.codite = m.codtam
+            LEFT JOIN td_sub dsub ON dsub.codtab = sub.codsub
+          UNION
+          SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, s.codtam
+            FROM unnest(p_res) c CROSS JOIN LATERAL item_saldo(c.codtam) s) k);
+END $$;
+
+-- Locks, in key order (trava_chaves_saldo), the balance rows of a set of movements and
+-- reservations (chaves_saldo), so that a change that both moves and reserves takes all its rows
+-- in one order; the missing ones the database can hold are created. Returns those created.
+DROP FUNCTION IF EXISTS trava_saldos_de(movimento_estoque[], reserva_mov[]);
+CREATE OR REPLACE FUNCTION trava_saldos_de(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS saldo_delta[]
 LANGUAGE plpgsql AS $$
 BEGIN
-  PERFORM count(*) FROM (
-    SELECT 1 FROM tt_sal sal
-      JOIN (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, s.codtam
-              FROM (SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam FROM unnest(p_movs) m
-                    UNION
-                    SELECT c.codfil, c.codmul, c.filmat, c.codmat, c.codcor, c.codtam FROM unnest(p_res) c) k
-             CROSS JOIN LATERAL item_saldo(k.codtam) s) k
-        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
-     ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-       FOR UPDATE OF sal) t;
+  RETURN trava_chaves_saldo(chaves_saldo(p_movs, p_res), true);
 END $$;
 
 -- What a change of sale or DAV documents does to the stock: the movements (p_movs) and
 -- reservations (p_res) it adds (+1) and takes away (-1), two equal ones cancelling out. The
--- balance rows there are locked in key order, the reservations applied to them, then the
--- movements (aplica_movimentos_saldos, which builds a missing balance row whole); a balance row a
--- reservation names that is still missing then is built whole (recalcula_saldo); last the batch
--- balances of both (aplica_lotes), after every balance row.
+-- balance rows of both are locked in key order first, the missing ones created and built whole
+-- (recalcula_saldo), the reservations applied to the others, then the movements
+-- (aplica_movimentos_saldos); last the batch balances of both (aplica_lotes), after every balance
+-- row.
 CREATE OR REPLACE FUNCTION aplica_vendas(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
   v_movs movimento_estoque[];
   v_res reserva_mov[];
-  r record;
+  v_novas saldo_delta[];
 BEGIN
   -- a movement taken away and left again as it was moves nothing
   SELECT array_agg(ROW(y.codfil, y.codmul, y.filmat, y.codmat, y.codcor, y.codtam, y.datmov, y.qtdmov, y.vlrmov,
@@ -752,33 +831,17 @@ BEGIN
                   EXCEPT ALL
                   SELECT m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.fillot, m.seqlot, m.qtdres
                     FROM unnest(p_res) m WHERE m.sinal > 0 AND m.qtdres <> 0) z) y;
+  IF v_movs IS NULL AND v_res IS NULL THEN
+    RETURN;
+  END IF;
+  v_novas := constroi_saldos(trava_saldos_de(v_movs, v_res));
   IF v_res IS NOT NULL THEN
-    PERFORM trava_saldos_de(v_movs, v_res);
-    PERFORM aplica_reservas(v_res);
+    PERFORM aplica_reservas(v_res, v_novas);
   END IF;
   IF v_movs IS NOT NULL THEN
-    PERFORM aplica_movimentos_saldos(v_movs);
+    PERFORM aplica_movimentos_saldos(v_movs, v_novas);
   END IF;
-  IF v_res IS NOT NULL THEN
-    FOR r IN SELECT DISTINCT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam
-               FROM unnest(v_res) x
-              CROSS JOIN LATERAL item_saldo(x.codtam) s
-              WHERE EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = x.codfil)
-                AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = x.codmul)
-                AND EXISTS (SELECT 1 FROM tt_gra gra
-                             WHERE gra.filmat = x.filmat AND gra.codmat = x.codmat
-                               AND gra.codcor = x.codcor AND gra.codtam = s.codtam)
-                AND NOT EXISTS (SELECT 1 FROM tt_sal sal
-                                 WHERE sal.codfil = x.codfil AND sal.filmat = x.filmat AND sal.codmat = x.codmat
-                                   AND sal.codcor = x.codcor AND sal.codtam = s.codtam AND sal.codmul = x.codmul)
-              ORDER BY x.codfil, x.filmat, x.codmat, x.codcor, s.codtam, x.codmul
-    LOOP
-      PERFORM recalcula_saldo(r.codfil, r.filmat, r.codmat, r.codcor, r.codtam, r.codmul);
-    END LOOP;
-  END IF;
-  IF v_movs IS NOT NULL OR v_res IS NOT NULL THEN
-    PERFORM aplica_lotes(v_movs, v_res);
-  END IF;
+  PERFORM aplica_lotes(v_movs, v_res);
 END $$;
 
 -- Statement triggers of the sale items. The rows whose stock columns the statement changed (an
@@ -1050,8 +1113,9 @@ CREATE TRIGGER tg_ior_saldo_d AFTER DELETE ON tt_ior REFERENCING OLD TABLE AS an
 
 -- A DAV given up or taken back, or whose issue moment changes: its items' reservations under
 -- the old header taken away, under the new one added. The DAV is held by the update; the sales
--- its reserving items were invoiced into are locked in key order first, in a statement of their
--- own, so that whether those lines are live is read as a station changing them committed it.
+-- its items were invoiced into are locked in key order first, in a statement of their own, so
+-- that whether those lines are live is read as a station changing them committed it, and so that
+-- a transaction that goes on to change those sales waits here, before it holds any balance row.
 CREATE OR REPLACE FUNCTION orc_estoque_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -1062,7 +1126,7 @@ BEGIN
     SELECT 1 FROM tt_ven ven
      WHERE (ven.codfil, ven.sequen) IN (SELECT ior.filive, ior.seqive FROM tt_ior ior
                                          WHERE ior.codfil = NEW.codfil AND ior.tipped = NEW.tipped
-                                           AND ior.numped = NEW.numped AND ior.flgest = 'R')
+                                           AND ior.numped = NEW.numped)
      ORDER BY ven.codfil, ven.sequen
        FOR NO KEY UPDATE OF ven) t;
   SELECT array_agg(x.r) INTO v_res

@@ -92,8 +92,10 @@ END $$;
 -- each at its invoice's moment (two equal ones cancelling out).
 -- * The balance rows their movements land in (item_saldo) and every balance row of their grade
 --   items in their branches (any sub-stock: the pointers and costs of those follow the branch's
---   purchases) are locked in key order;
--- * the movements of the lines that count go to aplica_movimentos (qtdcom/vlrcom);
+--   purchases) are locked in key order (trava_chaves_saldo), the missing ones of the movements
+--   created and built whole;
+-- * the movements of the lines that count move the others (aplica_movimentos_saldos, qtdcom/vlrcom),
+--   then the batch balances (aplica_lotes);
 -- * the lines that started or stopped being a last purchase candidate move the pointers of the
 --   days between them and the next candidate (move_ponteiros_compra), the freight ones likewise;
 -- * every balance row of their grade items in their branches takes the costs of the last purchase
@@ -103,6 +105,7 @@ LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_linhas compra_linha[];
   v_movs movimento_estoque[];
+  v_novas saldo_delta[];
   v_ico compra_linha[];
   v_fre compra_linha[];
 BEGIN
@@ -121,19 +124,6 @@ BEGIN
     RETURN;
   END IF;
 
-  PERFORM count(*) FROM (
-    SELECT 1 FROM tt_sal sal
-      JOIN (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam
-              FROM (SELECT l.codfil, l.codmul, l.filmat, l.codmat, l.codcor, s.codtam
-                      FROM unnest(v_linhas) l CROSS JOIN LATERAL item_saldo(l.codtam) s
-                    UNION
-                    SELECT l.codfil, NULL, l.filmat, l.codmat, l.codcor, l.codtam
-                      FROM unnest(v_linhas) l) k) k
-        ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND (k.codmul IS NULL OR sal.codmul = k.codmul)
-     ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-       FOR UPDATE OF sal) t;
-
   -- the movements, those that come and go alike cancelling out
   SELECT array_agg(ROW(m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.quando, m.qtdmov,
                        m.vlrmov, m.conta, m.fillot, m.seqlot, sign(m.n)::integer, 'C')::movimento_estoque)
@@ -145,8 +135,23 @@ BEGIN
            GROUP BY 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12) m
    CROSS JOIN generate_series(1, abs(m.n)) g
    WHERE m.n <> 0;
+
+  -- the balance rows of the movements and every one there of their grade items in their branches,
+  -- locked in key order, the missing ones of the movements created and built whole; the others
+  -- moved by the movements that count
+  v_novas := constroi_saldos(trava_chaves_saldo(
+               COALESCE(chaves_saldo(v_movs, NULL), '{}')
+               || ARRAY(SELECT ROW(sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam, NULL, NULL,
+                                   NULL, NULL, NULL)::saldo_delta
+                          FROM tt_sal sal
+                          JOIN (SELECT DISTINCT l.codfil, l.filmat, l.codmat, l.codcor, l.codtam
+                                  FROM unnest(v_linhas) l) k
+                            ON sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+                           AND sal.codcor = k.codcor AND sal.codtam = k.codtam),
+               true));
   IF v_movs IS NOT NULL THEN
-    PERFORM aplica_movimentos(v_movs);
+    PERFORM aplica_movimentos_saldos(v_movs, v_novas);
+    PERFORM aplica_lotes(v_movs, NULL);
   END IF;
 
   -- the last purchase candidates that came or went

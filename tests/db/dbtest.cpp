@@ -9,12 +9,15 @@
 #include <QIODevice>
 #include <QLockFile>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cmath>
 #include <limits>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace dbtest {
 
@@ -67,8 +70,42 @@ void Executa(Connection &c, const QString &sql, const Binds &binds)
 
 QString Texto(Connection &c, const QString &expr)
 {
-    const QVariant v = Valor(c, QStringLiteral("SELECT ") + expr);
-    return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("<null>");
+    const QVariant v = Valor(c, u"SELECT "_s + expr);
+    return v.isValid() && !v.isNull() ? v.toString() : u"<null>"_s;
+}
+
+namespace {
+QSet<QString> fotoDoEstoque(Connection &c)
+{
+    const QStringList linhas = Coluna(
+        c, u"SELECT 'sal' || (s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul, s.qtdest, s.reserv, "
+           "s.precmp, s.repcmp, s.frecmp)::text FROM tt_sal s "
+           "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, "
+           "m.salant, m.qtdven, m.vlrven, m.qtdcom, m.vlrcom, m.qtdout, m.vlrout, m.venfis, m.venfin, "
+           "m.nummov, m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre)::text "
+           "FROM tr_mov m "
+           "UNION ALL SELECT 'slt' || (t.codfil, t.codmul, t.fillot, t.seqlot, t.qtdest, t.reserv)::text "
+           "FROM tt_slt t "
+           "UNION ALL SELECT 'lot' || (l.codfil, l.sequen, l.qtdest)::text FROM tt_lot l"_s);
+    return QSet<QString>(linhas.begin(), linhas.end());
+}
+} // namespace
+
+QString DiferencaDaReconstrucao(Connection &c)
+{
+    const QSet<QString> antes = fotoDoEstoque(c);
+    Executa(c, u"DELETE FROM tr_mov"_s);
+    Valor(c, u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul)) "
+             "FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
+    Valor(c, u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
+    const QSet<QString> depois = fotoDoEstoque(c);
+    QStringList d;
+    for (const QString &l : antes - depois)
+        d << u"- "_s + l;
+    for (const QString &l : depois - antes)
+        d << u"+ "_s + l;
+    d.sort();
+    return d.join(u'\n');
 }
 
 QString RaizDoProjeto()
@@ -87,14 +124,14 @@ QString LerArquivo(const QString &relativo)
 int AplicaInstalador(const QString &banco, bool demo, QString *saida)
 {
     QProcess p;
-    QStringList args{RaizDoProjeto() + QStringLiteral("/db/apply.sh"), testdb::cluster().socketDir,
+    QStringList args{RaizDoProjeto() + u"/db/apply.sh"_s, testdb::cluster().socketDir,
                      QString::number(testdb::cluster().port), banco};
     std::unique_ptr<QLockFile> papeis;
     if (demo) {
-        args << QStringLiteral("demo");
+        args << u"demo"_s;
         papeis = testdb::lockClusterRoles();
     }
-    p.start(QStringLiteral("bash"), args);
+    p.start(u"bash"_s, args);
     p.waitForFinished(600000);
     *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -24,6 +24,13 @@ void Executa(Connection &c, const QString &sql, const Binds &binds = {});
 // The value of an expression ("SELECT " + expr) as text; "<null>" for NULL or no row.
 QString Texto(Connection &c, const QString &expr);
 
+// The stock the documents' triggers left against the full rebuild (ATUALIZAMOV of every balance
+// row, recalcula_saldo_lote of every batch balance): every balance row, daily summary (with the
+// last purchase a day points at) and batch balance, what the triggers left and not the rebuild
+// ("- "), and what the rebuild gives and they did not ("+ "), a line each, sorted; empty when they
+// agree. The database is left rebuilt.
+QString DiferencaDaReconstrucao(Connection &c);
+
 // A file of the source tree (a path below the root, "db/schema/..."), as text; empty when it
 // cannot be read.
 QString LerArquivo(const QString &relativo);

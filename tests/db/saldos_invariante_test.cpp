@@ -66,42 +66,9 @@ protected:
     }
     static Connection &G() { return suite_->Geral(); }
 
-    // Every balance row, daily summary and batch balance, one line each, with the last purchase a
-    // day points at and the costs of the balance row: those follow the branch's purchases of every
-    // sub-stock, so a purchase moves them on the rows of the other sub-stocks as well.
-    static QSet<QString> Foto(Connection &c)
-    {
-        const QStringList linhas = dbtest::Coluna(
-            c, u"SELECT 'sal' || (s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul, s.qtdest, s.reserv, "
-               "s.precmp, s.repcmp, s.frecmp)::text FROM tt_sal s "
-               "UNION ALL SELECT 'mov' || (m.codfil, m.codmul, m.filmat, m.codmat, m.codcor, m.codtam, m.datmov, "
-               "m.salant, m.qtdven, m.vlrven, m.qtdcom, m.vlrcom, m.qtdout, m.vlrout, m.venfis, m.venfin, "
-               "m.nummov, m.filico, m.seqico, m.numico, m.filfre, m.seqfre, m.numfre)::text "
-               "FROM tr_mov m "
-               "UNION ALL SELECT 'slt' || (t.codfil, t.codmul, t.fillot, t.seqlot, t.qtdest, t.reserv)::text "
-               "FROM tt_slt t "
-               "UNION ALL SELECT 'lot' || (l.codfil, l.sequen, l.qtdest)::text FROM tt_lot l"_s);
-        return QSet<QString>(linhas.begin(), linhas.end());
-    }
-
     // What the triggers left and not the rebuild ("-"), and what the rebuild gives and they did
     // not ("+"), sorted; empty when they agree.
-    static QString DiferencaDaReconstrucao()
-    {
-        const QSet<QString> antes = Foto(G());
-        dbtest::Executa(G(), u"DELETE FROM tr_mov"_s);
-        dbtest::Valor(G(), u"SELECT count(atualizamov(s.codfil, s.filmat, s.codmat, s.codcor, s.codtam, s.codmul)) "
-                   "FROM (SELECT * FROM tt_sal ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
-        dbtest::Valor(G(), u"SELECT count(recalcula_saldo_lote(t.codfil, t.codmul, t.fillot, t.seqlot)) FROM tt_slt t"_s);
-        const QSet<QString> depois = Foto(G());
-        QStringList d;
-        for (const QString &l : antes - depois)
-            d << u"- "_s + l;
-        for (const QString &l : depois - antes)
-            d << u"+ "_s + l;
-        d.sort();
-        return d.join(u'\n');
-    }
+    static QString DiferencaDaReconstrucao() { return dbtest::DiferencaDaReconstrucao(G()); }
 
     static inline std::unique_ptr<DatabaseSuite> suite_;
 };

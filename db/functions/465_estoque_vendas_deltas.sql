@@ -92,12 +92,12 @@ END $$;
 -- Locks the balance rows of a set of keys (p_chaves: branch, sub-stock, grade item with its
 -- balance size; the other columns unused), in key order, without ever holding some of them while
 -- waiting for another transaction's:
--- * with p_cria, the missing ones naming a branch, sub-stock and grade item the database holds
---   are created first, in key order (one another session is creating is waited for, then left
---   to it);
--- * then every one there is locked in key order in one statement that waits for nothing; when
---   another transaction holds one, what that statement took is let go, the first one held is
---   waited for (and let go), and the whole set is tried again.
+-- * every one there is locked in key order by one statement that waits for nothing;
+-- * when some are missing, with p_cria, what that statement took is let go, the missing ones
+--   naming a branch, sub-stock and grade item the database holds are created, in key order (one
+--   another session is creating is waited for, then left to it), and the set is taken again;
+-- * when another transaction holds one, what that statement took is let go, the first one held
+--   is waited for (and let go), and the whole set is tried again.
 -- So a transaction that holds rows from an earlier statement (a sale whose lines another program
 -- inserts one statement at a time, a DAV changed with its sale) is never waited for by one it
 -- waits for: the two take turns instead of crossing. Rows this transaction already holds count as
@@ -109,42 +109,56 @@ DECLARE
   v_novas saldo_delta[];
   v_tomadas saldo_delta[];
   v_espera saldo_delta;
+  v_travadas bigint;
+  v_chaves bigint;
+  v_criar boolean := p_cria;  -- the missing ones not created yet
+  v_ocupada boolean;
 BEGIN
   IF COALESCE(cardinality(p_chaves), 0) = 0 THEN
     RETURN NULL;
   END IF;
-  IF p_cria THEN
-    WITH ins AS (
-      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
-      SELECT DISTINCT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
-        FROM unnest(p_chaves) k
-       WHERE NOT EXISTS (SELECT 1 FROM tt_sal sal
-                          WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-                            AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul)
-         AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
-         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
-         AND EXISTS (SELECT 1 FROM tt_gra gra
-                      WHERE gra.filmat = k.filmat AND gra.codmat = k.codmat AND gra.codcor = k.codcor
-                        AND gra.codtam = k.codtam)
-       ORDER BY 1, 2, 3, 4, 5, 6
-      ON CONFLICT DO NOTHING
-      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
-    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL, NULL,
-                         NULL, NULL)::saldo_delta)
-      INTO v_novas FROM ins;
-  END IF;
   LOOP
     BEGIN
-      PERFORM count(*) FROM (
-        SELECT 1 FROM tt_sal sal
-         WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
-               IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
-         ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-           FOR UPDATE OF sal NOWAIT) t;
-      RETURN v_novas;
-    EXCEPTION WHEN lock_not_available THEN
-      NULL;   -- what the statement took is let go with it
+      SELECT count(*), (SELECT count(*) FROM (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam
+                                                FROM unnest(p_chaves) k) d)
+        INTO v_travadas, v_chaves
+        FROM (SELECT 1 FROM tt_sal sal
+               WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+                     IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
+               ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+                 FOR UPDATE OF sal NOWAIT) t;
+      IF v_travadas = v_chaves OR NOT v_criar THEN
+        RETURN v_novas;
+      END IF;
+      RAISE EXCEPTION USING ERRCODE = 'LJ0T1';   -- what it took let go: the missing ones first
+    EXCEPTION
+      WHEN lock_not_available THEN
+        v_ocupada := true;
+      WHEN SQLSTATE 'LJ0T1' THEN
+        v_ocupada := false;
     END;
+    IF NOT v_ocupada THEN
+      WITH ins AS (
+        INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+        SELECT DISTINCT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+          FROM unnest(p_chaves) k
+         WHERE NOT EXISTS (SELECT 1 FROM tt_sal sal
+                            WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+                              AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul)
+           AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
+           AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
+           AND EXISTS (SELECT 1 FROM tt_gra gra
+                        WHERE gra.filmat = k.filmat AND gra.codmat = k.codmat AND gra.codcor = k.codcor
+                          AND gra.codtam = k.codtam)
+         ORDER BY 1, 2, 3, 4, 5, 6
+        ON CONFLICT DO NOTHING
+        RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
+      SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL, NULL,
+                           NULL, NULL)::saldo_delta)
+        INTO v_novas FROM ins;
+      v_criar := false;
+      CONTINUE;
+    END IF;
     -- the first row another transaction holds: those free taken and let go again to find it
     BEGIN
       SELECT array_agg(ROW(t.codfil, t.codmul, t.filmat, t.codmat, t.codcor, t.codtam, NULL, NULL, NULL, NULL,
@@ -179,6 +193,9 @@ BEGIN
                IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
          ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
            FOR UPDATE OF sal) t;
+      IF v_criar THEN
+        CONTINUE;   -- the missing ones still to create: the set is taken again after them
+      END IF;
       RETURN v_novas;
     END IF;
     BEGIN
@@ -201,6 +218,9 @@ LANGUAGE plpgsql AS $$
 DECLARE
   r record;
 BEGIN
+  IF p_novas IS NULL THEN
+    RETURN NULL;
+  END IF;
   FOR r IN SELECT n.codfil, n.codmul, n.filmat, n.codmat, n.codcor, n.codtam FROM unnest(p_novas) n
             ORDER BY n.codfil, n.filmat, n.codmat, n.codcor, n.codtam, n.codmul
   LOOP

@@ -9,6 +9,7 @@
 // order (the first one rewritten last), as a small store's rows do, so a lock taken in the
 // table's order would cross one taken in key order.
 #include "dbtest.h"
+#include "support/estacoes.h"
 #include "support/outrasessao.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,34 @@ TEST_F(OrdemDasTravas, OnTheDemoStoreTwoStationsTakeTurnsInsteadOfCrossing)
     QString saida;
     ASSERT_EQ(dbtest::AplicaInstalador(suite.Name(), true, &saida), 0) << saida.toStdString();
     Percorre(suite, {u"    1"_s, 1, 11, 1, 12, 2, 11}, 7100);
+}
+
+// Eight stations, each a session of its own, run a seeded mix of postings, till sales of their
+// own and lines added to shared sales, shared sales cancelled, reopened and moved, DAV items
+// reserving, raised and given up, purchase lines and invoices moved in time, on the seven items of
+// the small store: every transaction commits (none refused as a deadlock) and the balances are
+// what the rebuild gives.
+TEST_F(OrdemDasTravas, EightStationsMixingTheirWritesOnTheSmallStoreLeaveWhatTheRebuildGives)
+{
+    DatabaseSuite suite(u"ordem_travas_estacoes"_s);
+    suite.Exec(QString::fromUtf8(dbtest::kLojaFixture));
+    suite.Exec(u"INSERT INTO td_nat (codtab, nature, natden, natfor) VALUES (1, 'VENDA DE MERCADORIA', '5102', '6102')"_s);
+    const std::vector<testdb::ItemEstacao> itens = {{u"001"_s, u"  174"_s, 1, 11}, {u"001"_s, u"  174"_s, 1, 12},
+                                                    {u"001"_s, u"  174"_s, 2, 11}, {u"001"_s, u"  174"_s, 2, 12},
+                                                    {u"001"_s, u"  175"_s, 100, 100}, {u"001"_s, u"  177"_s, 100, 31},
+                                                    {u"001"_s, u"  177"_s, 100, 32}};
+    const QString base = u"710000"_s;
+    testdb::MisturaEstacoes preparo(7u, 0, base, itens);
+    suite.Exec(preparo.DocumentosPartilhados());
+    const testdb::ResultadoEstacoes r = testdb::RodaEstacoes(suite.Name(), 8, 40, 11u, base, itens);
+    QString erros;
+    for (auto it = r.erros.cbegin(); it != r.erros.cend(); ++it)
+        erros += u"%1x %2\n"_s.arg(it.value()).arg(it.key());
+    EXPECT_EQ(r.deadlocks, 0) << erros.toStdString();
+    EXPECT_EQ(r.recusas, 0) << erros.toStdString();
+    EXPECT_EQ(r.confirmadas, 8 * 40);
+    const QString d = dbtest::DiferencaDaReconstrucao(suite.Geral());
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 
 } // namespace

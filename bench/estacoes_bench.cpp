@@ -30,7 +30,9 @@ using testdb::ItemEstacao;
 
 namespace {
 
-constexpr int kTransacoes = 60;
+// The transactions of one run, shared out among its stations: the shared documents grow alike
+// whatever the number of stations.
+constexpr int kTransacoes = 960;
 
 struct Loja {
     QString banco;
@@ -142,10 +144,10 @@ void BM_EstacoesMistura(benchmark::State &state)
             Reconstroi(*l.geral, l.itens);
         state.ResumeTiming();
         const testdb::ResultadoEstacoes escrita =
-            testdb::RodaEstacoes(l.banco, estacoes, kTransacoes, 1000u * unsigned(estacoes), base, l.itens);
+            testdb::RodaEstacoes(l.banco, estacoes, kTransacoes / estacoes, 1000u * unsigned(estacoes), base, l.itens, false, true);
         state.PauseTiming();
         const testdb::ResultadoEstacoes teto =
-            testdb::RodaEstacoes(l.banco, estacoes, kTransacoes, 1000u * unsigned(estacoes), base, l.itens, true);
+            testdb::RodaEstacoes(l.banco, estacoes, kTransacoes / estacoes, 1000u * unsigned(estacoes), base, l.itens, true, true);
         const qsizetype diferentes = Diferentes(l);
         for (auto it = escrita.erros.cbegin(); it != escrita.erros.cend(); ++it)
             std::fprintf(stderr, "%d estações, %d vezes: %s\n", estacoes, it.value(), qPrintable(it.key()));

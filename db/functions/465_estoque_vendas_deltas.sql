@@ -97,7 +97,7 @@ END $$;
 --   naming a branch, sub-stock and grade item the database holds are created, in key order (one
 --   another session is creating is waited for, then left to it), and the set is taken again;
 -- * when another transaction holds one, what that statement took is let go, the first one held
---   is waited for (and let go), and the whole set is tried again.
+--   is waited for alone, and the whole set is tried again with it.
 -- So a transaction that holds rows from an earlier statement (a sale whose lines another program
 -- inserts one statement at a time, a DAV changed with its sale) is never waited for by one it
 -- waits for: the two take turns instead of crossing. Rows this transaction already holds count as
@@ -119,6 +119,14 @@ BEGIN
   END IF;
   LOOP
     BEGIN
+      -- the row found held last time waited for alone first (nothing else of the set held), then
+      -- kept while the set is tried
+      IF v_espera.codfil IS NOT NULL THEN
+        PERFORM 1 FROM tt_sal sal
+         WHERE sal.codfil = v_espera.codfil AND sal.filmat = v_espera.filmat AND sal.codmat = v_espera.codmat
+           AND sal.codcor = v_espera.codcor AND sal.codtam = v_espera.codtam AND sal.codmul = v_espera.codmul
+           FOR UPDATE OF sal;
+      END IF;
       SELECT count(*), (SELECT count(*) FROM (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam
                                                 FROM unnest(p_chaves) k) d)
         INTO v_travadas, v_chaves
@@ -137,6 +145,7 @@ BEGIN
       WHEN SQLSTATE 'LJ0T1' THEN
         v_ocupada := false;
     END;
+    v_espera := NULL;
     IF NOT v_ocupada THEN
       WITH ins AS (
         INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
@@ -184,29 +193,7 @@ BEGIN
     EXCEPTION WHEN SQLSTATE 'LJ0T1' THEN
       NULL;
     END;
-    -- waited for alone, then let go, and the whole set tried again; when none was found held (the
-    -- holder let it go meanwhile), the set is taken in key order, waiting where it must
-    IF v_espera.codfil IS NULL THEN
-      PERFORM count(*) FROM (
-        SELECT 1 FROM tt_sal sal
-         WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
-               IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
-         ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-           FOR UPDATE OF sal) t;
-      IF v_criar THEN
-        CONTINUE;   -- the missing ones still to create: the set is taken again after them
-      END IF;
-      RETURN v_novas;
-    END IF;
-    BEGIN
-      PERFORM 1 FROM tt_sal sal
-       WHERE sal.codfil = v_espera.codfil AND sal.filmat = v_espera.filmat AND sal.codmat = v_espera.codmat
-         AND sal.codcor = v_espera.codcor AND sal.codtam = v_espera.codtam AND sal.codmul = v_espera.codmul
-         FOR UPDATE OF sal;
-      RAISE EXCEPTION USING ERRCODE = 'LJ0T1';
-    EXCEPTION WHEN SQLSTATE 'LJ0T1' THEN
-      NULL;
-    END;
+    -- when none was found held (its holder let it go meanwhile) the set is simply tried again
   END LOOP;
 END $$;
 

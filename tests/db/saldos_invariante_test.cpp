@@ -1097,6 +1097,7 @@ TEST_F(SaldosInvariante, TwoStationsChangingTheSameDocumentsLeaveWhatTheRebuildG
 {
     int esperas = 0;
     int seed = 0;
+    testdb::EstacaoFixa outra(suite_->Name());
     for (const unsigned semente : {7u, 1234u, 987654u}) {
         SCOPED_TRACE(semente);
         DocumentosPartilhados docs(semente, 6000 + 100 * seed++);
@@ -1110,7 +1111,7 @@ TEST_F(SaldosInvariante, TwoStationsChangingTheSameDocumentsLeaveWhatTheRebuildG
             const double semente2 = std::uniform_real_distribution<double>(0, 1)(sorteio);
             G().StartTransaction();
             G().ExecuteDirect(sql1);
-            OutraSessao outra(suite_->Name(), [sql2, semente2](Connection &c) {
+            outra.Comeca([sql2, semente2](Connection &c) {
                 dbtest::Executa(c, u"SELECT setseed(%1)"_s.arg(semente2));
                 c.StartTransaction();
                 c.ExecuteDirect(sql2);

@@ -137,7 +137,7 @@ QString MisturaEstacoes::Transacao()
 }
 
 ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoes, unsigned semente, const QString &base,
-                               const std::vector<ItemEstacao> &itens, bool leitura)
+                               const std::vector<ItemEstacao> &itens, bool leitura, bool aquecer)
 {
     std::atomic<int> confirmadas{0}, deadlocks{0}, recusas{0};
     std::mutex travaErros;
@@ -150,6 +150,18 @@ ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoe
             Connection c(u"Estacao%1"_s.arg(++conexoes));
             c.Open(params(banco));
             MisturaEstacoes m(semente * 1000u + unsigned(e), e, base, itens);
+            if (aquecer) {
+                // a station's session has run its statements before: one transaction of its own mix
+                // written and taken back first, as a station does at the start of its day
+                MisturaEstacoes primeira(semente * 1000u + unsigned(e) + 500u, e + 50, base, itens);
+                try {
+                    c.StartTransaction();
+                    c.ExecuteDirect(primeira.Transacao());
+                } catch (const EDatabaseError &) {
+                }
+                if (c.InTransaction())
+                    c.Rollback();
+            }
             prontas.arrive_and_wait();
             for (int t = 0; t < transacoes; ++t) {
                 // the reading's key as the writing's first item would be drawn

@@ -60,8 +60,10 @@ struct ResultadoEstacoes {
 // Runs `estacoes` stations of `transacoes` transactions each on database `banco`, seeded by
 // `semente`, over the items and the shared documents numbered from `base` (DocumentosPartilhados
 // written before). With `leitura`, each transaction reads one balance row by its key instead
-// (a plain indexed select: what the same stations reach when nothing is written).
+// (a plain indexed select: what the same stations reach when nothing is written). With `aquecer`,
+// each station writes one transaction of its mix and takes it back before the clock starts (its
+// session's first statements are planned then), so the rate is that of stations already at work.
 ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoes, unsigned semente, const QString &base,
-                               const std::vector<ItemEstacao> &itens, bool leitura = false);
+                               const std::vector<ItemEstacao> &itens, bool leitura = false, bool aquecer = false);
 
 } // namespace testdb

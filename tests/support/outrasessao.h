@@ -11,8 +11,11 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace testdb {
@@ -77,6 +80,103 @@ private:
     std::promise<QString> promessa_;
     std::future<QString> resultado_;
     std::thread thread_;
+    int pid_ = 0;
+};
+
+// A second workstation that keeps its server session from one piece of work to the next, as a
+// station does all day: each piece runs on the station's thread, and the test watches pg_locks to
+// see it wait, as with OutraSessao.
+class EstacaoFixa {
+public:
+    explicit EstacaoFixa(const QString &banco)
+    {
+        static std::atomic<int> estacoes{0};
+        const QString nome = QStringLiteral("EstacaoFixa%1").arg(++estacoes);
+        std::promise<int> pid;
+        std::future<int> pidFuturo = pid.get_future();
+        thread_ = std::thread([this, banco, nome, pid = std::move(pid)]() mutable {
+            std::optional<Connection> c;
+            try {
+                c.emplace(nome);
+                c->Open(testdb::params(banco));
+                pid.set_value(c->BackendPid());
+            } catch (const Exception &) {
+                c.reset();
+                pid.set_value(0);
+            }
+            for (;;) {
+                std::function<QString(Connection &)> trabalho;
+                std::promise<QString> *promessa = nullptr;
+                {
+                    std::unique_lock<std::mutex> guarda(trava_);
+                    chamada_.wait(guarda, [this] { return fim_ || trabalho_; });
+                    if (!trabalho_)
+                        return;
+                    trabalho = std::move(trabalho_);
+                    trabalho_ = nullptr;
+                    promessa = &promessa_;
+                }
+                QString r;
+                try {
+                    r = c ? trabalho(*c) : QStringLiteral("erro: sem conexão");
+                } catch (const Exception &e) {
+                    if (c && c->InTransaction())
+                        c->Rollback();
+                    r = QStringLiteral("erro: ") + e.Message();
+                }
+                promessa->set_value(r);
+            }
+        });
+        pid_ = pidFuturo.get();
+    }
+    ~EstacaoFixa()
+    {
+        {
+            std::lock_guard<std::mutex> guarda(trava_);
+            fim_ = true;
+        }
+        chamada_.notify_one();
+        thread_.join();
+    }
+
+    // Starts a piece of work on the station's session and returns at once.
+    void Comeca(std::function<QString(Connection &)> trabalho)
+    {
+        {
+            std::lock_guard<std::mutex> guarda(trava_);
+            promessa_ = std::promise<QString>();
+            resultado_ = promessa_.get_future();
+            trabalho_ = std::move(trabalho);
+        }
+        chamada_.notify_one();
+    }
+
+    // Watches pg_locks from another session until the work started waits for a lock (true) or has
+    // ended (false).
+    bool EsperaUmBloqueio(Connection &observador)
+    {
+        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            Query q(&observador);
+            q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"));
+            q.ParamByName(QStringLiteral("p")).SetValue(pid_);
+            q.Open();
+            if (q.Fields(0).AsInteger() > 0)
+                return true;
+        }
+        return false;
+    }
+
+    // What the work started returned ("erro: " and the message when it raised), once it has ended.
+    QString Resultado() { return resultado_.get(); }
+
+private:
+    std::thread thread_;
+    std::mutex trava_;
+    std::condition_variable chamada_;
+    std::function<QString(Connection &)> trabalho_;
+    std::promise<QString> promessa_;
+    std::future<QString> resultado_;
+    bool fim_ = false;
     int pid_ = 0;
 };
 

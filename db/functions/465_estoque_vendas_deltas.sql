@@ -112,21 +112,24 @@ DECLARE
   v_travadas bigint;
   v_chaves bigint;
   v_criar boolean := p_cria;  -- the missing ones not created yet
-  v_ocupada boolean;
+  v_ocupada boolean;          -- the set's statement found a row another transaction holds
+  v_tentando boolean;         -- the set's statement is running (not the wait before it)
 BEGIN
   IF COALESCE(cardinality(p_chaves), 0) = 0 THEN
     RETURN NULL;
   END IF;
   LOOP
+    v_tentando := false;
     BEGIN
       -- the row found held last time waited for alone first (nothing else of the set held), then
-      -- kept while the set is tried
+      -- kept while the set is tried; the session's lock wait limit holds for that wait
       IF v_espera.codfil IS NOT NULL THEN
         PERFORM 1 FROM tt_sal sal
          WHERE sal.codfil = v_espera.codfil AND sal.filmat = v_espera.filmat AND sal.codmat = v_espera.codmat
            AND sal.codcor = v_espera.codcor AND sal.codtam = v_espera.codtam AND sal.codmul = v_espera.codmul
            FOR UPDATE OF sal;
       END IF;
+      v_tentando := true;
       SELECT count(*), (SELECT count(*) FROM (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam
                                                 FROM unnest(p_chaves) k) d)
         INTO v_travadas, v_chaves
@@ -141,6 +144,9 @@ BEGIN
       RAISE EXCEPTION USING ERRCODE = 'LJ0T1';   -- what it took let go: the missing ones first
     EXCEPTION
       WHEN lock_not_available THEN
+        IF NOT v_tentando THEN
+          RAISE;   -- the wait ran past the session's limit
+        END IF;
         v_ocupada := true;
       WHEN SQLSTATE 'LJ0T1' THEN
         v_ocupada := false;

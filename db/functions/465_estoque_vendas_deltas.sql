@@ -751,7 +751,7 @@ $$;
 -- aplica_lotes'.
 DROP FUNCTION IF EXISTS aplica_reservas(reserva_mov[]);
 CREATE OR REPLACE FUNCTION aplica_reservas(p_res reserva_mov[], p_novas saldo_delta[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
   UPDATE tt_sal sal SET reserv = sal.reserv + k.qtd
     FROM (SELECT x.codfil, x.codmul, x.filmat, x.codmat, x.codcor, s.codtam,
@@ -770,7 +770,7 @@ END $$;
 -- The balance rows of a set of movements (their size kept under its balance size as
 -- aplica_movimentos_saldos keeps it) and reservations (as item_saldo gives it), once each.
 CREATE OR REPLACE FUNCTION chaves_saldo(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS saldo_delta[]
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $$
 BEGIN
   RETURN (SELECT array_agg(ROW(k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam, NULL, NULL, NULL, NULL,
                        NULL)::saldo_delta)
@@ -800,7 +800,7 @@ END $$;
 -- (aplica_movimentos_saldos); last the batch balances of both (aplica_lotes), after every balance
 -- row.
 CREATE OR REPLACE FUNCTION aplica_vendas(p_movs movimento_estoque[], p_res reserva_mov[]) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
   v_movs movimento_estoque[];
   v_res reserva_mov[];

@@ -354,13 +354,15 @@ void TfrmProduto::bt_EditarClick()
     QString resultado;
     {
         TfrmEditorHTML editor(this);
-        if (!editor.Edita(atual, oracle ? 4000 : -1, u"Observações do E-Commerce"_s, resultado))
+        // the longest text a product keeps is the longest the screen lays out
+        if (!editor.Edita(atual, oracle ? 4000 : TfrmEditorHTML::kMaximoTextoHTML, u"Observações do E-Commerce"_s,
+                          resultado))
             return;
     }
     if (resultado.isEmpty())
         return;
     // kept as the editor returned it: the browser shows it, it is never read back from there
-    ui->wb_Browser->setHtml(resultado);
+    TfrmEditorHTML::MostraHTML(ui->wb_Browser, resultado);
     if (oracle) {
         if (!p.Editing())
             p.Edit();

@@ -8,6 +8,8 @@
 #include "foundation/ljucaminhos.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "support/recursos.h"
+#include "support/teclado.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,10 +19,12 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QLocale>
 #include <QMenu>
 #include <QObject>
 #include <QPixmap>
@@ -28,6 +32,7 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTime>
@@ -702,6 +707,97 @@ TEST_F(CargaProdutoTest, AStoredTextNestedTooDeeplyShowsAsPlainText)
         EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText().trimmed(), c.mostrado);
         EXPECT_EQ(tela->TextoHTML(), c.desdet);
     }
+    suite->Exec(u"UPDATE tt_pro SET desdet = NULL WHERE codmat = '    3'"_s);
+}
+
+// Stored e-commerce texts whose layout takes seconds to minutes, within the nesting bounds: the
+// load shows each as plain text under a notice (a long one cut), never laid out, and keeps the
+// text as stored.
+TEST_F(CargaProdutoTest, AStoredTextPastTheLayoutCostShowsAsPlainText)
+{
+    const auto arvore = [](int niveis, int celulas) -> QString {
+        QString t = u"x"_s;
+        for (int i = 0; i < niveis; ++i)
+            t = u"<table><tr>"_s + QString(u"<td>"_s + t + u"</td>"_s).repeated(celulas) + u"</tr></table>"_s;
+        return u"'"_s + t + u"'"_s;
+    };
+    const QString aviso = u"HTML extenso ou complexo demais: mostrado sem formatação."_s;
+    const struct {
+        const char *nome;
+        QString desdet;   // an SQL expression
+    } casos[] = {
+        {"tables 8 levels x 3 cells (174 KB)", arvore(8, 3)},
+        {"tables 8 levels x 4 cells (1.4 MB)", arvore(8, 4)},
+        {"tables 6 levels x 3 cells (19 KB)", arvore(6, 3)},
+        {"one unbroken line of 256 KB", u"repeat('a', 262144)"_s},
+        {"one unbroken line of 1 MB", u"repeat('a', 1048576)"_s},
+        {"10 MB of <b>x</b>", u"repeat('<b>x</b>', 1310720)"_s},
+        {"a cell spanning 100,000,000 columns", u"'<table><tr><td colspan=\"100000000\">x</td></tr></table>'"_s},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        suite->Exec(u"UPDATE tt_pro SET desdet = %1 WHERE codmat = '    3'"_s.arg(c.desdet));
+        const QString guardado = Valor(suite->Geral(), u"SELECT desdet FROM tt_pro WHERE codmat = '    3'"_s);
+        if (tela && tela->Edicao()) {
+            respostas.Queue(mb::IDYES);
+            Clica("btDesfaz");
+        }
+        Digita(u"3"_s);
+        ASSERT_TRUE(tela->Edicao());
+        const QString mostrado = W<QTextBrowser>("wb_Browser")->toPlainText();
+        const QString corte = guardado.size() > 65536
+                                  ? u" Mostrados os primeiros 65.536 de %1 caracteres."_s.arg(
+                                        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(guardado.size()))
+                                  : QString();
+        EXPECT_TRUE(mostrado == aviso + corte + u"\n\n"_s + guardado.left(65536)) << mostrado.left(200).toStdString();
+        EXPECT_TRUE(tela->TextoHTML() == guardado);
+        if (guardado.size() == 1048576) {
+            teclado::MostraPaginas(W<QWidget>("wb_Browser"), tela);
+            SalvaTela(tela, u"produto_descricao_web_simples"_s);
+        }
+    }
+    suite->Exec(u"UPDATE tt_pro SET desdet = NULL WHERE codmat = '    3'"_s);
+}
+
+// A stored text that names files and a device of the station as pictures, style sheets and
+// backgrounds: the load opens none of the files, and reads nothing of the device, which it would
+// read without end (the load runs under a memory limit); the text shows as it reads.
+TEST_F(CargaProdutoTest, AStoredTextNamingFilesOfTheStationOpensNone)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QImage foto(40, 30, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    ASSERT_TRUE(foto.save(pasta.filePath(u"foto.png"_s)));
+    QFile estilo(pasta.filePath(u"estilo.css"_s));
+    ASSERT_TRUE(estilo.open(QIODevice::WriteOnly));
+    estilo.write("p { color: red }");
+    estilo.close();
+    const QString p = pasta.path() + u'/';
+    // (a <link> swallows what follows it: the style sheets go last)
+    const QString texto = u"<p>foto</p><img src=\"/dev/zero\"><img src=\"%1foto.png\">"
+                          u"<style>@import \"%1estilo.css\";</style>"
+                          u"<table background=\"%1foto.png\"><tr><td style=\"background-image: url(%1foto.png)\">"
+                          u"tabela</td></tr></table>"
+                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"%1estilo.css\">"
+                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"_s.arg(p);
+    suite->Exec(u"UPDATE tt_pro SET desdet = %1 WHERE codmat = '    3'"_s.arg(QuotedStr(texto)));
+    ArquivosAbertos lidos(pasta.path());
+    ASSERT_TRUE(lidos.Observando());
+    {
+        LimiteMemoria limite(512 * 1024 * 1024);
+        ASSERT_TRUE(limite.Ativo());
+        Digita(u"3"_s);
+        ASSERT_TRUE(tela->Edicao());
+        teclado::MostraPaginas(W<QWidget>("wb_Browser"), tela);
+        W<QTextBrowser>("wb_Browser")->grab();
+    }
+    EXPECT_EQ(lidos.Lidos(), QStringList());
+    EXPECT_TRUE(W<QTextBrowser>("wb_Browser")->toPlainText().startsWith(u"foto"_s));
+    EXPECT_TRUE(W<QTextBrowser>("wb_Browser")->toPlainText().contains(u"tabela"_s));
+    EXPECT_EQ(tela->TextoHTML(), texto);
+    respostas.Queue(mb::IDYES);
+    Clica("btDesfaz");
     suite->Exec(u"UPDATE tt_pro SET desdet = NULL WHERE codmat = '    3'"_s);
 }
 

@@ -5,10 +5,14 @@
 #include "platform/answerer.h"
 #include "products/ljfedihtml.h"
 #include "support/answerer_script.h"
+#include "support/recursos.h"
 #include "support/qt_print.h"
 #include "support/screenshot.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSize>
@@ -16,6 +20,12 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QBuffer>
+#include <QList>
+#include <QLocale>
+#include <QSizeF>
+#include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 #include <functional>
@@ -159,6 +169,203 @@ TEST_F(EditorHTMLTest, TextNestedPastTheBoundsIsRefusedAndPreviewedAsPlainText)
     }
     // measured without laying anything out, however deep
     EXPECT_FALSE(TfrmEditorHTML::AninhamentoAceito(divs(200000)));
+}
+
+// Shapes a layout takes far longer than a second to show, within the nesting bounds: each is
+// refused by OK with the sentence naming its bound, and the preview shows it as plain text under
+// a notice (a long text cut), never laid out. Shapes just within the bounds are laid out. (The
+// product screen shows the longer shapes as they arrive stored: carga_test.)
+TEST_F(EditorHTMLTest, ALayoutPastItsCostIsRefusedAndPreviewedAsPlainText)
+{
+    const auto arvore = [](int niveis, int celulas) {
+        QString t = u"x"_s;
+        for (int i = 0; i < niveis; ++i)
+            t = u"<table><tr>"_s + QString(u"<td>"_s + t + u"</td>"_s).repeated(celulas) + u"</tr></table>"_s;
+        return t;
+    };
+    const QString linha = [] {
+        QString t;
+        for (int i = 0; i < 20000; ++i)
+            t += QChar(u'a' + i % 26);
+        return t;
+    }();
+    const QString inicio = u"O texto HTML é extenso ou complexo demais para ser mostrado: "_s;
+    const QString fim = u". Nada foi alterado: simplifique o texto e confirme outra vez."_s;
+    const QString celulas = u"tem o equivalente a %1 células de tabela (cada tabela dentro de outra dobra o peso das suas "
+                            u"células; as mescladas contam pelas que ocupam), e o máximo é 4.096"_s;
+    const QString aviso = u"HTML extenso ou complexo demais: mostrado sem formatação."_s;
+    const struct {
+        const char *nome;
+        QString fonte;
+        QString motivo;   // empty: laid out
+    } casos[] = {
+        {"tables 8 levels x 3 cells (174 KB)", arvore(8, 3), u"tem 173.841 caracteres, e o máximo é 131.072"_s},
+        {"tables 6 levels x 3 cells", arvore(6, 3), celulas.arg(u"27.993"_s)},
+        {"one unbroken line of 256 KB", QString(262144, u'a'), u"tem 262.144 caracteres, e o máximo é 131.072"_s},
+        {"one unbroken line of 20,000 characters", linha,
+         u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
+        {"12,000 bold letters", u"<b>x</b>"_s.repeated(12000), u"tem 12.000 marcações, e o máximo é 10.000"_s},
+        {"a cell spanning 100,000,000 columns", u"<table><tr><td colspan=\"100000000\">x</td></tr></table>"_s,
+         celulas.arg(u"100.000.000"_s)},
+        {"3,000 pictures", u"<img src=\"https://loja.example/f.png\">"_s.repeated(3000),
+         u"tem 3.000 imagens, e o máximo é 256"_s},
+        {"blanks inside <nobr>", u"<nobr>"_s + u"abc "_s.repeated(5000) + u"</nobr>"_s,
+         u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
+        {"non-breaking spaces", u"a&nbsp;"_s.repeated(10000), u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
+        // within the bounds
+        {"tables 4 levels x 3 cells", arvore(4, 3), QString()},
+        {"a table of 40 rows by 100 cells", u"<table>"_s + QString(u"<tr>"_s + u"<td>x</td>"_s.repeated(100) + u"</tr>"_s).repeated(40) + u"</table>"_s,
+         QString()},
+        {"16,384 letters, then a blank, twice", QString(16384, u'b') + u" "_s + QString(16384, u'c'), QString()},
+        {"words filling the length", u"abc "_s.repeated(32700), QString()},
+        {"a cell spanning 3 columns and 2 rows", u"<table><tr><td colspan=\"3\" rowspan=\"2\">x</td></tr></table>"_s, QString()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ScriptedAnswerer respostas;
+        TfrmEditorHTML editor;
+        QString resultado = u"anterior"_s;
+        QString previa;
+        const bool ok = Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
+            e.mmHTML()->setPlainText(c.fonte);
+            e.pcEditor()->setCurrentIndex(1);
+            previa = e.wbVisualizacao()->toPlainText();
+            if (c.fonte == arvore(6, 3))
+                SalvaTela(&e, u"editor_html_custoso"_s);
+            e.pcEditor()->setCurrentIndex(0);
+            QTest::keyClick(e.mmHTML(), Qt::Key_F12);
+            if (!c.motivo.isEmpty())
+                QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(TfrmEditorHTML::AninhamentoAceito(c.fonte), c.motivo.isEmpty());
+        if (c.motivo.isEmpty()) {
+            EXPECT_TRUE(ok);
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+            EXPECT_FALSE(previa.startsWith(aviso));
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(resultado, u"anterior"_s);
+        EXPECT_EQ(respostas.Texts(), QStringList{inicio + c.motivo + fim});
+        // plain text, never laid out: a long source cut
+        const QString corte = c.fonte.size() > TfrmEditorHTML::kMaximoTextoSimples
+                                  ? u" Mostrados os primeiros 65.536 de %1 caracteres."_s.arg(
+                                        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(c.fonte.size()))
+                                  : QString();
+        const QString mostrado = aviso + corte + u"\n\n"_s + c.fonte.left(65536);
+        EXPECT_TRUE(previa == mostrado) << previa.left(200).toStdString();
+    }
+}
+
+// A text naming a file of the station as a picture, a style sheet or a background is refused by
+// OK naming it; the same from the internet or inside the text, and a link to anything (never
+// followed), are accepted.
+TEST_F(EditorHTMLTest, ATextNamingFilesOfTheStationIsRefused)
+{
+    const QString recusa = u"O texto HTML usa um arquivo desta estação: \"%1\". Imagens, folhas de estilo e fundos só "
+                           u"podem vir de endereços da internet (http:// ou https://). Nada foi alterado: corrija o "
+                           u"endereço e confirme outra vez."_s;
+    const struct {
+        const char *nome;
+        QString fonte;
+        QString arquivo;   // empty: accepted
+    } casos[] = {
+        {"a device as a picture", u"<p>foto</p><img src=\"/dev/zero\">"_s, u"/dev/zero"_s},
+        {"a file: address", u"<img src=\"file:///etc/passwd\">"_s, u"file:///etc/passwd"_s},
+        {"a path of the working folder", u"<img src=\"fotos/camisa.jpg\">"_s, u"fotos/camisa.jpg"_s},
+        {"a drive's path", u"<img src=\"C:\\fotos\\camisa.jpg\">"_s, u"C:\\fotos\\camisa.jpg"_s},
+        {"a share's path", u"<img src=\"//servidor/fotos/camisa.jpg\">"_s, u"//servidor/fotos/camisa.jpg"_s},
+        {"a style sheet", u"<link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\"><p>x</p>"_s, u"/dev/zero"_s},
+        {"a style sheet imported", u"<style>@import \"/etc/passwd\";</style><p>x</p>"_s, u"/etc/passwd"_s},
+        {"a background in a style", u"<p style=\"background-image: url('/dev/zero')\">x</p>"_s, u"/dev/zero"_s},
+        {"a table's background", u"<table background=\"/dev/zero\"><tr><td>x</td></tr></table>"_s, u"/dev/zero"_s},
+        {"a picture of the internet", u"<img src=\"https://loja.example/camisa.jpg\">"_s, QString()},
+        {"a picture inside the text", u"<img src=\"data:image/png;base64,iVBORw0KGgo=\">"_s, QString()},
+        {"a link to a file", u"<a href=\"file:///etc/passwd\">tabela</a>"_s, QString()},
+        {"a background of the internet", u"<p style=\"background: url(http://loja.example/f.png)\">x</p>"_s, QString()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ScriptedAnswerer respostas;
+        TfrmEditorHTML editor;
+        QString resultado = u"anterior"_s;
+        const bool ok = Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
+            e.mmHTML()->setPlainText(c.fonte);
+            QTest::keyClick(e.mmHTML(), Qt::Key_F12);
+            if (!c.arquivo.isEmpty())
+                QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(ok, c.arquivo.isEmpty());
+        if (c.arquivo.isEmpty()) {
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(respostas.Texts(), QStringList{recusa.arg(c.arquivo)});
+            EXPECT_EQ(resultado, u"anterior"_s);
+        }
+    }
+}
+
+// The preview opens no file of the station, whatever the text names and however (a picture, a
+// style sheet, an imported one, a background): a file named is never opened, and a device
+// named (which would be read without end) is never read, the preview running under a memory
+// limit. A picture inside the text is shown.
+TEST_F(EditorHTMLTest, ThePreviewLoadsNothingFromTheStation)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QImage vermelha(40, 30, QImage::Format_RGB32);
+    vermelha.fill(Qt::red);
+    ASSERT_TRUE(vermelha.save(pasta.filePath(u"foto.png"_s)));
+    for (const char *nome : {"estilo.css", "importado.css", "fundo.png"}) {
+        QFile f(pasta.filePath(QString::fromLatin1(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("p { color: red }");
+    }
+    ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+    const QString p = pasta.path() + u'/';
+    // (a <link> swallows what follows it: the style sheets go last)
+    const QString fonte = u"<style>@import \"%1importado.css\";</style>"
+                          u"<p>foto</p><img src=\"%1foto.png\"><img src=\"file://%1foto.png\"><img src=\"foto.png\">"
+                          u"<table background=\"%1fundo.png\"><tr><td style=\"background-image: url(%1fundo.png)\">x</td>"
+                          u"</tr></table><img src=\"/dev/zero\">"
+                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"%1estilo.css\">"
+                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"_s.arg(p);
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        b.open(QIODevice::WriteOnly);
+        vermelha.save(&b, "PNG");
+    }
+    const QString dentro = u"<img src=\"data:image/png;base64,%1\">"_s.arg(QString::fromLatin1(png.toBase64()));
+
+    ArquivosAbertos lidos(pasta.path());
+    ASSERT_TRUE(lidos.Observando());
+    TfrmEditorHTML editor;
+    QString resultado;
+    QStringList mostrado;
+    QList<QSizeF> tamanhos;
+    {
+        LimiteMemoria limite(512 * 1024 * 1024);
+        ASSERT_TRUE(limite.Ativo());
+        Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
+            for (const QString &texto : {fonte, dentro}) {
+                e.mmHTML()->setPlainText(texto);
+                e.pcEditor()->setCurrentIndex(1);
+                e.wbVisualizacao()->grab();
+                mostrado << e.wbVisualizacao()->toPlainText();
+                tamanhos << e.wbVisualizacao()->document()->size();
+                e.pcEditor()->setCurrentIndex(0);
+            }
+            QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
+        });
+    }
+    QDir::setCurrent(QDir::tempPath());
+    EXPECT_EQ(lidos.Lidos(), QStringList());
+    ASSERT_EQ(mostrado.size(), 2);
+    EXPECT_TRUE(mostrado[0].startsWith(u"foto"_s)) << mostrado[0].left(300).toStdString();
+    // the picture inside the text laid out at its size
+    EXPECT_GE(tamanhos[1].width(), 40);
+    EXPECT_GE(tamanhos[1].height(), 30);
 }
 
 TEST_F(EditorHTMLTest, DocumentOfTheBodyText)

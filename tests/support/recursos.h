@@ -1,0 +1,99 @@
+// What a piece of the program takes from the machine, as the tests check it: the files of a
+// folder it opened (inotify), the most memory it held (the peak resident size, Linux), and a
+// memory limit it runs under (so that reading without end fails quickly instead of filling the
+// machine).
+#pragma once
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+// The files of a folder opened or read while the watcher lives (its own reads not counted).
+class ArquivosAbertos {
+public:
+    explicit ArquivosAbertos(const QString &pasta)
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0)
+            inotify_add_watch(fd_, QFile::encodeName(pasta).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~ArquivosAbertos()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    ArquivosAbertos(const ArquivosAbertos &) = delete;
+    ArquivosAbertos &operator=(const ArquivosAbertos &) = delete;
+
+    bool Observando() const { return fd_ >= 0; }
+    // The names opened or read since the last call, in order, each once.
+    QStringList Lidos()
+    {
+        QStringList nomes;
+        alignas(inotify_event) char buffer[8192];
+        for (;;) {
+            const ssize_t n = read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                const QString nome = e->len ? QFile::decodeName(e->name) : QString();
+                if (!nomes.contains(nome))
+                    nomes << nome;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return nomes;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS", "VmSize").
+inline qint64 StatusKb(const char *campo)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray chave = QByteArray(campo) + ':';
+    for (const QByteArray &linha : f.readAll().split('\n'))
+        if (linha.startsWith(chave))
+            return linha.mid(chave.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The peak resident size is measured from now: what the process holds now becomes the peak.
+inline bool ReiniciaPicoMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// While it lives the process may take no more than `margem` bytes of address space beyond what
+// it holds now: an allocation past it fails (std::bad_alloc) instead of filling the machine.
+class LimiteMemoria {
+public:
+    explicit LimiteMemoria(qint64 margem)
+    {
+        getrlimit(RLIMIT_AS, &antes_);
+        rlimit novo = antes_;
+        novo.rlim_cur = rlim_t(StatusKb("VmSize") * 1024 + margem);
+        ativo_ = setrlimit(RLIMIT_AS, &novo) == 0;
+    }
+    ~LimiteMemoria() { setrlimit(RLIMIT_AS, &antes_); }
+    LimiteMemoria(const LimiteMemoria &) = delete;
+    LimiteMemoria &operator=(const LimiteMemoria &) = delete;
+    bool Ativo() const { return ativo_; }
+
+private:
+    rlimit antes_{};
+    bool ativo_ = false;
+};

@@ -354,8 +354,8 @@ void TfrmProduto::bt_EditarClick()
     QString resultado;
     {
         TfrmEditorHTML editor(this);
-        // the longest text a product keeps is the longest the screen lays out
-        if (!editor.Edita(atual, oracle ? 4000 : TfrmEditorHTML::kMaximoTextoHTML, u"Observações do E-Commerce"_s,
+        // a text the screen lays out when it loads the product again
+        if (!editor.Edita(atual, oracle ? 4000 : TfrmEditorHTML::kMaximoTextoGuardado, u"Observações do E-Commerce"_s,
                           resultado))
             return;
     }

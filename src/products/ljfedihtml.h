@@ -42,8 +42,7 @@ public:
     static constexpr int kMaximoTabelasAninhadas = 8;
     static constexpr int kMaximoElementosAninhados = 512;
     // What else a text laid out may hold, each bound a layout cost that grows faster than the
-    // text: its length (also the longest text the product screen stores on PostgreSQL), its
-    // elements, the characters of one line the layout can break nowhere (blanks inside <nobr>
+    // text: its length (also the longest document OK gives back), its elements, the characters of one line the layout can break nowhere (blanks inside <nobr>
     // and non-breaking spaces do not break it; a picture counts as a character), its table cells
     // (a cell of a table inside n other tables weighs 2^n, a merged cell the cells it spans) and
     // its pictures.
@@ -52,6 +51,9 @@ public:
     static constexpr int kMaximoCaracteresSeguidos = 16384;
     static constexpr int kMaximoCelulas = 4096;
     static constexpr int kMaximoImagens = 256;
+    // The longest text the product screen takes on PostgreSQL: its document, the text with the
+    // tags it left open closed, stays within kMaximoTextoHTML.
+    static constexpr int kMaximoTextoGuardado = 100000;
     // A text shown as plain text is shown up to this many characters.
     static constexpr int kMaximoTextoSimples = 65536;
 

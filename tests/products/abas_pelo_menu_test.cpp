@@ -8,10 +8,14 @@
 
 #include "platform/data/unitofwork.h"
 #include "platform/sysutils.h"
+#include "products/ljfedihtml.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <atomic>
@@ -184,6 +188,59 @@ TEST_F(AbasPeloMenu, TheECommerceTextStaysAsStoredAndItsPreviewFollowsNoLink)
     Foto(u"produto_descricao_web"_s);
     Desfaz();
     suite->Exec(u"UPDATE tt_pro SET desdet = NULL, desmat = 'CAMISETA BÁSICA'"_s + kCamiseta);
+}
+
+// The e-commerce text takes at most 100,000 characters, so that the screen lays it out when the
+// product loads again: a longer text pasted into the editor is refused by OK, the editor kept
+// open; one of that length is stored and shown laid out.
+TEST_F(AbasPeloMenu, TheECommerceTextIsBoundedToWhatTheScreenLaysOut)
+{
+    // a session logged in on PostgreSQL, where the screen keeps the text apart
+    const quint8 tipoBanco = std::exchange(TipoBancoLogin, quint8(1));
+    const auto volta = qScopeGuard([tipoBanco] { TipoBancoLogin = tipoBanco; });
+    AbreCamiseta();
+    Mostra("pcGeral", "tsProduto");
+    Mostra("pcProduto", "tsDescricaoWeb");
+    const QString longo = u"<p>"_s + u"malha "_s.repeated(16666) + u"</p>"_s;   // 100,003 characters
+    ASSERT_EQ(longo.size(), 100003);
+    QStringList recusas;
+    bool aberto = false;
+    SetModalRunner([&](QDialog &d) {
+        auto *e = qobject_cast<TfrmEditorHTML *>(&d);
+        if (!e)
+            return int(QDialog::Rejected);
+        d.show();
+        e->mmHTML()->setFocus();
+        e->mmHTML()->selectAll();
+        e->mmHTML()->insertPlainText(longo);
+        QTest::keyClick(e->mmHTML(), Qt::Key_F12);
+        aberto = d.isVisible() && d.result() != QDialog::Accepted;
+        recusas = respostas.Texts();
+        respostas.Clear();
+        // three characters less: accepted
+        QTest::keyClick(e->mmHTML(), Qt::Key_End, Qt::ControlModifier);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(e->mmHTML(), Qt::Key_Backspace);
+        QTest::keyClicks(e->mmHTML(), u"</p>"_s);
+        QTest::keyClick(e->mmHTML(), Qt::Key_F12);
+        const int r = d.result();
+        d.hide();
+        return r;
+    });
+    QTest::mouseClick(W<QAbstractButton>("bt_Editar"), Qt::LeftButton);
+    SetModalRunner(nullptr);
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(recusas, QStringList{u"A quantidade de caracteres deve ser inferior a 100000"_s});
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    const QString guardado = tela->TextoHTML();
+    EXPECT_EQ(guardado.size(), 100000 + 39);
+    EXPECT_TRUE(W<QTextBrowser>("wb_Browser")->toPlainText().startsWith(u"malha malha"_s));
+    EXPECT_EQ(Salva(), QStringList());
+    EXPECT_EQ(B(u"SELECT desdet FROM tt_pro"_s + kCamiseta), guardado);
+    AbreCamiseta();
+    EXPECT_TRUE(W<QTextBrowser>("wb_Browser")->toPlainText().startsWith(u"malha malha"_s));
+    Desfaz();
+    suite->Exec(u"UPDATE tt_pro SET desdet = NULL"_s + kCamiseta);
 }
 
 // ---------------------------------------------------------------- batches

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <QWidget>
 #include <cmath>
+#include <iterator>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
@@ -149,7 +150,8 @@ bool isRun(QChar a, QChar b, QChar c)
 }
 
 // Rule 6: some personal datum of the user (partner, contacts, the user row) contains the
-// password.
+// password. The data are read as the server writes them as text (dates as day and month) and
+// compared here, case and all: the password never leaves the station.
 bool passwordInPersonalData(const QString &apelido, const QString &senha)
 {
     static const char *const kExpressoes[] = {
@@ -159,25 +161,26 @@ bool passwordInPersonalData(const QString &apelido, const QString &senha)
         "to_char(CLI.NASCON,'ddmm')", "to_char(CLI.NUMDOC)", "to_char(CLI.NOMCLI)", "to_char(CLI.ULTNOM)",
         "to_char(CLI.INSEST)", "to_char(USU.NOMUSU)", "to_char(USU.APEUSU)", "to_char(USU.FILCLI)",
         "to_char(USU.CODCLI)"};
+    constexpr int kDados = int(std::size(kExpressoes));
     Query q(&SharedDatabase());
     TSqlAdd sql(q);
-    sql.Add(QStringLiteral("SELECT 'TRUE' as EXISTE"));
+    for (int i = 0; i < kDados; ++i)
+        sql.Add((i == 0 ? QStringLiteral("SELECT ") : QStringLiteral("       ")) + QLatin1String(kExpressoes[i])
+                + QStringLiteral(" AS DADO%1").arg(i) + (i + 1 < kDados ? QStringLiteral(",") : QString()));
     sql.Add(QStringLiteral("  FROM TT_USU USU LEFT JOIN TT_CLI CLI ON USU.FILCLI = CLI.FILCLI"));
     sql.Add(QStringLiteral("                                      AND USU.CODCLI = CLI.CODCLI"));
     sql.Add(QStringLiteral("                  LEFT JOIN TT_CON CON on CON.FILCLI = CLI.FILCLI"));
     sql.Add(QStringLiteral("                                      AND CON.CODCLI = CLI.CODCLI"));
     sql.Add(QStringLiteral(" WHERE USU.APEUSU = :APELIDO"));
-    bool primeira = true;
-    for (const char *expressao : kExpressoes) {
-        sql.Add((primeira ? QStringLiteral("   AND (") : QStringLiteral("        OR ")) + QLatin1String(expressao)
-                + QStringLiteral(" LIKE '%' || :SENHA::text || '%'"));
-        primeira = false;
-    }
-    sql.Add(QStringLiteral("       )"));
     q.ParamByName(QStringLiteral("APELIDO")).SetAsString(apelido);
-    q.ParamByName(QStringLiteral("SENHA")).SetAsString(senha);
     q.Open();
-    return !q.IsEmpty() && q.FieldByName(QStringLiteral("EXISTE")).AsString() == QLatin1String("TRUE");
+    for (q.First(); !q.Eof(); q.Next())
+        for (int i = 0; i < kDados; ++i) {
+            const Field &dado = q.FieldByName(QStringLiteral("DADO%1").arg(i));
+            if (!dado.IsNull() && dado.AsString().contains(senha))
+                return true;
+        }
+    return false;
 }
 } // namespace
 

@@ -134,11 +134,41 @@ TEST(Permissoes, MenuItemsDisabledAndToolbarButtonsHidden)
     EXPECT_FALSE(bWidget->isVisible());
 }
 
+// Every statement of the owner's new sessions on the suite's database logged with its
+// parameters (the shared connection opened again under it) while the guard lives; what the
+// server logged since the last call read from its log.
+class RegistroDoServidor {
+public:
+    RegistroDoServidor() : log_(testdb::cluster().dataDir + QStringLiteral("/server.log"))
+    {
+        testdb::superuserExec(QStringLiteral("postgres"), registra_.arg(QStringLiteral("SET log_statement = 'all'")));
+        suite->Geral().Close();
+        suite->Geral().Open();
+        if (log_.open(QIODevice::ReadOnly))
+            log_.seek(log_.size());
+    }
+    ~RegistroDoServidor()
+    {
+        testdb::superuserExec(QStringLiteral("postgres"), registra_.arg(QStringLiteral("RESET log_statement")));
+        suite->Geral().Close();
+        suite->Geral().Open();
+    }
+    bool Aberto() const { return log_.isOpen(); }
+    QString Novo() { return QString::fromUtf8(log_.readAll()); }
+
+    static inline DatabaseSuite *suite = nullptr;
+
+private:
+    const QString registra_ = QStringLiteral("ALTER ROLE \"LOJARA\" IN DATABASE \"%1\" %2").arg(suite->Name());
+    QFile log_;
+};
+
 class UsuariosServidor : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         suite = new DatabaseSuite(QStringLiteral("usuarios"));
+        RegistroDoServidor::suite = suite;
     }
     static void TearDownTestSuite()
     {
@@ -308,6 +338,35 @@ TEST_F(UsuariosServidor, PasswordPolicyRules)
     EXPECT_EQ(ValidaPoliticaSenha(QStringLiteral("ANA"), QStringLiteral("887766"), QStringLiteral("887766")), QString());
 }
 
+// The policy check compares the password with the user's personal data on the station: with
+// every statement of the session logged, the server never sees the password, accepted or
+// refused, and the check still finds it in a partner's document, a contact's phone, a name.
+TEST_F(UsuariosServidor, ThePolicyCheckNeverSendsThePassword)
+{
+    const QString pessoal = QStringLiteral("A senha não pode conter nomes relacionados ao cliente!");
+    RegistroDoServidor registro;
+    ASSERT_TRUE(registro.Aberto());
+    const struct {
+        const char *senha;
+        QString mensagem;
+    } casos[] = {
+        {"Q7m2x9k4", QString()},
+        {"345678", pessoal},   // inside the partner's document
+        {"887766", pessoal},   // inside a contact's phone
+        {"ANIELA", pessoal},   // inside the partner's name
+        {"aniela", QString()}, // the name in another case
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.senha);
+        const QString senha = QString::fromLatin1(c.senha);
+        registro.Novo();
+        EXPECT_EQ(ValidaPoliticaSenha(QStringLiteral("DANI"), senha, senha), c.mensagem);
+        const QString registrado = registro.Novo();
+        EXPECT_TRUE(registrado.contains(QStringLiteral("TT_USU USU"))) << registrado.right(2000).toStdString();
+        EXPECT_FALSE(registrado.contains(senha)) << registrado.right(2000).toStdString();
+    }
+}
+
 TEST_F(UsuariosServidor, ExpiryOfPasswords)
 {
     EXPECT_FALSE(SenhaExpirada(QStringLiteral("ANA")));   // expiry off (null)
@@ -409,19 +468,11 @@ TEST_F(UsuariosServidor, ANewPasswordNeverReachesTheServerInClear)
     testdb::superuserExec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD 'velha1'").arg(role));
     suite->Exec(QStringLiteral("INSERT INTO tt_usu (filusu, codusu, apeusu, signat) VALUES ('001', '6', 'postgres', 2),"
                                " ('001', '8', '%1', 2)").arg(role));
-    // every statement of the owner's new sessions on this database logged, with its parameters
-    const QString registra = QStringLiteral("ALTER ROLE \"LOJARA\" IN DATABASE \"%1\" %2").arg(suite->Name());
-    testdb::superuserExec(QStringLiteral("postgres"), registra.arg(QStringLiteral("SET log_statement = 'all'")));
-    suite->Geral().Close();
-    suite->Geral().Open();
     const auto fim = qScopeGuard([&] {
-        testdb::superuserExec(QStringLiteral("postgres"), registra.arg(QStringLiteral("RESET log_statement")));
-        suite->Geral().Close();
-        suite->Geral().Open();
         testdb::superuserExec(QStringLiteral("postgres"), QStringLiteral("DROP ROLE \"%1\"").arg(role));
     });
-    QFile log(testdb::cluster().dataDir + QStringLiteral("/server.log"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    RegistroDoServidor registro;
+    ASSERT_TRUE(registro.Aberto());
 
     const struct {
         const char *caso;
@@ -434,11 +485,11 @@ TEST_F(UsuariosServidor, ANewPasswordNeverReachesTheServerInClear)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         const QString senha = QStringLiteral("Sigilo") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        log.seek(log.size());
+        registro.Novo();
         QString erro;
         AlteraSenha(c.apelido, senha, erro);
         EXPECT_EQ(erro.startsWith(QStringLiteral("A senha no sistema foi alterada. ")), c.falha) << erro.toStdString();
-        const QString registrado = QString::fromUtf8(log.readAll());
+        const QString registrado = registro.Novo();
         EXPECT_TRUE(registrado.contains(QStringLiteral("WITH PASSWORD 'SCRAM-SHA-256$")))
             << registrado.right(2000).toStdString();
         EXPECT_EQ(registrado.contains(QStringLiteral("STATEMENT:  ALTER USER")), c.falha);

@@ -51,7 +51,7 @@ struct Ambiente {
     QTemporaryDir pasta;
     QString arquivo;
     LayoutColetor layout;
-    QList<LeituraColetor> leituras;
+    LeiturasColetor leituras;
 
     Ambiente()
     {
@@ -118,7 +118,7 @@ void importa(benchmark::State &state)
     MediaPasso(state, [&] {
         QElapsedTimer relogio;
         relogio.start();
-        const QList<LeituraColetor> leituras = LeArquivoColetor(a.arquivo, a.layout);
+        const LeiturasColetor leituras = LeArquivoColetor(a.arquivo, a.layout);
         leitura += relogio.restart() / 1000.0;
         {
             UnitOfWork unidade(g);

@@ -281,7 +281,7 @@ void ImportaColetor(TfrmInventario &tela)
 
     const QString codfil = h.FieldByName(u"CODFIL"_s).AsString();
     const QString sequen = h.FieldByName(u"SEQUEN"_s).AsString();
-    QList<LeituraColetor> leituras;
+    LeiturasColetor leituras;
     // the review window created at start-up, or one for this import only
     std::unique_ptr<TfrmColetor> propria;
     TfrmColetor *revisao = frmColetor;

@@ -10,6 +10,7 @@
 #include "platform/widgets/waitcursor.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDialog>
@@ -23,7 +24,9 @@
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +131,22 @@ QString faixa(const QString &linha, int ini, int fim)
     return linha.mid(ini - 1, fim - ini + 1);
 }
 
+// The n-th field (1-based) of a line split at the delimiter; empty past the last one.
+QString campo(QStringView linha, QChar delimitador, int n)
+{
+    if (n < 1)
+        return {};
+    qsizetype inicio = 0;
+    for (int i = 1; i < n; ++i) {
+        inicio = linha.indexOf(delimitador, inicio);
+        if (inicio < 0)
+            return {};
+        ++inicio;
+    }
+    const qsizetype fim = linha.indexOf(delimitador, inicio);
+    return linha.mid(inicio, fim < 0 ? -1 : fim - inicio).toString();
+}
+
 // The quantity's text by the layout, as a decimal with a point; empty when it is not one.
 QString quantidade(QString q, const LayoutColetor &l)
 {
@@ -185,47 +204,141 @@ QList<LayoutColetor> LayoutsColetor(Connection &db)
     return r;
 }
 
-QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &l)
+LeiturasColetor::LeiturasColetor(std::initializer_list<LeituraColetor> leituras)
 {
-    QStringList linhas = QString::fromLatin1(conteudo).split(u'\n');
-    const bool completo = conteudo.endsWith('\n');
-    if (completo)
-        linhas.removeLast();
-    for (QString &linha : linhas)
-        if (linha.endsWith(u'\r'))
-            linha.chop(1);
-    const int n = int(linhas.size());
-    if (l.footer && (!completo || n < (l.header ? 2 : 1)))
-        throw EArquivoColetor(kFormato + u"O arquivo não termina com a linha de rodapé: ainda está sendo gravado?"_s);
-    // the other lines end with a line end: a last one without it was cut while being written
-    if (!completo && n > 1)
-        throw EArquivoColetor(kFormato + u"A última linha do arquivo está incompleta: ainda está sendo gravado?"_s);
-    QList<LeituraColetor> r;
-    for (int i = 1; i <= n; ++i) {
-        if ((l.header && i == 1) || (l.footer && i == n))
-            continue;
-        const QString &linha = linhas[i - 1];
-        QString codigo, qtd;
-        if (l.delimi < 0) {
-            codigo = faixa(linha, l.iniref, l.fimref).trimmed();
-            qtd = faixa(linha, l.iniqtd, l.fimqtd).trimmed();
-        } else {
-            const QStringList campos = linha.split(QChar(l.delimi));
-            codigo = campos.value(l.colref - 1).trimmed();
-            qtd = campos.value(l.colqtd - 1);
-        }
-        if (l.zeresq && codigo.startsWith(u"00000"_s))
-            codigo.remove(0, 5);
-        const QString q = quantidade(qtd, l);
-        if (q.isEmpty())
-            throw EArquivoColetor(kFormato + u"Linha %1: %2"_s.arg(i).arg(linha));
-        r << LeituraColetor{codigo, q};
-    }
-    return r;
+    for (const LeituraColetor &l : leituras)
+        Adiciona(l.codigo, l.quantidade);
 }
 
-QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
-                                       const std::function<void()> &aposLeitura)
+void LeiturasColetor::Adiciona(const QString &codigo, const QString &quantidade)
+{
+    dados_ += codigo.toUtf8();
+    dados_ += '\n';
+    dados_ += quantidade.toUtf8();
+    dados_ += '\n';
+    ++quantos_;
+}
+
+LeituraColetor LeiturasColetor::const_iterator::operator*() const
+{
+    const qsizetype fimCodigo = dados_->indexOf('\n', pos_);
+    const qsizetype fimQuantidade = dados_->indexOf('\n', fimCodigo + 1);
+    return {QString::fromUtf8(dados_->constData() + pos_, fimCodigo - pos_),
+            QString::fromUtf8(dados_->constData() + fimCodigo + 1, fimQuantidade - fimCodigo - 1)};
+}
+
+LeiturasColetor::const_iterator &LeiturasColetor::const_iterator::operator++()
+{
+    pos_ = dados_->indexOf('\n', dados_->indexOf('\n', pos_) + 1) + 1;
+    return *this;
+}
+
+namespace {
+
+// A collector's file read a line at a time by the layout: the readings kept, the first line
+// that is no reading remembered by its number. What holds for the whole file (a footer, a
+// complete last line) is known only at its end, and is told before any line (Resultado).
+class LeitorColetor {
+public:
+    explicit LeitorColetor(const LayoutColetor &l) : l_(l) {}
+
+    // The device's lines up to its end, never past limite bytes (one byte past it at most is
+    // read: enough to tell the device held more). Returns the bytes read.
+    qint64 Le(QIODevice &d, qint64 limite)
+    {
+        leituras_.Reserva(limite);
+        qint64 lidos = 0;
+        // the line read and the one before it, not yet handled: it may be the footer
+        QByteArray atual, pendente;
+        char bloco[65536];
+        while (lidos <= limite) {
+            const qint64 n = d.readLine(bloco, std::min(qint64(sizeof bloco), limite - lidos + 2));
+            if (n <= 0)
+                break;
+            lidos += n;
+            atual.append(bloco, n);
+            const bool fim = bloco[n - 1] == '\n';
+            if (!fim && lidos <= limite && !d.atEnd())
+                continue;   // a line longer than the block
+            if (linhas_ > 0)
+                linha(pendente, linhas_);
+            completo_ = fim;
+            if (fim)
+                atual.chop(1);
+            if (atual.endsWith('\r'))
+                atual.chop(1);
+            std::swap(pendente, atual);
+            atual.resize(0);
+            ++linhas_;
+        }
+        // an empty file is one empty line without its end
+        if (linhas_ == 0)
+            linhas_ = 1;
+        if (!l_.footer)
+            linha(pendente, linhas_);
+        return lidos;
+    }
+
+    LeiturasColetor Resultado()
+    {
+        if (l_.footer && (!completo_ || linhas_ < (l_.header ? 2 : 1)))
+            throw EArquivoColetor(kFormato + u"O arquivo não termina com a linha de rodapé: ainda está sendo gravado?"_s);
+        // the other lines end with a line end: a last one without it was cut while being written
+        if (!completo_ && linhas_ > 1)
+            throw EArquivoColetor(kFormato + u"A última linha do arquivo está incompleta: ainda está sendo gravado?"_s);
+        if (linhaErrada_ > 0)
+            throw EArquivoColetor(kFormato + u"Linha %1: %2"_s.arg(linhaErrada_).arg(textoErrado_));
+        return std::move(leituras_);
+    }
+
+private:
+    // Line i (1-based), never the footer.
+    void linha(const QByteArray &bytes, int i)
+    {
+        if ((l_.header && i == 1) || linhaErrada_ > 0)
+            return;
+        const QString linha = QString::fromLatin1(bytes);
+        QString codigo, qtd;
+        if (l_.delimi < 0) {
+            codigo = faixa(linha, l_.iniref, l_.fimref).trimmed();
+            qtd = faixa(linha, l_.iniqtd, l_.fimqtd).trimmed();
+        } else {
+            codigo = campo(linha, QChar(l_.delimi), l_.colref).trimmed();
+            qtd = campo(linha, QChar(l_.delimi), l_.colqtd);
+        }
+        if (l_.zeresq && codigo.startsWith(u"00000"_s))
+            codigo.remove(0, 5);
+        const QString q = quantidade(qtd, l_);
+        if (q.isEmpty()) {
+            linhaErrada_ = i;
+            textoErrado_ = linha;
+            return;
+        }
+        leituras_.Adiciona(codigo, q);
+    }
+
+    const LayoutColetor &l_;
+    LeiturasColetor leituras_;
+    int linhas_ = 0;
+    bool completo_ = false;
+    int linhaErrada_ = 0;
+    QString textoErrado_;
+};
+
+} // namespace
+
+LeiturasColetor InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &l)
+{
+    QBuffer buffer;
+    buffer.setData(conteudo);
+    buffer.open(QIODevice::ReadOnly);
+    LeitorColetor leitor(l);
+    leitor.Le(buffer, conteudo.size());
+    return leitor.Resultado();
+}
+
+LeiturasColetor LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
+                                 const std::function<void()> &aposLeitura)
 {
     // taken now: QFileInfo reads the file's data only when first asked
     const QFileInfo antes(caminho);
@@ -238,39 +351,53 @@ QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColet
         throw EArquivoColetor(u"O arquivo tem %1 MB e passa do limite de %2 MB de um arquivo de coletor. Nada foi "
                               u"importado."_s.arg(mb(tamanho), QString::number(kLimiteArquivoColetor / (1024 * 1024))));
     }
+    // a device or a pipe has no size to read to: it could be read without end, or wait forever
+    if (antes.exists() && !antes.isFile())
+        throw EArquivoColetor(u"\"%1\" não é um arquivo comum (é uma pasta, um dispositivo ou um canal) e não pode ser "
+                              u"lido como arquivo de coletor. Nada foi importado."_s.arg(caminho));
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw EArquivoColetor(kFormato + f.errorString());
-    const QByteArray conteudo = f.readAll();
+    LeitorColetor leitor(layout);
+    const qint64 lidos = leitor.Le(f, tamanho);
     f.close();
     if (aposLeitura)
         aposLeitura();
     const QFileInfo depois(caminho);
     // a file another program is still writing is not read
-    if (tamanho != depois.size() || hora != depois.lastModified() || conteudo.size() != depois.size())
+    if (tamanho != depois.size() || hora != depois.lastModified() || lidos != depois.size())
         throw EArquivoColetor(kFormato + u"O arquivo ainda está sendo gravado. Aguarde o fim da gravação e importe novamente."_s);
-    return InterpretaColetor(conteudo, layout);
+    return leitor.Resultado();
 }
 
-void PreparaLeituras(Connection &db, const QList<LeituraColetor> &leituras, bool zeresq, const QString &codfil)
+void PreparaLeituras(Connection &db, const LeiturasColetor &leituras, bool zeresq, const QString &codfil)
 {
-    if (leituras.isEmpty())
-        return;
-    QStringList codigos, quantidades;
-    for (const LeituraColetor &l : leituras) {
-        codigos << l.codigo;
-        quantidades << l.quantidade;
-    }
+    // a part at a time: the values of one statement are a few hundred kilobytes however long
+    // the file
+    constexpr int kPorComando = 10000;
     Query q(&db);
     q.SQL().SetText(
         (zeresq ? u"INSERT INTO TW_IIN (USERID, REFPRO, CODFIL, CONULT, ZERESQ) SELECT USERENV('SESSIONID'), REFERENCIA(T.R),"_s
                 : u"INSERT INTO TW_IIN (USERID, REFPRO, CODFIL, CONULT, ZERESQ) SELECT USERENV('SESSIONID'), TRIM(T.R),"_s)
         + u" CAST(:CODFIL AS TEXT), CAST(T.Q AS NUMERIC), '%1'"
           " FROM UNNEST(CAST(:REFS AS TEXT[]), CAST(:QTDS AS TEXT[])) AS T(R, Q)"_s.arg(zeresq ? u"T"_s : u"F"_s));
-    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
-    q.ParamByName(u"REFS"_s).SetAsString(arrayTexto(codigos));
-    q.ParamByName(u"QTDS"_s).SetAsString(arrayTexto(quantidades));
-    q.ExecSQL();
+    QStringList codigos, quantidades;
+    const auto grava = [&] {
+        q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+        q.ParamByName(u"REFS"_s).SetAsString(arrayTexto(codigos));
+        q.ParamByName(u"QTDS"_s).SetAsString(arrayTexto(quantidades));
+        q.ExecSQL();
+        codigos.clear();
+        quantidades.clear();
+    };
+    for (const LeituraColetor &l : leituras) {
+        codigos << l.codigo;
+        quantidades << l.quantidade;
+        if (codigos.size() == kPorComando)
+            grava();
+    }
+    if (!codigos.isEmpty())
+        grava();
 }
 
 void AbreRevisao(Query &q)

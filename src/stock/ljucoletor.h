@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <initializer_list>
 
 #include "platform/exception.h"
 
@@ -50,6 +51,40 @@ struct LeituraColetor {
     QString quantidade;
 };
 
+// The readings of a file, packed: each code and quantity as Latin-1 text, one after the other
+// with a line feed after each (neither can hold one: both come from one line), so a file's
+// readings take about the file's size. Read in order.
+class LeiturasColetor {
+public:
+    LeiturasColetor() = default;
+    LeiturasColetor(std::initializer_list<LeituraColetor> leituras);
+
+    void Reserva(qsizetype bytes) { dados_.reserve(bytes); }
+    void Adiciona(const QString &codigo, const QString &quantidade);
+    qsizetype size() const { return quantos_; }
+    bool isEmpty() const { return quantos_ == 0; }
+
+    class const_iterator {
+    public:
+        LeituraColetor operator*() const;
+        const_iterator &operator++();
+        bool operator==(const const_iterator &o) const { return pos_ == o.pos_; }
+        bool operator!=(const const_iterator &o) const { return pos_ != o.pos_; }
+
+    private:
+        friend class LeiturasColetor;
+        const_iterator(const QByteArray *dados, qsizetype pos) : dados_(dados), pos_(pos) {}
+        const QByteArray *dados_;
+        qsizetype pos_;
+    };
+    const_iterator begin() const { return {&dados_, 0}; }
+    const_iterator end() const { return {&dados_, dados_.size()}; }
+
+private:
+    QByteArray dados_;
+    qsizetype quantos_ = 0;
+};
+
 // A collector's file that cannot be imported: the text says why (a line by its number).
 class EArquivoColetor : public Exception {
 public:
@@ -65,14 +100,16 @@ public:
 // EArquivoColetor; nothing is returned then. The file's size
 // and time are taken before it is opened and compared once it has been read (aposLeitura runs
 // in between). A file larger than kLimiteArquivoColetor is refused unread, the message giving
-// its size and the limit.
+// its size and the limit; so is anything but a regular file (a device, a pipe). The file is
+// read a line at a time, never past the size taken before, and kept only as its readings.
 inline constexpr qint64 kLimiteArquivoColetor = 16 * 1024 * 1024;
-QList<LeituraColetor> LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
-                                       const std::function<void()> &aposLeitura = {});
-QList<LeituraColetor> InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &layout);
+LeiturasColetor LeArquivoColetor(const QString &caminho, const LayoutColetor &layout,
+                                 const std::function<void()> &aposLeitura = {});
+LeiturasColetor InterpretaColetor(const QByteArray &conteudo, const LayoutColetor &layout);
 
-// Stages the readings in TW_IIN under the session's number (inside the caller's transaction).
-void PreparaLeituras(Connection &db, const QList<LeituraColetor> &leituras, bool zeresq, const QString &codfil);
+// Stages the readings in TW_IIN under the session's number (inside the caller's transaction), a
+// part of them per statement.
+void PreparaLeituras(Connection &db, const LeiturasColetor &leituras, bool zeresq, const QString &codfil);
 // The review of the staged readings (unknown codes first) into the query given.
 void AbreRevisao(Query &q);
 // The last counts of the inventory's items from the staged readings, and the staging removed.

@@ -6,6 +6,7 @@
 // importing at once, the items shown again as an import shows them, and the review window
 // created at start-up.
 #include "support/paths.h"
+#include "support/recursos.h"
 #include "platform/answerer.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -30,6 +31,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,7 +76,7 @@ LayoutColetor Delimitado()
     l.sepdec = u","_s;
     return l;
 }
-QString Texto(const QList<LeituraColetor> &ls)
+QString Texto(const LeiturasColetor &ls)
 {
     QStringList r;
     for (const LeituraColetor &l : ls)
@@ -257,6 +259,47 @@ TEST(LeituraColetorTest, AFilePastTheLimitIsRefusedUnread)
         f.write(leituras);
     }
     EXPECT_EQ(LeArquivoColetor(caminho, Delimitado()).size(), 5000);
+}
+
+// A file just under the limit, of the lines a collector writes (a barcode and a quantity), is
+// read a line at a time: the most memory the reading takes stays within twice the file's size
+// (the readings packed), and every reading is there. A device, a pipe or a folder is refused
+// unread.
+TEST(LeituraColetorTest, AFileJustUnderTheLimitIsReadALineAtATimeWithinTwiceItsSize)
+{
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(u"coletor.txt"_s);
+    const QByteArray linha = "1;7890000000017;1\n";
+    const qint64 blocos = (kLimiteArquivoColetor - 1024) / (linha.size() * 1000);
+    {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray bloco = linha.repeated(1000);
+        for (qint64 i = 0; i < blocos; ++i)
+            f.write(bloco);
+        f.write("2;ULTIMO;7,5\n");
+    }
+    const qint64 tamanho = QFileInfo(caminho).size();
+    ASSERT_GT(tamanho, kLimiteArquivoColetor - 20 * 1024);
+    ASSERT_TRUE(ReiniciaPicoMemoria());
+    const qint64 antes = StatusKb("VmHWM");
+    const LeiturasColetor leituras = LeArquivoColetor(caminho, Delimitado());
+    const qint64 pico = (StatusKb("VmHWM") - antes) * 1024;
+    EXPECT_LT(pico, 2 * tamanho) << pico / 1024 / 1024 << " MB";
+    EXPECT_EQ(leituras.size(), blocos * 1000 + 1);
+    EXPECT_EQ((*leituras.begin()).codigo, u"7890000000017"_s);
+
+    const QString recusa = u"\"%1\" não é um arquivo comum (é uma pasta, um dispositivo ou um canal) e não pode ser "
+                           u"lido como arquivo de coletor. Nada foi importado."_s;
+    for (const QString &outro : {u"/dev/zero"_s, pasta.path()}) {
+        SCOPED_TRACE(outro.toStdString());
+        try {
+            LeArquivoColetor(outro, Delimitado());
+            ADD_FAILURE() << "accepted";
+        } catch (const EArquivoColetor &e) {
+            EXPECT_EQ(e.Message(), recusa.arg(outro));
+        }
+    }
 }
 
 class ImportacaoColetorTest : public ::testing::Test {
@@ -530,6 +573,25 @@ TEST_F(ImportacaoColetorTest, TheReviewWindowIsCreatedAtStartUpAndEachImportUses
     EXPECT_EQ(Contagens(), (QStringList{u"1:18"_s, u"2:14"_s, u"3:21"_s, u"4:-"_s, u"5:-"_s, u"6:-"_s}));
     inicio.reset();
     EXPECT_EQ(frmColetor, nullptr);
+}
+
+// Readings are staged a part at a time: every one of a file longer than a part is staged once,
+// codes and quantities as read, on either side of each part's end.
+TEST_F(ImportacaoColetorTest, EveryReadingIsStagedOnceAcrossTheParts)
+{
+    LeiturasColetor leituras;
+    for (int i = 1; i <= 10001; ++i)
+        leituras.Adiciona(u"R%1"_s.arg(i), u"%1.5"_s.arg(i % 7));
+    Connection &g = suite->Geral();
+    g.StartTransaction();
+    PreparaLeituras(g, leituras, false, u"001"_s);
+    // read inside the staging's transaction
+    EXPECT_EQ(LinhasSql(g, u"SELECT count(*) || ' ' || count(DISTINCT refpro) || ' ' || sum(conult)::float8 FROM tw_iin"_s),
+              QStringList{u"10001 10001 35003.5"_s});
+    EXPECT_EQ(LinhasSql(g, u"SELECT refpro || '=' || conult::float8 FROM tw_iin WHERE refpro IN ('R1', 'R10000', 'R10001')"
+                           u" ORDER BY length(refpro), refpro"_s),
+              (QStringList{u"R1=1.5"_s, u"R10000=4.5"_s, u"R10001=5.5"_s}));
+    g.Rollback();
 }
 
 // Two stations importing into one inventory: the staging of each stays its own, and a

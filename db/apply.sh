@@ -5,6 +5,10 @@
 # new (functions are re-applied when their file changed).
 #   apply.sh HOST PORT DATABASE [demo]
 # HOST is the socket folder of the cluster; the connection is made as the superuser postgres.
+# A rule a schema file adds over rows the database holds (a unique index, a foreign key...) that
+# some rows break is left pending, and the rest applied (db/regras.sql): the run ends with the
+# report of the pending rules in Portuguese, on its output and, when LJ_AVISOS names a file,
+# in that file (emptied when none is pending); every run tries them again.
 set -euo pipefail
 HOST=${1:?host}; PORT=${2:?porta}; DB=${3:?banco}; WITH_DEMO=${4:-}
 OWNER=${LJ_OWNER:-LOJARA}
@@ -40,6 +44,22 @@ CREATE TABLE IF NOT EXISTS public.applied_scripts (
 );
 SQL
 
+# The pending rules' table and routines, as the owner.
+q="'"
+psql_db -d "$DB" <<SQL
+SET search_path = "$OWNER", public, oracle, pg_catalog;
+SET ROLE "$OWNER";
+\i '${DIR//$q/$q$q}/regras.sql'
+SQL
+
+# Schema files rewritten after databases applied them, and the digest of the text they applied
+# (db/reescritos.txt): a database that recorded it holds what the present text makes.
+declare -A REWRITTEN=()
+while read -r script digest _; do
+  case $script in ''|'#'*) continue ;; esac
+  REWRITTEN["$script $digest"]=1
+done < "$DIR/reescritos.txt"
+
 declare -A APPLIED=()
 while IFS='|' read -r script digest; do
   [ -n "$script" ] && APPLIED["$script"]=$digest
@@ -58,6 +78,11 @@ apply_dir() {
     f="$DIR/$stage/$name" rel="$stage/$name"
     known=${APPLIED["$rel"]:-}
     if [ "$known" = "$digest" ] && [ -z "$again" ]; then continue; fi
+    if [ -n "$known" ] && [ "$rerun" != yes ] && [ -n "${REWRITTEN["$rel $known"]:-}" ]; then
+      script+="UPDATE public.applied_scripts SET digest = '$digest' WHERE script = '$rel';
+"
+      continue
+    fi
     if [ "$rerun" = yes ]; then again=yes; fi
     if [ -n "$known" ] && [ "$rerun" != yes ]; then
       echo "db/$rel mudou depois de aplicado neste banco; recrie o banco ou crie um novo arquivo." >&2
@@ -66,6 +91,7 @@ apply_dir() {
     script+="BEGIN;
 SET search_path = \"$OWNER\", public, oracle, pg_catalog;
 SET ROLE \"$OWNER\";
+SET lj.arquivo = '$rel';
 \\i '${f//$q/$q$q}'
 RESET ROLE;
 INSERT INTO public.applied_scripts(script, digest) VALUES ('$rel', '$digest')
@@ -81,3 +107,16 @@ apply_dir schema no
 apply_dir functions yes
 apply_dir base no
 if [ "$WITH_DEMO" = demo ]; then apply_dir demo no; fi
+
+# The pending rules tried again (each one whose rows were resolved is enforced), then reported.
+report=$(psql_db -d "$DB" -At <<SQL
+SET search_path = "$OWNER", public, oracle, pg_catalog;
+SET ROLE "$OWNER";
+SELECT public.regras_relatorio() FROM (SELECT public.regras_reaplica()) tentativa;
+SQL
+)
+if [ -n "${LJ_AVISOS:-}" ]; then : > "$LJ_AVISOS"; fi
+if [ -n "$report" ]; then
+  printf '%s\n' "$report"
+  if [ -n "${LJ_AVISOS:-}" ]; then printf '%s\n' "$report" > "$LJ_AVISOS"; fi
+fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks db/apply.sh on a database of the test cluster: a functions file applied again (its file
 # changed) brings every later functions file with it, so a routine or trigger a later file
-# replaces stays the later file's; a changed schema file still stops the run.
+# replaces stays the later file's; a schema file rewritten after databases applied it is taken
+# as applied by the digest of its former text; any other changed schema file still stops the run.
 #   apply_test.sh STATE_DIR   (the state folder of scripts/testdb.sh)
 set -euo pipefail
 DIR="$(cd "$(dirname "$0")" && pwd)"
@@ -42,6 +43,27 @@ for earlier in functions/080_estoque.sql functions/166_estoque_vendas.sql; do
             AND applied_at > now() - interval '1 hour'")"
 done
 check "no file recorded twice" "$first" "$(q "SELECT count(*) FROM public.applied_scripts")"
+
+# a schema file rewritten after databases applied it (db/reescritos.txt): the digest of the text
+# they applied counts as applied, the file is not run again and its record takes the present digest
+marker() { q "SELECT count(*) || '/' || max(oid::text::bigint) FROM pg_class"; }
+before=$(marker)
+rewritten=0
+while read -r script former _; do
+  case $script in ''|'#'*) continue ;; esac
+  q "UPDATE public.applied_scripts SET digest = '$former' WHERE script = '$script'"
+  rewritten=$((rewritten + 1))
+done < "$DIR/reescritos.txt"
+bash "$DIR/apply.sh" "$S" "$P" "$DB" > /dev/null
+check "rewritten files: nothing created again" "$before" "$(marker)"
+current=0
+while read -r digest name; do
+  if grep -q "^schema/$name " "$DIR/reescritos.txt" \
+     && [ "$(q "SELECT digest FROM public.applied_scripts WHERE script = 'schema/$name'")" = "$digest" ]; then
+    current=$((current + 1))
+  fi
+done < <(cd "$DIR/schema" && sha1sum -- *.sql)
+check "rewritten files: the present digests recorded" "$rewritten" "$current"
 
 # a schema file changed after it was applied stops the run, naming it
 q "UPDATE public.applied_scripts SET digest = 'changed' WHERE script = (SELECT min(script) FROM public.applied_scripts WHERE script LIKE 'schema/%')"

@@ -26,10 +26,17 @@ else echo "Usando o banco local de $DATA/pgdata (porta $PORT)."; fi
 
 echo "Instalando ou atualizando o banco com a loja de demonstração..."
 log="$DATA/instalacao.log"
-if ! LJ_OWNER_PASSWORD=$OWNER_PASSWORD bash db/apply.sh "$DATA/sock" "$PORT" lojara demo > "$log" 2>&1; then
+avisos="$DATA/instalacao_pendencias.txt"
+if ! LJ_AVISOS=$avisos LJ_OWNER_PASSWORD=$OWNER_PASSWORD bash db/apply.sh "$DATA/sock" "$PORT" lojara demo > "$log" 2>&1; then
   tail -n 20 "$log" >&2
   echo "A instalação do banco falhou; o registro completo está em $log." >&2
   exit 1
+fi
+# Rules of the upgrade that rows already in the database break: the rest was applied, and the
+# program starts; what to resolve is told here and kept in the log.
+if [ -s "$avisos" ]; then
+  cat "$avisos" >&2
+  echo "Essas pendências também estão no registro da instalação, $log." >&2
 fi
 if PGPASSWORD=$OLD_OWNER_PASSWORD psql -X -q -h 127.0.0.1 -p "$PORT" -U LOJARA -d lojara -Atc 'SELECT 1' \
      >/dev/null 2>&1; then

@@ -122,20 +122,30 @@ ALTER TABLE tt_ive
 ALTER TABLE tt_ivexipe DROP CONSTRAINT ck_ivexipe_flgest;
 ALTER TABLE tt_ivexipe ADD CONSTRAINT ck_ivexipe_flgest CHECK (flgest IN ('A', 'C', 'E', 'R', 'S'));
 
+-- The rules below are over rows an installation may already hold: each one some rows break
+-- waits for them to be resolved (db/regras.sql).
+
 -- Reasons of stock entries: the branch a reason belongs to (NULL: every branch).
-ALTER TABLE td_lan ADD CONSTRAINT fk_dlan_fil FOREIGN KEY (fillan) REFERENCES td_fil (codfil);
+CALL public.aplica_chave_estrangeira('fk_dlan_fil', 'td_lan', ARRAY['fillan'], 'td_fil', ARRAY['codfil']);
 
 -- A batch is one supplier's number for one grade item, across branches: the identity is
 -- unique, also for batches without supplier (NULLs count as equal).
-ALTER TABLE tt_lot ADD CONSTRAINT ak_lot_numlot
-  UNIQUE NULLS NOT DISTINCT (filfor, codfor, filmat, codmat, codcor, codtam, numlot);
-ALTER TABLE tt_lot ADD CONSTRAINT fk_lot_cli FOREIGN KEY (filfor, codfor) REFERENCES tt_cli (filcli, codcli);
+CALL public.aplica_regra_unica(
+  'ak_lot_numlot', 'tt_lot',
+  'ALTER TABLE tt_lot ADD CONSTRAINT ak_lot_numlot
+     UNIQUE NULLS NOT DISTINCT (filfor, codfor, filmat, codmat, codcor, codtam, numlot)',
+  'filfor, codfor, filmat, codmat, codcor, codtam, numlot', 'true',
+  ARRAY['filfor', 'codfor', 'filmat', 'codmat', 'codcor', 'codtam', 'numlot'],
+  'um lote por número, fornecedor e item de grade (lotes sem fornecedor contam como de um mesmo fornecedor)',
+  'junte em um só os lotes repetidos (passando para ele os lançamentos, vendas e itens de DAV dos outros) ou corrija o '
+  'número dos que são de fato outros lotes');
+CALL public.aplica_chave_estrangeira('fk_lot_cli', 'tt_lot', ARRAY['filfor', 'codfor'], 'tt_cli', ARRAY['filcli', 'codcli']);
 
 -- The batch a stock entry, a sale item, a DAV item names; the import operation of a sale item.
-ALTER TABLE tt_lan ADD CONSTRAINT fk_lan_lot FOREIGN KEY (fillot, seqlot) REFERENCES tt_lot (codfil, sequen);
-ALTER TABLE tt_ive ADD CONSTRAINT fk_ive_lot FOREIGN KEY (fillot, seqlot) REFERENCES tt_lot (codfil, sequen);
-ALTER TABLE tt_ive ADD CONSTRAINT fk_ive_oip FOREIGN KEY (filoip, seqoip) REFERENCES tt_oip (codfil, sequen);
-ALTER TABLE tt_ior ADD CONSTRAINT fk_ior_lot FOREIGN KEY (fillot, seqlot) REFERENCES tt_lot (codfil, sequen);
+CALL public.aplica_chave_estrangeira('fk_lan_lot', 'tt_lan', ARRAY['fillot', 'seqlot'], 'tt_lot', ARRAY['codfil', 'sequen']);
+CALL public.aplica_chave_estrangeira('fk_ive_lot', 'tt_ive', ARRAY['fillot', 'seqlot'], 'tt_lot', ARRAY['codfil', 'sequen']);
+CALL public.aplica_chave_estrangeira('fk_ive_oip', 'tt_ive', ARRAY['filoip', 'seqoip'], 'tt_oip', ARRAY['codfil', 'sequen']);
+CALL public.aplica_chave_estrangeira('fk_ior_lot', 'tt_ior', ARRAY['fillot', 'seqlot'], 'tt_lot', ARRAY['codfil', 'sequen']);
 CREATE INDEX ix_lan_lot ON tt_lan (fillot, seqlot) WHERE fillot IS NOT NULL;
 CREATE INDEX ix_ive_lot ON tt_ive (fillot, seqlot) WHERE fillot IS NOT NULL;
 CREATE INDEX ix_ior_lot ON tt_ior (fillot, seqlot) WHERE fillot IS NOT NULL;

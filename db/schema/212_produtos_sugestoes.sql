@@ -16,14 +16,17 @@
 
 -- NCM codes: the level is the number of digits of the code (2 chapter, 4, 6, 8 complete);
 -- codext an external code. The model product (filmat, codmat) is a product.
+-- (The rules of this file over rows an installation may already hold wait, each one some rows
+-- break, for them to be resolved: db/regras.sql.)
 ALTER TABLE tt_ncm
   ADD COLUMN nivncm integer,
-  ADD COLUMN codext varchar(20),
-  ADD CONSTRAINT fk_ncm_pro FOREIGN KEY (filmat, codmat) REFERENCES tt_pro (filmat, codmat);
+  ADD COLUMN codext varchar(20);
+CALL public.aplica_chave_estrangeira('fk_ncm_pro', 'tt_ncm', ARRAY['filmat', 'codmat'], 'tt_pro', ARRAY['filmat', 'codmat']);
 CREATE INDEX ix_ncm_pro ON tt_ncm (filmat, codmat) WHERE filmat IS NOT NULL;
 
 -- The configuration's auxiliary item names a product.
-ALTER TABLE tt_cfg ADD CONSTRAINT fk_cfg_pro FOREIGN KEY (filmat_aux, codmat_aux) REFERENCES tt_pro (filmat, codmat);
+CALL public.aplica_chave_estrangeira('fk_cfg_pro', 'tt_cfg', ARRAY['filmat_aux', 'codmat_aux'], 'tt_pro',
+                                     ARRAY['filmat', 'codmat']);
 
 -- Characterization: groups of attributes in a tree (paidet the parent, NULL for a root) of
 -- one kind usodet ('P' product, 'G' grade item, 'C' partner, 'E' partner address).
@@ -60,15 +63,16 @@ CREATE TABLE td_lcr (
 );
 
 -- The values repeat their attribute's type; each names what it characterizes.
-ALTER TABLE tt_crtxpro ADD COLUMN tipcrt char(1),
-  ADD CONSTRAINT fk_crtxpro_pro FOREIGN KEY (filmat, codmat) REFERENCES tt_pro (filmat, codmat);
-ALTER TABLE tt_crtxgra ADD COLUMN tipcrt char(1),
-  ADD CONSTRAINT fk_crtxgra_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
-    REFERENCES tt_gra (filmat, codmat, codcor, codtam) ON DELETE CASCADE;
+ALTER TABLE tt_crtxpro ADD COLUMN tipcrt char(1);
+CALL public.aplica_chave_estrangeira('fk_crtxpro_pro', 'tt_crtxpro', ARRAY['filmat', 'codmat'], 'tt_pro',
+                                     ARRAY['filmat', 'codmat']);
+ALTER TABLE tt_crtxgra ADD COLUMN tipcrt char(1);
+CALL public.aplica_chave_estrangeira('fk_crtxgra_gra', 'tt_crtxgra', ARRAY['filmat', 'codmat', 'codcor', 'codtam'],
+                                     'tt_gra', ARRAY['filmat', 'codmat', 'codcor', 'codtam'], 'ON DELETE CASCADE');
 ALTER TABLE tt_crtxcli ADD COLUMN tipcrt char(1);
-ALTER TABLE tt_crtxend ADD COLUMN tipcrt char(1),
-  ADD CONSTRAINT fk_crtxend_end FOREIGN KEY (filcli, codcli, filend, numend)
-    REFERENCES tt_end (filcli, codcli, codfil, numend);
+ALTER TABLE tt_crtxend ADD COLUMN tipcrt char(1);
+CALL public.aplica_chave_estrangeira('fk_crtxend_end', 'tt_crtxend', ARRAY['filcli', 'codcli', 'filend', 'numend'],
+                                       'tt_end', ARRAY['filcli', 'codcli', 'codfil', 'numend']);
 
 -- Service contracts on a grade item, and the items a contract covers: a product with such rows
 -- is in use as a contract or a coverage (the product save reads them).
@@ -139,8 +143,8 @@ CREATE TABLE tt_frp (
 ALTER TABLE tt_cxg DROP CONSTRAINT fk_cxg_gra;
 ALTER TABLE tt_cxg ADD CONSTRAINT fk_cxg_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
   REFERENCES tt_gra (filmat, codmat, codcor, codtam) ON DELETE CASCADE;
-ALTER TABLE tt_cxg ADD CONSTRAINT fk_cxg_gra_sugerido FOREIGN KEY (filcxg, codcxg, corcxg, tamcxg)
-  REFERENCES tt_gra (filmat, codmat, codcor, codtam) ON DELETE CASCADE;
+CALL public.aplica_chave_estrangeira('fk_cxg_gra_sugerido', 'tt_cxg', ARRAY['filcxg', 'codcxg', 'corcxg', 'tamcxg'],
+                                     'tt_gra', ARRAY['filmat', 'codmat', 'codcor', 'codtam'], 'ON DELETE CASCADE');
 CREATE INDEX ix_cxg_gra ON tt_cxg (filmat, codmat, codcor, codtam);
 CREATE INDEX ix_cxg_sugerido ON tt_cxg (filcxg, codcxg, corcxg, tamcxg);
 ALTER TABLE tt_sim DROP CONSTRAINT fk_sim_gra;
@@ -166,12 +170,12 @@ ALTER TABLE tp_gra ADD CONSTRAINT fk_pgra_gra FOREIGN KEY (filmat, codmat, codco
   REFERENCES tt_gra (filmat, codmat, codcor, codtam) ON DELETE CASCADE;
 
 -- The grade item of a DAV item, a purchase-order item and a daily stock summary.
-ALTER TABLE tt_ior ADD CONSTRAINT fk_ior_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
-  REFERENCES tt_gra (filmat, codmat, codcor, codtam);
-ALTER TABLE tt_ipe ADD CONSTRAINT fk_ipe_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
-  REFERENCES tt_gra (filmat, codmat, codcor, codtam);
-ALTER TABLE tr_mov ADD CONSTRAINT fk_rmov_gra FOREIGN KEY (filmat, codmat, codcor, codtam)
-  REFERENCES tt_gra (filmat, codmat, codcor, codtam);
+CALL public.aplica_chave_estrangeira('fk_ior_gra', 'tt_ior', ARRAY['filmat', 'codmat', 'codcor', 'codtam'],
+                                     'tt_gra', ARRAY['filmat', 'codmat', 'codcor', 'codtam']);
+CALL public.aplica_chave_estrangeira('fk_ipe_gra', 'tt_ipe', ARRAY['filmat', 'codmat', 'codcor', 'codtam'],
+                                     'tt_gra', ARRAY['filmat', 'codmat', 'codcor', 'codtam']);
+CALL public.aplica_chave_estrangeira('fk_rmov_gra', 'tr_mov', ARRAY['filmat', 'codmat', 'codcor', 'codtam'],
+                                     'tt_gra', ARRAY['filmat', 'codmat', 'codcor', 'codtam']);
 
 -- Sales-suggestion summary: for every grade item sold (filmat .. codtam) every grade item to
 -- suggest (filcxg .. tamcxg). Rebuilt whole from tv_cxg by the product screen; read by the

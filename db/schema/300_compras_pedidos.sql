@@ -19,8 +19,14 @@ ALTER TABLE tt_ped ADD COLUMN versao integer NOT NULL DEFAULT 1;
 -- qtdite = qtdped x valcon, valcon with 4 decimals: the stock quantity keeps them.
 ALTER TABLE tt_ipe
   ALTER COLUMN qtdite TYPE numeric(15,4);
--- An item's identifier is unique across orders (tt_dxi.seqipe names it).
-ALTER TABLE tt_ipe ADD CONSTRAINT ak_ipe_sequen UNIQUE (sequen);
+-- An item's identifier is unique across orders (tt_dxi.seqipe names it). (An installation whose
+-- orders, some written by other programs, already repeat one gets the rule, and the discounts'
+-- link to their items below, once they are resolved: db/regras.sql.)
+CALL public.aplica_regra_unica(
+  'ak_ipe_sequen', 'tt_ipe', 'ALTER TABLE tt_ipe ADD CONSTRAINT ak_ipe_sequen UNIQUE (sequen)',
+  'sequen', 'sequen IS NOT NULL', ARRAY['sequen'],
+  'cada item de pedido de compra tem um identificador (SEQUEN) só seu',
+  'dê aos itens repetidos identificadores novos, tirados da sequência SQIPE e alinhados à direita em 10 caracteres');
 -- The order items a purchase received (the item query's "orders of the last purchase").
 CREATE INDEX ix_ipe_compra ON tt_ipe (filico, seqico) WHERE seqico IS NOT NULL;
 
@@ -59,9 +65,10 @@ CREATE TABLE tt_dxi (
   seqipe char(10)      NOT NULL,
   tipdes integer,
   descon numeric(9,4),
-  CONSTRAINT pk_dxi PRIMARY KEY (codfil, numdes, seqipe),
-  CONSTRAINT fk_dxi_ipe FOREIGN KEY (seqipe) REFERENCES tt_ipe (sequen)
+  CONSTRAINT pk_dxi PRIMARY KEY (codfil, numdes, seqipe)
 );
+CALL public.aplica_chave_estrangeira('fk_dxi_ipe', 'tt_dxi', ARRAY['seqipe'], 'tt_ipe', ARRAY['sequen'],
+                                     'DEFERRABLE INITIALLY IMMEDIATE', 'ak_ipe_sequen');
 CREATE INDEX ix_dxi_item ON tt_dxi (seqipe);
 
 -- Orders exchanged electronically with suppliers: codfor = the supplier's branch followed by

@@ -742,6 +742,15 @@ void TfrmSenha::executaOK()
             foca(ui->edtSenha);
             return;
         }
+        // A name two users answer to (an installation whose users the upgrade could not yet
+        // tell apart, db/schema/051) names nobody: neither of them gets in by it.
+        if (usuario.RecordCount() > 1) {
+            ExibeMensagem(u"Mais de um usuário responde pelo nome \"%1\": o acesso por ele fica bloqueado até que o "
+                          u"administrador dê a cada um o seu apelido."_s.arg(usuarioMaiusculo.trimmed()),
+                          kAviso, TipoMensagem::Aviso);
+            foca(ui->edtUsuario);
+            return;
+        }
         // 15.
         if (usuario.FieldByName(u"SIGNAT"_s).AsInteger() < 0) {
             ExibeMensagem(u"Usuário inativo não pode acessar o "_s + tituloSistema_ + u"."_s, kAviso,

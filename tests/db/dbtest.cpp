@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -123,14 +124,23 @@ QString LerArquivo(const QString &relativo)
 
 int AplicaInstalador(const QString &banco, bool demo, QString *saida)
 {
+    return AplicaInstaladorDe(RaizDoProjeto() + u"/db"_s, banco, demo, saida);
+}
+
+int AplicaInstaladorDe(const QString &pastaDb, const QString &banco, bool demo, QString *saida, const QString &avisos)
+{
     QProcess p;
-    QStringList args{RaizDoProjeto() + u"/db/apply.sh"_s, testdb::cluster().socketDir,
+    QStringList args{pastaDb + u"/apply.sh"_s, testdb::cluster().socketDir,
                      QString::number(testdb::cluster().port), banco};
     std::unique_ptr<QLockFile> papeis;
     if (demo) {
         args << u"demo"_s;
         papeis = testdb::lockClusterRoles();
     }
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    if (!avisos.isEmpty())
+        ambiente.insert(u"LJ_AVISOS"_s, avisos);
+    p.setProcessEnvironment(ambiente);
     p.start(u"bash"_s, args);
     p.waitForFinished(600000);
     *saida = QString::fromLocal8Bit(p.readAllStandardError()) + QString::fromLocal8Bit(p.readAllStandardOutput());

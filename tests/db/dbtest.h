@@ -41,6 +41,10 @@ QString RaizDoProjeto();
 // Runs the run command's installer (db/apply.sh) on a database of the test cluster, with the
 // demo store when asked; returns its exit code, its output in saida.
 int AplicaInstalador(const QString &banco, bool demo, QString *saida);
+// The same with the installer of a db folder (its apply.sh and the files beside it), its report
+// of pending rules also written to the file avisos when one is named (LJ_AVISOS).
+int AplicaInstaladorDe(const QString &pastaDb, const QString &banco, bool demo, QString *saida,
+                       const QString &avisos = {});
 
 // Two active branches and an inactive one, sub-stocks 1 and 2, a colour-and-size grade, a
 // single-item grade and a family kept by the unit and sold by the box of 12; product "  174"

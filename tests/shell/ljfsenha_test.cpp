@@ -225,6 +225,15 @@ TEST_F(Login, EachRefusalSaysWhyAndPointsAtTheField)
          u"edtUsuario"_s},
         {"usuário do banco sem cadastro no sistema", nada, nada, mundo->SemCadastro(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Usuário não tem acesso ao "_s + titulo + u"."_s, u"edtSenha"_s},
+        // a database whose users the upgrade could not yet tell apart (its unique index pending)
+        {"dois usuários pelo mesmo nome",
+         sql(u"DROP INDEX ux_tt_usu_apeusu; INSERT INTO tt_usu (filusu, codusu, apeusu, nomusu, signat, csenha)"
+             " SELECT filusu, '77', lower(apeusu), nomusu, signat, csenha FROM tt_usu WHERE apeusu = '%1'"_s.arg(mundo->Vendedor())),
+         sql(u"DELETE FROM tt_usu WHERE codusu = '77'; CREATE UNIQUE INDEX ux_tt_usu_apeusu ON tt_usu (upper(trim(apeusu)))"_s),
+         mundo->Vendedor(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
+         u"Mais de um usuário responde pelo nome \"%1\": o acesso por ele fica bloqueado até que o administrador dê a "
+         u"cada um o seu apelido."_s.arg(mundo->Vendedor()),
+         u"edtUsuario"_s},
         {"usuário inativo", nada, nada, mundo->Inativo(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},
          u"Usuário inativo não pode acessar o "_s + titulo + u"."_s, u"edtSenha"_s},
         {"sem a permissão 307", nada, nada, mundo->SemAcesso(), login_fixture::kSenha, login_fixture::kSenha, u"001"_s, {},

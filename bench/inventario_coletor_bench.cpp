@@ -191,10 +191,12 @@ void BM_InventarioColetorInsertSimples(benchmark::State &state)
     Ambiente &a = ambiente();
     Connection &g = *a.geral;
     QString insere = u"INSERT INTO TW_IIN (USERID, REFPRO, CODFIL, CONULT, ZERESQ) VALUES "_s;
-    for (int i = 0; i < a.leituras.size(); ++i) {
-        QString codigo = a.leituras[i].codigo;
-        insere += (i ? u","_s : QString()) + u"(1, '"_s + codigo.replace(u"'"_s, u"''"_s) + u"', '001', "_s
-                  + a.leituras[i].quantidade + u", 'F')"_s;
+    bool primeira = true;
+    for (const LeituraColetor &l : a.leituras) {
+        QString codigo = l.codigo;
+        insere += (primeira ? QString() : u","_s) + u"(1, '"_s + codigo.replace(u"'"_s, u"''"_s) + u"', '001', "_s
+                  + l.quantidade + u", 'F')"_s;
+        primeira = false;
     }
     int lidas = 0;
     MediaPasso(state, [&] {

@@ -49,7 +49,7 @@ public:
     static constexpr int kMaximoTextoHTML = 131072;
     static constexpr int kMaximoElementos = 10000;
     static constexpr int kMaximoCaracteresSeguidos = 16384;
-    static constexpr int kMaximoCelulas = 4096;
+    static constexpr int kMaximoCelulas = 2048;
     static constexpr int kMaximoImagens = 256;
     // The longest text the product screen takes on PostgreSQL: its document, the text with the
     // tags it left open closed, stays within kMaximoTextoHTML.

@@ -192,7 +192,7 @@ TEST_F(EditorHTMLTest, ALayoutPastItsCostIsRefusedAndPreviewedAsPlainText)
     const QString inicio = u"O texto HTML é extenso ou complexo demais para ser mostrado: "_s;
     const QString fim = u". Nada foi alterado: simplifique o texto e confirme outra vez."_s;
     const QString celulas = u"tem o equivalente a %1 células de tabela (cada tabela dentro de outra dobra o peso das suas "
-                            u"células; as mescladas contam pelas que ocupam), e o máximo é 4.096"_s;
+                            u"células; as mescladas contam pelas que ocupam), e o máximo é 2.048"_s;
     const QString aviso = u"HTML extenso ou complexo demais: mostrado sem formatação."_s;
     const struct {
         const char *nome;
@@ -214,7 +214,7 @@ TEST_F(EditorHTMLTest, ALayoutPastItsCostIsRefusedAndPreviewedAsPlainText)
         {"non-breaking spaces", u"a&nbsp;"_s.repeated(10000), u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
         // within the bounds
         {"tables 4 levels x 3 cells", arvore(4, 3), QString()},
-        {"a table of 40 rows by 100 cells", u"<table>"_s + QString(u"<tr>"_s + u"<td>x</td>"_s.repeated(100) + u"</tr>"_s).repeated(40) + u"</table>"_s,
+        {"a table of 20 rows by 100 cells", u"<table>"_s + QString(u"<tr>"_s + u"<td>x</td>"_s.repeated(100) + u"</tr>"_s).repeated(20) + u"</table>"_s,
          QString()},
         {"16,384 letters, then a blank, twice", QString(16384, u'b') + u" "_s + QString(16384, u'c'), QString()},
         {"words filling the length", u"abc "_s.repeated(32700), QString()},

@@ -291,6 +291,9 @@ TEST(LeituraColetorTest, AFileJustUnderTheLimitIsReadALineAtATimeWithinTwiceItsS
 
     const QString recusa = u"\"%1\" não é um arquivo comum (é uma pasta, um dispositivo ou um canal) e não pode ser "
                            u"lido como arquivo de coletor. Nada foi importado."_s;
+    // (under a memory limit: read without end, the device fills it at once)
+    LimiteMemoria limite(256 * 1024 * 1024);
+    ASSERT_TRUE(limite.Ativo());
     for (const QString &outro : {u"/dev/zero"_s, pasta.path()}) {
         SCOPED_TRACE(outro.toStdString());
         try {

@@ -766,21 +766,8 @@ TEST_F(CargaProdutoTest, AStoredTextNamingFilesOfTheStationOpensNone)
 {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    QImage foto(40, 30, QImage::Format_RGB32);
-    foto.fill(Qt::blue);
-    ASSERT_TRUE(foto.save(pasta.filePath(u"foto.png"_s)));
-    QFile estilo(pasta.filePath(u"estilo.css"_s));
-    ASSERT_TRUE(estilo.open(QIODevice::WriteOnly));
-    estilo.write("p { color: red }");
-    estilo.close();
-    const QString p = pasta.path() + u'/';
-    // (a <link> swallows what follows it: the style sheets go last)
-    const QString texto = u"<p>foto</p><img src=\"/dev/zero\"><img src=\"%1foto.png\">"
-                          u"<style>@import \"%1estilo.css\";</style>"
-                          u"<table background=\"%1foto.png\"><tr><td style=\"background-image: url(%1foto.png)\">"
-                          u"tabela</td></tr></table>"
-                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"%1estilo.css\">"
-                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"_s.arg(p);
+    ASSERT_TRUE(CriaArquivosDaEstacao(pasta.path()));
+    const QString texto = TextoQueNomeiaArquivos(pasta.path());
     suite->Exec(u"UPDATE tt_pro SET desdet = %1 WHERE codmat = '    3'"_s.arg(QuotedStr(texto)));
     ArquivosAbertos lidos(pasta.path());
     ASSERT_TRUE(lidos.Observando());

@@ -313,25 +313,13 @@ TEST_F(EditorHTMLTest, ThePreviewLoadsNothingFromTheStation)
 {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
-    QImage vermelha(40, 30, QImage::Format_RGB32);
-    vermelha.fill(Qt::red);
-    ASSERT_TRUE(vermelha.save(pasta.filePath(u"foto.png"_s)));
-    for (const char *nome : {"estilo.css", "importado.css", "fundo.png"}) {
-        QFile f(pasta.filePath(QString::fromLatin1(nome)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("p { color: red }");
-    }
+    ASSERT_TRUE(CriaArquivosDaEstacao(pasta.path()));
     ASSERT_TRUE(QDir::setCurrent(pasta.path()));
-    const QString p = pasta.path() + u'/';
-    // (a <link> swallows what follows it: the style sheets go last)
-    const QString fonte = u"<style>@import \"%1importado.css\";</style>"
-                          u"<p>foto</p><img src=\"%1foto.png\"><img src=\"file://%1foto.png\"><img src=\"foto.png\">"
-                          u"<table background=\"%1fundo.png\"><tr><td style=\"background-image: url(%1fundo.png)\">x</td>"
-                          u"</tr></table><img src=\"/dev/zero\">"
-                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"%1estilo.css\">"
-                          u"<link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"_s.arg(p);
+    const QString fonte = TextoQueNomeiaArquivos(pasta.path());
     QByteArray png;
     {
+        QImage vermelha(40, 30, QImage::Format_RGB32);
+        vermelha.fill(Qt::red);
         QBuffer b(&png);
         b.open(QIODevice::WriteOnly);
         vermelha.save(&b, "PNG");
@@ -363,6 +351,7 @@ TEST_F(EditorHTMLTest, ThePreviewLoadsNothingFromTheStation)
     EXPECT_EQ(lidos.Lidos(), QStringList());
     ASSERT_EQ(mostrado.size(), 2);
     EXPECT_TRUE(mostrado[0].startsWith(u"foto"_s)) << mostrado[0].left(300).toStdString();
+    EXPECT_TRUE(mostrado[0].contains(u"tabela"_s));
     // the picture inside the text laid out at its size
     EXPECT_GE(tamanhos[1].width(), 40);
     EXPECT_GE(tamanhos[1].height(), 30);

@@ -1,11 +1,13 @@
 // What a piece of the program takes from the machine, as the tests check it: the files of a
 // folder it opened (inotify), the most memory it held (the peak resident size, Linux), and a
 // memory limit it runs under (so that reading without end fails quickly instead of filling the
-// machine).
+// machine); files of the station a stored HTML text names.
 #pragma once
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -97,3 +99,34 @@ private:
     rlimit antes_{};
     bool ativo_ = false;
 };
+
+// Files of the station a stored HTML text may name, made in the folder: a picture (foto.png,
+// 40 x 30), two style sheets (estilo.css, importado.css) and a background (fundo.png).
+inline bool CriaArquivosDaEstacao(const QString &pasta)
+{
+    QImage foto(40, 30, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    if (!foto.save(pasta + QStringLiteral("/foto.png")) || !foto.save(pasta + QStringLiteral("/fundo.png")))
+        return false;
+    for (const char *nome : {"estilo.css", "importado.css"}) {
+        QFile f(pasta + u'/' + QLatin1String(nome));
+        if (!f.open(QIODevice::WriteOnly) || f.write("p { color: red }") <= 0)
+            return false;
+    }
+    return true;
+}
+
+// A stored HTML text naming those files (by path, by file: address, by a path of the working
+// folder) as pictures, a style sheet, an imported one and backgrounds, and the device /dev/zero
+// as a picture and a style sheet; it reads "foto" first and "tabela" in its table. (A <link>
+// swallows what follows it: the style sheets go last.)
+inline QString TextoQueNomeiaArquivos(const QString &pasta)
+{
+    return QStringLiteral("<p>foto</p><img src=\"/dev/zero\"><img src=\"%1/foto.png\"><img src=\"file://%1/foto.png\">"
+                          "<img src=\"foto.png\"><style>@import \"%1/importado.css\";</style>"
+                          "<table background=\"%1/fundo.png\"><tr><td style=\"background-image: url(%1/fundo.png)\">"
+                          "tabela</td></tr></table>"
+                          "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1/estilo.css\">"
+                          "<link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">")
+        .arg(pasta);
+}

@@ -29,7 +29,7 @@ SQL
 # Extensions, the owner's schema and the search path: the schema first (new tables land
 # there), then public, then orafce's "oracle" (its TO_DATE keeps the time), then pg_catalog.
 # pg_trgm gives the trigram indexes of the word and name searches.
-psql_db -d "$DB" -v owner="$OWNER" -v db="$DB" <<'SQL'
+psql_db -d "$DB" -v owner="$OWNER" -v db="$DB" -v regras="$DIR/regras.sql" <<'SQL'
 CREATE EXTENSION IF NOT EXISTS orafce;
 CREATE EXTENSION IF NOT EXISTS tablefunc SCHEMA public;
 CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
@@ -42,14 +42,10 @@ CREATE TABLE IF NOT EXISTS public.applied_scripts (
   digest     text NOT NULL,
   applied_at timestamp NOT NULL DEFAULT now()
 );
-SQL
-
-# The pending rules' table and routines, as the owner.
-q="'"
-psql_db -d "$DB" <<SQL
-SET search_path = "$OWNER", public, oracle, pg_catalog;
-SET ROLE "$OWNER";
-\i '${DIR//$q/$q$q}/regras.sql'
+-- The pending rules' table and routines, as the owner.
+SELECT format('SET search_path = %I, public, oracle, pg_catalog', :'owner') \gexec
+SELECT format('SET ROLE %I', :'owner') \gexec
+\i :regras
 SQL
 
 # Schema files rewritten after databases applied them, and the digest of the text they applied
@@ -60,10 +56,13 @@ while read -r script digest _; do
   REWRITTEN["$script $digest"]=1
 done < "$DIR/reescritos.txt"
 
+# The files applied, and (as "#pendentes") how many rules are pending.
 declare -A APPLIED=()
 while IFS='|' read -r script digest; do
   [ -n "$script" ] && APPLIED["$script"]=$digest
-done < <(psql_db -d "$DB" -At -c "SELECT script || '|' || digest FROM public.applied_scripts")
+done < <(psql_db -d "$DB" -At -c "SELECT script || '|' || digest FROM public.applied_scripts
+                                  UNION ALL SELECT '#pendentes|' || count(*) FROM public.regras_pendentes")
+SCHEMA_RUN=no
 
 # The files of a stage run in one session (starting psql costs more than most files), each in
 # its own transaction with its record in applied_scripts, and the session reset between files so
@@ -101,6 +100,7 @@ DISCARD ALL;
 "
   done < <(export LC_ALL=C; cd "$DIR/$stage" && sha1sum -- *.sql)
   [ -z "$script" ] || psql_db -d "$DB" <<<"$script"
+  if [ -n "$script" ] && [ "$stage" = schema ]; then SCHEMA_RUN=yes; fi
 }
 
 apply_dir schema no
@@ -108,13 +108,17 @@ apply_dir functions yes
 apply_dir base no
 if [ "$WITH_DEMO" = demo ]; then apply_dir demo no; fi
 
-# The pending rules tried again (each one whose rows were resolved is enforced), then reported.
-report=$(psql_db -d "$DB" -At <<SQL
+# The pending rules tried again (each one whose rows were resolved is enforced), then reported;
+# only schema files leave rules pending.
+report=""
+if [ "${APPLIED["#pendentes"]}" != 0 ] || [ "$SCHEMA_RUN" = yes ]; then
+  report=$(psql_db -d "$DB" -At <<SQL
 SET search_path = "$OWNER", public, oracle, pg_catalog;
 SET ROLE "$OWNER";
 SELECT public.regras_relatorio() FROM (SELECT public.regras_reaplica()) tentativa;
 SQL
 )
+fi
 if [ -n "${LJ_AVISOS:-}" ]; then : > "$LJ_AVISOS"; fi
 if [ -n "$report" ]; then
   printf '%s\n' "$report"

@@ -47,23 +47,19 @@ check "no file recorded twice" "$first" "$(q "SELECT count(*) FROM public.applie
 # a schema file rewritten after databases applied it (db/reescritos.txt): the digest of the text
 # they applied counts as applied, the file is not run again and its record takes the present digest
 marker() { q "SELECT count(*) || '/' || max(oid::text::bigint) FROM pg_class"; }
-before=$(marker)
-rewritten=0
-while read -r script former _; do
+former="" present=""
+while read -r script digest _; do
   case $script in ''|'#'*) continue ;; esac
-  q "UPDATE public.applied_scripts SET digest = '$former' WHERE script = '$script'"
-  rewritten=$((rewritten + 1))
+  former+="${former:+,}('$script','$digest')"
+  present+="${present:+,}('$script','$(sha1sum < "$DIR/$script" | cut -d' ' -f1)')"
 done < "$DIR/reescritos.txt"
+q "UPDATE public.applied_scripts a SET digest = v.d FROM (VALUES $former) v(s, d) WHERE a.script = v.s"
+before=$(marker)
 bash "$DIR/apply.sh" "$S" "$P" "$DB" > /dev/null
 check "rewritten files: nothing created again" "$before" "$(marker)"
-current=0
-while read -r digest name; do
-  if grep -q "^schema/$name " "$DIR/reescritos.txt" \
-     && [ "$(q "SELECT digest FROM public.applied_scripts WHERE script = 'schema/$name'")" = "$digest" ]; then
-    current=$((current + 1))
-  fi
-done < <(cd "$DIR/schema" && sha1sum -- *.sql)
-check "rewritten files: the present digests recorded" "$rewritten" "$current"
+check "rewritten files: the present digests recorded" 0 \
+  "$(q "SELECT count(*) FROM (VALUES $present) v(s, d) LEFT JOIN public.applied_scripts a ON a.script = v.s
+         WHERE a.digest IS DISTINCT FROM v.d")"
 
 # a schema file changed after it was applied stops the run, naming it
 q "UPDATE public.applied_scripts SET digest = 'changed' WHERE script = (SELECT min(script) FROM public.applied_scripts WHERE script LIKE 'schema/%')"

@@ -1,4 +1,4 @@
-// What a piece of the program takes from the machine, as the tests check it: the files of a
+// What the program takes from the machine while a test runs it: the files of a
 // folder it opened (inotify), the most memory it held (the peak resident size, Linux), and a
 // memory limit it runs under (so that reading without end fails quickly instead of filling the
 // machine); files of the station a stored HTML text names.

@@ -19,6 +19,55 @@ void ClicaItem(TfrmProduto *tela, int cor, int tam)
     produto::ClicaItemDaGrade(g, cor, tam);
 }
 
+// A grid of the product screen, its pages brought to the front and the focus in it.
+DBGrid *Grade(TfrmProduto *tela, const char *nome)
+{
+    auto *g = Em<DBGrid>(tela, nome);
+    if (g) {
+        MostraPaginas(g, tela);
+        g->setFocus();
+        QApplication::processEvents();
+    }
+    return g;
+}
+
+// A new item typed into the items grid: "Inclui", its colour and size, its reference, the
+// purchase price, the gross weight and both units.
+void NovoItemDaGrade(TfrmProduto *tela, DBGrid *grade, const Item &item)
+{
+    ASSERT_NO_FATAL_FAILURE(produto::InsereItemDaGrade(tela, grade, item.cor, item.tam, item.refpro));
+    ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PRECOM"_s, u"58"_s));
+    ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PESBRU"_s, u"0,45"_s));
+    for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+        produto::DaNaCelula(grade, unidade, u"UN"_s);
+}
+
+// A new item's codes, clicked in the items grid: its barcode, the jeans supplier with its price
+// and the supplier's reference, the retail price.
+void CodigosDoItem(TfrmProduto *tela, const Item &item)
+{
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, item.cor, item.tam));
+    auto *refs = Grade(tela, "gdRefVenda");
+    ASSERT_EQ(refs->DataSet()->RecordCount(), 1);
+    produto::DigitaNaCelula(refs, u"CODEAN"_s, item.barras);
+    produto::EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
+    auto *fornecedores = Em<DBGrid>(tela, "gdPxF");
+    MostraPaginas(fornecedores, tela);
+    Em<QAbstractButton>(tela, "btInsereFor")->click();
+    // the grid shows no line for a supplier being added to an item that has none: its
+    // cells are written as the grid writes a typed cell
+    ASSERT_TRUE(fornecedores->OnCellWrite(u"FILFOR"_s, u"001"_s));
+    ASSERT_TRUE(fornecedores->OnCellWrite(u"CODFOR"_s, u"102"_s));
+    // the supplier's price, typed into its line
+    produto::DigitaNaCelula(fornecedores, u"PRECOM"_s, u"58"_s);
+    auto *compra = Grade(tela, "ICM");
+    ASSERT_TRUE(compra->DataSet()->Locate(u"CODFOR"_s, u"   102"_s));
+    produto::DigitaNaCelula(compra, u"REFFOR"_s, item.refFornecedor);
+    auto *precos = Grade(tela, "gdPreco");
+    ASSERT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
+    produto::DigitaNaCelula(precos, u"PRECOV"_s, u"129,9"_s);
+}
+
 } // namespace
 
 // "Produtos" > "Cadastro", "Novo": the description, basic reference, department, classes,
@@ -64,11 +113,7 @@ void DiaDaLoja::CadastroRegistraOProduto()
     auto *grade = Em<DBGrid>(tela, "gdGrade");
     for (const Item &item : kItens) {
         SCOPED_TRACE(item.refpro.toStdString());
-        ASSERT_NO_FATAL_FAILURE(produto::InsereItemDaGrade(tela, grade, item.cor, item.tam, item.refpro));
-        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PRECOM"_s, u"58"_s));
-        ASSERT_NO_FATAL_FAILURE(produto::DigitaNaCelula(grade, u"PESBRU"_s, u"0,45"_s));
-        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
-            produto::DaNaCelula(grade, unidade, u"UN"_s);
+        ASSERT_NO_FATAL_FAILURE(NovoItemDaGrade(tela, grade, item));
         EXPECT_EQ(Avisos(), QStringList{u"Referência informada não é um código EAN válido."_s});
     }
     ASSERT_EQ(grade->DataSet()->RecordCount(), 4);
@@ -76,31 +121,7 @@ void DiaDaLoja::CadastroRegistraOProduto()
     // per item: the barcode, the supplier with its reference, the retail price
     for (const Item &item : kItens) {
         SCOPED_TRACE(item.refpro.toStdString());
-        ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, item.cor, item.tam));
-        auto *refs = Em<DBGrid>(tela, "gdRefVenda");
-        MostraPaginas(refs, tela);
-        refs->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(refs->DataSet()->RecordCount(), 1);
-        produto::DigitaNaCelula(refs, u"CODEAN"_s, item.barras);
-        produto::EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
-        auto *fornecedores = Em<DBGrid>(tela, "gdPxF");
-        MostraPaginas(fornecedores, tela);
-        Em<QAbstractButton>(tela, "btInsereFor")->click();
-        // the grid shows no line for a supplier being added to an item that has none: its
-        // cells are written as the grid writes a typed cell
-        ASSERT_TRUE(fornecedores->OnCellWrite(u"FILFOR"_s, u"001"_s));
-        ASSERT_TRUE(fornecedores->OnCellWrite(u"CODFOR"_s, u"102"_s));
-        // the supplier's price, typed into its line
-        produto::DigitaNaCelula(fornecedores, u"PRECOM"_s, u"58"_s);
-        auto *compra = Em<DBGrid>(tela, "ICM");
-        MostraPaginas(compra, tela);
-        ASSERT_TRUE(compra->DataSet()->Locate(u"CODFOR"_s, u"   102"_s));
-        produto::DigitaNaCelula(compra, u"REFFOR"_s, item.refFornecedor);
-        auto *precos = Em<DBGrid>(tela, "gdPreco");
-        MostraPaginas(precos, tela);
-        ASSERT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
-        produto::DigitaNaCelula(precos, u"PRECOV"_s, u"129,9"_s);
+        ASSERT_NO_FATAL_FAILURE(CodigosDoItem(tela, item));
         EXPECT_EQ(Avisos(), QStringList());
     }
     // 18 % of ICMS in each state
@@ -156,6 +177,127 @@ void DiaDaLoja::CadastroRegistraOProduto()
     for (const QString &e : estadosGravados)
         EXPECT_TRUE(e.endsWith(u"|5"_s)) << e.toStdString();
     Fecha(u"frmProduto"_s);
+}
+
+} // namespace diadaloja
+
+namespace diadaloja {
+
+namespace {
+
+// The supplier's references of the product's items as "reference|supplier's reference".
+QString SqlReferenciasFornecedor(const QString &codmat)
+{
+    return u"SELECT gra.refpro || '|' || ref.reffor FROM tt_ref ref JOIN tt_gra gra ON gra.filmat = ref.filmat"
+           " AND gra.codmat = ref.codmat AND gra.codcor = ref.codcor AND gra.codtam = ref.codtam"
+           " WHERE ref.filmat = '001' AND ref.codmat = '%1' AND ref.codfor = '   102' ORDER BY 1"_s.arg(codmat);
+}
+
+// The product's barcodes as "reference|barcode", EAN-13 only (the old references the receipt kept
+// are of another class).
+QString SqlBarras(const QString &codmat)
+{
+    return u"SELECT gra.refpro || '|' || trim(ean.codean) FROM tt_ean ean JOIN tt_gra gra ON gra.filmat = ean.filmat"
+           " AND gra.codmat = ean.codmat AND gra.codcor = ean.codcor AND gra.codtam = ean.codtam"
+           " WHERE ean.filmat = '001' AND ean.codmat = '%1' AND ean.usoean = 1 ORDER BY 1"_s.arg(codmat);
+}
+
+} // namespace
+
+// The product opened in "Cadastro" by its code, in edit mode.
+TfrmProduto *DiaDaLoja::AbreOProduto()
+{
+    auto *tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
+    if (!tela)
+        return nullptr;
+    QApplication::setActiveWindow(frmMenu);
+    Escreve(tela, "EditCodigo", dia.codmat.trimmed());
+    EXPECT_TRUE(tela->Edicao()) << Avisos().join(u'|').toStdString();
+    return tela->Edicao() ? tela : nullptr;
+}
+
+// The second morning the registration clerk opens the joggers again: the supplier renamed the
+// black M, whose reference she changes in its purchase codes; the black M goes up to R$ 139,90;
+// the blue M is no longer made, and she switches it off; the black P comes in, with its code,
+// supplier, reference and price; F12. The barcode 7891234519030 on the blue M is the black G's
+// box label: she takes it off the blue M and saves, then types it on the black G and saves again.
+// Another station reads each change and what stayed as it was.
+void DiaDaLoja::CadastroAlteraOProduto()
+{
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
+    TfrmProduto *tela = AbreOProduto();
+    ASSERT_NE(tela, nullptr);
+    const QStringList referencias = Linhas(SqlReferenciasFornecedor(dia.codmat));
+    const QStringList barras = Linhas(SqlBarras(dia.codmat));
+
+    // the black M: its supplier's reference, its retail price
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, 1, 12));
+    auto *compra = Grade(tela, "ICM");
+    ASSERT_TRUE(compra->DataSet()->Locate(u"CODFOR"_s, u"   102"_s));
+    produto::DigitaNaCelula(compra, u"REFFOR"_s, u"SA-JG95-PT-M"_s);
+    auto *precos = Grade(tela, "gdPreco");
+    ASSERT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
+    produto::DigitaNaCelula(precos, u"PRECOV"_s, u"139,9"_s);
+    EXPECT_EQ(Avisos(), QStringList());
+    // the blue M: its barcode taken off, the item switched off
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, 3, 12));
+    auto *refs = Grade(tela, "gdRefVenda");
+    ASSERT_TRUE(refs->DataSet()->Locate(u"CODEAN"_s, kItens[2].barras));
+    Em<QAbstractButton>(tela, "btApagaRefVen")->click();
+    Em<QAbstractButton>(tela, "tb_CancelaItemGrade")->click();
+    EXPECT_EQ(Avisos(), QStringList());
+    // the black P
+    auto *grade = Em<DBGrid>(tela, "gdGrade");
+    MostraPaginas(grade, tela);
+    ASSERT_NO_FATAL_FAILURE(NovoItemDaGrade(tela, grade, kItemNovo));
+    // the unit of a stored product's item is told about once per load
+    EXPECT_EQ(Avisos(), (QStringList{u"Referência informada não é um código EAN válido."_s,
+                                     u"Alteração na Unidade de Venda pode comprometer a situação de estoque, não "
+                                     "refletindo nos pedidos em aberto."_s}));
+    ASSERT_NO_FATAL_FAILURE(CodigosDoItem(tela, kItemNovo));
+    EXPECT_EQ(Avisos(), QStringList());
+    SalvaTela(tela->parentWidget(), u"dia2_cadastro_produto"_s);
+    Tecla(tela, Qt::Key_F12);
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(tela->Edicao());
+
+    // the black G takes the box label
+    tela = AbreOProduto();
+    ASSERT_NE(tela, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, 1, 13));
+    refs = Grade(tela, "gdRefVenda");
+    Em<QAbstractButton>(tela, "btInsereRefVen")->click();
+    produto::DigitaNaCelula(refs, u"CODEAN"_s, kItens[2].barras);
+    produto::EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
+    EXPECT_EQ(Avisos(), QStringList());
+    Tecla(tela, Qt::Key_F12);
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(tela->Edicao());
+    Fecha(u"frmProduto"_s);
+
+    // another station: the new supplier's reference beside the others as they were
+    QStringList esperadas = referencias;
+    esperadas.replaceInStrings(u"JOG900-PT-M|SA-JG90-PT-M"_s, u"JOG900-PT-M|SA-JG95-PT-M"_s);
+    esperadas << kItemNovo.refpro + u'|' + kItemNovo.refFornecedor;
+    esperadas.sort();
+    EXPECT_EQ(Linhas(SqlReferenciasFornecedor(dia.codmat)), esperadas);
+    // the box label on the black G, none on the blue M, the black P's own
+    QStringList barrasEsperadas;
+    for (const QString &b : barras)
+        if (!b.endsWith(kItens[2].barras))
+            barrasEsperadas << b;
+    barrasEsperadas << u"JOG900-PT-G|"_s + kItens[2].barras << kItemNovo.refpro + u'|' + kItemNovo.barras;
+    barrasEsperadas.sort();
+    EXPECT_EQ(Linhas(SqlBarras(dia.codmat)), barrasEsperadas);
+    // the prices, the items switched on and off, the black P's units and purchase price
+    EXPECT_EQ(PorItem(u"gra.graati || '|' || to_char(pre.precov, 'FM9990.00') || '|' || gra.unidad || '|' || "
+                      "to_char(gra.precom, 'FM9990.00')"_s,
+                      u"tt_pre pre"_s,
+                      u"pre.filmat = gra.filmat AND pre.codmat = gra.codmat AND pre.codcor = gra.codcor"
+                      " AND pre.codtam = gra.codtam AND pre.filpre = '001' AND pre.codpre = 1"_s),
+              (QStringList{u"JOG900-AZ-M|F|129.90|UN|58.00"_s, u"JOG900-PT-G|T|129.90|UN|58.00"_s,
+                           u"JOG900-PT-M|T|139.90|UN|58.00"_s, kItemNovo.refpro + u"|T|129.90|UN|58.00"_s,
+                           dia.novaReferencia + u"|T|129.90|UN|58.00"_s}));
 }
 
 } // namespace diadaloja

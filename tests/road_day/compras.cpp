@@ -8,6 +8,8 @@
 #include "purchasing/ljfsgcom.h"
 #include "support/screenshot.h"
 
+#include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLocale>
 #include <QPushButton>
@@ -45,6 +47,88 @@ void ClicaNaPagina(QWidget *tela, const char *nome)
 
 } // namespace
 
+// The buyer's new order ("Novo") of TÊXTIL SERRA AZUL, its supplier's notes read, the items'
+// page to the front; its number kept.
+TfrmPedCompra *DiaDaLoja::NovoPedido(QString &numero)
+{
+    auto *pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
+    if (!pedido)
+        return nullptr;
+    TdmPedCompra &dados = pedido->Dados();
+    QTest::mouseClick(Em<QPushButton>(pedido, "btNovo"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
+    numero = dados.Pedido->FieldByName(u"NUMPED"_s).AsString();
+    auto *filial = Em<QComboBox>(pedido, "DBComboFILFOR");
+    const int indice = filial->findData(u"001"_s);
+    filial->setCurrentIndex(indice);
+    Q_EMIT filial->activated(indice);
+    Escreve(pedido, "DBCODFOR", u"102"_s, Qt::Key_Return);
+    EXPECT_EQ(dados.Pedido->FieldByName(u"CODFOR"_s).AsString(), u"   102"_s) << Avisos().join(u'|').toStdString();
+    // the supplier's notes on its orders, shown when it is chosen
+    const QStringList notas = Avisos();
+    EXPECT_EQ(notas.size(), 1) << notas.join(u'|').toStdString();
+    EXPECT_TRUE(notas.value(0).startsWith(u"Pedidos acima de R$ 3.000,00 sem frete. Entregas às terças e quintas."_s));
+    Em<QTabWidget>(pedido, "pcPedido")->setCurrentIndex(1);
+    QApplication::processEvents();
+    return pedido->EmEdicao ? pedido : nullptr;
+}
+
+// "&Sugestão" of the open order: the joggers of the order's supplier searched by the start of
+// their name a week ahead, the quantities typed into each row's "Sugestão", OK (no new search).
+// propostos: the rows as the search gave them, sugeridos: as typed, each "reference|Sugestão",
+// sorted; pendentes, when given, "reference|pending" of each row the search gave.
+void DiaDaLoja::PedePelaSugestao(TfrmPedCompra *pedido, const QMap<QString, QString> &quantidades,
+                                 QStringList &propostos, QStringList &sugeridos, QStringList *pendentes)
+{
+    bool aberta = false;
+    aoAbrirDialogo = [&](QDialog &d) {
+        auto *sugestao = qobject_cast<TFrmsugcom *>(&d);
+        ASSERT_NE(sugestao, nullptr) << d.objectName().toStdString();
+        aberta = true;
+        QApplication::setActiveWindow(&d);
+        ASSERT_NO_FATAL_FAILURE(road::CriteriosSugestao(d));
+        Escreve(&d, "edProdutoInicia", u"CALÇA JOGGER"_s);
+        QTest::keyClick(&d, Qt::Key_F4);
+        QApplication::processEvents();
+        Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
+        ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
+        propostos << road::Sugestoes(linhas);
+        if (pendentes)
+            for (linhas.First(); !linhas.Eof(); linhas.Next())
+                *pendentes << linhas.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
+                                  QString::number(linhas.FieldByName(u"QTDPEN"_s).AsFloat());
+        auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
+        for (auto i = quantidades.cbegin(); i != quantidades.cend(); ++i)
+            ASSERT_NO_FATAL_FAILURE(road::DigitaSugestao(grade, linhas, i.key(), i.value()));
+        sugeridos << road::Sugestoes(linhas);
+        SalvaTela(&d, pendentes ? u"dia2_sugestao_compra"_s : u"dia_sugestao_compra"_s);
+        if (quantidades.isEmpty()) {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            return;
+        }
+        respostas.Queue(mb::IDNO);   // no new search
+        QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    QApplication::setActiveWindow(pedido);
+    Em<QPushButton>(pedido, "btSugestao")->click();
+    QApplication::processEvents();
+    aoAbrirDialogo = nullptr;
+    ASSERT_TRUE(aberta);
+    propostos.sort();
+    sugeridos.sort();
+    if (pendentes)
+        pendentes->sort();
+    QStringList comprados;
+    for (auto i = quantidades.cbegin(); i != quantidades.cend(); ++i)
+        comprados << i.key() + u'|' + i.value();
+    for (const QString &c : comprados)
+        EXPECT_TRUE(sugeridos.contains(c)) << c.toStdString() << " / " << sugeridos.join(u' ').toStdString();
+    if (!quantidades.isEmpty())
+        EXPECT_EQ(Avisos(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
+}
+
 // The buyer starts a new order ("Novo") for TÊXTIL SERRA AZUL and asks for the suggestion: the
 // search for the joggers a week ahead lists their four items with nothing to buy (nothing sold
 // yet), and she types what she buys into each row's "Sugestão"; OK fills the order. She gives
@@ -55,63 +139,18 @@ void ClicaNaPagina(QWidget *tela, const char *nome)
 void DiaDaLoja::CompradorPedePelaSugestao()
 {
     ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
-    auto *pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
+    TfrmPedCompra *pedido = NovoPedido(dia.pedido);
     ASSERT_NE(pedido, nullptr);
     TdmPedCompra &dados = pedido->Dados();
-    QTest::mouseClick(Em<QPushButton>(pedido, "btNovo"), Qt::LeftButton);
-    QApplication::processEvents();
-    ASSERT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
-    dia.pedido = dados.Pedido->FieldByName(u"NUMPED"_s).AsString();
-    auto *filial = Em<QComboBox>(pedido, "DBComboFILFOR");
-    const int indice = filial->findData(u"001"_s);
-    filial->setCurrentIndex(indice);
-    Q_EMIT filial->activated(indice);
-    Escreve(pedido, "DBCODFOR", u"102"_s, Qt::Key_Return);
-    ASSERT_EQ(dados.Pedido->FieldByName(u"CODFOR"_s).AsString(), u"   102"_s) << Avisos().join(u'|').toStdString();
-    auto *abas = Em<QTabWidget>(pedido, "pcPedido");
-    // the supplier's notes on its orders, shown when it is chosen
-    const QStringList notas = Avisos();
-    ASSERT_EQ(notas.size(), 1) << notas.join(u'|').toStdString();
-    EXPECT_TRUE(notas[0].startsWith(u"Pedidos acima de R$ 3.000,00 sem frete. Entregas às terças e quintas."_s));
-    abas->setCurrentIndex(1);
-    QApplication::processEvents();
-
-    // "&Sugestão": the joggers of the order's supplier, by the start of their name
     QStringList propostos, sugeridos;
-    aoAbrirDialogo = [&](QDialog &d) {
-        auto *sugestao = qobject_cast<TFrmsugcom *>(&d);
-        ASSERT_NE(sugestao, nullptr) << d.objectName().toStdString();
-        QApplication::setActiveWindow(&d);
-        ASSERT_NO_FATAL_FAILURE(road::CriteriosSugestao(d));
-        Escreve(&d, "edProdutoInicia", u"CALÇA JOGGER"_s);
-        QTest::keyClick(&d, Qt::Key_F4);
-        QApplication::processEvents();
-        Query &linhas = *sugestao->Dados().qrDim_Pesquisa;
-        ASSERT_TRUE(linhas.Active()) << Avisos().join(u'|').toStdString();
-        propostos << road::Sugestoes(linhas);
-        auto *grade = d.findChild<DBGrid *>(u"Gridprodutos"_s);
-        for (auto i = kPedidos.cbegin(); i != kPedidos.cend(); ++i)
-            ASSERT_NO_FATAL_FAILURE(road::DigitaSugestao(grade, linhas, i.key(), i.value()));
-        sugeridos << road::Sugestoes(linhas);
-        SalvaTela(&d, u"dia_sugestao_compra"_s);
-        respostas.Queue(mb::IDNO);   // no new search
-        QTest::mouseClick(d.findChild<QPushButton *>(u"btOK"_s), Qt::LeftButton);
-        QApplication::processEvents();
-    };
-    QApplication::setActiveWindow(pedido);
-    Em<QPushButton>(pedido, "btSugestao")->click();
-    QApplication::processEvents();
-    aoAbrirDialogo = nullptr;
-    propostos.sort();
-    sugeridos.sort();
+    ASSERT_NO_FATAL_FAILURE(PedePelaSugestao(pedido, kPedidos, propostos, sugeridos));
     QStringList nada, comprados;
     for (auto i = kPedidos.cbegin(); i != kPedidos.cend(); ++i) {
         nada << i.key() + u"|0"_s;
         comprados << i.key() + u'|' + i.value();
     }
     EXPECT_EQ(propostos, nada);
-    ASSERT_EQ(sugeridos, comprados) << Avisos().join(u'|').toStdString();
-    EXPECT_EQ(Avisos(), QStringList{u"Itens sugeridos foram adicionados ao pedido.\r\nDeseja fazer nova pesquisa?"_s});
+    ASSERT_EQ(sugeridos, comprados);
     Query &itens = *dados.Item;
     QStringList noPedido;
     for (itens.First(); !itens.Eof(); itens.Next())
@@ -239,10 +278,143 @@ void DiaDaLoja::CompradorCorrigeUmaParcela()
 }
 
 // The manager authorises the order in the program that authorises orders.
-void DiaDaLoja::GerenteAutorizaOPedido()
+void DiaDaLoja::GerenteAutorizaOPedido(const QString &numero)
 {
     outra.ExecuteDirect(u"UPDATE tt_ped SET flgest = '2', filapr = '001', codapr = '     2' WHERE codfil = '001'"
-                        " AND numped = '%1'"_s.arg(dia.pedido));
+                        " AND numped = '%1'"_s.arg(numero));
+}
+
+// The second order: what the buyer types into the suggestion, per item (the blue M is no longer
+// made).
+const QMap<QString, QString> kSegundoPedido{{u"JOG900-PT-G"_s, u"4"_s}, {u"JOG900-PT-M"_s, u"4"_s},
+                                            {u"JOG900-PT-P"_s, u"6"_s}, {u"JOG901-AZ-G"_s, u"2"_s}};
+
+// The buyer orders again from TÊXTIL SERRA AZUL: "Novo", the suggestion, where the joggers are
+// listed with the black P, and she types what she buys (none of the blue M, no longer made); the
+// supplier raised its price to R$ 61,00, which she types into each item; it waives its standing
+// 3 % on this order and gives R$ 30,00 off instead: she deletes the standing line and types -30
+// as the order's discount; "Calcular Frete"; "Sugerir" the instalments, two 28 days apart; F12.
+// Another station reads the items at the new cost, the freight spread over them, the net value
+// of items, freight and discount, the instalments on their due dates adding up to it.
+void DiaDaLoja::CompradorPedeDeNovo()
+{
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
+    TfrmPedCompra *pedido = NovoPedido(dia.pedido2);
+    ASSERT_NE(pedido, nullptr);
+    TdmPedCompra &dados = pedido->Dados();
+    QStringList propostos, sugeridos;
+    ASSERT_NO_FATAL_FAILURE(PedePelaSugestao(pedido, kSegundoPedido, propostos, sugeridos));
+    // every item of the joggers, the black P too, the switched-off blue M among them
+    QStringList listados;
+    for (const QString &p : propostos)
+        listados << p.section(u'|', 0, 0);
+    EXPECT_EQ(listados, QStringList{u"JOG900-AZ-M"_s} + kSegundoPedido.keys()) << propostos.join(u' ').toStdString();
+
+    // the new cost, typed into each item
+    Query &itens = *dados.Item;
+    auto *grade = Em<DBGrid>(pedido, "DBGridItens");
+    for (int linha = 0; linha < itens.RecordCount(); ++linha) {
+        itens.SetRecNo(linha + 1);
+        ASSERT_TRUE(DigitaCelulaGrade(grade, linha, u"VLRUNI"_s, u"61"_s));
+    }
+    EXPECT_EQ(Avisos(), QStringList());
+    QStringList noPedido;
+    for (itens.First(); !itens.Eof(); itens.Next())
+        noPedido << itens.FieldByName(u"REFPRO"_s).AsString().trimmed() + u'|' +
+                        QString::number(itens.FieldByName(u"QTDPED"_s).AsFloat()) + u'|' +
+                        QString::number(itens.FieldByName(u"VLRITE"_s).AsFloat());
+    noPedido.sort();
+    QStringList aoCusto;
+    double total = 0;
+    for (auto i = kSegundoPedido.cbegin(); i != kSegundoPedido.cend(); ++i) {
+        aoCusto << i.key() + u'|' + i.value() + u'|' + QString::number(i.value().toInt() * 61);
+        total += i.value().toInt() * 61;
+    }
+    EXPECT_EQ(noPedido, aoCusto);
+
+    // the order's discount in place of the supplier's standing line
+    MostraPaginas(Em<QWidget>(pedido, "DBGridDescontos"), pedido);
+    ASSERT_EQ(dados.qr_DescPed->RecordCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btExcluiDesconto"));
+    EXPECT_EQ(dados.qr_DescPed->RecordCount(), 0);
+    auto *desconto = Em<QLineEdit>(pedido, "DBDESCON");
+    MostraPaginas(desconto, pedido);
+    teclado::ApagaEDigita(desconto, u"-30"_s);
+    EXPECT_DOUBLE_EQ(dados.Pedido->FieldByName(u"DESCON"_s).AsFloat(), -30);
+
+    // the freight, then the instalments the supplier's terms suggest, two 28 days apart
+    ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btPoliticaFrete"));
+    const double frete = dados.Pedido->FieldByName(u"VLRFRE"_s).AsFloat();
+    EXPECT_EQ(frete, 35) << Avisos().join(u'|').toStdString();
+    const double liquido = total + frete - 30;
+    QDate inicio;
+    QString valorDoDialogo;
+    aoAbrirDialogo = [&](QDialog &d) {
+        ASSERT_EQ(d.objectName(), u"frmParcela"_s);
+        inicio = d.findChild<QDateEdit *>(u"DATPAR"_s)->date();
+        valorDoDialogo = d.findChild<QLineEdit *>(u"VLRTOT"_s)->text();
+        road::Parcelas(d, 2, 28);
+    };
+    ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btSugereCondicao"));
+    aoAbrirDialogo = nullptr;
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    EXPECT_EQ(valorDoDialogo, brasil.toString(liquido, 'f', 2).remove(u'.'));
+    EXPECT_EQ(Avisos(), QStringList());
+    MostraPaginas(Em<QWidget>(pedido, "DBGridCondicoes"), pedido);
+    SalvaTela(pedido, u"dia2_pedido_compra"_s);
+    Tecla(pedido, Qt::Key_F12);
+    EXPECT_EQ(Avisos(), QStringList());
+    EXPECT_FALSE(pedido->EmEdicao);
+    Fecha(u"frmPedCompra"_s);
+
+    // another station: the items at the new cost with their freight, the header's totals, the
+    // instalments
+    QStringList esperados;
+    for (auto i = kSegundoPedido.cbegin(); i != kSegundoPedido.cend(); ++i)
+        esperados << i.key() + u'|' + i.value() + u"|61.00|"_s + QString::number(i.value().toInt() * 61) + u".00|A"_s;
+    EXPECT_EQ(Linhas(u"SELECT gra.refpro || '|' || to_char(ipe.qtdped, 'FM99990.####') || '|' || "
+                     "to_char(ipe.vlruni, 'FM99990.00') || '|' || to_char(ipe.vlrite, 'FM99990.00') || '|' || ipe.flgest"
+                     " FROM tt_ipe ipe JOIN tt_gra gra ON gra.filmat = ipe.filmat AND gra.codmat = ipe.codmat"
+                     " AND gra.codcor = ipe.codcor AND gra.codtam = ipe.codtam WHERE "_s +
+                     DoPedido("ipe", dia.pedido2) + u" ORDER BY 1"_s),
+              esperados);
+    const auto dinheiro = [](double v) { return QString::number(v, 'f', 2); };
+    EXPECT_EQ(Valor(u"SELECT p.flgest || '|' || to_char(p.vlrtot, 'FM99990.00') || '|' || to_char(p.vlrfre, 'FM99990.00')"
+                    " || '|' || (SELECT to_char(sum(i.vlrfre), 'FM99990.00') FROM tt_ipe i WHERE "_s +
+                    DoPedido("i", dia.pedido2) +
+                    u") || '|' || to_char(p.descon, 'FM99990.00') || '|' || to_char(p.vlrliq, 'FM99990.00') ||"
+                    " '|' || (SELECT count(*) FROM tt_pedxddes d WHERE d.codfil = p.codfil AND d.numped = p.numped)"
+                    " FROM tt_ped p WHERE "_s +
+                    DoPedido("p", dia.pedido2))
+                  .toString(),
+              QStringList({u"A"_s, dinheiro(total), dinheiro(frete), dinheiro(frete), u"-30.00"_s, dinheiro(liquido), u"0"_s})
+                  .join(u'|'));
+    const QString metade = dinheiro(liquido / 2);
+    EXPECT_EQ(Linhas(u"SELECT trim(c.numpar) || '|' || to_char(c.datven, 'DD/MM/YYYY') || '|' ||"
+                     " to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE "_s +
+                     DoPedido("c", dia.pedido2) + u" ORDER BY c.numpar"_s),
+              (QStringList{u"1|"_s + inicio.toString(u"dd/MM/yyyy"_s) + u'|' + metade,
+                           u"2|"_s + inicio.addDays(28).toString(u"dd/MM/yyyy"_s) + u'|' + metade}));
+}
+
+// Once the manager authorised the second order, the buyer starts another and asks for the
+// suggestion: each item the order holds is pending by what it ordered; she leaves the suggestion
+// and drops the new order.
+void DiaDaLoja::CompradorVeOPedidoPendente()
+{
+    ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
+    QString numero;
+    TfrmPedCompra *pedido = NovoPedido(numero);
+    ASSERT_NE(pedido, nullptr);
+    QStringList propostos, sugeridos, pendentes;
+    ASSERT_NO_FATAL_FAILURE(PedePelaSugestao(pedido, {}, propostos, sugeridos, &pendentes));
+    QStringList esperados{u"JOG900-AZ-M|0"_s};
+    for (auto i = kSegundoPedido.cbegin(); i != kSegundoPedido.cend(); ++i)
+        esperados << i.key() + u'|' + i.value();
+    EXPECT_EQ(pendentes, esperados);
+    Em<QPushButton>(pedido, "btDesfaz")->click();
+    Avisos();
+    Fecha(u"frmPedCompra"_s);
 }
 
 } // namespace diadaloja

@@ -14,6 +14,9 @@
 #include "road/dia_de_compras.h"
 
 #include "platform/widgets/dbgrid.h"
+#include "products/ljfcdpro.h"
+#include "purchasing/ljfcdped.h"
+#include "purchasing/ljfrecpro.h"
 #include "support/celula_grade.h"
 #include "support/teclado.h"
 
@@ -46,6 +49,9 @@ inline const Item kItens[] = {
     {3, 13, u"JOG900-AZ-G"_s, u"7891234519047"_s, u"SA-JG90-AZ-G"_s},
 };
 
+// The item the registration clerk adds on the second day: the black P.
+inline const Item kItemNovo{1, 11, u"JOG900-PT-P"_s, u"7891234519061"_s, u"SA-JG90-PT-P"_s};
+
 // What the day's documents are, once made: kept as the walk goes, read by the later steps.
 struct Dia {
     QString codmat;       // the product's code, as stored (5 places)
@@ -55,6 +61,8 @@ struct Dia {
     QString dav;          // the DAV's number, as stored (8 places)
     QString nota;         // the sale document of the DAV's invoice (sequence, 10 places)
     QString carga;        // the load of the distribution, then its manifest (10 places)
+    // the second day
+    QString pedido2;      // the second purchase order's number, as stored
 };
 
 // Typing, as a person does.
@@ -72,7 +80,7 @@ protected:
     void CadastroRegistraOProduto();
     void CompradorPedePelaSugestao();
     void CompradorCorrigeUmaParcela();
-    void GerenteAutorizaOPedido();
+    void GerenteAutorizaOPedido(const QString &numero);
     void RecebedorRecebeOPedido();
     void RecebedorCorrigeUmaContagem();
     void NotaDoFornecedorLancada();
@@ -86,6 +94,20 @@ protected:
     void ExpedidorFazORomaneio();
     void GerenteConsultaOHistorico();
     void SaldosIguaisAReconstrucao();
+
+    // ---- the second day, in order
+    void CadastroAlteraOProduto();
+    void CompradorPedeDeNovo();
+    void CompradorVeOPedidoPendente();
+    void RecebedorRecebeEmParte();
+
+    // ---- the screens the steps share
+    TfrmProduto *AbreOProduto();
+    TfrmPedCompra *NovoPedido(QString &numero);
+    void ImportaPedido(TfrmRecProduto *recepcao, const QString &numero);
+    void LancaNota(const QString &nota, const QString &sequen, const QString &pedido);
+    void PedePelaSugestao(TfrmPedCompra *pedido, const QMap<QString, QString> &quantidades, QStringList &propostos,
+                          QStringList &sugeridos, QStringList *pendentes = nullptr);
 
     // ---- what another station reads
 

@@ -8,7 +8,7 @@ TEST_F(DiaDaLoja, UmProdutoDoCadastroAEntrega)
     ASSERT_NO_FATAL_FAILURE(CadastroRegistraOProduto());
     ASSERT_NO_FATAL_FAILURE(CompradorPedePelaSugestao());
     ASSERT_NO_FATAL_FAILURE(CompradorCorrigeUmaParcela());
-    GerenteAutorizaOPedido();
+    GerenteAutorizaOPedido(dia.pedido);
     ASSERT_NO_FATAL_FAILURE(RecebedorRecebeOPedido());
     ASSERT_NO_FATAL_FAILURE(RecebedorCorrigeUmaContagem());
     ASSERT_NO_FATAL_FAILURE(NotaDoFornecedorLancada());
@@ -22,6 +22,13 @@ TEST_F(DiaDaLoja, UmProdutoDoCadastroAEntrega)
     ASSERT_NO_FATAL_FAILURE(ExpedidorFazORomaneio());
     ASSERT_NO_FATAL_FAILURE(GerenteConsultaOHistorico());
     ASSERT_NO_FATAL_FAILURE(SaldosIguaisAReconstrucao());
+
+    // the second day
+    ASSERT_NO_FATAL_FAILURE(CadastroAlteraOProduto());
+    ASSERT_NO_FATAL_FAILURE(CompradorPedeDeNovo());
+    GerenteAutorizaOPedido(dia.pedido2);
+    ASSERT_NO_FATAL_FAILURE(CompradorVeOPedidoPendente());
+    ASSERT_NO_FATAL_FAILURE(RecebedorRecebeEmParte());
 }
 
 } // namespace diadaloja

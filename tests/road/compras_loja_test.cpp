@@ -421,59 +421,6 @@ protected:
                       " GROUP BY mov.codmul ORDER BY mov.codmul"_s.arg(refpro));
     }
 
-    TFrmLcto *lancamento = nullptr;
-    // The editor of a cell of the entry grid's current row, opened as a double click would.
-    QWidget *CelulaLancamento(const QString &campo)
-    {
-        DBGrid *g = lancamento->findChild<DBGrid *>(u"Grade"_s);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        QWidget *editor = nullptr;
-        for (QWidget *w : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
-                editor = w;
-        return editor;
-    }
-    void DigitaLancamento(const QString &campo, const QString &texto)
-    {
-        auto *e = qobject_cast<QLineEdit *>(CelulaLancamento(campo));
-        ASSERT_NE(e, nullptr) << campo.toStdString();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    void EscolheLancamento(const QString &campo, const QString &codigo)
-    {
-        auto *c = qobject_cast<QComboBox *>(CelulaLancamento(campo));
-        ASSERT_NE(c, nullptr) << campo.toStdString();
-        const int i = c->findData(codigo);
-        ASSERT_GE(i, 0) << campo.toStdString() << " " << codigo.toStdString();
-        c->setCurrentIndex(i);
-        QTest::keyClick(c, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-    // A row typed: "Inclui", branch, reason, reference, quantity, document, sub-stock (and the
-    // sub-stock a transfer goes to).
-    void LinhaLancamento(const QString &motivo, const QString &ref, const QString &qtd, const QString &para = {})
-    {
-        auto *inclui = lancamento->findChild<QToolButton *>(u"btInclui"_s);
-        ASSERT_NE(inclui, nullptr);
-        QTest::mouseClick(inclui, Qt::LeftButton);
-        ASSERT_NO_FATAL_FAILURE(EscolheLancamento(u"CODFIL"_s, u"001"_s));
-        ASSERT_NO_FATAL_FAILURE(EscolheLancamento(u"TIPLAN"_s, motivo));
-        ASSERT_NO_FATAL_FAILURE(DigitaLancamento(u"REFERENCIA"_s, ref));
-        ASSERT_NO_FATAL_FAILURE(DigitaLancamento(u"QTDDIG"_s, qtd));
-        ASSERT_NO_FATAL_FAILURE(DigitaLancamento(u"DOCUME"_s, u"NF 77001"_s));
-        ASSERT_NO_FATAL_FAILURE(EscolheLancamento(u"CODMUL"_s, u"0"_s));
-        if (!para.isEmpty())
-            ASSERT_NO_FATAL_FAILURE(EscolheLancamento(u"CODMULPARA"_s, para));
-    }
-
     // The stock clerk, at "Lançamento no Estoque", moves 2 of the received M jeans to the
     // showroom and writes off one damaged G; F12 posts them.
     void EstoquistaTransfereEBaixaUmaAvaria()
@@ -482,8 +429,8 @@ protected:
         EXPECT_FALSE(ItemMenu(u"MenuRegistroDePedidos"_s)->isEnabled());
         lancamento = AbrePeloMenu<TFrmLcto>(u"ProdutosLancamentoEstoque"_s, u"FrmLcto"_s);
         ASSERT_NE(lancamento, nullptr);
-        ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"2"_s, u"CAL200-AZ-M"_s, u"2"_s, u"1"_s));
-        ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"5"_s, kNovaReferenciaG, u"1"_s));
+        ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"2"_s, u"CAL200-AZ-M"_s, u"2"_s, u"NF 77001"_s, u"1"_s));
+        ASSERT_NO_FATAL_FAILURE(LinhaLancamento(u"5"_s, kNovaReferenciaG, u"1"_s, u"NF 77001"_s));
         auto *gradeLancamento = lancamento->findChild<DBGrid *>(u"Grade"_s);
         gradeLancamento->setCurrentIndex(gradeLancamento->model()->index(0, gradeLancamento->ColumnIndex(u"TIPLAN"_s)));
         gradeLancamento->horizontalScrollBar()->setValue(0);

@@ -14,6 +14,7 @@
 #include "purchasing/ljfcdped.h"
 #include "purchasing/purchasing_forms.h"
 #include "stock/ljfinven.h"
+#include "stock/ljflcto.h"
 #include "stock/stock_forms.h"
 #include "support/celula_grade.h"
 
@@ -25,9 +26,11 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QLineEdit>
 #include <QModelIndex>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -63,16 +66,17 @@ protected:
         DiaDeEntrega::TearDown();
     }
 
-    // "Aplica (Atualiza Saldo utilizando data atual)" from the loaded inventory's OK menu, asked
-    // and confirmed, the products not counted not taken as zero: told done, and another station
-    // reads the inventory applied.
-    void AplicaInventario(TfrmInventario *inventario, const QString &sequen)
+    // "Aplica (Atualiza Saldo utilizando data atual)" (or, asked for, "... data do inventário")
+    // from the loaded inventory's OK menu, asked and confirmed, the products not counted not taken
+    // as zero: told done, and another station reads the inventory applied.
+    void AplicaInventario(TfrmInventario *inventario, const QString &sequen, bool dataDoInventario = false)
     {
         respostas.Queue(mb::IDYES);
         respostas.Queue(mb::IDNO);
-        QAction *aplica = inventario->AcaoMenu(0);
+        QAction *aplica = inventario->AcaoMenu(dataDoInventario ? 1 : 0);
         ASSERT_NE(aplica, nullptr);
-        EXPECT_EQ(aplica->text(), QStringLiteral("Aplica (Atualiza Saldo utilizando data atual)"));
+        EXPECT_EQ(aplica->text(), dataDoInventario ? QStringLiteral("Aplica (Atualiza Saldo utilizando data do inventário)")
+                                                   : QStringLiteral("Aplica (Atualiza Saldo utilizando data atual)"));
         aplica->trigger();
         QApplication::processEvents();
         EXPECT_EQ(Avisos(), (QStringList{QStringLiteral("Deseja aplicar este Inventário?"),
@@ -81,6 +85,62 @@ protected:
         EXPECT_EQ(Valor(QStringLiteral("SELECT flgest FROM tt_inv WHERE codfil = '001' AND sequen = '%1'").arg(sequen))
                       .toString(),
                   QStringLiteral("E"));
+    }
+
+    // ---- "Lançamento no Estoque"
+
+    TFrmLcto *lancamento = nullptr;
+    // The editor of a cell of the entry grid's current row, opened as a double click would.
+    QWidget *CelulaLancamento(const QString &campo)
+    {
+        DBGrid *g = lancamento->findChild<DBGrid *>(QStringLiteral("Grade"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
+        g->setFocus();
+        g->setCurrentIndex(i);
+        g->edit(i);
+        QWidget *editor = nullptr;
+        for (QWidget *w : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+                editor = w;
+        return editor;
+    }
+    void DigitaLancamento(const QString &campo, const QString &texto)
+    {
+        auto *e = qobject_cast<QLineEdit *>(CelulaLancamento(campo));
+        ASSERT_NE(e, nullptr) << campo.toStdString();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void EscolheLancamento(const QString &campo, const QString &codigo)
+    {
+        auto *c = qobject_cast<QComboBox *>(CelulaLancamento(campo));
+        ASSERT_NE(c, nullptr) << campo.toStdString();
+        const int i = c->findData(codigo);
+        ASSERT_GE(i, 0) << campo.toStdString() << " " << codigo.toStdString();
+        c->setCurrentIndex(i);
+        QTest::keyClick(c, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // A row typed: "Inclui", branch, reason, reference, quantity, document, sub-stock (and the
+    // sub-stock a transfer goes to).
+    void LinhaLancamento(const QString &motivo, const QString &ref, const QString &qtd, const QString &documento,
+                         const QString &para = {})
+    {
+        auto *inclui = lancamento->findChild<QToolButton *>(QStringLiteral("btInclui"));
+        ASSERT_NE(inclui, nullptr);
+        QTest::mouseClick(inclui, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(EscolheLancamento(QStringLiteral("CODFIL"), QStringLiteral("001")));
+        ASSERT_NO_FATAL_FAILURE(EscolheLancamento(QStringLiteral("TIPLAN"), motivo));
+        ASSERT_NO_FATAL_FAILURE(DigitaLancamento(QStringLiteral("REFERENCIA"), ref));
+        ASSERT_NO_FATAL_FAILURE(DigitaLancamento(QStringLiteral("QTDDIG"), qtd));
+        ASSERT_NO_FATAL_FAILURE(DigitaLancamento(QStringLiteral("DOCUME"), documento));
+        ASSERT_NO_FATAL_FAILURE(EscolheLancamento(QStringLiteral("CODMUL"), QStringLiteral("0")));
+        if (!para.isEmpty())
+            ASSERT_NO_FATAL_FAILURE(EscolheLancamento(QStringLiteral("CODMULPARA"), para));
     }
 };
 

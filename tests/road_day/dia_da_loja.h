@@ -63,6 +63,7 @@ struct Dia {
     QString carga;        // the load of the distribution, then its manifest (10 places)
     // the second day
     QString pedido2;      // the second purchase order's number, as stored
+    QString inventario2;  // the second inventory's number, as stored
 };
 
 // Typing, as a person does.
@@ -100,10 +101,13 @@ protected:
     void CompradorPedeDeNovo();
     void CompradorVeOPedidoPendente();
     void RecebedorRecebeEmParte();
+    void EstoquistaContaDeNovoEMoveParaAVitrine();
 
     // ---- the screens the steps share
     TfrmProduto *AbreOProduto();
     TfrmPedCompra *NovoPedido(QString &numero);
+    QString GeraInventario(TfrmInventario *inventario, const QString &titulo, const QString &tela);
+    void DigitaContagens(TfrmInventario *inventario, const QMap<QString, QString> &contados, const QString &tela);
     void ImportaPedido(TfrmRecProduto *recepcao, const QString &numero);
     void LancaNota(const QString &nota, const QString &sequen, const QString &pedido);
     void PedePelaSugestao(TfrmPedCompra *pedido, const QMap<QString, QString> &quantidades, QStringList &propostos,

@@ -29,6 +29,7 @@ TEST_F(DiaDaLoja, UmProdutoDoCadastroAEntrega)
     GerenteAutorizaOPedido(dia.pedido2);
     ASSERT_NO_FATAL_FAILURE(CompradorVeOPedidoPendente());
     ASSERT_NO_FATAL_FAILURE(RecebedorRecebeEmParte());
+    ASSERT_NO_FATAL_FAILURE(EstoquistaContaDeNovoEMoveParaAVitrine());
 }
 
 } // namespace diadaloja

@@ -110,12 +110,16 @@ void TLOJARAUpdateSQL::SetSQL(UpdateKind kind, const QStringList &lines)
 
 Query &TLOJARAUpdateSQL::QueryOf(UpdateKind kind)
 {
+    // on the dataset's connection as it is now: a dataset moved to a session opened anew (a
+    // screen's own session, one per opening) takes its statements along
+    Connection *connection = dataSet_ && dataSet_->GetConnection() ? dataSet_->GetConnection()
+                                                                    : Connection::Find(DatabaseName);
     auto &slot = queries_[int(kind)];
     if (!slot) {
-        Connection *connection = dataSet_ && dataSet_->GetConnection() ? dataSet_->GetConnection()
-                                                                        : Connection::Find(DatabaseName);
         slot = std::make_unique<Query>(connection);
         slot->SQL().Assign(sql_[int(kind)]);
+    } else if (slot->GetConnection() != connection) {
+        slot->SetConnection(connection);
     }
     return *slot;
 }

@@ -141,3 +141,25 @@ TEST_F(UpdateSqlTest, ApplyWithoutCachedUpdatesWritesAtPost)
     live.Post();
     EXPECT_EQ(rows().first(), QStringLiteral("001|     1|NOVO NOME|100.50|gravado"));
 }
+
+// A screen's own session, opened for each opening of the screen and closed with it, the
+// dataset moved to each new one: the update object's statements follow the dataset, the
+// second opening's save written as the first's.
+TEST_F(UpdateSqlTest, StatementsFollowTheDatasetToItsNewSession)
+{
+    for (const QString &nome : {QStringLiteral("ANA PRIMEIRA"), QStringLiteral("ANA SEGUNDA")}) {
+        SCOPED_TRACE(nome.toStdString());
+        auto sessao = std::make_unique<Connection>(QStringLiteral("upsql_propria"));
+        sessao->Open(testdb::params(suite->Name()));
+        q->SetConnection(sessao.get());
+        q->Open();
+        q->Edit();
+        q->FieldByName(QStringLiteral("nomcli")).SetAsString(nome);
+        q->Post();
+        sessao->ApplyUpdates({q.get()});
+        EXPECT_FALSE(q->UpdatesPending());
+        EXPECT_EQ(rows().first(), QStringLiteral("001|     1|%1|100.50|boa").arg(nome));
+        q->SetConnection(nullptr);
+        sessao->Close();
+    }
+}

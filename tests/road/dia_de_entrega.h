@@ -86,9 +86,11 @@ inline const Pessoa kPrecificador{QStringLiteral("PRECIFICADOR"), QString(), QSt
 
 // The program that invoices DAVs invoices the DAV of branch 001 (its number as stored) into the
 // note of that number (series 1, ECF 001), for the customer, payment and value given: the note
-// and its items, the DAV's items linked to them and the DAV invoiced.
+// and its items, the DAV's items linked to them and the DAV invoiced once none of its items is
+// left. itens, when given, the DAV's items the note takes (a condition on ior's columns); every
+// one when empty.
 inline QString SqlFaturaDav(const QString &numped, int nota, const QString &codcli, const QString &codpgt,
-                            const QString &valor)
+                            const QString &valor, const QString &itens = QStringLiteral("TRUE"))
 {
     return QStringLiteral(R"SQL(
 INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
@@ -101,21 +103,24 @@ INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codm
 SELECT '001', '%2', ior.numite, ior.filmat, ior.codmat, ior.codcor, ior.codtam, 0, '001', '     3', '2', 'N', 'S',
        pro.tippro, 'M', ior.qtdite, ior.qtdite * ior.vlrite, ior.vlrite, localtimestamp(0)
   FROM tt_ior ior JOIN tt_pro pro ON pro.filmat = ior.filmat AND pro.codmat = ior.codmat
- WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '%1';
-UPDATE tt_ior SET flgest = 'E', filive = '001', seqive = '%2', numive = numite
- WHERE codfil = '001' AND tipped = 'O' AND numped = '%1';
-UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped = '%1';
+ WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '%1' AND (%7);
+UPDATE tt_ior ior SET flgest = 'E', filive = '001', seqive = '%2', numive = numite
+ WHERE codfil = '001' AND tipped = 'O' AND numped = '%1' AND (%7);
+UPDATE tt_orc SET flgest = 'E' WHERE codfil = '001' AND tipped = 'O' AND numped = '%1'
+   AND NOT EXISTS (SELECT 1 FROM tt_ior ior WHERE ior.codfil = '001' AND ior.tipped = 'O' AND ior.numped = '%1'
+                      AND ior.flgest <> 'E');
 )SQL")
         .arg(numped, QString::number(nota).rightJustified(10), QString::number(nota).rightJustified(6), codcli, codpgt,
-             valor);
+             valor, itens);
 }
 
-// The vehicles lookup answered: every filter unticked, searched, the vehicle of that plate ticked,
-// OK.
+// The vehicles lookup answered: a result left from the last time put back to the search
+// ("Cancelar"), every filter unticked, searched, the vehicle of that plate ticked, OK.
 inline void EscolheVeiculo(QDialog &d, const QString &placa)
 {
     auto *vei = qobject_cast<TfrmLocalizaVeiculo *>(&d);
     ASSERT_NE(vei, nullptr) << d.objectName().toStdString();
+    vei->bt_CancelarClick();
     for (QCheckBox *c : d.findChildren<QCheckBox *>())
         c->setChecked(false);
     vei->bt_PesquisarClick();

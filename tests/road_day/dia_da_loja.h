@@ -17,6 +17,7 @@
 #include "products/ljfcdpro.h"
 #include "purchasing/ljfcdped.h"
 #include "purchasing/ljfrecpro.h"
+#include "shipping/ljfsepme.h"
 #include "support/celula_grade.h"
 #include "support/teclado.h"
 
@@ -52,6 +53,18 @@ inline const Item kItens[] = {
 // The item the registration clerk adds on the second day: the black P.
 inline const Item kItemNovo{1, 11, u"JOG900-PT-P"_s, u"7891234519061"_s, u"SA-JG90-PT-P"_s};
 
+// What the manager expects of an item in the product's history.
+struct Historico {
+    QString refpro;
+    QStringList compras;      // "Últimas Compras": "date|quantity|value", newest first
+    QStringList movimentos;   // "Custo Médio": "nature|document|quantity", sorted
+    QString saldo;            // the balance of branch 001
+    QStringList alteracoes;   // among "Alterações Cadastrais": "user|first line"
+    QStringList precos;       // among the prices' "Histórico das Alterações": "user|first line"
+    QStringList vermelhos = {};   // the movements painted as resting on a stock gone negative
+    QString principal = {};   // the balance of its main stock, when not the branch's
+};
+
 // What the day's documents are, once made: kept as the walk goes, read by the later steps.
 struct Dia {
     QString codmat;       // the product's code, as stored (5 places)
@@ -64,6 +77,8 @@ struct Dia {
     // the second day
     QString pedido2;      // the second purchase order's number, as stored
     QString inventario2;  // the second inventory's number, as stored
+    QString dav2;         // the second day's DAV to deliver (8 places)
+    QString carga2;       // the second day's load (10 places)
 };
 
 // Typing, as a person does.
@@ -102,12 +117,26 @@ protected:
     void CompradorVeOPedidoPendente();
     void RecebedorRecebeEmParte();
     void EstoquistaContaDeNovoEMoveParaAVitrine();
+    void PrecificadorFormaDeNovo();
+    void CaixaVendeDeNovo();
+    void ExpedidorDistribuiDeNovo();
+    void SeparadorSeparaComFalta();
+    void EmbaladorEmbalaOQueFoiSeparado();
+    void DavFaturadoEmParte();
+    void GerenteConsultaOsDoisDias();
 
     // ---- the screens the steps share
     TfrmProduto *AbreOProduto();
     TfrmPedCompra *NovoPedido(QString &numero);
     QString GeraInventario(TfrmInventario *inventario, const QString &titulo, const QString &tela);
     void DigitaContagens(TfrmInventario *inventario, const QMap<QString, QString> &contados, const QString &tela);
+    void FormaEProgramaOPreco(const QString &nota, const QStringList &referencias, QStringList &programados,
+                              const QString &tela);
+    void DistribuiNaCarga(const QString &dav, int numite, const QString &refpro, QString &numeroCarga,
+                          const QString &nomeTela);
+    TfrmSeparacaoMer *AbreSeparacao(const QString &dav);
+    QString EmbalaODav(const QString &dav, const QStringList &leituras, const QString &tela);
+    void ConsultaOHistorico(const QList<Historico> &esperados, const QStringList &alheias, const QString &tela);
     void ImportaPedido(TfrmRecProduto *recepcao, const QString &numero);
     void LancaNota(const QString &nota, const QString &sequen, const QString &pedido);
     void PedePelaSugestao(TfrmPedCompra *pedido, const QMap<QString, QString> &quantidades, QStringList &propostos,

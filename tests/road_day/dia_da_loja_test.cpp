@@ -30,6 +30,14 @@ TEST_F(DiaDaLoja, UmProdutoDoCadastroAEntrega)
     ASSERT_NO_FATAL_FAILURE(CompradorVeOPedidoPendente());
     ASSERT_NO_FATAL_FAILURE(RecebedorRecebeEmParte());
     ASSERT_NO_FATAL_FAILURE(EstoquistaContaDeNovoEMoveParaAVitrine());
+    ASSERT_NO_FATAL_FAILURE(PrecificadorFormaDeNovo());
+    ASSERT_NO_FATAL_FAILURE(CaixaVendeDeNovo());
+    ASSERT_NO_FATAL_FAILURE(ExpedidorDistribuiDeNovo());
+    ASSERT_NO_FATAL_FAILURE(SeparadorSeparaComFalta());
+    ASSERT_NO_FATAL_FAILURE(EmbaladorEmbalaOQueFoiSeparado());
+    ASSERT_NO_FATAL_FAILURE(DavFaturadoEmParte());
+    ASSERT_NO_FATAL_FAILURE(GerenteConsultaOsDoisDias());
+    ASSERT_NO_FATAL_FAILURE(SaldosIguaisAReconstrucao());
 }
 
 } // namespace diadaloja

@@ -50,6 +50,15 @@ bool Celula(DBGrid *grade, const char *campo, const QVariant &valor)
 // vehicle and driver, and the item separated onto it.
 void DiaDaLoja::ExpedidorDistribuiACarga()
 {
+    ASSERT_NO_FATAL_FAILURE(DistribuiNaCarga(dia.dav, 2, dia.novaReferencia, dia.carga, u"dia_distribuicao"_s));
+}
+
+// The dispatcher's load distribution of the item (its number in the DAV) marked for it: a new
+// load with the vehicle EXP2B34 and the driver Carlos, the item separated onto it, the load
+// closed and saved. The load's number, as stored, kept.
+void DiaDaLoja::DistribuiNaCarga(const QString &dav, int numite, const QString &refpro, QString &numeroCarga,
+                                 const QString &nomeTela)
+{
     ASSERT_NO_FATAL_FAILURE(Entra(road::kExpedidor));
     auto *tela = AbrePeloMenu<TfrmLogisticaEntrega>(u"DistribuiodeCarga1"_s, u"frmLogisticaEntrega"_s);
     ASSERT_NE(tela, nullptr);
@@ -63,7 +72,7 @@ void DiaDaLoja::ExpedidorDistribuiACarga()
         int linha = -1;
         for (int i = 0; i < documentos->model()->rowCount() && linha < 0; ++i) {
             pedidos.SetRecNo(i + 1);
-            if (Campo(pedidos, "DOCUME") == u"Orçamento 001-O/"_s + QString::number(dia.dav.toInt()))
+            if (Campo(pedidos, "DOCUME") == u"Orçamento 001-O/"_s + QString::number(dav.toInt()))
                 linha = i;
         }
         ASSERT_GE(linha, 0);
@@ -77,21 +86,22 @@ void DiaDaLoja::ExpedidorDistribuiACarga()
     for (itens.First(); !itens.Eof(); itens.Next())
         listados << Campo(itens, "NUMPED") + u'/' + Campo(itens, "NUMITE") + u':' + Campo(itens, "FLGEST") + u':' +
                         Campo(itens, "REFPRO").trimmed();
-    EXPECT_EQ(listados, QStringList{dia.dav + u"/2:A:"_s + dia.novaReferencia});
-    EXPECT_EQ(Linhas(kSqlCargas.arg(dia.dav)), QStringList{u"2:A::"_s});
+    const QString item = QString::number(numite);
+    EXPECT_EQ(listados, QStringList{dav + u'/' + item + u":A:"_s + refpro});
+    EXPECT_EQ(Linhas(kSqlCargas.arg(dav)), QStringList{item + u":A::"_s});
     EXPECT_EQ(Avisos(), QStringList());
 
     Em<QAbstractButton>(tela, "bt_SemCarga")->click();
     ASSERT_FALSE(tela->ModoSemCarga());
     Em<QAbstractButton>(tela, "bt_IncluiCarga")->click();
-    dia.carga = Campo(cargas, "SEQUEN");
+    numeroCarga = Campo(cargas, "SEQUEN");
     aoAbrirDialogo = [](QDialog &d) { road::EscolheVeiculo(d, u"EXP2B34"_s); };
     EXPECT_TRUE(Em<DBGrid>(tela, "gd_Cargas")->ClickEditButton(u"PLACAS"_s));
     aoAbrirDialogo = [](QDialog &d) { road::EscolheParceiro(d, u"CARLOS"_s); };
     EXPECT_TRUE(Em<DBGrid>(tela, "gd_Cargas")->ClickEditButton(u"NOMCLI"_s));
     aoAbrirDialogo = nullptr;
     const QString carga = Campo(cargas, "CARGAS").trimmed();
-    EXPECT_EQ(carga, u"EXP2B34-001/"_s + dia.carga.trimmed());
+    EXPECT_EQ(carga, u"EXP2B34-001/"_s + numeroCarga.trimmed());
     Em<QAbstractButton>(tela, "bt_SemCarga")->click();
 
     // the blue G onto the load: separated, its quantity, the load
@@ -99,16 +109,16 @@ void DiaDaLoja::ExpedidorDistribuiACarga()
     DBGrid *gradeItens = Em<DBGrid>(tela, "gd_Montagem");
     for (const auto &[campo, valor] : {std::pair{"FLGEST", QVariant(u"P"_s)}, std::pair{"CONTEM", QVariant(u"1"_s)},
                                        std::pair{"CARGAS", QVariant(carga)}}) {
-        ASSERT_TRUE(itens.Locate(u"NUMPED;NUMITE"_s, {dia.dav, 2}));
+        ASSERT_TRUE(itens.Locate(u"NUMPED;NUMITE"_s, {dav, numite}));
         Celula(gradeItens, campo, valor);
     }
     EXPECT_EQ(Avisos(), QStringList());
 
     // the load closed, OK, the closing confirmed
     Em<QAbstractButton>(tela, "bt_SemCarga")->click();
-    ASSERT_TRUE(cargas.Locate(u"CODFIL;SEQUEN"_s, {u"001"_s, dia.carga}));
+    ASSERT_TRUE(cargas.Locate(u"CODFIL;SEQUEN"_s, {u"001"_s, numeroCarga}));
     Celula(Em<DBGrid>(tela, "gd_Cargas"), "FLGEST", u"F"_s);
-    SalvaTela(tela, u"dia_distribuicao"_s);
+    SalvaTela(tela, nomeTela);
     respostas.Queue(mb::IDYES);
     aoAbrirDialogo = [](QDialog &d) {
         if (auto *confirmacao = qobject_cast<TfrmMensagemConfirmacao *>(&d))
@@ -116,13 +126,13 @@ void DiaDaLoja::ExpedidorDistribuiACarga()
     };
     Em<QAbstractButton>(tela, "bt_OK")->click();
     aoAbrirDialogo = nullptr;
-    EXPECT_EQ(Avisos(), QStringList{u"As cargas abaixo serão fechadas: \r\n- 001/"_s + dia.carga.trimmed() +
+    EXPECT_EQ(Avisos(), QStringList{u"As cargas abaixo serão fechadas: \r\n- 001/"_s + numeroCarga.trimmed() +
                                     u"\r\nDeseja prosseguir?"_s});
     EXPECT_EQ(Valor(u"SELECT flgest || '|' || placas || '|' || filmot || trim(codmot) || tipmot FROM tt_rom"
-                    " WHERE codfil = '001' AND sequen = '%1'"_s.arg(dia.carga))
+                    " WHERE codfil = '001' AND sequen = '%1'"_s.arg(numeroCarga))
                   .toString(),
               u"F|EXP2B34|001205O"_s);
-    EXPECT_EQ(Linhas(kSqlCargas.arg(dia.dav)), QStringList{u"2:P:1:001/"_s + dia.carga.trimmed()});
+    EXPECT_EQ(Linhas(kSqlCargas.arg(dav)), QStringList{item + u":P:1:001/"_s + numeroCarga.trimmed()});
     Fecha(u"frmLogisticaEntrega"_s);
 }
 
@@ -194,6 +204,27 @@ void DiaDaLoja::ExpedidorFazORomaneio()
     for (const QString &t : {u"Nº DO ROMANEIO:"_s, dia.carga.trimmed(), u"CARLOS"_s, u"2202"_s, u"FERNANDA"_s})
         EXPECT_TRUE(folha.contains(t)) << t.toStdString() << "\n" << folha.toStdString();
     Fecha(u"frmRomaneio"_s);
+}
+
+// The dispatcher puts DAV 129's blue G on a new load, as yesterday.
+void DiaDaLoja::ExpedidorDistribuiDeNovo()
+{
+    ASSERT_NO_FATAL_FAILURE(DistribuiNaCarga(dia.dav2, 3, dia.novaReferencia, dia.carga2, u"dia2_distribuicao"_s));
+    EXPECT_NE(dia.carga2, dia.carga);
+}
+
+// The program that invoices DAVs invoices what DAV 129 delivers into note 2204: the black M
+// picked, the black G and the blue G. The black M still to pick stays on the DAV, which is not
+// invoiced whole; as the picking split it off, it waits unreserved. The sale takes the goods out
+// of the stock and ends their reservation.
+void DiaDaLoja::DavFaturadoEmParte()
+{
+    outra.ExecuteDirect(road::SqlFaturaDav(dia.dav2, 2204, u"   209"_s, u"  1"_s, u"399.70"_s, u"ior.numite <= 3"_s));
+    EXPECT_EQ(Valor(u"SELECT flgest FROM tt_orc WHERE codfil = '001' AND tipped = 'O' AND numped = '%1'"_s.arg(dia.dav2))
+                  .toString(),
+              u"A"_s);
+    EXPECT_EQ(Saldos(), (QStringList{u"JOG900-AZ-M|0|3|0"_s, u"JOG900-PT-G|0|5|0"_s, u"JOG900-PT-G|1|2|0"_s,
+                                     u"JOG900-PT-M|0|9|0"_s, u"JOG900-PT-P|0|2|0"_s, dia.novaReferencia + u"|0|3|0"_s}));
 }
 
 } // namespace diadaloja

@@ -57,16 +57,19 @@ QWidget *formTopo(QWidget *w)
     return w;
 }
 
-// A grid's layout section of the settings file is rewritten whole.
+// A grid's layout section of the settings file is rewritten whole, in one write of the file
+// (none when the section is as it was).
 void gravaSecao(const QString &secao, const QStringList &linhas)
 {
     IniFile ini(ArquivoIni());
+    ini.BeginUpdate();
     ini.EraseSection(secao);
     for (const QString &l : linhas) {
         const int eq = l.indexOf(QLatin1Char('='));
         if (eq > 0)
             ini.WriteString(secao, l.left(eq), l.mid(eq + 1));
     }
+    ini.EndUpdate();
 }
 
 // ---- export writers

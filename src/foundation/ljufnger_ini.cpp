@@ -275,14 +275,41 @@ IniFile::IniFile(const QString &fileName) : fileName_(fileName) {}
 
 QStringList IniFile::ReadLines() const
 {
+    if (pending_)
+        return *pending_;
     QStringList lines;
     formOfFile(fileName_, &lines);
     return lines;
 }
 
+void IniFile::BeginUpdate()
+{
+    if (!pending_)
+        pending_ = ReadLines();
+}
+
+void IniFile::EndUpdate()
+{
+    if (!pending_)
+        return;
+    const QStringList lines = *pending_;
+    pending_.reset();
+    WriteLines(lines);
+}
+
 void IniFile::WriteLines(const QStringList &lines)
 {
-    const FileForm form = formOfFile(fileName_);
+    if (pending_) {
+        *pending_ = lines;
+        return;
+    }
+    QStringList stored;
+    const FileForm form = formOfFile(fileName_, &stored);
+    // a file that already holds these lines is left as it is: the program writes far more
+    // often than a value changes (each grid writes its layout as it is laid out), and every
+    // rewrite waits for the disk
+    if (stored == lines && QFile::exists(fileName_))
+        return;
     QString text;
     for (const QString &l : lines)
         text += l + form.eol;

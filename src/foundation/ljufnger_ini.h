@@ -3,13 +3,17 @@
 // The settings file is a text file of sections ("[NAME]") and "key=value" lines. IniFile
 // reads and writes it line by line: the order of sections and lines, repeated sections,
 // blank lines and comments stay as written. Every operation reads the file from disk and
-// every write rewrites it at once, so each reader sees the last write.
+// every write rewrites it at once, so each reader sees the last write (a write leaving the
+// file's lines as they are rewrites nothing); between BeginUpdate and EndUpdate the writes
+// of one IniFile are gathered and the file is rewritten once, at EndUpdate.
 // The file is UTF-8 as this program writes it; a line that is not valid UTF-8 is read as
 // Windows-1252 (and written back as UTF-8); a byte order mark is read and written back.
 // A line ends at LF, CR LF or a lone CR.
 #pragma once
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class IniFile {
 public:
@@ -48,8 +52,14 @@ public:
     QStringList ReadLines() const;
     void WriteLines(const QStringList &lines);
 
+    // The writes that follow, read back by this object as they are made, reach the file at
+    // EndUpdate, in one rewrite; left without EndUpdate (a write refused, say), none does.
+    void BeginUpdate();
+    void EndUpdate();
+
 private:
     QString fileName_;
+    std::optional<QStringList> pending_;
 };
 
 // The settings file: the user's temporary folder and the program file's name with ".INI".

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,71 @@ TEST(IniFileTest, FirstWriteCreatesTheFileWithAccentsIntact)
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("GERAL"), QStringLiteral("ULTIMO_USUARIO"), QString()),
               QStringLiteral("JOÃO"));
+}
+
+namespace {
+
+// The file's identity on disk: a file written anew is another file put in its place.
+quint64 inode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+} // namespace
+
+// A value written as the file already holds it leaves the file untouched (the same file on disk,
+// its bytes as they were, mixed line ends too); a value that differs writes the file anew.
+// Writes gathered between BeginUpdate and EndUpdate read back as they are made and reach the
+// file in one rewrite, or in none when they leave it as it was; left unfinished (a write
+// refused), none of them does.
+TEST(IniFileTest, WritesReachTheFileOnlyWhenTheyChangeIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grade.INI"));
+    const QByteArray antes("[GRADE]\r\nlargura=120\ncolunas=REFPRO;QTDITE\r\n[OUTRA]\r\nx=1\r\n");
+    writeBytes(path, antes);
+    const quint64 original = inode(path);
+    ASSERT_NE(original, 0u);
+    IniFile ini(path);
+    ini.WriteString(QStringLiteral("GRADE"), QStringLiteral("largura"), QStringLiteral("120"));
+    ini.WriteInteger(QStringLiteral("GRADE"), QStringLiteral("largura"), 120);
+    ini.WriteLines(ini.ReadLines());
+    EXPECT_EQ(inode(path), original);
+    EXPECT_EQ(readBytes(path), antes);
+
+    // the section written again whole, as a grid's layout is: nothing changes on disk
+    ini.BeginUpdate();
+    ini.EraseSection(QStringLiteral("GRADE"));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("GRADE")));
+    ini.WriteString(QStringLiteral("GRADE"), QStringLiteral("largura"), QStringLiteral("120"));
+    ini.WriteString(QStringLiteral("GRADE"), QStringLiteral("colunas"), QStringLiteral("REFPRO;QTDITE"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("GRADE"), QStringLiteral("largura"), QString()), QStringLiteral("120"));
+    EXPECT_EQ(readBytes(path), antes);
+    ini.EndUpdate();
+    EXPECT_EQ(readBytes(path), QByteArray("[OUTRA]\r\nx=1\r\n[GRADE]\r\nlargura=120\r\ncolunas=REFPRO;QTDITE\r\n"));
+    const quint64 movida = inode(path);
+    ini.BeginUpdate();
+    ini.EraseSection(QStringLiteral("GRADE"));
+    ini.WriteString(QStringLiteral("GRADE"), QStringLiteral("largura"), QStringLiteral("120"));
+    ini.WriteString(QStringLiteral("GRADE"), QStringLiteral("colunas"), QStringLiteral("REFPRO;QTDITE"));
+    ini.EndUpdate();
+    EXPECT_EQ(inode(path), movida);
+
+    // a value that differs
+    ini.WriteString(QStringLiteral("GRADE"), QStringLiteral("largura"), QStringLiteral("121"));
+    EXPECT_NE(inode(path), movida);
+    EXPECT_EQ(readBytes(path), QByteArray("[OUTRA]\r\nx=1\r\n[GRADE]\r\nlargura=121\r\ncolunas=REFPRO;QTDITE\r\n"));
+
+    // a batch left when a write is refused
+    const QByteArray escrito = readBytes(path);
+    {
+        IniFile lote(path);
+        lote.BeginUpdate();
+        lote.WriteString(QStringLiteral("GRADE"), QStringLiteral("largura"), QStringLiteral("200"));
+        EXPECT_THROW(lote.WriteString(QStringLiteral("GRADE"), QStringLiteral("a=b"), QStringLiteral("1")), Exception);
+    }
+    EXPECT_EQ(readBytes(path), escrito);
 }
 
 namespace {

@@ -204,10 +204,12 @@ QString SqlBarras(const QString &codmat)
 
 } // namespace
 
-// The product opened in "Cadastro" by its code, in edit mode.
-TfrmProduto *DiaDaLoja::AbreOProduto()
+// The product opened in "Cadastro" by its code, in edit mode; on the screen given, when it is
+// open already.
+TfrmProduto *DiaDaLoja::AbreOProduto(TfrmProduto *tela)
 {
-    auto *tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
+    if (!tela)
+        tela = AbrePeloMenu<TfrmProduto>(u"ProdutosCadastro"_s, u"frmProduto"_s);
     if (!tela)
         return nullptr;
     QApplication::setActiveWindow(frmMenu);
@@ -256,13 +258,14 @@ void DiaDaLoja::CadastroAlteraOProduto()
                                      "refletindo nos pedidos em aberto."_s}));
     ASSERT_NO_FATAL_FAILURE(CodigosDoItem(tela, kItemNovo));
     EXPECT_EQ(Avisos(), QStringList());
+    MostraPaginas(grade, tela);
     SalvaTela(tela->parentWidget(), u"dia2_cadastro_produto"_s);
     Tecla(tela, Qt::Key_F12);
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(tela->Edicao());
 
     // the black G takes the box label
-    tela = AbreOProduto();
+    tela = AbreOProduto(tela);
     ASSERT_NE(tela, nullptr);
     ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, 1, 13));
     refs = Grade(tela, "gdRefVenda");

@@ -397,12 +397,12 @@ void DiaDaLoja::CompradorPedeDeNovo()
                            u"2|"_s + inicio.addDays(28).toString(u"dd/MM/yyyy"_s) + u'|' + metade}));
 }
 
-// Once the manager authorised the second order, the buyer starts another and asks for the
-// suggestion: each item the order holds is pending by what it ordered; she leaves the suggestion
-// and drops the new order.
+// Once the manager authorised the second order, the buyer, still at her station, starts another
+// and asks for the suggestion: each item the order holds is pending by what it ordered; she
+// leaves the suggestion and drops the new order.
 void DiaDaLoja::CompradorVeOPedidoPendente()
 {
-    ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
+    ASSERT_EQ(UsuarioApelido, road::kComprador.apelido);
     QString numero;
     TfrmPedCompra *pedido = NovoPedido(numero);
     ASSERT_NE(pedido, nullptr);

@@ -7,9 +7,19 @@
 // dispatcher puts the DAV's store-delivered pair on a load in the load distribution, the picker
 // picks the others by their barcodes, the packer packs the DAV, and once it is invoiced the
 // dispatcher makes the load's manifest with its note; the product's history shows the day.
+// On the second day, on the same database, each comes back to what the first stored: the
+// registration clerk changes the saved product (a supplier reference, a price, an item switched
+// off, one added, a barcode moved to another item); the buyer orders again at a new cost with
+// the order's discount, freight and suggested instalments, and once the order is authorised the
+// suggestion counts it as pending; the receiving clerk receives it in part and corrects the
+// stored receipt, the booked invoice's costs becoming the last purchase's; the stock clerk
+// counts a surplus and a shortage and applies the count at its own date, and moves stock to
+// another sub-stock; the pricing clerk forms the price from the second purchase; the till sells
+// again and changes and cancels a DAV, and the dispatcher, picker and packer deliver another,
+// one item short; the manager finds both days in the history.
 // Each person logs in with the permissions the database gives them and opens each screen from
-// its menu item; after each step another station reads the tables, and at the end the balances
-// are what a full rebuild of them gives.
+// its menu item; after each step another station reads the tables, and at the end of each day
+// the balances are what a full rebuild of them gives.
 #pragma once
 #include "road/dia_de_compras.h"
 
@@ -126,7 +136,7 @@ protected:
     void GerenteConsultaOsDoisDias();
 
     // ---- the screens the steps share
-    TfrmProduto *AbreOProduto();
+    TfrmProduto *AbreOProduto(TfrmProduto *tela = nullptr);
     TfrmPedCompra *NovoPedido(QString &numero);
     QString GeraInventario(TfrmInventario *inventario, const QString &titulo, const QString &tela);
     void DigitaContagens(TfrmInventario *inventario, const QMap<QString, QString> &contados, const QString &tela);

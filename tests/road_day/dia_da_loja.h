@@ -162,6 +162,8 @@ protected:
                         const QString &onde = QString());
     // The balance rows of the new product in branch 001 as "reference|sub-stock|stock|reserved".
     QStringList Saldos();
+    // The user's code (trimmed) of that nickname.
+    QString CodigoDe(const QString &apelido);
     // Every balance row, daily summary and batch balance, one line each.
     QStringList FotoDosSaldos();
 

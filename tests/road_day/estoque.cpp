@@ -25,6 +25,16 @@ QString SqlItensInventario(const QString &sequen)
            " AND gra.codtam = iin.codtam WHERE iin.codfil = '001' AND iin.sequen = '%1' ORDER BY 1"_s.arg(sequen);
 }
 
+// Each item of the map as the pattern makes it of its reference (%1) and value (%2), sorted.
+QStringList PorItemDoMapa(const QMap<QString, QString> &valores, const QString &padrao)
+{
+    QStringList l;
+    for (auto i = valores.cbegin(); i != valores.cend(); ++i)
+        l << padrao.arg(i.key(), i.value());
+    l.sort();
+    return l;
+}
+
 } // namespace
 
 // "Novo" at "Inventário": the count of the joggers in the main stock, chosen by their product
@@ -97,14 +107,10 @@ void DiaDaLoja::EstoquistaContaOProduto()
 
     dia.inventario = GeraInventario(inventario, u"CALCAS JOGGER"_s, u"dia_novo_inventario"_s);
     ASSERT_FALSE(dia.inventario.isEmpty());
-    QStringList esperados;
-    for (auto i = saldos.cbegin(); i != saldos.cend(); ++i)
-        esperados << i.key() + u'|' + i.value() + u"|-"_s;
-    esperados.sort();
-    EXPECT_EQ(Linhas(SqlItensInventario(dia.inventario)), esperados);
+    EXPECT_EQ(Linhas(SqlItensInventario(dia.inventario)), PorItemDoMapa(saldos, u"%1|%2|-"_s));
 
     ASSERT_NO_FATAL_FAILURE(DigitaContagens(inventario, contados, u"dia_inventario"_s));
-    esperados.clear();
+    QStringList esperados;
     for (auto i = contados.cbegin(); i != contados.cend(); ++i)
         esperados << i.key() + u'|' + saldos[i.key()] + u'|' + i.value();
     esperados.sort();
@@ -119,11 +125,7 @@ void DiaDaLoja::EstoquistaContaOProduto()
     ASSERT_TRUE(inventario->EmEdicao()) << Avisos().join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(AplicaInventario(inventario, dia.inventario));
     // the balances are the counts; the inventory's entries the differences
-    esperados.clear();
-    for (auto i = contados.cbegin(); i != contados.cend(); ++i)
-        esperados << i.key() + u"|0|"_s + i.value() + u"|0"_s;
-    esperados.sort();
-    EXPECT_EQ(Saldos(), esperados);
+    EXPECT_EQ(Saldos(), PorItemDoMapa(contados, u"%1|0|%2|0"_s));
     EXPECT_EQ(PorItem(u"to_char(lan.qtdmov, 'FM99990.##') || '|' || lan.codmul"_s, u"tt_lan lan"_s,
                       u"lan.filmat = gra.filmat AND lan.codmat = gra.codmat AND lan.codcor = gra.codcor"
                       " AND lan.codtam = gra.codtam AND lan.docume = '001/%1'"_s.arg(dia.inventario.trimmed())),
@@ -167,11 +169,7 @@ void DiaDaLoja::EstoquistaContaDeNovoEMoveParaAVitrine()
     contados[azulG] = u"4"_s;
     dia.inventario2 = GeraInventario(inventario, u"CALCAS JOGGER 2"_s, u"dia2_novo_inventario"_s);
     ASSERT_FALSE(dia.inventario2.isEmpty());
-    QStringList esperados;
-    for (auto i = saldos.cbegin(); i != saldos.cend(); ++i)
-        esperados << i.key() + u'|' + i.value() + u"|-"_s;
-    esperados.sort();
-    EXPECT_EQ(Linhas(SqlItensInventario(dia.inventario2)), esperados);
+    EXPECT_EQ(Linhas(SqlItensInventario(dia.inventario2)), PorItemDoMapa(saldos, u"%1|%2|-"_s));
     ASSERT_NO_FATAL_FAILURE(DigitaContagens(inventario, contados, u"dia2_inventario"_s));
 
     // taken on the count's day
@@ -196,9 +194,7 @@ void DiaDaLoja::EstoquistaContaDeNovoEMoveParaAVitrine()
                       u"lan.filmat = gra.filmat AND lan.codmat = gra.codmat AND lan.codcor = gra.codcor"
                       " AND lan.codtam = gra.codtam AND lan.docume = '001/%1'"_s.arg(dia.inventario2.trimmed())),
               (QStringList{u"JOG900-PT-M|1|1|"_s + criacao, azulG + u"|-1|4|"_s + criacao}));
-    esperados = QStringList{u"JOG900-AZ-M|0|3|0"_s};
-    for (auto i = contados.cbegin(); i != contados.cend(); ++i)
-        esperados << i.key() + u"|0|"_s + i.value() + u"|0"_s;
+    QStringList esperados = PorItemDoMapa(contados, u"%1|0|%2|0"_s) << u"JOG900-AZ-M|0|3|0"_s;
     esperados.sort();
     EXPECT_EQ(Saldos(), esperados);
     Fecha(u"frmInventario"_s);

@@ -22,44 +22,76 @@ const QString kSqlEntregas =
     " || COALESCE(trim(seqvol), '') || ':' || trim(codusu) FROM tt_ivo WHERE filped = '001' AND tipped = 'O'"
     " AND numped = '%1' ORDER BY numite, sequen"_s;
 
-// The till program writes its documents: the counter sale of one black M (note 2201, to the
-// walk-in customer, taken at once) and DAV 128 of Fernanda Lima, two black G delivered directly
-// (type 1) and a blue G delivered by the store (type 2), marked for the load distribution.
-const QString kSqlVendas = uR"SQL(
+// The till program's documents, as it writes them. A counter sale of branch 001 (its number, to
+// the walk-in customer, taken at once) of one grade item of the product at a price.
+QString SqlVendaBalcao(int nota, const QString &codmat, int cor, int tam, const QString &preco)
+{
+    return uR"SQL(
 INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
                     filcli, codcli, filent, endent, filfat, endfat, filcob, endcob, filpgt, codpgt, codnat, ufloja,
                     vlrnot, descon, vlrliq, flgnfe, modnot, flgext)
-VALUES ('001', '      2201', '001', '1 ', '  2201', 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
-        '001', '     1', '001', 1, '001', 1, '001', 1, '001', '  1', 5102, 'F', 129.90, 0, 129.90, '1', '55', 'F');
+VALUES ('001', lpad('%1', 10), '001', '1 ', lpad('%1', 6), 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
+        '001', '     1', '001', 1, '001', 1, '001', 1, '001', '  1', 5102, 'F', %5, 0, %5, '1', '55', 'F');
 INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov, lanest,
                     tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
-VALUES ('001', '      2201', 1, '001', '%1', 1, 12, 0, '001', '     3', '2', 'N', 'S', '0', 'M', 1, 129.90, 129.90,
+VALUES ('001', lpad('%1', 10), 1, '001', '%2', %3, %4, 0, '001', '     3', '2', 'N', 'S', '0', 'M', 1, %5, %5,
         localtimestamp(0));
+)SQL"_s.arg(QString::number(nota), codmat, QString::number(cor), QString::number(tam), preco);
+}
+
+// A DAV of branch 001 for the customer, with its phone, e-mail and note, of the value given,
+// open; to deliver tomorrow.
+QString SqlDav(const QString &numped, const QString &codcli, const QString &valor, const QString &ddd,
+               const QString &telefone, const QString &email = u"NULL"_s, const QString &observacao = u"NULL"_s)
+{
+    return uR"SQL(
 INSERT INTO tt_orc (codfil, tipped, numped, flgest, filpre, codpre, filcli, codcli, filent, nument, filfat, numfat,
                     filcob, numcob, filven, codven, filpgt, codpgt, ped_em, datapr, datent, vlrtot, tipent,
                     aprcli, aprova, predav, flgbon, comand, dddcli, telcli, e_mail, obsorc)
-VALUES ('001', 'O', '00000128', 'A', '001', 1, '001', '   208', '001', 1, '001', 1, '001', 1, '001', '     3',
+VALUES ('001', 'O', '%1', 'A', '001', 1, '001', '%2', '001', 1, '001', 1, '001', 1, '001', '     3',
         '001', '  1', localtimestamp(0), localtimestamp(0), date_trunc('day', localtimestamp(0)) + interval '1 day',
-        389.70, '1', 'A', 'A', 'D', 'F', 'F', '11', '50501234', 'fernanda.lima@example.com', 'ENTREGAR À TARDE.');
+        %3, '1', 'A', 'A', 'D', 'F', 'F', '%4', '%5', %6, %7);
+)SQL"_s.arg(numped, codcli, valor, ddd, telefone, email, observacao);
+}
+
+// A reserved item of a DAV (its number) of the product's grade item: delivery type (1 directly,
+// 2 by the store), quantity, unit price and cost, marked for the load distribution ("P") or not
+// ("A"); to deliver tomorrow.
+QString SqlItemDav(const QString &numped, int numite, const QString &codmat, int cor, int tam, char tipent, int qtd,
+                   const QString &preco, const QString &custo, char distribuicao)
+{
+    return uR"SQL(
 INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filres, codmul,
                     qtdite, vlrite, vlrent, vlrcus, vlrpgt, flgest, entreg, perent, flgivo)
-VALUES ('001', 'O', '00000128', 1, 1, '001', '%1', 1, 13, '1', '001', 0, 2, 129.90, 129.90, 116.00, 259.80, 'R',
-        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', 'A'),
-       ('001', 'O', '00000128', 2, 2, '001', '%1', 3, 13, '2', '001', 0, 1, 129.90, 129.90, 58.00, 129.90, 'R',
-        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', 'P');
-)SQL"_s;
+VALUES ('001', 'O', '%1', %2, %2, '001', '%3', %4, %5, '%6', '001', 0, %7, %8, %8, %7 * %9, %7 * %8, 'R',
+        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', '%10');
+)SQL"_s.arg(numped, QString::number(numite), codmat, QString::number(cor), QString::number(tam), QString(QChar(tipent)),
+           QString::number(qtd), preco, custo, QString(QChar(distribuicao)));
+}
 
 } // namespace
 
-// The till program writes the counter sale and the DAV as another program sharing the database
-// does: the sale takes the black M out of the stock at once, the DAV reserves its goods.
+// The till program writes the counter sale of one black M (note 2201) and DAV 128 of Fernanda
+// Lima, two black G delivered directly (type 1) and a blue G delivered by the store (type 2),
+// marked for the load distribution, as another program sharing the database does: the sale
+// takes the black M out of the stock at once, the DAV reserves its goods.
 void DiaDaLoja::CaixaVende()
 {
-    outra.ExecuteDirect(kSqlVendas.arg(dia.codmat));
+    outra.ExecuteDirect(SqlVendaBalcao(2201, dia.codmat, 1, 12, u"129.90"_s) +
+                        SqlDav(u"00000128"_s, u"   208"_s, u"389.70"_s, u"11"_s, u"50501234"_s,
+                               u"'fernanda.lima@example.com'"_s, u"'ENTREGAR À TARDE.'"_s) +
+                        SqlItemDav(u"00000128"_s, 1, dia.codmat, 1, 13, '1', 2, u"129.90"_s, u"58.00"_s, 'A') +
+                        SqlItemDav(u"00000128"_s, 2, dia.codmat, 3, 13, '2', 1, u"129.90"_s, u"58.00"_s, 'P'));
     dia.dav = u"00000128"_s;
     const QString azulG = dia.novaReferencia;
     EXPECT_EQ(Saldos(), (QStringList{u"JOG900-AZ-M|0|3|0"_s, u"JOG900-PT-G|0|6|2"_s, u"JOG900-PT-M|0|5|0"_s,
                                      azulG + u"|0|4|1"_s}));
+}
+
+// The user's code (trimmed) of that nickname.
+QString DiaDaLoja::CodigoDe(const QString &apelido)
+{
+    return Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = '%1'"_s.arg(apelido)).toString();
 }
 
 // The picker opens the DAV at "Separação": the export file the order program left for it, F8,
@@ -95,8 +127,8 @@ void DiaDaLoja::SeparadorSeparaODav()
     ASSERT_NE(separacao, nullptr);
     auto *entrada = Em<MaskEdit>(separacao, "edEntrada");
     const auto mensagem = [separacao] { return separacao->findChild<QLabel *>(u"lbDESMAT"_s)->text(); };
-    const QString separador = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'SEPARADOR'"_s).toString();
-    const QString expedidor = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'EXPEDIDOR'"_s).toString();
+    const QString separador = CodigoDe(u"SEPARADOR"_s);
+    const QString expedidor = CodigoDe(u"EXPEDIDOR"_s);
     EXPECT_EQ(Linhas(kSqlEntregas.arg(dia.dav)),
               (QStringList{u"1:A:::"_s + separador, u"2:P:1::"_s + expedidor}));
     Le(entrada, kItens[1].barras);
@@ -119,7 +151,7 @@ void DiaDaLoja::SeparadorSeparaODav()
 void DiaDaLoja::EmbaladorEmbalaODav()
 {
     const QString volume = EmbalaODav(dia.dav, {u"JOG900-PT-G"_s, u"JOG900-PT-G"_s, dia.novaReferencia}, u"dia_montagem"_s);
-    const QString embalador = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'EMBALADOR'"_s).toString();
+    const QString embalador = CodigoDe(u"EMBALADOR"_s);
     EXPECT_EQ(Linhas(kSqlEntregas.arg(dia.dav)),
               (QStringList{u"1:E:2:"_s + volume + u':' + embalador, u"2:E:1:"_s + volume + u':' + embalador}));
     // the box's label: the customer, volume 1 of 1
@@ -148,7 +180,7 @@ QString DiaDaLoja::EmbalaODav(const QString &dav, const QStringList &leituras, c
     for (const QString &e : QStringList{u"U"_s + road::kEmbalador.codigo, u"S"_s + road::kEmbalador.senha, u"Q"_s})
         Le(entrada, e);
     EXPECT_FALSE(volume->DocumentoAberto()) << mensagem().toStdString();
-    const QString embalador = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'EMBALADOR'"_s).toString();
+    const QString embalador = CodigoDe(u"EMBALADOR"_s);
     const QString v1 = QString::number(ultimo + 1);
     EXPECT_EQ(Valor(u"SELECT filusu || trim(codusu) FROM tt_vol WHERE filvol = '001' AND sequen = lpad('%1', 10)"_s.arg(v1))
                   .toString(),
@@ -158,52 +190,22 @@ QString DiaDaLoja::EmbalaODav(const QString &dav, const QStringList &leituras, c
     return v1;
 }
 
-namespace {
 
-// The second day at the till: the counter sale of the black P (note 2203, to the walk-in
-// customer, taken at once); DAV 129 of Ricardo Alves: two black M and the black G delivered
-// directly (type 1), the blue G delivered by the store (type 2), marked for the load
-// distribution; and DAV 130 of Luciana Pereira, a blue G delivered directly.
-const QString kSqlVendas2 = uR"SQL(
-INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, dathor, flgest, imprim, filusu, codusu, filven, codven,
-                    filcli, codcli, filent, endent, filfat, endfat, filcob, endcob, filpgt, codpgt, codnat, ufloja,
-                    vlrnot, descon, vlrliq, flgnfe, modnot, flgext)
-VALUES ('001', '      2203', '001', '1 ', '  2203', 0, localtimestamp(0), 'Q', 'T', '001', '     3', '001', '     3',
-        '001', '     1', '001', 1, '001', 1, '001', 1, '001', '  1', 5102, 'F', 129.90, 0, 129.90, '1', '55', 'F');
-INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, filvdd, codvdd, sitkit, sitmov, lanest,
-                    tippro, tip001, qtdmov, vlrmov, vlruni, ven_dathor)
-VALUES ('001', '      2203', 1, '001', '%1', 1, 11, 0, '001', '     3', '2', 'N', 'S', '0', 'M', 1, 129.90, 129.90,
-        localtimestamp(0));
-INSERT INTO tt_orc (codfil, tipped, numped, flgest, filpre, codpre, filcli, codcli, filent, nument, filfat, numfat,
-                    filcob, numcob, filven, codven, filpgt, codpgt, ped_em, datapr, datent, vlrtot, tipent,
-                    aprcli, aprova, predav, flgbon, comand, dddcli, telcli, e_mail, obsorc)
-VALUES ('001', 'O', '00000129', 'A', '001', 1, '001', '   209', '001', 1, '001', 1, '001', 1, '001', '     3',
-        '001', '  1', localtimestamp(0), localtimestamp(0), date_trunc('day', localtimestamp(0)) + interval '1 day',
-        539.60, '1', 'A', 'A', 'D', 'F', 'F', '11', '987654321', NULL, NULL),
-       ('001', 'O', '00000130', 'A', '001', 1, '001', '   210', '001', 1, '001', 1, '001', 1, '001', '     3',
-        '001', '  1', localtimestamp(0), localtimestamp(0), date_trunc('day', localtimestamp(0)) + interval '1 day',
-        129.90, '1', 'A', 'A', 'D', 'F', 'F', '19', '32323232', NULL, NULL);
-INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filres, codmul,
-                    qtdite, vlrite, vlrent, vlrcus, vlrpgt, flgest, entreg, perent, flgivo)
-VALUES ('001', 'O', '00000129', 1, 1, '001', '%1', 1, 12, '1', '001', 0, 2, 139.90, 139.90, 122.00, 279.80, 'R',
-        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', 'A'),
-       ('001', 'O', '00000129', 2, 2, '001', '%1', 1, 13, '1', '001', 0, 1, 129.90, 129.90, 61.00, 129.90, 'R',
-        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', 'A'),
-       ('001', 'O', '00000129', 3, 3, '001', '%1', 3, 13, '2', '001', 0, 1, 129.90, 129.90, 61.00, 129.90, 'R',
-        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', 'P'),
-       ('001', 'O', '00000130', 1, 1, '001', '%1', 3, 13, '1', '001', 0, 1, 129.90, 129.90, 61.00, 129.90, 'R',
-        date_trunc('day', localtimestamp(0)) + interval '1 day', 'T', 'A');
-)SQL"_s;
-
-} // namespace
-
-// The till program writes the second day's documents: the counter sale takes the black P out
-// of the stock, the two DAVs reserve their goods. Luciana Pereira asks for a second blue G, and
+// The till program writes the second day's documents: the counter sale of the black P (note
+// 2203) takes it out of the stock; DAV 129 of Ricardo Alves, two black M and the black G
+// delivered directly, the blue G delivered by the store and marked for the load distribution,
+// and DAV 130 of Luciana Pereira, a blue G delivered directly, reserve their goods. Luciana Pereira asks for a second blue G, and
 // the till changes her DAV to two; then she gives it up, and the till cancels it: its
 // reservation ends, DAV 129's stays.
 void DiaDaLoja::CaixaVendeDeNovo()
 {
-    outra.ExecuteDirect(kSqlVendas2.arg(dia.codmat));
+    outra.ExecuteDirect(SqlVendaBalcao(2203, dia.codmat, 1, 11, u"129.90"_s) +
+                        SqlDav(u"00000129"_s, u"   209"_s, u"539.60"_s, u"11"_s, u"987654321"_s) +
+                        SqlItemDav(u"00000129"_s, 1, dia.codmat, 1, 12, '1', 2, u"139.90"_s, u"61.00"_s, 'A') +
+                        SqlItemDav(u"00000129"_s, 2, dia.codmat, 1, 13, '1', 1, u"129.90"_s, u"61.00"_s, 'A') +
+                        SqlItemDav(u"00000129"_s, 3, dia.codmat, 3, 13, '2', 1, u"129.90"_s, u"61.00"_s, 'P') +
+                        SqlDav(u"00000130"_s, u"   210"_s, u"129.90"_s, u"19"_s, u"32323232"_s) +
+                        SqlItemDav(u"00000130"_s, 1, dia.codmat, 3, 13, '1', 1, u"129.90"_s, u"61.00"_s, 'A'));
     dia.dav2 = u"00000129"_s;
     const QString azulG = dia.novaReferencia;
     const QStringList vendidos{u"JOG900-AZ-M|0|3|0"_s, u"JOG900-PT-G|0|6|1"_s, u"JOG900-PT-G|1|2|0"_s,
@@ -231,8 +233,8 @@ void DiaDaLoja::SeparadorSeparaComFalta()
     ASSERT_NE(separacao, nullptr);
     auto *entrada = Em<MaskEdit>(separacao, "edEntrada");
     const auto mensagem = [separacao] { return separacao->findChild<QLabel *>(u"lbDESMAT"_s)->text(); };
-    const QString separador = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'SEPARADOR'"_s).toString();
-    const QString expedidor = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'EXPEDIDOR'"_s).toString();
+    const QString separador = CodigoDe(u"SEPARADOR"_s);
+    const QString expedidor = CodigoDe(u"EXPEDIDOR"_s);
     EXPECT_EQ(Linhas(kSqlEntregas.arg(dia.dav2)),
               (QStringList{u"1:A:::"_s + separador, u"2:A:::"_s + separador, u"3:P:1::"_s + expedidor}));
     Le(entrada, kItens[0].barras);
@@ -272,7 +274,7 @@ void DiaDaLoja::EmbaladorEmbalaOQueFoiSeparado()
 {
     const QString volume =
         EmbalaODav(dia.dav2, {u"JOG900-PT-M"_s, u"JOG900-PT-G"_s, dia.novaReferencia}, u"dia2_montagem"_s);
-    const QString embalador = Valor(u"SELECT trim(codusu) FROM tt_usu WHERE apeusu = 'EMBALADOR'"_s).toString();
+    const QString embalador = CodigoDe(u"EMBALADOR"_s);
     EXPECT_EQ(Linhas(kSqlEntregas.arg(dia.dav2)),
               (QStringList{u"1:E:1:"_s + volume + u':' + embalador, u"2:E:1:"_s + volume + u':' + embalador,
                            u"3:E:1:"_s + volume + u':' + embalador}));

@@ -15,7 +15,8 @@ namespace {
 
 // The table and the column of the value a statement of an update object wrote that its column
 // cannot hold, from the server's text and the values bound; false when none is found.
-bool ColunaForaDoLimite(Query &comando, Query *dados, const EDatabaseError &erro, QString &tabela, QString &coluna)
+bool ColunaForaDoLimite(const TLOJARAUpdateSQL &atualizacao, Query &comando, Query *dados, const EDatabaseError &erro,
+                        QString &tabela, QString &coluna)
 {
     static const QRegularExpression alvo(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+([A-Za-z0-9_.\"]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -45,12 +46,13 @@ bool ColunaForaDoLimite(Query &comando, Query *dados, const EDatabaseError &erro
         const QVariant v = p->Value();
         if (p->Name().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) || !v.isValid() || v.isNull())
             continue;
-        if (const Field *f = dados ? dados->FindField(p->Name()) : nullptr; f && f->IsNumeric() == texto)
+        if (const Field *f = dados ? dados->FindField(atualizacao.FieldOfParam(p->Name())) : nullptr;
+            f && f->IsNumeric() == texto)
             continue;
         bool numero = true;
         const double d = texto ? 0 : v.toString().trimmed().toDouble(&numero);
         if (texto ? v.toString().size() > caracteres : numero && std::fabs(d) >= limite) {
-            coluna = p->Name();
+            coluna = atualizacao.FieldOfParam(p->Name());
             return true;
         }
     }
@@ -60,7 +62,8 @@ bool ColunaForaDoLimite(Query &comando, Query *dados, const EDatabaseError &erro
 // The table and the column whose value the server could not read as its type ("invalid input
 // syntax for type numeric: "abc"", "date/time field value out of range: "31/02/2024""): the first
 // value written that is the text the server quotes; false when none is.
-bool ColunaIlegivel(Query &comando, const EDatabaseError &erro, QString &tabela, QString &coluna)
+bool ColunaIlegivel(const TLOJARAUpdateSQL &atualizacao, Query &comando, const EDatabaseError &erro, QString &tabela,
+                    QString &coluna)
 {
     static const QRegularExpression alvo(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+([A-Za-z0-9_.\"]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -76,7 +79,7 @@ bool ColunaIlegivel(Query &comando, const EDatabaseError &erro, QString &tabela,
         if (p->Name().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) || !v.isValid() || v.isNull())
             continue;
         if (v.toString() == valor.captured(1)) {
-            coluna = p->Name();
+            coluna = atualizacao.FieldOfParam(p->Name());
             return true;
         }
     }
@@ -91,6 +94,21 @@ TLOJARAUpdateSQL::~TLOJARAUpdateSQL()
 {
     if (dataSet_ && dataSet_->GetUpdateObject() == this)
         dataSet_->SetUpdateObject(nullptr);
+}
+
+void TLOJARAUpdateSQL::SetParamFields(const QHash<QString, QString> &fields)
+{
+    paramFields_.clear();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        paramFields_.insert(it.key().toUpper(), it.value());
+}
+
+QString TLOJARAUpdateSQL::FieldOfParam(const QString &param) const
+{
+    QString name = param;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive))
+        name = name.mid(4);
+    return paramFields_.value(name.toUpper(), name);
 }
 
 void TLOJARAUpdateSQL::SetDataSet(Query *dataSet)
@@ -141,11 +159,11 @@ void TLOJARAUpdateSQL::SetParams(UpdateKind kind, bool memoComoTexto)
     for (Param *p : q.Params()) {
         const QString name = p->Name();
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
-            if (Field *f = dataSet_->FindField(name.mid(4)))
+            if (Field *f = dataSet_->FindField(FieldOfParam(name.mid(4))))
                 p->SetValue(f->OldValue());
             continue;
         }
-        Field *f = dataSet_->FindField(name);
+        Field *f = dataSet_->FindField(FieldOfParam(name));
         if (!f)
             continue;
         const QVariant value = f->NewValueAssigned() ? f->NewValue() : f->OldValue();
@@ -164,13 +182,13 @@ void TLOJARAUpdateSQL::ExecSQL(UpdateKind kind)
     } catch (const EDatabaseError &erro) {
         if (erro.SqlState() == QLatin1String("22001") || erro.SqlState() == QLatin1String("22003")) {
             QString tabela, coluna;
-            if (ColunaForaDoLimite(q, dataSet_, erro, tabela, coluna))
+            if (ColunaForaDoLimite(*this, q, dataSet_, erro, tabela, coluna))
                 throw EValorForaDaColuna(erro, tabela, coluna);
         }
         if (erro.SqlState() == QLatin1String("22P02") || erro.SqlState() == QLatin1String("22007")
             || erro.SqlState() == QLatin1String("22008")) {
             QString tabela, coluna;
-            if (ColunaIlegivel(q, erro, tabela, coluna))
+            if (ColunaIlegivel(*this, q, erro, tabela, coluna))
                 throw EValorForaDaColuna(erro, tabela, coluna);
         }
         throw;

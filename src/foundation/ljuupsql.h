@@ -6,6 +6,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,14 @@ public:
 
     void SetDataSet(Query *dataSet) override;
 
+    // Parameters named otherwise than the field they stand for (a column whose name is no
+    // parameter name, such as one with a blank, named by its place): parameter name -> field
+    // name; "OLD_" + such a name takes the field's value before the change. Other parameters
+    // stand for the field of their own name.
+    void SetParamFields(const QHash<QString, QString> &fields);
+    // The field a parameter stands for ("OLD_" dropped).
+    QString FieldOfParam(const QString &param) const;
+
     // Connection used when the dataset has none (its name).
     QString DatabaseName;
     QString SessionName;
@@ -58,4 +67,5 @@ public:
 private:
     std::array<QStringList, 3> sql_;
     std::array<std::unique_ptr<Query>, 3> queries_;
+    QHash<QString, QString> paramFields_;   // upper-case parameter name -> field name
 };

@@ -363,15 +363,10 @@ void TfrmFmcPre::DefineCampo(const QString &campo, const QVariant &valor)
         return;
     try {
         Field &f = q.FieldByName(campo);
+        // a typed number as the grid read it through the field (exact text), kept as a double
         QVariant guardado = valor;
-        if (f.IsNumeric() && valor.typeId() == QMetaType::QString) {
-            // read as the fields read a typed number; its limits are this screen's own, below
-            bool lido = false;
-            const QString numero = Field::ReadNumber(valor.toString(), &lido);
-            if (!lido && !valor.toString().trimmed().isEmpty())
-                f.TextValue(valor.toString(), ui->grdItens->TitleOfField(campo));   // raises the refusal
-            guardado = numero.isEmpty() ? QVariant() : QVariant(numero.toDouble());
-        }
+        if (f.IsNumeric() && valor.typeId() == QMetaType::QString)
+            guardado = valor.toString().isEmpty() ? QVariant() : QVariant(valor.toDouble());
         // a number its column cannot keep is refused as typed: the cell keeps its value
         if (const QString recusa = ForaDoLimite(campo, guardado); !recusa.isEmpty()) {
             ExibeMensagem(recusa, kAviso, TipoMensagem::Aviso);

@@ -520,11 +520,11 @@ public:
     // A freight value typed while the purchase price is zero has no percentage to keep it: the
     // warning, and true (the caller puts the value back).
     bool RecusaFreteSemPreco(double precom, double vlrfre);
-    // A percentage typed into a tax grid (a number as the grid takes it): a negative one, or one
-    // above 100 where it may not pass it, is told naming the column as titled (an ICMS rate with
-    // the cost grid's warning) and gives true, nothing written. Text that is no number is left
+    // A percentage typed into a tax grid, as the grid read it through the field: a negative one,
+    // or one above 100 where it may not pass it, is told naming the column as titled (an ICMS
+    // rate with the cost grid's warning) and gives true, nothing written; an empty one is left
     // to the grid.
-    bool PercentualRecusado(const QString &titulo, const QVariant &digitado, bool ateCem, bool icms);
+    bool PercentualRecusado(const QString &titulo, const QVariant &lido, bool ateCem, bool icms);
     void gdPxFFieldChanged(const QString &campo);
     void btCopiaFornecedorClick();
     void btReplicaRepaseClick();
@@ -563,9 +563,12 @@ public:
     bool ValidaTipoReferencia(const QString &referencia);
     // The grade reference just typed into the current item (its checks in order).
     void gdGradeReferenciaChanged();
+    // True when another item of the product holds the reference as its grade reference now.
     bool ReferenciaNaLista(const QString &referencia) const;
-    // True when no saved grade item has the code as grade reference or barcode; otherwise warns.
-    bool ValidaReferencia(const QString &referencia);
+    // True when no other product's saved item, and no saved item of this product that still
+    // holds it on screen (the row typed into, of the grade or of the sales references, aside),
+    // has the code as grade reference or barcode; otherwise warns.
+    bool ValidaReferencia(const QString &referencia, const Query *digitadaEm = nullptr);
     // The item holding the code as grade reference or barcode, as the database describes it
     // ("DESMAT - ESPMAT - division - subdivision", Código: FILMAT-CODMAT); empty when none.
     // With a product key, that product's own rows are passed over.
@@ -583,8 +586,8 @@ public:
     void DefineItemKit(const QString &referencia);
     void btInsereKitClick();
     void btApagaKitClick();
-    // The quantity typed into a component (texto: as typed).
-    void DBQTDITEExit(const QString &texto);
+    // The quantity typed into a component, as the grid read it through the field.
+    void DBQTDITEExit(const QVariant &lido);
     // The similar items.
     // true when the typed reference named an item
     bool cdRefProSimExit();

@@ -32,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -349,7 +350,10 @@ void TfrmProduto::novoProduto(const QString &filmat, const QString &codmat)
     for (const char *c : {"UNIDAD", "DEPART", "UNIFOR", "TIPPRO", "ETIQUE", "CLASS1", "CLASS2", "CLASS3", "CLASS4", "CODGRA"})
         texto(c, u"0"_s);
     texto("ENTREG", u"F"_s);
-    p.FieldByName(u"ATU_EM"_s).SetAsDateTime(DataHoraServidor());
+    // a new product is registered today, as the server counts days: its "Cadastro" shows it
+    const QDateTime agora = DataHoraServidor();
+    p.FieldByName(u"ATU_EM"_s).SetAsDateTime(agora);
+    p.FieldByName(u"DATCAD"_s).SetAsDateTime(agora);
     for (const auto &[coluna, valor] : kPadroesNovo)
         p.FieldByName(QString::fromLatin1(coluna)).SetValue(valor);
     ui->DBVENEST->setCurrentIndex(-1);

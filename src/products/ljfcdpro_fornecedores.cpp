@@ -89,15 +89,6 @@ Field &F(Query &q, const QString &campo) { return q.FieldByName(campo); }
 
 bool Vazio(const Field &f) { return f.IsNull() || f.AsString().trimmed().isEmpty(); }
 
-// A cell's text as the field stores it (a number read as the fields read a typed one, empty as
-// null); a text the field refuses raises its refusal.
-QVariant ValorDaCelula(const Field &f, const QVariant &valor)
-{
-    if (!f.IsNumeric() || valor.typeId() != QMetaType::QString)
-        return valor;
-    return f.TextValue(valor.toString());
-}
-
 // The row of the dataset where every field named holds the value (compared as text, trimmed),
 // from the first row; -1 when none.
 int Procura(Query &q, const QStringList &campos, const QStringList &valores)
@@ -155,7 +146,7 @@ void TfrmProduto::criaFornecedores()
         if (!q.Editing())
             q.Edit();
         Field &f = F(q, nome);
-        f.SetValue(ValorDaCelula(f, valor));
+        f.SetValue(valor);
         gdPxFFieldChanged(nome);
         if (q.Editing())
             q.Post();
@@ -178,7 +169,7 @@ void TfrmProduto::criaFornecedores()
         if (!q.Editing())
             q.Edit();
         Field &f = F(q, nome);
-        f.SetValue(ValorDaCelula(f, valor));
+        f.SetValue(valor);
         if (nome == u"REFFOR"_s)
             edRefForExit();
         else
@@ -557,17 +548,13 @@ bool TfrmProduto::RecusaFreteSemPreco(double precom, double vlrfre)
     return true;
 }
 
-bool TfrmProduto::PercentualRecusado(const QString &titulo, const QVariant &digitado, bool ateCem, bool icms)
+bool TfrmProduto::PercentualRecusado(const QString &titulo, const QVariant &lido, bool ateCem, bool icms)
 {
+    // the value as the grid read it through the field (a number as text with a decimal point)
+    if (!lido.isValid() || lido.isNull())
+        return false;
     bool numero = false;
-    double valor = 0;
-    if (digitado.typeId() == QMetaType::QString) {
-        QString texto = digitado.toString().trimmed();
-        texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
-        valor = texto.toDouble(&numero);
-    } else if (digitado.isValid() && !digitado.isNull()) {
-        valor = digitado.toDouble(&numero);
-    }
+    const double valor = lido.toDouble(&numero);
     if (!numero)
         return false;
     if (valor < 0) {

@@ -39,7 +39,6 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMenu>
-#include <QMetaType>
 #include <QMimeData>
 #include <QModelIndex>
 #include <QObject>
@@ -489,27 +488,25 @@ void TfrmProduto::editaGrade()
         dm_->Grade->Edit();
 }
 
-// A value the user chose or typed in a cell of the grade grid: the cell's editor, the field
-// written, its rules and, for the item combos, their check. The row stays in edit, as the grid
+// A value the user chose or typed in a cell of the grade grid (a typed text as the grid read it
+// through its field): the cell's editor, the field written, its rules and, for the item combos,
+// their check. The row stays in edit, as the grid
 // leaves it until the user moves to another row.
 bool TfrmProduto::escreveCelulaGrade(const QString &campo, const QVariant &valor)
 {
     Query &g = *dm_->Grade;
     const QString nome = campo.toUpper();
     Field &f = g.FieldByName(nome);
-    QVariant guardado = valor;
-    if (f.IsNumeric() && valor.typeId() == QMetaType::QString)
-        guardado = f.TextValue(valor.toString(), ui->gdGrade->TitleOfField(nome));
     if (nome == u"FILRES"_s) {
         // the combo chooses a branch or clears it
         auto *filres = findChild<DBComboBox *>(u"DBFILRES"_s);
         editaGrade();
-        if (guardado.toString().trimmed().isEmpty()) {
+        if (valor.toString().trimmed().isEmpty()) {
             const QSignalBlocker b(filres);
             filres->setCurrentIndex(-1);
             DBFILRESExit();
         } else {
-            f.SetValue(guardado);
+            f.SetValue(valor);
         }
         return true;
     }
@@ -517,10 +514,10 @@ bool TfrmProduto::escreveCelulaGrade(const QString &campo, const QVariant &valor
     if (nome == u"UNIDAD"_s || nome == u"UNIFOR"_s) {
         // the unit's combo is the cell's editor: its change event runs first
         QComboBox *unidade = nome == u"UNIDAD"_s ? static_cast<QComboBox *>(ui->cb_Unidad) : ui->cb_Unifor;
-            unidade->setCurrentIndex(unidade->findData(guardado.toString()));
+            unidade->setCurrentIndex(unidade->findData(valor.toString()));
         editaGrade();
     }
-    gravaCampoGrade(nome, guardado);
+    gravaCampoGrade(nome, valor);
     return true;
 }
 

@@ -95,9 +95,8 @@ void TfrmProduto::criaKit()
                 F(kit, "REFPRO").SetValue(valor.toString().trimmed().isEmpty() ? QVariant() : valor);
                 cdREFKITExit();
             } else {
-                QString texto = valor.toString().trimmed();
-                F(kit, "QTDITE").SetValue(texto.isEmpty() ? QVariant() : QVariant(QString(texto).replace(u',', u'.')));
-                DBQTDITEExit(texto);
+                F(kit, "QTDITE").SetValue(valor);
+                DBQTDITEExit(valor);
             }
         } catch (const EAbort &) {
         } catch (...) {
@@ -383,10 +382,11 @@ void TfrmProduto::DefineItemKit(const QString &referencia)
         std::rethrow_exception(falha);
 }
 
-void TfrmProduto::DBQTDITEExit(const QString &texto)
+void TfrmProduto::DBQTDITEExit(const QVariant &lido)
 {
     Query &kit = *dm_->Kit;
-    if (!kit.Active() || kit.IsEmpty() || F(kit, "DECIMA").AsString() != u"F"_s || !texto.contains(u',')
+    // (a number read is text with a decimal point only when it has a fraction)
+    if (!kit.Active() || kit.IsEmpty() || F(kit, "DECIMA").AsString() != u"F"_s || !lido.toString().contains(u'.')
         || !ProdutoNovo)
         return;
     ExibeMensagem(kSemDecimais, kAviso, TipoMensagem::Aviso);

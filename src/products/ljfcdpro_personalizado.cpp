@@ -34,12 +34,16 @@ bool EhTexto(const Field &f)
     return f.DataType() == FieldType::String || f.DataType() == FieldType::FixedChar || f.DataType() == FieldType::Memo;
 }
 
+// The parameter of a column, named by the column's place in the dataset: a column's own name
+// may be none a parameter can have ("Cor Nova").
+QString Parametro(const Field &f) { return u"C"_s + QString::number(f.Index() + 1); }
+
 // The value written for a column: its parameter; an empty or null text becomes one blank
 // (other programs read these rows as they have always been written), a null number or date
 // stays NULL.
 QString Valor(const Field &f)
 {
-    const QString parametro = u":"_s + f.FieldName();
+    const QString parametro = u":"_s + Parametro(f);
     return EhTexto(f) ? u"COALESCE(NULLIF("_s + parametro + u", ''), ' ')"_s : parametro;
 }
 
@@ -81,10 +85,12 @@ void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, 
 {
     const QStringList &chave = tabela == u"tp_gra"_s ? kChaveGrade : kChaveProduto;
     QStringList colunas, valores, atribuicoes, condicao;
+    QHash<QString, QString> parametros;
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         const Field &f = dataSet.Fields(i);
         if (f.Calculated())
             continue;
+        parametros.insert(Parametro(f), f.FieldName());
         colunas << Coluna(f);
         valores << Valor(f);
         if (kChaveGrade.contains(f.FieldName().toUpper()))
@@ -94,14 +100,16 @@ void TfrmProduto::PreencheUpdate(TLOJARAUpdateSQL &atualizacao, Query &dataSet, 
     // the row as it was read: its key, then every custom column (null-safely), so a row another
     // station changed since the load is not touched and the apply fails its one-row rule
     for (int i = 0; i < chave.size(); ++i)
-        condicao << (i == 0 ? u"where "_s : u"  and "_s) + chave.at(i).toLower() + u" = :OLD_"_s + chave.at(i).toLower();
+        condicao << (i == 0 ? u"where "_s : u"  and "_s) + chave.at(i).toLower() + u" = :OLD_"_s
+                        + Parametro(dataSet.FieldByName(chave.at(i)));
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         const Field &f = dataSet.Fields(i);
         const QString nome = f.FieldName().toUpper();
         if (f.Calculated() || kChaveGrade.contains(nome))
             continue;
-        condicao << u"  and "_s + Coluna(f) + u" IS NOT DISTINCT FROM :OLD_"_s + f.FieldName();
+        condicao << u"  and "_s + Coluna(f) + u" IS NOT DISTINCT FROM :OLD_"_s + Parametro(f);
     }
+    atualizacao.SetParamFields(parametros);
 
     atualizacao.SetInsertSQL({u"insert into "_s + tabela, u" ("_s + colunas.join(u","_s) + u") values ("_s,
                               valores.join(u","_s) + u")"_s});

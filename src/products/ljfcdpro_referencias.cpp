@@ -352,7 +352,11 @@ QString TfrmProduto::VerificaReferenciaEmUso(const QString &refbas, const QStrin
 
 bool TfrmProduto::ReferenciaNaLista(const QString &referencia) const
 {
-    return referenciasGrade_.contains(referencia);
+    // what the items hold now, not what they held: a reference typed and then replaced is free
+    for (const Query::HeldRow &item : dm_->Grade->HeldRows({u"REFPRO"_s}))
+        if (!item.current && item.values.at(0).toString().trimmed() == referencia.trimmed())
+            return true;
+    return false;
 }
 
 QString TfrmProduto::ProdutoComReferencia(const QString &referencia, const QString &filmat, const QString &codmat)
@@ -374,11 +378,25 @@ QString TfrmProduto::ProdutoComReferencia(const QString &referencia, const QStri
     return produto;
 }
 
-bool TfrmProduto::ValidaReferencia(const QString &referencia)
+bool TfrmProduto::ValidaReferencia(const QString &referencia, const Query *digitadaEm)
 {
-    if (referencia.trimmed().isEmpty())
+    const QString codigo = referencia.trimmed();
+    if (codigo.isEmpty())
         return true;
-    const QString produto = ProdutoComReferencia(referencia);
+    // the other products' saved items; this product's saved codes only while the screen still
+    // holds them as saved (a code deleted or replaced on one item is free for another), the row
+    // typed into aside
+    Query &p = *dm_->Produto;
+    QString produto = ProdutoComReferencia(codigo, F(p, "FILMAT").AsString(), F(p, "CODMAT").AsString());
+    const auto guardadoNaTela = [&](Query *q, const char *campo) {
+        for (const Query::HeldRow &linha : q->HeldRows({QString::fromLatin1(campo)}))
+            if (!(linha.current && q == digitadaEm) && linha.values.at(0).toString().trimmed() == codigo
+                && linha.stored.at(0).toString().trimmed() == codigo)
+                return true;
+        return false;
+    };
+    if (produto.isEmpty() && (guardadoNaTela(dm_->Grade, "REFPRO") || guardadoNaTela(dm_->RefVenda, "CODEAN")))
+        produto = ProdutoComReferencia(codigo);   // the item, as the database names it
     if (produto.isEmpty())
         return true;
     ExibeMensagem(kRepetida + produto, kAviso, TipoMensagem::Aviso);
@@ -438,7 +456,7 @@ void TfrmProduto::gdGradeReferenciaChanged()
     }
     referenciasGrade_ << referencia;
     // 7, 8
-    const bool repetida = !ValidaReferencia(referencia);
+    const bool repetida = !ValidaReferencia(referencia, &g);
     if (const QString texto = VerificaReferenciaEmUso(QString(), referencia); !texto.isEmpty()) {
         ExibeMensagem(texto, kAviso, TipoMensagem::Informacao);
         limpar = true;
@@ -503,7 +521,7 @@ void TfrmProduto::gdRefVendaFieldChanged(const QString &campo)
     Query &r = *dm_->RefVenda;
     const QString nome = campo.toUpper();
     if (nome == u"CODEAN"_s) {
-        if (!ValidaReferencia(F(r, "CODEAN").AsString())) {
+        if (!ValidaReferencia(F(r, "CODEAN").AsString(), &r)) {
             if (!r.Editing())
                 r.Edit();
             F(r, "CODEAN").SetValue(F(r, "OLD_CODEAN").Value());

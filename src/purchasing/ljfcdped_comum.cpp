@@ -66,17 +66,6 @@ bool PoeValor(Field &campo, const QVariant &valor, bool mesmoSomenteLeitura)
     return true;
 }
 
-QVariant TextoNumerico(const QString &texto)
-{
-    // read as the fields read a typed number; a text that is none stays as typed, for the
-    // field that takes it to refuse
-    if (texto.trimmed().isEmpty())
-        return QVariant();
-    bool ok = false;
-    const QString numero = Field::ReadNumber(texto, &ok);
-    return ok ? QVariant(numero) : QVariant(texto.trimmed());
-}
-
 Suspensos::Suspensos(Query &q) : q_(q) { q_.DisableControls(); }
 Suspensos::~Suspensos() { q_.EnableControls(); }
 

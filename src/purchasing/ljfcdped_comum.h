@@ -26,10 +26,6 @@ bool MesmoValor(const Field &campo, const QVariant &valor);
 // true when it wrote. The row must be in edit or insert state.
 bool PoeValor(Field &campo, const QVariant &valor, bool mesmoSomenteLeitura = false);
 
-// A number typed into a cell or an edit as a numeric field takes it: the thousands separators
-// dropped, the decimal comma a point; null when nothing was typed.
-QVariant TextoNumerico(const QString &texto);
-
 // Suspends a query's controls for a scope.
 class Suspensos {
 public:

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QList>
-#include <QMetaType>
 #include <QString>
 #include <QTabWidget>
 #include <QVariant>
@@ -43,19 +42,6 @@ SELECT DXG.NUMDES, DXG.DESCON, DXG.TIPDES
 )SQL"_s;
 
 bool emEdicao(const Query &q) { return q.Active() && q.Editing(); }
-
-// A number typed into a grid cell ("7,5", "-7", ""); null when nothing was typed.
-QVariant numeroDigitado(const QVariant &valor)
-{
-    if (valor.typeId() != QMetaType::QString)
-        return valor.isValid() && !valor.isNull() ? QVariant(valor.toDouble()) : QVariant();
-    const QVariant texto = pedcompra::TextoNumerico(valor.toString());
-    if (texto.isNull())
-        return QVariant();
-    bool ok = false;
-    const double numero = texto.toString().toDouble(&ok);
-    return ok ? QVariant(numero) : QVariant();
-}
 
 } // namespace
 
@@ -161,8 +147,9 @@ void TfrmPedCompra::DescontoCampoEscrito(const QString &campo, const QVariant &v
             linhas.FieldByName(u"TIPO"_s).SetValueOverReadOnly(l.tipo);
         };
         if (nome == u"DIGITAVEL"_s) {
-            const QVariant numero = numeroDigitado(valor);
-            if (numero.isNull()) {
+            // the percentage as the grid read it through the field; null when nothing was typed
+            const QVariant &numero = valor;
+            if (numero.isNull() || numero.toString().isEmpty()) {
                 for (const QString &f : {u"DIGITAVEL"_s, u"DESCON"_s})
                     linhas.FieldByName(f).SetValueOverReadOnly(QVariant());
                 linhas.FieldByName(u"TIPO"_s).SetValueOverReadOnly(descped::kTipoDesconto);

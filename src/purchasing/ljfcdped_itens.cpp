@@ -42,7 +42,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMetaType>
 #include <QObject>
 #include <QSet>
 #include <QSignalBlocker>
@@ -541,10 +540,7 @@ void TfrmPedCompra::DefineCampoItem(const QString &campo, const QVariant &valor)
                 linha.append({&q.Fields(i), q.Fields(i).Value()});
         Field &f = q.FieldByName(campo);
         const QVariant anterior = f.Value();
-        QVariant guardado = valor;
-        if (f.IsNumeric() && valor.typeId() == QMetaType::QString)
-            guardado = f.TextValue(valor.toString(), ui->DBGridItens->TitleOfField(campo));
-        f.SetValue(guardado);
+        f.SetValue(valor);   // read by the grid as the field reads a typed text
         digitado = true;
         if (campo.compare(u"CODBUS"_s, Qt::CaseInsensitive) == 0) {
             CODBUSExit();

@@ -19,7 +19,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QMetaType>
 #include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
@@ -155,9 +154,8 @@ void TfrmPedCompra::CondicaoCampoEscrito(const QString &campo, const QVariant &v
         }
         const QString nome = campo.toUpper();
         Field &f = q.FieldByName(campo);
-        const QVariant guardado =
-            f.IsNumeric() && valor.typeId() == QMetaType::QString ? pedcompra::TextoNumerico(valor.toString()) : valor;
-        f.SetValueOverReadOnly(guardado);
+        // a typed text as the grid read it through the field: a number of days or a value, a date
+        f.SetValueOverReadOnly(valor);
         const QDateTime datped = p.FieldByName(u"DATPED"_s).AsDateTime();
         const bool temEntrega = !p.FieldByName(u"DATENT"_s).IsNull();
         const QDateTime datent = temEntrega ? p.FieldByName(u"DATENT"_s).AsDateTime() : QDateTime();

@@ -283,14 +283,13 @@ void TFrmsugcom::preparaControles()
     ui->Gridprodutos->SetAllowInsert(false);
     ui->Gridprodutos->SetAllowDelete(false);
     ui->Gridprodutos->SetDataSet(dm_->qrDim_Pesquisa);
-    // a last price below zero is refused as typed: OK writes the typed prices to the grade items
+    // a last price below zero (as the grid read it through the field) is refused as typed: OK
+    // writes the typed prices to the grade items
     ui->Gridprodutos->OnCellWrite = [](const QString &campo, const QVariant &valor) {
-        if (campo.compare(u"PRECOM"_s, Qt::CaseInsensitive) != 0)
+        if (campo.compare(u"PRECOM"_s, Qt::CaseInsensitive) != 0 || valor.isNull())
             return false;
-        QString texto = valor.toString().trimmed();
-        texto.remove(FormatSettings().ThousandSeparator).replace(FormatSettings().DecimalSeparator, u'.');
         bool numero = false;
-        const double preco = texto.toDouble(&numero);
+        const double preco = valor.toDouble(&numero);
         if (!numero || preco >= 0)
             return false;
         ExibeMensagem(u"O \"Último Preço\" não pode ser negativo."_s, u"Aviso"_s, TipoMensagem::Aviso);

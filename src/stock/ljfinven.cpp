@@ -297,19 +297,12 @@ bool TfrmInventario::CelulaEscrita(const QString &campo, const QVariant &valor)
     if (campo.compare(u"CONULT"_s, Qt::CaseInsensitive) == 0) {
         if (!q.Editing())
             q.Edit();
+        // a typed count as the grid read it through the field (text that is no number never
+        // gets here); a count below zero is this screen's own refusal
         QVariant v = valor;
         if (!vazio(v)) {
-            QString texto = v.toString().trimmed();
-            if (v.typeId() == QMetaType::QString) {
-                bool lido = false;
-                texto = Field::ReadNumber(texto, &lido);
-                if (!lido)
-                    texto = u"x"_s;   // no number: refused below
-            }
-            // digits with an optional decimal part: no sign, no exponent ("1e3")
-            static const QRegularExpression decimal(u"^([0-9]+([.][0-9]*)?|[.][0-9]+)$"_s);
-            bool ok = decimal.match(texto).hasMatch();
-            const double d2 = ok ? texto.toDouble(&ok) : 0;
+            bool ok = false;
+            const double d2 = v.toDouble(&ok);
             if (!ok || d2 < 0) {
                 q.FieldByName(u"CONULT"_s).Clear();
                 dm_->RecalculaDiferenca();

@@ -128,16 +128,14 @@ QList<QPair<QString, QVariant>> Itens(const QComboBox *c)
     return itens;
 }
 
-// The number typed in a numeric cell (decimal comma, thousands dots); null when empty.
+// The number typed in a numeric cell, as the grid read it through the field (exact text with a
+// decimal point); null when empty.
 QVariant Numero(const QVariant &valor)
 {
-    if (valor.typeId() != QMetaType::QString)
-        return valor;
-    QString texto = valor.toString().trimmed();
-    if (texto.isEmpty())
+    if (vazio(valor))
         return QVariant();
     bool ok = false;
-    const double v = Field::ReadNumber(texto, &ok).toDouble();
+    const double v = valor.toDouble(&ok);
     if (!ok)
         throw EConvertError(u"'"_s + valor.toString() + u"' não é um número válido"_s);
     return v;

@@ -1190,8 +1190,8 @@ TEST_F(EntregaFuturaTela, AMovedPartKeepsTheDavItemsCostAndPaidValueToTheCent)
               (QStringList{u"6:5:1.0000:2.53:2.53"_s, u"7:2:3.0000:7.57:7.57"_s}));
 }
 
-// A quantity typed that is not a number, or that the column cannot hold, is refused naming the
-// column; the row keeps what it had.
+// A quantity typed that is not a number, or that the column cannot hold, is refused by the
+// field's reader naming the column; the row keeps what it had.
 TEST_F(EntregaFuturaTela, AQuantityThatIsNotANumberOrTooLargeIsRefusedNamingTheColumn)
 {
     suite->Exec(QString::fromUtf8(kVendaComRemessa));
@@ -1200,9 +1200,12 @@ TEST_F(EntregaFuturaTela, AQuantityThatIsNotANumberOrTooLargeIsRefusedNamingTheC
         const char *digitado;
         const char *mensagem;
     } casos[] = {
-        {"abc", "\"abc\" não é uma quantidade válida para a coluna \"Quantidade a Entregar\"."},
-        {"4x", "\"4x\" não é uma quantidade válida para a coluna \"Quantidade a Entregar\"."},
-        {"1000000000", "A coluna \"Quantidade a Entregar\" aceita no máximo 99999999,9999."},
+        {"abc", "\"abc\" não é um número válido para \"Quantidade a Entregar\". Informe o número com a vírgula antes "
+                "dos decimais, como 1234,56."},
+        {"4x", "\"4x\" não é um número válido para \"Quantidade a Entregar\". Informe o número com a vírgula antes "
+               "dos decimais, como 1234,56."},
+        {"1000000000", "1000000000 não é um valor válido para o campo \"Quantidade a Entregar\". O intervalo válido é de "
+                       "-99999999,9999 até 99999999,9999."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.digitado);

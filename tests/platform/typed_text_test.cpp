@@ -160,10 +160,20 @@ const Case kCases[] = {
      "\"--5\" não é um número válido para \"Quantidade\". Informe o número com a vírgula antes dos decimais, como 1234,56."},
     {"QTD", "Quantidade", "1e3", Everywhere, nullptr,
      "\"1e3\" não é um número válido para \"Quantidade\". Informe o número com a vírgula antes dos decimais, como 1234,56."},
+    {"QTD", "Quantidade", "0.250", Everywhere, nullptr,   // a first group "0" groups nothing
+     "\"0.250\" não é válido para \"Quantidade\": o campo aceita só números inteiros."},
     // decimal quantity, numeric(12,4); the title's "~" is a line break of the title
     {"QUANT", "Quant. Recebida", "12.5", Everywhere, "12.5", nullptr},   // the point read as the comma
     {"QUANT", "Quant. Recebida", "1.234,5678", Everywhere, "1234.5678", nullptr},
     {"QUANT", "Quant. Recebida", ",5", Everywhere, "0.5", nullptr},
+    // a first group "0" is the whole part: a weight of 250 g, never 250 kg
+    {"QUANT", "Quant. Recebida", "0.250", Everywhere, "0.25", nullptr},
+    {"QUANT", "Quant. Recebida", "0.005", Everywhere, "0.005", nullptr},
+    {"QUANT", "Quant. Recebida", "-0.500", Everywhere, "-0.5", nullptr},
+    {"QUANT", "Quant. Recebida", "1.234,5", Everywhere, "1234.5", nullptr},
+    {"QUANT", "Quant. Recebida", "0.250,5", Everywhere, nullptr,
+     "\"0.250,5\" não é um número válido para \"Quant. Recebida\". Informe o número com a vírgula antes dos decimais, "
+     "como 1234,56."},
     {"QUANT", "Quant. Recebida", "1,2,3", Everywhere, nullptr,
      "\"1,2,3\" não é um número válido para \"Quant. Recebida\". Informe o número com a vírgula antes dos decimais, "
      "como 1234,56."},
@@ -172,6 +182,10 @@ const Case kCases[] = {
     // money, numeric(12,2)
     {"VALOR", "Preço de Venda", "12.5", Everywhere, "12.5", nullptr},   // never 125
     {"VALOR", "Preço de Venda", "1.234,56", Everywhere, "1234.56", nullptr},
+    {"VALOR", "Preço de Venda", "0.500", Everywhere, "0.5", nullptr},   // fifty cents
+    {"VALOR", "Preço de Venda", "1.234", Everywhere, "1234", nullptr},
+    {"VALOR", "Preço de Venda", "0.005", Everywhere, nullptr,
+     "\"0.005\" tem mais casas decimais do que \"Preço de Venda\" aceita (até 2)."},
     {"VALOR", "Preço de Venda", "12,345", Everywhere, nullptr,
      "\"12,345\" tem mais casas decimais do que \"Preço de Venda\" aceita (até 2)."},
     {"VALOR", "Preço de Venda", "12345678901", Everywhere, nullptr,

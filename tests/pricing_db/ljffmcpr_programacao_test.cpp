@@ -144,8 +144,9 @@ TEST_F(FormacaoPrecoProgramacao, ARowWhoseLastRecalculationWasRefusedIsNotProgra
     EXPECT_EQ(Banco(kProgramados), QStringList{u"911 125.0000 20.0000"_s});
 }
 
-// A number typed beyond the column that keeps it is refused as typed, in Portuguese, and the
-// cell keeps its value; a number within it is taken.
+// A number typed beyond the column that keeps it is refused as typed, in Portuguese (by the
+// field's reader where the field knows its digits), and the cell keeps its value; a number
+// within it is taken.
 TEST_F(FormacaoPrecoProgramacao, ANumberBeyondItsColumnIsRefusedAsTyped)
 {
     auto t = Pesquisa();
@@ -157,7 +158,7 @@ TEST_F(FormacaoPrecoProgramacao, ANumberBeyondItsColumnIsRefusedAsTyped)
     const QString preco = u"de -99.999.999.999,9999 a 99.999.999.999,9999)."_s;
     const QString percentual = u"de -99.999,9999 a 99.999,9999)."_s;
     const Caso casos[] = {
-        {"EDPRECAL", "100000000000", u"O valor informado em \"Preço\" está fora do limite permitido ("_s + preco},
+        {"EDPRECAL", "100000000000", u"\"100000000000\" tem mais dígitos antes da vírgula do que \"Preço\" aceita (até 11)."_s},
         {"EDPREMUL", "100000000000",
          u"O valor informado em \"Preço com Multiplicador\" está fora do limite permitido ("_s + preco},
         {"EDPERLUC", "-100000", u"O valor informado em \"% Lucro\" está fora do limite permitido ("_s + percentual},

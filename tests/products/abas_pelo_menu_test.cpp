@@ -539,7 +539,8 @@ TEST_F(AbasPeloMenu, AFreightValueOnAZeroPurchasePriceIsRefused)
     }
 }
 
-// Percentages typed into the state-tax and supplier-tax grids: none negative, an ICMS rate or
+// Percentages typed into the state-tax and supplier-tax grids, checked as the field's reader
+// reads them ("12.5" is 12,5, "0.5" is 0,5, "1.234,5" is 1234,5): none negative, an ICMS rate or
 // reduction up to 100 (the ICMS rate with the cost grid's warning), a margin or IPI rate beyond
 // it. The refused keep the value read, the accepted are stored.
 TEST_F(AbasPeloMenu, TaxPercentagesOutOfTheirRangeAreRefusedInTheStateAndSupplierGrids)
@@ -563,6 +564,11 @@ TEST_F(AbasPeloMenu, TaxPercentagesOutOfTheirRangeAreRefusedInTheStateAndSupplie
         {"tsImpostosFornecedores", "gdIFornecedor", u"PERIPI"_s, u"-2"_s, u"\"% de IPI\" não pode ser negativo."_s},
         {"tsImpostosFornecedores", "gdIFornecedor", u"PERMVA"_s, u"120"_s, QString()},
         {"tsImpostosFornecedores", "gdIFornecedor", u"PERICM_INT_DEST"_s, u"100"_s, QString()},
+        {"tsImpostosFornecedores", "gdIFornecedor", u"REDICM"_s, u"12.5"_s, QString()},
+        {"tsImpostosFornecedores", "gdIFornecedor", u"PERICM_FOR_DEST"_s, u"0.5"_s, QString()},
+        {"tsImpostosFornecedores", "gdIFornecedor", u"REDICM"_s, u"1.234,5"_s,
+         u"\"% Red. ICMS\" deve ser menor ou igual a 100."_s},
+        {"tsEstaduais", "gdIUF", u"PERFCP"_s, u"12.5"_s, QString()},
     };
     ASSERT_NE(AbrePeloMenu(), nullptr);
     AbreCamiseta();
@@ -582,10 +588,10 @@ TEST_F(AbasPeloMenu, TaxPercentagesOutOfTheirRangeAreRefusedInTheStateAndSupplie
     EXPECT_FALSE(tela->Edicao());
     EXPECT_EQ(B(u"SELECT COALESCE(redsim::text, '-') || '|' || COALESCE(perfcp::text, '-') || '|' || mvaven FROM tt_iuf"_s
                 + kCamiseta + u" AND estado = 'SP'"_s),
-              u"-|-|140.0000"_s);
+              u"-|12.5000|140.0000"_s);
     EXPECT_EQ(B(u"SELECT concat_ws('|', pericm_int_orig, pericm_int_dest, pericm_for_dest, redicm, permva, peripi)"
                 u" FROM tt_ifo"_s + kCamiseta + u" AND codfor = '   101' AND uf_ori = 'SP'"_s),
-              u"18.0000|100.0000|18.0000|0.0000|120.0000|0.0000"_s);
+              u"18.0000|100.0000|0.5000|12.5000|120.0000|0.0000"_s);
 }
 
 // "Apaga a imagem" on a product whose stored picture cannot be read here: asked, and the name of

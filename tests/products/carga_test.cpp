@@ -4,6 +4,7 @@
 // the brand and its lines, the creation date, the pictures, and the tab switch's permissions.
 #include "tela_produto.h"
 
+#include "foundation/ljufnger_codigos.h"
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljucaminhos.h"
 #include "platform/widgets/dbcontrols.h"
@@ -258,6 +259,31 @@ TEST_F(CargaProdutoTest, NewHoldsItsDefaultsInTheCacheAndALoadWritesNothing)
     EXPECT_EQ(Retrato(outra), antes);
     EXPECT_FALSE(SharedDatabase().InTransaction());
     outra.Close();
+}
+
+// "Novo" shows today's server date in "Cadastro", on a fresh screen and after a product
+// registered 90 days ago was shown: the new product's row holds it.
+TEST_F(CargaProdutoTest, NewShowsTodaysServerDateAsItsRegistration)
+{
+    Abre();
+    TfrmProduto::AvisoUnidade = false;
+    const QDate hoje = DataHoraServidor().date();
+    auto *cadastro = W<QDateEdit>("cbDATCAD");
+    for (const char *antes : {"", "14"}) {
+        SCOPED_TRACE(antes);
+        if (*antes) {
+            Digita(QString::fromLatin1(antes));
+            ASSERT_TRUE(tela->Edicao());
+            EXPECT_EQ(cadastro->date(), hoje.addDays(-90));
+            Clica("btDesfaz");
+        }
+        Clica("btNovo");
+        ASSERT_TRUE(tela->Edicao());
+        EXPECT_EQ(cadastro->date(), hoje);
+        EXPECT_EQ(dm->Produto->FieldByName(u"DATCAD"_s).AsDate(), hoje);
+        respostas.Queue(mb::IDYES);
+        Clica("btDesfaz");
+    }
 }
 
 TEST_F(CargaProdutoTest, ADeactivatedProductShowsItsReasonAndActivateWithoutMenu)

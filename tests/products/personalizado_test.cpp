@@ -214,15 +214,15 @@ TEST_F(PersonalizadoTest, TheStatementsKeepTheirLineShapesWithAParameterForEvery
     tela->PreencheUpdate(upd, *dm->GradeTP, u"tp_gra"_s);
     EXPECT_EQ(upd.InsertSQL(),
               (QStringList{u"insert into tp_gra"_s, u" (filmat,codmat,codcor,codtam,obsgra,pesgra,datgra) values ("_s,
-                           u"COALESCE(NULLIF(:filmat, ''), ' '),COALESCE(NULLIF(:codmat, ''), ' '),:codcor,:codtam,"
-                           u"COALESCE(NULLIF(:obsgra, ''), ' '),:pesgra,:datgra)"_s}));
-    const QStringList condicao{u"where filmat = :OLD_filmat"_s, u"  and codmat = :OLD_codmat"_s,
-                               u"  and codcor = :OLD_codcor"_s, u"  and codtam = :OLD_codtam"_s,
-                               u"  and obsgra IS NOT DISTINCT FROM :OLD_obsgra"_s,
-                               u"  and pesgra IS NOT DISTINCT FROM :OLD_pesgra"_s,
-                               u"  and datgra IS NOT DISTINCT FROM :OLD_datgra"_s};
-    EXPECT_EQ(upd.ModifySQL(), QStringList({u"update tp_gra set "_s, u"obsgra = COALESCE(NULLIF(:obsgra, ''), ' ')"_s,
-                                            u",pesgra = :pesgra"_s, u",datgra = :datgra"_s}) + condicao);
+                           u"COALESCE(NULLIF(:C1, ''), ' '),COALESCE(NULLIF(:C2, ''), ' '),:C3,:C4,"
+                           u"COALESCE(NULLIF(:C5, ''), ' '),:C6,:C7)"_s}));
+    const QStringList condicao{u"where filmat = :OLD_C1"_s, u"  and codmat = :OLD_C2"_s,
+                               u"  and codcor = :OLD_C3"_s, u"  and codtam = :OLD_C4"_s,
+                               u"  and obsgra IS NOT DISTINCT FROM :OLD_C5"_s,
+                               u"  and pesgra IS NOT DISTINCT FROM :OLD_C6"_s,
+                               u"  and datgra IS NOT DISTINCT FROM :OLD_C7"_s};
+    EXPECT_EQ(upd.ModifySQL(), QStringList({u"update tp_gra set "_s, u"obsgra = COALESCE(NULLIF(:C5, ''), ' ')"_s,
+                                            u",pesgra = :C6"_s, u",datgra = :C7"_s}) + condicao);
     EXPECT_EQ(upd.DeleteSQL(), QStringList{u"delete from  tp_gra "_s} + condicao);
     // no value of the row is written into the text
     for (const QStringList &texto : {upd.InsertSQL(), upd.ModifySQL(), upd.DeleteSQL()})
@@ -233,9 +233,9 @@ TEST_F(PersonalizadoTest, TheStatementsKeepTheirLineShapesWithAParameterForEvery
     TLOJARAUpdateSQL produto;
     tela->PreencheUpdate(produto, *dm->ProdutoTP, u"tp_pro"_s);
     EXPECT_EQ(produto.ModifySQL(),
-              (QStringList{u"update tp_pro set "_s, u"webpro = COALESCE(NULLIF(:webpro, ''), ' ')"_s,
-                           u"where filmat = :OLD_filmat"_s, u"  and codmat = :OLD_codmat"_s,
-                           u"  and webpro IS NOT DISTINCT FROM :OLD_webpro"_s}));
+              (QStringList{u"update tp_pro set "_s, u"webpro = COALESCE(NULLIF(:C3, ''), ' ')"_s,
+                           u"where filmat = :OLD_C1"_s, u"  and codmat = :OLD_C2"_s,
+                           u"  and webpro IS NOT DISTINCT FROM :OLD_C3"_s}));
 }
 
 TEST_F(PersonalizadoTest, TheLoadLaysOutBothPanelsWithTheInstallationsTitlesAndWithoutTheKeys)
@@ -701,16 +701,35 @@ TEST_F(PersonalizadoTest, TheTextsAndPicturesOfTheProductFollowTheirRules)
     SalvaTela(tela, u"produto_obs_item"_s);
 }
 
-// An installation whose TP_GRA keeps a picture file per item.
+// An installation whose TP_GRA keeps a picture file per item, and a colour in a column whose
+// name has a blank.
 class PersonalizadoFiguraTest : public PersonalizadoTest {
 protected:
     static void SetUpTestSuite()
     {
         suite = NovaLoja(u"produto_personalizado_figura"_s);
         suite->Exec(QString::fromUtf8(kProduto80));
-        suite->Exec(u"ALTER TABLE tp_gra ADD COLUMN figura varchar(60);"_s);
+        suite->Exec(u"ALTER TABLE tp_gra ADD COLUMN figura varchar(60), ADD COLUMN \"Cor Nova\" varchar(20);"_s);
     }
 };
+
+// A custom column named with a blank ("Cor Nova") is written like any other: an item's row
+// changed and an item's new row both saved with what was typed.
+TEST_F(PersonalizadoFiguraTest, AColumnWhoseNameHasABlankIsSavedAsTyped)
+{
+    Prepara();
+    Item(11);
+    Digita("RecViewGrade", "COR NOVA", u"AZUL MARINHO"_s);
+    Item(13);
+    Digita("RecViewGrade", "COR NOVA", u"VERDE"_s);
+    respostas.Queue(mb::IDYES);
+    Salva();
+    ASSERT_FALSE(tela->Edicao()) << respostas.Texts().join(u" | "_s).toStdString();
+    EXPECT_EQ(B(u"SELECT string_agg(codtam || '=' || COALESCE(\"Cor Nova\", '<nulo>'), ',' ORDER BY codtam) FROM tp_gra "
+                u"WHERE filmat = '001' AND codmat = '   80'"_s),
+              u"11=AZUL MARINHO,12=<nulo>,13=VERDE"_s);
+    EXPECT_EQ(Linha(11), u"ALGODAO|1.250|05/03/2024 00:00"_s);
+}
 
 TEST_F(PersonalizadoFiguraTest, APictureStoredWithSlashesIsShownWithBackslashesAndStoredAsItWas)
 {

@@ -210,28 +210,75 @@ TEST_F(Referencias, TheGradeReferenceTypedIntoTheItemGrid)
     }
 }
 
-// The list of the product's references only grows until the next load: a reference refused
-// after it entered the list is refused again on another item by the list, whatever the
-// database says; a new load forgets it.
-TEST_F(Referencias, ARefusedReferenceStaysInTheListUntilTheNextLoad)
+// What the items hold now decides, not what they held or what is stored: a reference typed on
+// an item and then replaced is free for another item, and so is a stored one its item no longer
+// holds; one another item holds is refused by the list; a reference refused enters no list.
+TEST_F(Referencias, AGradeReferenceIsCheckedAgainstWhatTheItemsHoldNow)
 {
     Abre(u"1"_s);
     Aba("tsItens");
-    ASSERT_TRUE(VaiItem(1, 11));
-    Digita("gdGrade", "REFPRO", u"7891000006001"_s);
-    EXPECT_EQ(respostas.Texts(), (QStringList{kNaoEAN, kTenis}));
-    respostas.Clear();
-    ASSERT_TRUE(VaiItem(2, 13));
-    Digita("gdGrade", "REFPRO", u"7891000006001"_s);
-    EXPECT_EQ(respostas.Texts(), (QStringList{kNaoEAN, kJaNaLista}));
-    EXPECT_TRUE(C(&G(), "REFPRO").IsNull());
+    struct Caso {
+        const char *nome;
+        int cor, tam;
+        QString digitado;
+        QStringList mensagens;
+        QString fica;   // the item's reference afterwards
+    };
+    const Caso casos[] = {
+        {"a new reference", 1, 11, u"7890000000017"_s, {}, u"7890000000017"_s},
+        {"replaced on the same item", 1, 11, u"7890000000024"_s, {}, u"7890000000024"_s},
+        {"the replaced one on another item", 1, 12, u"7890000000017"_s, {}, u"7890000000017"_s},
+        {"one another item holds now: cleared", 1, 13, u"7890000000024"_s, {kJaNaLista}, {}},
+        {"a stored one replaced on its item", 2, 13, u"7890000000031"_s, {}, u"7890000000031"_s},
+        {"that stored one on another item", 2, 12, u"CAM100-BR-G"_s, {kNaoEAN}, u"CAM100-BR-G"_s},
+        // (items not saved as they are: a refused reference is cleared)
+        {"another product's barcode", 2, 11, u"7891000006001"_s, {kNaoEAN, kTenis}, {}},
+        {"the refused one on another item: refused for what it is", 1, 13, u"7891000006001"_s, {kNaoEAN, kTenis},
+         {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(VaiItem(c.cor, c.tam));
+        respostas.Clear();
+        Digita("gdGrade", "REFPRO", c.digitado);
+        EXPECT_EQ(respostas.Texts(), c.mensagens);
+        ASSERT_TRUE(VaiItem(c.cor, c.tam));
+        EXPECT_EQ(C(&G(), "REFPRO").AsString(), c.fica);
+    }
+}
 
+// A sales reference is refused on another item while its item still holds it; deleted there and
+// typed on the other item, it is taken at once.
+TEST_F(Referencias, ASalesReferenceMovedToAnotherItemIsTaken)
+{
     Abre(u"1"_s);
-    Aba("tsItens");
-    ASSERT_TRUE(VaiItem(2, 13));
-    Digita("gdGrade", "REFPRO", u"7891000006001"_s);
-    EXPECT_EQ(respostas.Texts(), (QStringList{kNaoEAN, kTenis}));
-    EXPECT_EQ(C(&G(), "REFPRO").AsString(), u"CAM100-BR-G"_s);
+    Query *r = dm->RefVenda;
+    const auto vai = [&](int cor, int tam) {
+        Aba("tsItens");
+        ASSERT_TRUE(VaiItem(cor, tam));
+        Aba("tsRefVenda");
+    };
+    vai(1, 11);
+    ASSERT_TRUE(r->Locate(u"USOEAN"_s, 1));
+    const QString codigo = C(r, "CODEAN").AsString().trimmed();
+    vai(2, 13);
+    Clica("btInsereRefVen");
+    Digita("gdRefVenda", "CODEAN", codigo);
+    ASSERT_EQ(respostas.Texts().size(), 1);
+    EXPECT_TRUE(respostas.Texts().first().startsWith(u"Referência repetida: \r\n\"CAMISETA"_s))
+        << respostas.Texts().first().toStdString();
+    EXPECT_TRUE(C(r, "CODEAN").IsNull());
+    Clica("btApagaRefVen");
+
+    vai(1, 11);
+    ASSERT_TRUE(r->Locate(u"CODEAN"_s, codigo));
+    Clica("btApagaRefVen");
+    vai(2, 13);
+    respostas.Clear();
+    Clica("btInsereRefVen");
+    Digita("gdRefVenda", "CODEAN", codigo);
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+    EXPECT_EQ(C(r, "CODEAN").AsString(), codigo);
 }
 
 // A reference typed into a new item before its subdivision: the item takes the item above's

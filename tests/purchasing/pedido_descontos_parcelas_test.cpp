@@ -480,6 +480,93 @@ TEST_F(TelaDescontosParcelas, InstalmentDaysAndDueDatesFollowEachOther)
     EXPECT_DOUBLE_EQ(frm->TotalParcelas, 150.00);
 }
 
+// What is typed or pasted into the instalment grid of order 92002 (one instalment of 100,00 due
+// 01/12/2026, 30 days after the order) and into a 10 % line of the order discount grid of order
+// 92001 goes through the field's reader first: a number is stored as it reads it ("0.250" is
+// 0,25, "1.234" is 1234), and the due date follows the days read; a text that is no number, or a
+// fraction of days, is refused in Portuguese naming the column, the row as it was.
+TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadByTheField)
+{
+    const auto naoNumero = [](const char *texto, const char *coluna) {
+        return u"\"%1\" não é um número válido para \"%2\". Informe o número com a vírgula antes dos decimais, como "
+               u"1234,56."_s.arg(QString::fromUtf8(texto), QString::fromUtf8(coluna));
+    };
+    const auto inteiro = [](const char *texto, const char *coluna) {
+        return u"\"%1\" não é válido para \"%2\": o campo aceita só números inteiros."_s.arg(QString::fromUtf8(texto),
+                                                                                           QString::fromUtf8(coluna));
+    };
+    struct Caso {
+        const char *campo;
+        const char *texto;
+        QString guardado;   // the row afterwards (empty: as it was, with the message)
+        QString mensagem;
+    };
+    const char *dias = "Dias a partir do pedido";
+    const QString parcela = u" 1|01/12/2026|30||100"_s;
+    const Caso parcelas[] = {
+        {"DIASAPARTPED", "abc", {}, naoNumero("abc", dias)},
+        {"DIASAPARTPED", "--5", {}, naoNumero("--5", dias)},
+        {"DIASAPARTPED", "12,5,0", {}, naoNumero("12,5,0", dias)},
+        {"DIASAPARTPED", "1e3", {}, naoNumero("1e3", dias)},
+        {"DIASAPARTPED", "1.5", {}, inteiro("1.5", dias)},
+        {"DIASAPARTPED", "1.234", u" 1|19/03/2030|1234||100"_s, {}},
+        {"DIASAPARTPED", "30", parcela, {}},
+        {"VLRPAR", "abc", {}, naoNumero("abc", "Parcela")},
+        {"VLRPAR", "1e3", {}, naoNumero("1e3", "Parcela")},
+        {"VLRPAR", "0.250", u" 1|01/12/2026|30||0.25"_s, {}},
+        {"VLRPAR", "12.5", u" 1|01/12/2026|30||12.5"_s, {}},
+        {"VLRPAR", "1.234,5", u" 1|01/12/2026|30||1234.5"_s, {}},
+        {"VLRPAR", "100", parcela, {}},
+    };
+    abre(92002);
+    W<QTabWidget>("pcCondicoes")->setCurrentWidget(W("tsCondicoes"));
+    Query &c = *dm->Condicoes;
+    auto *g = W<DBGrid>("DBGridCondicoes");
+    const QStringList campos = {u"NUMPAR"_s, u"DATVEN"_s, u"DIASAPARTPED"_s, u"DIASAPARTENT"_s, u"VLRPAR"_s};
+    QString antes = parcela;
+    for (const Caso &k : parcelas) {
+        SCOPED_TRACE(std::string(k.campo) + " " + k.texto);
+        respostas.Clear();
+        c.First();
+        celula(g, c, QString::fromLatin1(k.campo), QString::fromUtf8(k.texto));
+        EXPECT_EQ(respostas.Texts(), k.mensagem.isEmpty() ? QStringList() : QStringList{k.mensagem});
+        const QString agora = k.guardado.isEmpty() ? antes : k.guardado;
+        EXPECT_EQ(linhas(c, campos), QStringList{agora});
+        antes = agora;
+    }
+
+    const char *percentual = "(%) Percentual";
+    const Caso descontos[] = {
+        {"DIGITAVEL", "abc", {}, naoNumero("abc", percentual)},
+        {"DIGITAVEL", "12,5,0", {}, naoNumero("12,5,0", percentual)},
+        {"DIGITAVEL", "1e3", {}, naoNumero("1e3", percentual)},
+        {"DIGITAVEL", "0.5", u"1|0.5|0.5|Desconto"_s, {}},
+        {"DIGITAVEL", "12.5", u"1|12.5|12.5|Desconto"_s, {}},
+    };
+    frm.reset();
+    dm.reset();
+    abre(92001);
+    W<QTabWidget>("pcCondicoes")->setCurrentWidget(W("tsDesconto"));
+    Query &d = *dm->qr_DescPed;
+    auto *gd = W<DBGrid>("DBGridDescontos");
+    const QStringList colunas = {u"NUMDES"_s, u"DIGITAVEL"_s, u"DESCON"_s, u"TIPO"_s};
+    clica(W<QToolButton>("btIncluiDesconto"));
+    celula(gd, d, u"DIGITAVEL"_s, u"10"_s);
+    escolhe(gd, d, u"TIPDES"_s, u"COMERCIAL TESTE"_s);
+    antes = u"1|10|10|Desconto"_s;
+    ASSERT_EQ(linhas(d, colunas), QStringList{antes});
+    for (const Caso &k : descontos) {
+        SCOPED_TRACE(std::string(k.campo) + " " + k.texto);
+        respostas.Clear();
+        d.First();
+        celula(gd, d, QString::fromLatin1(k.campo), QString::fromUtf8(k.texto));
+        EXPECT_EQ(respostas.Texts(), k.mensagem.isEmpty() ? QStringList() : QStringList{k.mensagem});
+        const QString agora = k.guardado.isEmpty() ? antes : k.guardado;
+        EXPECT_EQ(linhas(d, colunas), QStringList{agora});
+        antes = agora;
+    }
+}
+
 // Order 92002 (created 01/11/2026, one instalment due 01/12/2026): a delivery date chosen on
 // the header gives the days from the delivery, another order date the days from the order,
 // the delivery date emptied empties its days; a creation chosen after the server's date and

@@ -1221,15 +1221,17 @@ TEST_F(InventarioTest, ReadingTheItemsByKeyOrOverTheirRangeGivesTheSameRows)
     }
 }
 
-// A count is a plain decimal number: "1e3" is refused like any other text that is not one, and
-// a count beyond the column's range is refused naming the column as the grid titles it.
+// A count is a plain decimal number: "1e3" is refused by the field's reader like any other text
+// that is not one, naming the column as the grid titles it, and a count beyond the column's
+// range is refused the same way.
 TEST_F(InventarioTest, ACountWithAnExponentIsRefusedAndTheRangeMessageNamesTheColumnAsTitled)
 {
     Cria(seq, {{11, u"7"_s, u"5"_s, u""_s}});
     Carrega(seq);
     respostas.Clear();
     Conta(1, u"1e3"_s);
-    EXPECT_EQ(respostas.Texts(), QStringList{u"Valor inválido!"_s});
+    EXPECT_EQ(respostas.Texts(), QStringList{u"\"1e3\" não é um número válido para \"Última Contagem\". Informe o número "
+                                             u"com a vírgula antes dos decimais, como 1234,56."_s});
     ASSERT_TRUE(VaiParaItem(1));
     EXPECT_TRUE(Itens().FieldByName(u"CONULT"_s).IsNull());
     EXPECT_EQ(Diferenca(1), u"-2.00"_s);

@@ -82,7 +82,9 @@ bool readNumber(const QString &typed, QString &number, int &integerDigits, int &
         t = t.mid(1);
     }
     static const QRegularExpression allowed(u"^[0-9.,]+$"_s);
-    static const QRegularExpression grouped(u"^[0-9]{1,3}(\\.[0-9]{3})+$"_s);
+    // thousands grouped by points: a first group of one to three digits that is not a zero
+    // ("0.250" is a fraction, never 250)
+    static const QRegularExpression grouped(u"^[1-9][0-9]{0,2}(\\.[0-9]{3})+$"_s);
     if (t.isEmpty() || !allowed.match(t).hasMatch() || t.count(u',') > 1)
         return false;
     QString whole, fraction;

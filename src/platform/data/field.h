@@ -59,8 +59,9 @@ public:
     // The value a text typed or pasted into the field stands for, read the Brazilian way, or
     // EFieldValueError naming the field by the title given (its label when none):
     // - a number: an optional sign, digits, the decimal comma; a point groups thousands where
-    //   it stands between groups of three digits ("1.234,5", "1.234"), and is the decimal
-    //   separator anywhere else in a text without a comma ("12.5" is 12,5). Anything else is no
+    //   it stands between groups of three digits after a first group that is no zero
+    //   ("1.234,5", "1.234"), and is the decimal separator anywhere else in a text without a
+    //   comma ("12.5" is 12,5, "0.250" is 0,25). Anything else is no
     //   number ("abc", "--5", "1,2,3", "1e3"). An integer field takes no fraction, a numeric
     //   field no more decimals than DecimalsTaken nor integer digits than its column declares. NUMERIC values come back
     //   exact, as text with a decimal point; an empty text is NULL.

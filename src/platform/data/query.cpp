@@ -865,6 +865,43 @@ QVariant Query::StoredValueAt(int recIndex, int fieldIndex) const
     return rows_[view_[recIndex]].cur.value(fieldIndex);
 }
 
+QList<Query::HeldRow> Query::HeldRows(const QStringList &fieldNames) const
+{
+    QList<HeldRow> held;
+    if (!Active())
+        return held;
+    QList<int> indexes;
+    for (const QString &name : fieldNames)
+        indexes << FieldByName(name).Index();
+    // the row's values and its values as stored, as fieldOldValue reads them
+    const auto take = [&](const Row &r, const Row *stored, bool current) {
+        HeldRow h;
+        h.current = current;
+        for (const int i : indexes) {
+            h.values << r.cur.value(i);
+            if (!stored)
+                h.stored << QVariant();
+            else if (stored->written == UpdateStatus::Modified || stored->written == UpdateStatus::Inserted)
+                h.stored << stored->writtenValues.value(i);
+            else if (!stored->orig.isEmpty())
+                h.stored << stored->orig.value(i);
+            else
+                h.stored << (stored->status == UpdateStatus::Inserted ? QVariant() : stored->cur.value(i));
+        }
+        held << h;
+    };
+    const int edited = state_ == DataSetState::Edit ? currentRowIndex() : -1;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (rows_[i].status == UpdateStatus::Deleted)
+            continue;
+        const bool current = i == currentRowIndex() && state_ != DataSetState::Insert;
+        take(i == edited ? editRow_ : rows_[i], &rows_[i], current);
+    }
+    if (state_ == DataSetState::Insert)
+        take(editRow_, nullptr, true);
+    return held;
+}
+
 int Query::InsertingAt() const
 {
     if (state_ != DataSetState::Insert)

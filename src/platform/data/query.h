@@ -261,6 +261,16 @@ public:
     // Where the row being inserted shows among the visible rows: at the current row's place
     // (Insert) or after the last one (Append, or an empty query); -1 when none is inserted.
     int InsertingAt() const;
+    // Every row the query holds now, the ones its filter hides too (deleted rows not): the
+    // values of the fields named, the row being edited or inserted as edited; the values as
+    // stored (as OldValue gives them; NULL for a row not stored yet); and whether it is the
+    // current row. For a check of everything a screen holds that neither moves the cursor nor
+    // posts.
+    struct HeldRow {
+        QVariantList values, stored;
+        bool current = false;
+    };
+    QList<HeldRow> HeldRows(const QStringList &fieldNames) const;
 
 Q_SIGNALS:
     void opened();

@@ -905,20 +905,18 @@ bool DBGrid::writeValue(int row, int column, const QVariant &value)
             query_->SetRecNo(model_->RecordOf(row) + 1);
         }
         // A typed or pasted text goes in as one line (a copied cell's line break at its end
-        // dropped); the screen's own writing gets it as typed, with its own checks; otherwise it
-        // is read as the field reads a typed text (the Brazilian way) before anything is written:
-        // a text the field refuses leaves the row as it was.
+        // dropped) and is read as the field reads a typed text (the Brazilian way) before
+        // anything else: a text the field refuses leaves the row as it was; the screen's own
+        // writing gets the value read (a number as exact text with a decimal point, a date) and
+        // runs its own rules on it.
         const bool text = value.typeId() == QMetaType::QString && ColumnKind(column) != GridColumnKind::CheckBox
                           && ColumnKind(column) != GridColumnKind::Combo;
-        QVariant given = value;
-        if (text && field->DataType() != FieldType::Memo && field->DataType() != FieldType::Blob)
-            given = Field::OneLineText(value.toString(), field->FieldName(), ColumnTitle(column));
-        if (OnCellWrite && OnCellWrite(field->FieldName(), given)) {
+        const QVariant stored = text ? field->TextValue(value.toString(), ColumnTitle(column)) : value;
+        if (OnCellWrite && OnCellWrite(field->FieldName(), stored)) {
             syncing_ = false;
             viewport()->update();
             return true;
         }
-        const QVariant stored = text ? field->TextValue(given.toString(), ColumnTitle(column)) : value;
         query_->Edit();
         field->SetValue(stored);
         if (!newRow)
@@ -1368,6 +1366,9 @@ QString DBGrid::ColumnTitle(int column) const
     QString title = columns_.at(column).title;
     title.replace(QLatin1Char('~'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     title = title.simplified();
+    while (title.endsWith(QLatin1Char(':')))   // a title written as a label's ("(%) Percentual:")
+        title.chop(1);
+    title = title.trimmed();
     if (title.isEmpty())
         if (const Field *field = ColumnField(column))
             title = field->DisplayLabel();

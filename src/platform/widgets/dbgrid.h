@@ -155,8 +155,8 @@ public:
     void SetColumnColor(const QString &fieldName, const QColor &color);
     // Changes the title of a shown column.
     void SetColumnTitle(const QString &fieldName, const QString &title);
-    // The title a column shows, on one line (the field's label when it has none): the name a
-    // refused value's message gives the column.
+    // The title a column shows, on one line and without a label's closing colon (the field's
+    // label when it has none): the name a refused value's message gives the column.
     QString ColumnTitle(int column) const;
     // The title of the column showing a field, else the field's label.
     QString TitleOfField(const QString &fieldName) const;
@@ -176,9 +176,11 @@ public:
     std::function<QList<QPair<QString, QVariant>>(const QString &fieldName)> OnComboDropDown;
     // Called with the field and the value the user chose or typed, on the current row, before
     // the grid writes it; returning true means the screen dealt with it and nothing is written.
-    // A typed text reaches it as typed, on one line (a line break at its end dropped, one inside
-    // refused); when the screen does not take it, it is read as its field reads a typed text
-    // (Field::TextValue), a text the field refuses refused in the column's title.
+    // A typed or pasted text reaches it read as its field reads a typed text (Field::TextValue):
+    // one line (a line break at its end dropped), a number as exact text with a decimal point
+    // (null when empty), a date as a date; a text the field refuses is refused in the column's
+    // title before the screen hears of it. The screen's own rules run on the value read, never
+    // on the text again.
     std::function<bool(const QString &fieldName, const QVariant &value)> OnCellWrite;
     // A search button in the editor of a column: the editor shows the value, read-only when
     // typing is not allowed, and the button runs the action on the current row.

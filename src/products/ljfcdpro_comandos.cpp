@@ -177,8 +177,8 @@ void TfrmProduto::ligaComandos()
             MostraFalha(std::current_exception());
         }
     });
-    // the grade item's observation: its own tab, the text shown as the current item holds it,
-    // edited in its window on a double click
+    // the grade item's observation: its own tab, the text shown as the current item holds it (a
+    // rich text as its plain text), edited in its window on a double click
     auto *aba = new QWidget(ui->pcGrade);
     aba->setObjectName(u"tsObsGrade"_s);
     auto *layout = new QVBoxLayout(aba);
@@ -190,7 +190,9 @@ void TfrmProduto::ligaComandos()
     ui->pcGrade->addTab(aba, u"&Obs. do Item de Grade"_s);
     Query *grade = dm_->Grade;
     const auto mostra = [grade, observ] {
-        const QString texto = grade->Active() && !grade->IsEmpty() ? grade->FieldByName(u"OBSERV"_s).AsString() : QString();
+        const QString texto = grade->Active() && !grade->IsEmpty()
+                                  ? RTFParaTextoEdicao(grade->FieldByName(u"OBSERV"_s).AsString())
+                                  : QString();
         if (observ->toPlainText() != texto)
             observ->setPlainText(texto);
     };
@@ -338,8 +340,11 @@ void TfrmProduto::dbObservDblClick()
     if (g.Editing())
         g.Post();
     Field &observ = g.FieldByName(u"OBSERV"_s);
-    QString texto = observ.AsString();
-    if (!JanelaTexto(this, u"MemoDialog_OBSERV_GRA"_s, u"Obs. do Item de Grade"_s, texto, observ.ReadOnly() || !edicao_))
+    // the text as the tab shows it; an unchanged text stays stored as it was
+    const QString antes = RTFParaTextoEdicao(observ.AsString());
+    QString texto = antes;
+    if (!JanelaTexto(this, u"MemoDialog_OBSERV_GRA"_s, u"Obs. do Item de Grade"_s, texto, observ.ReadOnly() || !edicao_)
+        || texto == antes)
         return;
     g.Edit();
     observ.SetValue(texto.isEmpty() ? QVariant() : QVariant(texto));

@@ -58,7 +58,7 @@ const QString kNaoExclui = u"Não é possível excluir esse registro."_s;
 const QString kReplicarTipo = u"Este tipo de dado não pode ser replicado"_s;
 const QString kRetem = u"Retém - Produto Substituto é somente para produtos importados ou de fabricação própria"_s;
 const QString kSemProdutor = u"Produtor não informado."_s;
-const QString kSemModelo = u"Não existem um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s;
+const QString kSemModelo = u"Não existe um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s;
 const QString kCarregaModelo =
     u"Existem um modelo padrão de impostos para esse NCM. Deseja carregar os impostos para o produto?"_s;
 const QString kErroImpostos = u"Erro ao atualizar impostos.\n\r"_s;

@@ -126,7 +126,7 @@ TEST_F(PaginaProdutoTest, TheTypedNcmIsCheckedAndTheCestListFollowsIt)
 {
     Carrega();
     ASSERT_TRUE(tela->Edicao());
-    const QString semModelo = u"Não existem um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s;
+    const QString semModelo = u"Não existe um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s;
     const struct {
         const char *caso;
         QString digitado, ncm;

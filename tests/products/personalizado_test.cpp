@@ -6,6 +6,7 @@
 #include "tela_produto.h"
 
 #include "foundation/ljuupsql.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "products/ljfdupro.h"
@@ -651,8 +652,10 @@ TEST_F(PersonalizadoTest, DuplicatingOpensTheNewProductInTheWorkBranchAndACancel
 
 TEST_F(PersonalizadoTest, TheTextsAndPicturesOfTheProductFollowTheirRules)
 {
+    const QString rtf = uR"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0 Lavar \'e0 m\'e3o\par N\'e3o torcer\par})"_s;
     Prepara(u"INSERT INTO td_img (codtab, desimg, nomimg) VALUES (77, 'GRUPO SEM ARQUIVO', 'C:\\FOTOS\\NAO_EXISTE.JPG')"
-            u" ON CONFLICT DO NOTHING; UPDATE tt_pro SET codimg = 77 WHERE codmat = '   80';"_s);
+            u" ON CONFLICT DO NOTHING; UPDATE tt_pro SET codimg = 77 WHERE codmat = '   80';"
+            u"UPDATE tt_gra SET observ = "_s + QuotedStr(rtf) + u" WHERE codmat = '   80' AND codtam = 11;"_s);
     // deleting the photo when none is shown asks nothing
     tela->sb_apagarClick();
     EXPECT_TRUE(respostas.Texts().isEmpty());
@@ -677,15 +680,30 @@ TEST_F(PersonalizadoTest, TheTextsAndPicturesOfTheProductFollowTheirRules)
     EXPECT_EQ(nome, u"MemoDialog_OBSERV"_s);
     EXPECT_EQ(dm->Produto->FieldByName(u"OBSERV"_s).AsString(), u"Lavar à mão"_s);
     EXPECT_EQ(W<QPlainTextEdit>("reOBSERVPRO")->toPlainText(), u"Lavar à mão"_s);
-    // the grade item's: its tab shows the item's text; a double click posts the row's pending
-    // edit, then writes what the window took
+    // the grade item's: its tab shows the item's text, one stored as rich text as its plain
+    // text, which the window opens on and, left as it was, keeps stored as it was
     Mostra("pcGeral", "tsgrade");
+    Mostra("pcGrade", "tsItens");
+    ASSERT_TRUE(dm->Grade->Locate(u"CODTAM"_s, 11));
+    Mostra("pcGrade", "tsObsGrade");
+    auto *obs = W<QPlainTextEdit>("dbObserv");
+    EXPECT_EQ(obs->toPlainText(), u"Lavar à mão\nNão torcer"_s);
+    QString aberto;
+    SetModalRunner([&](QDialog &d) {
+        aberto = d.findChild<QPlainTextEdit *>()->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseDClick(obs->viewport(), Qt::LeftButton);
+    SetModalRunner(nullptr);
+    EXPECT_EQ(aberto, u"Lavar à mão\nNão torcer"_s);
+    EXPECT_EQ(dm->Grade->FieldByName(u"OBSERV"_s).AsString(), rtf);
+    SalvaTela(tela, u"produto_obs_item_rtf"_s);
+    // a double click posts the row's pending edit, then writes what the window took
     Mostra("pcGrade", "tsItens");
     ASSERT_TRUE(dm->Grade->Locate(u"CODTAM"_s, 12));
     dm->Grade->Edit();
     dm->Grade->FieldByName(u"MARKUP"_s).SetValue(12);
     Mostra("pcGrade", "tsObsGrade");
-    auto *obs = W<QPlainTextEdit>("dbObserv");
     SetModalRunner([&](QDialog &d) {
         nome = d.objectName();
         EXPECT_FALSE(dm->Grade->Editing());

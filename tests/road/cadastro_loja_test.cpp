@@ -130,7 +130,7 @@ TEST_F(CadastroDaLoja, TheClerkRegistersShortsWithColoursSizesBarcodesAndTheirSu
     EXPECT_EQ(Avisos(), QStringList());
     Escreve("cd_CodNCM", u"62034300"_s);
     // an NCM without a tax model: the clerk is told the taxes stay as typed
-    EXPECT_EQ(Avisos(), QStringList{u"Não existem um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s});
+    EXPECT_EQ(Avisos(), QStringList{u"Não existe um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s});
     Escolhe("cb_SITIPI", u"53 - "_s);
     Escolhe("cb_CODENQ", u"999"_s);
     Escolhe("cbRESIPI", u"0,00"_s);

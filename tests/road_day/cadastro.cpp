@@ -101,7 +101,7 @@ void DiaDaLoja::CadastroRegistraOProduto()
     EXPECT_EQ(Avisos(), QStringList());
     Escreve(tela, "cd_CodNCM", u"62034300"_s);
     // no tax model for this NCM: the taxes stay as the clerk types them
-    EXPECT_EQ(Avisos(), QStringList{u"Não existem um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s});
+    EXPECT_EQ(Avisos(), QStringList{u"Não existe um modelo padrão de impostos para esse NCM.\r\nImpostos não serão atualizados."_s});
     Escolhe(tela, "cb_SITIPI", u"53 - "_s);
     Escolhe(tela, "cb_CODENQ", u"999"_s);
     Escolhe(tela, "cbRESIPI", u"0,00"_s);

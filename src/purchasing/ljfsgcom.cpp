@@ -313,6 +313,8 @@ void TFrmsugcom::preparaControles()
     searchProgress_->hide();
     searchElapsed_ = new QLabel(ui->pnlRodape);
     searchElapsed_->setObjectName(u"searchElapsed"_s);
+    // the text wraps in the room the footer has: shown, it never widens the dialog past the screen
+    searchElapsed_->setWordWrap(true);
     searchElapsed_->hide();
     const int posicaoCancelar = ui->layRodape->indexOf(ui->btCancelar);
     ui->layRodape->insertWidget(posicaoCancelar, searchElapsed_);

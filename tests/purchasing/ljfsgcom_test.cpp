@@ -736,6 +736,28 @@ TEST_F(TelaSugestaoCompra, ResultCellsFormatsFilterAndTrackingSignal)
                 "WHERE codmat = '    1'"_s);
 }
 
+// After "Pesquisar" the dialog still fits a 1366 x 768 screen: its window no wider or taller than
+// the screen, OK and Cancelar in sight.
+TEST_F(TelaSugestaoCompra, AfterASearchTheDialogFitsA1366x768Screen)
+{
+    abre();
+    frm->resize(1366, 700);
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Active());
+    QApplication::processEvents();
+    const QSize minimo = frm->minimumSizeHint().expandedTo(frm->minimumSize());
+    EXPECT_LE(minimo.width(), 1366) << minimo.width() << "x" << minimo.height();
+    EXPECT_LE(minimo.height(), 700) << minimo.width() << "x" << minimo.height();
+    EXPECT_LE(frm->width(), 1366);
+    EXPECT_LE(frm->height(), 700);
+    for (const char *botao : {"btOK", "btCancelar"}) {
+        const QRect onde(W(botao)->mapTo(frm.get(), QPoint(0, 0)), W(botao)->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), QSize(1366, 700)).contains(onde)) << botao;
+    }
+    SalvaTela(frm.get(), u"sugestao_compra_1366x768"_s);
+}
+
 // ---------------------------------------------------------------- states and keys
 
 // The controls each state enables: filters in the filter state, the result's in the result

@@ -226,13 +226,13 @@ void HabilitaFiltro(QGroupBox *grupo, int tag, bool habilita)
 
 void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
 {
-    if (!tecla.isDigit())
-        return;
     QString formato;
     QString texto;
     qsizetype posicao = 0;   // where the key goes in texto
     const Field *campo = nullptr;
-    const auto le = [&](const QLineEdit *edit) {
+    QLineEdit *editor = nullptr;   // where a field's text is typed
+    const auto le = [&](QLineEdit *edit) {
+        editor = edit;
         texto = textoAposTecla(edit);
         posicao = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     };
@@ -246,21 +246,39 @@ void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
         if (!ehNumerico(campo))
             return;
         // without an editor open, the key opens one in place of the cell's text
-        auto *editor = grade->focusWidget() ? qobject_cast<QLineEdit *>(grade->focusWidget()) : nullptr;
-        if (editor && grade->isAncestorOf(editor))
-            le(editor);
+        auto *aberto = grade->focusWidget() ? qobject_cast<QLineEdit *>(grade->focusWidget()) : nullptr;
+        if (aberto && grade->isAncestorOf(aberto))
+            le(aberto);
     } else if (auto *mascara = qobject_cast<QLineEdit *>(sender)) {
-        if (mascara->inputMask().isEmpty())
+        if (mascara->inputMask().isEmpty() || !tecla.isDigit())
             return;
         formato = mascara->inputMask().section(QLatin1Char(';'), 0, 0);
         texto = textoAposTecla(mascara);
     } else {
         return;
     }
+    // A typing that already lost a digit: the text as typed follows the keys typed at its end;
+    // any other editing (a deletion, a paste, a key inside the text) ends it, and what is shown
+    // counts again.
+    const auto segue = [&](QChar c) {
+        if (!editor || !editor->property(kTypedTextProperty).isValid())
+            return;
+        const bool noFim = !editor->hasSelectedText() && editor->cursorPosition() == editor->text().size();
+        if (c.isPrint() && noFim)
+            editor->setProperty(kTypedTextProperty, QString(editor->property(kTypedTextProperty).toString() + c));
+        else if (c != u'\r' && c != u'\n' && c != u'\t' && c != QChar(27))
+            editor->setProperty(kTypedTextProperty, QVariant());
+    };
+    if (!tecla.isDigit()) {
+        segue(tecla);
+        return;
+    }
     if (campo)
         formato = campo->DisplayFormat();
-    if (formato.isEmpty())
+    if (formato.isEmpty()) {
+        segue(tecla);
         return;
+    }
     formato.remove(QLatin1Char(','));
     const qsizetype ponto = formato.indexOf(QLatin1Char('.'));
     if (!campo) {
@@ -275,20 +293,39 @@ void LimitaDigitosNumericos(QChar &tecla, QObject *sender)
         }
         return;
     }
-    // A numeric field: the integer digits, no more than the field's bounds hold nor than its
-    // format shows. A decimal is never stopped here: one too many reaches the field's check (or
-    // the screen's), which refuses the value as typed rather than keep another number.
+    // A numeric field: the integer digits of the number the text reads as with the key (a point
+    // may be the decimal separator: "12.5" has two, "1.234" four), no more than the field's
+    // bounds hold nor than its format shows. A decimal is never stopped here: one too many
+    // reaches the field's check (or the screen's), which refuses the value as typed rather than
+    // keep another number. A digit stopped refuses the typing: the control keeps the text as
+    // typed, which its field's refusal quotes when it is left.
     qsizetype cabemInteiros = ponto >= 0 ? ponto : formato.size();
     const double limite = std::max(std::abs(campo->MaxValue()), std::abs(campo->MinValue()));
     if (limite > 0)
         cabemInteiros = std::min(cabemInteiros, QString::number(std::floor(limite), 'f', 0).size());
-    const auto digitos = [](const QString &parte) { return std::count_if(parte.begin(), parte.end(), [](QChar c) { return c.isDigit(); }); };
     const qsizetype virgula = texto.indexOf(QLatin1Char(','));
     if (virgula >= 0 && posicao > virgula) {
+        segue(tecla);
         return;
-    } else if (digitos(virgula >= 0 ? texto.left(virgula) : texto) >= cabemInteiros) {
-        // no comma yet where the format has decimals: the bell tells the user to type it
-        tecla = virgula < 0 && ponto >= 0 ? QChar(7) : QChar(0);
+    }
+    const QChar digito = tecla;
+    const QString comTecla = texto.left(posicao) + digito + texto.mid(posicao);
+    bool lido = false;
+    QString inteira = Field::ReadNumber(comTecla, &lido).section(QLatin1Char('.'), 0, 0);
+    inteira.remove(QLatin1Char('-'));
+    const qsizetype inteiros = inteira == QLatin1String("0") ? 0 : inteira.size();
+    if (!lido || inteiros <= cabemInteiros) {
+        segue(digito);
+        return;
+    }
+    // no comma yet where the format has decimals: the bell tells the user to type it
+    tecla = virgula < 0 && ponto >= 0 ? QChar(7) : QChar(0);
+    if (editor) {
+        if (!editor->property(kTypedTextProperty).isValid())
+            editor->setProperty(kTypedTextProperty, comTecla);
+        else
+            segue(digito);
+        editor->setProperty(kIntegerDigitsTakenProperty, int(cabemInteiros));
     }
 }
 

@@ -6,9 +6,12 @@
 #include "platform/data/query.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "support/answerer_script.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QVBoxLayout>
 #include <QCheckBox>
 #include <QColor>
 #include <QGroupBox>
@@ -231,12 +234,10 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
             e->deselect();
     }
 
-    // Typed: the digits beyond the format are not inserted.
+    // Typed: what fits goes in (a digit beyond the format: below).
     InstalaLimiteDigitos(&valor);
     valor.clear();
-    QTest::keyClicks(&valor, "12345");
-    EXPECT_EQ(valor.text(), QStringLiteral("1234"));
-    QTest::keyClicks(&valor, ",56");
+    QTest::keyClicks(&valor, "1234,56");
     EXPECT_EQ(valor.text(), QStringLiteral("1234,56"));
     EXPECT_EQ(memoria.FieldByName(QStringLiteral("VALOR")).AsString(), QStringLiteral("1234.56"));
     // the third decimal is typed, and the field (two places in its format) does not take it
@@ -269,6 +270,87 @@ TEST(LimitaDigitos, FormatDecidesHowManyDigitsFit)
     QChar tecla = QLatin1Char('7');
     LimitaDigitosNumericos(tecla, &grade);
     EXPECT_EQ(tecla, QLatin1Char('7'));
+}
+
+// A digit the limiter stops, in a bound edit or a grid's cell, refuses the typing as the user
+// typed it when it is left, the value before kept: a percentage of 3 integer digits (format
+// "##0.00", 0 to 100). A point read as the decimal separator stops nothing ("12.5" has two
+// integer digits, "0.250" none).
+TEST(LimitaDigitos, ADigitStoppedRefusesTheTypingAsTyped)
+{
+    ScriptedAnswerer respostas;
+    Query memoria;
+    memoria.AddFieldDef(QStringLiteral("PERC"), FieldType::BCD);
+    memoria.CreateDataSet();
+    Field &perc = memoria.FieldByName(QStringLiteral("PERC"));
+    perc.SetDisplayFormat(QStringLiteral("##0.00"));
+    perc.SetMinValue(0);
+    perc.SetMaxValue(100);
+    memoria.Append();
+    perc.SetValue(5);
+    memoria.Post();
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    auto *rotulo = new QLabel(QStringLiteral("Percentual:"), &janela);
+    auto *edit = new DBEdit(&janela);
+    rotulo->setBuddy(edit);
+    edit->SetDataField(&memoria, QStringLiteral("PERC"));
+    auto *grade = new DBGrid(&janela);
+    grade->SetDataSet(&memoria);
+    grade->SetSelected({QStringLiteral("PERC\t8\tPercentual\tF")});
+    auto *outro = new QLineEdit(&janela);
+    for (QWidget *w : {static_cast<QWidget *>(rotulo), static_cast<QWidget *>(edit), static_cast<QWidget *>(grade),
+                       static_cast<QWidget *>(outro)})
+        layout->addWidget(w);
+    InstalaLimiteDigitos(edit);
+    InstalaLimiteDigitos(grade);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+
+    struct Caso {
+        const char *digitado;
+        const char *mostrado;   // what the edit shows once typed
+        const char *guardado;   // the field afterwards
+        const char *mensagem;   // the refusal (none: taken)
+    };
+    const Caso casos[] = {
+        {"1.234,5", "1.23,5", "5", "\"1.234,5\" tem mais dígitos antes da vírgula do que \"Percentual\" aceita (até 3)."},
+        {"1.234", "1.23", "5", "\"1.234\" tem mais dígitos antes da vírgula do que \"Percentual\" aceita (até 3)."},
+        {"12.5", "12.5", "12.5", nullptr},
+        {"0.250", "0.250", "0.25", nullptr},
+    };
+    for (const bool celula : {false, true}) {
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(std::string(celula ? "cell " : "edit ") + c.digitado);
+            memoria.Edit();
+            perc.SetValue(5);
+            memoria.Post();
+            respostas.Clear();
+            QLineEdit *e = edit;
+            if (celula) {
+                const QModelIndex i = grade->model()->index(0, grade->ColumnIndex(QStringLiteral("PERC")));
+                grade->setFocus();
+                grade->setCurrentIndex(i);
+                grade->edit(i);
+                e = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                ASSERT_NE(e, nullptr);
+            } else {
+                edit->setFocus();
+            }
+            e->selectAll();
+            QTest::keyClicks(e, QString::fromLatin1(c.digitado));
+            EXPECT_EQ(e->text(), QString::fromLatin1(c.mostrado));
+            if (celula)
+                QTest::keyClick(e, Qt::Key_Return);
+            else
+                outro->setFocus();
+            QApplication::processEvents();
+            EXPECT_EQ(perc.AsString(), QString::fromLatin1(c.guardado));
+            EXPECT_EQ(respostas.Texts(), c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList());
+        }
+    }
 }
 
 TEST(JanelasDoForm, SplittersCloseCommandAndOpenMdiChildren)

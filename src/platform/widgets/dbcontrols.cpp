@@ -71,6 +71,17 @@ bool FieldLink::Write(const QVariant &value, const QString &title) const
     }
 }
 
+bool StoppedDigitsRefusal(const QWidget *control, const Field &field, const QString &title, EFieldValueError *refusal)
+{
+    const QVariant typed = control ? control->property(kTypedTextProperty) : QVariant();
+    if (!typed.isValid())
+        return false;
+    if (refusal)
+        *refusal = EFieldValueError(EFieldValueError::Rule::IntegerDigits, field.FieldName(), title, typed.toString(), 0,
+                                    0, control->property(kIntegerDigitsTakenProperty).toInt());
+    return true;
+}
+
 // ---------------------------------------------------------------- text edit
 
 namespace {
@@ -130,6 +141,10 @@ void DBEdit::typed(const QString &text)
         changing_ = true;
         before_ = field->Value();
     }
+    if (StoppedDigitsRefusal(this, *field, Title(), nullptr)) {
+        refused_ = true;   // a digit was stopped: refused as typed when the edit is left
+        return;
+    }
     QVariant value;
     bool written = false;
     try {
@@ -164,17 +179,23 @@ void DBEdit::refuse()
 {
     Field *field = link_.GetField();
     const QString text = this->text();
+    const bool changed = changing_;   // (a typing whose only digit was stopped changed nothing)
     refused_ = false;
     changing_ = false;
     if (!field)
         return;
     try {
+        EFieldValueError stopped(EFieldValueError::Rule::NotNumber, QString(), QString(), QString());
+        const bool digits = StoppedDigitsRefusal(this, *field, Title(), &stopped);
+        setProperty(kTypedTextProperty, QVariant());
+        if (digits)
+            throw stopped;
         field->TextValue(text, Title());
     } catch (const EFieldValueError &e) {
         // the value before the typing back, as the row had it
         const QVariant before = before_;
         before_ = QVariant();
-        if (field->Value() != before)
+        if (changed && field->Value() != before)
             link_.Write(before, Title());
         Refresh();
         HandleWidgetError(e);
@@ -214,6 +235,9 @@ void DBEdit::SetDataField(Query *query, const QString &fieldName)
         query->AddRecordUpdater(this, [this] {
             // a text the field refused, still on screen, is not posted as the value before it
             Field *field = link_.GetField();
+            EFieldValueError stopped(EFieldValueError::Rule::NotNumber, QString(), QString(), QString());
+            if (field && StoppedDigitsRefusal(this, *field, Title(), &stopped))
+                throw stopped;
             if (refused_ && field)
                 field->TextValue(text(), Title());
         });
@@ -248,6 +272,7 @@ void DBEdit::Refresh()
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
+    setProperty(kTypedTextProperty, QVariant());   // a typing starts anew
     Refresh();   // before the line edit selects its text on a tab
     QLineEdit::focusInEvent(event);
 }
@@ -260,7 +285,7 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
     // own check of the edit kept the focus here.
     const bool left = event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
                       && !hasFocus();
-    if (left && refused_)
+    if (left && (refused_ || property(kTypedTextProperty).isValid()))
         refuse();
     if (left)
         changing_ = false;

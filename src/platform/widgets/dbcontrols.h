@@ -19,6 +19,16 @@
 
 class Query;
 class Field;
+class EFieldValueError;
+
+// A control whose typing lost a digit a limiter stopped (a number with more integer digits than
+// its field takes) holds the text as the user typed it in this property and the integer digits
+// the field takes in the next: the typing is refused as typed, quoting that text, when the
+// control is left, and the value before is kept.
+inline constexpr char kTypedTextProperty[] = "TypedText";
+inline constexpr char kIntegerDigitsTakenProperty[] = "IntegerDigitsTaken";
+// The refusal of such a control's typing (false when no digit was stopped).
+bool StoppedDigitsRefusal(const QWidget *control, const Field &field, const QString &title, EFieldValueError *refusal);
 
 // The binding shared by the edits: the query, the field name and the refresh on scrolls.
 class FieldLink {

@@ -4,6 +4,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/imagelist.h"
 
 #include <QAbstractItemModel>
@@ -130,6 +131,17 @@ public:
         }
         }
     }
+    // A typing that lost a digit the limiter stopped is refused as typed, the cell as it was.
+    bool refusedAsTyped(QWidget *editor, const QModelIndex &index) const
+    {
+        const Field *field = grid_->ColumnField(index.column());
+        EFieldValueError refusal(EFieldValueError::Rule::NotNumber, QString(), QString(), QString());
+        if (!field || !StoppedDigitsRefusal(editor, *field, grid_->ColumnTitle(index.column()), &refusal))
+            return false;
+        editor->setProperty(kTypedTextProperty, QVariant());
+        HandleWidgetError(refusal);
+        return true;
+    }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QVariant value = index.data(Qt::EditRole);
@@ -147,7 +159,7 @@ public:
             model->setData(index, combo->currentData(), Qt::EditRole);
         else if (auto *date = qobject_cast<QDateEdit *>(editor))
             model->setData(index, date->date(), Qt::EditRole);
-        else
+        else if (!refusedAsTyped(editor, index))
             QStyledItemDelegate::setModelData(editor, model, index);
     }
 

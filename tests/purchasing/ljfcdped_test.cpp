@@ -920,8 +920,8 @@ TEST_F(TelaPedidoCompra, ItemsTabNeedsSupplierAndCurrency)
 // "Taxas" takes what its column holds, 8 integer digits and 2 decimals, typed as a user types
 // them, each value over the whole of the one before, selected: the selected digits, which the
 // typing replaces, do not count against the field, also when the value before was full. An
-// integer digit too many is not typed; a decimal too many is, and the value is refused when the
-// field is left, the value before kept.
+// integer digit too many is not typed and refuses the typing as typed; a decimal too many is
+// typed; either is refused when the field is left, the value before kept.
 TEST_F(TelaPedidoCompra, TypingIntoTaxasOverTheValueBefore)
 {
     cria();
@@ -932,10 +932,11 @@ TEST_F(TelaPedidoCompra, TypingIntoTaxasOverTheValueBefore)
         double valor;
         const char *recusa;   // the refusal shown (null: none)
     } casos[] = {
-        {"99999999999999999,999", antes, "\"99999999,999\" tem mais casas decimais do que \"Taxas\" aceita (até 2)."},
-        {"25", 25, nullptr},                               // over a full value
-        {"123456789", 12345678, nullptr},                  // the ninth integer digit not typed
-        {"87654321,09", 87654321.09, nullptr},             // a full value over a full one
+        {"99999999999999999,999", antes,
+         "\"99999999999999999,999\" tem mais dígitos antes da vírgula do que \"Taxas\" aceita (até 8)."},
+        {"25", 25, nullptr},   // over a full value
+        {"123456789", 25, "\"123456789\" tem mais dígitos antes da vírgula do que \"Taxas\" aceita (até 8)."},
+        {"87654321,09", 87654321.09, nullptr},   // a full value over a full one
         {"1,555", 87654321.09, "\"1,555\" tem mais casas decimais do que \"Taxas\" aceita (até 2)."},
         {"12345678,9", 12345678.9, nullptr},
     };

@@ -151,7 +151,13 @@ TdmEtiquetasProd &TfrmEtiquetasProd::Dados() const
 {
     if (dados_)
         return *dados_;
-    // Created once, on the session connection, for every label screen of the program.
+    // Created once, on the session connection, for every label screen of the program; made again
+    // when the connection it was made on is gone (the program's objects released and a new
+    // session opened).
+    if (dmEtiquetasProd && !dmEtiquetasProd->qr_CFG->GetConnection()) {
+        delete dmEtiquetasProd;
+        dmEtiquetasProd = nullptr;
+    }
     if (!dmEtiquetasProd)
         dmEtiquetasProd = new TdmEtiquetasProd(SessionConnection(), qApp);
     return *dmEtiquetasProd;

@@ -523,17 +523,20 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
     Query &c = *dm->Condicoes;
     auto *g = W<DBGrid>("DBGridCondicoes");
     const QStringList campos = {u"NUMPAR"_s, u"DATVEN"_s, u"DIASAPARTPED"_s, u"DIASAPARTENT"_s, u"VLRPAR"_s};
-    QString antes = parcela;
-    for (const Caso &k : parcelas) {
-        SCOPED_TRACE(std::string(k.campo) + " " + k.texto);
-        respostas.Clear();
-        c.First();
-        celula(g, c, QString::fromLatin1(k.campo), QString::fromUtf8(k.texto));
-        EXPECT_EQ(respostas.Texts(), k.mensagem.isEmpty() ? QStringList() : QStringList{k.mensagem});
-        const QString agora = k.guardado.isEmpty() ? antes : k.guardado;
-        EXPECT_EQ(linhas(c, campos), QStringList{agora});
-        antes = agora;
-    }
+    // each text typed into the first row: the row afterwards, the message
+    const auto digitaTodos = [&](DBGrid *grade, Query &q, const QStringList &colunas, const auto &casos, QString antes) {
+        for (const Caso &k : casos) {
+            SCOPED_TRACE(std::string(k.campo) + " " + k.texto);
+            respostas.Clear();
+            q.First();
+            celula(grade, q, QString::fromLatin1(k.campo), QString::fromUtf8(k.texto));
+            EXPECT_EQ(respostas.Texts(), k.mensagem.isEmpty() ? QStringList() : QStringList{k.mensagem});
+            const QString agora = k.guardado.isEmpty() ? antes : k.guardado;
+            EXPECT_EQ(linhas(q, colunas), QStringList{agora});
+            antes = agora;
+        }
+    };
+    digitaTodos(g, c, campos, parcelas, parcela);
 
     const char *percentual = "(%) Percentual";
     const Caso descontos[] = {
@@ -553,18 +556,8 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
     clica(W<QToolButton>("btIncluiDesconto"));
     celula(gd, d, u"DIGITAVEL"_s, u"10"_s);
     escolhe(gd, d, u"TIPDES"_s, u"COMERCIAL TESTE"_s);
-    antes = u"1|10|10|Desconto"_s;
-    ASSERT_EQ(linhas(d, colunas), QStringList{antes});
-    for (const Caso &k : descontos) {
-        SCOPED_TRACE(std::string(k.campo) + " " + k.texto);
-        respostas.Clear();
-        d.First();
-        celula(gd, d, QString::fromLatin1(k.campo), QString::fromUtf8(k.texto));
-        EXPECT_EQ(respostas.Texts(), k.mensagem.isEmpty() ? QStringList() : QStringList{k.mensagem});
-        const QString agora = k.guardado.isEmpty() ? antes : k.guardado;
-        EXPECT_EQ(linhas(d, colunas), QStringList{agora});
-        antes = agora;
-    }
+    ASSERT_EQ(linhas(d, colunas), QStringList{u"1|10|10|Desconto"_s});
+    digitaTodos(gd, d, colunas, descontos, u"1|10|10|Desconto"_s);
 }
 
 // Order 92002 (created 01/11/2026, one instalment due 01/12/2026): a delivery date chosen on

@@ -3,33 +3,19 @@
 // each bound numeric edit takes a table of texts, typed or pasted, and either keeps what the
 // field's reader reads or refuses the text in Portuguese with the value before kept. One run over
 // every screen, each opened once and loaded where it shows nothing until a document is chosen.
-#include "support/paths.h"
 #include "ambiente_shell.h"
+#include "programa_demo.h"
 
-#include "documents/documents_forms.h"
-#include "foundation/ljufnger_dialeto.h"
-#include "foundation/ljusegurdll.h"
-#include "logistics/logistics_forms.h"
-#include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
-#include "pricing/ljfatuifc.h"
-#include "pricing/pricing_forms.h"
-#include "products/products_forms.h"
-#include "purchasing/purchasing_forms.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
-#include "shell/ljfprinc_sessao.h"
-#include "shell/ljinicio.h"
 #include "shell/ljsubstitutos.h"
-#include "shipping/shipping_forms.h"
-#include "stock/stock_forms.h"
 #include "support/answerer_script.h"
-#include "support/arquivos.h"
 #include "support/celula_grade.h"
 #include "support/screenshot.h"
 #include "support/teclado.h"
@@ -41,10 +27,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
-#include <QDir>
 #include <QEvent>
 #include <QLineEdit>
-#include <QList>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QModelIndex>
@@ -137,54 +121,13 @@ class DigitacaoTelas : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        suite = std::make_unique<DatabaseSuite>(u"digitacao_telas"_s);
-        const QDir demo(testpaths::SourceDir() + QStringLiteral("/db/demo"));
-        const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
-        for (const QString &arquivo : demo.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
-            suite->Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));
-        SigningPassPhrases frases;
-        for (int i = 0; i < SigningPassPhrases::kKeyTypes; ++i)
-            frases.phrases[std::size_t(i)] = u"frase de teste %1"_s.arg(i);
-        SetSigningPassPhrases(frases);
-        RegistraFormulariosShell();
-        RegistraFormulariosLocalizadores();
-        RegisterShippingForms();
-        RegisterLogisticsForms();
-        RegisterDocumentsForms();
-        RegisterStockForms();
-        RegisterProductsForms();
-        RegisterPricingForms();
-        RegisterPurchasingForms();
-        InicializaSessao();
-        DefineTipoBanco(1);
-        TipoBancoLogin = 1;
-        UsuarioApelido = u"GERENTE"_s;
-        UsuarioCodigo = u"     2"_s;
-        UsuarioFilial = FilialTrabalho = FilialInstalacao = u"001"_s;
-        PermissoesSessao.fill(true, NumeroPermissoes);
-        SessaoAberta = true;
-        {
-            TfrmAtualizaIFC fila;
-            fila.ProcessaFila();
-            ASSERT_EQ(fila.Estado(), 'S');
-        }
         // a dialog a screen opens while typed into is closed at once
         SetModalRunner([](QDialog &) { return int(QDialog::Rejected); });
-        CriaObjetosInicio(false, [](const EntradaInicio &, QObject *) {});
-        ASSERT_NE(frmMenu, nullptr);
-        LoginPendente = false;
-        frmMenu->DefineEncerramento([] {});
-        frmMenu->setWindowState(Qt::WindowNoState);
-        frmMenu->resize(1366, 768);
-        frmMenu->show();
-        QApplication::processEvents();
+        AbreProgramaNaLojaDemo(suite, u"digitacao_telas"_s, [](const EntradaInicio &, QObject *) {});
     }
     void TearDown() override
     {
-        LiberaObjetosAplicacao();
-        SetModalRunner(nullptr);
-        DefineTipoBanco(0);
-        InicializaSessao();
+        FechaPrograma();
         suite.reset();
     }
 
@@ -421,7 +364,13 @@ TEST_F(DigitacaoTelas, CadaCampoNumericoDeCadaTelaLeOQueSeDigitaPeloLeitorDoCamp
                                                                 << janela->geometry().height();
         SalvaTela(frmMenu, u"digitacao_1366x768_"_s + nome);
         DigitaEmTudo(janela->widget(), nome);
+        // closed with what was typed abandoned ("Deseja gravar as alterações...?": no)
         janela->close();
+        if (frmMenu->AreaTrabalho()->subWindowList().contains(janela)) {
+            respostas.Queue(mb::IDNO);
+            janela->close();
+        }
+        ASSERT_FALSE(frmMenu->AreaTrabalho()->subWindowList().contains(janela)) << respostas.Texts().join(u" | "_s).toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }

@@ -5,6 +5,7 @@
 // store, as the manager of the head office.
 #include "support/paths.h"
 #include "ambiente_shell.h"
+#include "programa_demo.h"
 
 #include "documents/documents_forms.h"
 #include "foundation/ljfdetreg.h"
@@ -159,62 +160,17 @@ class TelasNaAreaDeTrabalho : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        suite = std::make_unique<DatabaseSuite>(u"telas_area"_s);
-        const QDir demo(testpaths::SourceDir() + QStringLiteral("/db/demo"));
-        const auto papeis = testdb::lockClusterRoles();   // the demo's logins are the cluster's
-        for (const QString &arquivo : demo.entryList({u"*.sql"_s}, QDir::Files, QDir::Name))
-            suite->Exec(LeArquivoProjeto(u"db/demo/"_s + arquivo));
-        SigningPassPhrases frases;
-        for (int i = 0; i < SigningPassPhrases::kKeyTypes; ++i)
-            frases.phrases[std::size_t(i)] = u"frase de teste %1"_s.arg(i);
-        SetSigningPassPhrases(frases);
-        RegistraFormulariosShell();
-        RegistraFormulariosLocalizadores();
-        RegisterShippingForms();
-        RegisterLogisticsForms();
-        RegisterDocumentsForms();
-        RegisterStockForms();
-        RegisterProductsForms();
-        RegisterPricingForms();
-        RegisterPurchasingForms();
-        InicializaSessao();
-        DefineTipoBanco(1);
-        TipoBancoLogin = 1;
-        UsuarioApelido = u"GERENTE"_s;
-        UsuarioCodigo = u"     2"_s;
-        UsuarioFilial = FilialTrabalho = FilialInstalacao = u"001"_s;
-        PermissoesSessao.fill(true, NumeroPermissoes);
-        SessaoAberta = true;
-        // the demo's queued supplier-tax changes worked off, as the purchase order screen would
-        // before it shows
-        {
-            TfrmAtualizaIFC fila;
-            fila.ProcessaFila();
-            ASSERT_EQ(fila.Estado(), 'S');
-        }
         // a dialog a screen would open is closed at once (none is expected)
         SetModalRunner([this](QDialog &d) {
             dialogos << d.objectName();
             return int(QDialog::Rejected);
         });
-        CriaObjetosInicio(false, [this](const EntradaInicio &, QObject *objeto) { inicio << objeto; });
-        ASSERT_NE(frmMenu, nullptr);
-        // the manager is logged in already: the first activation has no login to show
-        LoginPendente = false;
-        frmMenu->DefineEncerramento([] {});
-        // the main window on a 1366 x 768 screen
-        frmMenu->setWindowState(Qt::WindowNoState);
-        frmMenu->resize(1366, 768);
-        frmMenu->show();
-        QApplication::processEvents();
+        AbreProgramaNaLojaDemo(suite, u"telas_area"_s, [this](const EntradaInicio &, QObject *objeto) { inicio << objeto; });
     }
     void TearDown() override
     {
         EXPECT_TRUE(dialogos.isEmpty()) << dialogos.join(u", "_s).toStdString();
-        LiberaObjetosAplicacao();
-        SetModalRunner(nullptr);
-        DefineTipoBanco(0);
-        InicializaSessao();
+        FechaPrograma();
         suite.reset();
     }
 

@@ -348,15 +348,8 @@ TEST_F(DigitacaoTelas, CadaCampoNumericoDeCadaTelaLeOQueSeDigitaPeloLeitorDoCamp
         if (!ObjetoRegistrado(nome))
             continue;
         SCOPED_TRACE(nome.toStdString());
-        try {
-            frmMenu->AbreTela(nome);
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << e.what();
-            continue;
-        }
-        QApplication::processEvents();
-        QMdiSubWindow *janela = frmMenu->AreaTrabalho()->activeSubWindow();
-        if (!janela || !janela->widget())
+        QMdiSubWindow *janela = AbreTelaNaArea(nome);
+        if (!janela)
             continue;
         Prepara(janela->widget(), nome);
         // loaded, it still fits the work area

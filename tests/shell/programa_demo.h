@@ -25,6 +25,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -79,6 +81,25 @@ inline void AbreProgramaNaLojaDemo(std::unique_ptr<DatabaseSuite> &suite, const 
     frmMenu->resize(1366, 768);
     frmMenu->show();
     QApplication::processEvents();
+}
+
+// The screen of that name opened as the menu opens it: its window in the main window's work area,
+// or null, a failure recorded, when it did not open as one.
+inline QMdiSubWindow *AbreTelaNaArea(const QString &nome)
+{
+    try {
+        frmMenu->AbreTela(nome);
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+        return nullptr;
+    }
+    QApplication::processEvents();
+    QMdiSubWindow *janela = frmMenu->AreaTrabalho()->activeSubWindow();
+    if (!janela || !janela->widget() || janela->widget()->objectName().compare(nome, Qt::CaseInsensitive) != 0) {
+        ADD_FAILURE() << "não abriu como janela da área de trabalho";
+        return nullptr;
+    }
+    return janela;
 }
 
 // The program's objects released and the session as a test found it.

@@ -198,19 +198,9 @@ TEST_F(TelasNaAreaDeTrabalho, CadaTelaAbreComTituloEControlesVisiveisEm1366x768)
             if (!ObjetoRegistrado(nome))
                 continue;   // not built yet: a small stand-in
             SCOPED_TRACE(nome.toStdString());
-            try {
-                frmMenu->AbreTela(nome);
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
+            QMdiSubWindow *janela = AbreTelaNaArea(nome);
+            if (!janela)
                 continue;
-            }
-            QApplication::processEvents();
-            QMdiSubWindow *janela = frmMenu->AreaTrabalho()->activeSubWindow();
-            if (!janela || !janela->widget()
-                || janela->widget()->objectName().compare(nome, Qt::CaseInsensitive) != 0) {
-                ADD_FAILURE() << "não abriu como janela da área de trabalho";
-                continue;
-            }
             ++abertas;
             const QRect moldura = janela->geometry();
             SCOPED_TRACE(u"mínimo %1x%2"_s.arg(janela->minimumSizeHint().width()).arg(janela->minimumSizeHint().height())

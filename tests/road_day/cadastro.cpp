@@ -221,9 +221,9 @@ TfrmProduto *DiaDaLoja::AbreOProduto(TfrmProduto *tela)
 // The second morning the registration clerk opens the joggers again: the supplier renamed the
 // black M, whose reference she changes in its purchase codes; the black M goes up to R$ 139,90;
 // the blue M is no longer made, and she switches it off; the black P comes in, with its code,
-// supplier, reference and price; F12. The barcode 7891234519030 on the blue M is the black G's
-// box label: she takes it off the blue M and saves, then types it on the black G and saves again.
-// Another station reads each change and what stayed as it was.
+// supplier, reference and price. The barcode 7891234519030 on the blue M is the black G's box
+// label: she takes it off the blue M and types it on the black G; F12, once. Another station reads
+// each change and what stayed as it was.
 void DiaDaLoja::CadastroAlteraOProduto()
 {
     ASSERT_NO_FATAL_FAILURE(Entra(road::kCadastro));
@@ -258,21 +258,15 @@ void DiaDaLoja::CadastroAlteraOProduto()
                                      "refletindo nos pedidos em aberto."_s}));
     ASSERT_NO_FATAL_FAILURE(CodigosDoItem(tela, kItemNovo));
     EXPECT_EQ(Avisos(), QStringList());
-    MostraPaginas(grade, tela);
-    SalvaTela(tela->parentWidget(), u"dia2_cadastro_produto"_s);
-    Tecla(tela, Qt::Key_F12);
-    EXPECT_EQ(Avisos(), QStringList());
-    EXPECT_FALSE(tela->Edicao());
-
     // the black G takes the box label
-    tela = AbreOProduto(tela);
-    ASSERT_NE(tela, nullptr);
     ASSERT_NO_FATAL_FAILURE(ClicaItem(tela, 1, 13));
     refs = Grade(tela, "gdRefVenda");
     Em<QAbstractButton>(tela, "btInsereRefVen")->click();
     produto::DigitaNaCelula(refs, u"CODEAN"_s, kItens[2].barras);
     produto::EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
     EXPECT_EQ(Avisos(), QStringList());
+    MostraPaginas(grade, tela);
+    SalvaTela(tela->parentWidget(), u"dia2_cadastro_produto"_s);
     Tecla(tela, Qt::Key_F12);
     EXPECT_EQ(Avisos(), QStringList());
     EXPECT_FALSE(tela->Edicao());

@@ -25,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace Ui {
 class TfrmProduto;
@@ -759,6 +760,10 @@ private:
     // the load's steps (ljfcdpro_carga.cpp)
     QStringList passosCarga_;
     QStringList referenciasGrade_;
+    // the grade item (division, subdivision) whose sales references hold the row the grid
+    // started on entering and nobody has typed into yet; that row, still blank, removed
+    std::optional<std::pair<int, int>> refVendaOferecida_;
+    void retiraReferenciaVendaOferecida();
     bool personalizadoProduto_ = false, personalizadoGrade_ = false;
     int codigoGrade_ = 0;
     void passo(const QString &nome) { passosCarga_ << nome; }

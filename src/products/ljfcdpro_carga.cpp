@@ -216,6 +216,7 @@ void TfrmProduto::CarregaProduto(bool novo)
     Query &produto = *dm_->Produto;
 
     passo(u"limpa"_s);
+    refVendaOferecida_.reset();
     personalizadoProduto_ = personalizadoGrade_ = false;
     subdivisaoSaldo_ = false;
     QString codigo = ui->EditCodigo->text().trimmed();

@@ -34,6 +34,8 @@
 #include <QVariant>
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +189,12 @@ QString FiltroItem(Query &g)
            QString::number(F(g, "CODTAM").AsInteger());
 }
 
+// The grade item of a row: its division and subdivision.
+std::pair<int, int> ItemDaLinha(Query &q)
+{
+    return {F(q, "CODCOR").AsInteger(), F(q, "CODTAM").AsInteger()};
+}
+
 void Filtra(Query &q, const QString &filtro, bool soQuandoMuda)
 {
     if (soQuandoMuda && q.Filter() == filtro && q.Filtered())
@@ -227,6 +235,8 @@ void TfrmProduto::criaReferencias()
             return false;
         try {
             Query &r = *dm_->RefVenda;
+            // the row the grid started is the user's from the first cell typed
+            refVendaOferecida_.reset();
             if (!r.Editing())
                 r.Edit();
             F(r, nome.toLatin1().constData()).SetValue(valor.toString().isEmpty() ? QVariant() : valor);
@@ -504,7 +514,10 @@ void TfrmProduto::gdGradeReferenciaChanged()
 
 void TfrmProduto::FiltraReferenciasVenda()
 {
-    Filtra(*dm_->RefVenda, FiltroItem(*dm_->Grade), true);
+    const QString filtro = FiltroItem(*dm_->Grade);
+    if (dm_->RefVenda->Filter() != filtro)
+        retiraReferenciaVendaOferecida();
+    Filtra(*dm_->RefVenda, filtro, true);
     // the classes the class column shows and offers
     Query &d = *dm_->D_EAN;
     if (!d.Active())
@@ -537,21 +550,52 @@ void TfrmProduto::gdRefVendaFieldChanged(const QString &campo)
     }
 }
 
-// A new row the grid shows at once (it shows posted rows only); one left without a code is
-// dropped by the save.
+// The grid entered (by the user, or by the focus the window gives back as a page changes) on an
+// item without sales references starts a row for its first one. The list is filtered to the
+// current item first: the focus may come before the page's own filtering, while the list still
+// shows the item the grid showed before. The row is posted at once (the grid shows posted rows
+// only) and stays an offer until a cell of it is typed or "Inclui" is clicked.
 void TfrmProduto::gdRefVendaEnter()
 {
     Query &r = *dm_->RefVenda;
-    if (r.Active() && r.IsEmpty() && !r.Editing()) {
+    if (!r.Active())
+        return;
+    FiltraReferenciasVenda();
+    if (r.IsEmpty() && !r.Editing()) {
         r.Append();
         r.Post();
+        refVendaOferecida_ = ItemDaLinha(r);
     }
 }
 
+// The row the grid started, left blank, taken away: as its list goes to another item and before
+// the save's checks, so no item is left with a row nobody typed.
+void TfrmProduto::retiraReferenciaVendaOferecida()
+{
+    const std::optional<std::pair<int, int>> item = std::exchange(refVendaOferecida_, std::nullopt);
+    Query &r = *dm_->RefVenda;
+    if (!item || !r.Active())
+        return;
+    TodasAsLinhas todas(r, false);
+    while (!r.Eof()) {
+        if (ItemDaLinha(r) == *item && r.RowUpdateStatus() == UpdateStatus::Inserted && Vazio(F(r, "CODEAN"))
+            && Vazio(F(r, "DESEAN")))
+            r.Delete();
+        else
+            r.Next();
+    }
+}
+
+// A new row; while the row the grid started is still an offer, that row is the new one.
 void TfrmProduto::btInsereRefVenClick()
 {
-    dm_->RefVenda->Append();
-    dm_->RefVenda->Post();
+    Query &r = *dm_->RefVenda;
+    if (std::exchange(refVendaOferecida_, std::nullopt) && r.RecordCount() == 1) {
+        r.First();
+        return;
+    }
+    r.Append();
+    r.Post();
 }
 
 void TfrmProduto::btApagaRefVenClick()
@@ -562,6 +606,8 @@ void TfrmProduto::btApagaRefVenClick()
         return;
     }
     r.Delete();
+    // an offer is its item's only row: nothing is offered any more
+    refVendaOferecida_.reset();
 }
 
 // ---------------------------------------------------------------- the save's second look

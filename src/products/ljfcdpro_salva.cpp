@@ -822,6 +822,7 @@ bool TfrmProduto::Salva()
     const auto religa = qScopeGuard([this, unidadeLigada] { ligaMudancaUnidade(unidadeLigada); });
     // 1. preparation
     mostraAbas({u"&Produto"_s});
+    retiraReferenciaVendaOferecida();
     for (Query *q : {d.Descontos, d.qrDin_SugVen, d.Similares, d.PxF, d.qr_Nut, d.qr_Itp})
         Posta(q);
     Renumera();

@@ -113,6 +113,111 @@ TEST_F(CadastroPeloMenu, TheFixedChoicesShowTheLoadedValuesAndASubstitutedStateN
     EXPECT_EQ(B(u"SELECT subtri FROM tt_iuf WHERE filmat = '001' AND codmat = '    1' AND estado = 'SP'"_s), u"0"_s);
 }
 
+// A T-shirt's box label moved from one item to another and a new item inserted before the save,
+// with its own barcode, supplier and retail price; F12 once. The sales references of the item
+// that takes the label show its own codes and the one typed, no more; the save takes everything;
+// each item holds what was typed on it and no item gets an empty barcode. The item the label
+// leaves is switched off or kept on: either way the list it leaves empty is the one the grid shows
+// when the focus comes back to it on the next item.
+TEST_F(CadastroPeloMenu, ABarcodeMovedToAnotherItemIsSavedWithANewItemInsertedBeforeTheSave)
+{
+    struct Caso {
+        const char *nome;
+        std::pair<int, int> deixa, recebe, novo;   // colour and size of each item
+        bool desativa;                             // the item the label leaves is switched off
+        QString referencia, barras;                // the new item's
+    };
+    const Caso casos[] = {
+        {"the white M switched off, its label to the black G, a blue P", {2, 12}, {1, 13}, {3, 11}, true,
+         u"CAM100-AZ-P"_s, u"7890000001106"_s},
+        {"the white G kept on, its label to the black M, a blue M", {2, 13}, {1, 12}, {3, 12}, false,
+         u"CAM100-AZ-M"_s, u"7890000001205"_s},
+    };
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    const auto item = [](std::pair<int, int> i) {
+        return u" WHERE filmat = '001' AND codmat = '    1' AND codcor = %1 AND codtam = %2"_s.arg(i.first).arg(i.second);
+    };
+    const auto codigos = [&](std::pair<int, int> i) {
+        return B(u"SELECT string_agg(trim(codean), ',' ORDER BY codean) FROM tt_ean"_s + item(i)).split(u',', Qt::SkipEmptyParts);
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QStringList deixa = codigos(c.deixa);
+        QStringList recebe = codigos(c.recebe);
+        ASSERT_EQ(deixa.size(), 1);
+        QApplication::setActiveWindow(janela.get());
+        DigitaCodigo(u"1"_s);
+        ASSERT_TRUE(tela->Edicao()) << Mensagens().toStdString();
+        respostas.Clear();
+        auto *refs = W<DBGrid>("gdRefVenda");
+        auto *grade = W<DBGrid>("gdGrade");
+        const auto paginaDeVenda = [&] {
+            Mostra("pcGrade", "tsRefVenda");
+            refs->setFocus();
+            QApplication::processEvents();
+        };
+
+        // the item the label leaves: its barcode taken off
+        ClicaItem(c.deixa.first, c.deixa.second);
+        paginaDeVenda();
+        ASSERT_EQ(refs->DataSet()->RecordCount(), 1);
+        W<QAbstractButton>("btApagaRefVen")->click();
+        ASSERT_EQ(refs->DataSet()->RecordCount(), 0);
+        if (c.desativa)
+            W<QAbstractButton>("tb_CancelaItemGrade")->click();
+        // the item that takes it: the label typed after its own codes
+        ClicaItem(c.recebe.first, c.recebe.second);
+        paginaDeVenda();
+        EXPECT_EQ(refs->DataSet()->RecordCount(), recebe.size()) << "its own codes only";
+        W<QAbstractButton>("btInsereRefVen")->click();
+        DigitaNaCelula(refs, u"CODEAN"_s, deixa.first());
+        EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
+        EXPECT_EQ(refs->DataSet()->RecordCount(), recebe.size() + 1);
+        // the new item: its reference, purchase price, weight and units
+        Mostra("pcGrade", "tsItens");
+        ASSERT_NO_FATAL_FAILURE(InsereItemDaGrade(tela, grade, c.novo.first, c.novo.second, c.referencia));
+        DigitaNaCelula(grade, u"PRECOM"_s, u"18,5"_s);
+        DigitaNaCelula(grade, u"PESBRU"_s, u"0,2"_s);
+        for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+            DaNaCelula(grade, unidade, u"UN"_s);
+        // its barcode in the row entering the list starts, its supplier with the price, its
+        // retail price
+        ClicaItem(c.novo.first, c.novo.second);
+        paginaDeVenda();
+        ASSERT_EQ(refs->DataSet()->RecordCount(), 1);
+        DigitaNaCelula(refs, u"CODEAN"_s, c.barras);
+        EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
+        Mostra("pcGrade", "tsFornecedores");
+        auto *fornecedores = W<DBGrid>("gdPxF");
+        W<QAbstractButton>("btInsereFor")->click();
+        // the grid shows no line for a supplier being added to an item that has none: its cells
+        // are written as the grid writes a typed cell
+        ASSERT_TRUE(fornecedores->OnCellWrite(u"FILFOR"_s, u"001"_s));
+        ASSERT_TRUE(fornecedores->OnCellWrite(u"CODFOR"_s, u"101"_s));
+        DigitaNaCelula(fornecedores, u"PRECOM"_s, u"18,5"_s);
+        Mostra("pcGrade", "tsTabelaPreco");
+        auto *precos = W<DBGrid>("gdPreco");
+        ASSERT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
+        DigitaNaCelula(precos, u"PRECOV"_s, u"49,9"_s);
+        respostas.Clear();
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+        QApplication::processEvents();
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+        ASSERT_FALSE(tela->Edicao()) << "saved: view mode";
+        // another station: each item's barcodes, the new item with its price; none empty
+        recebe << deixa.first();
+        recebe.sort();
+        EXPECT_EQ(codigos(c.deixa), QStringList());
+        EXPECT_EQ(codigos(c.recebe), recebe);
+        EXPECT_EQ(codigos(c.novo), QStringList{c.barras});
+        EXPECT_EQ(B(u"SELECT precov FROM tt_pre"_s + item(c.novo) + u" AND filpre = '001' AND codpre = 1"_s).toDouble(), 49.9);
+        EXPECT_EQ(B(u"SELECT count(*) FROM tt_ean WHERE filmat = '001' AND codmat = '    1'"
+                    u" AND COALESCE(trim(codean), '') = ''"_s),
+                  u"0"_s);
+    }
+}
+
 // Every tab of the screen with the demo T-shirt loaded, as pictures to look at.
 TEST_F(CadastroPeloMenu, EveryTabWithTheDemoProductLoaded)
 {
@@ -144,3 +249,4 @@ TEST_F(CadastroPeloMenu, EveryTabWithTheDemoProductLoaded)
 
 } // namespace
 } // namespace produto
+

@@ -1044,6 +1044,10 @@ TEST_F(TelaSugestaoCompra, ASearchPastTheStatementLimitStopsWithAMessage)
     EXPECT_TRUE(W<QPushButton>("btPesquisar")->isEnabled());
     EXPECT_FALSE(resultado().Active());
     outra.Rollback();
+    // the search that must succeed runs under the default limit of long statements: under the
+    // short one it would fail on a loaded machine, which says nothing of the search
+    p.longStatementTimeoutMs = testdb::params(suite->Name()).longStatementTimeoutMs;
+    geral.SetParams(p);
     tecla(Qt::Key_F4);
     EXPECT_EQ(mensagens(), QStringList{});
     EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);

@@ -163,17 +163,27 @@ const QString kSqlBuscaPedidos = uR"(SELECT IPE.FILMAT, IPE.CODMAT, IPE.CODCOR, 
         OR COALESCE(PED.CODFIL, '') || COALESCE(PED.NUMPED, '') = ANY (string_to_array(CAST(:CHAVES AS TEXT), chr(31))))
  ORDER BY PED.CODFIL, PED.NUMPED, IPE.NUMITE)"_s;
 
-// A grade reference or an extra barcode whose trimmed text is the new reference.
+// A grade reference or an extra barcode whose trimmed text is the new reference. The grade
+// items' keys are found first through the trimmed texts' indexes, in a level of their own the
+// planner neither flattens nor reorders, then the view is read by each key: planned as one, the
+// view's products were hashed whole whenever the statistics put the trimmed text's selectivity
+// at its default.
 const QString kSqlReferencia = uR"(SELECT IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB, IPR.CODCOR, IPR.CODTAM,
        IPR.FILMAT, IPR.CODMAT
-  FROM TV_IPR IPR
- WHERE TRIM(IPR.REFPRO) = CAST(:REFPRO AS VARCHAR)
-UNION ALL
-SELECT IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB, IPR.CODCOR, IPR.CODTAM, IPR.FILMAT, IPR.CODMAT
-  FROM TT_EAN EAN
-  JOIN TV_IPR IPR ON IPR.FILMAT = EAN.FILMAT AND IPR.CODMAT = EAN.CODMAT
-                 AND IPR.CODCOR = EAN.CODCOR AND IPR.CODTAM = EAN.CODTAM
- WHERE TRIM(EAN.CODEAN) = CAST(:REFPRO AS VARCHAR))"_s;
+  FROM (SELECT GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, 1 AS ORIGEM
+          FROM TT_GRA GRA
+         WHERE TRIM(GRA.REFPRO) = CAST(:REFPRO AS VARCHAR)
+        UNION ALL
+        SELECT EAN.FILMAT, EAN.CODMAT, EAN.CODCOR, EAN.CODTAM, 2 AS ORIGEM
+          FROM TT_EAN EAN
+         WHERE TRIM(EAN.CODEAN) = CAST(:REFPRO AS VARCHAR)
+        OFFSET 0) CHAVE
+  JOIN LATERAL (SELECT IPR.DESMAT, IPR.ESPMAT, IPR.ITEDIV, IPR.ITESUB, IPR.CODCOR, IPR.CODTAM, IPR.FILMAT, IPR.CODMAT
+                  FROM TV_IPR IPR
+                 WHERE IPR.FILMAT = CHAVE.FILMAT AND IPR.CODMAT = CHAVE.CODMAT
+                   AND IPR.CODCOR = CHAVE.CODCOR AND IPR.CODTAM = CHAVE.CODTAM
+                OFFSET 0) IPR ON TRUE
+ ORDER BY CHAVE.ORIGEM)"_s;
 
 // Null-safe equality of a stored value and the value read (dates to the second, numbers as
 // numbers, texts as stored).

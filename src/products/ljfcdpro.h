@@ -704,13 +704,17 @@ private:
     // One list's rows that must be one per pair, looked at again by the save
     // (ljfcdpro_referencias.cpp): the new rows and those whose pair changed, each pair under the
     // transaction lock (espaco, the pair's values trimmed and joined by "|"), against the stored
-    // rows of the pair that the save neither removes nor moves to another pair.
+    // rows of the pair that the save neither removes nor moves to another pair. Every pair is
+    // locked in one statement and checked in one select, whatever the number of rows changed.
     struct ParUnico {
         Query *lista = nullptr;
         int espaco = 0;
-        QStringList par;          // the pair's columns, also the statement's parameters
+        QStringList par;          // the pair's columns, as the table names them
         QStringList identidade;   // a stored row's own key: the statement's first columns
-        QString consulta;         // the stored rows of a pair
+        QString tabela;           // the table whose row type gives the pair's columns their types
+        // the stored rows of the pair PAR (a row of tabela's type with the pair's columns
+        // filled), a lateral subquery
+        QString consulta;
         // a stored row of the pair can only be another station's, saved since the load
         bool depoisDaCarga = false;
         // what the user reads, with the list on the row that brings the pair and the statement

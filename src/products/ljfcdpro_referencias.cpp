@@ -21,6 +21,9 @@
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -52,7 +55,8 @@ const QString kRepetida = u"Referência repetida: \r\n"_s;
 const QString kNadaExcluir = u"Não há nenhum item a ser excluído."_s;
 
 // The product a reference names, as the database writes it.
-const QString kMensagemProduto = uR"('O Produto "' || COALESCE(RTRIM(PRO.DESMAT), '') || '" [' || PRO.FILMAT || ' - ' || PRO.CODMAT || ']' AS MSG)"_s;
+const QString kProduto = uR"('O Produto "' || COALESCE(RTRIM(PRO.DESMAT), '') || '" [' || PRO.FILMAT || ' - ' || PRO.CODMAT || ']')"_s;
+const QString kMensagemProduto = kProduto + u" AS MSG"_s;
 
 // A basic reference (TT_PRO.REFBAS) equal to the code.
 const QString kBasica = u"SELECT "_s + kMensagemProduto + u", PRO.FILMAT, PRO.CODMAT, PRO.REFBAS\n"
@@ -76,30 +80,56 @@ const QString kNomeItem = uR"('"' || COALESCE(RTRIM(IPR.DESMAT), '')
        || CASE WHEN IPR.CODCOR = 0 THEN '' ELSE ' - ' || COALESCE(RTRIM(IPR.ITEDIV), '') END
        || CASE WHEN IPR.CODTAM = 0 THEN '' ELSE ' - ' || COALESCE(RTRIM(IPR.ITESUB), '') END
        || '", Código: ' || IPR.FILMAT || '-' || LTRIM(IPR.CODMAT) AS PRODUTO)"_s;
-// Every saved item holding the code as grade reference or as barcode.
-QString TextoReferencia(bool outroProduto)
+// Every saved item holding the code (the expression given, a bound value by default) as grade
+// reference or as barcode.
+QString TextoReferencia(bool outroProduto, const QString &codigo = u":REFERENCIA"_s)
 {
     const QString outro = outroProduto ? u"\n   AND NOT (IPR.FILMAT = :FILMAT AND IPR.CODMAT = :CODMAT)"_s : QString();
     return u"SELECT TABELA.PRODUTO FROM (\n"_s
-           u"SELECT "_s + kNomeItem + u"\n  FROM "_s + kItens + u"\n WHERE IPR.REFPRO = :REFERENCIA"_s + outro +
+           u"SELECT "_s + kNomeItem + u"\n  FROM "_s + kItens + u"\n WHERE IPR.REFPRO = "_s + codigo + outro +
            u"\nUNION ALL\nSELECT "_s + kNomeItem + u"\n  FROM "_s + kItens +
            u"\n  JOIN TT_EAN EAN ON EAN.FILMAT = IPR.FILMAT AND EAN.CODMAT = IPR.CODMAT"_s
            u"\n                 AND EAN.CODCOR = IPR.CODCOR AND EAN.CODTAM = IPR.CODTAM"_s
-           u"\n WHERE EAN.CODEAN = :REFERENCIA"_s + outro + u"\n) TABELA"_s;
+           u"\n WHERE EAN.CODEAN = "_s + codigo + outro + u"\n) TABELA"_s;
 }
 
 // One transaction lock per code, shared by grade references and barcodes (a reference typed
 // here and a barcode typed on another station are the same code); held until the save ends.
-const QString kTravaCodigo =
-    u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(94, HASHTEXT(CAST(:REFERENCIA AS TEXT)))) T"_s;
+// The codes come as a JSON array and are locked one after the other in its order (the step
+// after the sort on their place: the lock calls are made in the sorted order).
+const QString kTravaCodigos =
+    u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(94, HASHTEXT(C.CODIGO))"
+    u" FROM JSON_ARRAY_ELEMENTS_TEXT(CAST(:CODIGOS AS JSON)) WITH ORDINALITY AS C(CODIGO, N) ORDER BY C.N) T"_s;
 
-// The transaction lock of a pair of a list that must be one per pair, in the list's own space.
-const QString kTravaPar =
-    u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(CAST(:ESPACO AS INTEGER),"
-    u" HASHTEXT(CAST(:CHAVE AS TEXT)))) T"_s;
+// The transaction locks of the pairs of a list that must be one per pair, in the list's own
+// space, in the order of the JSON array of their keys.
+const QString kTravaPares =
+    u"SELECT COUNT(*) AS TRAVAS FROM (SELECT PG_ADVISORY_XACT_LOCK(CAST(:ESPACO AS INTEGER), HASHTEXT(C.CHAVE))"
+    u" FROM JSON_ARRAY_ELEMENTS_TEXT(CAST(:CHAVES AS JSON)) WITH ORDINALITY AS C(CHAVE, N) ORDER BY C.N) T"_s;
 // The lock spaces: codes (above), then the lists in this order, every save taking its locks
 // space by space and, within a space, by the key's text.
 constexpr int kEspacoRefCompra = 95, kEspacoIFO = 96, kEspacoITP = 97;
+
+// The codes a save brings (JSON rows n, codigo, grade), as other products hold them: per code,
+// in the order of N, the first saved item of another product holding it (TIPO 1, its name in
+// TEXTO), and for a grade reference the other product whose basic reference it is (TIPO 2, the
+// product in TEXTO, the reference in REFBAS).
+const QString kCodigosGuardados =
+    u"SELECT C.N, 1 AS TIPO, R.PRODUTO AS TEXTO, CAST(NULL AS VARCHAR) AS REFBAS\n"_s
+    u"  FROM JSON_TO_RECORDSET(CAST(:CODIGOS AS JSON)) AS C(N INTEGER, CODIGO VARCHAR, GRADE BOOLEAN)\n"_s
+    u" CROSS JOIN LATERAL ("_s + TextoReferencia(true, u"C.CODIGO"_s) + u"\n LIMIT 1) R\n"_s
+    u"UNION ALL\n"_s
+    u"SELECT C.N, 2 AS TIPO, "_s + kProduto + u" AS TEXTO, PRO.REFBAS\n"_s
+    u"  FROM JSON_TO_RECORDSET(CAST(:CODIGOS AS JSON)) AS C(N INTEGER, CODIGO VARCHAR, GRADE BOOLEAN)\n"_s
+    u"  JOIN TT_PRO PRO ON PRO.REFBAS = C.CODIGO\n"_s
+    u" WHERE C.GRADE AND NOT (PRO.FILMAT = :FILMAT AND PRO.CODMAT = :CODMAT)\n"_s
+    u" ORDER BY 1, 2"_s;
+
+// A JSON array's text (values as JSON gives them: texts quoted and escaped).
+QString TextoJson(const QJsonArray &valores)
+{
+    return QString::fromUtf8(QJsonDocument(valores).toJson(QJsonDocument::Compact));
+}
 
 const QString kCodigoEmItens = u"O código %1 está em mais de um item deste produto: %2."_s;
 const QString kCodigoNoItem = u"O código %1 foi informado mais de uma vez para o item %2."_s;
@@ -656,27 +686,37 @@ void TfrmProduto::VerificaReferenciasNaGravacao()
         }
     }
     QStringList codigos = (referencias + barras).values();
-    // always in one order: two saves lock their common codes one after the other
+    if (codigos.isEmpty())
+        return;
+    // always in one order: two saves lock their common codes one after the other; all of them
+    // in one statement, then every code checked in one select (under the locks, so it sees what
+    // a station that held one of them saved)
     std::sort(codigos.begin(), codigos.end());
-    Query trava(&SharedDatabase());
-    trava.SQL().SetText(kTravaCodigo);
+    QJsonArray travas, linhas;
     for (const QString &codigo : codigos) {
-        trava.ParamByName(u"REFERENCIA"_s).SetAsString(codigo);
-        trava.Open();
-        trava.Close();
-        if (const QString produto = ProdutoComReferencia(codigo, filmat, codmat); !produto.isEmpty())
-            throw EReferenciaRepetida(kRepetida + produto);
-        if (referencias.contains(codigo)) {
-            Query q(&SharedDatabase());
-            q.SQL().SetText(kBasica);
-            q.ParamByName(u"REFERENCIA"_s).SetAsString(codigo);
-            q.Open();
-            if (!q.IsEmpty() && !(F(q, "FILMAT").AsString() == filmat && F(q, "CODMAT").AsString() == codmat))
-                throw EReferenciaRepetida(F(q, "MSG").AsString() + u" já utiliza a referência de grade [ "_s +
-                                          F(q, "REFBAS").AsString() + u" ] como "_s + u"referência básica."_s +
-                                          kSeparador + u"Utilize outra referência de grade."_s);
-        }
+        travas << codigo;
+        linhas << QJsonObject{{u"n"_s, int(linhas.size()) + 1}, {u"codigo"_s, codigo},
+                              {u"grade"_s, referencias.contains(codigo)}};
     }
+    Query trava(&SharedDatabase());
+    trava.SQL().SetText(kTravaCodigos);
+    trava.ParamByName(u"CODIGOS"_s).SetAsString(TextoJson(travas));
+    trava.Open();
+    trava.Close();
+    Query q(&SharedDatabase());
+    q.SQL().SetText(kCodigosGuardados);
+    q.ParamByName(u"CODIGOS"_s).SetAsString(TextoJson(linhas));
+    q.ParamByName(u"FILMAT"_s).SetAsString(filmat);
+    q.ParamByName(u"CODMAT"_s).SetAsString(codmat);
+    q.Open();
+    // the first code, in their order, that another product holds; for a code, its item first
+    if (q.IsEmpty())
+        return;
+    if (F(q, "TIPO").AsInteger() == 1)
+        throw EReferenciaRepetida(kRepetida + F(q, "TEXTO").AsString());
+    throw EReferenciaRepetida(F(q, "TEXTO").AsString() + u" já utiliza a referência de grade [ "_s +
+                              F(q, "REFBAS").AsString() + u" ] como "_s + u"referência básica."_s + kSeparador +
+                              u"Utilize outra referência de grade."_s);
 }
 
 // ---------------------------------------------------------------- rows one per pair
@@ -711,38 +751,53 @@ void TfrmProduto::verificaParNaGravacao(const ParUnico &u)
             }
         }
     }
-    // in the order of their keys (QMap), so two saves lock their common pairs one after the other
-    Query trava(&SharedDatabase());
-    trava.SQL().SetText(kTravaPar);
-    Query guardada(&SharedDatabase());
-    guardada.SQL().SetText(u.consulta);
+    if (pares.isEmpty())
+        return;
+    // in the order of their keys (QMap), so two saves lock their common pairs one after the
+    // other, all in one statement; then the stored rows of every pair in one select, under the
+    // locks: a pair's values typed as the table's own columns (its row type read from JSON),
+    // its place in the list of pairs in PAR.ORDINALITY
+    QJsonArray chaves, valores;
+    QStringList ordem;   // the pairs' keys by place
     for (auto it = pares.cbegin(); it != pares.cend(); ++it) {
-        trava.ParamByName(u"ESPACO"_s).SetAsInteger(u.espaco);
-        trava.ParamByName(u"CHAVE"_s).SetAsString(it.key());
-        trava.Open();
-        trava.Close();
+        chaves << it.key();
+        QJsonObject par;
         for (int i = 0; i < u.par.size(); ++i)
-            guardada.ParamByName(u.par.at(i)).SetValue(it.value().at(i));
-        guardada.Open();
-        for (; !guardada.Eof(); guardada.Next()) {
-            QStringList identidade;
-            for (int i = 0; i < u.identidade.size(); ++i)
-                identidade << guardada.Fields(i).AsString().trimmed();
-            if (saem.contains(identidade.join(u'|')))
-                continue;
-            // the list on the row that brings the pair, for the message
-            QString texto;
-            {
-                TodasAsLinhas todas(q, false);
-                for (; !q.Eof() && texto.isEmpty(); q.Next())
-                    if (Chave(q, u.par) == it.key()
-                        && (q.RowUpdateStatus() == UpdateStatus::Inserted || mudou(u.par)))
-                        texto = u.mensagem(q, guardada);
-            }
-            throw EReferenciaRepetida(texto + kSeparador + (u.depoisDaCarga ? kDepoisDaCarga + u' ' : QString())
-                                      + kNadaGravado);
+            par.insert(u.par.at(i).toLower(), QJsonValue::fromVariant(it.value().at(i)));
+        valores << par;
+        ordem << it.key();
+    }
+    Query trava(&SharedDatabase());
+    trava.SQL().SetText(kTravaPares);
+    trava.ParamByName(u"ESPACO"_s).SetAsInteger(u.espaco);
+    trava.ParamByName(u"CHAVES"_s).SetAsString(TextoJson(chaves));
+    trava.Open();
+    trava.Close();
+    Query guardada(&SharedDatabase());
+    guardada.SQL().SetText(u"SELECT PAR.ORDINALITY AS PAR_N, G.*\n"_s
+                           u"  FROM JSON_POPULATE_RECORDSET(CAST(NULL AS "_s + u.tabela +
+                           u"), CAST(:PARES AS JSON)) WITH ORDINALITY AS PAR\n"_s
+                           u" CROSS JOIN LATERAL ("_s + u.consulta + u") G\n"_s
+                           u" ORDER BY 1"_s);
+    guardada.ParamByName(u"PARES"_s).SetAsString(TextoJson(valores));
+    guardada.Open();
+    for (; !guardada.Eof(); guardada.Next()) {
+        QStringList identidade;
+        for (int i = 0; i < u.identidade.size(); ++i)
+            identidade << guardada.Fields(i + 1).AsString().trimmed();
+        if (saem.contains(identidade.join(u'|')))
+            continue;
+        // the list on the row that brings the pair, for the message
+        const QString chave = ordem.value(guardada.Fields(0).AsInteger() - 1);
+        QString texto;
+        {
+            TodasAsLinhas todas(q, false);
+            for (; !q.Eof() && texto.isEmpty(); q.Next())
+                if (Chave(q, u.par) == chave && (q.RowUpdateStatus() == UpdateStatus::Inserted || mudou(u.par)))
+                    texto = u.mensagem(q, guardada);
         }
-        guardada.Close();
+        throw EReferenciaRepetida(texto + kSeparador + (u.depoisDaCarga ? kDepoisDaCarga + u' ' : QString())
+                                  + kNadaGravado);
     }
 }
 
@@ -752,20 +807,21 @@ void TfrmProduto::VerificaUnicosNaGravacao()
     // a supplier's purchase reference names one grade item of any product
     verificaParNaGravacao(
         {d.RefCompra, kEspacoRefCompra, {u"FILFOR"_s, u"CODFOR"_s, u"REFFOR"_s},
-         {u"FILMAT"_s, u"SEQUEN"_s, u"FILFOR"_s, u"CODFOR"_s, u"REFFOR"_s},
+         {u"FILMAT"_s, u"SEQUEN"_s, u"FILFOR"_s, u"CODFOR"_s, u"REFFOR"_s}, u"TT_REF"_s,
          u"SELECT REF.FILMAT, REF.SEQUEN, REF.FILFOR, REF.CODFOR, REF.REFFOR, "_s + kNomeItem + u"\n  FROM TT_REF REF"_s +
              u"\n  JOIN "_s + kItens +
              u" ON IPR.FILMAT = REF.FILMAT AND IPR.CODMAT = REF.CODMAT AND IPR.CODCOR = REF.CODCOR AND IPR.CODTAM = REF.CODTAM"
-             u"\n WHERE REF.FILFOR = :FILFOR AND REF.CODFOR = :CODFOR AND REF.REFFOR = :REFFOR"_s,
+             u"\n WHERE REF.FILFOR = PAR.FILFOR AND REF.CODFOR = PAR.CODFOR AND REF.REFFOR = PAR.REFFOR"_s,
          false, [](Query &linha, Query &guardada) {
              return kRefCompraGuardada.arg(F(linha, "REFFOR").AsString(), F(linha, "FILFOR").AsString().trimmed(),
                                            F(linha, "CODFOR").AsString().trimmed(), F(guardada, "PRODUTO").AsString());
          }});
     // a supplier's taxes per state of origin, once per product
     verificaParNaGravacao({d.qrIFO, kEspacoIFO, {u"FILMAT"_s, u"CODMAT"_s, u"FILFOR"_s, u"CODFOR"_s, u"UF_ORI"_s},
-                           {u"CODFIL"_s, u"SEQUEN"_s},
-                           u"SELECT CODFIL, SEQUEN FROM TT_IFO WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
-                           u" AND FILFOR = :FILFOR AND CODFOR = :CODFOR AND UF_ORI = :UF_ORI"_s,
+                           {u"CODFIL"_s, u"SEQUEN"_s}, u"TT_IFO"_s,
+                           u"SELECT IFO.CODFIL, IFO.SEQUEN FROM TT_IFO IFO WHERE IFO.FILMAT = PAR.FILMAT"
+                           u" AND IFO.CODMAT = PAR.CODMAT AND IFO.FILFOR = PAR.FILFOR AND IFO.CODFOR = PAR.CODFOR"
+                           u" AND IFO.UF_ORI = PAR.UF_ORI"_s,
                            true, [](Query &linha, Query &) {
                                const QString nome = F(linha, "NOMCLI").AsString().trimmed();
                                return kIFOGuardado.arg(
@@ -777,10 +833,11 @@ void TfrmProduto::VerificaUnicosNaGravacao()
     verificaParNaGravacao({d.qr_Itp, kEspacoITP,
                            {u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"FILINS"_s, u"CODINS"_s, u"CORINS"_s,
                             u"TAMINS"_s},
-                           {u"CODFIL"_s, u"SEQUEN"_s},
-                           u"SELECT CODFIL, SEQUEN FROM TT_ITP WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
-                           u" AND CODCOR = :CODCOR AND CODTAM = :CODTAM AND FILINS = :FILINS AND CODINS = :CODINS"
-                           u" AND CORINS = :CORINS AND TAMINS = :TAMINS"_s,
+                           {u"CODFIL"_s, u"SEQUEN"_s}, u"TT_ITP"_s,
+                           u"SELECT ITP.CODFIL, ITP.SEQUEN FROM TT_ITP ITP WHERE ITP.FILMAT = PAR.FILMAT"
+                           u" AND ITP.CODMAT = PAR.CODMAT AND ITP.CODCOR = PAR.CODCOR AND ITP.CODTAM = PAR.CODTAM"
+                           u" AND ITP.FILINS = PAR.FILINS AND ITP.CODINS = PAR.CODINS AND ITP.CORINS = PAR.CORINS"
+                           u" AND ITP.TAMINS = PAR.TAMINS"_s,
                            true, [this](Query &linha, Query &) {
                                return kITPGuardado.arg(u"\""_s + F(linha, "REFPRO").AsString().trimmed() + u"\""_s,
                                                        NomeItemGrade(*dm_->Grade, F(linha, "CODCOR").Value(),

@@ -520,6 +520,40 @@ END $$;
               u"11=11/11/L11,12=12/12/L12"_s);
 }
 
+// The save's second look at the codes and the one-per-pair rows it brings, each under its lock,
+// asks the server as often for two changed rows of each kind as for one: the codes are locked in
+// one statement and checked in one select, and so are a list's pairs.
+TEST_F(SalvaTest, TheChecksOfNewCodesAndPairsAskTheServerAsOftenForTwoRowsAsForOne)
+{
+    const auto idas = [&](int linhas) {
+        Prepara(u"UPDATE tt_gra SET refpro = CASE codtam WHEN 11 THEN 'TST70P' ELSE 'TST70M' END"
+                u" WHERE filmat = '001' AND codmat = '   70'"_s);
+        // the grade reference of the first items and the purchase reference of their rows
+        int n = 0;
+        for (dm->Grade->First(); !dm->Grade->Eof() && n < linhas; dm->Grade->Next(), ++n)
+            Poe(dm->Grade, "REFPRO", u"TST70N%1"_s.arg(n));
+        dm->RefCompra->SetFiltered(false);
+        n = 0;
+        for (dm->RefCompra->First(); !dm->RefCompra->Eof() && n < linhas; dm->RefCompra->Next(), ++n)
+            Poe(dm->RefCompra, "REFFOR", u"R70N%1"_s.arg(n));
+        const quint64 antes = SharedDatabase().RoundTrips();
+        Clica("btOk");
+        const quint64 pedidos = SharedDatabase().RoundTrips() - antes;
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u" | "_s).toStdString();
+        EXPECT_FALSE(tela->Edicao());
+        EXPECT_EQ(B(u"SELECT count(*) FROM tt_ref WHERE filmat = '001' AND codmat = '   70' AND reffor LIKE 'R70N%'"_s),
+                  QString::number(linhas));
+        return pedidos;
+    };
+    // the statements prepared on the session first
+    idas(1);
+    idas(2);
+    const quint64 uma = idas(1);
+    EXPECT_EQ(idas(2), uma);
+    suite->Exec(u"UPDATE tt_gra SET refpro = CASE codtam WHEN 11 THEN 'TST70P' ELSE 'TST70M' END"
+                u" WHERE filmat = '001' AND codmat = '   70'"_s);
+}
+
 // At start-up the program routes every dataset's update errors to the database-error form, which
 // shows the error and aborts. A price another station changed since the load is still told as a
 // row changed elsewhere (not as "Falha na atualização"): nothing written, the edits kept.

@@ -14,6 +14,7 @@
 #include "lookups/ljlocalizadores.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/data/stoppable.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/verticalscroll.h"
@@ -160,15 +161,22 @@ QStringList Palavras(const QString &texto)
 }  // namespace
 
 // The server's guess whether the words are in so many items that walking the items in the
-// search's order fills a page sooner than reading every matching item first.
-bool TfrmAchaGra::PalavrasComuns(const QString &grafia, const QString &palavras)
+// search's order fills a page sooner than reading every matching item first; nothing when the
+// user stopped it with Esc (it runs as the search's first statement, stoppable as the rest).
+std::optional<bool> TfrmAchaGra::PalavrasComuns(const QString &grafia, const QString &palavras)
 {
     Query q(&dm_->Conexao());
     q.SQL().SetText(u"SELECT produtos_nomes_comuns(CAST(:GRAFIA AS INTEGER), :PALAVRAS, CAST(:LINHAS AS INTEGER)) AS COMUNS"_s);
     q.ParamByName(u"GRAFIA"_s).SetAsString(grafia);
     q.ParamByName(u"PALAVRAS"_s).SetAsString(palavras);
     q.ParamByName(u"LINHAS"_s).SetAsInteger(kLinhasPorPagina);
-    q.Open();
+    try {
+        const WaitCursor espera;
+        const StoppableRuns paravel(q);
+        q.Open();
+    } catch (const EStatementStopped &) {
+        return std::nullopt;
+    }
     return !q.IsEmpty() && q.Fields(0).AsBoolean();
 }
 
@@ -966,12 +974,16 @@ void TfrmAchaGra::ExecutaPesquisa()
     // words the server expects in a great many items: a page walks the items in the search's
     // order, checking each word on them, until the page is full
     const QString grafia = ckGrafia_->isChecked() ? u"1"_s : u"0"_s;
-    const bool palavrasComuns =
-        preenchido(edFonetica_) && TipoBanco() == 1 && PalavrasComuns(grafia, texto(edFonetica_));
-
     Query &q = dm_->qrDin_Grade();
     q.Close();
     ResultadoFechado();
+    bool palavrasComuns = false;
+    if (preenchido(edFonetica_) && TipoBanco() == 1) {
+        const std::optional<bool> comuns = PalavrasComuns(grafia, texto(edFonetica_));
+        if (!comuns)
+            return;
+        palavrasComuns = *comuns;
+    }
     // Typed values are bound, never written into the text: a search of the same shape runs
     // the statement the server has already planned.
     TextoComValores sql;

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -94,7 +95,7 @@ private:
     };
 
     bool PreparaFiltros();
-    bool PalavrasComuns(const QString &grafia, const QString &palavras);
+    std::optional<bool> PalavrasComuns(const QString &grafia, const QString &palavras);
     void AoMostrar();
     void AoFechar();
     int Mostra();

@@ -970,44 +970,65 @@ TEST_F(AchaGraTest, MarkAllOnAWordInManyItemsReadsTheRestAtOnce)
 }
 
 // Esc stops a search that is still running: the dialog stays, with no result and no message,
-// and the next search runs.
+// and the next search runs. A word search is stopped also in its first statement, the server's
+// guess whether the words are common (which counts the brands first).
 TEST_F(AchaGraTest, EscStopsARunningSearch)
 {
+    struct Caso {
+        const char *nota;
+        const char *edicao;
+        const char *texto;
+        QString tabela;   // what another station holds
+        QStringList achadas;   // the next search's items
+    };
+    const QStringList camisetas{u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s,
+                                u"CAM100-PT-G"_s, u"CAM100-PT-M"_s, u"CAM100-PT-P"_s};
+    const Caso casos[] = {
+        {"a grade reference's start, held at the colours", "edGradeInicia", "CAM", u"tt_div"_s, camisetas},
+        {"a word, held at the guess whether it is common", "edFonetica", "camiseta", u"tt_mar"_s,
+         camisetas + QStringList{u"KIT400"_s}},
+    };
     Connection outra(u"OutraSessaoEsc"_s);
     outra.Open(testdb::params(suite->Name()));
     Connection vigia(u"VigiaEsc"_s);
     vigia.Open(testdb::params(suite->Name()));
     const int pid = suite->Db().BackendPid();
-    bool esperando = false, visivel = false, aberta = true;
-    QStringList depois;
-    AoMostrar([&](QDialog &d) {
-        // another station holds the colours while it renames them
-        outra.StartTransaction();
-        outra.ExecuteDirect(u"LOCK TABLE tt_div IN ACCESS EXCLUSIVE MODE"_s);
-        QTimer relogio;
-        QObject::connect(&relogio, &QTimer::timeout, [&] {
-            if (testdb::waitingForLock(vigia, pid)) {
-                esperando = true;
-                relogio.stop();
-                QTest::keyClick(form->focusWidget() ? form->focusWidget() : &d, Qt::Key_Escape);
-            }
+    // a statement Esc cannot reach fails at the lock rather than waiting for ever
+    suite->Db().ExecuteDirect(u"SET lock_timeout = '20s'"_s);
+    const auto volta = qScopeGuard([&] { suite->Db().ExecuteDirect(u"RESET lock_timeout"_s); });
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        respostas.Clear();
+        bool esperando = false, visivel = false, aberta = true;
+        QStringList depois;
+        AoMostrar([&](QDialog &d) {
+            outra.StartTransaction();
+            outra.ExecuteDirect(u"LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE"_s.arg(c.tabela));
+            QTimer relogio;
+            QObject::connect(&relogio, &QTimer::timeout, [&] {
+                if (testdb::waitingForLock(vigia, pid)) {
+                    esperando = true;
+                    relogio.stop();
+                    QTest::keyClick(form->focusWidget() ? form->focusWidget() : &d, Qt::Key_Escape);
+                }
+            });
+            relogio.start(10);
+            Tecla(c.edicao, c.texto);
+            QTest::keyClick(W<QLineEdit>(c.edicao), Qt::Key_F4);
+            relogio.stop();
+            visivel = d.isVisible();
+            aberta = dm->qrDin_Grade().Active();
+            outra.Rollback();
+            QTest::keyClick(W<QLineEdit>(c.edicao), Qt::Key_F4);
+            depois = Ordenadas(dm->qrDin_Grade());
+            W<QLineEdit>(c.edicao)->clear();
         });
-        relogio.start(10);
-        Tecla("edGradeInicia", "CAM");
-        QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
-        relogio.stop();
-        visivel = d.isVisible();
-        aberta = dm->qrDin_Grade().Active();
-        outra.Rollback();
-        QTest::keyClick(W<QLineEdit>("edGradeInicia"), Qt::Key_F4);
-        depois = Ordenadas(dm->qrDin_Grade());
-    });
-    QString ref;
-    form->LocalizaGrade(ref);
-    EXPECT_TRUE(esperando);
-    EXPECT_TRUE(visivel);
-    EXPECT_FALSE(aberta);
-    EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-    EXPECT_EQ(depois, (QStringList{u"CAM100-BR-G"_s, u"CAM100-BR-M"_s, u"CAM100-BR-P"_s, u"CAM100-PT-G"_s,
-                                   u"CAM100-PT-M"_s, u"CAM100-PT-P"_s}));
+        QString ref;
+        form->LocalizaGrade(ref);
+        EXPECT_TRUE(esperando);
+        EXPECT_TRUE(visivel);
+        EXPECT_FALSE(aberta);
+        EXPECT_TRUE(respostas.Shown().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+        EXPECT_EQ(depois, c.achadas);
+    }
 }

@@ -1,7 +1,8 @@
 // The purchase suggestion on the large store of bench/gera_estoque.sql with what
 // bench/gera_sugestao.sql adds: one supplier's search and one department and class's search,
 // each company-wide and per branch (three branches), thirteen months with turnover. For each:
-// the median time of a repeated search (statement prepared once, rows read), a new
+// the median time of a repeated search (its figures worked out as sets first, then its
+// statement, prepared once, its rows read), and of the figures alone, a new
 // connection's first search with how its time split between the routines (the function counts
 // of its own transaction), planning and execution apart (EXPLAIN ANALYZE), the rows; beside
 // it, in the same run, the base level alone with the same filters, the plain indexed select of
@@ -23,9 +24,13 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QIODevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -161,6 +166,39 @@ int leLinhas(Query &q)
 
 bool analisa() { return qEnvironmentVariable("LJ_BENCH_SUGESTAO_ANALISE") != u"0"_s; }
 
+// LJ_BENCH_SUGESTAO_TEXTOS=folder: each search's statement written there with its values as
+// literals (name.sql), to be planned by hand; nothing is run then.
+void escreveTexto(const QString &nome, Query &q)
+{
+    const QString pasta = qEnvironmentVariable("LJ_BENCH_SUGESTAO_TEXTOS");
+    if (pasta.isEmpty())
+        return;
+    QString texto = q.SQL().Text();
+    QList<Param *> params = q.Params();
+    {
+        // the statement prepared with its values apart (PREPARE s AS ...; EXECUTE s(...))
+        QString preparado = texto;
+        QStringList valores;
+        QList<Param *> porNome = params;
+        std::sort(porNome.begin(), porNome.end(), [](Param *a, Param *b) { return a->Name().size() > b->Name().size(); });
+        for (Param *p : porNome) {
+            valores << (p->IsNull() ? u"NULL"_s : u"'"_s + p->Value().toString().replace(u'\'', u"''"_s) + u"'"_s);
+            preparado.replace(u':' + p->Name(), u"$"_s + QString::number(valores.size()), Qt::CaseInsensitive);
+        }
+        QFile f(pasta + u'/' + nome + u"_preparado.sql"_s);
+        if (f.open(QIODevice::WriteOnly))
+            f.write((u"PREPARE s AS\n"_s + preparado + u";\n-- EXECUTE s("_s + valores.join(u", "_s) + u");\n"_s).toUtf8());
+    }
+    // the longest names first, so that :CODPRE1 is not taken for :CODPRE
+    std::sort(params.begin(), params.end(), [](Param *a, Param *b) { return a->Name().size() > b->Name().size(); });
+    for (Param *p : params)
+        texto.replace(u':' + p->Name(), p->IsNull() ? u"NULL"_s : u"'"_s + p->Value().toString().replace(u'\'', u"''"_s) + u"'"_s,
+                      Qt::CaseInsensitive);
+    QFile f(pasta + u'/' + nome + u".sql"_s);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(texto.toUtf8());
+}
+
 // Planning and execution times of EXPLAIN ANALYZE with the same values (execution left as it
 // is when the statement is only planned).
 void planejamento(Connection &c, Query &q, double *plan, double *exec)
@@ -183,12 +221,17 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
 {
     Ambiente &a = ambiente();
     const TConfiguracaoSugestao cfg = configuracao(fornecedor, porFilial);
-    // planned as the screen plans it
-    const PlanoSugestao plano(*a.geral, cfg);
+    // planned and prepared as the screen plans and prepares it
+    PlanoSugestao plano(*a.geral, cfg);
     Query q(a.geral), base(a.geral), itens(a.geral), plana(a.geral);
     MontaSQLSugestao(q, cfg);
     nivelBase(q, base);
     planaItens(cfg, itens);
+    if (!qEnvironmentVariable("LJ_BENCH_SUGESTAO_TEXTOS").isEmpty()) {
+        escreveTexto(QString::fromLatin1(fornecedor ? "fornecedor" : "departamento") + (porFilial ? u"_filiais"_s : u"_empresa"_s), q);
+        state.SkipWithError("statement written");
+        return;
+    }
     plana.SQL().SetText(u"SELECT * FROM TT_SAL WHERE FILMAT = '001' AND CODMAT = '  777' AND CODCOR = 1 AND CODTAM = 11"_s);
 
     // a new connection's first search (its statement prepared there), in a transaction of its
@@ -200,10 +243,11 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         nova.Open(testdb::params(a.banco));
         Query qn(&nova);
         MontaSQLSugestao(qn, cfg);
-        const PlanoSugestao planoNova(nova, cfg);
+        PlanoSugestao planoNova(nova, cfg);
         nova.StartTransaction();
         QElapsedTimer t;
         t.start();
+        planoNova.PreparaFiguras();
         leLinhas(qn);
         primeira = t.nsecsElapsed() / 1e6;
         Query f(&nova);
@@ -219,13 +263,15 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         nova.Commit();
     }
 
-    std::vector<qint64> tempos, temposBase, temposItens, temposPlana;
+    std::vector<qint64> tempos, temposBase, temposItens, temposPlana, temposFiguras;
     int linhas = 0, linhasBase = 0, linhasItens = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        plano.PreparaFiguras();
+        temposFiguras.push_back(t.nsecsElapsed());
         linhas = leLinhas(q);
-        tempos.push_back(t.nsecsElapsed());
+        tempos.push_back(t.nsecsElapsed());   // the figures and the statement
         state.SetIterationTime(tempos.back() / 1e9);
         t.restart();
         linhasBase = leLinhas(base);
@@ -249,15 +295,18 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
     state.counters["base_ms"] = medBase;
     state.counters["plana_itens_ms"] = medItens;
     state.counters["exec/plana_itens"] = medItens > 0 ? exec / medItens : 0;
+    state.counters["busca/plana_itens"] = medItens > 0 ? med / medItens : 0;
     state.counters["plana_ms"] = Mediana(temposPlana);
     state.counters["primeira_ms"] = primeira;
+    state.counters["figuras_ms"] = Mediana(temposFiguras);
     state.counters["planej_ms"] = plan;
     state.counters["exec_ms"] = exec;
     std::fprintf(stderr,
-                 "%s %s: median %.1f ms (base level %.1f ms, ratio %.1f; plain select of its items %.1f ms, "
+                 "%s %s: median %.1f ms (its figures worked out first %.1f ms; base level %.1f ms, ratio %.1f; plain select of its items %.1f ms, "
                  "ratio of the execution %.1f; of one item %.3f ms), first on a new connection %.1f ms, planning "
                  "%.1f ms / execution %.1f ms%s (base %.1f / %.1f), rows %d (base %d, plain select %d)\n",
-                 fornecedor ? "supplier" : "department", porFilial ? "per branch" : "company-wide", med, medBase,
+                 fornecedor ? "supplier" : "department", porFilial ? "per branch" : "company-wide", med,
+                 Mediana(temposFiguras), medBase,
                  medBase > 0 ? med / medBase : 0, medItens, medItens > 0 ? exec / medItens : 0,
                  Mediana(temposPlana), primeira, plan, exec, analisa() ? "" : " (the median less planning)",
                  planBase, execBase, linhas, linhasBase, linhasItens);

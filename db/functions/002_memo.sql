@@ -19,3 +19,31 @@ LANGUAGE sql STABLE AS $$
               THEN extract(epoch FROM statement_timestamp()) || ' ' || pg_current_snapshot()::text
                    || ' ' || quote_ident(current_user) || ' ' || current_setting('search_path') END
 $$;
+
+-- The figures of a purchase suggestion search, worked out once for all its grade items before
+-- its statement runs (sugestao_prepara, db/functions/350) and kept in the session's temporary
+-- table lj_sug_linhas, one text per grade item and scope (a branch, or '' for the company):
+-- the routines the statement calls a row after another take their figures from there while
+-- the search is on (the setting "lj_sug.busca" not empty), and compute them as ever when the
+-- figure they need was not kept (the text of its item or the field empty).
+--
+-- sugestao_linha(item, branch): that text, or NULL when no search is on or nothing was kept
+-- for the item and scope (a look-up by the key's index costs less than keeping the last one
+-- in a setting).
+CREATE OR REPLACE FUNCTION sugestao_linha(p_filmat text, p_codmat text, p_codcor numeric, p_codtam numeric,
+                                          p_codfil text)
+RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_linha text;
+BEGIN
+  IF COALESCE(current_setting('lj_sug.busca', true), '') = '' THEN
+    RETURN NULL;
+  END IF;
+  SELECT l.linha INTO v_linha
+    FROM lj_sug_linhas l
+   WHERE l.filmat = p_filmat::bpchar AND l.codmat = p_codmat::bpchar
+     AND l.codcor = p_codcor::integer AND l.codtam = p_codtam::integer
+     AND l.escopo = COALESCE(rtrim(p_codfil), '');
+  RETURN v_linha;
+END $$;

@@ -75,9 +75,36 @@ DECLARE
   v_chave text;
   v_mes integer;
   v_j integer;
+  v_k integer;
   v_meses text;   -- "first month;j=total;..." of the months j (from the first) with summaries
   v_total numeric;
+  v_linha text;
 BEGIN
+  -- the purchase suggestion's figures of the item (sugestao_linha): whole months it kept, or
+  -- its period from a start no later than the first summary in it
+  v_linha := sugestao_linha(p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+  IF v_linha IS NOT NULL THEN
+    v_de := date_trunc('day', p_inicio);
+    v_ate := date_trunc('day', p_fim) + interval '1 day';
+    IF date_trunc('month', v_de) = v_de AND date_trunc('month', v_ate) = v_ate AND v_ate > v_de
+       AND split_part(v_linha, ';', 15) = 'M' THEN
+      v_mes := (extract(year FROM v_de) * 12 + extract(month FROM v_de))::integer
+               - current_setting('lj_sug.mes0', true)::integer;
+      v_j := (extract(year FROM v_ate) * 12 + extract(month FROM v_ate))::integer
+             - current_setting('lj_sug.mes0', true)::integer;
+      IF v_mes >= 0 AND v_j <= current_setting('lj_sug.meses', true)::integer THEN
+        v_total := 0;
+        FOR v_k IN v_mes .. v_j - 1 LOOP
+          v_total := v_total + COALESCE(NULLIF(split_part(split_part(v_linha, ';' || v_k || '=', 2), ';', 1), '')::numeric, 0);
+        END LOOP;
+        RETURN v_total;
+      END IF;
+    ELSIF split_part(v_linha, ';', 1) <> '' AND v_ate = current_setting('lj_sug.fim', true)::timestamp + interval '1 day'
+          AND v_de >= current_setting('lj_sug.ini', true)::timestamp
+          AND v_de <= COALESCE(NULLIF(split_part(v_linha, ';', 2), '')::timestamp, v_de) THEN
+      RETURN split_part(v_linha, ';', 4)::numeric;
+    END IF;
+  END IF;
   -- a month of the item kept for the statement, the path of all but the first of a row's
   -- months: its place among the months kept, in as few steps as the check allows
   v_j := CASE WHEN date_trunc('day', p_fim) + interval '1 day' = date_trunc('day', p_inicio) + interval '1 month'

@@ -98,10 +98,11 @@ DECLARE
   v_sem_promocao boolean := upper(COALESCE(p_todos, 'T')) = 'F';
   v_inicio timestamp := date_trunc('day', p_inicio);
   v_fim timestamp := date_trunc('day', p_fim);
-  v_momento text := memo_momento();
+  v_momento text;
   v_chave text;
   v_memo text;
   v_promo timestamp[] := '{}';
+  v_busca boolean := false;   -- the figures are the search's
   v_antes boolean;
   v_primeiro timestamp;
   v_resumo timestamp;   -- the first summary of the period
@@ -111,12 +112,29 @@ DECLARE
   v_vendidos integer;
   v_quadrados numeric;
   v_variancia numeric;
+  v_linha text;
+  v_campo integer;
 BEGIN
   qtddia := 0; total := 0; minimo := 0; maximo := 0; media := 0; desvio := 0;
   IF v_inicio > v_fim THEN
     RETURN;
   END IF;
-  IF v_sem_promocao THEN
+  -- the search's figures of the item in its period, when it had no promotion then or they count
+  v_linha := sugestao_linha(p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+  IF v_linha IS NOT NULL AND split_part(v_linha, ';', 1) <> ''
+     AND v_inicio = current_setting('lj_sug.ini', true)::timestamp
+     AND v_fim = current_setting('lj_sug.fim', true)::timestamp
+     AND (NOT v_sem_promocao OR split_part(v_linha, ';', 14) = 'false') THEN
+    v_campo := CASE WHEN v_uteis THEN 8 ELSE 3 END;
+    v_antes := split_part(v_linha, ';', 1)::boolean;
+    v_primeiro := NULLIF(split_part(v_linha, ';', 2), '')::timestamp;
+    v_vendidos := split_part(v_linha, ';', v_campo)::integer;
+    total := split_part(v_linha, ';', v_campo + 1)::numeric;
+    v_quadrados := split_part(v_linha, ';', v_campo + 2)::numeric;
+    minimo := NULLIF(split_part(v_linha, ';', v_campo + 3), '')::numeric;
+    maximo := NULLIF(split_part(v_linha, ';', v_campo + 4), '')::numeric;
+    v_busca := true;
+  ELSIF v_sem_promocao THEN
     v_promo := ARRAY(SELECT p.dia
                        FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
                                           p_codfil) AS p(dia)
@@ -126,9 +144,12 @@ BEGIN
   -- point without the promotion days, then its need): kept for the statement and snapshot
   -- (memo_momento) under the arguments and the days left out, so that a call leaving out
   -- promotion days where the item had none is answered by the figures of every day
-  v_chave := v_momento || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
-                                 extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
-                                 p_codtam, p_codfil, v_uteis, v_promo);
+  IF NOT v_busca THEN
+    v_momento := memo_momento();
+    v_chave := v_momento || format(' %s|%s|%L|%L|%s|%s|%L|%s|%s', extract(epoch FROM v_inicio),
+                                   extract(epoch FROM v_fim), p_filmat, p_codmat, p_codcor,
+                                   p_codtam, p_codfil, v_uteis, v_promo);
+  END IF;
   IF current_setting('lj_memo.vendas_diarias_chave', true) = v_chave THEN
     v_memo := current_setting('lj_memo.vendas_diarias');
     qtddia := split_part(v_memo, ';', 1)::integer;
@@ -143,8 +164,10 @@ BEGIN
   BEGIN
     -- whether the item moved before the period, and its summaries of the period by day: the
     -- first of them, and the sales of the days counted (the branch's summaries, or every
-    -- branch's, each read through the key's index)
-    IF p_codfil IS NULL THEN
+    -- branch's, each read through the key's index); the search's, when it kept them
+    IF v_busca THEN
+      NULL;
+    ELSIF p_codfil IS NULL THEN
       SELECT EXISTS (SELECT 1
                        FROM tr_mov pri
                       WHERE pri.filmat = p_filmat::bpchar AND pri.codmat = p_codmat::bpchar
@@ -305,7 +328,22 @@ DECLARE
   v_codtam integer;
   v_fator numeric;
   v_dias integer;
+  v_linha text;
 BEGIN
+  -- the search's average balance of the item in its turnover's months (the rule of the first
+  -- and last balances), with no promotion then or every day counted
+  v_linha := sugestao_linha(p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+  IF v_linha IS NOT NULL AND split_part(v_linha, ';', 13) <> '' AND trim(COALESCE(p_regra, '')) <> '1'
+     AND v_ini = NULLIF(current_setting('lj_sug.giro_ini', true), '')::timestamp
+     AND v_fim = NULLIF(current_setting('lj_sug.giro_fim', true), '')::timestamp
+     AND (upper(COALESCE(p_todos, 'T')) <> 'F' OR split_part(v_linha, ';', 14) = 'false') THEN
+    v_medio := split_part(v_linha, ';', 13)::numeric;
+    IF v_medio <= 0 THEN
+      RETURN 0;
+    END IF;
+    v_vendido := totalvenda(v_ini, v_fim, p_filmat, p_codmat, p_codcor, p_codtam, p_codfil);
+    RETURN round(v_vendido / v_medio, 4);
+  END IF;
   IF upper(COALESCE(p_todos, 'T')) = 'F' THEN
     v_promo := ARRAY(SELECT p.dia
                        FROM dias_promocao(p_inicio, p_fim, p_filmat, p_codmat, p_codcor, p_codtam,
@@ -653,4 +691,288 @@ END $$;
 CREATE OR REPLACE FUNCTION aliquota_texto(p_texto text) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CAST(replace(substring(p_texto FROM '[0-9]+(?:[.,][0-9]+)?'), ',', '.') AS numeric)
+$$;
+
+-- ---------------------------------------------------------------- a search's figures as sets
+
+-- The purchase suggestion's statement calls its routines row by row, some of them several
+-- times a row over the same daily summaries (its order point, its need, thirteen months of
+-- sales, the period's sales, the turnover). Before it runs, the search works those figures
+-- out once for all its grade items, in one pass over their daily summaries, and keeps them for
+-- the routines to look up by key (sugestao_linha, db/functions/002): vendas_diarias of the
+-- search's period, TOTALVENDA of whole months and of the period, the average balance of
+-- GIROESTOQUE. What a routine asks outside what was kept (another period, the days of a
+-- promotion, a balance kept in another size) it computes as ever.
+--
+-- sugestao_prepara_inicio(): the session's work tables, created the first time and emptied
+-- after; no figure is given while a search is being prepared.
+CREATE OR REPLACE FUNCTION sugestao_prepara_inicio() RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM set_config('lj_sug.busca', '', false);
+  IF to_regclass('pg_temp.lj_sug_chaves') IS NULL THEN
+    -- the search's grade items and branches
+    CREATE TEMP TABLE lj_sug_chaves (codfil char(3), filmat char(3), codmat char(5), codcor integer,
+                                     codtam integer);
+    -- the search's grade items, numbered, and each one's scopes (a branch, or '' for the company)
+    CREATE TEMP TABLE lj_sug_itens (id integer, filmat char(3), codmat char(5), codcor integer, codtam integer);
+    CREATE TEMP TABLE lj_sug_escopos (id integer, escopo text);
+    -- the items' daily summaries
+    CREATE TEMP TABLE lj_sug_mov (id integer, codfil char(3), codmul integer, datmov timestamp, qtd numeric,
+                                  saldo numeric);
+    -- the figures of each item and scope worked out from them
+    CREATE TEMP TABLE lj_sug_calculo (id integer, escopo text, dias text, giro text, meses text);
+    CREATE TEMP TABLE lj_sug_linhas (filmat char(3), codmat char(5), codcor integer, codtam integer,
+                                     escopo text, linha text,
+                                     PRIMARY KEY (filmat, codmat, codcor, codtam, escopo));
+  ELSE
+    TRUNCATE lj_sug_chaves, lj_sug_itens, lj_sug_escopos, lj_sug_mov, lj_sug_calculo, lj_sug_linhas;
+  END IF;
+END $$;
+
+-- sugestao_prepara(parameters): the figures of the search's grade items for the search whose
+-- settings come as JSON, as the statement passes them:
+--   filfor, codfor          the supplier; depart, classes (four, NULL: any), filmar, codmar
+--                           the department, class levels and producer; filiais (branch codes,
+--                           NULL: every branch): the items are those of the supplier, department,
+--                           classes and producer given, with a balance row in the branches, a
+--                           set the search's rows are among; none of the four given: no figures
+--                           are kept (0 is returned) and the routines compute them row by row
+--   datini, datfim          the period's texts ('DD/MM/YYYY'; datfim NULL: today)
+--   comparativo, mes_atual  what places the months of sales (DATPERVEN)
+--   empresa                 company-wide rows (branch NULL) rather than per branch
+--   filtro_filial           the order point per branch (else the company's)
+--   necessidade_empresa     the company's need beside each branch's
+--   todos                   'F': the days of a promotion are left out
+--   giro, giro_regra        the turnover is shown, with the configuration's rule
+-- Each text of lj_sug_linhas holds, separated by ";" (an empty field: not kept):
+--   1 whether the item moved before the period, 2 the first day with a summary in it,
+--   3-7 the days with summaries, their sales, the sum of their squares, the least and the
+--   greatest, 8-12 the same without Sundays, 13 the turnover's average balance, 14 whether a
+--   promotion of the item was in force in the period or the turnover's months, 15 'M', then
+--   "k=sales" of each month with summaries, k counted from the setting lj_sug.mes0 (month
+--   number: year x 12 + month) up to lj_sug.meses - 1.
+-- The settings lj_sug.ini and lj_sug.fim hold the period's first and last day, lj_sug.giro_ini
+-- and lj_sug.giro_fim the turnover's; lj_sug.busca 'S' makes the routines read the texts.
+-- Returns the number of texts.
+CREATE OR REPLACE FUNCTION sugestao_prepara(p_parametros text) RETURNS integer
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  p json := p_parametros::json;
+  v_ini timestamp;
+  v_fim timestamp;
+  v_base timestamp;
+  v_giro_ini timestamp;
+  v_giro_fim timestamp;
+  v_giro boolean := COALESCE(p->>'giro', 'F') = 'T' AND trim(COALESCE(p->>'giro_regra', '')) <> '1';
+  v_mes_de integer;
+  v_mes_ate integer;
+  v_mes_ini timestamp;        -- the first day of the first month kept
+  v_limite timestamp;
+  v_empresa boolean := COALESCE((p->>'empresa')::boolean, true);
+  v_empresa_escopo boolean;   -- the company's figures are asked for
+  v_promo boolean := upper(COALESCE(p->>'todos', 'T')) = 'F';
+  v_linhas integer;
+BEGIN
+  PERFORM sugestao_prepara_inicio();
+  -- the period as PONTODEPEDIDO takes it, the months of sales around it and around today, the
+  -- turnover's two months as the statement asks for them
+  v_ini := date_trunc('day', COALESCE(to_date(p->>'datini', 'DD/MM/YYYY'), timestamp '1899-12-30'));
+  v_fim := date_trunc('day', COALESCE(to_date(p->>'datfim', 'DD/MM/YYYY'), agora()));
+  v_base := CASE WHEN (p->>'comparativo')::integer = 6 THEN trunc(agora())
+                 ELSE v_fim + interval '1 day' - interval '1 second' END;
+  IF NOT COALESCE((p->>'mes_atual')::boolean, false) THEN
+    v_base := add_months(v_base, -1);
+  END IF;
+  v_giro_ini := trunc(add_day(last_day(add_months(v_base, -1)), 1));
+  v_giro_fim := trunc(last_day(v_base));
+  v_mes_ate := (extract(year FROM greatest(v_fim, agora())) * 12 + extract(month FROM greatest(v_fim, agora())))::integer;
+  v_mes_de := (extract(year FROM least(v_fim, agora())) * 12 + extract(month FROM least(v_fim, agora())))::integer - 14;
+  -- month k starts on make_date((k - 1) / 12, (k - 1) % 12 + 1, 1)
+  v_mes_ini := make_date((v_mes_de - 1) / 12, (v_mes_de - 1) % 12 + 1, 1);
+  v_limite := greatest(v_fim + interval '1 day', v_giro_fim + interval '1 day',
+                       make_date(v_mes_ate / 12, v_mes_ate % 12 + 1, 1));
+
+  -- the search's grade items and branches: the supplier's items first (their index), else the
+  -- products of the department, classes or producer, with their balance rows
+  IF COALESCE(p->>'codfor', '') = '' AND p->>'depart' IS NULL AND COALESCE(p->>'codmar', '') = ''
+     AND COALESCE(p->'classes'->>0, p->'classes'->>1, p->'classes'->>2, p->'classes'->>3) IS NULL THEN
+    RETURN 0;
+  END IF;
+  EXECUTE 'INSERT INTO lj_sug_chaves (codfil, filmat, codmat, codcor, codtam)'
+       || ' SELECT DISTINCT sal.codfil, gra.filmat, gra.codmat, gra.codcor, gra.codtam'
+       || CASE WHEN COALESCE(p->>'codfor', '') <> ''
+               THEN ' FROM (SELECT pxf.filmat, pxf.codmat, pxf.codcor, pxf.codtam FROM tt_pxf pxf'
+                    || ' WHERE pxf.filfor = $1::bpchar AND pxf.codfor = $2::bpchar OFFSET 0) pxf'
+                    || ' JOIN tt_gra gra ON gra.filmat = pxf.filmat AND gra.codmat = pxf.codmat'
+                    || ' AND gra.codcor = pxf.codcor AND gra.codtam = pxf.codtam'
+               ELSE ' FROM tt_gra gra' END
+       || ' JOIN tt_pro pro ON pro.filmat = gra.filmat AND pro.codmat = gra.codmat'
+       || ' JOIN tt_sal sal ON sal.filmat = gra.filmat AND sal.codmat = gra.codmat'
+       || ' AND sal.codcor = gra.codcor AND sal.codtam = gra.codtam'
+       || ' WHERE true'
+       || CASE WHEN p->>'depart' IS NOT NULL THEN ' AND pro.depart = $3' ELSE '' END
+       || CASE WHEN p->'classes'->>0 IS NOT NULL THEN ' AND pro.class1 = $4' ELSE '' END
+       || CASE WHEN p->'classes'->>1 IS NOT NULL THEN ' AND pro.class2 = $5' ELSE '' END
+       || CASE WHEN p->'classes'->>2 IS NOT NULL THEN ' AND pro.class3 = $6' ELSE '' END
+       || CASE WHEN p->'classes'->>3 IS NOT NULL THEN ' AND pro.class4 = $7' ELSE '' END
+       || CASE WHEN COALESCE(p->>'codmar', '') <> '' THEN ' AND pro.filmar = $8::bpchar AND pro.codmar = $9::bpchar' ELSE '' END
+       || CASE WHEN json_typeof(p->'filiais') = 'array' THEN ' AND sal.codfil = ANY ($10::bpchar[])' ELSE '' END
+    USING p->>'filfor', p->>'codfor', (p->>'depart')::integer, (p->'classes'->>0)::integer,
+          (p->'classes'->>1)::integer, (p->'classes'->>2)::integer, (p->'classes'->>3)::integer,
+          p->>'filmar', p->>'codmar',
+          ARRAY(SELECT json_array_elements_text(CASE WHEN json_typeof(p->'filiais') = 'array'
+                                                     THEN p->'filiais' ELSE '[]' END));
+  ANALYZE lj_sug_chaves;
+
+  -- the scopes: the company, or each row's branch (and the company when the order point or the
+  -- company's need is asked of it)
+  v_empresa_escopo := v_empresa OR NOT COALESCE((p->>'filtro_filial')::boolean, false)
+                      OR COALESCE((p->>'necessidade_empresa')::boolean, false);
+  INSERT INTO lj_sug_itens
+  SELECT row_number() OVER (), i.*
+    FROM (SELECT DISTINCT c.filmat, c.codmat, c.codcor, c.codtam FROM lj_sug_chaves c) i;
+  ANALYZE lj_sug_itens;
+  INSERT INTO lj_sug_escopos
+  SELECT i.id, '' FROM lj_sug_itens i WHERE v_empresa_escopo
+  UNION ALL
+  SELECT DISTINCT i.id, rtrim(c.codfil)
+    FROM lj_sug_chaves c
+    JOIN lj_sug_itens i ON i.filmat = c.filmat AND i.codmat = c.codmat AND i.codcor = c.codcor AND i.codtam = c.codtam
+   WHERE NOT v_empresa;
+  ANALYZE lj_sug_escopos;
+
+  -- one pass over the items' daily summaries, every branch, up to the last day a figure needs
+  INSERT INTO lj_sug_mov
+  SELECT i.id, m.codfil, m.codmul, m.datmov,
+         COALESCE(m.qtdven, 0) + COALESCE(m.venfis, 0),
+         COALESCE(m.salant, 0) - COALESCE(m.qtdven, 0) + COALESCE(m.qtdcom, 0) + COALESCE(m.qtdout, 0)
+         - COALESCE(m.venfis, 0)
+    FROM lj_sug_itens i
+    JOIN tr_mov m ON m.filmat = i.filmat AND m.codmat = i.codmat AND m.codcor = i.codcor AND m.codtam = i.codtam
+   WHERE m.datmov < v_limite;
+  ANALYZE lj_sug_mov;
+
+  -- the figures of the summaries, each scope's grouped by hashing (every branch's for the
+  -- company, else the branch's); the scopes asked for take theirs
+  PERFORM set_config('work_mem', '64MB', true);
+  INSERT INTO lj_sug_calculo
+  WITH dia AS (
+    -- the sales of each day of the period (vendas_diarias)
+    SELECT id, '' AS escopo, datmov, sum(qtd) AS qtd
+      FROM lj_sug_mov WHERE v_empresa_escopo AND datmov >= v_ini AND datmov < v_fim + interval '1 day'
+     GROUP BY id, datmov
+    UNION ALL
+    SELECT id, rtrim(codfil), datmov, sum(qtd)
+      FROM lj_sug_mov WHERE NOT v_empresa AND datmov >= v_ini AND datmov < v_fim + interval '1 day'
+     GROUP BY id, codfil, datmov),
+  periodo AS (
+    SELECT id, escopo, min(datmov) AS primeiro,
+           count(*) AS dias_c, sum(qtd) AS total_c, sum(qtd * qtd) AS quad_c, min(qtd) AS min_c, max(qtd) AS max_c,
+           count(*) FILTER (WHERE extract(dow FROM datmov) <> 0) AS dias_u,
+           COALESCE(sum(qtd) FILTER (WHERE extract(dow FROM datmov) <> 0), 0) AS total_u,
+           COALESCE(sum(qtd * qtd) FILTER (WHERE extract(dow FROM datmov) <> 0), 0) AS quad_u,
+           min(qtd) FILTER (WHERE extract(dow FROM datmov) <> 0) AS min_u,
+           max(qtd) FILTER (WHERE extract(dow FROM datmov) <> 0) AS max_u
+      FROM dia
+     GROUP BY id, escopo),
+  -- whether the item moved before the period
+  antes AS (
+    SELECT DISTINCT id, '' AS escopo FROM lj_sug_mov WHERE v_empresa_escopo AND datmov < v_ini
+    UNION ALL
+    SELECT DISTINCT id, rtrim(codfil) FROM lj_sug_mov WHERE NOT v_empresa AND datmov < v_ini),
+  -- each month's sales (TOTALVENDA), as "month=sales" from the first month kept (0), the
+  -- months without summaries left out
+  mes AS (
+    SELECT id, '' AS escopo,
+           (extract(year FROM datmov) * 12 + extract(month FROM datmov))::integer - v_mes_de AS mes, sum(qtd) AS qtd
+      FROM lj_sug_mov WHERE v_empresa_escopo AND datmov >= v_mes_ini
+     GROUP BY id, 3
+    UNION ALL
+    SELECT id, rtrim(codfil),
+           (extract(year FROM datmov) * 12 + extract(month FROM datmov))::integer - v_mes_de, sum(qtd)
+      FROM lj_sug_mov WHERE NOT v_empresa AND datmov >= v_mes_ini
+     GROUP BY id, codfil, 3),
+  meses AS (
+    SELECT id, escopo, string_agg(mes || '=' || qtd, ';') AS texto
+      FROM mes WHERE mes <= v_mes_ate - v_mes_de
+     GROUP BY id, escopo),
+  -- the turnover's average balance (GIROESTOQUE, a rule other than '1'): each sub-stock's
+  -- closing balance of its last summary before the first day and at the end of the last,
+  -- summed per branch, over the active branches (a branch's scope: its own), rounded as the
+  -- routine rounds them
+  ultimos AS (
+    SELECT id, codfil, sum(antes) AS antes, sum(depois) AS depois
+      FROM (SELECT id, codfil, codmul,
+                   (max(ARRAY[extract(epoch FROM datmov), saldo]) FILTER (WHERE datmov < v_giro_ini))[2] AS antes,
+                   (max(ARRAY[extract(epoch FROM datmov), saldo])
+                      FILTER (WHERE datmov < v_giro_fim + interval '1 day'))[2] AS depois
+              FROM lj_sug_mov
+             WHERE v_giro AND datmov < greatest(v_giro_ini, v_giro_fim + interval '1 day')
+             GROUP BY id, codfil, codmul) s
+     GROUP BY id, codfil),
+  giro AS (
+    SELECT u.id, '' AS escopo, sum(round(COALESCE(u.antes, 0), 4) + round(COALESCE(u.depois, 0), 4)) / 2 AS medio
+      FROM ultimos u JOIN td_fil fil ON fil.codfil = u.codfil
+     WHERE v_empresa_escopo AND fil.filati = 'T'
+     GROUP BY u.id
+    UNION ALL
+    SELECT u.id, rtrim(u.codfil), (round(COALESCE(u.antes, 0), 4) + round(COALESCE(u.depois, 0), 4)) / 2
+      FROM ultimos u JOIN td_fil fil ON fil.codfil = u.codfil
+     WHERE NOT v_empresa)
+  SELECT e.id, e.escopo,
+         -- fields 1 to 12 of the text, 13, 15 onwards
+         concat_ws(';',
+           (a.id IS NOT NULL)::text, COALESCE(pe.primeiro::text, ''),
+           COALESCE(pe.dias_c, 0)::text, COALESCE(pe.total_c, 0)::text, COALESCE(pe.quad_c, 0)::text,
+           COALESCE(pe.min_c::text, ''), COALESCE(pe.max_c::text, ''),
+           COALESCE(pe.dias_u, 0)::text, COALESCE(pe.total_u, 0)::text, COALESCE(pe.quad_u, 0)::text,
+           COALESCE(pe.min_u::text, ''), COALESCE(pe.max_u::text, '')),
+         CASE WHEN v_giro THEN COALESCE(g.medio, 0)::text END,
+         concat_ws(';', 'M', me.texto)
+    FROM lj_sug_escopos e
+    LEFT JOIN periodo pe ON pe.id = e.id AND pe.escopo = e.escopo
+    LEFT JOIN antes a ON a.id = e.id AND a.escopo = e.escopo
+    LEFT JOIN meses me ON me.id = e.id AND me.escopo = e.escopo
+    LEFT JOIN giro g ON g.id = e.id AND g.escopo = e.escopo;
+  ANALYZE lj_sug_calculo;
+
+  INSERT INTO lj_sug_linhas
+  SELECT i.filmat, i.codmat, i.codcor, i.codtam, c.escopo,
+         concat_ws(';', c.dias,
+                   -- an item whose balance is kept in another size: its turnover is left to the
+                   -- routine
+                   CASE WHEN ot.codite IS NULL THEN COALESCE(c.giro, '') ELSE '' END,
+                   COALESCE(pr.promo::text, ''), c.meses)
+    FROM lj_sug_calculo c
+    JOIN lj_sug_itens i ON i.id = c.id
+    LEFT JOIN (SELECT DISTINCT sub.codite FROM tt_sub sub JOIN td_sub dsub ON dsub.codtab = sub.codsub
+                WHERE dsub.codsal IS NOT NULL AND dsub.codsal <> sub.codite) ot ON ot.codite = i.codtam
+    -- whether a promotion of the item was in force some day of the period or of the turnover's
+    -- months, in any branch, when promotion days are left out (the routines then work out
+    -- those days)
+    LEFT JOIN LATERAL (
+         SELECT EXISTS (SELECT 1
+                          FROM tt_pre pre
+                          JOIN tt_cpm cpm ON cpm.filpre = pre.filpre AND cpm.seqpre = pre.sequen
+                         WHERE pre.filmat = i.filmat AND pre.codmat = i.codmat
+                           AND pre.codcor = i.codcor AND pre.codtam = i.codtam
+                           AND date_trunc('day', COALESCE(cpm.datini, cpm.datval)) <= greatest(v_fim, v_giro_fim)
+                           AND date_trunc('day', cpm.datval) >= least(v_ini, v_giro_ini)) AS promo
+          WHERE v_promo) pr ON true;
+  GET DIAGNOSTICS v_linhas = ROW_COUNT;
+
+  PERFORM set_config('lj_sug.ini', v_ini::text, false), set_config('lj_sug.fim', v_fim::text, false),
+          set_config('lj_sug.mes0', v_mes_de::text, false),
+          set_config('lj_sug.meses', (v_mes_ate - v_mes_de + 1)::text, false),
+          set_config('lj_sug.giro_ini', CASE WHEN v_giro THEN v_giro_ini::text ELSE '' END, false),
+          set_config('lj_sug.giro_fim', CASE WHEN v_giro THEN v_giro_fim::text ELSE '' END, false),
+          set_config('lj_sug.busca', 'S', false);
+  RETURN v_linhas;
+END $$;
+
+-- sugestao_termina(): the search is over; the routines compute every figure again.
+CREATE OR REPLACE FUNCTION sugestao_termina() RETURNS void
+LANGUAGE sql VOLATILE AS $$
+  SELECT set_config('lj_sug.busca', '', false)
 $$;

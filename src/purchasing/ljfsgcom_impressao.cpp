@@ -159,7 +159,8 @@ void TFrmsugcom::imprime()
             cfg.necessidadeEmpresa = true;
             sugFilial.Close();
             MontaSQLSugestao(sugFilial, cfg);
-            const PlanoSugestao plano(dm_->Conexao(), cfg);
+            PlanoSugestao plano(dm_->Conexao(), cfg);
+            plano.PreparaFiguras();
             sugFilial.Open();
         } else {
             dm_->qrDim_Pesquisa->First();

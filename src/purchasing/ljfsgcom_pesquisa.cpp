@@ -488,8 +488,9 @@ void TFrmsugcom::Pesquisar()
             const WaitCursor espera;
             const StoppableRuns paravel(*q);
             const LongStatementLimit longa(dm_->Conexao());
-            const PlanoSugestao plano(dm_->Conexao(), cfg);
+            PlanoSugestao plano(dm_->Conexao(), cfg);
             const SuggestionSearchProgress andamento(searchProgress_, searchElapsed_, ui->btCancelar, dm_->Conexao());
+            plano.PreparaFiguras();
             q->Open();
         }
     } catch (const EStatementStopped &e) {

@@ -4,9 +4,14 @@
 #include "foundation/ljusqlad.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/data/stoppable.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -700,22 +705,70 @@ void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg, QStringList
         alvo.ParamByName(nome).SetValue(valor);
 }
 
-PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg)
+QString ParametrosFiguras(const TConfiguracaoSugestao &cfg)
+{
+    QJsonObject p;
+    p.insert(u"datini"_s, cfg.periodoInicio.isValid() ? dataTexto(cfg.periodoInicio) : kDataZero);
+    p.insert(u"datfim"_s, cfg.periodoFim.isValid() ? QJsonValue(dataTexto(cfg.periodoFim)) : QJsonValue());
+    p.insert(u"comparativo"_s, cfg.comparativo);
+    p.insert(u"mes_atual"_s, cfg.mesAtual);
+    p.insert(u"empresa"_s, !cfg.PorFilial());
+    p.insert(u"filtro_filial"_s, !cfg.filiais.isEmpty());
+    p.insert(u"necessidade_empresa"_s, cfg.necessidadeEmpresa);
+    p.insert(u"todos"_s, cfg.diasSemPromocao ? u"F"_s : u"T"_s);
+    p.insert(u"giro"_s, cfg.giroEstoque ? u"T"_s : u"F"_s);
+    p.insert(u"giro_regra"_s, cfg.giroEstoqueConfig);
+    if (!cfg.codfor.isEmpty()) {
+        p.insert(u"filfor"_s, cfg.filfor);
+        p.insert(u"codfor"_s, cfg.codfor);
+    }
+    if (cfg.departamento)
+        p.insert(u"depart"_s, *cfg.departamento);
+    QJsonArray classes;
+    for (const std::optional<int> &c : cfg.classes)
+        classes << (c ? QJsonValue(*c) : QJsonValue());
+    p.insert(u"classes"_s, classes);
+    if (!cfg.codmar.isEmpty()) {
+        p.insert(u"filmar"_s, cfg.filmar);
+        p.insert(u"codmar"_s, cfg.codmar);
+    }
+    if (!cfg.filiais.isEmpty())
+        p.insert(u"filiais"_s, QJsonArray::fromStringList(cfg.filiais));
+    return QString::fromUtf8(QJsonDocument(p).toJson(QJsonDocument::Compact));
+}
+
+PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg) : cfg_(cfg), conexao_(&conexao)
 {
     if (cfg.codfor.isEmpty())
         return;
     // ten: the tables the view joins stay one list of joins (nine still reads every item)
     conexao.ExecuteDirect(u"SET join_collapse_limit = 10"_s);
-    conexao_ = &conexao;
+    limite_ = true;
+}
+
+void PlanoSugestao::PreparaFiguras()
+{
+    Connection *c = conexao_.data();
+    if (!c)
+        return;
+    Query q(c);
+    q.SQL().SetText(u"SELECT sugestao_prepara(CAST(:PARAMETROS AS TEXT)) AS LINHAS"_s);
+    q.ParamByName(u"PARAMETROS"_s).SetAsString(ParametrosFiguras(cfg_));
+    figuras_ = true;
+    const StoppableRuns paravel(q);
+    q.Open();
 }
 
 PlanoSugestao::~PlanoSugestao()
 {
     Connection *c = conexao_.data();
-    if (!c || !c->Connected())
+    if (!c || !c->Connected() || (!limite_ && !figuras_))
         return;
     try {
-        c->ExecuteDirect(u"RESET join_collapse_limit"_s);
+        if (figuras_)
+            c->ExecuteDirect(u"SELECT sugestao_termina()"_s);
+        if (limite_)
+            c->ExecuteDirect(u"RESET join_collapse_limit"_s);
     } catch (const std::exception &) {
         // the session went meanwhile: the next one starts with the server's default
     }

@@ -67,13 +67,16 @@ struct TConfiguracaoSugestao {
 void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg,
                       QStringList *colunasFixas = nullptr);
 
-// While it lives, the connection plans a supplier's search (cfg.codfor set) with
-// join_collapse_limit 10, under which the statement starts from the supplier's items by their
-// index. Under the server's default (8) the grade items' view's joins are split apart from the
-// rest, estimated at a few dozen rows (expressions over the item and its product that no
-// statistics describe), and read whole: every grade item of the store. Other searches are
-// planned as the server's default plans them. The session's default is put back when it ends;
-// a session opened meanwhile has it already.
+// A search's run on its connection, while it lives. A supplier's search (cfg.codfor set) is
+// planned with join_collapse_limit 10, under which the statement starts from the supplier's
+// items by their index. Under the server's default (8) the grade items' view's joins are split
+// apart from the rest, estimated at a few dozen rows (expressions over the item and its
+// product that no statistics describe), and read whole: every grade item of the store. Other
+// searches are planned as the server's default plans them. PreparaFiguras works out, before
+// the statement runs, the figures its routines ask row by row (daily sales of the period,
+// sales of whole months, the turnover's balances) for all the search's items at once, and the
+// routines read them from there (sugestao_prepara, db/functions/350). The session's default
+// and the routines' own work come back when it ends; a session opened meanwhile has them.
 class PlanoSugestao {
 public:
     PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg);
@@ -81,9 +84,20 @@ public:
     PlanoSugestao(const PlanoSugestao &) = delete;
     PlanoSugestao &operator=(const PlanoSugestao &) = delete;
 
+    // The search's figures worked out in one statement, stoppable as the search is; a search
+    // none of whose product conditions selects a few items (supplier, department, classes,
+    // producer) is left to the routines row by row.
+    void PreparaFiguras();
+
 private:
-    QPointer<Connection> conexao_;   // null: nothing was changed
+    TConfiguracaoSugestao cfg_;
+    QPointer<Connection> conexao_;
+    bool limite_ = false;     // join_collapse_limit set
+    bool figuras_ = false;    // the figures were worked out
 };
+
+// The settings sugestao_prepara takes, as JSON text.
+QString ParametrosFiguras(const TConfiguracaoSugestao &cfg);
 
 // The seven comparisons in the order of the combo; each item's value is its index.
 QStringList TextosComparativo();

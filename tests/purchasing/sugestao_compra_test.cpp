@@ -20,6 +20,7 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QMap>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -776,6 +777,97 @@ TEST_F(SugestaoCompraTest, SearchRowsCarryWhatTheRoutinesGiveAlone)
             EXPECT_EQ(l.value(colunas[i]).toDouble(), esperadas[i].toDouble()) << qPrintable(colunas[i]);
     }
     EXPECT_EQ(rows[u"781/701"_s].value(u"VENDA01"_s).toDouble(), 6);
+}
+
+// A search whose figures were worked out as sets before its statement (PlanoSugestao) gives
+// every row and column the routines give row by row: company-wide and per branch, the
+// company's need beside each branch's, the comparisons of the period's days, of a year before
+// and of the maximum, working days, a promotion day left out, both rules of the turnover,
+// transfers as sales, months before the current one. The T-shirt is on promotion on the 10th
+// of June.
+TEST_F(SugestaoCompraTest, FiguresWorkedOutAsSetsGiveWhatTheRoutinesGiveRowByRow)
+{
+    suite->Exec(u"INSERT INTO tt_tpr (codfil, codpre, despre, varejo) VALUES ('701', 1, 'VAREJO', 1);"
+                "INSERT INTO tt_pre (filpre, sequen, codpre, filmat, codmat, codcor, codtam, precov)"
+                " VALUES ('701', 7811, 1, '701', '  781', 701, 711, 10);"
+                "INSERT INTO tt_cpm (filpre, seqpre, precop, datini, datval)"
+                " VALUES ('701', 7811, 8, timestamp '2026-06-10', timestamp '2026-06-10 23:59:59');"_s);
+    const auto desfaz = qScopeGuard([] {
+        suite->Exec(u"DELETE FROM tt_cpm WHERE filpre = '701' AND seqpre = 7811;"
+                    "DELETE FROM tt_pre WHERE filpre = '701' AND sequen = 7811;"
+                    "DELETE FROM tt_tpr WHERE codfil = '701' AND codpre = 1;"_s);
+    });
+    struct Caso {
+        const char *nota;
+        std::function<void(TConfiguracaoSugestao &)> muda;
+    };
+    const Caso casos[] = {
+        {"company-wide, the period's days, the first and last balances", [](auto &c) {
+             c.departamento = 71;
+             c.comparativo = 2;
+             c.giroEstoque = true;
+             c.giroEstoqueConfig = u"0"_s;
+         }},
+        {"per branch, the supplier's items", [](auto &c) {
+             c.filfor = u"701"_s;
+             c.codfor = u"   780"_s;
+             c.filiais = {u"701"_s, u"702"_s};
+             c.comparativo = 2;
+             c.giroEstoque = true;
+         }},
+        {"the per-branch print with the company's need, the order point", [](auto &c) {
+             c.departamento = 71;
+             c.necessidadeEmpresa = true;
+             c.comparativo = 1;
+         }},
+        {"a year before, transfers as sales", [](auto &c) {
+             c.filfor = u"701"_s;
+             c.codfor = u"   780"_s;
+             c.comparativo = 4;
+             c.transferenciaComoVenda = true;
+             c.transferenciaNaSugestao = true;
+         }},
+        {"working days, the promotion day left out", [](auto &c) {
+             c.departamento = 71;
+             c.classes[0] = 71;
+             c.comparativo = 2;
+             c.tipoDiaPontoPedido = u"U"_s;
+             c.diasSemPromocao = true;
+             c.giroEstoque = true;
+         }},
+        {"the daily balances, the maximum, six months before the current one", [](auto &c) {
+             c.departamento = 71;
+             c.filiais = {u"701"_s};
+             c.comparativo = 6;
+             c.mesAtual = false;
+             c.meses = 6;
+             c.giroEstoque = true;
+             c.giroEstoqueConfig = u"1"_s;
+         }},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nota);
+        auto c = base();
+        k.muda(c);
+        const auto linhaPorLinha = pesquisa(c);
+        QMap<QString, Linha> comFiguras;
+        double guardadas = 0;
+        {
+            PlanoSugestao plano(suite->Geral(), c);
+            plano.PreparaFiguras();
+            guardadas = numero(u"SELECT count(*) FROM lj_sug_linhas"_s);
+            comFiguras = pesquisa(c);
+        }
+        EXPECT_GT(guardadas, 0);
+        ASSERT_FALSE(linhaPorLinha.isEmpty());
+        EXPECT_EQ(comFiguras.keys(), linhaPorLinha.keys());
+        for (auto it = linhaPorLinha.cbegin(); it != linhaPorLinha.cend(); ++it)
+            for (auto col = it.value().cbegin(); col != it.value().cend(); ++col)
+                EXPECT_EQ(comFiguras[it.key()].value(col.key()).toString(), col.value().toString())
+                    << qPrintable(it.key() + u' ' + col.key());
+    }
+    // the search over, the routines compute afresh
+    EXPECT_EQ(texto(u"SELECT current_setting('lj_sug.busca', true)"_s), QString());
 }
 
 // Two statements of one message read through two snapshots: a sale and an order item another

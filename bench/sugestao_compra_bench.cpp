@@ -2,9 +2,11 @@
 // bench/gera_sugestao.sql adds: one supplier's search and one department and class's search,
 // each company-wide and per branch (three branches), thirteen months with turnover. For each:
 // the median time of a repeated search (its figures worked out as sets first, then its
-// statement, prepared once, its rows read), and of the figures alone, a new
+// statement, prepared once, its rows read), of the figures alone and, in the same rounds, of
+// the statement with its routines working row by row (sem_figuras_ms), a new
 // connection's first search with how its time split between the routines (the function counts
-// of its own transaction), planning and execution apart (EXPLAIN ANALYZE), the rows; beside
+// of its own transaction), planning and execution apart (EXPLAIN ANALYZE, and the planning as
+// the search plans it: a session's first search and each later one), the rows; beside
 // it, in the same run, the base level alone with the same filters, the plain indexed select of
 // the items the search returns (plana_itens_ms, its floor) and that of one grade item's
 // balances. At the end, the split of all the run's searches together (pg_stat_user_functions)
@@ -166,6 +168,21 @@ int leLinhas(Query &q)
 
 bool analisa() { return qEnvironmentVariable("LJ_BENCH_SUGESTAO_ANALISE") != u"0"_s; }
 
+// The statement's text with $1, $2... for its parameters, and their values as literals in that
+// order (to PREPARE and EXECUTE it by hand).
+QString textoPreparado(Query &q, QStringList &valores)
+{
+    QString texto = q.SQL().Text();
+    QList<Param *> params = q.Params();
+    // the longest names first, so that :CODPRE1 is not taken for :CODPRE
+    std::sort(params.begin(), params.end(), [](Param *a, Param *b) { return a->Name().size() > b->Name().size(); });
+    for (Param *p : params) {
+        valores << (p->IsNull() ? u"NULL"_s : u"'"_s + p->Value().toString().replace(u'\'', u"''"_s) + u"'"_s);
+        texto.replace(u':' + p->Name(), u"$"_s + QString::number(valores.size()), Qt::CaseInsensitive);
+    }
+    return texto;
+}
+
 // LJ_BENCH_SUGESTAO_TEXTOS=folder: each search's statement written there with its values as
 // literals (name.sql), to be planned by hand; nothing is run then.
 void escreveTexto(const QString &nome, Query &q)
@@ -173,23 +190,17 @@ void escreveTexto(const QString &nome, Query &q)
     const QString pasta = qEnvironmentVariable("LJ_BENCH_SUGESTAO_TEXTOS");
     if (pasta.isEmpty())
         return;
-    QString texto = q.SQL().Text();
-    QList<Param *> params = q.Params();
     {
         // the statement prepared with its values apart (PREPARE s AS ...; EXECUTE s(...))
-        QString preparado = texto;
         QStringList valores;
-        QList<Param *> porNome = params;
-        std::sort(porNome.begin(), porNome.end(), [](Param *a, Param *b) { return a->Name().size() > b->Name().size(); });
-        for (Param *p : porNome) {
-            valores << (p->IsNull() ? u"NULL"_s : u"'"_s + p->Value().toString().replace(u'\'', u"''"_s) + u"'"_s);
-            preparado.replace(u':' + p->Name(), u"$"_s + QString::number(valores.size()), Qt::CaseInsensitive);
-        }
+        const QString preparado = textoPreparado(q, valores);
         QFile f(pasta + u'/' + nome + u"_preparado.sql"_s);
         if (f.open(QIODevice::WriteOnly))
             f.write((u"PREPARE s AS\n"_s + preparado + u";\n-- EXECUTE s("_s + valores.join(u", "_s) + u");\n"_s).toUtf8());
     }
-    // the longest names first, so that :CODPRE1 is not taken for :CODPRE
+    // and with its values written in
+    QString texto = q.SQL().Text();
+    QList<Param *> params = q.Params();
     std::sort(params.begin(), params.end(), [](Param *a, Param *b) { return a->Name().size() > b->Name().size(); });
     for (Param *p : params)
         texto.replace(u':' + p->Name(), p->IsNull() ? u"NULL"_s : u"'"_s + p->Value().toString().replace(u'\'', u"''"_s) + u"'"_s,
@@ -217,11 +228,34 @@ void planejamento(Connection &c, Query &q, double *plan, double *exec)
     }
 }
 
+// The statement's planning as the search plans it (PlanoSugestao: one generic plan for the
+// session): the statement prepared with its values apart on a new session, EXPLAIN EXECUTE
+// twice; the first plans it (the planning a session's first search pays), the second finds
+// the plan made (what every later search pays).
+void planejamentoGenerico(const QString &banco, const TConfiguracaoSugestao &cfg, double *primeira, double *seguinte)
+{
+    Connection c(u"bench_sugestao_plano"_s);
+    c.Open(testdb::params(banco));
+    const PlanoSugestao plano(c, cfg);
+    Query q(&c);
+    MontaSQLSugestao(q, cfg);
+    QStringList valores;
+    c.ExecuteDirect(u"PREPARE sugestao_plano AS "_s + textoPreparado(q, valores));
+    for (double *t : {primeira, seguinte}) {
+        Query e(&c);
+        e.SQL().SetText(u"EXPLAIN (SUMMARY) EXECUTE sugestao_plano("_s + valores.join(u", "_s) + u")"_s);
+        e.Open();
+        for (; !e.Eof(); e.Next())
+            if (const QString l = e.Fields(0).AsString().trimmed(); l.startsWith(u"Planning Time:"_s))
+                *t = l.section(u' ', 2, 2).toDouble();
+    }
+}
+
 void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
 {
     Ambiente &a = ambiente();
     const TConfiguracaoSugestao cfg = configuracao(fornecedor, porFilial);
-    // planned and prepared as the screen plans and prepares it
+    // planned as the screen plans it (and, in each round, prepared as it prepares it)
     PlanoSugestao plano(*a.geral, cfg);
     Query q(a.geral), base(a.geral), itens(a.geral), plana(a.geral);
     MontaSQLSugestao(q, cfg);
@@ -263,7 +297,7 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         nova.Commit();
     }
 
-    std::vector<qint64> tempos, temposBase, temposItens, temposPlana, temposFiguras;
+    std::vector<qint64> tempos, temposBase, temposItens, temposPlana, temposFiguras, temposSemFiguras;
     int linhas = 0, linhasBase = 0, linhasItens = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -272,6 +306,11 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         temposFiguras.push_back(t.nsecsElapsed());
         linhas = leLinhas(q);
         tempos.push_back(t.nsecsElapsed());   // the figures and the statement
+        a.geral->ExecuteDirect(u"SELECT sugestao_termina()"_s);
+        // the same search with its routines working row by row, as before the figures
+        t.restart();
+        leLinhas(q);
+        temposSemFiguras.push_back(t.nsecsElapsed());
         state.SetIterationTime(tempos.back() / 1e9);
         t.restart();
         linhasBase = leLinhas(base);
@@ -283,7 +322,8 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
         leLinhas(plana);
         temposPlana.push_back(t.nsecsElapsed());
     }
-    double plan = 0, exec = 0, planBase = 0, execBase = 0;
+    double plan = 0, exec = 0, planBase = 0, execBase = 0, planPrimeira = 0, planSeguinte = 0;
+    planejamentoGenerico(a.banco, cfg, &planPrimeira, &planSeguinte);
     planejamento(*a.geral, q, &plan, &exec);
     planejamento(*a.geral, base, &planBase, &execBase);
     const double med = Mediana(tempos), medBase = Mediana(temposBase), medItens = Mediana(temposItens);
@@ -299,17 +339,22 @@ void medeSugestao(benchmark::State &state, bool fornecedor, bool porFilial)
     state.counters["plana_ms"] = Mediana(temposPlana);
     state.counters["primeira_ms"] = primeira;
     state.counters["figuras_ms"] = Mediana(temposFiguras);
+    state.counters["sem_figuras_ms"] = Mediana(temposSemFiguras);
     state.counters["planej_ms"] = plan;
+    state.counters["planej_sessao_ms"] = planPrimeira;
+    state.counters["planej_seguinte_ms"] = planSeguinte;
     state.counters["exec_ms"] = exec;
     std::fprintf(stderr,
-                 "%s %s: median %.1f ms (its figures worked out first %.1f ms; base level %.1f ms, ratio %.1f; plain select of its items %.1f ms, "
+                 "%s %s: median %.1f ms (its figures worked out first %.1f ms; the routines row by row instead %.1f ms; base level %.1f ms, ratio %.1f; plain select of its items %.1f ms, "
                  "ratio of the execution %.1f; of one item %.3f ms), first on a new connection %.1f ms, planning "
                  "%.1f ms / execution %.1f ms%s (base %.1f / %.1f), rows %d (base %d, plain select %d)\n",
                  fornecedor ? "supplier" : "department", porFilial ? "per branch" : "company-wide", med,
-                 Mediana(temposFiguras), medBase,
+                 Mediana(temposFiguras), Mediana(temposSemFiguras), medBase,
                  medBase > 0 ? med / medBase : 0, medItens, medItens > 0 ? exec / medItens : 0,
                  Mediana(temposPlana), primeira, plan, exec, analisa() ? "" : " (the median less planning)",
                  planBase, execBase, linhas, linhasBase, linhasItens);
+    std::fprintf(stderr, "  planning as the search plans it: %.1f ms its session's first search, %.2f ms each later one\n",
+                 planPrimeira, planSeguinte);
     std::fprintf(stderr, "  the first search's routines (calls, total ms, self ms):\n%s", qPrintable(rotinas));
     a.planos << (fornecedor ? u"fornecedor"_s : u"departamento"_s) + (porFilial ? u" por filial"_s : QString())
              << q.SQL().Text();

@@ -12,6 +12,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -308,28 +311,131 @@ void TdmPedCompra::AbreTiposDocumento()
     reabre(DDOP, [](Query &) {});
 }
 
+namespace {
+
+// The parameters of Detalhe but the grade item's key.
+void parametrosDetalhe(Query &q, const ParametrosDetalhe &p)
+{
+    q.ParamByName(u"CODFIL"_s).SetAsString(p.codfil);
+    q.ParamByName(u"TIPPED"_s).SetAsString(p.tipped);
+    q.ParamByName(u"FILIAL_PED"_s).SetAsString(p.filialPedido);
+    q.ParamByName(u"FILFOR"_s).SetAsString(p.filfor);
+    q.ParamByName(u"CODFOR"_s).SetAsString(p.codfor);
+    q.ParamByName(u"FILPRE"_s).SetAsString(p.filpre);
+    q.ParamByName(u"CODPRE"_s).SetAsInteger(p.codpre);
+    for (int k = 0; k < 6; ++k) {
+        q.ParamByName(u"DATINI%1"_s.arg(k + 1)).SetAsDateTime(p.periodos.inicio[k]);
+        q.ParamByName(u"DATFIM%1"_s.arg(k + 1)).SetAsDateTime(p.periodos.fim[k]);
+    }
+    // the turnover runs over the six months together
+    q.ParamByName(u"DATINI"_s).SetAsDateTime(p.periodos.inicio[5]);
+    q.ParamByName(u"DATFIM"_s).SetAsDateTime(p.periodos.fim[0]);
+}
+
+QString textoChaves(const QList<TdmPedCompra::ChaveGrade> &chaves)
+{
+    QJsonArray linhas;
+    for (const TdmPedCompra::ChaveGrade &c : chaves)
+        linhas << QJsonObject{{u"filmat"_s, c.filmat}, {u"codmat"_s, c.codmat}, {u"codcor"_s, c.codcor},
+                              {u"codtam"_s, c.codtam}};
+    return QString::fromUtf8(QJsonDocument(linhas).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+QString TdmPedCompra::chaveLida(const QString &filmat, const QString &codmat, int codcor, int codtam)
+{
+    return filmat + u'|' + PreencheEsquerda(codmat, u' ', 5) + u'|' + QString::number(codcor) + u'|'
+           + QString::number(codtam);
+}
+
+QHash<QString, TdmPedCompra::ChaveGrade> TdmPedCompra::ChavesGrade(const QStringList &referencias)
+{
+    QJsonArray textos;
+    for (const QString &r : referencias)
+        if (!r.trimmed().isEmpty())
+            textos << r.trimmed();
+    QHash<QString, ChaveGrade> chaves;
+    if (textos.isEmpty())
+        return chaves;
+    Query q(&db());
+    q.SQL().SetText(sql::ChavesGrade);
+    q.ParamByName(u"REFERENCIAS"_s).SetAsString(QString::fromUtf8(QJsonDocument(textos).toJson(QJsonDocument::Compact)));
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        chaves.insert(q.FieldByName(u"REFERENCIA"_s).AsString(),
+                      {q.FieldByName(u"FILMAT"_s).AsString(), q.FieldByName(u"CODMAT"_s).AsString(),
+                       q.FieldByName(u"CODCOR"_s).AsInteger(), q.FieldByName(u"CODTAM"_s).AsInteger()});
+    return chaves;
+}
+
+void TdmPedCompra::LeDetalhesItens(const QHash<QString, ChaveGrade> &porReferencia, const ParametrosDetalhe &comuns,
+                                   const QString &codfil, int codmul)
+{
+    EsqueceDetalhesItens();
+    if (porReferencia.isEmpty())
+        return;
+    const QList<ChaveGrade> chaves = porReferencia.values();
+    const QString texto = textoChaves(chaves);
+    db();
+    Detalhe->Close();
+    Detalhe->SQL().SetText(sql::DetalheItens);
+    parametrosDetalhe(*Detalhe, comuns);
+    Detalhe->ParamByName(u"CHAVES"_s).SetAsString(texto);
+    Detalhe->Open();
+    detalhesLidos_.lidos = true;
+    detalhesLidos_.referencias = porReferencia;
+    for (const ChaveGrade &c : chaves)
+        detalhesLidos_.chaves.insert(chaveLida(c.filmat, c.codmat, c.codcor, c.codtam));
+    Query q(&db());
+    q.SQL().SetText(sql::NaoCompraveis);
+    q.ParamByName(u"CHAVES"_s).SetAsString(texto);
+    q.ParamByName(u"CODFIL"_s).SetAsString(codfil);
+    q.ParamByName(u"CODMUL"_s).SetAsInteger(codmul);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        detalhesLidos_.naoCompraveis.insert(chaveLida(q.FieldByName(u"FILMAT"_s).AsString(),
+                                                       q.FieldByName(u"CODMAT"_s).AsString(),
+                                                       q.FieldByName(u"CODCOR"_s).AsInteger(),
+                                                       q.FieldByName(u"CODTAM"_s).AsInteger()));
+    detalhesLidos_.codfil = codfil;
+    detalhesLidos_.codmul = codmul;
+}
+
+bool TdmPedCompra::ChaveLida(const QString &referencia, ChaveGrade &chave) const
+{
+    if (!detalhesLidos_.lidos || !detalhesLidos_.referencias.contains(referencia))
+        return false;
+    chave = detalhesLidos_.referencias.value(referencia);
+    return true;
+}
+
+void TdmPedCompra::EsqueceDetalhesItens()
+{
+    if (!detalhesLidos_.lidos)
+        return;
+    detalhesLidos_ = {};
+    Detalhe->Close();
+    Detalhe->SQL().SetText(sql::Detalhe);
+}
+
 void TdmPedCompra::AbreDetalheItem(const ParametrosDetalhe &p)
 {
     db();
+    // among the items read at once (their other parameters are the same)
+    if (detalhesLidos_.lidos) {
+        if (detalhesLidos_.chaves.contains(chaveLida(p.filmat, p.codmat, p.codcor, p.codtam))
+            && Detalhe->Locate(u"FILMAT;CODMAT;CODCOR;CODTAM"_s, {p.filmat, p.codmat, p.codcor, p.codtam}))
+            return;
+        // another item, or one the view does not hold: read alone, as ever
+        EsqueceDetalhesItens();
+    }
     reabre(Detalhe, [&](Query &q) {
         q.ParamByName(u"FILMAT"_s).SetAsString(p.filmat);
         q.ParamByName(u"CODMAT"_s).SetAsString(p.codmat);
         q.ParamByName(u"CODCOR"_s).SetAsInteger(p.codcor);
         q.ParamByName(u"CODTAM"_s).SetAsInteger(p.codtam);
-        q.ParamByName(u"CODFIL"_s).SetAsString(p.codfil);
-        q.ParamByName(u"TIPPED"_s).SetAsString(p.tipped);
-        q.ParamByName(u"FILIAL_PED"_s).SetAsString(p.filialPedido);
-        q.ParamByName(u"FILFOR"_s).SetAsString(p.filfor);
-        q.ParamByName(u"CODFOR"_s).SetAsString(p.codfor);
-        q.ParamByName(u"FILPRE"_s).SetAsString(p.filpre);
-        q.ParamByName(u"CODPRE"_s).SetAsInteger(p.codpre);
-        for (int k = 0; k < 6; ++k) {
-            q.ParamByName(u"DATINI%1"_s.arg(k + 1)).SetAsDateTime(p.periodos.inicio[k]);
-            q.ParamByName(u"DATFIM%1"_s.arg(k + 1)).SetAsDateTime(p.periodos.fim[k]);
-        }
-        // the turnover runs over the six months together
-        q.ParamByName(u"DATINI"_s).SetAsDateTime(p.periodos.inicio[5]);
-        q.ParamByName(u"DATFIM"_s).SetAsDateTime(p.periodos.fim[0]);
+        parametrosDetalhe(q, p);
     });
 }
 

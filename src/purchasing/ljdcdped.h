@@ -5,9 +5,11 @@
 // every query runs on the shared database (DBGeral).
 #pragma once
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -172,6 +174,22 @@ public:
     // bought there (FAZCMP 'F'); no row, or the configuration's auxiliary item: true.
     bool ItemCompravel(const QString &filmat, const QString &codmat, int codcor, int codtam,
                        const QString &codfil, int codmul);
+    // --- many grade items at once (the order's revisit after "&Sugestão"): their keys by
+    // reference, their details and the branch's purchase rule, each in one statement. While
+    // read, AbreDetalheItem finds an item's row among them and ItemCompravel its rule; an item
+    // not among them is read as ever.
+    struct ChaveGrade {
+        QString filmat, codmat;
+        int codcor = 0, codtam = 0;
+    };
+    // The grade items of the references as ObtemChaveGrade finds them, by reference trimmed.
+    QHash<QString, ChaveGrade> ChavesGrade(const QStringList &referencias);
+    void LeDetalhesItens(const QHash<QString, ChaveGrade> &porReferencia, const ParametrosDetalhe &comuns,
+                         const QString &codfil, int codmul);
+    void EsqueceDetalhesItens();
+    // The key read for a reference (trimmed), while the details are read.
+    bool ChaveLida(const QString &referencia, ChaveGrade &chave) const;
+
     // The roots of the CNPJ of the two branches' own partner rows (empty for a branch without one).
     QPair<QString, QString> RaizesDocumento(const QString &filialA, const QString &filialB);
     // The branches of the suppliers whose code is the one given (as stored).
@@ -191,6 +209,18 @@ private:
     QList<Query *> consultas() const;
 
     Connection *db_ = nullptr;
+    // A grade item's key among the details read at once.
+    static QString chaveLida(const QString &filmat, const QString &codmat, int codcor, int codtam);
+    // The details read at once: the items' keys ("filmat|codmat|codcor|codtam"), the branch
+    // and sub-stock of their purchase rule and those not bought there.
+    struct DetalhesLidos {
+        bool lidos = false;
+        QHash<QString, ChaveGrade> referencias;
+        QSet<QString> chaves;
+        QString codfil;
+        int codmul = 0;
+        QSet<QString> naoCompraveis;
+    } detalhesLidos_;
     // The ICMS and IPI of the item row last seen, to tell which of them a change touched.
     struct ImpostosVistos {
         int linha = -1;

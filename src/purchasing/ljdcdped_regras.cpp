@@ -120,6 +120,11 @@ CompromissosUsuario TdmPedCompra::LeCompromissosUsuario(const QString &filusu, c
 bool TdmPedCompra::ItemCompravel(const QString &filmat, const QString &codmat, int codcor, int codtam,
                                  const QString &codfil, int codmul)
 {
+    // among the items read at once
+    const QString item = chaveLida(filmat, codmat, codcor, codtam);
+    if (detalhesLidos_.lidos && detalhesLidos_.codfil == codfil && detalhesLidos_.codmul == codmul
+        && detalhesLidos_.chaves.contains(item))
+        return !detalhesLidos_.naoCompraveis.contains(item);
     Leitura leitura(Conexao(), sql::FazCompra);
     Query &q = leitura.Param(u"FILMAT"_s, filmat)
                        .Param(u"CODMAT"_s, PreencheEsquerda(codmat, u' ', 5))

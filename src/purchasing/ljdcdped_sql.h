@@ -23,6 +23,9 @@ extern const QString Enderecos;
 extern const QString TabelasPreco;
 extern const QString TiposDocumento;
 extern const QString Detalhe;
+// The detail of many grade items (:CHAVES, a JSON array of filmat, codmat, codcor, codtam), the
+// other parameters as Detalhe's; one row per item found.
+extern const QString DetalheItens;
 extern const QString Simulado;
 extern const QString PoliticaFrete;
 extern const QString FaixasFrete;
@@ -34,6 +37,12 @@ extern const QString LimitesUsuario;
 extern const QString LimiteFilial;
 extern const QString CompromissosUsuario;
 extern const QString FazCompra;
+// The grade items of references as typed (:REFERENCIAS, a JSON array): each one's key, as
+// stored, else typed in small letters.
+extern const QString ChavesGrade;
+// Of many grade items (:CHAVES, as DetalheItens's), those not bought in the branch and
+// sub-stock (FazCompra of each).
+extern const QString NaoCompraveis;
 extern const QString RaizesDocumento;
 extern const QString FiliaisFornecedor;
 extern const QString PedidoEletronico;

@@ -174,6 +174,14 @@ public:
     ParametrosItens DefineParametrosItens();
 
     // --- items (ljfcdped_itens)
+    // The item detail's parameters of the order on screen (the grade key left to the caller),
+    // the six months of sales before the server's time given.
+    ParametrosDetalhe ParametrosDetalheItem(const QDateTime &dataHora) const;
+    // The order's items' keys, details and purchase rule read at once, for the items' walk;
+    // each PreencheItem and ItemPodeSerComprado of them reads no more. Forgotten by the next
+    // call of EsqueceDetalhesItens.
+    void LeDetalhesItens(const QStringList &referencias, const QDateTime &dataHora);
+    void EsqueceDetalhesItens();
     TRetorno PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &dataHora);
     void ProtegeCamposItem(bool travar);
     bool ItensProtegidos() const { return itensProtegidos_; }

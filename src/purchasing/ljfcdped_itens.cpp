@@ -261,14 +261,45 @@ QString TfrmPedCompra::filtroFornecedor(const QString &filmat, const QString &co
         .arg(codtam);
 }
 
-TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &)
+ParametrosDetalhe TfrmPedCompra::ParametrosDetalheItem(const QDateTime &dataHora) const
+{
+    const TdmPedCompra &d = *dm_;
+    const Query &p = *d.Pedido;
+    ParametrosDetalhe detalhe;
+    detalhe.codfil = FilialTrabalho;
+    detalhe.filialPedido = p.FieldByName(u"CODFIL"_s).AsString();
+    detalhe.filfor = p.FieldByName(u"FILFOR"_s).AsString();
+    detalhe.codfor = p.FieldByName(u"CODFOR"_s).AsString();
+    const Query &tabelas = *d.qr_TabPre;
+    if (tabelas.Active() && !tabelas.IsEmpty()) {
+        detalhe.filpre = tabelas.FieldByName(u"CODFIL"_s).AsString();
+        detalhe.codpre = tabelas.FieldByName(u"CODPRE"_s).AsInteger();
+    }
+    detalhe.periodos = PeriodosVendas::DoMes(dataHora);
+    return detalhe;
+}
+
+void TfrmPedCompra::LeDetalhesItens(const QStringList &referencias, const QDateTime &dataHora)
+{
+    dm_->LeDetalhesItens(dm_->ChavesGrade(referencias), ParametrosDetalheItem(dataHora), FilialTrabalho, 0);
+}
+
+void TfrmPedCompra::EsqueceDetalhesItens() { dm_->EsqueceDetalhesItens(); }
+
+TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &textoBusca, const QDateTime &dataHora)
 {
     TRetorno resultado;
     resultado.Sucesso = true;
-    // 1. the grade key; a reference that names no grade item fills nothing
+    // 1. the grade key (read with the other items' when they were read at once); a reference
+    // that names no grade item fills nothing
     QString filmat, codmat;
     int codcor = 0, codtam = 0;
-    if (!frmAchaGra || !frmAchaGra->ObtemChaveGrade(refpro.trimmed(), filmat, codmat, codcor, codtam)) {
+    if (TdmPedCompra::ChaveGrade lida; dm_->ChaveLida(refpro.trimmed(), lida)) {
+        filmat = lida.filmat;
+        codmat = lida.codmat;
+        codcor = lida.codcor;
+        codtam = lida.codtam;
+    } else if (!frmAchaGra || !frmAchaGra->ObtemChaveGrade(refpro.trimmed(), filmat, codmat, codcor, codtam)) {
         resultado.Sucesso = false;
         resultado.Mensagem = kGradeNaoLocalizada + refpro;
         return resultado;
@@ -359,22 +390,13 @@ TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &texto
     fornecedor.SetFiltered(false);
     fornecedor.SetFilter(QString());
 
-    // 6. the product's detail
-    ParametrosDetalhe detalhe;
+    // 6. the product's detail, its sales in the six months before the server's time the caller
+    // took
+    ParametrosDetalhe detalhe = ParametrosDetalheItem(dataHora);
     detalhe.filmat = filmat;
     detalhe.codmat = codmat;
     detalhe.codcor = codcor;
     detalhe.codtam = codtam;
-    detalhe.codfil = FilialTrabalho;
-    detalhe.filialPedido = p.FieldByName(u"CODFIL"_s).AsString();
-    detalhe.filfor = p.FieldByName(u"FILFOR"_s).AsString();
-    detalhe.codfor = p.FieldByName(u"CODFOR"_s).AsString();
-    const Query &tabelas = *d.qr_TabPre;
-    if (tabelas.Active() && !tabelas.IsEmpty()) {
-        detalhe.filpre = tabelas.FieldByName(u"CODFIL"_s).AsString();
-        detalhe.codpre = tabelas.FieldByName(u"CODPRE"_s).AsInteger();
-    }
-    detalhe.periodos = PeriodosVendas::DoMes(DataHoraServidor());
     d.AbreDetalheItem(detalhe);
     const Query &det = *d.Detalhe;
     if (det.IsEmpty()) {

@@ -332,15 +332,25 @@ void AcoesPedCompra::Sugestao()
     AtualizaTotaisPedido();
 
     // every item reloaded from its grade reference, the code it was entered by kept as the
-    // search text; an item the branch may not buy goes, and the walk goes on with the next
+    // search text; an item the branch may not buy goes, and the walk goes on with the next.
+    // The items' keys, details and purchase rule are read at once before the walk.
     if (!item.Active())
         return;
     const QDateTime agora = DataHoraServidor();
     item.DisableControls();
+    QStringList referencias;
+    for (item.First(); !item.Eof(); item.Next())
+        referencias << item.FieldByName(u"REFPRO"_s).AsString();
     struct Retoma {
         Query &item;
-        ~Retoma() { item.EnableControls(); }
-    } retoma{item};
+        TfrmPedCompra &t;
+        ~Retoma()
+        {
+            t.EsqueceDetalhesItens();
+            item.EnableControls();
+        }
+    } retoma{item, t};
+    t.LeDetalhesItens(referencias, agora);
     for (int linha = 1; linha <= item.RecordCount();) {
         item.SetRecNo(linha);
         if (!item.Editing())

@@ -739,10 +739,11 @@ QString ParametrosFiguras(const TConfiguracaoSugestao &cfg)
 
 PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg) : cfg_(cfg), conexao_(&conexao)
 {
-    if (cfg.codfor.isEmpty())
-        return;
-    // ten: the tables the view joins stay one list of joins (nine still reads every item)
-    conexao.ExecuteDirect(u"SET join_collapse_limit = 10"_s);
+    // the statement planned once for the session, for every value (its text is the same for
+    // every search of the same settings); a supplier's with join_collapse_limit ten: the tables
+    // the view joins stay one list of joins (nine still reads every item)
+    conexao.ExecuteDirect(cfg.codfor.isEmpty() ? u"SET plan_cache_mode = force_generic_plan"_s
+                                               : u"SET plan_cache_mode = force_generic_plan; SET join_collapse_limit = 10"_s);
     limite_ = true;
 }
 
@@ -765,10 +766,10 @@ PlanoSugestao::~PlanoSugestao()
     if (!c || !c->Connected() || (!limite_ && !figuras_))
         return;
     try {
-        if (figuras_)
-            c->ExecuteDirect(u"SELECT sugestao_termina()"_s);
+        QString volta = figuras_ ? u"SELECT sugestao_termina(); "_s : QString();
         if (limite_)
-            c->ExecuteDirect(u"RESET join_collapse_limit"_s);
+            volta += u"RESET plan_cache_mode; RESET join_collapse_limit"_s;
+        c->ExecuteDirect(volta);
     } catch (const std::exception &) {
         // the session went meanwhile: the next one starts with the server's default
     }

@@ -67,9 +67,11 @@ struct TConfiguracaoSugestao {
 void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg,
                       QStringList *colunasFixas = nullptr);
 
-// A search's run on its connection, while it lives. A supplier's search (cfg.codfor set) is
-// planned with join_collapse_limit 10, under which the statement starts from the supplier's
-// items by their index. Under the server's default (8) the grade items' view's joins are split
+// A search's run on its connection, while it lives. Its statement is planned once for the
+// session and every value (plan_cache_mode force_generic_plan): a search of the same settings
+// is not planned again. A supplier's search (cfg.codfor set) is planned with
+// join_collapse_limit 10, under which the statement starts from the supplier's items by their
+// index. Under the server's default (8) the grade items' view's joins are split
 // apart from the rest, estimated at a few dozen rows (expressions over the item and its
 // product that no statistics describe), and read whole: every grade item of the store. Other
 // searches are planned as the server's default plans them. PreparaFiguras works out, before
@@ -92,7 +94,7 @@ public:
 private:
     TConfiguracaoSugestao cfg_;
     QPointer<Connection> conexao_;
-    bool limite_ = false;     // join_collapse_limit set
+    bool limite_ = false;     // the planning settings set
     bool figuras_ = false;    // the figures were worked out
 };
 

@@ -4,7 +4,8 @@
 // totals and the revisit of every item (each reloaded from its grade reference, its values
 // worked out again, the branch's purchase rule read), with "Busca Estatísticas" on and off.
 // Each run opens the order on a new screen first (not timed). Beside it, in the same run, the
-// plain select of the order's 300 TT_IPE rows by its key.
+// plain select of the order's 300 TT_IPE rows by its key and the order's items opened again as
+// the screen opens them (with "Busca Estatísticas" as the run has it).
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=SugestaoRevisita
@@ -182,7 +183,7 @@ void BM_SugestaoRevisita(benchmark::State &state)
     Ambiente &a = ambiente();
     const bool estatisticas = state.range(0) != 0;
     state.SetLabel(estatisticas ? "estatísticas ligadas" : "estatísticas desligadas");
-    std::vector<qint64> tempos, simples;
+    std::vector<qint64> tempos, simples, reabertura;
     int itens = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -199,6 +200,10 @@ void BM_SugestaoRevisita(benchmark::State &state)
         state.SetIterationTime(tempos.back() / 1e9);
         state.PauseTiming();
         itens = tela->dm->Item->RecordCount();
+        // the order's items opened again as the screen opens them (its statistics as chosen)
+        t.restart();
+        tela->dm->AbreItens(tela->frm->DefineParametrosItens());
+        reabertura.push_back(t.nsecsElapsed());
         tela.reset();
         simples.push_back(selectSimples(*a.conexoes.geral));
         state.ResumeTiming();
@@ -209,11 +214,12 @@ void BM_SugestaoRevisita(benchmark::State &state)
     }
     state.counters["mediana_ms"] = Mediana(tempos);
     state.counters["select_ms"] = Mediana(simples);
+    state.counters["reabertura_ms"] = Mediana(reabertura);
     state.counters["itens"] = itens;
     std::fprintf(stderr, "Alt+S num pedido de %d itens, estatísticas %s: mediana %.1f ms (%.2f ms por item), "
-                         "select simples dos itens %.3f ms\n",
+                         "select simples dos itens %.3f ms, os itens abertos de novo pela tela %.1f ms\n",
                  itens, estatisticas ? "ligadas" : "desligadas", Mediana(tempos), Mediana(tempos) / std::max(itens, 1),
-                 Mediana(simples));
+                 Mediana(simples), Mediana(reabertura));
 }
 BENCHMARK(BM_SugestaoRevisita)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

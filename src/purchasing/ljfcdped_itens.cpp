@@ -347,12 +347,14 @@ TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &texto
     q.FieldByName(u"CODTAM"_s).SetValue(codtam);
     const bool sugestao = q.FieldByName(u"ICMIPI_SUG"_s).AsString() == u"T"_s;
 
-    // 3. the supplier's taxes and standing cost percentage
+    // 3. the supplier's taxes and standing cost percentage: its first row of the grade item
     double daccus = 0;
     if (fornecedor.Active()) {
-        fornecedor.SetFilter(filtroFornecedor(filmat, codmat, codcor, codtam));
-        fornecedor.SetFiltered(true);
-        if (!fornecedor.IsEmpty()) {
+        if (fornecedor.Filtered()) {
+            fornecedor.SetFiltered(false);
+            fornecedor.SetFilter(QString());
+        }
+        if (fornecedor.Locate(u"FILMAT;CODMAT;CODCOR;CODTAM"_s, {filmat, codmat, codcor, codtam})) {
             daccus = num(fornecedor, u"DACCUS"_s);
             if (ValorAquisicao == u"C"_s && !sugestao) {
                 poeNumero(q, u"IPIITE"_s, num(fornecedor, u"PERIPI"_s));
@@ -385,10 +387,6 @@ TRetorno TfrmPedCompra::PreencheItem(const QString &refpro, const QString &texto
             poeNumero(q, u"PERBAS"_s, 100 - num(s, u"REDICM"_s));
         }
     }
-
-    // 5. the supplier's rows unfiltered
-    fornecedor.SetFiltered(false);
-    fornecedor.SetFilter(QString());
 
     // 6. the product's detail, its sales in the six months before the server's time the caller
     // took

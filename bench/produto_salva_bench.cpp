@@ -3,11 +3,12 @@
 // branches, a supplier row, a purchase reference, a sales reference and a custom-field row per
 // item. Each round loads the product into the screen's data module, changes it everywhere (the
 // description, every item's markup, every price, every balance row's location, every supplier
-// row's purchase price, every purchase reference: 11,201 rows), runs the save's checks alone
-// (their client time should stay under 100 ms), and saves it through the screen's save (the
-// checks included); then the same rows are written by one set statement per table (the rows
-// bound as one JSON array) and by plain prepared UPDATEs by key, each in one transaction on the
-// same connection. The medians are printed side by side, with the save's round trips.
+// row's purchase price, every purchase reference or only 4 of them: 11,201 rows or 10,805),
+// runs the save's checks alone (their client time should stay under 100 ms), and saves it
+// through the screen's save (the checks included); then the same rows are written by one set
+// statement per table (the rows bound as one JSON array) and by plain prepared UPDATEs by key,
+// each in one transaction on the same connection. The medians are printed side by side, with
+// the save's round trips.
 // Run only this one with: bench/run.sh --benchmark_filter=Produto_Salva
 #include "support/paths.h"
 #include "conexoes_sessao.h"
@@ -223,14 +224,15 @@ struct Ambiente {
     }
 };
 
-// Sets a field on every row of a list (its filter off), as the user's edits leave them cached.
+// Sets a field on every row of a list (on the first ones given), its filter off, as the user's
+// edits leave them cached.
 template <typename Valor>
-int MudaTodas(Query *q, const char *campo, Valor valor)
+int MudaTodas(Query *q, const char *campo, Valor valor, int ate = -1)
 {
     const bool filtrado = q->Filtered();
     q->SetFiltered(false);
     int n = 0;
-    for (q->First(); !q->Eof(); q->Next()) {
+    for (q->First(); !q->Eof() && n != ate; q->Next()) {
         q->Edit();
         q->FieldByName(QString::fromLatin1(campo)).SetValueOverReadOnly(QVariant(valor(q)));
         q->Post();
@@ -374,8 +376,11 @@ struct EmConjunto {
     }
 };
 
+// state.range(0): the purchase references changed (pairs of supplier and reference checked
+// again by the save), the other lists changed whole.
 void Produto_Salva(benchmark::State &state)
 {
+    const int pares = int(state.range(0));
     Ambiente a;
     Simples simples(a.conexoes.geral);
     EmConjunto conjunto(a.conexoes.geral);
@@ -397,7 +402,8 @@ void Produto_Salva(benchmark::State &state)
             linhas += MudaTodas(a.dm->qr_Estoque, "LOCAL1", [r](Query *) { return u"B%1"_s.arg(r % 2); });
             linhas += MudaTodas(a.dm->PxF, "PRECOM", [r](Query *) { return 12 + r % 2; });
             linhas += MudaTodas(a.dm->RefCompra, "REFFOR",
-                                [r](Query *q) { return QString(C(q, "REFFOR").AsString().section(u'/', 0, 0) + u"/%1"_s.arg(r)); });
+                                [r](Query *q) { return QString(C(q, "REFFOR").AsString().section(u'/', 0, 0) + u"/%1"_s.arg(r)); },
+                                pares);
             tCarga.push_back(relogio.nsecsElapsed());
             a.respostas->Clear();
             // the checks alone (they run again inside the save)
@@ -446,19 +452,20 @@ void Produto_Salva(benchmark::State &state)
     state.counters["linhas"] = linhas;
     state.counters["idas_salva"] = double(idasSalva);
     std::fprintf(stderr,
-                 "\ngravação do produto %s/%s (%d itens, %d tabelas, %d filiais), mediana de %zu rodadas"
+                 "\ngravação do produto %s/%s (%d itens, %d tabelas, %d filiais, %d referências de compra mudadas),"
+                 " mediana de %zu rodadas"
                  " (carga antes %s, depois %s)\n"
                  "  linhas mudadas na tela %d; linhas das instruções em conjunto %d, das simples %d\n"
                  "  carga e mudanças %.1f ms; verificações %.1f ms (CPU %.1f ms)\n"
                  "  gravação da tela %.1f ms; uma instrução por tabela %.1f ms (razão %.2f); instruções simples %.1f ms"
                  " (razão %.2f)\n"
                  "  CPU do programa: gravação %.1f ms, simples %.1f ms; idas ao servidor: gravação %llu, simples %llu\n",
-                 qPrintable(kFilmat), qPrintable(kCodmat), kCores * kTamanhos, kTabelasPreco, kFiliaisLoja, tSalva.size(),
+                 qPrintable(kFilmat), qPrintable(kCodmat), kCores * kTamanhos, kTabelasPreco, kFiliaisLoja, pares, tSalva.size(),
                  qPrintable(cargaAntes), qPrintable(Carga()), linhas, linhasConjunto, linhasSimples, Mediana(tCarga),
                  Mediana(tVerifica), Mediana(cpuVerifica), salva, emConjunto, emConjunto > 0 ? salva / emConjunto : 0,
                  plano, plano > 0 ? salva / plano : 0, Mediana(cpuSalva), Mediana(cpuSimples),
                  static_cast<unsigned long long>(idasSalva), static_cast<unsigned long long>(idasSimples));
 }
-BENCHMARK(Produto_Salva)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_Salva)->Arg(4)->Arg(400)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -93,17 +93,7 @@ protected:
     // The editor of a cell of the entry grid's current row, opened as a double click would.
     QWidget *CelulaLancamento(const QString &campo)
     {
-        DBGrid *g = lancamento->findChild<DBGrid *>(QStringLiteral("Grade"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        QWidget *editor = nullptr;
-        for (QWidget *w : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
-                editor = w;
-        return editor;
+        return EditorCelulaGrade(lancamento->findChild<DBGrid *>(QStringLiteral("Grade")), campo);
     }
     void DigitaLancamento(const QString &campo, const QString &texto)
     {

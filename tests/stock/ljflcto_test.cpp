@@ -3,6 +3,7 @@
 // unit value and total with the quantity multiple, the batch of a row, splitting a row, rows
 // from an issued sale or a purchase invoice, posting with F12 (a refused or failed posting
 // keeps every row, a database error reaches the error form) and the print-out read back.
+#include "support/celula_grade.h"
 #include "support/paths.h"
 #include "foundation/ljfmsger.h"
 #include "lookups/ljlocalizadores.h"
@@ -185,17 +186,7 @@ protected:
     // The editor of a cell of the current row, opened as a double click would.
     QWidget *AbreCelula(const QString &campo)
     {
-        DBGrid *g = Grade();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex i = g->model()->index(g->CurrentLine(), g->ColumnIndex(campo));
-        g->setFocus();
-        g->setCurrentIndex(i);
-        g->edit(i);
-        QWidget *editor = nullptr;
-        for (QWidget *w : g->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
-                editor = w;
-        return editor;
+        return EditorCelulaGrade(Grade(), campo);
     }
     // Types into a cell of the current row: its editor, the text, Enter.
     void Digita(const QString &campo, const QString &texto)

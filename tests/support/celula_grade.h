@@ -6,6 +6,7 @@
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -13,6 +14,22 @@
 #include <QString>
 #include <QTest>
 #include <functional>
+
+// The editor of a cell of the grid's current row (a text editor or a drop-down), opened as a
+// double click opens it; null when none opened.
+inline QWidget *EditorCelulaGrade(DBGrid *grade, const QString &campo)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QModelIndex i = grade->model()->index(grade->CurrentLine(), grade->ColumnIndex(campo));
+    grade->setFocus();
+    grade->setCurrentIndex(i);
+    grade->edit(i);
+    QWidget *editor = nullptr;
+    for (QWidget *w : grade->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)))
+            editor = w;
+    return editor;
+}
 
 // False when the grid has no such cell or no text editor opened on it.
 inline bool DigitaCelulaGrade(DBGrid *grade, int linha, const QString &campo, const QString &texto)

@@ -20,6 +20,21 @@
 
 namespace testdb {
 
+// Watches pg_locks from another session until the session of pid waits for a lock (true) or
+// the work whose result is awaited has ended (false): the server tells, no clock is involved.
+inline bool EsperaBloqueio(Connection &observador, int pid, const std::future<QString> &resultado)
+{
+    while (resultado.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        Query q(&observador);
+        q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"));
+        q.ParamByName(QStringLiteral("p")).SetValue(pid);
+        q.Open();
+        if (q.Fields(0).AsInteger() > 0)
+            return true;
+    }
+    return false;
+}
+
 class OutraSessao {
 public:
     OutraSessao(const QString &banco, std::function<QString(Connection &)> trabalho)
@@ -55,18 +70,7 @@ public:
 
     // Watches pg_locks from another session until this one waits for a lock (true) or its
     // work has ended (false): the server tells, no clock is involved.
-    bool EsperaUmBloqueio(Connection &observador)
-    {
-        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            Query q(&observador);
-            q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"));
-            q.ParamByName(QStringLiteral("p")).SetValue(pid_);
-            q.Open();
-            if (q.Fields(0).AsInteger() > 0)
-                return true;
-        }
-        return false;
-    }
+    bool EsperaUmBloqueio(Connection &observador) { return EsperaBloqueio(observador, pid_, resultado_); }
 
     // What the work returned ("erro: " and the message when it raised), once it has ended.
     QString Resultado()
@@ -153,18 +157,7 @@ public:
 
     // Watches pg_locks from another session until the work started waits for a lock (true) or has
     // ended (false).
-    bool EsperaUmBloqueio(Connection &observador)
-    {
-        while (resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            Query q(&observador);
-            q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = :p::int AND NOT granted"));
-            q.ParamByName(QStringLiteral("p")).SetValue(pid_);
-            q.Open();
-            if (q.Fields(0).AsInteger() > 0)
-                return true;
-        }
-        return false;
-    }
+    bool EsperaUmBloqueio(Connection &observador) { return EsperaBloqueio(observador, pid_, resultado_); }
 
     // What the work started returned ("erro: " and the message when it raised), once it has ended.
     QString Resultado() { return resultado_.get(); }

@@ -754,9 +754,11 @@ END $$;
 --   number: year x 12 + month) up to lj_sug.meses - 1.
 -- The settings lj_sug.ini and lj_sug.fim hold the period's first and last day, lj_sug.giro_ini
 -- and lj_sug.giro_fim the turnover's; lj_sug.busca 'S' makes the routines read the texts.
--- Returns the number of texts.
+-- Returns the number of texts. The memory its grouping by hashing takes is the routine's alone:
+-- the session's setting is back when it returns, so the search's statement, also one run in the
+-- same transaction, is planned under the session's own.
 CREATE OR REPLACE FUNCTION sugestao_prepara(p_parametros text) RETURNS integer
-LANGUAGE plpgsql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE SET work_mem = '64MB' AS $$
 DECLARE
   p json := p_parametros::json;
   v_ini timestamp;
@@ -855,7 +857,6 @@ BEGIN
 
   -- the figures of the summaries, each scope's grouped by hashing (every branch's for the
   -- company, else the branch's); the scopes asked for take theirs
-  PERFORM set_config('work_mem', '64MB', true);
   INSERT INTO lj_sug_calculo
   WITH dia AS (
     -- the sales of each day of the period (vendas_diarias)

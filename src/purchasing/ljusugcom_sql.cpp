@@ -741,9 +741,12 @@ PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &c
 {
     // the statement planned once for the session, for every value (its text is the same for
     // every search of the same settings); a supplier's with join_collapse_limit ten: the tables
-    // the view joins stay one list of joins (nine still reads every item)
-    conexao.ExecuteDirect(cfg.codfor.isEmpty() ? u"SET plan_cache_mode = force_generic_plan"_s
-                                               : u"SET plan_cache_mode = force_generic_plan; SET join_collapse_limit = 10"_s);
+    // the view joins stay one list of joins (nine still reads every item); and with the
+    // default memory for hashing, whatever the server's, under which hashing the grade items
+    // whole never looks cheaper than starting from the supplier's
+    conexao.ExecuteDirect(cfg.codfor.isEmpty()
+                              ? u"SET plan_cache_mode = force_generic_plan"_s
+                              : u"SET plan_cache_mode = force_generic_plan; SET join_collapse_limit = 10; SET work_mem = '4MB'"_s);
     limite_ = true;
 }
 
@@ -768,7 +771,7 @@ PlanoSugestao::~PlanoSugestao()
     try {
         QString volta = figuras_ ? u"SELECT sugestao_termina(); "_s : QString();
         if (limite_)
-            volta += u"RESET plan_cache_mode; RESET join_collapse_limit"_s;
+            volta += u"RESET plan_cache_mode; RESET join_collapse_limit; RESET work_mem"_s;
         c->ExecuteDirect(volta);
     } catch (const std::exception &) {
         // the session went meanwhile: the next one starts with the server's default

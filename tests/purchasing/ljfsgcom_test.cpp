@@ -998,14 +998,14 @@ TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
                   u"20000"_s);
         const QString planejamentoPadrao =
             u"SELECT string_agg(CASE WHEN setting = reset_val THEN 'padrão' ELSE setting END, ' ') FROM pg_settings"
-            " WHERE name IN ('join_collapse_limit', 'plan_cache_mode')"_s;
+            " WHERE name IN ('join_collapse_limit', 'plan_cache_mode', 'work_mem')"_s;
         EXPECT_EQ(LinhasSql(geral, u"SELECT last_value FROM lento.juncoes"_s).value(0), u"10"_s);
-        EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão padrão"_s);
+        EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão padrão padrão"_s);
         SemRotinaLenta(geral);
         tecla(Qt::Key_F4);
         EXPECT_EQ(mensagens(), QStringList{});
         EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
-        EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão padrão"_s);
+        EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão padrão padrão"_s);
         frm->hide();
     }
 }

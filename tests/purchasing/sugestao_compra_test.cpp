@@ -870,6 +870,39 @@ TEST_F(SugestaoCompraTest, FiguresWorkedOutAsSetsGiveWhatTheRoutinesGiveRowByRow
     EXPECT_EQ(texto(u"SELECT current_setting('lj_sug.busca', true)"_s), QString());
 }
 
+// The memory the figures take for hashing is theirs alone: the statement that follows them in
+// the same transaction is planned under the session's setting (a department's search) or under
+// the default a supplier's search pins.
+TEST_F(SugestaoCompraTest, TheFiguresMemoryForHashingStaysTheirsWithinATransaction)
+{
+    Connection &c = suite->Geral();
+    c.ExecuteDirect(u"SET work_mem = '8MB'"_s);
+    const auto volta = qScopeGuard([&c] { c.ExecuteDirect(u"RESET work_mem"_s); });
+    const struct {
+        const char *nota;
+        bool fornecedor;
+        const char *durante;
+    } casos[] = {{"a department's search", false, "8MB"}, {"a supplier's search", true, "4MB"}};
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nota);
+        auto cfg = base();
+        if (k.fornecedor) {
+            cfg.filfor = u"701"_s;
+            cfg.codfor = u"   780"_s;
+        } else {
+            cfg.departamento = 71;
+        }
+        c.StartTransaction();
+        {
+            PlanoSugestao plano(c, cfg);
+            plano.PreparaFiguras();
+            EXPECT_GT(numero(u"SELECT count(*) FROM lj_sug_linhas"_s), 0);
+            EXPECT_EQ(texto(u"SELECT current_setting('work_mem')"_s), QString::fromLatin1(k.durante));
+        }
+        c.Rollback();
+    }
+}
+
 // Two statements of one message read through two snapshots: a sale and an order item another
 // station commits between them are in the second reading, not the first one's answer kept.
 TEST_F(SugestaoCompraTest, AReadingAfterAnotherStationsCommitSeesItWithinOneMessage)

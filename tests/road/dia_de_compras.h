@@ -90,30 +90,15 @@ protected:
     // ---- "Lançamento no Estoque"
 
     TFrmLcto *lancamento = nullptr;
-    // The editor of a cell of the entry grid's current row, opened as a double click would.
-    QWidget *CelulaLancamento(const QString &campo)
-    {
-        return EditorCelulaGrade(lancamento->findChild<DBGrid *>(QStringLiteral("Grade")), campo);
-    }
+    DBGrid *GradeLancamento() { return lancamento->findChild<DBGrid *>(QStringLiteral("Grade")); }
     void DigitaLancamento(const QString &campo, const QString &texto)
     {
-        auto *e = qobject_cast<QLineEdit *>(CelulaLancamento(campo));
-        ASSERT_NE(e, nullptr) << campo.toStdString();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(DigitaCelulaAtual(GradeLancamento(), campo, texto)) << campo.toStdString();
     }
     void EscolheLancamento(const QString &campo, const QString &codigo)
     {
-        auto *c = qobject_cast<QComboBox *>(CelulaLancamento(campo));
-        ASSERT_NE(c, nullptr) << campo.toStdString();
-        const int i = c->findData(codigo);
-        ASSERT_GE(i, 0) << campo.toStdString() << " " << codigo.toStdString();
-        c->setCurrentIndex(i);
-        QTest::keyClick(c, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(EscolheCelulaAtual(GradeLancamento(), campo, codigo))
+            << campo.toStdString() << " " << codigo.toStdString();
     }
     // A row typed: "Inclui", branch, reason, reference, quantity, document, sub-stock (and the
     // sub-stock a transfer goes to).

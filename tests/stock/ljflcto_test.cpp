@@ -183,32 +183,15 @@ protected:
     DBGrid *Grade() { return W<DBGrid>("Grade"); }
     Query &L() { return tela->Lancamento(); }
     QString F(const char *campo) { return L().FieldByName(QString::fromLatin1(campo)).AsString(); }
-    // The editor of a cell of the current row, opened as a double click would.
-    QWidget *AbreCelula(const QString &campo)
-    {
-        return EditorCelulaGrade(Grade(), campo);
-    }
     // Types into a cell of the current row: its editor, the text, Enter.
     void Digita(const QString &campo, const QString &texto)
     {
-        auto *e = qobject_cast<QLineEdit *>(AbreCelula(campo));
-        ASSERT_NE(e, nullptr) << campo.toStdString();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, texto);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(DigitaCelulaAtual(Grade(), campo, texto)) << campo.toStdString();
     }
     // Chooses the item of that code in a drop-down cell of the current row, then Enter.
     void Escolhe(const QString &campo, const QString &codigo)
     {
-        auto *c = qobject_cast<QComboBox *>(AbreCelula(campo));
-        ASSERT_NE(c, nullptr) << campo.toStdString();
-        const int i = c->findData(codigo);
-        ASSERT_GE(i, 0) << campo.toStdString() << " " << codigo.toStdString();
-        c->setCurrentIndex(i);
-        QTest::keyClick(c, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(EscolheCelulaAtual(Grade(), campo, codigo)) << campo.toStdString() << " " << codigo.toStdString();
     }
     void Padrao(const char *combo, const QString &codigo)
     {

@@ -31,6 +31,35 @@ inline QWidget *EditorCelulaGrade(DBGrid *grade, const QString &campo)
     return editor;
 }
 
+// Types into a cell of the grid's current row: its editor, the old text erased, the text as
+// given, Enter. False when no text editor opened.
+inline bool DigitaCelulaAtual(DBGrid *grade, const QString &campo, const QString &texto)
+{
+    auto *e = qobject_cast<QLineEdit *>(EditorCelulaGrade(grade, campo));
+    if (!e)
+        return false;
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, texto);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// Chooses the item of that code in a drop-down cell of the grid's current row, then Enter.
+// False when no drop-down opened or it has no such item.
+inline bool EscolheCelulaAtual(DBGrid *grade, const QString &campo, const QString &codigo)
+{
+    auto *c = qobject_cast<QComboBox *>(EditorCelulaGrade(grade, campo));
+    const int i = c ? c->findData(codigo) : -1;
+    if (i < 0)
+        return false;
+    c->setCurrentIndex(i);
+    QTest::keyClick(c, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // False when the grid has no such cell or no text editor opened on it.
 inline bool DigitaCelulaGrade(DBGrid *grade, int linha, const QString &campo, const QString &texto)
 {

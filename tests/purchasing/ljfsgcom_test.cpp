@@ -39,6 +39,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,6 +59,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariant>
@@ -734,6 +736,37 @@ TEST_F(TelaSugestaoCompra, ResultCellsFormatsFilterAndTrackingSignal)
     SalvaTela(frm.get(), u"sugestao_compra"_s);
     suite->Exec(u"UPDATE tr_sug SET trasig = CASE codtam WHEN 11 THEN 1.5 WHEN 12 THEN -0.75 ELSE trasig END "
                 "WHERE codmat = '    1'"_s);
+}
+
+// A search without a period evaluates each item from its first movement: the period's start
+// and, for an item that never moved, its first movement come back as the empty date, shown as
+// nothing under "Data Inicial" and "Data da 1ª Movimentação no Período"; an item that moved
+// shows the day.
+TEST_F(TelaSugestaoCompra, AnEmptyDateOfTheResultShowsAsNothing)
+{
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Active());
+    auto *g = W<DBGrid>("Gridprodutos");
+    const int inicio = g->ColumnIndex(u"DATAVAINI"_s), movimento = g->ColumnIndex(u"DATINI"_s);
+    ASSERT_GE(inicio, 0);
+    ASSERT_GE(movimento, 0);
+    const QVariant vazia = QDateTime(DiaEmBranco(), QTime(0, 0));
+    struct Caso {
+        QString referencia;
+        bool movimentou;
+    };
+    for (const Caso &c : {Caso{u"CAM100-BR-G"_s, false}, Caso{u"CAM100-BR-M"_s, true}}) {
+        SCOPED_TRACE(c.referencia.toStdString());
+        ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, c.referencia));
+        const int linha = resultado().RecNo() - 1;
+        const Field &primeira = resultado().FieldByName(u"DATINI"_s);
+        EXPECT_EQ(resultado().FieldByName(u"DATAVAINI"_s).Value(), vazia);
+        EXPECT_EQ(g->CellText(linha, inicio), QString());
+        EXPECT_EQ(primeira.Value() == vazia, !c.movimentou);
+        EXPECT_EQ(g->CellText(linha, movimento), c.movimentou ? primeira.AsDate().toString(u"dd/MM/yyyy"_s) : QString());
+    }
 }
 
 // After "Pesquisar" the dialog still fits a 1366 x 768 screen: its window no wider or taller than

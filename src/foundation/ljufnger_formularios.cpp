@@ -1,6 +1,7 @@
 #include "foundation/ljufnger_formularios.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 
@@ -159,7 +160,7 @@ void HabilitaCampo(QWidget *controle, bool habilita, const QColor &corHabilitado
     PintaFundo(controle, habilita ? corHabilitado : CorDesabilitado());
 }
 
-QDate DiaEmBranco() { return QDate(1899, 12, 30); }
+QDate DiaEmBranco() { return ZeroDate(); }
 
 void PreparaDataEmBranco(QDateEdit *data)
 {

@@ -2,6 +2,8 @@
 #include "platform/exception.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QMetaType>
 #include <QString>
@@ -21,6 +23,22 @@ void UseBrazilianFormats()
 {
     FormatSettings() = FormatSettingsData();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+QDate ZeroDate() { return QDate(1899, 12, 30); }
+
+bool IsZeroDate(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate() == ZeroDate();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.date() == ZeroDate() && dt.time() == QTime(0, 0);
+    }
+    default:
+        return false;
+    }
 }
 
 namespace {

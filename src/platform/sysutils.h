@@ -2,6 +2,7 @@
 // the printf-like Format of the SQL builder and the messages, and the display masks of
 // numeric fields.
 #pragma once
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -20,6 +21,14 @@ FormatSettingsData &FormatSettings();
 // Brazilian formats for the whole program whatever the machine's locale: the regional settings
 // above and Qt's default locale (date and number edits, QLocale()), set once at start.
 void UseBrazilianFormats();
+
+// The day stored for "no date" by the program and by the programs that share its database
+// (30/12/1899, the zero of their day count): kept as stored, shown as nothing.
+QDate ZeroDate();
+// Whether the value is that empty date: a date on the zero day, or a date and time on it at
+// midnight (a time on the zero day is a real value). A grid, a bound edit and a print show such
+// a value as nothing, as they show a null.
+bool IsZeroDate(const QVariant &value);
 
 // The text with each directive replaced by its argument. A directive is "%" [index ":"]
 // ["-"] [width] ["." precision] type, type one of d u e f g n m s x (and "%%" for a percent

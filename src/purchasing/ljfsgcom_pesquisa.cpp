@@ -34,18 +34,14 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QLocale>
 #include <QMenu>
 #include <QObject>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,15 +165,12 @@ const QList<Formato> &Formatos()
 const QStringList kColunasFixas{u"FILIAL"_s, u"REFPRO"_s, u"DESMAT"_s, u"ESPMAT"_s, u"DESMAR"_s,
                                 u"ITEDIV"_s, u"ITESUB"_s, u"SUGCOM"_s, u"AUX_SUGCOM"_s, u"PRECOM"_s};
 
-// While the search's statement runs (the window goes on painting, every input held but Esc,
-// which stops it): the busy bar and the seconds taken shown beside "Cancelar", and a click on
-// "Cancelar" stopping the search as Esc does. The run holds the input with a filter of the
-// application's; this one is put in front of it at every tick, so the button's clicks reach it
-// first, and becomes an Esc only while the statement is awaited.
+// While the search runs (the window goes on painting, every input held but Esc and a click on
+// "Cancelar", which stop it): the busy bar and the seconds taken shown beside "Cancelar".
 class SuggestionSearchProgress : public QObject {
 public:
-    SuggestionSearchProgress(QProgressBar *barra, QLabel *texto, QPushButton *parar, const Connection &conexao)
-        : barra_(barra), texto_(texto), parar_(parar), conexao_(&conexao), pararHabilitado_(parar->isEnabled())
+    SuggestionSearchProgress(QProgressBar *barra, QLabel *texto, QPushButton *parar)
+        : barra_(barra), texto_(texto), parar_(parar), pararHabilitado_(parar->isEnabled())
     {
         relogio_.start();
         mostra();
@@ -186,40 +179,15 @@ public:
             w->setEnabled(true);
             w->show();
         }
-        QObject::connect(&tique_, &QTimer::timeout, this, [this] {
-            QCoreApplication::instance()->installEventFilter(this);
-            mostra();
-        });
+        QObject::connect(&tique_, &QTimer::timeout, this, [this] { mostra(); });
         tique_.start(250);
     }
     ~SuggestionSearchProgress() override
     {
         tique_.stop();
-        QCoreApplication::instance()->removeEventFilter(this);
         barra_->hide();
         texto_->hide();
         parar_->setEnabled(pararHabilitado_);
-    }
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            break;
-        default:
-            return false;
-        }
-        if (objeto != parar_)
-            return false;
-        if (evento->type() == QEvent::MouseButtonPress
-            && static_cast<QMouseEvent *>(evento)->button() == Qt::LeftButton && stoppable::Awaiting(conexao_)) {
-            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(parar_, &esc);
-        }
-        return true;
     }
 
 private:
@@ -235,7 +203,6 @@ private:
     QProgressBar *barra_;
     QLabel *texto_;
     QPushButton *parar_;
-    const Connection *conexao_;
     bool pararHabilitado_;
     QElapsedTimer relogio_;
     QTimer tique_;
@@ -483,15 +450,18 @@ void TFrmsugcom::Pesquisar()
         MontaSQLSugestao(*q, cfg);
         *configuracao_ = cfg;
         {
-            // the statement may take long on a large store: under the limit of long
-            // statements, shown as it runs, and stopped by the user with Esc or "Cancelar"
+            // the statements may take long on a large store: under the limit of long
+            // statements, shown as they run, and the search stopped by the user with Esc or
+            // "Cancelar" at any moment, also as the figures' statement ends
             const WaitCursor espera;
+            const SuggestionSearchProgress andamento(searchProgress_, searchElapsed_, ui->btCancelar);
+            const StoppableWork pesquisa(ui->btCancelar);
             const StoppableRuns paravel(*q);
             const LongStatementLimit longa(dm_->Conexao());
             PlanoSugestao plano(dm_->Conexao(), cfg);
-            const SuggestionSearchProgress andamento(searchProgress_, searchElapsed_, ui->btCancelar, dm_->Conexao());
             plano.PreparaFiguras();
             q->Open();
+            pesquisa.ThrowIfStopped();
         }
     } catch (const EStatementStopped &e) {
         q->Close();

@@ -29,14 +29,18 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMargins>
 #include <QMenu>
 #include <QMetaType>
 #include <QObject>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
@@ -95,6 +99,28 @@ QString situacao(const QString &flgest)
 }
 
 bool vazio(const QVariant &v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); }
+
+const QString kFormatoDataHora = u"dd/MM/yyyy HH:mm:ss"_s;
+
+// A date and time of the header as shown: nothing when there is none (null or the empty date).
+QString dataHora(const Field &f)
+{
+    return f.IsNull() || IsZeroDate(f.Value()) ? QString() : f.AsDateTime().toString(kFormatoDataHora);
+}
+
+// The width an edit needs to show the text whole: the text, the edit's own margins and its frame.
+int larguraPara(const QLineEdit *e, const QString &texto)
+{
+    constexpr int kMargemDaEdicao = 2;   // the line edit's own space on each side of its text
+    const QMargins m = e->textMargins();
+    const QSize conteudo(e->fontMetrics().horizontalAdvance(texto) + 2 * kMargemDaEdicao + m.left() + m.right() + 1,
+                         e->fontMetrics().height());
+    QStyleOptionFrame opcao;
+    opcao.initFrom(e);
+    opcao.rect = e->rect();
+    opcao.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e) : 0;
+    return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opcao, conteudo, e).width();
+}
 
 } // namespace
 
@@ -164,6 +190,9 @@ TfrmInventario::TfrmInventario(QWidget *parent, TdmInventario *dados)
     ui->cbOrdem->addItems(TdmInventario::kOrdens);
     ui->cbOrdem->setCurrentIndex(0);
     ui->btFiltra->setToolTip(u"Liga/desliga visualização de produtos sem diferenças"_s);
+    // the header's dates shown whole at any width of the window
+    for (QLineEdit *e : {ui->edDataCriacao, ui->edDataEncerramento})
+        e->setMinimumWidth(larguraPara(e, u"00/00/0000 00:00:00"_s));
 
     // the OK button's menu: its entry becomes what OK does; the two print entries list
     // "Padrao"/"Padrão" and the layout files of their folders below the configured base folder
@@ -391,9 +420,9 @@ void TfrmInventario::MostraCabecalho()
     Query &h = *dm_->quInventario;
     ui->edTitulo->setText(h.FieldByName(u"TITINV"_s).AsString());
     ui->edCriador->setText(h.FieldByName(u"CRIADOR"_s).AsString());
-    ui->edDataCriacao->setText(h.FieldByName(u"DATCRI"_s).AsDateTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
+    ui->edDataCriacao->setText(dataHora(h.FieldByName(u"DATCRI"_s)));
     ui->edEncerrador->setText(h.FieldByName(u"ENCERRADOR"_s).AsString());
-    ui->edDataEncerramento->setText(h.FieldByName(u"DATENC"_s).AsDateTime().toString(u"dd/MM/yyyy HH:mm:ss"_s));
+    ui->edDataEncerramento->setText(dataHora(h.FieldByName(u"DATENC"_s)));
     DefineValorComboDominio(ui->cbSubEstoque, h.FieldByName(u"CODMUL"_s).AsString());
     DefineValorComboDominio(ui->cbFilial, h.FieldByName(u"CODFIL"_s).AsString());
 }

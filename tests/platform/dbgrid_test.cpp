@@ -2,6 +2,7 @@
 // the line of a row being inserted, pictures, combo texts, footer and the saved arrangement.
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
+#include "platform/report/pipeline.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/imagelist.h"
@@ -666,6 +667,55 @@ TEST_F(DBGridTest, BoundEditsShowAndWriteTheCurrentRow)
     EXPECT_EQ(q->FieldByName(QStringLiteral("tipo")).AsString(), QStringLiteral("A"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("data")).AsDate(), QDate(2024, 3, 9));
     EXPECT_EQ(grid->CellText(1, col("NOME")), QStringLiteral("Goma"));
+}
+
+// The empty date (30/12/1899, a date or a date and time at midnight, as other programs store "no
+// date") shows as nothing wherever a date shows, as a null does: in the grid, in the bound edits
+// (the date picker no longer keeps the date of the row before) and in a print, with and without
+// its display format. A day after it, or a time on it, is a real value. Nothing is written by
+// showing it.
+TEST_F(DBGridTest, AnEmptyDateShowsAsNothingInTheGridTheBoundEditsAndThePrint)
+{
+    struct Linha {
+        const char *nota;
+        QString dia, momento;   // as shown
+    };
+    const Linha linhas[] = {
+        {"a date", u"05/01/2024"_s, u"05/01/2024 14:25:36"_s},
+        {"the empty date", QString(), QString()},
+        {"null", QString(), QString()},
+        {"the day after it, a time on it", u"31/12/1899"_s, u"30/12/1899 10:30:00"_s},
+    };
+    Query datas(&suite->Geral());
+    datas.SQL().Add(u"SELECT n, CAST(d AS pg_catalog.date) AS dia, CAST(m AS timestamp) AS momento FROM (VALUES"
+                    " (1, '2024-01-05', '2024-01-05 14:25:36'), (2, '1899-12-30', '1899-12-30 00:00:00'),"
+                    " (3, NULL, NULL), (4, '1899-12-31', '1899-12-30 10:30:00')) v (n, d, m) ORDER BY n"_s);
+    datas.Open();
+    DBGrid grade;
+    grade.SetDataSet(&datas);
+    grade.SetSelected({u"DIA\t10\tDia\tF"_s, u"MOMENTO\t18\tMomento\tF"_s});
+    DBEdit dia, momento;
+    dia.SetDataField(&datas, u"DIA"_s);
+    momento.SetDataField(&datas, u"MOMENTO"_s);
+    DBDateEdit escolhido;
+    escolhido.SetDataField(&datas, u"DIA"_s);
+    const report::QueryPipeline impressao(u"datas"_s, &datas);
+    int linha = 0;
+    for (datas.First(); !datas.Eof(); datas.Next(), ++linha) {
+        const Linha &l = linhas[linha];
+        SCOPED_TRACE(l.nota);
+        EXPECT_EQ(grade.CellText(linha, 0), l.dia);
+        EXPECT_EQ(grade.CellText(linha, 1), l.momento);
+        EXPECT_EQ(dia.text(), l.dia);
+        EXPECT_EQ(momento.text(), l.momento);
+        EXPECT_EQ(escolhido.text().trimmed(), l.dia);
+        EXPECT_EQ(impressao.DisplayText(u"DIA"_s, QString()), l.dia);
+        EXPECT_EQ(impressao.DisplayText(u"DIA"_s, u"dd/mm/yyyy"_s), l.dia);
+        EXPECT_EQ(impressao.DisplayText(u"MOMENTO"_s, u"dd/mm/yyyy hh:nn:ss"_s), l.momento);
+        EXPECT_EQ(report::FormatValue(datas.FieldByName(u"DIA"_s).Value(), QString()), l.dia);
+    }
+    EXPECT_EQ(datas.State(), DataSetState::Browse);
+    EXPECT_FALSE(datas.UpdatesPending());
 }
 
 // Frozen columns stay at the left, showing their rows, while the other columns scroll sideways

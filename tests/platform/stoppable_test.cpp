@@ -12,6 +12,7 @@
 #include "support/testdb.h"
 
 #include <QObject>
+#include <QPushButton>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -169,5 +170,96 @@ TEST_F(StoppableTest, EscStopsARunningStatementAndNeverTheNextOne)
         EXPECT_EQ(roda(q, 3), u"linha 3"_s) << c.nome;
         EXPECT_EQ(estacao.BackendPid() == pid, c.mesmaSessao) << c.nome;
         EXPECT_EQ(proxy.CancelsHeld(), c.liberaCancel ? 0 : 1) << c.nome;
+    }
+}
+
+// Two statements run as one piece of work the user stops (StoppableWork), the first waiting for
+// key 1 and the next one for key 2, both held by the other station. Esc, or a click on the
+// work's stop button, once the server has answered the first (before the window read the answer)
+// leaves that answer standing but stops the work: the next statement is never sent and the
+// work's end tells the stop. A click on the stop button while the first waits stops it; a
+// click on another button of the window is held and stops nothing.
+TEST_F(StoppableTest, AWorkOfTwoStatementsStopsAsOne)
+{
+    enum class Acao { EscAoResponder, CliqueAoResponder, CliqueEsperando, CliqueEmOutroBotao };
+    struct Caso {
+        const char *nome;
+        Acao acao;
+        QString primeira, seguinte;
+        bool parada;   // the work's end tells the stop
+    };
+    const Caso casos[] = {
+        {"Esc as the first answer comes", Acao::EscAoResponder, u"linha 1"_s, u"interrompida"_s, true},
+        {"stop button as the first answer comes", Acao::CliqueAoResponder, u"linha 1"_s, u"interrompida"_s, true},
+        {"stop button while the first waits", Acao::CliqueEsperando, u"interrompida"_s, u"interrompida"_s, true},
+        {"another button while the first waits", Acao::CliqueEmOutroBotao, u"linha 1"_s, u"linha 2"_s, false},
+    };
+    for (const Caso &c : casos) {
+        Connection estacao(u"EstacaoTrabalho"_s), outra(u"OutraTrabalho"_s), vigia(u"VigiaTrabalho"_s);
+        estacao.Open(testdb::params(suite->Name()));
+        outra.Open(testdb::params(suite->Name()));
+        vigia.Open(testdb::params(suite->Name()));
+        outra.ExecuteDirect(u"SELECT pg_advisory_lock(1), pg_advisory_lock(2)"_s);
+        const int pid = estacao.BackendPid();
+
+        QWidget janela;
+        QPushButton parar(u"Cancelar"_s, &janela), outro(u"Outro"_s, &janela);
+        outro.move(0, 40);
+        janela.show();
+        Query q(&estacao);
+        q.SQL().Add(kEsperaChave);
+        bool agiu = false, segundaEsperou = false;
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            segundaEsperou = segundaEsperou || esperaChave(vigia, 2);
+            if (agiu) {
+                if (segundaEsperou)
+                    outra.ExecuteDirect(u"SELECT pg_advisory_unlock(2)"_s);
+                return;
+            }
+            if (!esperaChave(vigia, 1))
+                return;
+            agiu = true;
+            if (c.acao == Acao::EscAoResponder || c.acao == Acao::CliqueAoResponder) {
+                outra.ExecuteDirect(u"SELECT pg_advisory_unlock(1)"_s);
+                while (!ocioso(vigia, pid)) {
+                }
+            }
+            switch (c.acao) {
+            case Acao::EscAoResponder:
+                QTest::keyClick(&janela, Qt::Key_Escape);
+                break;
+            case Acao::CliqueAoResponder:
+            case Acao::CliqueEsperando:
+                QTest::mouseClick(&parar, Qt::LeftButton);
+                break;
+            case Acao::CliqueEmOutroBotao:
+                QTest::mouseClick(&outro, Qt::LeftButton);
+                outra.ExecuteDirect(u"SELECT pg_advisory_unlock(1)"_s);
+                break;
+            }
+        });
+        relogio.start(10);
+        QString primeira, seguinte;
+        bool parada = false;
+        {
+            const StoppableWork trabalho(&parar);
+            primeira = roda(q, 1);
+            seguinte = roda(q, 2);
+            try {
+                trabalho.ThrowIfStopped();
+            } catch (const EStatementStopped &) {
+                parada = true;
+            }
+        }
+        relogio.stop();
+        outra.ExecuteDirect(u"SELECT pg_advisory_unlock_all()"_s);
+
+        EXPECT_EQ(primeira, c.primeira) << c.nome;
+        EXPECT_EQ(seguinte, c.seguinte) << c.nome;
+        EXPECT_EQ(parada, c.parada) << c.nome;
+        EXPECT_EQ(segundaEsperou, c.seguinte == u"linha 2"_s) << c.nome << ": the next statement sent";
+        // outside the work the session runs its statements as any other
+        EXPECT_EQ(roda(q, 3), u"linha 3"_s) << c.nome;
     }
 }

@@ -39,6 +39,7 @@
 #include <QCursor>
 #include <QDate>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -58,6 +59,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariant>
@@ -736,6 +738,37 @@ TEST_F(TelaSugestaoCompra, ResultCellsFormatsFilterAndTrackingSignal)
                 "WHERE codmat = '    1'"_s);
 }
 
+// A search without a period evaluates each item from its first movement: the period's start
+// and, for an item that never moved, its first movement come back as the empty date, shown as
+// nothing under "Data Inicial" and "Data da 1ª Movimentação no Período"; an item that moved
+// shows the day.
+TEST_F(TelaSugestaoCompra, AnEmptyDateOfTheResultShowsAsNothing)
+{
+    abre();
+    filtrosValidos();
+    tecla(Qt::Key_F4);
+    ASSERT_TRUE(resultado().Active());
+    auto *g = W<DBGrid>("Gridprodutos");
+    const int inicio = g->ColumnIndex(u"DATAVAINI"_s), movimento = g->ColumnIndex(u"DATINI"_s);
+    ASSERT_GE(inicio, 0);
+    ASSERT_GE(movimento, 0);
+    const QVariant vazia = QDateTime(DiaEmBranco(), QTime(0, 0));
+    struct Caso {
+        QString referencia;
+        bool movimentou;
+    };
+    for (const Caso &c : {Caso{u"CAM100-BR-G"_s, false}, Caso{u"CAM100-BR-M"_s, true}}) {
+        SCOPED_TRACE(c.referencia.toStdString());
+        ASSERT_TRUE(resultado().Locate(u"REFPRO"_s, c.referencia));
+        const int linha = resultado().RecNo() - 1;
+        const Field &primeira = resultado().FieldByName(u"DATINI"_s);
+        EXPECT_EQ(resultado().FieldByName(u"DATAVAINI"_s).Value(), vazia);
+        EXPECT_EQ(g->CellText(linha, inicio), QString());
+        EXPECT_EQ(primeira.Value() == vazia, !c.movimentou);
+        EXPECT_EQ(g->CellText(linha, movimento), c.movimentou ? primeira.AsDate().toString(u"dd/MM/yyyy"_s) : QString());
+    }
+}
+
 // After "Pesquisar" the dialog still fits a 1366 x 768 screen: its window no wider or taller than
 // the screen, OK and Cancelar in sight.
 TEST_F(TelaSugestaoCompra, AfterASearchTheDialogFitsA1366x768Screen)
@@ -933,18 +966,21 @@ private:
 
 } // namespace
 
-// A search the buyer stops while it runs, with Esc or with "Cancelar": the window kept
-// painting the running search's seconds, the statement ran under the limit of long
-// statements (and, a supplier's search, planned with the wider join search), the stop is told
-// and the dialog goes back to its filters, the session's own limit and planning back; the next
-// search runs and leaves them as they were too.
+// A search the buyer stops while it runs, with Esc or with a click on "Cancelar" as soon as the
+// statement is seen running (the click as a test sends it to the button, and as the window
+// system delivers it, to the window at the button's place): the window kept painting the
+// running search's seconds, the statement ran under the limit of long statements (and, a
+// supplier's search, planned with the wider join search), the stop is told and the dialog goes
+// back to its filters, the session's own limit and planning back; the next search runs and
+// leaves them as they were too.
 TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
 {
+    enum class Como { Esc, Botao, Janela };
     struct Caso {
         const char *nota;
-        bool botao;
+        Como como;
     };
-    const Caso casos[] = {{"Esc", false}, {"Cancelar", true}};
+    const Caso casos[] = {{"Esc", Como::Esc}, {"Cancelar", Como::Botao}, {"Cancelar, through the window", Como::Janela}};
     // a window limit the routine's minute outlasts, and a long one it does not
     Connection &geral = suite->Geral();
     ConnectionParams p = testdb::params(suite->Name());
@@ -968,15 +1004,19 @@ TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
         EnquantoPesquisa enquanto(geral.BackendPid(), [&] {
             auto *texto = W<QLabel>("searchElapsed");
             andamento << (W<QProgressBar>("searchProgress")->isVisible() && texto->isVisible() ? texto->text() : QString());
-            if (k.botao) {
-                // the click once the dialog has counted a second: it runs then in front of the
-                // held input
-                if (texto->text() == sugcom::TextoAndamento(0))
-                    return false;
-                QTest::mouseClick(W<QPushButton>("btCancelar"), Qt::LeftButton);
-            } else {
+            auto *cancelar = W<QPushButton>("btCancelar");
+            switch (k.como) {
+            case Como::Esc:
                 SalvaTela(frm.get(), u"sugestao_compra_pesquisando"_s);
                 QTest::keyClick(frm.get(), Qt::Key_Escape);
+                break;
+            case Como::Botao:
+                QTest::mouseClick(cancelar, Qt::LeftButton);
+                break;
+            case Como::Janela:
+                QTest::mouseClick(frm->windowHandle(), Qt::LeftButton, {},
+                                  cancelar->mapTo(frm.get(), cancelar->rect().center()));
+                break;
             }
             parou = true;
             return true;
@@ -1006,6 +1046,75 @@ TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
         EXPECT_EQ(mensagens(), QStringList{});
         EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Resultado);
         EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão padrão padrão"_s);
+        frm->hide();
+    }
+}
+
+// The search works its figures out in a first statement, then runs its own. Another station
+// holds the sales summaries the first one reads: a click on "Cancelar" the moment the first one
+// is seen waiting stops the search; an Esc or a click once the first one has ended on the server
+// (the other station let go), before the window has read its answer, stops it too: the
+// search's own statement is never run. Each ends in the stop told and the filters back.
+TEST_F(TelaSugestaoCompra, ASearchStopsAtOnceAndBetweenItsTwoStatements)
+{
+    enum class Quando { AoComecar, EntreAsInstrucoes };
+    struct Caso {
+        const char *nota;
+        Quando quando;
+        bool clique;   // else Esc
+    };
+    const Caso casos[] = {
+        {"Cancelar as the figures' statement starts", Quando::AoComecar, true},
+        {"Esc between the statements", Quando::EntreAsInstrucoes, false},
+        {"Cancelar between the statements", Quando::EntreAsInstrucoes, true},
+    };
+    // the lock bounds the wait of a stop that goes unheard
+    Connection &geral = suite->Geral();
+    ConnectionParams p = testdb::params(suite->Name());
+    p.lockTimeoutMs = 20000;
+    geral.Close();
+    geral.Open(p);
+    const auto reabre = qScopeGuard([&] {
+        geral.Close();
+        geral.Open(testdb::params(suite->Name()));
+    });
+    Connection outra(u"sugestao_resumos"_s), vigia(u"sugestao_vigia"_s);
+    outra.Open(testdb::params(suite->Name()));
+    vigia.Open(testdb::params(suite->Name()));
+    const int pid = geral.BackendPid();
+    const auto ocioso = [&] {
+        return LinhasSql(vigia, u"SELECT state FROM pg_stat_activity WHERE pid = %1"_s.arg(pid)).value(0) == u"idle"_s;
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nota);
+        abre();
+        filtrosValidos();
+        outra.StartTransaction();
+        outra.ExecuteDirect(u"LOCK TABLE tr_mov IN ACCESS EXCLUSIVE MODE"_s);
+        const auto solta = qScopeGuard([&] {
+            if (outra.InTransaction())
+                outra.Rollback();
+        });
+        bool parou = false;
+        EnquantoPesquisa enquanto(pid, [&] {
+            if (k.quando == Quando::EntreAsInstrucoes) {
+                outra.Rollback();
+                while (!ocioso()) {
+                }
+            }
+            if (k.clique)
+                QTest::mouseClick(W<QPushButton>("btCancelar"), Qt::LeftButton);
+            else
+                QTest::keyClick(frm.get(), Qt::Key_Escape);
+            parou = true;
+            return true;
+        });
+        tecla(Qt::Key_F4);
+        EXPECT_TRUE(parou);
+        EXPECT_EQ(mensagens(), QStringList{u"A pesquisa foi interrompida."_s});
+        EXPECT_EQ(frm->EstadoAtual(), TFrmsugcom::Estado::Filtro);
+        EXPECT_FALSE(resultado().Active());
+        EXPECT_TRUE(W<QPushButton>("btPesquisar")->isEnabled());
         frm->hide();
     }
 }

@@ -45,6 +45,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -295,6 +296,25 @@ TEST_F(ImpressaoSugestao, EscolhaDaVisaoGeralValeParaOsOksSeguintes)
     EXPECT_EQ(impressora.Jobs().size(), 2);
     EXPECT_EQ(acoes.insercoes, 5);
     EXPECT_EQ(frm->result(), int(QDialog::Accepted));
+}
+
+// "Última Compra" of an item whose last purchase date is the empty date (as the programs that
+// book invoices store "no purchase") prints nothing; a real date prints as the day.
+TEST_F(ImpressaoSugestao, UltimaCompraComADataVaziaSaiEmBranco)
+{
+    suite->Exec(u"UPDATE tt_gra SET datcom = CASE refpro WHEN 'CAM100-BR-G' THEN timestamp '1899-12-30 00:00:00'"
+                " ELSE timestamp '2026-02-14 10:00:00' END WHERE refpro IN ('CAM100-BR-G', 'CAM100-BR-M')"_s);
+    const auto volta = qScopeGuard(
+        [] { suite->Exec(u"UPDATE tt_gra SET datcom = NULL WHERE refpro IN ('CAM100-BR-G', 'CAM100-BR-M')"_s); });
+    PrinterFolderFixture impressora;
+    abre();
+    pesquisa();
+    ok("PadraoGeral");
+    ASSERT_EQ(impressora.Jobs().size(), 1);
+    const QString t = texto(impressora, u"sugestao_ultima_compra_vazia"_s);
+    EXPECT_TRUE(t.contains(u"CAM100-BR-G"_s)) << t.toStdString();
+    EXPECT_TRUE(t.contains(u"14/02/2026"_s)) << t.toStdString();
+    EXPECT_FALSE(t.contains(u"1899"_s)) << t.toStdString();
 }
 
 // The view per branch from a company-wide search: one group per reference, printed once, with

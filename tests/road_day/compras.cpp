@@ -33,6 +33,29 @@ QString DoPedido(const char *alias, const QString &numero)
 // The instalments of the order as "number|value", by number.
 const QString kSqlParcelas = u"SELECT trim(c.numpar) || '|' || to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE %1"
                              " ORDER BY c.numpar"_s;
+// The same with each one's due date between: "number|dd/mm/yyyy|value".
+const QString kSqlVencimentos = u"SELECT trim(c.numpar) || '|' || to_char(c.datven, 'DD/MM/YYYY') || '|' ||"
+                                " to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE %1 ORDER BY c.numpar"_s;
+
+// The instalments "Parcelamento" makes of a net value, in cents, with the precision, rounding
+// and place of the remainder it opens with (two decimals, rounded half to even, the remainder on
+// the first): n of them, the first on the start date and each next one so many days later, as
+// "number|dd/mm/yyyy|value". They add up to the net value to the cent.
+QStringList ParcelasEsperadas(qint64 centavos, int n, const QDate &inicio, int dias)
+{
+    qint64 parte = centavos / n;
+    const qint64 sobra = centavos % n;
+    if (2 * sobra > n || (2 * sobra == n && parte % 2 != 0))
+        ++parte;
+    QStringList parcelas;
+    for (int i = 0; i < n; ++i) {
+        const qint64 valor = parte + (i == 0 ? centavos - n * parte : 0);
+        parcelas << u"%1|%2|%3"_s.arg(i + 1)
+                        .arg(inicio.addDays(qint64(i) * dias).toString(u"dd/MM/yyyy"_s))
+                        .arg(QString::number(valor / 100.0, 'f', 2));
+    }
+    return parcelas;
+}
 
 // A button of a page of the order screen clicked, its pages brought to the front.
 void ClicaNaPagina(QWidget *tela, const char *nome)
@@ -133,9 +156,10 @@ void DiaDaLoja::PedePelaSugestao(TfrmPedCompra *pedido, const QMap<QString, QStr
 // search for the joggers a week ahead lists their four items with nothing to buy (nothing sold
 // yet), and she types what she buys into each row's "Sugestão"; OK fills the order. She gives
 // the blue M a discount of 5 %, calculates the freight by the supplier's policy and splits the
-// net value in three instalments 30 days apart; F12. Another station reads the items with
-// their discount and freight, the header equal to their sum, the three instalments adding up
-// to the net value.
+// net value in four instalments 30 days apart, from the expected delivery; F12. Another station
+// reads the items with their discount and freight, the header equal to their sum, the four
+// instalments on their due dates, the cent the net value leaves over on the first, adding up to
+// the net value.
 void DiaDaLoja::CompradorPedePelaSugestao()
 {
     ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
@@ -184,7 +208,7 @@ void DiaDaLoja::CompradorPedePelaSugestao()
     aoAbrirDialogo = [&](QDialog &d) {
         ASSERT_EQ(d.objectName(), u"frmParcela"_s);
         parcelado = true;
-        road::Parcelas(d, 3, 30);
+        road::Parcelas(d, 4, 30);
     };
     ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btSugereCondicao"));
     aoAbrirDialogo = nullptr;
@@ -225,7 +249,14 @@ void DiaDaLoja::CompradorPedePelaSugestao()
                     " (sum(vlrpar) = p.vlrliq) FROM tt_cpe c WHERE "_s + DoPedido("c", dia.pedido) +
                     u") FROM tt_ped p WHERE "_s + DoPedido("p", dia.pedido))
                   .toString(),
-              u"A|   102|true|true|true|3|true"_s);
+              u"A|   102|true|true|true|4|true"_s);
+    // every instalment's due date and value: the net value does not divide by four, its
+    // remainder goes on the first
+    const qint64 liquido = qRound64(Valor(u"SELECT vlrliq * 100 FROM tt_ped p WHERE "_s + DoPedido("p", dia.pedido)).toDouble());
+    ASSERT_NE(liquido % 4, 0) << liquido;
+    const QDate entrega = Valor(u"SELECT datent FROM tt_ped p WHERE "_s + DoPedido("p", dia.pedido)).toDate();
+    ASSERT_TRUE(entrega.isValid());
+    EXPECT_EQ(Linhas(kSqlVencimentos.arg(DoPedido("c", dia.pedido))), ParcelasEsperadas(liquido, 4, entrega, 30));
     Fecha(u"frmPedCompra"_s);
 }
 
@@ -233,7 +264,7 @@ void DiaDaLoja::CompradorPedePelaSugestao()
 // number, types the first instalment's new value into its cell and presses F12: refused in
 // Portuguese, as the instalments no longer add up to the net value, the typed value kept and
 // nothing written; she takes the difference off the third instalment, F12 again: another
-// station reads the three instalments as typed, adding up to the net value.
+// station reads the four instalments, two as typed, adding up to the net value.
 void DiaDaLoja::CompradorCorrigeUmaParcela()
 {
     auto *pedido = AbrePeloMenu<TfrmPedCompra>(u"MenuRegistroDePedidos"_s, u"frmPedCompra"_s);
@@ -242,7 +273,7 @@ void DiaDaLoja::CompradorCorrigeUmaParcela()
     ASSERT_TRUE(pedido->EmEdicao) << Avisos().join(u'|').toStdString();
     EXPECT_EQ(Avisos(), QStringList());
     const QStringList antes = Linhas(kSqlParcelas.arg(DoPedido("c", dia.pedido)));
-    ASSERT_EQ(antes.size(), 3);
+    ASSERT_EQ(antes.size(), 4);
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     const double primeira = antes[0].section(u'|', 1).toDouble() + 100;
     const double terceira = antes[2].section(u'|', 1).toDouble() - 100;
@@ -250,7 +281,7 @@ void DiaDaLoja::CompradorCorrigeUmaParcela()
     auto *parcelas = Em<DBGrid>(pedido, "DBGridCondicoes");
     MostraPaginas(parcelas, pedido);
     Query &condicoes = *pedido->Dados().Condicoes;
-    ASSERT_EQ(condicoes.RecordCount(), 3);
+    ASSERT_EQ(condicoes.RecordCount(), 4);
     ASSERT_TRUE(DigitaCelulaGrade(parcelas, 0, u"VLRPAR"_s, brasil.toString(primeira, 'f', 2)));
     Tecla(pedido, Qt::Key_F12);
     const QStringList recusa = Avisos();
@@ -292,10 +323,12 @@ const QMap<QString, QString> kSegundoPedido{{u"JOG900-PT-G"_s, u"4"_s}, {u"JOG90
 // The buyer orders again from TÊXTIL SERRA AZUL: "Novo", the suggestion, where the joggers are
 // listed with the black P, and she types what she buys (none of the blue M, no longer made); the
 // supplier raised its price to R$ 61,00, which she types into each item; it waives its standing
-// 3 % on this order and gives R$ 30,00 off instead: she deletes the standing line and types -30
-// as the order's discount; "Calcular Frete"; "Sugerir" the instalments, two 28 days apart; F12.
-// Another station reads the items at the new cost, the freight spread over them, the net value
-// of items, freight and discount, the instalments on their due dates adding up to it.
+// 3 % on this order and gives R$ 30,05 off instead: she deletes the standing line and types
+// -30,05 as the order's discount; "Calcular Frete"; "Sugerir" the instalments, two 28 days apart;
+// F12. Another station reads the items at the new cost, the freight spread over them, the net
+// value of items, freight and discount, the instalments on their due dates: the net value's odd
+// cent makes each half end in a half cent, rounded to the even cent, and the first gives back
+// the cent, the two adding up to it.
 void DiaDaLoja::CompradorPedeDeNovo()
 {
     ASSERT_NO_FATAL_FAILURE(Entra(road::kComprador));
@@ -339,14 +372,16 @@ void DiaDaLoja::CompradorPedeDeNovo()
     EXPECT_EQ(dados.qr_DescPed->RecordCount(), 0);
     auto *desconto = Em<QLineEdit>(pedido, "DBDESCON");
     MostraPaginas(desconto, pedido);
-    teclado::ApagaEDigita(desconto, u"-30"_s);
-    EXPECT_DOUBLE_EQ(dados.Pedido->FieldByName(u"DESCON"_s).AsFloat(), -30);
+    teclado::ApagaEDigita(desconto, u"-30,05"_s);
+    EXPECT_DOUBLE_EQ(dados.Pedido->FieldByName(u"DESCON"_s).AsFloat(), -30.05);
 
     // the freight, then the instalments the supplier's terms suggest, two 28 days apart
     ASSERT_NO_FATAL_FAILURE(ClicaNaPagina(pedido, "btPoliticaFrete"));
     const double frete = dados.Pedido->FieldByName(u"VLRFRE"_s).AsFloat();
     EXPECT_EQ(frete, 35) << Avisos().join(u'|').toStdString();
-    const double liquido = total + frete - 30;
+    const double liquido = total + frete - 30.05;
+    const qint64 centavos = qRound64(total * 100) + qRound64(frete * 100) - 3005;
+    ASSERT_NE(centavos % 2, 0) << centavos;
     QDate inicio;
     QString valorDoDialogo;
     aoAbrirDialogo = [&](QDialog &d) {
@@ -387,14 +422,12 @@ void DiaDaLoja::CompradorPedeDeNovo()
                     " FROM tt_ped p WHERE "_s +
                     DoPedido("p", dia.pedido2))
                   .toString(),
-              QStringList({u"A"_s, dinheiro(total), dinheiro(frete), dinheiro(frete), u"-30.00"_s, dinheiro(liquido), u"0"_s})
+              QStringList({u"A"_s, dinheiro(total), dinheiro(frete), dinheiro(frete), u"-30.05"_s, dinheiro(liquido), u"0"_s})
                   .join(u'|'));
-    const QString metade = dinheiro(liquido / 2);
-    EXPECT_EQ(Linhas(u"SELECT trim(c.numpar) || '|' || to_char(c.datven, 'DD/MM/YYYY') || '|' ||"
-                     " to_char(c.vlrpar, 'FM99990.00') FROM tt_cpe c WHERE "_s +
-                     DoPedido("c", dia.pedido2) + u" ORDER BY c.numpar"_s),
-              (QStringList{u"1|"_s + inicio.toString(u"dd/MM/yyyy"_s) + u'|' + metade,
-                           u"2|"_s + inicio.addDays(28).toString(u"dd/MM/yyyy"_s) + u'|' + metade}));
+    // the first instalment on the expected delivery, as the dialog started
+    const QDate entrega = Valor(u"SELECT datent FROM tt_ped p WHERE "_s + DoPedido("p", dia.pedido2)).toDate();
+    EXPECT_EQ(inicio, entrega);
+    EXPECT_EQ(Linhas(kSqlVencimentos.arg(DoPedido("c", dia.pedido2))), ParcelasEsperadas(centavos, 2, entrega, 28));
 }
 
 // Once the manager authorised the second order, the buyer, still at her station, starts another

@@ -249,8 +249,9 @@ const QString kSequen2 = u"      7752"_s;
 // it, four of the six black P; F12. Opening the stored receipt again she finds one of those four
 // black P in the wrong box, and types 3; F12. Another station reads the receipt as corrected.
 // Booked as a purchase, the second order is delivered but for the three black P still to come,
-// and the last purchase's costs of each item received are the new purchase's: R$ 61,00, and its
-// share of the freight; the blue M keeps those of yesterday's purchase.
+// and the last purchase's costs of each item received are the new purchase's in every sub-stock
+// of the branch: R$ 61,00, and its share of the freight; the blue M keeps those of yesterday's
+// purchase.
 void DiaDaLoja::RecebedorRecebeEmParte()
 {
     ASSERT_NO_FATAL_FAILURE(Entra(road::kRecebedor));
@@ -320,12 +321,21 @@ void DiaDaLoja::RecebedorRecebeEmParte()
         Linhas(u"SELECT gra.refpro || '|' || COALESCE(%1, %2) FROM tt_gra gra WHERE gra.filmat = '001'"
                " AND gra.codmat = '%3' ORDER BY 1"_s.arg(doPedido.arg(dia.pedido2), doPedido.arg(dia.pedido), dia.codmat));
     EXPECT_EQ(custos.filter(u"|61.0000|61.0000|"_s).size(), 4) << custos.join(u' ').toStdString();
-    EXPECT_EQ(PorItem(u"to_char(sal.precmp, 'FM990.0000') || '|' || to_char(sal.repcmp, 'FM990.0000') || '|' ||"
-                      " to_char(sal.frecmp, 'FM990.0000')"_s,
+    // every balance row of each item in the branch carries them, whatever its sub-stock
+    const QStringList subestoques = Linhas(u"SELECT DISTINCT sal.codmul::text FROM tt_sal sal WHERE sal.codfil = '001'"
+                                           " AND sal.filmat = '001' AND sal.codmat = '%1' ORDER BY 1"_s.arg(dia.codmat));
+    ASSERT_GT(subestoques.size(), 1) << "only sub-stock " << subestoques.join(u' ').toStdString();
+    QStringList porSubestoque;
+    for (const QString &c : custos)
+        for (const QString &m : subestoques)
+            porSubestoque << c.section(u'|', 0, 0) + u'|' + m + u'|' + c.section(u'|', 1);
+    porSubestoque.sort();
+    EXPECT_EQ(PorItem(u"sal.codmul || '|' || to_char(sal.precmp, 'FM990.0000') || '|' ||"
+                      " to_char(sal.repcmp, 'FM990.0000') || '|' || to_char(sal.frecmp, 'FM990.0000')"_s,
                       u"tt_sal sal"_s,
                       u"sal.filmat = gra.filmat AND sal.codmat = gra.codmat AND sal.codcor = gra.codcor"
-                      " AND sal.codtam = gra.codtam AND sal.codfil = '001' AND sal.codmul = 0"_s),
-              custos);
+                      " AND sal.codtam = gra.codtam AND sal.codfil = '001'"_s),
+              porSubestoque);
 }
 
 } // namespace diadaloja

@@ -40,7 +40,9 @@
 #include <QModelIndex>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QPoint>
 #include <QScrollBar>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -417,6 +419,50 @@ TEST_F(InventarioTest, TheDifferenceFollowsTheTypedCountAndANegativeCountIsRefus
     EXPECT_EQ(Le(u"SELECT numite, conpri::float8, conult::float8 FROM tt_iin WHERE sequen = '%1' ORDER BY numite"_s
                      .arg(Seq(seq))),
               (QStringList{u"1|5|6.5"_s, u"2||"_s}));
+}
+
+// The header's dates, creation and application, each shown whole however narrow the window (at
+// the least width its layout takes, as at 1366 x 768); an empty closing date, stored as the empty
+// date by another program, shows as nothing.
+TEST_F(InventarioTest, TheHeaderShowsItsDatesWholeAndAnEmptyDateAsNothing)
+{
+    struct Caso {
+        const char *nota;
+        QString flgest, datenc, encerramento;
+    };
+    const Caso casos[] = {
+        {"applied", u"E"_s, u"'2026-12-10 00:15:24'"_s, u"10/12/2026 00:15:24"_s},
+        {"open, the empty date stored", u"A"_s, u"'1899-12-30 00:00:00'"_s, QString()},
+    };
+    // whether the edit shows its text whole: from its start, its last character is in sight
+    const auto inteiro = [](QLineEdit *e) {
+        e->home(false);
+        e->repaint();
+        return e->cursorPositionAt(QPoint(e->width() - 1, e->height() / 2)) == e->text().size();
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        const QString numero = seq + QString::number(++n);
+        Cria(numero, {{11, u"7"_s, u"5"_s, u""_s}}, c.flgest);
+        suite->Exec(u"UPDATE tt_inv SET filenc = '001', codenc = '     2', datenc = %1"
+                    " WHERE codfil = '001' AND sequen = '%2'"_s.arg(c.datenc, Seq(numero)));
+        Carrega(numero);
+        auto *criacao = W<QLineEdit>("edDataCriacao");
+        auto *encerramento = W<QLineEdit>("edDataEncerramento");
+        EXPECT_EQ(criacao->text(), u"10/03/2026 14:25:36"_s);
+        EXPECT_EQ(encerramento->text(), c.encerramento);
+        for (const QSize &tamanho : {frm->minimumSizeHint(), QSize(1366, 768)}) {
+            frm->resize(tamanho);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(inteiro(criacao)) << tamanho.width();
+            EXPECT_TRUE(inteiro(encerramento)) << tamanho.width();
+        }
+        if (c.flgest == u"E"_s)
+            SalvaTela(frm.get(), u"inventario_aplicado"_s);
+        respostas.Queue(mb::IDYES);
+        frm->btDesfazClick();
+    }
 }
 
 TEST_F(InventarioTest, TheSaveListsEveryProblemInOneBoxAndWritesNothing)

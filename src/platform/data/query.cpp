@@ -356,6 +356,8 @@ StatementResult Query::runStatement(bool wantRows)
                 }
                 return a.result;
             };
+            if (const StoppableWork *work = StoppableWork::Current(); work && work->Stopped())
+                throw EStatementStopped();   // the user stopped its work as a statement before it ended
             c.ensureSession();
             if (c.statementsSession_ != c.sessionId_) {
                 c.statements_.clear();   // they went with the earlier session

@@ -7,12 +7,17 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -54,25 +59,47 @@ std::shared_ptr<std::atomic<bool>> cancelOnServer(PGconn *conn)
     return done;
 }
 
+// Whether a press of the mouse, as the receiver got it, is a left click on the button: the
+// button's own event, or its window's as the window system delivers it (where the position says
+// which widget it is for).
+bool clicks(QWidget *button, QObject *receiver, const QMouseEvent *press)
+{
+    if (!button || press->button() != Qt::LeftButton || !button->isVisible() || !button->isEnabled())
+        return false;
+    if (auto *widget = qobject_cast<QWidget *>(receiver))
+        return widget == button || button->isAncestorOf(widget);
+    QWidget *top = button->window();
+    if (receiver != top->windowHandle())
+        return false;
+    const QPoint at = button->mapFrom(top, press->position().toPoint());
+    return button->rect().contains(at);
+}
+
 // While a stoppable statement runs: the user's input to every window is held, Esc excepted,
-// which asks for the stop.
+// which asks for the stop, and so does a left click on the stop button given.
 class InputHold : public QObject {
 public:
-    explicit InputHold(std::function<void()> stop) : stop_(std::move(stop)) { QCoreApplication::instance()->installEventFilter(this); }
+    InputHold(QWidget *stopButton, std::function<void()> stop) : stopButton_(stopButton), stop_(std::move(stop))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~InputHold() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
                 stop_();
             return true;
+        case QEvent::MouseButtonPress:
+            if (clicks(stopButton_, receiver, static_cast<QMouseEvent *>(event)))
+                stop_();
+            return true;
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
         case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
@@ -87,8 +114,15 @@ protected:
     }
 
 private:
+    QPointer<QWidget> stopButton_;
     std::function<void()> stop_;
 };
+
+StoppableWork *&currentWork()
+{
+    static StoppableWork *work = nullptr;
+    return work;
+}
 
 }  // namespace
 
@@ -96,6 +130,21 @@ EStatementStopped::EStatementStopped()
     : EDatabaseError(u"A pesquisa foi interrompida."_s, u"57014"_s, u"A pesquisa foi interrompida pelo usuário."_s)
 {
 }
+
+StoppableWork::StoppableWork(QWidget *stopButton) : stopButton_(stopButton), outer_(currentWork())
+{
+    currentWork() = this;
+}
+
+StoppableWork::~StoppableWork() { currentWork() = outer_; }
+
+void StoppableWork::ThrowIfStopped() const
+{
+    if (stopped_)
+        throw EStatementStopped();
+}
+
+StoppableWork *StoppableWork::Current() { return currentWork(); }
 
 StoppableRuns::StoppableRuns(Query &query) : query_(&query) { ++enabledQueries()[query_]; }
 
@@ -121,6 +170,7 @@ bool OnWindowThread()
 Answer Await(const Connection *connection, PGconn *conn, int limitMs, const std::function<int(PGconn *)> &send)
 {
     Answer answer;
+    StoppableWork *work = StoppableWork::Current();
     if (!send(conn)) {
         answer.broken = PQstatus(conn) == CONNECTION_BAD;
         return answer;
@@ -154,8 +204,10 @@ Answer Await(const Connection *connection, PGconn *conn, int limitMs, const std:
         if (!cancelled)
             cancelled = cancelOnServer(conn);
     };
-    const InputHold hold([&] {
+    const InputHold hold(work ? work->StopButton() : nullptr, [&] {
         answer.stopped = true;
+        if (work)
+            work->Stop();
         cancel();
     });
     // the limit of one statement: cancelled at it, given up at twice it

@@ -3,7 +3,9 @@
 #pragma once
 #include "platform/exception.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class Connection;
@@ -34,6 +36,37 @@ private:
     Query *query_;
 };
 
+// A piece of work of several stoppable statements (a search that works its figures out before its
+// statement) that the user stops as one, at any moment while it lives: Esc, or a left click on its
+// stop button (shown and enabled), while one of its statements is awaited, stops that statement;
+// a stop that came as a statement's answer came is kept, and the work's next statement is never
+// sent (its run raises EStatementStopped). Its end tells a stop that came with the last answer
+// (ThrowIfStopped). Works live on the window thread; an inner one is the one the statements
+// serve while it lives.
+class StoppableWork {
+public:
+    explicit StoppableWork(QWidget *stopButton = nullptr);
+    ~StoppableWork();
+    StoppableWork(const StoppableWork &) = delete;
+    StoppableWork &operator=(const StoppableWork &) = delete;
+
+    // Whether the user asked for the stop.
+    bool Stopped() const { return stopped_; }
+    // Raises EStatementStopped when the user asked for the stop.
+    void ThrowIfStopped() const;
+
+    // The work the statements of the window thread serve now (none: nullptr).
+    static StoppableWork *Current();
+    QWidget *StopButton() const { return stopButton_; }
+    // What Esc and the stop button do while a statement of the work is awaited.
+    void Stop() { stopped_ = true; }
+
+private:
+    QPointer<QWidget> stopButton_;
+    StoppableWork *outer_;
+    bool stopped_ = false;
+};
+
 // Runs the statement of an open query again, with its parameters as they are now (the next
 // page of a search), and adds the rows it returns after those held; the cursor stays on its
 // row. Returns the number of rows added.
@@ -59,7 +92,8 @@ struct Answer {
                                    // ended: it may yet stop a later statement of the session
 };
 // Sends a request (send, one of libpq's send functions) and waits for its answer while the
-// window's events go on, the input held except Esc, which cancels the request on the server.
+// window's events go on, the input held except Esc (and a click on the stop button of the
+// StoppableWork under way), which cancels the request on the server and stops the work.
 // Past limitMs (when above 0) the request is cancelled too; past twice that with no answer the
 // wait is given up. Once a cancel was sent, the call returns only when the server has acted on
 // it, so it never reaches the session's next statement; a cancel that came after the answer is

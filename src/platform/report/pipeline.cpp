@@ -96,7 +96,7 @@ QString qtDateFormat(const QString &mask)
 
 QString FormatValue(const QVariant &value, const QString &displayFormat)
 {
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid() || value.isNull() || IsZeroDate(value))
         return QString();
     if (isDateLike(value)) {
         const QString fmt = displayFormat.isEmpty() ? QString() : qtDateFormat(displayFormat);
@@ -186,7 +186,7 @@ QString QueryPipeline::DisplayText(const QString &field, const QString &displayF
     Field *f = query_->FindField(field);
     if (!f)
         throw Exception(QStringLiteral("Campo \"%1\" não existe no pipeline \"%2\".").arg(field, Name()));
-    if (displayFormat.isEmpty())
+    if (displayFormat.isEmpty() && !IsZeroDate(f->Value()))
         return f->DisplayText();
     return FormatValue(f->Value(), displayFormat);
 }

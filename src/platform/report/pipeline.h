@@ -93,6 +93,7 @@ private:
 // A value as a display format shows it: numbers through FormatFloat, dates and times through
 // a date mask ("dd/mm/yyyy hh:nn"), anything else as its text. An empty format gives the
 // value's plain text (numbers with the regional decimal separator, dates in the short format).
+// The empty date (IsZeroDate) gives nothing, as a null does.
 QString FormatValue(const QVariant &value, const QString &displayFormat);
 
 } // namespace report

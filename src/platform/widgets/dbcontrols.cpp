@@ -254,7 +254,7 @@ void DBEdit::Refresh()
     if (!hasFocus())
         changing_ = refused_ = false;
     QString text;
-    if (field && !field->IsNull()) {
+    if (field && !field->IsNull() && !IsZeroDate(field->Value())) {
         if (field->IsNumeric() && !typing_ && !hasFocus()) {
             text = field->DisplayText();
         } else {
@@ -330,9 +330,13 @@ DBDateEdit::DBDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
     setDisplayFormat(FormatSettings().ShortDateFormat);
+    // the empty date is the least one, shown as nothing; chosen, it leaves the field empty
+    setMinimumDate(ZeroDate());
+    setSpecialValueText(QStringLiteral(" "));
+    setDate(ZeroDate());
     connect(this, &QDateEdit::dateChanged, this, [this](const QDate &date) {
         if (!link_.Refreshing())
-            link_.Write(date);
+            link_.Write(date == ZeroDate() ? QVariant() : QVariant(date));
     });
 }
 
@@ -345,8 +349,8 @@ void DBDateEdit::Refresh()
 {
     Field *field = link_.GetField();
     link_.SetRefreshing(true);
-    if (field && !field->IsNull())
-        setDate(field->AsDate());
+    // a row without a date (null or the empty date) shows nothing, never the date of the row before
+    setDate(field && !field->IsNull() && field->AsDate().isValid() ? field->AsDate() : ZeroDate());
     link_.SetRefreshing(false);
 }
 

@@ -87,7 +87,7 @@ WidgetErrorHandler &errorHandler()
 
 QString displayText(const Field *field, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid() || value.isNull() || IsZeroDate(value))
         return QString();
     return field ? field->DisplayText(value) : value.toString();
 }
@@ -148,7 +148,7 @@ public:
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentIndex(combo->findData(value.toString()));
         } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-            date->setDate(value.isNull() ? QDate::currentDate() : value.toDate());
+            date->setDate(value.isNull() || IsZeroDate(value) ? QDate::currentDate() : value.toDate());
         } else {
             QStyledItemDelegate::setEditorData(editor, index);
         }

@@ -3,26 +3,43 @@
 // a transaction of its own, the sales, DAVs and invoices changed shared by every station. On the
 // small store of the stock guard (seven items) and on the large store of bench/gera_estoque.sql
 // (through loja_estoque.h: run it with LJ_BENCH_ITENS=100000 LJ_BENCH_MOVIMENTOS=1000000 for the
-// 100,000-item store), for 2, 8 and 16 stations: the transactions committed a second, beside the
+// 100,000-item store), for 2, 8, 16 and 64 stations: the transactions committed a second, beside the
 // same stations running as many transactions that each read one balance row by its key (the
 // ceiling: teto_s, and how many times the mix's rate it is), the deadlocks (a transaction refused
 // by one is counted, not retried), other refusals, and the rows of the balances and daily
-// summaries that differ from what the full rebuild (ATUALIZAMOV) gives afterwards.
-// Run only these with: bench/run.sh --benchmark_filter=BM_Estacoes
+// summaries that differ from what the full rebuild (ATUALIZAMOV) gives afterwards; per committed
+// transaction of the mix, the multixacts the server created (multixacts_commit), the transaction
+// ids it gave out (xids_commit) and the processor milliseconds of the stations' server sessions
+// (cpu_ms_commit), beside the ceiling's (teto_cpu_ms).
+// BM_LancamentoContraCaixas: a posting of 300 balance rows (their rows locked, then written in one
+// statement, as the posting screen does) on the large store, alone (parado) and while 8 tills
+// sell those items back to back, each sale of one to three of them in a transaction of its own
+// (contra_caixas, and how many times the time alone it is: vezes); medians in milliseconds.
+// Run only these with: bench/run.sh --benchmark_filter='BM_Estacoes|BM_LancamentoContraCaixas'
 #include "../tests/db/dbtest.h"
 #include "loja_estoque.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/exception.h"
 #include "support/estacoes.h"
 #include "support/testdb.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <latch>
+#include <random>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -126,6 +143,20 @@ qsizetype Diferentes(Loja &l)
     return (antes - depois).size() + (depois - antes).size();
 }
 
+// The server's counters the mix is measured by: the multixacts created and the transaction ids
+// given out so far (both cluster-wide; the benchmark's cluster serves nothing else meanwhile).
+struct Contadores {
+    double multixacts = 0, xids = 0;
+};
+Contadores LeContadores(Connection &c)
+{
+    Query q(&c);
+    q.SQL().SetText(u"SELECT mxid_age(datminmxid)::float8, pg_snapshot_xmax(pg_current_snapshot())::text::float8"
+                    " FROM pg_database WHERE datname = current_database()"_s);
+    q.Open();
+    return {q.Fields(0).AsFloat(), q.Fields(1).AsFloat()};
+}
+
 void BM_EstacoesMistura(benchmark::State &state)
 {
     Loja &l = loja(int(state.range(0)));
@@ -142,10 +173,12 @@ void BM_EstacoesMistura(benchmark::State &state)
         l.geral->ExecuteDirect(preparo.DocumentosPartilhados());
         if (!l.pequena)
             Reconstroi(*l.geral, l.itens);
+        const Contadores antes = LeContadores(*l.geral);
         state.ResumeTiming();
         const testdb::ResultadoEstacoes escrita =
             testdb::RodaEstacoes(l.banco, estacoes, kTransacoes / estacoes, 1000u * unsigned(estacoes), base, l.itens, false, true);
         state.PauseTiming();
+        const Contadores depois = LeContadores(*l.geral);
         const testdb::ResultadoEstacoes teto =
             testdb::RodaEstacoes(l.banco, estacoes, kTransacoes / estacoes, 1000u * unsigned(estacoes), base, l.itens, true, true);
         const qsizetype diferentes = Diferentes(l);
@@ -161,13 +194,158 @@ void BM_EstacoesMistura(benchmark::State &state)
         state.counters["deadlocks"] = escrita.deadlocks;
         state.counters["outras_recusas"] = escrita.recusas;
         state.counters["linhas_diferentes"] = double(diferentes);
+        const double confirmadas = std::max(escrita.confirmadas, 1);
+        state.counters["multixacts_commit"] = (depois.multixacts - antes.multixacts) / confirmadas;
+        state.counters["xids_commit"] = (depois.xids - antes.xids) / confirmadas;
+        state.counters["cpu_ms_commit"] = escrita.cpuServidor * 1000 / confirmadas;
+        state.counters["teto_cpu_ms"] = teto.cpuServidor * 1000 / std::max(teto.confirmadas, 1);
     }
 }
 BENCHMARK(BM_EstacoesMistura)
     ->ArgNames({"loja", "estacoes"})
-    ->ArgsProduct({{0, 1}, {2, 8, 16}})
+    ->ArgsProduct({{0, 1}, {2, 8, 16, 64}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// The 300 balance rows of the large store's main stock in branch 001 a posting moves, with the
+// key of each as the posting's lock takes it.
+struct Postagem {
+    std::vector<ItemEstacao> itens;
+    QString chaves;   // [{codfil, filmat, codmat, codcor, codtam, codmul}, ...]
+};
+
+Postagem &postagem()
+{
+    static Postagem *p = nullptr;
+    if (p)
+        return *p;
+    p = new Postagem;
+    Loja &l = loja(1);
+    Query q(l.geral);
+    q.SQL().SetText(u"SELECT sal.filmat, sal.codmat, sal.codcor, sal.codtam FROM tt_sal sal"
+                    " WHERE sal.codfil = '001' AND sal.codmul = 0 AND sal.movest IS DISTINCT FROM 'F'"
+                    "   AND sal.ctid IN (SELECT s.ctid FROM tt_sal s WHERE s.codfil = '001' AND s.codmul = 0"
+                    "                     ORDER BY hashtext(s.codmat || s.codcor || '/' || s.codtam) LIMIT 300)"
+                    " ORDER BY 1, 2, 3, 4"_s);
+    q.Open();
+    QJsonArray chaves;
+    for (; !q.Eof(); q.Next()) {
+        p->itens.push_back({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsInteger(), q.Fields(3).AsInteger()});
+        chaves.append(QJsonObject{{u"codfil"_s, u"001"_s}, {u"filmat"_s, p->itens.back().filmat},
+                                  {u"codmat"_s, p->itens.back().codmat}, {u"codcor"_s, p->itens.back().codcor},
+                                  {u"codtam"_s, p->itens.back().codtam}, {u"codmul"_s, 0}});
+    }
+    p->chaves = QString::fromUtf8(QJsonDocument(chaves).toJson(QJsonDocument::Compact));
+    return *p;
+}
+
+// One posting of every item of the list: its balance rows locked, then its rows written in one
+// statement, in a transaction; the milliseconds it took.
+double Posta(Connection &c, const Postagem &p)
+{
+    QStringList linhas;
+    for (const ItemEstacao &it : p.itens)
+        linhas << u"('001', '%1', '%2', %3, %4, 0, localtimestamp(0), 1, 10, 'A', 'N', 'BENCH-300', 1)"_s.arg(it.filmat, it.codmat)
+                      .arg(it.codcor)
+                      .arg(it.codtam);
+    QElapsedTimer relogio;
+    relogio.start();
+    c.StartTransaction();
+    {
+        Query trava(&c);
+        trava.SQL().SetText(u"SELECT trava_saldos(CAST(:CHAVES AS JSONB))"_s);
+        trava.ParamByName(u"CHAVES"_s).SetAsString(p.chaves);
+        trava.Open();
+    }
+    c.ExecuteDirect(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tipmov, sitmov,"
+                    " docume, tiplan) VALUES "_s + linhas.join(u", "_s));
+    c.Commit();
+    return double(relogio.nsecsElapsed()) / 1e6;
+}
+
+void BM_LancamentoContraCaixas(benchmark::State &state)
+{
+    Loja &l = loja(1);
+    const Postagem &p = postagem();
+    if (p.itens.size() < 300) {
+        state.SkipWithError("a loja não tem 300 saldos na filial 001");
+        return;
+    }
+    Connection c(u"LancamentoCaixas"_s);
+    c.Open(testdb::params(l.banco));
+    Posta(c, p);   // the session's statements planned
+    constexpr int kVezes = 5, kCaixas = 8;
+    for (auto _ : state) {
+        std::vector<double> parado, contra;
+        for (int v = 0; v < kVezes; ++v)
+            parado.push_back(Posta(c, p));
+        // the tills: each sells one to three of the posting's items, a sale a transaction, until told
+        std::atomic<bool> fim = false;
+        std::atomic<int> vendas = 0, recusas = 0;
+        std::latch prontas(kCaixas + 1);
+        std::vector<std::thread> caixas;
+        const QString base = u"%1"_s.arg(QDateTime::currentMSecsSinceEpoch() % 100000, 5, 10, QLatin1Char('0'));
+        for (int k = 1; k <= kCaixas; ++k)
+            caixas.emplace_back([&, k] {
+                Connection t(u"Caixa%1"_s.arg(k));
+                t.Open(testdb::params(l.banco));
+                std::mt19937 gerador(unsigned(k) * 7919u);
+                const auto ate = [&gerador](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gerador); };
+                const auto vende = [&](int n) {
+                    const QString sequen = u"'C%1%2%3'"_s.arg(base).arg(k).arg(n, 3, 10, QLatin1Char('0'));
+                    QStringList itens;
+                    for (int i = 1 + ate(3), numite = 1; i > 0; --i, ++numite) {
+                        const ItemEstacao &it = p.itens[size_t(ate(int(p.itens.size())))];
+                        itens << u"('001', %1, %2, '%3', '%4', %5, %6, 1, 30, 'S', localtimestamp(0), 0, 'N')"_s.arg(sequen)
+                                     .arg(numite)
+                                     .arg(it.filmat, it.codmat)
+                                     .arg(it.codcor)
+                                     .arg(it.codtam);
+                    }
+                    t.StartTransaction();
+                    t.ExecuteDirect(u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja)"
+                                    " VALUES ('001', %1, '1', '001', '%2', localtimestamp(0), 'A', 1, 'T');"
+                                    "INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov,"
+                                    " lanest, ven_dathor, codmul, sitmov) VALUES "_s.arg(sequen).arg(n)
+                                    + itens.join(u", "_s));
+                    t.Commit();
+                };
+                int n = 0;
+                try {
+                    vende(++n);   // the session's statements planned
+                } catch (const EDatabaseError &) {
+                }
+                if (t.InTransaction())
+                    t.Rollback();
+                prontas.arrive_and_wait();
+                while (!fim) {
+                    try {
+                        vende(++n);
+                        ++vendas;
+                    } catch (const EDatabaseError &) {
+                        if (t.InTransaction())
+                            t.Rollback();
+                        ++recusas;
+                    }
+                }
+            });
+        prontas.arrive_and_wait();
+        for (int v = 0; v < kVezes; ++v)
+            contra.push_back(Posta(c, p));
+        fim = true;
+        for (std::thread &t : caixas)
+            t.join();
+        std::sort(parado.begin(), parado.end());
+        std::sort(contra.begin(), contra.end());
+        state.counters["parado_ms"] = parado[kVezes / 2];
+        state.counters["contra_caixas_ms"] = contra[kVezes / 2];
+        state.counters["contra_caixas_max_ms"] = contra.back();
+        state.counters["vezes"] = contra[kVezes / 2] / parado[kVezes / 2];
+        state.counters["vendas_caixas"] = vendas.load();
+        state.counters["recusas_caixas"] = recusas.load();
+    }
+}
+BENCHMARK(BM_LancamentoContraCaixas)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -20,10 +20,25 @@ DROP TRIGGER IF EXISTS tg_ico_dados_compra ON tt_ico;
 CREATE TRIGGER tg_ico_dados_compra BEFORE INSERT OR UPDATE ON tt_ico
   FOR EACH ROW EXECUTE FUNCTION ico_dados_compra();
 
--- A change of an invoice's dates reaches its items' operation date.
+-- Locks every line of an invoice in key order (the invoice held by the caller: the one lock order
+-- of the stock routines, the invoice then its lines, 465_estoque_vendas_deltas.sql); returns how
+-- many.
+CREATE OR REPLACE FUNCTION com_linhas_travadas(p_codfil bpchar, p_sequen bpchar) RETURNS bigint
+LANGUAGE sql AS $$
+  SELECT count(*) FROM (SELECT 1 FROM tt_ico ico
+                         WHERE ico.codfil = p_codfil AND ico.sequen = p_sequen
+                         ORDER BY ico.numite
+                           FOR NO KEY UPDATE OF ico) t
+$$;
+
+-- A change of an invoice's dates reaches its items' operation date: when its moment changes, its
+-- lines locked in key order first (com_linhas_travadas), then written.
 CREATE OR REPLACE FUNCTION com_data_itens() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
+  IF data_compra(OLD.datope, OLD.datcmp) IS DISTINCT FROM data_compra(NEW.datope, NEW.datcmp) THEN
+    PERFORM com_linhas_travadas(NEW.codfil, NEW.sequen);
+  END IF;
   UPDATE tt_ico SET com_datope = data_compra(NEW.datope, NEW.datcmp)
    WHERE codfil = NEW.codfil AND sequen = NEW.sequen
      AND com_datope IS DISTINCT FROM data_compra(NEW.datope, NEW.datcmp);

@@ -59,8 +59,9 @@ CREATE TRIGGER tg_lan_saldo_d AFTER DELETE ON tt_lan REFERENCING OLD TABLE AS an
 -- size as typed, kept under its balance size as item_saldo gives it), creating the missing ones
 -- with the default parameters, as trava_saldo does for one key; keys naming a branch, sub-stock
 -- or grade item the database does not hold are left out. The rows are taken as every stock
--- routine takes them (trava_chaves_saldo, 465_estoque_vendas_deltas.sql): in key order, never
--- some held while another transaction's are waited for. Returns the number of rows locked.
+-- routine takes them (trava_chaves_saldo, 465_estoque_vendas_deltas.sql): in key order, each one
+-- taken kept while the next is waited for, all the waits within the session's lock limit.
+-- Returns the number of rows locked.
 CREATE OR REPLACE FUNCTION trava_saldos(p_chaves jsonb) RETURNS integer
 LANGUAGE plpgsql AS $$
 DECLARE

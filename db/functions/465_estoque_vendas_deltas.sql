@@ -85,96 +85,157 @@ END $$;
 -- moves them. Saves that change several documents or lines (a posting, the future-delivery move,
 -- the load distribution) take headers and balance rows in this order before their first write.
 -- Every lock of balance rows goes through trava_chaves_saldo: the keys sorted and locked in that
--- order by a statement of its own, so no plan (a hash join over a small table read whole locks in
--- the table's order) can change it, and never some of them held while another transaction's are
--- waited for.
+-- order, so no plan (a hash join over a small table read whole locks in the table's order) can
+-- change it; a row taken is kept while the next one is waited for, so a writer gets through
+-- whatever stream of short writers comes after it.
+
+-- Whether the transaction id a row's xmax holds (p_xid) is another transaction still under way,
+-- this transaction's own id being p_eu (pg_current_xact_id): a row another transaction may hold.
+-- An xmax left by a transaction that has ended (the key-share lock an update leaves on the new
+-- version, a lock never followed by an update) holds nothing. An id that cannot be a transaction's
+-- (a multixact's) counts as held. Only a guide: the lock itself is what waits.
+CREATE OR REPLACE FUNCTION xmax_em_curso(p_xid xid, p_eu bigint) RETURNS boolean
+LANGUAGE sql VOLATILE AS $$
+  SELECT CASE WHEN p_xid::text::bigint = 0 OR p_xid::text::bigint = p_eu % 4294967296 THEN false
+              WHEN p_xid::text::bigint > p_eu % 4294967296 AND p_eu < 4294967296 THEN true
+              ELSE COALESCE(pg_xact_status((((p_eu >> 32)
+                                             - CASE WHEN p_xid::text::bigint > p_eu % 4294967296 THEN 1 ELSE 0 END) << 32
+                                            | p_xid::text::bigint)::text::xid8) = 'in progress', false)
+         END
+$$;
+
+-- Locks the balance rows of a list of keys in its order (p_chaves: sorted, once each), each one
+-- taken kept while the next one is waited for; with p_ms > 0 every wait ends by p_fim (the
+-- session's lock_timeout set to what is left of it; the server's lock time-out names tt_sal).
+CREATE OR REPLACE FUNCTION trava_saldos_em_ordem(p_chaves saldo_delta[], p_fim timestamptz, p_ms bigint)
+RETURNS void
+LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
+DECLARE
+  k saldo_delta;
+BEGIN
+  FOREACH k IN ARRAY p_chaves LOOP
+    IF p_ms > 0 THEN
+      PERFORM set_config('lock_timeout',
+                         greatest(1, ceil(extract(epoch FROM p_fim - clock_timestamp()) * 1000))::bigint || 'ms', true);
+    END IF;
+    PERFORM 1 FROM tt_sal sal
+     WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+       AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul
+       FOR UPDATE OF sal;
+  END LOOP;
+END $$;
 
 -- Locks the balance rows of a set of keys (p_chaves: branch, sub-stock, grade item with its
--- balance size; the other columns unused), in key order, without ever holding some of them while
--- waiting for another transaction's:
--- * every one there is locked in key order by one statement that waits for nothing;
--- * when some are missing, with p_cria, what that statement took is let go, the missing ones
---   naming a branch, sub-stock and grade item the database holds are created, in key order (one
---   another session is creating is waited for, then left to it), and the set is taken again;
--- * when another transaction holds one, what that statement took is let go, the first one held
---   is waited for alone, and the whole set is tried again with it.
--- So a transaction that holds rows from an earlier statement (a sale whose lines another program
--- inserts one statement at a time, a DAV changed with its sale) is never waited for by one it
--- waits for: the two take turns instead of crossing. Rows this transaction already holds count as
--- taken. Returns the keys it created (NULL when none): they have no balance yet, and the caller
--- builds them whole (recalcula_saldo) instead of moving them.
+-- balance size; the other columns unused), in key order:
+-- * with p_cria, the missing ones naming a branch, sub-stock and grade item the database holds
+--   are created first, in key order (one another session is creating is waited for, then left to
+--   it);
+-- * when no other transaction holds any of them (each row's last locker has ended: the common
+--   case), the transaction locks them in key order in one statement;
+-- * else they are taken in key order, each one taken kept while the next one is waited for (an
+--   ordered wait is deadlock-free among writers that all lock in key order, and a writer that
+--   keeps what it waited for gets through whatever writers come after it), inside a
+--   subtransaction; once it holds them all, what it took is let go and the transaction takes them
+--   again in the same order at once, so the rows are locked by the transaction that updates them
+--   (no multixact for a moved row) and no subtransaction is left behind;
+-- * another program's transaction that holds rows from an earlier statement (a sale written one
+--   line a statement, a DAV changed with its sale) and comes back for one taken there while that
+--   subtransaction waits for a row of its own is a deadlock the server finds: it ends the
+--   subtransaction, what it took is let go, the row the other holds is waited for alone and let
+--   go, and the set is taken again: that transaction goes on.
+-- All the waits of one call last at most the session's lock limit (lock_timeout; none when 0):
+-- past it the server's lock time-out ends the wait, naming tt_sal. Rows this transaction already
+-- holds count as taken. Returns the keys it created (NULL when none): they have no balance yet,
+-- and the caller builds them whole (recalcula_saldo) instead of moving them.
 CREATE OR REPLACE FUNCTION trava_chaves_saldo(p_chaves saldo_delta[], p_cria boolean) RETURNS saldo_delta[]
 LANGUAGE plpgsql SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
+  v_chaves saldo_delta[];   -- the keys, once each, in key order
   v_novas saldo_delta[];
+  v_ha bigint;              -- balance rows there
+  v_ocupadas bigint;        -- of those, the ones another transaction may hold
+  v_eu bigint := pg_current_xact_id()::text::bigint;
+  v_limite text := current_setting('lock_timeout');
+  v_ms bigint;
+  v_fim timestamptz;
+  v_livres boolean;
   v_tomadas saldo_delta[];
   v_espera saldo_delta;
-  v_travadas bigint;
-  v_chaves bigint;
-  v_criar boolean := p_cria;  -- the missing ones not created yet
-  v_ocupada boolean;          -- the set's statement found a row another transaction holds
-  v_tentando boolean;         -- the set's statement is running (not the wait before it)
 BEGIN
   IF COALESCE(cardinality(p_chaves), 0) = 0 THEN
     RETURN NULL;
   END IF;
+  SELECT array_agg(ROW(d.codfil, d.codmul, d.filmat, d.codmat, d.codcor, d.codtam, NULL, NULL, NULL, NULL,
+                       NULL)::saldo_delta ORDER BY d.codfil, d.filmat, d.codmat, d.codcor, d.codtam, d.codmul)
+    INTO v_chaves
+    FROM (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam FROM unnest(p_chaves) k) d;
+  SELECT count(*), count(*) FILTER (WHERE xmax_em_curso(sal.xmax, v_eu))
+    INTO v_ha, v_ocupadas
+    FROM tt_sal sal
+   WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+         IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(v_chaves) k);
+
+  IF p_cria AND v_ha < cardinality(v_chaves) THEN
+    WITH ins AS (
+      INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
+      SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+        FROM unnest(v_chaves) k
+       WHERE NOT EXISTS (SELECT 1 FROM tt_sal sal
+                          WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+                            AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul)
+         AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
+         AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
+         AND EXISTS (SELECT 1 FROM tt_gra gra
+                      WHERE gra.filmat = k.filmat AND gra.codmat = k.codmat AND gra.codcor = k.codcor
+                        AND gra.codtam = k.codtam)
+       ORDER BY k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
+      ON CONFLICT DO NOTHING
+      RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
+    SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL, NULL,
+                         NULL, NULL)::saldo_delta)
+      INTO v_novas FROM ins;
+    -- those another session created meanwhile are there now
+    SELECT count(*), count(*) FILTER (WHERE xmax_em_curso(sal.xmax, v_eu))
+      INTO v_ha, v_ocupadas
+      FROM tt_sal sal
+     WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+           IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(v_chaves) k);
+  END IF;
+
+  IF v_ocupadas = 0 THEN
+    IF v_ha > 0 THEN
+      PERFORM count(*) FROM (
+        SELECT 1 FROM tt_sal sal
+         WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
+               IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(v_chaves) k)
+         ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+           FOR UPDATE OF sal) t;
+    END IF;
+    RETURN v_novas;
+  END IF;
+
+  v_ms := CASE WHEN v_limite IN ('', '0') THEN 0
+               ELSE (extract(epoch FROM v_limite::interval) * 1000)::bigint END;
+  v_fim := clock_timestamp() + v_ms * interval '1 millisecond';
   LOOP
-    v_tentando := false;
     BEGIN
-      -- the row found held last time waited for alone first (nothing else of the set held), then
-      -- kept while the set is tried; the session's lock wait limit holds for that wait
-      IF v_espera.codfil IS NOT NULL THEN
-        PERFORM 1 FROM tt_sal sal
-         WHERE sal.codfil = v_espera.codfil AND sal.filmat = v_espera.filmat AND sal.codmat = v_espera.codmat
-           AND sal.codcor = v_espera.codcor AND sal.codtam = v_espera.codtam AND sal.codmul = v_espera.codmul
-           FOR UPDATE OF sal;
-      END IF;
-      v_tentando := true;
-      SELECT count(*), (SELECT count(*) FROM (SELECT DISTINCT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam
-                                                FROM unnest(p_chaves) k) d)
-        INTO v_travadas, v_chaves
-        FROM (SELECT 1 FROM tt_sal sal
-               WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
-                     IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
-               ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
-                 FOR UPDATE OF sal NOWAIT) t;
-      IF v_travadas = v_chaves OR NOT v_criar THEN
-        RETURN v_novas;
-      END IF;
-      RAISE EXCEPTION USING ERRCODE = 'LJ0T1';   -- what it took let go: the missing ones first
+      PERFORM trava_saldos_em_ordem(v_chaves, v_fim, v_ms);
+      RAISE EXCEPTION USING ERRCODE = 'LJ0T2';   -- all taken: let go, taken again by the transaction
     EXCEPTION
-      WHEN lock_not_available THEN
-        IF NOT v_tentando THEN
-          RAISE;   -- the wait ran past the session's limit
-        END IF;
-        v_ocupada := true;
-      WHEN SQLSTATE 'LJ0T1' THEN
-        v_ocupada := false;
+      WHEN SQLSTATE 'LJ0T2' THEN
+        v_livres := true;
+      WHEN deadlock_detected THEN
+        v_livres := false;
     END;
-    v_espera := NULL;
-    IF NOT v_ocupada THEN
-      WITH ins AS (
-        INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul)
-        SELECT DISTINCT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul
-          FROM unnest(p_chaves) k
-         WHERE NOT EXISTS (SELECT 1 FROM tt_sal sal
-                            WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
-                              AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul)
-           AND EXISTS (SELECT 1 FROM td_fil fil WHERE fil.codfil = k.codfil)
-           AND EXISTS (SELECT 1 FROM td_mul mul WHERE mul.codtab = k.codmul)
-           AND EXISTS (SELECT 1 FROM tt_gra gra
-                        WHERE gra.filmat = k.filmat AND gra.codmat = k.codmat AND gra.codcor = k.codcor
-                          AND gra.codtam = k.codtam)
-         ORDER BY 1, 2, 3, 4, 5, 6
-        ON CONFLICT DO NOTHING
-        RETURNING codfil, filmat, codmat, codcor, codtam, codmul)
-      SELECT array_agg(ROW(ins.codfil, ins.codmul, ins.filmat, ins.codmat, ins.codcor, ins.codtam, NULL, NULL, NULL,
-                           NULL, NULL)::saldo_delta)
-        INTO v_novas FROM ins;
-      v_criar := false;
-      CONTINUE;
+    IF v_livres THEN
+      PERFORM trava_saldos_em_ordem(v_chaves, v_fim, v_ms);
+      IF v_ms > 0 THEN
+        PERFORM set_config('lock_timeout', v_limite, true);
+      END IF;
+      RETURN v_novas;
     END IF;
     -- the first row another transaction holds: those free taken and let go again to find it
+    v_espera := NULL;
     BEGIN
       SELECT array_agg(ROW(t.codfil, t.codmul, t.filmat, t.codmat, t.codcor, t.codtam, NULL, NULL, NULL, NULL,
                            NULL)::saldo_delta)
@@ -182,24 +243,33 @@ BEGIN
         FROM (SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam
                 FROM tt_sal sal
                WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
-                     IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
+                     IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(v_chaves) k)
                ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
                  FOR UPDATE OF sal SKIP LOCKED) t;
-      SELECT sal.codfil, sal.codmul, sal.filmat, sal.codmat, sal.codcor, sal.codtam
-        INTO v_espera
-        FROM tt_sal sal
-       WHERE (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
-             IN (SELECT k.codfil, k.filmat, k.codmat, k.codcor, k.codtam, k.codmul FROM unnest(p_chaves) k)
-         AND (sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul)
-             NOT IN (SELECT t.codfil, t.filmat, t.codmat, t.codcor, t.codtam, t.codmul
-                       FROM unnest(COALESCE(v_tomadas, '{}')) t)
-       ORDER BY sal.codfil, sal.filmat, sal.codmat, sal.codcor, sal.codtam, sal.codmul
+      SELECT k.codfil, k.codmul, k.filmat, k.codmat, k.codcor, k.codtam INTO v_espera
+        FROM unnest(v_chaves) WITH ORDINALITY k
+       WHERE EXISTS (SELECT 1 FROM tt_sal sal
+                      WHERE sal.codfil = k.codfil AND sal.filmat = k.filmat AND sal.codmat = k.codmat
+                        AND sal.codcor = k.codcor AND sal.codtam = k.codtam AND sal.codmul = k.codmul)
+         AND NOT EXISTS (SELECT 1 FROM unnest(v_tomadas) t
+                          WHERE t.codfil = k.codfil AND t.filmat = k.filmat AND t.codmat = k.codmat
+                            AND t.codcor = k.codcor AND t.codtam = k.codtam AND t.codmul = k.codmul)
+       ORDER BY k.ordinality
        LIMIT 1;
       RAISE EXCEPTION USING ERRCODE = 'LJ0T1';
     EXCEPTION WHEN SQLSTATE 'LJ0T1' THEN
       NULL;
     END;
-    -- when none was found held (its holder let it go meanwhile) the set is simply tried again
+    -- waited for alone, then let go (a deadlock here, holding nothing of this call, is this
+    -- transaction's own: it ends it); when none was found held the set is simply taken again
+    IF v_espera.codfil IS NOT NULL THEN
+      BEGIN
+        PERFORM trava_saldos_em_ordem(ARRAY[v_espera], v_fim, v_ms);
+        RAISE EXCEPTION USING ERRCODE = 'LJ0T1';
+      EXCEPTION WHEN SQLSTATE 'LJ0T1' THEN
+        NULL;
+      END;
+    END IF;
   END LOOP;
 END $$;
 

@@ -5,7 +5,12 @@
 -- (qtdcom/vlrcom), moves the days' purchase pointers and the balance rows' costs, whatever the
 -- item's past. The result is what recalcula_saldo gives (ATUALIZAMOV, "&Recalcula" and
 -- recalcula_saldos_de stay for repairs). Rows are locked in the stock routines' one order
--- (465_estoque_vendas_deltas.sql, beside aplica_movimentos): the invoices, then the balance rows.
+-- (465_estoque_vendas_deltas.sql, beside aplica_movimentos): the invoices, then their lines, then
+-- the balance rows. A statement on the lines holds the lines it changes before any trigger runs:
+-- an invoice whose moment changes locks every line of it, in key order, before it reads them, so
+-- a change of lines already there is ordered by those lines and never waits for the invoice;
+-- only lines new to an invoice (inserted, or moved into it), which its change cannot see, wait for
+-- the invoice.
 --
 -- A purchase line counts in the stock (qtdcom) when it is neither cancelled ('C') nor in transit
 -- ('T') and its invoice has a moment (data_compra); it is a day's last purchase (the pointers
@@ -190,10 +195,13 @@ END $$;
 
 -- Statement triggers of the purchase items: the rows whose stock columns the statement changed
 -- (an update that leaves them as they were, such as the copy of the invoice's date the label
--- searches read, moves nothing and locks nothing); their invoices locked in key order first, in
--- a statement of their own, so that each invoice's moment is read as a station changing it
--- committed it; then the old rows taken away and the new rows added, each at its invoice's
--- moment (a station moving the invoice in time holds it and reads its lines after).
+-- searches read, moves nothing and locks nothing); the invoices of new rows that hold none of the
+-- statement's old rows (lines inserted, or moved into another invoice) locked in key order first,
+-- in a statement of their own, so that their moment is read as a station changing it committed it;
+-- then the old rows taken away and the new rows added, each at its invoice's moment. The other
+-- invoices are not locked: the statement holds lines of theirs, and a station moving one of them
+-- in time locks all its lines before it reads them (compra_momento_mudou), so it waits for this
+-- statement and reads its lines after it, or this statement waits for it and reads its new moment.
 CREATE OR REPLACE FUNCTION compra_linhas_mudaram() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -229,13 +237,21 @@ BEGIN
     RETURN NULL;
   END IF;
 
-  PERFORM count(*) FROM (
-    SELECT 1 FROM tt_com com
-     WHERE (com.codfil, com.sequen) IN (SELECT n.codfil, n.sequen FROM unnest(v_novas) n
-                                         UNION
-                                        SELECT o.codfil, o.sequen FROM unnest(v_antigas) o)
-     ORDER BY com.codfil, com.sequen
-       FOR NO KEY UPDATE OF com) t;
+  IF TG_OP = 'INSERT' THEN
+    PERFORM count(*) FROM (
+      SELECT 1 FROM tt_com com
+       WHERE (com.codfil, com.sequen) IN (SELECT n.codfil, n.sequen FROM unnest(v_novas) n)
+       ORDER BY com.codfil, com.sequen
+         FOR NO KEY UPDATE OF com) t;
+  ELSIF TG_OP = 'UPDATE' THEN
+    PERFORM count(*) FROM (
+      SELECT 1 FROM tt_com com
+       WHERE (com.codfil, com.sequen) IN (SELECT n.codfil, n.sequen FROM unnest(v_novas) n
+                                           EXCEPT
+                                          SELECT o.codfil, o.sequen FROM antigas o)
+       ORDER BY com.codfil, com.sequen
+         FOR NO KEY UPDATE OF com) t;
+  END IF;
 
   SELECT array_agg(linha_compra(l.i, data_compra(c.datope, c.datcmp), l.sinal))
     INTO v_linhas
@@ -261,13 +277,15 @@ CREATE TRIGGER tg_ico_saldo_d AFTER DELETE ON tt_ico REFERENCING OLD TABLE AS an
 
 -- An invoice whose moment changes (entry date, or purchase date while there is no entry date):
 -- its lines taken away at the old moment and added at the new one. The invoice is held by the
--- update (a station changing its lines locks it before reading its moment), so its lines are
--- read as they stand.
+-- update (a station adding lines to it locks it before reading its moment); every line of it is
+-- locked in key order before they are read (com_linhas_travadas), so a station changing one of
+-- them is waited for and its change read as it committed it.
 CREATE OR REPLACE FUNCTION compra_momento_mudou() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_linhas compra_linha[];
 BEGIN
+  PERFORM com_linhas_travadas(NEW.codfil, NEW.sequen);
   SELECT array_agg(x.l) INTO v_linhas
     FROM tt_ico i
    CROSS JOIN LATERAL (VALUES (linha_compra(i, data_compra(OLD.datope, OLD.datcmp), -1)),

@@ -182,9 +182,12 @@ bool TfrmEfetivaEntregaFutura::btOkClick()
 }
 
 // Locks the sale items, DAV items and picking rows the save writes and compares them with what
-// the search read; any difference refuses the save, naming the items. Each table is read in one
-// statement for all the rows (the keys bound as one JSON value), its rows locked in key order. A
-// lock another station holds is waited for only up to the connection's lock limit (ELockTimeout).
+// the search read; any difference refuses the save, naming the items. The DAVs and then the sales
+// of those rows are locked first, in key order, before any line: the one lock order of the stock
+// routines (headers, lines, balance rows, batches), which a picking close of the same DAV also
+// keeps, so the two take turns instead of crossing. Each table is read in one statement for all
+// the rows (the keys bound as one JSON value), its rows locked in key order. A lock another
+// station holds is waited for only up to the connection's lock limit (ELockTimeout).
 void TfrmEfetivaEntregaFutura::ConfereLinhas(Connection &conexao)
 {
     Query &q = *dm_->qrDinNotas;
@@ -226,6 +229,15 @@ void TfrmEfetivaEntregaFutura::ConfereLinhas(Connection &conexao)
     QList<QStringList> volumes(linhas.size());
     QList<bool> temVenda(linhas.size(), false), temDav(linhas.size(), false);
     {
+        // the headers first: the DAVs, then the sales, as the item split locks them after (the same
+        // mode, so it only finds them held)
+        le(u"SELECT 1 FROM TT_ORC ORC WHERE (ORC.CODFIL, ORC.TIPPED, ORC.NUMPED) IN (SELECT X.CODFIL, X.TIPPED, X.NUMPED"
+           " FROM JSONB_TO_RECORDSET(CAST(:CHAVES AS JSONB)) AS X(I INTEGER, CODFIL BPCHAR, TIPPED BPCHAR, NUMPED BPCHAR,"
+           " NUMITE INTEGER)) ORDER BY ORC.CODFIL, ORC.TIPPED, ORC.NUMPED FOR UPDATE OF ORC"_s,
+           chavesDav);
+        le(u"SELECT 1 FROM TT_VEN VEN WHERE (VEN.CODFIL, VEN.SEQUEN) IN (SELECT X.CODFIL, X.SEQUEN"_s + chaveVenda
+               + u") ORDER BY VEN.CODFIL, VEN.SEQUEN FOR UPDATE OF VEN"_s,
+           chavesVenda);
         const auto ive = le(u"SELECT X.I, IVE.QTDMOV, COALESCE(IVE.QTDFUT, 0) AS QTDFUT, IVE.QTDPEN, IVE.SIGNAT, IVE.FILLOT,"
                             " IVE.SEQLOT, IVE.SITMOV, IVE.FLGFUT"_s
                                 + chaveVenda

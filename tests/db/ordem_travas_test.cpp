@@ -1,13 +1,17 @@
 // Two stations writing documents that name the same balance rows at once, on the small store of
 // the stock guard and on the demo store: a posting against a till's two-line sale, the inventory
 // apply against a posting, a purchase against a sale, two till sales, a sale whose lines another
-// program inserts one statement at a time against a posting, and a DAV changed together with its
-// sale against a posting. Each pair is brought to the point where each station waits, or would
-// wait, at the other's lock (seen in pg_locks, a third session holding a row in between where
-// one statement has to be caught half-way); both commit, nobody is refused as a deadlock, and the
-// balances are what the full rebuild gives. The sale's balance rows stand in the table out of key
-// order (the first one rewritten last), as a small store's rows do, so a lock taken in the
-// table's order would cross one taken in key order.
+// program inserts one statement at a time against a posting, a DAV changed together with its
+// sale against a posting, and an invoice's entry date changed against a change of one of its
+// lines (and, alike, against a line added to it). Each pair is brought to the point where each
+// station waits, or would wait, at the other's lock (seen in pg_locks, a third session holding a
+// row in between where one statement has to be caught half-way); both commit, nobody is refused
+// as a deadlock, and the balances are what the full rebuild gives. The sale's balance rows stand
+// in the table out of key order (the first one rewritten last), as a small store's rows do, so a
+// lock taken in the table's order would cross one taken in key order. A posting of two balance
+// rows that two tills sell by turns, each sale begun once the posting is seen waiting, gets
+// through within a few turns, and one whose till comes back in a second statement for the row
+// the posting took gets through as well.
 #include "dbtest.h"
 #include "support/estacoes.h"
 #include "support/outrasessao.h"
@@ -16,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using testdb::OutraSessao;
@@ -49,6 +54,7 @@ struct Par {
     Passos segunda;
     int antes = 0;     // DuasInstrucoes: the main station's statements sent before the second one starts
     int mulSegura = 0; // UmaInstrucao: the sub-stock of the row the third session holds (x, or a's for a purchase)
+    QString segura;    // UmaInstrucao: the statement the third session holds its row by, when not a balance row
 };
 
 class OrdemDasTravas : public ::testing::Test {
@@ -159,6 +165,25 @@ protected:
                               .arg(n + 8),
                           u"UPDATE tt_ven SET flgest = 'C' WHERE codfil = '001' AND sequen = lpad('%1', 10)"_s.arg(n + 8)},
                          lancamento({ja, jb}, {linhaLan(a, 1), linhaLan(b, 1)}), 1});
+        // an invoice moved to the day before (its header, then every line of it) while a station
+        // changes one of its lines (the line, then its balance rows): a third station holds the
+        // invoice (a line of its own being added) until both are under way
+        const QString nota = u"codfil = '001' AND sequen = lpad('%1', 10)"_s.arg(n + 9);
+        const QString muda = u"UPDATE tt_com SET datope = date_trunc('day', localtimestamp(0)) - interval '14 hours' WHERE "_s + nota;
+        const QString seguraNota = u"SELECT 1 FROM tt_com WHERE "_s + nota + u" FOR NO KEY UPDATE"_s;
+        pares.push_back({"data de entrada da nota contra mudança de uma linha", Fluxo::UmaInstrucao, {muda},
+                         {u"UPDATE tt_ico SET qtdmov = qtdmov + 2, vlrmov = vlrmov + 14 WHERE "_s + nota + u" AND numite = 1"_s},
+                         0, 0, seguraNota});
+        // alike, a line added to it: the new line waits for the invoice and counts at its new date
+        pares.push_back({"data de entrada da nota contra linha nova", Fluxo::UmaInstrucao,
+                         {u"UPDATE tt_com SET datope = datope - interval '1 day' WHERE "_s + nota},
+                         {u"INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, "
+                          "cusrep, cusfre, sitmov) VALUES ('001', lpad('%1', 10), 2, '001', '%2', %3, %4, 0, 3, 21, 7.5, 0.4, 'N')"_s
+                              .arg(n + 9)
+                              .arg(m)
+                              .arg(i.corB)
+                              .arg(i.tamB)},
+                         0, 0, seguraNota});
         return pares;
     }
 
@@ -175,12 +200,18 @@ protected:
                "INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite, flgest, "
                "filive, seqive, numive) VALUES "
                "('001', 'O', lpad('%1', 8), 1, '001', '%2', %5, %6, 2, 'R', NULL, NULL, NULL), "
-               "('001', 'O', lpad('%1', 8), 2, '001', '%2', %3, %4, 1, 'R', '001', lpad('%1', 10), 1)"_s.arg(n + 8)
+               "('001', 'O', lpad('%1', 8), 2, '001', '%2', %3, %4, 1, 'R', '001', lpad('%1', 10), 1);"
+               // an entered invoice with a line of a
+               "INSERT INTO tt_com (codfil, sequen, codser, numnot, datope) "
+               "VALUES ('001', lpad('%7', 10), '1', '%7', date_trunc('day', localtimestamp(0)) + interval '8 hours');"
+               "INSERT INTO tt_ico (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, qtdmov, vlrmov, cusrep, "
+               "cusfre, sitmov) VALUES ('001', lpad('%7', 10), 1, '001', '%2', %3, %4, 0, 4, 28, 7.5, 0.4, 'N')"_s.arg(n + 8)
             .arg(i.codmat)
             .arg(i.corA)
             .arg(i.tamA)
             .arg(i.corB)
-            .arg(i.tamB);
+            .arg(i.tamB)
+            .arg(n + 9);
     }
 
     // Runs every pair on the store of `suite`: the first balance row rewritten so that it stands
@@ -220,7 +251,8 @@ protected:
                 const QString segura = par.mulSegura == 0 ? onde(i.corX, i.tamX)
                                                           : onde(i.corA, i.tamA).replace(u"codmul = 0"_s,
                                                                                          u"codmul = %1"_s.arg(par.mulSegura));
-                dbtest::Executa(g, u"SELECT 1 FROM tt_sal WHERE "_s + segura + u" FOR UPDATE"_s);
+                dbtest::Executa(g, par.segura.isEmpty() ? u"SELECT 1 FROM tt_sal WHERE "_s + segura + u" FOR UPDATE"_s
+                                                        : par.segura);
                 OutraSessao primeira(suite.Name(), estacao(par.primeira));
                 EXPECT_TRUE(primeira.EsperaUmBloqueio(suite.Db())) << "the first station did not wait for x";
                 OutraSessao segunda(suite.Name(), estacao(par.segunda));
@@ -267,6 +299,130 @@ TEST_F(OrdemDasTravas, OnTheDemoStoreTwoStationsTakeTurnsInsteadOfCrossing)
     QString saida;
     ASSERT_EQ(dbtest::AplicaInstalador(suite.Name(), true, &saida), 0) << saida.toStdString();
     Percorre(suite, {u"    1"_s, 1, 11, 1, 12, 2, 11}, 7100);
+}
+
+// A posting of two balance rows, x then y, on the small store while two tills sell them by turns,
+// each sale a transaction of its own begun once the posting is seen waiting; the till holding the
+// row the posting waits for commits once the other's sale holds its row (or waits for the
+// posting). The posting keeps each row it waited for
+// while it waits for the next, so it commits within a few turns (one that let go of the row it
+// had waited for whenever the next one was held never did). A till whose sale comes back in a
+// second statement for the row the posting took while waiting for the till's own (another program
+// writing a sale one line at a time) gets through as well: the posting lets go of it.
+TEST_F(OrdemDasTravas, APostingThatTwoTillsSellByTurnsGetsThroughWithinAFewTurns)
+{
+    DatabaseSuite suite(u"ordem_travas_vez"_s);
+    suite.Exec(QString::fromUtf8(dbtest::kLojaFixture));
+    suite.Exec(u"INSERT INTO td_nat (codtab, nature, natden, natfor) VALUES (5102, 'VENDA', '5102', '6102')"_s);
+    struct Linha {
+        int cor, tam;
+    };
+    const Linha x{1, 11}, y{1, 12};
+    const auto json = [](const Linha &l) {
+        return uR"({"codfil": "001", "filmat": "001", "codmat": "  174", "codcor": %1, "codtam": %2, "codmul": 0})"_s
+            .arg(l.cor)
+            .arg(l.tam);
+    };
+    const auto linhaVenda = [](int numero, int item, const Linha &l) {
+        return u"INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdmov, vlrmov, lanest, "
+               "ven_dathor, codmul, sitmov) VALUES ('001', lpad('%1', 10), %2, '001', '  174', %3, %4, 1, 30, 'S', "
+               "localtimestamp(0), 0, 'N')"_s.arg(numero)
+            .arg(item)
+            .arg(l.cor)
+            .arg(l.tam);
+    };
+    const auto venda = [&](int numero, const Linha &l) -> QString {
+        return u"INSERT INTO tt_ven (codfil, sequen, codser, numecf, numnot, dathor, flgest, codnat, ufloja) "
+               "VALUES ('001', lpad('%1', 10), '1', '001', '%1', localtimestamp(0), 'A', 5102, 'T');"_s.arg(numero)
+            + linhaVenda(numero, 1, l);
+    };
+    // a till: its sale written in a transaction left open, then committed
+    const auto vende = [](testdb::EstacaoFixa &caixa, const QString &sql) {
+        caixa.Comeca([sql](Connection &c) {
+            if (!c.InTransaction())
+                c.StartTransaction();
+            c.ExecuteDirect(sql);
+            return u"ok"_s;
+        });
+    };
+    const auto confirma = [](testdb::EstacaoFixa &caixa) {
+        caixa.Comeca([](Connection &c) {
+            c.Commit();
+            return u"ok"_s;
+        });
+        return caixa.Resultado();
+    };
+    const auto lancamento = [&](Connection &c) {
+        c.StartTransaction();
+        c.ExecuteDirect(u"SELECT trava_saldos(CAST('[%1, %2]' AS jsonb))"_s.arg(json(x), json(y)));
+        c.ExecuteDirect(u"INSERT INTO tt_lan (codfil, filmat, codmat, codcor, codtam, codmul, datmov, qtdmov, vlrmov, tiplan) "
+                        "VALUES ('001', '001', '  174', %1, %2, 0, localtimestamp(0), 5, 50, 3), "
+                        "       ('001', '001', '  174', %3, %4, 0, localtimestamp(0), 5, 50, 3)"_s.arg(x.cor)
+                            .arg(x.tam)
+                            .arg(y.cor)
+                            .arg(y.tam));
+        c.Commit();
+        return u"ok"_s;
+    };
+    int numero = 7300;
+
+    {
+        SCOPED_TRACE("caixas que se alternam");
+        testdb::EstacaoFixa caixaX(suite.Name()), caixaY(suite.Name());
+        vende(caixaX, venda(++numero, x));
+        ASSERT_EQ(caixaX.Resultado(), u"ok"_s);
+        OutraSessao posta(suite.Name(), lancamento);
+        ASSERT_TRUE(posta.EsperaUmBloqueio(suite.Db())) << "the posting did not wait for the till";
+        testdb::EstacaoFixa *segura = &caixaX, *outra = &caixaY;
+        bool outraVendeX = false;
+        int voltas = 0;
+        bool passou = false;
+        while (voltas < 12) {
+            ++voltas;
+            // the other till's sale has its row, or waits for the posting, before the first commits
+            vende(*outra, venda(++numero, outraVendeX ? x : y));
+            outra->EsperaUmBloqueio(suite.Db());
+            EXPECT_EQ(confirma(*segura), u"ok"_s);
+            if (!posta.EsperaUmBloqueio(suite.Db())) {
+                passou = true;
+                break;
+            }
+            // the posting waits for the till that has just sold
+            EXPECT_EQ(outra->Resultado(), u"ok"_s);
+            std::swap(segura, outra);
+            outraVendeX = !outraVendeX;
+        }
+        if (passou) {
+            EXPECT_EQ(outra->Resultado(), u"ok"_s);   // its sale waited for the posting, or had its row
+            EXPECT_EQ(confirma(*outra), u"ok"_s);
+        } else {
+            EXPECT_EQ(confirma(*segura), u"ok"_s);   // the tills stop: the posting is let through
+        }
+        EXPECT_EQ(posta.Resultado(), u"ok"_s);
+        EXPECT_TRUE(passou) << "the posting was still waiting after " << voltas << " turns";
+        EXPECT_LE(voltas, 4);
+    }
+    {
+        SCOPED_TRACE("caixa que volta à linha do lançamento");
+        testdb::EstacaoFixa caixaX(suite.Name()), caixaY(suite.Name());
+        vende(caixaX, venda(++numero, x));
+        ASSERT_EQ(caixaX.Resultado(), u"ok"_s);
+        OutraSessao posta(suite.Name(), lancamento);
+        ASSERT_TRUE(posta.EsperaUmBloqueio(suite.Db())) << "the posting did not wait for the till";
+        const int vendaY = ++numero;
+        vende(caixaY, venda(vendaY, y));
+        ASSERT_EQ(caixaY.Resultado(), u"ok"_s);
+        EXPECT_EQ(confirma(caixaX), u"ok"_s);
+        ASSERT_TRUE(posta.EsperaUmBloqueio(suite.Db())) << "the posting did not wait for the second till";
+        // the second till's sale gets a line of x, in a statement of its own
+        vende(caixaY, linhaVenda(vendaY, 2, x));
+        EXPECT_EQ(caixaY.Resultado(), u"ok"_s);
+        EXPECT_EQ(confirma(caixaY), u"ok"_s);
+        EXPECT_EQ(posta.Resultado(), u"ok"_s);
+    }
+    EXPECT_EQ(dbtest::Texto(suite.Geral(), u"(SELECT count(*) FROM tt_lan WHERE codmat = '  174')"_s), u"4"_s);
+    const QString d = dbtest::DiferencaDaReconstrucao(suite.Geral());
+    EXPECT_TRUE(d.isEmpty()) << d.toStdString();
 }
 
 // Eight stations, each a session of its own, run a seeded mix of postings, till sales of their

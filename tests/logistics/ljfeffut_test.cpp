@@ -21,6 +21,7 @@
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
 #include "support/arquivos.h"
+#include "support/outrasessao.h"
 #include "support/screenshot.h"
 #include "support/testdb.h"
 
@@ -48,6 +49,7 @@
 #include <QTime>
 #include <QToolButton>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -875,6 +877,147 @@ TEST_F(EntregaFuturaTela, TwoStationsOnTheSameItemsNeverCountAQuantityTwice)
     EXPECT_DOUBLE_EQ(Num("QTDFUT", telaB), 6);
     EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
     delete telaB;
+}
+
+// The release of a DAV's item and the picking close of the same DAV at once; the close, in the
+// order it takes them, locks the DAV, its sale and the items' balance rows, then divides the DAV
+// item it picked in part (the released one). The release takes the DAV and the sale before any
+// line, so the two take turns: when the release is under way first (held at its item's picking
+// row by a third station, seen in pg_locks) the close waits for it at the DAV and both commit;
+// when the close is under way first the release waits for it at the DAV and then finds the
+// DAV item divided, refusing it by name and writing nothing. Either way the items' balances are
+// what the rebuild gives.
+TEST_F(EntregaFuturaTela, AReleaseAndThePickingCloseOfItsDavTakeTurns)
+{
+    struct Caso {
+        const char *nome;
+        bool liberacaoPrimeiro;
+    };
+    const Caso casos[] = {{"the release under way first: both commit", true},
+                          {"the close under way first: the release refuses the divided item", false}};
+    const QString itens = u"codmat IN ('  301', '  302')"_s;
+    // the items' balance rows and daily summaries, and the same rebuilt from the documents
+    const auto saldos = [&] {
+        return logistica::Coluna(suite->Geral(), u"SELECT 's' || (codfil, filmat, codmat, codcor, codtam, codmul, qtdest, reserv)::text "
+                                                 u"FROM tt_sal WHERE "_s + itens +
+                                                     u" UNION ALL SELECT 'm' || (codfil, codmul, filmat, codmat, codcor, codtam, "
+                                                     u"datmov, salant, qtdven, qtdcom, qtdout, venfis)::text FROM tr_mov WHERE "_s +
+                                                     itens + u" ORDER BY 1"_s);
+    };
+    const auto reconstroi = [&] {
+        suite->Exec(u"DELETE FROM tr_mov WHERE "_s + itens +
+                    u"; SELECT count(atualizamov(codfil, filmat, codmat, codcor, codtam, codmul)) FROM "
+                    u"(SELECT * FROM tt_sal WHERE "_s + itens + u" ORDER BY codfil, filmat, codmat, codcor, codtam, codmul) s"_s);
+    };
+    const QString dav = u"codfil = '001' AND tipped = 'O' AND numped = '00000901'"_s;
+    // the close's locks, then its division of DAV item 1 (one unit to pick later)
+    const QStringList travaFechamento{
+        u"SELECT 1 FROM tt_orc WHERE "_s + dav + u" FOR UPDATE"_s,
+        u"SELECT 1 FROM tt_ven WHERE codfil = '001' AND sequen = '       901' FOR NO KEY UPDATE"_s,
+        u"SELECT trava_saldos(CAST('[{\"codfil\": \"001\", \"filmat\": \"001\", \"codmat\": \"  301\", \"codcor\": 1, "
+        u"\"codtam\": 11, \"codmul\": 0}, {\"codfil\": \"001\", \"filmat\": \"001\", \"codmat\": \"  302\", \"codcor\": 1, "
+        u"\"codtam\": 11, \"codmul\": 0}]' AS jsonb))"_s};
+    const QStringList divideFechamento{
+        u"INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, "
+        u"numend, codmul, qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive) "
+        u"SELECT codfil, tipped, numped, 9, 9, filmat, codmat, codcor, codtam, tipent, filend, numend, codmul, 1, 0, "
+        u"vlrite, round(vlrcus / qtdite, 2), round(vlrpgt / qtdite, 2), 'A', filive, seqive, numive FROM tt_ior WHERE "_s
+            + dav + u" AND numite = 1"_s,
+        u"UPDATE tt_ior SET vlrcus = vlrcus - round(vlrcus / qtdite, 2), vlrpgt = vlrpgt - round(vlrpgt / qtdite, 2), "
+        u"qtdite = qtdite - 1 WHERE "_s + dav + u" AND numite = 1"_s,
+        u"COMMIT"_s};
+    const auto executa = [](const QStringList &sqls) {
+        return [sqls](Connection &c) {
+            for (const QString &sql : sqls) {
+                if (sql == u"COMMIT"_s)
+                    c.Commit();
+                else
+                    c.ExecuteDirect(sql);
+            }
+            return u"ok"_s;
+        };
+    };
+    bool primeiro = true;
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (!primeiro) {
+            TearDown();
+            SetUp();
+        }
+        primeiro = false;
+        suite->Exec(u"INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, flgest, signat) "
+                    u"VALUES ('001', 9911, '001', '       901', 1, 0, 'A', 5)"_s);
+        reconstroi();
+        Pesquisa();
+        Linha(901, 1);
+        Celula("ENTREGAR", u"4"_s);
+
+        const int liberacao = suite->Geral().BackendPid();
+        std::atomic<bool> terminou = false;
+        // waits until the session of pid waits for a lock, or the release has ended
+        const auto esperaPor = [&terminou](Connection &c, int pid) {
+            while (!terminou && !testdb::waitingForLock(c, pid)) {
+            }
+            return !terminou;
+        };
+        testdb::EstacaoFixa fechamento(suite->Name()), terceira(suite->Name());
+        fechamento.Comeca([](Connection &c) { return QString::number(c.BackendPid()); });
+        const int pidFechamento = fechamento.Resultado().toInt();
+        if (caso.liberacaoPrimeiro) {
+            // a third station holds the released item's picking row; once the release waits for
+            // it, the close begins; once the close waits (for the release), the third lets go
+            terceira.Comeca([](Connection &c) {
+                c.StartTransaction();
+                c.ExecuteDirect(u"SELECT 1 FROM tt_ivo WHERE filvol = '001' AND trim(sequen) = '9911' FOR UPDATE"_s);
+                return u"ok"_s;
+            });
+            ASSERT_EQ(terceira.Resultado(), u"ok"_s);
+            fechamento.Comeca([&](Connection &c) {
+                if (!esperaPor(c, liberacao))
+                    return u"a liberação não esperou"_s;
+                c.StartTransaction();
+                return executa(travaFechamento + divideFechamento)(c);
+            });
+            terceira.Comeca([&](Connection &c) {
+                esperaPor(c, pidFechamento);
+                c.Commit();
+                return u"ok"_s;
+            });
+        } else {
+            fechamento.Comeca([&](Connection &c) {
+                c.StartTransaction();
+                return executa(travaFechamento)(c);
+            });
+            ASSERT_EQ(fechamento.Resultado(), u"ok"_s);
+            fechamento.Comeca([&](Connection &c) {
+                if (!esperaPor(c, liberacao))
+                    return u"a liberação não esperou"_s;
+                return executa(divideFechamento)(c);
+            });
+        }
+        respostas.Clear();
+        const bool gravou = tela->btOkClick();
+        terminou = true;
+        EXPECT_EQ(fechamento.Resultado(), u"ok"_s);
+        if (caso.liberacaoPrimeiro)
+            EXPECT_EQ(terceira.Resultado(), u"ok"_s);
+        EXPECT_EQ(gravou, caso.liberacaoPrimeiro) << respostas.Texts().join(u"\n"_s).toStdString();
+        if (caso.liberacaoPrimeiro) {
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u"\n"_s).toStdString();
+            EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"6.0000"_s);
+        } else {
+            EXPECT_EQ(respostas.Texts(), QStringList{u"O item 001/1-901-1 foi alterado por outra estação depois da pesquisa. "
+                                                     u"Nada foi gravado; pesquise novamente para ver os valores atuais."_s});
+            EXPECT_EQ(Valor(u"SELECT qtdfut FROM tt_ive WHERE sequen = '       901' AND numite = 1"_s), u"10.0000"_s);
+        }
+        // the close's division, whichever came first
+        EXPECT_EQ(Valor(u"SELECT string_agg(numite || ':' || qtdite, ',' ORDER BY numite) FROM tt_ior WHERE "_s + dav
+                        + u" AND numite IN (1, 9)"_s),
+                  u"1:9.0000,9:1.0000"_s);
+        const QStringList escritos = saldos();
+        reconstroi();
+        EXPECT_EQ(escritos, saldos());
+    }
 }
 
 TEST_F(EntregaFuturaTela, KeysQuestionsAndTheMenu)

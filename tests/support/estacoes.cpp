@@ -5,11 +5,14 @@
 #include "platform/exception.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QIODevice>
 #include <QStringList>
 #include <atomic>
 #include <latch>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +22,21 @@ namespace {
 QString chave(const ItemEstacao &it)
 {
     return u"'%1', '%2', %3, %4"_s.arg(it.filmat, it.codmat).arg(it.codcor).arg(it.codtam);
+}
+
+// The processor seconds (user and system) a process of this machine has spent, 0 when it cannot
+// be read (another machine's server).
+double cpuProcesso(int pid)
+{
+    QFile f(u"/proc/%1/stat"_s.arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = f.readAll();
+    // the fields after the command's name, which may hold blanks: state is the third field, utime the 14th
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return 0;
+    return double(campos.at(11).toLongLong() + campos.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 } // namespace
 
@@ -140,6 +158,7 @@ ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoe
                                const std::vector<ItemEstacao> &itens, bool leitura, bool aquecer)
 {
     std::atomic<int> confirmadas{0}, deadlocks{0}, recusas{0};
+    std::atomic<long long> cpuMicros{0};
     std::mutex travaErros;
     ResultadoEstacoes resultado;
     std::latch prontas(estacoes + 1);
@@ -162,6 +181,7 @@ ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoe
                 if (c.InTransaction())
                     c.Rollback();
             }
+            const double cpuAntes = cpuProcesso(c.BackendPid());
             prontas.arrive_and_wait();
             for (int t = 0; t < transacoes; ++t) {
                 // the reading's key as the writing's first item would be drawn
@@ -187,6 +207,7 @@ ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoe
                     ++resultado.erros[erro.SqlState() + u" "_s + erro.FullText().section(u"CONTEXT:"_s, 1).simplified().left(300)];
                 }
             }
+            cpuMicros += static_cast<long long>((cpuProcesso(c.BackendPid()) - cpuAntes) * 1e6);
             c.Close();
         });
     prontas.arrive_and_wait();
@@ -198,6 +219,7 @@ ResultadoEstacoes RodaEstacoes(const QString &banco, int estacoes, int transacoe
     resultado.confirmadas = confirmadas;
     resultado.deadlocks = deadlocks;
     resultado.recusas = recusas;
+    resultado.cpuServidor = double(cpuMicros) / 1e6;
     return resultado;
 }
 

@@ -50,10 +50,13 @@ private:
 
 // What the stations did: the transactions committed, those refused as a deadlock (counted, not
 // retried) and for any other reason, each refusal's SQLSTATE and first lines with how many
-// times, and the seconds from the moment every station was connected to the last commit.
+// times, the seconds from the moment every station was connected to the last commit, and the
+// processor seconds their server sessions spent meanwhile (read from /proc when the server runs
+// on this machine, else 0).
 struct ResultadoEstacoes {
     int confirmadas = 0, deadlocks = 0, recusas = 0;
     double segundos = 0;
+    double cpuServidor = 0;
     QMap<QString, int> erros;
 };
 

@@ -192,8 +192,8 @@ void TfrmImpAut::edModeloChange() { ArquivoModelo = ui->edModelo->currentData().
 
 int TfrmImpAut::Intervalo() const
 {
-    const QString texto = ui->edIntervalo->cleanText().trimmed();
-    return texto.isEmpty() ? 0 : texto.toInt();
+    // the box's value: what is typed becomes it once read as a whole number
+    return ui->edIntervalo->cleanText().trimmed().isEmpty() ? 0 : ui->edIntervalo->value();
 }
 
 void TfrmImpAut::edIntervaloChange() { tmImpressao_->setInterval(Intervalo() * 1000); }

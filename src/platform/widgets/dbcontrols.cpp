@@ -150,6 +150,7 @@ void DBEdit::typed(const QString &text)
     try {
         value = text.isEmpty() ? QVariant() : field->TextValue(text, Title());
         refused_ = false;
+        overflowed_ = false;
         link_.SetRefreshing(false);
         typing_ = true;
         written = link_.Write(value, Title());
@@ -162,8 +163,17 @@ void DBEdit::typed(const QString &text)
             refused_ = true;
             return;
         }
-        // a number too big stays too big whatever is typed next: refused at once
-        HandleWidgetError(e);
+        // a number too big stays too big whatever is typed next: refused at once, and once;
+        // the text stays as typed (keys typed after it never make another number of what the
+        // field had) while the field gets back its value before the typing
+        const bool told = overflowed_;
+        overflowed_ = true;
+        refused_ = false;
+        if (field->Value() != before_)
+            link_.Write(before_, Title());
+        if (!told)
+            HandleWidgetError(e);
+        return;
     }
     if (!written) {
         // a value refused does not stay on screen: the field gets back the value it had before
@@ -202,28 +212,34 @@ void DBEdit::refuse()
     }
 }
 
-QString DBEdit::Title() const
+QString ControlTitle(const QWidget *control)
 {
-    QString title = property("Title").toString();
-    if (title.trimmed().isEmpty() && window()) {
-        for (const QLabel *label : window()->findChildren<QLabel *>())
-            if (label->buddy() == this) {
+    QString title = control->property("Title").toString();
+    if (title.trimmed().isEmpty() && control->window()) {
+        for (const QLabel *label : control->window()->findChildren<QLabel *>())
+            if (label->buddy() == control) {
                 title = label->text();
                 break;
             }
     }
     if (title.trimmed().isEmpty())
-        title = besideLabel(this);
+        title = besideLabel(control);
     if (title.trimmed().isEmpty())
-        title = toolTip();
-    if (title.trimmed().isEmpty())
-        if (const Field *field = link_.GetField())
-            title = field->DisplayLabel();
+        title = control->toolTip();
     title.remove(QLatin1Char('&'));
     title = title.simplified();
     while (title.endsWith(QLatin1Char(':')))
         title.chop(1);
     return title.trimmed();
+}
+
+QString DBEdit::Title() const
+{
+    const QString title = ControlTitle(this);
+    if (title.isEmpty())
+        if (const Field *field = link_.GetField())
+            return field->DisplayLabel();
+    return title;
 }
 
 void DBEdit::SetDataField(Query *query, const QString &fieldName)
@@ -249,10 +265,10 @@ void DBEdit::Refresh()
     // what is being typed into a number or a date stays as typed (its value is written as read)
     if (typing_ && field && (field->IsNumeric() || field->IsDate()))
         return;
-    if (refused_ && hasFocus())
+    if ((refused_ || overflowed_) && hasFocus())
         return;   // the refused text stays until the edit is left
     if (!hasFocus())
-        changing_ = refused_ = false;
+        changing_ = refused_ = overflowed_ = false;
     QString text;
     if (field && !field->IsNull()) {
         if (field->IsNumeric() && !typing_ && !hasFocus()) {

@@ -11,6 +11,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/report/output.h"
+#include "platform/widgets/typedspinbox.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfdummy.h"
 #include "shell/ljfprinc_sessao.h"
@@ -100,6 +101,8 @@ TfrmImpAut::TfrmImpAut(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmImpAut
 
     connect(ui->edModelo, &QComboBox::currentIndexChanged, this, [this] { edModeloChange(); });
     connect(ui->edIntervalo, &QSpinBox::textChanged, this, [this] { edIntervaloChange(); });
+    // the interval takes digits and Backspace only (eventFilter): its own reading of the keys
+    ui->edIntervalo->setProperty(kOwnReadingProperty, true);
     connect(ui->btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
     connect(tmImpressao_, &QTimer::timeout, this, [this] { tmImpressaoTimer(); });
 

@@ -81,6 +81,7 @@ const RegraDaTela kRegrasDaTela[] = {
     {"frmProduto.gdGrade.valida", "a warranty length without a warranty unit (\"Não controla\") is cleared"},
     {"frmLogisticaEntrega.gd_Montagem.contem", "not a multiple of the item's multiple: its warning, and emptied"},
     {"frmEfetivaEntregaFutura.gridEntrega.entregar", "not a multiple of the item's multiple: its warning, and 0"},
+    {"frmProduto.gdGrade.prefis", "a fiscal price below 0 becomes 0"},
 };
 
 // Places the run must reach: the instalments, the order discounts, the supplier taxes and the
@@ -94,7 +95,8 @@ const char *const kLugaresAlcancados[] = {
     "frmProduto.gdGrade.markup",                 "frmProduto.gdPreco.precov",
     "frmInventario.gdItens.conult",              "frmEfetivaEntregaFutura.gridEntrega.entregar",
     "frmParcela.QTDPAR.qtdpar",                  "frmParcela.INTDIA.intdia",
-    "frmParcela.VLRTOT.vlrtot",                  "frmSugCom.spnICM",
+    "frmParcela.VLRTOT.vlrtot",                  "frmLogisticaEntrega.ed_DiasCarga",
+    "frmEtiquetasProd.QtdInformada",
 };
 
 // The value a field holds, comparable whatever type it came in (a number as a double, a date as

@@ -25,6 +25,9 @@ public:
     const QString &FieldName() const { return fieldName_; }
     const QString &Title() const { return title_; }
     const QString &Text() const { return text_; }
+    // The bounds an OutOfRange refusal names.
+    double MinValue() const { return min_; }
+    double MaxValue() const { return max_; }
     EFieldValueError Titled(const QString &title) const;
 
 private:

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -157,7 +158,16 @@ void DBEdit::typed(const QString &text)
         typing_ = false;
     } catch (const EFieldValueError &e) {
         typing_ = false;
-        if (e.GetRule() != EFieldValueError::Rule::OutOfRange && e.GetRule() != EFieldValueError::Rule::IntegerDigits) {
+        if (overflowed_)
+            return;   // this typing was refused at once already: the field keeps its value before
+        // a number past the bounds on the side typing moves it to (further away from 0) cannot
+        // come back by typing more
+        bool read = false;
+        const double number = Field::ReadNumber(text, &read).toDouble();
+        const bool past = e.GetRule() == EFieldValueError::Rule::IntegerDigits
+                          || (e.GetRule() == EFieldValueError::Rule::OutOfRange && read
+                              && ((number > e.MaxValue() && number > 0) || (number < e.MinValue() && number < 0)));
+        if (!past) {
             // left on screen as typed, unwritten (more typing may make it a number, or the
             // screen's own check may speak): refused when the edit is left or the row posted
             refused_ = true;
@@ -284,6 +294,22 @@ void DBEdit::Refresh()
         const QSignalBlocker block(this);
         setText(text);
     }
+}
+
+bool DBEdit::event(QEvent *event)
+{
+    // A limiter stopped a digit of this typing (it keeps the text as typed in the property): the
+    // number typed so far is no longer what the user types, so the field gets back its value
+    // before the typing; the typing is refused as typed when the edit is left.
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == kTypedTextProperty
+        && property(kTypedTextProperty).isValid() && changing_) {
+        Field *field = link_.GetField();
+        refused_ = true;
+        if (field && field->Value() != before_)
+            link_.Write(before_, Title());
+    }
+    return QLineEdit::event(event);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *event)

@@ -79,6 +79,7 @@ public:
     bool Refused() const { return refused_; }
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

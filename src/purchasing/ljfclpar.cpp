@@ -282,8 +282,7 @@ void TfrmParcela::btOkClick()
     // a text an edit refused, still on screen, is refused again rather than split as the value
     // before it
     try {
-        if (campos_->Editing())
-            campos_->Post();
+        campos_->Post();   // (its edits' checks run also when nothing was written)
     } catch (const std::exception &e) {
         HandleWidgetError(e);
         return;

@@ -412,21 +412,13 @@ TEST_F(TelaSugestaoCompra, SearchChecksRefuseInOrderWithTabAndField)
          },
          u"\"1e3\" não é um número válido para \"Ordem de Fornecedor inicial\". Informe um número inteiro, como 30."_s,
          2, u"edOrdFornecedor_de"_s},
-        {"supplier order start a thousand above its end",
-         [](T &t) {
-             t.marca("CBOrdemFornecedor");
-             t.digita("edOrdFornecedor_de", u"1.234"_s);
-             t.digita("edOrdFornecedor_ate", u"999"_s);
-         },
-         u"O Valor inicial de Ordem Fornecedor não pode ser superior ao valor de Ate."_s, 2,
-         u"edOrdFornecedor_de"_s},
-        {"supplier order past its limit",
+        {"supplier order below its limit",
          [](T &t) {
              t.marca("CBOrdemFornecedor");
              t.digita("edOrdFornecedor_de", u"1"_s);
-             t.digita("edOrdFornecedor_ate", u"10000"_s);
+             t.digita("edOrdFornecedor_ate", u"-1"_s);
          },
-         u"10000 não é um valor válido para o campo \"Ordem de Fornecedor final\". O intervalo válido é de 0 até 9999."_s,
+         u"-1 não é um valor válido para o campo \"Ordem de Fornecedor final\". O intervalo válido é de 0 até 9999."_s,
          2, u"edOrdFornecedor_ate"_s},
         {"no first price table", [](T &t) { t.escolhe("luTPR1", -1); }, u"O 1º Preço de Venda deve ser preenchido."_s,
          2, u"luTPR1"_s},

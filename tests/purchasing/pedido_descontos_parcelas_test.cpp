@@ -561,6 +561,15 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
         return u"\"%1\" não é válido para \"%2\": o campo aceita só números inteiros."_s.arg(QString::fromUtf8(texto),
                                                                                            QString::fromUtf8(coluna));
     };
+    // a day column asks for whole numbers
+    const auto naoInteiro = [](const char *texto, const char *coluna) {
+        return u"\"%1\" não é um número válido para \"%2\". Informe um número inteiro, como 30."_s.arg(
+            QString::fromUtf8(texto), QString::fromUtf8(coluna));
+    };
+    const auto intervalo = [](const char *texto, const char *coluna, const char *de, const char *ate) {
+        return u"%1 não é um valor válido para o campo \"%2\". O intervalo válido é de %3 até %4."_s.arg(
+            QString::fromUtf8(texto), QString::fromUtf8(coluna), QString::fromUtf8(de), QString::fromUtf8(ate));
+    };
     struct Caso {
         const char *campo;
         const char *texto;
@@ -570,13 +579,19 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
     const char *dias = "Dias a partir do pedido";
     const QString parcela = u" 1|01/12/2026|30||100"_s;
     const Caso parcelas[] = {
-        {"DIASAPARTPED", "abc", {}, naoNumero("abc", dias)},
-        {"DIASAPARTPED", "--5", {}, naoNumero("--5", dias)},
-        {"DIASAPARTPED", "12,5,0", {}, naoNumero("12,5,0", dias)},
-        {"DIASAPARTPED", "1e3", {}, naoNumero("1e3", dias)},
+        {"DIASAPARTPED", "abc", {}, naoInteiro("abc", dias)},
+        {"DIASAPARTPED", "--5", {}, naoInteiro("--5", dias)},
+        {"DIASAPARTPED", "12,5,0", {}, naoInteiro("12,5,0", dias)},
+        {"DIASAPARTPED", "1e3", {}, naoInteiro("1e3", dias)},
         {"DIASAPARTPED", "1.5", {}, inteiro("1.5", dias)},
         {"DIASAPARTPED", "1.234", u" 1|19/03/2030|1234||100"_s, {}},
         {"DIASAPARTPED", "30", parcela, {}},
+        // past a whole number's range, and days that would put the due date outside the calendar
+        // (years 1 to 9999, counted from the order's 01/11/2026)
+        {"DIASAPARTPED", "9999999999", {}, intervalo("9999999999", dias, "-2147483648", "2147483647")},
+        {"DIASAPARTPED", "2147483648", {}, intervalo("2147483648", dias, "-2147483648", "2147483647")},
+        {"DIASAPARTPED", "-2147483648", {}, intervalo("-2147483648", dias, "-739920", "2912138")},
+        {"DIASAPARTPED", "300000000", {}, intervalo("300000000", dias, "-739920", "2912138")},
         {"VLRPAR", "abc", {}, naoNumero("abc", "Parcela")},
         {"VLRPAR", "1e3", {}, naoNumero("1e3", "Parcela")},
         {"VLRPAR", "0.250", u" 1|01/12/2026|30||0.25"_s, {}},
@@ -611,6 +626,10 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
         {"DIGITAVEL", "1e3", {}, naoNumero("1e3", percentual)},
         {"DIGITAVEL", "0.5", u"1|0.5|0.5|Desconto"_s, {}},
         {"DIGITAVEL", "12.5", u"1|12.5|12.5|Desconto"_s, {}},
+        // what the stored percentage (numeric(9,4)) holds, and no more
+        {"DIGITAVEL", "99999999999", {},
+         u"\"99999999999\" tem mais dígitos antes da vírgula do que \"(%) Percentual\" aceita (até 5)."_s},
+        {"DIGITAVEL", "12,12345", {}, u"\"12,12345\" tem mais casas decimais do que \"(%) Percentual\" aceita (até 4)."_s},
     };
     frm.reset();
     dm.reset();

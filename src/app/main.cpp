@@ -9,6 +9,7 @@
 #include "platform/localtime.h"
 #include "platform/report/report.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/typedspinbox.h"
 #include "platform/widgets/waitnotice.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("lojara"));
     // dates and numbers the Brazilian way on any machine
     UseBrazilianFormats();
+    // what is typed into a spin box read as a field reads it
+    ReadTypedNumbersInSpinBoxes();
     RegistraFormulariosShell();
     RegistraFormulariosLocalizadores();
     RegisterShippingForms();

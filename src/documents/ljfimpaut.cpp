@@ -11,6 +11,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/report/output.h"
+#include "platform/widgets/typedspinbox.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfdummy.h"
 #include "shell/ljfprinc_sessao.h"
@@ -100,6 +101,8 @@ TfrmImpAut::TfrmImpAut(QWidget *parent) : QWidget(parent), ui(new Ui::TfrmImpAut
 
     connect(ui->edModelo, &QComboBox::currentIndexChanged, this, [this] { edModeloChange(); });
     connect(ui->edIntervalo, &QSpinBox::textChanged, this, [this] { edIntervaloChange(); });
+    // the interval takes digits and Backspace only (eventFilter): its own reading of the keys
+    ui->edIntervalo->setProperty(kOwnReadingProperty, true);
     connect(ui->btImprimir, &QPushButton::clicked, this, [this] { btImprimirClick(); });
     connect(tmImpressao_, &QTimer::timeout, this, [this] { tmImpressaoTimer(); });
 
@@ -192,8 +195,8 @@ void TfrmImpAut::edModeloChange() { ArquivoModelo = ui->edModelo->currentData().
 
 int TfrmImpAut::Intervalo() const
 {
-    const QString texto = ui->edIntervalo->cleanText().trimmed();
-    return texto.isEmpty() ? 0 : texto.toInt();
+    // the box's value: what is typed becomes it once read as a whole number
+    return ui->edIntervalo->cleanText().trimmed().isEmpty() ? 0 : ui->edIntervalo->value();
 }
 
 void TfrmImpAut::edIntervaloChange() { tmImpressao_->setInterval(Intervalo() * 1000); }

@@ -260,32 +260,6 @@ void CondicoesFixas(TSqlAdd &sql)
     sql.Add(u"   AND IVE.SITMOV <> 'C'"_s);
 }
 
-// A number typed with the decimal comma (a point then separates thousands); ok false, and 0,
-// when the text is not one.
-double Numero(const QVariant &valor, bool *ok = nullptr)
-{
-    if (ok)
-        *ok = true;
-    if (!valor.isValid() || valor.isNull())
-        return 0;
-    bool lido = true;
-    double numero = 0;
-    if (valor.typeId() == QMetaType::QString) {
-        QString texto = valor.toString().trimmed();
-        if (texto.contains(u','))
-            texto.remove(u'.').replace(u',', u'.');
-        numero = texto.toDouble(&lido);
-    } else {
-        numero = valor.toDouble(&lido);
-    }
-    if (!lido || !std::isfinite(numero)) {
-        if (ok)
-            *ok = false;
-        return 0;
-    }
-    return numero;
-}
-
 // The title of a grid column in one line.
 QString TituloColuna(const QString &campo)
 {
@@ -421,7 +395,7 @@ TfrmEfetivaEntregaFutura::TfrmEfetivaEntregaFutura(QWidget *parent)
         else if (nome == u"ENDERECO"_s)
             EscolheEndereco(valor.toString());
         else if (nome == u"ENTREGAR"_s)
-            DigitaEntregar(valor.toString());
+            DigitaEntregar(valor);
         else if (nome == u"NUMLOT"_s)
             DefineCampo(nome, valor);
         else
@@ -935,20 +909,21 @@ void TfrmEfetivaEntregaFutura::DefineCampo(const QString &campo, const QVariant 
     ui->gridEntrega->viewport()->update();
 }
 
-// What the user typed into "Quantidade a Entregar": nothing, or a number the column holds; any
-// other text is refused naming the column, the row keeping its quantity.
-void TfrmEfetivaEntregaFutura::DigitaEntregar(const QString &texto)
+// What the user typed into "Quantidade a Entregar", as the column's field read it (the grid reads
+// every typed text through Field::TextValue, refusing what is no number there): nothing, or a
+// number with a decimal point the column holds.
+void TfrmEfetivaEntregaFutura::DigitaEntregar(const QVariant &lido)
 {
-    if (texto.trimmed().isEmpty()) {
+    if (!lido.isValid() || lido.isNull() || lido.toString().trimmed().isEmpty()) {
         DefineCampo(u"ENTREGAR"_s, QVariant());
         return;
     }
     bool ok = false;
-    const double quantidade = Numero(texto, &ok);
+    const double quantidade = lido.toString().toDouble(&ok);
     const QString coluna = TituloColuna(u"ENTREGAR"_s);
-    if (!ok) {
-        ExibeMensagem(u"\"%1\" não é uma quantidade válida para a coluna \"%2\"."_s.arg(texto.trimmed(), coluna), kAviso,
-                      TipoMensagem::Aviso);
+    if (!ok || !std::isfinite(quantidade)) {
+        ExibeMensagem(u"\"%1\" não é uma quantidade válida para a coluna \"%2\"."_s.arg(lido.toString().trimmed(), coluna),
+                      kAviso, TipoMensagem::Aviso);
         return;
     }
     const double maximo = dm_->qrDinNotas->FieldByName(u"ENTREGAR"_s).MaxValue();

@@ -77,7 +77,7 @@ private:
     void edCODSERExit();
     void cb_TipEntCloseUp(const QString &codigo);
     void EscolheEndereco(const QString &valor);
-    void DigitaEntregar(const QString &texto);
+    void DigitaEntregar(const QVariant &lido);
     void MarcaTodos(int modo);   // 0 invert, 1 mark, 2 unmark
     void FechaConsultas();
     void ConfirmaCelula();

@@ -322,7 +322,7 @@ void TfrmLogisticaEntrega::GravaOpcoesCargas()
 {
     IniFile ini(ArquivoIni());
     ini.WriteBool(kSecao, u"ck_DiasCarga"_s, ui->ck_DiasCarga->isChecked());
-    ini.WriteString(kSecao, u"ed_DiasCarga"_s, ui->ed_DiasCarga->text());
+    ini.WriteString(kSecao, u"ed_DiasCarga"_s, QString::number(ui->ed_DiasCarga->value()));
 }
 
 void TfrmLogisticaEntrega::CriaSeparacao(bool completa, QChar letra)

@@ -367,10 +367,8 @@ void TfrmLogisticaEntrega::AplicaFiltroCargas()
 {
     QString condicao;
     if (ui->ck_DiasCarga->isChecked()) {
-        bool ok = false;
-        int dias = ui->ed_DiasCarga->text().trimmed().toInt(&ok);
-        if (!ok)
-            dias = 0;
+        // the box's value: what is typed becomes it once read as a whole number
+        const int dias = ui->ed_DiasCarga->text().trimmed().isEmpty() ? 0 : ui->ed_DiasCarga->value();
         // the loads' creation time is the server's clock: the day counts from it too
         const QDate desde = DataHoraServidor().date().addDays(-dias);
         condicao = u"(DATOPE > '"_s + desde.toString(u"dd/MM/yyyy"_s) + u"' OR DATOPE IS NULL)"_s;

@@ -37,7 +37,6 @@
 #include <QObject>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSet>
 #include <QSplitter>
@@ -119,17 +118,22 @@ void Habilita(QWidget *w, bool on, bool informacao = false)
     HabilitaCampo(w, on, informacao ? CorObrigatorio() : CorHabilitado());
 }
 
-// A decimal typed with a comma or a point; false when it is not a number.
-bool Decimal(const QString &texto, double &valor)
+// A price typed into a filter, read as every typed number is read (Field::TypedNumber, two
+// decimals): false when nothing is typed or the reader refuses the text (its refusal, naming
+// the filter by the title, in recusa).
+bool Decimal(const QString &texto, double &valor, const QString &titulo = QString(), QString *recusa = nullptr)
 {
-    QString t = texto.trimmed();
-    t.remove(u'.');
-    if (t.count(u',') == 0)
-        t = texto.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    valor = t.toDouble(&ok);
-    return ok;
+    try {
+        const QVariant lido = Field::TypedNumber(texto, titulo, FieldType::BCD, 0, 0, 2);
+        if (lido.isNull())
+            return false;
+        valor = lido.toString().toDouble();
+        return true;
+    } catch (const EFieldValueError &e) {
+        if (recusa)
+            *recusa = e.Message();
+        return false;
+    }
 }
 
 // How a column is compared with a typed pattern: LIKE, or "=" when the text holds none of
@@ -336,8 +340,7 @@ TfrmAchaGra::TfrmAchaGra(QWidget *parent) : TfrmLocalizador(u"frmAchaGra"_s, kTi
     ckPrecoVenda_ = CaixaMarcacao(u"ckPrecoVenda"_s, QString(), gbValor_);
     edPrecoDe_ = CaixaTexto(u"edPrecoDe"_s, 16, Maiusculas::Nao, gbValor_);
     edPrecoAte_ = CaixaTexto(u"edPrecoAte"_s, 16, Maiusculas::Nao, gbValor_);
-    for (QLineEdit *e : {edPrecoDe_, edPrecoAte_})
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), e));
+    // what is typed stays as typed: the search's check reads it (Decimal), refusing what is no price
     lv->addWidget(ckPrecoVenda_);
     lv->addWidget(new QLabel(u"De"_s, gbValor_));
     lv->addWidget(edPrecoDe_);
@@ -907,11 +910,15 @@ bool TfrmAchaGra::Valida()
         return falha(u"Entre com a Filial e o Fornecedor"_s, pgOutros_, edFilFor_, true);
     if (ckPrecoVenda_->isChecked()) {
         double de = 0, ate = 0;
-        const bool temDe = Decimal(edPrecoDe_->text(), de), temAte = Decimal(edPrecoAte_->text(), ate);
+        QString recusaDe, recusaAte;
+        const bool temDe = Decimal(edPrecoDe_->text(), de, u"Preço de venda inicial"_s, &recusaDe);
+        const bool temAte = Decimal(edPrecoAte_->text(), ate, u"Preço de venda final"_s, &recusaAte);
         if (!temDe)
-            return falha(u"Informe o preço do venda inicial."_s, pgOutros_, edPrecoDe_, false);
+            return falha(recusaDe.isEmpty() ? u"Informe o preço do venda inicial."_s : recusaDe, pgOutros_, edPrecoDe_,
+                         false);
         if (!temAte)
-            return falha(u"Informe o preço do venda final."_s, pgOutros_, edPrecoAte_, false);
+            return falha(recusaAte.isEmpty() ? u"Informe o preço do venda final."_s : recusaAte, pgOutros_, edPrecoAte_,
+                         false);
         if (ate < de)
             return falha(u"O preço do venda inicial não pode ser maior que o final."_s, pgOutros_, edPrecoAte_, false);
     }

@@ -31,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
-#include <QLocale>
 #include <QObject>
 #include <QPushButton>
 #include <QScrollArea>
@@ -59,14 +58,10 @@ bool Inteiro(const QString &texto)
     return ok;
 }
 
-// A value typed with a decimal comma (or point).
+// A value typed into a filter, read as every typed number is read (Field::ReadNumber).
 double Valor(const QString &texto, bool *ok)
 {
-    const QString t = texto.trimmed();
-    double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, ok);
-    if (!*ok)
-        v = QLocale::c().toDouble(t, ok);
-    return v;
+    return Field::ReadNumber(texto, ok).toDouble();
 }
 
 }  // namespace

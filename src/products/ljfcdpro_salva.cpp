@@ -212,15 +212,13 @@ void AplicaCache(Query *q, ErroAplicacao daGravacao = {})
 
 bool PrecoVazio(Query *q) { return Vazio(F(q, "PRECOV")) && Vazio(F(q, "CODMOE")); }
 
-// A number of a text field as the user typed it (empty or invalid: 0), written with the
-// shortest representation and a decimal point.
+// A field's number (a text field's text read as a typed number is read; empty or invalid: 0),
+// written with the shortest representation and a decimal point.
 QString NumeroSQL(const Field &f)
 {
-    QString t = f.AsString().trimmed();
-    t.replace(u',', u'.');
     bool ok = false;
-    const double v = t.toDouble(&ok);
-    return QString::number(ok ? v : 0.0, 'g', 15);
+    const double v = f.IsNumeric() ? f.AsFloat() : Field::ReadNumber(f.AsString(), &ok).toDouble();
+    return QString::number(f.IsNumeric() || ok ? v : 0.0, 'g', 15);
 }
 
 // The grade item a row of the product's lists belongs to.

@@ -57,11 +57,8 @@ bool Vazio(Query *q, const char *nome) { return F(q, nome).IsNull() || S(q, nome
 // A control's text read as a decimal number; an empty or invalid text reads as 0.
 double Numero(QString texto)
 {
-    texto = texto.trimmed().remove(u'%');
-    if (texto.contains(u','))
-        texto = texto.remove(u'.').replace(u',', u'.');
     bool ok = false;
-    const double n = texto.toDouble(&ok);
+    const double n = Field::ReadNumber(texto.remove(u'%'), &ok).toDouble();
     return ok ? n : 0;
 }
 

@@ -338,8 +338,10 @@ public:
     // instalment dialog.
     void btSugereCondicaoClick();
     // A value typed into the instalment grid: the due date and the two day columns follow
-    // each other.
+    // each other; days that would put the due date outside the calendar are refused naming the
+    // column (VencimentoNoCalendario), the row as it was.
     void CondicaoCampoEscrito(const QString &campo, const QVariant &valor);
+    void VencimentoNoCalendario(const QString &coluna, const QDate &data, const QVariant &dias);
 
     // The messages of the state display.
     static const QString kPedidoNaoExiste;

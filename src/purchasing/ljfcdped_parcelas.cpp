@@ -146,19 +146,23 @@ void TfrmPedCompra::CondicaoCampoEscrito(const QString &campo, const QVariant &v
     try {
         if (!q.Active() || !temLinha(p))
             return;
+        const QString nome = campo.toUpper();
+        const QDateTime datped = p.FieldByName(u"DATPED"_s).AsDateTime();
+        const bool temEntrega = !p.FieldByName(u"DATENT"_s).IsNull();
+        const QDateTime datent = temEntrega ? p.FieldByName(u"DATENT"_s).AsDateTime() : QDateTime();
+        // days that would put the due date outside the calendar are refused before anything
+        // is written, the row keeping what it had
+        if ((nome == u"DIASAPARTPED"_s || (nome == u"DIASAPARTENT"_s && temEntrega)) && !pedcompra::Vazio(valor))
+            VencimentoNoCalendario(nome, (nome == u"DIASAPARTPED"_s ? datped : datent).date(), valor);
         if (!q.Editing()) {
             if (q.IsEmpty())
                 q.Append();
             else
                 q.Edit();
         }
-        const QString nome = campo.toUpper();
         Field &f = q.FieldByName(campo);
         // a typed text as the grid read it through the field: a number of days or a value, a date
         f.SetValueOverReadOnly(valor);
-        const QDateTime datped = p.FieldByName(u"DATPED"_s).AsDateTime();
-        const bool temEntrega = !p.FieldByName(u"DATENT"_s).IsNull();
-        const QDateTime datent = temEntrega ? p.FieldByName(u"DATENT"_s).AsDateTime() : QDateTime();
         if (nome == u"DIASAPARTPED"_s && !f.IsNull()) {
             q.FieldByName(u"DATVEN"_s).SetValue(QDateTime(datped.date().addDays(f.AsInteger()), QTime(0, 0)));
         } else if (nome == u"DIASAPARTENT"_s && !f.IsNull()) {
@@ -177,6 +181,22 @@ void TfrmPedCompra::CondicaoCampoEscrito(const QString &campo, const QVariant &v
     } catch (const std::exception &e) {
         tratarErro(e);
     }
+}
+
+// The days typed into a day column (as its field read them) counted from the date: refused, in
+// Portuguese naming the column with the days it takes, when the due date they make would fall
+// outside the calendar the program and the server take.
+void TfrmPedCompra::VencimentoNoCalendario(const QString &coluna, const QDate &data, const QVariant &dias)
+{
+    if (!data.isValid())
+        return;
+    bool lido = false;
+    const qint64 n = dias.toString().trimmed().toLongLong(&lido);
+    if (lido && Field::InCalendar(data.addDays(n)))
+        return;
+    throw EFieldValueError(EFieldValueError::Rule::OutOfRange, coluna, ui->DBGridCondicoes->TitleOfField(coluna),
+                           dias.toString().trimmed(), double(data.daysTo(Field::FirstCalendarDay())),
+                           double(data.daysTo(Field::LastCalendarDay())));
 }
 
 // The order date or the delivery date changed on the header: the instalments' days from it

@@ -3,6 +3,11 @@
 #include "foundation/ljufnger_formularios.h"
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/answerer.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
+#include "platform/exception.h"
+#include "platform/widgets/dbcontrols.h"
+#include "platform/widgets/dbgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,12 +22,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
-#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -114,17 +119,33 @@ TfrmParcela::TfrmParcela(QWidget *parent) : QDialog(parent)
     DATPAR->setCalendarPopup(true);
     DATPAR->setToolTip(u"Data da 1ª parcela"_s);
     PreparaDataEmBranco(DATPAR);
-    QTDPAR = new QSpinBox(this);
-    QTDPAR->setObjectName(u"QTDPAR"_s);
-    QTDPAR->setRange(0, 99);   // below 1 the check says so
-    QTDPAR->setValue(1);
+    // the count, the interval and the total, each a field of the dialog's one-row record
+    campos_ = new Query(nullptr, this);
+    campos_->setObjectName(u"qr_Campos"_s);
+    campos_->AddFieldDef(u"QTDPAR"_s, FieldType::Integer);
+    campos_->AddFieldDef(u"INTDIA"_s, FieldType::Integer);
+    campos_->AddFieldDef(u"VLRTOT"_s, FieldType::BCD, 12);
+    campos_->CreateDataSet();
+    const auto campo = [this](const QString &nome, const QString &titulo, double minimo, double maximo) {
+        Field &f = campos_->FieldByName(nome);
+        f.SetDisplayLabel(titulo);
+        f.SetMinValue(minimo);
+        f.SetMaxValue(maximo);
+        auto *e = new DBEdit(this);
+        e->setObjectName(nome);
+        e->setProperty("Title", titulo);
+        e->SetDataField(campos_, nome);
+        return e;
+    };
+    campos_->FieldByName(u"VLRTOT"_s).SetDecimals(2);
+    campos_->Append();
+    campos_->FieldByName(u"QTDPAR"_s).SetValue(1);
+    campos_->FieldByName(u"INTDIA"_s).SetValue(30);
+    campos_->Post();
+    QTDPAR = campo(u"QTDPAR"_s, u"Nº de parcelas"_s, 1, 99);
     QTDPAR->setToolTip(u"Quantas vezes o valor total será dividido"_s);
-    INTDIA = new QSpinBox(this);
-    INTDIA->setObjectName(u"INTDIA"_s);
-    INTDIA->setRange(0, 1000);
-    INTDIA->setValue(30);
-    VLRTOT = new QLineEdit(this);
-    VLRTOT->setObjectName(u"VLRTOT"_s);
+    INTDIA = campo(u"INTDIA"_s, u"Intervalo em dias"_s, 1, 1000);
+    VLRTOT = campo(u"VLRTOT"_s, u"Valor total das parcelas"_s, 0, 0);
     PREPAR = new QComboBox(this);
     PREPAR->setObjectName(u"PREPAR"_s);
     PREPAR->addItems({u"Sem casas decimais"_s, u"Até 1 casa decimal"_s, u"Até 2 casas decimais"_s,
@@ -194,9 +215,27 @@ std::optional<QStringList> TfrmParcela::GeraParcelas(const QString &quantidade, 
     if (ok && data.isValid())
         data = data.addDays(dias);
     DATPAR->setDate(data.isValid() ? data : DiaEmBranco());
-    VLRTOT->setText(QString::number(total, 'f', 2).replace(u'.', u','));
-    QTDPAR->setValue(quantidade.trimmed().toInt());
-    INTDIA->setValue(intervalo.trimmed().toInt());
+    // the supplier's terms as they are stored; one the field does not take is left empty for
+    // the user to type (the checks of "O&K" say so when it stays empty)
+    const auto poe = [this](const QString &nome, const QVariant &valor) {
+        Field &f = campos_->FieldByName(nome);
+        try {
+            f.SetValue(valor);
+        } catch (const EFieldValueError &) {
+            f.Clear();
+        }
+    };
+    if (campos_->State() == DataSetState::Browse)
+        campos_->Edit();
+    const auto inteiro = [](const QString &texto) {
+        bool lido = false;
+        const int n = texto.trimmed().toInt(&lido);
+        return lido ? QVariant(n) : QVariant();
+    };
+    poe(u"QTDPAR"_s, inteiro(quantidade));
+    poe(u"INTDIA"_s, inteiro(intervalo));
+    poe(u"VLRTOT"_s, std::isfinite(total) ? QVariant(QString::number(total, 'f', 2)) : QVariant());
+    campos_->Post();
     resultado_.clear();
     if (ExecModal(*this) != QDialog::Accepted)
         return std::nullopt;
@@ -207,10 +246,11 @@ parcelas::Parcelamento TfrmParcela::leCampos() const
 {
     parcelas::Parcelamento p;
     p.inicio = DATPAR->date() == DiaEmBranco() ? QDate() : DATPAR->date();
-    p.quantidade = QTDPAR->value();
-    p.intervalo = INTDIA->value();
+    p.quantidade = campos_->FieldByName(u"QTDPAR"_s).AsInteger();
+    p.intervalo = campos_->FieldByName(u"INTDIA"_s).AsInteger();
     p.diaFixo = ckDiaFixo->isChecked();
-    p.total = VLRTOT->text().trimmed().remove(u'.').replace(u',', u'.');
+    // the total as its field read it: exact, with a decimal point
+    p.total = campos_->FieldByName(u"VLRTOT"_s).AsString();
     p.decimais = PREPAR->currentIndex();
     p.arredonda = TIPCLC->currentIndex() == 0;
     p.resto = static_cast<parcelas::Resto>(RESPAR->currentIndex());
@@ -239,6 +279,14 @@ QStringList TfrmParcela::Verifica() const
 
 void TfrmParcela::btOkClick()
 {
+    // a text an edit refused, still on screen, is refused again rather than split as the value
+    // before it
+    try {
+        campos_->Post();   // (its edits' checks run also when nothing was written)
+    } catch (const std::exception &e) {
+        HandleWidgetError(e);
+        return;
+    }
     const QStringList erros = Verifica();
     if (!erros.isEmpty()) {
         ExibeMensagem(erros.join(u"\n\r"_s), u"Erro"_s, TipoMensagem::Erro);

@@ -1,7 +1,9 @@
 // "Parcelamento": a total split into equal instalments with the decimals chosen, rounded or
 // truncated, the remainder placed on the first or the last instalment (or left out), due
 // monthly on a fixed day or every so many days. The arithmetic is exact: with the remainder
-// placed, the instalments add up to the total to the last decimal.
+// placed, the instalments add up to the total to the last decimal. The count, the interval and
+// the total are edits bound to a one-row record of the dialog's own, so what is typed into them
+// is read as their fields read a typed text, or refused naming the edit with its limits.
 #pragma once
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <QList>
 #include <QObject>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,7 +26,8 @@ class QDateEdit;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
+class DBEdit;
+class Query;
 
 namespace parcelas {
 
@@ -74,6 +76,8 @@ public:
                                             const QString &intervalo, double total, const QDate &inicio);
     // The checks' failures in their order, empty when the input may be split.
     QStringList Verifica() const;
+    // The record behind the count, the interval and the total (QTDPAR, INTDIA, VLRTOT).
+    Query &Campos() const { return *campos_; }
     // "O&K": the checks in one error box, or the lines made and the dialog closed.
     void btOkClick();
     // The lines of the last confirmation.
@@ -87,9 +91,10 @@ private:
     parcelas::Parcelamento leCampos() const;
 
     QDateEdit *DATPAR;
-    QSpinBox *QTDPAR;
-    QSpinBox *INTDIA;
-    QLineEdit *VLRTOT;
+    Query *campos_;   // QTDPAR, INTDIA, VLRTOT
+    DBEdit *QTDPAR;
+    DBEdit *INTDIA;
+    DBEdit *VLRTOT;
     QComboBox *PREPAR;
     QComboBox *RESPAR;
     QComboBox *TIPCLC;

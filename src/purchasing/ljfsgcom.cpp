@@ -35,10 +35,8 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,8 +47,6 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -269,11 +265,8 @@ void TFrmsugcom::preparaControles()
         ui->cb_Abc->addItem(QString::fromLatin1(letra), QString::fromLatin1(letra));
     for (const char *letra : {"X", "Y", "Z"})
         ui->cb_Xyz->addItem(QString::fromLatin1(letra), QString::fromLatin1(letra));
-    // growth: digits and the decimal separator only
-    ui->edCrescimento->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9]*,?[0-9]*"_s), ui->edCrescimento));
-    for (QLineEdit *e : {ui->edOrdFornecedor_de, ui->edOrdFornecedor_ate})
-        e->setValidator(new QIntValidator(0, 9999, e));
+    // the growth and the supplier order limits stay as typed: the search's checks read them as
+    // every typed number is read, refusing what is no number there
     for (QLineEdit *e : {ui->edMarIni, ui->edMarCon, ui->edProdutoInicia, ui->edProdutoCom})
         e->setValidator(new UpperCaseValidator(e));
     ui->Gridprodutos->setObjectName(u"Gridprodutos"_s);
@@ -788,8 +781,8 @@ void TFrmsugcom::GravaFiltros()
         ini.WriteString(s, k, static_cast<QLineEdit *>(filho(k))->text());
     ini.WriteString(s, u"luTPR1"_s, ui->luTPR1->currentText());
     ini.WriteString(s, u"luTPR2"_s, ui->luTPR2->currentText());
-    ini.WriteInteger(s, u"edOrdFornecedor_de"_s, ui->edOrdFornecedor_de->text().toInt());
-    ini.WriteInteger(s, u"edOrdFornecedor_ate"_s, ui->edOrdFornecedor_ate->text().toInt());
+    ini.WriteInteger(s, u"edOrdFornecedor_de"_s, Field::ReadNumber(ui->edOrdFornecedor_de->text(), nullptr).toInt());
+    ini.WriteInteger(s, u"edOrdFornecedor_ate"_s, Field::ReadNumber(ui->edOrdFornecedor_ate->text(), nullptr).toInt());
 }
 
 void TFrmsugcom::CarregaFiltros()

@@ -39,7 +39,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
-#include <QLocale>
 #include <QMenu>
 #include <QObject>
 #include <QPalette>
@@ -80,12 +79,20 @@ QTime Hora(const QLineEdit *e)
     return QTime::fromString(e->text().trimmed() + u":00"_s, u"HH:mm:ss"_s);
 }
 
-// A number typed the way the store writes it ("12,5", "1.234,50").
+// A number typed the way the store writes it ("12,5", "1.234,50"), read as every typed number is
+// read (Field::ReadNumber).
 bool Numero(const QString &texto, double &valor)
 {
     bool ok = false;
-    valor = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto.trimmed(), &ok);
+    valor = Field::ReadNumber(texto, &ok).toDouble();
     return ok;
+}
+
+// A supplier order limit typed: the whole number 0 to 9999 read from it (Field::TypedNumber),
+// refused naming the limit by its title.
+QString OrdemFornecedor(const QLineEdit *e, const QString &titulo)
+{
+    return Field::TypedNumber(e->text(), titulo, FieldType::Integer, 0, 9999).toString();
 }
 
 // The result grid's columns, in order: field and title ("~" breaks the title).
@@ -320,7 +327,18 @@ bool TFrmsugcom::validaFiltros(TConfiguracaoSugestao &cfg)
             return recusa(u"Ordem de Fornecedor inicial deve ser preenchida."_s, AbaOutros, ui->edOrdFornecedor_de);
         if (ui->edOrdFornecedor_ate->text().trimmed().isEmpty())
             return recusa(u"Ordem de Fornecedor final deve ser preenchida."_s, AbaOutros, ui->edOrdFornecedor_ate);
-        if (ui->edOrdFornecedor_de->text().toInt() > ui->edOrdFornecedor_ate->text().toInt())
+        QString de, ate;
+        try {
+            de = OrdemFornecedor(ui->edOrdFornecedor_de, u"Ordem de Fornecedor inicial"_s);
+        } catch (const EFieldValueError &e) {
+            return recusa(e.Message(), AbaOutros, ui->edOrdFornecedor_de);
+        }
+        try {
+            ate = OrdemFornecedor(ui->edOrdFornecedor_ate, u"Ordem de Fornecedor final"_s);
+        } catch (const EFieldValueError &e) {
+            return recusa(e.Message(), AbaOutros, ui->edOrdFornecedor_ate);
+        }
+        if (de.toInt() > ate.toInt())
             return recusa(u"O Valor inicial de Ordem Fornecedor não pode ser superior ao valor de Ate."_s, AbaOutros,
                           ui->edOrdFornecedor_de);
     }
@@ -365,8 +383,9 @@ bool TFrmsugcom::validaFiltros(TConfiguracaoSugestao &cfg)
     }
     cfg.ordemFornecedor = ui->CBOrdemFornecedor->isChecked();
     if (cfg.ordemFornecedor) {
-        cfg.ordemDe = ui->edOrdFornecedor_de->text().trimmed();
-        cfg.ordemAte = ui->edOrdFornecedor_ate->text().trimmed();
+        // (the check above read both)
+        cfg.ordemDe = Field::ReadNumber(ui->edOrdFornecedor_de->text(), nullptr);
+        cfg.ordemAte = Field::ReadNumber(ui->edOrdFornecedor_ate->text(), nullptr);
     }
     if (ui->CheckBoxMarca->isChecked()) {
         cfg.filmar = ui->edMarcaFil->currentData().toString();

@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "platform/report/output.h"
 #include "platform/report/template.h"
+#include "platform/widgets/typedspinbox.h"
 #include "shell/ljfdummy.h"
 #include "shell/ljflcdir.h"
 
@@ -277,6 +278,7 @@ void TFRMRELATORIOS::MontaJanela()
     lbPagina_ = new QLabel(u"Página:"_s, this);
     edPaginaAtual_ = new CampoPagina(this);
     edPaginaAtual_->setObjectName(u"edPaginaAtual"_s);
+    edPaginaAtual_->setProperty(kOwnReadingProperty, true);   // a page past the last is the last
     edPaginaAtual_->setRange(1, 1);
     edPaginaAtual_->setSingleStep(1);
     edPaginaAtual_->setKeyboardTracking(true);

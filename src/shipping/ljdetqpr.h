@@ -14,6 +14,7 @@
 #include <array>
 
 class Connection;
+class Field;
 class Query;
 class TLOJARAUpdateSQL;
 class TSqlAdd;
@@ -198,9 +199,10 @@ private:
     int comandosCaracteristicas_ = 0;
 };
 
-// The number of labels a list row asks for: its quantity rounded to a whole number (halves to
-// the even neighbour); none for an empty quantity, 0 or less.
-int EtiquetasDaLinha(const QVariant &quantidade);
+// The number of labels a list row asks for: its quantity (a number column's value, a text
+// column's text read as a typed number) rounded to a whole number (halves to the even
+// neighbour); none for an empty quantity, 0 or less, or a text that is no number.
+int EtiquetasDaLinha(const Field &quantidade);
 
 // The layout file of a label layout code: empty for "0", the layout built into the report;
 // otherwise TD_ETI.RBFILE of the code under the report folder (DiretorioRelatorios, a "\"

@@ -37,12 +37,14 @@ QString Texto(const Query &q, const char *campo)
 
 }  // namespace
 
-int EtiquetasDaLinha(const QVariant &quantidade)
+int EtiquetasDaLinha(const Field &quantidade)
 {
-    if (!quantidade.isValid() || quantidade.isNull())
+    if (quantidade.IsNull())
         return 0;
-    bool ok = false;
-    const double valor = quantidade.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+    // a number column holds its value exactly; a text column holds what was typed, read as
+    // every typed number is read
+    bool ok = quantidade.IsNumeric();
+    const double valor = ok ? quantidade.AsFloat() : Field::ReadNumber(quantidade.AsString(), &ok).toDouble();
     if (!ok || !std::isfinite(valor) || valor <= 0)
         return 0;
     // to nearest, ties to even (the processor's rounding mode)
@@ -89,7 +91,7 @@ void TdmEtiquetasProd::MontaEtiquetas()
     const Field *precov = lista.FindField(u"PRECOV"_s);
 
     for (lista.First(); !lista.Eof(); lista.Next()) {
-        const int n = quantidade ? EtiquetasDaLinha(quantidade->Value()) : 0;
+        const int n = quantidade ? EtiquetasDaLinha(*quantidade) : 0;
         const bool unitario = vlrunt >= 0 && fatcon && precov && fatcon->AsFloat() > 0;
         const QVariant precoUnitario =
             unitario ? (precov->IsNull() ? QVariant() : QVariant(precov->AsFloat() / fatcon->AsFloat())) : QVariant();

@@ -11,7 +11,6 @@
 #include "platform/exception.h"
 
 #include <QList>
-#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -296,12 +295,11 @@ bool TdmLote::LoteInativo() const
 
 bool TdmLote::PercentualValido(const QString &texto)
 {
-    QString t = texto.trimmed();
-    if (t.isEmpty())
+    if (texto.trimmed().isEmpty())
         return true;
-    t.remove(u'.');
+    // read as every typed number is read (the edit wrote the field so); unreadable counts as 0
     bool ok = false;
-    double x = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(t, &ok);
+    double x = Field::ReadNumber(texto, &ok).toDouble();
     if (!ok)
         x = 0;
     const double centesimos = x * 100;

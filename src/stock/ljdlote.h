@@ -44,9 +44,9 @@ public:
     void MontaSaldosNovoLote();
     bool LoteInativo() const;
 
-    // The discount percentage as typed: empty passes; otherwise read with a decimal comma
-    // after every "." is removed (unreadable counts as 0), it passes between 0 and 100 with at
-    // most two decimals.
+    // The discount percentage as typed: empty passes; otherwise read as every typed number is
+    // read (Field::ReadNumber: "12,34" and "12.34" alike, "1.234" a thousand; unreadable counts
+    // as 0), it passes between 0 and 100 with at most two decimals.
     static bool PercentualValido(const QString &texto);
 
     // Writes the batch and its new balance rows in one transaction. A new batch takes its

@@ -372,6 +372,15 @@ TEST_F(AchaGraTest, ValidationMessagesAndTheSlowSearchQuestion)
              {u"Informe o preço do venda final."_s}, false},
             {"price reversed", [&] { Marca("ckPrecoVenda"); Digita("edPrecoDe", u"10"_s); Digita("edPrecoAte", u"9,99"_s); },
              {u"O preço do venda inicial não pode ser maior que o final."_s}, false},
+            // the prices typed read as every typed number: "1.000" is a thousand, "1e3" no price
+            {"price reversed by a thousand", [&] { Marca("ckPrecoVenda"); Tecla("edPrecoDe", "1.000"); Tecla("edPrecoAte", "999.99"); },
+             {u"O preço do venda inicial não pode ser maior que o final."_s}, false},
+            {"price typed as no number", [&] { Marca("ckPrecoVenda"); Tecla("edPrecoDe", "1e3"); Tecla("edPrecoAte", "2000"); },
+             {u"\"1e3\" não é um número válido para \"Preço de venda inicial\". Informe o número com a vírgula antes "
+              "dos decimais, como 1234,56."_s},
+             false},
+            {"price with a cent too many", [&] { Marca("ckPrecoVenda"); Tecla("edPrecoDe", "10"); Tecla("edPrecoAte", "20,005"); },
+             {u"\"20,005\" tem mais casas decimais do que \"Preço de venda final\" aceita (até 2)."_s}, false},
             {"two letters ask (answered no)", [&] { Digita("edGradeInicia", u"CA"_s); respostas.Queue(7); },
              {u"Esta pesquisa fará uma busca demorada. Confirma mesmo assim?"_s}, false},
             {"two letters of especificação ask", [&] { Digita("edEspeIni", u"MA"_s); respostas.Queue(7); },

@@ -8,6 +8,7 @@
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
+#include "platform/widgets/typedspinbox.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
 
@@ -23,12 +24,15 @@
 #include <QLocale>
 #include <QModelIndex>
 #include <QPoint>
+#include <QSpinBox>
 #include <QString>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -42,8 +46,8 @@ protected:
         suite = new DatabaseSuite(u"typed_text"_s);
         suite->Exec(u"CREATE TABLE tw_dig (id integer PRIMARY KEY, qtd integer, quant numeric(12,4),"
                     " valor numeric(12,2), perc numeric(5,2), dia pg_catalog.date, codigo char(5),"
-                    " ref varchar(20));"
-                    "INSERT INTO tw_dig VALUES (1, 3, 1.5, 10.25, 5, '2024-01-05', '    7', 'AB1')"_s);
+                    " ref varchar(20), vol smallint, seq bigint);"
+                    "INSERT INTO tw_dig VALUES (1, 3, 1.5, 10.25, 5, '2024-01-05', '    7', 'AB1', 2, 8)"_s);
     }
     static void TearDownTestSuite()
     {
@@ -53,7 +57,7 @@ protected:
     void SetUp() override
     {
         q = std::make_unique<Query>(&suite->Geral());
-        q->SQL().Add(u"SELECT id, qtd, quant, valor, perc, dia, codigo, ref FROM tw_dig"_s);
+        q->SQL().Add(u"SELECT id, qtd, quant, valor, perc, dia, codigo, ref, vol, seq FROM tw_dig"_s);
         q->Open();
         q->FieldByName(u"PERC"_s).SetMinValue(0);
         q->FieldByName(u"PERC"_s).SetMaxValue(100);
@@ -63,7 +67,7 @@ protected:
         grid->SetDataSet(q.get());
         grid->SetSelected({u"QTD\t6\tQuantidade\tF"_s, u"QUANT\t10\tQuant.~Recebida\tF"_s,
                            u"VALOR\t10\tPreço de Venda\tF"_s, u"PERC\t6\tPercentual\tF"_s,
-                           u"REF\t10\tReferência\tF"_s});
+                           u"REF\t10\tReferência\tF"_s, u"VOL\t6\tVolumes\tF"_s, u"SEQ\t10\tSequência\tF"_s});
         layout->addWidget(grid);
         other = new QLineEdit(window.get());
         layout->addWidget(other);
@@ -154,14 +158,40 @@ const Case kCases[] = {
     {"QTD", "Quantidade", "1.234", Everywhere, "1234", nullptr},   // a point grouping thousands
     {"QTD", "Quantidade", "12,5", Everywhere, nullptr,
      "\"12,5\" não é válido para \"Quantidade\": o campo aceita só números inteiros."},
+    // a whole-number field asks for a whole number, never for the comma before decimals
     {"QTD", "Quantidade", "abc", Everywhere, nullptr,
-     "\"abc\" não é um número válido para \"Quantidade\". Informe o número com a vírgula antes dos decimais, como 1234,56."},
+     "\"abc\" não é um número válido para \"Quantidade\". Informe um número inteiro, como 30."},
     {"QTD", "Quantidade", "--5", Everywhere, nullptr,
-     "\"--5\" não é um número válido para \"Quantidade\". Informe o número com a vírgula antes dos decimais, como 1234,56."},
+     "\"--5\" não é um número válido para \"Quantidade\". Informe um número inteiro, como 30."},
     {"QTD", "Quantidade", "1e3", Everywhere, nullptr,
-     "\"1e3\" não é um número válido para \"Quantidade\". Informe o número com a vírgula antes dos decimais, como 1234,56."},
+     "\"1e3\" não é um número válido para \"Quantidade\". Informe um número inteiro, como 30."},
     {"QTD", "Quantidade", "0.250", Everywhere, nullptr,   // a first group "0" groups nothing
      "\"0.250\" não é válido para \"Quantidade\": o campo aceita só números inteiros."},
+    // the ends of an integer column, and past them whatever the digits
+    {"QTD", "Quantidade", "2147483647", Everywhere, "2147483647", nullptr},
+    {"QTD", "Quantidade", "-2147483648", Everywhere, "-2147483648", nullptr},
+    {"QTD", "Quantidade", "2147483648", Everywhere, nullptr,
+     "2147483648 não é um valor válido para o campo \"Quantidade\". O intervalo válido é de -2147483648 até "
+     "2147483647."},
+    {"QTD", "Quantidade", "-2147483649", Everywhere, nullptr,
+     "-2147483649 não é um valor válido para o campo \"Quantidade\". O intervalo válido é de -2147483648 até "
+     "2147483647."},
+    {"QTD", "Quantidade", "9.999.999.999", Everywhere, nullptr,
+     "9.999.999.999 não é um valor válido para o campo \"Quantidade\". O intervalo válido é de -2147483648 até "
+     "2147483647."},
+    {"QTD", "Quantidade", "99999999999999999999", CellTyped | CellPasted | EditPasted, nullptr,
+     "99999999999999999999 não é um valor válido para o campo \"Quantidade\". O intervalo válido é de -2147483648 "
+     "até 2147483647."},
+    // typed into an edit, it is refused at the first digit too many, once
+    {"QTD", "Quantidade", "99999999999999999999", EditTyped, nullptr,
+     "9999999999 não é um valor válido para o campo \"Quantidade\". O intervalo válido é de -2147483648 até "
+     "2147483647."},
+    {"VOL", "Volumes", "32767", Everywhere, "32767", nullptr},
+    {"VOL", "Volumes", "32768", Everywhere, nullptr,
+     "32768 não é um valor válido para o campo \"Volumes\". O intervalo válido é de -32768 até 32767."},
+    {"SEQ", "Sequência", "9999999999", Everywhere, "9999999999", nullptr},
+    {"SEQ", "Sequência", "9999999999999999999", Everywhere, nullptr,
+     "\"9999999999999999999\" tem mais dígitos antes da vírgula do que \"Sequência\" aceita (até 18)."},
     // decimal quantity, numeric(12,4); the title's "~" is a line break of the title
     {"QUANT", "Quant. Recebida", "12.5", Everywhere, "12.5", nullptr},   // the point read as the comma
     {"QUANT", "Quant. Recebida", "1.234,5678", Everywhere, "1234.5678", nullptr},
@@ -212,6 +242,9 @@ const Case kCases[] = {
      "\"ontem\" não é uma data válida para \"Entrega\". Informe a data como dd/mm/aaaa."},
     {"DIA", "Entrega", "31/02/2024", EditTyped, nullptr,
      "\"31/02/2024\" não é uma data válida para \"Entrega\". Informe a data como dd/mm/aaaa."},
+    {"DIA", "Entrega", "31/12/9999", EditTyped, "31/12/9999", nullptr},
+    {"DIA", "Entrega", "01/01/0000", EditTyped, nullptr,
+     "\"01/01/0000\" não é uma data válida para \"Entrega\". Informe a data como dd/mm/aaaa."},
 };
 
 } // namespace
@@ -339,4 +372,106 @@ TEST_F(TypedTextTest, DatesAndNumbersAreBrazilianWhateverTheMachinesLocale)
     number.setValue(1234.5);
     EXPECT_EQ(number.text(), u"1234,50"_s);
     EXPECT_EQ(QLocale().toString(QDate(2026, 12, 15), QLocale::ShortFormat), u"15/12/2026"_s);
+}
+
+// A whole number past int, a fraction, a number past the 64 bits, a double past every integer:
+// AsInteger and AsLargeInt give the type's nearest end or drop the fraction, never an overflow.
+TEST(FieldConversion, WholeNumbersNeverOverflowTheirType)
+{
+    Query q;
+    q.AddFieldDef(u"N"_s, FieldType::BCD, 30);
+    q.AddFieldDef(u"F"_s, FieldType::Float);
+    q.CreateDataSet();
+    q.Append();
+    const struct {
+        const char *campo;
+        QVariant valor;
+        int inteiro;
+        qint64 grande;
+    } casos[] = {
+        {"N", u"12.7"_s, 12, 12},
+        {"N", u"-12.7"_s, -12, -12},
+        {"N", u"2147483648"_s, std::numeric_limits<int>::max(), 2147483648LL},
+        {"N", u"-9999999999"_s, std::numeric_limits<int>::min(), -9999999999LL},
+        {"N", u"99999999999999999999.5"_s, std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max()},
+        {"N", u"-99999999999999999999"_s, std::numeric_limits<int>::min(), std::numeric_limits<qint64>::min()},
+        {"F", 1e300, std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max()},
+        {"F", -3e9, std::numeric_limits<int>::min(), -3000000000LL},
+        {"F", std::nan(""), 0, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toString().toStdString());
+        Field &f = q.FieldByName(QString::fromLatin1(c.campo));
+        f.SetValue(c.valor);
+        EXPECT_EQ(f.AsInteger(), c.inteiro);
+        EXPECT_EQ(f.AsLargeInt(), c.grande);
+    }
+}
+
+// Spin boxes read what is typed as a field of their kind and range reads it: no key dropped,
+// "1e3" never 13, "12.5" never 125, a number past the range refused saying it, the value before
+// kept.
+TEST_F(TypedTextTest, SpinBoxesReadWhatIsTypedAsTheirFieldsWould)
+{
+    auto *rotulo = new QLabel(u"Nº de volumes:"_s, window.get());
+    auto *volumes = new QSpinBox(window.get());
+    volumes->setRange(0, 99);
+    rotulo->setBuddy(volumes);
+    auto *desconto = new QDoubleSpinBox(window.get());
+    desconto->setProperty("Title", u"Desconto"_s);
+    desconto->setDecimals(2);
+    desconto->setRange(0, 9999);
+    for (QWidget *w : {static_cast<QWidget *>(rotulo), static_cast<QWidget *>(volumes), static_cast<QWidget *>(desconto)})
+        window->layout()->addWidget(w);
+    volumes->show();
+    desconto->show();
+    volumes->setValue(5);
+    desconto->setValue(10);
+    ASSERT_TRUE(ReadsSpinBoxTyping(volumes));
+    const struct {
+        QAbstractSpinBox *caixa;
+        const char *texto;
+        double fica;
+        const char *mensagem;
+    } casos[] = {
+        {volumes, "12", 12, nullptr},
+        {volumes, "1e3", 5, "\"1e3\" não é um número válido para \"Nº de volumes\". Informe um número inteiro, como 30."},
+        {volumes, "12.5", 5, "\"12.5\" não é válido para \"Nº de volumes\": o campo aceita só números inteiros."},
+        {volumes, "0.250", 5, "\"0.250\" não é válido para \"Nº de volumes\": o campo aceita só números inteiros."},
+        {volumes, "100", 5, "100 não é um valor válido para o campo \"Nº de volumes\". O intervalo válido é de 0 até 99."},
+        {volumes, "2147483648", 5,
+         "2147483648 não é um valor válido para o campo \"Nº de volumes\". O intervalo válido é de 0 até 99."},
+        {desconto, "12.5", 12.5, nullptr},
+        {desconto, "1.234", 1234, nullptr},
+        {desconto, "1.234,56", 1234.56, nullptr},
+        {desconto, "0.250", 0.25, nullptr},
+        {desconto, "12,345", 10, "\"12,345\" tem mais casas decimais do que \"Desconto\" aceita (até 2)."},
+        {desconto, "abc", 10,
+         "\"abc\" não é um número válido para \"Desconto\". Informe o número com a vírgula antes dos decimais, como "
+         "1234,56."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        answers.Clear();
+        c.caixa->setFocus();
+        c.caixa->selectAll();
+        QTest::keyClick(c.caixa, Qt::Key_Backspace);
+        QTest::keyClicks(c.caixa, QString::fromLatin1(c.texto));
+        EXPECT_EQ(c.caixa->text(), QString::fromLatin1(c.texto));   // every key kept while typed
+        other->setFocus();
+        QCoreApplication::processEvents();
+        const double valor = c.caixa == volumes ? volumes->value() : desconto->value();
+        EXPECT_DOUBLE_EQ(valor, c.fica);
+        EXPECT_EQ(answers.Texts(), c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList());
+        volumes->setValue(5);
+        desconto->setValue(10);
+    }
+    // Enter reads it too
+    volumes->setFocus();
+    volumes->selectAll();
+    QTest::keyClicks(volumes, u"1.5"_s);
+    answers.Clear();
+    QTest::keyClick(volumes, Qt::Key_Return);
+    EXPECT_EQ(volumes->value(), 5);
+    EXPECT_EQ(answers.Texts().size(), 1);
 }

@@ -311,6 +311,8 @@ TEST_F(TelaSugestaoCompra, SearchChecksRefuseInOrderWithTabAndField)
          u"A Data em Manter Estoque Até deve ser maior ou igual a data de hoje."_s, 0, u"DtEstoque"_s},
         {"growth not a number", [](T &t) { t.digita("edCrescimento", u","_s); },
          u"Crescimento das vendas deve ser um número válido."_s, 0, u"edCrescimento"_s},
+        {"growth typed with an exponent", [](T &t) { t.digita("edCrescimento", u"1e3"_s); },
+         u"Crescimento das vendas deve ser um número válido."_s, 0, u"edCrescimento"_s},
         {"growth empty", [](T &t) { t.digita("edCrescimento", QString()); },
          u"Crescimento das vendas deve ser um número válido."_s, 0, u"edCrescimento"_s},
         {"no balance", [](T &t) { t.escolhe("CmbSaldo", -1); }, u"Selecione o Tipo de Saldo."_s, 0, u"CmbSaldo"_s},
@@ -403,6 +405,23 @@ TEST_F(TelaSugestaoCompra, SearchChecksRefuseInOrderWithTabAndField)
          },
          u"O Valor inicial de Ordem Fornecedor não pode ser superior ao valor de Ate."_s, 2,
          u"edOrdFornecedor_de"_s},
+        // the limits typed are read as every typed number: never "13" for "1e3", nor 0 for "1.234"
+        {"supplier order typed as no number",
+         [](T &t) {
+             t.marca("CBOrdemFornecedor");
+             t.digita("edOrdFornecedor_de", u"1e3"_s);
+             t.digita("edOrdFornecedor_ate", u"2000"_s);
+         },
+         u"\"1e3\" não é um número válido para \"Ordem de Fornecedor inicial\". Informe um número inteiro, como 30."_s,
+         2, u"edOrdFornecedor_de"_s},
+        {"supplier order below its limit",
+         [](T &t) {
+             t.marca("CBOrdemFornecedor");
+             t.digita("edOrdFornecedor_de", u"1"_s);
+             t.digita("edOrdFornecedor_ate", u"-1"_s);
+         },
+         u"-1 não é um valor válido para o campo \"Ordem de Fornecedor final\". O intervalo válido é de 0 até 9999."_s,
+         2, u"edOrdFornecedor_ate"_s},
         {"no first price table", [](T &t) { t.escolhe("luTPR1", -1); }, u"O 1º Preço de Venda deve ser preenchido."_s,
          2, u"luTPR1"_s},
         {"no second price table", [](T &t) { t.escolhe("luTPR2", -1); },

@@ -424,8 +424,8 @@ TEST_F(TelaDescontosParcelas, SuggestedInstalmentsFromTheSuppliersTerms)
     int qtdpar = 0, intdia = 0;
     noDialogo = [&](QDialog &d) {
         datpar = d.findChild<QDateEdit *>(u"DATPAR"_s)->date().toString(u"dd/MM/yyyy"_s);
-        qtdpar = d.findChild<QSpinBox *>(u"QTDPAR"_s)->value();
-        intdia = d.findChild<QSpinBox *>(u"INTDIA"_s)->value();
+        qtdpar = d.findChild<QLineEdit *>(u"QTDPAR"_s)->text().toInt();
+        intdia = d.findChild<QLineEdit *>(u"INTDIA"_s)->text().toInt();
         vlrtot = d.findChild<QLineEdit *>(u"VLRTOT"_s)->text();
         SalvaTela(&d, u"pedido_parcelas_dialogo"_s);
         QTest::keyClick(&d, Qt::Key_F12);
@@ -450,6 +450,72 @@ TEST_F(TelaDescontosParcelas, SuggestedInstalmentsFromTheSuppliersTerms)
     noDialogo = [](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); };
     QTest::mouseClick(W<QToolButton>("btSugereCondicao"), Qt::LeftButton);
     EXPECT_EQ(linhas(c, campos), esperado);
+}
+
+// The dialog's total and count typed as a buyer types them, F12 pressed in the field: the total
+// read as every typed number is read ("1.5" is 1,50, never 15,00); a text that is no total and a
+// count past 99 are refused saying so, the count keeping what it had (never a digit dropped).
+TEST_F(TelaDescontosParcelas, TheInstalmentDialogReadsTheTotalAndTheCountAsTyped)
+{
+    abre(92001);
+    Query &c = *dm->Condicoes;
+    const QStringList campos = {u"NUMPAR"_s, u"VLRPAR"_s};
+    const struct {
+        const char *total;   // typed into "Valor total das parcelas" (null: left as the dialog filled it)
+        const char *numero;  // typed into "Nº de parcelas" (null: left)
+        QStringList parcelas;   // the instalments afterwards (empty: none made)
+        const char *mensagem;   // said while typing or at F12
+    } casos[] = {
+        {"1.5", "3", {u" 1|0.5"_s, u" 2|0.5"_s, u" 3|0.5"_s}, nullptr},
+        {"0.250", "1", {u" 1|0.25"_s}, nullptr},
+        {".5", "2", {u" 1|0.25"_s, u" 2|0.25"_s}, nullptr},
+        {"1.234,5", "2", {u" 1|617.25"_s, u" 2|617.25"_s}, nullptr},
+        {"0.250,5", "2", {},
+         "\"0.250,5\" não é um número válido para \"Valor total das parcelas\". Informe o número com a vírgula antes "
+         "dos decimais, como 1234,56."},
+        {"1e3", nullptr, {},
+         "\"1e3\" não é um número válido para \"Valor total das parcelas\". Informe o número com a vírgula antes dos "
+         "decimais, como 1234,56."},
+        // the third digit is refused with the limit: the count stays the supplier's 3
+        {nullptr, "100", {u" 1|340"_s, u" 2|340"_s, u" 3|340"_s},
+         "100 não é um valor válido para o campo \"Nº de parcelas\". O intervalo válido é de 1 até 99."},
+        {nullptr, "abc", {},
+         "\"abc\" não é um número válido para \"Nº de parcelas\". Informe um número inteiro, como 30."},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(std::string(caso.total ? caso.total : "-") + " / " + (caso.numero ? caso.numero : "-"));
+        const QStringList antes = linhas(c, campos);
+        QStringList ditas;
+        bool aberto = false;
+        noDialogo = [&](QDialog &d) {
+            const auto digita = [&d](const char *campo, const char *texto) {
+                auto *e = d.findChild<QLineEdit *>(QLatin1String(campo));
+                ASSERT_NE(e, nullptr) << campo;
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClicks(e, QString::fromLatin1(texto));
+            };
+            if (caso.numero)
+                digita("QTDPAR", caso.numero);
+            if (caso.total)
+                digita("VLRTOT", caso.total);
+            QTest::keyClick(&d, Qt::Key_F12);
+            aberto = d.isVisible() && d.result() != QDialog::Accepted;
+            ditas = respostas.Texts();
+            if (aberto)
+                QTest::keyClick(&d, Qt::Key_Escape);
+        };
+        respostas.Clear();
+        QTest::mouseClick(W<QToolButton>("btSugereCondicao"), Qt::LeftButton);
+        noDialogo = nullptr;
+        EXPECT_EQ(ditas, caso.mensagem ? QStringList{QString::fromUtf8(caso.mensagem)} : QStringList());
+        if (caso.parcelas.isEmpty()) {
+            EXPECT_TRUE(aberto);   // refused at F12: the dialog stayed open, nothing made
+            EXPECT_EQ(linhas(c, campos), antes);
+        } else {
+            EXPECT_EQ(linhas(c, campos), caso.parcelas);
+        }
+    }
 }
 
 // Order 92002 has no delivery date: days typed from the order give the due date; days typed
@@ -495,6 +561,15 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
         return u"\"%1\" não é válido para \"%2\": o campo aceita só números inteiros."_s.arg(QString::fromUtf8(texto),
                                                                                            QString::fromUtf8(coluna));
     };
+    // a day column asks for whole numbers
+    const auto naoInteiro = [](const char *texto, const char *coluna) {
+        return u"\"%1\" não é um número válido para \"%2\". Informe um número inteiro, como 30."_s.arg(
+            QString::fromUtf8(texto), QString::fromUtf8(coluna));
+    };
+    const auto intervalo = [](const char *texto, const char *coluna, const char *de, const char *ate) {
+        return u"%1 não é um valor válido para o campo \"%2\". O intervalo válido é de %3 até %4."_s.arg(
+            QString::fromUtf8(texto), QString::fromUtf8(coluna), QString::fromUtf8(de), QString::fromUtf8(ate));
+    };
     struct Caso {
         const char *campo;
         const char *texto;
@@ -504,13 +579,19 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
     const char *dias = "Dias a partir do pedido";
     const QString parcela = u" 1|01/12/2026|30||100"_s;
     const Caso parcelas[] = {
-        {"DIASAPARTPED", "abc", {}, naoNumero("abc", dias)},
-        {"DIASAPARTPED", "--5", {}, naoNumero("--5", dias)},
-        {"DIASAPARTPED", "12,5,0", {}, naoNumero("12,5,0", dias)},
-        {"DIASAPARTPED", "1e3", {}, naoNumero("1e3", dias)},
+        {"DIASAPARTPED", "abc", {}, naoInteiro("abc", dias)},
+        {"DIASAPARTPED", "--5", {}, naoInteiro("--5", dias)},
+        {"DIASAPARTPED", "12,5,0", {}, naoInteiro("12,5,0", dias)},
+        {"DIASAPARTPED", "1e3", {}, naoInteiro("1e3", dias)},
         {"DIASAPARTPED", "1.5", {}, inteiro("1.5", dias)},
         {"DIASAPARTPED", "1.234", u" 1|19/03/2030|1234||100"_s, {}},
         {"DIASAPARTPED", "30", parcela, {}},
+        // past a whole number's range, and days that would put the due date outside the calendar
+        // (years 1 to 9999, counted from the order's 01/11/2026)
+        {"DIASAPARTPED", "9999999999", {}, intervalo("9999999999", dias, "-2147483648", "2147483647")},
+        {"DIASAPARTPED", "2147483648", {}, intervalo("2147483648", dias, "-2147483648", "2147483647")},
+        {"DIASAPARTPED", "-2147483648", {}, intervalo("-2147483648", dias, "-739920", "2912138")},
+        {"DIASAPARTPED", "300000000", {}, intervalo("300000000", dias, "-739920", "2912138")},
         {"VLRPAR", "abc", {}, naoNumero("abc", "Parcela")},
         {"VLRPAR", "1e3", {}, naoNumero("1e3", "Parcela")},
         {"VLRPAR", "0.250", u" 1|01/12/2026|30||0.25"_s, {}},
@@ -545,6 +626,10 @@ TEST_F(TelaDescontosParcelas, TypedTextsInTheInstalmentAndDiscountGridsAreReadBy
         {"DIGITAVEL", "1e3", {}, naoNumero("1e3", percentual)},
         {"DIGITAVEL", "0.5", u"1|0.5|0.5|Desconto"_s, {}},
         {"DIGITAVEL", "12.5", u"1|12.5|12.5|Desconto"_s, {}},
+        // what the stored percentage (numeric(9,4)) holds, and no more
+        {"DIGITAVEL", "99999999999", {},
+         u"\"99999999999\" tem mais dígitos antes da vírgula do que \"(%) Percentual\" aceita (até 5)."_s},
+        {"DIGITAVEL", "12,12345", {}, u"\"12,12345\" tem mais casas decimais do que \"(%) Percentual\" aceita (até 4)."_s},
     };
     frm.reset();
     dm.reset();
@@ -607,9 +692,11 @@ TEST(Parcelamento, ChecksListEveryFailureInOrder)
     ScriptedAnswerer respostas;
     TfrmParcela f;
     f.findChild<QDateEdit *>(u"DATPAR"_s)->setDate(DiaEmBranco());
-    f.findChild<QSpinBox *>(u"QTDPAR"_s)->setValue(0);
-    f.findChild<QSpinBox *>(u"INTDIA"_s)->setValue(0);
-    f.findChild<QLineEdit *>(u"VLRTOT"_s)->clear();
+    Query &campos = f.Campos();
+    campos.Edit();
+    for (const QString &campo : {u"QTDPAR"_s, u"INTDIA"_s, u"VLRTOT"_s})
+        campos.FieldByName(campo).Clear();
+    campos.Post();
     f.findChild<QComboBox *>(u"TIPCLC"_s)->setCurrentIndex(-1);
     f.findChild<QComboBox *>(u"RESPAR"_s)->setCurrentIndex(-1);
     f.show();
@@ -621,7 +708,7 @@ TEST(Parcelamento, ChecksListEveryFailureInOrder)
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(f.result(), 0);
 
-    auto *intervalo = f.findChild<QSpinBox *>(u"INTDIA"_s);
+    auto *intervalo = f.findChild<QLineEdit *>(u"INTDIA"_s);
     QTest::mouseClick(f.findChild<QCheckBox *>(u"ckDiaFixo"_s), Qt::LeftButton);
     EXPECT_FALSE(intervalo->isEnabled());
     QTest::mouseClick(f.findChild<QCheckBox *>(u"ckDiaFixo"_s), Qt::LeftButton);

@@ -123,7 +123,7 @@ protected:
 inline void Parcelas(QDialog &d, int quantas, int dias)
 {
     for (const auto &[campo, valor] : {std::pair{"QTDPAR", quantas}, std::pair{"INTDIA", dias}}) {
-        auto *e = d.findChild<QSpinBox *>(QLatin1String(campo));
+        auto *e = d.findChild<QLineEdit *>(QLatin1String(campo));
         ASSERT_NE(e, nullptr) << campo;
         e->setFocus();
         e->selectAll();

@@ -1,8 +1,11 @@
 // Every screen and dialog of the program typed into as a user types numbers, on the whole demo
-// store as the manager of the head office: each editable numeric or date column of its grids and
-// each bound numeric edit takes a table of texts, typed or pasted, and either keeps what the
-// field's reader reads or refuses the text in Portuguese with the value before kept. One run over
-// every screen, each opened once and loaded where it shows nothing until a document is chosen.
+// store as the manager of the head office: each editable numeric or date column of its grids,
+// each bound numeric edit and each spin box takes a table of texts, typed or pasted, and either
+// keeps what the field's reader reads or refuses the text in Portuguese with the value before
+// kept; whatever is typed, no value of the row goes past what its column holds (a whole number
+// past its type, more digits than declared, a date outside the calendar). One run over every
+// screen, each opened once and loaded where it shows nothing until a document is chosen or a
+// search run.
 #include "ambiente_shell.h"
 #include "programa_demo.h"
 
@@ -12,6 +15,7 @@
 #include "platform/exception.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
+#include "platform/widgets/typedspinbox.h"
 #include "shell/ljfabricaformularios.h"
 #include "shell/ljfprinc.h"
 #include "shell/ljsubstitutos.h"
@@ -22,17 +26,20 @@
 #include "support/testdb.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QModelIndex>
 #include <QSet>
+#include <QSpinBox>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -57,6 +64,9 @@ const Texto kTextos[] = {
     {"0.250", false, true},  {"12.5", false, true},   {"1.234", false, false}, {"1.234,5", false, false},
     {"abc", false, false},   {"1e3", false, false},   {"--5", false, false},   {"12,5,0", false, false},
     {"12,5\r\n", true, true}, {"1\n2", true, false},
+    // magnitudes past an integer's range, a percentage's digits, the calendar in days
+    {"9999999999", false, false}, {"99999999999", false, false}, {"2147483648", false, false},
+    {"-2147483648", false, false}, {"300000000", false, false},
 };
 
 // Places whose screen runs a rule of its own on the value read that neither keeps it nor keeps
@@ -70,6 +80,8 @@ const RegraDaTela kRegrasDaTela[] = {
     {"frmProduto.gdGrade.qtdmul", "a fraction for a product without decimals: its warning, and 0"},
     {"frmProduto.gdGrade.valida", "a warranty length without a warranty unit (\"Não controla\") is cleared"},
     {"frmLogisticaEntrega.gd_Montagem.contem", "not a multiple of the item's multiple: its warning, and emptied"},
+    {"frmEfetivaEntregaFutura.gridEntrega.entregar", "not a multiple of the item's multiple: its warning, and 0"},
+    {"frmProduto.gdGrade.prefis", "a fiscal price below 0 becomes 0"},
 };
 
 // Places the run must reach: the instalments, the order discounts, the supplier taxes and the
@@ -81,7 +93,10 @@ const char *const kLugaresAlcancados[] = {
     "frmProduto.gdIFornecedor.pericm_int_orig",  "frmProduto.gdIFornecedor.redicm",
     "frmProduto.gdIUF.perfcp",                   "frmProduto.gdPxF.precom",
     "frmProduto.gdGrade.markup",                 "frmProduto.gdPreco.precov",
-    "frmInventario.gdItens.conult",
+    "frmInventario.gdItens.conult",              "frmEfetivaEntregaFutura.gridEntrega.entregar",
+    "frmParcela.QTDPAR.qtdpar",                  "frmParcela.INTDIA.intdia",
+    "frmParcela.VLRTOT.vlrtot",                  "frmLogisticaEntrega.ed_DiasCarga",
+    "frmEtiquetasProd.QtdInformada",
 };
 
 // The value a field holds, comparable whatever type it came in (a number as a double, a date as
@@ -109,10 +124,43 @@ bool Iguais(const QVariant &a, const QVariant &b)
 // A message of the server's, in English, reaching the user.
 bool Ingles(const QString &texto)
 {
-    for (const char *palavra : {"invalid input", "syntax", "ERROR", "out of range for type", "violates", "value too long"})
+    for (const char *palavra : {"invalid input", "syntax", "ERROR", "out of range", "violates", "value too long",
+                                "displacement"})
         if (texto.contains(QLatin1String(palavra)))
             return true;
     return false;
+}
+
+// What no row may hold, whatever was typed: a whole number past its type, more integer digits
+// than a numeric column declares, a date outside the calendar; empty when the row holds none.
+QString ForaDaColuna(const Query &q)
+{
+    if (!q.Active() || (q.IsEmpty() && !q.Editing()))
+        return QString();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const Field &f = q.Fields(i);
+        if (f.IsNull() || f.Calculated())
+            continue;
+        const QString texto = f.Value().toString();
+        bool cabe = true;
+        if (f.DataType() == FieldType::SmallInt || f.DataType() == FieldType::Integer) {
+            bool inteiro = false;
+            const qint64 v = texto.trimmed().toLongLong(&inteiro);
+            const qint64 limite = f.DataType() == FieldType::SmallInt ? 32767 : 2147483647;
+            cabe = !inteiro || (v >= -limite - 1 && v <= limite);
+        } else if (f.DataType() == FieldType::BCD && f.Decimals() >= 0 && f.Size() > f.Decimals()) {
+            QString inteira = texto.section(u'.', 0, 0);
+            inteira.remove(u'-');
+            while (inteira.startsWith(u'0'))
+                inteira.remove(0, 1);
+            cabe = inteira.size() <= f.Size() - f.Decimals();
+        } else if (f.IsDate()) {
+            cabe = Field::InCalendar(f.AsDate());
+        }
+        if (!cabe)
+            return f.FieldName() + u" = "_s + texto;
+    }
+    return QString();
 }
 
 } // namespace
@@ -162,6 +210,11 @@ protected:
             }
         } else if (nome == u"frmInventario"_s) {
             digita("edNumero", u"1"_s, Qt::Key_Tab);
+        } else if (nome == u"frmEfetivaEntregaFutura"_s) {
+            // the demo's sales for future delivery, their rows typed into
+            if (auto *pesquisa = teclado::Em<QAbstractButton>(janela, "btPesquisar"))
+                pesquisa->click();
+            QApplication::processEvents();
         }
         respostas.Clear();
     }
@@ -195,6 +248,21 @@ protected:
                     NaCelula(g, c, linha, t, nome);
                     Devolve(*q, q->FieldByName(f->FieldName()), original);
                 }
+            }
+        }
+        for (QAbstractSpinBox *caixa : janela->findChildren<QAbstractSpinBox *>()) {
+            if (!qobject_cast<QSpinBox *>(caixa) && !qobject_cast<QDoubleSpinBox *>(caixa))
+                continue;   // a date or a time
+            teclado::MostraPaginas(caixa, janela);
+            if (!caixa->isVisible() || !caixa->isEnabled() || caixa->isReadOnly()
+                || caixa->property(kOwnReadingProperty).toBool())
+                continue;
+            const QString lugar = nome + u'.' + caixa->objectName();
+            EXPECT_TRUE(ReadsSpinBoxTyping(caixa)) << lugar.toStdString();
+            const QVariant original = ValorDaCaixa(caixa);
+            for (const Texto &t : kTextos) {
+                NaCaixa(caixa, t, lugar);
+                PoeNaCaixa(caixa, original);
             }
         }
         for (DBEdit *e : janela->findChildren<DBEdit *>()) {
@@ -241,6 +309,7 @@ protected:
         if (q.Active() && !q.IsEmpty() && q.RecNo() != linha + 1 && !q.Editing())
             q.SetRecNo(linha + 1);
         Confere(f, antes, titulo, t, mostrado, lugar);
+        EXPECT_EQ(ForaDaColuna(q), QString()) << lugar.toStdString() << " " << t.texto;
         lugares.insert(lugar.toLower());
     }
 
@@ -264,6 +333,71 @@ protected:
         if (!(f = e->GetField()))
             return;   // the screen closed its data meanwhile: nothing more to look at
         Confere(*f, antes, titulo, t, mostrado, lugar);
+        EXPECT_EQ(ForaDaColuna(*f->DataSet()), QString()) << lugar.toStdString() << " " << t.texto;
+        lugares.insert(lugar.toLower());
+    }
+
+    static QVariant ValorDaCaixa(const QAbstractSpinBox *caixa)
+    {
+        if (auto *inteira = qobject_cast<const QSpinBox *>(caixa))
+            return double(inteira->value());
+        return qobject_cast<const QDoubleSpinBox *>(caixa)->value();
+    }
+    static void PoeNaCaixa(QAbstractSpinBox *caixa, const QVariant &valor)
+    {
+        if (auto *inteira = qobject_cast<QSpinBox *>(caixa))
+            inteira->setValue(valor.toInt());
+        else
+            qobject_cast<QDoubleSpinBox *>(caixa)->setValue(valor.toDouble());
+    }
+
+    // Types (or pastes) the text into a spin box and leaves it with Tab: its value afterwards
+    // is what the reader makes of the text for a field of the box's kind and range, or the value
+    // before with the reader's refusal said once.
+    void NaCaixa(QAbstractSpinBox *caixa, const Texto &t, const QString &lugar)
+    {
+        caixa->window()->activateWindow();
+        QApplication::setActiveWindow(caixa->window());
+        caixa->setFocus();
+        const QVariant antes = ValorDaCaixa(caixa);
+        respostas.Clear();
+        caixa->selectAll();
+        QTest::keyClick(caixa, Qt::Key_Backspace);
+        auto *edicao = caixa->findChild<QLineEdit *>();
+        if (t.colado) {
+            QApplication::clipboard()->setText(QString::fromLatin1(t.texto));
+            QTest::keyClick(edicao, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(caixa, QString::fromLatin1(t.texto));
+        }
+        const QString mostrado = edicao->text();
+        QTest::keyClick(caixa, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        const std::string onde = QString(lugar + u" \""_s + QString::fromLatin1(t.texto).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s)
+                                         + u"\" (mostrado \""_s + mostrado + u"\") → "_s + respostas.Texts().join(u" | "_s))
+                                     .toStdString();
+        const auto *inteira = qobject_cast<const QSpinBox *>(caixa);
+        const auto *decimal = qobject_cast<const QDoubleSpinBox *>(caixa);
+        QVariant lido;
+        QString recusa;
+        try {
+            lido = inteira ? Field::TypedNumber(QString::fromLatin1(t.texto), ControlTitle(caixa), FieldType::Integer,
+                                                inteira->minimum(), inteira->maximum())
+                           : Field::TypedNumber(QString::fromLatin1(t.texto), ControlTitle(caixa), FieldType::Float,
+                                                decimal->minimum(), decimal->maximum(), decimal->decimals());
+        } catch (const EFieldValueError &e) {
+            recusa = e.Message();
+        }
+        // every key stays as typed until the box is left
+        if (!t.colado)
+            EXPECT_EQ(mostrado, QString::fromLatin1(t.texto)) << onde;
+        if (!recusa.isEmpty()) {
+            EXPECT_EQ(respostas.Texts(), QStringList{recusa}) << onde;
+            EXPECT_DOUBLE_EQ(ValorDaCaixa(caixa).toDouble(), antes.toDouble()) << onde;
+        } else {
+            EXPECT_EQ(respostas.Texts(), QStringList()) << onde;
+            EXPECT_DOUBLE_EQ(ValorDaCaixa(caixa).toDouble(), lido.toDouble()) << onde;
+        }
         lugares.insert(lugar.toLower());
     }
 
@@ -289,6 +423,21 @@ protected:
         } else {
             QTest::keyClicks(e, QString::fromLatin1(t.texto));
         }
+    }
+
+    // A number past the field told at once while it was typed: the reader's refusal of the text
+    // as it stood then.
+    static bool RecusaAoDigitar(const Field &f, const QString &titulo, const QString &texto, const QString &mensagem)
+    {
+        for (qsizetype n = 1; n < texto.size(); ++n) {
+            try {
+                f.TextValue(texto.left(n), titulo);
+            } catch (const EFieldValueError &e) {
+                if (e.Message() == mensagem)
+                    return true;
+            }
+        }
+        return false;
     }
 
     // The field afterwards against what its reader makes of the text: the value read kept, or
@@ -319,7 +468,8 @@ protected:
             if (cortado)
                 EXPECT_FALSE(mensagens.first().contains(u'"' + mostrado + u'"')) << onde << " (mostrado " << mostrado.toStdString() << ")";
             else
-                EXPECT_EQ(mensagens.first(), recusa) << onde;
+                EXPECT_TRUE(mensagens.first() == recusa || RecusaAoDigitar(f, titulo, texto, mensagens.first()))
+                    << onde << " (" << recusa.toStdString() << ")";
             return;
         }
         if (Iguais(depois, lido))

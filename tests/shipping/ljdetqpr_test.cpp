@@ -751,3 +751,31 @@ TEST_F(EtiquetasTest, PricesOfAReferenceFollowTheTablesAndThePromotionBranch)
 }
 
 #undef RUN_CASES
+
+// The labels a list row asks for: a number column's quantity as it holds it, a text column's
+// quantity read as every typed number is read ("1.000" a thousand, "1e3" no number), rounded
+// half to even, none for nothing or less.
+TEST(EtiquetasDaLinha, TheQuantityReadAsTypedNumbersAreRead)
+{
+    Query lista;
+    lista.AddFieldDef(u"NUMERO"_s, FieldType::BCD, 12);
+    lista.AddFieldDef(u"TEXTO"_s, FieldType::String, 20);
+    lista.CreateDataSet();
+    lista.Append();
+    const struct {
+        const char *campo;
+        QVariant quantidade;
+        int etiquetas;
+    } casos[] = {
+        {"NUMERO", u"3"_s, 3},     {"NUMERO", u"2.5"_s, 2},     {"NUMERO", u"1.234"_s, 1},
+        {"NUMERO", u"-2"_s, 0},    {"NUMERO", QVariant(), 0},   {"TEXTO", u"3"_s, 3},
+        {"TEXTO", u"1.000"_s, 1000}, {"TEXTO", u"2,5"_s, 2},    {"TEXTO", u"3.5"_s, 4},
+        {"TEXTO", u"1e3"_s, 0},    {"TEXTO", u"abc"_s, 0},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.quantidade.toString().toStdString());
+        Field &f = lista.FieldByName(QString::fromLatin1(c.campo));
+        f.SetValue(c.quantidade);
+        EXPECT_EQ(EtiquetasDaLinha(f), c.etiquetas);
+    }
+}

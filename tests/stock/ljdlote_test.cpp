@@ -275,7 +275,10 @@ TEST(PercentualAbatimento, ReadWithADecimalCommaWhateverTheLocale)
         bool valido;
     } casos[] = {
         {"", true},      {"  ", true},     {"12,34", true},  {"0", true},     {"100", true},
-        {"12,345", false}, {"101", false}, {"12.34", false},  // "." removed: 1234
+        {"12,345", false}, {"101", false},
+        // as the edit's field reads it: a point before two decimals is the comma, before three
+        // it groups thousands
+        {"12.34", true}, {"0.250", true}, {"1.234", false}, {"1e3", true},   // "1e3" unreadable: 0
         {"-1", false},   {"abc", true},    // unreadable counts as 0
         {"100,00", true}, {"100,01", false},
     };

@@ -3,6 +3,7 @@
 // the program runs only the k-th of n parts of its test suites (whole suites, shared out by their
 // number of tests), so CTest can run the parts of a long program side by side.
 #include "platform/sysutils.h"
+#include "platform/widgets/typedspinbox.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -57,6 +58,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("lojara-tests"));
     // as the program does at start (the tests run under a locale that is not Brazilian)
     UseBrazilianFormats();
+    ReadTypedNumbersInSpinBoxes();
     ::testing::InitGoogleTest(&argc, argv);
     SelectPart(qgetenv("LJ_TEST_PART"));
     return RUN_ALL_TESTS();

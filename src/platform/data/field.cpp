@@ -14,11 +14,37 @@
 #include <QRegularExpression>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 // ---------------------------------------------------------------- refusals
+
+namespace {
+
+// A bound as a refusal says it: a whole number with all its digits, else as Format's %g.
+QString boundText(double bound)
+{
+    if (std::isfinite(bound) && std::floor(bound) == bound && std::fabs(bound) < 1e15)
+        return QString::number(qint64(bound));
+    return Format(u"%g"_s, {bound});
+}
+
+// A double as a whole number towards zero, the type's nearest end beyond its range, 0 for NaN.
+qint64 saturated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9223372036854775808.0)   // 2^63
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+} // namespace
 
 EFieldValueError::EFieldValueError(Rule rule, const QString &fieldName, const QString &title, const QString &text,
                                    double minValue, double maxValue, int limit)
@@ -38,6 +64,9 @@ EFieldValueError::EFieldValueError(Rule rule, const QString &fieldName, const QS
         message = quoted + u" não é um número válido para "_s + field
                   + u". Informe o número com a vírgula antes dos decimais, como 1234,56."_s;
         break;
+    case Rule::NotWholeNumber:
+        message = quoted + u" não é um número válido para "_s + field + u". Informe um número inteiro, como 30."_s;
+        break;
     case Rule::NotInteger:
         message = quoted + u" não é válido para "_s + field + u": o campo aceita só números inteiros."_s;
         break;
@@ -50,8 +79,8 @@ EFieldValueError::EFieldValueError(Rule rule, const QString &fieldName, const QS
                   + QString::number(limit_) + u")."_s;
         break;
     case Rule::OutOfRange:
-        message = Format(u"%s não é um valor válido para o campo %s. O intervalo válido é de %g até %g."_s,
-                         {typed, field, min_, max_});
+        message = Format(u"%s não é um valor válido para o campo %s. O intervalo válido é de %s até %s."_s,
+                         {typed, field, boundText(min_), boundText(max_)});
         break;
     case Rule::NotDate:
         message = quoted + u" não é uma data válida para "_s + field + u". Informe a data como dd/mm/aaaa."_s;
@@ -218,23 +247,34 @@ QVariant Field::TextValue(const QString &typed, const QString &titleGiven) const
     if (IsNumeric()) {
         if (text.trimmed().isEmpty())
             return QVariant();
+        const bool integer = type_ == FieldType::SmallInt || type_ == FieldType::Integer || type_ == FieldType::LargeInt;
         QString number;
         int integerDigits = 0, decimals = 0;
         if (!readNumber(text, number, integerDigits, decimals))
-            throw EFieldValueError(EFieldValueError::Rule::NotNumber, name_, title, text);
-        const bool integer = type_ == FieldType::SmallInt || type_ == FieldType::Integer || type_ == FieldType::LargeInt;
+            throw EFieldValueError(integer ? EFieldValueError::Rule::NotWholeNumber : EFieldValueError::Rule::NotNumber,
+                                   name_, title, text);
         if (integer && number.contains(u'.'))
             throw EFieldValueError(EFieldValueError::Rule::NotInteger, name_, title, text);
         const int decimalLimit = DecimalsTaken();
         if (!integer && decimalLimit >= 0 && decimals > decimalLimit && number.section(u'.', 1).size() > decimalLimit)
             throw EFieldValueError(EFieldValueError::Rule::Decimals, name_, title, text, 0, 0, decimalLimit);
-        checkRange(number, title);
+        checkRange(number, title, text.trimmed());
         if (type_ == FieldType::BCD && decimals_ >= 0 && size_ > decimals_ && integerDigits > size_ - decimals_)
             throw EFieldValueError(EFieldValueError::Rule::IntegerDigits, name_, title, text, 0, 0, size_ - decimals_);
-        // (the server refuses what passes these digits and still overflows its type)
-        const int integerLimit = type_ == FieldType::SmallInt ? 5 : type_ == FieldType::Integer ? 10 : 18;
-        if (integer && integerDigits > integerLimit)
-            throw EFieldValueError(EFieldValueError::Rule::IntegerDigits, name_, title, text, 0, 0, integerLimit);
+        if (type_ == FieldType::SmallInt || type_ == FieldType::Integer) {
+            // what the column's type holds, whatever the digits
+            const double low = type_ == FieldType::SmallInt ? -32768.0 : -2147483648.0;
+            const double high = type_ == FieldType::SmallInt ? 32767.0 : 2147483647.0;
+            bool read = false;
+            const qint64 value = integerDigits > 18 ? 0 : number.toLongLong(&read);
+            if (!read || value < qint64(low) || value > qint64(high))
+                throw EFieldValueError(EFieldValueError::Rule::OutOfRange, name_, title, text.trimmed(), low, high);
+        } else if (type_ == FieldType::LargeInt && integerDigits > 18) {
+            throw EFieldValueError(EFieldValueError::Rule::IntegerDigits, name_, title, text, 0, 0, 18);
+        } else if (type_ == FieldType::Float && !std::isfinite(number.toDouble())) {
+            throw EFieldValueError(EFieldValueError::Rule::IntegerDigits, name_, title, text, 0, 0,
+                                   std::numeric_limits<double>::max_exponent10);
+        }
         return number;
     }
     if (IsDate()) {
@@ -243,13 +283,28 @@ QVariant Field::TextValue(const QString &typed, const QString &titleGiven) const
             return QVariant();
         QTime time;
         const QDate date = readDate(t, type_ == FieldType::Date ? nullptr : &time);
-        if (!date.isValid())
+        if (!date.isValid() || !InCalendar(date))
             throw EFieldValueError(EFieldValueError::Rule::NotDate, name_, title, text);
         if (type_ == FieldType::Date)
             return date;
         return QDateTime(date, time);
     }
     return text;
+}
+
+QVariant Field::TypedNumber(const QString &text, const QString &title, FieldType type, double minValue,
+                            double maxValue, int decimals)
+{
+    Field place(nullptr, 0, title, type, 0, false);
+    place.SetMinValue(minValue);
+    place.SetMaxValue(maxValue);
+    place.SetDecimals(decimals);
+    return place.TextValue(text, title);
+}
+
+bool Field::InCalendar(const QDate &date)
+{
+    return date.isValid() && date >= FirstCalendarDay() && date <= LastCalendarDay();
 }
 
 void Field::SetTypedText(const QString &text, const QString &title)
@@ -280,7 +335,7 @@ int Field::DecimalsTaken() const
 
 bool Field::IsDate() const { return type_ == FieldType::Date || type_ == FieldType::DateTime; }
 
-void Field::checkRange(const QVariant &value, const QString &title) const
+void Field::checkRange(const QVariant &value, const QString &title, const QString &shown) const
 {
     if (!IsNumeric() || (minValue_ == 0 && maxValue_ == 0) || !value.isValid() || value.isNull())
         return;
@@ -296,7 +351,7 @@ void Field::checkRange(const QVariant &value, const QString &title) const
     };
     if ((number > maxValue_ && beyond(number, maxValue_)) || (number < minValue_ && beyond(number, minValue_)))
         throw EFieldValueError(EFieldValueError::Rule::OutOfRange, name_, title.isEmpty() ? DisplayLabel() : title,
-                               Format(u"%g"_s, {number}), minValue_, maxValue_);
+                               shown.isEmpty() ? Format(u"%g"_s, {number}) : shown, minValue_, maxValue_);
 }
 
 QVariant Field::OldValue() const { return owner_->fieldOldValue(index_); }
@@ -349,26 +404,30 @@ QString Field::AsString() const
 
 int Field::AsInteger() const
 {
-    const QVariant v = Value();
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        bool ok = false;
-        const int i = s.toInt(&ok);
-        return ok ? i : int(s.toDouble());
-    }
-    return v.toInt();
+    const qint64 value = AsLargeInt();
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 qint64 Field::AsLargeInt() const
 {
     const QVariant v = Value();
-    if (v.typeId() == QMetaType::QString) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
         const QString s = v.toString().trimmed();
         bool ok = false;
         const qint64 i = s.toLongLong(&ok);
-        return ok ? i : qint64(s.toDouble());
+        return ok ? i : saturated(s.toDouble());
     }
-    return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return saturated(v.toDouble());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt:
+        return qint64(std::min<quint64>(v.toULongLong(), quint64(std::numeric_limits<qint64>::max())));
+    default:
+        return v.toLongLong();
+    }
 }
 
 double Field::AsFloat() const

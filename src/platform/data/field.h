@@ -11,12 +11,13 @@
 class Query;
 
 // A value a field refuses: a text that is no number or no date, a number with more decimals or
-// digits than the field holds, one outside its bounds, a line break in a one-line field. The
-// message is in Portuguese and names the field by its title; a screen that titles the field
-// otherwise names it its own way (Titled).
+// digits than the field holds, one outside its bounds or its type's range, a line break in a
+// one-line field. The message is in Portuguese and names the field by its title; a screen that
+// titles the field otherwise names it its own way (Titled). A text that is no number for a
+// whole-number field (NotWholeNumber) asks for a whole number.
 class EFieldValueError : public EDatabaseError {
 public:
-    enum class Rule { NotNumber, NotInteger, Decimals, IntegerDigits, OutOfRange, NotDate, OneLine };
+    enum class Rule { NotNumber, NotWholeNumber, NotInteger, Decimals, IntegerDigits, OutOfRange, NotDate, OneLine };
     EFieldValueError(Rule rule, const QString &fieldName, const QString &title, const QString &text,
                      double minValue = 0, double maxValue = 0, int limit = 0);
     QString ClassName() const override { return QStringLiteral("EFieldValueError"); }
@@ -24,6 +25,9 @@ public:
     const QString &FieldName() const { return fieldName_; }
     const QString &Title() const { return title_; }
     const QString &Text() const { return text_; }
+    // The bounds an OutOfRange refusal names.
+    double MinValue() const { return min_; }
+    double MaxValue() const { return max_; }
     EFieldValueError Titled(const QString &title) const;
 
 private:
@@ -62,11 +66,15 @@ public:
     //   it stands between groups of three digits after a first group that is no zero
     //   ("1.234,5", "1.234"), and is the decimal separator anywhere else in a text without a
     //   comma ("12.5" is 12,5, "0.250" is 0,25). Anything else is no
-    //   number ("abc", "--5", "1,2,3", "1e3"). An integer field takes no fraction, a numeric
-    //   field no more decimals than DecimalsTaken nor integer digits than its column declares. NUMERIC values come back
-    //   exact, as text with a decimal point; an empty text is NULL.
+    //   number ("abc", "--5", "1,2,3", "1e3"). An integer field takes no fraction and nothing
+    //   outside its type's range (smallint, integer: "2147483648" is refused; bigint: up to 18
+    //   digits), a numeric field no more decimals than DecimalsTaken nor integer digits than its
+    //   column declares, a float field nothing beyond a double; the field's own bounds hold for
+    //   every kind (the refusal quotes the text as typed). NUMERIC values come back exact, as
+    //   text with a decimal point; an empty text is NULL.
     // - a date: day/month/year ("31/12/2024", "31/12/24"), a date and time field also with the
-    //   time ("31/12/2024 10:30"); a day the calendar does not have is refused.
+    //   time ("31/12/2024 10:30"); a day the calendar does not have is refused, and so is a
+    //   year outside InCalendar.
     // - any field but a memo: one line; a single line break at the end (a spreadsheet cell
     //   copied) is dropped, any other line break or a tab is refused.
     // Other texts come back as they are.
@@ -79,6 +87,16 @@ public:
     // A number typed the Brazilian way (as TextValue reads it) as text with a decimal point;
     // ok false (and an empty text) when the text is no number.
     static QString ReadNumber(const QString &typed, bool *ok);
+    // A number typed into a place that holds no field (a dialog's box, a search's filter), read
+    // as TextValue reads it for a field of the type, bounds (0 and 0: none) and decimals (-1:
+    // any) given, or EFieldValueError naming the place by its title; NULL for an empty text.
+    static QVariant TypedNumber(const QString &text, const QString &title, FieldType type, double minValue = 0,
+                                double maxValue = 0, int decimals = -1);
+    // The dates the program takes, typed or worked out from typed days: years 1 to 9999, those
+    // it shows and reads as dd/mm/yyyy and the server stores in its date and timestamp columns.
+    static bool InCalendar(const QDate &date);
+    static QDate FirstCalendarDay() { return QDate(1, 1, 1); }
+    static QDate LastCalendarDay() { return QDate(9999, 12, 31); }
     // The same write into a field marked read-only for the user, as the program's own bookkeeping
     // does; the mark stays as it was, also when the write raises.
     void SetValueOverReadOnly(const QVariant &value);
@@ -92,6 +110,8 @@ public:
     bool NewValueAssigned() const;
 
     QString AsString() const;
+    // The value as a whole number, a fraction dropped (towards zero); a value beyond the type's
+    // range gives its nearest end (never an overflow), NULL and a text that is no number 0.
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
@@ -142,7 +162,8 @@ public:
     int DecimalsTaken() const;
 
 private:
-    void checkRange(const QVariant &value, const QString &title = QString()) const;
+    // The field's bounds; shown is how the refusal quotes the value (the value itself when empty).
+    void checkRange(const QVariant &value, const QString &title = QString(), const QString &shown = QString()) const;
 
     Query *owner_;
     int index_;

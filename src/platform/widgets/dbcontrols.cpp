@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -150,20 +151,39 @@ void DBEdit::typed(const QString &text)
     try {
         value = text.isEmpty() ? QVariant() : field->TextValue(text, Title());
         refused_ = false;
+        overflowed_ = false;
         link_.SetRefreshing(false);
         typing_ = true;
         written = link_.Write(value, Title());
         typing_ = false;
     } catch (const EFieldValueError &e) {
         typing_ = false;
-        if (e.GetRule() != EFieldValueError::Rule::OutOfRange && e.GetRule() != EFieldValueError::Rule::IntegerDigits) {
+        if (overflowed_)
+            return;   // this typing was refused at once already: the field keeps its value before
+        // a number past the bounds on the side typing moves it to (further away from 0) cannot
+        // come back by typing more
+        bool read = false;
+        const double number = Field::ReadNumber(text, &read).toDouble();
+        const bool past = e.GetRule() == EFieldValueError::Rule::IntegerDigits
+                          || (e.GetRule() == EFieldValueError::Rule::OutOfRange && read
+                              && ((number > e.MaxValue() && number > 0) || (number < e.MinValue() && number < 0)));
+        if (!past) {
             // left on screen as typed, unwritten (more typing may make it a number, or the
             // screen's own check may speak): refused when the edit is left or the row posted
             refused_ = true;
             return;
         }
-        // a number too big stays too big whatever is typed next: refused at once
-        HandleWidgetError(e);
+        // a number too big stays too big whatever is typed next: refused at once, and once;
+        // the text stays as typed (keys typed after it never make another number of what the
+        // field had) while the field gets back its value before the typing
+        const bool told = overflowed_;
+        overflowed_ = true;
+        refused_ = false;
+        if (field->Value() != before_)
+            link_.Write(before_, Title());
+        if (!told)
+            HandleWidgetError(e);
+        return;
     }
     if (!written) {
         // a value refused does not stay on screen: the field gets back the value it had before
@@ -202,28 +222,34 @@ void DBEdit::refuse()
     }
 }
 
-QString DBEdit::Title() const
+QString ControlTitle(const QWidget *control)
 {
-    QString title = property("Title").toString();
-    if (title.trimmed().isEmpty() && window()) {
-        for (const QLabel *label : window()->findChildren<QLabel *>())
-            if (label->buddy() == this) {
+    QString title = control->property("Title").toString();
+    if (title.trimmed().isEmpty() && control->window()) {
+        for (const QLabel *label : control->window()->findChildren<QLabel *>())
+            if (label->buddy() == control) {
                 title = label->text();
                 break;
             }
     }
     if (title.trimmed().isEmpty())
-        title = besideLabel(this);
+        title = besideLabel(control);
     if (title.trimmed().isEmpty())
-        title = toolTip();
-    if (title.trimmed().isEmpty())
-        if (const Field *field = link_.GetField())
-            title = field->DisplayLabel();
+        title = control->toolTip();
     title.remove(QLatin1Char('&'));
     title = title.simplified();
     while (title.endsWith(QLatin1Char(':')))
         title.chop(1);
     return title.trimmed();
+}
+
+QString DBEdit::Title() const
+{
+    const QString title = ControlTitle(this);
+    if (title.isEmpty())
+        if (const Field *field = link_.GetField())
+            return field->DisplayLabel();
+    return title;
 }
 
 void DBEdit::SetDataField(Query *query, const QString &fieldName)
@@ -249,10 +275,10 @@ void DBEdit::Refresh()
     // what is being typed into a number or a date stays as typed (its value is written as read)
     if (typing_ && field && (field->IsNumeric() || field->IsDate()))
         return;
-    if (refused_ && hasFocus())
+    if ((refused_ || overflowed_) && hasFocus())
         return;   // the refused text stays until the edit is left
     if (!hasFocus())
-        changing_ = refused_ = false;
+        changing_ = refused_ = overflowed_ = false;
     QString text;
     if (field && !field->IsNull() && !IsZeroDate(field->Value())) {
         if (field->IsNumeric() && !typing_ && !hasFocus()) {
@@ -268,6 +294,22 @@ void DBEdit::Refresh()
         const QSignalBlocker block(this);
         setText(text);
     }
+}
+
+bool DBEdit::event(QEvent *event)
+{
+    // A limiter stopped a digit of this typing (it keeps the text as typed in the property): the
+    // number typed so far is no longer what the user types, so the field gets back its value
+    // before the typing; the typing is refused as typed when the edit is left.
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == kTypedTextProperty
+        && property(kTypedTextProperty).isValid() && changing_) {
+        Field *field = link_.GetField();
+        refused_ = true;
+        if (field && field->Value() != before_)
+            link_.Write(before_, Title());
+    }
+    return QLineEdit::event(event);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *event)

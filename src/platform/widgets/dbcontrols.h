@@ -21,6 +21,11 @@ class Query;
 class Field;
 class EFieldValueError;
 
+// The name messages give a control: its "Title" property, else the text of the label whose
+// buddy it is, else of the label its layout puts just before it, else its hint ("&" and a
+// closing ":" dropped); empty when it has none.
+QString ControlTitle(const QWidget *control);
+
 // A control whose typing lost a digit a limiter stopped (a number with more integer digits than
 // its field takes) holds the text as the user typed it in this property and the integer digits
 // the field takes in the next: the typing is refused as typed, quoting that text, when the
@@ -56,7 +61,9 @@ private:
 // goes; a text the field does not take ("abc", "1,2,3", "31/02/2024", a line break) stays on
 // screen unwritten until the edit is left, when it is refused: a message names the field by the
 // edit's title and the field gets back the value it had before the typing began. A row posted
-// meanwhile refuses it too. A screen's own check of the edit, run first, that keeps the focus in
+// meanwhile refuses it too. A number past the field's bounds or digits is refused at once (told
+// once however many keys follow), the text staying as typed until the edit is left and the
+// field keeping its value before the typing. A screen's own check of the edit, run first, that keeps the focus in
 // the edit speaks for it.
 class DBEdit : public QLineEdit {
     Q_OBJECT
@@ -66,14 +73,13 @@ public:
     Field *GetField() const { return link_.GetField(); }
     Query *DataSet() const { return link_.DataSet(); }
     void Refresh();
-    // The name messages give the field: the "Title" property, else the text of the label whose
-    // buddy the edit is, else of the label its layout puts just before it, else its hint, else
-    // the field's label.
+    // The name messages give the field: ControlTitle, else the field's label.
     QString Title() const;
     // True while the edit shows a text its field refused.
     bool Refused() const { return refused_; }
 
 protected:
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -83,6 +89,7 @@ private:
     FieldLink link_;
     bool typing_ = false;
     bool refused_ = false;       // the text shown is one the field refused
+    bool overflowed_ = false;    // the text shown is a number past the field, told at once
     bool changing_ = false;      // typed into since the edit was entered or refreshed
     QVariant before_;            // the field's value when the typing began
 };

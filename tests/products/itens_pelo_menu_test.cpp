@@ -30,6 +30,124 @@ protected:
     }
 };
 
+using Item = std::pair<int, int>;   // colour and size of a T-shirt item
+
+// A code typed into an item: the one another item held when the case began, or a text of its
+// own (empty: the cell cleared).
+struct Passo {
+    Item item;
+    Item de;
+    QString texto;
+};
+struct Movimento {
+    const char *nome;
+    QList<Passo> passos;
+};
+// Codes moved up and down the grid, swapped and rotated, as a clerk types them one after the
+// other (each code freed before it is typed again).
+const Movimento kMovimentos[] = {
+    {"moved up", {{{2, 11}, {}, u"NOVA"_s}, {{1, 11}, {2, 11}, {}}}},
+    {"moved down", {{{1, 12}, {}, u"NOVA"_s}, {{2, 12}, {1, 12}, {}}}},
+    {"swapped", {{{1, 13}, {}, {}}, {{2, 13}, {1, 13}, {}}, {{1, 13}, {2, 13}, {}}}},
+    {"rotated among three", {{{2, 11}, {}, {}}, {{1, 12}, {2, 11}, {}}, {{1, 11}, {1, 12}, {}}, {{2, 11}, {1, 11}, {}}}},
+};
+
+// References and barcodes moved between the T-shirt's items in every direction, then one F12:
+// the other station reads each item with the code it was given, and a code another product
+// takes meanwhile refuses the save in Portuguese with nothing written, every edit kept.
+TEST_F(ItensPeloMenu, CodesMovedBetweenItemsSaveInOneF12)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    auto *grade = W<DBGrid>("gdGrade");
+    auto *refs = W<DBGrid>("gdRefVenda");
+    const auto onde = [](Item i) {
+        return u" WHERE filmat = '001' AND codmat = '    1' AND codcor = %1 AND codtam = %2"_s.arg(i.first).arg(i.second);
+    };
+    const struct {
+        const char *nome;
+        QString novo;   // the text "NOVA" stands for
+        std::function<QString(Item)> guardado;
+        std::function<void(Item, const QString &)> digita;
+    } tipos[] = {
+        {"grade references", u"CAM100-NOVA"_s,
+         [&](Item i) { return B(u"SELECT refpro FROM tt_gra"_s + onde(i)); },
+         [&](Item i, const QString &codigo) {
+             ClicaItem(i.first, i.second);
+             DigitaNaCelula(grade, u"REFPRO"_s, codigo);
+         }},
+        // (the black P and M share a box label besides their own barcodes: it stays)
+        {"barcodes", u"7890000002011"_s,
+         [&](Item i) {
+             return B(u"SELECT string_agg(trim(codean), ',') FROM tt_ean"_s + onde(i) +
+                      u" AND codean <> '2000000000015'"_s);
+         },
+         [&](Item i, const QString &codigo) {
+             ClicaItem(i.first, i.second);
+             Mostra("pcGrade", "tsRefVenda");
+             ASSERT_GE(ClicaLinhaGrade(refs, u"CODEAN"_s, [](Query &r) {
+                           return r.FieldByName(u"CODEAN"_s).AsString().trimmed() != u"2000000000015"_s;
+                       }),
+                       0);
+             DigitaNaCelula(refs, u"CODEAN"_s, codigo);
+         }},
+    };
+    int n = 0;
+    for (const auto &tipo : tipos)
+        for (const Movimento &m : kMovimentos) {
+            SCOPED_TRACE(std::string(tipo.nome) + ", " + m.nome);
+            ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+            QMap<Item, QString> codigos;
+            for (const Passo &p : m.passos)
+                codigos[p.item] = tipo.guardado(p.item);
+            const QMap<Item, QString> antes = codigos;
+            const QString novo = tipo.novo.chopped(1) + QString::number(++n);
+            for (const Passo &p : m.passos) {
+                const QString codigo = p.de != Item() ? antes.value(p.de) : p.texto == u"NOVA"_s ? novo : p.texto;
+                ASSERT_NO_FATAL_FAILURE(tipo.digita(p.item, codigo));
+                codigos[p.item] = codigo;
+            }
+            EXPECT_FALSE(Mensagens().contains(u"repetida"_s) || Mensagens().contains(u"já informada"_s))
+                << Mensagens().toStdString();
+            respostas.Clear();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+            QApplication::processEvents();
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+            ASSERT_FALSE(tela->Edicao()) << "saved: view mode";
+            for (auto it = codigos.cbegin(); it != codigos.cend(); ++it)
+                EXPECT_EQ(tipo.guardado(it.key()), it.value()) << it.key().first << "/" << it.key().second;
+        }
+
+    // a rotation whose new code another product's item takes before the F12
+    ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+    const QString a = tipos[0].guardado({1, 11}), b = tipos[0].guardado({1, 12}), c = tipos[0].guardado({1, 13});
+    for (const auto &[item, codigo] : {std::pair{Item{1, 13}, u"CAM100-OUTRA"_s}, {Item{1, 12}, c}, {Item{1, 11}, b},
+                                       {Item{1, 13}, a}})
+        ASSERT_NO_FATAL_FAILURE(tipos[0].digita(item, codigo));
+    ASSERT_NO_FATAL_FAILURE(tipos[0].digita({2, 11}, u"CAM100-OUTRA"_s));
+    outra.ExecuteDirect(u"UPDATE tt_gra SET refpro = 'CAM100-OUTRA'"
+                        u" WHERE filmat = '001' AND codmat = '    2' AND codcor = 3 AND codtam = 11"_s);
+    respostas.Clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(Mensagens().contains(u"Referência repetida"_s)) << Mensagens().toStdString();
+    EXPECT_TRUE(tela->Edicao()) << "refused: still editing";
+    EXPECT_EQ(tipos[0].guardado({1, 11}), a);
+    EXPECT_EQ(tipos[0].guardado({1, 12}), b);
+    EXPECT_EQ(tipos[0].guardado({1, 13}), c);
+    // the other product lets it go: the same F12 saves what the screen still holds
+    outra.ExecuteDirect(u"UPDATE tt_gra SET refpro = 'CAL200-AZ-P'"
+                        u" WHERE filmat = '001' AND codmat = '    2' AND codcor = 3 AND codtam = 11"_s);
+    respostas.Clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_EQ(tipos[0].guardado({1, 11}), b);
+    EXPECT_EQ(tipos[0].guardado({1, 12}), c);
+    EXPECT_EQ(tipos[0].guardado({1, 13}), a);
+    EXPECT_EQ(tipos[0].guardado({2, 11}), u"CAM100-OUTRA"_s);
+}
+
 // A unit chosen in its cell and left with Enter or Tab: the grid stands on the next column it
 // shows, scrolled no further back than it was, so the next double-click edits what is under the
 // mouse (never the reference at the far left).

@@ -795,6 +795,11 @@ private:
     // the tax page (ljfcdpro_impostos.cpp)
     void montaImpostos();
     void copiaIUFparaIFO();
+    // The texts the lists write for a state row's ICMS rate code and internal reduction code
+    // (empty: none, or a code not listed), and the current state row showing them.
+    QString textoAliquota(const QVariant &resicm) const;
+    QString textoReducao(const QVariant &redali) const;
+    void mostraTextosIUF();
     bool acrescentaIFOProdutor(const QString &filmar, const QString &codmar, const QString &origem,
                                const QString &fonte);
     void aplicaModeloNaTela(Query &federais, Query &municipais, Query &estaduais, Query &fornecedores);

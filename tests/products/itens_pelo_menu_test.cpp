@@ -3,6 +3,7 @@
 // the keys, a price typed into a cell of fewer decimals, the refusals of the save.
 #include "cadastro_pelo_menu.h"
 
+#include <QMenu>
 #include <QScrollBar>
 
 namespace produto {
@@ -146,6 +147,53 @@ TEST_F(ItensPeloMenu, CodesMovedBetweenItemsSaveInOneF12)
     EXPECT_EQ(tipos[0].guardado({1, 12}), c);
     EXPECT_EQ(tipos[0].guardado({1, 13}), a);
     EXPECT_EQ(tipos[0].guardado({2, 11}), u"CAM100-OUTRA"_s);
+}
+
+// Values copied from one row to others, in the state and supplier tax grids, copy values, never
+// the texts the cells show: the producer's supplier rows built by "Replicar valores" from the
+// state rows, with SP's ICMS reduction rule ("33,33" in the reduction table) and rate (18), and
+// SP's reduction rule replicated to the other state rows, are stored as such by F12.
+TEST_F(ItensPeloMenu, ValuesCopiedBetweenRowsAreValuesNeverTheTextsShown)
+{
+    outra.ExecuteDirect(
+        u"INSERT INTO td_ire (codtab, icmsre, re_ati, redcon, aplcon) VALUES (901, '33,33', 'T', '0', 'T');"
+        u"UPDATE tt_iuf SET redali = 901, mvaven = 40 WHERE filmat = '001' AND codmat = '    1' AND estado = 'SP';"
+        u"INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred) VALUES"
+        u"  ('001', '    1', 'RJ', 0, 18, '0', 'R', 'C');"
+        u"INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, sigest) VALUES"
+        u"  ('001', '   101', '001', 1, 'RUA DA MALHA, 5', 'SP');"_s);
+    const auto limpa = qScopeGuard([this] {
+        outra.ExecuteDirect(u"DELETE FROM tt_ifo WHERE filmat = '001' AND codmat = '    1';"
+                            u"DELETE FROM tt_iuf WHERE filmat = '001' AND codmat = '    1' AND estado = 'RJ';"
+                            u"UPDATE tt_iuf SET redali = NULL, mvaven = NULL WHERE filmat = '001' AND codmat = '    1';"
+                            u"DELETE FROM td_ire WHERE codtab = 901;"
+                            u"DELETE FROM tt_end WHERE filcli = '001' AND codcli = '   101';"_s);
+    });
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+    Mostra("pcGeral", "tsImpostos");
+    Mostra("pcimpostos", "tsEstaduais");
+    auto *estados = W<DBGrid>("gdIUF");
+    ASSERT_GE(ClicaLinhaGrade(estados, u"ICMSRE"_s,
+                              [](Query &r) { return r.FieldByName(u"ESTADO"_s).AsString() == u"SP"_s; }),
+              0);
+    ASSERT_EQ(estados->SelectedField()->FieldName().toUpper(), u"ICMSRE"_s);
+    W<QMenu>("pm_Replicar")->findChild<QAction *>(u"mi_ReplicarParaTodos"_s)->trigger();
+    Mostra("pcimpostos", "tsImpostosFornecedores");
+    W<QAbstractButton>("bt_ReplicarImpostosFornecedor")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(tela->Dados().qrIFO->RecordCount(), 1);
+    respostas.Clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+    EXPECT_FALSE(tela->Edicao());
+    EXPECT_EQ(B(u"SELECT string_agg(estado || '=' || COALESCE(redali::text, '-'), ',' ORDER BY estado) FROM tt_iuf"
+                u" WHERE filmat = '001' AND codmat = '    1'"_s),
+              u"RJ=901,SP=901"_s);
+    EXPECT_EQ(B(u"SELECT uf_ori || ' ' || redicm::text || ' ' || pericm_int_orig::text || ' ' || pericm_int_dest::text || ' ' || permva::text"
+                u"  FROM tt_ifo WHERE filmat = '001' AND codmat = '    1' AND filfor = '001' AND codfor = '   101'"_s),
+              u"SP 33.3300 18.0000 18.0000 40.0000"_s);
 }
 
 // A unit chosen in its cell and left with Enter or Tab: the grid stands on the next column it

@@ -196,6 +196,63 @@ TEST_F(ItensPeloMenu, ValuesCopiedBetweenRowsAreValuesNeverTheTextsShown)
               u"SP 33.3300 18.0000 18.0000 40.0000"_s);
 }
 
+// With the store's prices shown with 2 decimals, the price cell takes what it shows: a text with
+// more decimals is refused in Portuguese naming the column, the price as it was; F12 stores the
+// last price taken.
+TEST_F(ItensPeloMenu, APriceCellOfTwoDecimalsTakesWhatItShows)
+{
+    outra.ExecuteDirect(u"UPDATE tt_cfg SET ckpapredec = '2'"_s);
+    const auto volta = qScopeGuard([this] { outra.ExecuteDirect(u"UPDATE tt_cfg SET ckpapredec = 'F'"_s); });
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+    ClicaItem(1, 13);
+    Mostra("pcGrade", "tsTabelaPreco");
+    auto *precos = W<DBGrid>("gdPreco");
+    ASSERT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
+    Field &precov = precos->DataSet()->FieldByName(u"PRECOV"_s);
+    const struct {
+        const char *texto;
+        const char *guardado;   // empty: refused, the price as it was
+        const char *mostrado;
+    } casos[] = {
+        {"0,125", "", ""},
+        {"0.005", "", ""},
+        {"12,345", "", ""},
+        {"0,13", "0.13", "0,13"},
+        {"0.25", "0.25", "0,25"},
+        {"12.5", "12.5", "12,50"},
+        {"1.234,5", "1234.5", "1.234,50"},
+        {"54,9000", "54.9", "54,90"},
+        {"49,99", "49.99", "49,99"},
+    };
+    QString antes = precov.AsString(), mostradoAntes = precos->CellText(precos->CurrentLine(), precos->ColumnIndex(u"PRECOV"_s));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        respostas.Clear();
+        DigitaNaCelula(precos, u"PRECOV"_s, QString::fromLatin1(c.texto));
+        const QString mostrado = precos->CellText(precos->CurrentLine(), precos->ColumnIndex(u"PRECOV"_s));
+        if (*c.guardado == 0) {
+            EXPECT_TRUE(Mensagens().contains(u"casas decimais"_s) && Mensagens().contains(u"\"Valor\""_s))
+                << Mensagens().toStdString();
+            EXPECT_EQ(precov.AsString(), antes);
+            EXPECT_EQ(mostrado, mostradoAntes);
+        } else {
+            EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+            EXPECT_EQ(precov.AsFloat(), QString::fromLatin1(c.guardado).toDouble());
+            EXPECT_EQ(mostrado, QString::fromUtf8(c.mostrado));
+            antes = precov.AsString();
+            mostradoAntes = mostrado;
+        }
+    }
+    respostas.Clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+    EXPECT_EQ(B(u"SELECT precov::text FROM tt_pre WHERE filmat = '001' AND codmat = '    1' AND codcor = 1"
+                u" AND codtam = 13 AND filpre = '001' AND codpre = 1"_s),
+              u"49.9900"_s);
+}
+
 // A unit chosen in its cell and left with Enter or Tab: the grid stands on the next column it
 // shows, scrolled no further back than it was, so the next double-click edits what is under the
 // mouse (never the reference at the far left).

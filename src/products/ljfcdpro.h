@@ -767,6 +767,9 @@ private:
     // the grade item (division, subdivision) whose sales references hold the row the grid
     // started on entering and nobody has typed into yet; that row, still blank, removed
     std::optional<std::pair<int, int>> refVendaOferecida_;
+    // the offered row is one whose code the screen refused and emptied: withdrawn while it has
+    // no code, whatever its class
+    bool refVendaEsvaziada_ = false;
     void retiraReferenciaVendaOferecida();
     bool personalizadoProduto_ = false, personalizadoGrade_ = false;
     int codigoGrade_ = 0;

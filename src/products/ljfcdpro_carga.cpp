@@ -217,6 +217,7 @@ void TfrmProduto::CarregaProduto(bool novo)
 
     passo(u"limpa"_s);
     refVendaOferecida_.reset();
+    refVendaEsvaziada_ = false;
     personalizadoProduto_ = personalizadoGrade_ = false;
     subdivisaoSaldo_ = false;
     QString codigo = ui->EditCodigo->text().trimmed();

@@ -267,6 +267,7 @@ void TfrmProduto::criaReferencias()
             Query &r = *dm_->RefVenda;
             // the row the grid started is the user's from the first cell typed
             refVendaOferecida_.reset();
+            refVendaEsvaziada_ = false;
             if (!r.Editing())
                 r.Edit();
             F(r, nome.toLatin1().constData()).SetValue(valor.toString().isEmpty() ? QVariant() : valor);
@@ -568,6 +569,12 @@ void TfrmProduto::gdRefVendaFieldChanged(const QString &campo)
             if (!r.Editing())
                 r.Edit();
             F(r, "CODEAN").SetValue(F(r, "OLD_CODEAN").Value());
+            // a new row the refusal left without a code is the screen's, not the user's: it stays
+            // for another code and is withdrawn if it gets none
+            if (r.RowUpdateStatus() == UpdateStatus::Inserted && Vazio(F(r, "CODEAN"))) {
+                refVendaOferecida_ = ItemDaLinha(r);
+                refVendaEsvaziada_ = true;
+            }
         }
     } else if (nome == u"DESEAN"_s) {
         Query &d = *dm_->D_EAN;
@@ -595,6 +602,7 @@ void TfrmProduto::gdRefVendaEnter()
         r.Append();
         r.Post();
         refVendaOferecida_ = ItemDaLinha(r);
+        refVendaEsvaziada_ = false;
     }
 }
 
@@ -603,13 +611,14 @@ void TfrmProduto::gdRefVendaEnter()
 void TfrmProduto::retiraReferenciaVendaOferecida()
 {
     const std::optional<std::pair<int, int>> item = std::exchange(refVendaOferecida_, std::nullopt);
+    const bool esvaziada = std::exchange(refVendaEsvaziada_, false);
     Query &r = *dm_->RefVenda;
     if (!item || !r.Active())
         return;
     TodasAsLinhas todas(r, false);
     while (!r.Eof()) {
         if (ItemDaLinha(r) == *item && r.RowUpdateStatus() == UpdateStatus::Inserted && Vazio(F(r, "CODEAN"))
-            && Vazio(F(r, "DESEAN")))
+            && (esvaziada || Vazio(F(r, "DESEAN"))))
             r.Delete();
         else
             r.Next();
@@ -620,6 +629,7 @@ void TfrmProduto::retiraReferenciaVendaOferecida()
 void TfrmProduto::btInsereRefVenClick()
 {
     Query &r = *dm_->RefVenda;
+    refVendaEsvaziada_ = false;
     if (std::exchange(refVendaOferecida_, std::nullopt) && r.RecordCount() == 1) {
         r.First();
         return;
@@ -638,6 +648,7 @@ void TfrmProduto::btApagaRefVenClick()
     r.Delete();
     // an offer is its item's only row: nothing is offered any more
     refVendaOferecida_.reset();
+    refVendaEsvaziada_ = false;
 }
 
 // ---------------------------------------------------------------- the save's second look

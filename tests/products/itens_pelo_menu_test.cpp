@@ -253,6 +253,41 @@ TEST_F(ItensPeloMenu, APriceCellOfTwoDecimalsTakesWhatItShows)
               u"49.9900"_s);
 }
 
+// A new barcode row whose code is refused (another product's) is emptied by the screen; the row
+// it emptied is withdrawn, class chosen or not, so F12 saves the rest without a word about a
+// sales reference without code.
+TEST_F(ItensPeloMenu, ABarcodeRowTheScreenEmptiedIsWithdrawn)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    auto *refs = W<DBGrid>("gdRefVenda");
+    const QString alheio = B(u"SELECT min(codean) FROM tt_ean WHERE filmat = '001' AND codmat = '    2'"_s);
+    ASSERT_FALSE(alheio.isEmpty());
+    const QString item = u" WHERE filmat = '001' AND codmat = '    1' AND codcor = 2 AND codtam = 12"_s;
+    const QString antes = B(u"SELECT string_agg(trim(codean), ',' ORDER BY codean) FROM tt_ean"_s + item);
+    for (const bool comClasse : {false, true}) {
+        SCOPED_TRACE(comClasse ? "class chosen first" : "code typed first");
+        ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+        ClicaItem(2, 12);
+        DigitaNaCelula(W<DBGrid>("gdGrade"), u"PESLIQ"_s, comClasse ? u"0,31"_s : u"0,3"_s);
+        Mostra("pcGrade", "tsRefVenda");
+        const int linhas = refs->DataSet()->RecordCount();
+        W<QAbstractButton>("btInsereRefVen")->click();
+        if (comClasse)
+            EscolheNaCelula(refs, u"DESEAN"_s, u"EAN-13"_s);
+        DigitaNaCelula(refs, u"CODEAN"_s, alheio);
+        EXPECT_TRUE(Mensagens().contains(u"Referência repetida"_s)) << Mensagens().toStdString();
+        EXPECT_EQ(refs->DataSet()->FieldByName(u"CODEAN"_s).AsString(), QString());
+        respostas.Clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+        QApplication::processEvents();
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+        EXPECT_FALSE(tela->Edicao());
+        EXPECT_EQ(refs->DataSet()->RecordCount(), linhas);
+        EXPECT_EQ(B(u"SELECT string_agg(trim(codean), ',' ORDER BY codean) FROM tt_ean"_s + item), antes);
+        EXPECT_EQ(B(u"SELECT pesliq::text FROM tt_gra"_s + item), comClasse ? u"0.3100"_s : u"0.3000"_s);
+    }
+}
+
 // A unit chosen in its cell and left with Enter or Tab: the grid stands on the next column it
 // shows, scrolled no further back than it was, so the next double-click edits what is under the
 // mouse (never the reference at the far left).

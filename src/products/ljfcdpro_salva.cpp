@@ -972,6 +972,7 @@ bool TfrmProduto::Salva()
     }
     if (!erros.isEmpty()) {
         ExibeMensagem(erros.startsWith(kSeparador) ? erros.mid(2) : erros, kAviso, TipoMensagem::Informacao);
+        mostraRecusa({v.Aba, v.Campo, v.Linha});
         return false;
     }
 
@@ -991,6 +992,7 @@ bool TfrmProduto::Salva()
     } catch (const EReferenciaRepetida &e) {
         restauraAposFalha();
         ExibeMensagem(e.Message(), kAviso, TipoMensagem::Aviso);
+        mostraRecusa(e.Lugar);
         return false;
     } catch (const std::exception &e) {
         restauraAposFalha();

@@ -13,10 +13,12 @@ class ItensPeloMenu : public PeloMenu {
 protected:
     static void SetUpTestSuite() { Loja(u"produto_itens_pelo_menu"_s); }
 
-    // The T-shirt loaded from its code, on its grade items.
+    // The T-shirt loaded from its code (what a refused save left undone first).
     void CarregaCamiseta()
     {
         QApplication::setActiveWindow(janela.get());
+        if (tela->Edicao())
+            W<QAbstractButton>("btDesfaz")->click();
         DigitaCodigo(u"1"_s);
         ASSERT_TRUE(tela->Edicao()) << Mensagens().toStdString();
         respostas.Clear();
@@ -286,6 +288,115 @@ TEST_F(ItensPeloMenu, ABarcodeRowTheScreenEmptiedIsWithdrawn)
         EXPECT_EQ(B(u"SELECT string_agg(trim(codean), ',' ORDER BY codean) FROM tt_ean"_s + item), antes);
         EXPECT_EQ(B(u"SELECT pesliq::text FROM tt_gra"_s + item), comClasse ? u"0.3100"_s : u"0.3000"_s);
     }
+}
+
+// Each refusal of F12 puts the focus on what it names: its tabs in front, its grid focused on the
+// row and cell, scrolled to it (the items grid's unit far to the right).
+TEST_F(ItensPeloMenu, ARefusalOfTheSavePutsTheFocusOnTheCellItNames)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    const struct {
+        const char *nome;
+        const char *antes, *depois;   // the stored rows changed for the case, and back
+        std::function<void()> tela;   // what the clerk does before F12
+        const char *mensagem;
+        const char *aba, *grade, *campo;
+        std::function<bool(Query &)> linha;
+    } casos[] = {
+        {"an item without its sales unit",
+         "UPDATE tt_gra SET unidad = NULL WHERE filmat = '001' AND codmat = '    1' AND codcor = 2 AND codtam = 13",
+         "UPDATE tt_gra SET unidad = 'UN' WHERE filmat = '001' AND codmat = '    1' AND codcor = 2 AND codtam = 13",
+         [] {}, "Informe a unidade de venda.", "tsItens", "gdGrade", "UNIDAD",
+         [](Query &q) { return q.FieldByName(u"CODCOR"_s).AsInteger() == 2 && q.FieldByName(u"CODTAM"_s).AsInteger() == 13; }},
+        {"a state row without its substitution",
+         "UPDATE tt_iuf SET calsub = NULL WHERE filmat = '001' AND codmat = '    1' AND estado = 'SP'",
+         "UPDATE tt_iuf SET calsub = 'R' WHERE filmat = '001' AND codmat = '    1' AND estado = 'SP'", [] {},
+         "Informe o Produto Substituído para a UF: SP.", "tsEstaduais", "gdIUF", "CALSUB",
+         [](Query &q) { return q.FieldByName(u"ESTADO"_s).AsString() == u"SP"_s; }},
+        {"a sales reference with its class and no code", "SELECT 1", "SELECT 1",
+         [this] {
+             ClicaItem(1, 13);
+             Mostra("pcGrade", "tsRefVenda");
+             W<QAbstractButton>("btInsereRefVen")->click();
+             EscolheNaCelula(W<DBGrid>("gdRefVenda"), u"DESEAN"_s, u"EAN-13"_s);
+             ClicaItem(2, 11);
+         },
+         "Há Referência de Venda sem código.", "tsRefVenda", "gdRefVenda", "CODEAN",
+         [](Query &q) {
+             return q.FieldByName(u"CODCOR"_s).AsInteger() == 1 && q.FieldByName(u"CODTAM"_s).AsInteger() == 13
+                    && q.FieldByName(u"CODEAN"_s).AsString().isEmpty();
+         }},
+        {"a grade reference another product took meanwhile", "SELECT 1",
+         "UPDATE tt_gra SET refpro = 'CAL200-AZ-M' WHERE filmat = '001' AND codmat = '    2' AND codtam = 12",
+         [this] {
+             ClicaItem(2, 12);
+             DigitaNaCelula(W<DBGrid>("gdGrade"), u"REFPRO"_s, u"CAM100-TOMADA"_s);
+             ClicaItem(1, 11);
+             outra.ExecuteDirect(u"UPDATE tt_gra SET refpro = 'CAM100-TOMADA'"
+                                 u" WHERE filmat = '001' AND codmat = '    2' AND codtam = 12"_s);
+         },
+         "Referência repetida", "tsItens", "gdGrade", "REFPRO",
+         [](Query &q) { return q.FieldByName(u"CODCOR"_s).AsInteger() == 2 && q.FieldByName(u"CODTAM"_s).AsInteger() == 12; }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        outra.ExecuteDirect(QString::fromLatin1(c.antes));
+        const auto volta = qScopeGuard([&] { outra.ExecuteDirect(QString::fromLatin1(c.depois)); });
+        ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+        c.tela();
+        respostas.Clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+        QApplication::processEvents();
+        EXPECT_TRUE(Mensagens().contains(QString::fromUtf8(c.mensagem))) << Mensagens().toStdString();
+        ASSERT_TRUE(tela->Edicao());
+        auto *aba = W<QWidget>(c.aba);
+        auto *grade = W<DBGrid>(c.grade);
+        EXPECT_TRUE(aba->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), grade);
+        ASSERT_GE(grade->CurrentLine(), 0);
+        EXPECT_TRUE(c.linha(*grade->DataSet()));
+        EXPECT_EQ(grade->currentIndex().column(), grade->ColumnIndex(QString::fromLatin1(c.campo)));
+        EXPECT_TRUE(grade->viewport()->rect().intersects(grade->visualRect(grade->currentIndex())));
+        if (c.nome == std::string("an item without its sales unit")) {
+            SalvaTela(tela->parentWidget(), u"produto_recusa_unidade"_s);
+        }
+    }
+}
+
+// A new item's discounts and margins show as they will after the save and the next load: one
+// format for the value typed, the value a new item starts with and the value stored.
+TEST_F(ItensPeloMenu, TheDiscountsOfANewItemShowOneFormatBeforeAndAfterTheSave)
+{
+    ASSERT_NE(AbrePeloMenu(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+    auto *grade = W<DBGrid>("gdGrade");
+    auto *precos = W<DBGrid>("gdPreco");
+    ASSERT_NO_FATAL_FAILURE(InsereItemDaGrade(tela, grade, 3, 13, u"CAM100-AZ-G"_s));
+    DigitaNaCelula(grade, u"DESMAX"_s, u"12,5"_s);
+    for (const QString &unidade : {u"UNIDAD"_s, u"UNIFOR"_s})
+        DaNaCelula(grade, unidade, u"UN"_s);
+    DigitaNaCelula(grade, u"PRECOM"_s, u"18,5"_s);
+    const QStringList colunasGrade{u"DESIDE"_s, u"DESMAX"_s, u"PERLUC"_s, u"PERCOM"_s, u"MARKUP"_s};
+    const QStringList colunasPreco{u"DESIDE"_s, u"DESMAX"_s, u"MULTIP"_s, u"MARKUP"_s};
+    const auto textos = [&] {
+        QStringList t;
+        ClicaItem(3, 13);
+        for (const QString &c : colunasGrade)
+            t << c + u'=' + grade->CellText(grade->CurrentLine(), grade->ColumnIndex(c));
+        Mostra("pcGrade", "tsTabelaPreco");
+        EXPECT_TRUE(precos->DataSet()->Locate(u"DESPRE"_s, u"VAREJO"_s));
+        for (const QString &c : colunasPreco)
+            t << u"preço "_s + c + u'=' + precos->CellText(precos->CurrentLine(), precos->ColumnIndex(c));
+        return t;
+    };
+    const QStringList antes = textos();
+    respostas.Clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela.data(), Qt::Key_F12);
+    QApplication::processEvents();
+    EXPECT_TRUE(respostas.Texts().isEmpty()) << Mensagens().toStdString();
+    ASSERT_FALSE(tela->Edicao());
+    ASSERT_NO_FATAL_FAILURE(CarregaCamiseta());
+    EXPECT_EQ(textos(), antes);
 }
 
 // A unit chosen in its cell and left with Enter or Tab: the grid stands on the next column it

@@ -797,10 +797,17 @@ bool DBGrid::givePlace(const std::optional<Place> &place)
     const int column = ColumnIndex(place->field);
     if (row < 0 || column < 0)
         return false;
-    // the query stays on its row: the cursor only comes back to the cell
-    const bool was = std::exchange(syncing_, true);
-    setCurrentIndex(model_->index(row, column));
-    syncing_ = was;
+    // the cursor only comes back to the cell it stood on: the query stays on its row, and
+    // nobody is told of a move that was none
+    const QModelIndex before = currentIndex();
+    const QModelIndex cell = model_->index(row, column);
+    {
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    }
+    QTableView::currentChanged(cell, before);
+    if (frozenView_)
+        frozenView_->viewport()->update();
     updateGeometries();
     horizontalScrollBar()->setValue(place->horizontal);
     verticalScrollBar()->setValue(place->vertical);

@@ -307,6 +307,8 @@ void TfrmProduto::CarregaProduto(bool novo)
 
     passo(u"listas"_s);
     abreListas(filmat, codmat);
+    // the discount rows follow the purchase reference the list opened on
+    ICMRowChanged();
     formataPrecos();
     passo(u"cores"_s);
     coresCarga();

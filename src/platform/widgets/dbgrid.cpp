@@ -791,23 +791,17 @@ std::optional<DBGrid::Place> DBGrid::takePlace() const
 
 bool DBGrid::givePlace(const std::optional<Place> &place)
 {
-    if (!place || !query_ || !query_->Active())
+    // (a reset while the grid itself moves the cursor leaves it to that move, as syncCurrentRow)
+    if (!place || syncing_ || !query_ || !query_->Active())
         return false;
     const int row = model_->CurrentLine();
     const int column = ColumnIndex(place->field);
     if (row < 0 || column < 0)
         return false;
-    // the cursor only comes back to the cell it stood on: the query stays on its row, and
-    // nobody is told of a move that was none
-    const QModelIndex before = currentIndex();
-    const QModelIndex cell = model_->index(row, column);
-    {
-        const QSignalBlocker quiet(selectionModel());
-        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
-    }
-    QTableView::currentChanged(cell, before);
-    if (frozenView_)
-        frozenView_->viewport()->update();
+    // the cursor comes back to the cell it stood on; the query stays on its row
+    syncing_ = true;
+    setCurrentIndex(model_->index(row, column));
+    syncing_ = false;
     updateGeometries();
     horizontalScrollBar()->setValue(place->horizontal);
     verticalScrollBar()->setValue(place->vertical);

@@ -357,9 +357,7 @@ TEST_F(ItensPeloMenu, ARefusalOfTheSavePutsTheFocusOnTheCellItNames)
         EXPECT_TRUE(c.linha(*grade->DataSet()));
         EXPECT_EQ(grade->currentIndex().column(), grade->ColumnIndex(QString::fromLatin1(c.campo)));
         EXPECT_TRUE(grade->viewport()->rect().intersects(grade->visualRect(grade->currentIndex())));
-        if (c.nome == std::string("an item without its sales unit")) {
-            SalvaTela(tela->parentWidget(), u"produto_recusa_unidade"_s);
-        }
+        SalvaTela(tela->parentWidget(), u"produto_recusa_"_s + QString::fromLatin1(c.grade));
     }
 }
 

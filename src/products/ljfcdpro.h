@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QMap>
 #include <QMenu>
 #include <QObject>
 #include <QScopeGuard>
@@ -52,10 +53,23 @@ private:
 
 // A code the save found taken (a grade reference or barcode of another product, a barcode twice
 // in the product), or a row that must be one per pair found stored meanwhile by another station.
+// Where a refusal of the save points the user: the tab path (captions of nested tab widgets,
+// then a control's name), and in a grid the field of the cell and the row by its values (a list
+// of the grade items' rows on its item, CODCOR and CODTAM, first).
+struct LugarRecusa {
+    QStringList aba;
+    QString campo;
+    QVariantMap linha;
+};
+
 class EReferenciaRepetida : public Exception {
 public:
-    using Exception::Exception;
+    explicit EReferenciaRepetida(const QString &mensagem, LugarRecusa lugar = {})
+        : Exception(mensagem), Lugar(std::move(lugar))
+    {
+    }
     QString ClassName() const override { return QStringLiteral("EReferenciaRepetida"); }
+    LugarRecusa Lugar;
 };
 
 class TfrmProduto : public QWidget {
@@ -437,10 +451,16 @@ public:
     struct Validacao {
         // each message follows line feed + carriage return
         QString Erros, Avisos, ErrosFornecedor;
-        // the tab captions and the control brought to the front, and the grid's field
+        // the tab captions and the control brought to the front, the grid's field and row
         QStringList Aba;
         QString Campo;
+        QVariantMap Linha;
     };
+    // The place a refusal names brought to the front after its message: the tabs, the control
+    // focused, a grid's row (its grade item's first) and cell made current and scrolled to.
+    void mostraRecusa(const LugarRecusa &lugar);
+    // The tabs of a path brought to the front and the control it ends with focused.
+    void mostraCaminho(const QStringList &caminho);
     // Walks the product, its taxes, grade items and lists held in dmProduto, collecting the
     // messages and correcting values in the caches; the supplier-tax messages end the errors.
     // False only when the question about a product without grade items is not answered Yes.
@@ -720,6 +740,10 @@ private:
         // what the user reads, with the list on the row that brings the pair and the statement
         // on the stored row
         std::function<QString(Query &linha, Query &guardada)> mensagem;
+        // where the row is shown: the tab path to its grid, the cell's field, the columns that
+        // find the row
+        LugarRecusa lugar = {};
+        QStringList linha = {};
     };
     void verificaParNaGravacao(const ParUnico &u);
     // Attaches (or detaches) cb_UnidadChange to the combo's changes.
@@ -767,6 +791,9 @@ private:
     // the grade item (division, subdivision) whose sales references hold the row the grid
     // started on entering and nobody has typed into yet; that row, still blank, removed
     std::optional<std::pair<int, int>> refVendaOferecida_;
+    // the offered row is one whose code the screen refused and emptied: withdrawn while it has
+    // no code, whatever its class
+    bool refVendaEsvaziada_ = false;
     void retiraReferenciaVendaOferecida();
     bool personalizadoProduto_ = false, personalizadoGrade_ = false;
     int codigoGrade_ = 0;
@@ -795,6 +822,11 @@ private:
     // the tax page (ljfcdpro_impostos.cpp)
     void montaImpostos();
     void copiaIUFparaIFO();
+    // The texts the lists write for a state row's ICMS rate code and internal reduction code
+    // (empty: none, or a code not listed), and the current state row showing them.
+    QString textoAliquota(const QVariant &resicm) const;
+    QString textoReducao(const QVariant &redali) const;
+    void mostraTextosIUF();
     bool acrescentaIFOProdutor(const QString &filmar, const QString &codmar, const QString &origem,
                                const QString &fonte);
     void aplicaModeloNaTela(Query &federais, Query &municipais, Query &estaduais, Query &fornecedores);

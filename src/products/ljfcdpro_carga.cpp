@@ -104,18 +104,23 @@ const Dominio kDominios[] = {
     {"DBCODMON", 89, nullptr},
 };
 
-// Display formats: the fields of a query, digits and decimals.
+// Display formats: the fields of a query, digits and decimals (and the decimals shown at most,
+// when more than those always shown).
 struct Formato {
     QStringList campos;
     int digitos, decimais;
+    int maximo = 0;
 };
 void Formata(Query &q, const QList<Formato> &formatos)
 {
     for (const Formato &f : formatos)
         for (const QString &c : f.campos)
             if (Field *campo = q.FindField(c))
-                FormataCampoNumerico(campo, quint8(f.digitos), quint8(f.decimais), true, quint8(f.decimais));
+                FormataCampoNumerico(campo, quint8(f.digitos), quint8(f.decimais), true,
+                                     quint8(qMax(f.decimais, f.maximo)));
 }
+// The percentages a new item or price row starts at 0: 2 decimals always, up to the 4 stored.
+const QStringList kPercentuaisItem{u"DESIDE"_s, u"DESMAX"_s, u"PERLUC"_s, u"PERCOM"_s, u"MARKUP"_s, u"ALIFRE"_s};
 
 // The location mask as the edit mask of the fields; a mask the reader refuses is dropped.
 void AplicaMascaraLocal(Query &q, const QString &mascara, const QStringList &campos)
@@ -217,6 +222,7 @@ void TfrmProduto::CarregaProduto(bool novo)
 
     passo(u"limpa"_s);
     refVendaOferecida_.reset();
+    refVendaEsvaziada_ = false;
     personalizadoProduto_ = personalizadoGrade_ = false;
     subdivisaoSaldo_ = false;
     QString codigo = ui->EditCodigo->text().trimmed();
@@ -301,6 +307,8 @@ void TfrmProduto::CarregaProduto(bool novo)
 
     passo(u"listas"_s);
     abreListas(filmat, codmat);
+    // the discount rows follow the purchase reference the list opened on
+    ICMRowChanged();
     formataPrecos();
     passo(u"cores"_s);
     coresCarga();
@@ -488,7 +496,11 @@ void TfrmProduto::formataGrade()
                 {{u"BALTAR"_s}, 7, 4},
                 {{u"QTDMUL"_s}, 7, 2},
                 {{u"PERIND"_s}, 5, 2},
-                {{u"MAXPAR"_s}, 3, 0}});
+                {{u"MAXPAR"_s}, 3, 0},
+                // what a new item starts at 0 shows as the value stored will
+                {kPercentuaisItem, 7, 2, 4},
+                {{u"MINQTD"_s, u"QTDREP"_s, u"QTDEMB"_s, u"CONAPL"_s, u"PRECOM"_s, u"CUSREP"_s}, 14, 4},
+                {{u"TEMREP"_s}, 7, 2}});
     AplicaMascaraLocal(g, mascaraLocal_, {u"LOCALI"_s});
 }
 
@@ -548,7 +560,10 @@ void TfrmProduto::formataPrecos()
     if (p.FieldByName(u"SUGSER"_s).IsNull())
         p.FieldByName(u"SUGSER"_s).SetAsString(u"F"_s);
     const int decimais = dm_->CFG->IsEmpty() ? 0 : dm_->CFG->FieldByName(u"CKPAPREDEC"_s).AsInteger();
-    Formata(*dm_->Preco, {{{u"PRECOV"_s}, 12, decimais < 1 ? 4 : decimais}, {{u"PERLUC"_s}, 5, 2}});
+    Formata(*dm_->Preco, {{{u"PRECOV"_s}, 12, decimais < 1 ? 4 : decimais},
+                          {{u"PERLUC"_s}, 5, 2},
+                          {{u"DESIDE"_s, u"DESMAX"_s, u"MARKUP"_s}, 7, 2, 4},
+                          {{u"MULTIP"_s}, 14, 4}});
 }
 
 void TfrmProduto::coresCarga()

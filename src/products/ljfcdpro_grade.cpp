@@ -404,15 +404,20 @@ void TfrmProduto::criaGrade()
             MostraFalha(std::current_exception());
         }
     });
-    // Enter moves to the next column
+    // Enter moves to the next column the grid shows
     connect(g->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [g](QWidget *, QAbstractItemDelegate::EndEditHint dica) {
                 if (dica != QAbstractItemDelegate::SubmitModelCache)
                     return;
                 QTimer::singleShot(0, g, [g] {
                     const QModelIndex i = g->currentIndex();
-                    if (i.isValid() && i.column() + 1 < g->model()->columnCount())
-                        g->setCurrentIndex(g->model()->index(i.row(), i.column() + 1));
+                    if (!i.isValid())
+                        return;
+                    for (int c = i.column() + 1; c < g->model()->columnCount(); ++c)
+                        if (!g->isColumnHidden(c)) {
+                            g->setCurrentIndex(g->model()->index(i.row(), c));
+                            return;
+                        }
                 });
             });
     const auto mostrando = [](const std::function<void()> &acao) {

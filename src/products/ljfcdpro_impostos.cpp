@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QList>
 #include <QMenu>
@@ -139,6 +140,18 @@ const Percentual *PercentualDe(const Percentual (&lista)[N], const QString &camp
         if (campo == QLatin1String(p.campo))
             return &p;
     return nullptr;
+}
+
+// The state grid's columns that show the text of another field's value: the field.
+const QHash<QString, QString> kMostraValorDe{{u"ICMSRE"_s, u"REDALI"_s}};
+
+// A number a list stores as text the Brazilian way ("33,33"), as a value with a decimal point;
+// none when the text is no number.
+QVariant NumeroDoTexto(const QString &texto)
+{
+    bool ok = false;
+    const QString numero = Field::ReadNumber(texto, &ok);
+    return ok ? QVariant(numero) : QVariant();
 }
 
 // The fields "Replicar valores" copies.
@@ -750,8 +763,11 @@ void TfrmProduto::bt_ReplicarClick(QObject *origem)
         ExibeMensagem(kReplicarTipo, kAviso, TipoMensagem::Aviso);
         return;
     }
-    const QString nome = campo->FieldName();
-    const QVariant valor = campo->Value();
+    // a column that shows the text of another field's value copies that value, and the row
+    // shows its text again
+    const QString nome = kMostraValorDe.value(campo->FieldName().toUpper(), campo->FieldName());
+    const QVariant valor = F(&iuf, nome).Value();
+    const bool textos = kMostraValorDe.contains(campo->FieldName().toUpper()) || nome.toUpper() == u"RESICM"_s;
     const bool todos = origem && origem->objectName() == u"mi_ReplicarParaTodos"_s;
     const int linha = iuf.RecNo();
     iuf.DisableControls();
@@ -767,6 +783,8 @@ void TfrmProduto::bt_ReplicarClick(QObject *origem)
         Field &f = F(&iuf, nome);
         Destrava livre(f);
         f.SetValue(valor);
+        if (textos)
+            mostraTextosIUF();
         iuf.Post();
     }
 }
@@ -965,6 +983,40 @@ void TfrmProduto::bt_ReplicarImpostosFornecedorClick()
     CopiaImpostosEstaduaisProdutor(filmar, codmar);
 }
 
+QString TfrmProduto::textoAliquota(const QVariant &resicm) const
+{
+    if (!resicm.isValid() || resicm.isNull())
+        return {};
+    const auto *combo = findChild<QComboBox *>(u"DBRESICM"_s);
+    const int i = combo ? combo->findData(resicm) : -1;
+    return i < 0 ? QString() : combo->itemText(i).section(u'\t', 0, 0);
+}
+
+QString TfrmProduto::textoReducao(const QVariant &redali) const
+{
+    Query &ire = *dm_->qrIRE;
+    if (!redali.isValid() || redali.isNull() || redali.toString().isEmpty())
+        return {};
+    if (!ire.Active())
+        ire.Open();
+    return ire.Locate(u"CODTAB"_s, redali) ? F(&ire, u"ICMSRE"_s).AsString() : QString();
+}
+
+void TfrmProduto::mostraTextosIUF()
+{
+    Query &iuf = *dm_->qrIUF;
+    const QString reducao = textoReducao(F(&iuf, u"REDALI"_s).Value());   // (the list then stands on its row)
+    const QString aliquota = textoAliquota(F(&iuf, u"RESICM"_s).Value());
+    const auto poe = [&iuf](const QString &campo, const QVariant &valor) {
+        Field &f = F(&iuf, campo);
+        Destrava livre(f);
+        f.SetValue(valor);
+    };
+    poe(u"ICMSRE"_s, reducao.isEmpty() ? QVariant() : QVariant(reducao));
+    poe(u"REDCON"_s, reducao.isEmpty() ? QVariant() : F(dm_->qrIRE, u"REDCON"_s).Value());
+    poe(u"ICM_RESICM"_s, aliquota.isEmpty() ? QVariant() : QVariant(aliquota));
+}
+
 void TfrmProduto::copiaIUFparaIFO()
 {
     Query &ifo = *dm_->qrIFO;
@@ -974,12 +1026,12 @@ void TfrmProduto::copiaIUFparaIFO()
     F(&ifo, u"ICMTIP"_s).SetValue(F(&iuf, u"SUBTRI"_s).Value());
     F(&ifo, u"FLGSUB"_s).SetAsString(F(&iuf, u"CALSUB"_s).AsString() == u"R"_s ? u"T"_s : u"F"_s);
     F(&ifo, u"FLGRED_ICM_P_ST"_s).SetValue(F(&iuf, u"REDICM"_s).Value());
-    const QString aliquota = F(&iuf, u"ICM_RESICM"_s).AsString().trimmed().replace(u',', u'.');
-    bool numero = false;
-    const double taxa = aliquota.toDouble(&numero);
-    F(&ifo, u"PERICM_INT_ORIG"_s).SetValue(numero ? QVariant(taxa) : QVariant());
-    F(&ifo, u"PERICM_INT_DEST"_s).SetValue(numero ? QVariant(taxa) : QVariant());
-    F(&ifo, u"REDICM"_s).SetValue(F(&iuf, u"ICMSRE"_s).Value());
+    // the rate and the internal reduction are the numbers their lists write for the row's codes
+    // (the texts the row shows may be of another code, or none)
+    const QVariant taxa = NumeroDoTexto(textoAliquota(F(&iuf, u"RESICM"_s).Value()));
+    F(&ifo, u"PERICM_INT_ORIG"_s).SetValue(taxa);
+    F(&ifo, u"PERICM_INT_DEST"_s).SetValue(taxa);
+    F(&ifo, u"REDICM"_s).SetValue(NumeroDoTexto(textoReducao(F(&iuf, u"REDALI"_s).Value())));
     F(&ifo, u"PERMVA"_s).SetValue(F(&iuf, u"MVAVEN"_s).Value());
     ifo.Post();
 }
@@ -1143,6 +1195,7 @@ void TfrmProduto::aplicaModeloNaTela(Query &federais, Query &municipais, Query &
             const QString estado = F(&iuf, u"ESTADO"_s).AsString();
             F(&iuf, u"NOMEST"_s).SetAsString(regesp == 1 ? estado + u" (Especial)"_s : estado);
             F(&iuf, u"ESPECIAL"_s).SetValueOverReadOnly(regesp == 0 ? u"F"_s : u"T"_s);
+            mostraTextosIUF();
             iuf.Post();
         }
         iuf.First();

@@ -185,11 +185,13 @@ void TfrmProduto::criaPrecos()
     connect(modelo, &QAbstractItemModel::rowsRemoved, g, moedas);
     connect(modelo, &QAbstractItemModel::modelReset, g, moedas);
 
-    // the price entry: up to 7 integer digits and 4 decimals
+    // the price entry: up to 7 integer digits and 4 decimals, no more decimals than the cell
+    // shows (the store's price decimals)
     connect(dm_->Preco, &Query::opened, this, [this] {
         if (Field *f = dm_->Preco->FindField(u"PRECOV"_s)) {
             f->SetMaxValue(9999999.9999);
             f->SetMinValue(-9999999.9999);
+            f->SetDecimalsAsShown(true);
         }
     });
 

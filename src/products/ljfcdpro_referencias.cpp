@@ -225,6 +225,25 @@ std::pair<int, int> ItemDaLinha(Query &q)
     return {F(q, "CODCOR").AsInteger(), F(q, "CODTAM").AsInteger()};
 }
 
+// The cell of the items grid and of the sales references grid.
+const QStringList kAbaItens{u"&Grade"_s, u"&Itens"_s, u"gdGrade"_s};
+const QStringList kAbaReferenciasVenda{u"&Grade"_s, u"&Referências de Venda"_s, u"gdRefVenda"_s};
+
+// The sales-reference row that holds a code this save brings (the last one holding it), on its
+// item.
+LugarRecusa lugarDaBarra(Query &r, const QString &codigo)
+{
+    LugarRecusa lugar{kAbaReferenciasVenda, u"CODEAN"_s, {}};
+    if (!r.Active())
+        return lugar;
+    TodasAsLinhas todas(r, false);
+    for (; !r.Eof(); r.Next())
+        if (F(r, "CODEAN").AsString().trimmed() == codigo)
+            lugar.linha = {{u"CODCOR"_s, F(r, "CODCOR").Value()}, {u"CODTAM"_s, F(r, "CODTAM").Value()},
+                           {u"CODEAN"_s, F(r, "CODEAN").Value()}};
+    return lugar;
+}
+
 void Filtra(Query &q, const QString &filtro, bool soQuandoMuda)
 {
     if (soQuandoMuda && q.Filter() == filtro && q.Filtered())
@@ -267,6 +286,7 @@ void TfrmProduto::criaReferencias()
             Query &r = *dm_->RefVenda;
             // the row the grid started is the user's from the first cell typed
             refVendaOferecida_.reset();
+            refVendaEsvaziada_ = false;
             if (!r.Editing())
                 r.Edit();
             F(r, nome.toLatin1().constData()).SetValue(valor.toString().isEmpty() ? QVariant() : valor);
@@ -568,6 +588,12 @@ void TfrmProduto::gdRefVendaFieldChanged(const QString &campo)
             if (!r.Editing())
                 r.Edit();
             F(r, "CODEAN").SetValue(F(r, "OLD_CODEAN").Value());
+            // a new row the refusal left without a code is the screen's, not the user's: it stays
+            // for another code and is withdrawn if it gets none
+            if (r.RowUpdateStatus() == UpdateStatus::Inserted && Vazio(F(r, "CODEAN"))) {
+                refVendaOferecida_ = ItemDaLinha(r);
+                refVendaEsvaziada_ = true;
+            }
         }
     } else if (nome == u"DESEAN"_s) {
         Query &d = *dm_->D_EAN;
@@ -595,6 +621,7 @@ void TfrmProduto::gdRefVendaEnter()
         r.Append();
         r.Post();
         refVendaOferecida_ = ItemDaLinha(r);
+        refVendaEsvaziada_ = false;
     }
 }
 
@@ -603,13 +630,14 @@ void TfrmProduto::gdRefVendaEnter()
 void TfrmProduto::retiraReferenciaVendaOferecida()
 {
     const std::optional<std::pair<int, int>> item = std::exchange(refVendaOferecida_, std::nullopt);
+    const bool esvaziada = std::exchange(refVendaEsvaziada_, false);
     Query &r = *dm_->RefVenda;
     if (!item || !r.Active())
         return;
     TodasAsLinhas todas(r, false);
     while (!r.Eof()) {
         if (ItemDaLinha(r) == *item && r.RowUpdateStatus() == UpdateStatus::Inserted && Vazio(F(r, "CODEAN"))
-            && Vazio(F(r, "DESEAN")))
+            && (esvaziada || Vazio(F(r, "DESEAN"))))
             r.Delete();
         else
             r.Next();
@@ -620,6 +648,7 @@ void TfrmProduto::retiraReferenciaVendaOferecida()
 void TfrmProduto::btInsereRefVenClick()
 {
     Query &r = *dm_->RefVenda;
+    refVendaEsvaziada_ = false;
     if (std::exchange(refVendaOferecida_, std::nullopt) && r.RecordCount() == 1) {
         r.First();
         return;
@@ -638,6 +667,7 @@ void TfrmProduto::btApagaRefVenClick()
     r.Delete();
     // an offer is its item's only row: nothing is offered any more
     refVendaOferecida_.reset();
+    refVendaEsvaziada_ = false;
 }
 
 // ---------------------------------------------------------------- the save's second look
@@ -682,7 +712,8 @@ void TfrmProduto::VerificaReferenciasNaGravacao()
                 if (const QString nome = NomeItemGrade(*d.Grade, cor, tam); !nomes.contains(nome))
                     nomes << nome;
             throw EReferenciaRepetida(kRepetida + (nomes.size() > 1 ? kCodigoEmItens.arg(it.key(), nomes.join(u", "_s))
-                                                                     : kCodigoNoItem.arg(it.key(), nomes.value(0))));
+                                                                     : kCodigoNoItem.arg(it.key(), nomes.value(0))),
+                                      lugarDaBarra(*d.RefVenda, it.key()));
         }
     }
     QStringList codigos = (referencias + barras).values();
@@ -712,11 +743,15 @@ void TfrmProduto::VerificaReferenciasNaGravacao()
     // the first code, in their order, that another product holds; for a code, its item first
     if (q.IsEmpty())
         return;
+    const QString codigo = codigos.value(F(q, "N").AsInteger() - 1);
+    const LugarRecusa lugar = referencias.contains(codigo) ? LugarRecusa{kAbaItens, u"REFPRO"_s, {{u"REFPRO"_s, codigo}}}
+                                                           : lugarDaBarra(*d.RefVenda, codigo);
     if (F(q, "TIPO").AsInteger() == 1)
-        throw EReferenciaRepetida(kRepetida + F(q, "TEXTO").AsString());
+        throw EReferenciaRepetida(kRepetida + F(q, "TEXTO").AsString(), lugar);
     throw EReferenciaRepetida(F(q, "TEXTO").AsString() + u" já utiliza a referência de grade [ "_s +
-                              F(q, "REFBAS").AsString() + u" ] como "_s + u"referência básica."_s + kSeparador +
-                              u"Utilize outra referência de grade."_s);
+                                  F(q, "REFBAS").AsString() + u" ] como "_s + u"referência básica."_s + kSeparador +
+                                  u"Utilize outra referência de grade."_s,
+                              lugar);
 }
 
 // ---------------------------------------------------------------- rows one per pair
@@ -787,17 +822,22 @@ void TfrmProduto::verificaParNaGravacao(const ParUnico &u)
             identidade << guardada.Fields(i + 1).AsString().trimmed();
         if (saem.contains(identidade.join(u'|')))
             continue;
-        // the list on the row that brings the pair, for the message
+        // the list on the row that brings the pair, for the message and the place shown
         const QString chave = ordem.value(guardada.Fields(0).AsInteger() - 1);
         QString texto;
+        LugarRecusa lugar = u.lugar;
         {
             TodasAsLinhas todas(q, false);
             for (; !q.Eof() && texto.isEmpty(); q.Next())
-                if (Chave(q, u.par) == chave && (q.RowUpdateStatus() == UpdateStatus::Inserted || mudou(u.par)))
+                if (Chave(q, u.par) == chave && (q.RowUpdateStatus() == UpdateStatus::Inserted || mudou(u.par))) {
                     texto = u.mensagem(q, guardada);
+                    for (const QString &c : u.linha)
+                        lugar.linha.insert(c, q.FieldByName(c).Value());
+                }
         }
         throw EReferenciaRepetida(texto + kSeparador + (u.depoisDaCarga ? kDepoisDaCarga + u' ' : QString())
-                                  + kNadaGravado);
+                                      + kNadaGravado,
+                                  lugar);
     }
 }
 
@@ -815,7 +855,9 @@ void TfrmProduto::VerificaUnicosNaGravacao()
          false, [](Query &linha, Query &guardada) {
              return kRefCompraGuardada.arg(F(linha, "REFFOR").AsString(), F(linha, "FILFOR").AsString().trimmed(),
                                            F(linha, "CODFOR").AsString().trimmed(), F(guardada, "PRODUTO").AsString());
-         }});
+         },
+         {{u"&Grade"_s, u"Dados para &Compra"_s, u"ICM"_s}, u"REFFOR"_s, {}},
+         {u"CODCOR"_s, u"CODTAM"_s, u"FILFOR"_s, u"CODFOR"_s}});
     // a supplier's taxes per state of origin, once per product
     verificaParNaGravacao({d.qrIFO, kEspacoIFO, {u"FILMAT"_s, u"CODMAT"_s, u"FILFOR"_s, u"CODFOR"_s, u"UF_ORI"_s},
                            {u"CODFIL"_s, u"SEQUEN"_s}, u"TT_IFO"_s,
@@ -828,7 +870,9 @@ void TfrmProduto::VerificaUnicosNaGravacao()
                                    nome.isEmpty() ? F(linha, "FILFOR").AsString() + u'-' + F(linha, "CODFOR").AsString().trimmed()
                                                   : nome,
                                    F(linha, "UF_ORI").AsString());
-                           }});
+                           },
+                           {{u"&Produto"_s, u"&Impostos"_s, u"For&necedores"_s, u"gdIFornecedor"_s}, u"UF_ORI"_s, {}},
+                           {u"FILFOR"_s, u"CODFOR"_s, u"UF_ORI"_s}});
     // an input once in a grade item's production index
     verificaParNaGravacao({d.qr_Itp, kEspacoITP,
                            {u"FILMAT"_s, u"CODMAT"_s, u"CODCOR"_s, u"CODTAM"_s, u"FILINS"_s, u"CODINS"_s, u"CORINS"_s,
@@ -842,5 +886,7 @@ void TfrmProduto::VerificaUnicosNaGravacao()
                                return kITPGuardado.arg(u"\""_s + F(linha, "REFPRO").AsString().trimmed() + u"\""_s,
                                                        NomeItemGrade(*dm_->Grade, F(linha, "CODCOR").Value(),
                                                                      F(linha, "CODTAM").Value()));
-                           }});
+                           },
+                           {{u"&Grade"_s, u"Índices Técnicos de Produção-&2"_s, u"gd_Itp"_s}, u"REFPRO"_s, {}},
+                           {u"CODCOR"_s, u"CODTAM"_s, u"FILINS"_s, u"CODINS"_s, u"CORINS"_s, u"TAMINS"_s}});
 }

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -173,6 +174,117 @@ void EscreveLinhas(Query *q, Tipos tipos, Caminhada::Filtro filtro = Caminhada::
         for (EscritaEmConjunto *e : {&*apagadas, &*alteradas, &*novas})
             if (!e->Grava())
                 throw EProdutoAlterado();
+}
+
+// The grade items' changes, then the new items. The server holds a grade reference once in the
+// store and checks each row as it writes it, so no item is written holding a code another item
+// still holds: the items whose code another takes are written first, a set of them per
+// statement. Where codes go round (two items swapping theirs, three rotating), one item of the
+// round first gives its code up (found holding the code it was read with) and is written with
+// the last set, found by every other column as read. Without codes moved, one statement.
+void EscreveItensGrade(Query *g, const QVariant &filmat, const QVariant &codmat)
+{
+    if (!g->Active())
+        return;
+    const TdmProduto::Escrita &escrita = *TdmProduto::EscritaDe(g->GetUpdateObject());
+    TdmProduto::Escrita semReferencia = escrita;
+    semReferencia.compara.removeAll(u"REFPRO"_s);
+    const auto codigo = [](const QVariant &v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); };
+    struct Item {
+        int registro;
+        QString antes, depois;
+        bool cedeu = false;
+    };
+    QList<Item> itens;
+    QList<int> novos;
+    std::optional<EscritaEmConjunto> inseridos;
+    {
+        Caminhada c(g, false, true, true, false, Caminhada::MantemDesligado);
+        for (; !g->Eof(); g->Next()) {
+            if (g->RowUpdateStatus() == UpdateStatus::Inserted)
+                novos << g->RecNo();
+            else if (g->RowUpdateStatus() == UpdateStatus::Modified)
+                itens.append({g->RecNo(), codigo(F(g, "REFPRO").OldValue()), codigo(F(g, "REFPRO").Value())});
+        }
+        // the codes the items still to write hold in the table, each with how many hold it
+        QHash<QString, int> guardados;
+        QList<int> faltam;
+        for (int i = 0; i < itens.size(); ++i)
+            if (itens.at(i).antes != itens.at(i).depois) {
+                faltam << i;
+                if (!itens.at(i).antes.isEmpty())
+                    ++guardados[itens.at(i).antes];
+            }
+        const auto grava = [&](const QList<int> &conjunto) {
+            EscritaEmConjunto comum(g, escrita, EscritaEmConjunto::Altera),
+                cedidos(g, semReferencia, EscritaEmConjunto::Altera);
+            for (const int i : conjunto) {
+                g->SetRecNo(itens.at(i).registro);
+                (itens.at(i).cedeu ? cedidos : comum).Acrescenta();
+            }
+            if (!comum.Grava() || !cedidos.Grava())
+                throw EProdutoAlterado();
+        };
+        QList<int> conjunto;
+        for (int i = 0; i < itens.size(); ++i)
+            if (itens.at(i).antes == itens.at(i).depois)
+                conjunto << i;
+        bool travados = false;
+        while (!faltam.isEmpty()) {
+            QList<int> prontos;
+            for (const int i : std::as_const(faltam))
+                if (itens.at(i).depois.isEmpty() || !guardados.contains(itens.at(i).depois))
+                    prontos << i;
+            if (!travados && prontos.size() < faltam.size()) {
+                // more than one statement: the product's items locked first, in key order
+                Query trava(g->GetConnection());
+                trava.SQL().SetText(u"SELECT 1 FROM TT_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"
+                                    u" ORDER BY FILMAT, CODMAT, CODCOR, CODTAM FOR UPDATE"_s);
+                trava.ParamByName(u"FILMAT"_s).SetValue(filmat);
+                trava.ParamByName(u"CODMAT"_s).SetValue(codmat);
+                trava.Open();
+                travados = true;
+            }
+            if (prontos.isEmpty()) {
+                // a round: its first item gives its code up
+                Item &cede = itens[faltam.first()];
+                g->SetRecNo(cede.registro);
+                Query limpa(g->GetConnection());
+                limpa.SQL().SetText(u"UPDATE TT_GRA SET REFPRO = NULL"
+                                    u" WHERE FILMAT = :FILMAT AND SEQUEN = :SEQUEN AND REFPRO = :REFPRO RETURNING SEQUEN"_s);
+                limpa.ParamByName(u"FILMAT"_s).SetValue(F(g, "FILMAT").OldValue());
+                limpa.ParamByName(u"SEQUEN"_s).SetValue(F(g, "SEQUEN").OldValue());
+                limpa.ParamByName(u"REFPRO"_s).SetAsString(cede.antes);
+                limpa.Open();
+                if (limpa.RecordCount() != 1)
+                    throw EProdutoAlterado();
+                if (--guardados[cede.antes] == 0)
+                    guardados.remove(cede.antes);
+                cede.cedeu = true;
+                continue;
+            }
+            conjunto += prontos;
+            grava(conjunto);
+            conjunto.clear();
+            for (const int i : std::as_const(prontos)) {
+                faltam.removeOne(i);
+                const QString &antes = itens.at(i).antes;
+                if (!antes.isEmpty() && !itens.at(i).cedeu && --guardados[antes] == 0)
+                    guardados.remove(antes);
+            }
+        }
+        if (!conjunto.isEmpty())
+            grava(conjunto);
+        if (!novos.isEmpty()) {
+            inseridos.emplace(g, escrita, EscritaEmConjunto::Insere);
+            for (const int r : std::as_const(novos)) {
+                g->SetRecNo(r);
+                inseridos->Acrescenta();
+            }
+        }
+    }
+    if (inseridos && !inseridos->Grava())
+        throw EProdutoAlterado();
 }
 
 // Removes from the cache every row (of any kind still visible) the condition names.
@@ -551,7 +663,7 @@ void TfrmProduto::gravaNaTransacao()
     if (personalizados(d.ProdutoTP, d.UpdateProdutoTP, u"tp_pro"_s))
         AplicaCache(d.ProdutoTP);
     // 6.9 to 6.11
-    EscreveLinhas(d.Grade, {.insere = true, .altera = true}, Caminhada::MantemDesligado);
+    EscreveItensGrade(d.Grade, F(d.Produto, "FILMAT").Value(), F(d.Produto, "CODMAT").Value());
     EscreveLinhas(d.qrDin_SugVen, {.insere = true, .altera = true, .apaga = true}, Caminhada::Religa, escreve);
     EscreveLinhas(d.PxF, {.insere = true, .altera = true}, Caminhada::Religa, escreve);
     // 6.12 purchase references: changed taxes into TT_PXF, cleared references removed
@@ -858,6 +970,7 @@ bool TfrmProduto::Salva()
     }
     if (!erros.isEmpty()) {
         ExibeMensagem(erros.startsWith(kSeparador) ? erros.mid(2) : erros, kAviso, TipoMensagem::Informacao);
+        mostraRecusa({v.Aba, v.Campo, v.Linha});
         return false;
     }
 
@@ -877,6 +990,7 @@ bool TfrmProduto::Salva()
     } catch (const EReferenciaRepetida &e) {
         restauraAposFalha();
         ExibeMensagem(e.Message(), kAviso, TipoMensagem::Aviso);
+        mostraRecusa(e.Lugar);
         return false;
     } catch (const std::exception &e) {
         restauraAposFalha();

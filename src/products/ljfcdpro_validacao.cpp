@@ -139,26 +139,23 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
     const auto mostra = [this, &v](const QStringList &caminho, const QString &campo) {
         v.Aba = caminho;
         v.Campo = campo;
-        const auto limpa = [](QString t) { return t.remove(u'&'); };
-        for (const QString &passo : caminho) {
-            bool achou = false;
-            for (QTabWidget *tw : findChildren<QTabWidget *>())
-                for (int i = 0; i < tw->count() && !achou; ++i)
-                    if (limpa(tw->tabText(i)) == limpa(passo)) {
-                        mostraPagina(tw, tw->widget(i));
-                        achou = true;
-                    }
-            if (!achou)
-                if (QWidget *w = findChild<QWidget *>(passo); w && w->isEnabled() && w->isVisible()
-                                                              && w->focusPolicy() != Qt::NoFocus)
-                    w->setFocus();
-        }
+        mostraCaminho(caminho);
     };
+    // The first error (or one that always counts) names where it is: its tabs come to the front
+    // at once, a grid's row (by its values) after the message (the walks put their rows back).
     const auto erro = [&](const QString &msg, const QStringList &aba = {}, const QString &campo = {},
-                          bool sempre = false) {
-        if (!aba.isEmpty() && (sempre || v.Erros.isEmpty()))
+                          bool sempre = false, const QVariantMap &linha = {}) {
+        if (!aba.isEmpty() && (sempre || v.Erros.isEmpty())) {
             mostra(aba, campo);
+            v.Linha = linha;
+        }
         v.Erros += kSeparador + msg;
+    };
+    // the grade item a row belongs to
+    const auto item = [](Query *q, QVariantMap linha = {}) {
+        linha.insert(u"CODCOR"_s, F(q, "CODCOR").Value());
+        linha.insert(u"CODTAM"_s, F(q, "CODTAM").Value());
+        return linha;
     };
     const auto obrigatorio = [&](const QString &config, const QString &rotulo, const QString &item,
                                  const QStringList &aba = {}) {
@@ -302,6 +299,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
         QStringList estados;
         Query *iuf = d.qrIUF;
         Percorre(iuf, [&] {
+            const QVariantMap linha{{u"ESTADO"_s, F(iuf, "ESTADO").Value()}, {u"REGESP"_s, F(iuf, "REGESP").Value()}};
             const QString estado = S(iuf, "ESTADO").trimmed();
             const QString subtri = S(iuf, "SUBTRI").trimmed();
             if (subtri == u"2"_s && !F(iuf, "RESICM").IsNull()) {
@@ -309,26 +307,26 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
                 isencao.ParamByName(u"CODTAB"_s).SetAsInteger(F(iuf, "RESICM").AsInteger());
                 isencao.Open();
                 if (!isencao.IsEmpty() && Numero(isencao.Fields(0).AsString()) > 0)
-                    erro(u"Produto com ICMS ISENTO não deverá conter Alíquota maior que 0."_s, abaUF, u"RESICM"_s);
+                    erro(u"Produto com ICMS ISENTO não deverá conter Alíquota maior que 0."_s, abaUF, u"RESICM"_s, false, linha);
             }
             if (!estado.isEmpty() && S(iuf, "REGESP").trimmed() != u"1"_s) {
                 if (estados.contains(estado))
-                    erro(u"UF repetida: "_s + estado + u"."_s, abaUF, QString(), true);
+                    erro(u"UF repetida: "_s + estado + u"."_s, abaUF, u"ESTADO"_s, true, linha);
                 estados << estado;
             }
             if (estado.isEmpty()) {
-                erro(u"Informe a UF em impostos estaduais do produto."_s, abaUF, u"ESTADO"_s);
+                erro(u"Informe a UF em impostos estaduais do produto."_s, abaUF, u"ESTADO"_s, false, linha);
                 return false;
             }
             if (F(iuf, "RESICM").IsNull()
                 || ((subtri == u"0"_s || subtri == u"3"_s) && F(iuf, "RESICM").AsFloat() == 0))
-                erro(u"Informe a Alíquota do ICMS para a UF: "_s + estado + u"."_s, abaUF, u"RESICM"_s);
+                erro(u"Informe a Alíquota do ICMS para a UF: "_s + estado + u"."_s, abaUF, u"RESICM"_s, false, linha);
             if (subtri == u"3"_s && !(F(iuf, "MVAVEN").AsFloat() > 0))
-                erro(u"Informe o MVA interno."_s, abaUF, u"MVAVEN"_s);
+                erro(u"Informe o MVA interno."_s, abaUF, u"MVAVEN"_s, false, linha);
             if (Vazio(iuf, "CALSUB"))
-                erro(u"Informe o Produto Substituído para a UF: "_s + estado + u"."_s, abaUF, u"CALSUB"_s);
+                erro(u"Informe o Produto Substituído para a UF: "_s + estado + u"."_s, abaUF, u"CALSUB"_s, false, linha);
             if (Vazio(iuf, "FLGRED"))
-                erro(u"Informe a Regra para redução de alíquotas: "_s + estado + u"."_s, abaUF, u"FLGRED"_s);
+                erro(u"Informe a Regra para redução de alíquotas: "_s + estado + u"."_s, abaUF, u"FLGRED"_s, false, linha);
             Field &redint = F(iuf, "REDINT");
             if (!redint.IsNull() && redint.AsFloat() >= 0 && EstadosFiliais().contains(estado)) {
                 redint.SetReadOnly(false);
@@ -339,7 +337,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             if (!redint.IsNull() && redint.AsFloat() < 0)
                 erro(u"% Redução de ICMS para Operações Interestaduais com este Destino não deve ser menor que 0 para UF: "_s
                          + estado + u"."_s,
-                     {kProduto, kImpostos, kEstaduais, u"gdIUF"_s}, u"REDINT"_s);
+                     abaUF, u"REDINT"_s, false, linha);
             return true;
         });
     }
@@ -529,8 +527,9 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             });
             rv->SetFiltered(filtrado);
         }
-        const auto pare = [&](const QString &msg) {
-            erro(msg);
+        // an item's refusal: its cell in the items grid
+        const auto pare = [&](const QString &msg, const QString &campo) {
+            erro(msg, {kGrade, kItens, u"gdGrade"_s}, campo, false, item(g));
             return false;
         };
         Percorre(g, [&] {
@@ -541,7 +540,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             if (Vazio(g, "REFPRO")) {
                 if (!semReferencia) {
                     Grava(g);
-                    erro(u"Existem itens de grade sem referência."_s, {kGrade, kItens, u"gdGrade"_s}, u"REFPRO"_s);
+                    erro(u"Existem itens de grade sem referência."_s, {kGrade, kItens, u"gdGrade"_s}, u"REFPRO"_s, false, item(g));
                     return false;
                 }
                 if (v.Erros.isEmpty())
@@ -566,24 +565,24 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             const QString refpro = S(g, "REFPRO");
             if (!refpro.trimmed().isEmpty()) {
                 if (referencias.contains(refpro))
-                    return pare(u"Referência repetida: "_s + refpro);
+                    return pare(u"Referência repetida: "_s + refpro, u"REFPRO"_s);
                 referencias.insert(refpro);
             }
             if (F(g, "CODCOR").IsNull())
-                return pare(u"Informe um item de divisão para a grade."_s);
+                return pare(u"Informe um item de divisão para a grade."_s, u"CODCOR"_s);
             if (F(g, "CODTAM").IsNull())
-                return pare(u"Informe um item de subdivisão para a grade."_s);
+                return pare(u"Informe um item de subdivisão para a grade."_s, u"CODTAM"_s);
             const QString tipval = S(g, "TIPVAL").trimmed();
             if (tipval.isEmpty() && !F(g, "VALIDA").IsNull())
-                return pare(u"Informe a expressão de garantia/validade para a grade."_s);
+                return pare(u"Informe a expressão de garantia/validade para a grade."_s, u"TIPVAL"_s);
             if (!F(g, "VALIDA").IsNull() && F(g, "VALIDA").AsFloat() < 0)
-                return pare(u"Quantidade inválida para a garantia/validade para a grade."_s);
+                return pare(u"Quantidade inválida para a garantia/validade para a grade."_s, u"VALIDA"_s);
             if (F(g, "UNIDAD").IsNull() || texto("cb_Unidad").trimmed().isEmpty())
-                return pare(u"Informe a unidade de venda."_s);
+                return pare(u"Informe a unidade de venda."_s, u"UNIDAD"_s);
             if (F(g, "UNIFOR").IsNull() || texto("cb_Unifor").trimmed().isEmpty())
-                return pare(u"Informe a unidade de compra."_s);
+                return pare(u"Informe a unidade de compra."_s, u"UNIFOR"_s);
             if (Vazio(g, "VALCON"))
-                return pare(u"Informe o valor de conversão."_s);
+                return pare(u"Informe o valor de conversão."_s, u"VALCON"_s);
             if (S(g, "UNIDAD") == S(g, "UNIFOR")) {
                 if (F(g, "VALCON").AsFloat() == 0) {
                     Edita(g);
@@ -591,33 +590,35 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
                     Grava(g);
                 }
                 if (F(g, "VALCON").AsFloat() != 1)
-                    return pare(u"O valor de conversão deve ser 1 quando as unidades de compra e venda forem iguais."_s);
+                    return pare(u"O valor de conversão deve ser 1 quando as unidades de compra e venda forem iguais."_s, u"VALCON"_s);
             } else if (F(g, "VALCON").AsFloat() <= 0) {
                 // the quantities of one unit are divided by it to give the other's
                 return pare(u"O valor de conversão deve ser maior que zero quando as unidades de compra e venda forem "
-                            u"diferentes."_s);
+                            u"diferentes."_s,
+                            u"VALCON"_s);
             }
             if (!tipval.isEmpty() && tipval != u"0"_s && F(g, "VALIDA").IsNull())
-                return pare(u"Informe a garantia/validade para a grade."_s);
+                return pare(u"Informe a garantia/validade para a grade."_s, u"VALIDA"_s);
             if (!refpro.isEmpty() && codigosVenda.contains(refpro))
-                return pare(u"A referência ("_s + refpro + u") do item deve ser diferente da referência de venda."_s);
+                return pare(u"A referência ("_s + refpro + u") do item deve ser diferente da referência de venda."_s, u"REFPRO"_s);
             Field &qtdbon = F(g, "QTDBON");
             if (!qtdbon.IsNull() && !(qtdbon.AsFloat() > 0))
-                return pare(u"Quantidade bônus inválida para a grade."_s);
+                return pare(u"Quantidade bônus inválida para a grade."_s, u"QTDBON"_s);
             if ((qtdbon.IsNull() || !(qtdbon.AsFloat() > 0)) && S(g, "USABON").trimmed() == u"T"_s)
-                return pare(u"\"Quantidade bônus\" deve ser superior a ZERO para a grade que \"Usa bônus?\"."_s);
+                return pare(u"\"Quantidade bônus\" deve ser superior a ZERO para a grade que \"Usa bônus?\"."_s, u"QTDBON"_s);
             Field &pertol = F(g, "PERTOLREP"), &vlrtol = F(g, "VLRTOLREP");
             if (!pertol.IsNull() && !(pertol.AsFloat() > 0))
-                return pare(u"\"Valor da Margem de Tolerância (%)\" deve ser superior a Zero."_s);
+                return pare(u"\"Valor da Margem de Tolerância (%)\" deve ser superior a Zero."_s, u"PERTOLREP"_s);
             if (!vlrtol.IsNull() && !(vlrtol.AsFloat() > 0))
-                return pare(u"\"Valor da Margem de Tolerância\" deve ser superior a Zero."_s);
+                return pare(u"\"Valor da Margem de Tolerância\" deve ser superior a Zero."_s, u"VLRTOLREP"_s);
             if (!pertol.IsNull() && !vlrtol.IsNull())
                 return pare(
-                    u"Margem de Tolerância deve ser informado apenas em \"Margem de Tolerância %\" ou \"Margem de Tolerância\"."_s);
+                    u"Margem de Tolerância deve ser informado apenas em \"Margem de Tolerância %\" ou \"Margem de Tolerância\"."_s,
+                    u"PERTOLREP"_s);
             if (!F(g, "PERIND").IsNull() && !(F(g, "PERIND").AsFloat() > 0))
-                return pare(u"\"% Comissão para Indicador\" deve ser superior a Zero."_s);
+                return pare(u"\"% Comissão para Indicador\" deve ser superior a Zero."_s, u"PERIND"_s);
             if (!F(g, "MAXPAR").IsNull() && F(g, "MAXPAR").AsFloat() < 0)
-                return pare(u"\"Máximo de parcelas\" da grade deve ser maior ou igual a zero."_s);
+                return pare(u"\"Máximo de parcelas\" da grade deve ser maior ou igual a zero."_s, u"MAXPAR"_s);
             chaves << S(g, "CODCOR").trimmed().rightJustified(5, u' ') + S(g, "CODTAM").trimmed().rightJustified(5, u' ');
             return true;
         });
@@ -632,7 +633,8 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             Percorre(p, [&] {
                 const double markup = markupPreco.AsFloat();
                 if (markup < 0 || markup > 99) {
-                    erro(msg, {kGrade, u"&Tabelas de Preço"_s}, QString(), true);
+                    erro(msg, {kGrade, u"&Tabelas de Preço"_s, u"gdPreco"_s}, u"MARKUP"_s, true,
+                         item(p, {{u"FILPRE"_s, F(p, "FILPRE").Value()}, {u"CODPRE"_s, F(p, "CODPRE").Value()}}));
                     return false;
                 }
                 if (deside.IsNull() || deside.AsString().trimmed().isEmpty()) {
@@ -647,7 +649,7 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
         Percorre(d.Grade, [&] {
             const double markup = markupGrade->AsFloat();
             if (markup < 0 || markup > 99) {
-                erro(msg, {kGrade, kItens}, QString(), true);
+                erro(msg, {kGrade, kItens, u"gdGrade"_s}, u"MARKUP"_s, true, item(d.Grade));
                 return false;
             }
             return true;
@@ -743,7 +745,8 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
     // P. lists of the grade
     Percorre(d.PxF, [&] {
         if (F(d.PxF, "FILFOR").IsNull() || F(d.PxF, "CODFOR").IsNull()) {
-            erro(u"Informe o fornecedor para o fornecedor produto."_s, {kGrade, u"&Fornecedores"_s, u"gdPxF"_s});
+            erro(u"Informe o fornecedor para o fornecedor produto."_s, {kGrade, u"&Fornecedores"_s, u"gdPxF"_s},
+                 u"CODFOR"_s, false, item(d.PxF, {{u"CODFOR"_s, F(d.PxF, "CODFOR").Value()}}));
             return false;
         }
         return true;
@@ -751,7 +754,8 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
     Percorre(d.Kit, [&] {
         Query *k = d.Kit;
         if (F(k, "REFPRO").IsNull()) {
-            erro(u"Informe a referência para o kit."_s, {kGrade, kKit, u"gdKit"_s});
+            erro(u"Informe a referência para o kit."_s, {kGrade, kKit, u"gdKit"_s}, u"REFPRO"_s, false,
+                 item(k, {{u"REFPRO"_s, QVariant()}}));
             return false;
         }
         if (ItemEhKit(S(k, "FILITE"), S(k, "CODITE"), S(k, "CORITE"), S(k, "TAMITE")))
@@ -904,12 +908,13 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
             bool semCodigo = false, semClasse = false;
             const QStringList abaRV{kGrade, u"&Referências de Venda"_s, u"gdRefVenda"_s};
             Percorre(rv, [&] {
+                const QVariantMap linha = item(rv, {{u"CODEAN"_s, F(rv, "CODEAN").Value()}});
                 if (Vazio(rv, "CODEAN") && !semCodigo) {
-                    erro(u"Há Referência de Venda sem código."_s, abaRV);
+                    erro(u"Há Referência de Venda sem código."_s, abaRV, u"CODEAN"_s, false, linha);
                     semCodigo = true;
                 }
                 if (Vazio(rv, "DESEAN") && !semClasse) {
-                    erro(u"Há Referência de Venda sem classe."_s, abaRV);
+                    erro(u"Há Referência de Venda sem classe."_s, abaRV, u"DESEAN"_s, false, linha);
                     semClasse = true;
                 }
                 itensComReferencia.insert(S(rv, "FILMAT") + S(rv, "CODMAT") + S(rv, "CODCOR") + S(rv, "CODTAM"));
@@ -1013,4 +1018,73 @@ bool TfrmProduto::ValidaProduto(Validacao &v)
         }
     }
     return true;
+}
+
+void TfrmProduto::mostraCaminho(const QStringList &caminho)
+{
+    const auto limpa = [](QString t) { return t.remove(u'&'); };
+    for (const QString &passo : caminho) {
+        bool achou = false;
+        for (QTabWidget *tw : findChildren<QTabWidget *>())
+            for (int i = 0; i < tw->count() && !achou; ++i)
+                if (limpa(tw->tabText(i)) == limpa(passo)) {
+                    mostraPagina(tw, tw->widget(i));
+                    achou = true;
+                }
+        if (!achou)
+            if (QWidget *w = findChild<QWidget *>(passo); w && w->isEnabled() && w->isVisible()
+                                                          && w->focusPolicy() != Qt::NoFocus)
+                w->setFocus();
+    }
+}
+
+void TfrmProduto::mostraRecusa(const LugarRecusa &lugar)
+{
+    if (lugar.aba.isEmpty())
+        return;
+    mostraCaminho(lugar.aba);
+    auto *grade = findChild<DBGrid *>(lugar.aba.last());
+    Query *q = grade ? grade->DataSet() : nullptr;
+    if (!q || !q->Active() || !grade->isVisible())
+        return;
+    // the row of the values given (a value read empty matches an empty one)
+    const auto texto = [](const QVariant &v) { return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString(); };
+    const auto acha = [&](Query &d, const QVariantMap &valores) {
+        if (valores.isEmpty() || d.Editing())
+            return false;
+        const int antes = d.RecNo();
+        bool achou = false;
+        d.DisableControls();
+        for (d.First(); !d.Eof() && !achou;) {
+            achou = true;
+            for (auto it = valores.cbegin(); it != valores.cend() && achou; ++it) {
+                const Field *f = d.FindField(it.key());
+                achou = f && texto(f->Value()) == texto(it.value());
+            }
+            if (!achou)
+                d.Next();
+        }
+        if (!achou && antes > 0)
+            d.SetRecNo(antes);
+        d.EnableControls();
+        return achou;
+    };
+    // the grade item first (its labels, and the lists that follow it), then the list's row
+    Query &g = *dm_->Grade;
+    if (q == &g || (lugar.linha.contains(u"CODCOR"_s) && lugar.linha.contains(u"CODTAM"_s))) {
+        const QVariantMap doItem = q == &g ? lugar.linha
+                                           : QVariantMap{{u"CODCOR"_s, lugar.linha.value(u"CODCOR"_s)},
+                                                         {u"CODTAM"_s, lugar.linha.value(u"CODTAM"_s)}};
+        if (acha(g, doItem))
+            gdGradeRowChanged();
+    }
+    if (q != &g)
+        acha(*q, lugar.linha);
+    grade->setFocus();
+    const int coluna = grade->ColumnIndex(lugar.campo);
+    if (coluna >= 0 && grade->CurrentLine() >= 0) {
+        const QModelIndex celula = grade->model()->index(grade->CurrentLine(), coluna);
+        grade->setCurrentIndex(celula);
+        grade->scrollTo(celula);
+    }
 }

@@ -38,6 +38,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -638,6 +639,63 @@ TEST_F(DBGridTest, ArrangementIsSavedAndRestored)
     other.LoadLayout({QStringLiteral("Coluna1=NAOEXISTE;4"), QStringLiteral("Coluna2=ATIVO;6")});
     EXPECT_EQ(other.Columns().first().fieldName, QStringLiteral("ATIVO"));
     EXPECT_EQ(other.Columns().size(), 4);
+}
+
+// The cursor keeps its cell, and the view how far it is scrolled, while rows are written and the
+// arrangement is loaded again (as the main window does after a width changes): a hidden column
+// keeps its width and tells no change of it, whatever the header does with it as rows change.
+TEST_F(DBGridTest, TheCursorKeepsItsCellAndTheViewItsScrollAsRowsAreWrittenAndTheArrangementReloaded)
+{
+    grid->SetSelected({QStringLiteral("CODIGO\t5\tCódigo\tT"), QStringLiteral("NOME\t20\tNome\tF"),
+                       QStringLiteral("TIPO\t6\tTipo\tF"), QStringLiteral("ATIVO\t3\tAtivo\tF"),
+                       QStringLiteral("VALOR\t10\tValor\tF"), QStringLiteral("SIGNAT\t30\tAssinatura\tF")});
+    q->FieldByName(QStringLiteral("TIPO")).SetVisible(false);
+    grid->RefreshColumns();
+    ASSERT_TRUE(grid->isColumnHidden(col("TIPO")));
+    grid->resize(260, 200);
+    QStringList mudadas;
+    QObject::connect(grid.get(), &DBGrid::columnWidthChanged, grid.get(), [&](const QString &campo) {
+        mudadas << campo;
+        grid->LoadLayout(grid->SaveLayout());
+    });
+    q->SetRecNo(2);
+    const QModelIndex valor = grid->model()->index(1, col("VALOR"));
+    grid->setCurrentIndex(valor);
+    grid->scrollTo(valor);
+    QCoreApplication::processEvents();
+    const int rolagem = grid->horizontalScrollBar()->value();
+    ASSERT_GT(rolagem, 0);
+
+    const struct {
+        const char *nome;
+        std::function<void()> passo;
+    } passos[] = {
+        {"a row written", [&] {
+             q->Edit();
+             q->FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Borracha branca"));
+             q->Post();
+         }},
+        {"a cell typed", [&] { ASSERT_TRUE(grid->model()->setData(valor, QStringLiteral("4,5"), Qt::EditRole)); }},
+        {"the arrangement loaded again", [&] { grid->LoadLayout(grid->SaveLayout()); }},
+        {"read-only and back", [&] {
+             grid->SetReadOnly(true);
+             grid->SetReadOnly(false);
+         }},
+    };
+    for (const auto &p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.passo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mudadas, QStringList());
+        EXPECT_EQ(grid->ColumnWidthChars(QStringLiteral("TIPO")), 6);
+        EXPECT_EQ(grid->currentIndex(), valor);
+        EXPECT_EQ(q->RecNo(), 2);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), rolagem);
+    }
+    // a dataset opened again starts at its first column
+    q->Close();
+    q->Open();
+    EXPECT_EQ(grid->currentIndex().column(), 0);
 }
 
 TEST_F(DBGridTest, BoundEditsShowAndWriteTheCurrentRow)

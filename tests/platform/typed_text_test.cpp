@@ -328,6 +328,38 @@ TEST_F(TypedTextTest, ADecimalTooManyIsRefusedWhenTheEditIsLeft)
     EXPECT_EQ(edit->text(), u"5,00"_s);
 }
 
+// A column of 4 decimals shown with 2 takes 4 typed decimals, or, held to what it shows, 2: a
+// third is refused naming the field, as a fifth is without it.
+TEST_F(TypedTextTest, ACellHeldToTheDecimalsItShowsRefusesMore)
+{
+    Field &quant = q->FieldByName(u"QUANT"_s);
+    quant.SetDisplayFormat(u"#,##0.00"_s);
+    const struct {
+        bool comoMostra;
+        const char *texto;
+        const char *lido;   // empty: refused
+    } casos[] = {
+        {false, "0,125", "0.125"}, {false, "0,12345", ""}, {true, "0,125", ""},  {true, "0.005", ""},
+        {true, "0,13", "0.13"},    {true, "12,5000", "12.5"}, {true, "1.234,5", "1234.5"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + (c.comoMostra ? " as shown" : ""));
+        quant.SetDecimalsAsShown(c.comoMostra);
+        if (*c.lido) {
+            EXPECT_EQ(quant.TextValue(QString::fromLatin1(c.texto), u"Quantidade"_s).toString(), QString::fromLatin1(c.lido));
+            continue;
+        }
+        try {
+            quant.TextValue(QString::fromLatin1(c.texto), u"Quantidade"_s);
+            ADD_FAILURE() << "taken";
+        } catch (const EFieldValueError &e) {
+            EXPECT_EQ(e.GetRule(), EFieldValueError::Rule::Decimals);
+            EXPECT_TRUE(e.Message().contains(u"\"Quantidade\" aceita (até %1)"_s.arg(c.comoMostra ? 2 : 4)))
+                << e.Message().toStdString();
+        }
+    }
+}
+
 // A masked code edit: a click into it with nothing typed puts the cursor at its first
 // position wherever the click fell, and the code typed short is aligned as keys are stored.
 TEST_F(TypedTextTest, AClickIntoAnEmptyMaskedCodeTakesTheDigitsTyped)

@@ -302,7 +302,7 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
              Linha(dm->Grade, 2);
              Poe(dm->Grade, "REFPRO", u"TST70P"_s);
          },
-         M({u"Referência repetida: TST70P"_s}), {}, {}},
+         M({u"Referência repetida: TST70P"_s}), {u"&Grade"_s, u"&Itens"_s, u"gdGrade"_s}, {}},
         {"equal units: conversion 0 becomes 1", {},
          [&] {
              Linha(dm->Grade, 1);
@@ -340,7 +340,8 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
              Linha(dm->Grade, 2);
              Poe(dm->Grade, "REFPRO", u"TST70P"_s);
          },
-         M({u"O valor de conversão deve ser 1 quando as unidades de compra e venda forem iguais."_s}), {}, {}},
+         M({u"O valor de conversão deve ser 1 quando as unidades de compra e venda forem iguais."_s}),
+         {u"&Grade"_s, u"&Itens"_s, u"gdGrade"_s}, {}},
         {"a grade item without reference", {},
          [&] {
              Linha(dm->Grade, 2);
@@ -357,13 +358,13 @@ TEST_F(ValidacaoTest, EachProblemInItsOrderWithItsTextItsTabAndTheCorrectionsKep
              Poe(dm->Preco, "MARKUP", 99.5);
          },
          M({u"Informe a descrição do produto."_s, u"O valor válido para Markup é de 0% a 99%."_s}),
-         {u"&Grade"_s, u"&Tabelas de Preço"_s}, {}},
+         {u"&Grade"_s, u"&Tabelas de Preço"_s, u"gdPreco"_s}, {}},
         {"markup -0.01 of a grade item is refused; an empty price discount becomes 0", {},
          [&] {
              Poe(dm->Preco, "DESIDE", QVariant());
              Poe(dm->Grade, "MARKUP", -0.01);
          },
-         M({u"O valor válido para Markup é de 0% a 99%."_s}), {u"&Grade"_s, u"&Itens"_s}, [&] {
+         M({u"O valor válido para Markup é de 0% a 99%."_s}), {u"&Grade"_s, u"&Itens"_s, u"gdGrade"_s}, [&] {
              dm->Preco->First();
              EXPECT_EQ(C(dm->Preco, "DESIDE").AsFloat(), 0);
              EXPECT_FALSE(C(dm->Preco, "DESIDE").IsNull());

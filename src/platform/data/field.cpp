@@ -319,7 +319,7 @@ void Field::SetTypedText(const QString &text, const QString &title)
 
 int Field::DecimalsTaken() const
 {
-    if (decimals_ >= 0 || displayFormat_.isEmpty())
+    if (displayFormat_.isEmpty() || (decimals_ >= 0 && !decimalsAsShown_))
         return decimals_;
     // the places after the point of the format's first section
     const QString section = displayFormat_.section(u';', 0, 0);
@@ -330,7 +330,7 @@ int Field::DecimalsTaken() const
     for (qsizetype i = point + 1; i < section.size(); ++i)
         if (section.at(i) == u'0' || section.at(i) == u'#')
             ++places;
-    return places;
+    return decimals_ >= 0 ? qMin(decimals_, places) : places;
 }
 
 bool Field::IsDate() const { return type_ == FieldType::Date || type_ == FieldType::DateTime; }

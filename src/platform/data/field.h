@@ -160,6 +160,9 @@ public:
     // The decimals a typed text may have: the column's, else the places the display format
     // shows after its point (0 without one), else any (-1).
     int DecimalsTaken() const;
+    // The decimals taken held also to those the display format shows, where a cell shows fewer
+    // than its column holds: a text with more is refused, so what is stored is what is shown.
+    void SetDecimalsAsShown(bool on) { decimalsAsShown_ = on; }
 
 private:
     // The field's bounds; shown is how the refusal quotes the value (the value itself when empty).
@@ -180,4 +183,5 @@ private:
     QString editMask_;
     double minValue_ = 0, maxValue_ = 0;
     int decimals_ = -1;
+    bool decimalsAsShown_ = false;
 };

@@ -399,10 +399,13 @@ int insertPlace(const Query *query) { return query && query->Active() ? query->I
 
 void DataGridModel::Reset()
 {
+    // the view's cell and scroll outlive the reset (a rebuild keeps its own)
+    const std::optional<DBGrid::Place> place = grid_->rebuilding_ ? std::nullopt : grid_->takePlace();
     beginResetModel();
     inserted_ = insertPlace(grid_->query_);
     rows_ = rowCount();
     endResetModel();
+    grid_->givePlace(place);
 }
 
 void DataGridModel::RowsChanged()
@@ -631,8 +634,8 @@ void DBGrid::SetDataSet(Query *query)
     queryConnections_.clear();
     query_ = query;
     if (query_) {
-        queryConnections_ << connect(query_, &Query::opened, this, [this] { rebuild(); });
-        queryConnections_ << connect(query_, &Query::closed, this, [this] { rebuild(); });
+        queryConnections_ << connect(query_, &Query::opened, this, [this] { rebuild(std::nullopt); });
+        queryConnections_ << connect(query_, &Query::closed, this, [this] { rebuild(std::nullopt); });
         queryConnections_ << connect(query_, &Query::rowsChanged, this, [this] {
             if (query_->ControlsDisabled())
                 return;
@@ -687,7 +690,7 @@ void DBGrid::SetDataSet(Query *query)
             model_->Reset();
         });
     }
-    rebuild();
+    rebuild(std::nullopt);
 }
 
 Field *DBGrid::ColumnField(int column) const
@@ -709,12 +712,13 @@ QStringList DBGrid::Selected() const
 
 void DBGrid::SetSelected(const QStringList &list)
 {
+    const std::optional<Place> place = takePlace();
     explicitList_ = !list.isEmpty();
     columns_.clear();
     for (const QString &text : list)
         if (!text.trimmed().isEmpty())
             columns_ << GridColumn::FromText(text);
-    rebuild();
+    rebuild(place);
 }
 
 int DBGrid::ColumnIndex(const QString &fieldName) const
@@ -740,8 +744,9 @@ int DBGrid::ColumnWidthChars(const QString &fieldName) const
     return i < 0 ? 0 : columns_.at(i).width;
 }
 
-void DBGrid::rebuild()
+void DBGrid::rebuild(const std::optional<Place> &place)
 {
+    rebuilding_ = true;
     if (!explicitList_) {
         // Every visible field of the query, titled by its label.
         QList<GridColumn> fields;
@@ -770,8 +775,39 @@ void DBGrid::rebuild()
             header->moveSection(header->visualIndex(v), v);
     }
     applying_ = false;
+    rebuilding_ = false;
     applyWidths();
-    syncCurrentRow();
+    if (!givePlace(place))
+        syncCurrentRow();
+}
+
+std::optional<DBGrid::Place> DBGrid::takePlace() const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() >= columns_.size())
+        return std::nullopt;
+    return Place{columns_.at(current.column()).fieldName, horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+bool DBGrid::givePlace(const std::optional<Place> &place)
+{
+    // (a reset while the grid itself moves the cursor leaves it to that move, as syncCurrentRow)
+    if (!place || syncing_ || !query_ || !query_->Active())
+        return false;
+    const int row = model_->CurrentLine();
+    const int column = ColumnIndex(place->field);
+    if (row < 0 || column < 0)
+        return false;
+    // the cursor comes back to the cell it stood on; the query stays on its row
+    syncing_ = true;
+    setCurrentIndex(model_->index(row, column));
+    syncing_ = false;
+    updateGeometries();
+    horizontalScrollBar()->setValue(place->horizontal);
+    verticalScrollBar()->setValue(place->vertical);
+    if (!viewport()->rect().intersects(visualRect(currentIndex())))
+        scrollTo(currentIndex());
+    return true;
 }
 
 int DBGrid::CharWidth() const { return qMax(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
@@ -801,15 +837,20 @@ void DBGrid::applyWidths()
 
 void DBGrid::sectionResized(int logical, int, int newSize)
 {
-    if (applying_ || logical < 0 || logical >= columns_.size())
+    // A hidden column is sized 0 by the header, also each time the rows change: no width the
+    // user gave it (kept, it would be saved as 1 and reload the arrangement under the cursor).
+    if (applying_ || logical < 0 || logical >= columns_.size() || newSize <= 0 || isColumnHidden(logical))
         return;
-    columns_[logical].width = qMax(1, (newSize - 8 + CharWidth() / 2) / CharWidth());
+    const int width = qMax(1, (newSize - 8 + CharWidth() / 2) / CharWidth());
+    const bool changed = width != columns_.at(logical).width;
+    columns_[logical].width = width;
     if (frozenView_ && logical < frozen_) {
         frozenView_->setColumnWidth(logical, newSize);
         placeFrozen();
     }
     placeFooter();
-    Q_EMIT columnWidthChanged(columns_.at(logical).fieldName);
+    if (changed)
+        Q_EMIT columnWidthChanged(columns_.at(logical).fieldName);
 }
 
 void DBGrid::sectionMoved(int, int, int)
@@ -826,7 +867,7 @@ void DBGrid::sectionMoved(int, int, int)
     QHash<QString, ColumnExtra> keepExtras = extras_;
     columns_ = ordered;
     explicitList_ = true;
-    rebuild();
+    rebuild(std::nullopt);
     extras_ = keepExtras;
     if (!currentField.isEmpty() && model_->CurrentLine() >= 0)
         setCurrentIndex(model_->index(model_->CurrentLine(), ColumnIndex(currentField)));
@@ -1344,6 +1385,7 @@ void DBGrid::LoadLayout(const QStringList &lines)
     }
     if (saved.isEmpty())
         return;
+    const std::optional<Place> place = takePlace();
     if (!explicitList_) {
         // Make the query's own columns the list, so the arrangement can be kept.
         explicitList_ = true;
@@ -1362,7 +1404,7 @@ void DBGrid::LoadLayout(const QStringList &lines)
         }
     }
     columns_ = ordered + rest;
-    rebuild();
+    rebuild(place);
 }
 
 void DBGrid::SetColumnColor(const QString &fieldName, const QColor &color)

@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class Query;
 class Field;
@@ -279,7 +280,18 @@ private:
         GridComboItemsEvent editorItems;
         QColor background;
     };
-    void rebuild();
+    // The cell the view stands on (by its column's field) and how far it is scrolled either way:
+    // a reset of the model loses them, the grid gives them back.
+    struct Place {
+        QString field;
+        int horizontal = 0, vertical = 0;
+    };
+    std::optional<Place> takePlace() const;
+    bool givePlace(const std::optional<Place> &place);
+    // The columns and the model made again; the view keeps the place given (none: the first
+    // column, as a dataset opened again shows it).
+    void rebuild(const std::optional<Place> &place);
+    void rebuild() { rebuild(takePlace()); }
     void applyWidths();
     void querySignals();
     void syncCurrentRow();
@@ -309,6 +321,7 @@ private:
     QString layoutSection_;
     bool syncing_ = false;
     bool applying_ = false;
+    bool rebuilding_ = false;
     QString sortField_;
     bool sortDescending_ = false;
     QList<QMetaObject::Connection> queryConnections_;

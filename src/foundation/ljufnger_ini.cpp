@@ -731,15 +731,19 @@ void setUpdateStatements(TLOJARAUpdateSQL &upd, bool modifyWithText)
                       QStringLiteral(" where FILUSU = :OLD_FILUSU and CODUSU = :OLD_CODUSU and MODULO = :OLD_MODULO")});
 }
 
-// Locks the user's TT_USU row until the transaction ends: one session's end of a user at a time
-// reads and writes the user's TT_INI row.
+// Holds a lock of the user until the transaction ends: one session's end of a user at a time reads
+// and writes the user's TT_INI row (its creation included). On PostgreSQL a lock of the user's key
+// that asks no right on TT_USU (a user may store his settings without the right to change users);
+// on Oracle the user's TT_USU row.
 void lockUser(Connection &db, const QString &filusu, const QString &codusu)
 {
     Query q(&db);
-    q.SQL() << QStringLiteral("SELECT USU.FILUSU FROM TT_USU USU")
-            << QStringLiteral(" WHERE USU.FILUSU = CAST(:FILUSU AS VARCHAR)")
-            << QStringLiteral("   AND USU.CODUSU = CAST(:CODUSU AS VARCHAR)")
-            << (TipoBanco() == 1 ? QStringLiteral("   FOR NO KEY UPDATE") : QStringLiteral("   FOR UPDATE"));
+    if (TipoBanco() == 1)
+        q.SQL() << QStringLiteral("SELECT CAST(pg_advisory_xact_lock(hashtext('TT_INI'),")
+                << QStringLiteral("       hashtext(CAST(:FILUSU AS VARCHAR) || '|' || CAST(:CODUSU AS VARCHAR))) AS VARCHAR) AS TRAVA");
+    else
+        q.SQL() << QStringLiteral("SELECT USU.FILUSU FROM TT_USU USU")
+                << QStringLiteral(" WHERE USU.FILUSU = :FILUSU AND USU.CODUSU = :CODUSU FOR UPDATE");
     q.ParamByName(QStringLiteral("FILUSU")).SetAsString(filusu);
     q.ParamByName(QStringLiteral("CODUSU")).SetAsString(codusu);
     q.Open();

@@ -119,8 +119,8 @@ QString SubstituiNomeUsuario(const QString &linha, const QString &apelidoAntigo,
 // the file is cut down; on any error the transaction is rolled back, the file stays whole and
 // the result is "Erro: " and the message. An empty result is success. Never raises.
 // Two closings of one user (two stations, or two programs on one station) never collide: each
-// locks the user's TT_USU row first, so the second waits for the first to commit and then finds
-// the row the first created. The file is read, stored and cut down under its lock. A file cut
+// takes a lock of the user first, so the second waits for the first to commit and then finds the
+// row the first created. The file is read, stored and cut down under its lock. A file cut
 // down (marked in GERAL) holds only what was written since the cut: its values are set over the
 // stored copy key by key, and every other stored line stays, so a closing after another one on
 // the same file never empties or shortens the stored copy.

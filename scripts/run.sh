@@ -14,7 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "Instalando os pacotes que faltam e compilando o programa..."
 bash scripts/bootstrap.sh
-bash scripts/build.sh --target lojara
+# the program alone, in the quick-to-build Program configuration (clang where installed; a build
+# folder configured before, by the test command say, keeps its configuration)
+BUILD_TYPE=${BUILD_TYPE:-Program} bash scripts/build.sh --target lojara
 if [ "$(id -u)" -eq 0 ]; then default_data=/var/lib/lojara
 else default_data="${XDG_DATA_HOME:-$HOME/.local/share}/lojara"; fi
 DATA=${LOJARA_DATA:-$default_data}

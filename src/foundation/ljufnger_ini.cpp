@@ -19,6 +19,7 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -595,20 +596,17 @@ LocalSplit splitLocal(const QStringList &lines)
 
 bool isCutMark(const QString &line) { return sameName(keyOf(line), kCortado); }
 
-// The file's GERAL lines without the mark of a cut-down file; cortado tells whether it was there.
-QStringList geralSemMarca(const QStringList &geral, bool *cortado = nullptr)
+// The file's GERAL lines without the mark of a cut-down file.
+QStringList geralSemMarca(const QStringList &geral)
 {
     QStringList out;
-    for (const QString &l : geral) {
-        if (isCutMark(l)) {
-            if (cortado)
-                *cortado = true;
-        } else {
+    for (const QString &l : geral)
+        if (!isCutMark(l))
             out << l;
-        }
-    }
     return out;
 }
+
+bool marcadoCortado(const QStringList &geral) { return std::any_of(geral.begin(), geral.end(), isCutMark); }
 
 // What a session's end leaves in the file: GERAL with the mark of the cut, then IMP.
 QStringList cutDown(const LocalSplit &parts)
@@ -897,9 +895,7 @@ QString GravaIniBanco(Connection &db, const QString &arquivoIni, const QString &
         IniFileLock trava(arquivoIni);
         IniFile ini(arquivoIni);
         const LocalSplit parts = splitLocal(ini.ReadLines());
-        bool cortado = false;
-        geralSemMarca(parts.geral, &cortado);
-        storeSettings(db, apelido, filusu, codusu, modulo, parts.rest, cortado);
+        storeSettings(db, apelido, filusu, codusu, modulo, parts.rest, marcadoCortado(parts.geral));
         unit.Commit();
         // Only now, with the copy safe in the database, the file keeps the station's sections.
         ini.WriteLines(cutDown(parts));

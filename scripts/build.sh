@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Configures (the first time) and builds the tree in ./build (Release with debug info by
-# default). JOBS sets the parallel jobs (all cores by default). Further arguments go to
-# "cmake --build", e.g. "--target lojara" for the program alone.
+# default; BUILD_TYPE=Check is the tests' build, BUILD_TYPE=Program the run command's). JOBS sets
+# the parallel jobs (all cores by default). Further arguments go to "cmake --build", e.g.
+# "--target lojara" for the program alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
 args=(-S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE")
-# The Check build (the tests') compiles with clang when it is installed: on these sources, without
-# optimisation, it takes about half the time g++ takes. A folder configured before keeps its compiler.
-if [ "$BUILD_TYPE" = Check ] && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
+# The Check build (the tests') and the Program build (the run command's) compile with clang when it
+# is installed: on these sources it takes about half the time g++ takes. A folder configured before
+# keeps its compiler.
+if { [ "$BUILD_TYPE" = Check ] || [ "$BUILD_TYPE" = Program ]; } && [ -z "${CXX:-}" ] && command -v clang++ >/dev/null; then
   export CC=clang CXX=clang++
 fi
 command -v ninja >/dev/null && args+=(-G Ninja)

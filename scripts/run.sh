@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program (only the program: the tests and benchmarks are built by
 # scripts/test.sh), creates (once) or reuses the local PostgreSQL cluster with the demo
-# store, installs or upgrades its schema, and starts the program against it.
+# store, installs or upgrades its schema, and starts the program against it, in the cluster's
+# time zone whatever the machine's (scripts/launch.sh).
 #   LOJARA_DATA  folder of the local database (default: the user's data folder;
 #                /var/lib/lojara when run as root, since the cluster then belongs to "postgres")
 #   LOJARA_PORT  TCP port of the local database (default 54320)
@@ -13,19 +14,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "Instalando os pacotes que faltam e compilando o programa..."
 bash scripts/bootstrap.sh
-bash scripts/build.sh --target lojara
+# the program alone, in the quick-to-build Program configuration (clang where installed; a build
+# folder configured before, by the test command say, keeps its configuration)
+BUILD_TYPE=${BUILD_TYPE:-Program} bash scripts/build.sh --target lojara
 if [ "$(id -u)" -eq 0 ]; then default_data=/var/lib/lojara
 else default_data="${XDG_DATA_HOME:-$HOME/.local/share}/lojara"; fi
 DATA=${LOJARA_DATA:-$default_data}
 PORT=${LOJARA_PORT:-54320}
 export LOJARA_CONFIG=${LOJARA_CONFIG:-$DATA/lojara.conf}
 bash scripts/demo.sh "$DATA" "$PORT"
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
-fi
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "Sem tela gráfica (DISPLAY): o programa roda sem janelas visíveis." >&2
-  export QT_QPA_PLATFORM=offscreen
-fi
 echo "Iniciando o programa."
-exec "${BUILD_DIR:-build}/lojara" "$@"
+# in the cluster's time zone, with a runtime folder, offscreen without a display (scripts/launch.sh)
+exec bash scripts/launch.sh "$DATA" "$PORT" "${BUILD_DIR:-build}/lojara" "$@"

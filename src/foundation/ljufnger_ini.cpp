@@ -12,13 +12,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 
 // ---------------------------------------------------------------------------------------
 // IniFile
@@ -269,9 +274,94 @@ void checkEntry(const QString &section, const QString &key, const QString &value
                             .arg(key));
 }
 
+// Sets the key's line where ReadString reads it: in the first occurrence of the section (in
+// place, or after the section's last line), else in a new section at the end.
+void setLine(QStringList &lines, const QString &section, const QString &key, const QString &line)
+{
+    const Range r = findSection(lines, section);
+    if (r.header >= 0) {
+        for (int i = r.begin; i < r.end; ++i) {
+            if (sameName(keyOf(lines.at(i)), key)) {
+                lines[i] = line;
+                return;
+            }
+        }
+        int at = r.end;
+        while (at > r.begin && lines.at(at - 1).trimmed().isEmpty())
+            --at;
+        lines.insert(at, line);
+    } else {
+        lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << line;
+    }
+}
+
 } // namespace
 
+// ---- The lock of a settings file
+//
+// A lock file beside the settings file ("lojara.INI.lock"), which every program of the station
+// takes around its read-modify-write of the file. A thread that holds it already (a closing that
+// reads, stores and cuts the file down) takes it again at no cost. A lock file left by a program
+// that ended without removing it is taken over; one held by a living program is waited for, as
+// long as that program takes, up to the limit below.
+namespace {
+
+constexpr int kIniLockWaitMs = 30000;
+
+struct HeldIniLock {
+    std::unique_ptr<QLockFile> lock;
+    int depth = 0;
+};
+
+// The settings files whose lock this thread holds, by the lock file's name.
+std::map<QString, HeldIniLock> &heldIniLocks()
+{
+    thread_local std::map<QString, HeldIniLock> held;
+    return held;
+}
+
+QString iniLockFileName(const QString &fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath() + QStringLiteral(".lock");
+}
+
+} // namespace
+
+IniFileLock::IniFileLock(const QString &fileName) : lockFile_(iniLockFileName(fileName))
+{
+    HeldIniLock &held = heldIniLocks()[lockFile_];
+    if (held.depth == 0) {
+        auto lock = std::make_unique<QLockFile>(lockFile_);
+        // held as long as its program needs it: only a program that ended leaves it stale
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(kIniLockWaitMs)) {
+            heldIniLocks().erase(lockFile_);
+            throw Exception(lock->error() == QLockFile::LockFailedError
+                                ? QStringLiteral("O arquivo de configuração %1 continua em uso por outro programa "
+                                                 "depois de %2 segundos; tente de novo.")
+                                      .arg(fileName)
+                                      .arg(kIniLockWaitMs / 1000)
+                                : QStringLiteral("Não foi possível reservar o arquivo de configuração %1 para "
+                                                 "gravação (sem acesso à pasta %2).")
+                                      .arg(fileName, QFileInfo(lockFile_).absolutePath()));
+        }
+        held.lock = std::move(lock);
+    }
+    ++held.depth;
+}
+
+IniFileLock::~IniFileLock()
+{
+    auto it = heldIniLocks().find(lockFile_);
+    if (it == heldIniLocks().end() || --it->second.depth > 0)
+        return;
+    it->second.lock->unlock();
+    heldIniLocks().erase(it);
+}
+
 IniFile::IniFile(const QString &fileName) : fileName_(fileName) {}
+
+IniFile::~IniFile() = default;
 
 QStringList IniFile::ReadLines() const
 {
@@ -284,8 +374,11 @@ QStringList IniFile::ReadLines() const
 
 void IniFile::BeginUpdate()
 {
-    if (!pending_)
-        pending_ = ReadLines();
+    if (pending_)
+        return;
+    // no other program writes the file until EndUpdate, so what it holds meanwhile is kept
+    updateLock_ = std::make_unique<IniFileLock>(fileName_);
+    pending_ = ReadLines();
 }
 
 void IniFile::EndUpdate()
@@ -294,7 +387,26 @@ void IniFile::EndUpdate()
         return;
     const QStringList lines = *pending_;
     pending_.reset();
-    WriteLines(lines);
+    const std::unique_ptr<IniFileLock> lock = std::move(updateLock_);
+    writeFile(lines);
+}
+
+void IniFile::modify(const std::function<void(QStringList &)> &change)
+{
+    if (pending_) {
+        change(*pending_);
+        return;
+    }
+    QStringList lines = ReadLines();
+    const QStringList before = lines;
+    change(lines);
+    if (lines == before)
+        return;   // nothing to write: no lock either
+    // Read again under the lock: a write another program made since is kept.
+    IniFileLock lock(fileName_);
+    lines = ReadLines();
+    change(lines);
+    writeFile(lines);
 }
 
 void IniFile::WriteLines(const QStringList &lines)
@@ -303,6 +415,14 @@ void IniFile::WriteLines(const QStringList &lines)
         *pending_ = lines;
         return;
     }
+    if (QFile::exists(fileName_) && ReadLines() == lines)
+        return;
+    IniFileLock lock(fileName_);
+    writeFile(lines);
+}
+
+void IniFile::writeFile(const QStringList &lines)
+{
     QStringList stored;
     const FileForm form = formOfFile(fileName_, &stored);
     // a file that already holds these lines is left as it is: the program writes far more
@@ -314,6 +434,7 @@ void IniFile::WriteLines(const QStringList &lines)
     for (const QString &l : lines)
         text += l + form.eol;
     const QByteArray bytes = encodeFile(text, form);
+    // written whole beside it and then put in its place: a reader never finds it cut short
     QSaveFile f(fileName_);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw Exception(QStringLiteral("Não foi possível gravar o arquivo %1").arg(fileName_));
@@ -346,26 +467,8 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool def) con
 void IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     checkEntry(section, key, value);
-    QStringList lines = ReadLines();
     const QString line = key.trimmed() + QLatin1Char('=') + value;
-    // Where ReadString reads: the first occurrence of the section.
-    const Range r = findSection(lines, section);
-    if (r.header >= 0) {
-        for (int i = r.begin; i < r.end; ++i) {
-            if (sameName(keyOf(lines.at(i)), key)) {
-                lines[i] = line;
-                WriteLines(lines);
-                return;
-            }
-        }
-        int at = r.end;
-        while (at > r.begin && lines.at(at - 1).trimmed().isEmpty())
-            --at;
-        lines.insert(at, line);
-    } else {
-        lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << line;
-    }
-    WriteLines(lines);
+    modify([&](QStringList &lines) { setLine(lines, section, key, line); });
 }
 
 void IniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -424,25 +527,24 @@ QStringList IniFile::ReadSectionValues(const QString &section) const
 
 void IniFile::EraseSection(const QString &section)
 {
-    QStringList lines = ReadLines();
-    const Range r = findSection(lines, section);
-    if (r.header < 0)
-        return;
-    lines.erase(lines.begin() + r.header, lines.begin() + r.end);
-    WriteLines(lines);
+    modify([&](QStringList &lines) {
+        const Range r = findSection(lines, section);
+        if (r.header >= 0)
+            lines.erase(lines.begin() + r.header, lines.begin() + r.end);
+    });
 }
 
 void IniFile::DeleteKey(const QString &section, const QString &key)
 {
-    QStringList lines = ReadLines();
-    const Range r = findSection(lines, section);
-    for (int i = r.begin; i >= 0 && i < r.end; ++i) {
-        if (sameName(keyOf(lines.at(i)), key)) {
-            lines.removeAt(i);
-            WriteLines(lines);
-            return;
+    modify([&](QStringList &lines) {
+        const Range r = findSection(lines, section);
+        for (int i = r.begin; i >= 0 && i < r.end; ++i) {
+            if (sameName(keyOf(lines.at(i)), key)) {
+                lines.removeAt(i);
+                return;
+            }
         }
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -452,6 +554,11 @@ namespace {
 
 const QString kGeral = QStringLiteral("GERAL");
 const QString kImp = QStringLiteral("IMP");
+// The key of GERAL that marks a file cut down by a session's end: its other sections are in
+// TT_INI, and those the file holds were written since.
+const QString kCortado = QStringLiteral("SECOES_NO_BANCO");
+
+bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 
 // The file's lines split into the station's own sections and the rest.
 struct LocalSplit {
@@ -483,6 +590,54 @@ LocalSplit splitLocal(const QStringList &lines)
             out.rest << l;
         else if (!isCommentOrBlank(l))
             *current << l;
+    }
+    return out;
+}
+
+bool isCutMark(const QString &line) { return sameName(keyOf(line), kCortado); }
+
+// The file's GERAL lines without the mark of a cut-down file.
+QStringList geralSemMarca(const QStringList &geral)
+{
+    QStringList out;
+    for (const QString &l : geral)
+        if (!isCutMark(l))
+            out << l;
+    return out;
+}
+
+bool marcadoCortado(const QStringList &geral) { return std::any_of(geral.begin(), geral.end(), isCutMark); }
+
+// What a session's end leaves in the file: GERAL with the mark of the cut, then IMP.
+QStringList cutDown(const LocalSplit &parts)
+{
+    QStringList geral = geralSemMarca(parts.geral);
+    if (geral.isEmpty())
+        geral << QLatin1Char('[') + kGeral + QLatin1Char(']');
+    geral << kCortado + QStringLiteral("=1");
+    return geral + parts.imp;
+}
+
+// The stored lines with the values written since a cut: each key=value line written under a
+// section is set where ReadString reads it in the stored lines (its section's first occurrence,
+// a new section at the end when the stored lines have none); every stored line not written over
+// stays. Blank lines, comments and lines before any section of what was written count for
+// nothing.
+QStringList mergeWritten(const QStringList &stored, const QStringList &written)
+{
+    QStringList out = stored;
+    QString section;
+    bool inSection = false;
+    for (const QString &l : written) {
+        QString name;
+        if (isSectionLine(l, &name)) {
+            section = name;
+            inSection = true;
+            continue;
+        }
+        const QString key = keyOf(l);
+        if (inSection && !key.isEmpty())
+            setLine(out, section, key, l);
     }
     return out;
 }
@@ -519,8 +674,6 @@ QStringList storedLines(const QString &stored)
         out << line;
     return out;
 }
-
-bool blank(const QString &s) { return s.trimmed().isEmpty(); }
 
 struct UserRow {
     QString filini, codini, cfgini;
@@ -576,12 +729,34 @@ void setUpdateStatements(TLOJARAUpdateSQL &upd, bool modifyWithText)
                       QStringLiteral(" where FILUSU = :OLD_FILUSU and CODUSU = :OLD_CODUSU and MODULO = :OLD_MODULO")});
 }
 
-// Writes REGINI of the user's row, inserting the row when missing.
+// Holds a lock of the user until the transaction ends: one session's end of a user at a time reads
+// and writes the user's TT_INI row (its creation included). On PostgreSQL a lock of the user's key
+// that asks no right on TT_USU (a user may store his settings without the right to change users);
+// on Oracle the user's TT_USU row.
+void lockUser(Connection &db, const QString &filusu, const QString &codusu)
+{
+    Query q(&db);
+    if (TipoBanco() == 1)
+        q.SQL() << QStringLiteral("SELECT CAST(pg_advisory_xact_lock(hashtext('TT_INI'),")
+                << QStringLiteral("       hashtext(CAST(:FILUSU AS VARCHAR) || '|' || CAST(:CODUSU AS VARCHAR))) AS VARCHAR) AS TRAVA");
+    else
+        q.SQL() << QStringLiteral("SELECT USU.FILUSU FROM TT_USU USU")
+                << QStringLiteral(" WHERE USU.FILUSU = :FILUSU AND USU.CODUSU = :CODUSU FOR UPDATE");
+    q.ParamByName(QStringLiteral("FILUSU")).SetAsString(filusu);
+    q.ParamByName(QStringLiteral("CODUSU")).SetAsString(codusu);
+    q.Open();
+}
+
+// Writes REGINI of the user's row, inserting the row when missing; with cortado, the text holds
+// what a cut-down file held, joined with the stored copy (mergeWritten).
 void storeSettings(Connection &db, const QString &apelido, const QString &filusu, const QString &codusu,
-                   const QString &modulo, const QString &regini)
+                   const QString &modulo, const QStringList &linhas, bool cortado)
 {
     Query q(&db);
     openUserSettings(q, apelido, filusu, codusu, modulo);
+    QString regini = storedText(linhas);
+    if (cortado && !q.IsEmpty())
+        regini = storedText(mergeWritten(storedLines(q.FieldByName(QStringLiteral("REGINI")).AsString()), linhas));
     TLOJARAUpdateSQL upd;
     const bool postgres = TipoBanco() == 1;
     setUpdateStatements(upd, !postgres);
@@ -693,26 +868,37 @@ QString GravaIniBanco(const QString &arquivoIni, const QString &apelido, const Q
                       const QString &codusu, const QString &modulo)
 {
     try {
-        Connection &db = SharedDatabase();
+        return GravaIniBanco(SharedDatabase(), arquivoIni, apelido, filusu, codusu, modulo);
+    } catch (const Exception &e) {
+        return errorResult(e.Message());
+    }
+}
+
+QString GravaIniBanco(Connection &db, const QString &arquivoIni, const QString &apelido, const QString &filusu,
+                      const QString &codusu, const QString &modulo)
+{
+    try {
         const UserRow user = readUser(db, apelido, filusu, codusu);
         if (user.cfgini != QLatin1String("T"))
             return QString();
         if (!blank(user.filini) || !blank(user.codini)) {
             // A template user's own settings are not stored.
-            MantemSecoesLocais(arquivoIni, true, true);
+            IniFileLock trava(arquivoIni);
+            IniFile ini(arquivoIni);
+            ini.WriteLines(cutDown(splitLocal(ini.ReadLines())));
             return QString();
         }
+        // A transaction the caller left open is this unit's: it is committed with the copy,
+        // or rolled back on an error.
+        UnitOfWork unit(db, UnitOfWork::WhenOpen::TakeOver);
+        lockUser(db, filusu, codusu);
+        IniFileLock trava(arquivoIni);
         IniFile ini(arquivoIni);
         const LocalSplit parts = splitLocal(ini.ReadLines());
-        {
-            // A transaction the caller left open is this unit's: it is committed with the copy,
-            // or rolled back on an error.
-            UnitOfWork unit(db, UnitOfWork::WhenOpen::TakeOver);
-            storeSettings(db, apelido, filusu, codusu, modulo, storedText(parts.rest));
-            unit.Commit();
-        }
+        storeSettings(db, apelido, filusu, codusu, modulo, parts.rest, marcadoCortado(parts.geral));
+        unit.Commit();
         // Only now, with the copy safe in the database, the file keeps the station's sections.
-        ini.WriteLines(parts.geral + parts.imp);
+        ini.WriteLines(cutDown(parts));
         return QString();
     } catch (const Exception &e) {
         return errorResult(e.Message());
@@ -727,6 +913,7 @@ QString CarregaIniBanco(IniFile &arquivoIni, const QString &apelido, const QStri
     try {
         Connection &db = SharedDatabase();
         const UserRow user = readUser(db, apelido, filusu, codusu);
+        IniFileLock trava(arquivoIni.FileName());
         if (!blank(user.filini) && !blank(user.codini)) {
             Query t(&db);
             t.SQL() << QStringLiteral("SELECT INI.FILUSU,INI.CODUSU,INI.MODULO,INI.REGINI,USU.APEUSU")
@@ -744,16 +931,16 @@ QString CarregaIniBanco(IniFile &arquivoIni, const QString &apelido, const QStri
             QStringList lines = storedLines(texto);
             for (int i = int(lines.size()) - 1; i >= 0; --i)
                 lines[i] = SubstituiNomeUsuario(lines.at(i), apelidoModelo, apelido);
-            arquivoIni.WriteLines(lines + parts.geral + parts.imp);
+            arquivoIni.WriteLines(lines + geralSemMarca(parts.geral) + parts.imp);
         } else if (user.cfgini == QLatin1String("T")) {
             Query q(&db);
             openUserSettings(q, apelido, filusu, codusu, modulo);
             const QString texto = q.IsEmpty() ? QString() : q.FieldByName(QStringLiteral("REGINI")).AsString();
             const LocalSplit parts = splitLocal(arquivoIni.ReadLines());
             if (texto.isEmpty())
-                arquivoIni.WriteLines(parts.geral + parts.imp);
+                arquivoIni.WriteLines(geralSemMarca(parts.geral) + parts.imp);
             else
-                arquivoIni.WriteLines(storedLines(texto) + parts.geral + parts.imp);
+                arquivoIni.WriteLines(storedLines(texto) + geralSemMarca(parts.geral) + parts.imp);
         }
         arquivoIni.UpdateFile();
         return QString();

@@ -9,15 +9,40 @@
 // The file is UTF-8 as this program writes it; a line that is not valid UTF-8 is read as
 // Windows-1252 (and written back as UTF-8); a byte order mark is read and written back.
 // A line ends at LF, CR LF or a lone CR.
+// Every program of the station changes the file under its lock (IniFileLock): a write reads the
+// file again under it, so a write another program made meanwhile is kept; the file is replaced
+// whole, so a reader never finds it cut short.
 #pragma once
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+class Connection;
+
+// While it lives, no other program (and no other thread) changes the settings file: the lock file
+// beside it ("<file>.lock") is held. Taken again by the thread that holds it, it costs nothing.
+// Waits for another holder up to 30 seconds, then raises in Portuguese naming the file; a lock
+// file left by a program that ended is taken over.
+class IniFileLock {
+public:
+    explicit IniFileLock(const QString &fileName);
+    ~IniFileLock();
+    IniFileLock(const IniFileLock &) = delete;
+    IniFileLock &operator=(const IniFileLock &) = delete;
+
+private:
+    QString lockFile_;
+};
 
 class IniFile {
 public:
     explicit IniFile(const QString &fileName);
+    ~IniFile();
+    IniFile(const IniFile &) = delete;
+    IniFile &operator=(const IniFile &) = delete;
 
     const QString &FileName() const { return fileName_; }
 
@@ -53,13 +78,20 @@ public:
     void WriteLines(const QStringList &lines);
 
     // The writes that follow, read back by this object as they are made, reach the file at
-    // EndUpdate, in one rewrite; left without EndUpdate (a write refused, say), none does.
+    // EndUpdate, in one rewrite; left without EndUpdate (a write refused, say), none does. The
+    // file's lock is held from BeginUpdate to EndUpdate (or to the object's end).
     void BeginUpdate();
     void EndUpdate();
 
 private:
+    // Applies the change to the file's lines and writes them, under the file's lock (nothing is
+    // written, and no lock taken, when the change leaves the lines as they are).
+    void modify(const std::function<void(QStringList &)> &change);
+    void writeFile(const QStringList &lines);
+
     QString fileName_;
     std::optional<QStringList> pending_;
+    std::unique_ptr<IniFileLock> updateLock_;
 };
 
 // The settings file: the user's temporary folder and the program file's name with ".INI".
@@ -86,11 +118,21 @@ QString SubstituiNomeUsuario(const QString &linha, const QString &apelidoAntigo,
 // on the shared database (in the transaction the caller opened, or in one of its own) before
 // the file is cut down; on any error the transaction is rolled back, the file stays whole and
 // the result is "Erro: " and the message. An empty result is success. Never raises.
+// Two closings of one user (two stations, or two programs on one station) never collide: each
+// takes a lock of the user first, so the second waits for the first to commit and then finds the
+// row the first created. The file is read, stored and cut down under its lock. A file cut
+// down (marked in GERAL) holds only what was written since the cut: its values are set over the
+// stored copy key by key, and every other stored line stays, so a closing after another one on
+// the same file never empties or shortens the stored copy.
 QString GravaIniBanco(const QString &arquivoIni, const QString &apelido, const QString &filusu,
+                      const QString &codusu, const QString &modulo);
+// The same on the given connection (a station's own).
+QString GravaIniBanco(Connection &db, const QString &arquivoIni, const QString &apelido, const QString &filusu,
                       const QString &codusu, const QString &modulo);
 
 // Login: loads the stored sections of the user (or of his template user, with the template's
 // nickname replaced by the user's) into the settings file, keeping its GERAL and IMP
-// sections. Result: empty, or "Erro: " and the message. Never raises.
+// sections (the mark of a cut-down file taken out). Result: empty, or "Erro: " and the
+// message. Never raises.
 QString CarregaIniBanco(IniFile &arquivoIni, const QString &apelido, const QString &filusu,
                         const QString &codusu, const QString &modulo);

@@ -149,6 +149,9 @@ void TfrmProduto::ligaPaginas()
         } else if (somenteLeitura(c)) {
             cores.background = CorDesabilitado();
         }
+        // the supplier's name stays dark on its grey, also while the page is locked
+        if (c.fieldName.compare(u"NOMCLI"_s, Qt::CaseInsensitive) == 0)
+            cores.foreground = Qt::black;
     });
     ui->gdKit->SetOnCellColor([somenteLeitura, inativo](const GridCellInfo &c, GridCellColors &cores) {
         if (somenteLeitura(c) || inativo())

@@ -26,6 +26,8 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
+#include <QMargins>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QList>
@@ -52,6 +54,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
@@ -614,6 +617,12 @@ void TMenusPrincipal::criaLayoutArvore()
             comandoSelecionado_ = QString::fromLatin1(TabelaMenuLojara().at(indice).componente);
     });
     connect(treeMenu_, &QTreeWidget::itemClicked, this, [this] { TreeMenuClick(); });
+    // a group opened or closed changes the room the tree needs
+    for (const auto sinal : {&QTreeWidget::itemExpanded, &QTreeWidget::itemCollapsed})
+        connect(treeMenu_, sinal, this, [this] {
+            if (!pnMenu_->isHidden())
+                alturaPainel(pnMenu_->height());
+        });
 }
 
 // ---------------------------------------------------------------- themes and layouts
@@ -774,8 +783,24 @@ void TMenusPrincipal::alturaPainel(int altura)
 {
     pnMenu_->setFixedHeight(qMax(0, altura));
     const int h = pnMenu_->height();
-    pnSub_->setGeometry(0, 0, 253, qMax(0, h - 160));
+    // The picture keeps the panel's last 160 pixels while the tree's nodes fit above it; when the
+    // open groups need more, the tree's panel reaches down over the picture as far as the panel
+    // goes, so the last nodes ("Fechar") are not hidden behind it.
+    pnSub_->setGeometry(0, 0, 253, qBound(qMax(0, h - 160), alturaArvoreInteira(), h));
     image1_->setGeometry(0, qMax(0, h - 160), 253, qMin(160, h));
+}
+
+int TMenusPrincipal::alturaArvoreInteira() const
+{
+    int linhas = 0;
+    for (QTreeWidgetItemIterator it(treeMenu_); *it; ++it) {
+        const QRect r = treeMenu_->visualItemRect(*it);   // empty for a node inside a closed group
+        if (r.isValid())
+            linhas += r.height();
+    }
+    const int molduras = 2 * treeMenu_->frameWidth();
+    const int margens = pnSub_->layout() ? pnSub_->layout()->contentsMargins().bottom() : 0;
+    return treeMenu_->y() + linhas + molduras + margens;
 }
 
 void TMenusPrincipal::ImgMenuComClick()

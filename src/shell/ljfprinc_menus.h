@@ -127,6 +127,8 @@ private:
     void arrumaIcones();
     void fechaPainel();
     void alturaPainel(int altura);
+    // The height the tree's panel needs to show every node of the open groups.
+    int alturaArvoreInteira() const;
     void aplicaTemaImagens();
 
     TfrmMenu *menu_;

@@ -6,6 +6,7 @@
 #include "platform/data/query.h"
 #include "platform/exception.h"
 #include "platform/folders.h"
+#include "support/outrasessao.h"
 #include "support/testdb.h"
 
 #include <QByteArray>
@@ -13,9 +14,13 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -380,7 +385,8 @@ TEST_F(IniBancoTest, RoundTripsTheUserSectionsUnchanged)
     EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")),
               QString::fromUtf8("[MENU]\rLayoutNovo=1\r\r[ana]\rtela1=frmProduto\rstatus1=2\r[_frmProdutogdItensana]\r"
                                 "Col=CODMAT\t5\tCódigo\tF\r[MENU]\rrepetida=1\r"));
-    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_USUARIO=ana\nMenuClaro=1\n[IMP]\nporta=LPT1\n"));
+    // the file keeps the station's sections, marked as cut down by a session's end
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_USUARIO=ana\nMenuClaro=1\nSECOES_NO_BANCO=1\n[IMP]\nporta=LPT1\n"));
 
     IniFile ini(path);
     EXPECT_EQ(CarregaIniBanco(ini, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
@@ -404,7 +410,7 @@ TEST_F(IniBancoTest, StationSectionsAreTakenWhereverTheyAreAndQuotesAreSwapped)
     // Single quotes travel as double quotes; the repeated GERAL sections become one.
     EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")),
               QStringLiteral("[ana]\rfiltro=NOMCLI LIKE \"A%\"\r[MENU]\rtitulo=dito \"assim\"\r"));
-    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_SERVIDOR=srv\nMenuClaro=0\n[IMP]\nimpressora=HP\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_SERVIDOR=srv\nMenuClaro=0\nSECOES_NO_BANCO=1\n[IMP]\nimpressora=HP\n"));
 
     IniFile ini(path);
     ASSERT_EQ(CarregaIniBanco(ini, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
@@ -446,7 +452,7 @@ TEST_F(IniBancoTest, WritesAndCommitsTheCallersOpenTransaction)
               QString());
     EXPECT_FALSE(suite->Geral().InTransaction());
     EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), QStringLiteral("[ana]\rtela1=frmProduto\r"));   // seen by another session
-    EXPECT_EQ(readBytes(path), QByteArray());
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nSECOES_NO_BANCO=1\n"));
 }
 
 TEST_F(IniBancoTest, TemplateUserGetsTheTemplatesSectionsUnderHisOwnName)
@@ -465,7 +471,7 @@ TEST_F(IniBancoTest, TemplateUserGetsTheTemplatesSectionsUnderHisOwnName)
     ASSERT_EQ(GravaIniBanco(path, QStringLiteral("bob"), QStringLiteral("001"), QStringLiteral("2"), QStringLiteral("SD")),
               QString());
     EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("2")), QStringLiteral("<sem linha>"));
-    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_USUARIO=bob\n[IMP]\nporta=1\n"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nULTIMO_USUARIO=bob\nSECOES_NO_BANCO=1\n[IMP]\nporta=1\n"));
 }
 
 TEST_F(IniBancoTest, UsersWhoDoNotKeepSettingsAndEmptyCopies)
@@ -514,4 +520,175 @@ TEST_F(IniBancoTest, OracleDialectStoresThroughTheUpdateObject)
               QString());
     EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), QStringLiteral("[ana]\rx=2\r"));
     EXPECT_EQ(rowCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Two ends of a session of one user: two stations, or two programs on one station
+// ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A station's settings file in the middle of a session: the user's windows, a grid layout, the
+// menu, and the station's own sections.
+QByteArray settingsOf(const char *tela)
+{
+    return QByteArray("[ana]\ntela0=") + tela + "\nstatus0=2\n[_frmProdutogdItensana]\nCol=CODMAT\t5\tCódigo\tF\n"
+           "[MENU]\nLayoutNovo=1\n[GERAL]\nULTIMO_USUARIO=ana\n[IMP]\nporta=LPT1\n";
+}
+
+QString storedOf(const char *tela)
+{
+    return QString::fromUtf8(QByteArray("[ana]\rtela0=") + tela
+                             + "\rstatus0=2\r[_frmProdutogdItensana]\rCol=CODMAT\t5\tCódigo\tF\r[MENU]\rLayoutNovo=1\r");
+}
+
+const QByteArray kCutDown = "[GERAL]\nULTIMO_USUARIO=ana\nSECOES_NO_BANCO=1\n[IMP]\nporta=LPT1\n";
+
+} // namespace
+
+// Both closings reach the user's TT_INI row while it does not exist yet: the first is held at the
+// table (another session holds it), the second comes meanwhile. Neither fails, the row is created
+// once; on two stations the last closing's settings are stored, on one station the file's.
+TEST_F(IniBancoTest, TwoClosingsStartingTogetherNeitherFailsNorEmptiesTheCopy)
+{
+    struct Case {
+        const char *what;
+        bool oneFile;
+    };
+    const Case cases[] = {
+        {"two stations, each its file", false},
+        {"two programs on one station, one file", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        suite->Exec(QStringLiteral("DELETE FROM tt_ini"));
+        QTemporaryDir outra;
+        const QString primeiro = path;
+        const QString segundo = c.oneFile ? path : outra.filePath(QStringLiteral("lojara.INI"));
+        writeBytes(primeiro, settingsOf("frmProduto"));
+        if (!c.oneFile)
+            writeBytes(segundo, settingsOf("frmVolume"));
+
+        Connection &trava = suite->Db();
+        trava.StartTransaction();
+        trava.ExecuteDirect(QStringLiteral("LOCK TABLE tt_ini IN SHARE MODE"));
+        const auto fecha = [](const QString &arquivo) {
+            return [arquivo](Connection &db) {
+                return GravaIniBanco(db, arquivo, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"),
+                                     QStringLiteral("SD"));
+            };
+        };
+        testdb::OutraSessao a(suite->Name(), fecha(primeiro));
+        ASSERT_TRUE(a.EsperaUmBloqueio(suite->Geral())) << a.Resultado().toStdString();
+        testdb::OutraSessao b(suite->Name(), fecha(segundo));
+        ASSERT_TRUE(b.EsperaUmBloqueio(suite->Geral())) << b.Resultado().toStdString();
+        trava.Commit();
+
+        EXPECT_EQ(a.Resultado(), QString());
+        EXPECT_EQ(b.Resultado(), QString());
+        EXPECT_EQ(rowCount(), 1);
+        EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), storedOf(c.oneFile ? "frmProduto" : "frmVolume"));
+        EXPECT_EQ(readBytes(primeiro), kCutDown);
+        EXPECT_EQ(readBytes(segundo), kCutDown);
+    }
+}
+
+// One station, two programs of the same user: the second ends its session after the first has
+// stored the settings and cut the file down, having written to the file since (or not). What the
+// second stores joins the stored copy key by key; the next login brings everything back.
+TEST_F(IniBancoTest, AClosingAfterAnotherOnTheSameFileKeepsTheStoredCopy)
+{
+    struct Case {
+        const char *what;
+        std::function<void(IniFile &)> writesSince;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"nothing written since", [](IniFile &) {}, storedOf("frmProduto")},
+        {"its windows and the menu written since",
+         [](IniFile &ini) {
+             ini.EraseSection(QStringLiteral("ana"));
+             ini.WriteString(QStringLiteral("ana"), QStringLiteral("tela0"), QStringLiteral("frmVolume"));
+             ini.WriteString(QStringLiteral("MENU"), QStringLiteral("LayoutNovo"), QStringLiteral("0"));
+         },
+         QString::fromUtf8("[ana]\rtela0=frmVolume\rstatus0=2\r[_frmProdutogdItensana]\rCol=CODMAT\t5\tCódigo\tF\r"
+                           "[MENU]\rLayoutNovo=0\r")},
+        {"a grid's layout it never had written since",
+         [](IniFile &ini) { ini.WriteString(QStringLiteral("_frmVolumegdItensana"), QStringLiteral("Col"), QStringLiteral("x")); },
+         storedOf("frmProduto") + QStringLiteral("[_frmVolumegdItensana]\rCol=x\r")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        suite->Exec(QStringLiteral("DELETE FROM tt_ini"));
+        writeBytes(path, settingsOf("frmProduto"));
+        ASSERT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+                  QString());
+        IniFile ini(path);
+        c.writesSince(ini);
+        EXPECT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+                  QString());
+        EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), c.stored);
+        EXPECT_EQ(readBytes(path), kCutDown);
+
+        // the next login: the stored copy back in the file, the mark of the cut gone
+        ASSERT_EQ(CarregaIniBanco(ini, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+                  QString());
+        QString esperado = c.stored;
+        esperado.replace(u'\r', u'\n');
+        EXPECT_EQ(QString::fromUtf8(readBytes(path)), esperado + u"[GERAL]\nULTIMO_USUARIO=ana\n[IMP]\nporta=LPT1\n"_s);
+    }
+}
+
+// Another program of the station writes a setting while a closing holds the file (read, being
+// stored, not yet cut down): the write waits for the closing and lands in the cut-down file, and
+// that program's own closing adds it to the stored copy.
+TEST_F(IniBancoTest, ASettingWrittenDuringAClosingIsKept)
+{
+    writeBytes(path, settingsOf("frmProduto"));
+    Connection &trava = suite->Db();
+    trava.StartTransaction();
+    trava.ExecuteDirect(QStringLiteral("LOCK TABLE tt_ini IN SHARE MODE"));
+    testdb::OutraSessao fechamento(suite->Name(), [this](Connection &db) {
+        return GravaIniBanco(db, path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD"));
+    });
+    // held at the database with the file read
+    ASSERT_TRUE(fechamento.EsperaUmBloqueio(suite->Geral())) << fechamento.Resultado().toStdString();
+    QString erroEscrita;
+    std::thread outroPrograma([this, &erroEscrita] {
+        try {
+            IniFile(path).WriteString(QStringLiteral("ana"), QStringLiteral("tela1"), QStringLiteral("frmInventario"));
+        } catch (const Exception &e) {
+            erroEscrita = e.Message();
+        }
+    });
+    trava.Commit();
+    EXPECT_EQ(fechamento.Resultado(), QString());
+    outroPrograma.join();
+    EXPECT_EQ(erroEscrita, QString());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")), storedOf("frmProduto"));
+    EXPECT_EQ(readBytes(path), kCutDown + "[ana]\ntela1=frmInventario\n");
+
+    EXPECT_EQ(GravaIniBanco(path, QStringLiteral("ana"), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("SD")),
+              QString());
+    EXPECT_EQ(regini(QStringLiteral("001"), QStringLiteral("1")),
+              QString::fromUtf8("[ana]\rtela0=frmProduto\rstatus0=2\rtela1=frmInventario\r[_frmProdutogdItensana]\r"
+                                "Col=CODMAT\t5\tCódigo\tF\r[MENU]\rLayoutNovo=1\r"));
+}
+
+// A lock file left by a program that ended (its process gone) is taken over by the next write.
+TEST(IniFileLockTest, ALockLeftByAProgramThatEndedIsTakenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lojara.INI"));
+    QProcess encerrado;
+    encerrado.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(encerrado.waitForStarted());
+    const qint64 pid = encerrado.processId();
+    ASSERT_TRUE(encerrado.waitForFinished());
+    writeBytes(path + QStringLiteral(".lock"),
+               QByteArray::number(pid) + "\nlojara\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    IniFile ini(path);
+    ini.WriteString(QStringLiteral("GERAL"), QStringLiteral("x"), QStringLiteral("1"));
+    EXPECT_EQ(readBytes(path), QByteArray("[GERAL]\nx=1\n"));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock")));
 }

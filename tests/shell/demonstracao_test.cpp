@@ -5,7 +5,11 @@
 #include "support/paths.h"
 #include "foundation/ljucaminhos.h"
 #include "foundation/ljufnger_ini.h"
+#include "foundation/ljufnger_dialeto.h"
 #include "platform/answerer.h"
+#include "platform/data/connection.h"
+#include "platform/data/field.h"
+#include "platform/data/query.h"
 #include "platform/folders.h"
 #include "shell/ljddb.h"
 #include "shell/ljfdummy.h"
@@ -21,7 +25,9 @@
 #include <algorithm>
 #include <QByteArray>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -245,4 +251,86 @@ TEST_F(Demonstracao, CadaUsuarioDoReadmeEntraComASenhaDoReadmeSemTrocaLa)
         qputenv("LOJARA_CONFIG", configAnterior);
     SetUserTemporaryFolder(QString());
     SetUserDataFolder(QString());
+}
+
+// ---------------------------------------------------------------- one clock for program and server
+
+namespace {
+
+// The demo cluster's port, for the program the test below starts.
+constexpr char kRelogioFilho[] = "LJ_RELOGIO_FILHO";
+
+// "Now" on the demo's server, to the second.
+QDateTime AgoraNoServidor(Connection &banco)
+{
+    Query q(&banco);
+    q.SQL() << u"SELECT Agora() AS AGORA FROM DUAL"_s;
+    q.Open();
+    return q.FieldByName(u"AGORA"_s).AsDateTime();
+}
+
+QDateTime AoSegundo(const QDateTime &d) { return d.addMSecs(-d.time().msec()); }
+
+} // namespace
+
+// Run by the test below in the process it starts the way the run command starts the program: the
+// main window's status bar shows, and the data layer writes, the station's clock; both fall
+// between two readings of the server's clock.
+TEST(RelogioFilho, OQueAEstacaoMostraEGravaCaiEntreDuasLeiturasDoServidor)
+{
+    const QString porta = qEnvironmentVariable(kRelogioFilho);
+    if (porta.isEmpty())
+        GTEST_SKIP() << "only as the program OProgramaIniciadoComoOComandoDeExecucaoTemORelogioDoBanco starts";
+    ConnectionParams parametros;
+    parametros.host = u"127.0.0.1"_s;
+    parametros.port = porta.toInt();
+    parametros.database = u"lojara"_s;
+    parametros.user = u"GERENTE"_s;
+    parametros.password = u"gestor2024"_s;
+    Connection banco(u"relogio"_s);
+    banco.Open(parametros);
+
+    // shown: the status bar's date of a main window created between the two readings
+    InicializaSessao();
+    LoginPendente = false;
+    const QDateTime antes = AgoraNoServidor(banco);
+    TfrmMenu menu;
+    menu.DefineEncerramento([] {});
+    const QDateTime mostrada = QDateTime::fromString(menu.TextoPainelStatus(pnDate), u"dd/MM/yyyy hh:mm:ss"_s);
+    const QDateTime depois = AgoraNoServidor(banco);
+    ASSERT_TRUE(mostrada.isValid()) << menu.TextoPainelStatus(pnDate).toStdString();
+    EXPECT_LE(antes, mostrada) << mostrada.toString().toStdString() << " / server " << antes.toString().toStdString();
+    EXPECT_LE(mostrada, depois) << mostrada.toString().toStdString() << " / server " << depois.toString().toStdString();
+
+    // written: the station's clock bound as the program binds a moment it writes (a count's
+    // closing moment), read back as the server stored it
+    const QDateTime antesGravar = AgoraNoServidor(banco);
+    Query q(&banco);
+    q.SQL() << u"SELECT CAST(:ESTACAO AS TIMESTAMP) AS GRAVADA FROM DUAL"_s;
+    q.ParamByName(u"ESTACAO"_s).SetAsDateTime(QDateTime::currentDateTime());
+    q.Open();
+    const QDateTime gravada = AoSegundo(q.FieldByName(u"GRAVADA"_s).AsDateTime());
+    const QDateTime depoisGravar = AgoraNoServidor(banco);
+    EXPECT_LE(antesGravar, gravada) << gravada.toString().toStdString();
+    EXPECT_LE(gravada, depoisGravar) << gravada.toString().toStdString();
+}
+
+// The program started as the run command starts it (scripts/launch.sh), on a machine whose zone
+// is unlike the cluster's: what it shows and writes from its own clock agrees with the server's.
+TEST_F(Demonstracao, OProgramaIniciadoComoOComandoDeExecucaoTemORelogioDoBanco)
+{
+    ASSERT_EQ(codigo, 0) << saida.toStdString() << erros.toStdString();
+    QProcess programa;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    // the machine nine hours east of Greenwich, twelve from the cluster's São Paulo
+    ambiente.insert(u"TZ"_s, u"Asia/Tokyo"_s);
+    ambiente.insert(QString::fromLatin1(kRelogioFilho), QString::number(porta));
+    programa.setProcessEnvironment(ambiente);
+    programa.start(u"bash"_s, {testpaths::SourceDir() + u"/scripts/launch.sh"_s, Dados(), QString::number(porta),
+                               QCoreApplication::applicationFilePath(), u"--gtest_filter=RelogioFilho.*"_s});
+    programa.waitForFinished(-1);
+    const QString relato = QString::fromUtf8(programa.readAllStandardOutput() + programa.readAllStandardError());
+    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << relato.toStdString();
+    EXPECT_EQ(programa.exitCode(), 0) << relato.toStdString();
+    EXPECT_TRUE(relato.contains(u"[  PASSED  ] 1 test."_s)) << relato.toStdString();
 }

@@ -46,6 +46,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTest>
 #include <QToolBar>
@@ -474,6 +475,52 @@ TEST_F(Menus, TreePanelOpensClosesAndAGroupNodeOnlyExpands)
     QApplication::processEvents();
     EXPECT_EQ(w(u"bt_link"_s)->x(), 1300 - 91);
     EXPECT_EQ(w(u"bt_site"_s)->x(), 1300 - 151);
+}
+
+// The tree panel with "Produtos" and then "Compras" opened, the window maximized on a 1366 x 768
+// screen: the last node, "Fechar", stays in sight, above the picture at the panel's foot and above
+// the status bar, also where a window manager's title bar and task bar take some of the height.
+TEST_F(Menus, OpenGroupsLeaveFecharInSight)
+{
+    const int alturas[] = {
+        768,   // no window manager
+        740,   // a title bar
+        700,   // a title bar and a task bar
+    };
+    PermissoesSessao.fill(true);
+    mostra();
+    menus->MontaMenuArvore();
+    for (const int altura : alturas) {
+        SCOPED_TRACE(altura);
+        janela->resize(1366, altura);
+        QApplication::processEvents();
+        QTest::mouseClick(w(u"ImgMenuCom"_s), Qt::LeftButton);
+        QWidget *painel = w(u"pn_menu"_s);
+        ASSERT_FALSE(painel->isHidden());
+        for (const QString &grupo : {u"Produtos"_s, u"Compras"_s}) {
+            QTreeWidgetItem *aberto = no(grupo);
+            arvore()->scrollToItem(aberto);
+            QTest::mouseClick(arvore()->viewport(), Qt::LeftButton, {}, arvore()->visualItemRect(aberto).center());
+            ASSERT_TRUE(aberto->isExpanded()) << grupo.toStdString();
+        }
+        QApplication::processEvents();
+        if (altura == 740)
+            SalvaTela(janela.get(), u"frmMenu_arvore_compras"_s);
+
+        // what the window shows where the node is drawn, at its top and at its foot: the tree
+        const QRect item = arvore()->visualItemRect(no(u"Fechar"_s));
+        ASSERT_TRUE(item.isValid());
+        for (const QPoint &ponto : {item.topLeft() + QPoint(30, 1), item.bottomLeft() + QPoint(30, -1)}) {
+            const QPoint naJanela = arvore()->viewport()->mapTo(janela.get(), ponto);
+            QWidget *visto = janela->childAt(naJanela);
+            EXPECT_EQ(visto, arvore()->viewport())
+                << "at y " << naJanela.y() << ": " << (visto ? visto->objectName().toStdString() : "nothing");
+        }
+        // closing a group gives the picture its room back
+        no(u"Produtos"_s)->setExpanded(false);
+        EXPECT_EQ(w(u"pn_sub"_s)->height(), painel->height() - 160);
+        QTest::mouseClick(w(u"ImgMenuSem"_s), Qt::LeftButton);
+    }
 }
 
 // ---------------------------------------------------------------- permissions

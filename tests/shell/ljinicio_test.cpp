@@ -239,7 +239,9 @@ TEST_F(InicioTest, ObjetosCriadosNaOrdemDaTabelaComAsClassesReais)
                                     u"frmMsgDBError"_s, u"dmGeral"_s, u"dmRelacaoEmails"_s, u"frmRelacaoEmails"_s,
                                     u"frmAutoriza"_s, u"frmAlterarSenha"_s, u"dmAlterarSenha"_s, u"dmVolume"_s})
             EXPECT_FALSE(EhSubstituto(LocalizaObjetoAplicacao(real))) << qPrintable(real);
-        for (const QString &substituto : {u"frmColetor"_s, u"frmAchaLot"_s})
+        // (classes no subsystem builds yet: whichever suites ran before in this program, and
+        // whatever they registered, these stay stand-ins)
+        for (const QString &substituto : {u"dmChequesPagos"_s, u"frmAtualizaFinanc"_s})
             EXPECT_TRUE(EhSubstituto(LocalizaObjetoAplicacao(substituto))) << qPrintable(substituto);
         // the first object is the main window, and the global names reach the real objects
         EXPECT_EQ(ObjetosAplicacao().first().data(), frmMenu);

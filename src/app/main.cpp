@@ -9,6 +9,7 @@
 #include "platform/localtime.h"
 #include "platform/report/report.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/plaintextlabels.h"
 #include "platform/widgets/waitnotice.h"
 #include "pricing/pricing_forms.h"
 #include "products/products_forms.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("lojara"));
     // dates and numbers the Brazilian way on any machine
     UseBrazilianFormats();
+    // labels show names and descriptions read from the database as they stand, never as markup
+    UsePlainTextLabels();
     RegistraFormulariosShell();
     RegistraFormulariosLocalizadores();
     RegisterShippingForms();

@@ -374,10 +374,10 @@ private:
         ++s_.characters;
     }
 
-    // No room for more text: the rest of the text is not shown.
-    bool full()
+    // No room for n more characters: the rest of the text is not shown.
+    bool full(int n)
     {
-        if (s_.characters < kMaxCharacters)
+        if (s_.characters + n <= kMaxCharacters)
             return false;
         s_.cut = true;
         stop_ = true;
@@ -417,10 +417,10 @@ private:
                 }
                 continue;
             }
-            ensureFlow();
-            if (inTable() || full())
-                return;
             const bool pair = c.isHighSurrogate() && i + 1 < t.size() && t.at(i + 1).isLowSurrogate();
+            ensureFlow();
+            if (inTable() || full(pair ? 2 : 1))
+                return;
             runCharacter();
             if (c == u'&')
                 s_.html += u"&amp;"_s;

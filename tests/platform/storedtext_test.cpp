@@ -175,12 +175,13 @@ TEST(StoredTextBrowserTest, AStoredTextOpensNothingItNames)
                   u"<link rel=\"stylesheet\" href=\"%1\"><p>antes</p><p>depois</p>"_s.arg(nome)}) {
                 navegador.ShowStoredHtml(texto);
                 navegador.grab();
+                if (nome == arquivos.fila && texto.contains(u"data:"_s))
+                    SalvaTela(&navegador, u"texto_guardado_imagem"_s);
                 if (navegador.toPlainText().remove(QChar(QChar::ObjectReplacementCharacter)).simplified()
                     != u"antes depois"_s)
                     erros << u"mostrado: "_s + navegador.toPlainText();
             }
         }
-        SalvaTela(&navegador, u"texto_guardado_imagem"_s);
         if (const QStringList abertos = lidos.Lidos(); !abertos.isEmpty())
             erros << u"abertos: "_s + abertos.join(u", "_s);
         return erros;

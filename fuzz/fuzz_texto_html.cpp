@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QStringList errors = ForaDoSubconjunto(s.html);
     using namespace storedhtml;
     if (s.elements > kMaxElements || s.listItems > kMaxListItems || s.depth > kMaxDepth || s.cells > kMaxCells
-        || s.longestRun > kMaxRun || s.characters > kMaxCharacters)
+        || s.longestRun > kMaxRun || s.characters > kMaxCharacters || s.pictures > kMaxPictures)
         errors << QStringLiteral("counted past the bounds");
     if (!errors.isEmpty()) {
         std::fprintf(stderr, "fuzz_texto_html: %s\n%s\n", qPrintable(errors.join(QStringLiteral("; "))),

@@ -467,7 +467,7 @@ private:
     void picture()
     {
         ensureFlow();
-        if (inTable() || !room(1, 0)) {
+        if (inTable() || !room(1, 0) || s_.pictures >= kMaxPictures) {
             space();
             return;
         }

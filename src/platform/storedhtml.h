@@ -19,6 +19,7 @@ constexpr int kMaxDepth = 16;                  // elements inside each other
 constexpr int kMaxColumns = 16;                // columns of a table
 constexpr int kMaxCells = 1000;                // cells of every table together (rows times columns)
 constexpr int kMaxRun = 64;                    // characters a line may hold without a place to break
+constexpr int kMaxPictures = 256;              // placeholders of pictures; past them a picture shows nothing
 
 // The address of the placeholder picture; the browser that shows the subset draws its sign.
 inline constexpr char16_t kPicturePlaceholder[] = u"lj-imagem:omitida";

@@ -51,6 +51,11 @@ inline QList<FormaHtml> FormasHtml()
         tamanhos += QStringLiteral("<span style=\"font-size:%1px\">x </span>").arg(i);
     for (int i = 0; i < 100; ++i)
         regras += QStringLiteral("q div.c%1 { margin: %1px; padding: %1px }").arg(i);
+    // 25,000 attributes of distinct names
+    QString atributos;
+    for (int i = 0; i < 25000; ++i)
+        for (const int letra : {i / 17576 % 26, i / 676 % 26, i / 26 % 26, i % 26, -1})
+            atributos += letra < 0 ? QChar(u' ') : QChar(u'a' + letra);
     const QString divs500 = QStringLiteral("<div>").repeated(500) + QStringLiteral("x") + QStringLiteral("</div>").repeated(500);
     return {
         // a picture inside the text naming a file of the station
@@ -76,6 +81,10 @@ inline QList<FormaHtml> FormasHtml()
         {"Negrito10MB", QStringLiteral("<b>x</b>").repeated(1310720)},
         {"Colspan1e8", QStringLiteral("<table><tr><td colspan=\"100000000\">x</td></tr></table>")},
         {"Imagens3000", QStringLiteral("<img src=\"https://loja.example/f.png\">").repeated(3000)},
+        // shapes the HTML parser reads in a time that grows with the square of their length: end
+        // tags of no open element under thousands of open ones, a tag of thousands of attributes
+        {"FechamentosSemPar", QStringLiteral("<q>").repeated(21845) + QStringLiteral("</i>").repeated(16384)},
+        {"Atributos25000", QStringLiteral("<p ") + atributos + QStringLiteral(">x</p>")},
         // shapes that fill the subset's bounds: characters, elements, list items, cells, nesting
         {"Cheio_Palavras", QStringLiteral("<p>") + QStringLiteral("camiseta ").repeated(12000) + QStringLiteral("</p>")},
         {"Cheio_Elementos", QStringLiteral("<b>xy</b> <i>z</i> <u>w</u> ").repeated(2000)},

@@ -48,7 +48,7 @@ inline QStringList ForaDoSubconjunto(const QString &subconjunto)
                                                                    QStringLiteral("img")};
     static const QSet<QString> alinhamentos{QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right"),
                                             QStringLiteral("justify")};
-    int elementos = 0, itens = 0, celulas = 0, caracteres = 0, sequencia = 0, maiorSequencia = 0, nivel = 0,
+    int imagens = 0, elementos = 0, itens = 0, celulas = 0, caracteres = 0, sequencia = 0, maiorSequencia = 0, nivel = 0,
         maiorNivel = 0, tabelas = 0;
     const auto fimDaSequencia = [&] {
         maiorSequencia = std::max(maiorSequencia, sequencia);
@@ -98,8 +98,10 @@ inline QStringList ForaDoSubconjunto(const QString &subconjunto)
                     erros << QStringLiteral("linha de %1 colunas").arg(largura);
                 abertas.last().largura = std::max(abertas.last().largura, largura);
             }
-            if (e == QStringLiteral("img"))
+            if (e == QStringLiteral("img")) {
                 ++sequencia;
+                ++imagens;
+            }
             if (blocos.contains(e))
                 fimDaSequencia();
             // a line break and a picture hold nothing
@@ -154,6 +156,7 @@ inline QStringList ForaDoSubconjunto(const QString &subconjunto)
         int valor, maximo;
     } limites[] = {{"elementos", elementos, kMaxElements},       {"itens de lista", itens, kMaxListItems},
                    {"níveis", maiorNivel, kMaxDepth},           {"células", celulas, kMaxCells},
+                   {"imagens", imagens, kMaxPictures},
                    {"caracteres seguidos", maiorSequencia, kMaxRun},
                    // the notice of a text cut comes on top
                    {"caracteres", caracteres, kMaxCharacters + 64}};

@@ -9,6 +9,7 @@
 #include "platform/localtime.h"
 #include "platform/report/report.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/plaintextlabels.h"
 #include "platform/widgets/typedspinbox.h"
 #include "platform/widgets/waitnotice.h"
 #include "pricing/pricing_forms.h"
@@ -29,6 +30,8 @@ int main(int argc, char **argv)
     UseBrazilianFormats();
     // what is typed into a spin box read as a field reads it
     ReadTypedNumbersInSpinBoxes();
+    // labels show names and descriptions read from the database as they stand, never as markup
+    UsePlainTextLabels();
     RegistraFormulariosShell();
     RegistraFormulariosLocalizadores();
     RegisterShippingForms();

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 Answerer *g_answerer = nullptr;
 ModalRunner g_modalRunner;
@@ -23,7 +25,10 @@ int DesktopAnswerer::Answer(const MessageRequest &request)
     box.setWindowTitle(request.caption);
     // the program's texts break lines with carriage returns as often as with line feeds
     QString text = request.text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    // shown as it stands: names and descriptions read from the database reach messages, and
+    // Qt's automatic format would lay out as rich text one whose first line looks like markup
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (request.flags & 0xF0) {
     case mb::ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -84,12 +89,15 @@ void SetModalRunner(ModalRunner runner) { g_modalRunner = std::move(runner); }
 bool InputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     QDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("InputQuery"));
+    dialog.setObjectName(u"InputQuery"_s);
     dialog.setWindowTitle(caption);
     auto *layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(prompt, &dialog));
+    auto *label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(prompt);
+    layout->addWidget(label);
     auto *edit = new QLineEdit(value, &dialog);
-    edit->setObjectName(QStringLiteral("edValor"));
+    edit->setObjectName(u"edValor"_s);
     layout->addWidget(edit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);

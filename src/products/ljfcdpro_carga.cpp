@@ -19,6 +19,7 @@
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/storedpicture.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
@@ -412,8 +413,8 @@ void TfrmProduto::carregaImagem(QWidget *imagem, const QString &arquivo)
     rotulo->clear();
     const QString local = MapStoredPathOrEmpty(arquivo);
     if (!local.isEmpty() && QFile::exists(local)) {
-        QPixmap figura;
-        if (figura.load(local))
+        const QPixmap figura = QPixmap::fromImage(storedpicture::ReadFile(local));
+        if (!figura.isNull())
             rotulo->setPixmap(figura.scaled(rotulo->size().expandedTo(QSize(160, 120)), Qt::KeepAspectRatio));
     }
     rotulo->repaint();

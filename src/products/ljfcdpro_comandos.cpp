@@ -12,6 +12,7 @@
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/storedpicture.h"
 #include "products/ljdcdpro.h"
 #include "products/ljfdupro.h"
 #include "products/ljfedihtml.h"
@@ -406,8 +407,8 @@ void TfrmProduto::DBCODIMGEnter()
         if (arquivo.isEmpty())
             return;
         const QString local = MapStoredPath(arquivo);
-        QPixmap figura;
-        if (QFile::exists(local) && figura.load(local))
+        const QPixmap figura = QPixmap::fromImage(storedpicture::ReadFile(local));
+        if (!figura.isNull())
             ui->imCODIMG->setPixmap(figura.scaled(ui->imCODIMG->size(), Qt::KeepAspectRatio));
     } catch (const std::exception &) {
         // a picture that cannot be read leaves the place empty

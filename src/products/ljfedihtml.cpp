@@ -3,6 +3,7 @@
 
 #include "foundation/ljufnger_mensagem.h"
 #include "platform/answerer.h"
+#include "platform/widgets/storedtextbrowser.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +22,6 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <QTextOption>
 #include <QWidget>
 
 #include <libxml/HTMLparser.h>
@@ -30,7 +29,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
-#include <algorithm>
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -41,22 +39,11 @@ const QString kMensagemTamanho = u"A quantidade de caracteres deve ser inferior 
 const QString kTituloTamanho = u"Tamanho máximo excedido"_s;
 const QString kMensagemIlegivel = u"Não foi possível ler o texto HTML por inteiro (marcações aninhadas em excesso ou "
                                   u"conteúdo inválido). Nada foi alterado: corrija o texto e confirme outra vez."_s;
-const QString kMensagemAninhado =
-    u"O texto HTML tem marcações aninhadas em excesso (mais de %1 tabelas umas dentro das outras ou mais de %2 "
-    u"marcações umas dentro das outras) e não pode ser mostrado. Nada foi alterado: simplifique o texto e confirme "
-    u"outra vez."_s.arg(TfrmEditorHTML::kMaximoTabelasAninhadas).arg(TfrmEditorHTML::kMaximoElementosAninhados);
-const QString kAvisoTextoSimples = u"HTML com marcações aninhadas em excesso: mostrado sem formatação."_s;
-const QString kMensagemCusto = u"O texto HTML é extenso ou complexo demais para ser mostrado: %1. Nada foi alterado: "
-                               u"simplifique o texto e confirme outra vez."_s;
-const QString kAvisoCusto = u"HTML extenso ou complexo demais: mostrado sem formatação."_s;
-const QString kAvisoCortado = u" Mostrados os primeiros %1 de %2 caracteres."_s;
 const QString kMensagemArquivoLocal =
     u"O texto HTML usa um arquivo desta estação: \"%1\". Imagens, folhas de estilo e fundos só podem vir de "
     u"endereços da internet (http:// ou https://). Nada foi alterado: corrija o endereço e confirme outra vez."_s;
 // Without the "huge" option libxml2 stops at 256 nested tags and drops the rest of the text.
 constexpr int kOpcoesHTML = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
-
-QString numero(qint64 n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); }
 
 bool nomeEntre(xmlNodePtr n, std::initializer_list<const char *> nomes)
 {
@@ -74,14 +61,6 @@ QByteArray atributo(xmlNodePtr n, const char *nome)
     const QByteArray r(reinterpret_cast<const char *>(valor));
     xmlFree(valor);
     return r;
-}
-
-// A cell's span: a number of 1 or more (a billion at most), anything else 1.
-double vao(xmlNodePtr n, const char *nome)
-{
-    bool ok = false;
-    const qint64 v = atributo(n, nome).trimmed().toLongLong(&ok);
-    return ok && v > 1 ? double(std::min(v, qint64(1000000000))) : 1.0;
 }
 
 // An address that names a file of this station: a path (absolute, relative, a drive's or a
@@ -113,127 +92,35 @@ QStringList enderecosCSS(const QString &css)
     return r;
 }
 
-// What a text costs to lay out, and the first file of this station it names.
-struct Medida {
-    bool aninhadoDemais = false;
-    qint64 elementos = 0, seguidos = 0, maiorSequencia = 0, imagens = 0;
-    double celulas = 0;
-    QString arquivoLocal;
-
-    // The sentence of the first cost bound the text passes; empty within them all.
-    QString custo() const
-    {
-        const struct {
-            qint64 valor;
-            int maximo;
-            const char *texto;
-        } limites[] = {
-            {elementos, TfrmEditorHTML::kMaximoElementos, "tem %1 marcações, e o máximo é %2"},
-            {maiorSequencia, TfrmEditorHTML::kMaximoCaracteresSeguidos,
-             "tem %1 caracteres seguidos sem espaço, e o máximo é %2"},
-            {qint64(celulas), TfrmEditorHTML::kMaximoCelulas,
-             "tem o equivalente a %1 células de tabela (cada tabela dentro de outra dobra o peso das suas "
-             "células; as mescladas contam pelas que ocupam), e o máximo é %2"},
-            {imagens, TfrmEditorHTML::kMaximoImagens, "tem %1 imagens, e o máximo é %2"},
-        };
-        for (const auto &l : limites)
-            if (l.valor > l.maximo)
-                return QString::fromUtf8(l.texto).arg(numero(l.valor), numero(l.maximo));
-        return {};
-    }
-};
-
-// Measures the tree walked without recursion, so a tree of any depth is measured; a tree nested
-// past the bounds stops the walk.
-Medida mede(xmlNodePtr raiz)
+// The first file of this station the tree names as a picture, a style sheet or a background;
+// the tree walked without recursion, so a tree of any depth is walked.
+QString arquivoLocal(xmlNodePtr raiz)
 {
-    Medida m;
-    int elementos = 0, tabelas = 0, semQuebra = 0, oculto = 0;
-    const auto tabela = [](xmlNodePtr n) { return xmlStrcasecmp(n->name, BAD_CAST "table") == 0; };
-    // elements whose start and end break a line; any other flows with the text around it
-    const auto quebra = [](xmlNodePtr n) {
-        return nomeEntre(n, {"address", "blockquote", "body", "br", "caption", "center", "dd", "div", "dl", "dt",
-                             "h1", "h2", "h3", "h4", "h5", "h6", "hr", "html", "li", "ol", "p", "pre", "table",
-                             "td", "th", "tr", "ul"});
-    };
-    // elements whose text is never shown
-    const auto invisivel = [](xmlNodePtr n) { return nomeEntre(n, {"head", "script", "style", "title"}); };
-    const auto anota = [&m](const QString &endereco) {
-        if (m.arquivoLocal.isEmpty() && enderecoLocal(endereco))
-            m.arquivoLocal = endereco.trimmed();
-    };
-    const auto fimDaSequencia = [&m] {
-        m.maiorSequencia = std::max(m.maiorSequencia, m.seguidos);
-        m.seguidos = 0;
-    };
+    const auto local = [](const QString &endereco) { return enderecoLocal(endereco) ? endereco.trimmed() : QString(); };
     for (xmlNodePtr n = raiz; n;) {
+        QStringList enderecos;
         if (n->type == XML_ELEMENT_NODE) {
-            tabelas += tabela(n) ? 1 : 0;
-            if (++elementos > TfrmEditorHTML::kMaximoElementosAninhados || tabelas > TfrmEditorHTML::kMaximoTabelasAninhadas) {
-                m.aninhadoDemais = true;
-                return m;
-            }
-            // the document's own html, head and body not counted
-            m.elementos += nomeEntre(n, {"html", "head", "body"}) ? 0 : 1;
-            if (quebra(n))
-                fimDaSequencia();
-            semQuebra += nomeEntre(n, {"nobr"}) ? 1 : 0;
-            oculto += invisivel(n) ? 1 : 0;
-            if (nomeEntre(n, {"td", "th"}))
-                m.celulas = std::min(m.celulas + double(1 << std::max(tabelas - 1, 0)) * vao(n, "colspan") * vao(n, "rowspan"),
-                                     1e15);
-            if (nomeEntre(n, {"img"})) {
-                ++m.imagens;
-                ++m.seguidos;
-            }
-            anota(QString::fromUtf8(atributo(n, "src")));
-            anota(QString::fromUtf8(atributo(n, "background")));
+            enderecos << QString::fromUtf8(atributo(n, "src")) << QString::fromUtf8(atributo(n, "background"));
             if (nomeEntre(n, {"link"}))
-                anota(QString::fromUtf8(atributo(n, "href")));
-            for (const QString &e : enderecosCSS(QString::fromUtf8(atributo(n, "style"))))
-                anota(e);
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
-        } else if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-            const QString texto = QString::fromUtf8(reinterpret_cast<const char *>(n->content));
-            if (n->parent && nomeEntre(n->parent, {"style"}))
-                for (const QString &e : enderecosCSS(texto))
-                    anota(e);
-            if (!oculto)
-                for (const QChar c : texto) {
-                    const bool espaco = (c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F))
-                                        || c == QChar(0x200B);
-                    if (espaco && !semQuebra)
-                        fimDaSequencia();
-                    else
-                        ++m.seguidos;
-                }
+                enderecos << QString::fromUtf8(atributo(n, "href"));
+            enderecos << enderecosCSS(QString::fromUtf8(atributo(n, "style")));
+        } else if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->parent
+                   && nomeEntre(n->parent, {"style"})) {
+            enderecos << enderecosCSS(QString::fromUtf8(reinterpret_cast<const char *>(n->content)));
         }
-        // leave the node, and every parent whose last child it was
-        for (;;) {
-            if (n->type == XML_ELEMENT_NODE) {
-                --elementos;
-                tabelas -= tabela(n) ? 1 : 0;
-                semQuebra -= nomeEntre(n, {"nobr"}) ? 1 : 0;
-                oculto -= invisivel(n) ? 1 : 0;
-                if (quebra(n))
-                    fimDaSequencia();
-            }
-            if (n == raiz) {
-                n = nullptr;
-                break;
-            }
-            if (n->next) {
-                n = n->next;
-                break;
-            }
+        for (const QString &e : std::as_const(enderecos))
+            if (const QString arquivo = local(e); !arquivo.isEmpty())
+                return arquivo;
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        // the next node: a sibling, or a sibling of the nearest parent that has one
+        while (n && n != raiz && !n->next)
             n = n->parent;
-        }
+        n = n && n != raiz ? n->next : nullptr;
     }
-    fimDaSequencia();
-    return m;
+    return {};
 }
 
 }  // namespace
@@ -283,31 +170,15 @@ void TfrmEditorHTML::btOKClick()
         ExibeMensagem(kMensagemTamanho + QString::number(maximo_), kTituloTamanho, TipoMensagem::Informacao);
         return;
     }
-    QString documento, custo, arquivoLocal;
-    switch (le(ui->mmHTML->toPlainText(), &documento, &custo, &arquivoLocal)) {
-    case Leitura::Ilegivel:
+    QString documento, arquivo;
+    if (!le(ui->mmHTML->toPlainText(), &documento, &arquivo)) {
         ExibeMensagem(kMensagemIlegivel, windowTitle(), TipoMensagem::Erro);
         return;
-    case Leitura::AninhadoDemais:
-        ExibeMensagem(kMensagemAninhado, windowTitle(), TipoMensagem::Erro);
-        return;
-    case Leitura::CustosoDemais:
-        ExibeMensagem(kMensagemCusto.arg(custo), windowTitle(), TipoMensagem::Erro);
-        return;
-    case Leitura::Lido:
-        break;
     }
     // a text that names files of the station would have every station that shows it look for
     // them on its own disks
-    if (!arquivoLocal.isEmpty()) {
-        ExibeMensagem(kMensagemArquivoLocal.arg(arquivoLocal), windowTitle(), TipoMensagem::Erro);
-        return;
-    }
-    // as stored: the document the text was read into, which closes what the text left open
-    if (documento.size() > kMaximoTextoHTML) {
-        ExibeMensagem(kMensagemCusto.arg(u"lido como documento, tem %1 caracteres, e o máximo é %2"_s.arg(
-                          numero(documento.size()), numero(kMaximoTextoHTML))),
-                      windowTitle(), TipoMensagem::Erro);
+    if (!arquivo.isEmpty()) {
+        ExibeMensagem(kMensagemArquivoLocal.arg(arquivo), windowTitle(), TipoMensagem::Erro);
         return;
     }
     documento_ = documento;
@@ -322,45 +193,12 @@ QString TfrmEditorHTML::DocumentoHTML(const QString &corpo)
     return LeDocumentoHTML(corpo, documento) ? documento : QString();
 }
 
-bool TfrmEditorHTML::LeDocumentoHTML(const QString &corpo, QString &documento)
-{
-    return le(corpo, &documento) == Leitura::Lido;
-}
+bool TfrmEditorHTML::LeDocumentoHTML(const QString &corpo, QString &documento) { return le(corpo, &documento); }
 
-bool TfrmEditorHTML::AninhamentoAceito(const QString &corpo) { return le(corpo, nullptr) == Leitura::Lido; }
+void TfrmEditorHTML::MostraHTML(StoredTextBrowser *navegador, const QString &texto) { navegador->ShowStoredHtml(texto); }
 
-void TfrmEditorHTML::MostraHTML(QTextBrowser *navegador, const QString &texto)
+bool TfrmEditorHTML::le(const QString &corpo, QString *documento, QString *arquivo)
 {
-    QString aviso = kAvisoCusto;
-    switch (le(texto, nullptr)) {
-    case Leitura::Lido:
-        navegador->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        navegador->setHtml(texto);
-        return;
-    case Leitura::Ilegivel:
-    case Leitura::AninhadoDemais:
-        aviso = kAvisoTextoSimples;
-        break;
-    case Leitura::CustosoDemais:
-        break;
-    }
-    // the source has no blanks between its tags: broken anywhere, its lines are laid out in
-    // a time that grows with their length alone, which the cut bounds
-    if (texto.size() > kMaximoTextoSimples)
-        aviso += kAvisoCortado.arg(numero(kMaximoTextoSimples), numero(texto.size()));
-    navegador->setWordWrapMode(QTextOption::WrapAnywhere);
-    navegador->setPlainText(aviso + u"\n\n"_s + texto.left(kMaximoTextoSimples));
-}
-
-TfrmEditorHTML::Leitura TfrmEditorHTML::le(const QString &corpo, QString *documento, QString *custo,
-                                            QString *arquivoLocal)
-{
-    // longer than any text laid out: not even read
-    if (corpo.size() > kMaximoTextoHTML) {
-        if (custo)
-            *custo = u"tem %1 caracteres, e o máximo é %2"_s.arg(numero(corpo.size()), numero(kMaximoTextoHTML));
-        return Leitura::CustosoDemais;
-    }
     // The memo's lines as the text box of the desktop gives them, each ended by CR LF, inside
     // the body of a blank document. Tags of a whole document typed in the memo (html, head,
     // body) are misplaced there: the parser leaves them out and keeps what they hold.
@@ -369,7 +207,7 @@ TfrmEditorHTML::Leitura TfrmEditorHTML::le(const QString &corpo, QString *docume
                              + "</body></html>";
     htmlParserCtxtPtr contexto = htmlNewParserCtxt();
     if (!contexto)
-        return Leitura::Ilegivel;
+        return false;
     htmlDocPtr doc = htmlCtxtReadMemory(contexto, texto.constData(), int(texto.size()), nullptr, "UTF-8", kOpcoesHTML);
     // Misplaced or unknown tags are ordinary errors the parser mends; a fatal one stopped it
     // before the end of the text, and what was left unread would be lost.
@@ -379,22 +217,10 @@ TfrmEditorHTML::Leitura TfrmEditorHTML::le(const QString &corpo, QString *docume
     if (!doc || parou) {
         if (doc)
             xmlFreeDoc(doc);
-        return Leitura::Ilegivel;
+        return false;
     }
-    // a tree past the bounds would freeze the window that lays it out
-    const Medida medida = mede(xmlDocGetRootElement(doc));
-    if (medida.aninhadoDemais) {
-        xmlFreeDoc(doc);
-        return Leitura::AninhadoDemais;
-    }
-    if (const QString excesso = medida.custo(); !excesso.isEmpty()) {
-        xmlFreeDoc(doc);
-        if (custo)
-            *custo = excesso;
-        return Leitura::CustosoDemais;
-    }
-    if (arquivoLocal)
-        *arquivoLocal = medida.arquivoLocal;
+    if (arquivo)
+        *arquivo = arquivoLocal(xmlDocGetRootElement(doc));
     if (documento) {
         QByteArray serializado;
         if (xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr)) {
@@ -407,10 +233,10 @@ TfrmEditorHTML::Leitura TfrmEditorHTML::le(const QString &corpo, QString *docume
         *documento = QString::fromUtf8(serializado).remove(u"\r\n"_s);
     }
     xmlFreeDoc(doc);
-    return Leitura::Lido;
+    return true;
 }
 
-void TfrmEditorHTML::carregaVisualizacao() { MostraHTML(ui->wbVisualizacao, ui->mmHTML->toPlainText()); }
+void TfrmEditorHTML::carregaVisualizacao() { ui->wbVisualizacao->ShowStoredHtml(ui->mmHTML->toPlainText()); }
 
 bool TfrmEditorHTML::eventFilter(QObject *watched, QEvent *event)
 {

@@ -11,6 +11,7 @@
 #include "platform/answerer.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
+#include "platform/storedpicture.h"
 #include "platform/sysutils.h"
 #include "platform/widgets/dbgrid.h"
 #include "platform/widgets/maskedit.h"
@@ -230,8 +231,8 @@ void TfrmSeparacaoMer::AtualizaPainelProduto()
 
     const QString imagem = q->FieldByName(u"NOMIMG"_s).AsString().trimmed();
     const QString arquivo = MapStoredPathOrEmpty(imagem);
-    QPixmap figura;
-    if (!arquivo.isEmpty() && QFileInfo(arquivo).isFile() && figura.load(arquivo))
+    const QPixmap figura = QPixmap::fromImage(storedpicture::ReadFile(arquivo));
+    if (!figura.isNull())
         ui->imgProduto->setPixmap(figura.scaled(ui->imgProduto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     if (documento_ == TipoDocumento::Pedido) {

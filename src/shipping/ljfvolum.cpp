@@ -9,6 +9,7 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
+#include "platform/storedpicture.h"
 #include "platform/widgets/dbgrid.h"
 #include "shell/ljfabricaformularios.h"
 #include "shipping/ljdvolum.h"
@@ -241,9 +242,9 @@ void TfrmVolume::MostraProduto(const ProdutoVolume &produto, bool aposLeitura)
     ui->lb_ITEDIV->setText(produto.itediv);
     ui->lb_ITESUB->setText(produto.itesub);
     // the picture named by the item, when its file is there; nothing else when it cannot be read
-    QPixmap imagem;
     const QString arquivo = MapStoredPathOrEmpty(produto.nomimg);
-    if (!arquivo.isEmpty() && QFileInfo::exists(arquivo) && imagem.load(arquivo))
+    const QPixmap imagem = QPixmap::fromImage(storedpicture::ReadFile(arquivo));
+    if (!imagem.isNull())
         ui->IMGPRO->setPixmap(imagem.scaled(ui->IMGPRO->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         ui->IMGPRO->clear();

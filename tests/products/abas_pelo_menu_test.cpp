@@ -169,7 +169,7 @@ TEST_F(AbasPeloMenu, TheECommerceTextStaysAsStoredAndItsPreviewFollowsNoLink)
         EXPECT_EQ(B(u"SELECT desdet FROM tt_pro"_s + kCamiseta), texto);
     }
 
-    // a link clicked in the preview: the text stays shown, nothing is opened
+    // a link shows as its text: clicked in the preview, the text stays shown, nothing is opened
     suite->Exec(u"UPDATE tt_pro SET desdet = '<p>Veja a <a href=\"https://loja.example/tabela\">tabela de medidas</a>.</p>'"_s
                 + kCamiseta);
     AbreCamiseta();
@@ -180,7 +180,7 @@ TEST_F(AbasPeloMenu, TheECommerceTextStaysAsStoredAndItsPreviewFollowsNoLink)
     ASSERT_FALSE(cursor.isNull());
     cursor.setPosition(cursor.selectionStart() + 2);
     const QPoint ponto = navegador->cursorRect(cursor).center();
-    ASSERT_FALSE(navegador->anchorAt(ponto).isEmpty());
+    EXPECT_TRUE(navegador->anchorAt(ponto).isEmpty());
     QTest::mouseClick(navegador->viewport(), Qt::LeftButton, {}, ponto);
     QApplication::processEvents();
     EXPECT_TRUE(navegador->source().isEmpty()) << navegador->source().toString().toStdString();

@@ -701,64 +701,40 @@ TEST_F(CargaProdutoTest, TheTabSwitchAsksEachTabsPermissionAndOpensThePanelsOnly
         EXPECT_FALSE(Habilitado(painel)) << painel;
 }
 
-// A stored e-commerce text nested past the bounds the layout can take is never laid out by the
-// load: it shows as plain text under a notice; a text within them is laid out.
-TEST_F(CargaProdutoTest, AStoredTextNestedTooDeeplyShowsAsPlainText)
+// Stored e-commerce texts whose layout took seconds to minutes (deep nesting, wide and nested
+// tables, long lines, megabytes of markup): the load shows each through its subset, laid out
+// with its text, a text past what is shown ending in a notice, and keeps it as stored.
+TEST_F(CargaProdutoTest, AStoredTextOfAnyShapeShowsThroughItsSubset)
 {
     const auto tabelas = [](int n) -> QString {
-        return QString(u"<table><tr><td>"_s).repeated(n) + u"fundo"_s + QString(u"</td></tr></table>"_s).repeated(n);
+        return u"'"_s + QString(u"<table><tr><td>"_s).repeated(n) + u"fundo"_s
+               + QString(u"</td></tr></table>"_s).repeated(n) + u"'"_s;
     };
-    const auto divs = [](int n) -> QString { return QString(u"<div>"_s).repeated(n) + u"fundo"_s + QString(u"</div>"_s).repeated(n); };
-    const QString aviso = u"HTML com marcações aninhadas em excesso: mostrado sem formatação.\n\n"_s;
-    const struct {
-        const char *nome;
-        QString desdet;
-        QString mostrado;
-    } casos[] = {
-        {"eight tables inside each other", tabelas(8), u"fundo"_s},
-        {"twelve tables inside each other", tabelas(12), aviso + tabelas(12)},
-        {"tables inside a document's divs", u"<html><body>"_s + divs(3) + tabelas(9) + u"</body></html>"_s,
-         aviso + u"<html><body>"_s + divs(3) + tabelas(9) + u"</body></html>"_s},
-        {"a thousand divs inside each other", divs(1000), aviso + divs(1000)},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.nome);
-        suite->Exec(u"UPDATE tt_pro SET desdet = '%1' WHERE codmat = '    3'"_s.arg(c.desdet));
-        if (tela && tela->Edicao()) {
-            respostas.Queue(mb::IDYES);
-            Clica("btDesfaz");
-        }
-        Digita(u"3"_s);
-        ASSERT_TRUE(tela->Edicao());
-        EXPECT_EQ(W<QTextBrowser>("wb_Browser")->toPlainText().trimmed(), c.mostrado);
-        EXPECT_EQ(tela->TextoHTML(), c.desdet);
-    }
-    suite->Exec(u"UPDATE tt_pro SET desdet = NULL WHERE codmat = '    3'"_s);
-}
-
-// Stored e-commerce texts whose layout takes seconds to minutes, within the nesting bounds: the
-// load shows each as plain text under a notice (a long one cut), never laid out, and keeps the
-// text as stored.
-TEST_F(CargaProdutoTest, AStoredTextPastTheLayoutCostShowsAsPlainText)
-{
     const auto arvore = [](int niveis, int celulas) -> QString {
         QString t = u"x"_s;
         for (int i = 0; i < niveis; ++i)
             t = u"<table><tr>"_s + QString(u"<td>"_s + t + u"</td>"_s).repeated(celulas) + u"</tr></table>"_s;
         return u"'"_s + t + u"'"_s;
     };
-    const QString aviso = u"HTML extenso ou complexo demais: mostrado sem formatação."_s;
+    const QString aviso = u"[Texto extenso ou complexo demais: mostrado só até aqui.]"_s;
     const struct {
         const char *nome;
         QString desdet;   // an SQL expression
+        QString inicio;   // what the text shows first
+        bool cortado;
     } casos[] = {
-        {"tables 8 levels x 3 cells (174 KB)", arvore(8, 3)},
-        {"tables 8 levels x 4 cells (1.4 MB)", arvore(8, 4)},
-        {"tables 6 levels x 3 cells (19 KB)", arvore(6, 3)},
-        {"one unbroken line of 256 KB", u"repeat('a', 262144)"_s},
-        {"one unbroken line of 1 MB", u"repeat('a', 1048576)"_s},
-        {"10 MB of <b>x</b>", u"repeat('<b>x</b>', 1310720)"_s},
-        {"a cell spanning 100,000,000 columns", u"'<table><tr><td colspan=\"100000000\">x</td></tr></table>'"_s},
+        {"twelve tables inside each other", tabelas(12), u"fundo"_s, false},
+        {"200 divs inside each other", u"repeat('<div>', 200) || 'fundo' || repeat('</div>', 200)"_s, u"fundo"_s, false},
+        // past 256 nested elements the parser stops
+        {"a thousand divs inside each other", u"repeat('<div>', 1000) || 'fundo' || repeat('</div>', 1000)"_s,
+         QString(), true},
+        {"tables 8 levels x 3 cells (174 KB)", arvore(8, 3), u"x"_s, true},
+        {"tables 6 levels x 3 cells (19 KB)", arvore(6, 3), u"x"_s, false},
+        {"tables 8 levels x 4 cells (1.4 MB)", arvore(8, 4), u"x"_s, true},
+        {"one unbroken line of 1 MB", u"repeat('a', 1048576)"_s, u"aaaa"_s, true},
+        {"10 MB of <b>x</b>", u"repeat('<b>x</b>', 1310720)"_s, u"xxxx"_s, true},
+        {"a cell spanning 100,000,000 columns", u"'<table><tr><td colspan=\"100000000\">x</td></tr></table>'"_s,
+         u"x"_s, false},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -770,16 +746,14 @@ TEST_F(CargaProdutoTest, AStoredTextPastTheLayoutCostShowsAsPlainText)
         }
         Digita(u"3"_s);
         ASSERT_TRUE(tela->Edicao());
-        const QString mostrado = W<QTextBrowser>("wb_Browser")->toPlainText();
-        const QString corte = guardado.size() > 65536
-                                  ? u" Mostrados os primeiros 65.536 de %1 caracteres."_s.arg(
-                                        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(guardado.size()))
-                                  : QString();
-        EXPECT_TRUE(mostrado == aviso + corte + u"\n\n"_s + guardado.left(65536)) << mostrado.left(200).toStdString();
+        auto *navegador = W<QTextBrowser>("wb_Browser");
+        const QString mostrado = navegador->toPlainText().trimmed();
+        EXPECT_TRUE(mostrado.startsWith(c.inicio)) << mostrado.left(200).toStdString();
+        EXPECT_EQ(mostrado.endsWith(aviso), c.cortado);
         EXPECT_TRUE(tela->TextoHTML() == guardado);
         if (guardado.size() == 1048576) {
-            teclado::MostraPaginas(W<QWidget>("wb_Browser"), tela);
-            SalvaTela(tela, u"produto_descricao_web_simples"_s);
+            teclado::MostraPaginas(navegador, tela);
+            SalvaTela(tela, u"produto_descricao_web_longa"_s);
         }
     }
     suite->Exec(u"UPDATE tt_pro SET desdet = NULL WHERE codmat = '    3'"_s);

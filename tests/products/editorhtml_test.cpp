@@ -1,9 +1,14 @@
 // The HTML text editor worked as a user does, offscreen: the text typed in the memo comes back
-// as a whole document on one line, the maximum length holds the dialog with its box, and every
-// close but OK (Cancelar, Esc, the window's close) leaves the caller's text as it was; F12 and
-// Esc work with the focus in the preview too.
+// as a whole document on one line, whatever its shape, while the preview shows its subset; the
+// maximum length holds the dialog with its box, and every close but OK (Cancelar, Esc, the
+// window's close) leaves the caller's text as it was; F12 and Esc work with the focus in the
+// preview too.
 #include "platform/answerer.h"
 #include "products/ljfedihtml.h"
+#include "support/formashtml.h"
+#include "platform/storedhtml.h"
+#include "support/verificasubconjunto.h"
+#include "platform/widgets/storedtextbrowser.h"
 #include "support/answerer_script.h"
 #include "support/recursos.h"
 #include "support/qt_print.h"
@@ -21,6 +26,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QBuffer>
+#include <QColor>
 #include <QList>
 #include <QLocale>
 #include <QSizeF>
@@ -108,153 +114,84 @@ TEST_F(EditorHTMLTest, TextNestedHundredsOfTagsDeepIsKept)
     EXPECT_EQ(resultado.count(u"<div>"_s), 300);
 }
 
-// A text nested past the bounds its layout can take is refused by OK with its message, the
-// dialog kept open and the caller's text unchanged; the preview shows it as plain text under a
-// notice instead of laying it out. Within the bounds it is accepted.
-TEST_F(EditorHTMLTest, TextNestedPastTheBoundsIsRefusedAndPreviewedAsPlainText)
+// Shapes whose layout took seconds to minutes (style rules, sizes, margins, deep nesting, long
+// lines, wide and nested tables, many pictures) are taken by OK as typed, the document keeping
+// every tag and attribute; the preview shows the text through the subset, no size nor margin
+// of the text applied, its height that of the text's lines.
+TEST_F(EditorHTMLTest, WhateverTheShapeOkKeepsTheTextAndThePreviewShowsTheSubset)
 {
-    const auto tabelas = [](int n) -> QString {
-        return QString(u"<table><tr><td>"_s).repeated(n) + u"fundo"_s + QString(u"</td></tr></table>"_s).repeated(n);
-    };
-    const auto divs = [](int n) -> QString { return QString(u"<div>"_s).repeated(n) + u"fundo"_s + QString(u"</div>"_s).repeated(n); };
-    const QString recusa = u"O texto HTML tem marcações aninhadas em excesso (mais de 8 tabelas umas dentro das outras ou "
-                           u"mais de 512 marcações umas dentro das outras) e não pode ser mostrado. Nada foi alterado: "
-                           u"simplifique o texto e confirme outra vez."_s;
-    const QString aviso = u"HTML com marcações aninhadas em excesso: mostrado sem formatação."_s;
+    const QString divs = u"<div>"_s.repeated(200) + u"fundo"_s + u"</div>"_s.repeated(200);
     const struct {
         const char *nome;
         QString fonte;
-        bool aceito;
+        QString guardado;   // in the document OK gives back
+        QString mostrado;   // at the start of the preview
     } casos[] = {
-        {"eight tables inside each other", tabelas(8), true},
-        {"nine tables inside each other", tabelas(9), false},
-        {"nineteen tables inside each other", tabelas(19), false},
-        {"tables nested through divs", (u"<div><table><tr><td>"_s).repeated(9) + u"x"_s, false},
-        {"510 divs inside the body", divs(510), true},
-        {"511 divs inside the body", divs(511), false},
-        {"5,000 divs inside each other", divs(5000), false},
-        {"many tables side by side", QString(tabelas(2)).repeated(500), true},
+        {"a style rule over nested divs", u"<style>q div { margin: 1px }</style>"_s + divs, u"q div"_s, u"fundo"_s},
+        {"paragraphs of 2e9 px margins", u"<p style=\"margin:2000000000px\">x</p>"_s.repeated(1000),
+         u"style=\"margin:2000000000px\""_s, u"x\nx\nx"_s},
+        {"a line height of 1e8 px", u"<p style=\"line-height:100000000px\">alto</p>"_s, u"line-height"_s, u"alto"_s},
+        {"nine tables inside each other", u"<table><tr><td>"_s.repeated(9) + u"fundo"_s, u"<table>"_s, u"fundo"_s},
+        {"one cell spanning 100,000,000 columns", u"<table><tr><td colspan=\"100000000\">x</td></tr></table>"_s,
+         u"colspan=\"100000000\""_s, u"x"_s},
+        {"12,000 bold letters", u"<b>x</b>"_s.repeated(12000), u"<b>x</b><b>x</b>"_s, u"xxxx"_s},
+        {"3,000 pictures", u"<p>fotos</p>"_s + u"<img src=\"https://loja.example/f.png\">"_s.repeated(3000),
+         u"https://loja.example/f.png"_s, u"fotos"_s},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
         ScriptedAnswerer respostas;
         TfrmEditorHTML editor;
-        QString resultado = u"anterior"_s;
-        QString previa;
-        const bool ok = Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
-            e.mmHTML()->setFocus();
-            e.mmHTML()->insertPlainText(c.fonte);
-            e.pcEditor()->setCurrentIndex(1);
-            previa = e.wbVisualizacao()->toPlainText();
-            if (c.fonte == tabelas(9))
-                SalvaTela(&e, u"editor_html_aninhado"_s);
-            e.pcEditor()->setCurrentIndex(0);
-            QTest::keyClick(e.mmHTML(), Qt::Key_F12);
-            if (!c.aceito) {
-                EXPECT_TRUE(e.isVisible());
-                QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
-            }
-        });
-        EXPECT_EQ(ok, c.aceito);
-        EXPECT_EQ(TfrmEditorHTML::AninhamentoAceito(c.fonte), c.aceito);
-        if (c.aceito) {
-            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-            EXPECT_TRUE(resultado.contains(u"fundo"_s));
-            EXPECT_FALSE(previa.startsWith(aviso));
-        } else {
-            EXPECT_EQ(respostas.Texts(), QStringList{recusa});
-            EXPECT_EQ(resultado, u"anterior"_s);
-            EXPECT_EQ(previa, aviso + u"\n\n"_s + c.fonte);
-        }
-    }
-    // measured without laying anything out, however deep
-    EXPECT_FALSE(TfrmEditorHTML::AninhamentoAceito(divs(200000)));
-}
-
-// Shapes a layout takes far longer than a second to show, within the nesting bounds: each is
-// refused by OK with the sentence naming its bound, and the preview shows it as plain text under
-// a notice (a long text cut), never laid out. Shapes just within the bounds are laid out. (The
-// product screen shows the longer shapes as they arrive stored: carga_test.)
-TEST_F(EditorHTMLTest, ALayoutPastItsCostIsRefusedAndPreviewedAsPlainText)
-{
-    const auto arvore = [](int niveis, int celulas) {
-        QString t = u"x"_s;
-        for (int i = 0; i < niveis; ++i)
-            t = u"<table><tr>"_s + QString(u"<td>"_s + t + u"</td>"_s).repeated(celulas) + u"</tr></table>"_s;
-        return t;
-    };
-    const QString linha = [] {
-        QString t;
-        for (int i = 0; i < 20000; ++i)
-            t += QChar(u'a' + i % 26);
-        return t;
-    }();
-    const QString inicio = u"O texto HTML é extenso ou complexo demais para ser mostrado: "_s;
-    const QString fim = u". Nada foi alterado: simplifique o texto e confirme outra vez."_s;
-    const QString celulas = u"tem o equivalente a %1 células de tabela (cada tabela dentro de outra dobra o peso das suas "
-                            u"células; as mescladas contam pelas que ocupam), e o máximo é 2.048"_s;
-    const QString aviso = u"HTML extenso ou complexo demais: mostrado sem formatação."_s;
-    const struct {
-        const char *nome;
-        QString fonte;
-        QString motivo;   // empty: laid out
-    } casos[] = {
-        {"tables 8 levels x 3 cells (174 KB)", arvore(8, 3), u"tem 173.841 caracteres, e o máximo é 131.072"_s},
-        {"tables 6 levels x 3 cells", arvore(6, 3), celulas.arg(u"27.993"_s)},
-        {"one unbroken line of 256 KB", QString(262144, u'a'), u"tem 262.144 caracteres, e o máximo é 131.072"_s},
-        {"one unbroken line of 20,000 characters", linha,
-         u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
-        {"12,000 bold letters", u"<b>x</b>"_s.repeated(12000), u"tem 12.000 marcações, e o máximo é 10.000"_s},
-        {"a cell spanning 100,000,000 columns", u"<table><tr><td colspan=\"100000000\">x</td></tr></table>"_s,
-         celulas.arg(u"100.000.000"_s)},
-        {"3,000 pictures", u"<img src=\"https://loja.example/f.png\">"_s.repeated(3000),
-         u"tem 3.000 imagens, e o máximo é 256"_s},
-        {"blanks inside <nobr>", u"<nobr>"_s + u"abc "_s.repeated(5000) + u"</nobr>"_s,
-         u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
-        {"non-breaking spaces", u"a&nbsp;"_s.repeated(10000), u"tem 20.000 caracteres seguidos sem espaço, e o máximo é 16.384"_s},
-        // within the bounds
-        {"tables 4 levels x 3 cells", arvore(4, 3), QString()},
-        {"a table of 20 rows by 100 cells", u"<table>"_s + QString(u"<tr>"_s + u"<td>x</td>"_s.repeated(100) + u"</tr>"_s).repeated(20) + u"</table>"_s,
-         QString()},
-        {"16,384 letters, then a blank, twice", QString(16384, u'b') + u" "_s + QString(16384, u'c'), QString()},
-        {"words filling the length", u"abc "_s.repeated(32700), QString()},
-        {"a cell spanning 3 columns and 2 rows", u"<table><tr><td colspan=\"3\" rowspan=\"2\">x</td></tr></table>"_s, QString()},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.nome);
-        ScriptedAnswerer respostas;
-        TfrmEditorHTML editor;
-        QString resultado = u"anterior"_s;
-        QString previa;
+        QString resultado, previa;
+        qreal altura = 0;
         const bool ok = Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
             e.mmHTML()->setPlainText(c.fonte);
             e.pcEditor()->setCurrentIndex(1);
-            previa = e.wbVisualizacao()->toPlainText();
-            if (c.fonte == arvore(6, 3))
-                SalvaTela(&e, u"editor_html_custoso"_s);
+            e.wbVisualizacao()->grab();
+            previa = e.wbVisualizacao()->toPlainText().trimmed();
+            altura = e.wbVisualizacao()->document()->size().height();
+            if (c.fonte.startsWith(u"<p style=\"margin"_s))
+                SalvaTela(&e, u"editor_html_margens"_s);
             e.pcEditor()->setCurrentIndex(0);
             QTest::keyClick(e.mmHTML(), Qt::Key_F12);
-            if (!c.motivo.isEmpty())
-                QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
         });
-        EXPECT_EQ(TfrmEditorHTML::AninhamentoAceito(c.fonte), c.motivo.isEmpty());
-        if (c.motivo.isEmpty()) {
-            EXPECT_TRUE(ok);
-            EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
-            EXPECT_FALSE(previa.startsWith(aviso));
-            continue;
-        }
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(resultado, u"anterior"_s);
-        EXPECT_EQ(respostas.Texts(), QStringList{inicio + c.motivo + fim});
-        // plain text, never laid out: a long source cut
-        const QString corte = c.fonte.size() > TfrmEditorHTML::kMaximoTextoSimples
-                                  ? u" Mostrados os primeiros 65.536 de %1 caracteres."_s.arg(
-                                        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(c.fonte.size()))
-                                  : QString();
-        const QString mostrado = aviso + corte + u"\n\n"_s + c.fonte.left(65536);
-        EXPECT_TRUE(previa == mostrado) << previa.left(200).toStdString();
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(respostas.Texts().isEmpty()) << respostas.Texts().join(u'|').toStdString();
+        EXPECT_EQ(resultado, TfrmEditorHTML::DocumentoHTML(c.fonte));
+        EXPECT_TRUE(resultado.contains(c.guardado));
+        EXPECT_TRUE(previa.startsWith(c.mostrado)) << previa.left(100).toStdString();
+        // a line of text is some 20 pixels high: the preview holds at most a few thousand
+        EXPECT_GT(altura, 0);
+        EXPECT_LT(altura, 200000);
     }
+}
+
+// Every shape that froze or drained a station, shown by the product's display in a child process
+// under a memory limit: each is shown, its subset within the bounds, its height positive and
+// bounded by its lines.
+TEST_F(EditorHTMLTest, EveryShapeIsShownWithinTheSubsetsBoundsUnderAMemoryLimit)
+{
+    EmProcessoFilho(300, 768LL * 1024 * 1024, [] {
+        QStringList erros;
+        StoredTextBrowser navegador;
+        navegador.resize(800, 600);
+        navegador.show();
+        for (const FormaHtml &f : FormasHtml()) {
+            const storedhtml::Subset s = storedhtml::Rewrite(f.texto);
+            for (const QString &e : ForaDoSubconjunto(s.html))
+                erros << QString::fromLatin1(f.nome) + u": "_s + e;
+            TfrmEditorHTML::MostraHTML(&navegador, f.texto);
+            navegador.grab();
+            const qreal altura = navegador.document()->size().height();
+            if (altura <= 0 || altura > 40.0 * (s.elements + s.characters / 40 + 2))
+                erros << u"%1: altura %2"_s.arg(QLatin1String(f.nome)).arg(altura);
+            // the characters, a place to break every kMaxRun of them, the elements' own and the notice
+            const int maximo = storedhtml::kMaxCharacters + storedhtml::kMaxCharacters / storedhtml::kMaxRun + s.elements + 100;
+            if (navegador.document()->characterCount() > maximo)
+                erros << u"%1: %2 caracteres"_s.arg(QLatin1String(f.nome)).arg(navegador.document()->characterCount());
+        }
+        return erros;
+    });
 }
 
 // A text naming a file of the station as a picture, a style sheet or a background is refused by
@@ -306,16 +243,16 @@ TEST_F(EditorHTMLTest, ATextNamingFilesOfTheStationIsRefused)
 }
 
 // The preview opens no file of the station, whatever the text names and however (a picture, a
-// style sheet, an imported one, a background): a file named is never opened, and a device
-// named (which would be read without end) is never read, the preview running under a memory
-// limit. A picture inside the text is shown.
+// style sheet, an imported one, a background, a picture inside an SVG picture of the text): a
+// file named is never opened, and a device named (which would be read without end) is never
+// read, the preview running under a memory limit. A picture inside the text is not decoded
+// either: the sign of a picture not shown takes its place.
 TEST_F(EditorHTMLTest, ThePreviewLoadsNothingFromTheStation)
 {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     ASSERT_TRUE(CriaArquivosDaEstacao(pasta.path()));
     ASSERT_TRUE(QDir::setCurrent(pasta.path()));
-    const QString fonte = TextoQueNomeiaArquivos(pasta.path());
     QByteArray png;
     {
         QImage vermelha(40, 30, QImage::Format_RGB32);
@@ -324,24 +261,27 @@ TEST_F(EditorHTMLTest, ThePreviewLoadsNothingFromTheStation)
         b.open(QIODevice::WriteOnly);
         vermelha.save(&b, "PNG");
     }
-    const QString dentro = u"<img src=\"data:image/png;base64,%1\">"_s.arg(QString::fromLatin1(png.toBase64()));
+    const QStringList textos = {
+        TextoQueNomeiaArquivos(pasta.path()),
+        u"<p>foto</p><img src=\"data:image/png;base64,%1\"><p>tabela</p>"_s.arg(QString::fromLatin1(png.toBase64())),
+        u"<p>foto</p>"_s + ImagemSvg(10, pasta.path() + u"/foto.png"_s) + u"<p>tabela</p>"_s,
+    };
 
     ArquivosAbertos lidos(pasta.path());
     ASSERT_TRUE(lidos.Observando());
     TfrmEditorHTML editor;
     QString resultado;
     QStringList mostrado;
-    QList<QSizeF> tamanhos;
+    QList<QImage> telas;
     {
         LimiteMemoria limite(512 * 1024 * 1024);
         ASSERT_TRUE(limite.Ativo());
         Edita(editor, QString(), -1, resultado, [&](TfrmEditorHTML &e) {
-            for (const QString &texto : {fonte, dentro}) {
+            for (const QString &texto : textos) {
                 e.mmHTML()->setPlainText(texto);
                 e.pcEditor()->setCurrentIndex(1);
-                e.wbVisualizacao()->grab();
+                telas << e.wbVisualizacao()->viewport()->grab().toImage();
                 mostrado << e.wbVisualizacao()->toPlainText();
-                tamanhos << e.wbVisualizacao()->document()->size();
                 e.pcEditor()->setCurrentIndex(0);
             }
             QTest::keyClick(e.mmHTML(), Qt::Key_Escape);
@@ -349,12 +289,20 @@ TEST_F(EditorHTMLTest, ThePreviewLoadsNothingFromTheStation)
     }
     QDir::setCurrent(QDir::tempPath());
     EXPECT_EQ(lidos.Lidos(), QStringList());
-    ASSERT_EQ(mostrado.size(), 2);
-    EXPECT_TRUE(mostrado[0].startsWith(u"foto"_s)) << mostrado[0].left(300).toStdString();
-    EXPECT_TRUE(mostrado[0].contains(u"tabela"_s));
-    // the picture inside the text laid out at its size
-    EXPECT_GE(tamanhos[1].width(), 40);
-    EXPECT_GE(tamanhos[1].height(), 30);
+    ASSERT_EQ(mostrado.size(), 3);
+    for (const QString &m : mostrado) {
+        EXPECT_TRUE(m.startsWith(u"foto"_s)) << m.left(300).toStdString();
+        EXPECT_TRUE(m.contains(u"tabela"_s));
+    }
+    // not a red pixel of the picture inside the text
+    const QImage &tela = telas.at(1);
+    bool vermelho = false;
+    for (int y = 0; y < tela.height() && !vermelho; ++y)
+        for (int x = 0; x < tela.width() && !vermelho; ++x) {
+            const QColor c = tela.pixelColor(x, y);
+            vermelho = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_FALSE(vermelho);
 }
 
 TEST_F(EditorHTMLTest, DocumentOfTheBodyText)

@@ -10,12 +10,17 @@
 #include "pricing/ljffmcpr.h"
 #include "pricing/pricing_forms.h"
 #include "shell/ljddomin.h"
+#include "support/recursos.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QBitArray>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -23,6 +28,7 @@
 #include <QRadioButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -615,6 +621,70 @@ TEST_F(PaginaProdutoTest, SaveAndFormThePriceBySimulation)
     acao->trigger();
     EXPECT_TRUE(anterior.isNull());
     EXPECT_NE(frmFmcPre, nullptr);
+}
+
+// Names and pictures the page shows from the database steer nothing: a deactivation reason
+// named as markup of a picture (a file of the station, a device) shows as its text beside the
+// marker, and a product photo that is an SVG picture naming a file or a device shows no picture;
+// nothing is opened, the device never read (the loads run under a memory limit).
+TEST_F(PaginaProdutoTest, StoredNamesAndPicturesOpenNothing)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_TRUE(CriaArquivosDaEstacao(pasta.path()));
+    const QString desenho = pasta.path() + u"/desenho.svg"_s;
+    const auto svg = [&desenho](const QString &nomeado) {
+        QFile f(desenho);
+        return f.open(QIODevice::WriteOnly)
+               && f.write(u"<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                          u"width=\"100\" height=\"100\"><image xlink:href=\"%1\" width=\"100\" height=\"100\"/></svg>"_s
+                              .arg(nomeado)
+                              .toUtf8())
+                      > 0;
+    };
+    // the demo's product 3 deactivated for the reason 1
+    const QString motivo = u"1"_s;
+    const QString antes = Valor(suite->Geral(), u"SELECT desina FROM td_ina WHERE codtab = "_s + motivo);
+    ASSERT_FALSE(antes.isEmpty());
+    const QString situacao = Valor(suite->Geral(), u"SELECT format('signat = %L, codina = %L', signat, codina) FROM tt_pro "
+                                                   u"WHERE filmat = '001' AND codmat = '    3'"_s);
+    suite->Exec(u"UPDATE tt_pro SET signat = -3, codina = 1 WHERE filmat = '001' AND codmat = '    3'"_s);
+    // the reason names the picture by a path of the working folder (its column holds 60 characters)
+    ASSERT_TRUE(QDir::setCurrent(pasta.path()));
+    const auto volta = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+    for (const QString &arquivo : {u"foto.png"_s, u"/dev/zero"_s}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        const QString nome = u"<img src=\"%1\">"_s.arg(arquivo);
+        suite->Exec(u"UPDATE td_ina SET desina = %1 WHERE codtab = %2"_s.arg(QuotedStr(nome), motivo));
+        ASSERT_TRUE(svg(QDir(pasta.path()).absoluteFilePath(arquivo)));
+        suite->Exec(u"UPDATE tt_pro SET nomimg = %1 WHERE filmat = '001' AND codmat = '    3'"_s.arg(QuotedStr(desenho)));
+        if (tela && tela->Edicao()) {
+            respostas.Queue(mb::IDYES);
+            Clica("btDesfaz");
+        }
+        ArquivosAbertos lidos(pasta.path());
+        ASSERT_TRUE(lidos.Observando());
+        {
+            LimiteMemoria limite(512 * 1024 * 1024);
+            ASSERT_TRUE(limite.Ativo());
+            Digita(u"3"_s);
+            ASSERT_TRUE(tela->Edicao());
+            tela->grab();
+        }
+        auto *rotulo = W<QLabel>("lb_Desativa");
+        EXPECT_EQ(rotulo->text(), u"("_s + nome + u")"_s);
+        // its characters laid out one by one, not a picture
+        EXPECT_GE(rotulo->sizeHint().width(), QFontMetrics(rotulo->font()).horizontalAdvance(rotulo->text()));
+        EXPECT_TRUE(W<QLabel>("imIMGPRO")->pixmap().isNull());
+        // the photo's own file is read, and nothing it names
+        EXPECT_EQ(lidos.Lidos(), QStringList{u"desenho.svg"_s});
+        if (arquivo.startsWith(u"/dev"_s))
+            SalvaTela(tela, u"produto_motivo_hostil"_s);
+    }
+    respostas.Queue(mb::IDYES);
+    Clica("btDesfaz");
+    suite->Exec(u"UPDATE td_ina SET desina = %1 WHERE codtab = %2"_s.arg(QuotedStr(antes), motivo));
+    suite->Exec(u"UPDATE tt_pro SET nomimg = NULL, %1 WHERE filmat = '001' AND codmat = '    3'"_s.arg(situacao));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // What the program takes from the machine while a test runs it: the files of a
 // folder it opened (inotify), the most memory it held (the peak resident size, Linux), and a
 // memory limit it runs under (so that reading without end fails quickly instead of filling the
-// machine); files of the station a stored HTML text names.
+// machine); a case run in a child process under a memory and a time limit; files of the station
+// a stored HTML text names.
 #pragma once
 #include <QByteArray>
 #include <QDir>
@@ -10,12 +11,16 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 // The files of a folder opened or read while the watcher lives (its own reads not counted).
 class ArquivosAbertos {
@@ -99,6 +104,30 @@ private:
     rlimit antes_{};
     bool ativo_ = false;
 };
+
+// Runs the case in a child process: the test program started again for this test alone (GoogleTest's
+// "threadsafe" death test, a fresh process rather than a copy of this one), the case under a memory
+// limit (`margem` bytes beyond what the child holds) and a time limit (a case that blocks, on a
+// named pipe say, is ended by the alarm and fails). The case returns what went wrong, empty when
+// nothing did; the child prints it and ends, and the test fails unless it ended well.
+inline void EmProcessoFilho(int segundos, qint64 margem, const std::function<QStringList()> &caso)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(unsigned(segundos));
+            QStringList erros;
+            {
+                LimiteMemoria limite(margem);
+                erros = limite.Ativo() ? caso() : QStringList{QStringLiteral("sem limite de memória")};
+            }
+            for (const QString &e : erros)
+                std::fprintf(stderr, "%s\n", e.toLocal8Bit().constData());
+            std::fflush(nullptr);
+            std::_Exit(erros.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // Files of the station a stored HTML text may name, made in the folder: a picture (foto.png,
 // 40 x 30), two style sheets (estilo.css, importado.css) and a background (fundo.png).

@@ -1,8 +1,10 @@
 // main() of every test program: a QApplication on the offscreen platform (unless a platform
-// was chosen), a private runtime folder, then GoogleTest. With LJ_TEST_PART=k/n in the environment
+// was chosen), a private runtime folder, the program's Brazilian formats and plain-text labels,
+// then GoogleTest. With LJ_TEST_PART=k/n in the environment
 // the program runs only the k-th of n parts of its test suites (whole suites, shared out by their
 // number of tests), so CTest can run the parts of a long program side by side.
 #include "platform/sysutils.h"
+#include "platform/widgets/plaintextlabels.h"
 #include "platform/widgets/typedspinbox.h"
 
 #include <QApplication>
@@ -59,6 +61,7 @@ int main(int argc, char **argv)
     // as the program does at start (the tests run under a locale that is not Brazilian)
     UseBrazilianFormats();
     ReadTypedNumbersInSpinBoxes();
+    UsePlainTextLabels();
     ::testing::InitGoogleTest(&argc, argv);
     SelectPart(qgetenv("LJ_TEST_PART"));
     return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 #include "platform/exception.h"
 #include "platform/report/document.h"
 #include "platform/report/template.h"
+#include "platform/storedpicture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -404,7 +405,7 @@ protected:
         case ElementKind::Image: {
             QImage img;
             if (e.field.isEmpty() && !e.text.isEmpty())
-                img.load(e.text);
+                img = storedpicture::ReadFile(e.text);
             if (img.isNull()) {
                 placeholder(u"Imagem"_s + (e.field.isEmpty() ? QString() : u"\n["_s + e.field + u']'));
             } else {

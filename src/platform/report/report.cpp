@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/report/document.h"
+#include "platform/storedpicture.h"
 #include "platform/sysutils.h"
 
 #include <QByteArray>
@@ -780,12 +781,13 @@ private:
         if (!e.field.isEmpty()) {
             Pipeline *p = pipelineOf(e, lv);
             const QVariant v = p ? p->Value(e.field) : QVariant();
+            // a picture kept in the data, or the file it names: raster formats only, bounded
             if (v.typeId() == QMetaType::QByteArray)
-                img = QImage::fromData(v.toByteArray());
+                img = storedpicture::Read(v.toByteArray());
             else if (!v.toString().isEmpty())
-                img.load(v.toString());
+                img = storedpicture::ReadFile(v.toString());
         } else if (!e.text.isEmpty()) {
-            img.load(e.text);
+            img = storedpicture::ReadFile(e.text);
         }
         return img;
     }

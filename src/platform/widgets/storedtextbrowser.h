@@ -1,8 +1,9 @@
-// A browser for HTML kept in the database: it shows the text and loads nothing from the station.
-// Pictures, style sheets and backgrounds the text names by a path or a file: address are never
-// opened (a device or a named pipe named there would freeze the window, any file would be read
-// whole); a picture given inside the text itself (a data: address) is shown when it is small.
+// A browser for HTML kept in the database: it shows the text rewritten into the subset of
+// platform/storedhtml (paragraphs, breaks, bold, italic, underline, headings, lists, simple
+// tables, a few colours) and loads nothing: no picture, style sheet or background is ever read,
+// from the station or from inside the text; a picture shows as the sign of a picture not shown.
 #pragma once
+#include <QString>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVariant>
@@ -13,10 +14,9 @@ class StoredTextBrowser : public QTextBrowser {
 public:
     explicit StoredTextBrowser(QWidget *parent = nullptr);
 
-    // The largest picture a data: address may hold, in pixels each way.
-    static constexpr int kMaximumPictureSide = 2048;
+    // Shows a stored HTML text through its subset; the text itself is not kept.
+    void ShowStoredHtml(const QString &text);
 
-    // A picture: the one a data: address holds, else the small sign of a picture not shown
-    // (what a browser shows for an address it cannot open); anything else: nothing.
+    // A picture: the sign of a picture not shown, whatever it names; anything else: nothing.
     QVariant loadResource(int type, const QUrl &name) override;
 };

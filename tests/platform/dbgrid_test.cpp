@@ -732,7 +732,7 @@ TEST_F(DBGridTest, BoundEditsShowAndWriteTheCurrentRow)
 // (the date picker no longer keeps the date of the row before) and in a print, with and without
 // its display format. A day after it, or a time on it, is a real value. Nothing is written by
 // showing it.
-TEST_F(DBGridTest, AnEmptyDateShowsAsNothingInTheGridTheBoundEditsAndThePrint)
+TEST_F(DBGridTest, AnEmptyDateShowsAsNothingInTheGridTheBoundEditsThePrintAndTheFieldsText)
 {
     struct Linha {
         const char *nota;
@@ -771,6 +771,8 @@ TEST_F(DBGridTest, AnEmptyDateShowsAsNothingInTheGridTheBoundEditsAndThePrint)
         EXPECT_EQ(impressao.DisplayText(u"DIA"_s, u"dd/mm/yyyy"_s), l.dia);
         EXPECT_EQ(impressao.DisplayText(u"MOMENTO"_s, u"dd/mm/yyyy hh:nn:ss"_s), l.momento);
         EXPECT_EQ(report::FormatValue(datas.FieldByName(u"DIA"_s).Value(), QString()), l.dia);
+        EXPECT_EQ(datas.FieldByName(u"DIA"_s).DisplayText(), l.dia);
+        EXPECT_EQ(datas.FieldByName(u"MOMENTO"_s).DisplayText(), l.momento);
     }
     EXPECT_EQ(datas.State(), DataSetState::Browse);
     EXPECT_FALSE(datas.UpdatesPending());

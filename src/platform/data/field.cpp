@@ -460,7 +460,7 @@ QDate Field::AsDate() const { return AsDateTime().date(); }
 
 QString Field::DisplayText(const QVariant &value) const
 {
-    if (!value.isValid() || value.isNull())
+    if (!value.isValid() || value.isNull() || IsZeroDate(value))
         return QString();
     const FormatSettingsData &fs = FormatSettings();
     switch (type_) {

@@ -10,6 +10,7 @@
 // summaries that differ from what the full rebuild (ATUALIZAMOV) gives afterwards.
 // Run only these with: bench/run.sh --benchmark_filter=BM_Estacoes
 #include "../tests/db/dbtest.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -22,17 +23,20 @@
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 using testdb::ItemEstacao;
 
-namespace {
+namespace estacoes_bench {
 
 // The transactions of one run, shared out among its stations: the shared documents grow alike
 // whatever the number of stations.
-constexpr int kTransacoes = 960;
+const int kTransacoes = Tamanho(960, 16);
+// The numbers of stations (two alone in the smoke run).
+const std::vector<std::int64_t> kEstacoes = Fumaca() ? std::vector<std::int64_t>{2} : std::vector<std::int64_t>{2, 8, 16};
 
 struct Loja {
     QString banco;
@@ -165,9 +169,9 @@ void BM_EstacoesMistura(benchmark::State &state)
 }
 BENCHMARK(BM_EstacoesMistura)
     ->ArgNames({"loja", "estacoes"})
-    ->ArgsProduct({{0, 1}, {2, 8, 16}})
+    ->ArgsProduct({{0, 1}, kEstacoes})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(Vezes(1))
     ->UseRealTime();
 
-} // namespace
+} // namespace estacoes_bench

@@ -24,6 +24,7 @@
 #include "mediana.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
@@ -55,7 +56,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace produto_bench {
 
 // The product 001/%2 (grade 50: colours 501-520, sizes 601-620) and the products 001/%3+1..
 // of colours 501-502 and sizes 601-602; %1: how many of those (at least one: the first item of
@@ -150,7 +151,7 @@ struct Codigos {
 constexpr Codigos kCodigosLojaPropria{" 9000", 10000};
 constexpr Codigos kCodigosLojaGrande{"95000", 95000};
 constexpr int kRodadas = 31;
-constexpr int kRodadasNovas = 7;   // new screens and new sessions
+const int kRodadasNovas = Tamanho(7, 1);   // new screens and new sessions
 
 // The table each list reads the product's rows from.
 const std::map<QString, QString> kTabelas{
@@ -254,11 +255,11 @@ struct Ambiente {
                 conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
             const int outros = qEnvironmentVariableIsSet("LJ_BENCH_PRODUTOS")
                                    ? qEnvironmentVariableIntValue("LJ_BENCH_PRODUTOS")
-                                   : 3000;
+                                   : Tamanho(3000, 30);
             testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(QString::number(std::max(outros, 1)), codigoSql,
                                                                       QString::number(codigos.outros), QString()));
             std::fprintf(stderr, "loja: produto de 400 itens e %d outros em %.1f s\n", outros, relogio.elapsed() / 1000.0);
-        } else if (Valor(conexoes.geral, ::ComChave(u"SELECT COUNT(*) FROM TT_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s,
+        } else if (Valor(conexoes.geral, produto_bench::ComChave(u"SELECT COUNT(*) FROM TT_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s,
                                                   codmat))
                    == 0) {
             // the store's own products stay as generated; one more of 4 items for the references
@@ -286,7 +287,7 @@ struct Ambiente {
         if (loja == Loja::Propria)
             testdb::dropDatabase(banco);
     }
-    QString ComChave(const QString &sql) const { return ::ComChave(sql, codmat); }
+    QString ComChave(const QString &sql) const { return produto_bench::ComChave(sql, codmat); }
 };
 
 
@@ -484,11 +485,11 @@ void Abertura(benchmark::State &state, Loja loja)
 }
 
 void Produto_Abertura(benchmark::State &state) { Abertura(state, Loja::Propria); }
-BENCHMARK(Produto_Abertura)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_Abertura)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same on the million-item store.
 void Produto_AberturaLojaGrande(benchmark::State &state) { Abertura(state, Loja::Grande); }
-BENCHMARK(Produto_AberturaLojaGrande)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_AberturaLojaGrande)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Showing the price tab of the 400-item product with no price row: every table's row of every
 // item created at once, the screen's rows read again, completed and filtered to the item; then
@@ -557,6 +558,6 @@ SELECT TPR.CODFIL, TPR.CODPRE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, A
                  qPrintable(kFilmat), qPrintable(a.codmat), tPrimeira.size(), criadas, linhas, visiveis,
                  Mediana(tPrimeira), Mediana(tSegunda), simples, Mediana(tSimples));
 }
-BENCHMARK(Produto_AbaPrecos)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_AbaPrecos)->Iterations(Vezes(11))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace produto_bench

@@ -14,6 +14,7 @@
 #include "conexoes_sessao.h"
 #include "mediana.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -51,7 +52,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace produto_salva_bench {
 
 // The product 001/ 9100 of grade 50 (colours 501-520, sizes 601-620), its items' prices in the
 // tables 101-120, balances in branches 001-005, a supplier with a reference per item, a sales
@@ -466,6 +467,6 @@ void Produto_Salva(benchmark::State &state)
                  plano, plano > 0 ? salva / plano : 0, Mediana(cpuSalva), Mediana(cpuSimples),
                  static_cast<unsigned long long>(idasSalva), static_cast<unsigned long long>(idasSimples));
 }
-BENCHMARK(Produto_Salva)->Arg(4)->Arg(400)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_Salva)->Apply(Argumentos<4, 400>)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace produto_salva_bench

@@ -15,6 +15,7 @@
 // LJ_BENCH_ESTOQUE_DB); LJ_BENCH_SUGESTAO_ANALISE=0 plans without running (EXPLAIN SUMMARY:
 // the planning time alone, execution then read as the median less it), one search fewer
 // where a search takes minutes. Run only these with: bench/run.sh --benchmark_filter=Sugestao
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -38,7 +39,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace sugestao_compra_bench {
 
 struct Ambiente {
     QString banco;
@@ -399,7 +400,6 @@ void BM_Sugestao_Rotinas(benchmark::State &state)
     }
 }
 
-} // namespace
 
 // LJ_BENCH_SUGESTAO_RODADAS: the rounds of each search (a full-size store takes minutes a search).
 int rodadas(int padrao)
@@ -408,8 +408,10 @@ int rodadas(int padrao)
                                                                   : padrao;
 }
 
-BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(5));
-BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(5));
-BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(3));
-BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(3));
-BENCHMARK(BM_Sugestao_Rotinas)->Iterations(1);
+BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(5)));
+BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(5)));
+BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(3)));
+BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(3)));
+BENCHMARK(BM_Sugestao_Rotinas)->Iterations(Vezes(1));
+
+} // namespace sugestao_compra_bench

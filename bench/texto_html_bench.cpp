@@ -5,6 +5,7 @@
 // plain text (what a text past the bounds costs at most). The counter "formatado" is 1 for a
 // text laid out, 0 for one shown as plain text.
 // Run only these with: bench/run.sh --benchmark_filter=TextoHTML
+#include "fumaca.h"
 #include "products/ljfedihtml.h"
 #include "platform/widgets/storedtextbrowser.h"
 
@@ -18,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace texto_html_bench {
 
 QString arvore(int niveis, int celulas)
 {
@@ -96,7 +97,7 @@ void BM_TextoHTML_Limite_Colspan2048(benchmark::State &s)
     mostra(s, u"<table><tr><td colspan=\"2047\">x</td></tr><tr><td>a</td></tr></table>"_s);
 }
 
-#define TEXTO_HTML(nome) BENCHMARK(nome)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime()
+#define TEXTO_HTML(nome) BENCHMARK(nome)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3))->UseManualTime()
 TEXTO_HTML(BM_TextoHTML_Piso_Paragrafo);
 TEXTO_HTML(BM_TextoHTML_Piso_TextoSimples64K);
 TEXTO_HTML(BM_TextoHTML_Tabelas8x3);
@@ -117,5 +118,6 @@ TEXTO_HTML(BM_TextoHTML_Limite_Sequencias16K);
 TEXTO_HTML(BM_TextoHTML_Limite_10000Marcacoes);
 TEXTO_HTML(BM_TextoHTML_Limite_256Imagens);
 TEXTO_HTML(BM_TextoHTML_Limite_Colspan2048);
+#undef TEXTO_HTML
 
-} // namespace
+} // namespace texto_html_bench

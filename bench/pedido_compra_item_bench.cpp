@@ -32,6 +32,7 @@
 #include "lookups/ljflcref.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped.h"
+#include "purchasing/ljfdescontos.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
@@ -45,12 +46,14 @@
 #include <QLineEdit>
 #include <QModelIndex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -333,20 +336,51 @@ BENCHMARK(BM_PedidoItemEntrada)
     ->UseManualTime()
     ->Iterations(Vezes(20));
 
-// Items entered one after another into a new order of supplier 800001 through the grid, as
-// the buyer types them (Insert, the grade reference, Enter), kSequencia of them (the grade items
+// Items entered one after another into a new order of supplier 800001 as the buyer enters them
+// (Insert, the grade reference typed into the grid, Enter; the quantity; the item's discounts,
+// the supplier's for the item accepted in their dialog), kSequencia of them (the grade items
 // n = 0, 1000, 2000... of the store, the supplier's): the median entry of the first kFaixa beside
 // that of the last kFaixa, with the requests to the server of each. An entry should cost the
 // same at the thousandth item as at the first.
 const int kSequencia = Tamanho(1000, 20);
 const int kFaixa = Tamanho(50, 5);
+const int kPasso = Tamanho(1000, 1);   // item n = k * kPasso
+
+// The supplier's discount of each item of the sequence, which the item's discounts copy
+// (idempotent): %1 items, %2 apart.
+const char *const kDescontosSequencia = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+INSERT INTO tt_dxg (codfil, filmat, codmat, codcor, codtam, filfor, codfor, numdes, descon, tipdes)
+SELECT '001', i.filmat, i.codmat, i.codcor, i.codtam, '001', '800001', 1, 5, '1'
+  FROM (SELECT to_char(1 + (n / 10) / 90000, 'FM000') AS filmat, lpad(((n / 10) % 90000 + 1)::text, 5) AS codmat,
+               (n % 10) / 2 + 1 AS codcor, 11 + n % 2 AS codtam
+          FROM generate_series(0, %1 - 1) k, LATERAL (SELECT k * %2 AS n) x) i
+ WHERE NOT EXISTS (SELECT 1 FROM tt_dxg d WHERE d.codfil = '001' AND d.filmat = i.filmat AND d.codmat = i.codmat
+                      AND d.codcor = i.codcor AND d.codtam = i.codtam AND d.filfor = '001' AND d.codfor = '800001');
+)SQL";
 
 void BM_PedidoItemEntradaSequencia(benchmark::State &state)
 {
     Ambiente &a = ambiente();
-    std::vector<qint64> primeiras, ultimas;
+    testdb::superuserExec(a.banco, QString::fromUtf8(kDescontosSequencia).arg(kSequencia).arg(kPasso));
+    std::vector<qint64> primeiras, ultimas, cpuPrimeiras, cpuUltimas;
     std::vector<qint64> idasPrimeiras, idasUltimas;
+    // the program's own time (this thread's processor time), apart from the server's
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
     int linhas = 0;
+    // the discounts' dialog closed with its OK, any other cancelled
+    SetModalRunner([](QDialog &d) {
+        if (auto *descontos = qobject_cast<TFrmDescontos *>(&d)) {
+            descontos->btOkClick();
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    const auto volta = qScopeGuard([] { SetModalRunner([](QDialog &) { return int(QDialog::Rejected); }); });
     for (auto _ : state) {
         Tela tela(a, false, true);
         if (!tela.frm->EmEdicao) {
@@ -356,23 +390,28 @@ void BM_PedidoItemEntradaSequencia(benchmark::State &state)
         QElapsedTimer total;
         total.start();
         for (int k = 0; k < kSequencia; ++k) {
-            const QString referencia = u"R"_s + QString::number(qint64(k) * Tamanho(1000, 1));
+            const QString referencia = u"R"_s + QString::number(qint64(k) * kPasso);
             const quint64 idas = a.conexoes.geral->RoundTrips() + a.conexoes.db->RoundTrips();
             QElapsedTimer t;
             t.start();
+            const qint64 cpuAntes = cpu();
             if (!tela.entra(referencia)) {
                 const std::string erro =
                     QString(u"o item %1 não entrou: "_s.arg(referencia) + a.respostas.Texts().join(u" | "_s)).toStdString();
                 state.SkipWithError(erro.c_str());
                 return;
             }
-            const qint64 tempo = t.nsecsElapsed();
+            tela.frm->DefineCampoItem(u"QTDPED"_s, 3);
+            tela.frm->AbrirDescontos();
+            const qint64 tempo = t.nsecsElapsed(), tempoCpu = cpu() - cpuAntes;
             const qint64 n = qint64(a.conexoes.geral->RoundTrips() + a.conexoes.db->RoundTrips() - idas);
             if (k < kFaixa) {
                 primeiras.push_back(tempo);
+                cpuPrimeiras.push_back(tempoCpu);
                 idasPrimeiras.push_back(n);
             } else if (k >= kSequencia - kFaixa) {
                 ultimas.push_back(tempo);
+                cpuUltimas.push_back(tempoCpu);
                 idasUltimas.push_back(n);
             }
         }
@@ -385,17 +424,19 @@ void BM_PedidoItemEntradaSequencia(benchmark::State &state)
         std::fprintf(stderr, "  mensagens: %s\n", qPrintable(a.respostas.Texts().join(u" | "_s)));
         a.respostas.Clear();
     }
-    const double p = Mediana(primeiras), u = Mediana(ultimas);
+    const double p = Mediana(primeiras), u = Mediana(ultimas), cp = Mediana(cpuPrimeiras), cu = Mediana(cpuUltimas);
     state.counters["primeiras_ms"] = p;
     state.counters["ultimas_ms"] = u;
     state.counters["razao"] = p > 0 ? u / p : 0;
+    state.counters["cpu_primeiras_ms"] = cp;
+    state.counters["cpu_ultimas_ms"] = cu;
     state.counters["itens"] = linhas;
     // (Mediana takes nanoseconds and gives milliseconds: the counts come back as they were)
     std::fprintf(stderr,
-                 "entrada de %d itens num pedido novo: itens 1-%d mediana %.3f ms (%.0f idas), itens %d-%d mediana %.3f ms "
-                 "(%.0f idas), razão %.2f\n",
-                 kSequencia, kFaixa, p, Mediana(idasPrimeiras) * 1e6, kSequencia - kFaixa + 1, kSequencia, u,
-                 Mediana(idasUltimas) * 1e6, p > 0 ? u / p : 0.0);
+                 "entrada de %d itens num pedido novo: itens 1-%d mediana %.3f ms (CPU do programa %.3f ms, %.0f idas), "
+                 "itens %d-%d mediana %.3f ms (CPU %.3f ms, %.0f idas), razão %.2f (CPU %.2f)\n",
+                 kSequencia, kFaixa, p, cp, Mediana(idasPrimeiras) * 1e6, kSequencia - kFaixa + 1, kSequencia, u, cu,
+                 Mediana(idasUltimas) * 1e6, p > 0 ? u / p : 0.0, cp > 0 ? cu / cp : 0.0);
 }
 BENCHMARK(BM_PedidoItemEntradaSequencia)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -424,7 +424,7 @@ void PedidoCompraSalva(benchmark::State &state)
         return;
     // the same save with no reservation waiting, on the same screen: the reservations' share
     std::vector<qint64> tSemReservas, idasSemReservas;
-    for (int i = 0; i < 3 && tela; ++i) {
+    for (int i = 0; i < Tamanho(3, 1) && tela; ++i) {
         a.PoeReservas();
         a.TiraReservas();
         if (!tela->EntraPedido().isEmpty())

@@ -58,7 +58,7 @@ using namespace Qt::StringLiterals;
 
 namespace produto_bench {
 
-// The product 001/%2 (grade 50: colours 501-520, sizes 601-620) and the products 001/%3+1..
+// The product 001/%2 (grade 50: colours 501-520, sizes 601-620; %5 of each) and the products 001/%3+1..
 // of colours 501-502 and sizes 601-602; %1: how many of those (at least one: the first item of
 // the first names the others' similar item, sales suggestion, kit component and production
 // index). %4: the tables analysed afterwards (empty: all). The triggers and foreign-key checks
@@ -79,11 +79,11 @@ INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (50, 'COLEÇÃO', 50,
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo)
 SELECT '001', 100 + n, 'TABELA ' || n, 'R', 1 FROM generate_series(1, 20) n;
 CREATE TEMP TABLE pb_pro AS
-SELECT '001'::char(3) AS filmat, lpad('%2', 5)::char(5) AS codmat, 20 AS k
+SELECT '001'::char(3) AS filmat, lpad('%2', 5)::char(5) AS codmat, %5 AS k
 UNION ALL
 SELECT '001', lpad((%3 + p)::text, 5), 2 FROM generate_series(1, %1) p;
 INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, unidad, unifor, valcon)
-SELECT filmat, codmat, CASE WHEN k = 20 THEN 'TÊNIS DA COLEÇÃO' ELSE 'PRODUTO ' || trim(codmat) END, 50, '0',
+SELECT filmat, codmat, CASE WHEN codmat = lpad('%2', 5) THEN 'TÊNIS DA COLEÇÃO' ELSE 'PRODUTO ' || trim(codmat) END, 50, '0',
        'UN', 'UN', 1
   FROM pb_pro;
 CREATE TEMP TABLE pb_gra AS
@@ -152,6 +152,7 @@ constexpr Codigos kCodigosLojaPropria{" 9000", 10000};
 constexpr Codigos kCodigosLojaGrande{"95000", 95000};
 constexpr int kRodadas = 31;
 const int kRodadasNovas = Tamanho(7, 1);   // new screens and new sessions
+const int kLado = Tamanho(20, 3);            // the product's colours, and its sizes
 
 // The table each list reads the product's rows from.
 const std::map<QString, QString> kTabelas{
@@ -257,14 +258,16 @@ struct Ambiente {
                                    ? qEnvironmentVariableIntValue("LJ_BENCH_PRODUTOS")
                                    : Tamanho(3000, 30);
             testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(QString::number(std::max(outros, 1)), codigoSql,
-                                                                      QString::number(codigos.outros), QString()));
+                                                                      QString::number(codigos.outros), QString(),
+                                                                      QString::number(kLado)));
             std::fprintf(stderr, "loja: produto de 400 itens e %d outros em %.1f s\n", outros, relogio.elapsed() / 1000.0);
         } else if (Valor(conexoes.geral, produto_bench::ComChave(u"SELECT COUNT(*) FROM TT_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s,
                                                   codmat))
                    == 0) {
             // the store's own products stay as generated; one more of 4 items for the references
             testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(u"1"_s, codigoSql, QString::number(codigos.outros),
-                                                                      QString::fromLatin1(kTabelasLoja)));
+                                                                      QString::fromLatin1(kTabelasLoja),
+                                                                      QString::number(kLado)));
             std::fprintf(stderr, "loja grande: produto de 400 itens gravado em %.1f s\n", relogio.elapsed() / 1000.0);
         }
         SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);

@@ -2,11 +2,12 @@
 // TT_IFC row deleted, inserted again for the new branch and calculated by the tax engine, in one
 // transaction. Beside it, as many single-row updates of TT_IFC in one transaction, the floor of
 // any per-row rewrite. The store: the demo with its T-shirt (six grade items, one supplier)
-// copied to enough products for LJ_BENCH_IFC rows (20,000 by default).
+// copied to enough products for LJ_BENCH_IFC rows (20,000 by default, 60 in the smoke run).
 // Run only this with: bench/run.sh --benchmark_filter=BM_AtualizaIFC
 #include "support/paths.h"
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -29,7 +30,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace atualizaifc_bench {
 
 // Copies of the T-shirt %1 .. %2 (codes 10000 up), with their grade, supplier prices, supplier
 // taxes and TT_IFC rows; run as the superuser with the queue triggers and key checks off.
@@ -64,7 +65,7 @@ QString carga()
 
 void BM_AtualizaIFC_CFG(benchmark::State &state)
 {
-    const int pedidas = qEnvironmentVariableIsSet("LJ_BENCH_IFC") ? qEnvironmentVariableIntValue("LJ_BENCH_IFC") : 20000;
+    const int pedidas = qEnvironmentVariableIsSet("LJ_BENCH_IFC") ? qEnvironmentVariableIntValue("LJ_BENCH_IFC") : Tamanho(20000, 60);
     QTemporaryDir pasta;
     SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
     DefineTipoBanco(1);
@@ -142,6 +143,6 @@ void BM_AtualizaIFC_CFG(benchmark::State &state)
     SetUserTemporaryFolder(QString());
     testdb::dropDatabase(banco);
 }
-BENCHMARK(BM_AtualizaIFC_CFG)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtualizaIFC_CFG)->Iterations(Vezes(1))->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace atualizaifc_bench

@@ -10,6 +10,7 @@
 // The plans' scans are printed at the end. Environment: as the stock benchmarks
 // (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS, LJ_BENCH_ESTOQUE_DB).
 // Run only these with: bench/run.sh --benchmark_filter='Coletor|Fpv'
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "media_passo.h"
 #include "planos.h"
@@ -28,9 +29,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace coletor_fpv_bench {
 
-constexpr int kLinhas = 20000;
+const int kLinhas = Tamanho(20000, 200);   // lines of the file and items of the inventory
 
 // The inventory the collector file is counted into: 20,000 grade items of branch 001 spread
 // over the store (idempotent).
@@ -41,7 +42,7 @@ VALUES ('001', '     99999', 'BENCH COLETOR', 'A', 0) ON CONFLICT DO NOTHING;
 INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv)
 SELECT '001', '     99999', row_number() OVER (ORDER BY gra.sequen), gra.filmat, gra.codmat, gra.codcor, gra.codtam, 0, 0
   FROM tt_gra gra
- WHERE gra.sequen IN (SELECT (g * 7919) % (SELECT max(sequen) FROM tt_gra) + 1 FROM generate_series(1, 20000) g)
+ WHERE gra.sequen IN (SELECT (g * 7919) % (SELECT max(sequen) FROM tt_gra) + 1 FROM generate_series(1, %1) g)
    AND NOT EXISTS (SELECT 1 FROM tt_iin WHERE codfil = '001' AND sequen = '     99999');
 ANALYZE tt_iin;
 ANALYZE tw_fpv;
@@ -104,7 +105,7 @@ struct Ambiente {
         banco = BancoLojaEstoque();
         QElapsedTimer relogio;
         relogio.start();
-        testdb::superuserExec(banco, QString::fromUtf8(kInventario));
+        testdb::superuserExec(banco, QString::fromUtf8(kInventario).arg(kLinhas));
         // The staging table as its cleanup leaves it: no pages. Statistics taken while its
         // pages hold only dead or uncommitted rows say "no rows in many pages", and with them
         // the planner reads every staged row once per inventory item in the confirmation's sum
@@ -204,7 +205,7 @@ void BM_ColetorImporta20000Linhas(benchmark::State &state)
     registraPlano(u"revisão do coletor"_s, kRevisao);
     registraPlano(u"soma nas contagens"_s, kSoma);
 }
-BENCHMARK(BM_ColetorImporta20000Linhas)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_ColetorImporta20000Linhas)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3))->UseManualTime();
 
 void BM_ColetorSelectIndexado(benchmark::State &state)
 {
@@ -289,4 +290,4 @@ void BM_FpvSelectIndexado(benchmark::State &state)
 }
 BENCHMARK(BM_FpvSelectIndexado)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace coletor_fpv_bench

@@ -9,6 +9,7 @@
 #include "conexoes_sessao.h"
 #include "mediana.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/exception.h"
@@ -27,7 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace copias_bench {
 
 // The source 001/ 9300 of grade 70 (colours 701-720, sizes 801-820) and the products 001/ 9301 to
 // 001/ 9500 of the same grade, each with the item (721, 821). The triggers and foreign-key checks
@@ -45,12 +46,12 @@ INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (70, 'GRADE DAS CÓPI
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo) SELECT '001', 100 + n, 'TABELA ' || n, 'R', 1 FROM generate_series(1, 20) n;
 INSERT INTO tt_cli (filcli, codcli, nomcli) VALUES ('001', '   301', 'FORNECEDOR 301') ON CONFLICT DO NOTHING;
 INSERT INTO tt_pro (filmat, codmat, desmat, refbas, codgra, tippro, unidad, unifor, valcon)
-SELECT '001', lpad((9300 + p)::text, 5), 'PRODUTO ' || p, 'C' || p, 70, '0', 'UN', 'UN', 1 FROM generate_series(0, 200) p;
+SELECT '001', lpad((9300 + p)::text, 5), 'PRODUTO ' || p, 'C' || p, 70, '0', 'UN', 'UN', 1 FROM generate_series(0, %1) p;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, graati, unidad, unifor, valcon, cusrep)
 SELECT '001', ' 9300', 700 + c, 800 + t, 'C9300-' || c || '-' || t, 'T', 'UN', 'UN', 1, 10
   FROM generate_series(1, 20) c, generate_series(1, 20) t;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, graati, unidad, unifor, valcon, cusrep)
-SELECT '001', lpad((9300 + p)::text, 5), 721, 821, 'C' || p || '-U', 'T', 'UN', 'UN', 1, 12 FROM generate_series(1, 200) p;
+SELECT '001', lpad((9300 + p)::text, 5), 721, 821, 'C' || p || '-U', 'T', 'UN', 'UN', 1, 12 FROM generate_series(1, %1) p;
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
 SELECT '001', 100 + n, filmat, codmat, codcor, codtam, 20 + n, 'R', 'T' FROM tt_gra CROSS JOIN generate_series(1, 20) n;
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, precom)
@@ -65,6 +66,7 @@ ANALYZE;
 const QString kFil = u"001"_s;
 const QString kOrigem = u" 9300"_s;
 constexpr int kRodadas = 5;
+const int kProdutos = Tamanho(200, 10);   // the products the items are replicated to
 
 // The columns a copy writes: every column but those the database numbers or computes and those
 // named.
@@ -120,7 +122,7 @@ struct Ambiente {
     Ambiente()
     {
         banco = testdb::createDatabase(u"copias_bench"_s);
-        testdb::superuserExec(banco, QString::fromUtf8(kLojaCopias));
+        testdb::superuserExec(banco, QString::fromUtf8(kLojaCopias).arg(kProdutos));
         conexoes.geral->Close();
         conexoes.geral->Open(testdb::params(banco));
         db = conexoes.geral;
@@ -233,21 +235,21 @@ void Copias_Duplicacao(benchmark::State &state)
         u" + (SELECT count(*) FROM tp_gra WHERE codmat = ' 9900')"_s,
         porMao);
 }
-BENCHMARK(Copias_Duplicacao)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Copias_Duplicacao)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Copias_Replicacao(benchmark::State &state)
 {
     Ambiente a;
     TdmReplicaGrade dm(*a.db);
-    // 10 items (colours 701-710, size 801) to the 200 products
+    // 10 items (colours 701-710, size 801) to the 200 products (10 in the smoke run)
     QStringList tupla, destinos;
     for (int c = 1; c <= 10; ++c)
         tupla << u"('001',' 9300',%1,801)"_s.arg(700 + c);
-    for (int p = 1; p <= 200; ++p)
+    for (int p = 1; p <= kProdutos; ++p)
         destinos << u"('001','%1')"_s.arg(QString::number(9300 + p).rightJustified(5, u' '));
     const QString pares = u"JOIN (SELECT o.codcor AS ocor, d.codmat AS dcod FROM generate_series(701, 710) o(codcor),"
-                          u" generate_series(9301, 9500) d0(n), LATERAL (SELECT lpad(d0.n::text, 5)::bpchar AS codmat) d)"
-                          u" r ON t.codcor = r.ocor"_s;
+                          u" generate_series(9301, %1) d0(n), LATERAL (SELECT lpad(d0.n::text, 5)::bpchar AS codmat) d)"
+                          u" r ON t.codcor = r.ocor"_s.arg(9300 + kProdutos);
     const QString item = u"t.filmat = '001' AND t.codmat = ' 9300' AND t.codtam = 801"_s;
     const QList<QPair<QString, QString>> chave{{u"filmat"_s, u"'001'"_s}, {u"codmat"_s, u"r.dcod"_s}};
     const QStringList porMao{
@@ -258,7 +260,7 @@ void Copias_Replicacao(benchmark::State &state)
         PorMao(a.db, u"tp_gra"_s, {}, chave, pares, item),
     };
     Compara(
-        state, a, "replicação de 10 itens para 200 produtos",
+        state, a, qPrintable(u"replicação de 10 itens para %1 produtos"_s.arg(kProdutos)),
         [&] {
             const QStringList c =
                 dm.MontaComandos(tupla.join(u","_s), destinos.join(u","_s), PrecoReplica::MesmoDaOrigem);
@@ -272,6 +274,6 @@ void Copias_Replicacao(benchmark::State &state)
         u" + (SELECT count(*) FROM tp_gra WHERE codmat > ' 9300')"_s,
         porMao);
 }
-BENCHMARK(Copias_Replicacao)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Copias_Replicacao)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace copias_bench

@@ -26,7 +26,7 @@
 #include <vector>
 
 
-namespace {
+namespace dav_bench {
 
 // The number of the DAV of that many items.
 QString numero(int itens) { return u"%1"_s.arg(itens, 8, 10, QLatin1Char('0')); }
@@ -96,14 +96,14 @@ void BM_DavCarga(benchmark::State &state)
         dados.InicializaQuery(u"001"_s, u"O"_s, numero(int(state.range(0))));
     state.counters["itens"] = double(dados.qrdyn_Item->RecordCount());
 }
-BENCHMARK(BM_DavCarga)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DavCarga)->Apply(Argumentos<50, 200, 800>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DavRenderizacao(benchmark::State &state)
 {
     DavCarregado dav(int(state.range(0)));
     renderiza(state, dav.form);
 }
-BENCHMARK(BM_DavRenderizacao)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DavRenderizacao)->Apply(Argumentos<50, 200, 800>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The rows of the loaded datasets copied into memory pipelines of the same names: the report
 // engine alone, without the datasets behind its pipelines.
@@ -128,7 +128,7 @@ void BM_DavRenderizacaoMemoria(benchmark::State &state)
     }
     renderiza(state, form);
 }
-BENCHMARK(BM_DavRenderizacaoMemoria)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DavRenderizacaoMemoria)->Apply(Argumentos<50, 200, 800>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A worker's run printing ten DAVs of that size into a printer folder; time per DAV.
 void BM_DavImpressaoAutomatica(benchmark::State &state)
@@ -137,7 +137,7 @@ void BM_DavImpressaoAutomatica(benchmark::State &state)
     const QString anterior = report::PrinterFolder();
     QTemporaryDir fila;
     report::SetPrinterFolder(fila.path());
-    constexpr int kDavs = 10;
+    const int kDavs = Tamanho(10, 2);
     for (auto _ : state) {
         TLJIMPAUT trabalhador;
         trabalhador.Filial = u"009"_s;   // a branch without DAVs: the read adds none
@@ -152,6 +152,6 @@ void BM_DavImpressaoAutomatica(benchmark::State &state)
     state.counters["s/DAV"] = benchmark::Counter(double(state.iterations() * kDavs),
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DavImpressaoAutomatica)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DavImpressaoAutomatica)->Apply(Argumentos<50, 200, 800>)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace dav_bench

@@ -5,6 +5,7 @@
 // grade item by its reference in the same run. The plan's scans are printed once.
 //
 // Run only these with: bench/run.sh --benchmark_filter=DigitacaoAtacado
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "planos.h"
 #include "platform/data/connection.h"
@@ -18,7 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-namespace {
+namespace digitacao_atacado_bench {
 
 Connection *novaConexao(const QString &banco)
 {
@@ -125,7 +126,7 @@ void BM_DigitacaoAtacadoPrimeiraBusca(benchmark::State &state)
     }
     state.counters["linhas"] = benchmark::Counter(linhas, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DigitacaoAtacadoPrimeiraBusca)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DigitacaoAtacadoPrimeiraBusca)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 // A plain select of a grade item by its reference, for comparison.
 void BM_DigitacaoAtacadoSelectSimplesTT_GRA(benchmark::State &state)
@@ -145,4 +146,4 @@ void BM_DigitacaoAtacadoSelectSimplesTT_GRA(benchmark::State &state)
 }
 BENCHMARK(BM_DigitacaoAtacadoSelectSimplesTT_GRA)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace digitacao_atacado_bench

@@ -13,6 +13,7 @@
 // server keeps a plan). The plain select likewise: a new dataset each time, and one dataset
 // opened again.
 // Run only these with: bench/run.sh --benchmark_filter=EntregaFutura
+#include "fumaca.h"
 #include "logistics/ljdeffut.h"
 #include "logistics/ljfeffut.h"
 #include "logistics/loja_logistica.h"
@@ -42,51 +43,55 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace entrega_futura_bench {
 
+// The sales (%1; 20,000, 200 in the smoke run), the last product (%2) and the customers (%3, a
+// tenth of the sales) of the store.
+const int kVendas = Tamanho(20000, 200);
+const int kClientes = kVendas / 10;
 const char kGera[] = R"SQL(
 INSERT INTO td_ent (tipent, desent) VALUES ('0', 'RETIRA'), ('2', 'ENTREGA'), ('3', 'MONTAGEM'), ('5', 'FUTURA'), ('7', 'SEM LOTE');
 INSERT INTO td_mul (codtab, desmul, mulati) SELECT v.c, 'SUB ' || v.c, 'T' FROM (VALUES (0), (2), (3), (5), (7)) v(c)
  WHERE NOT EXISTS (SELECT 1 FROM td_mul WHERE codtab = v.c);
 INSERT INTO td_nat (codtab, nature, natden, natfor) VALUES (5922, 'VENDA ENTREGA FUTURA', '5922', '6922');
 INSERT INTO tt_cli (filcli, codcli, nomcli, ultnom)
-SELECT '001', lpad((10000 + g)::text, 6), 'CLIENTE ' || g, 'SOBRENOME' FROM generate_series(1, 2000) g;
+SELECT '001', lpad((10000 + g)::text, 6), 'CLIENTE ' || g, 'SOBRENOME' FROM generate_series(1, %3) g;
 INSERT INTO tt_end (filcli, codcli, codfil, numend, endere, bairro, nomcid, sigest)
 SELECT '001', lpad((10000 + g)::text, 6), '001', n, 'RUA ' || g || '-' || n, 'CENTRO', 'SAO PAULO', 'SP'
-  FROM generate_series(1, 2000) g, generate_series(1, 2) n;
+  FROM generate_series(1, %3) g, generate_series(1, 2) n;
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, refbas, codgra, depart, decima)
-SELECT '001', lpad(p::text, 5), 'PRODUTO ' || p, 'MODELO ' || p, 'P' || p, 1, 1, 'F' FROM generate_series(1000, 99999) p;
+SELECT '001', lpad(p::text, 5), 'PRODUTO ' || p, 'MODELO ' || p, 'P' || p, 1, 1, 'F' FROM generate_series(1000, %2) p;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, pesbru, volume, qtdmul, unidad)
-SELECT '001', lpad(p::text, 5), 1, 11, 'REF' || p, 10, 1, 1, 'UN' FROM generate_series(1000, 99999) p;
+SELECT '001', lpad(p::text, 5), 1, 11, 'REF' || p, 10, 1, 1, 'UN' FROM generate_series(1000, %2) p;
 INSERT INTO tt_orc (codfil, tipped, numped, flgest, filcli, codcli, filent, nument, ped_em, datent, vlrtot)
-SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), 'E', '001', lpad((10000 + s % 2000 + 1)::text, 6), '001', 1,
+SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), 'E', '001', lpad((10000 + s % %3 + 1)::text, 6), '001', 1,
        TIMESTAMP '2025-01-01' + s * interval '20 minutes', TIMESTAMP '2025-02-01' + s * interval '20 minutes', 100
-  FROM generate_series(1, 20000) s;
+  FROM generate_series(1, %1) s;
 INSERT INTO tt_ven (codfil, sequen, numecf, codser, numnot, cnt_ro, flgest, filcli, codcli, dathor, vlrnot, vlrliq,
                     codnat, filven, codven)
 SELECT '001', lpad((100000 + s)::text, 10), '001', '1 ', lpad(s::text, 6), 0, 'Q', '001',
-       lpad((10000 + s % 2000 + 1)::text, 6), TIMESTAMP '2025-01-01' + s * interval '20 minutes', 100, 100, 5922,
+       lpad((10000 + s % %3 + 1)::text, 6), TIMESTAMP '2025-01-01' + s * interval '20 minutes', 100, 100, 5922,
        '001', '     2'
-  FROM generate_series(1, 20000) s;
+  FROM generate_series(1, %1) s;
 INSERT INTO tt_ive (codfil, sequen, numite, filmat, codmat, codcor, codtam, codmul, sitkit, sitmov, lanest, qtdmov,
                     vlrmov, vlruni, qtdfut, qtdpen, qtd_cm, flgfut, signat, vlrdes)
 SELECT '001', lpad((100000 + s)::text, 10), i, '001', lpad((1000 + (s * 5 + i) % 2000)::text, 5), 1, 11, 0,
        '2', 'N', 'R', 10, 100.00, 10, 10, 10, 10, 'F', 1, 0
-  FROM generate_series(1, 20000) s, generate_series(1, 5) i;
+  FROM generate_series(1, %1) s, generate_series(1, 5) i;
 INSERT INTO tt_ior (codfil, tipped, numped, numite, ordite, filmat, codmat, codcor, codtam, tipent, filend, numend,
                     codmul, qtdite, qtdent, vlrite, vlrcus, vlrpgt, flgest, filive, seqive, numive)
 SELECT '001', 'O', lpad((100000 + s)::text, 8, '0'), i, i, '001', lpad((1000 + (s * 5 + i) % 2000)::text, 5),
        1, 11, CASE WHEN s % 2 = 0 THEN '5' ELSE '2' END, '001', 1, 5, 10, 0, 10, 60.00, 100.00, 'E', '001',
        lpad((100000 + s)::text, 10), i
-  FROM generate_series(1, 20000) s, generate_series(1, 5) i;
+  FROM generate_series(1, %1) s, generate_series(1, 5) i;
 INSERT INTO tt_ivo (filvol, sequen, filive, seqive, numive, contem, qtdfal, flgest, signat)
 SELECT '001', lpad((s * 5 + i)::text, 10), '001', lpad((100000 + s)::text, 10), i, 10, 0, 'F', 1
-  FROM generate_series(1, 20000) s, generate_series(1, 5) i
+  FROM generate_series(1, %1) s, generate_series(1, 5) i
  WHERE s % 2 = 1;
 INSERT INTO tt_ivexipe (codfil, sequen, filive, seqive, numive, filmat, codmat, codcor, codtam, qtdenc, flgest)
 SELECT '001', (s * 5 + i) * 3 + k, '001', lpad((100000 + s)::text, 10), i, '001',
        lpad((1000 + (s * 5 + i) % 2000)::text, 5), 1, 11, CASE k WHEN 0 THEN 4 ELSE 3 END, (ARRAY['R', 'E', 'A'])[k + 1]
-  FROM generate_series(1, 20000) s, generate_series(1, 5) i, generate_series(0, 2) k;
+  FROM generate_series(1, %1) s, generate_series(1, 5) i, generate_series(0, 2) k;
 SELECT setval('sq_ivexipe', 400000);
 )SQL";
 
@@ -101,7 +106,8 @@ void Prepara()
     suite = new DatabaseSuite(u"entrega_futura_bench"_s);
     suite->Exec(QString::fromUtf8(kLojaLogistica));
     // the rows go in with the triggers off (their work is not what is measured here)
-    testdb::superuserExec(suite->Name(), u"SET session_replication_role = replica;\n"_s + QString::fromUtf8(kGera));
+    testdb::superuserExec(suite->Name(), u"SET session_replication_role = replica;\n"_s
+                                                    + QString::fromUtf8(kGera).arg(kVendas).arg(Tamanho(99999, 2999)).arg(kClientes));
     // as a store's tables are once autovacuum has been by: rows marked committed, statistics read
     testdb::superuserExec(suite->Name(), u"VACUUM (ANALYZE)"_s);
     respostas = new ScriptedAnswerer;
@@ -133,12 +139,12 @@ void Volta()
     W<QAbstractButton>("btCancelar")->click();
 }
 
-// a customer of future-delivery sales: sale s is of customer 10001 + s % 2000, for future
+// a customer of future-delivery sales: sale s is of customer 10001 + s % kClientes, for future
 // delivery when s is even, so each customer of an even remainder has 10 such sales
-QString Cliente(int i) { return QString::number(10000 + 1 + (i * 14) % 2000).rightJustified(6, u' '); }
+QString Cliente(int i) { return QString::number(10000 + 1 + (i * 14) % kClientes).rightJustified(6, u' '); }
 
 // a future-delivery sale (even numbers)
-QString Nota(int i) { return QString::number(2 + (i * 7919) % 19998 / 2 * 2).rightJustified(6, u' '); }
+QString Nota(int i) { return QString::number(2 + (i * 7919) % (kVendas - 2) / 2 * 2).rightJustified(6, u' '); }
 
 // The search of `tela` (a new screen for every sample when `novaTela`) with the filters `filtra`
 // sets for the sample's number; the median of the clicks on "Pesquisar", each expected to list
@@ -211,13 +217,13 @@ void BM_EntregaFuturaPesquisaPorDocumento(benchmark::State &state)
                                                              .replace(u":NUMNOT"_s, u"'   100'"_s)
                                                              .replace(u":CODFIL"_s, u"'001'"_s));
 }
-BENCHMARK(BM_EntregaFuturaPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_EntregaFuturaPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(Vezes(200));
 
 void BM_EntregaFuturaPrimeiraPesquisaPorDocumento(benchmark::State &state)
 {
     MedePesquisa(state, true, FiltraDocumento, 5, "a sale of 5 items expected");
 }
-BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(Vezes(100));
 
 const QString kSelectSimples =
     u"SELECT IVE.* FROM TT_VEN VEN JOIN TT_IVE IVE ON IVE.CODFIL = VEN.CODFIL AND IVE.SEQUEN = VEN.SEQUEN"_s;
@@ -268,13 +274,13 @@ void BM_EntregaFuturaSelectSimplesPorDocumento(benchmark::State &state)
 {
     MedeSelectSimples(state, true, kPorDocumento, LigaDocumento);
 }
-BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_EntregaFuturaSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(Vezes(200));
 
 void BM_EntregaFuturaSelectSimplesRepetidoPorDocumento(benchmark::State &state)
 {
     MedeSelectSimples(state, false, kPorDocumento, LigaDocumento);
 }
-BENCHMARK(BM_EntregaFuturaSelectSimplesRepetidoPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_EntregaFuturaSelectSimplesRepetidoPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(Vezes(200));
 
 void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
 {
@@ -283,13 +289,13 @@ void BM_EntregaFuturaPesquisaPorParceiro(benchmark::State &state)
                                                             .replace(u":FILCLI"_s, u"'001'"_s)
                                                             .replace(u":CODCLI"_s, u"' 10101'"_s));
 }
-BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_EntregaFuturaPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(Vezes(100));
 
 void BM_EntregaFuturaPrimeiraPesquisaPorParceiro(benchmark::State &state)
 {
     MedePesquisa(state, true, FiltraParceiro, 50, "the 10 future sales of 5 items of the customer expected");
 }
-BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_EntregaFuturaPrimeiraPesquisaPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(Vezes(100));
 
 const QString kPorParceiro = u" WHERE VEN.FILCLI = :FILCLI AND VEN.CODCLI = :CODCLI"_s;
 void LigaParceiro(Query &q, int i)
@@ -302,13 +308,13 @@ void BM_EntregaFuturaSelectSimplesPorParceiro(benchmark::State &state)
 {
     MedeSelectSimples(state, true, kPorParceiro, LigaParceiro);
 }
-BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_EntregaFuturaSelectSimplesPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(Vezes(100));
 
 void BM_EntregaFuturaSelectSimplesRepetidoPorParceiro(benchmark::State &state)
 {
     MedeSelectSimples(state, false, kPorParceiro, LigaParceiro);
 }
-BENCHMARK(BM_EntregaFuturaSelectSimplesRepetidoPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_EntregaFuturaSelectSimplesRepetidoPorParceiro)->Unit(benchmark::kMillisecond)->Iterations(Vezes(100));
 
 void BM_EntregaFuturaPesquisaTudo(benchmark::State &state)
 {
@@ -322,7 +328,7 @@ void BM_EntregaFuturaPesquisaTudo(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EntregaFuturaPesquisaTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EntregaFuturaPesquisaTudo)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3));
 
 void BM_EntregaFuturaSelectSimplesTudo(benchmark::State &state)
 {
@@ -335,7 +341,7 @@ void BM_EntregaFuturaSelectSimplesTudo(benchmark::State &state)
         benchmark::DoNotOptimize(q.RecordCount());
     }
 }
-BENCHMARK(BM_EntregaFuturaSelectSimplesTudo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EntregaFuturaSelectSimplesTudo)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3));
 
 // The forecast day of the save's i-th window: 40 sales of 20 minutes each in a window of 800
 // minutes, 20 of them for future delivery.
@@ -377,14 +383,14 @@ void BM_EntregaFuturaGrava100Movimentos(benchmark::State &state)
             state.SkipWithError("the save was refused");
     }
 }
-BENCHMARK(BM_EntregaFuturaGrava100Movimentos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EntregaFuturaGrava100Movimentos)->Unit(benchmark::kMillisecond)->Iterations(Vezes(5));
 
 // Beside the save: one SELECT of 100 sale items of a window as the save moves them, their DAV
 // items and their purchase links, by their keys (windows of their own, after those of the save).
 void BM_EntregaFuturaSelectSimples100ItensComVinculos(benchmark::State &state)
 {
     Prepara();
-    int janela = 100;
+    int janela = Tamanho(100, 1);
     std::vector<qint64> tempos;
     for (auto _ : state) {
         Query q(&suite->Geral());
@@ -407,6 +413,6 @@ void BM_EntregaFuturaSelectSimples100ItensComVinculos(benchmark::State &state)
     }
     state.counters["mediana_ms"] = Mediana(tempos);
 }
-BENCHMARK(BM_EntregaFuturaSelectSimples100ItensComVinculos)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EntregaFuturaSelectSimples100ItensComVinculos)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
-} // namespace
+} // namespace entrega_futura_bench

@@ -5,6 +5,7 @@
 // to pick; each beside a plain scan of TT_IVO of the same database. The plans (of the
 // statements inside the routines too) and the ratios are printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Entregas
+#include "fumaca.h"
 #include "loja_entregas.h"
 #include "planos.h"
 #include "platform/data/connection.h"
@@ -20,7 +21,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace entregas_bench {
 
 Connection &conexao()
 {
@@ -85,16 +86,16 @@ double mede(benchmark::State &state, const QString &sql)
 double g_varredura = 0, g_vincula = 0, g_cria = 0, g_qtd = 0;
 
 void BM_EntregasVarreduraIvo(benchmark::State &state) { g_varredura = mede(state, kVarredura); }
-BENCHMARK(BM_EntregasVarreduraIvo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_EntregasVarreduraIvo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(20));
 
 void BM_EntregasVinculaRomaneio(benchmark::State &state) { g_vincula = mede(state, kVincula); }
-BENCHMARK(BM_EntregasVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EntregasVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_EntregasCriaSeparacao(benchmark::State &state) { g_cria = mede(state, kCria); }
-BENCHMARK(BM_EntregasCriaSeparacao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EntregasCriaSeparacao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_EntregasQtdASeparar(benchmark::State &state) { g_qtd = mede(state, kQtdASeparar); }
-BENCHMARK(BM_EntregasQtdASeparar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EntregasQtdASeparar)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 // Prints the sizes, the plans and the ratios.
 void BM_EntregasRazoes(benchmark::State &state)
@@ -130,6 +131,6 @@ void BM_EntregasRazoes(benchmark::State &state)
                      g_qtd * 1e3, g_qtd / g_varredura);
     }
 }
-BENCHMARK(BM_EntregasRazoes)->Iterations(1);
+BENCHMARK(BM_EntregasRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace entregas_bench

@@ -17,6 +17,7 @@
 // (contra_caixas, and how many times the time alone it is: vezes); medians in milliseconds.
 // Run only these with: bench/run.sh --benchmark_filter='BM_Estacoes|BM_LancamentoContraCaixas'
 #include "../tests/db/dbtest.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <latch>
 #include <random>
@@ -45,11 +47,13 @@
 using namespace Qt::StringLiterals;
 using testdb::ItemEstacao;
 
-namespace {
+namespace estacoes_bench {
 
 // The transactions of one run, shared out among its stations: the shared documents grow alike
 // whatever the number of stations.
-constexpr int kTransacoes = 960;
+const int kTransacoes = Tamanho(960, 16);
+// The numbers of stations (two alone in the smoke run).
+const std::vector<std::int64_t> kEstacoes = Fumaca() ? std::vector<std::int64_t>{2} : std::vector<std::int64_t>{2, 8, 16, 64};
 
 struct Loja {
     QString banco;
@@ -203,9 +207,9 @@ void BM_EstacoesMistura(benchmark::State &state)
 }
 BENCHMARK(BM_EstacoesMistura)
     ->ArgNames({"loja", "estacoes"})
-    ->ArgsProduct({{0, 1}, {2, 8, 16, 64}})
+    ->ArgsProduct({{0, 1}, kEstacoes})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
+    ->Iterations(Vezes(1))
     ->UseRealTime();
 
 // The 300 balance rows of the large store's main stock in branch 001 a posting moves, with the
@@ -275,7 +279,7 @@ void BM_LancamentoContraCaixas(benchmark::State &state)
     Connection c(u"LancamentoCaixas"_s);
     c.Open(testdb::params(l.banco));
     Posta(c, p);   // the session's statements planned
-    constexpr int kVezes = 5, kCaixas = 8;
+    const int kVezes = Tamanho(5, 1), kCaixas = 8;
     for (auto _ : state) {
         std::vector<double> parado, contra;
         for (int v = 0; v < kVezes; ++v)
@@ -348,4 +352,4 @@ void BM_LancamentoContraCaixas(benchmark::State &state)
 }
 BENCHMARK(BM_LancamentoContraCaixas)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-} // namespace
+} // namespace estacoes_bench

@@ -21,7 +21,7 @@
 #include <QDate>
 #include <QString>
 
-namespace {
+namespace estoque_bench {
 
 struct ItemAmostra {
     QString refpro, refbas, filmat, codmat;
@@ -132,4 +132,4 @@ void BM_EstoqueGradeSaldosProduto(benchmark::State &state)
 }
 BENCHMARK(BM_EstoqueGradeSaldosProduto)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace estoque_bench

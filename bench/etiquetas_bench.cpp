@@ -19,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace etiquetas_bench {
 
 // Two price tables of branch 001 with a price of every grade item, written once (without the
 // tables' triggers, as the store itself was generated).
@@ -159,4 +159,4 @@ void BM_EtiquetasCompraMesBase(benchmark::State &state)
 }
 BENCHMARK(BM_EtiquetasCompraMesBase)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace etiquetas_bench

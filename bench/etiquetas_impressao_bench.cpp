@@ -7,6 +7,7 @@
 // Run only these with: bench/run.sh --benchmark_filter=EtiquetasPdf
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_saldos.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -30,10 +31,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace etiquetas_impressao_bench {
 
-constexpr int kLinhas = 500;
-constexpr int kPorLinha = 20;
+const int kLinhas = Tamanho(500, 5);
+const int kPorLinha = Tamanho(20, 2);
 
 // Characteristics of every product (its origin) and grade item (the colour of its package).
 const char *const kCaracteristicas = R"SQL(
@@ -182,10 +183,10 @@ void Imprime(benchmark::State &state, bool comArquivo)
 }
 
 void BM_EtiquetasPdfPadrao(benchmark::State &state) { Imprime(state, false); }
-BENCHMARK(BM_EtiquetasPdfPadrao)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_EtiquetasPdfPadrao)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(TempoMinimo(2));
 
 void BM_EtiquetasPdfCaracteristicas(benchmark::State &state) { Imprime(state, true); }
-BENCHMARK(BM_EtiquetasPdfCaracteristicas)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_EtiquetasPdfCaracteristicas)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(TempoMinimo(2));
 
 // Filling the print buffer alone: the 10,000 label rows copied from the list.
 void BM_EtiquetasPdfMontagem(benchmark::State &state)
@@ -206,7 +207,7 @@ void BM_EtiquetasPdfMontagem(benchmark::State &state)
     }
     state.counters["etiquetas/s"] = benchmark::Counter(double(etiquetas), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EtiquetasPdfMontagem)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_EtiquetasPdfMontagem)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(TempoMinimo(2));
 
 // The same number of rows as one text field per detail band, into the same printer folder.
 void BM_EtiquetasPdfBase(benchmark::State &state)
@@ -234,6 +235,6 @@ void BM_EtiquetasPdfBase(benchmark::State &state)
     report::SetPrinterFolder(anterior);
     state.counters["linhas/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EtiquetasPdfBase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_EtiquetasPdfBase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(TempoMinimo(2));
 
-}  // namespace
+} // namespace etiquetas_impressao_bench

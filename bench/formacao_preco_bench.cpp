@@ -9,6 +9,7 @@
 #include "conexoes_sessao.h"
 #include "foundation/ljcitemfiltrodata.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "planos.h"
 #include "platform/data/field.h"
@@ -36,7 +37,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace formacao_preco_bench {
 
 const QString kOrdem = u" ORDER BY FPV.DOCUME, FPV.DESMAT, FPV.ESPMAT, FPV.ORDDIV, FPV.ORDSUB, FPV.DESPRE, FPV.PRECAL "_s;
 // The five weeks of purchases the whole search lists.
@@ -137,7 +138,7 @@ void BM_FormacaoPrecoListaPorDocumento(benchmark::State &state)
     const QStringList nota = a.notas.first().split(u'|');
     ImprimePlano(a.conexoes.db, "lista por documento", TdmFmcPre::SqlItens(kVisaoCompra, false, PorDocumento(nota[0], nota[1]), kOrdem));
 }
-BENCHMARK(BM_FormacaoPrecoListaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_FormacaoPrecoListaPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(Vezes(200));
 
 void BM_FormacaoPrecoSelectSimplesPorDocumento(benchmark::State &state)
 {
@@ -157,7 +158,7 @@ void BM_FormacaoPrecoSelectSimplesPorDocumento(benchmark::State &state)
     }
     voltas.Conta(state);
 }
-BENCHMARK(BM_FormacaoPrecoSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_FormacaoPrecoSelectSimplesPorDocumento)->Unit(benchmark::kMillisecond)->Iterations(Vezes(200));
 
 void BM_FormacaoPrecoListaPorFornecedor(benchmark::State &state)
 {
@@ -175,7 +176,7 @@ void BM_FormacaoPrecoListaPorFornecedor(benchmark::State &state)
     state.counters[u"linhas"_s.toStdString()] = double(linhas) / double(state.iterations());
     ImprimePlano(a.conexoes.db, "lista por fornecedor", TdmFmcPre::SqlItens(kVisaoCompra, false, PorFornecedor(a.fornecedores.first()), kOrdem));
 }
-BENCHMARK(BM_FormacaoPrecoListaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FormacaoPrecoListaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(Vezes(50));
 
 // A plain SELECT of one supplier's rows at a time from `origem`, the rows counted.
 void SelectSimplesPorFornecedor(benchmark::State &state, const QString &origem)
@@ -198,12 +199,12 @@ void SelectSimplesPorFornecedor(benchmark::State &state, const QString &origem)
 }
 
 void BM_FormacaoPrecoSelectSimplesPorFornecedor(benchmark::State &state) { SelectSimplesPorFornecedor(state, u"TV_FPV"_s); }
-BENCHMARK(BM_FormacaoPrecoSelectSimplesPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FormacaoPrecoSelectSimplesPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(Vezes(50));
 
 // The floor under the supplier's search: the same supplier's work rows read from the table alone,
 // without the product, price table, colour, size and supplier the view adds to each.
 void BM_FormacaoPrecoTabelaPorFornecedor(benchmark::State &state) { SelectSimplesPorFornecedor(state, u"TW_FPV"_s); }
-BENCHMARK(BM_FormacaoPrecoTabelaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_FormacaoPrecoTabelaPorFornecedor)->Unit(benchmark::kMillisecond)->Iterations(Vezes(50));
 
 // The whole search as the user starts it: five weeks of purchase dates in "Compra", every table.
 void BM_FormacaoPrecoPesquisaCompleta(benchmark::State &state)
@@ -236,7 +237,7 @@ void BM_FormacaoPrecoPesquisaCompleta(benchmark::State &state)
     ImprimePlano(a.conexoes.db, "custo medio: itens da pesquisa", TdmFmcPre::SqlItensCusto(kVisaoCompra, Periodo()));
     ImprimePlano(a.conexoes.db, "lista de cinco semanas", TdmFmcPre::SqlItens(kVisaoCompra, false, Periodo(), kOrdem));
 }
-BENCHMARK(BM_FormacaoPrecoPesquisaCompleta)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormacaoPrecoPesquisaCompleta)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 // Parts of the whole search: the average-cost refresh alone, and the list's statement alone.
 void BM_FormacaoPrecoCustoMedio(benchmark::State &state)
@@ -245,7 +246,7 @@ void BM_FormacaoPrecoCustoMedio(benchmark::State &state)
     for (auto _ : state)
         state.counters["itens"] = a.dm->AtualizaCustoMedio(kVisaoCompra, Periodo());
 }
-BENCHMARK(BM_FormacaoPrecoCustoMedio)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormacaoPrecoCustoMedio)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 void BM_FormacaoPrecoListaPeriodo(benchmark::State &state)
 {
@@ -255,7 +256,7 @@ void BM_FormacaoPrecoListaPeriodo(benchmark::State &state)
         state.counters["linhas"] = a.dm->qrDin_ItensCompra->RecordCount();
     }
 }
-BENCHMARK(BM_FormacaoPrecoListaPeriodo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormacaoPrecoListaPeriodo)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3));
 
 void BM_FormacaoPrecoSelectSimplesPeriodo(benchmark::State &state)
 {
@@ -269,6 +270,6 @@ void BM_FormacaoPrecoSelectSimplesPeriodo(benchmark::State &state)
         state.counters["linhas"] = q.RecordCount();
     }
 }
-BENCHMARK(BM_FormacaoPrecoSelectSimplesPeriodo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormacaoPrecoSelectSimplesPeriodo)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3));
 
-} // namespace
+} // namespace formacao_preco_bench

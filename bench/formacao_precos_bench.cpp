@@ -4,6 +4,7 @@
 // where the evaluation forms sets. Beside it, the same pass copying as many columns of each
 // row in the same dataset; "x_copia" is the time of a pass over the copy's.
 // Run only these with: bench/run.sh --benchmark_filter=BM_FormacaoPrecos
+#include "fumaca.h"
 #include "pricing/linhafpv.h"
 #include "media_passo.h"
 #include "pricing/ljuhelperfpv.h"
@@ -21,9 +22,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace formacao_precos_bench {
 
-constexpr int kLinhas = 10000;
+const int kLinhas = Tamanho(10000, 100);
 
 // Rows of varied cost, taxes and profit; a quarter of them IT goods (tablets, CPUs,
 // notebooks), some with a multiplier.
@@ -94,7 +95,7 @@ void BM_FormacaoPrecos_CopiaColunas(benchmark::State &state)
     segundosCopia = s;
     state.counters["linhas_por_s"] = s > 0 ? kLinhas / s : 0;
 }
-BENCHMARK(BM_FormacaoPrecos_CopiaColunas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FormacaoPrecos_CopiaColunas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void recalcula(benchmark::State &state, bool comClassificador)
 {
@@ -120,9 +121,9 @@ void recalcula(benchmark::State &state, bool comClassificador)
 }
 
 void BM_FormacaoPrecos_RecalculaSemClassificador(benchmark::State &state) { recalcula(state, false); }
-BENCHMARK(BM_FormacaoPrecos_RecalculaSemClassificador)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FormacaoPrecos_RecalculaSemClassificador)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_FormacaoPrecos_RecalculaComClassificador(benchmark::State &state) { recalcula(state, true); }
-BENCHMARK(BM_FormacaoPrecos_RecalculaComClassificador)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FormacaoPrecos_RecalculaComClassificador)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
-} // namespace
+} // namespace formacao_precos_bench

@@ -24,6 +24,7 @@
 #include "pagina_bench.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljflcgra.h"
@@ -55,7 +56,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace grade_bench {
 
 // Retail prices of every item in table 001/1, the configuration pointing at it, and an
 // especificação for the words (idempotent: a reused store keeps what it has).
@@ -167,7 +168,7 @@ const Modo kModos[] = {
      u"and (IPR.filmat,IPR.codmat,IPR.codcor,IPR.codtam) in (select filmat,codmat,codcor,codtam from produtos_nomes(:GRAFIA,:PALAVRAS))"_s,
      PalavrasDoItem},
 };
-constexpr int kValores = 7;   // values searched per mode and phase
+const int kValores = Tamanho(7, 1);   // values searched per mode and phase
 
 struct Ambiente {
     QString banco;
@@ -380,10 +381,10 @@ void BM_GradeAnalyze(benchmark::State &state)
             testdb::superuserExec(a.banco, u"VACUUM ANALYZE \"LOJARA\".%1"_s.arg(QString::fromLatin1(t)));
     }
 }
-BENCHMARK(BM_GradeAnalyze)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GradeAnalyze)->Unit(benchmark::kSecond)->Iterations(Vezes(1));
 
 void BM_GradePesquisa(benchmark::State &state) { MedeModo(state, int(state.range(0)), int(state.range(1))); }
-BENCHMARK(BM_GradePesquisa)->ArgsProduct({{0}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GradePesquisa)->ArgsProduct({{0}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 void BM_GradeMais10PorCento(benchmark::State &state)
 {
@@ -393,9 +394,9 @@ void BM_GradeMais10PorCento(benchmark::State &state)
         a.maisItens = true;
     }
 }
-BENCHMARK(BM_GradeMais10PorCento)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_GradeMais10PorCento)->Unit(benchmark::kSecond)->Iterations(Vezes(1));
 
-BENCHMARK(BM_GradePesquisa)->ArgsProduct({{1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GradePesquisa)->ArgsProduct({{1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 // ---- a word in 200,000 items, and the rename that puts it there
 
@@ -434,7 +435,7 @@ void BM_GradeRenomeiaCor(benchmark::State &state)
     state.counters["com_gatilhos_ms"] = g_renomeacao.comGatilhos;
     state.counters["sem_gatilhos_ms"] = g_renomeacao.semGatilhos;
 }
-BENCHMARK(BM_GradeRenomeiaCor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GradeRenomeiaCor)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 // "listrada" typed in "Palavras associadas ao produto", Pesquisar: the time until the dialog
 // shows its first page (searched again and again, each time from a result of one page), and
@@ -620,7 +621,7 @@ void BM_GradePalavraComum(benchmark::State &state)
     state.counters["pagina40_ms"] = Mediana(g_pagina40);
     state.counters["sessao_nova_ms"] = Mediana(g_sessaoNova);
 }
-BENCHMARK(BM_GradePalavraComum)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GradePalavraComum)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 // ---- a word in 20,000 items: "xadrez" added to the especificação of 2,000 products spread over
 // the name order; its first page, and "Marcar todos" in the multi-select dialog (the rows not
@@ -765,7 +766,7 @@ void BM_GradePalavra20Mil(benchmark::State &state)
     state.counters["marca_todos_ms"] = Mediana(r.marcaTodos);
     state.counters["chaves_ms"] = Mediana(r.chaves);
 }
-BENCHMARK(BM_GradePalavra20Mil)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GradePalavra20Mil)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 void BM_GradeRazoes(benchmark::State &state)
 {
@@ -819,6 +820,6 @@ void BM_GradeRazoes(benchmark::State &state)
     delete ambiente;
     ambiente = nullptr;
 }
-BENCHMARK(BM_GradeRazoes)->Iterations(1);
+BENCHMARK(BM_GradeRazoes)->Iterations(Vezes(1));
 
-}  // namespace
+} // namespace grade_bench

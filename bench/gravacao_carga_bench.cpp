@@ -8,6 +8,7 @@
 // Run only these with: bench/run.sh --benchmark_filter=GravacaoCarga
 #include "loja_entregas.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "logistics/ljdlogen.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -27,7 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace gravacao_carga_bench {
 
 const char *const kPassos[] = {"conferencia", "divisoes", "cargas", "itens", "commit", "recarga"};
 constexpr int kNumPassos = 6;
@@ -91,13 +92,15 @@ void Distribui(TdmLogisticaEntrega &dm, Connection &c, Medidas &m)
                                    Texto(cargas, "FILMOT"), Texto(cargas, "CODMOT"), Texto(cargas, "NOMCLI")};
     if (abertas.isEmpty())
         throw Exception(u"a loja não tem cargas abertas"_s);
+    // the new loads copy the store's open ones (not those added here, which hold the key alone)
+    const qsizetype modelos = abertas.size();
     Query seq(&c);
     for (int i = 0; i < 5; ++i) {
         seq.Close();
         seq.SQL().SetText(SQLProximoValorSequencia(u"SQROM"_s));
         seq.Open();
         const QString sequen = seq.Fields(0).AsString().trimmed().rightJustified(10, u' ');
-        const QStringList &modelo = abertas.at(i % abertas.size());
+        const QStringList modelo = abertas.at(i % modelos);
         cargas->Append();
         cargas->FieldByName(u"CODFIL"_s).SetAsString(u"001"_s);
         cargas->FieldByName(u"SEQUEN"_s).SetAsString(sequen);
@@ -234,7 +237,7 @@ void BM_GravacaoCargaOk(benchmark::State &state)
     }
     testdb::superuserExec(banco, kRestaura);
 }
-BENCHMARK(BM_GravacaoCargaOk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_GravacaoCargaOk)->Unit(benchmark::kMillisecond)->Iterations(Vezes(5));
 
 // The same server's single-row update and commit.
 void BM_GravacaoCargaLinhaUnica(benchmark::State &state)
@@ -252,7 +255,7 @@ void BM_GravacaoCargaLinhaUnica(benchmark::State &state)
         g_medidas.base.push_back(double(relogio.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_GravacaoCargaLinhaUnica)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_GravacaoCargaLinhaUnica)->Unit(benchmark::kMillisecond)->Iterations(Vezes(50));
 
 void BM_GravacaoCargaRazoes(benchmark::State &state)
 {
@@ -273,6 +276,6 @@ void BM_GravacaoCargaRazoes(benchmark::State &state)
     }
     std::fprintf(stderr, "  %-12s %9.1f ms  %8.1f x linha unica\n", "total", total * 1e3, base > 0 ? total / base : 0);
 }
-BENCHMARK(BM_GravacaoCargaRazoes)->Iterations(1);
+BENCHMARK(BM_GravacaoCargaRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace gravacao_carga_bench

@@ -6,6 +6,7 @@
 #include "conexoes_sessao.h"
 #include "documents/ljdhiorc.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_entregas.h"
 #include "media_passo.h"
 #include "planos.h"
@@ -26,7 +27,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace historico_bench {
 
 struct Ambiente {
     ConexoesSessaoEmprestadas conexoes;
@@ -134,19 +135,19 @@ void BM_HistoricoVinculaRomaneio(benchmark::State &state)
             throw Exception(u"VINCULA_ROMANEIO falhou: "_s + a.respostas.Texts().join(u" | "_s));
     });
 }
-BENCHMARK(BM_HistoricoVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_HistoricoVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_HistoricoPesquisaCliente(benchmark::State &state) { pesquisa(state, amb().cliente, g_cliente); }
-BENCHMARK(BM_HistoricoPesquisaCliente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HistoricoPesquisaCliente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(10));
 
 void BM_HistoricoSelectCliente(benchmark::State &state) { select(state, amb().cliente, g_cliente); }
-BENCHMARK(BM_HistoricoSelectCliente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HistoricoSelectCliente)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(10));
 
 void BM_HistoricoPesquisaMes(benchmark::State &state) { pesquisa(state, amb().mes, g_mes); }
-BENCHMARK(BM_HistoricoPesquisaMes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_HistoricoPesquisaMes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(3));
 
 void BM_HistoricoSelectMes(benchmark::State &state) { select(state, amb().mes, g_mes); }
-BENCHMARK(BM_HistoricoSelectMes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_HistoricoSelectMes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(3));
 
 // The five detail pages of the customer's first DAV, as moving the cursor onto it reloads them.
 void BM_HistoricoDetalhes(benchmark::State &state)
@@ -157,7 +158,7 @@ void BM_HistoricoDetalhes(benchmark::State &state)
     state.counters["itens"] = a.dm->qrItensOrcamento->RecordCount();
     state.counters["entregas"] = a.dm->qr_Ivo->RecordCount();
 }
-BENCHMARK(BM_HistoricoDetalhes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HistoricoDetalhes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(10));
 
 // The figures together, and the searches' plans.
 void BM_HistoricoRazoes(benchmark::State &state)
@@ -188,6 +189,6 @@ void BM_HistoricoRazoes(benchmark::State &state)
     delete ambiente();
     ambiente() = nullptr;
 }
-BENCHMARK(BM_HistoricoRazoes)->Iterations(1);
+BENCHMARK(BM_HistoricoRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace historico_bench

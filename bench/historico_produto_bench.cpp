@@ -7,6 +7,7 @@
 // Run only these with: bench/run.sh --benchmark_filter=BM_HistoricoProduto
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -29,7 +30,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace historico_produto_bench {
 
 struct Ambiente {
     ConexoesSessaoEmprestadas conexoes;
@@ -121,11 +122,11 @@ void grafico(benchmark::State &state, int apresentacao, int anos)
     }
 }
 void BM_HistoricoProdutoGraficoMensalDoisAnos(benchmark::State &state) { grafico(state, 0, 2); }
-BENCHMARK(BM_HistoricoProdutoGraficoMensalDoisAnos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoGraficoMensalDoisAnos)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 void BM_HistoricoProdutoGraficoSemanalUmAno(benchmark::State &state) { grafico(state, 1, 1); }
-BENCHMARK(BM_HistoricoProdutoGraficoSemanalUmAno)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoGraficoSemanalUmAno)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 void BM_HistoricoProdutoGraficoDiarioUmAno(benchmark::State &state) { grafico(state, 2, 1); }
-BENCHMARK(BM_HistoricoProdutoGraficoDiarioUmAno)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoGraficoDiarioUmAno)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 // The balance page: the recalculation in every branch, then the balances as of a past day.
 void BM_HistoricoProdutoSaldosComRecalculo(benchmark::State &state)
@@ -136,7 +137,7 @@ void BM_HistoricoProdutoSaldosComRecalculo(benchmark::State &state)
         benchmark::DoNotOptimize(a.dm->qrDin_Saldo->RecordCount());
     });
 }
-BENCHMARK(BM_HistoricoProdutoSaldosComRecalculo)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoSaldosComRecalculo)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 void BM_HistoricoProdutoCustoMedio(benchmark::State &state)
 {
@@ -145,7 +146,7 @@ void BM_HistoricoProdutoCustoMedio(benchmark::State &state)
         benchmark::DoNotOptimize(a.dm->qrDin_CusMed->RecordCount());
     });
 }
-BENCHMARK(BM_HistoricoProdutoCustoMedio)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoCustoMedio)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 void BM_HistoricoProdutoUltimasCompras(benchmark::State &state)
 {
@@ -154,7 +155,7 @@ void BM_HistoricoProdutoUltimasCompras(benchmark::State &state)
         benchmark::DoNotOptimize(a.dm->Compras->RecordCount());
     });
 }
-BENCHMARK(BM_HistoricoProdutoUltimasCompras)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoUltimasCompras)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 void BM_HistoricoProdutoItemPorReferencia(benchmark::State &state)
 {
@@ -167,7 +168,7 @@ void BM_HistoricoProdutoItemPorReferencia(benchmark::State &state)
                      a.dm->Produto->SQL().Text().replace(u":REFPRO"_s, QuotedStr(a.itens.front().refpro)));
     }
 }
-BENCHMARK(BM_HistoricoProdutoItemPorReferencia)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_HistoricoProdutoItemPorReferencia)->Unit(benchmark::kMillisecond)->Iterations(Vezes(4));
 
 // The plain indexed select beside them: the item's day summaries over two years.
 void BM_HistoricoProdutoSelectSimples(benchmark::State &state)
@@ -183,6 +184,6 @@ void BM_HistoricoProdutoSelectSimples(benchmark::State &state)
         benchmark::DoNotOptimize(q.RecordCount());
     });
 }
-BENCHMARK(BM_HistoricoProdutoSelectSimples)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HistoricoProdutoSelectSimples)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
-} // namespace
+} // namespace historico_produto_bench

@@ -7,6 +7,7 @@
 // Run only these with: bench/run.sh --benchmark_filter=Impcar
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "logistics/ljdimpcar.h"
 #include "logistics/ljrimpcar.h"
 #include "loja_entregas.h"
@@ -29,7 +30,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace impcar_bench {
 
 // The day's delivery items of DAVs still on no load go picked onto one of the day's open loads
 // (by customer); the rows changed are kept to be put back.
@@ -122,7 +123,7 @@ void BM_ImpcarVinculaRomaneio(benchmark::State &state)
             throw Exception(u"VINCULA_ROMANEIO falhou"_s);
     });
 }
-BENCHMARK(BM_ImpcarVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ImpcarVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_ImpcarPesquisa(benchmark::State &state)
 {
@@ -131,7 +132,7 @@ void BM_ImpcarPesquisa(benchmark::State &state)
     g_cargas = a.dm->qr_carga->RecordCount();
     state.counters["cargas"] = g_cargas;
 }
-BENCHMARK(BM_ImpcarPesquisa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ImpcarPesquisa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_ImpcarConsultaRelatorio(benchmark::State &state)
 {
@@ -145,7 +146,7 @@ void BM_ImpcarConsultaRelatorio(benchmark::State &state)
     g_linhas = a.dm->qr_con->RecordCount();
     state.counters["linhas"] = g_linhas;
 }
-BENCHMARK(BM_ImpcarConsultaRelatorio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ImpcarConsultaRelatorio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 // A plain SELECT of the same delivery items: the marked loads' rows of TT_IVO.
 void BM_ImpcarVarreduraItens(benchmark::State &state)
@@ -163,7 +164,7 @@ void BM_ImpcarVarreduraItens(benchmark::State &state)
     });
     state.counters["linhas"] = q.RecordCount();
 }
-BENCHMARK(BM_ImpcarVarreduraItens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ImpcarVarreduraItens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 // The built-in check list laid out and written to PDF, as the viewer's export does.
 void BM_ImpcarRenderizacaoPdf(benchmark::State &state)
@@ -181,7 +182,7 @@ void BM_ImpcarRenderizacaoPdf(benchmark::State &state)
     state.counters["paginas"] = paginas;
     state.counters["paginas/s"] = g_render > 0 ? paginas / g_render : 0;
 }
-BENCHMARK(BM_ImpcarRenderizacaoPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImpcarRenderizacaoPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(3));
 
 // The figures together, the report query's plan; the loads emptied again.
 void BM_ImpcarRazoes(benchmark::State &state)
@@ -204,6 +205,6 @@ void BM_ImpcarRazoes(benchmark::State &state)
     delete ambiente();
     ambiente() = nullptr;
 }
-BENCHMARK(BM_ImpcarRazoes)->Iterations(1);
+BENCHMARK(BM_ImpcarRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace impcar_bench

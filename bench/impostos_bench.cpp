@@ -7,6 +7,7 @@
 // per second of each pass and the ratios to building alone.
 // No database is used. Run only these with: bench/run.sh --benchmark_filter=Impostos
 #include "foundation/ljuenumeradores.h"
+#include "fumaca.h"
 #include "media_passo.h"
 #include "pricing/ljucalculoimpostosvenda.h"
 #include "pricing/ljuimpostos.h"
@@ -21,9 +22,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace impostos_bench {
 
-constexpr int kLinhas = 100000;
+const int kLinhas = Tamanho(100000, 500);
 
 // One supplier-tax row with what the recalculation reads of it.
 struct Linha {
@@ -189,7 +190,7 @@ void BM_ImpostosMonta(benchmark::State &state)
     linhas();
     Passada(state, g_monta, [](TImpostos &) {});
 }
-BENCHMARK(BM_ImpostosMonta)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImpostosMonta)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(3));
 
 void BM_ImpostosClassifica(benchmark::State &state)
 {
@@ -208,7 +209,7 @@ void BM_ImpostosClassifica(benchmark::State &state)
         calc.DefineCFOP();
     });
 }
-BENCHMARK(BM_ImpostosClassifica)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImpostosClassifica)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(3));
 
 void BM_ImpostosCalcula(benchmark::State &state)
 {
@@ -222,7 +223,7 @@ void BM_ImpostosCalcula(benchmark::State &state)
     });
     state.counters["falhas"] = double(g_falhas) / double(state.iterations());
 }
-BENCHMARK(BM_ImpostosCalcula)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ImpostosCalcula)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(3));
 
 void BM_ImpostosRazoes(benchmark::State &state)
 {
@@ -238,6 +239,6 @@ void BM_ImpostosRazoes(benchmark::State &state)
                  kLinhas, kLinhas / g_monta, kLinhas / g_classifica, g_classifica / g_monta, kLinhas / g_calcula,
                  g_calcula / g_monta, g_falhas);
 }
-BENCHMARK(BM_ImpostosRazoes)->Iterations(1);
+BENCHMARK(BM_ImpostosRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace impostos_bench

@@ -12,6 +12,7 @@
 // Run only these with: bench/run.sh --benchmark_filter=ModeloNCM
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "platform/folders.h"
@@ -32,9 +33,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace impostos_ncm_bench {
 
-constexpr int kProdutos = 3000;
+const int kProdutos = Tamanho(3000, 30);
 
 // The NCM, its model and the model's rows (idempotent).
 const char *const kModelo = R"SQL(
@@ -42,7 +43,7 @@ SET search_path = "LOJARA", public, oracle, pg_catalog;
 INSERT INTO tt_ncm (codncm, nomncm, filmat, codmat) VALUES ('99887766', 'BENCH NCM', '001', '    1')
 ON CONFLICT (codncm) DO UPDATE SET filmat = '001', codmat = '    1';
 UPDATE tt_pro SET codncm = '99887766'
- WHERE filmat = '001' AND codmat IN (SELECT lpad(p::text, 5) FROM generate_series(1, 3000) p);
+ WHERE filmat = '001' AND codmat IN (SELECT lpad(p::text, 5) FROM generate_series(1, %1) p);
 UPDATE tt_pro SET obsmpb = 'MODELO D''ÁGUA', vlrpis = 0.65, sitpis = '02' WHERE filmat = '001' AND codmat = '    1';
 DELETE FROM tt_iuf WHERE filmat = '001' AND codmat = '    1';
 INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred, mvaven) VALUES
@@ -80,7 +81,7 @@ SELECT (SELECT count(*) FROM a) + (SELECT count(*) FROM b) + (SELECT count(*) FR
 void ModeloNCM(benchmark::State &state)
 {
     const QString banco = BancoLojaEstoque();
-    testdb::superuserExec(banco, QString::fromUtf8(kModelo));
+    testdb::superuserExec(banco, QString::fromUtf8(kModelo).arg(kProdutos));
     QTemporaryDir pasta;
     SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
     DefineTipoBanco(1);
@@ -166,6 +167,7 @@ void ModeloNCM(benchmark::State &state)
     SetUserTemporaryFolder(QString());
 }
 
-} // namespace
 
-BENCHMARK(ModeloNCM)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ModeloNCM)->Iterations(Vezes(5))->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace impostos_ncm_bench

@@ -9,6 +9,7 @@
 // The search dialog's statement over a thousand and two inventories (no filter, by title, by an
 // item they hold, by state and creator) beside a plain select of a header by key.
 // Run only these with: bench/run.sh --benchmark_filter=Inventario
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -34,7 +35,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace inventario_bench {
 
 // Two open inventories of branch 001, main stock, with two counts in three typed: the
 // department 3 and every balance row of the branch.
@@ -174,11 +175,11 @@ BENCHMARK(BM_InventarioCarga)->Args({2, 0})->Args({2, 2})->Unit(benchmark::kMill
 BENCHMARK(BM_InventarioSelectIIN)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InventarioCarga)
     ->ArgsProduct({{0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
-    ->Iterations(1)
+    ->Iterations(Vezes(1))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventarioSelectIIN)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventarioCarga)->Args({1, 0})->Args({1, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioSelectIIN)->Arg(0)->Iterations(Vezes(1))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioCarga)->Args({1, 0})->Args({1, 2})->Iterations(Vezes(1))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InventarioSelectIIN)->Arg(1)->Iterations(Vezes(1))->Unit(benchmark::kMillisecond);
 
 // Applying the department's, the ten thousand items' and the branch's: the header locked, the
 // entries of every counted item written in one statement, the header closed; rolled back at the
@@ -279,7 +280,7 @@ BENCHMARK(BM_InventarioAplica)
     ->Args({2, 1})
     ->Args({0, 1})
     ->Args({1, 0})
-    ->Iterations(3)
+    ->Iterations(Vezes(3))
     ->Unit(benchmark::kMillisecond);
 
 // An inventory by its number, and one item of it by number.
@@ -401,4 +402,4 @@ void BM_InventarioConfirma(benchmark::State &state)
 }
 BENCHMARK(BM_InventarioConfirma)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace inventario_bench

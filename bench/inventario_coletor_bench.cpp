@@ -5,6 +5,7 @@
 // own query. Beside it, in the same run, one multi-row insert of the same readings into TW_IIN
 // and a plain select of them back.
 // Run only these with: bench/run.sh --benchmark_filter=InventarioColetor
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "media_passo.h"
 #include "platform/data/connection.h"
@@ -26,9 +27,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace inventario_coletor_bench {
 
-constexpr int kLinhas = 20000;
+const int kLinhas = Tamanho(20000, 200);
 const QString kSequen = u"     99997"_s;
 
 // 20,000 grade items of branch 001 spread over the store (idempotent).
@@ -40,7 +41,7 @@ VALUES ('001', '     99997', 'BENCH IMPORTA COLETOR', 'A', 0) ON CONFLICT DO NOT
 INSERT INTO tt_iin (codfil, sequen, numite, filmat, codmat, codcor, codtam, qtdest, reserv)
 SELECT '001', '     99997', row_number() OVER (ORDER BY gra.sequen), gra.filmat, gra.codmat, gra.codcor, gra.codtam, 3, 0
   FROM tt_gra gra
- WHERE gra.sequen IN (SELECT (g * 7907) % (SELECT max(sequen) FROM tt_gra) + 1 FROM generate_series(1, 20000) g)
+ WHERE gra.sequen IN (SELECT (g * 7907) % (SELECT max(sequen) FROM tt_gra) + 1 FROM generate_series(1, %1) g)
    AND NOT EXISTS (SELECT 1 FROM tt_iin WHERE codfil = '001' AND sequen = '     99997');
 ANALYZE tt_iin;
 )SQL";
@@ -56,7 +57,7 @@ struct Ambiente {
     Ambiente()
     {
         banco = BancoLojaEstoque();
-        testdb::superuserExec(banco, QString::fromUtf8(kInventario));
+        testdb::superuserExec(banco, QString::fromUtf8(kInventario).arg(kLinhas));
         testdb::superuserExec(banco, u"VACUUM ANALYZE \"LOJARA\".tw_iin"_s);
         geral = new Connection(u"InventarioColetorBench"_s);
         geral->Open(testdb::params(banco));
@@ -164,7 +165,7 @@ void importa(benchmark::State &state)
     state.counters["recarga_s"] = recarga / n;
 }
 void BM_InventarioColetorImporta(benchmark::State &state) { importa(state); }
-BENCHMARK(BM_InventarioColetorImporta)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_InventarioColetorImporta)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3))->UseManualTime();
 
 // The same after statistics of the staging table were taken while another session's staged
 // rows were not yet committed (the table then counts no rows in many pages).
@@ -182,7 +183,7 @@ void BM_InventarioColetorImportaEstatisticaVazia(benchmark::State &state)
     importa(state);
     testdb::superuserExec(a.banco, u"VACUUM ANALYZE \"LOJARA\".tw_iin"_s);
 }
-BENCHMARK(BM_InventarioColetorImportaEstatisticaVazia)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_InventarioColetorImportaEstatisticaVazia)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1))->UseManualTime();
 
 // The same readings in one multi-row insert into TW_IIN and read back by a plain select, in a
 // transaction rolled back.
@@ -209,7 +210,7 @@ void BM_InventarioColetorInsertSimples(benchmark::State &state)
     });
     state.counters["linhas"] = lidas;
 }
-BENCHMARK(BM_InventarioColetorInsertSimples)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_InventarioColetorInsertSimples)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3))->UseManualTime();
 
 // The inventory's items by a plain select of their rows and grade references.
 void BM_InventarioColetorSelectItens(benchmark::State &state)
@@ -225,6 +226,6 @@ void BM_InventarioColetorSelectItens(benchmark::State &state)
     });
     state.counters["itens"] = q.RecordCount();
 }
-BENCHMARK(BM_InventarioColetorSelectItens)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_InventarioColetorSelectItens)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3))->UseManualTime();
 
-} // namespace
+} // namespace inventario_coletor_bench

@@ -4,6 +4,7 @@
 // beside a plain select of the same balance rows.
 // Run only these with: bench/run.sh --benchmark_filter=Geracao
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "planos.h"
 #include "platform/data/connection.h"
@@ -18,7 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace inventario_geracao_bench {
 
 struct AmbienteGeracao {
     Connection *geral = nullptr;
@@ -81,7 +82,7 @@ void BM_GeracaoInventario(benchmark::State &state)
     }
     state.counters["itens"] = itens;
 }
-BENCHMARK(BM_GeracaoInventario)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeracaoInventario)->Arg(0)->Arg(1)->Iterations(Vezes(3))->Unit(benchmark::kMillisecond);
 
 // The same balance rows read by a plain indexed select.
 void BM_GeracaoSelectSaldos(benchmark::State &state)
@@ -101,6 +102,6 @@ void BM_GeracaoSelectSaldos(benchmark::State &state)
     }
     state.counters["linhas"] = q.RecordCount();
 }
-BENCHMARK(BM_GeracaoSelectSaldos)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeracaoSelectSaldos)->Arg(0)->Arg(1)->Iterations(Vezes(3))->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace inventario_geracao_bench

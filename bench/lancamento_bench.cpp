@@ -16,6 +16,7 @@
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Lancamento
 #include "foundation/ljufnger_codigos.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "platform/data/connection.h"
@@ -44,7 +45,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace lancamento_bench {
 
 struct Item {
     QString refpro, filmat, codmat;
@@ -264,7 +265,7 @@ void BM_LancamentoEstoque200Linhas(benchmark::State &state)
     state.counters["insercao_por_copia_com_chaves"] =
         Mediana(copiaChaves) > 0 ? Mediana(insercao) / Mediana(copiaChaves) : 0;
 }
-BENCHMARK(BM_LancamentoEstoque200Linhas)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_LancamentoEstoque200Linhas)->Unit(benchmark::kMillisecond)->Iterations(Vezes(15));
 
 // A session's first stock movement: one exit of one unit (one TT_LAN row, today) as the first
 // statement of a new session, then a second one in that session, beside one row written into the
@@ -306,7 +307,7 @@ void BM_LancamentoPrimeiroDaSessao(benchmark::State &state)
     state.counters["segunda_ms"] = Mediana(segunda);
     state.counters["copia_com_chaves_primeira_ms"] = Mediana(copia);
 }
-BENCHMARK(BM_LancamentoPrimeiroDaSessao)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LancamentoPrimeiroDaSessao)->Unit(benchmark::kMillisecond)->Iterations(Vezes(10));
 
 // One of two items of their own, out of those the postings use (the last grade items: the
 // first for a long history, the second for a short one), with a history of `movimentos` stock
@@ -380,7 +381,7 @@ void BM_LancamentoSaidaComHistorico(benchmark::State &state)
     state.counters["saida_ms"] = Mediana(saida);
     state.counters["copia_sem_gatilhos_ms"] = Mediana(copia);
 }
-BENCHMARK(BM_LancamentoSaidaComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LancamentoSaidaComHistorico)->Apply(Argumentos<20000, 10>)->Unit(benchmark::kMillisecond)->Iterations(Vezes(30));
 
 // One sale line of one unit of the same items (their history written by the exit above when it
 // ran first, else here), under a sale header of its own written before the clock starts, beside
@@ -431,7 +432,7 @@ void BM_LancamentoVendaComHistorico(benchmark::State &state)
     state.counters["venda_ms"] = Mediana(venda);
     state.counters["saida_ms"] = Mediana(saida);
 }
-BENCHMARK(BM_LancamentoVendaComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LancamentoVendaComHistorico)->Apply(Argumentos<20000, 10>)->Unit(benchmark::kMillisecond)->Iterations(Vezes(30));
 
 // One purchase line of one unit of the same items (their history written by the exits above when
 // they ran first, else here), on an invoice of its own written before the clock starts with its
@@ -489,7 +490,7 @@ void BM_LancamentoCompraComHistorico(benchmark::State &state)
     state.counters["data_entrada_ms"] = Mediana(entrada);
     state.counters["saida_ms"] = Mediana(saida);
 }
-BENCHMARK(BM_LancamentoCompraComHistorico)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LancamentoCompraComHistorico)->Apply(Argumentos<20000, 10>)->Unit(benchmark::kMillisecond)->Iterations(Vezes(30));
 
 // A day left with nothing on the same items (a history of state.range(0) stock entries): the only
 // movement of a day of its own (far from the history, one day per iteration and kind) cancelled,
@@ -569,7 +570,7 @@ void BM_LancamentoDiaEsvaziado(benchmark::State &state)
     state.counters["exclui_ms"] = Mediana(exclui);
     state.counters["entrada_outro_dia_ms"] = Mediana(compra);
 }
-BENCHMARK(BM_LancamentoDiaEsvaziado)->Arg(20000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LancamentoDiaEsvaziado)->Apply(Argumentos<20000, 10>)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 // A plain select of one balance row by its key, in the same run.
 void BM_LancamentoSelectIndexado(benchmark::State &state)
@@ -596,4 +597,4 @@ void BM_LancamentoSelectIndexado(benchmark::State &state)
 }
 BENCHMARK(BM_LancamentoSelectIndexado)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace lancamento_bench

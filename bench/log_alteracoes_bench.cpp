@@ -9,6 +9,7 @@
 // an unlogged one.
 // Run only this one with: bench/run.sh --benchmark_filter=Log_Alteracoes
 #include "conexoes_sessao.h"
+#include "fumaca.h"
 #include "mediana.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -25,7 +26,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace log_alteracoes_bench {
 
 // The product 001/ 9200 of grade 60, prices in the tables 101-120 (121-140 stay empty for the
 // insert). The triggers and foreign-key checks are off, as in a bulk load.
@@ -54,6 +55,7 @@ const QString kSemLog = u"ALTER TABLE TT_PRO DISABLE TRIGGER TG_PRO_LOG_ALTERACA
                         u" ALTER TABLE TT_PRE DISABLE TRIGGER TG_PRE_LOG_INCLUSAO"_s;
 
 struct Medida {
+    explicit Medida(const char *n) : nome(n) {}
     const char *nome;
     std::vector<qint64> comLog, semLog;
     int linhas = 0;
@@ -81,8 +83,8 @@ void Log_Alteracoes(benchmark::State &state)
     for (; !chaves.Eof(); chaves.Next())
         sequencias.push_back(chaves.Fields(0).AsInteger());
     // the statements of one row first: what the session keeps from them must not slow the larger ones
-    Medida medidas[] = {{"8.000 preços numa instrução"}, {"8.000 preços incluídos numa instrução"},
-                        {"400 itens de grade numa instrução"}, {"400 preços, uma instrução cada"}};
+    Medida medidas[] = {Medida("8.000 preços numa instrução"), Medida("8.000 preços incluídos numa instrução"),
+                        Medida("400 itens de grade numa instrução"), Medida("400 preços, uma instrução cada")};
     QElapsedTimer relogio;
     int rodada = 0;
     try {
@@ -141,6 +143,6 @@ void Log_Alteracoes(benchmark::State &state)
     conexoes.Devolve();
     testdb::dropDatabase(banco);
 }
-BENCHMARK(Log_Alteracoes)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Log_Alteracoes)->Iterations(Vezes(7))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace log_alteracoes_bench

@@ -4,6 +4,7 @@
 // the end. Run only these with: bench/run.sh --benchmark_filter=Login
 #include "foundation/ljusegurdll.h"
 #include "conexoes_sessao.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/folders.h"
 #include "shell/ljddb.h"
@@ -25,7 +26,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace login_bench {
 
 struct Ambiente {
     QString banco;
@@ -107,7 +108,7 @@ void BM_LoginConexoesSozinhas(benchmark::State &state)
     }
     g_conexoes = double(total) / 1e9 / double(state.iterations());
 }
-BENCHMARK(BM_LoginConexoesSozinhas)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoginConexoesSozinhas)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 void BM_LoginAteOFormulario(benchmark::State &state)
 {
@@ -127,7 +128,7 @@ void BM_LoginAteOFormulario(benchmark::State &state)
     }
     g_inicio = double(total) / 1e9 / double(state.iterations());
 }
-BENCHMARK(BM_LoginAteOFormulario)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoginAteOFormulario)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 void BM_LoginOKAteAJanelaPrincipal(benchmark::State &state)
 {
@@ -156,7 +157,7 @@ void BM_LoginOKAteAJanelaPrincipal(benchmark::State &state)
     }
     g_ok = double(total) / 1e9 / double(state.iterations());
 }
-BENCHMARK(BM_LoginOKAteAJanelaPrincipal)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LoginOKAteAJanelaPrincipal)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 // Prints the figures and puts the process's connections back as they were.
 void BM_LoginRazoes(benchmark::State &state)
@@ -174,6 +175,6 @@ void BM_LoginRazoes(benchmark::State &state)
     delete ambiente;
     ambiente = nullptr;
 }
-BENCHMARK(BM_LoginRazoes)->Iterations(1);
+BENCHMARK(BM_LoginRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace login_bench

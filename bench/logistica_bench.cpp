@@ -17,6 +17,7 @@
 
 #include "foundation/ljufnger_acesso.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "logistics/ljdfilog.h"
 #include "logistics/ljdlogen.h"
 #include "logistics/ljffilog.h"
@@ -51,7 +52,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace logistica_bench {
 
 // The counter sales of the last two days whose goods go by delivery wait for a load, as the
 // DAVs of those days do (the generator hands them over at once): open, nothing picked, in no
@@ -281,7 +282,7 @@ void BM_LogisticaSelectItens(benchmark::State &state)
     g_select = Mediana(tempos);
     state.counters["linhas"] = q.RecordCount();
 }
-BENCHMARK(BM_LogisticaSelectItens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(51);
+BENCHMARK(BM_LogisticaSelectItens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(51));
 
 // The two routines as the screen calls them, each in its own committed transaction; an error
 // would be shown through the answerer, so one shown fails the benchmark.
@@ -301,19 +302,19 @@ void BM_LogisticaCriaSeparacao(benchmark::State &state)
 {
     Rotina(state, "CRIA_SEPARACAO('F') (abertura)", [] { amb().tela->CriaSeparacao(false, u'F'); });
 }
-BENCHMARK(BM_LogisticaCriaSeparacao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaCriaSeparacao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 void BM_LogisticaCriaSeparacaoCompleta(benchmark::State &state)
 {
     Rotina(state, "CRIA_SEPARACAO_FULL('T') (Atualizar)", [] { amb().tela->CriaSeparacao(true, u'T'); });
 }
-BENCHMARK(BM_LogisticaCriaSeparacaoCompleta)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaCriaSeparacaoCompleta)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 void BM_LogisticaVinculaRomaneio(benchmark::State &state)
 {
     Rotina(state, "VINCULA_ROMANEIO", [] { amb().tela->VinculaRomaneio(); });
 }
-BENCHMARK(BM_LogisticaVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaVinculaRomaneio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 // The two queries reopened on the screen's data module as the loading opens them
 // (unfiltered, the item query with the work branch); the screen is loaded again afterwards.
@@ -336,13 +337,13 @@ void BM_LogisticaConsultaCargas(benchmark::State &state)
 {
     Reabre(state, amb().Dados().qr_Cargas, "consulta das cargas (qr_Cargas)", "cargas");
 }
-BENCHMARK(BM_LogisticaConsultaCargas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaConsultaCargas)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 void BM_LogisticaConsultaItens(benchmark::State &state)
 {
     Reabre(state, amb().Dados().qr_Montagem, "consulta dos itens (qr_Montagem)", "itens");
 }
-BENCHMARK(BM_LogisticaConsultaItens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
+BENCHMARK(BM_LogisticaConsultaItens)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(21));
 
 // The first view of a loading (its step 7): the data just read, the screen still on the load
 // view, then the items without load with their documents and totals.
@@ -372,7 +373,7 @@ void BM_LogisticaPrimeiraVisao(benchmark::State &state)
     a.tela->CarregaDados();
     Registra("primeira visão com seus documentos", tempos);
 }
-BENCHMARK(BM_LogisticaPrimeiraVisao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaPrimeiraVisao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 // A button pressed to change the screen and pressed again to undo it, each press timed until
 // the window has painted: the change in every run, its undoing before the next run whenever
@@ -437,7 +438,7 @@ void BM_LogisticaFiltro(benchmark::State &state)
     Registra("filtro (cidade) aplicado", tempos.ida);
     Registra("filtro desligado", tempos.volta);
 }
-BENCHMARK(BM_LogisticaFiltro)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaFiltro)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 // The view button (F2): to the load view on the first load, and back to the items without load.
 void BM_LogisticaTrocaVisao(benchmark::State &state)
@@ -448,7 +449,7 @@ void BM_LogisticaTrocaVisao(benchmark::State &state)
     Registra("troca de visão: para as cargas", tempos.ida);
     Registra("troca de visão: de volta aos itens sem carga", tempos.volta);
 }
-BENCHMARK(BM_LogisticaTrocaVisao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_LogisticaTrocaVisao)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(11));
 
 // The whole of a loading (VINCULA_ROMANEIO, both queries, totals, first view) and the whole
 // opening of a second screen on a session of its own (the access row, CRIA_SEPARACAO, the
@@ -461,7 +462,7 @@ void BM_LogisticaCarregaDados(benchmark::State &state)
                  Pinta();
              }));
 }
-BENCHMARK(BM_LogisticaCarregaDados)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LogisticaCarregaDados)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 void BM_LogisticaAbertura(benchmark::State &state)
 {
@@ -483,7 +484,7 @@ void BM_LogisticaAbertura(benchmark::State &state)
     delete outra;
     Registra("abertura da tela inteira", tempos);
 }
-BENCHMARK(BM_LogisticaAbertura)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LogisticaAbertura)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
 // The reads of an opening, each on a session of its own as a new screen opens it (so each
 // meets a server process that has read nothing yet): the connection with its access row,
@@ -529,7 +530,7 @@ void BM_LogisticaAberturaPorPartes(benchmark::State &state)
     Registra("abertura em sessão nova: consulta das cargas", cargas);
     Registra("abertura em sessão nova: consulta dos itens", itens);
 }
-BENCHMARK(BM_LogisticaAberturaPorPartes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_LogisticaAberturaPorPartes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(7));
 
 // The sizes, the table of medians and ratios, the plans; the store put back.
 void BM_LogisticaRazoes(benchmark::State &state)
@@ -562,6 +563,6 @@ void BM_LogisticaRazoes(benchmark::State &state)
     delete ambiente();
     ambiente() = nullptr;
 }
-BENCHMARK(BM_LogisticaRazoes)->Iterations(1);
+BENCHMARK(BM_LogisticaRazoes)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace logistica_bench

@@ -1,4 +1,5 @@
 #include "loja_entregas.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "support/testdb.h"
 
@@ -14,15 +15,15 @@ QString BancoLojaEntregas()
         QString nome = qEnvironmentVariable("LJ_BENCH_ENTREGAS_DB");
         if (nome.isEmpty()) {
             nome = testdb::createDatabase(QStringLiteral("entregas"));
-            GeraLojaEstoque(nome, qEnvironmentVariable("LJ_BENCH_ENTREGAS_ITENS", QStringLiteral("50000")),
-                            qEnvironmentVariable("LJ_BENCH_ENTREGAS_MOVIMENTOS", QStringLiteral("500000")));
+            GeraLojaEstoque(nome, qEnvironmentVariable("LJ_BENCH_ENTREGAS_ITENS", QString::number(Tamanho(50000, 2000))),
+                            qEnvironmentVariable("LJ_BENCH_ENTREGAS_MOVIMENTOS", QString::number(Tamanho(500000, 20000))));
             QStringList variaveis;
             for (const auto &[variavel, ambiente, padrao] :
-                 {std::tuple{"dias", "LJ_BENCH_ENTREGAS_DIAS", "365"}, {"davs", "LJ_BENCH_ENTREGAS_DAVS", "300"},
-                  {"notas", "LJ_BENCH_ENTREGAS_NOTAS", "150"}, {"cargas", "LJ_BENCH_ENTREGAS_CARGAS", "20"},
-                  {"clientes", "LJ_BENCH_ENTREGAS_CLIENTES", "20000"}})
+                 {std::tuple{"dias", "LJ_BENCH_ENTREGAS_DIAS", Tamanho(365, 20)}, {"davs", "LJ_BENCH_ENTREGAS_DAVS", Tamanho(300, 10)},
+                  {"notas", "LJ_BENCH_ENTREGAS_NOTAS", Tamanho(150, 5)}, {"cargas", "LJ_BENCH_ENTREGAS_CARGAS", Tamanho(20, 3)},
+                  {"clientes", "LJ_BENCH_ENTREGAS_CLIENTES", Tamanho(20000, 200)}})
                 variaveis << QString::fromLatin1(variavel) + QLatin1Char('=')
-                                 + qEnvironmentVariable(ambiente, QString::fromLatin1(padrao));
+                                 + qEnvironmentVariable(ambiente, QString::number(padrao));
             const double segundos = RodaScriptBench(nome, QStringLiteral("gera_entregas.sql"), variaveis);
             std::fprintf(stderr, "entregas geradas (%s) em %.1f s\n", qPrintable(variaveis.join(u' ')), segundos);
         }

@@ -3,7 +3,7 @@
 // bench/gera_entregas.sql on top of a stock store of bench/gera_estoque.sql, or the already
 // generated database that LJ_BENCH_ENTREGAS_DB names, vacuumed and analysed once per run
 // before any benchmark reads it. What it holds, day by day, is described at the top of
-// bench/gera_entregas.sql. Environment (defaults in brackets):
+// bench/gera_entregas.sql. Environment (defaults in brackets; the smoke run's are smaller):
 //   LJ_BENCH_ENTREGAS_DIAS      days of the year [365]
 //   LJ_BENCH_ENTREGAS_DAVS      DAVs a day [300]
 //   LJ_BENCH_ENTREGAS_NOTAS     counter sales a day [150]

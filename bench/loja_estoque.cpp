@@ -1,4 +1,5 @@
 #include "loja_estoque.h"
+#include "fumaca.h"
 #include "support/paths.h"
 #include "support/testdb.h"
 
@@ -46,8 +47,8 @@ QString BancoLojaEstoque()
         QString nome = qEnvironmentVariable("LJ_BENCH_ESTOQUE_DB");
         if (nome.isEmpty()) {
             nome = testdb::createDatabase(QStringLiteral("estoque"));
-            GeraLojaEstoque(nome, qEnvironmentVariable("LJ_BENCH_ITENS", QStringLiteral("1000000")),
-                            qEnvironmentVariable("LJ_BENCH_MOVIMENTOS", QStringLiteral("10000000")));
+            GeraLojaEstoque(nome, qEnvironmentVariable("LJ_BENCH_ITENS", QString::number(Tamanho(1000000, 2000))),
+                            qEnvironmentVariable("LJ_BENCH_MOVIMENTOS", QString::number(Tamanho(10000000, 20000))));
         }
         return nome;
     }();

@@ -1,7 +1,7 @@
 // The large store the benchmarks read: a database generated once per run by
 // bench/gera_estoque.sql (minutes at the full size), or the already generated one that
-// LJ_BENCH_ESTOQUE_DB names. Environment: LJ_BENCH_ITENS grade items (default 1000000),
-// LJ_BENCH_MOVIMENTOS stock movements (default 10000000).
+// LJ_BENCH_ESTOQUE_DB names. Environment: LJ_BENCH_ITENS grade items (default 1000000, 2000 in
+// the smoke run), LJ_BENCH_MOVIMENTOS stock movements (default 10000000, 20000 in the smoke run).
 #pragma once
 #include <QString>
 #include <QStringList>

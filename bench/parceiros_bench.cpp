@@ -15,6 +15,7 @@
 #include "pagina_bench.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "lookups/ljdlcpar.h"
 #include "lookups/ljflcpar.h"
 #include "platform/answerer.h"
@@ -39,7 +40,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace parceiros_bench {
 
 // Partners g in [%1, %2] with names of three words (first name from %3, middle and last
 // surname): 20 x 25 x 40 = 20000 names, each on one partner in 20000; the middle and last
@@ -90,7 +91,7 @@ struct Ambiente {
 
     Ambiente()
     {
-        parceiros = qEnvironmentVariable("LJ_BENCH_PARCEIROS", u"1000000"_s).toLongLong();
+        parceiros = qEnvironmentVariable("LJ_BENCH_PARCEIROS", QString::number(Tamanho(1000000, 2000))).toLongLong();
         banco = testdb::createDatabase(u"bench_parceiros"_s);
         QElapsedTimer relogio;
         relogio.start();
@@ -149,7 +150,7 @@ struct Modo {
     bool sobrenomes;   // types the two surnames of the name (else the whole name)
 };
 const Modo kModos[] = {{"\"Inicia com\"", "edNomeInicia", false}, {"\"Contém\"", "edNomeContem", true}};
-constexpr int kValores = 7;
+const int kValores = Tamanho(7, 1);
 
 struct Medida {
     double pesquisa = 0, chave = 0, repetida = 0;   // medians, ms
@@ -286,10 +287,10 @@ void BM_ParceirosAnalyze(benchmark::State &state)
             testdb::superuserExec(amb().banco, u"VACUUM ANALYZE \"LOJARA\".%1"_s.arg(QString::fromLatin1(t)));
     }
 }
-BENCHMARK(BM_ParceirosAnalyze)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ParceirosAnalyze)->Unit(benchmark::kSecond)->Iterations(Vezes(1));
 
 void BM_ParceirosPesquisa(benchmark::State &state) { MedeModo(state, int(state.range(0)), int(state.range(1))); }
-BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{0}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{0}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 void BM_ParceirosMais10PorCento(benchmark::State &state)
 {
@@ -300,9 +301,9 @@ void BM_ParceirosMais10PorCento(benchmark::State &state)
                                            .arg(a.parceiros + a.parceiros / 10)
                                            .arg(QString::fromLatin1(kPrimeirosNovos)));
 }
-BENCHMARK(BM_ParceirosMais10PorCento)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ParceirosMais10PorCento)->Unit(benchmark::kSecond)->Iterations(Vezes(1));
 
-BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParceirosPesquisa)->ArgsProduct({{1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 // A first name of one partner in twenty (50,000 of a million) typed in "Inicia com": the time
 // until the dialog shows its first page of rows; beside it, in the same run, a plain select of
@@ -350,7 +351,7 @@ void BM_ParceirosNomeComum(benchmark::State &state)
     }
     r.Conta(state);
 }
-BENCHMARK(BM_ParceirosNomeComum)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParceirosNomeComum)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
 // Prints the figures, the ratios and the plans, and puts the process's connections back.
 void BM_ParceirosRazoes(benchmark::State &state)
@@ -367,6 +368,6 @@ void BM_ParceirosRazoes(benchmark::State &state)
     delete ambiente;
     ambiente = nullptr;
 }
-BENCHMARK(BM_ParceirosRazoes)->Iterations(1);
+BENCHMARK(BM_ParceirosRazoes)->Iterations(Vezes(1));
 
-}  // namespace
+} // namespace parceiros_bench

@@ -6,6 +6,7 @@
 //
 // Run only these with: bench/run.sh --benchmark_filter=PedidoCompra
 #include "foundation/ljufnger_codigos.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "planos.h"
 #include "platform/data/connection.h"
@@ -23,7 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
-namespace {
+namespace pedido_compra_bench {
 
 const QString kSelectSimples = QStringLiteral(
     "SELECT * FROM TT_IPE WHERE CODFIL = CAST(:CODFIL AS BPCHAR) AND NUMPED = CAST(:NUMPED AS BPCHAR)"
@@ -138,10 +139,10 @@ void primeiraAbertura(benchmark::State &state, bool busca)
 }
 
 void BM_PedidoCompraItensPrimeiraAberturaComEstatisticas(benchmark::State &state) { primeiraAbertura(state, true); }
-BENCHMARK(BM_PedidoCompraItensPrimeiraAberturaComEstatisticas)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PedidoCompraItensPrimeiraAberturaComEstatisticas)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 void BM_PedidoCompraItensPrimeiraAberturaSemEstatisticas(benchmark::State &state) { primeiraAbertura(state, false); }
-BENCHMARK(BM_PedidoCompraItensPrimeiraAberturaSemEstatisticas)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PedidoCompraItensPrimeiraAberturaSemEstatisticas)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 // The plain select of the order's rows by their key, for comparison.
 void BM_PedidoCompraSelectSimplesTT_IPE(benchmark::State &state)
@@ -162,4 +163,4 @@ void BM_PedidoCompraSelectSimplesTT_IPE(benchmark::State &state)
 }
 BENCHMARK(BM_PedidoCompraSelectSimplesTT_IPE)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace pedido_compra_bench

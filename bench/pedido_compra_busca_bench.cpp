@@ -5,6 +5,7 @@
 // order by its key in the same run. The plans' scans are printed once.
 //
 // Run only these with: bench/run.sh --benchmark_filter=PedidoCompraBusca
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "planos.h"
 #include "platform/data/connection.h"
@@ -20,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
+namespace pedido_compra_busca_bench {
 
 Connection *novaConexao(const QString &banco)
 {
@@ -144,7 +145,7 @@ void BM_PedidoCompraBuscaPrimeiraFornecedor(benchmark::State &state)
     }
     state.counters["linhas"] = benchmark::Counter(linhas, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PedidoCompraBuscaPrimeiraFornecedor)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PedidoCompraBuscaPrimeiraFornecedor)->Unit(benchmark::kMillisecond)->Iterations(Vezes(20));
 
 // A plain select of one order by its key, for comparison.
 void BM_PedidoCompraBuscaSelectSimplesTT_PED(benchmark::State &state)
@@ -165,4 +166,4 @@ void BM_PedidoCompraBuscaSelectSimplesTT_PED(benchmark::State &state)
 }
 BENCHMARK(BM_PedidoCompraBuscaSelectSimplesTT_PED)->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace pedido_compra_busca_bench

@@ -14,6 +14,7 @@
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusessao.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -22,13 +23,16 @@
 #include "platform/data/field.h"
 #include "platform/data/query.h"
 #include "platform/sysutils.h"
+#include "platform/widgets/dbcontrols.h"
 #include "platform/widgets/dbgrid.h"
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljdlcref.h"
 #include "lookups/ljflcgra.h"
+#include "lookups/ljflcpar.h"
 #include "lookups/ljflcref.h"
 #include "purchasing/ljdcdped.h"
 #include "purchasing/ljfcdped.h"
+#include "purchasing/ljfdescontos.h"
 #include "shell/ljfprinc_sessao.h"
 #include "support/answerer_script.h"
 #include "support/testdb.h"
@@ -41,31 +45,36 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QModelIndex>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace pedido_compra_item_bench {
 
 // The grade item the codes name: item n = 123000 of the generator (product 12300, supplier
-// 800001, as n % 1000 = 0), and its codes.
+// 800001, as n % 1000 = 0; item 1000, product 100, in the smoke run's store), and its codes.
 struct Codigo {
     const char *tipo;
     QString texto;
 };
+const qint64 kItem = Tamanho(123000, 1000);
+const QString kCodigoProduto = QString::number(kItem / 10 + 1);
 const Codigo kCodigos[] = {
-    {"referência da grade", u"R123000"_s},
-    {"referência do fornecedor", u"F1-123000"_s},
-    {"código de barras", u"7890000123000"_s},
-    {"código do produto", u"12301"_s},
-    {"referência básica (10 itens)", u"B12300"_s},
+    {"referência da grade", u"R"_s + QString::number(kItem)},
+    {"referência do fornecedor", u"F1-"_s + QString::number(kItem)},
+    {"código de barras", QString::number(7890000000000 + kItem)},
+    {"código do produto", kCodigoProduto},
+    {"referência básica (10 itens)", u"B"_s + QString::number(kItem / 10)},
 };
 
 // The operations of other units the entry calls, doing nothing.
@@ -88,6 +97,7 @@ struct Ambiente {
     std::unique_ptr<TdmBuscaProdRef> dmBusca;
     std::unique_ptr<TFrmBuscaProdRef> busca;
     std::unique_ptr<TfrmAchaRef> achaRef;
+    std::unique_ptr<TfrmAchaPar> achaPar;   // the supplier typed on a new order
 
     Ambiente()
     {
@@ -109,12 +119,14 @@ struct Ambiente {
         dmBusca = std::make_unique<TdmBuscaProdRef>(*conexoes.geral);
         busca = std::make_unique<TFrmBuscaProdRef>();
         achaRef = std::make_unique<TfrmAchaRef>();
+        achaPar = std::make_unique<TfrmAchaPar>();
         // every dialog the entry would open (the basic reference's choice) is cancelled
         SetModalRunner([](QDialog &) { return int(QDialog::Rejected); });
     }
     ~Ambiente()
     {
         SetModalRunner(nullptr);
+        achaPar.reset();
         achaRef.reset();
         busca.reset();
         dmBusca.reset();
@@ -140,7 +152,7 @@ qint64 selectSimples(Connection &c)
     q.SQL().SetText(u"SELECT * FROM TT_GRA WHERE FILMAT = :F AND CODMAT = :M AND CODCOR = CAST(:C AS INTEGER)"
                     " AND CODTAM = CAST(:T AS INTEGER)"_s);
     q.ParamByName(u"F"_s).SetAsString(u"001"_s);
-    q.ParamByName(u"M"_s).SetAsString(u"12301"_s);
+    q.ParamByName(u"M"_s).SetAsString(kCodigoProduto.rightJustified(5));
     q.ParamByName(u"C"_s).SetAsInteger(1);
     q.ParamByName(u"T"_s).SetAsInteger(11);
     q.Open();
@@ -175,16 +187,16 @@ void BM_PedidoItemLocaliza(benchmark::State &state)
     std::fprintf(stderr, "localiza %s (%s): mediana %.3f ms, select simples %.3f ms, achou %s\n", codigo.tipo,
                  qPrintable(codigo.texto), Mediana(tempos), Mediana(simples), qPrintable(achado));
 }
-BENCHMARK(BM_PedidoItemLocaliza)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+BENCHMARK(BM_PedidoItemLocaliza)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(30));
 
-// The screen with order 900001 open on its items tab.
+// The screen with order 900001 open on its items tab, or a new order of supplier 800001.
 struct Tela {
     Ambiente &a;
     AcoesBench acoes;
     std::unique_ptr<TdmPedCompra> dm;
     std::unique_ptr<TfrmPedCompra> frm;
 
-    Tela(Ambiente &amb, bool estatisticas) : a(amb)
+    Tela(Ambiente &amb, bool estatisticas, bool novo = false) : a(amb)
     {
         dm = std::make_unique<TdmPedCompra>(*a.conexoes.geral);
         frm = std::make_unique<TfrmPedCompra>(nullptr, dm.get());
@@ -195,11 +207,26 @@ struct Tela {
         QApplication::setActiveWindow(frm.get());
         QApplication::processEvents();
         frm->findChild<QCheckBox *>(u"ckEstatisticas"_s)->setChecked(estatisticas);
-        auto *e = frm->findChild<QLineEdit *>(u"EditCodigo"_s);
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, u"900001"_s);
-        QTest::keyClick(e, Qt::Key_Return);
+        if (novo) {
+            QTest::mouseClick(frm->findChild<QPushButton *>(u"btNovo"_s), Qt::LeftButton);
+            QApplication::processEvents();
+            auto *filial = frm->findChild<DBComboBox *>(u"DBComboFILFOR"_s);
+            const int indice = filial->findData(u"001"_s);
+            filial->setCurrentIndex(indice);
+            Q_EMIT filial->activated(indice);
+            QApplication::setActiveWindow(frm.get());
+            auto *codigo = frm->findChild<QLineEdit *>(u"DBCODFOR"_s);
+            codigo->setFocus();
+            codigo->selectAll();
+            QTest::keyClicks(codigo, u"800001"_s);
+            QTest::keyClick(codigo, Qt::Key_Return);
+        } else {
+            auto *e = frm->findChild<QLineEdit *>(u"EditCodigo"_s);
+            e->setFocus();
+            e->clear();
+            QTest::keyClicks(e, u"900001"_s);
+            QTest::keyClick(e, Qt::Key_Return);
+        }
         QApplication::processEvents();
         frm->findChild<QTabWidget *>(u"pcPedido"_s)->setCurrentIndex(1);
         QApplication::processEvents();
@@ -221,7 +248,8 @@ struct Tela {
         g->setFocus();
         QTest::keyClick(g, Qt::Key_Insert);
         QApplication::processEvents();
-        const QModelIndex i = g->model()->index(q.RecNo() - 1, g->ColumnIndex(u"CODBUS"_s));
+        const int linha = q.InsertingAt() >= 0 ? q.InsertingAt() : q.RecNo() - 1;
+        const QModelIndex i = g->model()->index(linha, g->ColumnIndex(u"CODBUS"_s));
         g->setCurrentIndex(i);
         g->edit(i);
         auto *e = g->findChild<QLineEdit *>();
@@ -306,7 +334,111 @@ BENCHMARK(BM_PedidoItemEntrada)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(20);
+    ->Iterations(Vezes(20));
+
+// Items entered one after another into a new order of supplier 800001 as the buyer enters them
+// (Insert, the grade reference typed into the grid, Enter; the quantity; the item's discounts,
+// the supplier's for the item accepted in their dialog), kSequencia of them (the grade items
+// n = 0, 1000, 2000... of the store, the supplier's): the median entry of the first kFaixa beside
+// that of the last kFaixa, with the requests to the server of each. An entry should cost the
+// same at the thousandth item as at the first.
+const int kSequencia = Tamanho(1000, 20);
+const int kFaixa = Tamanho(50, 5);
+const int kPasso = Tamanho(1000, 1);   // item n = k * kPasso
+
+// The supplier's discount of each item of the sequence, which the item's discounts copy
+// (idempotent): %1 items, %2 apart.
+const char *const kDescontosSequencia = R"SQL(
+SET search_path = "LOJARA", public, oracle, pg_catalog;
+INSERT INTO tt_dxg (codfil, filmat, codmat, codcor, codtam, filfor, codfor, numdes, descon, tipdes)
+SELECT '001', i.filmat, i.codmat, i.codcor, i.codtam, '001', '800001', 1, 5, '1'
+  FROM (SELECT to_char(1 + (n / 10) / 90000, 'FM000') AS filmat, lpad(((n / 10) % 90000 + 1)::text, 5) AS codmat,
+               (n % 10) / 2 + 1 AS codcor, 11 + n % 2 AS codtam
+          FROM generate_series(0, %1 - 1) k, LATERAL (SELECT k * %2 AS n) x) i
+ WHERE NOT EXISTS (SELECT 1 FROM tt_dxg d WHERE d.codfil = '001' AND d.filmat = i.filmat AND d.codmat = i.codmat
+                      AND d.codcor = i.codcor AND d.codtam = i.codtam AND d.filfor = '001' AND d.codfor = '800001');
+)SQL";
+
+void BM_PedidoItemEntradaSequencia(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    testdb::superuserExec(a.banco, QString::fromUtf8(kDescontosSequencia).arg(kSequencia).arg(kPasso));
+    std::vector<qint64> primeiras, ultimas, cpuPrimeiras, cpuUltimas;
+    std::vector<qint64> idasPrimeiras, idasUltimas;
+    // the program's own time (this thread's processor time), apart from the server's
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    int linhas = 0;
+    // the discounts' dialog closed with its OK, any other cancelled
+    SetModalRunner([](QDialog &d) {
+        if (auto *descontos = qobject_cast<TFrmDescontos *>(&d)) {
+            descontos->btOkClick();
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    const auto volta = qScopeGuard([] { SetModalRunner([](QDialog &) { return int(QDialog::Rejected); }); });
+    for (auto _ : state) {
+        Tela tela(a, false, true);
+        if (!tela.frm->EmEdicao) {
+            state.SkipWithError("o pedido novo não abriu");
+            return;
+        }
+        QElapsedTimer total;
+        total.start();
+        for (int k = 0; k < kSequencia; ++k) {
+            const QString referencia = u"R"_s + QString::number(qint64(k) * kPasso);
+            const quint64 idas = a.conexoes.geral->RoundTrips() + a.conexoes.db->RoundTrips();
+            QElapsedTimer t;
+            t.start();
+            const qint64 cpuAntes = cpu();
+            if (!tela.entra(referencia)) {
+                const std::string erro =
+                    QString(u"o item %1 não entrou: "_s.arg(referencia) + a.respostas.Texts().join(u" | "_s)).toStdString();
+                state.SkipWithError(erro.c_str());
+                return;
+            }
+            tela.frm->DefineCampoItem(u"QTDPED"_s, 3);
+            tela.frm->AbrirDescontos();
+            const qint64 tempo = t.nsecsElapsed(), tempoCpu = cpu() - cpuAntes;
+            const qint64 n = qint64(a.conexoes.geral->RoundTrips() + a.conexoes.db->RoundTrips() - idas);
+            if (k < kFaixa) {
+                primeiras.push_back(tempo);
+                cpuPrimeiras.push_back(tempoCpu);
+                idasPrimeiras.push_back(n);
+            } else if (k >= kSequencia - kFaixa) {
+                ultimas.push_back(tempo);
+                cpuUltimas.push_back(tempoCpu);
+                idasUltimas.push_back(n);
+            }
+        }
+        state.SetIterationTime(total.nsecsElapsed() / 1e9);
+        linhas = tela.dm->Item->RecordCount();
+        if (tela.dm->Item->Editing())
+            tela.dm->Item->Cancel();
+    }
+    if (!a.respostas.Texts().isEmpty()) {
+        std::fprintf(stderr, "  mensagens: %s\n", qPrintable(a.respostas.Texts().join(u" | "_s)));
+        a.respostas.Clear();
+    }
+    const double p = Mediana(primeiras), u = Mediana(ultimas), cp = Mediana(cpuPrimeiras), cu = Mediana(cpuUltimas);
+    state.counters["primeiras_ms"] = p;
+    state.counters["ultimas_ms"] = u;
+    state.counters["razao"] = p > 0 ? u / p : 0;
+    state.counters["cpu_primeiras_ms"] = cp;
+    state.counters["cpu_ultimas_ms"] = cu;
+    state.counters["itens"] = linhas;
+    // (Mediana takes nanoseconds and gives milliseconds: the counts come back as they were)
+    std::fprintf(stderr,
+                 "entrada de %d itens num pedido novo: itens 1-%d mediana %.3f ms (CPU do programa %.3f ms, %.0f idas), "
+                 "itens %d-%d mediana %.3f ms (CPU %.3f ms, %.0f idas), razão %.2f (CPU %.2f)\n",
+                 kSequencia, kFaixa, p, cp, Mediana(idasPrimeiras) * 1e6, kSequencia - kFaixa + 1, kSequencia, u, cu,
+                 Mediana(idasUltimas) * 1e6, p > 0 ? u / p : 0.0, cp > 0 ? cu / cp : 0.0);
+}
+BENCHMARK(BM_PedidoItemEntradaSequencia)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The lookup's statements with the codes' values, their plans (once).
 void BM_PedidoItemPlanos(benchmark::State &state)
@@ -328,6 +460,6 @@ void BM_PedidoItemPlanos(benchmark::State &state)
                      " AND REF.TIPFOR = 'F' AND REF.REFFOR = %1"_s.arg(v));
     }
 }
-BENCHMARK(BM_PedidoItemPlanos)->Iterations(1);
+BENCHMARK(BM_PedidoItemPlanos)->Iterations(Vezes(1));
 
-} // namespace
+} // namespace pedido_compra_item_bench

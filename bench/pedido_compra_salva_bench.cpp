@@ -20,6 +20,7 @@
 #include "foundation/ljfmsger.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusessao.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "lookups/ljdlcgra.h"
 #include "lookups/ljdlcref.h"
@@ -63,10 +64,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace pedido_compra_salva_bench {
 
-constexpr int kItens = 300;
-constexpr int kRodadas = 7;   // the first, on a new screen, reported apart
+const int kItens = Tamanho(300, 2);
+const int kRodadas = Tamanho(7, 2);   // the first, on a new screen, reported apart
 const QString kFornecedor = u"800001"_s;
 // The DAV whose items the reservations wait for.
 const QString kDav = u"99300001"_s;
@@ -298,9 +299,13 @@ struct Tela {
         for (int i = 0; i < 3; ++i) {
             QTest::mouseClick(W<QToolButton>("btIncluiCondicao"), Qt::LeftButton);
             QApplication::processEvents();
-            frm->CondicaoCampoEscrito(u"DIASAPARTPED"_s, QString::number(30 * (i + 1)));
-            frm->CondicaoCampoEscrito(u"VLRPAR"_s, QString::number(partes[i] / 100.0, 'f', 2)
-                                                       .replace(u'.', FormatSettings().DecimalSeparator));
+            // each cell's text as the buyer types it, handed over as the grid hands it: the value
+            // its field's reader reads
+            const auto digitado = [this](const QString &campo, const QString &texto) {
+                frm->CondicaoCampoEscrito(campo, dm->Condicoes->FieldByName(campo).TextValue(texto));
+            };
+            digitado(u"DIASAPARTPED"_s, QString::number(30 * (i + 1)));
+            digitado(u"VLRPAR"_s, QString::number(partes[i] / 100.0, 'f', 2).replace(u'.', FormatSettings().DecimalSeparator));
         }
         const QString m = a.Mensagens();
         return dm->Item->RecordCount() == kItens && dm->Condicoes->RecordCount() == 3
@@ -377,9 +382,9 @@ void PedidoCompraSalva(benchmark::State &state)
         }
         const QString numped = tela->dm->Pedido->FieldByName(u"NUMPED"_s).AsString();
         if (rodada == 0 && tela->idasPorItem.size() >= size_t(kItens))
-            std::fprintf(stderr, "entrada de %d itens: idas ao servidor do 2º item %llu, do 150º %llu, do 300º %llu\n", kItens,
-                         static_cast<unsigned long long>(tela->idasPorItem[1]),
-                         static_cast<unsigned long long>(tela->idasPorItem[149]),
+            std::fprintf(stderr, "entrada de %d itens: idas ao servidor do 2º item %llu, do %dº %llu, do %dº %llu\n", kItens,
+                         static_cast<unsigned long long>(tela->idasPorItem[1]), kItens / 2,
+                         static_cast<unsigned long long>(tela->idasPorItem[kItens / 2 - 1]), kItens,
                          static_cast<unsigned long long>(tela->idasPorItem[kItens - 1]));
         state.ResumeTiming();
 
@@ -419,7 +424,7 @@ void PedidoCompraSalva(benchmark::State &state)
         return;
     // the same save with no reservation waiting, on the same screen: the reservations' share
     std::vector<qint64> tSemReservas, idasSemReservas;
-    for (int i = 0; i < 3 && tela; ++i) {
+    for (int i = 0; i < Tamanho(3, 1) && tela; ++i) {
         a.PoeReservas();
         a.TiraReservas();
         if (!tela->EntraPedido().isEmpty())
@@ -497,7 +502,7 @@ void PedidoCompraSalva_SomaReservas(benchmark::State &state)
     mostra("soma das linhas de um item do DAV, tabela como gerada");
     c.ExecuteDirect(u"INSERT INTO tt_ivexipe (codfil, filped, tipped, numped, numite, filmat, codmat, codcor, codtam,"
                     " qtdenc, flgest) SELECT '001', '001', 'O', lpad((g / 5)::text, 8), 1 + g % 5, '001', '    1', 1, 11, 1,"
-                    " 'R' FROM generate_series(1, 1000000) g; ANALYZE tt_ivexipe"_s);
+                    " 'R' FROM generate_series(1, %1) g; ANALYZE tt_ivexipe"_s.arg(Tamanho(1000000, 1000)));
     mostra(temIndice ? "com um milhão de linhas finais (índice pela chave do item do DAV presente)"
                      : "com um milhão de linhas finais (sem índice pela chave do item do DAV)");
     if (!temIndice) {
@@ -509,6 +514,6 @@ void PedidoCompraSalva_SomaReservas(benchmark::State &state)
     // the rolled back rows' space given back
     testdb::superuserExec(banco, u"VACUUM ANALYZE \"LOJARA\".tt_ivexipe"_s);
 }
-BENCHMARK(PedidoCompraSalva_SomaReservas)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PedidoCompraSalva_SomaReservas)->Iterations(Vezes(1))->Unit(benchmark::kMillisecond);
 
-} // namespace
+} // namespace pedido_compra_salva_bench

@@ -24,6 +24,7 @@
 #include "mediana.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
@@ -55,9 +56,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace produto_bench {
 
-// The product 001/%2 (grade 50: colours 501-520, sizes 601-620) and the products 001/%3+1..
+// The product 001/%2 (grade 50: colours 501-520, sizes 601-620; %5 of each) and the products 001/%3+1..
 // of colours 501-502 and sizes 601-602; %1: how many of those (at least one: the first item of
 // the first names the others' similar item, sales suggestion, kit component and production
 // index). %4: the tables analysed afterwards (empty: all). The triggers and foreign-key checks
@@ -78,11 +79,11 @@ INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (50, 'COLEÇÃO', 50,
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo)
 SELECT '001', 100 + n, 'TABELA ' || n, 'R', 1 FROM generate_series(1, 20) n;
 CREATE TEMP TABLE pb_pro AS
-SELECT '001'::char(3) AS filmat, lpad('%2', 5)::char(5) AS codmat, 20 AS k
+SELECT '001'::char(3) AS filmat, lpad('%2', 5)::char(5) AS codmat, %5 AS k
 UNION ALL
 SELECT '001', lpad((%3 + p)::text, 5), 2 FROM generate_series(1, %1) p;
 INSERT INTO tt_pro (filmat, codmat, desmat, codgra, tippro, unidad, unifor, valcon)
-SELECT filmat, codmat, CASE WHEN k = 20 THEN 'TÊNIS DA COLEÇÃO' ELSE 'PRODUTO ' || trim(codmat) END, 50, '0',
+SELECT filmat, codmat, CASE WHEN codmat = lpad('%2', 5) THEN 'TÊNIS DA COLEÇÃO' ELSE 'PRODUTO ' || trim(codmat) END, 50, '0',
        'UN', 'UN', 1
   FROM pb_pro;
 CREATE TEMP TABLE pb_gra AS
@@ -150,7 +151,8 @@ struct Codigos {
 constexpr Codigos kCodigosLojaPropria{" 9000", 10000};
 constexpr Codigos kCodigosLojaGrande{"95000", 95000};
 constexpr int kRodadas = 31;
-constexpr int kRodadasNovas = 7;   // new screens and new sessions
+const int kRodadasNovas = Tamanho(7, 1);   // new screens and new sessions
+const int kLado = Tamanho(20, 3);            // the product's colours, and its sizes
 
 // The table each list reads the product's rows from.
 const std::map<QString, QString> kTabelas{
@@ -254,16 +256,18 @@ struct Ambiente {
                 conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
             const int outros = qEnvironmentVariableIsSet("LJ_BENCH_PRODUTOS")
                                    ? qEnvironmentVariableIntValue("LJ_BENCH_PRODUTOS")
-                                   : 3000;
+                                   : Tamanho(3000, 30);
             testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(QString::number(std::max(outros, 1)), codigoSql,
-                                                                      QString::number(codigos.outros), QString()));
+                                                                      QString::number(codigos.outros), QString(),
+                                                                      QString::number(kLado)));
             std::fprintf(stderr, "loja: produto de 400 itens e %d outros em %.1f s\n", outros, relogio.elapsed() / 1000.0);
-        } else if (Valor(conexoes.geral, ::ComChave(u"SELECT COUNT(*) FROM TT_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s,
+        } else if (Valor(conexoes.geral, produto_bench::ComChave(u"SELECT COUNT(*) FROM TT_GRA WHERE FILMAT = :FILMAT AND CODMAT = :CODMAT"_s,
                                                   codmat))
                    == 0) {
             // the store's own products stay as generated; one more of 4 items for the references
             testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(u"1"_s, codigoSql, QString::number(codigos.outros),
-                                                                      QString::fromLatin1(kTabelasLoja)));
+                                                                      QString::fromLatin1(kTabelasLoja),
+                                                                      QString::number(kLado)));
             std::fprintf(stderr, "loja grande: produto de 400 itens gravado em %.1f s\n", relogio.elapsed() / 1000.0);
         }
         SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
@@ -286,7 +290,7 @@ struct Ambiente {
         if (loja == Loja::Propria)
             testdb::dropDatabase(banco);
     }
-    QString ComChave(const QString &sql) const { return ::ComChave(sql, codmat); }
+    QString ComChave(const QString &sql) const { return produto_bench::ComChave(sql, codmat); }
 };
 
 
@@ -484,11 +488,11 @@ void Abertura(benchmark::State &state, Loja loja)
 }
 
 void Produto_Abertura(benchmark::State &state) { Abertura(state, Loja::Propria); }
-BENCHMARK(Produto_Abertura)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_Abertura)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same on the million-item store.
 void Produto_AberturaLojaGrande(benchmark::State &state) { Abertura(state, Loja::Grande); }
-BENCHMARK(Produto_AberturaLojaGrande)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_AberturaLojaGrande)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Showing the price tab of the 400-item product with no price row: every table's row of every
 // item created at once, the screen's rows read again, completed and filtered to the item; then
@@ -557,6 +561,6 @@ SELECT TPR.CODFIL, TPR.CODPRE, GRA.FILMAT, GRA.CODMAT, GRA.CODCOR, GRA.CODTAM, A
                  qPrintable(kFilmat), qPrintable(a.codmat), tPrimeira.size(), criadas, linhas, visiveis,
                  Mediana(tPrimeira), Mediana(tSegunda), simples, Mediana(tSimples));
 }
-BENCHMARK(Produto_AbaPrecos)->Iterations(11)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_AbaPrecos)->Iterations(Vezes(11))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace produto_bench

@@ -14,6 +14,7 @@
 #include "conexoes_sessao.h"
 #include "mediana.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -51,10 +52,15 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace produto_salva_bench {
 
-// The product 001/ 9100 of grade 50 (colours 501-520, sizes 601-620), its items' prices in the
-// tables 101-120, balances in branches 001-005, a supplier with a reference per item, a sales
+// The product's grade and the lists of each item (two colours and sizes, tables and branches in
+// the smoke run).
+const int kCores = Tamanho(20, 2), kTamanhos = Tamanho(20, 2), kTabelasPreco = Tamanho(20, 2),
+          kFiliaisLoja = Tamanho(5, 2);
+
+// The product 001/ 9100 of grade 50 (colours 501-520, sizes 601-620: %1 and %2 of them), its
+// items' prices in the tables 101-120 (%3), balances in branches 001-005 (%4), a supplier with a reference per item, a sales
 // reference per item and the items' custom fields (a column of the installation's own). The
 // triggers and foreign-key checks are off, as in a bulk load; the rows are consistent.
 const char *const kLoja = R"SQL(
@@ -62,18 +68,18 @@ SET search_path = "LOJARA", public, oracle, pg_catalog;
 SET session_replication_role = replica;
 ALTER TABLE tp_gra ADD COLUMN obsgra varchar(20);
 INSERT INTO td_fil (codfil, nomfil, filati, ufloja)
-SELECT lpad(f::text, 3, '0'), 'LOJA ' || f, 'T', 'SP' FROM generate_series(1, 5) f
+SELECT lpad(f::text, 3, '0'), 'LOJA ' || f, 'T', 'SP' FROM generate_series(1, %4) f
 ON CONFLICT (codfil) DO NOTHING;
 INSERT INTO td_icm (codtab, resicm) VALUES (902, '18,00') ON CONFLICT DO NOTHING;
 INSERT INTO td_div (codtab, nomdiv) VALUES (50, 'COR DA COLEÇÃO');
 INSERT INTO tt_div (codite, coddiv, nomite, nomext, orddiv)
-SELECT 500 + c, 50, 'COR ' || c, 'COR ' || c, c FROM generate_series(1, 20) c;
+SELECT 500 + c, 50, 'COR ' || c, 'COR ' || c, c FROM generate_series(1, %1) c;
 INSERT INTO td_sub (codtab, nomsub) VALUES (50, 'NUMERAÇÃO');
 INSERT INTO tt_sub (codite, codsub, nomite, nomext, ordsub, fatcon)
-SELECT 600 + t, 50, 'N' || t, 'NÚMERO ' || t, t, 1 FROM generate_series(1, 20) t;
+SELECT 600 + t, 50, 'N' || t, 'NÚMERO ' || t, t, 1 FROM generate_series(1, %2) t;
 INSERT INTO td_gra (codtab, nomgra, coddiv, codsub) VALUES (50, 'COLEÇÃO', 50, 50);
 INSERT INTO tt_tpr (codfil, codpre, despre, codmoe, varejo)
-SELECT '001', 100 + n, 'TABELA ' || lpad(n::text, 2, '0'), 'R', 1 FROM generate_series(1, 20) n;
+SELECT '001', 100 + n, 'TABELA ' || lpad(n::text, 2, '0'), 'R', 1 FROM generate_series(1, %3) n;
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, desecf, refbas, codgra, tippro, depart, class1, class2, class3,
                     class4, unidad, unifor, valcon, codncm, oripro, valest, numite, datcad, sitipi, codenq, sitpis,
                     sitcof, resipi, resirr, codfps, usalot, tipdoc, arrtru, codrgc, codctr, etique, clsxyz, clsabc,
@@ -84,14 +90,14 @@ VALUES ('001', ' 9100', 'TÊNIS DA COLEÇÃO', 'TÊNIS', 'TENIS DA COLECAO', 'TN
 INSERT INTO tt_iuf (filmat, codmat, estado, regesp, resicm, subtri, calsub, flgred)
 VALUES ('001', ' 9100', 'SP', 0, 902, '0', 'F', 'N');
 CREATE TEMP TABLE ps_gra AS
-SELECT 500 + c AS codcor, 600 + t AS codtam FROM generate_series(1, 20) c CROSS JOIN generate_series(1, 20) t;
+SELECT 500 + c AS codcor, 600 + t AS codtam FROM generate_series(1, %1) c CROSS JOIN generate_series(1, %2) t;
 INSERT INTO tt_gra (filmat, codmat, codcor, codtam, refpro, qtdmul, graati, unidad, unifor, valcon, markup)
 SELECT '001', ' 9100', codcor, codtam, 'TN9100-' || codcor || '-' || codtam, 1, 'T', 'UN', 'UN', 1, 10 FROM ps_gra;
 INSERT INTO tp_gra (filmat, codmat, codcor, codtam, obsgra) SELECT '001', ' 9100', codcor, codtam, 'OBS' FROM ps_gra;
 INSERT INTO tt_pre (filpre, codpre, filmat, codmat, codcor, codtam, precov, codmoe, flgest)
-SELECT '001', 100 + n, '001', ' 9100', codcor, codtam, 20 + n, 'R', 'T' FROM ps_gra CROSS JOIN generate_series(1, 20) n;
+SELECT '001', 100 + n, '001', ' 9100', codcor, codtam, 20 + n, 'R', 'T' FROM ps_gra CROSS JOIN generate_series(1, %3) n;
 INSERT INTO tt_sal (codfil, filmat, codmat, codcor, codtam, codmul, movest)
-SELECT lpad(f::text, 3, '0'), '001', ' 9100', codcor, codtam, 0, 'T' FROM ps_gra CROSS JOIN generate_series(1, 5) f;
+SELECT lpad(f::text, 3, '0'), '001', ' 9100', codcor, codtam, 0, 'T' FROM ps_gra CROSS JOIN generate_series(1, %4) f;
 INSERT INTO tt_pxf (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, ordped, precom)
 SELECT '001', ' 9100', codcor, codtam, '001', '   101', 'F', 1, 10 FROM ps_gra;
 INSERT INTO tt_ref (filmat, codmat, codcor, codtam, filfor, codfor, tipfor, reffor)
@@ -162,7 +168,7 @@ struct Ambiente {
             QDir(testpaths::SourceDir() + QStringLiteral("/db/demo")).entryList({u"*.sql"_s}, QDir::Files, QDir::Name);
         for (const QString &arquivo : demo)
             conexoes.geral->ExecuteDirect(LeArquivoProjeto(u"db/demo/"_s + arquivo));
-        testdb::superuserExec(banco, QString::fromUtf8(kLoja));
+        testdb::superuserExec(banco, QString::fromUtf8(kLoja).arg(kCores).arg(kTamanhos).arg(kTabelasPreco).arg(kFiliaisLoja));
         std::fprintf(stderr, "loja: produto de 400 itens em %.1f s\n", relogio.elapsed() / 1000.0);
         SetUserTemporaryFolder(pasta.path() + u"/tmp"_s);
         DefineTipoBanco(1);
@@ -252,7 +258,6 @@ qint64 Cpu()
 
 Field &C(Query *q, const char *campo) { return q->FieldByName(QString::fromLatin1(campo)); }
 
-constexpr int kCores = 20, kTamanhos = 20, kTabelasPreco = 20, kFiliaisLoja = 5;
 
 // The same rows by plain prepared statements by key, in one transaction.
 struct Simples {
@@ -466,6 +471,6 @@ void Produto_Salva(benchmark::State &state)
                  plano, plano > 0 ? salva / plano : 0, Mediana(cpuSalva), Mediana(cpuSimples),
                  static_cast<unsigned long long>(idasSalva), static_cast<unsigned long long>(idasSimples));
 }
-BENCHMARK(Produto_Salva)->Arg(4)->Arg(400)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_Salva)->Apply(Argumentos<4, 400>)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+} // namespace produto_salva_bench

@@ -17,6 +17,7 @@
 //
 // Environment as bench/estoque_bench.cpp (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
 // LJ_BENCH_ESTOQUE_DB). Run only these with: bench/run.sh --benchmark_filter=Recepcao
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -44,7 +45,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace recepcao_bench {
 
 // One stored receipt of the store, its order and the supplier's.
 struct Loja {
@@ -235,7 +236,7 @@ struct ItemGrade {
     QString refpro;
 };
 
-constexpr int kLinhas = 200;
+const int kLinhas = Tamanho(200, 20);
 // The 200 grade items: products with a reference, from the middle of the store.
 const QString kSqlItensGrade = uR"(SELECT filmat, codmat, codcor, codtam, refpro FROM tt_gra
  WHERE refpro IS NOT NULL
@@ -423,12 +424,13 @@ void BM_RecepcaoVerifica50NovasReferencias(benchmark::State &state)
                  usadas);
 }
 
-} // namespace
 
-BENCHMARK(BM_RecepcaoVerifica50NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_RecepcaoGrava200NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_RecepcaoPorChave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
-BENCHMARK(BM_RecepcaoPesquisaPeriodo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
-BENCHMARK(BM_RecepcaoPesquisaFornecedor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
-BENCHMARK(BM_RecepcaoImportaPedidosFornecedor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
-BENCHMARK(BM_RecepcaoImportaPedidoDigitado)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_RecepcaoVerifica50NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(20));
+BENCHMARK(BM_RecepcaoGrava200NovasReferencias)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(10));
+BENCHMARK(BM_RecepcaoPorChave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(50));
+BENCHMARK(BM_RecepcaoPesquisaPeriodo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(50));
+BENCHMARK(BM_RecepcaoPesquisaFornecedor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(50));
+BENCHMARK(BM_RecepcaoImportaPedidosFornecedor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(50));
+BENCHMARK(BM_RecepcaoImportaPedidoDigitado)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(50));
+
+} // namespace recepcao_bench

@@ -12,6 +12,7 @@
 #include "mediana.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
@@ -33,9 +34,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace referencias_bench {
 
-constexpr int kRodadas = 41;
+const int kRodadas = Tamanho(41, 1);
 
 // Grade item n of the generated store (see bench/gera_estoque.sql).
 QString Filmat(qint64 n) { return u"%1"_s.arg(1 + (n / 10) / 90000, 3, 10, QLatin1Char('0')); }
@@ -113,6 +114,8 @@ void Produto_Referencias(benchmark::State &state)
     {
         TdmProduto dm;
         TfrmProduto tela;
+        tela.FormCreate();
+        tela.FormShow();
         for (Medida &m : medidas) {
             const qint64 n = item();
             relogio.start();
@@ -125,6 +128,8 @@ void Produto_Referencias(benchmark::State &state)
     }
     TdmProduto dm;
     TfrmProduto tela;
+    tela.FormCreate();
+    tela.FormShow();
     for (Medida &m : medidas)
         m.chamada(tela, item());
     for (auto _ : state) {
@@ -167,6 +172,7 @@ void Produto_Referencias(benchmark::State &state)
     SetUserTemporaryFolder(QString());
 }
 
-} // namespace
 
-BENCHMARK(Produto_Referencias)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Produto_Referencias)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
+
+} // namespace referencias_bench

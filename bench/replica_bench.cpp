@@ -11,6 +11,7 @@
 #include "mediana.h"
 #include "planos.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
 #include "platform/data/query.h"
@@ -26,9 +27,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace replica_bench {
 
-constexpr int kValores = 7;
+const int kValores = Tamanho(7, 1);
 
 // The generated product p's key.
 QString Filmat(qint64 p) { return u"%1"_s.arg(1 + p / 90000, 3, 10, QLatin1Char('0')); }
@@ -114,6 +115,6 @@ void BM_ReplicaPesquisa(benchmark::State &state)
     DefineTipoBanco(0);
     conexoes.Devolve();
 }
-BENCHMARK(BM_ReplicaPesquisa)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReplicaPesquisa)->Unit(benchmark::kMillisecond)->Iterations(Vezes(1));
 
-}  // namespace
+} // namespace replica_bench

@@ -2,6 +2,7 @@
 // totals, barcodes, "Página N de M") over 300 and 5,000 rows of a real query, against the same
 // rows drawn as plain text lines into the same PDF writer. Both report pages per second.
 // Run only these with: bench/run.sh --benchmark_filter=Pdf
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/report/document.h"
@@ -20,7 +21,7 @@
 #include <benchmark/benchmark.h>
 
 
-namespace {
+namespace report_bench {
 
 DatabaseSuite &suite()
 {
@@ -105,7 +106,7 @@ void BM_ReportToPdf(benchmark::State &state)
     state.counters["pages"] = double(pages) / double(state.iterations());
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReportToPdf)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_ReportToPdf)->Apply(Argumentos<300, 5000>)->Unit(benchmark::kMillisecond)->MinTime(TempoMinimo(2))->UseRealTime();
 
 // The same rows as plain text lines, 5 mm apart, on A4 pages of the same PDF writer.
 void BM_PlainLinesToPdf(benchmark::State &state)
@@ -144,6 +145,6 @@ void BM_PlainLinesToPdf(benchmark::State &state)
     state.counters["pages"] = double(pages) / double(state.iterations());
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlainLinesToPdf)->Arg(300)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_PlainLinesToPdf)->Apply(Argumentos<300, 5000>)->Unit(benchmark::kMillisecond)->MinTime(TempoMinimo(2))->UseRealTime();
 
-} // namespace
+} // namespace report_bench

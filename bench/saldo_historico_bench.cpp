@@ -7,6 +7,7 @@
 // Run only these with: bench/run.sh --benchmark_filter=BM_SaldoHistorico
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -27,7 +28,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace saldo_historico_bench {
 
 struct Item {
     QString refpro, codean, filmat, codmat;
@@ -143,9 +144,9 @@ void historico(benchmark::State &state, int anos)
     }
 }
 void BM_SaldoHistoricoMovimentacaoUmAno(benchmark::State &state) { historico(state, 1); }
-BENCHMARK(BM_SaldoHistoricoMovimentacaoUmAno)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoHistoricoMovimentacaoUmAno)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 void BM_SaldoHistoricoMovimentacaoDoisAnos(benchmark::State &state) { historico(state, 2); }
-BENCHMARK(BM_SaldoHistoricoMovimentacaoDoisAnos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoHistoricoMovimentacaoDoisAnos)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 void selectSimples(benchmark::State &state, int anos)
 {
@@ -157,9 +158,9 @@ void selectSimples(benchmark::State &state, int anos)
     });
 }
 void BM_SaldoHistoricoSelectSimplesUmAno(benchmark::State &state) { selectSimples(state, 1); }
-BENCHMARK(BM_SaldoHistoricoSelectSimplesUmAno)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoHistoricoSelectSimplesUmAno)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 void BM_SaldoHistoricoSelectSimplesDoisAnos(benchmark::State &state) { selectSimples(state, 2); }
-BENCHMARK(BM_SaldoHistoricoSelectSimplesDoisAnos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoHistoricoSelectSimplesDoisAnos)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 void saldo(benchmark::State &state, bool passado)
 {
@@ -169,26 +170,26 @@ void saldo(benchmark::State &state, bool passado)
     });
 }
 void BM_SaldoHistoricoSaldoHoje(benchmark::State &state) { saldo(state, false); }
-BENCHMARK(BM_SaldoHistoricoSaldoHoje)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoHistoricoSaldoHoje)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 void BM_SaldoHistoricoSaldoDiaPassado(benchmark::State &state) { saldo(state, true); }
-BENCHMARK(BM_SaldoHistoricoSaldoDiaPassado)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaldoHistoricoSaldoDiaPassado)->Unit(benchmark::kMillisecond)->Iterations(Vezes(2));
 
 // The product data of the screen: by grade reference and by barcode (the same union query).
 void BM_SaldoHistoricoDetalheReferencia(benchmark::State &state)
 {
     Mede(state, [](Ambiente &a, const Item &it) { a.saldo->AbreDetalhe(it.refpro); });
 }
-BENCHMARK(BM_SaldoHistoricoDetalheReferencia)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SaldoHistoricoDetalheReferencia)->Unit(benchmark::kMillisecond)->Iterations(Vezes(4));
 void BM_SaldoHistoricoDetalheBarras(benchmark::State &state)
 {
     Mede(state, [](Ambiente &a, const Item &it) { a.saldo->AbreDetalhe(it.codean); });
 }
-BENCHMARK(BM_SaldoHistoricoDetalheBarras)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SaldoHistoricoDetalheBarras)->Unit(benchmark::kMillisecond)->Iterations(Vezes(4));
 // The item by its key, as the history's LocalizaGrade finds it.
 void BM_SaldoHistoricoItemPorReferencia(benchmark::State &state)
 {
     Mede(state, [](Ambiente &a, const Item &it) { a.historico->AbreGrade(it.refpro); });
 }
-BENCHMARK(BM_SaldoHistoricoItemPorReferencia)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SaldoHistoricoItemPorReferencia)->Unit(benchmark::kMillisecond)->Iterations(Vezes(4));
 
-} // namespace
+} // namespace saldo_historico_bench

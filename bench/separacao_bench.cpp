@@ -7,6 +7,7 @@
 // ratios are printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Separacao
 #include "conexoes_sessao.h"
+#include "fumaca.h"
 #include "mediana.h"
 
 #include "platform/data/connection.h"
@@ -45,7 +46,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace separacao_bench {
 
 constexpr int kProdutos = 100;   // items of the DAV, one product each, 100000 units to pick
 const QString kPedido = u"00088888"_s;
@@ -196,7 +197,7 @@ struct Ambiente {
 template <typename Prepara, typename Trabalho>
 double IdasEVoltas(Connection &c, Prepara prepara, Trabalho trabalho)
 {
-    constexpr int kVezes = 50;
+    const int kVezes = Tamanho(50, 1);
     ContaIdasEVoltas contador(c);
     long total = 0;
     for (int i = 0; i < kVezes; ++i) {
@@ -302,9 +303,9 @@ void BM_SeparacaoLeituraComOutraEstacao(benchmark::State &state)
     linha("sozinha", g_leitura, g_base);
     linha("com outra estação lendo o documento", g_leituraOutra, g_baseOutra);
 }
-BENCHMARK(BM_SeparacaoGravacaoSimples)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(BM_SeparacaoLeitura)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(BM_SeparacaoGravacaoSimplesComOutraEstacao)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK(BM_SeparacaoLeituraComOutraEstacao)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_SeparacaoGravacaoSimples)->Unit(benchmark::kMillisecond)->Iterations(Vezes(400));
+BENCHMARK(BM_SeparacaoLeitura)->Unit(benchmark::kMillisecond)->Iterations(Vezes(400));
+BENCHMARK(BM_SeparacaoGravacaoSimplesComOutraEstacao)->Unit(benchmark::kMillisecond)->Iterations(Vezes(400));
+BENCHMARK(BM_SeparacaoLeituraComOutraEstacao)->Unit(benchmark::kMillisecond)->Iterations(Vezes(400));
 
-} // namespace
+} // namespace separacao_bench

@@ -12,9 +12,11 @@
 // balances. At the end, the split of all the run's searches together (pg_stat_user_functions)
 // and the plans' scans.
 // Environment: as the stock benchmarks (LJ_BENCH_ITENS, LJ_BENCH_MOVIMENTOS,
-// LJ_BENCH_ESTOQUE_DB); LJ_BENCH_SUGESTAO_ANALISE=0 plans without running (EXPLAIN SUMMARY:
+// LJ_BENCH_ESTOQUE_DB); LJ_BENCH_SUGESTAO_ESTATISTICAS=n analyses the store first at that
+// statistics target; LJ_BENCH_SUGESTAO_ANALISE=0 plans without running (EXPLAIN SUMMARY:
 // the planning time alone, execution then read as the median less it), one search fewer
 // where a search takes minutes. Run only these with: bench/run.sh --benchmark_filter=Sugestao
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "planos.h"
@@ -38,7 +40,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace sugestao_compra_bench {
 
 struct Ambiente {
     QString banco;
@@ -50,6 +52,14 @@ struct Ambiente {
         banco = BancoLojaEstoque();
         const double s = RodaScriptBench(banco, u"gera_sugestao.sql"_s, {});
         std::fprintf(stderr, "gera_sugestao.sql: %.1f s\n", s);
+        // LJ_BENCH_SUGESTAO_ESTATISTICAS=n: the store analysed first with statistics of that
+        // target (default_statistics_target), the searches and their floors planned on them
+        if (const int alvo = qEnvironmentVariableIntValue("LJ_BENCH_SUGESTAO_ESTATISTICAS"); alvo > 0) {
+            QElapsedTimer relogio;
+            relogio.start();
+            testdb::superuserExec(banco, u"SET default_statistics_target = %1; ANALYZE"_s.arg(alvo));
+            std::fprintf(stderr, "ANALYZE com default_statistics_target %d: %.1f s\n", alvo, relogio.elapsed() / 1000.0);
+        }
         testdb::superuserExec(banco, u"ALTER DATABASE \"%1\" SET track_functions = 'all'"_s.arg(banco));
         geral = new Connection(u"bench_sugestao"_s);
         geral->Open(testdb::params(banco));
@@ -399,7 +409,6 @@ void BM_Sugestao_Rotinas(benchmark::State &state)
     }
 }
 
-} // namespace
 
 // LJ_BENCH_SUGESTAO_RODADAS: the rounds of each search (a full-size store takes minutes a search).
 int rodadas(int padrao)
@@ -408,8 +417,10 @@ int rodadas(int padrao)
                                                                   : padrao;
 }
 
-BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(5));
-BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(5));
-BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(3));
-BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rodadas(3));
-BENCHMARK(BM_Sugestao_Rotinas)->Iterations(1);
+BENCHMARK(BM_Sugestao_FornecedorEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(5)));
+BENCHMARK(BM_Sugestao_FornecedorFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(5)));
+BENCHMARK(BM_Sugestao_DepartamentoEmpresa)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(3)));
+BENCHMARK(BM_Sugestao_DepartamentoFiliais)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(rodadas(3)));
+BENCHMARK(BM_Sugestao_Rotinas)->Iterations(Vezes(1));
+
+} // namespace sugestao_compra_bench

@@ -12,6 +12,7 @@
 #include "conexoes_sessao.h"
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljusessao.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "lookups/ljdlcgra.h"
@@ -46,7 +47,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace sugestao_revisita_bench {
 
 const int kItens = 300;
 
@@ -221,6 +222,6 @@ void BM_SugestaoRevisita(benchmark::State &state)
                  itens, estatisticas ? "ligadas" : "desligadas", Mediana(tempos), Mediana(tempos) / std::max(itens, 1),
                  Mediana(simples), Mediana(reabertura));
 }
-BENCHMARK(BM_SugestaoRevisita)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_SugestaoRevisita)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Vezes(5));
 
-} // namespace
+} // namespace sugestao_revisita_bench

@@ -3,6 +3,7 @@
 // department and class of one grade item, about 610 000 pairs in all), beside writing the same
 // rows into the summary from a plain table, so the cost of expanding the rules stands apart.
 // Run only these with: bench/run.sh --benchmark_filter=Sugere
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
@@ -16,26 +17,26 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace sugestoes_bench {
 
-// The rules, written once, and the plain copy of what they expand to.
+// The rules, written once, and the plain copy of what they expand to (%1: the store's products).
 const char *const kRegras = R"SQL(
 DELETE FROM tt_cxg;
 -- one grade item: product p suggests item 1/11 of product p + 1
 INSERT INTO tt_cxg (codfil, filmat, codmat, filcxg, codcxg, corcxg, tamcxg)
 SELECT '001', to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5),
        to_char(1 + (p + 1) / 90000, 'FM000'), lpad(((p + 1) % 90000 + 1)::text, 5), 1, 11
-  FROM generate_series(0, 99900, 100) p;
+  FROM generate_series(0, %1 - 100, 100) p;
 -- one product: product p suggests every item of product p + 1
 INSERT INTO tt_cxg (codfil, filmat, codmat, filcxg, codcxg)
 SELECT '001', to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5),
        to_char(1 + (p + 1) / 90000, 'FM000'), lpad(((p + 1) % 90000 + 1)::text, 5)
-  FROM generate_series(50, 99950, 100) p;
+  FROM generate_series(50, %1 - 50, 100) p;
 -- rules: item 1/11 of product p suggests every item of a department and class
 INSERT INTO tt_cxg (codfil, filmat, codmat, codcor, codtam, depart, class1)
 SELECT '001', to_char(1 + p / 90000, 'FM000'), lpad((p % 90000 + 1)::text, 5), 1, 11,
        (p / 1000 * 2 % 200) % 20, p / 1000 * 2 % 200
-  FROM generate_series(0, 99000, 1000) p;
+  FROM generate_series(0, %1 - 1, 1000) p;
 ANALYZE tt_cxg;
 DROP TABLE IF EXISTS tw_cxg_base;
 CREATE TABLE tw_cxg_base AS SELECT * FROM tv_cxg;
@@ -46,9 +47,12 @@ Connection &conexao()
 {
     static Connection *c = [] {
         const QString banco = BancoLojaEstoque();
-        testdb::superuserExec(banco, QString::fromUtf8(kRegras));
         auto *con = new Connection(u"SugestoesBench"_s);
         con->Open(testdb::params(banco));
+        Query produtos(con);
+        produtos.SQL().SetText(u"SELECT count(*) FROM tt_pro"_s);
+        produtos.Open();
+        testdb::superuserExec(banco, QString::fromUtf8(kRegras).arg(produtos.Fields(0).AsInteger()));
         return con;
     }();
     return *c;
@@ -75,7 +79,7 @@ void BM_Sugere(benchmark::State &state)
     }
     state.counters["linhas"] = linhasResumo();
 }
-BENCHMARK(BM_Sugere)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sugere)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3));
 
 // The same rows into the summary from a plain table, in the same kind of unit.
 void BM_SugereBase(benchmark::State &state)
@@ -100,6 +104,6 @@ void BM_SugereBase(benchmark::State &state)
     }
     state.counters["linhas"] = linhasResumo();
 }
-BENCHMARK(BM_SugereBase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SugereBase)->Unit(benchmark::kMillisecond)->Iterations(Vezes(3));
 
-} // namespace
+} // namespace sugestoes_bench

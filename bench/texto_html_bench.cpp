@@ -6,6 +6,7 @@
 // bound of the subset, beside a short paragraph as the floor. The counters say what the subset
 // held: its elements, characters and table cells.
 // Run only these with: bench/run.sh --benchmark_filter=TextoHTML
+#include "fumaca.h"
 #include "platform/storedhtml.h"
 #include "platform/widgets/storedtextbrowser.h"
 #include "products/ljfedihtml.h"
@@ -22,7 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace texto_html_bench {
 
 void mostra(benchmark::State &state, const QString &texto)
 {
@@ -52,9 +53,9 @@ void mostra(benchmark::State &state, const QString &texto)
         benchmark::RegisterBenchmark((std::string("BM_TextoHTML_") + f.nome).c_str(),
                                      [texto = f.texto](benchmark::State &s) { mostra(s, texto); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
+            ->Iterations(Vezes(3))
             ->UseManualTime();
     return true;
 }();
 
-} // namespace
+} // namespace texto_html_bench

@@ -13,6 +13,7 @@
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "foundation/ljufnger_dialeto.h"
+#include "fumaca.h"
 #include "platform/data/connection.h"
 #include "platform/data/query.h"
 #include "platform/folders.h"
@@ -34,7 +35,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace usos_item_bench {
 
 // The uses, laid once (a reused store keeps them); grade item n of the store is product n / 10
 // (branch 1 + p / 90000, code p % 90000 + 1), colour (n % 10) / 2 + 1, size 11 + n % 2. The
@@ -202,6 +203,7 @@ void Produto_UsosItem(benchmark::State &state)
     }
 }
 
-} // namespace
 
-BENCHMARK(Produto_UsosItem)->Iterations(kRodadas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Produto_UsosItem)->Iterations(Vezes(kRodadas))->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace usos_item_bench

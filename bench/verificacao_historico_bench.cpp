@@ -10,6 +10,7 @@
 // Medians in milliseconds. Run only these with: bench/run.sh --benchmark_filter=Verificacao
 #include "foundation/ljufnger_dialeto.h"
 #include "foundation/ljuvalidacaoestoque.h"
+#include "fumaca.h"
 #include "loja_estoque.h"
 #include "mediana.h"
 #include "platform/data/connection.h"
@@ -29,7 +30,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace verificacao_historico_bench {
 
 struct Item {
     QString refpro, filmat, codmat;
@@ -151,7 +152,7 @@ void BM_VerificacaoSuficiencia100Itens(benchmark::State &state)
         benchmark::DoNotOptimize(r.Valido);
     });
 }
-BENCHMARK(BM_VerificacaoSuficiencia100Itens)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_VerificacaoSuficiencia100Itens)->Unit(benchmark::kMillisecond)->Iterations(Vezes(50));
 
 void BM_VerificacaoSelectSaldos100Itens(benchmark::State &state)
 {
@@ -163,7 +164,7 @@ void BM_VerificacaoSelectSaldos100Itens(benchmark::State &state)
         benchmark::DoNotOptimize(q.RecordCount());
     });
 }
-BENCHMARK(BM_VerificacaoSelectSaldos100Itens)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_VerificacaoSelectSaldos100Itens)->Unit(benchmark::kMillisecond)->Iterations(Vezes(50));
 
 CriteriosHistorico Criterios()
 {
@@ -183,7 +184,7 @@ void BM_VerificacaoHistorico20000Movimentos(benchmark::State &state)
     l.historico->Fecha();
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_VerificacaoHistorico20000Movimentos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VerificacaoHistorico20000Movimentos)->Unit(benchmark::kMillisecond)->Iterations(Vezes(5));
 
 void BM_VerificacaoSelectMovimentos20000(benchmark::State &state)
 {
@@ -204,6 +205,6 @@ void BM_VerificacaoSelectMovimentos20000(benchmark::State &state)
     });
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_VerificacaoSelectMovimentos20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VerificacaoSelectMovimentos20000)->Unit(benchmark::kMillisecond)->Iterations(Vezes(5));
 
-} // namespace
+} // namespace verificacao_historico_bench

@@ -5,6 +5,7 @@
 // one Locate of a reference on the same document lines. The medians and their ratio are
 // printed at the end.
 // Run only these with: bench/run.sh --benchmark_filter=Volume
+#include "fumaca.h"
 #include "mediana.h"
 #include "platform/data/connection.h"
 #include "platform/data/field.h"
@@ -28,13 +29,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace volume_bench {
 
-constexpr int kLinhas = 1000;       // lines of the order, 2 units each
-constexpr int kPorVolume = 50;      // units per volume
+const int kLinhas = Tamanho(1000, 5);     // lines of the order, 2 units each
+const int kPorVolume = Tamanho(50, 5);    // units per volume
 const QString kPedido = u"P001O00099999"_s;
 
-// 112 products of the colour-and-size grade, 9 items each: the first 1,000 items are the
+// 112 products of the colour-and-size grade, 9 items each: the first kLinhas items (%1) are the
 // order's lines, picked (2 units) and closed.
 const char *const kDocumento = R"SQL(
 INSERT INTO tt_pro (filmat, codmat, desmat, espmat, codgra, tippro, unidad)
@@ -45,7 +46,7 @@ SELECT '001', lpad((100 + g)::text, 5), c, t, 'X' || lpad(g::text, 4, '0') || '-
   FROM generate_series(1, 112) g CROSS JOIN (VALUES (1), (2), (3)) cor(c) CROSS JOIN (VALUES (11), (12), (13)) tam(t);
 CREATE TEMPORARY TABLE itens AS
 SELECT row_number() OVER (ORDER BY refpro)::integer AS numite, filmat, codmat, codcor, codtam
-  FROM tt_gra WHERE refpro LIKE 'X%' ORDER BY refpro LIMIT 1000;
+  FROM tt_gra WHERE refpro LIKE 'X%' ORDER BY refpro LIMIT %1;
 INSERT INTO tt_ior (codfil, tipped, numped, numite, filmat, codmat, codcor, codtam, qtdite)
 SELECT '001', 'O', '00099999', numite, filmat, codmat, codcor, codtam, 2 FROM itens;
 INSERT INTO tt_ivo (filvol, filped, tipped, numped, numite, contem, flgest, filusu, codusu)
@@ -67,7 +68,7 @@ struct Ambiente {
     {
         banco = testdb::createDatabase(u"volume_bench"_s);
         testdb::superuserExec(banco, LeArquivoProjeto(u"db/demo/070_loja_demo.sql"_s));
-        testdb::superuserExec(banco, QString::fromUtf8(kDocumento));
+        testdb::superuserExec(banco, QString::fromUtf8(kDocumento).arg(kLinhas));
         conexao = new Connection(u"VolumeBench"_s);
         conexao->Open(testdb::params(banco));
         respostas = new ScriptedAnswerer();
@@ -126,7 +127,7 @@ void BM_VolumeLocate(benchmark::State &state)
     g_locate = Mediana(tempos);
     state.counters["mediana_ms"] = g_locate;
 }
-BENCHMARK(BM_VolumeLocate)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_VolumeLocate)->Unit(benchmark::kMicrosecond)->Iterations(Vezes(2000));
 
 // Each unit of the order packed by its reference, Enter to the grids painted; a new volume
 // ("G", not timed) every 50 units.
@@ -164,6 +165,7 @@ void BM_VolumeLeituraEmpacotada(benchmark::State &state)
         std::fprintf(stderr, "volumes: mediana por leitura %.3f ms, por Locate %.4f ms, razão %.0f\n", g_leitura,
                      g_locate, g_leitura / g_locate);
 }
+// (a reading an iteration: the order packed whole however many lines it has)
 BENCHMARK(BM_VolumeLeituraEmpacotada)->Unit(benchmark::kMillisecond)->Iterations(2 * kLinhas);
 
-} // namespace
+} // namespace volume_bench

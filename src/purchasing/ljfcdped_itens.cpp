@@ -526,12 +526,16 @@ void TfrmPedCompra::CalculaFooter()
     if (q.Active()) {
         if (q.Editing())
             q.Post();
-        pedcompra::Suspensos suspensos(q);
-        const int linha = q.RecNo();
-        for (q.First(); !q.Eof(); q.Next())
-            total += ArredondaDecimais(num(q, u"TOTMTC"_s), 4);
-        if (linha > 0)
-            q.SetRecNo(linha);
+        // the rows in sight read where they stand: the cursor stays on its item, and nothing
+        // that follows the current item runs for each row
+        if (const Field *totmtc = q.FindField(u"TOTMTC"_s)) {
+            for (int i = 0; i < q.RecordCount(); ++i) {
+                const QVariant v = q.ValueAt(i, totmtc->Index());
+                const double valor =
+                    v.typeId() == QMetaType::QString ? v.toString().trimmed().replace(u',', u'.').toDouble() : v.toDouble();
+                total += ArredondaDecimais(valor, 4);
+            }
+        }
     }
     volumeTotal_ = ArredondaDecimais(total, 4);
     ui->DBGridItens->SetFooterValue(u"TOTMTC"_s, FormatFloat(u"#,##0.00"_s, volumeTotal_));

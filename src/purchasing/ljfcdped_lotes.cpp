@@ -111,7 +111,12 @@ void TfrmPedCompra::ligaLotes()
         }
         mostraLote();
     });
-    connect(dm_->Item, &Query::scrolled, this, [this] { mostraLote(); });
+    // as the grid does: not at each row of a walk with the controls off, once when they are on
+    connect(dm_->Item, &Query::scrolled, this, [this] {
+        if (!dm_->Item->ControlsDisabled())
+            mostraLote();
+    });
+    connect(dm_->Item, &Query::controlsEnabled, this, [this] { mostraLote(); });
     connect(dm_->Item, &Query::opened, this, [this] { mostraLote(); });
     mostraLote();
 }

@@ -740,13 +740,14 @@ QString ParametrosFiguras(const TConfiguracaoSugestao &cfg)
 PlanoSugestao::PlanoSugestao(Connection &conexao, const TConfiguracaoSugestao &cfg) : cfg_(cfg), conexao_(&conexao)
 {
     // the statement planned once for the session, for every value (its text is the same for
-    // every search of the same settings); a supplier's with join_collapse_limit ten: the tables
-    // the view joins stay one list of joins (nine still reads every item); and with the
-    // default memory for hashing, whatever the server's, under which hashing the grade items
-    // whole never looks cheaper than starting from the supplier's
+    // every search of the same settings); a supplier's with join_collapse_limit sixteen: the
+    // tables the view joins and those joined after it stay one list of joins (nine still reads
+    // every item, ten reads the state taxes whole for each row once a small statistics sample
+    // estimates a row); and with the default memory for hashing, whatever the server's, under
+    // which hashing the grade items whole never looks cheaper than starting from the supplier's
     conexao.ExecuteDirect(cfg.codfor.isEmpty()
                               ? u"SET plan_cache_mode = force_generic_plan"_s
-                              : u"SET plan_cache_mode = force_generic_plan; SET join_collapse_limit = 10; SET work_mem = '4MB'"_s);
+                              : u"SET plan_cache_mode = force_generic_plan; SET join_collapse_limit = 16; SET work_mem = '4MB'"_s);
     limite_ = true;
 }
 

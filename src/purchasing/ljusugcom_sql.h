@@ -70,11 +70,16 @@ void MontaSQLSugestao(Query &alvo, const TConfiguracaoSugestao &cfg,
 // A search's run on its connection, while it lives. Its statement is planned once for the
 // session and every value (plan_cache_mode force_generic_plan): a search of the same settings
 // is not planned again. A supplier's search (cfg.codfor set) is planned with
-// join_collapse_limit 10 and work_mem 4MB, under which the statement starts from the supplier's
-// items by their index. Under the server's default (8) the grade items' view's joins are split
-// apart from the rest, estimated at a few dozen rows (expressions over the item and its
-// product that no statistics describe), and read whole: every grade item of the store; so too
-// with 64MB or more of memory for hashing, as a server may be set. Other
+// join_collapse_limit 16 and work_mem 4MB, under which the statement starts from the supplier's
+// items by their index and reaches every other table by key. Under the server's default (8)
+// the grade items' view's joins are split apart from the rest, estimated at a few dozen rows
+// (expressions over the item and its product that no statistics describe), and read whole:
+// every grade item of the store; so too with 64MB or more of memory for hashing, as a server
+// may be set. Under 10 the branch's state taxes (TT_IUF) are joined in a list of their own
+// after the rest, which statistics of a small sample estimate at one row: the plan then reads
+// the whole table once for each of the search's rows. Sixteen keeps the tables in one list of
+// joins, planned by the server's genetic search (past geqo_threshold) in about the time ten
+// took. Other
 // searches are planned as the server's default plans them. PreparaFiguras works out, before
 // the statement runs, the figures its routines ask row by row (daily sales of the period,
 // sales of whole months, the turnover's balances) for all the search's items at once, and the

@@ -20,6 +20,7 @@
 #include <QFileDevice>
 #include <QMetaType>
 #include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -334,7 +335,8 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
     testdb::superuserExec(u"postgres"_s,
                           u"ALTER DATABASE %1 SET standard_conforming_strings = off; "
                           "ALTER DATABASE %1 SET search_path = oracle, pg_catalog; "
-                          "ALTER DATABASE %1 SET lock_timeout = 0"_s.arg(database));
+                          "ALTER DATABASE %1 SET lock_timeout = 0; "
+                          "ALTER DATABASE %1 SET jit = on"_s.arg(database));
     {
         ConnectionParams p = testdb::params(database);
         p.lockTimeoutMs = ConnectionParams::kDefaultLockTimeoutMs;
@@ -385,6 +387,51 @@ TEST_F(ConnectionFaultTest, SessionSettingsArePinnedAtConnect)
             EXPECT_EQ(show(*c, u"tcp_keepalives_count"_s), u"3"_s) << c->Name().toStdString();
             EXPECT_EQ(show(*c, u"tcp_user_timeout"_s), u"30000"_s) << c->Name().toStdString();
         }
+
+        // No session compiles a plan, however costly the plan is priced: not the shared or the
+        // private one, not a worker's, not one connected again after the server ended it, and
+        // not after a RESET ALL, which puts back the session's defaults.
+        const auto compiles = [](Connection &c) {
+            Query q(&c);
+            q.SQL().Add(u"EXPLAIN SELECT count(*) FROM generate_series(1, 100000000) g"_s);
+            q.Open();
+            QStringList plan;
+            for (; !q.Eof(); q.Next())
+                plan << q.Fields(0).AsString();
+            return plan.filter(u"JIT"_s).join(u' ');
+        };
+        for (Connection *c : {&shared, &own}) {
+            EXPECT_EQ(show(*c, u"jit"_s), u"off"_s) << c->Name().toStdString();
+            EXPECT_EQ(compiles(*c), QString()) << c->Name().toStdString();
+        }
+        std::thread([&] {
+            Connection worker(u"TrabalhadorSemCompilar"_s);
+            worker.Open(p);
+            EXPECT_EQ(compiles(worker), QString());
+        }).join();
+        own.ExecuteDirect(u"RESET ALL"_s);
+        EXPECT_EQ(compiles(own), QString());
+        testdb::superuserExec(u"postgres"_s, u"SELECT pg_terminate_backend(%1, 5000)"_s.arg(own.BackendPid()));
+        EXPECT_THROW(show(own, u"jit"_s), EConnectionLost);
+        EXPECT_EQ(compiles(own), QString());
+        {
+            // a session of the same server without the connection's setting prices it past the
+            // threshold and compiles it
+            QSqlDatabase plain = QSqlDatabase::addDatabase(u"QPSQL"_s, u"SemAjustes"_s);
+            plain.setHostName(p.host);
+            plain.setPort(p.port);
+            plain.setDatabaseName(database);
+            plain.setUserName(p.user);
+            plain.setPassword(p.password);
+            ASSERT_TRUE(plain.open());
+            QSqlQuery q(plain);
+            ASSERT_TRUE(q.exec(u"EXPLAIN SELECT count(*) FROM generate_series(1, 100000000) g"_s));
+            QStringList plan;
+            while (q.next())
+                plan << q.value(0).toString();
+            EXPECT_FALSE(plan.filter(u"JIT"_s).isEmpty()) << plan.join(u'\n').toStdString();
+        }
+        QSqlDatabase::removeDatabase(u"SemAjustes"_s);
 
         // Typed text quoted by QuotedStr is one literal and comes back as typed, also with a
         // backslash before the quote (which the server would read as an escape with standard

@@ -606,42 +606,88 @@ TEST_F(QueryTest, MemoryTableHoldsRowsWithoutServer)
 
 // A posted change leaves the rows shown as they now stand: in place on an unfiltered, unsorted
 // query (the cursor on it, the views told), out of view when it leaves the filter or its kind of
-// change is not shown, moved when the order sorts it elsewhere.
+// change is not shown, moved when the order sorts it elsewhere; a row added or deleted in a
+// filtered query shows, or leaves, where it is among the rows the filter keeps (whether the
+// deleted row is kept marked, cached, or taken out), the cursor on it or where it was.
 TEST_F(QueryTest, APostedChangeShowsTheRowsAsTheyNowStand)
 {
     struct Caso {
         const char *oque;
+        bool cache;
         std::function<void(Query &)> prepara;
-        int linha;          // the row changed (1-based, as shown)
-        const char *qtd;    // its new value
+        std::function<void(Query &)> muda;
         QStringList vistas; // the codes shown afterwards, in order
         QString atual;      // the row the cursor is on
     };
     const auto codigo = [](Query &q) -> QString {
         return q.FieldByName(u"filmat"_s).AsString() + u'/' + q.FieldByName(u"codmat"_s).AsString().trimmed();
     };
+    // the row shown at that line (1-based) given that quantity
+    const auto altera = [](int linha, const char *qtd) {
+        return [linha, qtd](Query &q) {
+            q.SetRecNo(linha);
+            q.Edit();
+            q.FieldByName(u"qtd"_s).SetValue(QString::fromLatin1(qtd));
+            q.Post();
+        };
+    };
+    // a row added before the one shown at that line (0: after the last), with that quantity
+    const auto inclui = [](int linha, const char *codmat, const char *qtd) {
+        return [linha, codmat, qtd](Query &q) {
+            if (linha > 0) {
+                q.SetRecNo(linha);
+                q.Insert();
+            } else {
+                q.Append();
+            }
+            q.FieldByName(u"filmat"_s).SetValue(u"003"_s);
+            q.FieldByName(u"codmat"_s).SetValue(QString::fromLatin1(codmat));
+            q.FieldByName(u"qtd"_s).SetValue(QString::fromLatin1(qtd));
+            q.Post();
+        };
+    };
+    const auto exclui = [](int linha) {
+        return [linha](Query &q) {
+            q.SetRecNo(linha);
+            q.Delete();
+        };
+    };
+    const auto filtra = [](Query &q) {
+        q.SetFilter(u"QTD IS NULL OR QTD < 5"_s);
+        q.SetFiltered(true);
+    };
     const Caso casos[] = {
-        {"unfiltered and unsorted", [](Query &) {}, 2, "7", {u"001/1"_s, u"001/2"_s, u"002/1"_s}, u"001/2"_s},
-        {"leaving the filter", [](Query &q) { q.SetFilter(u"QTD IS NULL OR QTD < 5"_s); q.SetFiltered(true); },
-         1, "9", {u"002/1"_s}, u"002/1"_s},
-        {"sorted elsewhere", [](Query &q) { q.SetIndexFieldNames(u"QTD"_s); }, 1, "99",
+        {"unfiltered and unsorted", true, [](Query &) {}, altera(2, "7"), {u"001/1"_s, u"001/2"_s, u"002/1"_s}, u"001/2"_s},
+        {"leaving the filter", true, filtra, altera(1, "9"), {u"002/1"_s}, u"002/1"_s},
+        {"staying in the filter", true, filtra, altera(2, "4"), {u"001/2"_s, u"002/1"_s}, u"002/1"_s},
+        {"sorted elsewhere", true, [](Query &q) { q.SetIndexFieldNames(u"QTD"_s); }, altera(1, "99"),
          {u"002/1"_s, u"001/1"_s, u"001/2"_s}, u"001/2"_s},
-        {"a change not shown", [](Query &q) { q.SetUpdateRecordTypes(true, false, true, false); }, 3, "4",
+        {"a change not shown", true, [](Query &q) { q.SetUpdateRecordTypes(true, false, true, false); }, altera(3, "4"),
          {u"001/1"_s, u"001/2"_s}, u"001/2"_s},
+        {"a row added within the filter", true, filtra, inclui(2, "9", "1"), {u"001/2"_s, u"003/9"_s, u"002/1"_s},
+         u"003/9"_s},
+        {"a row added outside the filter", true, filtra, inclui(0, "9", "8"), {u"001/2"_s, u"002/1"_s}, u"001/2"_s},
+        {"a row added, then deleted", true,
+         [&](Query &q) {
+             filtra(q);
+             inclui(0, "9", "2")(q);
+         },
+         exclui(3), {u"001/2"_s, u"002/1"_s}, u"002/1"_s},
+        {"a row deleted, kept marked", true, filtra, exclui(1), {u"002/1"_s}, u"002/1"_s},
+        {"a row deleted and taken out", false, filtra, exclui(1), {u"002/1"_s}, u"002/1"_s},
+        {"a row added before the others", false, filtra, inclui(1, "0", "2"), {u"003/0"_s, u"001/2"_s, u"002/1"_s},
+         u"003/0"_s},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.oque);
         Query q(&suite->Geral());
-        q.SetCachedUpdates(true);
+        q.SetCachedUpdates(c.cache);
         q.SQL().Add(u"SELECT filmat, codmat, qtd FROM tq_pro ORDER BY filmat, codmat"_s);
         q.Open();
         c.prepara(q);
-        q.SetRecNo(c.linha);
         int avisos = 0;
         QObject::connect(&q, &Query::rowsChanged, [&avisos] { ++avisos; });
-        q.Edit();
-        q.FieldByName(u"qtd"_s).SetValue(QString::fromLatin1(c.qtd));
-        q.Post();
+        c.muda(q);
         EXPECT_EQ(avisos, 1);
         EXPECT_EQ(codigo(q), c.atual);
         EXPECT_FALSE(q.Eof());
@@ -649,6 +695,15 @@ TEST_F(QueryTest, APostedChangeShowsTheRowsAsTheyNowStand)
         for (q.First(); !q.Eof(); q.Next())
             vistas << codigo(q);
         EXPECT_EQ(vistas, c.vistas);
+        // as the filter judges every row again
+        if (q.Filtered()) {
+            q.SetFiltered(false);
+            q.SetFiltered(true);
+            QStringList denovo;
+            for (q.First(); !q.Eof(); q.Next())
+                denovo << codigo(q);
+            EXPECT_EQ(denovo, c.vistas);
+        }
     }
 }
 

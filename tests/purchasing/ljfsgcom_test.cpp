@@ -1058,7 +1058,7 @@ TEST_F(TelaSugestaoCompra, ARunningSearchStopsWithEscOrCancel)
         const QString planejamentoPadrao =
             u"SELECT string_agg(CASE WHEN setting = reset_val THEN 'padrão' ELSE setting END, ' ') FROM pg_settings"
             " WHERE name IN ('join_collapse_limit', 'plan_cache_mode', 'work_mem')"_s;
-        EXPECT_EQ(LinhasSql(geral, u"SELECT last_value FROM lento.juncoes"_s).value(0), u"10"_s);
+        EXPECT_EQ(LinhasSql(geral, u"SELECT last_value FROM lento.juncoes"_s).value(0), u"16"_s);
         EXPECT_EQ(LinhasSql(geral, planejamentoPadrao).value(0), u"padrão padrão padrão"_s);
         SemRotinaLenta(geral);
         tecla(Qt::Key_F4);

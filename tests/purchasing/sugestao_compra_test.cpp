@@ -903,6 +903,53 @@ TEST_F(SugestaoCompraTest, TheFiguresMemoryForHashingStaysTheirsWithinATransacti
     }
 }
 
+// No search compiles its plan: with every price threshold of the server's compiler lowered to
+// nothing, the search statement's plan has no compiling step, under the search's own settings
+// (a supplier's and a department's) nor once they are put back.
+TEST_F(SugestaoCompraTest, ASearchNeverCompilesItsPlan)
+{
+    Connection &c = suite->Geral();
+    c.ExecuteDirect(u"SET jit_above_cost = 0; SET jit_inline_above_cost = 0; SET jit_optimize_above_cost = 0"_s);
+    const auto volta = qScopeGuard([&c] {
+        c.ExecuteDirect(u"RESET jit_above_cost; RESET jit_inline_above_cost; RESET jit_optimize_above_cost"_s);
+    });
+    const auto compilacao = [&c](const TConfiguracaoSugestao &cfg) {
+        Query q(&c), e(&c);
+        MontaSQLSugestao(q, cfg);
+        e.SQL().Assign(QStringList{u"EXPLAIN"_s} + q.SQL().Lines());
+        for (Param *p : e.Params())
+            p->SetValue(q.ParamByName(p->Name()).Value());
+        e.Open();
+        QStringList linhas;
+        for (; !e.Eof(); e.Next())
+            if (e.Fields(0).AsString().contains(u"JIT"_s))
+                linhas << e.Fields(0).AsString().trimmed();
+        return linhas.join(u' ');
+    };
+    const struct {
+        const char *nota;
+        bool fornecedor;
+    } casos[] = {{"a supplier's search", true}, {"a department's search", false}};
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nota);
+        auto cfg = base();
+        if (k.fornecedor) {
+            cfg.filfor = u"701"_s;
+            cfg.codfor = u"   780"_s;
+        } else {
+            cfg.departamento = 71;
+        }
+        {
+            PlanoSugestao plano(c, cfg);
+            plano.PreparaFiguras();
+            EXPECT_FALSE(pesquisa(cfg).isEmpty());
+            EXPECT_EQ(compilacao(cfg), QString());
+        }
+        EXPECT_EQ(compilacao(cfg), QString());
+        EXPECT_EQ(texto(u"SELECT current_setting('jit')"_s), u"off"_s);
+    }
+}
+
 // Two statements of one message read through two snapshots: a sale and an order item another
 // station commits between them are in the second reading, not the first one's answer kept.
 TEST_F(SugestaoCompraTest, AReadingAfterAnotherStationsCommitSeesItWithinOneMessage)

@@ -12,14 +12,15 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <cstdlib>
 #include <unistd.h>
 #include <memory>
@@ -66,10 +67,22 @@ void adminExec(const QString &database, const QString &sql)
         db.setUserName(QStringLiteral("postgres"));
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw Connection::ErrorFrom(q.lastError());
-        q.finish();
+        // Through libpq, which answers a text of several statements with the first error: the
+        // driver reads the first statement's answer alone, and a later statement's failure would
+        // pass for success.
+        PGconn *conn = *static_cast<PGconn *const *>(db.driver()->handle().constData());
+        PGresult *result = PQexec(conn, sql.toUtf8().constData());
+        const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+            const QString full = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+            const QString message =
+                result ? QString::fromUtf8(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)) : full;
+            const QString state = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+            PQclear(result);
+            db.close();
+            throw EDatabaseError(message.isEmpty() ? full : message, state, full);
+        }
+        PQclear(result);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -330,6 +330,11 @@ void Connection::Open(const ConnectionParams &params)
 QString Connection::connectOptions() const
 {
     QStringList options{u"connect_timeout=%1"_s.arg(qMax(0, params_.connectTimeoutS)), u"application_name=lojara"_s};
+    // The program's statements are short ones on indexed rows: compiling a plan's expressions
+    // never pays for itself, and a plan priced past the server's thresholds (statistics of a
+    // small sample are enough) would compile them at every run. Set in the connect request, it
+    // is the session's own default: a RESET (of a search's settings, or RESET ALL) keeps it.
+    options << u"options='-c jit=off'"_s;
     const int idle = qMax(0, params_.keepalivesIdleS), interval = qMax(0, params_.keepalivesIntervalS),
               probes = qMax(0, params_.keepalivesCount);
     options << u"keepalives=1"_s;

@@ -128,7 +128,8 @@ public:
     void SetParams(const ConnectionParams &params) { params_ = params; }
 
     // Connects with the stored parameters; raises EDatabaseError with the driver's text. Every
-    // session is set up alike: TCP keepalives and tcp_user_timeout (the server's side too),
+    // session is set up alike: TCP keepalives and tcp_user_timeout (the server's side too), jit
+    // off (in the connect request: the session's default, which a RESET keeps),
     // standard_conforming_strings on, client_encoding UTF8, the search path (the owner's schema,
     // public, oracle, pg_catalog), lock_timeout, statement_timeout (the window's limit, or the long
     // one off the window thread), idle_in_transaction_session_timeout; then the sessions of the

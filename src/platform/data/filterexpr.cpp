@@ -22,6 +22,9 @@ struct FilterExpression::Node {
         enum { FieldRef, Text, Number, Null } type = Null;
         QString text;
         double number = 0;
+        // A field operand bound to its position and type (Bind); -1: an unknown name.
+        int position = -1;
+        FieldType fieldType = FieldType::Unknown;
     } a, b;
     QString op;
 };
@@ -346,16 +349,55 @@ FilterExpression::~FilterExpression() = default;
 
 bool FilterExpression::Evaluate(const FieldLookup &lookup, bool caseInsensitive) const
 {
+    return evaluate(
+        [&lookup](const QString &name, int, FieldType *type) {
+            const std::optional<QVariant> found = lookup(name, type);
+            if (!found)
+                throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+            return *found;
+        },
+        caseInsensitive);
+}
+
+void FilterExpression::Bind(const FieldResolver &resolve)
+{
+    std::vector<Node *> pending{root_.get()};
+    while (!pending.empty()) {
+        Node *node = pending.back();
+        pending.pop_back();
+        for (Node::Operand *o : {&node->a, &node->b}) {
+            if (o->type != Node::Operand::FieldRef)
+                continue;
+            FieldType t = FieldType::Unknown;
+            const std::optional<int> position = resolve(o->text, &t);
+            o->position = position.value_or(-1);
+            o->fieldType = t;
+        }
+        for (const auto &term : node->terms)
+            pending.push_back(term.get());
+    }
+}
+
+bool FilterExpression::EvaluateBound(const FieldValue &value, bool caseInsensitive) const
+{
+    return evaluate(
+        [&value](const QString &name, int position, FieldType *) {
+            if (position < 0)
+                throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+            return value(position);
+        },
+        caseInsensitive);
+}
+
+bool FilterExpression::evaluate(const OperandValue &field, bool caseInsensitive) const
+{
     std::function<bool(const Node &)> eval = [&](const Node &node) -> bool {
         auto value = [&](const Node::Operand &o) {
             Value v;
             switch (o.type) {
             case Node::Operand::FieldRef: {
-                FieldType t = FieldType::Unknown;
-                const std::optional<QVariant> found = lookup(o.text, &t);
-                if (!found)
-                    throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(o.text));
-                v.v = *found;
+                FieldType t = o.fieldType;
+                v.v = field(o.text, o.position, &t);
                 v.type = t;
                 break;
             }

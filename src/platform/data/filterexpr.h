@@ -29,8 +29,20 @@ public:
     using FieldLookup = std::function<std::optional<QVariant>(const QString &name, FieldType *type)>;
     bool Evaluate(const FieldLookup &lookup, bool caseInsensitive = false) const;
 
+    // The same over many rows with each field named once: Bind resolves every field the
+    // expression names to a position and type (nullopt for an unknown name, which raises
+    // EDatabaseError when it is evaluated), and EvaluateBound reads the values by position.
+    using FieldResolver = std::function<std::optional<int>(const QString &name, FieldType *type)>;
+    void Bind(const FieldResolver &resolve);
+    using FieldValue = std::function<QVariant(int position)>;
+    bool EvaluateBound(const FieldValue &value, bool caseInsensitive = false) const;
+
     struct Node;
 
 private:
+    // The value and type of a field operand, by name or by its bound position.
+    using OperandValue = std::function<QVariant(const QString &name, int position, FieldType *type)>;
+    bool evaluate(const OperandValue &field, bool caseInsensitive) const;
+
     std::unique_ptr<Node> root_;
 };

@@ -435,6 +435,8 @@ void Query::loadRows(const StatementResult &result)
             previous.insert(f->FieldName().toLower(), f.get());
         fields_.clear();
         fieldIndex_.clear();
+        fieldAsWritten_.clear();
+        filterBound_ = false;
         // A name the result already used (two tables' "*" both bringing FILCLI) gets the first free
         // suffix "_1", "_2", ... so every column stays reachable: FILCLI, then FILCLI_1.
         auto uniqueName = [&](const QString &name) {
@@ -748,6 +750,8 @@ void Query::CreateDataSet()
     Close();
     fields_.clear();
     fieldIndex_.clear();
+    fieldAsWritten_.clear();
+    filterBound_ = false;
     for (const auto *defs : {&memoryDefs_, &calcDefs_}) {
         for (const auto &d : *defs) {
             fieldIndex_.insert(d->FieldName().toLower(), int(fields_.size()));
@@ -765,8 +769,15 @@ void Query::CreateDataSet()
 
 Field *Query::FindField(const QString &name) const
 {
+    // a name as callers write it, found before without changing its case (the fields are
+    // looked up by name at every row of a walk)
+    if (const auto known = fieldAsWritten_.constFind(name); known != fieldAsWritten_.cend())
+        return fields_.at(*known).get();
     const auto it = fieldIndex_.constFind(name.toLower());
-    return it == fieldIndex_.cend() ? nullptr : fields_.at(*it).get();
+    if (it == fieldIndex_.cend())
+        return nullptr;
+    fieldAsWritten_.insert(name, *it);
+    return fields_.at(*it).get();
 }
 
 Field &Query::FieldByName(const QString &name) const
@@ -1069,14 +1080,18 @@ bool Query::rowVisible(int rowIndex)
     if (!filtered_)
         return true;
     if (filterExpr_) {
-        auto value = [&](const QString &name, FieldType *type) -> std::optional<QVariant> {
-            Field *f = FindField(name);
-            if (!f)
-                return std::nullopt;
-            *type = f->DataType();
-            return r.cur.value(f->Index());
-        };
-        if (!filterExpr_->Evaluate(value, filterCaseInsensitive_))
+        // the fields it names looked up once for all the rows, not at every row
+        if (!filterBound_) {
+            filterExpr_->Bind([this](const QString &name, FieldType *type) -> std::optional<int> {
+                const Field *f = FindField(name);
+                if (!f)
+                    return std::nullopt;
+                *type = f->DataType();
+                return f->Index();
+            });
+            filterBound_ = true;
+        }
+        if (!filterExpr_->EvaluateBound([&r](int position) { return r.cur.value(position); }, filterCaseInsensitive_))
             return false;
     }
     if (OnFilterRecord) {
@@ -1138,6 +1153,56 @@ void Query::rebuildView(int keepRowIndex)
     Q_EMIT rowsChanged();
 }
 
+bool Query::viewFollowsRows() const { return indexFieldNames_.isEmpty() && !(filtered_ && OnFilterRecord); }
+
+void Query::viewAfterPost(int rowIndex, bool inserted)
+{
+    const int oldCursor = cursor_;
+    // the rows' positions, once the inserted row took its place among them
+    if (inserted)
+        for (int &i : view_)
+            if (i >= rowIndex)
+                ++i;
+    const auto at = std::lower_bound(view_.begin(), view_.end(), rowIndex);
+    const bool listed = !inserted && at != view_.end() && *at == rowIndex;
+    const bool visible = rowVisible(rowIndex);
+    if (visible && listed) {
+        // the row keeps its place among the same rows
+        Q_EMIT rowsChanged();
+        return;
+    }
+    if (visible) {
+        const auto placed = view_.insert(at, rowIndex);
+        cursor_ = int(placed - view_.begin());
+    } else {
+        if (listed)
+            view_.erase(at);
+        cursor_ = std::max(0, std::min(oldCursor, int(view_.size()) - 1));
+    }
+    bof_ = view_.empty();
+    eof_ = view_.empty();
+    Q_EMIT rowsChanged();
+}
+
+void Query::viewAfterDelete(int rowIndex, bool erased)
+{
+    const auto at = std::lower_bound(view_.begin(), view_.end(), rowIndex);
+    const bool listed = at != view_.end() && *at == rowIndex;
+    if (erased) {
+        if (listed)
+            view_.erase(at);
+        for (int &i : view_)
+            if (i > rowIndex)
+                --i;
+    } else if (listed && !rowVisible(rowIndex)) {
+        view_.erase(at);
+    }
+    cursor_ = std::max(0, std::min(cursor_, int(view_.size()) - 1));
+    bof_ = view_.empty();
+    eof_ = view_.empty();
+    Q_EMIT rowsChanged();
+}
+
 void Query::SetFilter(const QString &expression)
 {
     std::unique_ptr<FilterExpression> parsed;
@@ -1145,6 +1210,7 @@ void Query::SetFilter(const QString &expression)
         parsed = std::make_unique<FilterExpression>(expression);
     filterText_ = expression;
     filterExpr_ = std::move(parsed);
+    filterBound_ = false;
     if (Active() && filtered_) {
         checkBrowse();
         rebuildView(currentRowIndex());
@@ -1288,13 +1354,13 @@ void Query::Post()
     // the rows show the posted row before the state is told: a grid keeps the line it showed
     // for a new row as that row's
     endEdit(false);
-    // A changed row of an unfiltered, unsorted query that stays visible keeps its place among
-    // the same rows: the views are told without building the list of rows again.
-    if (!inserting && !filtered_ && indexFieldNames_.isEmpty() && rowVisible(rowIndex)) {
-        Q_EMIT rowsChanged();
-    } else {
+    // In an unsorted query whose filter is its text alone only the posted row can come into or
+    // go out of sight: its own visibility decides, the filter is not evaluated again over the
+    // other rows (a filter function may read more than the row: every row is judged again).
+    if (viewFollowsRows())
+        viewAfterPost(rowIndex, inserting);
+    else
         rebuildView(rowIndex);
-    }
     if (!view_.empty()) {
         bof_ = eof_ = false;
     }
@@ -1331,9 +1397,11 @@ void Query::Delete()
         BeforeDelete(*this);
     const int rowIndex = view_[cursor_];
     Row &row = rows_[rowIndex];
+    bool erased = false;   // the row left the list of rows (else it is kept, marked deleted)
     if (cachedUpdates_) {
         if (row.status == UpdateStatus::Inserted && row.written == UpdateStatus::Unmodified) {
             rows_.erase(rows_.begin() + rowIndex);
+            erased = true;
         } else if (row.status == UpdateStatus::Inserted) {
             // Already inserted in the open transaction: the delete is written at the next
             // apply; the row keeps no old values, as it was never read from the server.
@@ -1350,11 +1418,17 @@ void Query::Delete()
                     OnDeleteError(*this, e, action);
             });
         rows_.erase(rows_.begin() + rowIndex);
+        erased = true;
     }
-    const int keepCursor = cursor_;
-    rebuildView(-1);
-    cursor_ = std::clamp(keepCursor, 0, std::max(0, int(view_.size()) - 1));
-    bof_ = eof_ = view_.empty();
+    if (viewFollowsRows()) {
+        // only the deleted row leaves the list (the filter is not evaluated over the others)
+        viewAfterDelete(rowIndex, erased);
+    } else {
+        const int keepCursor = cursor_;
+        rebuildView(-1);
+        cursor_ = std::clamp(keepCursor, 0, std::max(0, int(view_.size()) - 1));
+        bof_ = eof_ = view_.empty();
+    }
     if (AfterDelete)
         AfterDelete(*this);
 }

@@ -337,6 +337,12 @@ private:
     const Row *activeRow() const;
     int currentRowIndex() const;
     void rebuildView(int keepRowIndex);
+    // The list of visible rows of an unsorted query after the row at rowIndex was posted
+    // (inserted: it was added there) or deleted (erased: taken out of the rows, else marked),
+    // the other rows' visibility as it was; the cursor as rebuildView leaves it.
+    bool viewFollowsRows() const;   // unsorted, and no filter function to judge the rows
+    void viewAfterPost(int rowIndex, bool inserted);
+    void viewAfterDelete(int rowIndex, bool erased);
     bool rowVisible(int rowIndex);
     void calculate(Row &row);
     void scrolledTo(int newCursor);
@@ -361,6 +367,7 @@ private:
 
     std::vector<std::unique_ptr<Field>> fields_;
     QHash<QString, int> fieldIndex_;    // lower-case name -> index
+    mutable QHash<QString, int> fieldAsWritten_;   // names as FindField was given them -> index
     std::vector<std::unique_ptr<Field>> calcDefs_;
     std::vector<std::unique_ptr<Field>> memoryDefs_;
 
@@ -385,6 +392,7 @@ private:
 
     QString filterText_;
     std::unique_ptr<FilterExpression> filterExpr_;
+    bool filterBound_ = false;   // its fields resolved for the query's fields (rowVisible)
     bool filtered_ = false;
     bool filterCaseInsensitive_ = false;
     QString indexFieldNames_;

@@ -89,13 +89,15 @@ void adminExec(const QString &database, const QString &sql)
 }
 } // namespace
 
+// Every test's database is a copy of the template's files (FILE_COPY): copying them through the
+// write-ahead log, the server's default, costs twice the time and most of the log a test run writes.
 QString createDatabase(const QString &hint)
 {
     QString base = hint.toLower();
     base.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
     const QString name = QStringLiteral("t_%1_%2").arg(base.left(30)).arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     adminExec(QStringLiteral("postgres"),
-              QStringLiteral("CREATE DATABASE %1 TEMPLATE lj_template OWNER \"%2\"").arg(name, kOwner));
+              QStringLiteral("CREATE DATABASE %1 TEMPLATE lj_template STRATEGY FILE_COPY OWNER \"%2\"").arg(name, kOwner));
     adminExec(QStringLiteral("postgres"),
               QStringLiteral("ALTER DATABASE %1 SET search_path = \"%2\", public, oracle, pg_catalog").arg(name, kOwner));
     return name;

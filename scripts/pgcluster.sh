@@ -36,6 +36,10 @@ start)
       if [ "$MODE" = throwaway ]; then
         echo "fsync = off"; echo "synchronous_commit = off"; echo "full_page_writes = off"
         echo "shared_buffers = 64MB"
+        # no plan compiled to machine code and no background vacuum: a test's statements are short
+        # and its tables small, and the tests analyse what they plan on themselves
+        echo "jit = off"; echo "autovacuum = off"
+        echo "wal_level = minimal"; echo "max_wal_senders = 0"; echo "max_wal_size = 4GB"
       fi
     } | as_owner tee -a "$DATA/postgresql.conf" >/dev/null
   fi

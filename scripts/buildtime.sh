@@ -6,18 +6,7 @@
 #      clone's build (a private cache, so the figure does not depend on this machine's own).
 # Prints one line for each. CORES picks the two cores (default 0,1); KEEP=1 keeps the clones and logs.
 set -euo pipefail
-top=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-rev=$(git -C "$top" rev-parse "${1:-HEAD}")
-cores=${CORES:-0,1}
-work=$(mktemp -d "${TMPDIR:-/tmp}/buildtime.XXXXXX")
-[ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
-
-clone() {
-  git clone -q --no-checkout "$top" "$1"
-  git -C "$1" checkout -q "$rev"
-}
-now() { date +%s.%N; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
+source "$(dirname "$0")/clones.sh" buildtime "${1:-HEAD}"
 
 # 1. Cold: what CI does on an empty cache.
 clone "$work/cold"

@@ -11,18 +11,7 @@
 set -euo pipefail
 # the run command's own defaults are measured
 unset BUILD_TYPE BUILD_DIR JOBS CC CXX
-top=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-rev=$(git -C "$top" rev-parse "${1:-HEAD}")
-cores=${CORES:-0,1}
-work=$(mktemp -d "${TMPDIR:-/tmp}/runbuildtime.XXXXXX")
-[ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$work"' EXIT
-
-clone() {
-  git clone -q --no-checkout "$top" "$1"
-  git -C "$1" checkout -q "$rev"
-}
-now() { date +%s.%N; }
-secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
+source "$(dirname "$0")/clones.sh" runbuildtime "${1:-HEAD}"
 load() { cut -d' ' -f1 /proc/loadavg; }
 # The run command's build line, as scripts/run.sh of that commit has it.
 build_line() { grep -m 1 -E '^[^#]*bash scripts/build\.sh' "$1/scripts/run.sh"; }

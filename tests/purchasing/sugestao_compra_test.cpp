@@ -62,6 +62,19 @@ TConfiguracaoSugestao base()
     return c;
 }
 
+// The base settings narrowed to the supplier 701/780 or to the department 71.
+TConfiguracaoSugestao baseDoFornecedorOuDepartamento(bool fornecedor)
+{
+    TConfiguracaoSugestao c = base();
+    if (fornecedor) {
+        c.filfor = u"701"_s;
+        c.codfor = u"   780"_s;
+    } else {
+        c.departamento = 71;
+    }
+    return c;
+}
+
 // One row of the result: its columns by name.
 using Linha = QMap<QString, QVariant>;
 
@@ -885,13 +898,7 @@ TEST_F(SugestaoCompraTest, TheFiguresMemoryForHashingStaysTheirsWithinATransacti
     } casos[] = {{"a department's search", false, "8MB"}, {"a supplier's search", true, "4MB"}};
     for (const auto &k : casos) {
         SCOPED_TRACE(k.nota);
-        auto cfg = base();
-        if (k.fornecedor) {
-            cfg.filfor = u"701"_s;
-            cfg.codfor = u"   780"_s;
-        } else {
-            cfg.departamento = 71;
-        }
+        const auto cfg = baseDoFornecedorOuDepartamento(k.fornecedor);
         c.StartTransaction();
         {
             PlanoSugestao plano(c, cfg);
@@ -932,13 +939,7 @@ TEST_F(SugestaoCompraTest, ASearchNeverCompilesItsPlan)
     } casos[] = {{"a supplier's search", true}, {"a department's search", false}};
     for (const auto &k : casos) {
         SCOPED_TRACE(k.nota);
-        auto cfg = base();
-        if (k.fornecedor) {
-            cfg.filfor = u"701"_s;
-            cfg.codfor = u"   780"_s;
-        } else {
-            cfg.departamento = 71;
-        }
+        const auto cfg = baseDoFornecedorOuDepartamento(k.fornecedor);
         {
             PlanoSugestao plano(c, cfg);
             plano.PreparaFiguras();
